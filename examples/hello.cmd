@@ -1,0 +1,2 @@
+; Shows the simulator's start-up and ends the session.
+quit

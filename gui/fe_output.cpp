@@ -1,0 +1,508 @@
+// Front-end output services shared by every front end: session rings,
+// markup, paging, the text-screen grid, the error path and the input
+// questions.  The front end's own facilities come from its `fe_backend`.
+#include "gui/fe_output.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+
+int gui_active;
+volatile int user_break_flag;
+screen_grid_t screen_grid;
+int more_enabled;
+int more_line_count;
+FILE *cmd_log_file;
+int quit_on_error;
+int exit_code;
+int gui_error_reported;
+char gui_last_error[256];
+char gui_help_text[100];
+char gui_prompt_text[32];
+
+// The screen starts as 24 rows of 80 columns, 21 of them for the session.
+static struct screen_grid_init {
+    screen_grid_init() { gui_screen_reset(24, 80, 21); }
+} screen_grid_init_once;
+
+static const fe_backend null_backend = {.name = "none"};
+static const fe_backend *backend = &null_backend;
+
+void fe_install_backend(const fe_backend *b) { backend = b ? b : &null_backend; }
+const fe_backend *fe_current_backend() { return backend; }
+
+static void copy_bounded(char *dst, size_t size, const char *src)
+{
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+// ---- session rings ----
+
+int session_ring_init(session_ring *ring)
+{
+    ring->lines = static_cast<char(*)[session_line_max]>(
+        calloc(session_ring_size, session_line_max));
+    ring->newest = 0;
+    ring->below_view = 0;
+    return ring->lines != nullptr;
+}
+
+void session_ring_free(session_ring *ring)
+{
+    if (!ring)
+        return;
+    free(ring->lines);
+    ring->lines = nullptr;
+}
+
+void session_ring_clear(session_ring *ring)
+{
+    ring->newest = 0;
+    ring->below_view = 0;
+    if (ring->lines)
+        memset(ring->lines, 0, session_ring_size * session_line_max);
+}
+
+const char *session_ring_line(const session_ring *ring, int age)
+{
+    int slot = ((ring->newest - age) % session_ring_size + session_ring_size) % session_ring_size;
+    return ring->lines[slot];
+}
+
+// In-place markup translation: "${" and "$}" become the brace, "{" and "}"
+// become the highlight codes 15 and 7.
+static void translate_markup(char *s)
+{
+    char *out = s;
+    for (char *in = s; *in; in++) {
+        if (in[0] == '$' && (in[1] == '{' || in[1] == '}')) {
+            *out++ = *++in;
+        } else if (*in == '{') {
+            *out++ = static_cast<char>(attr_highlight);
+        } else if (*in == '}') {
+            *out++ = static_cast<char>(attr_normal);
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = 0;
+}
+
+static bool current_is_displayed()
+{
+    return cur_dev_state && dev_states[cur_dev_num] == cur_dev_state;
+}
+
+// ---- printing ----
+
+int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
+{
+    if (!cur_dev_debug || !cur_dev_debug->ring || !cur_dev_debug->ring->lines)
+        return 0;
+    session_ring *ring = cur_dev_debug->ring;
+    ring->newest = (ring->newest + 1) % session_ring_size;
+    ring->below_view++;
+    char *slot = ring->lines[ring->newest];
+    copy_bounded(slot, session_line_max, text);
+    if (!raw)
+        translate_markup(slot);
+    if (backend->session_line)
+        backend->session_line(text, raw);
+
+    if (current_is_displayed() && cur_dev_debug->view_mode == 0) {
+        fe_scroll_session(ring->below_view);
+        if (more_enabled && cmd_macro_depth == 0) {
+            if (++more_line_count >= screen_grid.session_rows) {
+                more_line_count = 0;
+                gui_screen_repaint();
+                int go_on = backend->page_notice
+                                ? backend->page_notice("More: Press OK to continue")
+                                : 1;
+                if (!go_on)
+                    user_break_flag = 1;
+                fe_begin_update();
+            }
+        }
+    }
+    if (!no_cmd_log && cmd_log_file) {
+        fprintf(cmd_log_file, "%s\n", text);
+        fflush(cmd_log_file);
+    }
+    if (cur_dev_debug->dev_log) {
+        fprintf(cur_dev_debug->dev_log, "%s\n", text);
+        fflush(cur_dev_debug->dev_log);
+    }
+    return 1;
+}
+
+void gui_print_line(const char *text, int no_cmd_log) { gui_print_line_ex(text, no_cmd_log, 0); }
+void gui_echo_line(const char *text, int no_cmd_log) { gui_print_line_ex(text, no_cmd_log, 1); }
+
+void gui_printf(const char *fmt, ...)
+{
+    char line[session_line_max];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    gui_print_line(line, 1);
+}
+
+void gui_report_error(const char *text)
+{
+    gui_error_reported = 1;
+    if (!cur_dev_debug)
+        return;
+    cur_dev_debug->view_mode = 0;
+    copy_bounded(gui_last_error, sizeof gui_last_error, text);
+    char line[session_line_max + 2];
+    snprintf(line, sizeof line, "{%.255s}", text);
+    gui_print_line(line, 1);
+    gui_screen_repaint();
+    if (cmd_macro_depth == 0) {
+        if (backend->message_box)
+            backend->message_box(text, fe_box_ok);
+    } else if (quit_on_error) {
+        exit_code = 1;
+        cmd_run_line(cur_dev_num, "quit ;on error");
+    }
+}
+
+// ---- user break ----
+
+int fe_poll_user_break()
+{
+    if (user_break_flag) {
+        if (dev_break_target >= 0 && dev_break_target < dev_max && dev_states[dev_break_target])
+            dev_states[dev_break_target]->user_break = 1;
+        user_break_flag = 0;
+    }
+    return cur_dev_state ? cur_dev_state->user_break : 0;
+}
+
+// ---- output blocks and painting ----
+
+void fe_begin_update() { screen_grid.update_depth++; }
+
+void fe_end_update()
+{
+    if (screen_grid.update_depth < 2)
+        gui_screen_repaint();
+    else
+        screen_grid.update_depth--;
+}
+
+void gui_screen_start() { fe_begin_update(); }
+void gui_screen_stop() {}
+
+void gui_screen_repaint()
+{
+    screen_grid.update_depth = 0;
+    if (!cur_dev_state || current_is_displayed()) {
+        if (backend->repaint)
+            backend->repaint(&screen_grid);
+    }
+}
+
+static void clear_row(int grid_row)
+{
+    memset(screen_grid.text[grid_row], ' ', screen_max_cols);
+    screen_grid.text[grid_row][screen_max_cols] = 0;
+    memset(screen_grid.attr[grid_row], attr_normal, screen_max_cols);
+}
+
+void gui_screen_reset(int rows, int cols, int session_rows)
+{
+    if (rows < 4)
+        rows = 4;
+    if (rows > screen_max_rows)
+        rows = screen_max_rows;
+    if (cols < 1)
+        cols = 1;
+    if (cols > screen_max_cols)
+        cols = screen_max_cols;
+    screen_grid.rows = rows;
+    screen_grid.cols = cols;
+    screen_grid.session_rows = session_rows < 1 ? 1 : (session_rows > rows ? rows : session_rows);
+    screen_grid.origin_row = 0;
+    screen_grid.cursor_row = 0;
+    screen_grid.cursor_col = 0;
+    for (int r = 0; r < screen_max_rows; r++)
+        clear_row(r);
+}
+
+static int grid_row_of(int screen_row)
+{
+    int rows = screen_grid.rows > 0 ? screen_grid.rows : 1;
+    return ((screen_grid.origin_row + screen_row) % rows + rows) % rows;
+}
+
+void gui_screen_load_rows(const char (*block)[257])
+{
+    fe_begin_update();
+    for (int r = 0; r < screen_grid.rows; r++) {
+        clear_row(r);
+        memcpy(screen_grid.text[r], block[r], strnlen(block[r], screen_grid.cols));
+    }
+    screen_grid.origin_row = 0;
+    fe_end_update();
+}
+
+void gui_show_device_session(int dev)
+{
+    if (dev < 0 || dev >= dev_max || !dev_debugs[dev])
+        return;
+    cur_dev_debug = dev_debugs[dev];
+    session_ring *ring = cur_dev_debug->ring;
+    ring->below_view = screen_grid.rows;
+    fe_scroll_session(session_ring_size);
+}
+
+// ---- scrolling ----
+
+static void write_ring_line_at(int screen_row, int slot)
+{
+    gui_set_cursor(screen_row, 0);
+    gui_write_text(cur_dev_debug->ring->lines[slot], 1);
+}
+
+static int ring_slot(int s)
+{
+    return ((s % session_ring_size) + session_ring_size) % session_ring_size;
+}
+
+void fe_scroll_session(int n)
+{
+    if (!cur_dev_debug || !cur_dev_debug->ring || !cur_dev_debug->ring->lines)
+        return;
+    session_ring *ring = cur_dev_debug->ring;
+    int rows = screen_grid.rows;
+    fe_begin_update();
+    if (n < 0) {
+        int m = -n;
+        int room = session_ring_size - (ring->below_view + rows);
+        if (m > room)
+            m = room;
+        if (m >= rows) {
+            ring->below_view += m - rows;
+            m = rows;
+        }
+        for (int i = 0; i < m; i++) {
+            fe_roll_screen(-1);
+            write_ring_line_at(0, ring_slot(ring->newest - (ring->below_view + rows)));
+            ring->below_view++;
+        }
+    } else {
+        if (n > ring->below_view)
+            n = ring->below_view;
+        if (n >= rows) {
+            ring->below_view -= n - rows;
+            n = rows;
+        }
+        for (int i = 0; i < n; i++) {
+            fe_roll_screen(1);
+            write_ring_line_at(rows - 1, ring_slot(ring->newest - ring->below_view + 1));
+            ring->below_view--;
+        }
+    }
+    fe_end_update();
+}
+
+void fe_roll_screen(int dir)
+{
+    int rows = screen_grid.rows;
+    if (dir > 0)
+        screen_grid.origin_row = (screen_grid.origin_row + 1) % rows;
+    else
+        screen_grid.origin_row = (screen_grid.origin_row + rows - 1) % rows;
+}
+
+// ---- cursor and text ----
+
+void gui_set_cursor(int row, int col)
+{
+    screen_grid.cursor_row = row;
+    screen_grid.cursor_col = col;
+    if (screen_grid.update_depth == 0)
+        gui_screen_repaint();
+}
+
+void gui_clear_to_eol()
+{
+    int row = screen_grid.cursor_row;
+    if (row < 0 || row >= screen_grid.rows)
+        return;
+    int g = grid_row_of(row);
+    for (int c = screen_grid.cursor_col < 0 ? 0 : screen_grid.cursor_col; c < screen_max_cols; c++) {
+        screen_grid.text[g][c] = ' ';
+        screen_grid.attr[g][c] = attr_normal;
+    }
+}
+
+void gui_write_text(const char *text, int mode)
+{
+    int row = screen_grid.cursor_row;
+    if (row < 0 || row >= screen_grid.rows)
+        return;
+    int g = grid_row_of(row);
+    unsigned char attr = mode == 2 ? attr_highlight : attr_normal;
+    for (const char *p = text; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == attr_normal || c == attr_highlight) {
+            if (mode == 1)
+                attr = c;
+            continue;
+        }
+        if (c == '\t' || c == '\n') {
+            gui_clear_to_eol();
+            continue;
+        }
+        if (mode == 3 && (c == '{' || c == '}')) {
+            attr = c == '{' ? attr_highlight : attr_normal;
+            continue;
+        }
+        if (c == '$' && (p[1] == '{' || p[1] == '}'))
+            c = static_cast<unsigned char>(*++p);
+        if (screen_grid.cursor_col >= 0 && screen_grid.cursor_col < screen_max_cols) {
+            screen_grid.text[g][screen_grid.cursor_col] = static_cast<char>(c);
+            screen_grid.attr[g][screen_grid.cursor_col] = attr;
+        }
+        screen_grid.cursor_col++;
+    }
+    gui_clear_to_eol();
+    if (screen_grid.cursor_col > screen_grid.cols - 1)
+        screen_grid.cursor_col = screen_grid.cols - 1;
+}
+
+void fe_put_char(int c)
+{
+    char s[2] = {static_cast<char>(c), 0};
+    fe_begin_update();
+    int row = screen_grid.cursor_row;
+    if (row >= 0 && row < screen_grid.rows && screen_grid.cursor_col >= 0 &&
+        screen_grid.cursor_col < screen_max_cols) {
+        int g = grid_row_of(row);
+        screen_grid.text[g][screen_grid.cursor_col] = s[0];
+        screen_grid.attr[g][screen_grid.cursor_col] = attr_normal;
+        screen_grid.cursor_col++;
+    }
+    fe_end_update();
+}
+
+void fe_write_text_at(int row, int col, const char *text, int mode)
+{
+    fe_begin_update();
+    gui_set_cursor(row, col);
+    gui_write_text(text, mode);
+    fe_end_update();
+}
+
+const char *fe_screen_row(int r)
+{
+    static char buf[screen_max_cols + 1];
+    int g = grid_row_of(r);
+    memcpy(buf, screen_grid.text[g], screen_grid.cols);
+    buf[screen_grid.cols] = 0;
+    return buf;
+}
+
+unsigned char fe_screen_attr(int r, int c) { return screen_grid.attr[grid_row_of(r)][c]; }
+
+// ---- prompt, error and help lines ----
+
+void gui_show_prompt()
+{
+    if (backend->show_prompt)
+        backend->show_prompt(gui_prompt_text);
+}
+
+void gui_show_error_line(const char *text)
+{
+    if (!text || !*text) {
+        gui_last_error[0] = 0;
+        if (backend->show_error_line)
+            backend->show_error_line("");
+        return;
+    }
+    copy_bounded(gui_last_error, 90, text);
+    if (backend->show_error_line)
+        backend->show_error_line(text);
+    else
+        gui_report_error(text);
+}
+
+void gui_show_help_line(const char *text)
+{
+    if (!text || !*text)
+        return;
+    copy_bounded(gui_help_text, sizeof gui_help_text, text);
+    if (backend->show_help_line)
+        backend->show_help_line(text);
+}
+
+// ---- input services ----
+
+int gui_read_key() { return backend->read_key ? backend->read_key() : 1; }
+
+void gui_wait_any_key() {}
+
+char gui_ask_append_overwrite()
+{
+    if (!backend->message_box)
+        return 'c';
+    switch (backend->message_box("A file with that name currently exists",
+                                 fe_box_append_overwrite_cancel)) {
+    case fe_answer_ok:
+        return 'a';
+    case fe_answer_no:
+        return 'o';
+    default:
+        return 'c';
+    }
+}
+
+int gui_input_dialog(char *buf, size_t bufsize, int prompt_len)
+{
+    int saved_depth = cmd_macro_depth;
+    cmd_macro_depth = 0;
+    int r = backend->input_dialog ? backend->input_dialog(buf, bufsize, prompt_len) : 27;
+    cmd_macro_depth = saved_depth;
+    return r == 13 ? 13 : 27;
+}
+
+void gui_get_working_dir()
+{
+    if (!cur_dev_state)
+        return;
+    if (backend->get_working_dir) {
+        backend->get_working_dir(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir);
+    } else if (!getcwd(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir)) {
+        strcpy(cur_dev_state->work_dir, ".");
+    }
+}
+
+// ---- allocation ----
+
+void *gui_dsp_alloc(size_t size, int zero)
+{
+    void *p = zero ? calloc(1, size ? size : 1) : malloc(size ? size : 1);
+    if (!p)
+        gui_report_error("Insufficient memory: dsp_alloc");
+    return p;
+}
+
+void gui_dsp_free(void *p) { free(p); }
+
+void *gui_dsp_realloc(void *p, size_t size)
+{
+    void *q = realloc(p, size ? size : 1);
+    if (!q)
+        gui_report_error("Error allocating memory");
+    return q;
+}

@@ -1,0 +1,35 @@
+// The headless front end: session lines go to an in-memory transcript and
+// to standard output, keys and dialog answers come from scripted queues.
+// It carries the tests and the scripted runs of the programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct fe_backend;
+
+// Installs the headless hooks; `echo_stdout` sends session lines to stdout.
+void headless_install(bool echo_stdout);
+const fe_backend *headless_backend();
+
+// The session as printed so far, one entry a line, markup as given.
+const std::vector<std::string> &headless_transcript();
+void headless_clear();
+
+// Scripted input.  Keys are consumed first to last; when none is left
+// gui_read_key returns 27 (Esc).  Box answers are fe_box_answer codes (OK
+// when none is queued); input answers replace the dialog's input field,
+// and an empty queue leaves the dialog (27).  Page answers: 1 continue,
+// 0 cancel (continue when none is queued).
+void headless_push_keys(const std::string &keys);
+void headless_push_key(int key);
+void headless_push_box_answer(int answer);
+void headless_push_input(const std::string &text);
+void headless_push_page_answer(int go_on);
+
+// What the front end was asked to show.
+const std::vector<std::string> &headless_boxes();
+int headless_repaint_count();
+const std::string &headless_prompt();
+const std::string &headless_error_line();
+const std::string &headless_help_line();

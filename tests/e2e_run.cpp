@@ -1,0 +1,167 @@
+// End-to-end runner: runs a program on a command file in a fresh work
+// directory and compares what it prints with the expected session text.
+//
+//   e2e_run <program> <dir>/<name>.cmd <workdir>
+//
+// Files beside the command file whose names start with <name> followed by
+// "." or "_" are copied into the work directory first, so a case can bring
+// its macro files, load files and input files along.  Optional files:
+//   <name>.out   expected standard output (required for the case to exist)
+//   <name>.rc    expected exit status (default 0)
+//   <name>.args  arguments in place of "<name>.cmd", separated by blanks
+// In <name>.out the marker "<<*>>" matches any run of characters within a
+// line, for text that legitimately varies (times, paths).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static std::string read_file(const fs::path &p, bool *ok = nullptr)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (ok)
+        *ok = static_cast<bool>(in);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static std::vector<std::string> split_lines(const std::string &s)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : s) {
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(cur);
+    return lines;
+}
+
+// Matches a line against a pattern in which "<<*>>" stands for any text.
+static bool line_matches(const std::string &pat, const std::string &line)
+{
+    static const std::string star = "<<*>>";
+    size_t p = pat.find(star);
+    if (p == std::string::npos)
+        return pat == line;
+    if (line.compare(0, p, pat, 0, p) != 0)
+        return false;
+    std::string rest = pat.substr(p + star.size());
+    for (size_t i = p; i <= line.size(); i++)
+        if (line_matches(rest, line.substr(i)))
+            return true;
+    return false;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::cerr << "usage: e2e_run <program> <case.cmd> <workdir>\n";
+        return 2;
+    }
+    fs::path program = fs::absolute(argv[1]);
+    fs::path cmd = fs::absolute(argv[2]);
+    fs::path work = argv[3];
+    std::string name = cmd.stem().string();
+    fs::path dir = cmd.parent_path();
+
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::create_directories(work);
+    for (auto &ent : fs::directory_iterator(dir)) {
+        std::string fn = ent.path().filename().string();
+        if (fn.compare(0, name.size(), name) != 0)
+            continue;
+        if (fn.size() > name.size() && fn[name.size()] != '.' && fn[name.size()] != '_')
+            continue;
+        fs::copy(ent.path(), work / fn, fs::copy_options::recursive, ec);
+    }
+
+    std::vector<std::string> args;
+    bool have_args = false;
+    std::string argtext = read_file(dir / (name + ".args"), &have_args);
+    if (have_args) {
+        std::istringstream is(argtext);
+        std::string a;
+        while (is >> a)
+            args.push_back(a);
+    } else {
+        args.push_back(name + ".cmd");
+    }
+
+    int out_pipe[2];
+    if (pipe(out_pipe) != 0)
+        return 2;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(work.c_str()) != 0)
+            _exit(127);
+        dup2(out_pipe[1], 1);
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        FILE *devnull = fopen("/dev/null", "r");
+        if (devnull)
+            dup2(fileno(devnull), 0);
+        std::vector<char *> av;
+        std::string prog = program.string();
+        av.push_back(prog.data());
+        for (auto &a : args)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        execv(prog.c_str(), av.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    std::string actual;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out_pipe[0], buf, sizeof buf)) > 0)
+        actual.append(buf, static_cast<size_t>(n));
+    close(out_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+
+    std::ofstream(work / "actual.out", std::ios::binary) << actual;
+
+    int want_rc = 0;
+    bool have_rc = false;
+    std::string rctext = read_file(dir / (name + ".rc"), &have_rc);
+    if (have_rc)
+        want_rc = std::atoi(rctext.c_str());
+
+    bool ok = true;
+    auto want = split_lines(read_file(dir / (name + ".out")));
+    auto got = split_lines(actual);
+    size_t i = 0;
+    for (; i < want.size() && i < got.size(); i++)
+        if (!line_matches(want[i], got[i]))
+            break;
+    if (i < want.size() || i < got.size()) {
+        ok = false;
+        std::cerr << "session differs at line " << i + 1 << "\n";
+        std::cerr << "  expected: " << (i < want.size() ? want[i] : "<end of session>") << "\n";
+        std::cerr << "  actual:   " << (i < got.size() ? got[i] : "<end of session>") << "\n";
+        std::cerr << "whole session in " << (work / "actual.out").string() << ":\n" << actual;
+    }
+    if (rc != want_rc) {
+        ok = false;
+        std::cerr << "exit status " << rc << ", expected " << want_rc << "\n";
+    }
+    return ok ? 0 : 1;
+}
