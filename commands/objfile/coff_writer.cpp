@@ -26,16 +26,17 @@ struct block_words {
     bool overflow;
 };
 
-void emit_words(void *ctx, uint32_t, const uint32_t *value, uint32_t)
+int emit_words(void *ctx, uint32_t, const uint32_t *value, uint32_t)
 {
     auto *b = static_cast<block_words *>(ctx);
     if (b->words.size() >= coff_save_max_words) {
         b->overflow = true;
-        return;
+        return 0;
     }
     b->words.push_back(value[0]);
     if (b->wpv == 2)
         b->words.push_back(value[1]);
+    return 1;
 }
 
 // A byte range of the old file's line-number records and where it goes.
@@ -164,6 +165,8 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
     for (int i = 0; i < nblocks; i++) {
         data[i].wpv = blocks[i].words_per_value == 2 ? 2 : 1;
         data[i].overflow = false;
+        if (obj_block_addresses(&blocks[i], blocks[i].mask) * data[i].wpv > coff_save_max_words)
+            return 0;
         obj_read_block(t, &blocks[i], blocks[i].mask, emit_words, &data[i]);
         total_words += data[i].words.size();
         if (data[i].overflow || total_words > coff_save_max_words)
@@ -193,7 +196,7 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
         fh.opthdr_size = coff_opthdr_size;
     }
     fh.timestamp = static_cast<uint32_t>(time(nullptr));
-    bool any_text = false, any_data = false;
+    bool any_text = false;
     for (int i = 0; i < nblocks; i++) {
         const obj_save_block &b = blocks[i];
         uint32_t size = static_cast<uint32_t>(data[i].words.size());
@@ -205,23 +208,22 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
             put_min(&text_start, &text_start_space, b.start, b.space);
             put_max(&oh.text_end, &oh.text_end_space, end, b.space);
         } else {
-            any_data = true;
             oh.data_size += size;
             put_min(&data_start, &data_start_space, b.start, b.space);
             put_max(&oh.data_end, &oh.data_end_space, end, b.space);
         }
     }
-    // A new file without blocks of a kind keeps 0 for that kind's start.
+    // A new file without program blocks keeps the entry 0; the lowest
+    // starts stay all ones until a block of their kind comes, so that a
+    // later append finds the true minimum.
     if (mode == 1 || any_text) {
         oh.entry = entry;
         oh.entry_space = entry_space;
-        oh.text_start = text_start;
-        oh.text_start_space = text_start_space;
     }
-    if (mode == 1 || any_data) {
-        oh.data_start = data_start;
-        oh.data_start_space = data_start_space;
-    }
+    oh.text_start = text_start;
+    oh.text_start_space = text_start_space;
+    oh.data_start = data_start;
+    oh.data_start_space = data_start_space;
 
     // Layout.
     uint64_t nsec = uint64_t{fh.nsections} + static_cast<uint64_t>(nblocks);

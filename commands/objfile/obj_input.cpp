@@ -57,12 +57,12 @@ int obj_target_break(const obj_target *t)
 }
 
 uint64_t obj_read_block(const obj_target *t, const obj_save_block *b, uint32_t mask,
-                        void (*emit)(void *ctx, uint32_t address, const uint32_t *value,
-                                     uint32_t covered),
+                        int (*emit)(void *ctx, uint32_t address, const uint32_t *value,
+                                    uint32_t covered),
                         void *emit_ctx)
 {
     uint32_t end = b->end & mask;
-    uint64_t addresses = uint64_t{(b->end - b->start) & mask} + 1;
+    uint64_t addresses = obj_block_addresses(b, mask);
     uint32_t address = b->start;
     uint64_t values = 0;
     for (uint64_t done = 0; done < addresses;) {
@@ -70,12 +70,18 @@ uint64_t obj_read_block(const obj_target *t, const obj_save_block *b, uint32_t m
         uint32_t value[2] = {0, 0};
         int n = t->read_word(t->ctx, b->space, a, value);
         uint32_t covered = n <= 0 ? 1u : static_cast<uint32_t>(n);
-        emit(emit_ctx, a, value, covered);
         values++;
+        if (!emit(emit_ctx, a, value, covered))
+            break;
         if (((end - a) & mask) < covered)
             break;
         address = a + covered;
         done += covered;
     }
     return values;
+}
+
+uint64_t obj_block_addresses(const obj_save_block *b, uint32_t mask)
+{
+    return uint64_t{(b->end - b->start) & mask} + 1;
 }

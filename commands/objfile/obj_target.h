@@ -51,12 +51,15 @@ constexpr uint32_t obj_region_program = 0x1000;
 
 // Reads one block value by value through the target's read_word, masking
 // each address with `mask`: calls emit(ctx, address, value, covered) for
-// every value until a covered address is the block's end.  Never makes more
-// reads than the block has addresses.  Returns the number of values.
+// every value until a covered address is the block's end or emit returns 0.
+// Never makes more reads than the block has addresses.  Returns the number
+// of values.
 uint64_t obj_read_block(const obj_target *t, const obj_save_block *b, uint32_t mask,
-                        void (*emit)(void *ctx, uint32_t address, const uint32_t *value,
-                                     uint32_t covered),
+                        int (*emit)(void *ctx, uint32_t address, const uint32_t *value,
+                                    uint32_t covered),
                         void *emit_ctx);
+// The number of addresses of a block under the mask (1 to 2^32).
+uint64_t obj_block_addresses(const obj_save_block *b, uint32_t mask);
 
 // Whether a COFF magic is accepted by the target.
 bool obj_target_accepts(const obj_target *t, uint32_t magic);

@@ -23,7 +23,7 @@ void add(std::string &s, const char *fmt, uint32_t a, uint32_t b = 0)
     s += buf;
 }
 
-void emit_text(void *ctx, uint32_t address, const uint32_t *value, uint32_t covered)
+int emit_text(void *ctx, uint32_t address, const uint32_t *value, uint32_t covered)
 {
     auto *o = static_cast<text_out *>(ctx);
     if (o->wpv == 2)
@@ -33,6 +33,7 @@ void emit_text(void *ctx, uint32_t address, const uint32_t *value, uint32_t cove
     o->values++;
     if (covered <= 1 ? (address & 7) == 7 : o->values % 8 == 0)
         o->s += '\n';
+    return 1;
 }
 
 // The old contents up to its first "_end" token; the start address that
