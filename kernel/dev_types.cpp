@@ -17,7 +17,6 @@ namespace {
 constexpr std::array<reg_group, 14> family_a_groups(const periph_ops *core, const periph_ops *csim)
 {
     return {{
-        // name            pins                             shared port                        base            vector          priority                    ops                  suffix
         {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = core},
         {.name = "csim", .pin_group = 0, .pin_mask = 0xffffff, .ops = csim},
         {.name = "host", .pin_group = 2, .pin_mask = 0xffff, .port_reg = 0xffc2, .port_mask = 0xffff, .base = 0xffc2, .vector = 0x60, .prio_mask = 0x3, .ops = &per_host_ops, .prio_shift = 0},
