@@ -305,12 +305,28 @@ size_t cycle_ctx_image_size();
 void cycle_ctx_save(const cycle_ctx *ctx, uint8_t *out);
 void cycle_ctx_load(cycle_ctx *ctx, const uint8_t *in);
 
+constexpr int core_table_rows = 67; // rows of the core group's register table
+constexpr int csim_table_rows = 62; // rows of the csim group's register table
+constexpr int core_error_text_max = 128;
+
+// What a device keeps beside its context and survives every reset: its own
+// copies of the writable masks of the two register tables (a debugger
+// command may widen them for this device only) and the pending error text
+// of an illegal program.
+struct core_block_extra {
+    uint32_t masks_ready; // the mask copies are filled
+    uint32_t core_masks[core_table_rows];
+    uint32_t csim_masks[csim_table_rows];
+    char pending_error[core_error_text_max];
+};
+
 // The two state blocks.
 struct core_state_block {
     cycle_ctx live;
     cycle_ctx snap[cycle_snap_count];
     cycle_event log[cycle_log_size];
     reg_edit edits[cycle_edit_count];
+    core_block_extra extra;
 };
 
 struct csim_state_block {
@@ -327,6 +343,9 @@ static_assert(csim_state_words == 0x890);
 // The context and side block inside the groups' register blocks.
 inline cycle_ctx *cycle_ctx_of(uint32_t *core_block) {
     return &reinterpret_cast<core_state_block *>(core_block)->live;
+}
+inline core_block_extra *core_extra_of(cycle_ctx *live) {
+    return &reinterpret_cast<core_state_block *>(live)->extra;
 }
 inline cycle_side *cycle_side_of(uint32_t *csim_block) {
     return &reinterpret_cast<csim_state_block *>(csim_block)->live;
