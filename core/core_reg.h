@@ -66,7 +66,7 @@ enum core_reg : int32_t {
     reg_y0 = 52,
     reg_y1 = 53,
     reg_ogdb = 54,
-    reg_unused55 = 55,  // " no reg" row
+    reg_unused55 = 55, // " no reg" row
     reg_idr = 56,
     reg_pctl0 = 57,
     reg_pctl1 = 58,
@@ -100,6 +100,12 @@ constexpr int core_reg_count = 67;
 constexpr int core_reg_words = 105;
 
 // r0-r7, n0-n7 and m0-m7 by address-register number 0-7.
-constexpr core_reg core_reg_rn(int n) { return core_reg(reg_r0 + (n & 7)); }
-constexpr core_reg core_reg_nn(int n) { return core_reg(reg_n0 + (n & 7)); }
-constexpr core_reg core_reg_mn(int n) { return core_reg(reg_m0 + (n & 7)); }
+constexpr core_reg core_reg_rn(int n) {
+    return core_reg(reg_r0 + (n & 7));
+}
+constexpr core_reg core_reg_nn(int n) {
+    return core_reg(reg_n0 + (n & 7));
+}
+constexpr core_reg core_reg_mn(int n) {
+    return core_reg(reg_m0 + (n & 7));
+}
