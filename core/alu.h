@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+#include "core/insn_cond.h"
+
 // Operation codes; `core_alu_ops` has one row per code, in this order.
 enum alu_op : uint32_t {
     alu_none = 0,
@@ -132,17 +134,8 @@ enum alu_reg_code : uint32_t {
     alu_reg_y = 84,
 };
 
-// Condition-code flags (low byte of sr and of the status image).
-enum ccr_flag : uint32_t {
-    ccr_c = 0x01, // carry / borrow / last bit shifted out / quotient bit
-    ccr_v = 0x02, // result does not fit 40 bits
-    ccr_z = 0x04,
-    ccr_n = 0x08,
-    ccr_u = 0x10, // unnormalised
-    ccr_e = 0x20, // extension in use
-    ccr_l = 0x40, // limit: sticky, never cleared by the ALU
-    ccr_s = 0x80, // scaling: not touched by the ALU
-};
+// The condition-code flags `ccr_flag` (C V Z N U E L) come from
+// core/insn_cond.h; S (0x80) is never touched by the ALU.
 
 // Mode bits of the status image.
 constexpr uint32_t alu_img_s0 = 0x400;

@@ -147,3 +147,9 @@ void core_alu_execute_on(Regs &regs, uint32_t opcode, uint32_t ext_word, uint32_
     }
     if (!(entry_flags & alu_entry_keep_sr)) regs.write(sr, alu_image_to_sr(image));
 }
+
+// Runs the data ALU operation of one instruction on the register file of the
+// instruction-level model (`pipe_read_register`, `pipe_write_register`:
+// result writes are deferred to the end of the instruction).  Entry flags:
+// alu_entry_keep_sr, alu_entry_norm_left, alu_entry_norm_right.
+void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, uint32_t sr);
