@@ -247,8 +247,7 @@ void dev_reset_run_state() {
            offsetof(dev_debug, brk_list) - offsetof(dev_debug, boundary_word));
     db->reset_word = 1;
     db->brk_list = nullptr;
-    dbg_watch_free_all();
-    db->watch_list = nullptr;
+    dbg_watch_clear(&db->watches);
     cdb_free_frames();
 
     // 2. Host I/O.
@@ -364,7 +363,7 @@ void dev_delete(int num) {
             dsp_free(db->region_display);
             dbg_debug_info_free();
             brk_delete_all();
-            dbg_watch_free_all();
+            dbg_watch_clear(&db->watches);
             cdb_free_frames();
             if (db->dev_log) fclose(db->dev_log);
         }
