@@ -1,0 +1,475 @@
+// Register reads and writes of the instruction-level model: the write by
+// code with its deferred queue, change marking, and the system stack with
+// its extension in data memory.
+#include "core/pipe_regs.h"
+
+#include "core/pipe_regs_services.h"
+
+pipe_reg_binding pipe_binding;
+
+namespace {
+
+// sr, omr and sp bits used here.
+constexpr uint32_t sr_l = 0x40;
+constexpr uint32_t sr_s = 0x80;
+constexpr uint32_t omr_xys = 0x100;
+constexpr uint32_t omr_eun = 0x200;
+constexpr uint32_t omr_eov = 0x400;
+constexpr uint32_t omr_wrp = 0x800;
+constexpr uint32_t omr_sen = 0x1000;
+constexpr uint32_t sp_se_uf = 0x30;
+
+struct write_queue {
+    int count;
+    pipe_queue_entry entry[pipe_queue_size];
+};
+write_queue queue;
+
+int ext_count;     // stack-extension request: entries to move
+int ext_direction; // 1 spill, 0 fill
+
+uint32_t *word(uint32_t code) {
+    return &pipe_binding.ctx->regs[code];
+}
+
+uint32_t mask_of(uint32_t code) {
+    if (code < uint32_t(core_table_rows) && pipe_binding.masks) return pipe_binding.masks[code];
+    return 0xffffff;
+}
+
+uint32_t *flag_of(uint32_t code) {
+    if (pipe_binding.flags && code < pipe_binding.flag_count) return &pipe_binding.flags[code];
+    return nullptr;
+}
+
+void notify_if_output(uint32_t code) {
+    uint32_t *f = flag_of(code);
+    if (f && (*f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
+}
+
+void mark_written(uint32_t code) {
+    if (uint32_t *f = flag_of(code)) *f |= reg_mark_written;
+    if (uint32_t whole = pipe_whole_register(code))
+        if (uint32_t *f = flag_of(whole)) *f |= reg_mark_written;
+    notify_if_output(code);
+    if (code < uint32_t(core_reg_words)) *word(code) &= mask_of(code);
+}
+
+void mark_read(uint32_t code) {
+    if (uint32_t *f = flag_of(code)) *f |= reg_mark_read;
+    if (uint32_t whole = pipe_whole_register(code))
+        if (uint32_t *f = flag_of(whole)) *f |= reg_mark_read;
+    if (code < uint32_t(core_reg_words)) *word(code) &= mask_of(code);
+}
+
+uint32_t *ilm_word(uint32_t code) {
+    cycle_ctx *c = pipe_binding.ctx;
+    switch (code) {
+    case reg_saved_lc:
+        return &c->saved_lc;
+    case reg_rep_active:
+        return &c->rep_active;
+    case reg_insn_pc:
+        return &c->insn_pc;
+    case reg_next_pc:
+        return &c->next_pc;
+    default:
+        return nullptr;
+    }
+}
+
+void apply_entry(uint32_t code, uint32_t value) {
+    if (code >= uint32_t(core_reg_words)) return;
+    *word(code) = value;
+    mark_written(code);
+    if (uint32_t whole = pipe_whole_register(code)) notify_if_output(whole);
+}
+
+int sen() {
+    return (pipe_binding.ctx->regs[reg_omr] & omr_sen) != 0;
+}
+
+void set_omr_bit(uint32_t bit) {
+    pipe_write_register(reg_omr, pipe_binding.ctx->regs[reg_omr] | bit);
+}
+
+void set_sr_bit(uint32_t bit) {
+    pipe_store_register(reg_sr, pipe_binding.ctx->regs[reg_sr] | bit, 0);
+}
+
+uint32_t default_mem_read(uint32_t addr, int space) {
+    return pipe_fast_read_memory(addr, space);
+}
+void default_mem_write(uint32_t addr, int space, uint32_t value) {
+    pipe_fast_write_memory(addr, space, value);
+}
+
+} // namespace
+
+uint32_t pipe_whole_register(uint32_t code) {
+    switch (code) {
+    case reg_a0:
+    case reg_a1:
+    case reg_a2:
+        return reg_a;
+    case reg_b0:
+    case reg_b1:
+    case reg_b2:
+        return reg_b;
+    case reg_x0:
+    case reg_x1:
+        return reg_x;
+    case reg_y0:
+    case reg_y1:
+        return reg_y;
+    default:
+        return 0;
+    }
+}
+
+void pipe_bind_parts(const pipe_reg_binding &binding) {
+    pipe_binding = binding;
+    if (!pipe_binding.memory.read) pipe_binding.memory.read = default_mem_read;
+    if (!pipe_binding.memory.write) pipe_binding.memory.write = default_mem_write;
+    if (!pipe_binding.notify) pipe_binding.notify = iof_put_reg;
+    queue.count = 0;
+}
+
+void pipe_clear_write_queue() {
+    queue.count = 0;
+}
+int pipe_write_queue_count() {
+    return queue.count;
+}
+const pipe_queue_entry *pipe_write_queue_entries() {
+    return queue.entry;
+}
+
+void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
+    cycle_ctx *c = pipe_binding.ctx;
+    switch (code) {
+    case reg_ep:
+    case reg_lc:
+    case reg_sr:
+        *word(code) = value;
+        mark_written(code);
+        return;
+    case reg_omr:
+        *word(code) = value;
+        mark_written(code);
+        if (pipe_binding.remap) pipe_binding.remap(*word(code));
+        return;
+    case reg_pc:
+        c->insn_pc = value;
+        return;
+    case reg_sc:
+        *word(code) = value & 0x1f;
+        mark_written(code);
+        return;
+    case reg_sp:
+        if (sen()) {
+            *word(code) = value;
+        } else {
+            uint32_t v = value & 0x3f;
+            if (!explicit_sp) v |= c->regs[reg_sp] & sp_se_uf;
+            *word(code) = v;
+        }
+        mark_written(code);
+        return;
+    case reg_ssh:
+        pipe_stack_push(value);
+        return;
+    case reg_ssl:
+        c->ssl_stack[c->regs[reg_sp] & 0xf] = value;
+        mark_written(reg_ssl);
+        return;
+    default:
+        break;
+    }
+    if (uint32_t *w = ilm_word(code)) {
+        *w = value;
+        return;
+    }
+    if (code >= uint32_t(core_reg_words)) return; // no register word: nothing to write
+    if (queue.count == pipe_queue_size) {
+        // More writes than one instruction makes: take this one at once
+        // rather than lose it.
+        apply_entry(code, value);
+        return;
+    }
+    queue.entry[queue.count++] = {code, value};
+}
+
+void pipe_write_register(uint32_t code, uint32_t value) {
+    if (code == reg_omr) value &= 0x9f77;
+    pipe_store_register(code, value, 0);
+}
+
+uint32_t pipe_read_register(uint32_t code) {
+    cycle_ctx *c = pipe_binding.ctx;
+    switch (code) {
+    case reg_pc:
+        return c->insn_pc;
+    case reg_sc:
+        mark_read(code);
+        return c->regs[reg_sc] & 0x1f;
+    case reg_ssh:
+        return pipe_stack_pop();
+    case reg_ssl:
+        mark_read(code);
+        return c->ssl_stack[c->regs[reg_sp] & 0xf];
+    default:
+        break;
+    }
+    if (uint32_t *w = ilm_word(code)) return *w;
+    if (code >= uint32_t(core_reg_words)) return 0;
+    mark_read(code);
+    return c->regs[code];
+}
+
+int pipe_poke_register_part(uint32_t code, uint32_t value) {
+    if (code >= uint32_t(core_reg_words)) return 0;
+    *word(code) = value;
+    mark_written(code);
+    return 0;
+}
+
+int pipe_poke_register(uint32_t code, uint32_t value) {
+    if (code >= uint32_t(core_reg_words)) return 0;
+    apply_entry(code, value);
+    return 0;
+}
+
+void pipe_apply_write_queue() {
+    // Entries are applied in order, so a register queued twice keeps the
+    // later value.
+    for (int i = 0; i < queue.count; i++)
+        apply_entry(queue.entry[i].code, queue.entry[i].value);
+    queue.count = 0;
+}
+
+// -- system stack --
+
+void pipe_stack_request_clear() {
+    ext_count = 0;
+    ext_direction = 0;
+}
+
+void pipe_stack_request(int *count, int *direction) {
+    *count = ext_count;
+    *direction = ext_direction;
+}
+
+void pipe_stack_push(uint32_t value) {
+    cycle_ctx *c = pipe_binding.ctx;
+    if (sen()) {
+        if (((c->regs[reg_sc] + 1) & 0x1f) > 14) {
+            ext_count++;
+            ext_direction = 1;
+        }
+        if (c->regs[reg_sp] == c->regs[reg_sz]) set_omr_bit(omr_eov);
+    }
+    pipe_store_register(reg_sp, c->regs[reg_sp] + 1, 0);
+    pipe_store_register(reg_sc, c->regs[reg_sc] + 1, 0);
+    c->ssh_stack[c->regs[reg_sp] & 0xf] = value;
+    mark_written(reg_ssh);
+    mark_written(reg_ssl);
+}
+
+uint32_t pipe_stack_pop() {
+    cycle_ctx *c = pipe_binding.ctx;
+    if (sen()) {
+        int t = int((c->regs[reg_sc] - 1) & 0x1f);
+        int sp = int(c->regs[reg_sp]);
+        if (t < 2 && t < sp - 1) {
+            ext_count++;
+            ext_direction = 0;
+        }
+        if (sp == 0) set_omr_bit(omr_eun);
+    }
+    uint32_t value = c->ssh_stack[c->regs[reg_sp] & 0xf];
+    pipe_store_register(reg_sp, c->regs[reg_sp] - 1, 0);
+    pipe_store_register(reg_sc, c->regs[reg_sc] - 1, 0);
+    mark_written(reg_ssh);
+    mark_written(reg_ssl);
+    return value;
+}
+
+void pipe_stack_extension_transfer(int count, int direction) {
+    cycle_ctx *c = pipe_binding.ctx;
+    if (!sen() || count <= 0) return;
+    uint32_t d = (c->regs[reg_sp] - c->regs[reg_sc]) & 0xf;
+    int space = (c->regs[reg_omr] & omr_xys) ? 2 : 1;
+    uint32_t ep = c->regs[reg_ep];
+    uint32_t sc = c->regs[reg_sc];
+    for (int i = 0; i < count; i++) {
+        if (direction) {
+            d++;
+            pipe_binding.memory.write(ep & 0xffff, space, c->ssl_stack[d & 0xf]);
+            pipe_binding.memory.write((ep + 1) & 0xffff, space, c->ssh_stack[d & 0xf]);
+            ep += 2;
+            sc--;
+        } else {
+            ep--;
+            c->ssh_stack[d & 0xf] = pipe_binding.memory.read(ep & 0xffff, space);
+            ep--;
+            c->ssl_stack[d & 0xf] = pipe_binding.memory.read(ep & 0xffff, space);
+            d--;
+            sc++;
+        }
+    }
+    if (!(c->regs[reg_omr] & omr_wrp)) set_omr_bit(omr_wrp);
+    pipe_store_register(reg_sc, sc, 0);
+    pipe_store_register(reg_ep, ep, 0);
+}
+
+// -- move sources and destinations --
+
+namespace {
+
+bool is_aligned16(uint32_t code) {
+    switch (code) {
+    case reg_a:
+    case reg_a0:
+    case reg_a1:
+    case reg_b:
+    case reg_b0:
+    case reg_b1:
+    case reg_x:
+    case reg_x0:
+    case reg_x1:
+    case reg_y:
+    case reg_y0:
+    case reg_y1:
+    case reg_a_lim_hi:
+    case reg_b_lim_hi:
+    case reg_a_lim_lo:
+    case reg_b_lim_lo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An accumulator read as a move source: scaled by sr S1:S0, limited to 16
+// bits.  Returns the high word (sign-extended to 24 bits) or the low word.
+uint32_t read_accumulator(bool b, bool low_word) {
+    uint32_t e_reg = b ? reg_b2 : reg_a2;
+    uint32_t m_reg = b ? reg_b1 : reg_a1;
+    uint32_t w_reg = b ? reg_b0 : reg_a0;
+    uint32_t E = pipe_read_register(e_reg) & 0xff;
+    uint32_t M = (pipe_read_register(m_reg) >> 8) & 0xffff;
+    uint32_t W = (pipe_read_register(w_reg) >> 8) & 0xffff;
+    uint32_t s = (pipe_binding.ctx->regs[reg_sr] >> 10) & 3;
+    uint32_t m, e, w;
+    if (s == 1) { // scale down
+        m = (M << 7) | ((E & 1) << 23);
+        e = (E >> 1) | ((E & 0x80) ? 0x180 : 0);
+        w = (W >> 1) | ((M & 1) << 15);
+    } else if (s == 2) { // scale up
+        m = (M << 9) + ((W & 0x8000) ? 0x100 : 0);
+        e = (E << 1) + (m > 0xffffff ? 1 : 0);
+        m &= 0xffffff;
+        w = (W << 1) & 0xffff;
+    } else {
+        m = M << 8;
+        e = E | ((E & 0x80) ? 0x100 : 0);
+        w = W;
+    }
+    uint32_t b22_21 = (m >> 21) & 3;
+    if (b22_21 == 1 || b22_21 == 2) set_sr_bit(sr_s);
+    uint32_t h = (m >> 8) & 0xffff;
+    if (e != 0 && e != 0x1ff) {
+        set_sr_bit(sr_l);
+        if (e < 0x100) {
+            h = 0x7fff;
+            w = 0xffff;
+        } else {
+            h = 0x8000;
+            w = 0;
+        }
+    } else if (e == 0x1ff && m < 0x800000) {
+        set_sr_bit(sr_l);
+        h = 0x8000;
+        w = 0;
+    } else if (e == 0 && m > 0x7fffff) {
+        set_sr_bit(sr_l);
+        h = 0x7fff;
+        w = 0xffff;
+    }
+    if (low_word) return w;
+    return (h & 0x8000) ? h | 0xff0000 : h;
+}
+
+} // namespace
+
+uint32_t pipe_read_source_register(uint32_t code) {
+    switch (code) {
+    case reg_a:
+    case reg_a_lim_hi:
+        return read_accumulator(false, false);
+    case reg_b:
+    case reg_b_lim_hi:
+        return read_accumulator(true, false);
+    case reg_a_lim_lo:
+        return read_accumulator(false, true);
+    case reg_b_lim_lo:
+        return read_accumulator(true, true);
+    default:
+        break;
+    }
+    uint32_t v = pipe_read_register(code);
+    switch (code) {
+    case reg_a0:
+    case reg_a1:
+    case reg_b0:
+    case reg_b1:
+    case reg_x0:
+    case reg_x1:
+    case reg_y0:
+    case reg_y1:
+        return (v >> 8) & 0xffff;
+    case reg_a2:
+    case reg_b2:
+        return (v & 0x80) ? v | 0xffff00 : v;
+    default:
+        return v;
+    }
+}
+
+void pipe_write_dest_register(uint32_t code, uint32_t value) {
+    if (is_aligned16(code)) value = (value & 0xffff) << 8;
+    uint32_t sign = (value & 0x800000) ? 0xff : 0;
+    switch (code) {
+    case reg_a:
+        pipe_store_register(reg_a2, sign, 0);
+        pipe_store_register(reg_a1, value, 0);
+        pipe_store_register(reg_a0, 0, 0);
+        return;
+    case reg_b:
+        pipe_store_register(reg_b2, sign, 0);
+        pipe_store_register(reg_b1, value, 0);
+        pipe_store_register(reg_b0, 0, 0);
+        return;
+    case reg_a_lim_hi:
+        pipe_store_register(reg_a2, sign, 0);
+        pipe_store_register(reg_a1, value, 0);
+        return;
+    case reg_b_lim_hi:
+        pipe_store_register(reg_b2, sign, 0);
+        pipe_store_register(reg_b1, value, 0);
+        return;
+    case reg_a_lim_lo:
+        pipe_store_register(reg_a0, value, 0);
+        return;
+    case reg_b_lim_lo:
+        pipe_store_register(reg_b0, value, 0);
+        return;
+    case reg_sp:
+        pipe_store_register(reg_sp, value, 1);
+        return;
+    default:
+        pipe_write_register(code, value);
+        return;
+    }
+}

@@ -1,0 +1,89 @@
+// The register file of the instruction-level model.
+//
+// Registers are addressed by core_reg code on the bound core context.  Data
+// and address register writes are deferred: they collect in a small queue
+// and take effect when the instruction is complete, so every read within an
+// instruction sees the values from before it.  pc, sr, omr, sp, sc, ep, lc
+// and the system stack change at once.
+//
+// 16-bit data words sit left-aligned in their 24-bit field:
+//
+//     23            8 7      0
+//     +--------------+--------+
+//     |  data word   |   0    |     a0 a1 b0 b1 x0 x1 y0 y1
+//     +--------------+--------+
+//
+// an accumulator is a2 (8 bits) : a1 : a0.  Moving an accumulator out
+// scales it by sr S1:S0 and limits it to 16 bits (L set when it had to).
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/cycle_ctx.h"
+
+// Change-flag bits of a register word (debugger flag array).
+constexpr uint32_t reg_mark_read = 0x50000;
+constexpr uint32_t reg_mark_written = 0xa0000;
+constexpr uint32_t reg_has_output = 0x1800000;
+
+constexpr int pipe_queue_size = 20;
+
+struct pipe_queue_entry {
+    uint32_t code;
+    uint32_t value;
+};
+
+// Memory for the stack extension (space 1 X, 2 Y).
+struct pipe_reg_memory {
+    uint32_t (*read)(uint32_t addr, int space);
+    void (*write)(uint32_t addr, int space, uint32_t value);
+};
+
+// The module binding: the context, the core group's change flags (one word
+// per register of the table, `flag_count` words), the writable masks of the
+// core register table and the device type's memory remap (may be null).
+struct pipe_reg_binding {
+    cycle_ctx *ctx;
+    uint32_t *flags;
+    uint32_t flag_count;
+    const uint32_t *masks; // core_table_rows words
+    void (*remap)(uint32_t omr);
+    pipe_reg_memory memory;
+    // Called when a register with output files changes (group 0).
+    void (*notify)(int group, int reg);
+};
+
+extern pipe_reg_binding pipe_binding;
+
+// Binds the context of the current device (flags from its debug record,
+// masks from its core block, remap from its type) and empties the queue.
+void pipe_bind_context(cycle_ctx *ctx);
+// Binds explicit parts; null memory or notify keep the defaults.
+void pipe_bind_parts(const pipe_reg_binding &binding);
+
+uint32_t pipe_read_register(uint32_t code);
+void pipe_write_register(uint32_t code, uint32_t value);
+void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp);
+int pipe_poke_register(uint32_t code, uint32_t value);
+// The same without notifying the output files of the whole a, b, x or y.
+int pipe_poke_register_part(uint32_t code, uint32_t value);
+
+uint32_t pipe_read_source_register(uint32_t code);
+void pipe_write_dest_register(uint32_t code, uint32_t value);
+
+void pipe_stack_push(uint32_t value);
+uint32_t pipe_stack_pop();
+void pipe_stack_extension_transfer(int count, int direction);
+
+// The stack-extension request of the running instruction (direction 1 spill
+// to memory, 0 fill from memory).
+void pipe_stack_request_clear();
+void pipe_stack_request(int *count, int *direction);
+
+void pipe_apply_write_queue();
+void pipe_clear_write_queue();
+int pipe_write_queue_count();
+const pipe_queue_entry *pipe_write_queue_entries();
+
+// The whole register (a, b, x, y) that a part belongs to, or 0.
+uint32_t pipe_whole_register(uint32_t code);

@@ -1,0 +1,73 @@
+// Display state of a device: the sorted, gap-free address-range lists that
+// attach a value to every address of a memory region (display mode, display
+// list, display format, I/O-file tags), the 16-entry rings in which the
+// simulation logs memory reads and writes, the watch list operations and the
+// kernel's case-insensitive name compares.
+//
+//   range list:  {v0, 0..e0} -> {v1, e0+1..e1} -> ... -> {vn, ..limit}
+//                ascending, no gaps, neighbours differ; empty = 0 everywhere
+#pragma once
+
+#include <cstdint>
+
+// One node of a range list.
+struct dbg_range {
+    uint32_t value;
+    uint32_t start;
+    uint32_t end;  // inclusive
+    dbg_range *next;
+};
+
+constexpr int dbg_ring_size = 16;
+
+// The last 16 reads or writes of a region.
+struct dbg_access_ring {
+    uint32_t total;   // accesses since the counts were last cleared (before a run)
+    int32_t newest;   // index of the newest entry, 0..15
+    uint32_t count;   // incremented with total; cleared at every instruction boundary
+    uint32_t addr[dbg_ring_size];
+    uint32_t tag[dbg_ring_size];
+};
+
+// Display modes of a region's addresses.
+enum dbg_display_mode : uint32_t {
+    dbg_mode_off = 0,
+    dbg_mode_on = 1,
+    dbg_mode_read = 2,
+    dbg_mode_rw = 3,
+    dbg_mode_write = 4,
+};
+
+// Values of the display list.
+enum dbg_shown : uint32_t { dbg_not_shown = 0, dbg_shown_plain = 1, dbg_shown_marked = 2 };
+
+// Display state of one memory region of a device.
+struct dbg_region_display {
+    dbg_range *modes;     // dbg_display_mode per address
+    dbg_range *shown;     // dbg_shown, rebuilt before each change display
+    dbg_range *formats;   // display format 0-4 per address
+    dbg_range *in_tags;   // tag of the input file bound to the address
+    dbg_range *out_tags;  // tag of the output file bound to the address
+    dbg_access_ring writes;
+    dbg_access_ring reads;
+};
+
+// Range lists.  Start and end must not lie beyond the list's limit (the
+// limit given when the list was first filled); end below start wraps over
+// the limit.  A failed node allocation ends the operation early and leaves
+// a valid list.
+void dbg_range_set(dbg_range **list, uint32_t start, uint32_t end, uint32_t limit, uint32_t value);
+uint32_t dbg_range_get(const dbg_range *list, uint32_t address);
+void dbg_range_free(dbg_range **list);
+// Frees every list of a region's display state and clears its rings.
+void dbg_region_display_free(dbg_region_display *rd);
+
+// Records one access in a ring.
+void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag);
+// Address of the entry `age` accesses older than the newest (0 = newest).
+uint32_t dbg_ring_address(const dbg_access_ring *ring, int age);
+
+// Case-insensitive compares of register, region and device-type names:
+// -1, 0 or 1 by the unsigned order of the lower-cased characters.
+int dbg_strcasecmp(const char *a, const char *b);
+int dbg_strncasecmp(const char *a, const char *b, int n);

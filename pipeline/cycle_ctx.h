@@ -1,0 +1,336 @@
+// The cycle context: all state of one device's core, shared by the
+// cycle-accurate pipeline model and the instruction-level model.
+//
+// The core register group's state block is
+//
+//     +------------------+------------------------+-------------------+--------------+
+//     | live cycle_ctx   | 15 snapshot cycle_ctx  | 3000 cycle_event  | 104 reg_edit |
+//     +------------------+------------------------+-------------------+--------------+
+//
+// and the csim group's block is a `cycle_side` followed by its 15 snapshot
+// copies.  The first words of `cycle_ctx` (register words and the system
+// stack) have exactly the layout of `cycle_side`:
+//
+//     regs[0..104]      register words by core_reg number; 67-104 internal
+//     ssl_stack[16]     system stack, low words  } indexed by sp & 15
+//     ssh_stack[16]     system stack, high words }
+//
+// Data registers hold 16-bit values left-aligned (bits 23-8); a2/b2 hold 8
+// bits.  In the context sr and omr use the 16-bit layout; in `cycle_side`
+// the 24-bit layout (see core_regs_convert.h).
+//
+// Everything is a 32-bit word or a byte, so a context can be copied whole
+// for a snapshot and written to a file word by word (`cycle_ctx_visit`).
+// The only host pointers are the three block pointers at the end of the
+// bookkeeping, which the core's operations store before every call into
+// the model; they are never written to a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/alu.h"
+#include "core/alu_decode.h"
+
+#include "core/core_reg.h"
+
+constexpr int cycle_stack_depth = 16;
+constexpr int cycle_snap_count = 15;
+constexpr int cycle_log_size = 3000;
+constexpr int cycle_edit_count = 104;
+constexpr int cycle_access_max = 20;
+
+// Phase codes of a cycle, in ring order.
+enum pipe_phase : uint32_t {
+    phase_0500 = 0x500,
+    phase_0900 = 0x900,
+    phase_1100 = 0x1100,
+    phase_2100 = 0x2100,
+    phase_4200 = 0x4200,
+    phase_8200 = 0x8200,
+    phase_10200 = 0x10200,
+    phase_120200 = 0x120200,
+};
+
+// Illegal-program conditions of one cycle.
+enum illegal_program : uint32_t {
+    illegal_sram_zero_ws = 0x1,    // static RAM used with zero wait states
+    illegal_vector_insn = 0x2,     // restricted instruction from an interrupt vector
+    illegal_pc_relative_pcd = 0x4, // PC-relative instruction while omr PCD is set
+};
+
+// Bit of the third word of control word M3 (bit 81 overall): the core
+// executes a stop instruction.  A pipeline restart clears it.
+constexpr uint32_t cycle_stop_state_bit = 0x20000;
+
+// The data-ALU records `alu_decoded` and `alu_ctx` come from core/alu.h and
+// core/alu_decode.h.
+
+// One memory read of an instruction, for the instruction-level model that
+// follows the pipeline.
+struct cycle_access {
+    uint32_t address; // 0xffffffff once consumed
+    uint32_t value;
+    uint32_t space; // space class
+};
+
+struct cycle_access_list {
+    uint32_t count;
+    cycle_access entry[cycle_access_max];
+};
+
+// One entry of the roll-back event log.
+struct cycle_event {
+    uint32_t kind; // 0 free, 1 bus read, 2 pin inputs, 5 pending interrupts
+    uint32_t address;
+    uint32_t value;
+    uint32_t space;
+    uint32_t stamp; // bus read: cycle stamp; pins, interrupts: instruction stamp
+    uint32_t cycle;
+    uint32_t levels;
+    uint32_t known;
+    uint32_t pending;
+};
+
+// A pending debugger write of one register.
+struct reg_edit {
+    uint32_t value; // 24 bits
+    uint32_t pending;
+};
+
+// The pipeline's own register file: the csim register group's block.
+struct cycle_side {
+    uint32_t regs[core_reg_words];
+    uint32_t ssl_stack[cycle_stack_depth];
+    uint32_t ssh_stack[cycle_stack_depth];
+};
+
+// One-byte signals of the netlist (0 or 1).  Each is either a latch of one
+// half-cycle or a combinational value of an evaluation.
+struct cycle_signals {
+    // data ALU
+    uint8_t alu_dec_en;     // decode stage holds an ALU operation to decode
+    uint8_t alu_exec;       // the ALU stage runs this cycle
+    uint8_t alu_skip_x;     // ALU stage idle: no flag update
+    uint8_t alu_k3_x;       // flag suppression, first term
+    uint8_t alu_nb11_x;     // flag suppression, second term
+    uint8_t alu_norm_left;  // norm: shift left
+    uint8_t alu_norm_right; // norm: shift right
+    uint8_t alu_ccr_any;    // flags changed
+    uint8_t alu_c_upd, alu_c_val;
+    uint8_t alu_v_upd, alu_v_val;
+    uint8_t alu_l_set;
+    // data-ALU control signals of the decode stage
+    uint8_t op_div_d, op_max_d;
+    uint8_t op_k46_d, op_f40_d, op_f20_d, op_imm_d, op_shimm_d, op_nodst_d;
+    uint8_t op_ld_a_d, op_ld_b_d, op_dst_a_d, op_dst_b_d;
+    uint8_t op_s1_a1_d, op_s1_b1_d, op_src_acca_d, op_src_accb_d;
+    uint8_t op_s1_x0_d, op_s1_x1_d, op_s1_y0_d, op_s1_y1_d;
+    uint8_t op_s2_x0_d, op_s2_x1_d, op_s2_y0_d, op_s2_y1_d;
+    uint8_t op_s2_a0_d, op_s2_b0_d;
+    // sign latches of a2 and b2 (bit 7 of the extension)
+    uint8_t sign_a2, sign_b2;
+    // stack extension, derived from omr and sp at a restart
+    uint8_t stk_sen, stk_eun, stk_eov, stk_se;
+    // register edits are not taken while set
+    uint8_t edit_lock;
+    // bus timing registers changed: recompute the wait states
+    uint8_t ws_recompute;
+    // patch registers par0-par3 enabled
+    uint8_t patch_enable[4];
+    // a data read of this instruction went to program space
+    uint8_t wide_access;
+    // the interrupt arbitration of this step asks for an interrupt
+    uint8_t irq_take;
+    // phase ring, holds and instruction completion
+    uint8_t mcdis0, mcdis1, mcdis1_carry, mcdis0_seen;
+    uint8_t hold_req_a, hold_req_b, hold_req_dalu;
+    uint8_t wait_state;
+    uint8_t insn_done, insn_start, pc_load, pc_load_en, pc_load_clr;
+    uint8_t done_latch_a, done_latch_b;
+    uint8_t done_chain_1, done_chain_2, done_chain_3, done_chain_4, flow_change;
+    // roll-back requests and the pipeline state they watch
+    uint8_t rb_req_rerun, rb_req_finish, inject_req, inject_req_b;
+    uint8_t pipe_ready, insn_valid, drain_busy, req_ack;
+    // room for the remaining signals of the stage evaluations
+    uint8_t spare[1828 - 81];
+};
+static_assert(sizeof(cycle_signals) == 1828);
+
+// Word latches: instruction words, addresses, data-bus values and
+// program-counter latches.
+struct cycle_latches {
+    uint32_t cm_pc;          // the model's pc
+    uint32_t cm_fetch;       // fetch address
+    uint32_t fetch_latch;    // fetch address latch
+    uint32_t pa_latch;       // program-address latch (fetch address - 1)
+    uint32_t pc_mem_class;   // memory class of the pc's address
+    uint32_t pc_external;    // the pc lies in external program memory
+    uint32_t report_pc;      // program counter to report at the end of the cycle
+    uint32_t retire_addr;    // address of the completed instruction
+    uint32_t sp_copy;        // stack pointer as the pipeline sees it
+    uint32_t sc_copy[3];     // stack count, three pipeline copies
+    uint32_t inject_opcode;  // injected register-write instruction
+    uint32_t inject_value;   // its extension word
+    uint32_t start_stamp[5]; // instruction start-stamp chain
+    uint32_t spare[313 - 19];
+};
+static_assert(sizeof(cycle_latches) == 313 * 4);
+
+struct cycle_ctx {
+    // -- register file (the layout of cycle_side) --
+    uint32_t regs[core_reg_words];
+    uint32_t ssl_stack[cycle_stack_depth];
+    uint32_t ssh_stack[cycle_stack_depth];
+
+    // -- pipeline state: cleared by a pipeline restart, half_mask up to and
+    //    including the word latches --
+    uint32_t half_mask; // pass under way: 1 0x500, 2 0x1100, 4 0x4200, 8 0x10200
+
+    // data ALU, first block
+    uint32_t aluop_d_opcode;  // opcode word in the decode stage
+    alu_decoded aluop_d;      // decode-stage operation
+    alu_decoded aluop_x;      // ALU-stage operation
+    alu_decoded aluop_2;      // operation one stage further on
+    uint32_t alu_sr;          // sr in the 24-bit image layout
+    uint32_t opnd_x[6];       // operand latch: dst low, mid, ext, src low, mid, ext
+    uint32_t opnd_2[6];       // operand latch of the following operation
+    uint32_t move_latch_a[3]; // move data latch A: low, mid, ext
+    uint32_t move_latch_b[3]; // move data latch B: low, mid, ext
+    uint32_t pending_move[4]; // words 1-3: register codes of the pending moves
+    uint32_t alu_res_lsp, alu_res_msp, alu_res_ext;
+    uint32_t alu_pa_x, alu_pb_x;
+    uint32_t alu_ccr_val;  // new condition-code byte
+    uint32_t alu_ccr_mask; // flag-update mask
+    alu_ctx alu;           // the ALU's own operand record
+
+    // interrupts
+    uint32_t irq_pend_a;    // request word A: one bit per pending request
+    uint32_t irq_levels[4]; // iprc level fields: (iprc >> 3k) & 3
+    uint32_t irq_spare[4];
+    uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
+    uint32_t pin_levels_prev;  // ... and in the previous cycle
+    uint32_t irq_source;       // arbitration: requesting group, -1 a device line
+    uint32_t irq_level;        // arbitration: priority level (at most 3)
+    uint32_t irq_vector;       // arbitration: vector of the request
+    uint32_t irq_entered;      // 1 in the step after an interrupt entry
+    uint32_t irq_fast;         // a fast interrupt executes
+    uint32_t irq_long;         // the fast interrupt became a long one
+    uint32_t irq_new_level;    // level copied at entry
+    uint32_t irq_return_pc;    // where the interrupt returns to
+    uint32_t irq_offset;       // vector - vba at entry
+    uint32_t irq_saved_source; // restored when a fast interrupt returns
+    uint32_t irq_saved_vector;
+    uint32_t irq_pend_b; // request word B
+
+    // control words B1 A1 M1 (64 bits), B2 A2 M2 (64), B3 A3 M3 (96)
+    uint32_t ctl_b1[2], ctl_a1[2], ctl_m1[2];
+    uint32_t ctl_b2[2], ctl_a2[2], ctl_m2[2];
+    uint32_t ctl_b3[3], ctl_a3[3], ctl_m3[3];
+    uint32_t seq_word_saved, seq_word; // interrupt-service sequencer word
+    uint32_t decode_in[12];            // packed inputs of the decode trees
+
+    // core control
+    uint32_t edit_holdoff; // restart countdown: 3 after a restart, counts down per cycle
+    uint32_t step_skip;    // cycles the instruction-level step still skips after a restart
+    uint32_t core_spare;
+    uint32_t illegal_program_flags; // illegal_program bits of this cycle
+
+    // data ALU, second block
+    uint32_t alu_words2[25];
+
+    cycle_signals sig;
+    cycle_latches lat;
+
+    // -- roll-back bookkeeping (values after a full reset in brackets) --
+    uint32_t roll_state;    // 0 running, 1 re-run, 2 writing edits, 4 re-run after edits
+    uint32_t snap_pin_word; // pin group 0 output levels when this copy was taken
+    uint32_t edits_pending; // some edit slot is pending [0]
+    uint32_t snap_index;    // newest snapshot slot 1-15 [1]
+    uint32_t cycle_stamp;   // [0]
+    uint32_t cycle_counter; // phase-0x500 handlers run [0]
+    uint32_t max_stamp;
+    uint32_t insn_count;     // [1]
+    uint32_t insn_cycle;     // [1]
+    uint32_t max_insn_count; // [1]
+    uint32_t log_next;       // [1]
+    uint32_t refill_state;   // 0 idle, 1 requested, 3 under way, 2 complete [0]
+    reg_edit *edit_slots;
+    cycle_event *event_log;
+    cycle_side *side_block;
+
+    // -- instruction-level model --
+    uint32_t saved_lc;                // register code 85: lc saved by rep
+    uint32_t rep_active;              // register code 86
+    uint32_t insn_pc;                 // register code 87: the executing instruction
+    uint32_t next_pc;                 // register code 88: where the next step fetches
+    cycle_access_list write_log;      // memory reads of the previous instruction
+    cycle_access_list pending_writes; // memory reads of the current instruction
+
+    uint32_t model_frozen;    // the ring runs no handlers for the rest of the cycle
+    uint32_t phase;           // current pipe_phase code
+    uint32_t last_fetch_word; // first word fetched by the last instruction-level step
+    uint8_t patch_armed[4];   // par0-par3 written since the last reset
+};
+
+// Field-by-field walk over a context, for state files: calls words(p, n) for
+// every run of n 32-bit words and bytes(p, n) for every run of n bytes, in
+// declaration order.  The block pointers are skipped.
+void cycle_ctx_visit(cycle_ctx *ctx, void (*words)(uint32_t *p, size_t n, void *user),
+                     void (*bytes)(uint8_t *p, size_t n, void *user), void *user);
+
+// Serialised size of a context, and its little-endian image: every word as
+// four bytes, low byte first.  `cycle_ctx_load` keeps the block pointers.
+size_t cycle_ctx_image_size();
+void cycle_ctx_save(const cycle_ctx *ctx, uint8_t *out);
+void cycle_ctx_load(cycle_ctx *ctx, const uint8_t *in);
+
+constexpr int core_table_rows = 67; // rows of the core group's register table
+constexpr int csim_table_rows = 62; // rows of the csim group's register table
+constexpr int core_error_text_max = 128;
+
+// What a device keeps beside its context and survives every reset: its own
+// copies of the writable masks of the two register tables (a debugger
+// command may widen them for this device only) and the pending error text
+// of an illegal program.
+struct core_block_extra {
+    uint32_t masks_ready; // the mask copies are filled
+    uint32_t core_masks[core_table_rows];
+    uint32_t csim_masks[csim_table_rows];
+    char pending_error[core_error_text_max];
+};
+
+// The two state blocks.
+struct core_state_block {
+    cycle_ctx live;
+    cycle_ctx snap[cycle_snap_count];
+    cycle_event log[cycle_log_size];
+    reg_edit edits[cycle_edit_count];
+    core_block_extra extra;
+};
+
+struct csim_state_block {
+    cycle_side live;
+    cycle_side snap[cycle_snap_count];
+};
+
+// State-word counts of the core and csim groups (32-bit words).
+constexpr uint32_t core_state_words = (sizeof(core_state_block) + 3) / 4;
+constexpr uint32_t csim_state_words = (sizeof(csim_state_block) + 3) / 4;
+static_assert(sizeof(cycle_side) == 137 * 4);
+static_assert(csim_state_words == 0x890);
+
+// The context and side block inside the groups' register blocks.
+inline cycle_ctx *cycle_ctx_of(uint32_t *core_block) {
+    return &reinterpret_cast<core_state_block *>(core_block)->live;
+}
+inline core_block_extra *core_extra_of(cycle_ctx *live) {
+    return &reinterpret_cast<core_state_block *>(live)->extra;
+}
+inline cycle_side *cycle_side_of(uint32_t *csim_block) {
+    return &reinterpret_cast<csim_state_block *>(csim_block)->live;
+}
+
+// Stores the three block pointers in the context before a call into the
+// model.
+void cycle_ctx_bind_blocks(cycle_ctx *ctx, uint32_t *core_block, uint32_t *csim_block);

@@ -1,0 +1,273 @@
+// The instruction-level register file: deferred writes, immediate program
+// controller registers, move-source scaling and limiting, destination
+// alignment and the system stack with its extension.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/pipe_regs.h"
+
+namespace {
+
+std::map<std::pair<int, uint32_t>, uint32_t> fake_mem;
+std::vector<uint32_t> remapped;
+std::vector<int> notified;
+
+uint32_t mem_read(uint32_t addr, int space) {
+    return fake_mem[{space, addr}];
+}
+void mem_write(uint32_t addr, int space, uint32_t value) {
+    fake_mem[{space, addr}] = value;
+}
+void remap(uint32_t omr) {
+    remapped.push_back(omr);
+}
+void notify(int, int reg) {
+    notified.push_back(reg);
+}
+
+struct PipeRegs : ::testing::Test {
+    cycle_ctx *ctx = new cycle_ctx{};
+    uint32_t flags[core_table_rows] = {};
+    uint32_t masks[core_table_rows];
+
+    void SetUp() override {
+        for (uint32_t &m : masks)
+            m = 0xffffff;
+        for (int r :
+             {reg_ep, reg_la, reg_lc, reg_pc, reg_sc, reg_sp, reg_sr, reg_ssh, reg_ssl, reg_sz})
+            masks[r] = 0xffff;
+        for (int r = reg_r0; r <= reg_r7; r++)
+            masks[r] = 0xffff;
+        masks[reg_a2] = masks[reg_b2] = 0xff;
+        masks[reg_omr] = 0x9f77;
+        fake_mem.clear();
+        remapped.clear();
+        notified.clear();
+        pipe_bind_parts({.ctx = ctx,
+                         .flags = flags,
+                         .flag_count = core_table_rows,
+                         .masks = masks,
+                         .remap = remap,
+                         .memory = {mem_read, mem_write},
+                         .notify = notify});
+    }
+    void TearDown() override { delete ctx; }
+
+    void set_acc(uint32_t e, uint32_t m, uint32_t w) {
+        ctx->regs[reg_a2] = e;
+        ctx->regs[reg_a1] = m << 8;
+        ctx->regs[reg_a0] = w << 8;
+    }
+};
+
+TEST_F(PipeRegs, DataWritesWaitForTheEndOfTheInstruction) {
+    ctx->regs[reg_x0] = 0x111100;
+    pipe_write_register(reg_x0, 0x222200);
+    EXPECT_EQ(pipe_read_register(reg_x0), 0x111100u) << "reads see the old value";
+    pipe_write_register(reg_x0, 0x333300);
+    pipe_write_register(reg_r1, 0x1234);
+    EXPECT_EQ(pipe_write_queue_count(), 3);
+    pipe_apply_write_queue();
+    EXPECT_EQ(ctx->regs[reg_x0], 0x333300u) << "the later of two writes stays";
+    EXPECT_EQ(ctx->regs[reg_r1], 0x1234u);
+    EXPECT_EQ(pipe_write_queue_count(), 0);
+    EXPECT_EQ(flags[reg_x0] & reg_mark_written, reg_mark_written);
+    EXPECT_EQ(flags[reg_x] & reg_mark_written, reg_mark_written) << "the whole register too";
+}
+
+TEST_F(PipeRegs, ProgramControllerRegistersChangeAtOnce) {
+    pipe_write_register(reg_sr, 0x0301);
+    pipe_write_register(reg_lc, 7);
+    pipe_write_register(reg_ep, 0x40);
+    pipe_write_register(reg_sc, 0x25);
+    EXPECT_EQ(pipe_write_queue_count(), 0);
+    EXPECT_EQ(ctx->regs[reg_sr], 0x0301u);
+    EXPECT_EQ(ctx->regs[reg_lc], 7u);
+    EXPECT_EQ(ctx->regs[reg_ep], 0x40u);
+    EXPECT_EQ(pipe_read_register(reg_sc), 0x05u) << "sc keeps 5 bits";
+    pipe_write_register(reg_pc, 0x123);
+    EXPECT_EQ(ctx->insn_pc, 0x123u);
+    EXPECT_EQ(pipe_read_register(reg_pc), 0x123u);
+    pipe_write_register(reg_next_pc, 0x200);
+    EXPECT_EQ(ctx->next_pc, 0x200u);
+}
+
+TEST_F(PipeRegs, OmrLosesReservedBitsAndRemaps) {
+    pipe_write_register(reg_omr, 0xffff);
+    EXPECT_EQ(ctx->regs[reg_omr], 0x9f77u);
+    ASSERT_EQ(remapped.size(), 1u);
+    EXPECT_EQ(remapped[0], 0x9f77u);
+}
+
+TEST_F(PipeRegs, ReadsAreMarkedAndMasked) {
+    ctx->regs[reg_a2] = 0x1ff;
+    EXPECT_EQ(pipe_read_register(reg_a2), 0xffu);
+    EXPECT_EQ(flags[reg_a2] & reg_mark_read, reg_mark_read);
+    EXPECT_EQ(flags[reg_a] & reg_mark_read, reg_mark_read);
+    EXPECT_EQ(pipe_read_register(200), 0u) << "codes without a word read as 0";
+}
+
+TEST_F(PipeRegs, OutputFilesOfTheWholeRegisterHearQueuedParts) {
+    flags[reg_a] = 0x800000;
+    pipe_write_register(reg_a1, 0x100);
+    EXPECT_TRUE(notified.empty());
+    pipe_apply_write_queue();
+    EXPECT_EQ(notified, std::vector<int>{reg_a});
+    notified.clear();
+    pipe_poke_register_part(reg_a0, 0x200);
+    EXPECT_TRUE(notified.empty()) << "the part poke leaves the whole register alone";
+    pipe_poke_register(reg_a2, 1);
+    EXPECT_EQ(notified, std::vector<int>{reg_a});
+}
+
+struct SourceCase {
+    uint32_t e, m, w; // a2, a1 and a0 (16-bit values)
+    uint32_t scale;   // sr S1:S0
+    uint32_t code;
+    uint32_t expect;
+    bool limited;
+    bool scaled_bit; // S
+};
+
+TEST_F(PipeRegs, AccumulatorMoveSourcesAreScaledAndLimited) {
+    const SourceCase cases[] = {
+        {0x00, 0x8000, 0x0000, 0, reg_a, 0x007fff, true, false},
+        {0xff, 0x8000, 0x0000, 0, reg_a, 0xff8000, false, false},
+        {0x00, 0x4000, 0x8000, 2, reg_a, 0x007fff, true, false},
+        {0x01, 0x0000, 0x0000, 1, reg_a, 0x007fff, true, false},
+        {0x00, 0x8000, 0x0000, 0, reg_a_lim_lo, 0xffff, true, false},
+        {0xff, 0x0000, 0x0000, 0, reg_a_lim_hi, 0xff8000, true, false},
+        {0xff, 0x0000, 0x0000, 0, reg_a_lim_lo, 0x0000, true, false},
+        {0x00, 0x4000, 0x0000, 0, reg_a, 0x004000, false, true},
+        {0x00, 0x6000, 0x0000, 0, reg_a, 0x006000, false, false},
+        {0x00, 0x1234, 0x5678, 0, reg_a_lim_lo, 0x5678, false, false},
+        {0x00, 0x1234, 0x5678, 1, reg_a_lim_lo, 0x2b3c, false, false},
+        {0x00, 0x1234, 0x8000, 2, reg_a, 0x2469, false, true},
+        {0x80, 0x0000, 0x0000, 0, reg_a, 0xff8000, true, false},
+    };
+    for (const SourceCase &c : cases) {
+        set_acc(c.e, c.m, c.w);
+        ctx->regs[reg_sr] = c.scale << 10;
+        uint32_t v = pipe_read_source_register(c.code);
+        SCOPED_TRACE(testing::Message() << std::hex << c.e << ":" << c.m << ":" << c.w << " scale "
+                                        << c.scale << " code " << std::dec << c.code);
+        EXPECT_EQ(v, c.expect);
+        EXPECT_EQ((ctx->regs[reg_sr] & 0x40) != 0, c.limited);
+        EXPECT_EQ((ctx->regs[reg_sr] & 0x80) != 0, c.scaled_bit);
+    }
+}
+
+TEST_F(PipeRegs, DataRegisterSourcesAreRightAligned) {
+    ctx->regs[reg_x1] = 0x123400;
+    EXPECT_EQ(pipe_read_source_register(reg_x1), 0x1234u);
+    ctx->regs[reg_b2] = 0x80;
+    EXPECT_EQ(pipe_read_source_register(reg_b2), 0xffff80u);
+    ctx->regs[reg_b2] = 0x7f;
+    EXPECT_EQ(pipe_read_source_register(reg_b2), 0x7fu);
+}
+
+TEST_F(PipeRegs, DestinationWritesAlignAndSignExtend) {
+    pipe_write_dest_register(reg_a, 0x1234);
+    pipe_apply_write_queue();
+    EXPECT_EQ(ctx->regs[reg_a2], 0u);
+    EXPECT_EQ(ctx->regs[reg_a1], 0x123400u);
+    EXPECT_EQ(ctx->regs[reg_a0], 0u);
+    pipe_write_dest_register(reg_a, 0x8000);
+    pipe_apply_write_queue();
+    EXPECT_EQ(ctx->regs[reg_a2], 0xffu);
+    pipe_write_dest_register(reg_b_lim_lo, 0xabcd);
+    pipe_write_dest_register(reg_y0, 0x12345);
+    pipe_write_dest_register(reg_r2, 0x5555);
+    pipe_apply_write_queue();
+    EXPECT_EQ(ctx->regs[reg_b0], 0xabcd00u);
+    EXPECT_EQ(ctx->regs[reg_y0], 0x234500u) << "only 16 bits move";
+    EXPECT_EQ(ctx->regs[reg_r2], 0x5555u);
+}
+
+TEST_F(PipeRegs, StackWithoutExtensionSetsSeAndKeepsIt) {
+    ctx->regs[reg_sp] = 15;
+    pipe_stack_push(0xabc);
+    EXPECT_EQ(ctx->regs[reg_sp], 0x10u) << "SE set, pointer 0";
+    EXPECT_EQ(ctx->ssh_stack[0], 0xabcu);
+    EXPECT_EQ(pipe_stack_pop(), 0xabcu);
+    EXPECT_EQ(ctx->regs[reg_sp] & 0x10, 0x10u) << "a pop leaves SE";
+    pipe_write_dest_register(reg_sp, 3);
+    EXPECT_EQ(ctx->regs[reg_sp], 3u) << "an explicit move clears it";
+    pipe_write_register(reg_ssh, 0x77); // a push
+    EXPECT_EQ(ctx->regs[reg_sp], 4u);
+    pipe_write_register(reg_ssl, 0x66);
+    EXPECT_EQ(ctx->ssl_stack[4], 0x66u);
+    EXPECT_EQ(pipe_read_register(reg_ssl), 0x66u);
+    EXPECT_EQ(pipe_read_register(reg_ssh), 0x77u) << "reading ssh pops";
+    EXPECT_EQ(ctx->regs[reg_sp], 3u);
+}
+
+TEST_F(PipeRegs, StackExtensionSpillsAndFills) {
+    ctx->regs[reg_omr] = 0x1000; // SEN, extension in X
+    ctx->regs[reg_ep] = 0x100;
+    ctx->regs[reg_sz] = 0x40;
+    int count = 0, dir = 0;
+    for (uint32_t i = 1; i <= 15; i++) {
+        pipe_stack_request_clear();
+        pipe_write_register(reg_ssh, 0x1000 + i);
+        pipe_write_register(reg_ssl, 0x2000 + i);
+        pipe_stack_request(&count, &dir);
+        if (i < 15) {
+            EXPECT_EQ(count, 0) << "push " << i;
+        }
+        pipe_stack_extension_transfer(count, dir);
+    }
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(dir, 1);
+    EXPECT_EQ((fake_mem[{1, 0x100}]), 0x2001u) << "the oldest entry spills, ssl first";
+    EXPECT_EQ((fake_mem[{1, 0x101}]), 0x1001u);
+    EXPECT_EQ(ctx->regs[reg_ep], 0x102u);
+    EXPECT_EQ(ctx->regs[reg_sc], 14u);
+    EXPECT_EQ(ctx->regs[reg_sp], 15u);
+    EXPECT_NE(ctx->regs[reg_omr] & 0x800, 0u) << "WRP";
+
+    // Popping everything gives the entries back in order; the spilled one
+    // is filled back from ep - 2 and ep - 1 before the chip runs short.
+    int fills = 0;
+    for (uint32_t i = 15; i >= 1; i--) {
+        pipe_stack_request_clear();
+        uint32_t low = ctx->ssl_stack[ctx->regs[reg_sp] & 0xf];
+        EXPECT_EQ(pipe_stack_pop(), 0x1000 + i);
+        EXPECT_EQ(low, 0x2000 + i);
+        pipe_stack_request(&count, &dir);
+        if (count) {
+            fills++;
+            EXPECT_EQ(dir, 0);
+            EXPECT_LT(ctx->regs[reg_sc], 2u) << "fewer than two entries left on chip";
+        }
+        pipe_stack_extension_transfer(count, dir);
+    }
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(ctx->regs[reg_ep], 0x100u);
+    EXPECT_EQ(ctx->regs[reg_sp], 0u);
+}
+
+TEST_F(PipeRegs, StackExtensionFlagsOverflowAndUnderflow) {
+    ctx->regs[reg_omr] = 0x1000;
+    ctx->regs[reg_sz] = 2;
+    ctx->regs[reg_sp] = 2;
+    pipe_stack_push(1);
+    EXPECT_NE(ctx->regs[reg_omr] & 0x400, 0u) << "EOV when sp reaches sz";
+    ctx->regs[reg_sp] = 0;
+    pipe_stack_pop();
+    EXPECT_NE(ctx->regs[reg_omr] & 0x200, 0u) << "EUN when popping at sp 0";
+}
+
+TEST_F(PipeRegs, AFullQueueTakesFurtherWritesAtOnce) {
+    for (int i = 0; i < pipe_queue_size; i++)
+        pipe_write_register(reg_r0, i);
+    pipe_write_register(reg_r1, 0x55);
+    EXPECT_EQ(ctx->regs[reg_r1], 0x55u);
+    pipe_apply_write_queue();
+    EXPECT_EQ(ctx->regs[reg_r0], uint32_t(pipe_queue_size - 1));
+}
+
+} // namespace
