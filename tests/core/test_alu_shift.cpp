@@ -233,7 +233,7 @@ TEST(AluShift, ClbAgainstBitLength) {
     long i = 0;
     auto values = values40();
     for (unsigned k = 0; k < 40; ++k) {
-        values.push_back(i64(1) << k);
+        values.push_back(wrap(i64(1) << k));
         values.push_back(-(i64(1) << k));
         values.push_back(wrap(-(i64(1) << k) - 1));
     }
