@@ -43,30 +43,53 @@ outcome ref_select(i64 d, i64 s, bool by_magnitude) {
 }
 
 const binary_case binary_cases[] = {
-    {.op = alu_add, .keep = keep_l, .writes = true,
+    {.op = alu_add,
+     .keep = keep_l,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return add(d, s, 0, m); }},
-    {.op = alu_adc, .keep = keep_l, .writes = true,
+    {.op = alu_adc,
+     .keep = keep_l,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return add(d, s, m.carry, m); }},
     {.op = alu_addl, .keep = keep_l, .writes = true, .ref = ref_addl},
-    {.op = alu_addr, .keep = keep_l, .writes = true,
+    {.op = alu_addr,
+     .keep = keep_l,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return add(floor_div(d, 2), s, 0, m); }},
-    {.op = alu_sub, .keep = keep_l, .writes = true,
+    {.op = alu_sub,
+     .keep = keep_l,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return sub(d, s, 0, m); }},
-    {.op = alu_sbc, .keep = keep_l, .writes = true,
+    {.op = alu_sbc,
+     .keep = keep_l,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return sub(d, s, m.carry, m); }},
     {.op = alu_subl, .keep = keep_l, .writes = true, .ref = ref_subl},
-    {.op = alu_subr, .keep = keep_l, .writes = true,
+    {.op = alu_subr,
+     .keep = keep_l,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return sub(floor_div(d, 2), s, 0, m); }},
-    {.op = alu_cmp, .keep = keep_l, .writes = false,
+    {.op = alu_cmp,
+     .keep = keep_l,
+     .writes = false,
      .ref = [](i64 d, i64 s, const mode &m, uint32_t) { return sub(d, s, 0, m); }},
     {.op = alu_cmpm, .keep = keep_l, .writes = false, .ref = ref_cmpm},
     {.op = alu_cmpu, .keep = ccr_u | ccr_e | keep_l, .writes = false, .ref = ref_cmpu},
-    {.op = alu_max, .keep = 0xFE, .writes = true,
+    {.op = alu_max,
+     .keep = 0xFE,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &, uint32_t) { return ref_select(d, s, false); }},
-    {.op = alu_maxm, .keep = 0xFE, .writes = true,
+    {.op = alu_maxm,
+     .keep = 0xFE,
+     .writes = true,
      .ref = [](i64 d, i64 s, const mode &, uint32_t) { return ref_select(d, s, true); }},
-    {.op = alu_tfr, .keep = 0xFF, .writes = true,
-     .ref = [](i64, i64 s, const mode &, uint32_t) { return outcome{s, 0}; }},
+    {.op = alu_tfr,
+     .keep = 0xFF,
+     .writes = true,
+     .ref =
+         [](i64, i64 s, const mode &, uint32_t) {
+             return outcome{s, 0};
+         }},
 };
 
 TEST(AluArith, TwoOperandsAgainstReference) {
@@ -114,10 +137,18 @@ outcome ref_asr(i64 d, const mode &m) {
 }
 
 const unary_case unary_cases[] = {
-    {.op = alu_abs, .keep = keep_cl,
-     .ref = [](i64 d, const mode &m) { return finish(wrap(magnitude(d)), fits(magnitude(d)) ? 0u : uint32_t(ccr_v), m); }},
-    {.op = alu_neg, .keep = keep_cl,
-     .ref = [](i64 d, const mode &m) { return finish(wrap(-i128(d)), fits(-i128(d)) ? 0u : uint32_t(ccr_v), m); }},
+    {.op = alu_abs,
+     .keep = keep_cl,
+     .ref =
+         [](i64 d, const mode &m) {
+             return finish(wrap(magnitude(d)), fits(magnitude(d)) ? 0u : uint32_t(ccr_v), m);
+         }},
+    {.op = alu_neg,
+     .keep = keep_cl,
+     .ref =
+         [](i64 d, const mode &m) {
+             return finish(wrap(-i128(d)), fits(-i128(d)) ? 0u : uint32_t(ccr_v), m);
+         }},
     {.op = alu_clr, .keep = keep_cl, .ref = [](i64, const mode &m) { return finish(0, 0, m); }},
     {.op = alu_tst, .keep = keep_cl, .ref = [](i64 d, const mode &m) { return finish(d, 0, m); }},
     {.op = alu_inc, .keep = keep_l, .ref = [](i64 d, const mode &m) { return add(d, 1, 0, m); }},
@@ -163,7 +194,9 @@ TEST(AluArith, NormStepsKeepCarry) {
                 c.norm_right = dir == 2;
                 uint32_t before = m.image() | in, img = before;
                 core_alu_ops[alu_norm].run(c, img);
-                outcome want = dir == 1 ? ref_asl(d, m) : dir == 2 ? ref_asr(d, m) : finish(d, 0, m);
+                outcome want = dir == 1   ? ref_asl(d, m)
+                               : dir == 2 ? ref_asr(d, m)
+                                          : finish(d, 0, m);
                 want.ccr &= ~uint32_t(ccr_c);
                 chk.compare("D " + alu_test::hex40(d) + " dir " + std::to_string(dir), m, in,
                             before, img, alu_test::result_value(c), keep_cl, want);

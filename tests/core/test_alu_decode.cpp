@@ -118,7 +118,9 @@ std::string describe(const alu_decoded &d) {
     return buf;
 }
 
-bool operator==(const alu_decoded &a, const alu_decoded &b) { return !memcmp(&a, &b, sizeof a); }
+bool operator==(const alu_decoded &a, const alu_decoded &b) {
+    return !memcmp(&a, &b, sizeof a);
+}
 
 TEST(AluDecode, EncodingFamilies) {
     for (const decode_row &r : decode_rows) {
@@ -152,7 +154,8 @@ TEST(AluDecode, ParallelOperationTable) {
                 core_alu_decode(0x200000 | byte, got);
                 std::string name = names[jjj][kkk];
                 if (byte == 0x15) name = "maxm";
-                SCOPED_TRACE(testing::Message() << "low byte 0x" << std::hex << byte << " " << name);
+                SCOPED_TRACE(testing::Message()
+                             << "low byte 0x" << std::hex << byte << " " << name);
                 ASSERT_LT(got.op, alu_op_count);
                 EXPECT_EQ(name, core_alu_ops[got.op].name);
                 if (name == "max" || name == "maxm") {
@@ -179,9 +182,11 @@ TEST(AluDecode, ParallelOperationTable) {
                 else if (jjj == 0 && (name == "tfr" || name == "addr" || name == "cmp" ||
                                       name == "subr" || name == "cmpm"))
                     want_s = other;
-                else if (jjj == 1 && (name == "add" || name == "addl" || name == "sub" || name == "subl"))
+                else if (jjj == 1 &&
+                         (name == "add" || name == "addl" || name == "sub" || name == "subl"))
                     want_s = other;
-                else if (jjj >= 2 && (name == "add" || name == "adc" || name == "sub" || name == "sbc"))
+                else if (jjj >= 2 &&
+                         (name == "add" || name == "adc" || name == "sub" || name == "sbc"))
                     want_s = jjj_source[jjj];
                 EXPECT_EQ(got.s1, want_s);
                 // the shaping of a register-word source
@@ -194,9 +199,22 @@ TEST(AluDecode, ParallelOperationTable) {
 
 bool valid_code(uint32_t r) {
     switch (r) {
-    case 0: case alu_reg_a0: case alu_reg_a1: case alu_reg_b0: case alu_reg_b1:
-    case X0: case X1: case Y0: case Y1: case A: case B: case X: case Y: return true;
-    default: return false;
+    case 0:
+    case alu_reg_a0:
+    case alu_reg_a1:
+    case alu_reg_b0:
+    case alu_reg_b1:
+    case X0:
+    case X1:
+    case Y0:
+    case Y1:
+    case A:
+    case B:
+    case X:
+    case Y:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -211,11 +229,13 @@ TEST(AluDecode, SweepOfAllOpcodes) {
         bool ok = d.op < alu_op_count && valid_code(d.s1) && valid_code(d.s2) &&
                   valid_code(d.d_in) && valid_code(d.d_out) && d.plus <= 1 && d.sign_ext <= 1 &&
                   d.clear_low <= 1 && d.clear_ext <= 1 && !(d.sign_ext && d.clear_ext);
-        if (!ok && ++bad <= 5) ADD_FAILURE() << std::hex << "opcode 0x" << opc << ": " << describe(d);
+        if (!ok && ++bad <= 5)
+            ADD_FAILURE() << std::hex << "opcode 0x" << opc << ": " << describe(d);
         if (d.op < alu_op_count) seen[d.op] = true;
     }
     EXPECT_EQ(bad, 0);
-    for (uint32_t op = 0; op < alu_op_count; ++op) EXPECT_TRUE(seen[op]) << "op " << op << " never decoded";
+    for (uint32_t op = 0; op < alu_op_count; ++op)
+        EXPECT_TRUE(seen[op]) << "op " << op << " never decoded";
 }
 
 // The table: rows in code order, mask and flag columns as the instruction

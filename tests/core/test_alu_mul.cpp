@@ -57,8 +57,9 @@ outcome ref_multiply(const mul_case &k, uint32_t w1, uint32_t w2, bool plus, i64
 
 TEST(AluMul, EveryKindAgainstReference) {
     const auto words = words16();
-    const std::vector<i64> accs = {0, 1, -1, 0x7FFFFFFF, -0x80000000LL, two39 - 1, -two39,
-                                   0x12348000, 0x7FFF8000, 0x3FFF0000, 0x80000000, -0x7FFF8000};
+    const std::vector<i64> accs = {0,          1,          -1,         0x7FFFFFFF, -0x80000000LL,
+                                   two39 - 1,  -two39,     0x12348000, 0x7FFF8000, 0x3FFF0000,
+                                   0x80000000, -0x7FFF8000};
     const auto modes = all_modes();
     for (const mul_case &k : mul_cases) {
         checker chk{core_alu_ops[k.op].name};
@@ -159,8 +160,8 @@ TEST(AluMul, SixteenStepsGiveTheQuotient) {
     struct row {
         uint32_t dividend, divisor;
     };
-    const row rows[] = {{0x1000, 0x4000}, {0x0001, 0x7FFF}, {0x3FFF, 0x4000}, {0x1234, 0x5678},
-                        {0x0000, 0x1000}, {0x2000, 0x6000}};
+    const row rows[] = {{0x1000, 0x4000}, {0x0001, 0x7FFF}, {0x3FFF, 0x4000},
+                        {0x1234, 0x5678}, {0x0000, 0x1000}, {0x2000, 0x6000}};
     for (const row &r : rows) {
         alu_ctx c = alu_test::ctx_of(i64(r.dividend) << 16, 0);
         uint32_t img = 0x22000; // C clear
@@ -171,9 +172,11 @@ TEST(AluMul, SixteenStepsGiveTheQuotient) {
         }
         // The low word is the quotient as a 1.15 fraction; C holds one more bit.
         uint32_t low = c.res_low >> 8;
-        EXPECT_EQ(low, (r.dividend << 15) / r.divisor) << std::hex << r.dividend << "/" << r.divisor;
+        EXPECT_EQ(low, (r.dividend << 15) / r.divisor)
+            << std::hex << r.dividend << "/" << r.divisor;
         uint32_t q16 = ((low << 1) | (img & ccr_c)) & 0xFFFF;
-        EXPECT_EQ(q16, (r.dividend << 16) / r.divisor) << std::hex << r.dividend << "/" << r.divisor;
+        EXPECT_EQ(q16, (r.dividend << 16) / r.divisor)
+            << std::hex << r.dividend << "/" << r.divisor;
     }
 }
 

@@ -25,16 +25,24 @@ inline i64 floor_div(i128 v, i128 d) {
     if ((v % d != 0) && ((v < 0) != (d < 0))) --q;
     return i64(q);
 }
-inline i64 floor_mod(i128 v, i128 d) { return i64(v - i128(floor_div(v, d)) * d); }
+inline i64 floor_mod(i128 v, i128 d) {
+    return i64(v - i128(floor_div(v, d)) * d);
+}
 
 // The 40-bit number that a pattern stands for, and back.
 inline i64 wrap(i128 v) {
     i64 m = floor_mod(v, two40);
     return m >= two39 ? m - two40 : m;
 }
-inline bool fits(i128 v) { return v >= -two39 && v < two39; }
-inline uint64_t pattern(i64 v) { return uint64_t(floor_mod(v, two40)); }
-inline unsigned bit_of(i64 v, unsigned n) { return unsigned(floor_mod(floor_div(v, i128(1) << n), 2)); }
+inline bool fits(i128 v) {
+    return v >= -two39 && v < two39;
+}
+inline uint64_t pattern(i64 v) {
+    return uint64_t(floor_mod(v, two40));
+}
+inline unsigned bit_of(i64 v, unsigned n) {
+    return unsigned(floor_mod(floor_div(v, i128(1) << n), 2));
+}
 
 struct mode {
     unsigned scale; // S1:S0 as in sr: 0 none, 1 down, 2 up, 3 none
@@ -60,7 +68,9 @@ inline std::vector<mode> all_modes() {
 }
 
 // The binary point of a scaling mode: the result is a fraction of 2^point.
-inline unsigned point(unsigned scale) { return scale == 1 ? 32 : scale == 2 ? 30 : 31; }
+inline unsigned point(unsigned scale) {
+    return scale == 1 ? 32 : scale == 2 ? 30 : 31;
+}
 
 // Z N U E by range: E when the value needs more than the scaled 32 bits
 // (+ sign); U when it is not normalised (the two bits at the point agree).
@@ -125,7 +135,9 @@ inline outcome sub(i64 d, i64 s, unsigned bin, const mode &m, uint32_t ccr = 0) 
     return finish(wrap(exact), ccr, m);
 }
 
-inline i64 magnitude(i64 v) { return v < 0 ? -v : v; }
+inline i64 magnitude(i64 v) {
+    return v < 0 ? -v : v;
+}
 
 // Product 2 x S1 x S2 of two 16-bit words.
 inline i64 product(uint32_t w1, bool signed1, uint32_t w2, bool signed2, bool plus) {

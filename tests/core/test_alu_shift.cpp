@@ -12,7 +12,9 @@ constexpr uint32_t keep_l = ccr_l | 0x80;
 
 // Count words: the count in the low bits, junk above them that must be
 // ignored on every other case.
-uint32_t count_word(unsigned n, long i) { return (i & 1) ? (n | 0xFFC0) : n; }
+uint32_t count_word(unsigned n, long i) {
+    return (i & 1) ? (n | 0xFFC0) : n;
+}
 
 TEST(AluShift, MultiBitArithmeticShifts) {
     const auto values = values40();
@@ -30,9 +32,11 @@ TEST(AluShift, MultiBitArithmeticShifts) {
                     core_alu_ops[op].run(c, img);
                     uint32_t ccr = 0;
                     unsigned steps = n > 56 ? 56 : n;
-                    i64 r = op == alu_asl_reg ? shift_left(d, steps, ccr) : shift_right(d, steps, ccr);
-                    chk.compare("D " + alu_test::hex40(d) + " by " + std::to_string(n), m, in, before,
-                                img, alu_test::result_value(c), keep_l, finish(r, ccr, m, false));
+                    i64 r =
+                        op == alu_asl_reg ? shift_left(d, steps, ccr) : shift_right(d, steps, ccr);
+                    chk.compare("D " + alu_test::hex40(d) + " by " + std::to_string(n), m, in,
+                                before, img, alu_test::result_value(c), keep_l,
+                                finish(r, ccr, m, false));
                 }
         EXPECT_EQ(chk.failures, 0) << chk.what << ": " << chk.failures << " of " << chk.cases;
     }
@@ -40,9 +44,9 @@ TEST(AluShift, MultiBitArithmeticShifts) {
 
 TEST(AluShift, NormfShiftsBySignedWord) {
     const auto values = values40();
-    const std::vector<uint32_t> counts = {0,      1,      2,      15,     39,     40,     41,
-                                          56,     57,     0x7FFF, 0xFFFF, 0xFFFE, 0xFFF1, 0xFFD8,
-                                          0xFFC8, 0xFFC7, 0x8000, 0x8001};
+    const std::vector<uint32_t> counts = {0,      1,      2,      15,     39,     40,
+                                          41,     56,     57,     0x7FFF, 0xFFFF, 0xFFFE,
+                                          0xFFF1, 0xFFD8, 0xFFC8, 0xFFC7, 0x8000, 0x8001};
     checker chk{"normf"};
     long i = 0;
     for (i64 d : values)
@@ -59,8 +63,8 @@ TEST(AluShift, NormfShiftsBySignedWord) {
                 uint32_t ccr = 0;
                 i64 r = s < 0 ? shift_left(d, steps, ccr) : shift_right(d, steps, ccr);
                 outcome want = finish(r, ccr & ~uint32_t(ccr_c), m, false);
-                chk.compare("D " + alu_test::hex40(d) + " S " + std::to_string(s), m, in, before, img,
-                            alu_test::result_value(c), ccr_c | keep_l, want);
+                chk.compare("D " + alu_test::hex40(d) + " S " + std::to_string(s), m, in, before,
+                            img, alu_test::result_value(c), ccr_c | keep_l, want);
             }
     EXPECT_EQ(chk.failures, 0) << chk.failures << " of " << chk.cases;
 }
@@ -73,23 +77,58 @@ struct middle_case {
 };
 
 const middle_case middle_cases[] = {
-    {.op = alu_and, .sets_c = false, .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m & s; }},
-    {.op = alu_and_imm6, .sets_c = false, .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m & s; }},
-    {.op = alu_or, .sets_c = false, .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m | s; }},
-    {.op = alu_or_imm16, .sets_c = false, .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m | s; }},
-    {.op = alu_eor, .sets_c = false, .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m ^ s; }},
-    {.op = alu_eor_imm6, .sets_c = false, .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m ^ s; }},
-    {.op = alu_not, .sets_c = false, .ref = [](uint32_t m, uint32_t, bool, bool &) { return ~m & 0xFFFF; }},
-    {.op = alu_merge, .sets_c = false,
+    {.op = alu_and,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m & s; }},
+    {.op = alu_and_imm6,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m & s; }},
+    {.op = alu_or,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m | s; }},
+    {.op = alu_or_imm16,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m | s; }},
+    {.op = alu_eor,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m ^ s; }},
+    {.op = alu_eor_imm6,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t s, bool, bool &) { return m ^ s; }},
+    {.op = alu_not,
+     .sets_c = false,
+     .ref = [](uint32_t m, uint32_t, bool, bool &) { return ~m & 0xFFFF; }},
+    {.op = alu_merge,
+     .sets_c = false,
      .ref = [](uint32_t m, uint32_t s, bool, bool &) { return (s & 0xFF) * 256 + m % 256; }},
-    {.op = alu_lsl, .sets_c = true,
-     .ref = [](uint32_t m, uint32_t, bool, bool &c) { c = m >= 0x8000; return (m * 2) % 0x10000; }},
-    {.op = alu_lsr, .sets_c = true,
-     .ref = [](uint32_t m, uint32_t, bool, bool &c) { c = m % 2; return m / 2; }},
-    {.op = alu_rol, .sets_c = true,
-     .ref = [](uint32_t m, uint32_t, bool cin, bool &c) { c = m >= 0x8000; return (m * 2 + cin) % 0x10000; }},
-    {.op = alu_ror, .sets_c = true,
-     .ref = [](uint32_t m, uint32_t, bool cin, bool &c) { c = m % 2; return m / 2 + (cin ? 0x8000 : 0); }},
+    {.op = alu_lsl,
+     .sets_c = true,
+     .ref =
+         [](uint32_t m, uint32_t, bool, bool &c) {
+             c = m >= 0x8000;
+             return (m * 2) % 0x10000;
+         }},
+    {.op = alu_lsr,
+     .sets_c = true,
+     .ref =
+         [](uint32_t m, uint32_t, bool, bool &c) {
+             c = m % 2;
+             return m / 2;
+         }},
+    {.op = alu_rol,
+     .sets_c = true,
+     .ref =
+         [](uint32_t m, uint32_t, bool cin, bool &c) {
+             c = m >= 0x8000;
+             return (m * 2 + cin) % 0x10000;
+         }},
+    {.op = alu_ror,
+     .sets_c = true,
+     .ref =
+         [](uint32_t m, uint32_t, bool cin, bool &c) {
+             c = m % 2;
+             return m / 2 + (cin ? 0x8000 : 0);
+         }},
 };
 
 alu_ctx middle_ctx(i64 d, uint32_t s) {
@@ -110,8 +149,8 @@ void check_middle(checker &chk, uint32_t op, i64 d, uint32_t s, const mode &m, u
     uint32_t keep = ccr_u | ccr_e | keep_l | (sets_c ? 0u : uint32_t(ccr_c));
     char ops[48];
     snprintf(ops, sizeof ops, " S %04x", s);
-    chk.compare("D " + alu_test::hex40(d) + ops, m, in, before, img, alu_test::result_value(c), keep,
-                {want_r, ccr});
+    chk.compare("D " + alu_test::hex40(d) + ops, m, in, before, img, alu_test::result_value(c),
+                keep, {want_r, ccr});
     if (c.dest_code != alu_reg_a1) ADD_FAILURE() << chk.what << ": destination not narrowed";
 }
 
@@ -215,14 +254,17 @@ TEST(AluShift, InsertFields) {
                         uint64_t p = pattern(d);
                         if (offset <= 39 && w > 0) {
                             i128 field = (i128(1) << w) - 1;
-                            i128 cleared = i128(p) - ((i128(p) >> offset) & field) * (i128(1) << offset);
-                            p = uint64_t(floor_mod(cleared + i128(data & uint32_t(field)) * (i128(1) << offset),
+                            i128 cleared =
+                                i128(p) - ((i128(p) >> offset) & field) * (i128(1) << offset);
+                            p = uint64_t(floor_mod(cleared + i128(data & uint32_t(field)) *
+                                                                 (i128(1) << offset),
                                                    two40));
                         }
                         char ops[64];
                         snprintf(ops, sizeof ops, " data %04x o %u w %u", data, offset, width);
                         chk.compare("D " + alu_test::hex40(d) + ops, m, in, before, img,
-                                    alu_test::result_value(c), keep_l, finish(wrap(i64(p)), 0, m, false));
+                                    alu_test::result_value(c), keep_l,
+                                    finish(wrap(i64(p)), 0, m, false));
                     }
         EXPECT_EQ(chk.failures, 0) << chk.what << ": " << chk.failures << " of " << chk.cases;
     }
@@ -246,7 +288,8 @@ TEST(AluShift, ClbAgainstBitLength) {
         // leading sign bits = 40 minus the length of the value without its sign
         i64 mag = d < 0 ? -(d + 1) : d;
         int length = 0;
-        while (length < 40 && (mag >> length) != 0) ++length;
+        while (length < 40 && (mag >> length) != 0)
+            ++length;
         int r = d == 0 ? 0 : 9 - (40 - length);
         uint32_t ccr = (r == 0 ? ccr_z : 0u) | (r < 0 ? ccr_n : 0u);
         chk.compare("S " + alu_test::hex40(d), m, in, before, img, alu_test::result_value(c),
