@@ -11,6 +11,7 @@ struct dexp_oracle_row {
 #pragma GCC diagnostic ignored "-Wbool-operation"
 #pragma GCC diagnostic ignored "-Wint-in-bool-context"
 #pragma GCC diagnostic ignored "-Wbool-compare"
+#pragma GCC diagnostic ignored "-Wtautological-compare"
 #pragma GCC diagnostic ignored "-Wlogical-not-parentheses"
 static constexpr dexp_oracle_row dexp_oracle_rows[] = {
     {"`10 - `56 & `79 == `26", 10LL - 56LL & 79LL == 26LL},

@@ -135,6 +135,7 @@ def main():
     print('#pragma GCC diagnostic ignored "-Wbool-operation"')
     print('#pragma GCC diagnostic ignored "-Wint-in-bool-context"')
     print('#pragma GCC diagnostic ignored "-Wbool-compare"')
+    print('#pragma GCC diagnostic ignored "-Wtautological-compare"')
     print('#pragma GCC diagnostic ignored "-Wlogical-not-parentheses"')
     print('static constexpr dexp_oracle_row dexp_oracle_rows[] = {')
     for d, c in rows:
