@@ -29,6 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/alu.h"
+#include "core/alu_decode.h"
+
 #include "core/core_reg.h"
 
 constexpr int cycle_stack_depth = 16;
@@ -60,31 +63,8 @@ enum illegal_program : uint32_t {
 // executes a stop instruction.  A pipeline restart clears it.
 constexpr uint32_t cycle_stop_state_bit = 0x20000;
 
-// The decoded data-ALU part of an opcode.
-struct alu_decoded {
-    uint32_t op;        // alu_op; 0 none
-    uint32_t s1;        // first source S / S1 (alu_reg_code)
-    uint32_t s2;        // second source S2
-    uint32_t d_in;      // accumulator read as the destination's old value
-    uint32_t d_out;     // register(s) written
-    uint32_t plus;      // multiplies: 1 "+" form, 0 "-" form
-    uint32_t sign_ext;  // source extension := sign of the source middle word
-    uint32_t clear_low; // source low word := 0
-    uint32_t clear_ext; // source extension := 0
-};
-
-// Operands and result of one data-ALU operation.
-struct alu_ctx {
-    uint32_t ws_mid, ws_ext, ws_low;    // working copy of the source
-    uint32_t src_mid, src_ext, src_low; // source operand (S1 / S2)
-    uint32_t wd_low, wd_mid, wd_ext;    // working copy of the destination
-    uint32_t res_low, res_mid, res_ext; // result
-    uint32_t dst_low, dst_mid, dst_ext; // destination before the operation
-    uint32_t norm_left;                 // norm shifts left this time
-    uint32_t norm_right;                // norm shifts right this time
-    uint32_t dest_code;                 // register(s) to write
-    uint32_t plus;                      // product positive (1) or negated (0)
-};
+// The data-ALU records `alu_decoded` and `alu_ctx` come from core/alu.h and
+// core/alu_decode.h.
 
 // One memory read of an instruction, for the instruction-level model that
 // follows the pipeline.

@@ -1,0 +1,18 @@
+// The instruction-level entry of the data ALU, bound to the register file of
+// the instruction-level model.
+#include "core/alu_exec.h"
+#include "core/pipe_regs.h"
+
+namespace {
+
+struct pipe_regs_port {
+    uint32_t read(uint32_t code) { return pipe_read_register(code); }
+    void write(uint32_t code, uint32_t value) { pipe_write_register(code, value); }
+};
+
+} // namespace
+
+void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, uint32_t sr) {
+    pipe_regs_port regs;
+    core_alu_execute_on(regs, opcode, ext_word, entry_flags, sr);
+}

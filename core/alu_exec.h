@@ -1,0 +1,155 @@
+// Instruction-level entry of the data ALU: load the operands of a decoded
+// operation from the register file, run its handler, write the result and sr
+// back.
+//
+// The register file is a template parameter `Regs` with
+//     uint32_t read(uint32_t core_reg_number);
+//     void write(uint32_t core_reg_number, uint32_t value);
+// so that the per-instruction path is direct calls.  `core_alu_execute`
+// (alu_exec.cpp) binds it to the instruction-level model's register access;
+// tests bind it to a plain array.
+#pragma once
+
+#include "core/alu.h"
+#include "core/alu_decode.h"
+
+#include <cstdint>
+
+// Entry flags of `core_alu_execute`.
+constexpr uint32_t alu_entry_keep_sr = 0x2;    // do not write sr back
+constexpr uint32_t alu_entry_norm_left = 0x4;  // norm shifts left
+constexpr uint32_t alu_entry_norm_right = 0x8; // norm shifts right
+
+// Core register numbers that the ALU reads and writes.
+namespace alu_regno {
+constexpr uint32_t a0 = 2, a1 = 3, a2 = 4, b0 = 6, b1 = 7, b2 = 8;
+constexpr uint32_t x0 = 49, x1 = 50, y0 = 52, y1 = 53, sr = 43;
+} // namespace alu_regno
+
+// Immediate operand of the operation from the opcode or the extension word
+// (operand flags 0x04, 0x08, 0x10), as a 24-bit field; 0 when it has none.
+uint32_t alu_immediate_field(uint32_t op, uint32_t opcode, uint32_t ext_word);
+
+// Source shaping of a decoded operation on the context's source fields.
+inline void alu_shape_source(const alu_decoded &dec, alu_ctx &c) {
+    if (dec.clear_low) c.src_low = 0;
+    if (dec.sign_ext) c.src_ext = (c.src_mid & 0x800000) ? 0xFF : 0;
+    if (dec.clear_ext) c.src_ext = 0;
+}
+
+// Loads the context from the registers (fields not named stay as they are).
+template <class Regs>
+void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
+                            uint32_t entry_flags, alu_ctx &c) {
+    using namespace alu_regno;
+    c.plus = dec.plus;
+    c.dest_code = dec.d_out;
+    c.norm_left = c.norm_right = 0;
+    if (dec.op == alu_norm) {
+        if (entry_flags & alu_entry_norm_left)
+            c.norm_left = 1;
+        else if (entry_flags & alu_entry_norm_right)
+            c.norm_right = 1;
+    }
+    c.src_mid = alu_immediate_field(dec.op, opcode, ext_word);
+
+    switch (dec.d_in) {
+    case alu_reg_a1:
+        c.dst_mid = regs.read(a1);
+        break;
+    case alu_reg_b1:
+        c.dst_mid = regs.read(b1);
+        break;
+    case alu_reg_a:
+        c.dst_low = regs.read(a0), c.dst_mid = regs.read(a1), c.dst_ext = regs.read(a2);
+        break;
+    case alu_reg_b:
+        c.dst_low = regs.read(b0), c.dst_mid = regs.read(b1), c.dst_ext = regs.read(b2);
+        break;
+    default:
+        break;
+    }
+    switch (dec.s1) {
+    case alu_reg_a1:
+    case alu_reg_b1:
+    case alu_reg_x0:
+    case alu_reg_x1:
+    case alu_reg_y0:
+    case alu_reg_y1:
+        c.src_mid = regs.read(dec.s1);
+        break;
+    case alu_reg_a:
+        c.src_ext = regs.read(a2), c.src_mid = regs.read(a1), c.src_low = regs.read(a0);
+        break;
+    case alu_reg_b:
+        c.src_ext = regs.read(b2), c.src_mid = regs.read(b1), c.src_low = regs.read(b0);
+        break;
+    case alu_reg_x:
+        c.src_mid = regs.read(x1), c.src_low = regs.read(x0);
+        break;
+    case alu_reg_y:
+        c.src_mid = regs.read(y1), c.src_low = regs.read(y0);
+        break;
+    default:
+        break;
+    }
+    switch (dec.s2) {
+    case alu_reg_x0:
+    case alu_reg_x1:
+    case alu_reg_y0:
+    case alu_reg_y1:
+    case alu_reg_a0:
+    case alu_reg_b0:
+    case alu_reg_a1: // data word of the register-form insert
+    case alu_reg_b1:
+        c.src_low = regs.read(dec.s2);
+        break;
+    case alu_reg_a:
+        c.src_ext = regs.read(a2), c.src_mid = regs.read(a1), c.src_low = regs.read(a0);
+        break;
+    case alu_reg_b:
+        c.src_ext = regs.read(b2), c.src_mid = regs.read(b1), c.src_low = regs.read(b0);
+        break;
+    default:
+        break;
+    }
+    alu_shape_source(dec, c);
+}
+
+// Runs the data ALU operation of one instruction; returns nothing.
+template <class Regs>
+void core_alu_execute_on(Regs &regs, uint32_t opcode, uint32_t ext_word, uint32_t entry_flags,
+                         uint32_t sr) {
+    using namespace alu_regno;
+    uint32_t image = alu_sr_to_image(sr);
+    alu_decoded dec;
+    core_alu_decode(opcode, dec);
+    alu_ctx c = {};
+    core_alu_load_operands(regs, dec, opcode, ext_word, entry_flags, c);
+    c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
+    core_alu_ops[dec.op].run(c, image);
+
+    switch (dec.d_out) {
+    case alu_reg_a1:
+        regs.write(a1, c.res_mid);
+        break;
+    case alu_reg_b1:
+        regs.write(b1, c.res_mid);
+        break;
+    case alu_reg_a:
+        regs.write(a0, c.res_low), regs.write(a1, c.res_mid), regs.write(a2, c.res_ext);
+        break;
+    case alu_reg_b:
+        regs.write(b0, c.res_low), regs.write(b1, c.res_mid), regs.write(b2, c.res_ext);
+        break;
+    default:
+        break;
+    }
+    if (!(entry_flags & alu_entry_keep_sr)) regs.write(sr, alu_image_to_sr(image));
+}
+
+// Runs the data ALU operation of one instruction on the register file of the
+// instruction-level model (`pipe_read_register`, `pipe_write_register`:
+// result writes are deferred to the end of the instruction).  Entry flags:
+// alu_entry_keep_sr, alu_entry_norm_left, alu_entry_norm_right.
+void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, uint32_t sr);
