@@ -27,19 +27,18 @@ struct sim_control;
 
 // Register class bits (`core_reg_class`).
 enum core_reg_class_bits : uint32_t {
-    reg_class_agu = 0x1,      // address-ALU register
-    reg_class_low = 0x2,      // low bank: r0-r3, n0-n3, m0-m3, ep
-    reg_class_high = 0x4,     // high bank: r4-r7, n4-n7, m4-m7
-    reg_class_pc = 0x8,       // program-controller register
-    reg_class_bus = 0x10,     // bus timing: a write recomputes wait states
-    reg_class_shadow = 0x20,  // lives in the csim block while the cycle model runs
-    reg_class_data16 = 0x40,  // 16-bit data register, left-aligned
+    reg_class_agu = 0x1,     // address-ALU register
+    reg_class_low = 0x2,     // low bank: r0-r3, n0-n3, m0-m3, ep
+    reg_class_high = 0x4,    // high bank: r4-r7, n4-n7, m4-m7
+    reg_class_pc = 0x8,      // program-controller register
+    reg_class_bus = 0x10,    // bus timing: a write recomputes wait states
+    reg_class_shadow = 0x20, // lives in the csim block while the cycle model runs
+    reg_class_data16 = 0x40, // 16-bit data register, left-aligned
 };
 
 extern const uint32_t core_reg_class[core_reg_words];
 
-inline bool core_reg_is_shadow(uint32_t reg)
-{
+inline bool core_reg_is_shadow(uint32_t reg) {
     return reg < uint32_t(core_reg_words) && (core_reg_class[reg] & reg_class_shadow);
 }
 
@@ -89,14 +88,14 @@ const char *core_pending_error();
 
 // -- binding: the current device's blocks, set by every entry --
 struct core_binding {
-    cycle_ctx *ctx;       // core block
-    cycle_side *side;     // csim block
+    cycle_ctx *ctx;   // core block
+    cycle_side *side; // csim block
     core_block_extra *extra;
-    uint32_t *core_flags;  // core group's register flags (67 words)
-    uint32_t *csim_flags;  // csim group's register flags (62 words)
+    uint32_t *core_flags; // core group's register flags (67 words)
+    uint32_t *csim_flags; // csim group's register flags (62 words)
     const reg_group *group;
     sim_control *sim;
-    uint32_t deriv;  // derivative bit of the type
+    uint32_t deriv; // derivative bit of the type
     uint32_t *core_block;
     uint32_t *csim_block;
 };

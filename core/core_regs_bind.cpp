@@ -8,8 +8,7 @@
 
 core_binding core_cur;
 
-int core_bind_current()
-{
+int core_bind_current() {
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
     if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
@@ -30,13 +29,11 @@ int core_bind_current()
     core_cur.sim = st->sim;
     core_cur.deriv = type->deriv_bit;
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
-    if (!core_cur.extra->masks_ready)
-        core_init_masks();
+    if (!core_cur.extra->masks_ready) core_init_masks();
     return 1;
 }
 
-void core_init_masks()
-{
+void core_init_masks() {
     core_block_extra *x = core_cur.extra;
     const reg_group *groups = cur_dev_type->groups;
     const periph_ops *core_ops = groups[0].ops;
@@ -52,8 +49,7 @@ void core_init_masks()
     x->masks_ready = 1;
 }
 
-void pipe_bind_context(cycle_ctx *ctx)
-{
+void pipe_bind_context(cycle_ctx *ctx) {
     pipe_reg_binding b{};
     b.ctx = ctx;
     if (cur_dev_debug && cur_dev_debug->reg_flags) {
@@ -61,59 +57,59 @@ void pipe_bind_context(cycle_ctx *ctx)
         b.flag_count = core_table_rows;
     }
     b.masks = core_extra_of(ctx)->core_masks;
-    if (cur_dev_type && cur_dev_type->methods)
-        b.remap = cur_dev_type->methods->remap;
+    if (cur_dev_type && cur_dev_type->methods) b.remap = cur_dev_type->methods->remap;
     pipe_bind_parts(b);
 }
 
-uint32_t core_omr_mask(uint32_t deriv)
-{
+uint32_t core_omr_mask(uint32_t deriv) {
     switch (deriv) {
-    case 0x40: return 0xff7f;  // dogwood-e
-    case 0x2: return 0xdf7f;   // dogwood-d
-    case 0x20: return 0x9f7f;  // dogwood-b, dogwood-c
-    default: return 0x9f77;
+    case 0x40:
+        return 0xff7f; // dogwood-e
+    case 0x2:
+        return 0xdf7f; // dogwood-d
+    case 0x20:
+        return 0x9f7f; // dogwood-b, dogwood-c
+    default:
+        return 0x9f77;
     }
 }
 
-uint32_t core_idr_value(uint32_t deriv)
-{
+uint32_t core_idr_value(uint32_t deriv) {
     switch (deriv) {
     case 0x2:
-    case 0x40: return 0x2e2;  // dogwood-d, dogwood-e
+    case 0x40:
+        return 0x2e2; // dogwood-d, dogwood-e
     case 0x4:
-    case 0x200: return 0x2f3;  // dogwood-p, dogwood-g
+    case 0x200:
+        return 0x2f3; // dogwood-p, dogwood-g
     case 0x800:
-    case 0x2000: return 0x2f4;  // dogwood-f, -i, -j, -k
-    case 0x400: return 0x2f6;   // dogwood-h
-    default: return 0x2e1;
+    case 0x2000:
+        return 0x2f4; // dogwood-f, -i, -j, -k
+    case 0x400:
+        return 0x2f6; // dogwood-h
+    default:
+        return 0x2e1;
     }
 }
 
-int core_reg_is_composite(uint32_t reg)
-{
+int core_reg_is_composite(uint32_t reg) {
     return reg == reg_a || reg == reg_b || reg == reg_x || reg == reg_y;
 }
 
-uint32_t core_omr_to_csim(uint32_t v)
-{
+uint32_t core_omr_to_csim(uint32_t v) {
     return ((v & 0x1f00) << 8) | (v & 0x805f) | ((v & 0x20) << 3);
 }
-uint32_t core_omr_from_csim(uint32_t v)
-{
+uint32_t core_omr_from_csim(uint32_t v) {
     return ((v & 0x1f0000) >> 8) | (v & 0x805f) | ((v & 0x100) >> 3);
 }
-uint32_t core_sr_to_csim(uint32_t v)
-{
+uint32_t core_sr_to_csim(uint32_t v) {
     return ((v & 0x6000) << 7) | ((v & 0x1000) << 4) | (v & 0x8fff) | 0x22000;
 }
-uint32_t core_sr_from_csim(uint32_t v)
-{
+uint32_t core_sr_from_csim(uint32_t v) {
     return ((v & 0x300000) >> 7) | ((v & 0x10000) >> 4) | (v & 0x8fff);
 }
 
-void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t *out)
-{
+void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t *out) {
     // word: the register's own word, or for a composite its three parts
     out[0] = word[0];
     out[1] = 0;
@@ -129,8 +125,7 @@ void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t 
     out[0] &= 0xffffff;
 }
 
-void core_reg_value_in(uint32_t reg, const uint32_t *in, uint32_t *out)
-{
+void core_reg_value_in(uint32_t reg, const uint32_t *in, uint32_t *out) {
     out[0] = in[0] & 0xffffff;
     out[1] = 0;
     out[2] = 0;
@@ -141,9 +136,7 @@ void core_reg_value_in(uint32_t reg, const uint32_t *in, uint32_t *out)
     }
 }
 
-const char *core_pending_error()
-{
-    if (!core_bind_current())
-        return "";
+const char *core_pending_error() {
+    if (!core_bind_current()) return "";
     return core_cur.extra->pending_error;
 }

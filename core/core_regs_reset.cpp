@@ -3,6 +3,7 @@
 // csim register sets, the acknowledge of interrupt requests and the
 // sampling of the reset, NMI and interrupt pins.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/core_regs.h"
 #include "core/pipe_regs.h"
@@ -14,26 +15,23 @@ namespace {
 
 // The 45 registers that the cycle model keeps in the csim block.
 constexpr uint8_t shadow_regs[] = {
-    reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_b2, reg_x0, reg_x1, reg_y0, reg_y1,
-    reg_m0, reg_m1, reg_m2, reg_m3, reg_m4, reg_m5, reg_m6, reg_m7, reg_n0, reg_n1,
-    reg_n2, reg_n3, reg_n4, reg_n5, reg_n6, reg_n7, reg_r0, reg_r1, reg_r2, reg_r3,
-    reg_r4, reg_r5, reg_r6, reg_r7, reg_sc, reg_sp, reg_sr, reg_ssh, reg_ssl, reg_sz,
-    reg_vba, reg_ep, reg_la, reg_lc, reg_omr,
+    reg_a0, reg_a1,  reg_a2,  reg_b0, reg_b1,  reg_b2, reg_x0, reg_x1, reg_y0,
+    reg_y1, reg_m0,  reg_m1,  reg_m2, reg_m3,  reg_m4, reg_m5, reg_m6, reg_m7,
+    reg_n0, reg_n1,  reg_n2,  reg_n3, reg_n4,  reg_n5, reg_n6, reg_n7, reg_r0,
+    reg_r1, reg_r2,  reg_r3,  reg_r4, reg_r5,  reg_r6, reg_r7, reg_sc, reg_sp,
+    reg_sr, reg_ssh, reg_ssl, reg_sz, reg_vba, reg_ep, reg_la, reg_lc, reg_omr,
 };
 static_assert(sizeof shadow_regs == 45);
 
-pin_group *pin_cur(int g)
-{
+pin_group *pin_cur(int g) {
     dev_state *st = cur_dev_state;
-    if (!st || !st->pins || g >= cur_dev_type->pin_group_count)
-        return nullptr;
+    if (!st || !st->pins || g >= cur_dev_type->pin_group_count) return nullptr;
     return &st->pins[g].cur;
 }
 
-}  // namespace
+} // namespace
 
-void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction)
-{
+void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction) {
     uint32_t *dst = direction == 0 ? side->regs : ctx->regs;
     const uint32_t *src = direction == 0 ? ctx->regs : side->regs;
     for (uint8_t r : shadow_regs)
@@ -51,8 +49,7 @@ void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction)
     }
 }
 
-void core_restart_pipeline()
-{
+void core_restart_pipeline() {
     cycle_ctx *c = core_cur.ctx;
     const cycle_side *s = core_cur.side;
     // Everything between the register file and the roll-back bookkeeping.
@@ -73,11 +70,9 @@ void core_restart_pipeline()
     pipe_reset_signals(c);
 }
 
-void core_restart_at(uint32_t addr, int reinit, int full)
-{
+void core_restart_at(uint32_t addr, int reinit, int full) {
     cycle_ctx *c = core_cur.ctx;
-    if (reinit)
-        core_restart_pipeline();
+    if (reinit) core_restart_pipeline();
     dev_state *st = cur_dev_state;
     st->pc = addr & 0xffff;
     c->regs[reg_pc] = addr & 0xffff;
@@ -90,7 +85,7 @@ void core_restart_at(uint32_t addr, int reinit, int full)
     if (cur_dev_type->methods && cur_dev_type->methods->classify)
         cls = cur_dev_type->methods->classify(0, addr);
     c->lat.pc_mem_class = uint32_t(cls);
-    c->lat.pc_external = cls == 13;  // pe
+    c->lat.pc_external = cls == 13; // pe
     c->ctl_m3[2] &= ~cycle_stop_state_bit;
     c->edit_holdoff = 3;
     c->step_skip = 3;
@@ -123,8 +118,7 @@ void core_restart_at(uint32_t addr, int reinit, int full)
     c->sig.sign_b2 = core_cur.side->regs[reg_b2] & 0x80;
 }
 
-void core_power_on_reset()
-{
+void core_power_on_reset() {
     cycle_ctx *c = core_cur.ctx;
     memset(static_cast<void *>(c), 0, sizeof *c);
     cycle_ctx_bind_blocks(c, core_cur.core_block, core_cur.csim_block);
@@ -135,8 +129,7 @@ void core_power_on_reset()
     core_write_reg(reg_sr, 0x22300);
     core_write_reg(reg_la, 0xffff);
     core_write_reg(reg_omr, omr);
-    if (cur_dev_type->methods && cur_dev_type->methods->remap)
-        cur_dev_type->methods->remap(omr);
+    if (cur_dev_type->methods && cur_dev_type->methods->remap) cur_dev_type->methods->remap(omr);
     core_write_reg(reg_sp, 0);
     c->lat.sp_copy = 0;
     core_write_reg(reg_ep, 0);
@@ -170,64 +163,63 @@ void core_power_on_reset()
     pipe_reset_registers(c, omr);
 }
 
-void core_reset_common(int kind)
-{
+void core_reset_common(int kind) {
     cycle_ctx *c = core_cur.ctx;
     if (kind != 0) {
         core_write_reg(reg_iprc, 0);
-        dev_bus_write(0xfffe, 0, 1);  // iprp, over the bus
+        dev_bus_write(0xfffe, 0, 1); // iprp, over the bus
     }
     c->irq_pend_a = 0;
     c->irq_pend_b = 0;
     c->illegal_program_flags = 0;
-    if (core_cur.sim)
-        core_cur.sim->toggle = 0;
+    if (core_cur.sim) core_cur.sim->toggle = 0;
 }
 
-void core_reset(int group, int kind, int32_t pins)
-{
-    if (group != 0 || !core_bind_current())
-        return;
-    if (pins >= 0 && core_cur.sim)
-        core_cur.sim->mode_pins = uint32_t(pins);
-    if (kind == 1)
-        core_power_on_reset();
+void core_reset(int group, int kind, int32_t pins) {
+    if (group != 0 || !core_bind_current()) return;
+    if (pins >= 0 && core_cur.sim) core_cur.sim->mode_pins = uint32_t(pins);
+    if (kind == 1) core_power_on_reset();
     core_reset_common(kind);
 }
 
-void core_ack_interrupt(int group, int32_t vector)
-{
-    if (group != 0 || !core_bind_current())
-        return;
+void core_ack_interrupt(int group, int32_t vector) {
+    if (group != 0 || !core_bind_current()) return;
     cycle_ctx *c = core_cur.ctx;
     uint32_t v = uint32_t(vector);
     uint32_t d = core_cur.deriv;
-    if (d == 0x100) {  // dogwood-q
+    if (d == 0x100) { // dogwood-q
         switch (v) {
-        case 0x60: c->irq_pend_a &= ~(1u << 15); break;
-        case 0x62: c->irq_pend_a &= ~(1u << 14); break;
-        case 0x64: c->irq_pend_a &= ~(1u << 13); break;
-        case 0x24: c->irq_pend_a &= ~(1u << 12); break;
-        default: break;
+        case 0x60:
+            c->irq_pend_a &= ~(1u << 15);
+            break;
+        case 0x62:
+            c->irq_pend_a &= ~(1u << 14);
+            break;
+        case 0x64:
+            c->irq_pend_a &= ~(1u << 13);
+            break;
+        case 0x24:
+            c->irq_pend_a &= ~(1u << 12);
+            break;
+        default:
+            break;
         }
-    } else if (d == 0x200 || d == 0x400) {  // dogwood-g, dogwood-h
+    } else if (d == 0x200 || d == 0x400) { // dogwood-g, dogwood-h
         if (v >= 0x20 && v <= 0x3e && !(v & 1))
             c->irq_pend_a &= ~(1u << (12 + (v - 0x20) / 2));
         else if (v >= 0x62 && v <= 0x68 && !(v & 1))
             c->irq_pend_a &= ~(1u << (28 + (v - 0x62) / 2));
-    } else if (d == 0x800 || d == 0x2000) {  // dogwood-f, -i, -j, -k
+    } else if (d == 0x800 || d == 0x2000) { // dogwood-f, -i, -j, -k
         if (v >= 0x60 && v <= 0x68 && !(v & 1))
             c->irq_pend_b &= ~(1u << ((v - 0x60) / 2));
         else if (v >= 0x70 && v <= 0x92 && !(v & 1))
             c->irq_pend_b &= ~(1u << (5 + (v - 0x70) / 2));
     }
     uint32_t top = d == 0x1 ? 0x14 : 0x16;
-    if (v >= 0x02 && v <= top && !(v & 1))
-        c->irq_pend_a &= ~(1u << (v / 2));
+    if (v >= 0x02 && v <= top && !(v & 1)) c->irq_pend_a &= ~(1u << (v / 2));
 }
 
-void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim)
-{
+void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     uint32_t d = cur_dev_type ? cur_dev_type->deriv_bit : 0x1;
     uint32_t mask = 15;
     if (d == 0x1)
@@ -240,8 +232,6 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim)
     ctx->pin_levels_prev = ctx->pin_levels;
     ctx->pin_levels = levels & mask;
     pipe_sample_irq_pins(ctx);
-    if (!(levels & 0x10) && sim)
-        sim->reset_held = 1;
-    if (!(levels & 0x20))
-        ctx->irq_pend_a |= 0x20;
+    if (!(levels & 0x10) && sim) sim->reset_held = 1;
+    if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
 }

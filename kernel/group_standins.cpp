@@ -54,28 +54,7 @@ constexpr periph_ops standin_edge_model_ops = {
     .edge_ops = &standin_edges,
 };
 
-void pins_dev(int) {}
-void pins_phase(int, int) {}
-int pins_claims(int, uint32_t, int) {
-    return 0;
-}
-
 } // namespace
-
-const periph_ops core_ops_v1 = standin_ops;
-const periph_ops core_ops_v2 = standin_ops;
-const periph_ops core_ops_v3 = standin_ops;
-const periph_ops core_ops_v4 = standin_ops;
-const periph_ops core_ops_v5 = standin_ops;
-const periph_ops core_ops_v6 = standin_ops;
-const periph_ops core_ops_v7 = standin_ops;
-const periph_ops csim_ops_v1 = standin_ops;
-const periph_ops csim_ops_v2 = standin_ops;
-const periph_ops csim_ops_v3 = standin_ops;
-const periph_ops csim_ops_v4 = standin_ops;
-const periph_ops csim_ops_v5 = standin_ops;
-const periph_ops csim_ops_v6 = standin_ops;
-const periph_ops csim_ops_v7 = standin_ops;
 
 const periph_ops per_host_ops = standin_ops;
 const periph_ops per_rsi_ops = standin_ops;
@@ -97,13 +76,3 @@ const periph_ops per_bbif_ops = standin_ops;
 const pin_map per_viac_pin_map = {};
 const pin_map per_enc_pin_map = {};
 
-const core_pin_ops core_pins_ops = {
-    .init = pins_dev,
-    .t0_rise = pins_dev,
-    .t0_fall = pins_dev,
-    .t1_rise = pins_dev,
-    .t1_fall = pins_dev,
-    .free = pins_dev,
-    .phase_step = pins_phase,
-    .claims_address = pins_claims,
-};

@@ -9,24 +9,23 @@
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 
-uint32_t pipe_fast_read_memory(uint32_t, int) { return 0; }
+uint32_t pipe_fast_read_memory(uint32_t, int) {
+    return 0;
+}
 void pipe_fast_write_memory(uint32_t, int, uint32_t) {}
 
 void pipe_run_cycle(cycle_ctx *) {}
 void pipe_run_edge(cycle_ctx *, int) {}
 void pipe_step_instruction(cycle_ctx *) {}
 
-void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim)
-{
+void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim) {
     core_sample_interrupt_pins(ctx, sim);
 }
 
 void pipe_sample_irq_pins(cycle_ctx *) {}
 
-void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value)
-{
-    if (!ctx->edit_slots || reg >= uint32_t(cycle_edit_count))
-        return;
+void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
+    if (!ctx->edit_slots || reg >= uint32_t(cycle_edit_count)) return;
     // a and b edit their three parts, x and y their two, in the slots that
     // follow the whole register.
     int parts = (reg == reg_a || reg == reg_b) ? 3 : (reg == reg_x || reg == reg_y) ? 2 : 0;
@@ -39,8 +38,7 @@ void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value)
     ctx->edits_pending = 1;
 }
 
-void pipe_clear_edits(cycle_ctx *ctx)
-{
+void pipe_clear_edits(cycle_ctx *ctx) {
     ctx->edits_pending = 0;
     if (ctx->edit_slots)
         for (int i = 0; i < cycle_edit_count; i++)
@@ -49,8 +47,7 @@ void pipe_clear_edits(cycle_ctx *ctx)
 
 void pipe_reset_signals(cycle_ctx *) {}
 
-void pipe_reset_agu(cycle_ctx *ctx)
-{
+void pipe_reset_agu(cycle_ctx *ctx) {
     for (int i = 0; i < 8; i++)
         core_write_reg(reg_m0 + i, 0xffffff);
     core_write_reg(71, 0);
@@ -59,8 +56,7 @@ void pipe_reset_agu(cycle_ctx *ctx)
     (void)ctx;
 }
 
-cycle_ctx *pipe_reset_state(cycle_ctx *ctx)
-{
+cycle_ctx *pipe_reset_state(cycle_ctx *ctx) {
     ctx->pending_writes.count = 0;
     ctx->write_log.count = 0;
     pipe_clear_write_queue();
@@ -69,8 +65,7 @@ cycle_ctx *pipe_reset_state(cycle_ctx *ctx)
     return ctx;
 }
 
-cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr)
-{
+cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     for (int i = 0; i < 8; i++)
         ctx->regs[reg_m0 + i] = 0xffffff;
     ctx->regs[reg_la] = 0xffff;
