@@ -7,8 +7,6 @@
 void iof_close_all();
 // Breakpoints: delete every breakpoint of the current device.
 void brk_delete_all();
-// Watches: free the current device's watch list.
-void dbg_watch_free_all();
 // C debugger: frame list, data space and target parameters.
 void cdb_free_frames();
 void cdb_set_data_space();

@@ -7,9 +7,6 @@ void iof_close_all() {}
 void brk_delete_all() {
     if (cur_dev_debug) cur_dev_debug->brk_list = nullptr;
 }
-void dbg_watch_free_all() {
-    if (cur_dev_debug) cur_dev_debug->watch_list = nullptr;
-}
 void cdb_free_frames() {
     if (cur_dev_debug) {
         cur_dev_debug->frame_head = nullptr;

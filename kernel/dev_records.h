@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kernel/display_state.h"
+
 struct mem_block;
 
 // The state of up to 32 device pins, kept for the current and the
@@ -55,34 +57,6 @@ struct region_store {
 struct page_slot {
     long pos;
     page_slot *next;
-};
-
-// A sorted, gap-free list of address ranges with a value each.
-struct dbg_range {
-    uint32_t value;
-    uint32_t start;
-    uint32_t end; // inclusive
-    dbg_range *next;
-};
-
-// The last 16 accesses of one kind to a region.
-struct dbg_access_ring {
-    uint32_t total;      // accesses since the counts were last cleared
-    int32_t newest;      // 0-15
-    uint32_t since_insn; // accesses since the last instruction boundary
-    uint32_t addr[16];
-    uint32_t tag[16];
-};
-
-// Display state of one memory region.
-struct dbg_region_display {
-    dbg_range *modes;       // display mode per address
-    dbg_range *shown;       // display list of the change display
-    dbg_range *formats;     // display format per address
-    dbg_range *input_tags;  // input files bound to addresses
-    dbg_range *output_tags; // output files bound to addresses
-    dbg_access_ring writes;
-    dbg_access_ring reads;
 };
 
 // Register flags of one group.

@@ -27,26 +27,12 @@ template <typename T> T *alloc_array(size_t n, int zero) {
     return static_cast<T *>(dsp_alloc(n ? n * sizeof(T) : 1, zero));
 }
 
-void free_range_list(dbg_range **head) {
-    dbg_range *r = *head;
-    while (r) {
-        dbg_range *next = r->next;
-        dsp_free(r);
-        r = next;
-    }
-    *head = nullptr;
-}
-
-void free_display_lists(dev_debug *db, const dev_type *type) {
-    if (!db->region_display) return;
-    for (int i = 0; i < type->region_count; i++) {
-        dbg_region_display *d = &db->region_display[i];
-        free_range_list(&d->modes);
-        free_range_list(&d->shown);
-        free_range_list(&d->formats);
-        free_range_list(&d->input_tags);
-        free_range_list(&d->output_tags);
-    }
+void free_display_lists(dev_debug *db, const dev_type *type)
+{
+    if (!db->region_display)
+        return;
+    for (int i = 0; i < type->region_count; i++)
+        dbg_region_display_free(&db->region_display[i]);
 }
 
 // Region reset: display state cleared, disabled word and row end back to
@@ -261,8 +247,7 @@ void dev_reset_run_state() {
            offsetof(dev_debug, brk_list) - offsetof(dev_debug, boundary_word));
     db->reset_word = 1;
     db->brk_list = nullptr;
-    dbg_watch_free_all();
-    db->watch_list = nullptr;
+    dbg_watch_clear(&db->watches);
     cdb_free_frames();
 
     // 2. Host I/O.
@@ -378,7 +363,7 @@ void dev_delete(int num) {
             dsp_free(db->region_display);
             dbg_debug_info_free();
             brk_delete_all();
-            dbg_watch_free_all();
+            dbg_watch_clear(&db->watches);
             cdb_free_frames();
             if (db->dev_log) fclose(db->dev_log);
         }

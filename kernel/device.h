@@ -11,13 +11,13 @@
 #include "gui/fe_output.h"
 #include "kernel/dev_records.h"
 #include "kernel/dev_type.h"
+#include "kernel/display_state_watch.h"
 
 constexpr int dev_max = 32;
 
 struct core_support;
 struct iof_file;
 struct brk_point;
-struct watch_entry;
 struct cdb_frame;
 struct dbg_info;
 
@@ -103,7 +103,7 @@ struct dev_debug {
     // 7. Breakpoint list (sorted by number).
     brk_point *brk_list;
     // 8. Watch list and C frame list.
-    watch_entry *watch_list;
+    watch_list watches;
     cdb_frame *frame_head;
     cdb_frame *frame_tail;
     cdb_frame *frame_sel;
