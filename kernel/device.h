@@ -1,20 +1,27 @@
 // Device records: `dev_state` (the machine state the simulation reads and
 // writes) and `dev_debug` (the debugger's state around it), the two device
-// tables of `dev_max` slots, and the current-device pointers through which
-// nearly all code reaches the device being worked on.
+// tables of `dev_max` slots, the current-device pointers through which
+// nearly all code reaches the device being worked on, and the device life
+// cycle (create, select, reset, delete) with the file-path helpers.
 #pragma once
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #include "gui/fe_output.h"
+#include "kernel/dev_records.h"
+#include "kernel/dev_type.h"
+#include "kernel/display_state_watch.h"
 
 constexpr int dev_max = 32;
 
-struct dev_type;
 struct core_support;
+struct iof_file;
+struct brk_point;
+struct cdb_frame;
+struct dbg_info;
 
-// Run flags of dev_state.
+// Run flags of dev_state (`dev_run_flags`).
 enum dev_run_flags : uint32_t {
     run_insn_done = 0x1,
     run_rep_done = 0x2,
@@ -30,19 +37,88 @@ struct dev_state {
     int32_t type_index;
     int32_t elf_flag;
     int32_t dev_num;
+    uint32_t **reg_blocks; // per group: state_words words
+    region_store *regions; // per memory-map row
+    FILE *page_file;       // null until the first page-out
+    page_slot *free_pages; // page-file slots whose blocks were read back
+    pin_group_pair *pins;  // per pin group
     uint32_t pc;
     uint32_t cycle_count;
     uint32_t insn_count;
-    uint32_t run_flags;
+    sim_control *sim;
+    uint32_t run_flags; // dev_run_flags
     int32_t user_break;
     char work_dir[256];
+    uint32_t *bus_pins;       // pin-level bus record, or null
+    int32_t pin_read_pending; // a claimed peripheral read waits for bus word 5
+    char page_path[256];      // the page file this run created ("" none)
 };
 
 struct dev_debug {
+    // 1. Display state per memory region.
+    dbg_region_display *region_display;
+    // 2. Register flags per register group.
+    reg_flag_pair *reg_flags;
+
+    // 3. Run words.  Everything from here up to brk_list is cleared at
+    //    every run-state reset.
+    uint32_t boundary_word; // set by the cycle model, cleared per instruction
+    uint32_t end_of_input;  // set by the input readers, cleared per instruction
+    uint32_t run_word;      // cleared by dev_clear_run_state
+    int32_t run_count;
+    int32_t run_break_number; // breakpoint that `go` counts, 0 any
+    int32_t reset_word;       // 1 after a run-state reset
+    int32_t run_stop_mode;    // 0 go, 1-4 counted stepping, 5+ source level
+    int32_t next_unit;        // step unit
+    int32_t halt_at_breaks;
     int32_t running;
-    FILE *dev_log;  // the session log ("log s"), closed at reset and delete
+    FILE *dev_log; // the session log ("log s")
+
+    // 4. I/O files and the break-action counters CNT1 to CNT4.
+    iof_file *iof_in_untimed;
+    iof_file *iof_in_timed;
+    iof_file *iof_out_untimed;
+    iof_file *iof_out_timed;
+    int32_t cnt[4];
+    int32_t iof_next_id;
+
+    // 5. Profiler.
+    prof_block prof;
+
+    // 6. Command and view state of the debugger commands.
+    int32_t default_radix;
+    int32_t display_labels;
+    uint32_t disasm_next;
+    int32_t disasm_space;
+    int32_t disasm_continue;
+    uint32_t asm_address;
+    int32_t log_status_line;
+    int32_t source_window_open;
+    uint32_t step_target;
+    int32_t step_target_space;
+    int32_t step_line;
+    char dev_log_path[256];
+    char load_path[256];
+
+    // 7. Breakpoint list (sorted by number).
+    brk_point *brk_list;
+    // 8. Watch list and C frame list.
+    watch_list watches;
+    cdb_frame *frame_head;
+    cdb_frame *frame_tail;
+    cdb_frame *frame_sel;
+    // 9. Session lines.
     session_ring *ring;
-    int32_t view_mode;  // 0 session, 1 source view, 2 disassembly view
+    // 10. Instruction history.
+    int32_t hist_index;
+    int32_t hist_count;
+    uint32_t (*hist)[dev_history_words];
+    // 11. Debug information of the loaded program.
+    dbg_info *debug_info;
+    // 12. Host I/O.
+    hio_state hio;
+    // 13. View mode: 0 session, 1 and 2 the source and disassembly views.
+    int32_t view_mode;
 };
 
 extern dev_debug *dev_debugs[dev_max];
@@ -56,6 +132,27 @@ extern int cur_dev_num;
 // The device that a user break stops: the one dev_select made current last.
 extern int dev_break_target;
 
-int dev_create(int num, const char *type_name);
+// The comma-separated search path of the `path` command.
+extern char dbg_search_path[1024];
+
+// Life cycle.
+int dev_create(int num, const char *type_name); // 1 created, 0 failed
 void dev_delete(int num);
-int dev_select(int num);
+void dev_delete_all(); // program end
+void dev_reset(int num, int mode);
+int dev_select(int num); // type index, -1 failed
+void dev_set_elf_flag(int num, int value);
+// Makes a device current for the kernel (not cur_dev_num); 0 when empty.
+int dev_make_current(int num);
+
+// On the current device.
+void dev_reset_run_state();
+void dev_reset_groups(int kind, int32_t arg);
+void dev_clear_run_state();
+
+// The register block and flag words of a group of the current device.
+uint32_t *dev_group_block(int group);
+
+// Paths: the result is at most 256 characters (out holds 256).
+void dbg_path_join(const char *dir, const char *name, const char *ext, char *out);
+int dbg_path_find(const char *name, const char *ext, char *out);

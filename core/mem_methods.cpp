@@ -1,0 +1,216 @@
+// Memory methods of the dogwood core: the read, write, fill and classify
+// methods that every device type shares.  A logical address (p, x, y) is
+// classified to internal RAM, ROM or external memory; the two-word spaces
+// read the Y and X words; external spaces and em live in the paged store
+// (with the unified external-memory modes); internal peripheral areas go
+// over the register groups' bus; everything else is the row's own words.
+#include "core/mem_methods_impl.h"
+#include "kernel/dev_access.h"
+#include "kernel/mem_store.h"
+
+namespace {
+
+int dev_num() {
+    return cur_dev_state->dev_num;
+}
+
+bool is_external(int32_t s) {
+    return s == space_pe || s == space_xe || s == space_ye;
+}
+
+// The two spaces of a two-word space: Y first, X second.
+bool pair_spaces(int32_t space, int32_t *y, int32_t *x) {
+    switch (space) {
+    case space_l:
+        *y = space_y;
+        *x = space_x;
+        return true;
+    case space_li:
+        *y = space_yi;
+        *x = space_xi;
+        return true;
+    case space_le:
+        *y = space_ye;
+        *x = space_xe;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Redirection of external accesses by the unified external-memory mode.
+int32_t unify(int32_t space, uint32_t addr) {
+    switch (cur_dev_state->sim->unified) {
+    case 1:
+        return addr < 0xff80 ? space_pe : space_ye;
+    case 2:
+        return space == space_ye ? space_xe : space;
+    default:
+        return space;
+    }
+}
+
+int em_read_bytes(uint32_t addr, int n, uint32_t *out) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; i++) {
+        uint32_t b = 0;
+        if (!mem_store_read(dev_num(), space_em, addr + uint32_t(i), &b)) return 0;
+        v |= (b & 0xff) << (8 * i);
+    }
+    *out = v;
+    return n;
+}
+
+int em_write_bytes(uint32_t addr, int n, uint32_t value) {
+    value &= 0xffffff;
+    for (int i = 0; i < n; i++)
+        if (!mem_store_write(dev_num(), space_em, addr + uint32_t(i), (value >> (8 * i)) & 0xff))
+            return 0;
+    return n;
+}
+
+uint32_t width_mask(int r) {
+    return (cur_dev_type->regions[r].width & width_16_bit) ? 0xffff : 0xffffff;
+}
+
+// The word of row r at addr, or null when the row has no word there.
+uint32_t *row_word(int r, uint32_t addr) {
+    const mem_region &row = cur_dev_type->regions[r];
+    region_store &rs = cur_dev_state->regions[r];
+    if (!rs.words || addr < row.start || addr > rs.end) return nullptr;
+    uint32_t off = addr - row.start;
+    return off < rs.capacity ? &rs.words[off] : nullptr;
+}
+
+} // namespace
+
+int mem_row_of(int32_t space, uint32_t addr) {
+    int r = dev_region_find(space, addr);
+    return cur_dev_type->regions[r].space == space ? r : -1;
+}
+
+int mem_row_holds(int r, uint32_t addr) {
+    if (r < 0) return 0;
+    return addr >= cur_dev_type->regions[r].start && addr <= cur_dev_state->regions[r].end;
+}
+
+int mem_row_disabled(int r) {
+    return r >= 0 && cur_dev_state->regions[r].disabled;
+}
+
+int core_mem_find_region(int32_t space, uint32_t addr) {
+    return dev_region_find(space, addr);
+}
+
+int32_t core_mem_classify(int32_t space, uint32_t addr) {
+    int32_t ram, rom, ext;
+    switch (space) {
+    case space_p:
+    case space_p_alias: {
+        if (cur_dev_type->space_map[space_pr] >= 0 &&
+            mem_row_holds(mem_row_of(space_pr, addr), addr))
+            return space_pr;
+        int r = mem_row_of(space_pi, addr);
+        if (mem_row_holds(r, addr) && !mem_row_disabled(r)) return space_pi;
+        return space_pe;
+    }
+    case space_x:
+        ram = space_xi, rom = space_xr, ext = space_xe;
+        break;
+    case space_y:
+        ram = space_yi, rom = space_yr, ext = space_ye;
+        break;
+    default:
+        return space;
+    }
+    int r = mem_row_of(ram, addr);
+    if (mem_row_holds(r, addr) && !mem_row_disabled(r)) return ram;
+    // Types without a data ROM (dogwood-d, -e) have no rom rows: external.
+    if (cur_dev_type->space_map[rom] >= 0 && mem_row_holds(mem_row_of(rom, addr), addr)) return rom;
+    return ext;
+}
+
+int core_mem_is_mapped_x(int32_t space, uint32_t addr) {
+    if (core_mem_classify(space, addr) != space_xi) return 0;
+    int r = mem_row_of(space_xi, addr & 0xffff);
+    return r >= 0 && (cur_dev_type->regions[r].flags & region_periph) ? 1 : 0;
+}
+
+int core_mem_read(int32_t space, uint32_t addr, uint32_t *out) {
+    out[0] = 0;
+    if (space == space_e0 || space == space_e1)
+        return em_read_bytes(addr, space == space_e0 ? 2 : 3, out);
+    if (space == space_em) return mem_store_read(dev_num(), space_em, addr, out);
+    addr &= 0xffff;
+    int32_t ys, xs;
+    if (pair_spaces(space, &ys, &xs)) {
+        out[1] = 0;
+        int sy = core_mem_read(ys, addr, &out[0]);
+        int sx = core_mem_read(xs, addr, &out[1]);
+        return sy & sx;
+    }
+    if (space == space_p || space == space_x || space == space_y || space == space_p_alias)
+        space = core_mem_classify(space, addr);
+    int r = mem_row_of(space, addr);
+    if (r < 0) return 0;
+    const mem_region &row = cur_dev_type->regions[r];
+    int status;
+    if (is_external(space)) {
+        space = unify(space, addr);
+        out[0] = cur_dev_state->pins ? cur_dev_state->pins[7].cur.levels : 0;
+        status = mem_store_read(dev_num(), space, addr, out);
+    } else if ((space == space_xi || space == space_yi) && (row.flags & region_periph)) {
+        if (space == space_xi)
+            dev_bus_read(addr, out, 0);
+        else
+            dev_bus_read_alt(addr, out, 0);
+        status = 1;
+    } else {
+        const uint32_t *w = row_word(r, addr);
+        if (!w) return 0;
+        out[0] = *w;
+        status = 1;
+    }
+    out[0] &= width_mask(r);
+    return status;
+}
+
+int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
+    if (space == space_e0 || space == space_e1)
+        return em_write_bytes(addr, space == space_e0 ? 2 : 3, in[0]);
+    if (space == space_em) return mem_store_write(dev_num(), space_em, addr, in[0] & 0xffffff);
+    addr &= 0xffff;
+    int32_t ys, xs;
+    if (pair_spaces(space, &ys, &xs)) {
+        int sy = core_mem_write(ys, addr, &in[0]);
+        int sx = core_mem_write(xs, addr, &in[1]);
+        return sy & sx;
+    }
+    if (space == space_p || space == space_x || space == space_y || space == space_p_alias)
+        space = core_mem_classify(space, addr);
+    int r = mem_row_of(space, addr);
+    if (r < 0) return 0; // the type has no memory there
+    const mem_region &row = cur_dev_type->regions[r];
+    if (is_external(space))
+        return mem_store_write(dev_num(), unify(space, addr), addr, in[0] & 0xffffff);
+    if ((space == space_xi || space == space_yi) && (row.flags & region_periph)) {
+        if (space == space_xi)
+            dev_bus_write(addr, in[0], 0);
+        else
+            dev_bus_write_alt(addr, in[0], 0);
+        return 1;
+    }
+    if (addr < row.start || addr > cur_dev_state->regions[r].end) return 0;
+    if (row.flags & region_read_only) return 1; // ROM ignores writes
+    uint32_t *w = row_word(r, addr);
+    if (!w) return 0;
+    *w = in[0] & 0xffffff;
+    return 1;
+}
+
+int core_mem_fill(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value) {
+    int stride = space == space_e0 ? 2 : space == space_e1 ? 3 : 1;
+    for (uint32_t i = 0; i < count; i++)
+        core_mem_write(space, addr + i * uint32_t(stride), value);
+    return stride;
+}

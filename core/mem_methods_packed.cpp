@@ -1,0 +1,128 @@
+// Packed memory methods: a 24-bit value spread over consecutive words --
+// 16 + 8 bits over two data words, the Y and X words of a two-word space,
+// 8-bit words (byte-wide memories) or the little-endian bytes of e0/e1.
+#include "core/mem_methods_impl.h"
+#include "kernel/mem_methods.h"
+
+namespace {
+
+bool is_data_space(int32_t s) {
+    switch (s) {
+    case space_x:
+    case space_y:
+    case space_xe:
+    case space_xi:
+    case space_xr:
+    case space_ye:
+    case space_yi:
+    case space_yr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_pair_space(int32_t s) {
+    return s == space_l || s == space_li || s == space_le;
+}
+
+int32_t byte_space(int32_t s) {
+    switch (s) {
+    case space_l:
+        return space_y;
+    case space_p_alias:
+        return space_p;
+    case space_le:
+        return space_ye;
+    case space_li:
+        return space_yi;
+    default:
+        return s;
+    }
+}
+
+} // namespace
+
+int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out) {
+    space = byte_space(space);
+    uint32_t v = 0;
+    int ok = 1;
+    for (uint32_t i = 0; i < 3; i++) {
+        uint32_t w[2] = {0, 0};
+        ok &= core_mem_read(space, addr + i, w);
+        v |= (w[0] & 0xff) << (8 * i);
+    }
+    *out = v;
+    return ok ? 3 : 0;
+}
+
+int core_mem_write_packed3(int32_t space, uint32_t addr, uint32_t value) {
+    space = byte_space(space);
+    for (uint32_t i = 0; i < 3; i++) {
+        uint32_t w[2] = {(value >> (8 * i)) & 0xff, 0};
+        core_mem_write(space, addr + i, w);
+    }
+    return 3;
+}
+
+int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag) {
+    *out = 0;
+    if (space == space_e0 || space == space_e1) {
+        uint32_t v = 0;
+        uint32_t used = 0; // em bytes assembled
+        while (used * 8 < 24) {
+            uint32_t w[2] = {0, 0};
+            int n = core_mem_read(space, addr + used, w);
+            if (!n) return 0;
+            v |= w[0] << (8 * used);
+            used += uint32_t(n);
+        }
+        *out = v & 0xffffff;
+        return int(used);
+    }
+    if (byte_flag) return core_mem_read_packed3(space, addr, out);
+    if (is_data_space(space)) {
+        uint32_t lo[2] = {0, 0}, hi[2] = {0, 0};
+        int ok = core_mem_read(space, addr, lo) & core_mem_read(space, addr + 1, hi);
+        *out = ((hi[0] << 16) & 0xffffff) | (lo[0] & 0xffff);
+        return ok ? 2 : 0;
+    }
+    if (is_pair_space(space)) {
+        uint32_t w[2] = {0, 0};
+        int ok = core_mem_read(space, addr, w);
+        *out = ((w[1] << 16) & 0xffffff) | (w[0] & 0xffff);
+        return ok ? 1 : 0;
+    }
+    uint32_t w[2] = {0, 0};
+    int ok = core_mem_read(byte_space(space), addr, w);
+    *out = w[0];
+    return ok;
+}
+
+int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
+    if (space == space_e0 || space == space_e1) {
+        uint32_t used = 0;
+        while (used * 8 < 24) {
+            uint32_t w[2] = {value >> (8 * used), 0};
+            int n = core_mem_write(space, addr + used, w);
+            if (!n) return 0;
+            used += uint32_t(n);
+        }
+        return int(used);
+    }
+    if (byte_flag) return core_mem_write_packed3(space, addr, value);
+    if (is_data_space(space)) {
+        uint32_t lo[2] = {value & 0xffff, 0}, hi[2] = {(value >> 16) & 0xff, 0};
+        core_mem_write(space, addr, lo);
+        core_mem_write(space, addr + 1, hi);
+        return 2;
+    }
+    if (is_pair_space(space)) {
+        uint32_t w[2] = {value & 0xffff, (value >> 16) & 0xff};
+        core_mem_write(space, addr, w);
+        return 1;
+    }
+    uint32_t w[2] = {value, 0};
+    core_mem_write(byte_space(space), addr, w);
+    return 1;
+}

@@ -1,0 +1,196 @@
+// Device access layer: registers through the register group's operations,
+// memory through the type's memory methods, memory-mapped peripheral
+// registers through a broadcast to every group, and the lookups of
+// registers and memory spaces by name.
+#include <cctype>
+#include <cstring>
+
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+
+namespace {
+
+// Points cur_dev_state and cur_dev_type at a device (cur_dev_debug stays).
+bool select_state(int dev) {
+    if (dev < 0 || dev >= dev_max || !dev_states[dev]) return false;
+    cur_dev_state = dev_states[dev];
+    cur_dev_type = dev_types[cur_dev_state->type_index];
+    return true;
+}
+
+// Saves and restores cur_dev_state and cur_dev_type around a memory call.
+struct state_guard {
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    ~state_guard() {
+        cur_dev_state = st;
+        cur_dev_type = type;
+    }
+};
+
+int lower(int c) {
+    return tolower(static_cast<unsigned char>(c));
+}
+
+} // namespace
+
+int dbg_name_cmp(const char *a, const char *b) {
+    for (;; a++, b++) {
+        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca != cb) {
+            ca = lower(ca);
+            cb = lower(cb);
+            if (ca != cb) return ca - cb;
+        }
+        if (!ca) return 0;
+    }
+}
+
+int dbg_name_ncmp(const char *a, const char *b, int n) {
+    for (int i = 0; i < n; i++, a++, b++) {
+        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca != cb) {
+            ca = lower(ca);
+            cb = lower(cb);
+            if (ca != cb) return ca - cb;
+        }
+        if (!ca) return 0;
+    }
+    return 0;
+}
+
+int dev_space_name_cmp(const char *a, const char *b) {
+    return dbg_name_cmp(a, b);
+}
+
+int dbg_str_lower(char *text) {
+    for (; *text; text++)
+        *text = char(lower(*text));
+    return 1;
+}
+
+int dev_reg_read(int dev, int group, int reg, uint32_t *out) {
+    if (!select_state(dev)) return 0;
+    cur_dev_type->groups[group].ops->get_reg(group, reg, out);
+    return 1;
+}
+
+int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
+    if (!select_state(dev)) return 0;
+    const reg_group &grp = cur_dev_type->groups[group];
+    const periph_ops *ops = grp.ops;
+    if (reg >= 0 && uint32_t(reg) < ops->reg_count && ops->reg_table &&
+        (ops->reg_table[reg].attrs & reg_attr_bus_write)) {
+        dev_bus_write(grp.base + ops->reg_table[reg].offset, value[0], 1);
+        return 1;
+    }
+    ops->set_reg(group, reg, value);
+    return 1;
+}
+
+int dev_reg_find(int dev, const char *name, int *group, int *reg) {
+    if (!select_state(dev) || !name || !*name) return 0;
+    const dev_type *type = cur_dev_type;
+    for (int g = 0; g < type->group_count; g++) {
+        const reg_group &grp = type->groups[g];
+        if (grp.suffix && grp.suffix[0]) continue;
+        const periph_ops *ops = grp.ops;
+        for (uint32_t r = 0; ops->reg_table && r < ops->reg_count; r++) {
+            if (dbg_name_cmp(ops->reg_table[r].name, name) == 0) {
+                *group = g;
+                *reg = int(r);
+                return 1;
+            }
+        }
+    }
+    size_t len = strlen(name);
+    char suffix = name[len - 1];
+    for (int g = 0; g < type->group_count; g++) {
+        const reg_group &grp = type->groups[g];
+        if (!grp.suffix || grp.suffix[0] != suffix) continue;
+        const periph_ops *ops = grp.ops;
+        for (uint32_t r = 0; ops->reg_table && r < ops->reg_count; r++) {
+            const char *rn = ops->reg_table[r].name;
+            if (strlen(rn) + 1 == len && dbg_name_ncmp(rn, name, int(len - 1)) == 0) {
+                *group = g;
+                *reg = int(r);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void dev_bus_write(uint32_t addr, uint32_t value, int flag) {
+    const dev_type *type = cur_dev_type;
+    for (int g = 0; g < type->group_count; g++)
+        if (type->groups[g].ops->write_x) type->groups[g].ops->write_x(g, addr, value, flag);
+}
+
+void dev_bus_read(uint32_t addr, uint32_t *out, int flag) {
+    *out = 0;
+    const dev_type *type = cur_dev_type;
+    for (int g = 0; g < type->group_count; g++)
+        if (type->groups[g].ops->read_x) type->groups[g].ops->read_x(g, addr, out, flag);
+}
+
+void dev_bus_write_alt(uint32_t addr, uint32_t value, int flag) {
+    const dev_type *type = cur_dev_type;
+    for (int g = 0; g < type->group_count; g++)
+        if (type->groups[g].ops->write_y) type->groups[g].ops->write_y(g, addr, value, flag);
+}
+
+void dev_bus_read_alt(uint32_t addr, uint32_t *out, int flag) {
+    *out = 0;
+    const dev_type *type = cur_dev_type;
+    for (int g = 0; g < type->group_count; g++)
+        if (type->groups[g].ops->read_y) type->groups[g].ops->read_y(g, addr, out, flag);
+}
+
+int dev_mem_read(int dev, int32_t space, uint32_t addr, uint32_t *out) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    return cur_dev_type->methods->read_word(space, addr, out);
+}
+
+int dev_mem_write(int dev, int32_t space, uint32_t addr, const uint32_t *in) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    return cur_dev_type->methods->write_word(space, addr, in);
+}
+
+int dev_mem_write_block(int dev, int32_t space, uint32_t addr, uint32_t count,
+                        const uint32_t *value) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    return cur_dev_type->methods->fill(space, addr, count, value);
+}
+
+int dev_mem_read_any(int dev, int32_t space, uint32_t addr, uint32_t *out) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    const mem_methods *m = cur_dev_type->methods;
+    if (cur_dev_type->core_id == 715 && m->read_packed) return m->read_packed(space, addr, out, 1);
+    return m->read_word(space, addr, out);
+}
+
+int dev_mem_write_any(int dev, int32_t space, uint32_t addr, const uint32_t *in) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    const mem_methods *m = cur_dev_type->methods;
+    if (cur_dev_type->core_id == 715 && m->write_packed)
+        return m->write_packed(space, addr, in[0], 1);
+    return m->write_word(space, addr, in);
+}
+
+int dev_space_find(int dev, const char *name, int32_t *space) {
+    if (dev < 0 || dev >= dev_max || !dev_states[dev] || !name) return 0;
+    const dev_type *type = dev_types[dev_states[dev]->type_index];
+    for (int i = 0; i < type->region_count; i++) {
+        if (dev_space_name_cmp(type->regions[i].name, name) == 0) {
+            *space = type->regions[i].space;
+            return 1;
+        }
+    }
+    return 0;
+}

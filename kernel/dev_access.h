@@ -1,0 +1,35 @@
+// Device access layer: registers and memory of a device by number, through
+// the operations tables of the device's type, and the lookups of registers
+// and memory spaces by the names the user types.
+#pragma once
+
+#include <cstdint>
+
+// Registers (the device becomes current: cur_dev_state and cur_dev_type).
+int dev_reg_read(int dev, int group, int reg, uint32_t *out);
+int dev_reg_write(int dev, int group, int reg, const uint32_t *value);
+int dev_reg_find(int dev, const char *name, int *group, int *reg);
+
+// Bus broadcasts on the current device: every group is asked in order.
+void dev_bus_write(uint32_t addr, uint32_t value, int flag);
+void dev_bus_read(uint32_t addr, uint32_t *out, int flag);
+void dev_bus_write_alt(uint32_t addr, uint32_t value, int flag);
+void dev_bus_read_alt(uint32_t addr, uint32_t *out, int flag);
+
+// Memory by device number; the current pointers are restored afterwards.
+// An empty device slot returns 0.
+int dev_mem_read(int dev, int32_t space, uint32_t addr, uint32_t *out);
+int dev_mem_write(int dev, int32_t space, uint32_t addr, const uint32_t *in);
+int dev_mem_write_block(int dev, int32_t space, uint32_t addr, uint32_t count,
+                        const uint32_t *value);
+int dev_mem_read_any(int dev, int32_t space, uint32_t addr, uint32_t *out);
+int dev_mem_write_any(int dev, int32_t space, uint32_t addr, const uint32_t *in);
+
+// Memory space by name ("PI" finds pi); 1 found, 0 not.
+int dev_space_find(int dev, const char *name, int32_t *space);
+
+// Case-insensitive name comparison: 0 when equal.
+int dbg_name_cmp(const char *a, const char *b);
+int dbg_name_ncmp(const char *a, const char *b, int n);
+int dev_space_name_cmp(const char *a, const char *b);
+int dbg_str_lower(char *text);

@@ -1,0 +1,15 @@
+// Services of other subsystems that the device life cycle calls when a
+// device is reset or deleted.  Until those subsystems land, stand-ins in
+// kernel/dev_hooks_standin.cpp do nothing.
+#pragma once
+
+// I/O files: close and remove every file of the current device's lists.
+void iof_close_all();
+// Breakpoints: delete every breakpoint of the current device.
+void brk_delete_all();
+// C debugger: frame list, data space and target parameters.
+void cdb_free_frames();
+void cdb_set_data_space();
+void cdb_set_target_params();
+// Debug information of the loaded program of the current device.
+void dbg_debug_info_free();

@@ -1,0 +1,21 @@
+// Stand-ins for the services of kernel/dev_hooks.h whose subsystems are
+// not built yet.  Each subsystem deletes its lines here when it lands.
+#include "kernel/dev_hooks.h"
+#include "kernel/device.h"
+
+void iof_close_all() {}
+void brk_delete_all() {
+    if (cur_dev_debug) cur_dev_debug->brk_list = nullptr;
+}
+void cdb_free_frames() {
+    if (cur_dev_debug) {
+        cur_dev_debug->frame_head = nullptr;
+        cur_dev_debug->frame_tail = nullptr;
+        cur_dev_debug->frame_sel = nullptr;
+    }
+}
+void cdb_set_data_space() {}
+void cdb_set_target_params() {}
+void dbg_debug_info_free() {
+    if (cur_dev_debug) cur_dev_debug->debug_info = nullptr;
+}

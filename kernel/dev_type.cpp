@@ -1,0 +1,88 @@
+// Lookups on the device-type tables: the type by name, the space-code
+// maps built at start-up, and the region search that finds the memory-map
+// row holding an address.
+#include <cstring>
+
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+
+namespace {
+bool maps_built;
+}
+
+uint32_t dev_type_flags_of(const dev_type *type) {
+    return type->flags_fn ? type->flags_fn() : type->flags;
+}
+
+int dev_type_pin_iface_on(const dev_type *type) {
+    return type->pin_iface && type->pin_iface->enabled;
+}
+
+static void store_map(const dev_type *type) {
+    for (int i = type->region_count - 1; i >= 0; i--)
+        type->space_map[type->regions[i].space] = i;
+}
+
+void dev_type_build_maps() {
+    gui_screen_start();
+    for (int t = 0; t < dev_type_count; t++) {
+        const dev_type *type = dev_types[t];
+        for (int s = 0; s < mem_space_count; s++)
+            type->space_map[s] = -1;
+        store_map(type);
+    }
+    maps_built = true;
+}
+
+void dev_type_build_maps_once() {
+    if (!maps_built) dev_type_build_maps();
+}
+
+int dev_type_find(const char *name) {
+    if (!name) return -1;
+    for (int t = 0; t < dev_type_count && dev_types[t]; t++)
+        if (dbg_name_cmp(dev_types[t]->name, name) == 0) return t;
+    return -1;
+}
+
+int dev_type_select(const char *name) {
+    int t = dev_type_find(name);
+    if (t < 0) return -1;
+    dev_type_build_maps_once();
+    cur_dev_type = dev_types[t];
+    store_map(cur_dev_type);
+    return t;
+}
+
+int dev_region_find_in(const dev_type *type, const dev_state *st, int32_t space, uint32_t addr) {
+    if (space < 0 || space >= mem_space_count) return 0;
+    dev_type_build_maps_once();
+    int first = type->space_map[space];
+    if (first < 0) return 0;
+    // Row ends are the current device's when it is of this type: a remap
+    // moves them for that device only.
+    const region_store *rs = nullptr;
+    if (st && st->regions && dev_types[st->type_index] == type) rs = st->regions;
+    bool short_addr = (dev_type_flags_of(type) & type_flag_addr16) != 0;
+    auto holds = [&](int i) {
+        uint32_t lo = type->regions[i].start;
+        uint32_t hi = rs ? rs[i].end : type->regions[i].end;
+        uint32_t a = addr;
+        if (short_addr) {
+            lo &= 0xffff;
+            hi &= 0xffff;
+            a &= 0xffff;
+        }
+        return a >= lo && a <= hi;
+    };
+    if (holds(first)) return first;
+    if (!(type->regions[first].flags & region_more)) return 0;
+    for (int i = first + 1; i < type->region_count; i++)
+        if (type->regions[i].space == space && holds(i)) return i;
+    return first;
+}
+
+int dev_region_find(int32_t space, uint32_t addr) {
+    if (!cur_dev_type) return 0;
+    return dev_region_find_in(cur_dev_type, cur_dev_state, space, addr);
+}

@@ -1,0 +1,52 @@
+// The memory methods of a device type: every memory access of the
+// debugger, the loaders and the core models goes through this table.  All
+// methods work on the current device and type (cur_dev_state, cur_dev_type).
+#pragma once
+
+#include <cstdint>
+
+struct mem_methods {
+    // Reads one value: out[0] (and out[1] for the two-word spaces).
+    // Returns 1 ok, 0 when the address is in no region or the store failed;
+    // the e0/e1 views return the number of em bytes read.
+    int (*read_word)(int32_t space, uint32_t addr, uint32_t *out);
+    // Writes one value.  Returns 1 (e0/e1: bytes written), 0 when the
+    // address lands in no region or the store could not take it.
+    int (*write_word)(int32_t space, uint32_t addr, const uint32_t *in);
+    // Writes *value count times from addr upwards; returns the stride.
+    int (*fill)(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value);
+    // The region space that a logical address of p, x, y or 4 resolves to.
+    int32_t (*classify)(int32_t space, uint32_t addr);
+    // Optional: called with every new omr value; changes the current
+    // device's memory map only.
+    void (*remap)(uint32_t omr);
+    // A 24-bit value over consecutive words; returns the address units used.
+    int (*read_packed)(int32_t space, uint32_t addr, uint32_t *out, int byte_flag);
+    int (*write_packed)(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
+    // Slots 8 to 17: reserved for core families that no type here has.
+    const void *reserved[10];
+    uint32_t final_flag; // 1 in the instance of core_mem_remap_none
+};
+
+// The instances (core/mem_methods*.cpp).
+extern const mem_methods mem_methods_generic;
+extern const mem_methods mem_methods_region_switch;
+extern const mem_methods mem_methods_ram_size;
+extern const mem_methods mem_methods_fixed_none;
+extern const mem_methods mem_methods_fixed_nop;
+
+// The methods themselves (shared by every instance).
+int core_mem_read(int32_t space, uint32_t addr, uint32_t *out);
+int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in);
+int core_mem_fill(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value);
+int32_t core_mem_classify(int32_t space, uint32_t addr);
+int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag);
+int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
+int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out);
+int core_mem_write_packed3(int32_t space, uint32_t addr, uint32_t value);
+void core_mem_remap_regions(uint32_t omr);
+void core_mem_remap_ram_size(uint32_t omr);
+void core_mem_remap_none(uint32_t omr);
+void core_mem_remap_nop(uint32_t omr);
+int core_mem_find_region(int32_t space, uint32_t addr);
+int core_mem_is_mapped_x(int32_t space, uint32_t addr);
