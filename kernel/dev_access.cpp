@@ -76,8 +76,7 @@ int dev_reg_read(int dev, int group, int reg, uint32_t *out) {
 }
 
 int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
-    if (!select_state(dev))
-        return 0;
+    if (!select_state(dev)) return 0;
     return dev_reg_write_cur(group, reg, value);
 }
 
@@ -94,18 +93,15 @@ int dev_reg_write_cur(int group, int reg, const uint32_t *value) {
 }
 
 int dev_reg_find(int dev, const char *name, int *group, int *reg) {
-    if (!select_state(dev))
-        return 0;
+    if (!select_state(dev)) return 0;
     return dev_reg_find_in(cur_dev_type, name, group, reg);
 }
 
 int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg) {
-    if (!name || !*name)
-        return 0;
+    if (!name || !*name) return 0;
     for (int g = 0; g < type->group_count; g++) {
         const reg_group &grp = type->groups[g];
-        if (grp.suffix && grp.suffix[0])
-            continue;
+        if (grp.suffix && grp.suffix[0]) continue;
         const periph_ops *ops = grp.ops;
         for (uint32_t r = 0; ops->reg_table && r < ops->reg_count; r++) {
             if (dbg_name_cmp(ops->reg_table[r].name, name) == 0) {
@@ -119,8 +115,7 @@ int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg
     char suffix = name[len - 1];
     for (int g = 0; g < type->group_count; g++) {
         const reg_group &grp = type->groups[g];
-        if (!grp.suffix || grp.suffix[0] != suffix)
-            continue;
+        if (!grp.suffix || grp.suffix[0] != suffix) continue;
         const periph_ops *ops = grp.ops;
         for (uint32_t r = 0; ops->reg_table && r < ops->reg_count; r++) {
             const char *rn = ops->reg_table[r].name;

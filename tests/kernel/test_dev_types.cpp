@@ -138,8 +138,7 @@ TEST_F(DevTypes, SpaceMapGivesTheFirstRowOfASpace) {
         for (int s = 0; s < mem_space_count; s++) {
             int first = -1;
             for (int i = 0; i < t->region_count && first < 0; i++)
-                if (t->regions[i].space == s)
-                    first = i;
+                if (t->regions[i].space == s) first = i;
             ASSERT_EQ(t->space_map[s], first) << t->name << " space " << s;
         }
     }
@@ -149,19 +148,19 @@ struct find_case {
     int type;
     int32_t space;
     uint32_t addr;
-    uint32_t start;  // start of the row expected
+    uint32_t start; // start of the row expected
     int32_t row_space;
 };
 
 TEST_F(DevTypes, RegionSearch) {
     const find_case cases[] = {
         {type_dogwood_a, space_xi, 0x0800, 0x0, space_xi},
-        {type_dogwood_a, space_xi, 0xff90, 0xff80, space_xi},      // through the continuation
-        {type_dogwood_a, space_xi, 0x5000, 0x0, space_xi},         // in no row: the first row
+        {type_dogwood_a, space_xi, 0xff90, 0xff80, space_xi}, // through the continuation
+        {type_dogwood_a, space_xi, 0x5000, 0x0, space_xi},    // in no row: the first row
         {type_dogwood_a, space_pr, 0x6500, 0x6400, space_pr},
-        {type_dogwood_a, space_pe, 0x100, 0x0, space_p},           // first pe row has no continuation: row 0
-        {type_dogwood_a, space_p_alias, 0x100, 0x0, space_p},      // no row of space 4: row 0
-        {type_dogwood_i, space_xi, 0xd400, 0x8000, space_xi},      // overlap: the earlier row
+        {type_dogwood_a, space_pe, 0x100, 0x0, space_p}, // first pe row has no continuation: row 0
+        {type_dogwood_a, space_p_alias, 0x100, 0x0, space_p}, // no row of space 4: row 0
+        {type_dogwood_i, space_xi, 0xd400, 0x8000, space_xi}, // overlap: the earlier row
         {type_dogwood_i, space_xi, 0xd900, 0xd000, space_xi},
         {type_dogwood_a, space_em, 0xffffffff, 0x0, space_em},
     };
@@ -186,13 +185,12 @@ TEST_F(DevTypes, SuffixesAndPinDuplicates) {
     const dev_type *j = dev_types[type_dogwood_j];
     int pa22 = 0;
     for (int p = 0; p < j->pin_count; p++)
-        if (std::string(j->pins[p].name) == "pa22")
-            pa22++;
+        if (std::string(j->pins[p].name) == "pa22") pa22++;
     EXPECT_EQ(pa22, 2);
     const dev_type *a = dev_types[type_dogwood_a];
     EXPECT_STREQ(a->groups[12].name, "timer1");
     EXPECT_STREQ(a->groups[12].suffix, "1");
-    EXPECT_EQ(a->groups[10].prio_mask, 0u);  // the prescaler raises no interrupt
+    EXPECT_EQ(a->groups[10].prio_mask, 0u); // the prescaler raises no interrupt
     const dev_type *q = dev_types[type_dogwood_q];
     EXPECT_EQ(q->groups[0].req_a, 0x3ffu);
     EXPECT_EQ(q->groups[0].req_b, 0xfu);
