@@ -15,7 +15,8 @@ struct node_t {
     bool operator==(const node_t &) const = default;
 };
 
-std::vector<node_t> nodes(const dbg_range *l) {
+std::vector<node_t> nodes(const dbg_range *l)
+{
     std::vector<node_t> v;
     for (; l; l = l->next)
         v.push_back({l->value, l->start, l->end});
@@ -23,7 +24,8 @@ std::vector<node_t> nodes(const dbg_range *l) {
 }
 
 // Sorted, gap-free from 0 to the limit, neighbours of different values.
-void expect_well_formed(const dbg_range *l, uint32_t limit) {
+void expect_well_formed(const dbg_range *l, uint32_t limit)
+{
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->start, 0u);
     for (; l->next; l = l->next) {
@@ -39,56 +41,60 @@ struct RangeList : ::testing::Test {
     void TearDown() override { dbg_range_free(&list); }
 };
 
-TEST_F(RangeList, SplitMergeAndSplitAgain) {
+TEST_F(RangeList, SplitMergeAndSplitAgain)
+{
     dbg_range_set(&list, 0x10, 0x1f, 0xffff, 1);
     EXPECT_EQ(nodes(list), (std::vector<node_t>{{0, 0, 0xf}, {1, 0x10, 0x1f}, {0, 0x20, 0xffff}}));
     dbg_range_set(&list, 0x20, 0x2f, 0xffff, 1);
     EXPECT_EQ(nodes(list), (std::vector<node_t>{{0, 0, 0xf}, {1, 0x10, 0x2f}, {0, 0x30, 0xffff}}));
     dbg_range_set(&list, 0x18, 0x18, 0xffff, 0);
-    EXPECT_EQ(
-        nodes(list),
-        (std::vector<node_t>{
-            {0, 0, 0xf}, {1, 0x10, 0x17}, {0, 0x18, 0x18}, {1, 0x19, 0x2f}, {0, 0x30, 0xffff}}));
+    EXPECT_EQ(nodes(list), (std::vector<node_t>{{0, 0, 0xf},
+                                                {1, 0x10, 0x17},
+                                                {0, 0x18, 0x18},
+                                                {1, 0x19, 0x2f},
+                                                {0, 0x30, 0xffff}}));
     EXPECT_EQ(dbg_range_get(list, 0x17), 1u);
     EXPECT_EQ(dbg_range_get(list, 0x18), 0u);
     EXPECT_EQ(dbg_range_get(list, 0xffff), 0u);
 }
 
-TEST_F(RangeList, WrappingRangeMarksBothEnds) {
+TEST_F(RangeList, WrappingRangeMarksBothEnds)
+{
     dbg_range_set(&list, 0xfff0, 0x000f, 0xffff, 3);
-    EXPECT_EQ(nodes(list),
-              (std::vector<node_t>{{3, 0, 0xf}, {0, 0x10, 0xffef}, {3, 0xfff0, 0xffff}}));
+    EXPECT_EQ(nodes(list), (std::vector<node_t>{{3, 0, 0xf}, {0, 0x10, 0xffef}, {3, 0xfff0, 0xffff}}));
 }
 
-TEST_F(RangeList, ClearingGivesOneZeroNode) {
+TEST_F(RangeList, ClearingGivesOneZeroNode)
+{
     dbg_range_set(&list, 5, 9, 0xffff, 2);
     dbg_range_set(&list, 100, 200, 0xffff, 4);
     dbg_range_set(&list, 0, 0xffffffff, 0xffffffff, 0);
     EXPECT_EQ(nodes(list), (std::vector<node_t>{{0, 0, 0xffff}}));
 }
 
-TEST_F(RangeList, EmptyListReadsZero) {
-    EXPECT_EQ(dbg_range_get(list, 1234), 0u);
-}
+TEST_F(RangeList, EmptyListReadsZero) { EXPECT_EQ(dbg_range_get(list, 1234), 0u); }
 
-TEST_F(RangeList, RangeFromTheStartReusesTheHead) {
+TEST_F(RangeList, RangeFromTheStartReusesTheHead)
+{
     dbg_range_set(&list, 0, 3, 0xff, 1);
     EXPECT_EQ(nodes(list), (std::vector<node_t>{{1, 0, 3}, {0, 4, 0xff}}));
     dbg_range_set(&list, 0, 0xff, 0xff, 1);
     EXPECT_EQ(nodes(list), (std::vector<node_t>{{1, 0, 0xff}}));
 }
 
-TEST_F(RangeList, RangeBeyondTheLimitIsCut) {
+TEST_F(RangeList, RangeBeyondTheLimitIsCut)
+{
     dbg_range_set(&list, 0, 0xf, 0xff, 1);
     dbg_range_set(&list, 0x80, 0x1000, 0xff, 2);
     EXPECT_EQ(nodes(list), (std::vector<node_t>{{1, 0, 0xf}, {0, 0x10, 0x7f}, {2, 0x80, 0xff}}));
-    dbg_range_set(&list, 0x200, 0x300, 0xff, 3); // wholly beyond: ignored
+    dbg_range_set(&list, 0x200, 0x300, 0xff, 3);  // wholly beyond: ignored
     expect_well_formed(list, 0xff);
 }
 
 // Many overlapping sets against a plain array model: the list must always
 // agree with the model and stay sorted, gap-free and merged.
-TEST_F(RangeList, AgreesWithAnArrayModel) {
+TEST_F(RangeList, AgreesWithAnArrayModel)
+{
     constexpr uint32_t limit = 255;
     std::vector<uint32_t> model(limit + 1, 0);
     uint32_t seed = 12345;
@@ -114,7 +120,8 @@ TEST_F(RangeList, AgreesWithAnArrayModel) {
     }
 }
 
-TEST(AccessRing, KeepsTheLastSixteen) {
+TEST(AccessRing, KeepsTheLastSixteen)
+{
     dbg_access_ring ring{};
     for (uint32_t a = 1; a <= 17; a++)
         dbg_ring_record(&ring, a * 0x10, 0);
@@ -122,10 +129,11 @@ TEST(AccessRing, KeepsTheLastSixteen) {
     EXPECT_EQ(ring.count, 17u);
     EXPECT_EQ(dbg_ring_address(&ring, 0), 0x110u);
     EXPECT_EQ(dbg_ring_address(&ring, 15), 0x20u);
-    EXPECT_EQ(dbg_ring_address(&ring, 16), 0x110u); // the oldest was overwritten
+    EXPECT_EQ(dbg_ring_address(&ring, 16), 0x110u);  // the oldest was overwritten
 }
 
-TEST(NameCompare, IgnoresCaseAndOrdersUnsigned) {
+TEST(NameCompare, IgnoresCaseAndOrdersUnsigned)
+{
     EXPECT_EQ(dbg_strcasecmp("Dogwood-A", "dogwood-a"), 0);
     EXPECT_EQ(dbg_strcasecmp("sr", "SSH"), -1);
     EXPECT_EQ(dbg_strcasecmp("x1", "x"), 1);
@@ -136,12 +144,14 @@ TEST(NameCompare, IgnoresCaseAndOrdersUnsigned) {
 
 struct WatchList : ::testing::Test {
     watch_list list{};
-    void add(int number) {
+    void add(int number)
+    {
         auto *e = static_cast<watch_entry *>(gui_dsp_alloc(sizeof(watch_entry), 1));
         e->number = number;
         dbg_watch_insert(&list, e);
     }
-    std::vector<int> numbers() const {
+    std::vector<int> numbers() const
+    {
         std::vector<int> v;
         for (const watch_entry *e = list.next; e; e = e->next)
             v.push_back(e->number);
@@ -150,7 +160,8 @@ struct WatchList : ::testing::Test {
     void TearDown() override { dbg_watch_clear(&list); }
 };
 
-TEST_F(WatchList, FreeNumberIsTheLowestGap) {
+TEST_F(WatchList, FreeNumberIsTheLowestGap)
+{
     EXPECT_EQ(dbg_watch_free_number(&list), 1);
     add(4);
     add(1);
@@ -161,7 +172,8 @@ TEST_F(WatchList, FreeNumberIsTheLowestGap) {
     EXPECT_EQ(dbg_watch_free_number(&list), 5);
 }
 
-TEST_F(WatchList, DeleteAndFind) {
+TEST_F(WatchList, DeleteAndFind)
+{
     add(2);
     add(7);
     add(5);
