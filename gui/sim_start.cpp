@@ -6,32 +6,40 @@
 #include <string>
 
 #include "gui/fe_output.h"
+#include "kernel/cmd_devlink.h"
+#include "kernel/cmd_line.h"
+#include "kernel/cmd_macro.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "platform/headless.h"
 
-// Runs every line of a command file; 0 when it cannot be opened.
-static int run_command_file(const char *path)
+// Starts a command file as a macro file and runs it to its end; 0 when
+// it cannot be opened (the error has been reported).
+static int run_command_file(const char *name)
 {
-    FILE *f = fopen(path, "r");
-    if (!f)
+    char path[cmd_macro_path_max + 8];
+    devlink->path_find(name, ".cmd", path, sizeof path);
+    if (!cmd_macro_push(path))
         return 0;
-    std::string line;
-    int c;
-    while (true) {
-        line.clear();
-        while ((c = fgetc(f)) != EOF && c != '\n')
-            line += static_cast<char>(c);
-        if (c == EOF && line.empty())
-            break;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        cmd_run_line(cur_dev_num, line.c_str());
-        if (c == EOF)
-            break;
-    }
-    fclose(f);
+    cmd_macro_run_all();
     return 1;
+}
+
+// Runs a line typed on standard input: checked first, run when it passes.
+static void run_typed_line(const char *line)
+{
+    if (!cmd_dispatch(line)) {
+        gui_echo_line(line, 0);
+        if (cmd_error_msg)
+            gui_report_error(cmd_error_msg);
+        return;
+    }
+    cmd_history_add(line);
+    user_break_flag = 0;
+    cmd_run_line(cur_dev_num, line);
+    cmd_macro_run_all();
 }
 
 int sim_headless_main(int argc, char **argv)
@@ -46,15 +54,13 @@ int sim_headless_main(int argc, char **argv)
     dev_select(0);
     gui_print_line(sim_banner, 1);
     if (argc > 1) {
-        if (!run_command_file(argv[1])) {
-            char msg[300];
-            snprintf(msg, sizeof msg, "Cannot open command file %.255s", argv[1]);
-            gui_report_error(msg);
+        if (!run_command_file(argv[1]))
             return 1;
-        }
-        return exit_code;
+        return quit_on_error ? exit_code : 0;
     }
-    run_command_file("startup.cmd");
+    char startup[cmd_macro_path_max + 8];
+    if (devlink->path_find("startup", ".cmd", startup, sizeof startup))
+        run_command_file(startup);
     std::string line;
     int c;
     while (true) {
@@ -63,9 +69,15 @@ int sim_headless_main(int argc, char **argv)
             line += static_cast<char>(c);
         if (c == EOF && line.empty())
             break;
-        cmd_run_line(cur_dev_num, line.c_str());
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 255) {
+            gui_report_error("Command line too long (255 characters at most)");
+        } else {
+            run_typed_line(line.c_str());
+        }
         if (c == EOF)
             break;
     }
-    return exit_code;
+    return quit_on_error ? exit_code : 0;
 }

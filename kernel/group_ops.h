@@ -16,7 +16,10 @@ extern const periph_ops csim_ops_v1, csim_ops_v2, csim_ops_v3, csim_ops_v4, csim
 // Peripheral models.
 extern const periph_ops per_host_ops;
 extern const periph_ops per_rsi_ops;
-extern const periph_ops per_port_ops;
+extern const periph_ops per_portb_ops;
+extern const periph_ops per_portc_ops;
+extern const periph_ops per_portd_ops;
+extern const periph_ops per_porte_ops;
 extern const periph_ops per_count_ops;
 extern const periph_ops per_prescaler_ops;
 extern const periph_ops per_timer_ops;

@@ -1,0 +1,37 @@
+// STAND-IN, to be deleted by the front-end window task: the command rows
+// of the window commands with a provisional parse function that accepts
+// any arguments and does nothing (there are no windows in a headless run).
+#include "kernel/cmd_table.h"
+
+static int window_standin_run(const char *) { return 0; }
+static const cmd_action window_standin_action = {.run = window_standin_run, .flags = 0};
+static const cmd_action *window_standin_parse() { return &window_standin_action; }
+static constexpr const char *window_no_help[] = {nullptr};
+
+static constexpr const char *wasm_syntax[] = {"{WA}SM [args]", nullptr};
+static constexpr const char *wbreakpoint_syntax[] = {"{WB}REAKPOINT [args]", nullptr};
+static constexpr const char *wcalls_syntax[] = {"{WC}ALLS [args]", nullptr};
+static constexpr const char *wcommand_syntax[] = {"{WCO}MMAND [args]", nullptr};
+static constexpr const char *winput_syntax[] = {"{WI}NPUT [args]", nullptr};
+static constexpr const char *wlist_syntax[] = {"{WL}IST [args]", nullptr};
+static constexpr const char *wmemory_syntax[] = {"{WM}EMORY [args]", nullptr};
+static constexpr const char *woutput_syntax[] = {"{WO}UTPUT [args]", nullptr};
+static constexpr const char *wregister_syntax[] = {"{WR}EGISTER [args]", nullptr};
+static constexpr const char *wsession_syntax[] = {"{WSE}SSION [args]", nullptr};
+static constexpr const char *wsource_syntax[] = {"{WS}OURCE [args]", nullptr};
+static constexpr const char *wstack_syntax[] = {"{WST}ACK [args]", nullptr};
+static constexpr const char *wwatch_syntax[] = {"{WW}ATCH [args]", nullptr};
+
+const cmd_row cmd_row_wasm = {.name = "wasm", .abbrev = "wa", .topic = "wasm", .syntax = wasm_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wbreakpoint = {.name = "wbreakpoint", .abbrev = "wb", .topic = "wbreakpoint", .syntax = wbreakpoint_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wcalls = {.name = "wcalls", .abbrev = "wc", .topic = "wcalls", .syntax = wcalls_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wcommand = {.name = "wcommand", .abbrev = "wco", .topic = "wcommand", .syntax = wcommand_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 0, .while_running = 1};
+const cmd_row cmd_row_winput = {.name = "winput", .abbrev = "wi", .topic = "winput", .syntax = winput_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wlist = {.name = "wlist", .abbrev = "wl", .topic = "wlist", .syntax = wlist_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 0, .while_running = 1};
+const cmd_row cmd_row_wmemory = {.name = "wmemory", .abbrev = "wm", .topic = "wmemory", .syntax = wmemory_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_woutput = {.name = "woutput", .abbrev = "wo", .topic = "woutput", .syntax = woutput_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wregister = {.name = "wregister", .abbrev = "wr", .topic = "wregister", .syntax = wregister_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wsession = {.name = "wsession", .abbrev = "wse", .topic = "wsession", .syntax = wsession_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 0, .while_running = 1};
+const cmd_row cmd_row_wsource = {.name = "wsource", .abbrev = "ws", .topic = "wsource", .syntax = wsource_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wstack = {.name = "wstack", .abbrev = "wst", .topic = "wstack", .syntax = wstack_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wwatch = {.name = "wwatch", .abbrev = "ww", .topic = "wwatch", .syntax = wwatch_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};

@@ -1,0 +1,196 @@
+// Macro files.  The frames form a stack whose top is the active macro; a
+// calling macro's file is closed while the called one runs and reopened at
+// its stored offset afterwards, so nesting is limited only by memory.
+// A rejected line ends every macro file ("Error in Macro"); so does a user
+// break.  The last line of a file is run even without a newline.
+#include "kernel/cmd_macro.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gui/fe_output.h"
+#include "kernel/cmd_devlink.h"
+#include "kernel/cmd_line.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+
+int cmd_macro_depth;
+
+static FILE *macro_file;
+static cmd_macro_frame *macro_top;
+
+static void select_device(int dev)
+{
+    if (devlink->dev_exists(dev)) {
+        devlink->dev_point_at(dev);
+        return;
+    }
+    int prompt_dev = cur_dev_num;
+    dev_select(dev);
+    cur_dev_num = prompt_dev;
+}
+
+void cmd_macro_close_all()
+{
+    if (macro_file)
+        fclose(macro_file);
+    macro_file = nullptr;
+    while (macro_top) {
+        cmd_macro_frame *f = macro_top;
+        macro_top = f->link;
+        free(f);
+    }
+    cmd_macro_depth = 0;
+}
+
+int cmd_macro_push(const char *path)
+{
+    if (macro_file && macro_top) {
+        macro_top->offset = ftell(macro_file);
+        fclose(macro_file);
+        macro_file = nullptr;
+    }
+    if (strlen(path) >= cmd_macro_path_max) {
+        gui_report_error("Error opening macro file: path longer than 255 characters");
+        cmd_macro_close_all();
+        return 0;
+    }
+    auto *frame = static_cast<cmd_macro_frame *>(calloc(1, sizeof(cmd_macro_frame)));
+    FILE *f = frame ? fopen(path, "rb") : nullptr;
+    if (!f) {
+        gui_report_error("Error opening macro file");
+        free(frame);
+        cmd_macro_close_all();
+        return 0;
+    }
+    snprintf(frame->path, sizeof frame->path, "%s", path);
+    frame->link = macro_top;
+    macro_top = frame;
+    macro_file = f;
+    cmd_macro_depth++;
+    return 1;
+}
+
+void cmd_macro_pop()
+{
+    if (macro_file)
+        fclose(macro_file);
+    macro_file = nullptr;
+    cmd_macro_frame *f = macro_top;
+    if (!f) {
+        cmd_macro_depth = 0;
+        return;
+    }
+    macro_top = f->link;
+    free(f);
+    cmd_macro_depth--;
+    if (!macro_top) {
+        cmd_macro_depth = 0;
+        return;
+    }
+    macro_file = fopen(macro_top->path, "rb");
+    if (!macro_file || fseek(macro_file, macro_top->offset, SEEK_SET) != 0) {
+        gui_report_error("Error opening macro file:");
+        cmd_macro_close_all();
+    }
+}
+
+int cmd_macro_exec(const char *line)
+{
+    char path[cmd_macro_path_max + 8];
+    devlink->path_find(tok_typed(1), ".cmd", path, sizeof path);
+    if (!cmd_macro_depth)
+        cmd_history_add(line);
+    cmd_macro_push(path);
+    return 0;
+}
+
+static bool keep_char(int c)
+{
+    return c == ' ' || c == '\t' || (c > ' ' && c < 127);
+}
+
+// Reads one line of the active file into buf: 1 a line, 0 end of file,
+// -1 a line longer than the buffer (its start is in buf).
+static int read_macro_line(char *buf, size_t limit)
+{
+    int c;
+    do
+        c = fgetc(macro_file);
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
+    if (c == EOF)
+        return 0;
+    size_t n = 0;
+    bool too_long = false;
+    for (; c != EOF && c != '\n'; c = fgetc(macro_file)) {
+        if (!keep_char(c))
+            continue;
+        if (n < limit)
+            buf[n++] = static_cast<char>(c);
+        else
+            too_long = true;
+    }
+    buf[n] = 0;
+    return too_long ? -1 : 1;
+}
+
+const cmd_action *cmd_macro_next(int dev, char *buf, size_t size)
+{
+    select_device(dev);
+    if (fe_poll_user_break()) {
+        cmd_macro_close_all();
+        return nullptr;
+    }
+    if (size == 0)
+        return nullptr;
+    buf[0] = 0;
+    int prompt_len = snprintf(nullptr, 0, "%d>", cur_dev_num);
+    size_t limit = static_cast<size_t>(cmd_text_max - prompt_len);
+    if (limit > size - 1)
+        limit = size - 1;
+    while (macro_file) {
+        int r = read_macro_line(buf, limit);
+        if (r == 0) {
+            cmd_macro_pop();
+            continue;
+        }
+        if (r < 0) {
+            char msg[96];
+            snprintf(msg, sizeof msg, "Error in Macro: line longer than %zu characters", limit);
+            gui_report_error(msg);
+            gui_echo_line(buf, 1);
+            cmd_macro_close_all();
+            return nullptr;
+        }
+        const cmd_action *action = cmd_dispatch(buf);
+        if (!action) {
+            cmd_status_show(cmd_error_msg);
+            gui_report_error("Error in Macro");
+            gui_echo_line(buf, 1);
+            cmd_macro_close_all();
+            return nullptr;
+        }
+        if (action->flags & cmd_action_interactive)
+            continue;
+        return action;
+    }
+    return nullptr;
+}
+
+void cmd_macro_run_all()
+{
+    char line[cmd_text_max];
+    while (cmd_macro_depth) {
+        int dev = cur_dev_num;
+        const cmd_action *action = cmd_macro_next(dev, line, sizeof line);
+        if (!action || !cmd_macro_depth)
+            break;
+        user_break_flag = 0;
+        if (cur_dev_state)
+            cur_dev_state->user_break = 0;
+        cmd_run_line(dev, line);
+    }
+}

@@ -1,0 +1,55 @@
+// The command table: one `cmd_row` per command, defined in the command's
+// own module, and `cmd_table`, the array of pointers to them in the order
+// that decides ties in the lookup.  A parse function checks the tokens of
+// `cmd_tok` and returns the `cmd_action` of the form that fits, or nullptr.
+#pragma once
+
+#include <cstdint>
+
+// What a parse function returns: the run function of the chosen form.
+struct cmd_action {
+    int (*run)(const char *line);  // called with the line as dispatched
+    uint32_t flags;                // cmd_action_interactive: skipped in macro files
+};
+constexpr uint32_t cmd_action_interactive = 0x1;
+
+struct cmd_row {
+    const char *name;               // full name, lower case
+    const char *abbrev;             // shortest accepted abbreviation
+    const char *topic;              // help topic
+    const char *const *syntax;      // nullptr-ended; braces mark highlighted text
+    const char *const *help;        // nullptr-ended; "" is a blank line
+    const cmd_action *(*parse)();   // called after the lookup, device of the line current
+    int dev_list_mode;              // 0 none, 1 one device, 2 a device list
+    int while_running;              // 1: may be given while the device runs
+};
+
+// The built-in actions: comment lines and macro calls.
+extern const cmd_action cmd_action_nop;
+extern const cmd_action cmd_action_macro;
+int cmd_nop(const char *line);
+
+extern const cmd_row *const cmd_table[];
+extern const int cmd_table_count;
+
+// The rows, each defined by its command's module.
+extern const cmd_row cmd_row_asm, cmd_row_break, cmd_row_change, cmd_row_copy, cmd_row_device,
+    cmd_row_disassemble, cmd_row_display, cmd_row_down, cmd_row_evaluate, cmd_row_finish,
+    cmd_row_frame, cmd_row_go, cmd_row_help, cmd_row_history, cmd_row_input, cmd_row_list,
+    cmd_row_load, cmd_row_log, cmd_row_more, cmd_row_next, cmd_row_output, cmd_row_path,
+    cmd_row_quit, cmd_row_radix, cmd_row_redirect, cmd_row_reset, cmd_row_save, cmd_row_step,
+    cmd_row_streams, cmd_row_system, cmd_row_trace, cmd_row_type, cmd_row_until, cmd_row_up,
+    cmd_row_view, cmd_row_wait, cmd_row_watch, cmd_row_where, cmd_row_wasm, cmd_row_wbreakpoint,
+    cmd_row_wcalls, cmd_row_wcommand, cmd_row_winput, cmd_row_wlist, cmd_row_wmemory,
+    cmd_row_woutput, cmd_row_wregister, cmd_row_wsession, cmd_row_wsource, cmd_row_wstack,
+    cmd_row_wwatch;
+
+// 1 when token `pos` names a command: its kind becomes 'c', its first
+// value the row's index.  0 otherwise, nothing changed.
+int cmd_lookup(int pos);
+// Tokenises the line, finds the command and returns the chosen action;
+// nullptr with the reason in cmd_error_msg.
+const cmd_action *cmd_dispatch(const char *line);
+// Checks the rows of the table (names, abbreviations, order); returns the
+// number of faults and leaves a description of the first in `msg`.
+int cmd_table_check(char *msg, int msgsize);

@@ -1,0 +1,147 @@
+// Register tables and window layouts of the `dogwood-q` baseband side:
+// the `bbif` baseband interface (registers numbered backwards from their
+// addresses), the `xint` control register and the `dsc` serial link (DSP
+// registers first, then the controller's registers, which have no DSP
+// address).
+//
+// Until a model's own behaviour is built, its operations table here is the
+// plain register-file model (per_generic.h); the model replaces it.
+#include "periph/per_generic.h"
+#include "periph/per_models.h"
+
+namespace {
+
+constexpr const char *help_bbif_dxr[] = {"BBIF data buffer for Transmit data", nullptr};
+constexpr const char *help_bbif_drr[] = {"BBIF data buffer for recieve data", nullptr};
+constexpr const char *help_bbif_ar[] = {"BBIF ABU base address register", nullptr};
+constexpr const char *help_bbif_bk[] = {"BBIF ABU buffer size register", nullptr};
+constexpr const char *help_bbif_spc[] = {"BBIF Serial port control.", nullptr};
+constexpr const char *help_bbif_rca[] = {"BBIF receive current addres", nullptr};
+constexpr const char *help_bbif_iwc[] = {"BBIF interupt word count register", nullptr};
+
+constexpr periph_layout bbif_layout[] = {
+    {.reg = 6},
+    {.reg = 5},
+    {.reg = 4},
+    {.reg = 3},
+    {.reg = per_layout_column_end},
+    {.reg = 2},
+    {.reg = 1},
+    {.reg = 0},
+    {.reg = per_layout_column_end},
+};
+
+constexpr const char *help_xint_xctrl[] = {"XINT control register ", nullptr};
+
+constexpr periph_layout xint_layout[] = {
+    {.reg = 0},
+    {.reg = per_layout_column_end},
+};
+
+constexpr const char *help_dsc_drxh[] = {"DSC RX HeaderB Register", nullptr};
+constexpr const char *help_dsc_drd0[] = {"DSC Transmit data 0 register", nullptr};
+constexpr const char *help_dsc_drd1[] = {"DSC Transmit data 2 register", nullptr};
+constexpr const char *help_dsc_drd2[] = {"DSC Transmit data 2 register", nullptr};
+constexpr const char *help_dsc_dtxh[] = {"DSC TX HeaderB Register", nullptr};
+constexpr const char *help_dsc_dtd0[] = {"DSC Transmit data 0 register", nullptr};
+constexpr const char *help_dsc_dtd1[] = {"DSC Transmit data 1 register", nullptr};
+constexpr const char *help_dsc_dtd2[] = {"DSC Transmit data 2 register", nullptr};
+constexpr const char *help_dsc_ctrl3[] = {"Arm Control Register 3. Address: 0h. 16 bit r/w.",
+                                          nullptr};
+constexpr const char *help_dsc_stat1[] = {"Arm Status Register 1. Address: 2h", nullptr};
+constexpr const char *help_dsc_ctrl2[] = {"Arm Control Register 2. Address: 4h", nullptr};
+constexpr const char *help_dsc_stat0[] = {"Arm Status Registers 0: Address: 6h", nullptr};
+constexpr const char *help_dsc_ctrl1[] = {"Arm Control Register 1. Address: 8h", nullptr};
+constexpr const char *help_dsc_ctrl0[] = {"Arm Control Register 0. Address: Ah", nullptr};
+constexpr const char *help_dsc_head[] = {"Arm RX/TX HeaderA. Address: Ch", nullptr};
+constexpr const char *help_dsc_data2[] = {"Arm RX/TX DataA 2 (MSB). Address: Eh", nullptr};
+constexpr const char *help_dsc_data1[] = {"Arm RX/TX DataA 1. Address: 10h ", nullptr};
+constexpr const char *help_dsc_data0[] = {"Arm RX/TX DataA 0 (LSB). Address: 12h", nullptr};
+
+constexpr periph_layout dsc_layout[] = {
+    {.reg = 0},
+    {.reg = 1},
+    {.reg = 2},
+    {.reg = 3},
+    {.reg = per_layout_column_end},
+    {.reg = 4},
+    {.reg = 5},
+    {.reg = 6},
+    {.reg = 7},
+    {.reg = per_layout_column_end},
+    {.reg = 8},
+    {.reg = 9},
+    {.reg = 10},
+    {.reg = 11},
+    {.reg = 12},
+    {.reg = per_layout_column_end},
+    {.reg = 13},
+    {.reg = 14},
+    {.reg = 15},
+    {.reg = 16},
+    {.reg = 17},
+    {.reg = per_layout_column_end},
+};
+
+} // namespace
+
+// clang-format off
+constexpr reg_desc bbif_regs[] = {
+    {.name = "dxr",  .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_dxr},
+    {.name = "drr",  .writable = 0xffff,     .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_drr},
+    {.name = "ar",   .writable = 0xffff,     .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_ar},
+    {.name = "bk",   .writable = 0xffff,     .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_bk},
+    {.name = "spc",  .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_spc},
+    {.name = "rca",  .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_rca},
+    {.name = "iwc",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_iwc},
+};
+
+constexpr reg_desc xint_regs[] = {
+    {.name = "xctrl",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_xint_xctrl},
+};
+
+constexpr reg_desc dsc_regs[] = {
+    {.name = "drxh",   .writable = 0xf03f,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drxh},
+    {.name = "drd0",   .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drd0},
+    {.name = "drd1",   .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drd1},
+    {.name = "drd2",   .writable = 0xffff,     .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drd2},
+    {.name = "dtxh",   .writable = 0x3f,       .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_dtxh},
+    {.name = "dtd0",   .writable = 0xffff,     .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_dtd0},
+    {.name = "dtd1",   .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_dtd1},
+    {.name = "dtd2",   .writable = 0xffff,     .offset = 7,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_dtd2},
+    {.name = "ctrl3",  .writable = 0xf3,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_ctrl3},
+    {.name = "stat1",  .writable = 0x61,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_stat1},
+    {.name = "ctrl2",  .writable = 0xc1,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_ctrl2},
+    {.name = "stat0",  .writable = 0x61,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_stat0},
+    {.name = "ctrl1",  .writable = 0x17,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_ctrl1},
+    {.name = "ctrl0",  .writable = 0xe7,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_ctrl0},
+    {.name = "head",   .writable = 0x7f,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_head},
+    {.name = "data2",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_data2},
+    {.name = "data1",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_data1},
+    {.name = "data0",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_data0},
+};
+// clang-format on
+
+constexpr periph_module per_bbif_module = {
+    .layout_count = sizeof bbif_layout / sizeof bbif_layout[0],
+    .layout = bbif_layout,
+};
+
+constexpr periph_ops per_bbif_ops =
+    per_generic_ops(bbif_regs, sizeof bbif_regs / sizeof bbif_regs[0], 37, 0x24);
+
+constexpr periph_module per_xint_module = {
+    .layout_count = sizeof xint_layout / sizeof xint_layout[0],
+    .layout = xint_layout,
+};
+
+constexpr periph_ops per_xint_ops =
+    per_generic_ops(xint_regs, sizeof xint_regs / sizeof xint_regs[0], 2, 0x24);
+
+constexpr periph_module per_dsc_module = {
+    .layout_count = sizeof dsc_layout / sizeof dsc_layout[0],
+    .layout = dsc_layout,
+};
+
+constexpr periph_ops per_dsc_ops =
+    per_generic_ops(dsc_regs, sizeof dsc_regs / sizeof dsc_regs[0], 46, 0x24);

@@ -1,0 +1,131 @@
+// Behaviour of the `count` pseudo-peripheral: reads and writes of the live
+// counters and switches, the per-cycle refresh of the register copies (and
+// with it the watch output of a watched counter), the half-rate toggle that
+// the prescaler counts, and the simulation-mode switch with its refusals.
+//
+// The simulation mode goes from 0 to 1 or 2, between 1 and 2, and back to 0
+// only through a reset: the instruction-level model cannot hand a
+// consistent pipeline state to the cycle-accurate one.
+#include "periph/count.h"
+
+#include "gui/fe_output.h"
+#include "kernel/device.h"
+
+namespace {
+
+// The live value behind a counter or flag register; `unified` and
+// `fast_mode` are handled apart.
+uint32_t live_get(int r) {
+    switch (r) {
+    case count_cnt1:
+    case count_cnt2:
+    case count_cnt3:
+    case count_cnt4:
+        return static_cast<uint32_t>(cur_dev_debug->cnt[r - count_cnt1]);
+    case count_cyc:
+        return cur_dev_state->cycle_count;
+    case count_eof:
+        return cur_dev_debug->end_of_input;
+    case count_ictr:
+        return cur_dev_state->insn_count;
+    case count_jump:
+        return cur_dev_debug->boundary_word;
+    case count_stop:
+        return cur_dev_state->sim->stop;
+    default:
+        return 0;
+    }
+}
+
+// The copy of register `r` follows the live value; a change gets the
+// register update step (change marks, watch output).
+inline void follow(int group, uint32_t *copy, int r, uint32_t live) {
+    if (copy[r] != live) {
+        copy[r] = live;
+        per_reg_update_nomem(group, r);
+    }
+}
+
+} // namespace
+
+int count_get_reg(int group, int r, uint32_t *out) {
+    (void)group;
+    sim_control *sc = per_sim_control();
+    if (r == count_unified) {
+        out[0] = sc->unified & 3;
+    } else if (r == count_fast_mode) {
+        if (sc->fast_mode > count_mode_fast_no_periph) sc->fast_mode = count_mode_cycle;
+        out[0] = sc->fast_mode;
+    } else if (r >= 0 && r < count_reg_count) {
+        out[0] = live_get(r);
+    }
+    return 1;
+}
+
+int count_set_reg(int group, int r, const uint32_t *value) {
+    if (r < 0 || r >= count_reg_count) return 1;
+    // 32-bit registers arrive as two 16-bit halves, low half first; a
+    // caller that passes the whole value in the first word (second word 0)
+    // gets the same result.
+    uint32_t v = value[0] | (value[1] << 16);
+    per_state(group)[r] = v;
+    sim_control *sc = per_sim_control();
+    switch (r) {
+    case count_cnt1:
+    case count_cnt2:
+    case count_cnt3:
+    case count_cnt4:
+        cur_dev_debug->cnt[r - count_cnt1] = static_cast<int32_t>(v);
+        break;
+    case count_cyc:
+        cur_dev_state->cycle_count = v;
+        break;
+    case count_ictr:
+        cur_dev_state->insn_count = v;
+        break;
+    case count_unified:
+        sc->unified = v & 3;
+        break;
+    case count_fast_mode:
+        if (v > count_mode_fast_no_periph)
+            gui_report_error("Invalid simulation mode. See help.");
+        else if (v == count_mode_cycle && sc->fast_mode != count_mode_cycle)
+            gui_report_error("Failed to change simulation mode from fast to normal. Use reset.");
+        else
+            sc->fast_mode = v;
+        break;
+    default: // eof, jump, stop: only the copy changes
+        break;
+    }
+    per_reg_update_nomem(group, r);
+    return 1;
+}
+
+void count_clock(int group) {
+    uint32_t *copy = per_state(group);
+    per_reg_update_nomem(group, count_cyc);
+    cur_dev_state->sim->toggle ^= 1;
+    follow(group, copy, count_ictr, cur_dev_state->insn_count);
+    for (int i = 0; i < 4; i++)
+        follow(group, copy, count_cnt1 + i, static_cast<uint32_t>(cur_dev_debug->cnt[i]));
+}
+
+void count_reset(int group, int kind, int32_t mode_pins) {
+    (void)kind;
+    (void)mode_pins;
+    per_sim_control()->fast_mode = count_mode_cycle;
+    per_state(group)[count_fast_mode] = count_mode_cycle;
+}
+
+constexpr periph_ops per_count_ops = {
+    .get_reg = count_get_reg,
+    .set_reg = count_set_reg,
+    .read_x = per_read_none,
+    .write_x = per_write_none,
+    .clock = count_clock,
+    .reset = count_reset,
+    .io_flags = 0,
+    .state_words = count_state_words,
+    .reg_count = count_reg_count,
+    .reg_table = count_regs,
+};

@@ -1,0 +1,251 @@
+// Peripheral framework: what every on-chip peripheral model shares.
+//
+// A peripheral instance is one register group of a device type: its
+// `reg_group` row places it (base address, vector, priority field, pins),
+// its `periph_ops` table says what it does, its `reg_desc` rows describe
+// its registers, and the device owns its state block of 32-bit words
+// (registers first, in table order, then the model's private words), its
+// register flag array and its io word.  The kernel never knows what a
+// peripheral does; it calls the operations in fixed places and the models
+// use the shared steps below (register update, routed and direct debugger
+// writes, the simulation-mode gate, interrupt requests, I/O-file delivery).
+//
+// The help and window side of a model is its `periph_module` (layout and
+// I/O-file hooks), embedded in a `periph_desc` when the model also has a
+// help topic (`periph_title`).
+#pragma once
+
+#include <cstdint>
+
+#include "periph/per_records.h"
+#include "kernel/dev_records.h"
+
+struct iof_file;
+struct dexp_value;
+struct periph_desc;
+
+// ---------------------------------------------------------------- bits
+
+// Register flag word bits that the models touch (the kernel owns the rest).
+constexpr uint32_t per_flag_changed = 0xa0000; // change marks of the display
+constexpr uint32_t per_flag_read = 0x50000;    // read marks (enc, viac)
+constexpr uint32_t per_flag_watch = 0x1800000; // a register output file watches it
+
+// Register attribute bits (`reg_desc.attr`).
+constexpr uint32_t per_attr_words = 0x7;          // 1, 2 or 4: one, two, three words
+constexpr uint32_t per_attr_hidden = 0x10;        // not in the Register window
+constexpr uint32_t per_attr_read = 0x20;          // the program reads it at its address
+constexpr uint32_t per_attr_write = 0x40;         // the program writes it at its address
+constexpr uint32_t per_attr_bus = 0x80;           // debugger writes go over the bus
+constexpr uint32_t per_attr_input_file = 0x800;   // may be a register input file target
+constexpr uint32_t per_attr_output_file = 0x1000; // may be a register output file target
+constexpr uint32_t per_attr_8bit = 0x40000000;
+constexpr uint32_t per_attr_16bit = 0x10000000;
+constexpr uint32_t per_attr_32bit = 0x2000000;
+
+// Attribute words of the tables.
+constexpr uint32_t per_attr_rw16 = 0x10001061;  // 16-bit, program reads and writes
+constexpr uint32_t per_attr_ro16 = 0x10001021;  // 16-bit read-only
+constexpr uint32_t per_attr_wo16 = 0x10001041;  // 16-bit write-only
+constexpr uint32_t per_attr_ro8 = 0x40001021;   // 8-bit read-only status
+constexpr uint32_t per_attr_int16 = 0x10001001; // 16-bit, outside the address space
+constexpr uint32_t per_attr_rw8 = 0x40000061;   // 8-bit, program reads and writes
+constexpr uint32_t per_attr_bus8 = 0x400000e1;  // 8-bit port control, written over the bus
+constexpr uint32_t per_attr_host8 = 0x40001001; // 8-bit host-side register
+constexpr uint32_t per_attr_count = 0x2003001;  // 32-bit count register
+constexpr uint32_t per_attr_count_hidden = 0x2003011;
+
+// Initial flags of every peripheral register: hexadecimal display.
+constexpr uint32_t per_init_hex = 0x4000;
+
+// Bits of an instance's io word.
+constexpr uint32_t per_io_accept = 0x1;      // takes input values now
+constexpr uint32_t per_io_model_timed = 0x2; // the model takes due timed values itself
+constexpr uint32_t per_io_files = 0x4;       // the instance takes input and output files
+constexpr uint32_t per_io_due = 0x8;         // a timed value is due (set with 0x10)
+constexpr uint32_t per_io_due2 = 0x10;
+constexpr uint32_t per_io_pull = 0x20; // the model pulls untimed values itself
+
+// Reset kinds passed to `periph_ops.reset`.
+enum per_reset_kind : int {
+    per_reset_stop = 0,   // the device enters its stop state
+    per_reset_device = 1, // reset command, go from reset, run-state reset, reset pin
+    per_reset_periph = 2, // peripheral reset raised by the cycle-accurate core
+};
+
+// A vector with this bit is non-maskable top priority.
+constexpr int32_t per_vector_nmi = 0x40000000;
+
+// ---------------------------------------------------------------- help records
+
+// One entry of a model's Register window layout.  `reg` -2 closes a
+// column; the two further numbers have no reader and are kept as given.
+struct periph_layout {
+    int32_t reg;
+    int32_t col;
+    int32_t row;
+};
+constexpr int32_t per_layout_column_end = -2;
+
+// The hooks and window layout of a model.  Every hook may be null; a hook
+// that returns 0 leaves the work to the kernel's generic handling.
+struct periph_module {
+    int32_t layout_count;
+    const periph_layout *layout;
+    // Text of an input-file value (lower-cased) and the I/O file: nonzero
+    // when the hook filled the file's value record itself.
+    int (*parse_value)(const char *text, iof_file *file);
+    // An output value: nonzero when the hook wrote the value's text into
+    // `out` (at least `per_format_max` characters).
+    int (*format_value)(iof_file *file, const uint32_t *value, char *out);
+    // A value that fell due for the instance, called only while its io word
+    // accepts input; replaces the default of driving the row's pins.
+    void (*input_value)(int group, dexp_value *value);
+    const periph_desc *desc; // back to the descriptor; null without one
+};
+constexpr int per_format_max = 64;
+
+// A help topic of a model: the short model name typed after `help`.
+struct periph_title {
+    const char *name;
+    const char *const *lines;         // null-ended
+    const char *description;          // shown in the help index as " {%s} : %s"
+    const char *const *(*lines_fn)(); // empty for every peripheral
+    void (*after_fn)();               // empty for every peripheral
+};
+
+struct periph_desc {
+    int32_t topic_count; // always 1
+    const periph_title *topics;
+    periph_module module;
+};
+
+// ---------------------------------------------------------------- instance access
+// All on the current device (`cur_dev_state`, `cur_dev_debug`, `cur_dev_type`).
+
+const reg_group &per_row(int group);
+const periph_ops *per_ops(int group);
+uint32_t *per_state(int group);     // the state block
+uint32_t *per_reg_flags(int group); // one flag word per register
+uint32_t &per_io_word(int group);
+sim_control *per_sim_control();
+// The current and previous-cycle halves of a pin group.
+pin_group *per_pins(int pg);
+const pin_group *per_pins_prev(int pg);
+int per_group_count();
+
+// Pins of a model (pin groups of the current device).  A model drives its
+// pins through the output-level and output-enable words under a mask and
+// reads the input levels and the known mask; edges compare with the copy
+// the kernel keeps of the previous cycle.
+void per_pins_drive(int pg, uint32_t mask, uint32_t levels);
+void per_pins_release(int pg, uint32_t mask);
+// Bits of `mask` that are known and high now, and were known and low (or
+// unknown) in the previous cycle.
+uint32_t per_pins_rising(int pg, uint32_t mask);
+uint32_t per_pins_falling(int pg, uint32_t mask);
+
+// ---------------------------------------------------------------- shared steps
+
+// Where the update step reports: the register output files that watch a
+// register, and the access marks of the memory display.  They point at the
+// kernel's `iof_put_reg` and `dbg_mem_touch_periph`; a tool or test may
+// point them elsewhere.
+extern void (*per_watch_output)(int group, int reg);
+extern void (*per_touch_memory)(uint32_t address);
+
+// The register update step after a model changed register `r`: cut to the
+// writable mask, change marks, watch output, memory-display touch.
+void per_reg_update(int group, int r);
+// The same without the memory-display touch (registers without an address).
+void per_reg_update_nomem(int group, int r);
+
+// A model's program-write path for one register (value, debugger flag).
+using per_write_fn = void (*)(int group, int r, uint32_t value, int debugger);
+
+// Debugger writes.  `value` points at the kernel's value words.
+// Direct: the register takes the value cut to `width_mask` and the update
+// step runs.  Routed: a program-writable register takes the model's own
+// write path, any other word of the state block the value unchanged; then
+// the update step runs.
+int per_set_reg_direct(int group, int r, const uint32_t *value, uint32_t width_mask);
+int per_set_reg_routed(int group, int r, const uint32_t *value, per_write_fn write);
+
+// `get_reg` of most models: the register's word (no side effects).
+int per_get_reg_word(int group, int r, uint32_t *out);
+// `get_reg` of models that show only the writable bits.
+int per_get_reg_masked(int group, int r, uint32_t *out);
+
+// `read_x`/`write_x` of a group that answers no address.
+void per_read_none(int group, uint32_t address, uint32_t *out, int flag);
+int per_write_none(int group, uint32_t address, uint32_t value, int flag);
+
+// Address decode: the register of `address` through the model's offset
+// table (`offset_to_reg[i]` is the register at base + i, -1 for none);
+// -1 when the address is outside the table.
+int per_decode(int group, uint32_t address, const int8_t *offset_to_reg, int offsets);
+
+// True while the model's clock must do nothing: fast_mode 2, or (for the
+// models that also honour it) the device stopped or the reset pin held.
+bool per_fast_no_periph();
+bool per_clock_gated();
+
+// ---------------------------------------------------------------- interrupts
+
+// One interrupt source of a model: its request bit in the model's pending
+// word and its vector (an offset added to the row's vector offset, or a
+// fixed vector for the models that raise fixed ones).
+struct per_irq_source {
+    uint32_t bit;
+    int32_t vector;
+};
+
+// `irq_pending` of a model: the vector of the first set request in table
+// order, -1 when none.
+int32_t per_irq_first(int group, uint32_t pending, const per_irq_source *src, int n,
+                      bool fixed_vectors);
+// `irq_ack` of a model: the request bit of the vector (bit 0 ignored), 0
+// when the vector is not one of the model's.
+uint32_t per_irq_bit(int group, int32_t vector, const per_irq_source *src, int n,
+                     bool fixed_vectors);
+
+// A request chosen by arbitration.  `group` -1: none; `level` 0 to 4.
+struct per_irq_choice {
+    int group;
+    int32_t vector;
+    int level;
+};
+
+// The register-group stage of the core's arbitration: groups 1 upwards
+// whose row has a priority mask and an `irq_pending` slot are asked; a
+// request's level is (IPR-P AND mask) >> shift, or 4 for a vector flagged
+// `per_vector_nmi`; a level strictly above `best.level` replaces `best`,
+// so on equal levels the earlier source wins.
+void per_irq_poll_groups(const reg_group *groups, int count, uint32_t iprp, per_irq_choice &best);
+// Calls the group's `irq_ack` with the vector's bit 0 cleared.
+void per_irq_acknowledge(const reg_group *groups, const per_irq_choice &choice);
+// Peripheral requests alone, on the current device's type: poll, then
+// nothing when the level is at or below the status register's interrupt
+// mask; otherwise the level is clamped to 3 and the request acknowledged.
+// Returns 1 with the request taken in `out`, else 0.
+int per_irq_take(uint32_t iprp, int sr_mask, per_irq_choice *out);
+
+// ---------------------------------------------------------------- I/O files
+
+// The module of a group of a device type (null when it has none).  The
+// type's core support record lists the same pointers per group.
+const periph_module *per_module(int type_index, int group);
+// The modules of every group of a type, indexed by group (null entries
+// for the core and csim groups, whose modules are the core's).
+const periph_module *const *per_type_modules(int type_index);
+
+// The hooks on the current device's type; 0 when the group has no module
+// or hook, or the hook declined.
+int per_parse_value(int group, const char *text, iof_file *file);
+int per_format_value(int group, iof_file *file, const uint32_t *value, char *out);
+// Delivery of a due input value (the low word of the value record given
+// separately): the model's input hook, or the default that drives pins.
+void per_input_deliver(int group, dexp_value *value, uint32_t low_word);
+// The default: the row's pin-group levels take the value under the row's
+// pin mask and the pin group's known mask becomes the pin mask.
+void per_input_drive_pins(int group, uint32_t value);
