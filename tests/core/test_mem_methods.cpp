@@ -65,7 +65,10 @@ TEST_F(MemMethods, ReadWriteTable) {
         {type_dogwood_a, space_em, 0x12345, 0xab, 1, space_em, 0xab, 1, "em"},
         {type_dogwood_a, space_e1, 0x40, 0x123456, 3, space_e1, 0x123456, 3, "e1: three bytes"},
         {type_dogwood_a, space_e0, 0x40, 0x123456, 2, space_e0, 0x3456, 2, "e0: two bytes"},
-        {type_dogwood_d, space_x, 0x2100, 0x5555, 1, space_xi, 0x5555, 1, "d: upper X RAM on"},
+        {type_dogwood_d, space_x, 0x2100, 0x5555, 0, space_xi, 0, 1,
+         "d: upper X RAM off after reset"},
+        {type_dogwood_d, space_p, 0x4700, 0x5555, 1, space_pi, 0x5555, 1,
+         "d: upper P RAM on after reset"},
         {type_dogwood_d, space_pr, 0x450, 0x5555, 1, space_pr, 0x5555, 1, "d: image row"},
         {type_dogwood_p, space_p, 0xd000, 0x777777, 1, space_pi, 0x777777, 1, "p: paged pi row"},
         {type_dogwood_m, space_y, 0xf000, 0x1234, 1, space_yi, 0x1234, 1, "m: large y RAM"},
@@ -74,7 +77,9 @@ TEST_F(MemMethods, ReadWriteTable) {
         {type_dogwood_c, space_x, 0xff00, 0x42, 1, space_xe, 0x42, 1,
          "c: xe below the peripheral area"},
         {type_dogwood_c, space_xe, 0xffff, 0x42, 0, space_xe, 0, 0, "c: beyond the xe row"},
-        {type_dogwood_e, space_p, 0x5000, 0x10, 1, space_pi, 0x10, 1, "e: pi up to 55ff"},
+        {type_dogwood_e, space_p, 0x4fff, 0x10, 1, space_pi, 0x10, 1,
+         "e: pi up to 4fff after reset"},
+        {type_dogwood_e, space_p, 0x5000, 0x10, 0, space_pi, 0, 0, "e: pi beyond 4fff"},
         {type_dogwood_b, space_x, 0x1300, 0x10, 1, space_xi, 0, 1, "b: read-only xi row"},
         {type_dogwood_g, space_p, 0xf000, 0x10, 1, space_pi, 0, 1, "g: read-only pi row"},
         {type_dogwood_g, space_y, 0x3000, 0x10, 1, space_yi, 0x10, 1, "g: yi"},
@@ -218,18 +223,24 @@ TEST_F(MemMethods, UnifiedExternalModes) {
 TEST_F(MemMethods, RegionSwitchRemapIsPerDevice) {
     ASSERT_EQ(dev_create(1, "dogwood-d"), 1);
     ASSERT_EQ(dev_create(2, "dogwood-d"), 1);
-    dev_make_current(1);
-    core_mem_remap_regions(0); // bit 14 clear: X/Y RAM 2000-29ff off
     uint32_t w[2] = {0x55, 0};
-    EXPECT_EQ(dev_mem_write(1, space_x, 0x2100, w), 0); // no memory there now
-    EXPECT_EQ(dev_mem_write(2, space_x, 0x2100, w), 1); // the other device is untouched
+    // After a reset (omr 0): P RAM 3c00-4fff on, X/Y RAM 2000-29ff off.
+    EXPECT_EQ(dev_mem_write(1, space_x, 0x2100, w), 0);
+    EXPECT_EQ(dev_mem_write(1, space_p, 0x3c01, w), 1);
     dev_make_current(1);
-    core_mem_remap_regions(0x4000); // P RAM 3c00-4fff off, X/Y RAM on
+    core_mem_remap_regions(0x4000); // trade P RAM for X/Y RAM
     EXPECT_EQ(dev_mem_write(1, space_x, 0x2100, w), 1);
+    EXPECT_EQ(dev_mem_write(1, space_y, 0x2100, w), 1);
     EXPECT_EQ(dev_mem_write(1, space_p, 0x3c01, w), 0);
+    EXPECT_EQ(dev_mem_write(1, space_p, 0x4601, w), 0);
+    EXPECT_EQ(dev_mem_write(1, space_p, 0x1001, w), 1);
+    // The other device of the type keeps its own map.
+    EXPECT_EQ(dev_mem_write(2, space_x, 0x2100, w), 0);
     EXPECT_EQ(dev_mem_write(2, space_p, 0x3c01, w), 1);
-    dev_reset(1, 0);
-    EXPECT_EQ(dev_mem_write(1, space_p, 0x3c01, w), 1); // a reset restores the map
+    dev_make_current(1);
+    core_mem_remap_regions(0);
+    EXPECT_EQ(dev_mem_write(1, space_x, 0x2100, w), 0);
+    EXPECT_EQ(dev_mem_write(1, space_p, 0x3c01, w), 1);
 }
 
 TEST_F(MemMethods, RamSizeRemapGrowsTheStoreOfOneDevice) {
