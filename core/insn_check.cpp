@@ -380,10 +380,10 @@ insn_check core_insn_check(uint32_t opcode, uint32_t derivative, uint32_t omr, i
     const insn_rule_row &rule = insn_rules[class_rules[c]];
     switch (rule.outcome) {
     case outcome_undefined:
-        return insn_undefined;
+        return insn_check_undefined;
     case outcome_pcd:
-        return (omr & omr_pcd) ? insn_pcd_relative : insn_legal;
+        return (omr & omr_pcd) ? insn_check_pcd : insn_check_legal;
     default:
-        return rule.legal(f) ? insn_legal : insn_illegal;
+        return rule.legal(f) ? insn_check_legal : insn_check_illegal;
     }
 }

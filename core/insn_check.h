@@ -12,10 +12,10 @@
 #include "core/insn_class.h"
 
 enum insn_check : int32_t {
-    insn_legal = 0,
-    insn_illegal = 1,     // a forbidden field combination
-    insn_undefined = 2,   // the class does not exist on this core
-    insn_pcd_relative = 7 // PC-relative while omr PCD (bit 5) is set
+    insn_check_legal = 0,
+    insn_check_illegal = 1,     // a forbidden field combination
+    insn_check_undefined = 2,   // the class does not exist on this core
+    insn_check_pcd = 7 // PC-relative while omr PCD (bit 5) is set
 };
 
 constexpr uint32_t omr_pcd = 0x20;

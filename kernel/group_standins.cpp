@@ -1,68 +1,8 @@
-// Stand-in operations for the register groups whose models are not built
-// yet: no registers, no-op clock and reset, no interrupts.  Each model
-// that lands deletes its rows here and defines the real table under the
-// same name (see kernel/group_ops.h).  The peripheral models' tables are
-// in periph/.
+// Stand-ins for the tables that the device-type tables name but whose
+// owners have not built them yet: the pin maps of the peripherals with
+// edge operations.  Each owner deletes its rows here when the real table
+// lands (see kernel/group_ops.h).
 #include "kernel/group_ops.h"
-
-namespace {
-
-int standin_get_reg(int, int, uint32_t *out) {
-    out[0] = 0;
-    return 1;
-}
-int standin_set_reg(int, int, const uint32_t *) {
-    return 1;
-}
-void standin_read(int, uint32_t, uint32_t *, int) {}
-int standin_write(int, uint32_t, uint32_t, int) {
-    return 0;
-}
-void standin_clock(int) {}
-void standin_reset(int, int, int32_t) {}
-
-constexpr periph_ops standin_ops = {
-    .get_reg = standin_get_reg,
-    .set_reg = standin_set_reg,
-    .read_x = standin_read,
-    .write_x = standin_write,
-    .clock = standin_clock,
-    .reset = standin_reset,
-};
-
-void pins_dev(int) {}
-void pins_phase(int, int) {}
-int pins_claims(int, uint32_t, int) {
-    return 0;
-}
-
-} // namespace
-
-const periph_ops core_ops_v1 = standin_ops;
-const periph_ops core_ops_v2 = standin_ops;
-const periph_ops core_ops_v3 = standin_ops;
-const periph_ops core_ops_v4 = standin_ops;
-const periph_ops core_ops_v5 = standin_ops;
-const periph_ops core_ops_v6 = standin_ops;
-const periph_ops core_ops_v7 = standin_ops;
-const periph_ops csim_ops_v1 = standin_ops;
-const periph_ops csim_ops_v2 = standin_ops;
-const periph_ops csim_ops_v3 = standin_ops;
-const periph_ops csim_ops_v4 = standin_ops;
-const periph_ops csim_ops_v5 = standin_ops;
-const periph_ops csim_ops_v6 = standin_ops;
-const periph_ops csim_ops_v7 = standin_ops;
 
 const pin_map per_viac_pin_map = {};
 const pin_map per_enc_pin_map = {};
-
-const core_pin_ops core_pins_ops = {
-    .init = pins_dev,
-    .t0_rise = pins_dev,
-    .t0_fall = pins_dev,
-    .t1_rise = pins_dev,
-    .t1_fall = pins_dev,
-    .free = pins_dev,
-    .phase_step = pins_phase,
-    .claims_address = pins_claims,
-};

@@ -97,7 +97,8 @@ TEST_F(DevLifecycle, ResetRestoresPinImagesAndRunState) {
     dev_reset(0, 0);
     EXPECT_EQ(cur_dev_state->pins[0].cur.levels, 0x801fu);
     EXPECT_EQ(cur_dev_state->pins[0].prev.known, 0xd01fu);
-    EXPECT_EQ(cur_dev_state->pins[0].cur.mode_a, 0x7afc0u);
+    // the core's power-on reset sets both mode masks of pin group 0
+    EXPECT_EQ(cur_dev_state->pins[0].cur.mode_a, 0x67afc0u);
     EXPECT_EQ(cur_dev_state->pins[3].prev.known, 0u);
     EXPECT_EQ(cur_dev_state->run_flags, 0u);
     EXPECT_EQ(cur_dev_debug->run_count, 0);

@@ -1,0 +1,228 @@
+// The core's clock phases and the pin-level edges of the peripherals that
+// run on generated hardware models.
+#include "core/core_pins.h"
+
+#include "core/core_regs.h"
+#include "core/core_regs_cycle.h"
+#include "core/pipe_regs_services.h"
+#include "kernel/device.h"
+#include "kernel/group_ops.h"
+
+namespace {
+
+constexpr const char *edge_names[4] = {"t0_pos_edge", "t0_neg_edge", "t1_pos_edge", "t1_neg_edge"};
+
+using edge_fn = void (*)(uint32_t *bus, int group);
+
+edge_fn edge_slot(const edge_ops *e, core_edge edge) {
+    switch (edge) {
+    case edge_t0_rise:
+        return e->t0_rise;
+    case edge_t0_fall:
+        return e->t0_fall;
+    case edge_t1_rise:
+        return e->t1_rise;
+    default:
+        return e->t1_fall;
+    }
+}
+
+const edge_ops *edges_of(const reg_group &g) {
+    return g.ops ? g.ops->edge_ops : nullptr;
+}
+
+// A field of (high - low + 1) bits within one word; fields never cross a
+// word.  Rows naming a word outside the record or bits beyond 31 are
+// ignored.
+bool field_ok(uint32_t word, uint32_t low, uint32_t high, int words) {
+    return word < uint32_t(words) && low <= high && high < 32;
+}
+
+uint32_t field_mask(uint32_t low, uint32_t high) {
+    uint32_t width = high - low + 1;
+    return (width == 32 ? 0xffffffffu : ((1u << width) - 1)) << low;
+}
+
+uint32_t get_field(const uint32_t *bus, uint32_t word, uint32_t low, uint32_t high) {
+    return (bus[word] & field_mask(low, high)) >> low;
+}
+
+void put_field(uint32_t *bus, uint32_t word, uint32_t low, uint32_t high, uint32_t value) {
+    uint32_t m = field_mask(low, high);
+    bus[word] = (bus[word] & ~m) | ((value << low) & m);
+}
+
+void run_edge(dev_state *st, const dev_type *type, core_edge edge) {
+    uint32_t *bus = st->bus_pins;
+    int words = type->pin_iface ? type->pin_iface->bus_words : 0;
+    if (!bus || words <= 34) return;
+    if (st->cycle_count < 8) bus[30] = 1;
+    if (edge == edge_t0_rise)
+        bus[26] = 0;
+    else if (edge == edge_t1_rise)
+        bus[26] = 1;
+    for (int g = 0; g < type->group_count; g++) {
+        const reg_group &grp = type->groups[g];
+        const edge_ops *e = edges_of(grp);
+        if (!e) continue;
+        core_pins_wire_in(bus, words, grp.pin_map);
+        if (edge_fn fn = edge_slot(e, edge)) fn(bus, g);
+        core_pins_wire_out(bus, words, grp.pin_map);
+    }
+    core_pins_trace(bus, edge_names[edge]);
+}
+
+dev_state *state_of(int dev) {
+    return dev >= 0 && dev < dev_max ? dev_states[dev] : nullptr;
+}
+
+const dev_type *type_of(const dev_state *st) {
+    if (!st || st->type_index < 0 || st->type_index >= dev_type_count) return nullptr;
+    return dev_types[st->type_index];
+}
+
+} // namespace
+
+void core_pins_trace(const uint32_t *, const char *) {}
+
+void core_pins_reset_bus(uint32_t *bus, int words) {
+    for (int i = 0; i < words; i++)
+        bus[i] = 0;
+    if (words < 44) return;
+    for (int i = 1; i <= 4; i++)
+        bus[i] = 1;
+    bus[18] = 0xffffffff;
+    bus[19] = 1;
+    bus[34] = 1;
+    bus[37] = 1;
+    for (int i = 40; i <= 43; i++)
+        bus[i] = 1;
+}
+
+void core_pins_wire_in(uint32_t *bus, int words, const pin_map *map) {
+    if (!map) return;
+    for (uint32_t i = 0; i < map->copy_in_count; i++) {
+        const pin_copy_row &r = map->copy_in[i];
+        if (field_ok(r.word_a, r.low_a, r.high_a, words) &&
+            field_ok(r.word_b, r.low_b, r.high_b, words))
+            put_field(bus, r.word_a, r.low_a, r.high_a,
+                      get_field(bus, r.word_b, r.low_b, r.high_b));
+    }
+    for (uint32_t i = 0; i < map->const_count; i++) {
+        const pin_const_row &r = map->consts[i];
+        if (field_ok(r.word, r.low, r.high, words)) put_field(bus, r.word, r.low, r.high, r.value);
+    }
+    for (uint32_t i = 0; i < map->select_count; i++) {
+        const pin_select_row &r = map->selects[i];
+        if (!field_ok(r.word, r.low, r.high, words)) continue;
+        uint32_t line = 0;
+        if (r.kind == 1) {
+            // active-low chip select of address bits 3-6 while the strobe is low
+            bool hit = ((bus[33] >> 3) & 0xf) == r.select && (bus[34] & 1) == 0;
+            line = hit ? 0 : 1;
+        }
+        put_field(bus, r.word, r.low, r.high, line);
+    }
+}
+
+void core_pins_wire_out(uint32_t *bus, int words, const pin_map *map) {
+    if (!map) return;
+    for (uint32_t i = 0; i < map->copy_out_count; i++) {
+        const pin_copy_row &r = map->copy_out[i];
+        if (field_ok(r.word_a, r.low_a, r.high_a, words) &&
+            field_ok(r.word_b, r.low_b, r.high_b, words))
+            put_field(bus, r.word_b, r.low_b, r.high_b,
+                      get_field(bus, r.word_a, r.low_a, r.high_a));
+    }
+}
+
+void core_pins_edge(dev_state *st, const dev_type *type, core_edge edge) {
+    run_edge(st, type, edge);
+}
+
+void core_pins_init_on(dev_state *st, const dev_type *type) {
+    int words = type->pin_iface ? type->pin_iface->bus_words : 0;
+    if (st->bus_pins) core_pins_reset_bus(st->bus_pins, words);
+    st->pin_read_pending = 0;
+    for (int g = 0; g < type->group_count; g++)
+        if (const edge_ops *e = edges_of(type->groups[g]))
+            if (e->init) e->init(st->bus_pins, g);
+}
+
+void core_pins_free_on(const dev_type *type) {
+    for (int g = 0; g < type->group_count; g++)
+        if (const edge_ops *e = edges_of(type->groups[g]))
+            if (e->free) e->free(g);
+}
+
+int core_pins_claims_on(const dev_type *type, uint32_t addr, int space) {
+    for (int g = 0; g < type->group_count; g++)
+        if (const edge_ops *e = edges_of(type->groups[g]))
+            if (e->claims_address && e->claims_address(g, addr, space) == 1) return 1;
+    return 0;
+}
+
+void core_pins_init(int dev) {
+    dev_state *st = state_of(dev);
+    if (const dev_type *type = type_of(st)) core_pins_init_on(st, type);
+}
+
+void core_pins_t0_rise(int dev) {
+    dev_state *st = state_of(dev);
+    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t0_rise);
+}
+
+void core_pins_t0_fall(int dev) {
+    dev_state *st = state_of(dev);
+    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t0_fall);
+}
+
+void core_pins_t1_rise(int dev) {
+    dev_state *st = state_of(dev);
+    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t1_rise);
+}
+
+void core_pins_t1_fall(int dev) {
+    dev_state *st = state_of(dev);
+    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t1_fall);
+}
+
+void core_pins_free(int dev) {
+    if (const dev_type *type = type_of(state_of(dev))) core_pins_free_on(type);
+}
+
+int core_pins_claims_address(int dev, uint32_t addr, int space) {
+    const dev_type *type = type_of(state_of(dev));
+    if (!type) type = cur_dev_type;
+    return type ? core_pins_claims_on(type, addr, space) : 0;
+}
+
+void core_pins_phase_step(int group, int phase) {
+    if (group != 0 || phase < 0 || phase > 3 || !core_bind_current()) return;
+    cycle_ctx *c = core_cur.ctx;
+    if (phase == 0) {
+        if (core_cycle_reset_held()) return;
+        c->illegal_program_flags = 0;
+    }
+    if (!core_cur.sim || core_cur.sim->fast_mode == 0) {
+        pipe_run_edge(c, phase);
+    } else if (phase == 3) {
+        pipe_sample_mode_pins(c, core_cur.sim);
+        pipe_step_instruction(c);
+    }
+    if (phase == 3) {
+        core_bind_current();
+        core_cycle_report_illegal();
+    }
+}
+
+const core_pin_ops core_pins_ops = {
+    .init = core_pins_init,
+    .t0_rise = core_pins_t0_rise,
+    .t0_fall = core_pins_t0_fall,
+    .t1_rise = core_pins_t1_rise,
+    .t1_fall = core_pins_t1_fall,
+    .free = core_pins_free,
+    .phase_step = core_pins_phase_step,
+    .claims_address = core_pins_claims_address,
+};

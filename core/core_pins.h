@@ -1,0 +1,47 @@
+// The core's clock-phase interface (`core_pin_ops`): a device cycle is four
+// clock phases -- t0 rising, t0 falling, t1 rising, t1 falling.  The core
+// runs its part of each phase in `core_pins_phase_step`; on types with the
+// pin-level interface the peripherals built on generated hardware models
+// run their edge operations after each phase, wired to the device's
+// `bus_pins` words through their pin maps.
+//
+// bus_pins words the core gives a meaning:
+//     5   data of a pin-level bus transfer
+//     26  clock phase: 0 during t0, 1 during t1
+//     30  reset asserted (forced to 1 during the first 8 cycles)
+//     33  address decoded by chip-select rows (bits 3-6)
+//     34  strobe decoded by chip-select rows (bit 0, active low)
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/dev_type.h"
+
+struct dev_state;
+
+enum core_edge { edge_t0_rise, edge_t0_fall, edge_t1_rise, edge_t1_fall };
+
+void core_pins_init(int dev);
+void core_pins_t0_rise(int dev);
+void core_pins_t0_fall(int dev);
+void core_pins_t1_rise(int dev);
+void core_pins_t1_fall(int dev);
+void core_pins_free(int dev);
+void core_pins_phase_step(int group, int phase);
+int core_pins_claims_address(int dev, uint32_t addr, int space);
+
+// The work of the slots on a given device and type.
+void core_pins_edge(dev_state *st, const dev_type *type, core_edge edge);
+void core_pins_init_on(dev_state *st, const dev_type *type);
+void core_pins_free_on(const dev_type *type);
+int core_pins_claims_on(const dev_type *type, uint32_t addr, int space);
+
+// Initial values of the bus words.
+void core_pins_reset_bus(uint32_t *bus, int words);
+// Pin-map rows applied to the bus words of one group.
+void core_pins_wire_in(uint32_t *bus, int words, const pin_map *map);
+void core_pins_wire_out(uint32_t *bus, int words, const pin_map *map);
+
+// Trace hook, called after every edge with the bus words and the edge's
+// name; does nothing.
+void core_pins_trace(const uint32_t *bus, const char *edge_name);

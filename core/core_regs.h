@@ -1,0 +1,113 @@
+// The core as the kernel sees it: register group 0 ("core", the debugger's
+// register file) and group 1 ("csim", the cycle model's working copy of the
+// 45 shadow-resident datapath registers, hidden from the register display).
+//
+// A register value crosses get_reg/set_reg as three words:
+//
+//     a, b     w0 = a0/b0   w1 = a1/b1   w2 = a2/b2 (8 bits)
+//     x, y     w0 = x0/y0   w1 = x1/y1   w2 = 0
+//     others   w0
+//
+// In the core block a0..y1 keep their 16 bits in bits 23-8 and sr/omr the
+// 16-bit layout; the csim block holds sr and omr in the 24-bit layout:
+//
+//     omr  core 0x805f | 0x1f00 (8-12)      | 0x20 (5)   | -
+//          csim 0x805f | 0x1f0000 (16-20)   | 0x100 (8)  | -
+//     sr   core 0x8fff | 0x6000 (13-14)     | 0x1000 (12)| -
+//          csim 0x8fff | 0x300000 (20-21)   | 0x10000(16)| 0x22000 always set
+#pragma once
+
+#include <cstdint>
+
+#include "core/core_reg.h"
+#include "kernel/reg_group.h"
+#include "pipeline/cycle_ctx.h"
+
+struct sim_control;
+
+// Register class bits (`core_reg_class`).
+enum core_reg_class_bits : uint32_t {
+    reg_class_agu = 0x1,     // address-ALU register
+    reg_class_low = 0x2,     // low bank: r0-r3, n0-n3, m0-m3, ep
+    reg_class_high = 0x4,    // high bank: r4-r7, n4-n7, m4-m7
+    reg_class_pc = 0x8,      // program-controller register
+    reg_class_bus = 0x10,    // bus timing: a write recomputes wait states
+    reg_class_shadow = 0x20, // lives in the csim block while the cycle model runs
+    reg_class_data16 = 0x40, // 16-bit data register, left-aligned
+};
+
+extern const uint32_t core_reg_class[core_reg_words];
+
+inline bool core_reg_is_shadow(uint32_t reg) {
+    return reg < uint32_t(core_reg_words) && (core_reg_class[reg] & reg_class_shadow);
+}
+
+// The register tables, variants 1-7 (index 0 unused).
+extern const reg_desc *const core_reg_tables[8];
+extern const reg_desc *const csim_reg_tables[8];
+
+// -- periph_ops slots of both groups (group 0 core, 1 csim) --
+int core_get_reg(int group, int reg, uint32_t *out);
+int core_set_reg(int group, int reg, const uint32_t *value);
+void core_read_mapped(int group, uint32_t addr, uint32_t *out, int flag);
+int core_write_mapped(int group, uint32_t addr, uint32_t value, int flag);
+void core_execute_cycle(int group);
+void core_reset(int group, int kind, int32_t pins);
+void core_ack_interrupt(int group, int32_t vector);
+
+// -- register access of the cycle model and the reset code --
+void core_write_reg(uint32_t reg, uint32_t value);
+uint32_t core_read_reg(uint32_t reg);
+void core_reg_written(uint32_t reg);
+void core_mark_read(uint32_t reg);
+
+// Copies the 45 shadow-resident registers and both stacks; direction 0 core
+// block to csim block, 1 csim to core, converting sr and omr.
+void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction);
+uint32_t core_omr_to_csim(uint32_t v);
+uint32_t core_omr_from_csim(uint32_t v);
+uint32_t core_sr_to_csim(uint32_t v);
+uint32_t core_sr_from_csim(uint32_t v);
+
+void core_restart_pipeline();
+void core_restart_at(uint32_t addr, int reinit, int full);
+void core_power_on_reset();
+void core_reset_common(int kind);
+void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim);
+
+uint32_t core_mapped_reg_index(uint32_t addr);
+void core_store_mapped(uint32_t reg, uint32_t value);
+void core_iprc_levels();
+int core_reg_is_composite(uint32_t reg);
+void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t *out);
+void core_reg_value_in(uint32_t reg, const uint32_t *in, uint32_t *out);
+
+// The pending error text of the current device (an illegal program), ""
+// when none; the halt check prints it when run flag 0x40 is set.
+const char *core_pending_error();
+
+// -- binding: the current device's blocks, set by every entry --
+struct core_binding {
+    cycle_ctx *ctx;   // core block
+    cycle_side *side; // csim block
+    core_block_extra *extra;
+    uint32_t *core_flags; // core group's register flags (67 words)
+    uint32_t *csim_flags; // csim group's register flags (62 words)
+    const reg_group *group;
+    sim_control *sim;
+    uint32_t deriv; // derivative bit of the type
+    uint32_t *core_block;
+    uint32_t *csim_block;
+};
+
+extern core_binding core_cur;
+
+// Binds the current device; 0 when it has no core blocks.
+int core_bind_current();
+// Fills the device's copies of the writable masks from its type's tables,
+// once per device.
+void core_init_masks();
+
+// The derivative's omr mask and identification value.
+uint32_t core_omr_mask(uint32_t deriv);
+uint32_t core_idr_value(uint32_t deriv);

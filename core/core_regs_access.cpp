@@ -1,0 +1,456 @@
+// Register reads and writes of the core and csim groups: the debugger's
+// get/set with every side effect of a write, the memory-mapped core
+// registers at the top of X memory, and the register access of the cycle
+// model (which picks the block by the shadow-resident bit).
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+
+#include "core/core_regs.h"
+#include "core/pipe_regs.h"
+#include "core/pipe_regs_services.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+#include "kernel/mem_store.h"
+
+namespace {
+
+constexpr uint32_t attr_bus_write = 0x40; // a debugger write goes over the bus
+constexpr uint32_t attr_mapped = 0x60;    // the row enters the mapped-register map
+
+// A register file: the core block's or the csim block's first words.
+struct reg_file {
+    uint32_t *regs;
+    uint32_t *ssl;
+    uint32_t *ssh;
+};
+
+reg_file file_of(int group) {
+    if (group == 0) return {core_cur.ctx->regs, core_cur.ctx->ssl_stack, core_cur.ctx->ssh_stack};
+    return {core_cur.side->regs, core_cur.side->ssl_stack, core_cur.side->ssh_stack};
+}
+
+uint32_t part0(uint32_t reg) {
+    switch (reg) {
+    case reg_a:
+        return reg_a0;
+    case reg_b:
+        return reg_b0;
+    case reg_x:
+        return reg_x0;
+    default:
+        return reg_y0;
+    }
+}
+
+bool is_data_part(uint32_t reg) {
+    switch (reg) {
+    case reg_a0:
+    case reg_a1:
+    case reg_b0:
+    case reg_b1:
+    case reg_x0:
+    case reg_x1:
+    case reg_y0:
+    case reg_y1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const reg_desc &core_row(uint32_t reg) {
+    return core_cur.group->ops->reg_table[reg];
+}
+
+uint32_t core_mask(uint32_t reg) {
+    return reg < uint32_t(core_table_rows) ? core_cur.extra->core_masks[reg] : 0xffffff;
+}
+
+uint32_t csim_mask(uint32_t reg) {
+    return reg < uint32_t(csim_table_rows) ? core_cur.extra->csim_masks[reg] : 0xffffff;
+}
+
+uint32_t group_rows(int group) {
+    return group == 0 ? core_table_rows : csim_table_rows;
+}
+
+void mark_csim_flags(uint32_t reg, uint32_t bits) {
+    if (core_cur.csim_flags && reg < uint32_t(csim_table_rows)) core_cur.csim_flags[reg] |= bits;
+}
+
+void mark_core_flags(uint32_t reg, uint32_t bits) {
+    if (core_cur.core_flags && reg < uint32_t(core_table_rows)) core_cur.core_flags[reg] |= bits;
+}
+
+// The cycle model restarts at the core's pc from the core's registers and
+// forgets pending edits.
+void resync_cycle_model() {
+    core_copy_shadow_regs(core_cur.side, core_cur.ctx, 0);
+    core_restart_pipeline();
+    core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
+    pipe_clear_edits(core_cur.ctx);
+}
+
+// The context copies of sp and sc and the stack-extension signals follow
+// the csim block.
+void reload_stack_copies() {
+    cycle_ctx *c = core_cur.ctx;
+    const cycle_side *s = core_cur.side;
+    c->lat.sp_copy = s->regs[reg_sp];
+    for (uint32_t &sc : c->lat.sc_copy)
+        sc = s->regs[reg_sc];
+    uint32_t omr = s->regs[reg_omr];
+    c->sig.stk_sen = (omr >> 20) & 1; // SEN, 24-bit layout
+    c->sig.stk_eun = (omr >> 17) & 1; // EUN
+    c->sig.stk_eov = (omr >> 18) & 1; // EOV
+    c->sig.stk_se = (s->regs[reg_sp] >> 4) & 1;
+}
+
+// misc 6: internal X and Y RAM become one row of 32K words each, on this
+// device only (the static rows are shared by every device of the type).
+void widen_internal_ram() {
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    auto row_of = [&](int32_t space, uint32_t addr) {
+        int r = dev_region_find(space, addr);
+        return (r >= 0 && r < type->region_count && type->regions[r].space == space) ? r : -1;
+    };
+    for (int32_t space : {int32_t(19), int32_t(24)}) { // xi, yi
+        int hi = row_of(space, 0x2001);
+        if (hi >= 0) {
+            region_store &r = st->regions[hi];
+            dsp_free(r.words);
+            r.words = nullptr;
+            r.capacity = 0;
+            r.disabled = 1;
+        }
+        int lo = row_of(space, 0x0000);
+        if (lo < 0 || type->regions[lo].start != 0) continue;
+        auto *words = static_cast<uint32_t *>(dsp_alloc(0x8000 * sizeof(uint32_t), 1));
+        if (!words) continue;
+        region_store &r = st->regions[lo];
+        dsp_free(r.words);
+        r.words = words;
+        r.capacity = 0x8000;
+        r.disabled = 0;
+        r.end = 0x7fff;
+    }
+}
+
+void misc_command(uint32_t value) {
+    switch (value) {
+    case 1:
+    case 2:
+        if (value == 1)
+            core_copy_shadow_regs(core_cur.side, core_cur.ctx, 0);
+        else
+            core_copy_shadow_regs(core_cur.side, core_cur.ctx, 1);
+        core_restart_pipeline();
+        core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
+        break;
+    case 5:
+        // widen sr and omr on this device only
+        core_cur.extra->core_masks[reg_omr] = 0xffffff;
+        core_cur.extra->core_masks[reg_sr] = 0xffffff;
+        core_cur.extra->csim_masks[reg_omr] = 0xffffff;
+        core_cur.extra->csim_masks[reg_sr] = 0xffffff;
+        break;
+    case 6:
+        widen_internal_ram();
+        break;
+    default:
+        break;
+    }
+}
+
+void bus_write_register(uint32_t reg, uint32_t value) {
+    uint32_t base = core_cur.group->base;
+    if (reg == reg_bpmrg) {
+        dev_bus_write(base + core_row(reg_bpmrl).offset, value & 0xffff, 1);
+        dev_bus_write(base + core_row(reg_bpmrh).offset, (value >> 16) & 0xff, 1);
+    } else {
+        dev_bus_write(base + core_row(reg).offset, value, 1);
+    }
+    if (core_reg_class[reg] & reg_class_bus) core_cur.ctx->sig.ws_recompute = 1;
+}
+
+int set_csim_reg(uint32_t reg, const uint32_t *value) {
+    cycle_side *s = core_cur.side;
+    uint32_t v[3];
+    core_reg_value_in(reg, value, v);
+    if (core_reg_is_composite(reg)) {
+        uint32_t p0 = part0(reg);
+        int parts = (reg == reg_a || reg == reg_b) ? 3 : 2;
+        for (int k = 0; k < parts; k++) {
+            s->regs[p0 + k] = v[k] & csim_mask(p0 + k);
+            mark_csim_flags(p0 + k, reg_mark_written);
+        }
+        mark_csim_flags(reg, reg_mark_written);
+    } else if (reg == reg_ssh || reg == reg_ssl) {
+        uint32_t *stack = reg == reg_ssh ? s->ssh_stack : s->ssl_stack;
+        stack[s->regs[reg_sp] & 0xf] = v[0] & csim_mask(reg);
+        mark_csim_flags(reg, reg_mark_written);
+    } else {
+        // data parts take the raw 24-bit word, as reads show it
+        s->regs[reg] = v[0] & csim_mask(reg);
+        mark_csim_flags(reg, reg_mark_written);
+    }
+    if (reg == reg_sp || reg == reg_sc || reg == reg_omr) reload_stack_copies();
+    if (reg == reg_sp) {
+        mark_csim_flags(reg_ssh, reg_mark_written);
+        mark_csim_flags(reg_ssl, reg_mark_written);
+    }
+    if (reg == reg_a2) core_cur.ctx->sig.sign_a2 = s->regs[reg_a2] & 0x80;
+    if (reg == reg_b2) core_cur.ctx->sig.sign_b2 = s->regs[reg_b2] & 0x80;
+    return 1;
+}
+
+} // namespace
+
+int core_get_reg(int group, int reg_in, uint32_t *out) {
+    out[0] = out[1] = out[2] = 0;
+    uint32_t reg = uint32_t(reg_in);
+    if ((group != 0 && group != 1) || !core_bind_current() || reg >= group_rows(group)) return 1;
+    reg_file f = file_of(group);
+    uint32_t w[3] = {0, 0, 0};
+    if (core_reg_is_composite(reg)) {
+        uint32_t p0 = part0(reg);
+        w[0] = f.regs[p0];
+        w[1] = f.regs[p0 + 1];
+        w[2] = f.regs[p0 + 2];
+    } else if (is_data_part(reg)) {
+        w[0] = group == 0 ? f.regs[reg] >> 8 : f.regs[reg];
+    } else if (reg == reg_omr || reg == reg_sr) {
+        w[0] = group == 0 ? f.regs[reg] & 0xffff : f.regs[reg];
+    } else if (reg == reg_ssh || reg == reg_ssl) {
+        w[0] = (reg == reg_ssh ? f.ssh : f.ssl)[f.regs[reg_sp] & 0xf];
+    } else {
+        w[0] = f.regs[reg] & (group == 0 ? core_mask(reg) : csim_mask(reg));
+    }
+    core_reg_value_out(group, reg, w, out);
+    return 1;
+}
+
+int core_set_reg(int group, int reg_in, const uint32_t *value) {
+    uint32_t reg = uint32_t(reg_in);
+    if ((group != 0 && group != 1) || !core_bind_current() || reg >= group_rows(group)) return 1;
+    if (group == 1) return set_csim_reg(reg, value);
+
+    cycle_ctx *c = core_cur.ctx;
+    uint32_t v[3];
+    core_reg_value_in(reg, value, v);
+    pipe_bind_context(c);
+    uint32_t w0 = v[0];
+
+    switch (reg) {
+    case reg_a:
+    case reg_b:
+    case reg_x:
+    case reg_y: {
+        uint32_t p0 = part0(reg);
+        pipe_poke_register_part(p0, v[0]);
+        if (reg == reg_a || reg == reg_b) {
+            pipe_poke_register_part(p0 + 1, v[1]);
+            pipe_poke_register(p0 + 2, v[2]);
+        } else {
+            pipe_poke_register(p0 + 1, v[1]);
+        }
+        return 1;
+    }
+    case reg_a0:
+    case reg_a1:
+    case reg_b0:
+    case reg_b1:
+    case reg_x0:
+    case reg_x1:
+    case reg_y0:
+    case reg_y1:
+        w0 = (w0 & 0xffff) << 8;
+        break;
+    case reg_a2:
+        c->sig.sign_a2 = w0 & 0x80;
+        break;
+    case reg_b2:
+        c->sig.sign_b2 = w0 & 0x80;
+        break;
+    case reg_pc:
+        if (cur_dev_debug) cur_dev_debug->disasm_continue = 0;
+        core_restart_at(w0, 1, 1);
+        break;
+    case reg_ssh:
+    case reg_ssl:
+        core_reg_written(reg);
+        (reg == reg_ssh ? c->ssh_stack : c->ssl_stack)[c->regs[reg_sp] & 0xf] = w0 & core_mask(reg);
+        return 1;
+    case reg_idr:
+        return 1; // read-only: the write is ignored
+    case reg_misc:
+        misc_command(w0);
+        break;
+    default:
+        break;
+    }
+
+    // Store.
+    bool shadow = core_reg_is_shadow(reg);
+    if (shadow) {
+        if (reg == reg_omr) {
+            w0 &= core_omr_mask(core_cur.deriv);
+            if (cur_dev_type->methods && cur_dev_type->methods->remap)
+                cur_dev_type->methods->remap(w0);
+        }
+        pipe_poke_register(reg, w0);
+    } else if (core_row(reg).attrs & attr_bus_write) {
+        bus_write_register(reg, w0);
+    } else {
+        c->regs[reg] = w0;
+    }
+    if (reg == reg_iprc) core_iprc_levels();
+    core_reg_written(reg);
+
+    // Synchronise the cycle model.
+    bool stopped = (c->ctl_m3[2] & cycle_stop_state_bit) != 0;
+    if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
+        resync_cycle_model();
+    } else if (shadow) {
+        uint32_t rec[3] = {w0, 0, 0};
+        c->edits_pending = 1;
+        pipe_edit_register(c, reg, rec);
+    }
+    return 1;
+}
+
+uint32_t core_mapped_reg_index(uint32_t addr) {
+    if (addr < 0xff80 || addr > 0xffff) return 0;
+    // One map per device type, built once from the core rows with a bus
+    // address; types of one derivative share the first such type's map.
+    static uint8_t maps[dev_type_count][128];
+    static bool built;
+    if (!built) {
+        for (int t = 0; t < dev_type_count; t++) {
+            const periph_ops *ops = dev_types[t]->groups[0].ops;
+            if (!ops || !ops->reg_table) continue;
+            for (uint32_t r = 0; r < ops->reg_count && r < uint32_t(core_table_rows); r++) {
+                const reg_desc &row = ops->reg_table[r];
+                if ((row.attrs & attr_mapped) && row.offset >= 0xff80 && row.offset <= 0xffff)
+                    maps[t][row.offset - 0xff80] = uint8_t(r);
+            }
+        }
+        built = true;
+    }
+    if (!cur_dev_type) return 0;
+    for (int t = 0; t < dev_type_count; t++)
+        if (dev_types[t]->deriv_bit == cur_dev_type->deriv_bit) return maps[t][addr - 0xff80];
+    return 0;
+}
+
+void core_read_mapped(int group, uint32_t addr, uint32_t *out, int) {
+    if (group != 0 || !core_bind_current()) return;
+    if (uint32_t reg = core_mapped_reg_index(addr)) *out = core_cur.ctx->regs[reg];
+}
+
+void core_store_mapped(uint32_t reg, uint32_t value) {
+    uint32_t v = value & core_mask(reg);
+    if (core_reg_is_shadow(reg)) {
+        core_cur.side->regs[reg] = v;
+    } else {
+        core_cur.ctx->regs[reg] = v;
+        if (core_cur.core_flags && (core_cur.core_flags[reg] & reg_has_output))
+            iof_put_reg(0, int(reg));
+        mark_core_flags(reg, reg_mark_written);
+    }
+    if (reg == reg_iprc) core_iprc_levels();
+    if (reg >= reg_par0 && reg <= reg_par3) core_cur.ctx->patch_armed[reg - reg_par0] = 1;
+}
+
+int core_write_mapped(int group, uint32_t addr, uint32_t value, int) {
+    if (group != 0 || !core_bind_current()) return 0;
+    uint32_t reg = core_mapped_reg_index(addr);
+    if (!reg) return 0;
+    cycle_ctx *c = core_cur.ctx;
+    switch (reg) {
+    case reg_bpmrg:
+        core_store_mapped(reg_bpmrl, value & 0xffff);
+        if (c->sig.wide_access) {
+            core_store_mapped(reg_bpmrh, (value >> 16) & 0xff);
+            c->regs[reg_bpmrg] = value & 0xffffff;
+        } else {
+            c->regs[reg_bpmrg] = (value & 0xffff) | (c->regs[reg_bpmrg] & 0xff0000);
+        }
+        return 0;
+    case reg_bpmrl:
+        c->regs[reg_bpmrg] = (c->regs[reg_bpmrg] & 0xff0000) | (value & 0xffff);
+        core_store_mapped(reg_bpmrl, value);
+        return 0;
+    case reg_bpmrh:
+        c->regs[reg_bpmrg] = (c->regs[reg_bpmrg] & 0xffff) | ((value & 0xff) << 16);
+        core_store_mapped(reg_bpmrh, value & 0xff);
+        return 0;
+    case reg_idr:
+        return 0;
+    default:
+        break;
+    }
+    if (core_reg_class[reg] & reg_class_bus) c->sig.ws_recompute = 1;
+    core_store_mapped(reg, value);
+    return 0;
+}
+
+void core_iprc_levels() {
+    uint32_t iprc = core_cur.ctx->regs[reg_iprc];
+    for (int i = 0; i < 4; i++)
+        core_cur.ctx->irq_levels[i] = (iprc >> (3 * i)) & 3;
+}
+
+void core_write_reg(uint32_t reg, uint32_t value) {
+    if (reg >= uint32_t(core_reg_words)) return;
+    if (core_reg_is_shadow(reg))
+        core_cur.side->regs[reg] = value & csim_mask(reg);
+    else
+        core_cur.ctx->regs[reg] = value & core_mask(reg);
+    core_reg_written(reg);
+}
+
+uint32_t core_read_reg(uint32_t reg) {
+    if (reg >= uint32_t(core_reg_words)) return 0;
+    core_mark_read(reg);
+    return core_reg_is_shadow(reg) ? core_cur.side->regs[reg] : core_cur.ctx->regs[reg];
+}
+
+void core_mark_read(uint32_t reg) {
+    if (uint32_t whole = pipe_whole_register(reg)) mark_csim_flags(whole, reg_mark_read);
+    if (reg >= uint32_t(core_table_rows)) return;
+    if (core_reg_is_shadow(reg))
+        mark_csim_flags(reg, reg_mark_read);
+    else
+        mark_core_flags(reg, reg_mark_read);
+}
+
+void core_reg_written(uint32_t reg) {
+    if (uint32_t whole = pipe_whole_register(reg)) mark_csim_flags(whole, reg_mark_written);
+    if (reg >= uint32_t(core_table_rows)) return;
+    if (!core_reg_is_shadow(reg)) {
+        if (core_cur.core_flags && (core_cur.core_flags[reg] & reg_has_output))
+            iof_put_reg(0, int(reg));
+        mark_core_flags(reg, reg_mark_written);
+    }
+    core_cur.ctx->regs[reg] &= core_mask(reg);
+    switch (reg) {
+    case reg_iprc:
+        core_iprc_levels();
+        break;
+    case reg_pc:
+        if (cur_dev_state) cur_dev_state->run_flags |= run_pc_written;
+        break;
+    case reg_sp:
+        mark_csim_flags(reg_ssh, reg_mark_written);
+        mark_csim_flags(reg_ssl, reg_mark_written);
+        break;
+    default:
+        break;
+    }
+    const reg_desc &row = core_row(reg);
+    if ((row.attrs & attr_mapped) && row.offset)
+        dbg_mem_touch_periph(core_cur.group->base + row.offset);
+}

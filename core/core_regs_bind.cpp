@@ -1,0 +1,142 @@
+// Binding of the current device's core blocks, the device's own copies of
+// the writable masks, the derivative constants and the value-record
+// conversions of the two register groups.
+#include "core/core_regs.h"
+
+#include "core/pipe_regs.h"
+#include "kernel/device.h"
+
+core_binding core_cur;
+
+int core_bind_current() {
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
+        !st->reg_blocks[1])
+        return 0;
+    core_cur.core_block = st->reg_blocks[0];
+    core_cur.csim_block = st->reg_blocks[1];
+    core_cur.ctx = cycle_ctx_of(core_cur.core_block);
+    core_cur.side = cycle_side_of(core_cur.csim_block);
+    core_cur.extra = core_extra_of(core_cur.ctx);
+    core_cur.core_flags = nullptr;
+    core_cur.csim_flags = nullptr;
+    if (cur_dev_debug && cur_dev_debug->reg_flags) {
+        core_cur.core_flags = cur_dev_debug->reg_flags[0].flags;
+        core_cur.csim_flags = cur_dev_debug->reg_flags[1].flags;
+    }
+    core_cur.group = &type->groups[0];
+    core_cur.sim = st->sim;
+    core_cur.deriv = type->deriv_bit;
+    cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
+    if (!core_cur.extra->masks_ready) core_init_masks();
+    return 1;
+}
+
+void core_init_masks() {
+    core_block_extra *x = core_cur.extra;
+    const reg_group *groups = cur_dev_type->groups;
+    const periph_ops *core_ops = groups[0].ops;
+    const periph_ops *csim_ops = groups[1].ops;
+    for (int i = 0; i < core_table_rows; i++)
+        x->core_masks[i] = (core_ops && core_ops->reg_table && uint32_t(i) < core_ops->reg_count)
+                               ? core_ops->reg_table[i].writable
+                               : 0xffffff;
+    for (int i = 0; i < csim_table_rows; i++)
+        x->csim_masks[i] = (csim_ops && csim_ops->reg_table && uint32_t(i) < csim_ops->reg_count)
+                               ? csim_ops->reg_table[i].writable
+                               : 0xffffff;
+    x->masks_ready = 1;
+}
+
+void pipe_bind_context(cycle_ctx *ctx) {
+    pipe_reg_binding b{};
+    b.ctx = ctx;
+    if (cur_dev_debug && cur_dev_debug->reg_flags) {
+        b.flags = cur_dev_debug->reg_flags[0].flags;
+        b.flag_count = core_table_rows;
+    }
+    b.masks = core_extra_of(ctx)->core_masks;
+    if (cur_dev_type && cur_dev_type->methods) b.remap = cur_dev_type->methods->remap;
+    pipe_bind_parts(b);
+}
+
+uint32_t core_omr_mask(uint32_t deriv) {
+    switch (deriv) {
+    case 0x40:
+        return 0xff7f; // dogwood-e
+    case 0x2:
+        return 0xdf7f; // dogwood-d
+    case 0x20:
+        return 0x9f7f; // dogwood-b, dogwood-c
+    default:
+        return 0x9f77;
+    }
+}
+
+uint32_t core_idr_value(uint32_t deriv) {
+    switch (deriv) {
+    case 0x2:
+    case 0x40:
+        return 0x2e2; // dogwood-d, dogwood-e
+    case 0x4:
+    case 0x200:
+        return 0x2f3; // dogwood-p, dogwood-g
+    case 0x800:
+    case 0x2000:
+        return 0x2f4; // dogwood-f, -i, -j, -k
+    case 0x400:
+        return 0x2f6; // dogwood-h
+    default:
+        return 0x2e1;
+    }
+}
+
+int core_reg_is_composite(uint32_t reg) {
+    return reg == reg_a || reg == reg_b || reg == reg_x || reg == reg_y;
+}
+
+uint32_t core_omr_to_csim(uint32_t v) {
+    return ((v & 0x1f00) << 8) | (v & 0x805f) | ((v & 0x20) << 3);
+}
+uint32_t core_omr_from_csim(uint32_t v) {
+    return ((v & 0x1f0000) >> 8) | (v & 0x805f) | ((v & 0x100) >> 3);
+}
+uint32_t core_sr_to_csim(uint32_t v) {
+    return ((v & 0x6000) << 7) | ((v & 0x1000) << 4) | (v & 0x8fff) | 0x22000;
+}
+uint32_t core_sr_from_csim(uint32_t v) {
+    return ((v & 0x300000) >> 7) | ((v & 0x10000) >> 4) | (v & 0x8fff);
+}
+
+void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t *out) {
+    // word: the register's own word, or for a composite its three parts
+    out[0] = word[0];
+    out[1] = 0;
+    out[2] = 0;
+    if (core_reg_is_composite(reg)) {
+        out[1] = word[1] & 0xffffff;
+        out[2] = (reg == reg_a || reg == reg_b) ? (word[2] & 0xff) : 0;
+        out[0] = (out[0] & 0xffffff) >> 8;
+        out[1] >>= 8;
+        return;
+    }
+    (void)group;
+    out[0] &= 0xffffff;
+}
+
+void core_reg_value_in(uint32_t reg, const uint32_t *in, uint32_t *out) {
+    out[0] = in[0] & 0xffffff;
+    out[1] = 0;
+    out[2] = 0;
+    if (core_reg_is_composite(reg)) {
+        out[1] = (in[1] & 0xffff) << 8;
+        out[2] = in[2] & 0xff;
+        out[0] <<= 8;
+    }
+}
+
+const char *core_pending_error() {
+    if (!core_bind_current()) return "";
+    return core_cur.extra->pending_error;
+}

@@ -1,0 +1,237 @@
+// Reset of the core: the three reset kinds with the power-on values, the
+// restart of the cycle model at an address, the copy between the core and
+// csim register sets, the acknowledge of interrupt requests and the
+// sampling of the reset, NMI and interrupt pins.
+#include <cstring>
+#include <initializer_list>
+
+#include "core/core_regs.h"
+#include "core/pipe_regs.h"
+#include "core/pipe_regs_services.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+
+namespace {
+
+// The 45 registers that the cycle model keeps in the csim block.
+constexpr uint8_t shadow_regs[] = {
+    reg_a0, reg_a1,  reg_a2,  reg_b0, reg_b1,  reg_b2, reg_x0, reg_x1, reg_y0,
+    reg_y1, reg_m0,  reg_m1,  reg_m2, reg_m3,  reg_m4, reg_m5, reg_m6, reg_m7,
+    reg_n0, reg_n1,  reg_n2,  reg_n3, reg_n4,  reg_n5, reg_n6, reg_n7, reg_r0,
+    reg_r1, reg_r2,  reg_r3,  reg_r4, reg_r5,  reg_r6, reg_r7, reg_sc, reg_sp,
+    reg_sr, reg_ssh, reg_ssl, reg_sz, reg_vba, reg_ep, reg_la, reg_lc, reg_omr,
+};
+static_assert(sizeof shadow_regs == 45);
+
+pin_group *pin_cur(int g) {
+    dev_state *st = cur_dev_state;
+    if (!st || !st->pins || g >= cur_dev_type->pin_group_count) return nullptr;
+    return &st->pins[g].cur;
+}
+
+} // namespace
+
+void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction) {
+    uint32_t *dst = direction == 0 ? side->regs : ctx->regs;
+    const uint32_t *src = direction == 0 ? ctx->regs : side->regs;
+    for (uint8_t r : shadow_regs)
+        dst[r] = src[r];
+    if (direction == 0) {
+        memcpy(side->ssl_stack, ctx->ssl_stack, sizeof side->ssl_stack);
+        memcpy(side->ssh_stack, ctx->ssh_stack, sizeof side->ssh_stack);
+        dst[reg_omr] = core_omr_to_csim(dst[reg_omr]);
+        dst[reg_sr] = core_sr_to_csim(dst[reg_sr]);
+    } else {
+        memcpy(ctx->ssl_stack, side->ssl_stack, sizeof ctx->ssl_stack);
+        memcpy(ctx->ssh_stack, side->ssh_stack, sizeof ctx->ssh_stack);
+        dst[reg_omr] = core_omr_from_csim(dst[reg_omr]);
+        dst[reg_sr] = core_sr_from_csim(dst[reg_sr]);
+    }
+}
+
+void core_restart_pipeline() {
+    cycle_ctx *c = core_cur.ctx;
+    const cycle_side *s = core_cur.side;
+    // Everything between the register file and the roll-back bookkeeping.
+    auto *from = reinterpret_cast<uint8_t *>(&c->half_mask);
+    auto *to = reinterpret_cast<uint8_t *>(&c->roll_state);
+    memset(from, 0, size_t(to - from));
+    c->irq_pend_a = 0;
+    c->irq_pend_b = 0;
+    c->seq_word = 1;
+    c->lat.sp_copy = s->regs[reg_sp];
+    for (uint32_t &sc : c->lat.sc_copy)
+        sc = s->regs[reg_sc];
+    uint32_t omr = s->regs[reg_omr];
+    c->sig.stk_sen = (omr >> 20) & 1;
+    c->sig.stk_eun = (omr >> 17) & 1;
+    c->sig.stk_eov = (omr >> 18) & 1;
+    c->sig.stk_se = (s->regs[reg_sp] >> 4) & 1;
+    pipe_reset_signals(c);
+}
+
+void core_restart_at(uint32_t addr, int reinit, int full) {
+    cycle_ctx *c = core_cur.ctx;
+    if (reinit) core_restart_pipeline();
+    dev_state *st = cur_dev_state;
+    st->pc = addr & 0xffff;
+    c->regs[reg_pc] = addr & 0xffff;
+    c->lat.cm_pc = addr & 0xffffff;
+    c->lat.cm_fetch = addr & 0xffffff;
+    c->lat.fetch_latch = addr & 0xffffff;
+    c->lat.pa_latch = (addr - 1) & 0xffffff;
+    core_cur.side->regs[reg_pc] = addr & 0xffff;
+    int32_t cls = 0;
+    if (cur_dev_type->methods && cur_dev_type->methods->classify)
+        cls = cur_dev_type->methods->classify(0, addr);
+    c->lat.pc_mem_class = uint32_t(cls);
+    c->lat.pc_external = cls == 13; // pe
+    c->ctl_m3[2] &= ~cycle_stop_state_bit;
+    c->edit_holdoff = 3;
+    c->step_skip = 3;
+    if (core_cur.sim) {
+        core_cur.sim->stop = 0;
+        core_cur.sim->reset_held = 0;
+    }
+    if (pin_group *p0 = pin_cur(0)) {
+        p0->mode_a |= 0x8000;
+        p0->mode_b |= 0x8000;
+    }
+    if (full) {
+        st->cycle_count = 0;
+        st->insn_count = 0;
+        c->cycle_stamp = 0;
+        c->cycle_counter = 0;
+        c->insn_count = 1;
+        c->insn_cycle = 1;
+        c->max_insn_count = 1;
+        c->refill_state = 0;
+        c->pending_writes.count = 0;
+        c->write_log.count = 0;
+        if (cur_dev_debug) {
+            cur_dev_debug->hist_count = 0;
+            cur_dev_debug->hist_index = 0;
+        }
+    }
+    pipe_reset_state(c);
+    c->sig.sign_a2 = core_cur.side->regs[reg_a2] & 0x80;
+    c->sig.sign_b2 = core_cur.side->regs[reg_b2] & 0x80;
+}
+
+void core_power_on_reset() {
+    cycle_ctx *c = core_cur.ctx;
+    memset(static_cast<void *>(c), 0, sizeof *c);
+    cycle_ctx_bind_blocks(c, core_cur.core_block, core_cur.csim_block);
+    core_copy_shadow_regs(core_cur.side, c, 0);
+
+    uint32_t mode = core_cur.sim ? core_cur.sim->mode_pins : 0;
+    uint32_t omr = mode & (core_cur.deriv == 0x1 ? 7 : 15);
+    core_write_reg(reg_sr, 0x22300);
+    core_write_reg(reg_la, 0xffff);
+    core_write_reg(reg_omr, omr);
+    if (cur_dev_type->methods && cur_dev_type->methods->remap) cur_dev_type->methods->remap(omr);
+    core_write_reg(reg_sp, 0);
+    c->lat.sp_copy = 0;
+    core_write_reg(reg_ep, 0);
+    core_write_reg(reg_vba, 0);
+
+    // roll-back bookkeeping
+    c->roll_state = 0;
+    c->snap_index = 1;
+    c->log_next = 1;
+    c->seq_word = 1;
+
+    memset(c->patch_armed, 0, sizeof c->patch_armed);
+    pipe_reset_agu(c);
+    pipe_reset_signals(c);
+    core_write_reg(reg_bcr, 0x1f);
+    core_write_reg(99, 9);
+    core_write_reg(reg_idr, core_idr_value(core_cur.deriv));
+
+    c->irq_pend_a = 0;
+    c->irq_pend_b = 0;
+    for (int g : {1, 7})
+        if (pin_group *p = pin_cur(g)) {
+            p->known = 0;
+            p->mode_b = 0;
+        }
+    if (pin_group *p0 = pin_cur(0)) {
+        p0->mode_a = 0x67afc0;
+        p0->mode_b = 0x67afc0;
+    }
+    core_restart_at(omr ? 0x0400 : 0x8000, 0, 1);
+    pipe_reset_registers(c, omr);
+}
+
+void core_reset_common(int kind) {
+    cycle_ctx *c = core_cur.ctx;
+    if (kind != 0) {
+        core_write_reg(reg_iprc, 0);
+        dev_bus_write(0xfffe, 0, 1); // iprp, over the bus
+    }
+    c->irq_pend_a = 0;
+    c->irq_pend_b = 0;
+    c->illegal_program_flags = 0;
+    if (core_cur.sim) core_cur.sim->toggle = 0;
+}
+
+void core_reset(int group, int kind, int32_t pins) {
+    if (group != 0 || !core_bind_current()) return;
+    if (pins >= 0 && core_cur.sim) core_cur.sim->mode_pins = uint32_t(pins);
+    if (kind == 1) core_power_on_reset();
+    core_reset_common(kind);
+}
+
+void core_ack_interrupt(int group, int32_t vector) {
+    if (group != 0 || !core_bind_current()) return;
+    cycle_ctx *c = core_cur.ctx;
+    uint32_t v = uint32_t(vector);
+    uint32_t d = core_cur.deriv;
+    if (d == 0x100) { // dogwood-q
+        switch (v) {
+        case 0x60:
+            c->irq_pend_a &= ~(1u << 15);
+            break;
+        case 0x62:
+            c->irq_pend_a &= ~(1u << 14);
+            break;
+        case 0x64:
+            c->irq_pend_a &= ~(1u << 13);
+            break;
+        case 0x24:
+            c->irq_pend_a &= ~(1u << 12);
+            break;
+        default:
+            break;
+        }
+    } else if (d == 0x200 || d == 0x400) { // dogwood-g, dogwood-h
+        if (v >= 0x20 && v <= 0x3e && !(v & 1))
+            c->irq_pend_a &= ~(1u << (12 + (v - 0x20) / 2));
+        else if (v >= 0x62 && v <= 0x68 && !(v & 1))
+            c->irq_pend_a &= ~(1u << (28 + (v - 0x62) / 2));
+    } else if (d == 0x800 || d == 0x2000) { // dogwood-f, -i, -j, -k
+        if (v >= 0x60 && v <= 0x68 && !(v & 1))
+            c->irq_pend_b &= ~(1u << ((v - 0x60) / 2));
+        else if (v >= 0x70 && v <= 0x92 && !(v & 1))
+            c->irq_pend_b &= ~(1u << (5 + (v - 0x70) / 2));
+    }
+    uint32_t top = d == 0x1 ? 0x14 : 0x16;
+    if (v >= 0x02 && v <= top && !(v & 1)) c->irq_pend_a &= ~(1u << (v / 2));
+}
+
+void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
+    uint32_t d = cur_dev_type ? cur_dev_type->deriv_bit : 0x1;
+    uint32_t mask = 15;
+    if (d == 0x1)
+        mask = 7;
+    else if (d == 0x100 || d == 0x200 || d == 0x400 || d == 0x800 || d == 0x2000)
+        mask = 0x3c00000f;
+    uint32_t levels = 0xffffffff;
+    if (cur_dev_state && cur_dev_state->pins && cur_dev_type->pin_group_count > 0)
+        levels = cur_dev_state->pins[0].cur.levels;
+    ctx->pin_levels_prev = ctx->pin_levels;
+    ctx->pin_levels = levels & mask;
+    pipe_sample_irq_pins(ctx);
+    if (!(levels & 0x10) && sim) sim->reset_held = 1;
+    if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
+}

@@ -1,0 +1,400 @@
+// The core and csim register groups through the device access layer:
+// value records, masks, every side effect of a debugger write, the mapped
+// registers, reset values, resets and interrupt acknowledge.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/core_regs.h"
+#include "core/pipe_regs.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct rec {
+    uint32_t w[3];
+};
+
+struct CoreRegs : ::testing::Test {
+    void SetUp() override {
+        headless_install(false);
+        make(0, "dogwood-a");
+    }
+    void TearDown() override { dev_delete_all(); }
+
+    static void make(int dev, const char *type) {
+        ASSERT_EQ(dev_create(dev, type), 1);
+        ASSERT_GE(dev_select(dev), 0);
+    }
+    static rec get(int group, int reg) {
+        rec r{};
+        dev_reg_read(cur_dev_num, group, reg, r.w);
+        return r;
+    }
+    static void set(int group, int reg, uint32_t w0, uint32_t w1 = 0, uint32_t w2 = 0) {
+        uint32_t v[3] = {w0, w1, w2};
+        dev_reg_write(cur_dev_num, group, reg, v);
+    }
+    static cycle_ctx *ctx() { return cycle_ctx_of(cur_dev_state->reg_blocks[0]); }
+    static cycle_side *side() { return cycle_side_of(cur_dev_state->reg_blocks[1]); }
+};
+
+// -- write and read back, table of cases --
+
+struct write_case {
+    const char *type;
+    int reg;
+    rec written;
+    rec read;
+};
+
+TEST_F(CoreRegs, WrittenValuesReadBackThroughTheirMasks) {
+    const write_case cases[] = {
+        {"dogwood-a", reg_a, {{0x1234, 0x5678, 0xff}}, {{0x1234, 0x5678, 0xff}}},
+        {"dogwood-a", reg_b, {{0x11234, 0x15678, 0x1ff}}, {{0x1234, 0x5678, 0xff}}},
+        {"dogwood-a", reg_x, {{0x1111, 0x2222, 0x33}}, {{0x1111, 0x2222, 0}}},
+        {"dogwood-a", reg_y1, {{0xabcd}}, {{0xabcd}}},
+        {"dogwood-a", reg_a2, {{0x1ff}}, {{0xff}}},
+        {"dogwood-a", reg_r3, {{0x12345}}, {{0x2345}}},
+        {"dogwood-a", reg_vba, {{0x1234}}, {{0x1200}}},
+        {"dogwood-a", reg_omr, {{0xffff}}, {{0x9f77}}},
+        {"dogwood-e", reg_omr, {{0xffff}}, {{0xff7f}}},
+        {"dogwood-d", reg_omr, {{0xffff}}, {{0xdf7f}}},
+        {"dogwood-b", reg_omr, {{0xffff}}, {{0x9f7f}}},
+        {"dogwood-f", reg_omr, {{0xffff}}, {{0x9f73}}},
+        {"dogwood-a", reg_iprc, {{0xffff}}, {{0x1ff}}},
+        {"dogwood-b", reg_iprc, {{0xffff}}, {{0xfff}}},
+        {"dogwood-q", reg_iprp, {{0xffff}}, {{0x3fff}}},
+        {"dogwood-a", reg_bcr, {{0xff}}, {{0x1f}}},
+        {"dogwood-a", reg_sr, {{0x1ffff}}, {{0xffff}}},
+        {"dogwood-a", reg_idr, {{0x1234}}, {{0x2e1}}},
+        {"dogwood-a", reg_par2, {{0x4321}}, {{0x4321}}},
+        {"dogwood-a", reg_ogdb, {{0x5555}}, {{0x5555}}},
+    };
+    for (const write_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " register " << c.reg);
+        make(1, c.type);
+        set(0, c.reg, c.written.w[0], c.written.w[1], c.written.w[2]);
+        rec r = get(0, c.reg);
+        EXPECT_EQ(r.w[0], c.read.w[0]);
+        EXPECT_EQ(r.w[1], c.read.w[1]);
+        EXPECT_EQ(r.w[2], c.read.w[2]);
+        dev_delete(1);
+    }
+}
+
+TEST_F(CoreRegs, AccumulatorPartsSitLeftAlignedInTheCoreBlock) {
+    set(0, reg_a, 0x1234, 0x5678, 0xff);
+    EXPECT_EQ(ctx()->regs[reg_a0], 0x123400u);
+    EXPECT_EQ(ctx()->regs[reg_a1], 0x567800u);
+    EXPECT_EQ(ctx()->regs[reg_a2], 0xffu);
+    EXPECT_EQ(get(0, reg_a0).w[0], 0x1234u);
+    EXPECT_EQ(cur_dev_debug->reg_flags[0].flags[reg_a] & reg_mark_written, reg_mark_written);
+
+    // misc 1 copies the core registers into the csim block
+    set(0, reg_misc, 1);
+    EXPECT_EQ(get(1, reg_a0).w[0], 0x123400u) << "csim parts read raw";
+    rec a = get(1, reg_a);
+    EXPECT_EQ(a.w[0], 0x1234u);
+    EXPECT_EQ(a.w[1], 0x5678u);
+    EXPECT_EQ(a.w[2], 0xffu);
+}
+
+TEST_F(CoreRegs, MiscCopiesConvertSrAndOmrLayouts) {
+    set(0, reg_sr, 0x7300); // bits 12-14 set
+    set(0, reg_omr, 0x1f20);
+    set(0, reg_misc, 1);
+    EXPECT_EQ(get(1, reg_sr).w[0], 0x332300u);
+    EXPECT_EQ(get(1, reg_omr).w[0], 0x1f0100u);
+    set(1, reg_sr, 0x310001);
+    set(1, reg_omr, 0x1f0101);
+    set(0, reg_misc, 2);
+    EXPECT_EQ(get(0, reg_sr).w[0], 0x7001u);
+    EXPECT_EQ(get(0, reg_omr).w[0], 0x1f21u);
+}
+
+TEST_F(CoreRegs, SystemStackEntriesFollowSp) {
+    set(0, reg_sp, 3);
+    set(0, reg_ssh, 0x1111);
+    set(0, reg_ssl, 0x2222);
+    EXPECT_EQ(ctx()->ssh_stack[3], 0x1111u);
+    EXPECT_EQ(ctx()->ssl_stack[3], 0x2222u);
+    set(0, reg_sp, 0x13); // same entry, SE set
+    EXPECT_EQ(get(0, reg_ssh).w[0], 0x1111u);
+    set(0, reg_sp, 4);
+    EXPECT_EQ(get(0, reg_ssh).w[0], 0u);
+    EXPECT_NE(cur_dev_debug->reg_flags[1].flags[reg_ssh] & reg_mark_written, 0u);
+}
+
+TEST_F(CoreRegs, WritingPcRestartsAndClearsTheCounters) {
+    cur_dev_state->cycle_count = 100;
+    cur_dev_state->insn_count = 40;
+    cur_dev_state->run_flags = 0;
+    cur_dev_debug->disasm_continue = 1;
+    set(0, reg_pc, 0x1234);
+    EXPECT_EQ(cur_dev_state->pc, 0x1234u);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x1234u);
+    EXPECT_EQ(ctx()->next_pc, 0x1234u);
+    EXPECT_EQ(ctx()->lat.cm_fetch, 0x1234u);
+    EXPECT_EQ(cur_dev_state->cycle_count, 0u);
+    EXPECT_EQ(cur_dev_state->insn_count, 0u);
+    EXPECT_NE(cur_dev_state->run_flags & run_pc_written, 0u);
+    EXPECT_EQ(cur_dev_debug->disasm_continue, 0);
+    EXPECT_EQ(ctx()->edit_holdoff, 3u);
+}
+
+TEST_F(CoreRegs, BusSwitchRegistersCombine) {
+    set(0, reg_bpmrl, 0x1234);
+    set(0, reg_bpmrh, 0x56);
+    EXPECT_EQ(get(0, reg_bpmrg).w[0], 0x561234u);
+    set(0, reg_bpmrg, 0xabcdef);
+    EXPECT_EQ(get(0, reg_bpmrl).w[0], 0xcdefu);
+    EXPECT_EQ(get(0, reg_bpmrh).w[0], 0xabu);
+    EXPECT_EQ(get(0, reg_bpmrg).w[0], 0xabcdefu);
+
+    // a program write of bpmrg keeps the high part unless it was a wide access
+    dev_bus_write(0xfff4, 0x991111, 0);
+    EXPECT_EQ(get(0, reg_bpmrg).w[0], 0xab1111u);
+    ctx()->sig.wide_access = 1;
+    dev_bus_write(0xfff4, 0x992222, 0);
+    EXPECT_EQ(get(0, reg_bpmrg).w[0], 0x992222u);
+    EXPECT_EQ(get(0, reg_bpmrh).w[0], 0x99u);
+}
+
+TEST_F(CoreRegs, MappedRegistersAnswerAtTheTopOfX) {
+    set(0, reg_iprc, 0x1a3);
+    uint32_t v = 0;
+    dev_bus_read(0xffff, &v, 0);
+    EXPECT_EQ(v, 0x1a3u);
+    EXPECT_EQ(ctx()->irq_levels[0], 3u);
+    EXPECT_EQ(ctx()->irq_levels[1], 0u);
+    EXPECT_EQ(ctx()->irq_levels[2], 2u);
+    EXPECT_EQ(ctx()->irq_levels[3], 0u) << "iprc keeps nine bits on dogwood-a";
+
+    dev_bus_write(0xfff9, 0x1234, 0);
+    EXPECT_EQ(get(0, reg_idr).w[0], 0x2e1u) << "idr ignores bus writes";
+
+    dev_bus_write(0xfff6, 0x4444, 0); // par2
+    EXPECT_EQ(get(0, reg_par2).w[0], 0x4444u);
+    EXPECT_EQ(ctx()->patch_armed[2], 1);
+
+    ctx()->sig.ws_recompute = 0;
+    dev_bus_write(0xfffa, 0x3, 0); // bcr
+    EXPECT_EQ(ctx()->sig.ws_recompute, 1);
+    EXPECT_EQ(core_mapped_reg_index(0xff7f), 0u);
+    EXPECT_EQ(core_mapped_reg_index(0xfff0), 0u);
+
+    v = 0x77;
+    dev_bus_read(0xfff0, &v, 0);
+    EXPECT_EQ(v, 0u) << "an address without a register leaves the zeroed value";
+}
+
+TEST_F(CoreRegs, OutputFilesHearMappedWrites) {
+    cur_dev_debug->reg_flags[0].flags[reg_iprp] |= 0x800000;
+    dev_bus_write(0xfffe, 0x55, 0);
+    EXPECT_NE(cur_dev_debug->reg_flags[0].flags[reg_iprp] & reg_mark_written, 0u);
+}
+
+// -- power-on and reset values --
+
+struct idr_case {
+    const char *type;
+    uint32_t idr;
+};
+
+TEST_F(CoreRegs, PowerOnValues) {
+    const idr_case cases[] = {
+        {"dogwood-a", 0x2e1}, {"dogwood-b", 0x2e1}, {"dogwood-c", 0x2e1}, {"dogwood-m", 0x2e1},
+        {"dogwood", 0x2e1},   {"dogwood-q", 0x2e1}, {"dogwood-d", 0x2e2}, {"dogwood-e", 0x2e2},
+        {"dogwood-p", 0x2f3}, {"dogwood-g", 0x2f3}, {"dogwood-f", 0x2f4}, {"dogwood-i", 0x2f4},
+        {"dogwood-j", 0x2f4}, {"dogwood-k", 0x2f4}, {"dogwood-h", 0x2f6},
+    };
+    for (const idr_case &c : cases) {
+        SCOPED_TRACE(c.type);
+        make(1, c.type);
+        EXPECT_EQ(get(0, reg_idr).w[0], c.idr);
+        EXPECT_EQ(get(0, reg_pc).w[0], 0x8000u);
+        EXPECT_EQ(cur_dev_state->pc, 0x8000u);
+        EXPECT_EQ(get(0, reg_sr).w[0], 0x300u);
+        EXPECT_EQ(get(0, reg_la).w[0], 0xffffu);
+        for (int m = reg_m0; m <= reg_m7; m++)
+            EXPECT_EQ(get(0, m).w[0], 0xffffu);
+        EXPECT_EQ(get(0, reg_sp).w[0], 0u);
+        EXPECT_EQ(get(0, reg_omr).w[0], 0u);
+        EXPECT_EQ(get(0, reg_bcr).w[0], 0x1fu);
+        EXPECT_EQ(get(1, reg_sr).w[0], 0x22300u) << "csim sr in the 24-bit layout";
+        EXPECT_EQ(side()->regs[99], 0u) << "internal register 99 lives in the core block";
+        EXPECT_EQ(ctx()->regs[99], 9u);
+        EXPECT_EQ(cur_dev_state->pins[0].cur.mode_a, 0x67afc0u);
+        dev_delete(1);
+    }
+}
+
+TEST_F(CoreRegs, ModePinsPickTheResetAddressAndOmr) {
+    const periph_ops *ops = cur_dev_type->groups[0].ops;
+    ops->reset(0, 1, 3);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x0400u);
+    EXPECT_EQ(get(0, reg_omr).w[0], 3u);
+    EXPECT_EQ(cur_dev_state->sim->mode_pins, 3u);
+    ops->reset(0, 1, 0x1f);
+    EXPECT_EQ(get(0, reg_omr).w[0], 7u) << "dogwood-a keeps three mode bits";
+    make(1, "dogwood-b");
+    cur_dev_type->groups[0].ops->reset(0, 1, 0x1f);
+    EXPECT_EQ(get(0, reg_omr).w[0], 15u);
+
+    // the reset command stores the mode pins for the next power-on reset
+    dev_reset(1, 2);
+    cur_dev_type->groups[0].ops->reset(0, 1, -1);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x0400u);
+    EXPECT_EQ(get(0, reg_omr).w[0], 2u);
+}
+
+TEST_F(CoreRegs, ResetKindsClearRequestsAndPriorities) {
+    set(0, reg_iprc, 0x7);
+    set(0, reg_iprp, 0x33);
+    ctx()->irq_pend_a = 0xff;
+    core_reset(0, 0, -1);
+    EXPECT_EQ(ctx()->irq_pend_a, 0u);
+    EXPECT_EQ(get(0, reg_iprc).w[0], 0x7u) << "kind 0 keeps the priorities";
+    EXPECT_EQ(get(0, reg_iprp).w[0], 0x33u);
+    core_reset(0, 2, -1);
+    EXPECT_EQ(get(0, reg_iprc).w[0], 0u);
+    EXPECT_EQ(get(0, reg_iprp).w[0], 0u);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x8000u);
+    set(0, reg_pc, 0x100);
+    core_reset(0, 2, -1);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x100u) << "kind 2 is no power-on reset";
+}
+
+TEST_F(CoreRegs, HeldResetPinKeepsTheDeviceInReset) {
+    set(0, reg_pc, 0x123);
+    cur_dev_state->pins[0].cur.levels &= ~0x10u; // reset pin low
+    core_sample_interrupt_pins(ctx(), cur_dev_state->sim);
+    for (int i = 0; i < 3; i++) {
+        cur_dev_state->run_flags = 0;
+        cur_dev_type->core_pin_ops->phase_step(0, 0);
+        EXPECT_EQ(cur_dev_state->sim->reset_held, 1u) << "cycle " << i;
+        EXPECT_NE(cur_dev_state->run_flags & run_insn_done, 0u);
+    }
+    cur_dev_state->pins[0].cur.levels |= 0x10;
+    cur_dev_type->core_pin_ops->phase_step(0, 0);
+    EXPECT_EQ(cur_dev_state->sim->reset_held, 0u);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x8000u);
+    EXPECT_EQ(get(0, reg_sr).w[0], 0x300u);
+}
+
+TEST_F(CoreRegs, NmiPinRequestsVectorA) {
+    cur_dev_state->pins[0].cur.levels &= ~0x20u;
+    core_sample_interrupt_pins(ctx(), cur_dev_state->sim);
+    EXPECT_EQ(ctx()->irq_pend_a & 0x20, 0x20u);
+    EXPECT_EQ(ctx()->pin_levels, cur_dev_state->pins[0].cur.levels & 7);
+}
+
+struct ack_case {
+    const char *type;
+    uint32_t vector;
+    uint32_t a_cleared, b_cleared;
+};
+
+TEST_F(CoreRegs, AcknowledgeClearsTheRequestBitOfTheVector) {
+    const ack_case cases[] = {
+        {"dogwood-a", 0x10, 1u << 8, 0},  {"dogwood-a", 0x16, 0, 0},
+        {"dogwood-b", 0x16, 1u << 11, 0}, {"dogwood-a", 0x02, 1u << 1, 0},
+        {"dogwood-q", 0x60, 1u << 15, 0}, {"dogwood-q", 0x24, 1u << 12, 0},
+        {"dogwood-g", 0x20, 1u << 12, 0}, {"dogwood-h", 0x3e, 1u << 27, 0},
+        {"dogwood-g", 0x68, 1u << 31, 0}, {"dogwood-f", 0x66, 0, 1u << 3},
+        {"dogwood-i", 0x92, 0, 1u << 22}, {"dogwood-k", 0x70, 0, 1u << 5},
+        {"dogwood-g", 0x14, 1u << 10, 0},
+    };
+    for (const ack_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " vector " << std::hex << c.vector);
+        make(1, c.type);
+        ctx()->irq_pend_a = 0xffffffff;
+        ctx()->irq_pend_b = 0xffffffff;
+        cur_dev_type->groups[0].ops->irq_ack(0, int32_t(c.vector));
+        EXPECT_EQ(~ctx()->irq_pend_a, c.a_cleared);
+        EXPECT_EQ(~ctx()->irq_pend_b, c.b_cleared);
+        dev_delete(1);
+    }
+}
+
+// -- the cycle model's view --
+
+TEST_F(CoreRegs, CycleModelAccessPicksTheBlockByShadowBit) {
+    core_bind_current();
+    core_write_reg(reg_r2, 0x1abcd);
+    EXPECT_EQ(side()->regs[reg_r2], 0xabcdu);
+    EXPECT_EQ(core_read_reg(reg_r2), 0xabcdu);
+    EXPECT_NE(cur_dev_debug->reg_flags[1].flags[reg_r2] & 0x50000, 0u);
+    core_write_reg(reg_bcr, 0xffffff);
+    EXPECT_EQ(ctx()->regs[reg_bcr], 0x1fu) << "bcr keeps five bits";
+    core_write_reg(reg_x1, 0x123400);
+    EXPECT_NE(cur_dev_debug->reg_flags[1].flags[reg_x] & reg_mark_written, 0u);
+    core_write_reg(100, 0xabcdef);
+    EXPECT_EQ(core_read_reg(100), 0xabcdefu) << "internal registers take 24 bits";
+}
+
+TEST_F(CoreRegs, ShadowWritesBecomeEditsOrRestartTheModel) {
+    core_bind_current();
+    ctx()->edit_holdoff = 0;
+    set(0, reg_r1, 0x55);
+    EXPECT_EQ(ctx()->edits_pending, 1u);
+    EXPECT_EQ(ctx()->edit_slots[reg_r1].pending, 1u);
+    EXPECT_EQ(ctx()->edit_slots[reg_r1].value, 0x55u);
+
+    ctx()->edit_holdoff = 2; // just restarted: copy and restart instead
+    set(0, reg_r2, 0x66);
+    EXPECT_EQ(ctx()->edits_pending, 0u);
+    EXPECT_EQ(side()->regs[reg_r2], 0x66u);
+    EXPECT_EQ(ctx()->edit_holdoff, 3u);
+}
+
+TEST_F(CoreRegs, CsimWritesRefreshTheContextStackCopies) {
+    set(1, reg_sp, 0x15);
+    EXPECT_EQ(side()->regs[reg_sp], 0x15u);
+    EXPECT_EQ(ctx()->lat.sp_copy, 0x15u);
+    EXPECT_EQ(ctx()->sig.stk_se, 1);
+    set(1, reg_sc, 7);
+    EXPECT_EQ(ctx()->lat.sc_copy[2], 7u);
+    set(1, reg_ssh, 0x99);
+    EXPECT_EQ(side()->ssh_stack[5], 0x99u);
+    set(1, reg_vba, 0xffffff);
+    EXPECT_EQ(get(1, reg_vba).w[0], 0xffff00u);
+    set(1, reg_sr, 0xffffff);
+    EXPECT_EQ(get(1, reg_sr).w[0], 0xffffffu);
+    EXPECT_EQ(ctx()->regs[reg_sp], 0u) << "the core block is left alone";
+}
+
+// -- debugger commands that change this device only --
+
+TEST_F(CoreRegs, WideningMasksChangesOnlyThisDevice) {
+    make(1, "dogwood-a");
+    set(0, reg_misc, 5);
+    set(0, reg_omr, 0xffff);
+    EXPECT_EQ(get(0, reg_omr).w[0], 0x9f77u) << "the derivative mask still applies";
+    core_bind_current();
+    EXPECT_EQ(core_cur.extra->core_masks[reg_sr], 0xffffffu);
+    EXPECT_EQ(core_reg_tables[1][reg_sr].writable, 0xffffu) << "the shared table is untouched";
+    ASSERT_GE(dev_select(0), 0);
+    core_bind_current();
+    EXPECT_EQ(core_cur.extra->core_masks[reg_sr], 0xffffu);
+}
+
+TEST_F(CoreRegs, WideningInternalRamGivesAZeroedStoreOfThisDevice) {
+    make(1, "dogwood-a");
+    int lo = dev_region_find(19, 0x0000);
+    ASSERT_GE(lo, 0);
+    set(0, reg_misc, 6);
+    region_store &r = cur_dev_state->regions[lo];
+    EXPECT_EQ(r.end, 0x7fffu);
+    ASSERT_EQ(r.capacity, 0x8000u);
+    for (uint32_t i = 0; i < r.capacity; i += 0x1000)
+        EXPECT_EQ(r.words[i], 0u);
+    EXPECT_EQ(dev_types[type_dogwood_a]->regions[lo].end == 0x7fff, false)
+        << "the static row keeps its end";
+    EXPECT_NE(dev_states[0]->regions[lo].end, 0x7fffu);
+}
+
+} // namespace

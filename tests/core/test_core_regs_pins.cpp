@@ -1,0 +1,252 @@
+// The core's clock phases and the pin-level edges: the order in which the
+// groups with edge operations are called and wired, the bus words the core
+// drives, and the illegal-program report of the phase steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core_pins.h"
+#include "core/core_regs.h"
+#include "kernel/device.h"
+#include "kernel/group_ops.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct call {
+    std::string what;
+    int group;
+    uint32_t seen; // bus word 50 when called
+};
+std::vector<call> calls;
+
+void rec(const char *what, uint32_t *bus, int g) {
+    calls.push_back({what, g, bus ? bus[50] : 0});
+    if (bus) bus[51] = 0x40 + uint32_t(g); // the model drives an output
+}
+void e_init(uint32_t *bus, int g) {
+    rec("init", bus, g);
+}
+void e_t0r(uint32_t *bus, int g) {
+    rec("t0_rise", bus, g);
+}
+void e_t0f(uint32_t *bus, int g) {
+    rec("t0_fall", bus, g);
+}
+void e_t1r(uint32_t *bus, int g) {
+    rec("t1_rise", bus, g);
+}
+void e_t1f(uint32_t *bus, int g) {
+    rec("t1_fall", bus, g);
+}
+void e_free(int g) {
+    rec("free", nullptr, g);
+}
+int e_claims(int g, uint32_t addr, int space) {
+    return g == 2 && addr == 0xffa8 && space == 0;
+}
+
+constexpr edge_ops rec_edges = {
+    .init = e_init,
+    .t0_rise = e_t0r,
+    .t0_fall = e_t0f,
+    .t1_rise = e_t1r,
+    .t1_fall = e_t1f,
+    .free = e_free,
+    .reset = nullptr,
+    .claims_address = e_claims,
+};
+constexpr periph_ops rec_ops = {.edge_ops = &rec_edges};
+constexpr periph_ops plain_ops = {};
+
+// word 50 bits 0-3 <- word 33 bits 3-6; word 51 bits 0-7 -> word 60 bits 8-15;
+// word 52 bits 4-7 := 9; word 53 bit 0 := chip select of value 5
+constexpr pin_copy_row copy_in[] = {
+    {.word_a = 50, .low_a = 0, .high_a = 3, .word_b = 33, .low_b = 3, .high_b = 6}};
+constexpr pin_copy_row copy_out[] = {
+    {.word_a = 51, .low_a = 0, .high_a = 7, .word_b = 60, .low_b = 8, .high_b = 15}};
+constexpr pin_const_row consts[] = {{.word = 52, .low = 4, .high = 7, .value = 9}};
+constexpr pin_select_row selects[] = {{.kind = 1, .word = 53, .low = 0, .high = 0, .select = 5},
+                                      {.kind = 2, .word = 53, .low = 1, .high = 1, .select = 5}};
+constexpr pin_map rec_map = {.copy_in = copy_in,
+                             .copy_in_count = 1,
+                             .copy_out = copy_out,
+                             .copy_out_count = 1,
+                             .consts = consts,
+                             .const_count = 1,
+                             .selects = selects,
+                             .select_count = 2};
+
+constexpr reg_group rec_groups[] = {
+    {.name = "core", .ops = &plain_ops},
+    {.name = "first", .ops = &rec_ops, .pin_map = &rec_map},
+    {.name = "second", .ops = &rec_ops, .pin_map = &rec_map},
+    {.name = "plain", .ops = &plain_ops},
+};
+constexpr pin_iface_config rec_iface = {.enabled = 1, .prescaler_group = -1, .bus_words = 80};
+
+struct CorePins : ::testing::Test {
+    dev_type type{};
+    dev_state st{};
+    uint32_t bus[80] = {};
+
+    void SetUp() override {
+        calls.clear();
+        type.name = "recording";
+        type.group_count = 4;
+        type.groups = rec_groups;
+        type.pin_iface = &rec_iface;
+        st.bus_pins = bus;
+        st.cycle_count = 100;
+    }
+};
+
+TEST_F(CorePins, EachEdgeWiresAndCallsTheGroupsInOrder) {
+    const core_edge edges[] = {edge_t0_rise, edge_t0_fall, edge_t1_rise, edge_t1_fall};
+    const char *names[] = {"t0_rise", "t0_fall", "t1_rise", "t1_fall"};
+    bus[33] = 0x28; // address bits 3-6 = 5
+    for (core_edge e : edges)
+        core_pins_edge(&st, &type, e);
+    ASSERT_EQ(calls.size(), 8u);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(calls[i].what, names[i / 2]);
+        EXPECT_EQ(calls[i].group, 1 + i % 2) << "groups in group order";
+        EXPECT_EQ(calls[i].seen, 5u) << "copy-in rows run before the edge";
+    }
+    EXPECT_EQ((bus[60] >> 8) & 0xff, 0x42u) << "copy-out after the edge, last group wins";
+    EXPECT_EQ((bus[52] >> 4) & 0xf, 9u);
+}
+
+TEST_F(CorePins, ClockPhaseWordFollowsTheRisingEdges) {
+    bus[26] = 7;
+    core_pins_edge(&st, &type, edge_t0_rise);
+    EXPECT_EQ(bus[26], 0u);
+    core_pins_edge(&st, &type, edge_t0_fall);
+    EXPECT_EQ(bus[26], 0u);
+    core_pins_edge(&st, &type, edge_t1_rise);
+    EXPECT_EQ(bus[26], 1u);
+    core_pins_edge(&st, &type, edge_t1_fall);
+    EXPECT_EQ(bus[26], 1u);
+}
+
+TEST_F(CorePins, ResetIsAssertedDuringTheFirstEightCycles) {
+    for (uint32_t cycle : {0u, 7u}) {
+        st.cycle_count = cycle;
+        bus[30] = 0;
+        core_pins_edge(&st, &type, edge_t1_fall);
+        EXPECT_EQ(bus[30], 1u) << "cycle " << cycle;
+    }
+    st.cycle_count = 8;
+    bus[30] = 0;
+    core_pins_edge(&st, &type, edge_t0_rise);
+    EXPECT_EQ(bus[30], 0u);
+}
+
+TEST_F(CorePins, ChipSelectIsActiveLow) {
+    struct {
+        uint32_t addr, strobe, line;
+    } cases[] = {{0x28, 0, 0}, {0x28, 1, 1}, {0x30, 0, 1}, {0x2f, 0, 0}};
+    for (auto c : cases) {
+        bus[33] = c.addr;
+        bus[34] = c.strobe;
+        bus[53] = 0xfe;
+        core_pins_wire_in(bus, 80, &rec_map);
+        EXPECT_EQ(bus[53] & 1, c.line) << std::hex << c.addr << " strobe " << c.strobe;
+        EXPECT_EQ(bus[53] & 2, 0u) << "other kinds write 0";
+        EXPECT_EQ(bus[53] & 0xfc, 0xfcu) << "the rest of the word stays";
+    }
+}
+
+TEST_F(CorePins, RowsOutsideTheRecordAreIgnored) {
+    static constexpr pin_const_row bad[] = {{.word = 80, .low = 0, .high = 3, .value = 1},
+                                            {.word = 2, .low = 5, .high = 40, .value = 1},
+                                            {.word = 3, .low = 0, .high = 31, .value = 0xabcdef01}};
+    static constexpr pin_map m = {.consts = bad, .const_count = 3};
+    core_pins_wire_in(bus, 80, &m);
+    EXPECT_EQ(bus[2], 0u);
+    EXPECT_EQ(bus[3], 0xabcdef01u) << "a full-word field";
+}
+
+TEST_F(CorePins, InitResetsTheBusAndInitsTheGroups) {
+    memset(bus, 0xff, sizeof bus);
+    st.pin_read_pending = 1;
+    core_pins_init_on(&st, &type);
+    EXPECT_EQ(st.pin_read_pending, 0);
+    const uint32_t ones[] = {1, 2, 3, 4, 19, 34, 37, 40, 41, 42, 43};
+    for (uint32_t w : ones)
+        EXPECT_EQ(bus[w], 1u) << "word " << w;
+    EXPECT_EQ(bus[18], 0xffffffffu);
+    for (uint32_t w : {0u, 5u, 26u, 30u, 33u, 50u, 79u})
+        EXPECT_EQ(bus[w], 0u) << "word " << w;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].what, "init");
+    EXPECT_EQ(calls[1].group, 2);
+    calls.clear();
+    core_pins_free_on(&type);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].what, "free");
+    EXPECT_EQ(core_pins_claims_on(&type, 0xffa8, 0), 1);
+    EXPECT_EQ(core_pins_claims_on(&type, 0xffa8, 1), 0);
+}
+
+// -- the phase steps on real device types --
+
+struct PhaseSteps : ::testing::Test {
+    void SetUp() override { headless_install(false); }
+    void TearDown() override { dev_delete_all(); }
+};
+
+TEST_F(PhaseSteps, TypesRunTheCoreByPhasesExceptDogwoodP) {
+    for (int t = 0; t < dev_type_count; t++) {
+        const dev_type *type = dev_types[t];
+        SCOPED_TRACE(type->name);
+        if (t == type_dogwood_p) {
+            EXPECT_EQ(type->core_pin_ops, nullptr);
+            EXPECT_EQ(type->groups[0].ops->clock, core_execute_cycle);
+        } else {
+            EXPECT_EQ(type->core_pin_ops, &core_pins_ops);
+        }
+    }
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    EXPECT_EQ(dev_states[0]->bus_pins, nullptr);
+    ASSERT_EQ(dev_create(1, "dogwood-f"), 1);
+    ASSERT_NE(dev_states[1]->bus_pins, nullptr);
+    EXPECT_EQ(dev_states[1]->bus_pins[34], 1u) << "the bus starts from its reset values";
+}
+
+TEST_F(PhaseSteps, IllegalProgramIsReportedInTheFourthPhase) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    ASSERT_GE(dev_select(0), 0);
+    for (uint32_t fast : {0u, 1u}) {
+        cur_dev_state->sim->fast_mode = fast;
+        cycle_ctx *c = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+        c->illegal_program_flags = 0x4;
+        core_pins_phase_step(0, 0);
+        EXPECT_EQ(c->illegal_program_flags, 0u) << "phase 0 clears the flags";
+        c->illegal_program_flags = 0x6;
+        cur_dev_state->run_flags = 0;
+        core_pins_phase_step(0, 1);
+        core_pins_phase_step(0, 2);
+        EXPECT_EQ(cur_dev_state->run_flags & run_illegal_program, 0u);
+        core_pins_phase_step(0, 3);
+        EXPECT_NE(cur_dev_state->run_flags & run_illegal_program, 0u);
+        EXPECT_STREQ(core_pending_error(),
+                     "{ILLEGAL PROGRAM: Restricted instruction executed from interrupt vector}");
+    }
+}
+
+TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
+    ASSERT_EQ(dev_create(0, "dogwood-p"), 1);
+    ASSERT_GE(dev_select(0), 0);
+    core_bind_current();
+    core_cur.ctx->illegal_program_flags = 5;
+    cur_dev_state->run_flags = 0;
+    core_execute_cycle(0);
+    EXPECT_EQ(cur_dev_state->run_flags & run_illegal_program, 0u)
+        << "the cycle starts with the flags cleared";
+    EXPECT_STREQ(core_pending_error(), "");
+}
+
+} // namespace
