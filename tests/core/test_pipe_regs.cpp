@@ -274,8 +274,7 @@ TEST_F(PipeRegs, AFullQueueTakesFurtherWritesAtOnce) {
 
 namespace {
 
-TEST_F(PipeRegs, ByteViewsOfSrAndOmrChangeTheirByteAtOnce)
-{
+TEST_F(PipeRegs, ByteViewsOfSrAndOmrChangeTheirByteAtOnce) {
     ctx->regs[reg_sr] = 0x0300;
     pipe_write_register(reg_ccr, 0x1fe);
     EXPECT_EQ(ctx->regs[reg_sr], 0x03feu);
@@ -290,4 +289,4 @@ TEST_F(PipeRegs, ByteViewsOfSrAndOmrChangeTheirByteAtOnce)
     EXPECT_EQ(ctx->regs[reg_ccr], 0u) << "no internal word is touched";
 }
 
-}  // namespace
+} // namespace
