@@ -39,8 +39,13 @@ void dexp_normalise(uint32_t mode, dexp_value *v)
     v->ext &= dexp_ext_mask(mode);
 }
 
-__int128 dexp_to_wide(uint32_t mode, const dexp_value *v)
+__int128 dexp_to_wide(uint32_t mode, const dexp_value *in)
 {
+    // A word read from memory or a register may fill more than the low
+    // word; it is carried into the upper words first.
+    dexp_value copy = *in;
+    dexp_normalise(mode, &copy);
+    const dexp_value *v = &copy;
     int w = dexp_word_bits(mode);
     int total = 2 * w + ext_bits(mode);
     unsigned __int128 u = (static_cast<unsigned __int128>(v->ext & dexp_ext_mask(mode)) << (2 * w)) |

@@ -1,112 +1,156 @@
 // The device view of the command interpreter (see cmd_devlink.h).  The
-// built-in table answers from the device records of device.h; what the
-// device records do not hold yet (registers, pins, memory contents) it
-// answers as a device without them, with the memory map of dogwood-a.
+// built-in table answers from the device records, the device-type tables
+// and the device access layer.
 #include "kernel/cmd_devlink.h"
 
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "kernel/dev_access.h"
+#include "kernel/dev_type.h"
 #include "kernel/device.h"
+#include "kernel/display_state.h"
 
 namespace {
 
-// name, space, flags, start, end, address mask, value width
-constexpr devlink_region builtin_regions[] = {
-    {.name = "p",  .space = 0,  .flags = 0x201000,  .start = 0,      .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x4000001},
-    {.name = "pe", .space = 13, .flags = 0x1607004, .start = 0x8000, .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x4000001},
-    {.name = "pi", .space = 14, .flags = 0x607000,  .start = 0,      .end = 0x1ff,      .addr_mask = 0xffff,     .value_width = 0x4000001},
-    {.name = "pr", .space = 15, .flags = 0xe2f00c,  .start = 0x200,  .end = 0x3ff,      .addr_mask = 0xffff,     .value_width = 0x4000001},
-    {.name = "pr", .space = 15, .flags = 0xe2f00c,  .start = 0x6400, .end = 0x7fff,     .addr_mask = 0xffff,     .value_width = 0x4000001},
-    {.name = "pr", .space = 15, .flags = 0x60f008,  .start = 0x400,  .end = 0x63ff,     .addr_mask = 0xffff,     .value_width = 0x4000001},
-    {.name = "x",  .space = 1,  .flags = 0x200000,  .start = 0,      .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "xi", .space = 19, .flags = 0x626000,  .start = 0,      .end = 0xfff,      .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "xi", .space = 19, .flags = 0x616000,  .start = 0xff80, .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "xr", .space = 20, .flags = 0x62e008,  .start = 0x1000, .end = 0x27ff,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "xr", .space = 20, .flags = 0xe0e00c,  .start = 0x2800, .end = 0xff7f,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "y",  .space = 2,  .flags = 0x200000,  .start = 0,      .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "yi", .space = 24, .flags = 0x606000,  .start = 0,      .end = 0xfff,      .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "yr", .space = 25, .flags = 0x62e008,  .start = 0x1000, .end = 0x27ff,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "yr", .space = 25, .flags = 0xe0e00c,  .start = 0x2800, .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x10000001},
-    {.name = "l",  .space = 3,  .flags = 0x200000,  .start = 0,      .end = 0xffff,     .addr_mask = 0xffff,     .value_width = 0x2000002},
-    {.name = "li", .space = 10, .flags = 0x602000,  .start = 0,      .end = 0xfff,      .addr_mask = 0xffff,     .value_width = 0x2000002},
-    {.name = "em", .space = 28, .flags = 0x1606000, .start = 0,      .end = 0xffffffff, .addr_mask = 0xffffffff, .value_width = 0x40000001},
-    {.name = "e0", .space = 29, .flags = 0x1006000, .start = 0,      .end = 0xffffffff, .addr_mask = 0xffffffff, .value_width = 0x10000001},
-    {.name = "e1", .space = 30, .flags = 0x1006000, .start = 0,      .end = 0xffffffff, .addr_mask = 0xffffffff, .value_width = 0x4000001},
+// Rows of the current type's memory map seen as devlink_region, built once
+// per type.
+struct region_cache {
+    int count = -1;
+    devlink_region rows[128];
 };
-constexpr int builtin_region_count = sizeof builtin_regions / sizeof builtin_regions[0];
+region_cache region_caches[dev_type_count];
 
-constexpr const char *builtin_type_names[] = {
-    "dogwood-a", "dogwood-d", "dogwood-p", "dogwood-m", "dogwood",   "dogwood-c", "dogwood-e",
-    "dogwood-b", "dogwood-g", "dogwood-j", "dogwood-f", "dogwood-q", "dogwood-h", "dogwood-i",
-    "dogwood-k",
-};
+const dev_type *type_now() { return cur_dev_type ? cur_dev_type : dev_types[0]; }
+int type_index_now() { return cur_dev_state ? cur_dev_state->type_index : 0; }
+int dev_now() { return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num; }
 
-uint32_t b_type_flags() { return 0x14000008; }
-int b_region_count() { return builtin_region_count; }
+const region_cache &regions_now()
+{
+    int t = type_index_now();
+    if (t < 0 || t >= dev_type_count)
+        t = 0;
+    region_cache &c = region_caches[t];
+    if (c.count < 0) {
+        const dev_type *type = dev_types[t];
+        int n = type->region_count < 128 ? type->region_count : 128;
+        for (int i = 0; i < n; i++) {
+            const mem_region &r = type->regions[i];
+            c.rows[i] = devlink_region{.name = r.name,
+                                       .space = r.space,
+                                       .flags = r.flags,
+                                       .start = r.start,
+                                       .end = r.end,
+                                       .addr_mask = r.addr_mask,
+                                       .value_width = r.width};
+        }
+        c.count = n;
+    }
+    return c;
+}
+
+uint32_t b_type_flags() { return dev_type_flags_of(type_now()); }
+int b_region_count() { return regions_now().count; }
 const devlink_region *b_region_at(int i)
 {
-    return &builtin_regions[i >= 0 && i < builtin_region_count ? i : 0];
+    const region_cache &c = regions_now();
+    return &c.rows[i >= 0 && i < c.count ? i : 0];
 }
-int b_region_find(int32_t space, uint32_t addr)
+int b_region_find(int32_t space, uint32_t addr) { return dev_region_find(space, addr); }
+void b_mem_read(int32_t space, uint32_t addr, uint32_t *word)
 {
-    int first = -1;
-    for (int i = 0; i < builtin_region_count; i++) {
-        const devlink_region &r = builtin_regions[i];
-        if (r.space != space)
+    *word = 0;
+    dev_mem_read(dev_now(), space, addr, word);
+}
+int b_display_format(int region, uint32_t addr)
+{
+    if (!cur_dev_debug || !cur_dev_debug->region_display || region < 0 ||
+        region >= type_now()->region_count)
+        return 0;
+    return static_cast<int>(dbg_range_get(cur_dev_debug->region_display[region].formats, addr));
+}
+int b_reg_find(const char *name, int *group, int *reg)
+{
+    return cur_dev_state && dev_reg_find(dev_now(), name, group, reg);
+}
+void b_reg_read(int group, int reg, uint32_t v[3])
+{
+    v[0] = v[1] = v[2] = 0;
+    if (cur_dev_state)
+        dev_reg_read(dev_now(), group, reg, v);
+}
+const reg_desc *reg_row(int group, int reg)
+{
+    const dev_type *t = type_now();
+    if (group < 0 || group >= t->group_count || !t->groups[group].ops)
+        return nullptr;
+    const periph_ops *ops = t->groups[group].ops;
+    if (reg < 0 || static_cast<uint32_t>(reg) >= ops->reg_count || !ops->reg_table)
+        return nullptr;
+    return &ops->reg_table[reg];
+}
+uint32_t b_reg_attr(int group, int reg)
+{
+    const reg_desc *d = reg_row(group, reg);
+    return d ? d->attrs : 0;
+}
+uint32_t b_reg_flags(int group, int reg)
+{
+    if (!cur_dev_debug || !cur_dev_debug->reg_flags || !reg_row(group, reg))
+        return 0;
+    const uint32_t *flags = cur_dev_debug->reg_flags[group].flags;
+    return flags ? flags[reg] : 0;
+}
+int b_group_count() { return type_now()->group_count; }
+const char *b_group_name(int g)
+{
+    const dev_type *t = type_now();
+    return g >= 0 && g < t->group_count ? t->groups[g].name : "";
+}
+uint32_t b_group_io_flags(int g)
+{
+    const dev_type *t = type_now();
+    return g >= 0 && g < t->group_count && t->groups[g].ops ? t->groups[g].ops->io_flags : 0;
+}
+int b_port_count() { return type_now()->port_count; }
+const char *b_port_name(int i)
+{
+    const dev_type *t = type_now();
+    return i >= 0 && i < t->port_count ? t->ports[i].name : "";
+}
+int b_pin_find(int dev, const char *name)
+{
+    if (dev < 0 || dev >= dev_max || !dev_states[dev])
+        return -1;
+    const dev_type *t = dev_types[dev_states[dev]->type_index];
+    for (int i = 0; i < t->pin_count; i++) {
+        const pin_row &r = t->pins[i];
+        if (!(r.deriv & t->deriv_bit))
             continue;
-        if (first < 0)
-            first = i;
-        if (addr >= r.start && addr <= r.end)
+        if (strcasecmp(r.name, name) == 0 || (r.alt1 && r.alt1[0] && strcasecmp(r.alt1, name) == 0) ||
+            (r.alt2 && r.alt2[0] && strcasecmp(r.alt2, name) == 0))
             return i;
     }
-    return first < 0 ? 0 : first;
+    return -1;
 }
-void b_mem_read(int32_t, uint32_t, uint32_t *word) { *word = 0; }
-int b_display_format(int, uint32_t) { return 3; }
-int b_reg_find(const char *, int *, int *) { return 0; }
-void b_reg_read(int, int, uint32_t v[3]) { v[0] = v[1] = v[2] = 0; }
-uint32_t b_zero2(int, int) { return 0; }
-int b_zero() { return 0; }
-const char *b_no_name(int) { return ""; }
-uint32_t b_zero1(int) { return 0; }
-int b_pin_find(int, const char *) { return -1; }
 int b_dev_type_find(const char *name)
 {
-    for (int i = 0; i < static_cast<int>(sizeof builtin_type_names / sizeof builtin_type_names[0]);
-         i++)
-        if (strcmp(builtin_type_names[i], name) == 0)
+    for (int i = 0; i < dev_type_count; i++)
+        if (strcmp(dev_types[i]->name, name) == 0)
             return i;
     return -1;
 }
 int b_dev_exists(int dev) { return dev >= 0 && dev < dev_max && dev_states[dev] != nullptr; }
-void b_dev_point_at(int dev)
-{
-    if (dev < 0 || dev >= dev_max)
-        return;
-    cur_dev_state = dev_states[dev];
-    cur_dev_debug = dev_debugs[dev];
-}
-int b_default_radix() { return 3; }
-
-// The working directory of the current device, then the name as given.
+void b_dev_point_at(int dev) { dev_make_current(dev); }
+int b_default_radix() { return cur_dev_debug ? cur_dev_debug->default_radix : 3; }
+int b_has_debug_info() { return cur_dev_debug && cur_dev_debug->debug_info; }
 int b_path_find(const char *name, const char *ext, char *out, size_t outsize)
 {
-    const char *base = strrchr(name, '/');
-    base = base ? base + 1 : name;
-    const char *dot = strrchr(base, '.');
-    bool add_ext = !(dot && dot != base);
-    const char *dir = cur_dev_state ? cur_dev_state->work_dir : ".";
-    if (name[0] == '/' || !dir[0])
-        snprintf(out, outsize, "%s%s", name, add_ext ? ext : "");
-    else
-        snprintf(out, outsize, "%s/%s%s", dir, name, add_ext ? ext : "");
-    FILE *f = fopen(out, "rb");
-    if (!f)
-        return 0;
-    fclose(f);
-    return 1;
+    char path[256];
+    int found = dbg_path_find(name, ext, path);
+    snprintf(out, outsize, "%s", path);
+    return found;
 }
 
 constexpr cmd_devlink builtin = {
@@ -119,19 +163,19 @@ constexpr cmd_devlink builtin = {
     .display_format = b_display_format,
     .reg_find = b_reg_find,
     .reg_read = b_reg_read,
-    .reg_attr = b_zero2,
-    .reg_flags = b_zero2,
-    .group_count = b_zero,
-    .group_name = b_no_name,
-    .group_io_flags = b_zero1,
-    .port_count = b_zero,
-    .port_name = b_no_name,
+    .reg_attr = b_reg_attr,
+    .reg_flags = b_reg_flags,
+    .group_count = b_group_count,
+    .group_name = b_group_name,
+    .group_io_flags = b_group_io_flags,
+    .port_count = b_port_count,
+    .port_name = b_port_name,
     .pin_find = b_pin_find,
     .dev_type_find = b_dev_type_find,
     .dev_exists = b_dev_exists,
     .dev_point_at = b_dev_point_at,
     .default_radix = b_default_radix,
-    .has_debug_info = b_zero,
+    .has_debug_info = b_has_debug_info,
     .path_find = b_path_find,
 };
 

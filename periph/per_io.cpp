@@ -74,3 +74,15 @@ void per_input_drive_pins(int group, uint32_t value) {
     pins->levels = (pins->levels & ~row.pin_mask) | (value & row.pin_mask);
     pins->known = row.pin_mask;
 }
+
+void per_io_set_accept(int group, bool on) {
+    uint32_t &io = per_io_word(group);
+    io = on ? io | per_io_accept : io & ~per_io_accept;
+}
+
+bool per_io_take_due(int group) {
+    uint32_t &io = per_io_word(group);
+    if (!(io & per_io_due)) return false;
+    io &= ~(per_io_due | per_io_due2);
+    return true;
+}

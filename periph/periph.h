@@ -13,12 +13,19 @@
 // The help and window side of a model is its `periph_module` (layout and
 // I/O-file hooks), embedded in a `periph_desc` when the model also has a
 // help topic (`periph_title`).
+//
+// A model plugs in by defining its `per_<model>_ops` (the name the device
+// types' rows use, kernel/group_ops.h) and `per_<model>_module`, which
+// per_models.cpp pairs; until then the register tables in *_regs.cpp run
+// the plain register-file model of per_generic.h under those names.
 #pragma once
 
 #include <cstdint>
 
-#include "periph/per_records.h"
 #include "kernel/dev_records.h"
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "periph/per_records.h"
 
 struct iof_file;
 struct dexp_value;
@@ -121,18 +128,39 @@ struct periph_desc {
 };
 
 // ---------------------------------------------------------------- instance access
-// All on the current device (`cur_dev_state`, `cur_dev_debug`, `cur_dev_type`).
+// All on the current device (`cur_dev_state`, `cur_dev_debug`, `cur_dev_type`);
+// inline because the clock bodies use them every cycle.
 
-const reg_group &per_row(int group);
-const periph_ops *per_ops(int group);
-uint32_t *per_state(int group);     // the state block
-uint32_t *per_reg_flags(int group); // one flag word per register
-uint32_t &per_io_word(int group);
-sim_control *per_sim_control();
+inline const reg_group &per_row(int group) {
+    return cur_dev_type->groups[group];
+}
+inline const periph_ops *per_ops(int group) {
+    return cur_dev_type->groups[group].ops;
+}
+inline int per_group_count() {
+    return cur_dev_type->group_count;
+}
+// The state block: registers first, in table order, then private words.
+inline uint32_t *per_state(int group) {
+    return cur_dev_state->reg_blocks[group];
+}
+// One flag word per register.
+inline uint32_t *per_reg_flags(int group) {
+    return cur_dev_debug->reg_flags[group].flags;
+}
+inline uint32_t &per_io_word(int group) {
+    return cur_dev_debug->reg_flags[group].io_flags;
+}
+inline sim_control *per_sim_control() {
+    return cur_dev_state->sim;
+}
 // The current and previous-cycle halves of a pin group.
-pin_group *per_pins(int pg);
-const pin_group *per_pins_prev(int pg);
-int per_group_count();
+inline pin_group *per_pins(int pg) {
+    return &cur_dev_state->pins[pg].cur;
+}
+inline const pin_group *per_pins_prev(int pg) {
+    return &cur_dev_state->pins[pg].prev;
+}
 
 // Pins of a model (pin groups of the current device).  A model drives its
 // pins through the output-level and output-enable words under a mask and
@@ -231,6 +259,13 @@ void per_irq_acknowledge(const reg_group *groups, const per_irq_choice &choice);
 int per_irq_take(uint32_t iprp, int sr_mask, per_irq_choice *out);
 
 // ---------------------------------------------------------------- I/O files
+
+// The io word seen from a model: bit 0x1 opens and closes the instance for
+// input values; a due timed value that the model takes itself (bit 0x2)
+// is marked with 0x8 and 0x10 by the kernel and consumed here.
+void per_io_set_accept(int group, bool on);
+// True once per due timed value: clears the due marks.
+bool per_io_take_due(int group);
 
 // The module of a group of a device type (null when it has none).  The
 // type's core support record lists the same pointers per group.

@@ -3,6 +3,7 @@
 fake_device::fake_device(const reg_group *groups, int group_count, int pin_groups)
     : old_state_(cur_dev_state), old_debug_(cur_dev_debug), old_type_(cur_dev_type) {
     type.name = "fake";
+    state.type_index = -1; // no type of the table: no modules
     type.groups = groups;
     type.group_count = group_count;
     type.pin_group_count = pin_groups;

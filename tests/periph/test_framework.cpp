@@ -316,3 +316,32 @@ TEST_F(FrameworkTest, PinsDrivenReleasedAndEdgesFound) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameworkTest, IoWordAcceptAndDueMarks) {
+    uint32_t &io = per_io_word(fix);
+    EXPECT_EQ(io, 0x24u); // seeded from the model
+    per_io_set_accept(fix, true);
+    EXPECT_EQ(io, 0x25u);
+    EXPECT_FALSE(per_io_take_due(fix));
+    io |= per_io_due | per_io_due2;
+    EXPECT_TRUE(per_io_take_due(fix));
+    EXPECT_EQ(io, 0x25u);
+    EXPECT_FALSE(per_io_take_due(fix));
+    per_io_set_accept(fix, false);
+    EXPECT_EQ(io, 0x24u);
+}
+
+TEST_F(FrameworkTest, ModuleHooksAreOptional) {
+    // The fake type is not one of the table's types: no module, so the
+    // kernel's generic handling applies and delivery drives the pins.
+    EXPECT_EQ(per_parse_value(fix, "idle", nullptr), 0);
+    char out[per_format_max] = "";
+    uint32_t v = 1;
+    EXPECT_EQ(per_format_value(fix, nullptr, &v, out), 0);
+    per_input_deliver(fix, nullptr, 0x50);
+    EXPECT_EQ(dev.state.pins[2].cur.levels & 0xf0, 0x50u);
+}
+
+} // namespace

@@ -101,7 +101,8 @@ struct type_rows {
     const inst *rows;
     int count;
 };
-#define ROWS(t, r) {t, r, int(sizeof r / sizeof r[0])}
+#define ROWS(t, r)                                                                                 \
+    { t, r, int(sizeof r / sizeof r[0]) }
 const type_rows all_types[] = {
     ROWS("dogwood-a", family_a), ROWS("dogwood-d", family_a), ROWS("dogwood-p", family_a),
     ROWS("dogwood-m", family_a), ROWS("dogwood", bare),       ROWS("dogwood-c", family_a),
@@ -111,16 +112,13 @@ const type_rows all_types[] = {
 };
 #undef ROWS
 
-const dev_type *type_named(const char *name)
-{
+const dev_type *type_named(const char *name) {
     for (const dev_type *t : dev_types)
-        if (std::strcmp(t->name, name) == 0)
-            return t;
+        if (std::strcmp(t->name, name) == 0) return t;
     return nullptr;
 }
 
-TEST(PeriphInstances, EveryTypeHasItsInstances)
-{
+TEST(PeriphInstances, EveryTypeHasItsInstances) {
     for (const type_rows &tr : all_types) {
         SCOPED_TRACE(tr.type);
         const dev_type *t = type_named(tr.type);
@@ -159,8 +157,7 @@ TEST(PeriphInstances, EveryTypeHasItsInstances)
 }
 
 // No two program-visible registers of a type at one address of one space.
-TEST(PeriphInstances, NoTwoRegistersShareAnAddress)
-{
+TEST(PeriphInstances, NoTwoRegistersShareAnAddress) {
     for (const dev_type *t : dev_types) {
         SCOPED_TRACE(t->name);
         struct seen {
@@ -174,8 +171,7 @@ TEST(PeriphInstances, NoTwoRegistersShareAnAddress)
             const periph_ops *ops = row.ops;
             for (uint32_t r = 0; r < ops->reg_count; r++) {
                 const reg_desc &d = ops->reg_table[r];
-                if (!(d.attrs & (per_attr_read | per_attr_write)))
-                    continue;
+                if (!(d.attrs & (per_attr_read | per_attr_write))) continue;
                 seen s = {row.y_space, row.base + d.offset, std::string(row.name) + "." + d.name};
                 for (const seen &o : all)
                     EXPECT_FALSE(o.y == s.y && o.address == s.address)
@@ -189,8 +185,7 @@ TEST(PeriphInstances, NoTwoRegistersShareAnAddress)
 class PeriphDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override { headless_install(false); }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (int d = 0; d < dev_max; d++)
             dev_delete(d);
     }
@@ -198,8 +193,7 @@ class PeriphDeviceTest : public ::testing::Test {
 
 // Registers are found by their names (with the instance's suffix) at the
 // group index of their type.
-TEST_F(PeriphDeviceTest, RegistersFoundByNameAtTheirTypesGroups)
-{
+TEST_F(PeriphDeviceTest, RegistersFoundByNameAtTheirTypesGroups) {
     struct item {
         const char *type, *reg;
         int group, index;
@@ -239,8 +233,7 @@ TEST_F(PeriphDeviceTest, RegistersFoundByNameAtTheirTypesGroups)
 
 // Through the kernel's access layer: the simulation mode is switched by its
 // register on every type and a device reset returns it to 0.
-TEST_F(PeriphDeviceTest, SimulationModeThroughTheAccessLayer)
-{
+TEST_F(PeriphDeviceTest, SimulationModeThroughTheAccessLayer) {
     for (const dev_type *t : dev_types) {
         SCOPED_TRACE(t->name);
         ASSERT_EQ(dev_create(2, t->name), 1);
@@ -255,7 +248,8 @@ TEST_F(PeriphDeviceTest, SimulationModeThroughTheAccessLayer)
         EXPECT_EQ(out[0], 1u);
         EXPECT_EQ(cur_dev_state->sim->fast_mode, 1u);
         dev_reg_write(2, group, index, zero);
-        EXPECT_STREQ(gui_last_error, "Failed to change simulation mode from fast to normal. Use reset.");
+        EXPECT_STREQ(gui_last_error,
+                     "Failed to change simulation mode from fast to normal. Use reset.");
         dev_reg_read(2, group, index, out);
         EXPECT_EQ(out[0], 1u);
         dev_reset(2, 0);
@@ -266,8 +260,7 @@ TEST_F(PeriphDeviceTest, SimulationModeThroughTheAccessLayer)
 
 // A new device's register flags come from the tables and its io words from
 // the models.
-TEST_F(PeriphDeviceTest, FlagsAndIoWordsSeededFromTheTables)
-{
+TEST_F(PeriphDeviceTest, FlagsAndIoWordsSeededFromTheTables) {
     ASSERT_EQ(dev_create(3, "dogwood-a"), 1);
     ASSERT_GE(dev_select(3), 0);
     for (int g = 2; g < cur_dev_type->group_count; g++) {
@@ -278,6 +271,30 @@ TEST_F(PeriphDeviceTest, FlagsAndIoWordsSeededFromTheTables)
             EXPECT_EQ(cur_dev_debug->reg_flags[g].flags[r] & ~0xf0000u,
                       ops->reg_table[r].init_flags);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The module of each group (layout and hooks) follows the group's model.
+TEST(PeriphInstances, ModulesFollowTheGroupsModels) {
+    for (int t = 0; t < dev_type_count; t++) {
+        const dev_type *type = dev_types[t];
+        SCOPED_TRACE(type->name);
+        const periph_module *const *mods = per_type_modules(t);
+        ASSERT_NE(mods, nullptr);
+        EXPECT_EQ(mods[0], nullptr);
+        EXPECT_EQ(mods[1], nullptr);
+        for (int g = 2; g < type->group_count; g++) {
+            EXPECT_EQ(mods[g], per_model_of(type->groups[g].ops)->module);
+            EXPECT_EQ(per_module(t, g), mods[g]);
+        }
+    }
+    EXPECT_EQ(per_module(0, 9), &per_count_module);
+    EXPECT_EQ(per_module(11, 12), &per_count_module);
+    EXPECT_EQ(per_module(15, 2), nullptr);
+    EXPECT_EQ(per_module(0, -1), nullptr);
 }
 
 } // namespace

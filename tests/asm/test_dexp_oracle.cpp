@@ -1,0 +1,34 @@
+// The evaluator against the C++ compiler: a generated table of integer
+// expressions over every binary and unary operator, with C's precedence,
+// truncating division and arithmetic right shifts (gen_dexp_oracle.py).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "asm/dexp.h"
+#include "asm/dexp_fake_device.h"
+#include "asm/dexp_oracle_table.h"
+#include "platform/headless.h"
+
+TEST(DexpOracle, MatchesTheCompilerOnGeneratedExpressions)
+{
+    headless_install(false);
+    fake::install();
+    int checked = 0;
+    for (const dexp_oracle_row &row : dexp_oracle_rows) {
+        std::string text = row.text;
+        sv_optr = text.data();
+        dexp_value *v = dexp_eval(0x14000008);
+        ASSERT_NE(v, nullptr) << row.text << ": " << dexp_last_error;
+        // Values are 40 bits wide: ext (8) : mid (16) : low (16).
+        long long got = (static_cast<long long>(v->ext) << 32) |
+                        (static_cast<long long>(v->mid) << 16) | v->low;
+        if (got & (1LL << 39))
+            got -= 1LL << 40;
+        EXPECT_EQ(got, row.value) << row.text;
+        dexp_free(v);
+        checked++;
+    }
+    EXPECT_GE(checked, 400);
+    fake::uninstall();
+}
