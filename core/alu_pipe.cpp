@@ -2,10 +2,10 @@
 //
 // Inputs: the operation `aluop_x` and its operand latch `opnd_x`, the status
 // word `alu_sr`, the norm direction (`alu_pa_x` or `sig.alu_norm_left` left,
-// `alu_pb_x` or `sig.alu_norm_right` right), the
-// idle signal `alu_skip_x` and the two flag-suppression signals.  Outputs:
-// the result words, the forwarded operands of the operation in stage 2 and
-// of the pending moves, and the flag report.
+// `alu_pb_x` or `sig.alu_norm_right` right), the idle signal `alu_skip_x` and
+// the two flag-suppression signals.  Outputs: the result words, the forwarded
+// operands of the operation in stage 2 and of the pending moves, and the
+// flag report.
 #include "core/alu_pipe.h"
 #include "core/alu_exec.h"
 
