@@ -77,6 +77,10 @@ int dev_reg_read(int dev, int group, int reg, uint32_t *out) {
 
 int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
     if (!select_state(dev)) return 0;
+    return dev_reg_write_cur(group, reg, value);
+}
+
+int dev_reg_write_cur(int group, int reg, const uint32_t *value) {
     const reg_group &grp = cur_dev_type->groups[group];
     const periph_ops *ops = grp.ops;
     if (reg >= 0 && uint32_t(reg) < ops->reg_count && ops->reg_table &&
@@ -89,8 +93,12 @@ int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
 }
 
 int dev_reg_find(int dev, const char *name, int *group, int *reg) {
-    if (!select_state(dev) || !name || !*name) return 0;
-    const dev_type *type = cur_dev_type;
+    if (!select_state(dev)) return 0;
+    return dev_reg_find_in(cur_dev_type, name, group, reg);
+}
+
+int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg) {
+    if (!name || !*name) return 0;
     for (int g = 0; g < type->group_count; g++) {
         const reg_group &grp = type->groups[g];
         if (grp.suffix && grp.suffix[0]) continue;

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 
+struct dev_type;
+
 // Registers (the device becomes current: cur_dev_state and cur_dev_type).
 int dev_reg_read(int dev, int group, int reg, uint32_t *out);
 int dev_reg_write(int dev, int group, int reg, const uint32_t *value);
 int dev_reg_find(int dev, const char *name, int *group, int *reg);
+// The same on the current device and type.
+int dev_reg_write_cur(int group, int reg, const uint32_t *value);
+int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg);
 
 // Bus broadcasts on the current device: every group is asked in order.
 void dev_bus_write(uint32_t addr, uint32_t value, int flag);

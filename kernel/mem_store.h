@@ -40,8 +40,10 @@ struct mem_block {
 void *dsp_alloc(size_t size, int zero);
 void dsp_free(void *p);
 void *dsp_realloc(void *p, size_t size);
-// Test hook: the next n raw allocations fail (as if memory ran out).
+// Test hooks: after dsp_alloc_fail_skip further allocations, the next
+// dsp_alloc_fail_count raw allocations fail (as if memory ran out).
 extern int dsp_alloc_fail_count;
+extern int dsp_alloc_fail_skip;
 
 // The store of the current device.
 int mem_store_init();

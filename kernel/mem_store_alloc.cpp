@@ -8,10 +8,15 @@
 #include "kernel/mem_store.h"
 
 int dsp_alloc_fail_count;
+int dsp_alloc_fail_skip;
 
 namespace {
 
 bool fail_now() {
+    if (dsp_alloc_fail_count > 0 && dsp_alloc_fail_skip > 0) {
+        dsp_alloc_fail_skip--;
+        return false;
+    }
     if (dsp_alloc_fail_count > 0) {
         dsp_alloc_fail_count--;
         return true;
