@@ -9,7 +9,7 @@ using namespace alu_math;
 namespace {
 
 uint64_t magnitude(uint64_t v) {
-    return bit(v, 39) ? (~v + 1) & ((1ull << 41) - 1) : v;
+    return bit(v, 39) ? (~v & mask40) + 1 : v;
 }
 
 // |D| - |S| with a nine-bit extension; sets C (|D| < |S|) and, when the

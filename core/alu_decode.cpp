@@ -358,6 +358,7 @@ void assign_roles(const found &f, alu_decoded &out) {
     case alu_none:
     case alu_illegal:
     case alu_move:
+        out.plus = 0;
         break;
     default:
         out.d_in = f.c, out.d_out = f.c;

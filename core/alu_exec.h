@@ -119,9 +119,9 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
 // Runs the data ALU operation of one instruction; returns nothing.
 template <class Regs>
 void core_alu_execute_on(Regs &regs, uint32_t opcode, uint32_t ext_word, uint32_t entry_flags,
-                         uint32_t sr) {
+                         uint32_t sr_value) {
     using namespace alu_regno;
-    uint32_t image = alu_sr_to_image(sr);
+    uint32_t image = alu_sr_to_image(sr_value);
     alu_decoded dec;
     core_alu_decode(opcode, dec);
     alu_ctx c = {};

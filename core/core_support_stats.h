@@ -1,0 +1,131 @@
+// Instruction statistics of the profiler (`insn_stats_ops`): the core's
+// view of an executed instruction as the profiler records it (`prof_insn`),
+// the statistics kinds and groups, and the counting rules that fill the
+// profile's statistics block (`prof_stats`).
+#pragma once
+
+#include <cstdint>
+
+constexpr int stats_group_count = 9;
+constexpr int stats_kind_count = 102;  // insn_kind 0-94 and 95 jcc ... 101 movep
+constexpr int stats_mode_count = 16;
+
+// Statistics kinds beyond the execution kinds.
+enum stats_kind : int32_t {
+    stats_jcc = 95,
+    stats_jscc = 96,
+    stats_bcc = 97,
+    stats_bscc = 98,
+    stats_movec = 99,
+    stats_movem = 100,
+    stats_movep = 101,
+};
+
+enum stats_group : int32_t {
+    stats_mul = 0,
+    stats_arith = 1,
+    stats_bit = 2,
+    stats_field = 3,
+    stats_bit_control = 4,
+    stats_control = 5,
+    stats_loop = 6,
+    stats_move_src = 7,
+    stats_move_dst = 8,
+};
+
+// Operand mode of the statistics: the decoder's modes, plus 14 relative.
+constexpr int32_t stats_mode_relative = 14;
+
+// prof_insn flags.
+enum prof_insn_flag : uint32_t {
+    pi_stop_wait = 0x2,
+    pi_two_words = 0x4,
+    pi_if = 0x8,
+    pi_ifu = 0x10,
+    pi_negated = 0x20,
+    pi_uu = 0x40,
+    pi_su_uu = 0x80,
+    pi_parallel = 0x100,
+    pi_alu = 0x200,
+    pi_cache = 0x400,
+};
+
+struct prof_operand {
+    int32_t mode;
+    int32_t reg;
+    int32_t value;
+    int32_t space;
+    int32_t own[3];  // the profiler's own words
+};
+
+// One parallel transfer: its source and destination operands.
+struct prof_move_pair {
+    prof_operand src;
+    prof_operand dst;
+};
+struct prof_move_list {
+    int32_t count;  // 1 or 2
+    prof_move_pair pair[2];
+};
+
+// One executed instruction as the profiler records it.
+struct prof_insn {
+    uint32_t address;
+    uint32_t opcode;
+    uint32_t ext_word;
+    uint32_t flags;  // prof_insn_flag
+    int32_t kind;    // statistics kind (-1: nothing decoded at the end address)
+    prof_operand slot[4];
+    const prof_move_list *moves;  // null, or static storage of the last decode
+    int32_t cond;                 // cond_code, 16 unconditional
+    uint32_t sr;
+    uint32_t omr;
+    int32_t taken;
+};
+
+// The counters of one profile that the counting rules increment.
+struct prof_stats {
+    uint32_t kind_count[stats_kind_count];
+    uint32_t kind_moves[stats_kind_count][3];  // instructions with 0, 1, 2 moves
+    uint32_t one_move_total[2];                // [0] plain move, [1] with an operation
+    uint32_t two_move_total[2];
+    uint32_t long_pair_total[2];
+    uint32_t group[stats_group_count][stats_mode_count];  // [g][0] total (and mode 0)
+};
+
+struct insn_stats_ops {
+    int32_t group_count;
+    int32_t kind_count;
+    const char *const *group_names;
+    const char *const *group_notes;
+    int32_t (*stats_kind)(const prof_insn *insn);
+    const char *(*kind_name)(int32_t kind);
+    void (*init_forms)(const char *labels[stats_group_count][stats_mode_count]);
+    void (*count_insn)(prof_stats *stats, const prof_insn *insn);
+    void (*count_moves)(prof_stats *stats, const prof_insn *insn);
+    int (*is_conditional)(const prof_insn *insn);
+    int (*is_call)(const prof_insn *insn);
+    int (*not_loop_or_wait)(const prof_insn *insn);
+    int (*is_return)(const prof_insn *insn);
+    int (*loop_kind)(const prof_insn *insn);
+    const char *(*disassemble)(const prof_insn *insn);
+    void (*decode_at)(int dev, int32_t space, uint32_t addr, uint32_t next, prof_insn *insn);
+};
+
+extern const insn_stats_ops core_insn_stats_ops;
+
+int32_t core_stats_kind(const prof_insn *insn);
+const char *core_stats_kind_name(int32_t kind);
+const char *core_insn_kind_name(int32_t kind);
+int32_t core_stats_mode(int32_t mode);
+void core_stats_init_forms(const char *labels[stats_group_count][stats_mode_count]);
+void core_stats_count_insn(prof_stats *stats, const prof_insn *insn);
+void core_stats_count_moves(prof_stats *stats, const prof_insn *insn);
+int core_stats_is_conditional(const prof_insn *insn);
+int core_stats_is_call(const prof_insn *insn);
+int core_stats_not_loop_or_wait(const prof_insn *insn);
+int core_stats_is_return(const prof_insn *insn);
+int core_stats_loop_kind(const prof_insn *insn);
+const char *core_stats_disassemble(const prof_insn *insn);
+// Decodes the instruction at (space, addr) of the device while profiling is on.
+void core_stats_decode_at(int dev, int32_t space, uint32_t addr, uint32_t next, prof_insn *insn);
