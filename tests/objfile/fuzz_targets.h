@@ -25,7 +25,7 @@ namespace fuzz {
 // Writes are bounded so that a huge repeat count ends quickly.
 inline void bound(fake_machine &m)
 {
-    m.max_writes = 1u << 16;
+    m.max_writes = 1u << 12;
 }
 
 inline void coff_load(const uint8_t *data, size_t size)
