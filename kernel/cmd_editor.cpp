@@ -252,9 +252,11 @@ int cmd_line_editor(int dev, char *out, size_t outsize)
             } else if (!completed) {
                 topic = cmd_show_syntax(cmd_edit_line);
                 completed = true;
-                completed_len = e.len();
-                e.c = completed_len < e.max ? completed_len : e.max;
+                e.c = e.len() < e.max ? e.len() : e.max;
                 e.type(' ');
+                // The completed word with its blank: ^H right after the
+                // completion clears the whole line.
+                completed_len = e.c;
             } else if (cmd_edit_line[e.c - 1] == ' ') {
                 cmd_hint_next(1);
             } else {

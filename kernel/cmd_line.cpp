@@ -44,6 +44,7 @@ static constexpr const char *keys_text[] = {
     "{^B}=back in command stack   {^F}=forward in command stack {^W}=toggle window",
     nullptr,
 };
+extern const char *const cmd_keys_field[];
 const char *const cmd_keys_field[] = {
     "{?}=help {^T}=pg-up    {^V}=pg-dn    {^R}=right    {^L}=left",
     "{ESC}=terminate  {^H}=del-lft    {^K}=del-rt    {^O}=overwrite/insert  ",

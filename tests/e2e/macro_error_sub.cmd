@@ -1,0 +1,3 @@
+asm p:$10
+evaluate 1+
+evaluate `8

@@ -1,0 +1,2 @@
+
+	evaluate	$3 ; the last line has no newline

@@ -1,0 +1,3 @@
+evaluate `2
+macro_nested_deep
+evaluate `4

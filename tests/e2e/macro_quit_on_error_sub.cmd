@@ -1,0 +1,3 @@
+evaluate `2
+nosuchmacro
+evaluate `3

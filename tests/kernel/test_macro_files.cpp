@@ -1,0 +1,155 @@
+// Macro files run through the interpreter: nesting and resuming the
+// caller, the last line without a newline, errors that end every macro,
+// skipped interactive forms, DOS line ends, over-long lines and a user
+// break.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/fe_output.h"
+#include "kernel/cmd_line.h"
+#include "kernel/cmd_macro.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "platform/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MacroFiles : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        headless_install(false);
+        gui_active = 0;
+        quit_on_error = 0;
+        if (!dev_states[0])
+            dev_create(0, "dogwood-a");
+        dev_select(0);
+        cur_dev_debug->default_radix = 3;
+        dir = fs::temp_directory_path() /
+              ("macro_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());
+        headless_clear();
+    }
+    void TearDown() override
+    {
+        cmd_macro_close_all();
+        fs::remove_all(dir);
+        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, ".");
+    }
+    void write(const std::string &name, const std::string &text)
+    {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    // Starts a macro as a typed line would and runs it to its end.
+    void run(const std::string &line)
+    {
+        cmd_run_line(0, line.c_str());
+        cmd_macro_run_all();
+    }
+    std::vector<std::string> session() { return headless_transcript(); }
+    fs::path dir;
+};
+
+using lines = std::vector<std::string>;
+
+TEST_F(MacroFiles, NestedMacroResumesItsCaller)
+{
+    write("outer.cmd", "evaluate `1\nevaluate `2\ninner\nevaluate `4\n");
+    write("inner.cmd", "\n\n   evaluate `3\n");
+    run("outer");
+    EXPECT_EQ(session(), (lines{"outer", "evaluate `1", "$1 1", "evaluate `2", "$2 2", "inner",
+                                "evaluate `3", "$3 3", "evaluate `4", "$4 4"}));
+    EXPECT_EQ(cmd_macro_depth, 0);
+    EXPECT_STREQ(cmd_history[0], "outer");
+}
+
+TEST_F(MacroFiles, LastLineRunsWithoutNewline)
+{
+    write("last.cmd", "evaluate `1\nevaluate `2");
+    run("last");
+    EXPECT_EQ(session(), (lines{"last", "evaluate `1", "$1 1", "evaluate `2", "$2 2"}));
+}
+
+TEST_F(MacroFiles, MissingCalledFileEndsEveryMacro)
+{
+    write("caller.cmd", "evaluate `1\nevaluate `2\nnosuchfile\nevaluate `4\n");
+    run("caller");
+    EXPECT_EQ(session(), (lines{"caller", "evaluate `1", "$1 1", "evaluate `2", "$2 2",
+                                "nosuchfile", "{Error opening macro file}"}));
+    EXPECT_EQ(cmd_macro_depth, 0);
+}
+
+TEST_F(MacroFiles, RejectedLineEndsEveryMacroAndIsEchoed)
+{
+    write("outer.cmd", "inner\nevaluate `9\n");
+    write("inner.cmd", "evaluate `1\nbogus 1 2\nevaluate `3\n");
+    run("outer");
+    EXPECT_EQ(session(), (lines{"outer", "inner", "evaluate `1", "$1 1", "{Error in Macro}",
+                                "bogus 1 2"}));
+    EXPECT_STREQ(cmd_status_current(), "Too many parameters");
+}
+
+TEST_F(MacroFiles, InteractiveFormsAreSkippedAndCommentsRun)
+{
+    write("forms.cmd", "asm p:$10\n; a note\nchange x:$5\nasm p:$10 nop\n\tevaluate\t`5\r\n");
+    run("forms");
+    EXPECT_EQ(session(), (lines{"forms", "; a note", "asm p:$10 nop", "evaluate\t`5", "$5 5"}));
+}
+
+TEST_F(MacroFiles, OverLongLineIsRefused)
+{
+    write("long.cmd", "evaluate `1\n; " + std::string(300, 'x') + "\nevaluate `3\n");
+    run("long");
+    lines s = session();
+    ASSERT_GE(s.size(), 4u);
+    EXPECT_EQ(s[3], "{Error in Macro: line longer than 254 characters}");
+    EXPECT_EQ(std::count(s.begin(), s.end(), "$3 3"), 0);
+    EXPECT_EQ(cmd_macro_depth, 0);
+}
+
+TEST_F(MacroFiles, UserBreakStopsBeforeTheNextLine)
+{
+    write("brk.cmd", "evaluate `1\nevaluate `2\n");
+    cmd_run_line(0, "brk");
+    ASSERT_EQ(cmd_macro_depth, 1);
+    user_break_flag = 1;
+    cmd_macro_run_all();
+    EXPECT_EQ(session(), (lines{"brk"}));
+    EXPECT_EQ(cmd_macro_depth, 0);
+    cur_dev_state->user_break = 0;
+}
+
+TEST_F(MacroFiles, MacroMayCallItselfThroughAChainOfFrames)
+{
+    // Twenty files, each calling the next, then lines after every call.
+    for (int i = 0; i < 20; i++)
+        write("m" + std::to_string(i) + ".cmd",
+              (i < 19 ? "m" + std::to_string(i + 1) + "\n" : std::string()) + "evaluate `" +
+                  std::to_string(i) + "\n");
+    run("m0");
+    lines s = session();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.back(), "$0 0");
+    EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const std::string &l) { return l[0] == '$'; }),
+              20);
+}
+
+TEST_F(MacroFiles, PathLongerThanAFrameIsRefused)
+{
+    std::string path = "/" + std::string(300, 'p') + ".cmd";
+    EXPECT_EQ(cmd_macro_push(path.c_str()), 0);
+    EXPECT_EQ(cmd_macro_depth, 0);
+    EXPECT_EQ(session().back(), "{Error opening macro file: path longer than 255 characters}");
+}
+
+} // namespace
