@@ -173,7 +173,8 @@ struct cycle_latches {
     uint32_t inject_opcode;  // injected register-write instruction
     uint32_t inject_value;   // its extension word
     uint32_t start_stamp[5]; // instruction start-stamp chain
-    uint32_t spare[313 - 19];
+    uint32_t watch_notify;   // a, b, x, y (bits 1, 2, 4, 8) written while they have output files
+    uint32_t spare[313 - 20];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 

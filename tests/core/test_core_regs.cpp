@@ -398,3 +398,17 @@ TEST_F(CoreRegs, WideningInternalRamGivesAZeroedStoreOfThisDevice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CoreRegs, CycleModelWritesOfPartsFlagWatchedWholeRegisters) {
+    core_bind_current();
+    cur_dev_debug->reg_flags[0].flags[reg_b] |= 0x1000000;
+    cur_dev_debug->reg_flags[0].flags[reg_y] |= 0x800000;
+    core_write_reg(reg_b2, 1);
+    core_write_reg(reg_y0, 1);
+    core_write_reg(reg_a1, 1);
+    EXPECT_EQ(ctx()->lat.watch_notify, 2u | 8u);
+}
+
+} // namespace
