@@ -341,8 +341,8 @@ TEST_F(CoreRegs, ShadowWritesBecomeEditsOrRestartTheModel) {
     ctx()->edit_holdoff = 0;
     set(0, reg_r1, 0x55);
     EXPECT_EQ(ctx()->edits_pending, 1u);
-    EXPECT_EQ(ctx()->edit_slots[reg_r1].pending, 1u);
-    EXPECT_EQ(ctx()->edit_slots[reg_r1].value, 0x55u);
+    EXPECT_EQ(cycle_ctx_edits(ctx())[reg_r1].pending, 1u);
+    EXPECT_EQ(cycle_ctx_edits(ctx())[reg_r1].value, 0x55u);
 
     ctx()->edit_holdoff = 2; // just restarted: copy and restart instead
     set(0, reg_r2, 0x66);
