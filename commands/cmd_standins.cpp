@@ -117,8 +117,6 @@ static constexpr const char *go_syntax[] = {"{G}O [(from)location/{R}(reset)] [(
 static constexpr const char *help_syntax[] = {"{H}ELP [command/reg/topic]", nullptr};
 static constexpr const char *history_syntax[] = {"{HI}STORY", nullptr};
 static constexpr const char *list_syntax[] = {"{LI}ST [{+}/{-}/{.}/addr]", nullptr};
-static constexpr const char *load_syntax[] = {"{L}OAD [{S}(state)|{M}(memory-only)|{D}(debug symbols-only)] (from) filename", nullptr};
-static constexpr const char *log_syntax[] = {"{LO}G [{OFF}] [{C}(commands)/{S}(session)/{P}(profile) [filename [{-A}/{-O}/{-C}]]]", nullptr};
 static constexpr const char *more_syntax[] = {"{M}ORE [{OFF}]", nullptr};
 static constexpr const char *next_syntax[] = {"{N}EXT [count][{LI}(lines)/{IN}(inst)] [{H}(halt at breakpoints)]", nullptr};
 static constexpr const char *path_syntax[] = {"{P}ATH [pathname]", nullptr};
@@ -126,7 +124,6 @@ static constexpr const char *quit_syntax[] = {"{Q}UIT [{E}(enable)/{D}(disable)]
 static constexpr const char *radix_syntax[] = {"{R}ADIX [{B}(bin)/{D}(dec)/{F}(frc or flt)/{H}(hex)/{U}(uns)] [reg[_block]/addr[_block]]...", nullptr};
 static constexpr const char *redirect_syntax[] = {"{RED}IRECT [{OFF}]", nullptr};
 static constexpr const char *reset_syntax[] = {"{RE}SET {S}(state)/{D}(device) [{M}n]", nullptr};
-static constexpr const char *save_syntax[] = {"{S}AVE {S}(state)/addr_block... filename [{-A}/{-O}/{-C}]", nullptr};
 static constexpr const char *step_syntax[] = {"{ST}EP [count] [{CY}(cycles)/{LI}(lines)/{IN}(inst)] [{H}(halt at breakpoints)]", nullptr};
 static constexpr const char *streams_syntax[] = {"{STR}EAMS [{E}(enable)/{D}(disable)]", nullptr};
 static constexpr const char *system_syntax[] = {"{SY}STEM [[{-c}] system_command [parameter_list]]", nullptr};
@@ -155,8 +152,6 @@ const cmd_row cmd_row_go = {.name = "go", .abbrev = "g", .topic = "go", .syntax 
 const cmd_row cmd_row_help = {.name = "help", .abbrev = "h", .topic = "help", .syntax = help_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 1, .while_running = 1};
 const cmd_row cmd_row_history = {.name = "history", .abbrev = "hi", .topic = "history", .syntax = history_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_list = {.name = "list", .abbrev = "li", .topic = "list", .syntax = list_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 0, .while_running = 0};
-const cmd_row cmd_row_load = {.name = "load", .abbrev = "l", .topic = "load", .syntax = load_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
-const cmd_row cmd_row_log = {.name = "log", .abbrev = "lo", .topic = "log", .syntax = log_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_more = {.name = "more", .abbrev = "m", .topic = "more", .syntax = more_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 0, .while_running = 1};
 const cmd_row cmd_row_next = {.name = "next", .abbrev = "n", .topic = "next", .syntax = next_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_path = {.name = "path", .abbrev = "p", .topic = "path", .syntax = path_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 1};
@@ -164,7 +159,6 @@ const cmd_row cmd_row_quit = {.name = "quit", .abbrev = "q", .topic = "quit", .s
 const cmd_row cmd_row_radix = {.name = "radix", .abbrev = "r", .topic = "radix", .syntax = radix_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_redirect = {.name = "redirect", .abbrev = "red", .topic = "redirect", .syntax = redirect_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_reset = {.name = "reset", .abbrev = "re", .topic = "reset", .syntax = reset_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 1};
-const cmd_row cmd_row_save = {.name = "save", .abbrev = "s", .topic = "save", .syntax = save_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 1, .while_running = 0};
 const cmd_row cmd_row_step = {.name = "step", .abbrev = "st", .topic = "step", .syntax = step_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_streams = {.name = "streams", .abbrev = "str", .topic = "streams", .syntax = streams_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_system = {.name = "system", .abbrev = "sy", .topic = "system", .syntax = system_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 0, .while_running = 1};

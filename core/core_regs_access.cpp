@@ -206,6 +206,21 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
     return 1;
 }
 
+// After a debugger write of the core group: a datapath register becomes a
+// pending edit of the cycle model; when the model cannot take edits (just
+// restarted, stopped, locked) or the pc changed, it restarts from the core
+// registers instead.
+void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
+    cycle_ctx *c = core_cur.ctx;
+    bool stopped = (c->ctl_m3[2] & cycle_stop_state_bit) != 0;
+    if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
+        resync_cycle_model();
+    } else if (shadow) {
+        c->edits_pending = 1;
+        pipe_edit_register(c, reg, rec);
+    }
+}
+
 } // namespace
 
 int core_get_reg(int group, int reg_in, uint32_t *out) {
@@ -256,6 +271,8 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
         } else {
             pipe_poke_register(p0 + 1, v[1]);
         }
+        // the pipeline takes the parts as edits like any other datapath write
+        sync_cycle_model(reg, true, v);
         return 1;
     }
     case reg_a0:
@@ -309,15 +326,8 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
     if (reg == reg_iprc) core_iprc_levels();
     core_reg_written(reg);
 
-    // Synchronise the cycle model.
-    bool stopped = (c->ctl_m3[2] & cycle_stop_state_bit) != 0;
-    if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
-        resync_cycle_model();
-    } else if (shadow) {
-        uint32_t rec[3] = {w0, 0, 0};
-        c->edits_pending = 1;
-        pipe_edit_register(c, reg, rec);
-    }
+    uint32_t rec[3] = {w0, 0, 0};
+    sync_cycle_model(reg, shadow, rec);
     return 1;
 }
 

@@ -176,6 +176,18 @@ void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
         }
         mark_written(code);
         return;
+    case reg_ccr: // byte views of sr and omr
+        pipe_store_register(reg_sr, (c->regs[reg_sr] & ~0xffu) | (value & 0xff), 0);
+        return;
+    case reg_mr:
+        pipe_store_register(reg_sr, (c->regs[reg_sr] & ~0xff00u) | ((value & 0xff) << 8), 0);
+        return;
+    case reg_omr_low:
+        pipe_store_register(reg_omr, (c->regs[reg_omr] & ~0xffu) | (value & 0xff), 0);
+        return;
+    case reg_eom:
+        pipe_store_register(reg_omr, (c->regs[reg_omr] & ~0xff00u) | ((value & 0xff) << 8), 0);
+        return;
     case reg_ssh:
         pipe_stack_push(value);
         return;
@@ -215,6 +227,14 @@ uint32_t pipe_read_register(uint32_t code) {
         return c->regs[reg_sc] & 0x1f;
     case reg_ssh:
         return pipe_stack_pop();
+    case reg_ccr:
+        return pipe_read_register(reg_sr) & 0xff;
+    case reg_mr:
+        return (pipe_read_register(reg_sr) >> 8) & 0xff;
+    case reg_omr_low:
+        return pipe_read_register(reg_omr) & 0xff;
+    case reg_eom:
+        return (pipe_read_register(reg_omr) >> 8) & 0xff;
     case reg_ssl:
         mark_read(code);
         return c->ssl_stack[c->regs[reg_sp] & 0xf];

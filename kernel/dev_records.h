@@ -121,6 +121,9 @@ struct prof_block {
     int32_t rep_pending;
     uint32_t stall_count;
     void *profile; // the profiler's own data
+    char path[256];      // the profile output ("log p")
+    uint32_t last_cycle; // cycle count at the last sample
+    uint32_t last_pc;
 };
 
 // One entry of the instruction history ring: the pc and up to ten words.

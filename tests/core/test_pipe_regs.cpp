@@ -271,3 +271,22 @@ TEST_F(PipeRegs, AFullQueueTakesFurtherWritesAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PipeRegs, ByteViewsOfSrAndOmrChangeTheirByteAtOnce) {
+    ctx->regs[reg_sr] = 0x0300;
+    pipe_write_register(reg_ccr, 0x1fe);
+    EXPECT_EQ(ctx->regs[reg_sr], 0x03feu);
+    pipe_write_register(reg_mr, 0x80);
+    EXPECT_EQ(ctx->regs[reg_sr], 0x80feu);
+    EXPECT_EQ(pipe_read_register(reg_mr), 0x80u);
+    EXPECT_EQ(pipe_read_register(reg_ccr), 0xfeu);
+    pipe_write_register(reg_eom, 0x12);
+    EXPECT_EQ(ctx->regs[reg_omr], 0x1200u);
+    EXPECT_EQ(remapped.back(), 0x1200u);
+    EXPECT_EQ(pipe_write_queue_count(), 0);
+    EXPECT_EQ(ctx->regs[reg_ccr], 0u) << "no internal word is touched";
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The load command (row, forms and executors).
+//
+//   load file      program: memory, then the debug information of a
+//                  ".cld" or ".eld" file
+//   load m file    memory only
+//   load d file    debug information only
+//   load s file    a state file
+#include "commands/load_cmd.h"
+
+#include <cstring>
+
+#include "commands/load_program.h"
+#include "commands/save_cmd.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_args.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
+#include "kernel/dev_hooks.h"
+#include "kernel/device.h"
+
+// Present while the debug-information reader is a stand-in.
+extern const int coff_debug_info_standin __attribute__((weak));
+
+namespace {
+
+constexpr int path_max = 256;
+
+int cur_dev()
+{
+    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
+}
+
+// The first extension of the list under which the file is found; the path
+// of the last one tried when none is.
+void find_file(const char *name, const char *const *exts, int n, char *path)
+{
+    for (int i = 0; i < n; i++)
+        if (dbg_path_find(name, exts[i], path))
+            return;
+}
+
+void announce(const char *fmt, const char *path)
+{
+    char line[path_max + 64];
+    snprintf(line, sizeof line, fmt, path);
+    gui_print_line(line);
+    gui_screen_repaint();
+}
+
+bool has_debug_extension(const char *path)
+{
+    size_t n = strlen(path);
+    if (n <= 4)
+        return false;
+    const char *e = path + n - 4;
+    return !strcmp(e, ".cld") || !strcmp(e, ".CLD") || !strcmp(e, ".eld") || !strcmp(e, ".ELD");
+}
+
+int read_debug(int dev, const char *path)
+{
+    if (coff_read_debug_info(dev, path) == -1) {
+        gui_report_error("Error reading symbols");
+        return 0;
+    }
+    return 1;
+}
+
+int load_memory(const char *path)
+{
+    int dev = cur_dev();
+    if (!lod_load_file(dev, path)) {
+        gui_report_error("Error reading input file");
+        return 0;
+    }
+    if (dev_make_current(dev))
+        snprintf(cur_dev_debug->load_path, sizeof cur_dev_debug->load_path, "%s", path);
+    return 1;
+}
+
+} // namespace
+
+int cmd_load_program(const char *name)
+{
+    static constexpr const char *exts[] = {".lod", ".cld", ".eld"};
+    char path[path_max];
+    cdb_free_frames();
+    find_file(name, exts, 3, path);
+    announce("Loading file:%s", path);
+    if (!load_memory(path))
+        return 0;
+    if (has_debug_extension(path))
+        return read_debug(cur_dev(), path);
+    return 1;
+}
+
+int cmd_load_memory(const char *name)
+{
+    static constexpr const char *exts[] = {".lod", ".cld"};
+    char path[path_max];
+    cdb_free_frames();
+    find_file(name, exts, 2, path);
+    announce("Loading file:%s", path);
+    return load_memory(path);
+}
+
+int cmd_load_debug(const char *name)
+{
+    static constexpr const char *exts[] = {".cld", ".eld"};
+    char path[path_max];
+    cdb_free_frames();
+    find_file(name, exts, 2, path);
+    announce("Loading Debug info from file:%s", path);
+    if (&coff_debug_info_standin) {
+        gui_report_error("Loading debug information alone is not available in this version");
+        return 0;
+    }
+    int dev = cur_dev();
+    if (!read_debug(dev, path))
+        return 0;
+    if (dev_make_current(dev) && !cur_dev_debug->debug_info) {
+        cur_dev_debug->view_mode = 0;
+        gui_print_line("{No Debug Info}");
+    }
+    return 1;
+}
+
+int cmd_load_state(const char *name)
+{
+    char path[path_max];
+    cdb_free_frames();
+    dbg_path_find(name, ".sim", path);
+    announce("Loading State file:%s", path);
+    if (sim_state_read(path) != 0) {
+        char msg[path_max + 32];
+        snprintf(msg, sizeof msg, "Error reading file:%s", path);
+        gui_report_error(msg);
+        return 0;
+    }
+    return 1;
+}
+
+int cmd_load_run(const char *)
+{
+    return cmd_load_program(tok_typed(2)) ? 0 : -1;
+}
+
+int cmd_load_run_state(const char *)
+{
+    return cmd_load_state(tok_typed(3)) ? 0 : -1;
+}
+
+int cmd_load_run_debug(const char *)
+{
+    return cmd_load_debug(tok_typed(3)) ? 0 : -1;
+}
+
+int cmd_load_run_memory(const char *)
+{
+    return cmd_load_memory(tok_typed(3)) ? 0 : -1;
+}
+
+static constexpr cmd_action load_actions[] = {
+    {.run = cmd_load_run, .flags = 0},
+    {.run = cmd_load_run_state, .flags = 0},
+    {.run = cmd_load_run_debug, .flags = 0},
+    {.run = cmd_load_run_memory, .flags = 0},
+};
+
+static const cmd_action *cmd_load_parse()
+{
+    static constexpr const char *keys[] = {"s", "d", "m"};
+    for (int form = 1; form <= 3; form++)
+        if (cmd_arg_keyword(2, keys[form - 1]) && cmd_arg_word(3) && cmd_expect_end(4))
+            return &load_actions[form];
+    if (cmd_arg_word(2) && cmd_expect_end(3))
+        return &load_actions[0];
+    return nullptr;
+}
+
+static constexpr const char *load_syntax[] = {
+    "{L}OAD [{S}(state)|{M}(memory-only)|{D}(debug symbols-only)] (from) filename", nullptr};
+static constexpr const char *load_help[] = {
+    "{----------- LOAD: Load Simulator File -----------}",
+    "",
+    "  {L}OAD [{S}(state)|{M}(memory-only)|{D}(debug symbols-only)] (from) filename",
+    "",
+    "  {load \\source\\testloop.obj}",
+    "    Loads the program file testloop.obj into the device.",
+    "",
+    "  {load lasttest}",
+    "    Loads lasttest.lod, or lasttest.cld, or lasttest.eld, whichever is",
+    "    found first.",
+    "",
+    "  {load test.cld}",
+    "    Loads the memory and the debug information of test.cld.",
+    "",
+    "  {load m test.cld}",
+    "    Loads only the memory of test.cld; the debug information stays.",
+    "",
+    "  {load d test.cld}",
+    "    Loads only the debug information of test.cld.",
+    "",
+    "  {load s lunchbrk}",
+    "    Restores the whole session from the state file lunchbrk.sim.",
+    "",
+    nullptr};
+
+const cmd_row cmd_row_load = {.name = "load",
+                              .abbrev = "l",
+                              .topic = "load",
+                              .syntax = load_syntax,
+                              .help = load_help,
+                              .parse = cmd_load_parse,
+                              .dev_list_mode = 2,
+                              .while_running = 0};

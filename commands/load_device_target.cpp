@@ -1,0 +1,128 @@
+// The callbacks through which the load-file readers and writers reach a
+// device: memory through the device access layer (a write that lands in no
+// region fails), the pc through the register lookup, region names through
+// the device type's memory map.
+#include <cstdint>
+
+#include "commands/load_program.h"
+#include "gui/fe_output.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+
+namespace {
+
+int dev_of(void *ctx)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(ctx));
+}
+
+const dev_type *type_of(int dev)
+{
+    return dev_types[dev_states[dev]->type_index];
+}
+
+int write_word(void *ctx, uint32_t space, uint32_t address, const uint32_t *value)
+{
+    int r = dev_mem_write(dev_of(ctx), static_cast<int32_t>(space), address, value);
+    return r > 0 ? r : -1;
+}
+
+int write_packed(void *ctx, uint32_t space, uint32_t address, const uint32_t *value)
+{
+    int dev = dev_of(ctx);
+    if (!dev_make_current(dev))
+        return -1;
+    const mem_methods *m = type_of(dev)->methods;
+    int r = m->write_packed(static_cast<int32_t>(space), address, value[0], 0);
+    return r > 0 ? r : -1;
+}
+
+// The value at count consecutive addresses; every write is checked, so a
+// run that leaves the memory map ends with a failure instead of going on.
+int fill(void *ctx, uint32_t space, uint32_t address, uint32_t count, const uint32_t *value)
+{
+    int dev = dev_of(ctx);
+    for (uint32_t i = 0; i < count; i++) {
+        if ((i & 0xffff) == 0xffff && fe_poll_user_break())
+            return -1;
+        int r = dev_mem_write(dev, static_cast<int32_t>(space), address, value);
+        if (r <= 0)
+            return -1;
+        address += static_cast<uint32_t>(r);
+    }
+    return 1;
+}
+
+int space_find(void *ctx, const char *name, uint32_t *space, int *wpv)
+{
+    const dev_type *t = type_of(dev_of(ctx));
+    for (int r = 0; r < t->region_count; r++)
+        if (dev_space_name_cmp(t->regions[r].name, name) == 0) {
+            *space = static_cast<uint32_t>(t->regions[r].space);
+            *wpv = t->regions[r].width == width_pair ? 2 : 1;
+            return 1;
+        }
+    return 0;
+}
+
+int set_pc(void *ctx, uint32_t pc)
+{
+    int dev = dev_of(ctx);
+    int group, reg;
+    if (!dev_reg_find(dev, "pc", &group, &reg))
+        return 0;
+    uint32_t value[2] = {pc, 0};
+    return dev_reg_write(dev, group, reg, value) ? 1 : -1;
+}
+
+int read_word(void *ctx, uint32_t space, uint32_t address, uint32_t *value)
+{
+    int r = dev_mem_read(dev_of(ctx), static_cast<int32_t>(space), address, value);
+    return r > 0 ? r : 1;
+}
+
+int poll_break(void *)
+{
+    return fe_poll_user_break();
+}
+
+void report_error(void *, const char *text)
+{
+    gui_report_error(text);
+}
+
+} // namespace
+
+void obj_target_of_device(int dev, obj_target *t)
+{
+    const dev_type *type = type_of(dev);
+    *t = obj_target{};
+    t->ctx = reinterpret_cast<void *>(static_cast<intptr_t>(dev));
+    t->core_id = type->core_id;
+    t->more_magics = type->coff_magics;
+    t->write_word = write_word;
+    t->write_packed = type->methods && type->methods->write_packed ? write_packed : nullptr;
+    t->fill = fill;
+    t->space_find = space_find;
+    t->set_pc = set_pc;
+    t->read_word = read_word;
+    t->poll_break = poll_break;
+    t->report_error = report_error;
+}
+
+uint32_t dev_type_addr_mask(const dev_type *type)
+{
+    return (dev_type_flags_of(type) & type_flag_addr16) ? 0xffffu : 0xffffffffu;
+}
+
+obj_save_block obj_block_of_region(int region, uint32_t start, uint32_t end)
+{
+    const mem_region &r = cur_dev_type->regions[region];
+    return {.region = r.name,
+            .space = static_cast<uint32_t>(r.space),
+            .region_flags = r.flags,
+            .mask = r.addr_mask,
+            .words_per_value = r.width == width_pair ? 2 : 1,
+            .start = start,
+            .end = end};
+}

@@ -1,0 +1,23 @@
+// The program loaders of the simulator: the load-file readers of
+// commands/objfile bound to a device through its access layer.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/objfile/obj_target.h"
+
+struct dev_type;
+
+// The program-loader entry: COFF, then ELF, then OMF text.  1 loaded,
+// 0 failed.  Records which reader succeeded in the device's ELF flag.
+int lod_load_file(int dev, const char *path);
+// The single readers; each makes the device current and leaves it so.
+int coff_load_file(int dev, const char *path);
+int elf_load_file(int dev, const char *path);
+
+// Fills the reader/writer callbacks for a device (which must exist).
+void obj_target_of_device(int dev, obj_target *t);
+// The address mask of a device type: 0xffff with 16-bit addresses.
+uint32_t dev_type_addr_mask(const dev_type *type);
+// The save block of a memory-region row of the current device type.
+obj_save_block obj_block_of_region(int region, uint32_t start, uint32_t end);

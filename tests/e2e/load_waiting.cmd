@@ -1,0 +1,5 @@
+; the forms whose file formats come with later work say so
+load s lunch
+save s lunch
+load d load_waiting
+log p load_waiting_prof
