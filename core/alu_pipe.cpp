@@ -1,10 +1,11 @@
 // The data ALU stage of the cycle-accurate model.
 //
 // Inputs: the operation `aluop_x` and its operand latch `opnd_x`, the status
-// word `alu_sr`, the norm direction (`alu_pa_x` left, `alu_pb_x` right), the
-// idle signal `alu_skip_x` and the two flag-suppression signals.  Outputs:
-// the result words, the forwarded operands of the operation in stage 2 and
-// of the pending moves, and the flag report.
+// word `alu_sr`, the norm direction (`alu_pa_x` or `sig.alu_norm_left` left,
+// `alu_pb_x` or `sig.alu_norm_right` right), the idle signal `alu_skip_x` and
+// the two flag-suppression signals.  Outputs: the result words, the forwarded
+// operands of the operation in stage 2 and of the pending moves, and the
+// flag report.
 #include "core/alu_pipe.h"
 #include "core/alu_exec.h"
 
@@ -137,8 +138,10 @@ void core_alu_pipeline_stage(cycle_ctx *ctx) {
     c.src_ext = ctx->opnd_x[opnd_src_ext];
     c.plus = d.plus;
     c.dest_code = d.d_out;
-    c.norm_left = ctx->alu_pa_x != 0;
-    c.norm_right = ctx->alu_pb_x != 0;
+    // The direction comes with the operation (pa/pb latches) or from the
+    // model's normalisation signals; either source may drive it.
+    c.norm_left = ctx->alu_pa_x != 0 || ctx->sig.alu_norm_left;
+    c.norm_right = ctx->alu_pb_x != 0 || ctx->sig.alu_norm_right;
     alu_shape_source(d, c);
     if (ctx->sig.alu_skip_x) {
         ctx->alu_ccr_mask = 0;

@@ -4,4 +4,3 @@
 #include "core/pipe_regs_services.h"
 
 void iof_put_reg(int, int) {}
-void dbg_mem_touch_periph(uint32_t) {}

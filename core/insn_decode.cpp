@@ -9,6 +9,8 @@
 
 #include "core/insn_check.h"
 #include "core/insn_fields.h"
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
 
 namespace {
 
@@ -147,6 +149,6 @@ int core_decode_insn_on(decoded_insn &d, uint32_t sr, uint32_t omr, uint32_t der
 }
 
 int core_decode_insn(decoded_insn &d, uint32_t sr, uint32_t omr, uint32_t *illegal_flags) {
-    // The mode-0 legality rules are the same for every derivative.
-    return core_decode_insn_on(d, sr, omr, 0, illegal_flags);
+    uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
+    return core_decode_insn_on(d, sr, omr, derivative, illegal_flags);
 }

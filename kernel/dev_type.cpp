@@ -23,8 +23,7 @@ static void store_map(const dev_type *type) {
         type->space_map[type->regions[i].space] = i;
 }
 
-void dev_type_build_maps() {
-    gui_screen_start();
+static void build_maps() {
     for (int t = 0; t < dev_type_count; t++) {
         const dev_type *type = dev_types[t];
         for (int s = 0; s < mem_space_count; s++)
@@ -34,8 +33,17 @@ void dev_type_build_maps() {
     maps_built = true;
 }
 
+// At start-up: inside a screen update of the front end.
+void dev_type_build_maps() {
+    gui_screen_start();
+    build_maps();
+}
+
+// On first use (device creation, region search) when start-up did not
+// build them: no screen update.
 void dev_type_build_maps_once() {
-    if (!maps_built) dev_type_build_maps();
+    if (!maps_built)
+        build_maps();
 }
 
 int dev_type_find(const char *name) {

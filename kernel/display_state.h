@@ -71,3 +71,51 @@ uint32_t dbg_ring_address(const dbg_access_ring *ring, int age);
 // -1, 0 or 1 by the unsigned order of the lower-cased characters.
 int dbg_strcasecmp(const char *a, const char *b);
 int dbg_strncasecmp(const char *a, const char *b, int n);
+
+// ------------------------------------------------ the current device's regions
+
+// Tags over start..end in the input-tag (read_flag bit 0) or output-tag list
+// of the region and of every region it covers.
+void dbg_mem_tag_range(int read_flag, int region, uint32_t start, uint32_t end, uint32_t tag);
+// The same for the display formats.
+void dbg_mem_fmt_range(int region, uint32_t start, uint32_t end, uint32_t format);
+// The display format tagged at an address (classified from the region's
+// space); 0 when no region holds it.
+uint32_t dbg_mem_fmt_get(int region, uint32_t address);
+// The display modes of one region (the `display` command).
+void dbg_mem_mode_range(int region, uint32_t start, uint32_t end, uint32_t mode);
+// Logs one access in the rings of every region that holds it.
+void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t tag);
+// Logs a write of a memory-mapped peripheral register (X peripheral space).
+void dbg_mem_touch_periph(uint32_t address);
+// Rebuilds every region's display list from its modes and rings.
+void dbg_mem_tags_rebuild();
+// Empties the rings' instruction counts (every instruction boundary) or
+// their totals as well (before a run).
+void dbg_mem_rings_clear(int totals);
+
+// ------------------------------------------------ the change display
+
+// Register flag bits of the display.
+enum dbg_reg_flag : uint32_t {
+    dbg_reg_on = 0x10,
+    dbg_reg_on_read = 0x20,
+    dbg_reg_on_write = 0x40,
+    dbg_reg_shown = 0x800,
+    dbg_reg_radix_dec = 0x1000,
+    dbg_reg_radix_hex = 0x4000,
+    dbg_reg_radix_unsigned = 0x8000,
+    dbg_reg_was_read = 0x40000,
+    dbg_reg_was_written = 0x80000,
+};
+
+// Marks the registers to show, rebuilds the display lists and prints the
+// change display.
+void dbg_mark_changes(int show_watches);
+void dbg_print_changes(int show_watches);
+// Prints the watch list of the current device; installed by the commands.
+extern void (*dbg_print_watches)();
+
+// A (group, register) cursor over the current type's registers.
+void dev_reg_next(int *reg, int *group);
+void dev_reg_prev(int *reg, int *group);

@@ -151,6 +151,7 @@ const decode_case decode_cases[] = {
     {0,   0xb4c940, "add A:x0,a M:x:(r1)+n1,x1,y0,y:(r6)+ f=a0"},
     {0,   0x806500, "none M:x0,x:(r5),y0,y:(r3) f=80"},
     {1,   0x7d5a00, "none M:n5,y:(r2)+ f=80"},
+    {1,   0x70f100, "none M:?,n0 f=c0"},   // MMM 6, RRR 1: no mode, extension word taken
     {2,   0x7d1513, "clr A:a M:n5,y:$15 f=a0"},
     {3,   0x67f000, "none M:x:$1234,r7 f=c0"},
     {4,   0x68bf8c, "mpy A:x0,x0,b M:y:$3f,r0 f=a0 s=-1"},
@@ -310,6 +311,7 @@ const decode_case decode_cases[] = {
     {160, 0x0c1890, "extractu A:#$1234,b,a f=e0"},
     {161, 0x0c1edf, "lsr A:#$f,b f=a0"},
     {162, 0x0c1a1f, "extract A:y1,b,b f=a0"},
+    {162, 0x0c1a00, "extract A:none,a,a f=a0"},   // a none entry gives code 0
     {163, 0x0c1920, "insert A:#$1234,a0,a f=e0"},
     {164, 0x0c1b66, "insert A:b1,x1,a f=a0"},
     {166, 0x0c1b8e, "merge A:y1,a f=a0"},
@@ -448,6 +450,18 @@ TEST(InsnDecode, ClearKeepsTheWords) {
     EXPECT_EQ(d.cond, cc_always);
     EXPECT_EQ(d.opcode, 0x123456);
     EXPECT_EQ(d.ext_word, 0x654321);
+}
+
+TEST(InsnKind, NameTable) {
+    EXPECT_STREQ(insn_kind_names[insn_none], "none");
+    EXPECT_STREQ(insn_kind_names[insn_illegal], "illegal");
+    EXPECT_STREQ(insn_kind_names[insn_tst], "tst");
+    EXPECT_STREQ(insn_kind_names[insn_kind_decoded_count], "ERROR");
+    // The statistics kinds read one entry further on.
+    EXPECT_STREQ(insn_kind_names[insn_jcc + 1], "jcc");
+    EXPECT_STREQ(insn_kind_names[insn_movep + 1], "movep");
+    for (int k = 0; k <= insn_kind_count; k++)
+        EXPECT_NE(insn_kind_names[k], nullptr) << k;
 }
 
 TEST(InsnDecoders, OneRowPerClassInOrder) {

@@ -76,6 +76,28 @@ TEST_F(DevLifecycle, FailedImplicitCreateKeepsPreviousDevice) {
     EXPECT_EQ(cur_dev_debug->running, 0);
 }
 
+// Every allocation of a creation in turn fails: the creation returns 0,
+// both slots stay empty and nothing leaks (the sanitizer build checks).
+TEST_F(DevLifecycle, CreationFailingAtEveryAllocationCleansUp) {
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        int n = 0;
+        for (;; n++) {
+            ASSERT_LT(n, 2000) << type;
+            dsp_alloc_fail_skip = n;
+            dsp_alloc_fail_count = 1 << 30;
+            int ok = dev_create(3, type);
+            dsp_alloc_fail_skip = 0;
+            dsp_alloc_fail_count = 0;
+            if (ok)
+                break;
+            ASSERT_EQ(dev_states[3], nullptr) << type << " failing at " << n;
+            ASSERT_EQ(dev_debugs[3], nullptr) << type << " failing at " << n;
+        }
+        EXPECT_GT(n, 10);
+        dev_delete(3);
+    }
+}
+
 TEST_F(DevLifecycle, RecreateReplacesDevice) {
     ASSERT_EQ(dev_create(3, "dogwood-a"), 1);
     uint32_t v = 0x1234;

@@ -16,6 +16,7 @@ struct DevTypes : ::testing::Test {
     void SetUp() override {
         headless_install(false);
         dev_type_build_maps();
+        fe_end_update();  // close the update that the start-up build opens
     }
     void TearDown() override {
         dev_delete_all();

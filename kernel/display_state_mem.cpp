@@ -1,0 +1,166 @@
+// Display state of the current device's memory regions: tags and formats
+// over address ranges (set on a region and on every region it covers), the
+// access rings the simulation fills, and the display lists rebuilt before
+// each change display.
+//
+// Region R covers R' when the class bits of R' are a subset of R's and
+// the low 8 bits of both class words are equal: one memory seen through
+// several rows (all of P and the internal RAM of P) shares its marks.
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+
+namespace {
+
+bool covers(uint32_t outer, uint32_t inner)
+{
+    return (inner & ~outer) == 0 && (inner & 0xff) == (outer & 0xff);
+}
+
+bool have_regions()
+{
+    return cur_dev_type && cur_dev_debug && cur_dev_debug->region_display &&
+           cur_dev_type->region_count > 0;
+}
+
+enum which_list { list_in, list_out, list_fmt };
+
+void set_covered(int region, uint32_t start, uint32_t end, uint32_t value, which_list which)
+{
+    if (!have_regions() || region < 0 || region >= cur_dev_type->region_count)
+        return;
+    uint32_t outer = cur_dev_type->regions[region].class_bits;
+    for (int i = 0; i < cur_dev_type->region_count; i++) {
+        const mem_region &r = cur_dev_type->regions[i];
+        if (i != region && !covers(outer, r.class_bits))
+            continue;
+        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        dbg_range **list = which == list_in    ? &rd.in_tags
+                           : which == list_out ? &rd.out_tags
+                                               : &rd.formats;
+        uint32_t limit = r.addr_mask;
+        dbg_range_set(list, start & limit, end & limit, limit, value);
+    }
+}
+
+uint32_t region_end(int i)
+{
+    if (cur_dev_state && cur_dev_state->regions)
+        return cur_dev_state->regions[i].end;
+    return cur_dev_type->regions[i].end;
+}
+
+} // namespace
+
+void dbg_mem_tag_range(int read_flag, int region, uint32_t start, uint32_t end, uint32_t tag)
+{
+    set_covered(region, start, end, tag, (read_flag & 1) ? list_in : list_out);
+}
+
+void dbg_mem_fmt_range(int region, uint32_t start, uint32_t end, uint32_t format)
+{
+    set_covered(region, start, end, format, list_fmt);
+}
+
+void dbg_mem_mode_range(int region, uint32_t start, uint32_t end, uint32_t mode)
+{
+    if (!have_regions() || region < 0 || region >= cur_dev_type->region_count)
+        return;
+    uint32_t limit = cur_dev_type->regions[region].addr_mask;
+    dbg_range_set(&cur_dev_debug->region_display[region].modes, start & limit, end & limit, limit,
+                  mode);
+}
+
+uint32_t dbg_mem_fmt_get(int region, uint32_t address)
+{
+    if (!have_regions() || region < 0 || region >= cur_dev_type->region_count)
+        return 0;
+    int32_t space = cur_dev_type->regions[region].space;
+    const mem_methods *mm = cur_dev_type->methods;
+    if (mm && mm->classify)
+        space = mm->classify(space, address);
+    int i = dev_region_find(space, address);
+    const mem_region &r = cur_dev_type->regions[i];
+    if (r.space != space || address < r.start || address > region_end(i))
+        return 0;
+    return dbg_range_get(cur_dev_debug->region_display[i].formats, address & r.addr_mask);
+}
+
+void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t tag)
+{
+    if (!have_regions())
+        return;
+    bool cut = (dev_type_flags_of(cur_dev_type) & type_flag_addr16) != 0;
+    if (cut)
+        address &= 0xffff;
+    uint32_t accessed = cur_dev_type->regions[dev_region_find(space, address)].class_bits;
+    for (int i = 0; i < cur_dev_type->region_count; i++) {
+        const mem_region &r = cur_dev_type->regions[i];
+        if (!covers(r.class_bits, accessed))
+            continue;
+        uint32_t lo = r.start, hi = region_end(i);
+        if (cut) {
+            lo &= 0xffff;
+            hi &= 0xffff;
+        }
+        if (address < lo || address > hi)
+            continue;
+        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
+    }
+}
+
+void dbg_mem_touch_periph(uint32_t address) { dbg_mem_access_log(space_xi, address, 0, 0); }
+
+void dbg_mem_rings_clear(int totals)
+{
+    if (!have_regions())
+        return;
+    for (int i = 0; i < cur_dev_type->region_count; i++) {
+        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        rd.reads.count = rd.writes.count = 0;
+        if (totals)
+            rd.reads.total = rd.writes.total = 0;
+    }
+}
+
+namespace {
+
+// Sets `value` at the ring's newest addresses (at most 16, at most the
+// total) whose display mode is one of the accepted ones.
+void mark_ring(dbg_region_display &rd, const dbg_access_ring &ring, uint32_t limit,
+               uint32_t value, bool (*accept)(uint32_t mode))
+{
+    uint32_t n = ring.total < dbg_ring_size ? ring.total : dbg_ring_size;
+    for (uint32_t age = 0; age < n; age++) {
+        uint32_t a = dbg_ring_address(&ring, static_cast<int>(age)) & limit;
+        if (accept(dbg_range_get(rd.modes, a)))
+            dbg_range_set(&rd.shown, a, a, limit, value);
+    }
+}
+
+} // namespace
+
+void dbg_mem_tags_rebuild()
+{
+    if (!have_regions())
+        return;
+    for (int i = 0; i < cur_dev_type->region_count; i++) {
+        const mem_region &r = cur_dev_type->regions[i];
+        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        uint32_t limit = r.addr_mask;
+        dbg_range_free(&rd.shown);
+        for (const dbg_range *n = rd.modes; n; n = n->next)
+            if (n->value == dbg_mode_on)
+                dbg_range_set(&rd.shown, n->start, n->end, limit, dbg_shown_plain);
+        // Whole-space rows (p, x, y, l) lack 0x2000: their accesses are
+        // shown through the rows of the real memory areas.
+        if (!(r.flags & 0x2000))
+            continue;
+        mark_ring(rd, rd.reads, limit, dbg_shown_plain,
+                  [](uint32_t m) { return m == dbg_mode_read || m == dbg_mode_rw; });
+        mark_ring(rd, rd.writes, limit, dbg_shown_marked, [](uint32_t m) {
+            return m == dbg_mode_on || m == dbg_mode_rw || m == dbg_mode_write;
+        });
+    }
+}

@@ -1,0 +1,170 @@
+// The change display of a dogwood-a device: registers by their flags,
+// memory by the display lists rebuilt from the modes and the access rings,
+// the instruction at the pc; the access log, tags and formats over covered
+// regions, and the register cursor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/dev_access.h"
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct ChangeDisplay : ::testing::Test {
+    void SetUp() override
+    {
+        headless_install(false);
+        ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+        ASSERT_GE(dev_select(0), 0);
+        // Start from nothing enabled and nothing marked.
+        for (int g = 0; g < cur_dev_type->group_count; g++)
+            for (uint32_t r = 0; r < cur_dev_type->groups[g].ops->reg_count; r++)
+                cur_dev_debug->reg_flags[g].flags[r] &= ~0xf0070u;
+        headless_clear();
+    }
+    void TearDown() override { dev_delete(0); }
+
+    int region(const char *name, uint32_t addr)
+    {
+        for (int i = 0; i < cur_dev_type->region_count; i++) {
+            const mem_region &r = cur_dev_type->regions[i];
+            if (std::string(r.name) == name && addr >= r.start && addr <= r.end)
+                return i;
+        }
+        return -1;
+    }
+    uint32_t &flags(const char *reg)
+    {
+        int g, r;
+        EXPECT_TRUE(dev_reg_find(0, reg, &g, &r));
+        return cur_dev_debug->reg_flags[g].flags[r];
+    }
+    void write_reg(const char *reg, uint32_t v0)
+    {
+        int g, r;
+        ASSERT_TRUE(dev_reg_find(0, reg, &g, &r));
+        uint32_t v[3] = {v0, 0, 0};
+        ASSERT_TRUE(dev_reg_write(0, g, r, v));
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        for (const std::string &l : headless_transcript())
+            out.push_back(l);
+        return out;
+    }
+    bool has_line_with(const std::string &text)
+    {
+        for (const std::string &l : headless_transcript())
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ChangeDisplay, RegistersByTheirDisplayFlags)
+{
+    write_reg("x0", 0x1234);
+    write_reg("y0", 0x42);
+    flags("x0") &= ~uint32_t{dbg_reg_was_written};
+    flags("x0") |= dbg_reg_on | dbg_reg_radix_hex;
+    flags("y0") |= dbg_reg_on_write | dbg_reg_radix_hex | dbg_reg_was_written;
+    flags("x1") |= dbg_reg_on_read | dbg_reg_was_written;  // only written: not shown
+    dbg_mark_changes(0);
+    EXPECT_TRUE(flags("x0") & dbg_reg_shown);
+    EXPECT_TRUE(flags("y0") & dbg_reg_shown);
+    EXPECT_FALSE(flags("x1") & dbg_reg_shown);
+    ASSERT_EQ(lines().size(), 2u) << ::testing::PrintToString(lines());
+    // Name right-aligned in the group's name width, value right-aligned in
+    // the piece, braces around a written value not counted.
+    EXPECT_EQ(lines()[0], "     x0=       $1234     y0=       {$0042}");
+    EXPECT_FALSE(has_line_with("x1="));
+    // The last line is the instruction at the pc.
+    ASSERT_FALSE(lines().empty());
+    EXPECT_NE(lines().back().find("= nop"), std::string::npos) << lines().back();
+}
+
+TEST_F(ChangeDisplay, MemoryLinesOfFourOneWordValues)
+{
+    int xi = region("xi", 0);
+    ASSERT_GE(xi, 0);
+    for (uint32_t a = 0; a < 6; a++) {
+        uint32_t v = 0x100 + a;
+        ASSERT_TRUE(dev_mem_write(0, space_xi, a, &v));
+    }
+    dbg_mem_mode_range(xi, 0, 5, dbg_mode_on);
+    dbg_mark_changes(0);
+    std::vector<std::string> l = lines();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[0], "xi:$0000=          $0100          $0101          $0102          $0103");
+    EXPECT_EQ(l[1], "xi:$0004=          $0104          $0105");
+}
+
+TEST_F(ChangeDisplay, WrittenAddressesAreHighlightedByTheRing)
+{
+    int xi = region("xi", 0x10);
+    dbg_mem_mode_range(xi, 0x10, 0x10, dbg_mode_write);
+    dbg_mem_mode_range(xi, 0x20, 0x20, dbg_mode_read);
+    dbg_mem_access_log(space_xi, 0x10, 0, 0);  // write
+    dbg_mem_access_log(space_xi, 0x20, 0, 0);  // a write where reads are watched
+    dbg_mem_tags_rebuild();
+    const dbg_region_display &rd = cur_dev_debug->region_display[xi];
+    EXPECT_EQ(dbg_range_get(rd.shown, 0x10), uint32_t{dbg_shown_marked});
+    EXPECT_EQ(dbg_range_get(rd.shown, 0x20), uint32_t{dbg_not_shown});
+    dbg_mem_access_log(space_xi, 0x20, 1, 0);  // read
+    dbg_mem_tags_rebuild();
+    EXPECT_EQ(dbg_range_get(rd.shown, 0x20), uint32_t{dbg_shown_plain});
+    dbg_print_changes(0);
+    EXPECT_TRUE(has_line_with("xi:$0010=          {$0000}")) << ::testing::PrintToString(lines());
+}
+
+TEST_F(ChangeDisplay, AccessesAreLoggedInEveryCoveringRegion)
+{
+    int x = region("x", 0x10), xi = region("xi", 0x10);
+    ASSERT_GE(x, 0);
+    dbg_mem_access_log(space_xi, 0x10, 1, 0);
+    EXPECT_EQ(cur_dev_debug->region_display[xi].reads.total, 1u);
+    EXPECT_EQ(cur_dev_debug->region_display[x].reads.total, 1u);
+    EXPECT_EQ(cur_dev_debug->region_display[xi].writes.total, 0u);
+    dbg_mem_touch_periph(0xffc5);
+    int periph = region("xi", 0xffc5);
+    EXPECT_EQ(cur_dev_debug->region_display[periph].writes.total, 1u);
+    EXPECT_EQ(dbg_ring_address(&cur_dev_debug->region_display[periph].writes, 0), 0xffc5u);
+}
+
+TEST_F(ChangeDisplay, TagsAndFormatsReachCoveredRegions)
+{
+    int x = region("x", 0x10), xi = region("xi", 0x10);
+    dbg_mem_fmt_range(x, 0x10, 0x1f, 1);
+    dbg_mem_tag_range(1, x, 0x10, 0x10, 7);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xi].formats, 0x18), 1u);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xi].in_tags, 0x10), 7u);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xi].out_tags, 0x10), 0u);
+    EXPECT_EQ(dbg_mem_fmt_get(x, 0x18), 1u);
+    EXPECT_EQ(dbg_mem_fmt_get(x, 0x20), 0u);
+    // A narrower region does not reach the wider one.
+    dbg_mem_fmt_range(xi, 0x30, 0x30, 3);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[x].formats, 0x30), 0u);
+}
+
+TEST_F(ChangeDisplay, RegisterCursorWrapsOverAllGroups)
+{
+    int groups = cur_dev_type->group_count;
+    int last = groups - 1;
+    while (cur_dev_type->groups[last].ops->reg_count == 0)
+        last--;
+    int reg = static_cast<int>(cur_dev_type->groups[last].ops->reg_count) - 1, group = last;
+    dev_reg_next(&reg, &group);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(reg, 0);
+    dev_reg_prev(&reg, &group);
+    EXPECT_EQ(group, last);
+    EXPECT_EQ(reg, static_cast<int>(cur_dev_type->groups[last].ops->reg_count) - 1);
+}
+
+} // namespace
