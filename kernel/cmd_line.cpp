@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "gui/fe_output.h"
+#include "kernel/cmd_devlink.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
@@ -238,7 +239,9 @@ void cmd_show_running()
         return;
     if (cur_dev_state && cur_dev_state->dev_num == cur_dev_num) {
         char text[160];
-        const char *fmt = "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:%d pc:%04x cyc:%u";
+        const char *fmt = (devlink->type_flags() & 0x200)
+                              ? "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:%d pc:%06x cyc:%u"
+                              : "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:%d pc:%04x cyc:%u";
         snprintf(text, sizeof text, fmt, cur_dev_num, cur_dev_state->pc,
                  cur_dev_state->cycle_count);
         cmd_status_show(text);

@@ -187,7 +187,8 @@ struct cycle_latches {
     // wait-state count of the instruction-level model, per device
     uint32_t ws_total;       // extra cycles of the current instruction
     uint32_t dram_last_addr; // address of the last page-mode access
-    uint32_t spare[313 - 19];
+    uint32_t watch_notify;   // a, b, x, y (bits 1, 2, 4, 8) written while they have output files
+    uint32_t spare[313 - 20];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 

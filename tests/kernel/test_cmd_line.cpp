@@ -222,3 +222,16 @@ TEST_F(CmdLine, AskOverwriteByModeAndKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CmdLine, RunningBannerOnTheStatusLine)
+{
+    cur_dev_state->pc = 0x12;
+    cur_dev_state->cycle_count = 77;
+    cmd_show_running();
+    EXPECT_STREQ(cmd_status_current(),
+                 "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:0 pc:0012 cyc:77");
+}
+
+} // namespace
