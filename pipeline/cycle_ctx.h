@@ -35,6 +35,7 @@
 #include "core/alu_decode.h"
 
 #include "core/core_reg.h"
+#include "core/insn_decode.h"
 
 constexpr int cycle_stack_depth = 16;
 constexpr int cycle_snap_count = 15;
@@ -58,7 +59,8 @@ enum pipe_phase : uint32_t {
 enum illegal_program : uint32_t {
     illegal_sram_zero_ws = 0x1,    // static RAM used with zero wait states
     illegal_vector_insn = 0x2,     // restricted instruction from an interrupt vector
-    illegal_pc_relative_pcd = 0x4, // PC-relative instruction while omr PCD is set
+    // 0x4, a PC-relative instruction while omr PCD is set, is the decoder's
+    // `illegal_pc_relative_pcd` (core/insn_decode.h).
 };
 
 // Bit of the third word of control word M3 (bit 81 overall): the core

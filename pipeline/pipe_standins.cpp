@@ -22,8 +22,6 @@ void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim) {
     core_sample_interrupt_pins(ctx, sim);
 }
 
-void pipe_sample_irq_pins(cycle_ctx *) {}
-
 void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
     reg_edit *slots = cycle_ctx_edits(ctx);
     if (!slots || reg >= uint32_t(cycle_edit_count)) return;
