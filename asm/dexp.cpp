@@ -10,7 +10,6 @@
 #include <strings.h>
 
 #include "asm/dexp_internal.h"
-#include "asm/dexp_link.h"
 #include "kernel/cmd_devlink.h"
 
 char *sv_optr;
@@ -293,9 +292,8 @@ static dexp_value *try_symbol(int *state) {
         *state = -1;
         return nullptr;
     }
-    uint32_t word = 0;
     const char *lookup = at && name[1] != 0 && !strchr(name + 1, '@') ? name + 1 : name;
-    if (!coff_lookup_symbol(lookup, v) && !src_line_to_address(name, v, &word)) {
+    if (!devlink->symbol_find(lookup, v) && !devlink->line_find(name, v)) {
         dexp_free(v);
         return nullptr;
     }
