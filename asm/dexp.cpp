@@ -10,8 +10,8 @@
 #include <strings.h>
 
 #include "asm/dexp_internal.h"
-#include "asm/dexp_link.h"
 #include "kernel/cmd_devlink.h"
+#include "kernel/mem_store.h"
 
 char *sv_optr;
 uint32_t dexp_mode;
@@ -19,13 +19,13 @@ int dexp_tb_line_count;
 uint32_t dexp_location;
 
 dexp_value *dexp_new() {
-    auto *v = static_cast<dexp_value *>(calloc(1, sizeof(dexp_value)));
+    auto *v = static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
     if (v) v->flags = dexp_integer | dexp_one_word;
     return v;
 }
 
 void dexp_free(dexp_value *v) {
-    free(v);
+    if (v) dsp_free(v);
 }
 
 static void skip_blanks() {
@@ -293,9 +293,8 @@ static dexp_value *try_symbol(int *state) {
         *state = -1;
         return nullptr;
     }
-    uint32_t word = 0;
     const char *lookup = at && name[1] != 0 && !strchr(name + 1, '@') ? name + 1 : name;
-    if (!coff_lookup_symbol(lookup, v) && !src_line_to_address(name, v, &word)) {
+    if (!devlink->symbol_find(lookup, v) && !devlink->line_find(name, v)) {
         dexp_free(v);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "asm/dexp_link.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
@@ -155,6 +156,14 @@ int b_path_find(const char *name, const char *ext, char *out, size_t outsize) {
     return found;
 }
 
+int b_symbol_find(const char *name, dexp_value *v) {
+    return coff_lookup_symbol(name, v) != 0;
+}
+int b_line_find(const char *text, dexp_value *v) {
+    uint32_t word = 0;
+    return src_line_to_address(text, v, &word) != 0;
+}
+
 constexpr cmd_devlink builtin = {
     .name = "builtin",
     .type_flags = b_type_flags,
@@ -179,6 +188,8 @@ constexpr cmd_devlink builtin = {
     .default_radix = b_default_radix,
     .has_debug_info = b_has_debug_info,
     .path_find = b_path_find,
+    .symbol_find = b_symbol_find,
+    .line_find = b_line_find,
 };
 
 } // namespace

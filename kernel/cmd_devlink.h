@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct dexp_value;
+
 struct devlink_region {
     const char *name;     // memory-space name the user types ("p", "xi")
     int32_t space;        // mem_space code
@@ -63,6 +65,11 @@ struct cmd_devlink {
     int (*has_debug_info)();
     // Path search with a default extension; out always holds the last path.
     int (*path_find)(const char *name, const char *ext, char *out, size_t outsize);
+    // Symbol of the current device: value and space into v->addr and
+    // v->space (space 4: a plain constant); nonzero when found.
+    int (*symbol_find)(const char *name, dexp_value *v);
+    // Source-line reference ("file@line"): address and space; nonzero found.
+    int (*line_find)(const char *text, dexp_value *v);
 };
 
 // The table in use; never null.

@@ -7,6 +7,7 @@
 
 #include "asm/dexp.h"
 #include "asm/dexp_fake_device.h"
+#include "kernel/mem_store.h"
 #include "kernel/cmd_tokens.h"
 #include "platform/headless.h"
 
@@ -256,6 +257,34 @@ TEST_F(DexpTest, MemoryReferencesCarryAddressSpaceAndRegion) {
     EXPECT_EQ(value_of("p:$40==$123457"), 0);
 }
 
+TEST_F(DexpTest, SymbolsAndSourceLines) {
+    // Without debug information only "@name" is a symbol.
+    EXPECT_EQ(error_of("start"), "Hex constant expected");
+    EXPECT_EQ(value_of("@start"), 0x40);
+    fake::st().debug_info = 1;
+    dexp_value *v = eval("start");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->addr, 0x40u);
+    EXPECT_EQ(v->space, 0);
+    EXPECT_EQ(v->flags, 0x4000001u | 0x4100u);
+    dexp_free(v);
+    EXPECT_EQ(value_of("start+4"), 0x44);
+    EXPECT_EQ(value_of("start-1"), 0x3f);
+    EXPECT_EQ(value_of("main@loop"), 0x44);
+    EXPECT_EQ(value_of("prog.c@12"), 0x80);
+    EXPECT_EQ(value_of("size*2"), 0x20);
+    EXPECT_EQ(value_of("minus"), -0x8000);
+    v = eval("size");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->flags, 0x14000101u);
+    dexp_free(v);
+    EXPECT_EQ(error_of("start+"), "Address offset expected");
+    EXPECT_EQ(error_of("far"), "Address too large");
+    // A name that is no symbol is read as a number.
+    EXPECT_EQ(value_of("abc"), 0xabc);
+    EXPECT_EQ(error_of("nosuch"), "Hex constant expected");
+}
+
 TEST_F(DexpTest, AddressEntryForcesAndChecksRange) {
     struct addr_case {
         const char *text;
@@ -346,6 +375,23 @@ TEST_F(DexpTest, FloatingTargetFamily) {
     v = eval("-2<1", fmode);
     EXPECT_EQ(v->low, 1u);
     dexp_free(v);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DexpTest, AllocationFailureYieldsNullWithoutLeaks)
+{
+    for (int skip = 0; skip < 4; skip++) {
+        dsp_alloc_fail_skip = skip;
+        dsp_alloc_fail_count = 1000;
+        dexp_value *v = eval("(1+2)*x:$3-4");
+        dsp_alloc_fail_count = 0;
+        dsp_alloc_fail_skip = 0;
+        EXPECT_EQ(v, nullptr) << skip;
+        dexp_free(v);
+    }
 }
 
 } // namespace
