@@ -4,9 +4,6 @@
 #include "kernel/device.h"
 
 void iof_close_all() {}
-void brk_delete_all() {
-    if (cur_dev_debug) cur_dev_debug->brk_list = nullptr;
-}
 void cdb_free_frames() {
     if (cur_dev_debug) {
         cur_dev_debug->frame_head = nullptr;

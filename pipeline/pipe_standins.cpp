@@ -9,14 +9,8 @@
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 
-uint32_t pipe_fast_read_memory(uint32_t, int) {
-    return 0;
-}
-void pipe_fast_write_memory(uint32_t, int, uint32_t) {}
-
 void pipe_run_cycle(cycle_ctx *) {}
 void pipe_run_edge(cycle_ctx *, int) {}
-void pipe_step_instruction(cycle_ctx *) {}
 
 void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim) {
     core_sample_interrupt_pins(ctx, sim);
