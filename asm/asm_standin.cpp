@@ -9,14 +9,12 @@
 
 asm_result_t asm_result;
 
-void asm_assemble_line(const char *line, uint32_t location)
-{
+void asm_assemble_line(const char *line, uint32_t location) {
     (void)location;
     asm_result = asm_result_t{};
     while (isspace(static_cast<unsigned char>(*line)))
         line++;
-    if (!*line || *line == ';')
-        return;
+    if (!*line || *line == ';') return;
     size_t n = strcspn(line, " \t;");
     if (n == 3 && strncasecmp(line, "nop", 3) == 0) {
         asm_result.status = 1;

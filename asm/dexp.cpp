@@ -10,40 +10,39 @@
 #include <strings.h>
 
 #include "asm/dexp_internal.h"
-#include "asm/dexp_link.h"
 #include "kernel/cmd_devlink.h"
+#include "kernel/mem_store.h"
 
 char *sv_optr;
 uint32_t dexp_mode;
 int dexp_tb_line_count;
 uint32_t dexp_location;
 
-dexp_value *dexp_new()
-{
-    auto *v = static_cast<dexp_value *>(calloc(1, sizeof(dexp_value)));
-    if (v)
-        v->flags = dexp_integer | dexp_one_word;
+dexp_value *dexp_new() {
+    auto *v = static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
+    if (v) v->flags = dexp_integer | dexp_one_word;
     return v;
 }
 
-void dexp_free(dexp_value *v) { free(v); }
+void dexp_free(dexp_value *v) {
+    if (v) dsp_free(v);
+}
 
-static void skip_blanks()
-{
+static void skip_blanks() {
     while (*sv_optr == ' ' || *sv_optr == '\t')
         sv_optr++;
 }
 
-static bool is_name_start(char c) { return isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-static bool is_name_char(char c)
-{
+static bool is_name_start(char c) {
+    return isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+static bool is_name_char(char c) {
     return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
 
 // ---- numbers ----
 
-static dexp_value *parse_float(const char *start)
-{
+static dexp_value *parse_float(const char *start) {
     const char *p = start;
     while (isdigit(static_cast<unsigned char>(*p)))
         p++;
@@ -54,8 +53,7 @@ static dexp_value *parse_float(const char *start)
     }
     if (*p == 'e' || *p == 'E') {
         const char *q = p + 1;
-        if (*q == '+' || *q == '-')
-            q++;
+        if (*q == '+' || *q == '-') q++;
         if (isdigit(static_cast<unsigned char>(*q))) {
             while (isdigit(static_cast<unsigned char>(*q)))
                 q++;
@@ -71,8 +69,7 @@ static dexp_value *parse_float(const char *start)
     memcpy(buf, start, n);
     buf[n] = 0;
     dexp_value *v = dexp_new();
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     v->fval = strtod(buf, nullptr);
     v->flags = dexp_floating | dexp_three_words;
     sv_optr = const_cast<char *>(p);
@@ -80,8 +77,7 @@ static dexp_value *parse_float(const char *start)
 }
 
 // Stores the digits' value and marks the word count by the digit bits.
-static void set_words_by_bits(dexp_value *v, unsigned __int128 acc, int digit_bits)
-{
+static void set_words_by_bits(dexp_value *v, unsigned __int128 acc, int digit_bits) {
     dexp_from_wide(dexp_mode, v, static_cast<__int128>(acc));
     int w = dexp_word_bits(dexp_mode);
     uint32_t count = digit_bits > 2 * w ? dexp_three_words
@@ -91,8 +87,7 @@ static void set_words_by_bits(dexp_value *v, unsigned __int128 acc, int digit_bi
 }
 
 // Binary or hexadecimal digits at p; returns the end or nullptr for none.
-static const char *scan_digits(const char *p, int base, unsigned __int128 *acc, int *bits)
-{
+static const char *scan_digits(const char *p, int base, unsigned __int128 *acc, int *bits) {
     const char *start = p;
     int per = base == 2 ? 1 : 4;
     for (;; p++) {
@@ -110,8 +105,7 @@ static const char *scan_digits(const char *p, int base, unsigned __int128 *acc, 
     return p == start ? nullptr : p;
 }
 
-static dexp_value *parse_number()
-{
+static dexp_value *parse_number() {
     char *p = sv_optr;
     char c = *p;
     int radix = devlink->default_radix();
@@ -119,32 +113,26 @@ static dexp_value *parse_number()
     int bits = 0;
 
     if (c == '%' || radix == 0) {
-        if (*p == '%')
-            p++;
+        if (*p == '%') p++;
         if (*p == '0' || *p == '1') {
             const char *start = p;
             const char *end = scan_digits(p, 2, &acc, &bits);
-            if (*end == '.' && c != '%')
-                return parse_float(start);
+            if (*end == '.' && c != '%') return parse_float(start);
             dexp_value *v = dexp_new();
-            if (!v)
-                return nullptr;
+            if (!v) return nullptr;
             set_words_by_bits(v, acc, bits);
             sv_optr = const_cast<char *>(end);
             return v;
         }
     }
     if (c == '$' || radix == 3) {
-        if (*p == '$')
-            p++;
+        if (*p == '$') p++;
         const char *start = p;
         const char *end = scan_digits(p, 16, &acc, &bits);
         if (end) {
-            if (*end == '.' && c != '$')
-                return parse_float(start);
+            if (*end == '.' && c != '$') return parse_float(start);
             dexp_value *v = dexp_new();
-            if (!v)
-                return nullptr;
+            if (!v) return nullptr;
             set_words_by_bits(v, acc, bits);
             sv_optr = const_cast<char *>(end);
             return v;
@@ -157,17 +145,14 @@ static dexp_value *parse_number()
         }
     }
     if (c == '`' || radix == 1 || radix == 2 || radix == 4) {
-        if (*p == '`')
-            p++;
+        if (*p == '`') p++;
         if (isdigit(static_cast<unsigned char>(*p))) {
             const char *start = p;
             while (isdigit(static_cast<unsigned char>(*p)))
                 acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
-            if (*p == '.' || *p == 'e')
-                return parse_float(start);
+            if (*p == '.' || *p == 'e') return parse_float(start);
             dexp_value *v = dexp_new();
-            if (!v)
-                return nullptr;
+            if (!v) return nullptr;
             dexp_from_wide(dexp_mode, v, static_cast<__int128>(acc));
             uint32_t count = v->ext ? dexp_three_words : v->mid ? dexp_two_words : dexp_one_word;
             v->flags = dexp_integer | count;
@@ -175,8 +160,7 @@ static dexp_value *parse_number()
             return v;
         }
     }
-    if (*p == '.' && isdigit(static_cast<unsigned char>(p[1])))
-        return parse_float(p);
+    if (*p == '.' && isdigit(static_cast<unsigned char>(p[1]))) return parse_float(p);
     dexp_error("Invalid expression");
     return nullptr;
 }
@@ -184,15 +168,13 @@ static dexp_value *parse_number()
 // ---- primaries ----
 
 // Converts a value read from a fractional display to floating.
-static void make_fractional(dexp_value *v, uint32_t width_word)
-{
+static void make_fractional(dexp_value *v, uint32_t width_word) {
     dexp_as_double(dexp_mode, v);
     v->flags = (width_word & 0xFF400003u) | dexp_mem_ref | dexp_floating;
 }
 
 // "space:address" when the text starts with the name of a memory region.
-static dexp_value *try_memory_ref(bool *matched)
-{
+static dexp_value *try_memory_ref(bool *matched) {
     *matched = false;
     const char *s = sv_optr;
     int colon = 0;
@@ -201,8 +183,7 @@ static dexp_value *try_memory_ref(bool *matched)
             colon = i;
             break;
         }
-    if (colon < 1)
-        return nullptr;
+    if (colon < 1) return nullptr;
     int count = devlink->region_count();
     int found = -1;
     for (int r = 0; r < count; r++) {
@@ -213,17 +194,14 @@ static dexp_value *try_memory_ref(bool *matched)
             break;
         }
     }
-    if (found < 0)
-        return nullptr;
+    if (found < 0) return nullptr;
     *matched = true;
     sv_optr += colon + 1;
     dexp_value *a = dexp_parse_primary();
-    if (!a)
-        return nullptr;
+    if (!a) return nullptr;
     const devlink_region *reg = devlink->region_at(found);
     uint32_t addr = dexp_value_word(a) & reg->addr_mask;
-    if (dexp_mode & dmode_ref16)
-        addr &= 0xffff;
+    if (dexp_mode & dmode_ref16) addr &= 0xffff;
     *a = dexp_value{};
     uint32_t word = 0;
     devlink->mem_read(reg->space, addr, &word);
@@ -232,21 +210,17 @@ static dexp_value *try_memory_ref(bool *matched)
     a->addr = addr;
     a->space = reg->space;
     a->region = static_cast<int16_t>(found);
-    if (devlink->display_format(found, addr) == 2)
-        make_fractional(a, reg->value_width);
+    if (devlink->display_format(found, addr) == 2) make_fractional(a, reg->value_width);
     return a;
 }
 
 // A register of the current device; *state: 0 not a register, 1 value, -1 error.
-static dexp_value *try_register(int *state)
-{
+static dexp_value *try_register(int *state) {
     *state = 0;
-    if (dexp_mode & dmode_no_regs)
-        return nullptr;
+    if (dexp_mode & dmode_no_regs) return nullptr;
     const char *p = sv_optr;
     bool forced = strncasecmp(p, "reg:", 4) == 0;
-    if (forced)
-        p += 4;
+    if (forced) p += 4;
     char name[64];
     size_t n = 0;
     if (is_name_start(*p)) {
@@ -289,27 +263,23 @@ static dexp_value *try_register(int *state)
         v->flags |= dexp_floating;
         v->flags &= ~static_cast<uint32_t>(dexp_integer);
     }
-    if (strcasecmp(name, "tb_line_count") == 0)
-        dexp_tb_line_count = 1;
+    if (strcasecmp(name, "tb_line_count") == 0) dexp_tb_line_count = 1;
     sv_optr = const_cast<char *>(p + n);
     return v;
 }
 
 // A program symbol or a source line; *state as for try_register.
-static dexp_value *try_symbol(int *state)
-{
+static dexp_value *try_symbol(int *state) {
     *state = 0;
     const char *p = sv_optr;
     bool at = *p == '@';
-    if (!at && !(devlink->has_debug_info() && is_name_start(*p)))
-        return nullptr;
+    if (!at && !(devlink->has_debug_info() && is_name_start(*p))) return nullptr;
     char name[256];
     size_t n = 0;
     const char *q = p;
-    if (at)
-        name[n++] = *q++;
-    while (n < sizeof name - 1 && (isalnum(static_cast<unsigned char>(*q)) || *q == '_' ||
-                                   (*q == '.' && q[1] != '.'))) {
+    if (at) name[n++] = *q++;
+    while (n < sizeof name - 1 &&
+           (isalnum(static_cast<unsigned char>(*q)) || *q == '_' || (*q == '.' && q[1] != '.'))) {
         name[n++] = *q++;
     }
     if (*q == '@' && n < sizeof name - 1) {
@@ -323,9 +293,8 @@ static dexp_value *try_symbol(int *state)
         *state = -1;
         return nullptr;
     }
-    uint32_t word = 0;
     const char *lookup = at && name[1] != 0 && !strchr(name + 1, '@') ? name + 1 : name;
-    if (!coff_lookup_symbol(lookup, v) && !src_line_to_address(name, v, &word)) {
+    if (!devlink->symbol_find(lookup, v) && !devlink->line_find(name, v)) {
         dexp_free(v);
         return nullptr;
     }
@@ -377,8 +346,7 @@ static dexp_value *try_symbol(int *state)
     return v;
 }
 
-dexp_value *dexp_parse_primary()
-{
+dexp_value *dexp_parse_primary() {
     skip_blanks();
     char c = *sv_optr;
     dexp_value *v;
@@ -389,8 +357,7 @@ dexp_value *dexp_parse_primary()
     case '-':
         sv_optr++;
         v = dexp_parse_primary();
-        if (v)
-            dexp_negate(dexp_mode, v);
+        if (v) dexp_negate(dexp_mode, v);
         return v;
     case '~':
         sv_optr++;
@@ -413,8 +380,7 @@ dexp_value *dexp_parse_primary()
     case '(':
         sv_optr++;
         v = dexp_parse_expr();
-        if (!v)
-            return nullptr;
+        if (!v) return nullptr;
         skip_blanks();
         if (*sv_optr != ')') {
             dexp_free(v);
@@ -428,27 +394,22 @@ dexp_value *dexp_parse_primary()
     }
     bool matched;
     v = try_memory_ref(&matched);
-    if (matched)
-        return v;
+    if (matched) return v;
     int state;
     v = try_register(&state);
-    if (state)
-        return v;
+    if (state) return v;
     v = try_symbol(&state);
-    if (state)
-        return v;
+    if (state) return v;
     if (c == '*') {
         sv_optr++;
         v = dexp_new();
-        if (v)
-            v->low = dexp_location;
+        if (v) v->low = dexp_location;
         return v;
     }
     return parse_number();
 }
 
-dexp_value *dexp_parse_binary(dexp_value *left, int limit)
-{
+dexp_value *dexp_parse_binary(dexp_value *left, int limit) {
     while (left) {
         char *save = sv_optr;
         int op = dexp_scan_operator();
@@ -471,18 +432,15 @@ dexp_value *dexp_parse_binary(dexp_value *left, int limit)
     return nullptr;
 }
 
-dexp_value *dexp_parse_expr()
-{
+dexp_value *dexp_parse_expr() {
     dexp_value *v = dexp_parse_primary();
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     return dexp_parse_binary(v, dexp_loosest_level + 1);
 }
 
 // ---- entries ----
 
-dexp_value *dexp_eval(uint32_t mode)
-{
+dexp_value *dexp_eval(uint32_t mode) {
     dexp_mode = mode;
     if (!sv_optr) {
         dexp_error("sv_optr pointing to NULL address");
@@ -494,8 +452,7 @@ dexp_value *dexp_eval(uint32_t mode)
         return nullptr;
     }
     dexp_value *v = dexp_parse_expr();
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     skip_blanks();
     char c = *sv_optr;
     if (c != 0 && c != ',' && c != ')' && c != ';') {
@@ -506,26 +463,20 @@ dexp_value *dexp_eval(uint32_t mode)
     return v;
 }
 
-uint32_t dexp_value_word(const dexp_value *v)
-{
-    if (dexp_mode & dmode_words16)
-        return v->low + (v->mid << 16);
-    if (dexp_mode & dmode_words24)
-        return v->low + (v->mid << 24);
+uint32_t dexp_value_word(const dexp_value *v) {
+    if (dexp_mode & dmode_words16) return v->low + (v->mid << 16);
+    if (dexp_mode & dmode_words24) return v->low + (v->mid << 24);
     return v->low;
 }
 
-static bool fits_mask(uint32_t value, uint32_t mask)
-{
+static bool fits_mask(uint32_t value, uint32_t mask) {
     uint32_t outside = value & mask;
     return outside == 0 || outside == mask;
 }
 
-dexp_value *dexp_eval_masked(uint32_t mode, uint32_t mask)
-{
+dexp_value *dexp_eval_masked(uint32_t mode, uint32_t mask) {
     dexp_value *v = dexp_eval(mode);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     if (v->flags & dexp_floating) {
         dexp_free(v);
         dexp_error("Expression result must be integer");
@@ -540,10 +491,8 @@ dexp_value *dexp_eval_masked(uint32_t mode, uint32_t mask)
 }
 
 // Reads a forcing prefix; `io` allows "<<".
-static uint32_t scan_forcing(bool io)
-{
-    if (!sv_optr)
-        return 0;
+static uint32_t scan_forcing(bool io) {
+    if (!sv_optr) return 0;
     skip_blanks();
     if (io && sv_optr[0] == '<' && sv_optr[1] == '<') {
         sv_optr += 2;
@@ -560,16 +509,14 @@ static uint32_t scan_forcing(bool io)
     return 0;
 }
 
-dexp_value *dexp_eval_address(uint32_t mode)
-{
+dexp_value *dexp_eval_address(uint32_t mode) {
     uint32_t force = scan_forcing(true);
     uint32_t mask = (mode & dmode_addr19)   ? 0xFFF80000u
                     : (mode & dmode_addr24) ? 0xFF000000u
                     : (mode & dmode_addr16) ? 0xFFFF0000u
                                             : 0;
     dexp_value *v = dexp_eval(mode);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     if (v->flags & dexp_floating) {
         dexp_free(v);
         dexp_error("Expression result must be integer");
@@ -584,15 +531,11 @@ dexp_value *dexp_eval_address(uint32_t mode)
     return v;
 }
 
-dexp_value *dexp_eval_immediate(uint32_t mode)
-{
+dexp_value *dexp_eval_immediate(uint32_t mode) {
     uint32_t force = scan_forcing(false);
-    uint32_t mask = (mode & dmode_words16)   ? 0xFFFF0000u
-                    : (mode & dmode_words24) ? 0xFF000000u
-                                             : 0;
+    uint32_t mask = (mode & dmode_words16) ? 0xFFFF0000u : (mode & dmode_words24) ? 0xFF000000u : 0;
     dexp_value *v = dexp_eval(mode);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     if (!(v->flags & dexp_floating) && mask && !fits_mask(dexp_value_word(v), mask)) {
         dexp_free(v);
         dexp_error("Expression result too large");

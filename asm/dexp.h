@@ -15,14 +15,14 @@
 #include <cstdint>
 
 struct dexp_value {
-    double fval;     // floating value (flags 0x200; also set by the conversions)
-    uint32_t low;    // low word of an integer
-    uint32_t mid;    // middle word
-    uint32_t ext;    // extension word
-    uint32_t addr;   // address of a memory reference or address symbol
-    int32_t space;   // memory-space code (4: a symbol that is a plain constant)
-    uint32_t flags;  // dexp_flag bits
-    int16_t region;  // memory region of a memory reference or address symbol
+    double fval;    // floating value (flags 0x200; also set by the conversions)
+    uint32_t low;   // low word of an integer
+    uint32_t mid;   // middle word
+    uint32_t ext;   // extension word
+    uint32_t addr;  // address of a memory reference or address symbol
+    int32_t space;  // memory-space code (4: a symbol that is a plain constant)
+    uint32_t flags; // dexp_flag bits
+    int16_t region; // memory region of a memory reference or address symbol
 };
 
 enum dexp_flag : uint32_t {
@@ -36,7 +36,7 @@ enum dexp_flag : uint32_t {
     dexp_floating = 0x200,
     dexp_truth = 0x2000,
     dexp_mem_ref = 0x4000,
-    dexp_width_mask = 0xfe000000u,  // fraction width of the source
+    dexp_width_mask = 0xfe000000u, // fraction width of the source
 };
 
 // Mode bits read by the evaluator (the device type's flag word).

@@ -14,47 +14,39 @@
 char dexp_last_error[256];
 void (*dexp_error_hook)(const char *msg);
 
-void dexp_error(const char *msg)
-{
+void dexp_error(const char *msg) {
     snprintf(dexp_last_error, sizeof dexp_last_error, "%s", msg ? msg : "");
     cmd_set_error(dexp_last_error);
-    if (dexp_error_hook)
-        dexp_error_hook(dexp_last_error);
+    if (dexp_error_hook) dexp_error_hook(dexp_last_error);
 }
 
-void dexp_error_fmt(const char *first, const char *second)
-{
+void dexp_error_fmt(const char *first, const char *second) {
     static char buf[256];
     snprintf(buf, sizeof buf, "%s: %s", first ? first : "", second ? second : "");
     dexp_error(buf);
 }
 
 // Width of a one-word fraction from the value's width flags.
-static int frac_width(uint32_t mode, const dexp_value *v)
-{
+static int frac_width(uint32_t mode, const dexp_value *v) {
     uint32_t f = v->flags;
-    if (mode & dmode_packed)
-        f |= 0x10000000u;
+    if (mode & dmode_packed) f |= 0x10000000u;
     static constexpr struct {
         uint32_t bit;
         int width;
-    } widths[] = {{0x80000000u, 4},  {0x40000000u, 8},  {0x20000000u, 12}, {0x10000000u, 16},
-                  {0x8000000u, 20},  {0x4000000u, 24},  {0x2000000u, 32}};
+    } widths[] = {{0x80000000u, 4}, {0x40000000u, 8}, {0x20000000u, 12}, {0x10000000u, 16},
+                  {0x8000000u, 20}, {0x4000000u, 24}, {0x2000000u, 32}};
     for (const auto &w : widths)
-        if (f & w.bit)
-            return w.width;
+        if (f & w.bit) return w.width;
     return (mode & dmode_words16) ? 16 : 24;
 }
 
-static double sign_extended(uint64_t bits, int width)
-{
+static double sign_extended(uint64_t bits, int width) {
     if (width < 64 && ((bits >> (width - 1)) & 1))
         return static_cast<double>(static_cast<int64_t>(bits | (~0ull << width)));
     return static_cast<double>(static_cast<int64_t>(bits));
 }
 
-double dexp_frac_to_double(uint32_t mode, const dexp_value *v)
-{
+double dexp_frac_to_double(uint32_t mode, const dexp_value *v) {
     if (mode & dmode_float_target) {
         float f;
         memcpy(&f, &v->low, sizeof f);
@@ -65,8 +57,7 @@ double dexp_frac_to_double(uint32_t mode, const dexp_value *v)
     return sign_extended(bits, w) / std::ldexp(1.0, w - 1);
 }
 
-uint32_t dexp_double_to_frac(uint32_t mode, dexp_value *v)
-{
+uint32_t dexp_double_to_frac(uint32_t mode, dexp_value *v) {
     double x = v->fval;
     if (mode & dmode_float_target) {
         float f = static_cast<float>(x);
@@ -83,8 +74,7 @@ uint32_t dexp_double_to_frac(uint32_t mode, dexp_value *v)
         r = most;
     else {
         r = static_cast<int64_t>(std::nearbyint(x * std::ldexp(1.0, w - 1)));
-        if (r > most)
-            r = most;
+        if (r > most) r = most;
     }
     uint32_t wmask = w == 32 ? 0xffffffffu : (1u << w) - 1;
     v->low = static_cast<uint32_t>(r) & wmask;
@@ -97,8 +87,7 @@ uint32_t dexp_double_to_frac(uint32_t mode, dexp_value *v)
     return v->low;
 }
 
-double dexp_long_frac_to_double(uint32_t mode, const dexp_value *v)
-{
+double dexp_long_frac_to_double(uint32_t mode, const dexp_value *v) {
     if (mode & dmode_float_target) {
         uint64_t bits = (static_cast<uint64_t>(v->mid) << 32) | v->low;
         double d;
@@ -115,15 +104,13 @@ double dexp_long_frac_to_double(uint32_t mode, const dexp_value *v)
     return sign_extended(bits, 2 * w) / std::ldexp(1.0, 2 * w - 1);
 }
 
-static double three_words_to_double(uint32_t mode, const dexp_value *v)
-{
+static double three_words_to_double(uint32_t mode, const dexp_value *v) {
     if (mode & dmode_float_target) {
         // Extended format: sign and 15-bit exponent in ext, mantissa mid:low.
         int sign = (v->ext >> 15) & 1;
         int exp = static_cast<int>(v->ext & 0x7fff);
         uint64_t mant = (static_cast<uint64_t>(v->mid) << 32) | v->low;
-        if (exp == 0 && mant == 0)
-            return sign ? -0.0 : 0.0;
+        if (exp == 0 && mant == 0) return sign ? -0.0 : 0.0;
         double d = std::ldexp(static_cast<double>(mant), exp - 16383 - 63);
         return sign ? -d : d;
     }
@@ -137,8 +124,7 @@ static double three_words_to_double(uint32_t mode, const dexp_value *v)
     return static_cast<double>(dexp_to_wide(mode, &u)) / std::ldexp(1.0, 2 * w - 1);
 }
 
-double dexp_int_to_double(uint32_t mode, dexp_value *v)
-{
+double dexp_int_to_double(uint32_t mode, dexp_value *v) {
     double d;
     if (v->flags & dexp_three_words)
         d = three_words_to_double(mode, v);
@@ -150,15 +136,12 @@ double dexp_int_to_double(uint32_t mode, dexp_value *v)
     return d;
 }
 
-double dexp_as_double(uint32_t mode, dexp_value *v)
-{
-    if (v->flags & dexp_floating)
-        return v->fval;
+double dexp_as_double(uint32_t mode, dexp_value *v) {
+    if (v->flags & dexp_floating) return v->fval;
     return dexp_int_to_double(mode, v);
 }
 
-void dexp_to_target(uint32_t mode, dexp_value *v)
-{
+void dexp_to_target(uint32_t mode, dexp_value *v) {
     double x = v->fval;
     int w = dexp_word_bits(mode);
     uint32_t wmask = dexp_word_mask(mode);
@@ -225,8 +208,7 @@ void dexp_to_target(uint32_t mode, dexp_value *v)
     v->ext = ((v->mid >> (w - 1)) & 1) ? emask : 0;
 }
 
-void dexp_split_decimal(uint32_t mode, const uint32_t words[3], uint32_t out[2])
-{
+void dexp_split_decimal(uint32_t mode, const uint32_t words[3], uint32_t out[2]) {
     if (mode & dmode_float_target) {
         out[0] = words[0];
         out[1] = 0;
@@ -234,16 +216,14 @@ void dexp_split_decimal(uint32_t mode, const uint32_t words[3], uint32_t out[2])
     }
     int w = dexp_word_bits(mode);
     uint64_t wmask = dexp_word_mask(mode);
-    unsigned __int128 value = (static_cast<unsigned __int128>(words[2] & dexp_ext_mask(mode))
-                               << (2 * w)) |
-                              (static_cast<unsigned __int128>(words[1] & wmask) << w) |
-                              (words[0] & wmask);
+    unsigned __int128 value =
+        (static_cast<unsigned __int128>(words[2] & dexp_ext_mask(mode)) << (2 * w)) |
+        (static_cast<unsigned __int128>(words[1] & wmask) << w) | (words[0] & wmask);
     out[0] = static_cast<uint32_t>(value % 1000000000u);
     out[1] = static_cast<uint32_t>(value / 1000000000u);
 }
 
-void dexp_split_decimal_packed(uint32_t mode, const uint32_t words[2], uint32_t out[2])
-{
+void dexp_split_decimal_packed(uint32_t mode, const uint32_t words[2], uint32_t out[2]) {
     uint32_t three[3];
     if (mode & dmode_split64) {
         uint64_t pair = (static_cast<uint64_t>(words[1]) << 32) | words[0];

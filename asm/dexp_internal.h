@@ -7,9 +7,24 @@
 
 // Operator codes; dexp_operator_precedence gives their level (1 tightest).
 enum dexp_op {
-    dop_mul, dop_div, dop_rem, dop_add, dop_sub, dop_shl, dop_shr,
-    dop_lt, dop_gt, dop_le, dop_ge, dop_eq, dop_ne, dop_and, dop_xor, dop_or,
-    dop_land, dop_lor,
+    dop_mul,
+    dop_div,
+    dop_rem,
+    dop_add,
+    dop_sub,
+    dop_shl,
+    dop_shr,
+    dop_lt,
+    dop_gt,
+    dop_le,
+    dop_ge,
+    dop_eq,
+    dop_ne,
+    dop_and,
+    dop_xor,
+    dop_or,
+    dop_land,
+    dop_lor,
 };
 constexpr int dexp_loosest_level = 10;
 

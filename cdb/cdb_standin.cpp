@@ -15,8 +15,7 @@ struct cdb_node {
 static int error_column;
 static int quiet;
 
-cdb_node *cdb_parse_expr(const char *text)
-{
+cdb_node *cdb_parse_expr(const char *text) {
     error_column = 0;
     size_t n = strlen(text);
     if (n < 2 || text[0] != '{' || text[n - 1] != '}') {
@@ -26,8 +25,7 @@ cdb_node *cdb_parse_expr(const char *text)
     }
     bool call = false;
     for (size_t i = 1; i + 1 < n; i++) {
-        if (text[i] != '(')
-            continue;
+        if (text[i] != '(') continue;
         size_t j = i;
         while (j > 1 && text[j - 1] == ' ')
             j--;
@@ -35,20 +33,25 @@ cdb_node *cdb_parse_expr(const char *text)
             call = true;
     }
     auto *node = static_cast<cdb_node *>(calloc(1, sizeof(cdb_node)));
-    if (node)
-        node->has_call = call;
+    if (node) node->has_call = call;
     return node;
 }
 
-bool cdb_tree_has_call(const cdb_node *tree) { return tree && tree->has_call; }
-void cdb_free_tree(cdb_node *tree) { free(tree); }
-int cdb_error_column() { return error_column; }
-void cdb_set_quiet(int flag) { quiet = flag; }
+bool cdb_tree_has_call(const cdb_node *tree) {
+    return tree && tree->has_call;
+}
+void cdb_free_tree(cdb_node *tree) {
+    free(tree);
+}
+int cdb_error_column() {
+    return error_column;
+}
+void cdb_set_quiet(int flag) {
+    quiet = flag;
+}
 
-void cdb_set_error(const char *message)
-{
-    if (quiet || !message)
-        return;
+void cdb_set_error(const char *message) {
+    if (quiet || !message) return;
     char text[256];
     size_t n = strnlen(message, sizeof text - 1);
     memcpy(text, message, n);

@@ -71,7 +71,7 @@ int set_pc(void *ctx, uint32_t pc)
     int group, reg;
     if (!dev_reg_find(dev, "pc", &group, &reg))
         return 0;
-    uint32_t value[2] = {pc, 0};
+    uint32_t value[4] = {pc, 0, 0, 0};  // registers may span three words
     return dev_reg_write(dev, group, reg, value) ? 1 : -1;
 }
 

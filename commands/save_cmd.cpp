@@ -20,6 +20,7 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "kernel/value_text.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int cmd_save_matrix(const save_range *ranges, int n, const char *name, int radix
             if (covered <= 0)
                 covered = 1;
             char text[160];
-            save_format_word(ranges[i].region, a, radix, value, text, sizeof text);
+            dbg_fmt_mem_word(ranges[i].region, a, radix, text, sizeof text, value[0]);
             if (fprintf(f, "%s\n", text) < 0) {
                 ok = 0;
                 break;

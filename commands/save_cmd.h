@@ -28,7 +28,3 @@ int cmd_save_state(const char *name, int option);
 // The simulator state file: 0 on success.
 int sim_state_save(const char *path);
 int sim_state_read(const char *path);
-
-// One memory word of a region as the data file writes it (no line break).
-int save_format_word(int region, uint32_t address, int radix, const uint32_t *value, char *out,
-                     int outsize);

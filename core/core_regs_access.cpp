@@ -420,6 +420,12 @@ void core_write_reg(uint32_t reg, uint32_t value) {
     else
         core_cur.ctx->regs[reg] = value & core_mask(reg);
     core_reg_written(reg);
+    // The model tells the output files of a whole register about its parts.
+    uint32_t whole = pipe_whole_register(reg);
+    if (whole && core_cur.core_flags && (core_cur.core_flags[whole] & reg_has_output)) {
+        uint32_t bit = whole == reg_a ? 1 : whole == reg_b ? 2 : whole == reg_x ? 4 : 8;
+        core_cur.ctx->lat.watch_notify |= bit;
+    }
 }
 
 uint32_t core_read_reg(uint32_t reg) {

@@ -17,23 +17,19 @@
 
 // Starts a command file as a macro file and runs it to its end; 0 when
 // it cannot be opened (the error has been reported).
-static int run_command_file(const char *name)
-{
+static int run_command_file(const char *name) {
     char path[cmd_macro_path_max + 8];
     devlink->path_find(name, ".cmd", path, sizeof path);
-    if (!cmd_macro_push(path))
-        return 0;
+    if (!cmd_macro_push(path)) return 0;
     cmd_macro_run_all();
     return 1;
 }
 
 // Runs a line typed on standard input: checked first, run when it passes.
-static void run_typed_line(const char *line)
-{
+static void run_typed_line(const char *line) {
     if (!cmd_dispatch(line)) {
         gui_echo_line(line, 0);
-        if (cmd_error_msg)
-            gui_report_error(cmd_error_msg);
+        if (cmd_error_msg) gui_report_error(cmd_error_msg);
         return;
     }
     cmd_history_add(line);
@@ -42,8 +38,7 @@ static void run_typed_line(const char *line)
     cmd_macro_run_all();
 }
 
-int sim_headless_main(int argc, char **argv)
-{
+int sim_headless_main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     headless_install(true);
     gui_active = 0;
@@ -54,30 +49,25 @@ int sim_headless_main(int argc, char **argv)
     dev_select(0);
     gui_print_line(sim_banner, 1);
     if (argc > 1) {
-        if (!run_command_file(argv[1]))
-            return 1;
+        if (!run_command_file(argv[1])) return 1;
         return quit_on_error ? exit_code : 0;
     }
     char startup[cmd_macro_path_max + 8];
-    if (devlink->path_find("startup", ".cmd", startup, sizeof startup))
-        run_command_file(startup);
+    if (devlink->path_find("startup", ".cmd", startup, sizeof startup)) run_command_file(startup);
     std::string line;
     int c;
     while (true) {
         line.clear();
         while ((c = getchar()) != EOF && c != '\n')
             line += static_cast<char>(c);
-        if (c == EOF && line.empty())
-            break;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (c == EOF && line.empty()) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > 255) {
             gui_report_error("Command line too long (255 characters at most)");
         } else {
             run_typed_line(line.c_str());
         }
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
     }
     return quit_on_error ? exit_code : 0;
 }

@@ -12,10 +12,11 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 
-int arg_cur_dev() { return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num; }
+int arg_cur_dev() {
+    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
+}
 
-void tok_narrow_begin(tok_narrow *n, int p, int skip, int cut)
-{
+void tok_narrow_begin(tok_narrow *n, int p, int skip, int cut) {
     n->p = p;
     n->old_offset = cmd_tok->offsets[p];
     n->cut_at = cut >= 0 ? n->old_offset + cut : -1;
@@ -28,8 +29,7 @@ void tok_narrow_begin(tok_narrow *n, int p, int skip, int cut)
     cmd_tok->offsets[p] = n->old_offset + skip;
 }
 
-void tok_narrow_end(const tok_narrow *n)
-{
+void tok_narrow_end(const tok_narrow *n) {
     cmd_tok->offsets[n->p] = n->old_offset;
     if (n->cut_at >= 0) {
         cmd_tok->typed[n->cut_at] = n->cut_typed;
@@ -37,8 +37,7 @@ void tok_narrow_end(const tok_narrow *n)
     }
 }
 
-dexp_value *arg_eval(int p, bool masked, uint32_t mask)
-{
+dexp_value *arg_eval(int p, bool masked, uint32_t mask) {
     char *text = tok_typed(p);
     sv_optr = text;
     uint32_t mode = devlink->type_flags();
@@ -55,22 +54,18 @@ dexp_value *arg_eval(int p, bool masked, uint32_t mask)
     return v;
 }
 
-static void take_value(int p, dexp_value *v, char kind)
-{
+static void take_value(int p, dexp_value *v, char kind) {
     tok_value_from_dexp(&cmd_tok->values[p], v);
     cmd_tok->values[p].first = dexp_value_word(v);
     dexp_free(v);
     arg_set(p, kind);
 }
 
-int cmd_arg_int(int p)
-{
+int cmd_arg_int(int p) {
     dexp_value *v = arg_eval(p, false, 0);
-    if (!v)
-        return 0;
+    if (!v) return 0;
     if ((v->flags & dexp_floating) || !(v->flags & dexp_integer) || (v->flags & dexp_truth)) {
-        if (v->flags & dexp_floating)
-            arg_fail("Expression result must be integer", arg_col(p));
+        if (v->flags & dexp_floating) arg_fail("Expression result must be integer", arg_col(p));
         dexp_free(v);
         return 0;
     }
@@ -78,11 +73,9 @@ int cmd_arg_int(int p)
     return 1;
 }
 
-int cmd_arg_expr_flagged(int p)
-{
+int cmd_arg_expr_flagged(int p) {
     dexp_value *v = arg_eval(p, false, 0);
-    if (!v)
-        return 0;
+    if (!v) return 0;
     if (!(v->flags & dexp_truth)) {
         dexp_free(v);
         return 0;
@@ -91,32 +84,27 @@ int cmd_arg_expr_flagged(int p)
     return 1;
 }
 
-int cmd_arg_int_max(int p, uint32_t mask)
-{
+int cmd_arg_int_max(int p, uint32_t mask) {
     dexp_value *v = arg_eval(p, true, mask);
-    if (!v)
-        return 0;
+    if (!v) return 0;
     take_value(p, v, tk_int);
     return 1;
 }
 
-int cmd_arg_int_any(int p) { return cmd_arg_present(p) && cmd_arg_int(p); }
+int cmd_arg_int_any(int p) {
+    return cmd_arg_present(p) && cmd_arg_int(p);
+}
 
-int cmd_arg_address(int p)
-{
+int cmd_arg_address(int p) {
     uint32_t mask = devlink->region_count() > 0 ? devlink->region_at(0)->end : 0xffff;
-    if (devlink->type_flags() & 0x800)
-        mask &= 0xffff;
+    if (devlink->type_flags() & 0x800) mask &= 0xffff;
     return cmd_arg_int_max(p, mask);
 }
 
-int cmd_arg_value(int p)
-{
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_value(int p) {
+    if (!cmd_arg_present(p)) return 0;
     dexp_value *v = arg_eval(p, false, 0);
-    if (!v)
-        return 0;
+    if (!v) return 0;
     uint32_t mode = devlink->type_flags();
     if (v->flags & dexp_floating) {
         dexp_to_target(mode, v);
@@ -130,10 +118,8 @@ int cmd_arg_value(int p)
     return 1;
 }
 
-int cmd_arg_count(int p)
-{
-    if (!cmd_arg_present(p) || !cmd_arg_int(p))
-        return 0;
+int cmd_arg_count(int p) {
+    if (!cmd_arg_present(p) || !cmd_arg_int(p)) return 0;
     if (static_cast<int32_t>(cmd_tok->values[p].first) <= 0) {
         arg_fail("Invalid parameter", arg_col(p));
         return 0;
@@ -143,10 +129,8 @@ int cmd_arg_count(int p)
 }
 
 // "<prefix>expression": evaluates the text after the prefix character.
-static int int_after(int p, char prefix, bool masked, uint32_t mask)
-{
-    if (tok_work(p)[0] != prefix)
-        return -1;
+static int int_after(int p, char prefix, bool masked, uint32_t mask) {
+    if (tok_work(p)[0] != prefix) return -1;
     tok_narrow n;
     tok_narrow_begin(&n, p, 1, -1);
     int ok = masked ? cmd_arg_int_max(p, mask) : cmd_arg_int(p);
@@ -154,8 +138,7 @@ static int int_after(int p, char prefix, bool masked, uint32_t mask)
     return ok;
 }
 
-int cmd_arg_colon_count(int p)
-{
+int cmd_arg_colon_count(int p) {
     int ok = cmd_arg_present(p) ? int_after(p, ':', false, 0) : 0;
     if (ok != 1 || cmd_tok->values[p].first == 0) {
         arg_fail("Invalid parameter", arg_col(p));
@@ -166,17 +149,14 @@ int cmd_arg_colon_count(int p)
     return 1;
 }
 
-int cmd_arg_brk_number(int p)
-{
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_brk_number(int p) {
+    if (!cmd_arg_present(p)) return 0;
     int ok = int_after(p, '#', false, 0);
     if (ok < 0) {
         arg_fail("Invalid parameter", arg_col(p));
         return 0;
     }
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     auto n = static_cast<int32_t>(cmd_tok->values[p].first);
     if (n < 1 || n > 99) {
         arg_fail("Range of Break Number is 1-99", arg_col(p) + 1);
@@ -187,17 +167,14 @@ int cmd_arg_brk_number(int p)
     return 1;
 }
 
-int cmd_arg_frame(int p)
-{
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_frame(int p) {
+    if (!cmd_arg_present(p)) return 0;
     int ok = int_after(p, '#', true, 0xffff);
     if (ok < 0) {
         arg_fail("Invalid parameter", arg_col(p));
         return 0;
     }
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     if (static_cast<int32_t>(cmd_tok->values[p].first) < 0) {
         arg_fail("Frame number must be positive", arg_col(p) + 1);
         return 0;
@@ -207,17 +184,14 @@ int cmd_arg_frame(int p)
     return 1;
 }
 
-int cmd_arg_watch_number(int p)
-{
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_watch_number(int p) {
+    if (!cmd_arg_present(p)) return 0;
     int ok = int_after(p, '#', true, 0xff);
     if (ok < 0) {
         arg_fail("Invalid parameter", arg_col(p));
         return 0;
     }
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     if (static_cast<int32_t>(cmd_tok->values[p].first) < 1) {
         arg_fail("Range of Watch Number is 1-255", arg_col(p) + 1);
         return 0;
@@ -228,28 +202,22 @@ int cmd_arg_watch_number(int p)
 }
 
 // A signed decimal number at s; the end, or nullptr when there is none.
-static const char *scan_decimal(const char *s, int32_t *out)
-{
+static const char *scan_decimal(const char *s, int32_t *out) {
     const char *p = s;
     bool neg = false;
-    if (*p == '+' || *p == '-')
-        neg = *p++ == '-';
-    if (!isdigit(static_cast<unsigned char>(*p)))
-        return nullptr;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    if (!isdigit(static_cast<unsigned char>(*p))) return nullptr;
     int64_t v = 0;
     while (isdigit(static_cast<unsigned char>(*p))) {
         v = v * 10 + (*p++ - '0');
-        if (v > 0x7fffffff)
-            v = 0x7fffffff;
+        if (v > 0x7fffffff) v = 0x7fffffff;
     }
     *out = static_cast<int32_t>(neg ? -v : v);
     return p;
 }
 
-int cmd_arg_brk_numbers(int p)
-{
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_brk_numbers(int p) {
+    if (!cmd_arg_present(p)) return 0;
     const char *s = tok_work(p);
     int col = arg_col(p);
     if (*s != '#') {
@@ -295,40 +263,31 @@ int cmd_arg_brk_numbers(int p)
 }
 
 // "<prefix>digits" with a value from `min` to `max`; -1 when not.
-static int prefixed_number(int p, const char *prefix, int min, int max)
-{
-    if (p < 1 || p > cmd_tok->count)
-        return -1;
+static int prefixed_number(int p, const char *prefix, int min, int max) {
+    if (p < 1 || p > cmd_tok->count) return -1;
     const char *s = tok_work(p);
     size_t n = strlen(prefix);
-    if (strncmp(s, prefix, n) != 0 || !s[n])
-        return -1;
+    if (strncmp(s, prefix, n) != 0 || !s[n]) return -1;
     long v = 0;
     for (const char *d = s + n; *d; d++) {
-        if (!isdigit(static_cast<unsigned char>(*d)))
-            return -1;
+        if (!isdigit(static_cast<unsigned char>(*d))) return -1;
         v = v * 10 + (*d - '0');
-        if (v > max)
-            return -1;
+        if (v > max) return -1;
     }
     return v < min ? -1 : static_cast<int>(v);
 }
 
-int cmd_arg_window(int p)
-{
+int cmd_arg_window(int p) {
     int n = prefixed_number(p, "win", 1, 0x7fffffff - 1);
-    if (n < 0)
-        return 0;
+    if (n < 0) return 0;
     cmd_tok->values[p].first = static_cast<uint32_t>(n);
     arg_set(p, tk_window);
     return 1;
 }
 
-int cmd_arg_device(int p)
-{
+int cmd_arg_device(int p) {
     int n = prefixed_number(p, "dv", 0, dev_max - 1);
-    if (n < 0)
-        return 0;
+    if (n < 0) return 0;
     cmd_tok->values[p].first = static_cast<uint32_t>(n);
     arg_set(p, tk_device);
     return 1;

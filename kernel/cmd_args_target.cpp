@@ -13,22 +13,17 @@
 #include "kernel/cmd_neighbours.h"
 #include "kernel/cmd_tokens.h"
 
-int cmd_arg_dev_type(int p)
-{
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+int cmd_arg_dev_type(int p) {
+    if (p < 1 || p > cmd_tok->count) return 0;
     int t = devlink->dev_type_find(tok_work(p));
-    if (t < 0)
-        return 0;
+    if (t < 0) return 0;
     cmd_tok->values[p].first = static_cast<uint32_t>(t);
     arg_set(p, tk_periph);
     return 1;
 }
 
-int cmd_arg_region(int p)
-{
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_region(int p) {
+    if (!cmd_arg_present(p)) return 0;
     const char *t = tok_work(p);
     for (int r = 0; r < devlink->region_count(); r++)
         if (strcasecmp(devlink->region_at(r)->name, t) == 0) {
@@ -40,12 +35,9 @@ int cmd_arg_region(int p)
     return 0;
 }
 
-int cmd_arg_mem_addr_dev(int p, int dev)
-{
-    if (!devlink->dev_exists(dev))
-        return 0;
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_mem_addr_dev(int p, int dev) {
+    if (!devlink->dev_exists(dev)) return 0;
+    if (!cmd_arg_present(p)) return 0;
     devlink_saved saved;
     devlink_save(&saved);
     devlink->dev_point_at(dev);
@@ -69,13 +61,13 @@ int cmd_arg_mem_addr_dev(int p, int dev)
     return ok;
 }
 
-int cmd_arg_mem_addr(int p) { return cmd_arg_mem_addr_dev(p, arg_cur_dev()); }
+int cmd_arg_mem_addr(int p) {
+    return cmd_arg_mem_addr_dev(p, arg_cur_dev());
+}
 
 // "dvN:rest": checks rest with `check` for device N.
-static int with_device_prefix(int p, int (*check)(int, int))
-{
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+static int with_device_prefix(int p, int (*check)(int, int)) {
+    if (p < 1 || p > cmd_tok->count) return 0;
     const char *t = tok_work(p);
     int colon = -1;
     for (int i = 2; i <= 4 && t[i - 1]; i++)
@@ -83,34 +75,27 @@ static int with_device_prefix(int p, int (*check)(int, int))
             colon = i;
             break;
         }
-    if (colon < 0)
-        return 0;
+    if (colon < 0) return 0;
     tok_narrow n;
     tok_narrow_begin(&n, p, 0, colon);
     int dev_ok = cmd_arg_device(p);
     int dev = static_cast<int>(cmd_tok->values[p].first);
     tok_narrow_end(&n);
-    if (!dev_ok)
-        return 0;
+    if (!dev_ok) return 0;
     tok_narrow_begin(&n, p, colon + 1, -1);
     int ok = check(p, dev);
     tok_narrow_end(&n);
     return ok;
 }
 
-int cmd_arg_mem_addr_any(int p)
-{
-    if (cmd_arg_mem_addr(p))
-        return 1;
+int cmd_arg_mem_addr_any(int p) {
+    if (cmd_arg_mem_addr(p)) return 1;
     return with_device_prefix(p, cmd_arg_mem_addr_dev);
 }
 
-int cmd_arg_mem_range(int p)
-{
-    if (cmd_arg_mem_addr(p))
-        return 1;
-    if (!cmd_arg_present(p))
-        return 0;
+int cmd_arg_mem_range(int p) {
+    if (cmd_arg_mem_addr(p)) return 1;
+    if (!cmd_arg_present(p)) return 0;
     const char *t = tok_typed(p);
     int hash = cmd_str_index(t, '#');
     int dots = cmd_str_find_word(t, "..");
@@ -148,8 +133,7 @@ int cmd_arg_mem_range(int p)
         tok_value addr = cmd_tok->values[p];
         uint32_t flags = devlink->type_flags();
         uint32_t mask = devlink->region_at(addr.group)->addr_mask;
-        if (flags & 0x800)
-            mask &= 0xffff;
+        if (flags & 0x800) mask &= 0xffff;
         tok_narrow_begin(&n, p, dots + 2, -1);
         ok = cmd_arg_int(p);
         tok_narrow_end(&n);
@@ -174,20 +158,16 @@ int cmd_arg_mem_range(int p)
 }
 
 // Strips an optional "prefix:" from the work text of token p.
-static const char *after_prefix(int p, const char *prefix)
-{
+static const char *after_prefix(int p, const char *prefix) {
     const char *t = tok_work(p);
     size_t n = strlen(prefix);
     return strncmp(t, prefix, n) == 0 ? t + n : t;
 }
 
-int cmd_arg_reg(int p)
-{
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+int cmd_arg_reg(int p) {
+    if (p < 1 || p > cmd_tok->count) return 0;
     int group = 0, reg = 0;
-    if (!devlink->reg_find(after_prefix(p, "reg:"), &group, &reg))
-        return 0;
+    if (!devlink->reg_find(after_prefix(p, "reg:"), &group, &reg)) return 0;
     tok_value &v = cmd_tok->values[p];
     v.reg = static_cast<int16_t>(reg);
     v.group = static_cast<int16_t>(group);
@@ -196,27 +176,21 @@ int cmd_arg_reg(int p)
     return 1;
 }
 
-int cmd_arg_reg_range(int p)
-{
-    if (cmd_arg_reg(p))
-        return 1;
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+int cmd_arg_reg_range(int p) {
+    if (cmd_arg_reg(p)) return 1;
+    if (p < 1 || p > cmd_tok->count) return 0;
     int dots = cmd_str_find_word(tok_work(p), "..");
-    if (dots < 0)
-        return 0;
+    if (dots < 0) return 0;
     tok_narrow n;
     tok_narrow_begin(&n, p, 0, dots);
     int ok = cmd_arg_reg(p);
     tok_narrow_end(&n);
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     tok_value first = cmd_tok->values[p];
     tok_narrow_begin(&n, p, dots + 2, -1);
     ok = cmd_arg_reg(p);
     tok_narrow_end(&n);
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     tok_value last = cmd_tok->values[p];
     cmd_tok->values[p] = first;
     cmd_tok->values[p].first = static_cast<uint32_t>(last.reg);
@@ -225,62 +199,53 @@ int cmd_arg_reg_range(int p)
     return 1;
 }
 
-int cmd_arg_reg_plain(int p)
-{
-    if (!cmd_arg_reg(p))
-        return 0;
+int cmd_arg_reg_plain(int p) {
+    if (!cmd_arg_reg(p)) return 0;
     const tok_value &v = cmd_tok->values[p];
     uint32_t attr = devlink->reg_attr(v.group, v.reg);
-    if ((attr & 7) != 1)
-        return 0;
+    if ((attr & 7) != 1) return 0;
     return !(attr & 0x2000000) || (devlink->type_flags() & 0x2000000);
 }
 
-int cmd_arg_reg_attr(int p, uint32_t mask)
-{
-    if (!cmd_arg_reg(p))
-        return 0;
+int cmd_arg_reg_attr(int p, uint32_t mask) {
+    if (!cmd_arg_reg(p)) return 0;
     const tok_value &v = cmd_tok->values[p];
     return (devlink->reg_attr(v.group, v.reg) & mask) != 0;
 }
 
-int cmd_arg_in_reg(int p) { return cmd_arg_reg_attr(p, 0x800); }
-int cmd_arg_out_reg(int p) { return cmd_arg_reg_attr(p, 0x1000); }
+int cmd_arg_in_reg(int p) {
+    return cmd_arg_reg_attr(p, 0x800);
+}
+int cmd_arg_out_reg(int p) {
+    return cmd_arg_reg_attr(p, 0x1000);
+}
 
-static int find_group(const char *name)
-{
+static int find_group(const char *name) {
     for (int g = 0; g < devlink->group_count(); g++)
-        if (strcasecmp(devlink->group_name(g), name) == 0)
-            return g;
+        if (strcasecmp(devlink->group_name(g), name) == 0) return g;
     return -1;
 }
 
-int cmd_arg_periph(int p)
-{
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+int cmd_arg_periph(int p) {
+    if (p < 1 || p > cmd_tok->count) return 0;
     int g = find_group(after_prefix(p, "per:"));
-    if (g < 0)
-        return 0;
+    if (g < 0) return 0;
     cmd_tok->values[p].group = static_cast<int16_t>(g);
     cmd_tok->values[p].dev = static_cast<int16_t>(arg_cur_dev());
     arg_set(p, tk_periph);
     return 1;
 }
 
-int cmd_arg_periph_io(int p)
-{
+int cmd_arg_periph_io(int p) {
     return cmd_arg_periph(p) && (devlink->group_io_flags(cmd_tok->values[p].group) & 0x4);
 }
 
-int cmd_arg_periph_all(int p)
-{
+int cmd_arg_periph_all(int p) {
     if (cmd_arg_periph(p)) {
         arg_set(p, tk_periph_all);
         return 1;
     }
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+    if (p < 1 || p > cmd_tok->count) return 0;
     static constexpr const char *words[] = {"all", "io", "dsp"};
     const char *t = tok_work(p);
     for (int i = 0; i < 3; i++)
@@ -293,10 +258,8 @@ int cmd_arg_periph_all(int p)
     return 0;
 }
 
-int cmd_arg_port(int p)
-{
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+int cmd_arg_port(int p) {
+    if (p < 1 || p > cmd_tok->count) return 0;
     const char *name = after_prefix(p, "port:");
     for (int i = 0; i < devlink->port_count(); i++)
         if (strcasecmp(devlink->port_name(i), name) == 0) {
@@ -308,84 +271,67 @@ int cmd_arg_port(int p)
     return 0;
 }
 
-int cmd_arg_pin_dev(int p, int dev)
-{
-    if (p < 1 || p > cmd_tok->count || !devlink->dev_exists(dev))
-        return 0;
+int cmd_arg_pin_dev(int p, int dev) {
+    if (p < 1 || p > cmd_tok->count || !devlink->dev_exists(dev)) return 0;
     int pin = devlink->pin_find(dev, after_prefix(p, "pin:"));
-    if (pin < 0)
-        return 0;
+    if (pin < 0) return 0;
     cmd_tok->values[p].first = static_cast<uint32_t>(pin);
     cmd_tok->values[p].dev = static_cast<int16_t>(dev);
     arg_set(p, tk_pin);
     return 1;
 }
 
-int cmd_arg_pin(int p)
-{
-    if (cmd_arg_pin_dev(p, arg_cur_dev()))
-        return 1;
+int cmd_arg_pin(int p) {
+    if (cmd_arg_pin_dev(p, arg_cur_dev())) return 1;
     return with_device_prefix(p, cmd_arg_pin_dev);
 }
 
-int cmd_arg_pin_range(int p)
-{
+int cmd_arg_pin_range(int p) {
     int dev = arg_cur_dev();
-    if (cmd_arg_pin_dev(p, dev))
-        return 1;
-    if (p < 1 || p > cmd_tok->count)
-        return 0;
+    if (cmd_arg_pin_dev(p, dev)) return 1;
+    if (p < 1 || p > cmd_tok->count) return 0;
     int dots = cmd_str_find_word(tok_work(p), "..");
-    if (dots < 0)
-        return 0;
+    if (dots < 0) return 0;
     tok_narrow n;
     tok_narrow_begin(&n, p, 0, dots);
     int ok = cmd_arg_pin_dev(p, dev);
     tok_narrow_end(&n);
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     uint32_t first = cmd_tok->values[p].first;
     tok_narrow_begin(&n, p, dots + 2, -1);
     ok = cmd_arg_pin_dev(p, dev);
     tok_narrow_end(&n);
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     cmd_tok->values[p].second = cmd_tok->values[p].first;
     cmd_tok->values[p].first = first;
     arg_set(p, tk_pin_range);
     return 1;
 }
 
-int cmd_arg_in_target(int p)
-{
+int cmd_arg_in_target(int p) {
     return cmd_arg_mem_range(p) || cmd_arg_periph_io(p) || cmd_arg_port(p) ||
            cmd_arg_pin_range(p) || cmd_arg_in_reg(p);
 }
 
-int cmd_arg_out_target(int p)
-{
+int cmd_arg_out_target(int p) {
     return cmd_arg_mem_range(p) || cmd_arg_periph_io(p) || cmd_arg_port(p) ||
            cmd_arg_pin_range(p) || cmd_arg_out_reg(p);
 }
 
-int cmd_arg_reg_or_mem(int p) { return cmd_arg_reg_range(p) || cmd_arg_mem_range(p); }
+int cmd_arg_reg_or_mem(int p) {
+    return cmd_arg_reg_range(p) || cmd_arg_mem_range(p);
+}
 
-int cmd_args_display(int p)
-{
-    if (p > cmd_tok->count)
-        return 0;
+int cmd_args_display(int p) {
+    if (p > cmd_tok->count) return 0;
     for (int i = p; i <= cmd_tok->count; i++)
-        if (!cmd_arg_mem_range(i) && !cmd_arg_reg_range(i) && !cmd_arg_periph_all(i))
-            return 0;
+        if (!cmd_arg_mem_range(i) && !cmd_arg_reg_range(i) && !cmd_arg_periph_all(i)) return 0;
     return 1;
 }
 
-int cmd_args_reg_or_mem(int p)
-{
-    if (p > cmd_tok->count)
-        return 0;
+int cmd_args_reg_or_mem(int p) {
+    if (p > cmd_tok->count) return 0;
     for (int i = p; i <= cmd_tok->count; i++)
-        if (!cmd_arg_mem_range(i) && !cmd_arg_reg_range(i))
-            return 0;
+        if (!cmd_arg_mem_range(i) && !cmd_arg_reg_range(i)) return 0;
     return 1;
 }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct dexp_value;
+
 struct devlink_region {
     const char *name;     // memory-space name the user types ("p", "xi")
     int32_t space;        // mem_space code
@@ -41,8 +43,8 @@ struct cmd_devlink {
     // Registers of the current device: 1 found.
     int (*reg_find)(const char *name, int *group, int *reg);
     void (*reg_read)(int group, int reg, uint32_t value[3]);
-    uint32_t (*reg_attr)(int group, int reg);   // reg_desc attribute flags
-    uint32_t (*reg_flags)(int group, int reg);  // the device's register flag word
+    uint32_t (*reg_attr)(int group, int reg);  // reg_desc attribute flags
+    uint32_t (*reg_flags)(int group, int reg); // the device's register flag word
     // Register groups (peripherals) of the current type.
     int (*group_count)();
     const char *(*group_name)(int group);
@@ -56,13 +58,18 @@ struct cmd_devlink {
     int (*dev_type_find)(const char *name);
     // Device records.
     int (*dev_exists)(int dev);
-    void (*dev_point_at)(int dev);  // make dev current (all four pointers)
+    void (*dev_point_at)(int dev); // make dev current (all four pointers)
     // Default radix of the current device (0 b, 1 d, 2 f, 3 h, 4 u).
     int (*default_radix)();
     // Nonzero when the current device has debug information loaded.
     int (*has_debug_info)();
     // Path search with a default extension; out always holds the last path.
     int (*path_find)(const char *name, const char *ext, char *out, size_t outsize);
+    // Symbol of the current device: value and space into v->addr and
+    // v->space (space 4: a plain constant); nonzero when found.
+    int (*symbol_find)(const char *name, dexp_value *v);
+    // Source-line reference ("file@line"): address and space; nonzero found.
+    int (*line_find)(const char *text, dexp_value *v);
 };
 
 // The table in use; never null.

@@ -14,50 +14,41 @@
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 
-int cmd_nop(const char *) { return 0; }
+int cmd_nop(const char *) {
+    return 0;
+}
 
 const cmd_action cmd_action_nop = {.run = cmd_nop, .flags = 0};
 const cmd_action cmd_action_macro = {.run = cmd_macro_exec, .flags = 0};
 
-int cmd_lookup(int pos)
-{
-    if (pos < 1 || pos > cmd_tok->count)
-        return 0;
+int cmd_lookup(int pos) {
+    if (pos < 1 || pos > cmd_tok->count) return 0;
     const char *t = tok_work(pos);
     int found = -1;
     for (int i = 0; i < cmd_table_count && found < 0; i++)
-        if (strcmp(cmd_table[i]->name, t) == 0)
-            found = i;
+        if (strcmp(cmd_table[i]->name, t) == 0) found = i;
     for (int i = 0; i < cmd_table_count && found < 0; i++)
-        if (strcmp(cmd_table[i]->abbrev, t) == 0)
-            found = i;
+        if (strcmp(cmd_table[i]->abbrev, t) == 0) found = i;
     size_t len = strlen(t);
     for (int i = 0; i < cmd_table_count && found < 0; i++)
         if (len >= strlen(cmd_table[i]->abbrev) && strncmp(cmd_table[i]->name, t, len) == 0)
             found = i;
-    if (found < 0)
-        return 0;
+    if (found < 0) return 0;
     cmd_tok->kinds[pos] = 'c';
     cmd_tok->values[pos].first = static_cast<uint32_t>(found);
     return 1;
 }
 
-const cmd_action *cmd_dispatch(const char *line)
-{
+const cmd_action *cmd_dispatch(const char *line) {
     cmd_tok->line = line;
-    if (!cmd_tokenize_checked(line))
-        return nullptr;
-    if (cmd_lookup(1))
-        return cmd_table[cmd_tok->values[1].first]->parse();
-    if (cmd_tok->count >= 1 && cmd_tok->kinds[1] == ';')
-        return &cmd_action_nop;
-    if (cmd_arg_word(1) && cmd_expect_end(2))
-        return &cmd_action_macro;
+    if (!cmd_tokenize_checked(line)) return nullptr;
+    if (cmd_lookup(1)) return cmd_table[cmd_tok->values[1].first]->parse();
+    if (cmd_tok->count >= 1 && cmd_tok->kinds[1] == ';') return &cmd_action_nop;
+    if (cmd_arg_word(1) && cmd_expect_end(2)) return &cmd_action_macro;
     return nullptr;
 }
 
-int cmd_run_line(int dev, const char *line)
-{
+int cmd_run_line(int dev, const char *line) {
     if (!devlink->dev_exists(dev)) {
         int prompt_dev = cur_dev_num;
         dev_select(dev);
@@ -69,9 +60,7 @@ int cmd_run_line(int dev, const char *line)
     more_line_count = 0;
     fe_begin_update();
     gui_echo_line(line, cmd_macro_depth ? 1 : 0);
-    if (action)
-        action->run(line);
-    if (cmd_macro_depth)
-        gui_screen_repaint();
+    if (action) action->run(line);
+    if (cmd_macro_depth) gui_screen_repaint();
     return 1;
 }

@@ -25,17 +25,14 @@ struct key_source {
     char replay[cmd_edit_max];
     int pos = -1;
 
-    int next()
-    {
+    int next() {
         if (pos >= 0) {
-            if (replay[pos])
-                return static_cast<unsigned char>(replay[pos++]);
+            if (replay[pos]) return static_cast<unsigned char>(replay[pos++]);
             pos = -1;
         }
         return gui_read_key();
     }
-    void start(const char *entry)
-    {
+    void start(const char *entry) {
         snprintf(replay, sizeof replay, "%s", entry);
         pos = 0;
     }
@@ -43,30 +40,23 @@ struct key_source {
 
 // The editing state shared by both editors.
 struct edit_state {
-    int c = 0;      // cursor column within the line
-    int max = 0;    // M: the last cursor column
-    int left = 0;   // field editor: never left of this column
+    int c = 0;    // cursor column within the line
+    int max = 0;  // M: the last cursor column
+    int left = 0; // field editor: never left of this column
 
     int len() const { return static_cast<int>(strlen(cmd_edit_line)); }
-    void clamp()
-    {
-        if (c > max)
-            c = max;
-        if (c > len())
-            c = len();
-        if (c < left)
-            c = left;
+    void clamp() {
+        if (c > max) c = max;
+        if (c > len()) c = len();
+        if (c < left) c = left;
     }
-    void delete_at(int at)
-    {
+    void delete_at(int at) {
         int n = len();
-        if (at < 0 || at >= n)
-            return;
+        if (at < 0 || at >= n) return;
         memmove(cmd_edit_line + at, cmd_edit_line + at + 1, static_cast<size_t>(n - at));
         cmd_redraw_edit_line();
     }
-    void type(int key)
-    {
+    void type(int key) {
         int n = len();
         if (cmd_overwrite || n >= max + 1) {
             if (c < n) {
@@ -79,13 +69,11 @@ struct edit_state {
             memmove(cmd_edit_line + c + 1, cmd_edit_line + c, static_cast<size_t>(n - c + 1));
             cmd_edit_line[c] = static_cast<char>(key);
         }
-        if (c < max)
-            c++;
+        if (c < max) c++;
         cmd_redraw_edit_line();
     }
     void cut() { cmd_edit_line[c] = 0, cmd_redraw_edit_line(); }
-    void tab()
-    {
+    void tab() {
         int n = len();
         while (c < n && cmd_edit_line[c] != ' ')
             c++;
@@ -94,25 +82,22 @@ struct edit_state {
     }
 };
 
-int edit_max()
-{
+int edit_max() {
     int m = screen_grid.cols - 1 - cmd_prompt_length();
-    if (m > cmd_edit_max - 2)
-        m = cmd_edit_max - 2;
+    if (m > cmd_edit_max - 2) m = cmd_edit_max - 2;
     return m < 1 ? 1 : m;
 }
 
-void clear_break()
-{
+void clear_break() {
     user_break_flag = 0;
-    if (cur_dev_state)
-        cur_dev_state->user_break = 0;
+    if (cur_dev_state) cur_dev_state->user_break = 0;
 }
 
-int view_mode() { return cur_dev_debug ? cur_dev_debug->view_mode : 0; }
+int view_mode() {
+    return cur_dev_debug ? cur_dev_debug->view_mode : 0;
+}
 
-void scroll(int lines, int source_lines)
-{
+void scroll(int lines, int source_lines) {
     int mode = view_mode();
     if (mode == 0)
         fe_scroll_session(lines);
@@ -121,10 +106,8 @@ void scroll(int lines, int source_lines)
 }
 
 // ^W: session -> source (with debug information) or assembly -> session.
-void toggle_display(int dev)
-{
-    if (!cur_dev_debug)
-        return;
+void toggle_display(int dev) {
+    if (!cur_dev_debug) return;
     int mode = cur_dev_debug->view_mode;
     mode = mode == 0 ? (devlink->has_debug_info() ? 2 : 1) : mode == 1 ? 0 : 1;
     cur_dev_debug->view_mode = mode;
@@ -134,8 +117,7 @@ void toggle_display(int dev)
         src_show_current_line(0x7fff);
 }
 
-bool braces_balanced(int upto)
-{
+bool braces_balanced(int upto) {
     int open = 0, close = 0;
     for (int i = 0; i < upto && cmd_edit_line[i]; i++) {
         open += cmd_edit_line[i] == '{';
@@ -146,8 +128,7 @@ bool braces_balanced(int upto)
 
 } // namespace
 
-int cmd_line_editor(int dev, char *out, size_t outsize)
-{
+int cmd_line_editor(int dev, char *out, size_t outsize) {
     if (devlink->dev_exists(dev))
         devlink->dev_point_at(dev);
     else
@@ -188,38 +169,55 @@ int cmd_line_editor(int dev, char *out, size_t outsize)
         gui_set_cursor(rows, cmd_prompt_length() + e.c);
         int key = keys.next();
         if (key == 27 && cmd_edit_line[0] == 0) {
-            if (++idle_escapes >= 3)
-                return 0;  // the key source has run dry
+            if (++idle_escapes >= 3) return 0; // the key source has run dry
             continue;
         }
         idle_escapes = 0;
         switch (key) {
-        case 21: scroll(-1, -1); break;
-        case 14: scroll(1, 1); break;
-        case 20: scroll(-rows, -(rows - 1)); break;
-        case 22: scroll(rows, rows - 1); break;
-        case 23: toggle_display(dev); break;
+        case 21:
+            scroll(-1, -1);
+            break;
+        case 14:
+            scroll(1, 1);
+            break;
+        case 20:
+            scroll(-rows, -(rows - 1));
+            break;
+        case 22:
+            scroll(rows, rows - 1);
+            break;
+        case 23:
+            toggle_display(dev);
+            break;
         case 8:
-        case 127: back_delete(false); break;
-        case 12: back_delete(true); break;
-        case 11: e.delete_at(e.c); break;
-        case 26: e.cut(); break;
-        case 5: e.c = e.len(); break;
-        case 9: e.tab(); break;
+        case 127:
+            back_delete(false);
+            break;
+        case 12:
+            back_delete(true);
+            break;
+        case 11:
+            e.delete_at(e.c);
+            break;
+        case 26:
+            e.cut();
+            break;
+        case 5:
+            e.c = e.len();
+            break;
+        case 9:
+            e.tab();
+            break;
         case 18:
-            if (e.c < e.len())
-                e.c++;
+            if (e.c < e.len()) e.c++;
             break;
         case 2: {
             int i = h;
             for (int tries = 0; tries < cmd_history_count; tries++, i++) {
-                if (i >= cmd_history_count)
-                    i = 0;
-                if (cmd_history[i][0])
-                    break;
+                if (i >= cmd_history_count) i = 0;
+                if (cmd_history[i][0]) break;
             }
-            if (i >= cmd_history_count)
-                i = 0;
+            if (i >= cmd_history_count) i = 0;
             if (cmd_history[i][0]) {
                 recall(i);
                 h = i + 1;
@@ -230,12 +228,15 @@ int cmd_line_editor(int dev, char *out, size_t outsize)
             h = h - 1 < 0 ? cmd_history_count - 1 : h - 1;
             while (h > 0 && !cmd_history[h][0])
                 h--;
-            if (cmd_history[h][0])
-                recall(h);
+            if (cmd_history[h][0]) recall(h);
             break;
         }
-        case 27: clear_line(); break;
-        case 15: cmd_overwrite ^= 1; break;
+        case 27:
+            clear_line();
+            break;
+        case 15:
+            cmd_overwrite ^= 1;
+            break;
         case '?':
             if (braces_balanced(e.c)) {
                 if (completed && topic)
@@ -293,10 +294,8 @@ int cmd_line_editor(int dev, char *out, size_t outsize)
     }
 }
 
-int cmd_edit_field(char *text, size_t textsize, int cursor, int left, const char *topic)
-{
-    if (gui_active)
-        return gui_input_dialog(text, textsize, left);
+int cmd_edit_field(char *text, size_t textsize, int cursor, int left, const char *topic) {
+    if (gui_active) return gui_input_dialog(text, textsize, left);
     snprintf(cmd_edit_line, sizeof cmd_edit_line, "%s", text);
     cmd_redraw_edit_line();
     cmd_hint_set_general(cmd_keys_field);
@@ -321,29 +320,39 @@ int cmd_edit_field(char *text, size_t textsize, int cursor, int left, const char
         case 21:
             give_back();
             return key;
-        case 20: scroll(-screen_grid.session_rows, -(screen_grid.session_rows - 1)); break;
-        case 22: scroll(screen_grid.session_rows, screen_grid.session_rows - 1); break;
+        case 20:
+            scroll(-screen_grid.session_rows, -(screen_grid.session_rows - 1));
+            break;
+        case 22:
+            scroll(screen_grid.session_rows, screen_grid.session_rows - 1);
+            break;
         case 8:
         case 127:
-            if (e.c > left)
-                e.delete_at(--e.c);
+            if (e.c > left) e.delete_at(--e.c);
             break;
         case 12:
-            if (e.c > left)
-                e.c--;
+            if (e.c > left) e.c--;
             break;
-        case 11: e.delete_at(e.c); break;
-        case 26: e.cut(); break;
-        case 5: e.c = e.len(); break;
-        case 9: e.tab(); break;
+        case 11:
+            e.delete_at(e.c);
+            break;
+        case 26:
+            e.cut();
+            break;
+        case 5:
+            e.c = e.len();
+            break;
+        case 9:
+            e.tab();
+            break;
         case 18:
-            if (e.c < e.len())
-                e.c++;
+            if (e.c < e.len()) e.c++;
             break;
-        case 15: cmd_overwrite ^= 1; break;
+        case 15:
+            cmd_overwrite ^= 1;
+            break;
         case '?':
-            if (topic)
-                cmd_help_show_topic(topic);
+            if (topic) cmd_help_show_topic(topic);
             break;
         case ' ':
             if (e.c > 0 && cmd_edit_line[e.c - 1] == ' ')

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "gui/fe_output.h"
+#include "kernel/cmd_devlink.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
@@ -61,12 +62,15 @@ struct hint_state {
 };
 static hint_state hints = {0, 0, {command_summary, keys_text}};
 
-void cmd_hint_set_general(const char *const *general) { hints.lists[1] = general; }
+void cmd_hint_set_general(const char *const *general) {
+    hints.lists[1] = general;
+}
 
-static int session_rows() { return screen_grid.session_rows; }
+static int session_rows() {
+    return screen_grid.session_rows;
+}
 
-void cmd_status_show(const char *text)
-{
+void cmd_status_show(const char *text) {
     if (gui_active) {
         gui_show_error_line(text ? text : "");
         return;
@@ -76,8 +80,7 @@ void cmd_status_show(const char *text)
     gui_clear_to_eol();
 }
 
-void cmd_hint_show(const char *text)
-{
+void cmd_hint_show(const char *text) {
     if (gui_active) {
         gui_show_help_line(text);
         return;
@@ -87,11 +90,14 @@ void cmd_hint_show(const char *text)
     gui_clear_to_eol();
 }
 
-const char *cmd_hint_current() { return gui_active ? gui_help_text : hint_text; }
-const char *cmd_status_current() { return gui_active ? gui_last_error : status_text; }
+const char *cmd_hint_current() {
+    return gui_active ? gui_help_text : hint_text;
+}
+const char *cmd_status_current() {
+    return gui_active ? gui_last_error : status_text;
+}
 
-void cmd_hint_next(int direction)
-{
+void cmd_hint_next(int direction) {
     if (direction < 0)
         hints.list = hints.index = 0;
     else if (direction > 0)
@@ -105,18 +111,15 @@ void cmd_hint_next(int direction)
     cmd_hint_show(list && list[hints.index] ? list[hints.index] : "");
 }
 
-int cmd_prompt_length()
-{
+int cmd_prompt_length() {
     return static_cast<int>(strnlen(gui_prompt_text, sizeof gui_prompt_text));
 }
 
-void cmd_prompt()
-{
+void cmd_prompt() {
     hints.list = hints.index = 0;
     hints.lists[0] = command_summary;
     hints.lists[1] = gui_active ? keys_windowed : keys_text;
-    if (!cur_dev_state)
-        dev_select(cur_dev_num);
+    if (!cur_dev_state) dev_select(cur_dev_num);
     snprintf(gui_prompt_text, sizeof gui_prompt_text, "%d>", cur_dev_num);
     fe_begin_update();
     cmd_hint_next(0);
@@ -132,18 +135,15 @@ void cmd_prompt()
 }
 
 // Redraws the edit line after the prompt (text screen).
-void cmd_redraw_edit_line()
-{
-    if (gui_active)
-        return;
+void cmd_redraw_edit_line() {
+    if (gui_active) return;
     fe_begin_update();
     fe_write_text_at(session_rows(), cmd_prompt_length(), cmd_edit_line, 0);
     gui_clear_to_eol();
     fe_end_update();
 }
 
-const char *cmd_show_syntax(const char *line)
-{
+const char *cmd_show_syntax(const char *line) {
     char text[cmd_edit_max];
     size_t n = strnlen(line, sizeof text - 1);
     for (size_t i = 0; i < n; i++)
@@ -151,11 +151,9 @@ const char *cmd_show_syntax(const char *line)
     text[n] = 0;
     const cmd_row *row = nullptr;
     for (int i = 0; i < cmd_table_count && !row; i++)
-        if (strcmp(cmd_table[i]->abbrev, text) == 0)
-            row = cmd_table[i];
+        if (strcmp(cmd_table[i]->abbrev, text) == 0) row = cmd_table[i];
     for (int i = 0; i < cmd_table_count && !row; i++)
-        if (strncmp(cmd_table[i]->name, text, n) == 0)
-            row = cmd_table[i];
+        if (strncmp(cmd_table[i]->name, text, n) == 0) row = cmd_table[i];
     const char *topic;
     if (row) {
         snprintf(cmd_edit_line, sizeof cmd_edit_line, "%s", row->name);
@@ -173,14 +171,11 @@ const char *cmd_show_syntax(const char *line)
     return topic;
 }
 
-int cmd_show_parse_error(const char *line)
-{
+int cmd_show_parse_error(const char *line) {
     int col = cmd_tok->error_col;
     int max = screen_grid.cols - cmd_prompt_length();
-    if (col > max)
-        col = max;
-    if (col < 0)
-        col = 0;
+    if (col > max) col = max;
+    if (col < 0) col = 0;
     size_t len = strlen(line);
     if (line == cmd_edit_line && static_cast<int>(len) < col &&
         static_cast<int>(len) < screen_grid.cols - 1 && len + 1 < sizeof cmd_edit_line) {
@@ -191,28 +186,21 @@ int cmd_show_parse_error(const char *line)
     return col;
 }
 
-void cmd_history_add(const char *line)
-{
+void cmd_history_add(const char *line) {
     char entry[cmd_edit_max];
     snprintf(entry, sizeof entry, "%s", line);
-    if (strcmp(cmd_history[0], entry) == 0)
-        return;
+    if (strcmp(cmd_history[0], entry) == 0) return;
     memmove(cmd_history[1], cmd_history[0], sizeof cmd_history[0] * (cmd_history_count - 1));
     memcpy(cmd_history[0], entry, sizeof entry);
 }
 
-int cmd_ask_overwrite(const char *path, int mode)
-{
+int cmd_ask_overwrite(const char *path, int mode) {
     gui_screen_repaint();
     struct stat st;
-    if (stat(path, &st) != 0)
-        return 0;
-    if (mode == 1)
-        return 1;
-    if (mode == 2)
-        return -1;
-    if (mode != 0)
-        return 0;
+    if (stat(path, &st) != 0) return 0;
+    if (mode == 1) return 1;
+    if (mode == 2) return -1;
+    if (mode != 0) return 0;
     int key;
     if (gui_active) {
         key = gui_ask_append_overwrite();
@@ -223,8 +211,7 @@ int cmd_ask_overwrite(const char *path, int mode)
         do {
             key = tolower(gui_read_key());
         } while (key != 'a' && key != 'o' && key != 'c' && ++tries < 1000);
-        if (key != 'a' && key != 'o')
-            key = 'c';
+        if (key != 'a' && key != 'o') key = 'c';
         fe_put_char(key);
         cmd_status_show(nullptr);
         cmd_hint_show("");
@@ -232,13 +219,14 @@ int cmd_ask_overwrite(const char *path, int mode)
     return key == 'a' ? 1 : key == 'o' ? 0 : -1;
 }
 
-void cmd_show_running()
-{
-    if (gui_active)
-        return;
+void cmd_show_running() {
+    if (gui_active) return;
     if (cur_dev_state && cur_dev_state->dev_num == cur_dev_num) {
         char text[160];
-        const char *fmt = "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:%d pc:%04x cyc:%u";
+        const char *fmt =
+            (devlink->type_flags() & 0x200)
+                ? "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:%d pc:%06x cyc:%u"
+                : "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:%d pc:%04x cyc:%u";
         snprintf(text, sizeof text, fmt, cur_dev_num, cur_dev_state->pc,
                  cur_dev_state->cycle_count);
         cmd_status_show(text);

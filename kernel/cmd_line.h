@@ -9,11 +9,11 @@
 #include <cstddef>
 
 constexpr int cmd_history_count = 10;
-constexpr int cmd_edit_max = 256;  // 255 characters and a NUL
+constexpr int cmd_edit_max = 256; // 255 characters and a NUL
 
 extern char cmd_history[cmd_history_count][cmd_edit_max];
 extern char cmd_edit_line[cmd_edit_max];
-extern int cmd_overwrite;  // 0 insert, 1 overwrite
+extern int cmd_overwrite; // 0 insert, 1 overwrite
 
 void cmd_prompt();
 void cmd_status_show(const char *text);

@@ -16,14 +16,14 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
+#include "kernel/mem_store.h"
 
 int cmd_macro_depth;
 
 static FILE *macro_file;
 static cmd_macro_frame *macro_top;
 
-static void select_device(int dev)
-{
+static void select_device(int dev) {
     if (devlink->dev_exists(dev)) {
         devlink->dev_point_at(dev);
         return;
@@ -33,21 +33,18 @@ static void select_device(int dev)
     cur_dev_num = prompt_dev;
 }
 
-void cmd_macro_close_all()
-{
-    if (macro_file)
-        fclose(macro_file);
+void cmd_macro_close_all() {
+    if (macro_file) fclose(macro_file);
     macro_file = nullptr;
     while (macro_top) {
         cmd_macro_frame *f = macro_top;
         macro_top = f->link;
-        free(f);
+        dsp_free(f);
     }
     cmd_macro_depth = 0;
 }
 
-int cmd_macro_push(const char *path)
-{
+int cmd_macro_push(const char *path) {
     if (macro_file && macro_top) {
         macro_top->offset = ftell(macro_file);
         fclose(macro_file);
@@ -58,11 +55,11 @@ int cmd_macro_push(const char *path)
         cmd_macro_close_all();
         return 0;
     }
-    auto *frame = static_cast<cmd_macro_frame *>(calloc(1, sizeof(cmd_macro_frame)));
+    auto *frame = static_cast<cmd_macro_frame *>(dsp_alloc(sizeof(cmd_macro_frame), 1));
     FILE *f = frame ? fopen(path, "rb") : nullptr;
     if (!f) {
         gui_report_error("Error opening macro file");
-        free(frame);
+        dsp_free(frame);
         cmd_macro_close_all();
         return 0;
     }
@@ -74,10 +71,8 @@ int cmd_macro_push(const char *path)
     return 1;
 }
 
-void cmd_macro_pop()
-{
-    if (macro_file)
-        fclose(macro_file);
+void cmd_macro_pop() {
+    if (macro_file) fclose(macro_file);
     macro_file = nullptr;
     cmd_macro_frame *f = macro_top;
     if (!f) {
@@ -85,7 +80,7 @@ void cmd_macro_pop()
         return;
     }
     macro_top = f->link;
-    free(f);
+    dsp_free(f);
     cmd_macro_depth--;
     if (!macro_top) {
         cmd_macro_depth = 0;
@@ -98,36 +93,30 @@ void cmd_macro_pop()
     }
 }
 
-int cmd_macro_exec(const char *line)
-{
+int cmd_macro_exec(const char *line) {
     char path[cmd_macro_path_max + 8];
     devlink->path_find(tok_typed(1), ".cmd", path, sizeof path);
-    if (!cmd_macro_depth)
-        cmd_history_add(line);
+    if (!cmd_macro_depth) cmd_history_add(line);
     cmd_macro_push(path);
     return 0;
 }
 
-static bool keep_char(int c)
-{
+static bool keep_char(int c) {
     return c == ' ' || c == '\t' || (c > ' ' && c < 127);
 }
 
 // Reads one line of the active file into buf: 1 a line, 0 end of file,
 // -1 a line longer than the buffer (its start is in buf).
-static int read_macro_line(char *buf, size_t limit)
-{
+static int read_macro_line(char *buf, size_t limit) {
     int c;
     do
         c = fgetc(macro_file);
     while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
-    if (c == EOF)
-        return 0;
+    if (c == EOF) return 0;
     size_t n = 0;
     bool too_long = false;
     for (; c != EOF && c != '\n'; c = fgetc(macro_file)) {
-        if (!keep_char(c))
-            continue;
+        if (!keep_char(c)) continue;
         if (n < limit)
             buf[n++] = static_cast<char>(c);
         else
@@ -137,20 +126,17 @@ static int read_macro_line(char *buf, size_t limit)
     return too_long ? -1 : 1;
 }
 
-const cmd_action *cmd_macro_next(int dev, char *buf, size_t size)
-{
+const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
     select_device(dev);
     if (fe_poll_user_break()) {
         cmd_macro_close_all();
         return nullptr;
     }
-    if (size == 0)
-        return nullptr;
+    if (size == 0) return nullptr;
     buf[0] = 0;
     int prompt_len = snprintf(nullptr, 0, "%d>", cur_dev_num);
     size_t limit = static_cast<size_t>(cmd_text_max - prompt_len);
-    if (limit > size - 1)
-        limit = size - 1;
+    if (limit > size - 1) limit = size - 1;
     while (macro_file) {
         int r = read_macro_line(buf, limit);
         if (r == 0) {
@@ -173,24 +159,20 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size)
             cmd_macro_close_all();
             return nullptr;
         }
-        if (action->flags & cmd_action_interactive)
-            continue;
+        if (action->flags & cmd_action_interactive) continue;
         return action;
     }
     return nullptr;
 }
 
-void cmd_macro_run_all()
-{
+void cmd_macro_run_all() {
     char line[cmd_text_max];
     while (cmd_macro_depth) {
         int dev = cur_dev_num;
         const cmd_action *action = cmd_macro_next(dev, line, sizeof line);
-        if (!action || !cmd_macro_depth)
-            break;
+        if (!action || !cmd_macro_depth) break;
         user_break_flag = 0;
-        if (cur_dev_state)
-            cur_dev_state->user_break = 0;
+        if (cur_dev_state) cur_dev_state->user_break = 0;
         cmd_run_line(dev, line);
     }
 }

@@ -8,12 +8,12 @@
 
 struct cmd_action;
 
-constexpr int cmd_macro_path_max = 256;  // 255 characters and a NUL
+constexpr int cmd_macro_path_max = 256; // 255 characters and a NUL
 
 struct cmd_macro_frame {
     char path[cmd_macro_path_max];
-    long offset;             // where reading resumes when the file is reopened
-    cmd_macro_frame *link;   // the calling macro
+    long offset;           // where reading resumes when the file is reopened
+    cmd_macro_frame *link; // the calling macro
 };
 
 // Run function of a single unknown word: starts the macro file it names.

@@ -25,9 +25,9 @@ void cdb_set_quiet(int flag);
 
 // One-line assembler: the result of the last assembled line.
 struct asm_result_t {
-    int32_t status;        // words produced; 0 empty or comment; -1 error
+    int32_t status; // words produced; 0 empty or comment; -1 error
     uint32_t word0, word1, word2;
-    const char *message;   // valid when status is -1
+    const char *message; // valid when status is -1
     uint32_t extra_count;
     uint32_t extra_words[8];
 };

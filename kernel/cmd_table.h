@@ -8,20 +8,20 @@
 
 // What a parse function returns: the run function of the chosen form.
 struct cmd_action {
-    int (*run)(const char *line);  // called with the line as dispatched
-    uint32_t flags;                // cmd_action_interactive: skipped in macro files
+    int (*run)(const char *line); // called with the line as dispatched
+    uint32_t flags;               // cmd_action_interactive: skipped in macro files
 };
 constexpr uint32_t cmd_action_interactive = 0x1;
 
 struct cmd_row {
-    const char *name;               // full name, lower case
-    const char *abbrev;             // shortest accepted abbreviation
-    const char *topic;              // help topic
-    const char *const *syntax;      // nullptr-ended; braces mark highlighted text
-    const char *const *help;        // nullptr-ended; "" is a blank line
-    const cmd_action *(*parse)();   // called after the lookup, device of the line current
-    int dev_list_mode;              // 0 none, 1 one device, 2 a device list
-    int while_running;              // 1: may be given while the device runs
+    const char *name;             // full name, lower case
+    const char *abbrev;           // shortest accepted abbreviation
+    const char *topic;            // help topic
+    const char *const *syntax;    // nullptr-ended; braces mark highlighted text
+    const char *const *help;      // nullptr-ended; "" is a blank line
+    const cmd_action *(*parse)(); // called after the lookup, device of the line current
+    int dev_list_mode;            // 0 none, 1 one device, 2 a device list
+    int while_running;            // 1: may be given while the device runs
 };
 
 // The built-in actions: comment lines and macro calls.

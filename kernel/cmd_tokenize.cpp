@@ -18,8 +18,7 @@ cmd_tokens *const cmd_tok = &cmd_token_record;
 static char error_text[256];
 const char *cmd_error_msg;
 
-void cmd_set_error(const char *text)
-{
+void cmd_set_error(const char *text) {
     if (!text) {
         cmd_error_msg = nullptr;
         return;
@@ -32,8 +31,7 @@ void cmd_set_error(const char *text)
     cmd_error_msg = error_text;
 }
 
-void tok_value_from_dexp(tok_value *tv, const dexp_value *v)
-{
+void tok_value_from_dexp(tok_value *tv, const dexp_value *v) {
     tv->fval = v->fval;
     tv->first = v->low;
     tv->second = v->mid;
@@ -47,8 +45,7 @@ void tok_value_from_dexp(tok_value *tv, const dexp_value *v)
 // An absent token reads as an empty text.
 static char empty_text[1];
 
-const char *tok_work(int n)
-{
+const char *tok_work(int n) {
     if (n < 1 || n > cmd_tok->count) {
         empty_text[0] = 0;
         return empty_text;
@@ -56,8 +53,7 @@ const char *tok_work(int n)
     return cmd_tok->work + cmd_tok->offsets[n];
 }
 
-char *tok_typed(int n)
-{
+char *tok_typed(int n) {
     if (n < 1 || n > cmd_tok->count) {
         empty_text[0] = 0;
         return empty_text;
@@ -66,10 +62,8 @@ char *tok_typed(int n)
 }
 
 // Starts token n at offset off; false when the record is full.
-static bool start_token(int off, char kind)
-{
-    if (cmd_tok->count >= cmd_tok_max)
-        return false;
+static bool start_token(int off, char kind) {
+    if (cmd_tok->count >= cmd_tok_max) return false;
     int n = ++cmd_tok->count;
     cmd_tok->offsets[n] = off;
     cmd_tok->kinds[n] = kind;
@@ -78,23 +72,18 @@ static bool start_token(int off, char kind)
 }
 
 // Scans a word from i; returns the offset after it.
-static int scan_word(char *w, int i)
-{
+static int scan_word(char *w, int i) {
     bool brace = false, sq = false, dq = false;
     for (;; i++) {
         char c = w[i];
-        if (c == 0)
-            return i;
+        if (c == 0) return i;
         if (!brace) {
-            if (c == ' ' || c == '\t' || c == ';')
-                return i;
-            if (c == '{')
-                brace = true;
+            if (c == ' ' || c == '\t' || c == ';') return i;
+            if (c == '{') brace = true;
             continue;
         }
         if (c == '\\') {
-            if (w[i + 1] == 0)
-                return i + 1;
+            if (w[i + 1] == 0) return i + 1;
             i++;
         } else if (c == '\'') {
             sq = !sq;
@@ -107,8 +96,7 @@ static int scan_word(char *w, int i)
 }
 
 // Returns 0 when the line does not fit the record (message set).
-int cmd_tokenize_checked(const char *line)
-{
+int cmd_tokenize_checked(const char *line) {
     cmd_tokens *t = cmd_tok;
     t->count = 0;
     t->kinds[0] = 'u';
@@ -141,13 +129,11 @@ int cmd_tokenize_checked(const char *line)
             }
             while (w[i] && w[i] != '"')
                 i++;
-            if (!w[i])
-                break;
+            if (!w[i]) break;
             w[i++] = 0;
         } else if (c == ';') {
             w[i] = 0;
-            if (t->count == 0)
-                start_token(i, ';');
+            if (t->count == 0) start_token(i, ';');
             break;
         } else {
             if (!start_token(i, 'u')) {
@@ -172,4 +158,6 @@ int cmd_tokenize_checked(const char *line)
     return 1;
 }
 
-void cmd_tokenize(const char *line) { cmd_tokenize_checked(line); }
+void cmd_tokenize(const char *line) {
+    cmd_tokenize_checked(line);
+}

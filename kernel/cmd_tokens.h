@@ -8,23 +8,23 @@
 
 struct dexp_value;
 
-constexpr int cmd_text_max = 256;  // 255 characters and a NUL
-constexpr int cmd_tok_slots = 128; // slot 0 holds no token
-constexpr int cmd_tok_max = cmd_tok_slots - 2;  // the end marker needs a slot
+constexpr int cmd_text_max = 256;              // 255 characters and a NUL
+constexpr int cmd_tok_slots = 128;             // slot 0 holds no token
+constexpr int cmd_tok_max = cmd_tok_slots - 2; // the end marker needs a slot
 
 // The value of one token; the fields of an evaluated expression first.
 struct tok_value {
     double fval;
-    uint32_t first;     // integer, index, number, start address, last register
-    uint32_t second;    // end address or last number of a range
-    uint32_t third;     // extension word; group of the last register of a range
-    uint32_t addr;      // address of a memory reference
-    int32_t space;      // memory-space code of a memory reference
-    uint32_t flags;     // dexp_value flags
-    int16_t reg;        // register index
-    int16_t relation;   // relation code of a comparison
-    int16_t group;      // register group, peripheral or memory region
-    int16_t dev;        // device number
+    uint32_t first;   // integer, index, number, start address, last register
+    uint32_t second;  // end address or last number of a range
+    uint32_t third;   // extension word; group of the last register of a range
+    uint32_t addr;    // address of a memory reference
+    int32_t space;    // memory-space code of a memory reference
+    uint32_t flags;   // dexp_value flags
+    int16_t reg;      // register index
+    int16_t relation; // relation code of a comparison
+    int16_t group;    // register group, peripheral or memory region
+    int16_t dev;      // device number
 };
 
 struct cmd_tokens {
@@ -32,10 +32,10 @@ struct cmd_tokens {
     char typed[cmd_text_max];  // split, as typed
     char kinds[cmd_tok_slots]; // tok_kind letter per slot
     int count;
-    int offsets[cmd_tok_slots];  // offsets[n]: token n; offsets[count+1]: end
+    int offsets[cmd_tok_slots]; // offsets[n]: token n; offsets[count+1]: end
     tok_value values[cmd_tok_slots];
-    const char *line;          // the line as passed to cmd_dispatch
-    int error_col;             // column of the last checker error
+    const char *line; // the line as passed to cmd_dispatch
+    int error_col;    // column of the last checker error
 };
 
 extern cmd_tokens cmd_token_record;

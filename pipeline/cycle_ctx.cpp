@@ -201,9 +201,35 @@ void cycle_ctx_load(cycle_ctx *ctx, const uint8_t *in) {
     cycle_ctx_visit(ctx, load_words, load_bytes, &cur);
 }
 
+namespace {
+
+// The blocks of the device whose context was bound last.
+struct block_binding {
+    const cycle_ctx *ctx;
+    reg_edit *edits;
+    cycle_event *log;
+    cycle_side *side;
+};
+block_binding bound_blocks;
+
+} // namespace
+
 void cycle_ctx_bind_blocks(cycle_ctx *ctx, uint32_t *core_block, uint32_t *csim_block) {
     auto *blk = reinterpret_cast<core_state_block *>(core_block);
-    ctx->event_log = blk->log;
-    ctx->edit_slots = blk->edits;
-    ctx->side_block = csim_block ? cycle_side_of(csim_block) : nullptr;
+    bound_blocks.ctx = ctx;
+    bound_blocks.edits = blk ? blk->edits : nullptr;
+    bound_blocks.log = blk ? blk->log : nullptr;
+    bound_blocks.side = csim_block ? cycle_side_of(csim_block) : nullptr;
+}
+
+reg_edit *cycle_ctx_edits(const cycle_ctx *ctx) {
+    return ctx && ctx == bound_blocks.ctx ? bound_blocks.edits : nullptr;
+}
+
+cycle_event *cycle_ctx_log(const cycle_ctx *ctx) {
+    return ctx && ctx == bound_blocks.ctx ? bound_blocks.log : nullptr;
+}
+
+cycle_side *cycle_ctx_side(const cycle_ctx *ctx) {
+    return ctx && ctx == bound_blocks.ctx ? bound_blocks.side : nullptr;
 }

@@ -19,11 +19,13 @@
 // bits.  In the context sr and omr use the 16-bit layout; in `cycle_side`
 // the 24-bit layout (see core_regs_convert.h).
 //
-// Everything is a 32-bit word or a byte, so a context can be copied whole
-// for a snapshot and written to a file word by word (`cycle_ctx_visit`).
-// The only host pointers are the three block pointers at the end of the
-// bookkeeping, which the core's operations store before every call into
-// the model; they are never written to a file.
+// Everything is a 32-bit word or a byte, so a context has the same size on
+// every host, can be copied whole for a snapshot and is written to a file
+// word by word (`cycle_ctx_visit`).  It holds no host pointers: the edit
+// slots, the event log and the side block are found through the binding
+// that the core's operations make before every call into the model
+// (`cycle_ctx_bind_blocks`, `cycle_ctx_edits`, `cycle_ctx_log`,
+// `cycle_ctx_side`).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,7 @@
 #include "core/alu_decode.h"
 
 #include "core/core_reg.h"
+#include "core/insn_decode.h"
 
 constexpr int cycle_stack_depth = 16;
 constexpr int cycle_snap_count = 15;
@@ -56,7 +59,8 @@ enum pipe_phase : uint32_t {
 enum illegal_program : uint32_t {
     illegal_sram_zero_ws = 0x1,    // static RAM used with zero wait states
     illegal_vector_insn = 0x2,     // restricted instruction from an interrupt vector
-    illegal_pc_relative_pcd = 0x4, // PC-relative instruction while omr PCD is set
+    // 0x4, a PC-relative instruction while omr PCD is set, is the decoder's
+    // `illegal_pc_relative_pcd` (core/insn_decode.h).
 };
 
 // Bit of the third word of control word M3 (bit 81 overall): the core
@@ -160,20 +164,31 @@ static_assert(sizeof(cycle_signals) == 1828);
 // Word latches: instruction words, addresses, data-bus values and
 // program-counter latches.
 struct cycle_latches {
-    uint32_t cm_pc;          // the model's pc
-    uint32_t cm_fetch;       // fetch address
+    // The pc to report and the address of the instruction that the next
+    // instruction-level step executes.  The fast simulator knows them as
+    // cm_pc and cm_fetch, the pipeline as report_pc and retire_addr.
+    union {
+        uint32_t cm_pc;
+        uint32_t report_pc;
+    };
+    union {
+        uint32_t cm_fetch;
+        uint32_t retire_addr;
+    };
     uint32_t fetch_latch;    // fetch address latch
     uint32_t pa_latch;       // program-address latch (fetch address - 1)
     uint32_t pc_mem_class;   // memory class of the pc's address
     uint32_t pc_external;    // the pc lies in external program memory
-    uint32_t report_pc;      // program counter to report at the end of the cycle
-    uint32_t retire_addr;    // address of the completed instruction
     uint32_t sp_copy;        // stack pointer as the pipeline sees it
     uint32_t sc_copy[3];     // stack count, three pipeline copies
     uint32_t inject_opcode;  // injected register-write instruction
     uint32_t inject_value;   // its extension word
     uint32_t start_stamp[5]; // instruction start-stamp chain
-    uint32_t spare[313 - 19];
+    // wait-state count of the instruction-level model, per device
+    uint32_t ws_total;       // extra cycles of the current instruction
+    uint32_t dram_last_addr; // address of the last page-mode access
+    uint32_t watch_notify;   // a, b, x, y (bits 1, 2, 4, 8) written while they have output files
+    uint32_t spare[313 - 20];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 
@@ -255,9 +270,6 @@ struct cycle_ctx {
     uint32_t max_insn_count; // [1]
     uint32_t log_next;       // [1]
     uint32_t refill_state;   // 0 idle, 1 requested, 3 under way, 2 complete [0]
-    reg_edit *edit_slots;
-    cycle_event *event_log;
-    cycle_side *side_block;
 
     // -- instruction-level model --
     uint32_t saved_lc;                // register code 85: lc saved by rep
@@ -280,7 +292,7 @@ void cycle_ctx_visit(cycle_ctx *ctx, void (*words)(uint32_t *p, size_t n, void *
                      void (*bytes)(uint8_t *p, size_t n, void *user), void *user);
 
 // Serialised size of a context, and its little-endian image: every word as
-// four bytes, low byte first.  `cycle_ctx_load` keeps the block pointers.
+// four bytes, low byte first.
 size_t cycle_ctx_image_size();
 void cycle_ctx_save(const cycle_ctx *ctx, uint8_t *out);
 void cycle_ctx_load(cycle_ctx *ctx, const uint8_t *in);
@@ -320,6 +332,15 @@ constexpr uint32_t csim_state_words = (sizeof(csim_state_block) + 3) / 4;
 static_assert(sizeof(cycle_side) == 137 * 4);
 static_assert(csim_state_words == 0x890);
 
+// The blocks of the device whose context was bound last: the edit slots
+// and the event log behind the live context in the core group's block, and
+// the csim group's `cycle_side`.  The core's operations bind them before
+// every call into the model; for any other context the lookups give null.
+void cycle_ctx_bind_blocks(cycle_ctx *ctx, uint32_t *core_block, uint32_t *csim_block);
+reg_edit *cycle_ctx_edits(const cycle_ctx *ctx);
+cycle_event *cycle_ctx_log(const cycle_ctx *ctx);
+cycle_side *cycle_ctx_side(const cycle_ctx *ctx);
+
 // The context and side block inside the groups' register blocks.
 inline cycle_ctx *cycle_ctx_of(uint32_t *core_block) {
     return &reinterpret_cast<core_state_block *>(core_block)->live;
@@ -330,7 +351,3 @@ inline core_block_extra *core_extra_of(cycle_ctx *live) {
 inline cycle_side *cycle_side_of(uint32_t *csim_block) {
     return &reinterpret_cast<csim_state_block *>(csim_block)->live;
 }
-
-// Stores the three block pointers in the context before a call into the
-// model.
-void cycle_ctx_bind_blocks(cycle_ctx *ctx, uint32_t *core_block, uint32_t *csim_block);

@@ -22,27 +22,26 @@ void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim) {
     core_sample_interrupt_pins(ctx, sim);
 }
 
-void pipe_sample_irq_pins(cycle_ctx *) {}
-
 void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
-    if (!ctx->edit_slots || reg >= uint32_t(cycle_edit_count)) return;
+    reg_edit *slots = cycle_ctx_edits(ctx);
+    if (!slots || reg >= uint32_t(cycle_edit_count)) return;
     // a and b edit their three parts, x and y their two, in the slots that
     // follow the whole register.
     int parts = (reg == reg_a || reg == reg_b) ? 3 : (reg == reg_x || reg == reg_y) ? 2 : 0;
     if (parts == 0) {
-        ctx->edit_slots[reg] = {value[0] & 0xffffff, 1};
+        slots[reg] = {value[0] & 0xffffff, 1};
     } else {
         for (int k = 0; k < parts; k++)
-            ctx->edit_slots[reg + 1 + k] = {value[k] & 0xffffff, 1};
+            slots[reg + 1 + k] = {value[k] & 0xffffff, 1};
     }
     ctx->edits_pending = 1;
 }
 
 void pipe_clear_edits(cycle_ctx *ctx) {
     ctx->edits_pending = 0;
-    if (ctx->edit_slots)
+    if (reg_edit *slots = cycle_ctx_edits(ctx))
         for (int i = 0; i < cycle_edit_count; i++)
-            ctx->edit_slots[i].pending = 0;
+            slots[i].pending = 0;
 }
 
 void pipe_reset_signals(cycle_ctx *) {}

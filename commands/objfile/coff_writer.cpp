@@ -253,6 +253,7 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
         pos += uint64_t{sh.size} * 4;
         headers.push_back(sh);
     }
+    uint64_t line_start = pos;
     for (line_segment &s : o.lines) {
         s.to = pos;
         pos += s.end - s.start;
@@ -261,7 +262,9 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
         if (!headers[i].lineno_ptr)
             continue;
         bool found;
-        headers[i].lineno_ptr = static_cast<uint32_t>(move_line_offset(o, headers[i].lineno_ptr, &found));
+        uint64_t moved = move_line_offset(o, headers[i].lineno_ptr, &found);
+        // An offset without records points at the line table's start.
+        headers[i].lineno_ptr = static_cast<uint32_t>(found ? moved : line_start);
     }
     if (mode == 1 && o.fh.symptr) {
         fh.symptr = static_cast<uint32_t>(pos);

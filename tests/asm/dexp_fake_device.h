@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <utility>
 
+#include "asm/dexp.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/device.h"
 
@@ -50,6 +51,21 @@ inline constexpr int reg_count = sizeof regs / sizeof regs[0];
 
 inline constexpr const char *groups[] = {"core", "timer0", "sap"};
 inline constexpr uint32_t group_io[] = {0, 0, 0x4};
+
+// A symbol of the fake program: value and space (4: a constant).
+struct fake_symbol {
+    const char *name;
+    uint32_t value;
+    int32_t space;
+};
+inline constexpr fake_symbol symbols[] = {
+    {.name = "start", .value = 0x40, .space = 0},
+    {.name = "buf", .value = 0x200, .space = 1},
+    {.name = "size", .value = 0x10, .space = 4},
+    {.name = "minus", .value = 0x8000, .space = 4},
+    {.name = "main@loop", .value = 0x44, .space = 0},
+    {.name = "far", .value = 0x12345, .space = 1},
+};
 
 struct state {
     std::map<std::pair<int32_t, uint32_t>, uint32_t> memory;
@@ -126,6 +142,25 @@ inline int path_find(const char *name, const char *ext, char *out, size_t size)
     return devlink_builtin()->path_find(name, ext, out, size);
 }
 
+inline int symbol_find(const char *name, dexp_value *v)
+{
+    for (const fake_symbol &s : symbols)
+        if (strcmp(s.name, name) == 0) {
+            v->addr = s.value;
+            v->space = s.space;
+            return 1;
+        }
+    return 0;
+}
+inline int line_find(const char *text, dexp_value *v)
+{
+    if (strcmp(text, "prog.c@12") != 0)
+        return 0;
+    v->addr = 0x80;
+    v->space = 0;
+    return 1;
+}
+
 inline constexpr cmd_devlink table = {
     .name = "fake",
     .type_flags = type_flags,
@@ -150,6 +185,8 @@ inline constexpr cmd_devlink table = {
     .default_radix = default_radix,
     .has_debug_info = has_debug_info,
     .path_find = path_find,
+    .symbol_find = symbol_find,
+    .line_find = line_find,
 };
 
 // Creates devices 0 and 1, makes 0 current and installs the fake view.

@@ -11,16 +11,14 @@ namespace {
 
 constexpr uint32_t mode = 0x14000008;
 
-dexp_value frac16(double x)
-{
+dexp_value frac16(double x) {
     dexp_value v{};
     v.fval = x;
     v.flags = 0x10000000u | dexp_one_word;
     return v;
 }
 
-TEST(DexpConv, DoubleToFractionRoundsHalfToEvenAndSaturates)
-{
+TEST(DexpConv, DoubleToFractionRoundsHalfToEvenAndSaturates) {
     struct frac_case {
         double x;
         uint32_t low, mid, ext;
@@ -46,22 +44,20 @@ TEST(DexpConv, DoubleToFractionRoundsHalfToEvenAndSaturates)
     }
 }
 
-TEST(DexpConv, FractionWidthComesFromTheFlags)
-{
+TEST(DexpConv, FractionWidthComesFromTheFlags) {
     dexp_value v{};
     v.low = 0x800000;
-    v.flags = 0x4000000u | dexp_one_word;  // 24-bit fraction
+    v.flags = 0x4000000u | dexp_one_word; // 24-bit fraction
     EXPECT_DOUBLE_EQ(dexp_frac_to_double(mode, &v), -1.0);
     v.low = 0x8;
-    v.flags = 0x80000000u | dexp_one_word;  // 4-bit fraction
+    v.flags = 0x80000000u | dexp_one_word; // 4-bit fraction
     EXPECT_DOUBLE_EQ(dexp_frac_to_double(mode, &v), -1.0);
     v.low = 0x4000;
-    v.flags = dexp_one_word;  // none: 16 bits with 16-bit words
+    v.flags = dexp_one_word; // none: 16 bits with 16-bit words
     EXPECT_DOUBLE_EQ(dexp_frac_to_double(mode, &v), 0.5);
 }
 
-TEST(DexpConv, WordCountsConvertAsFractionsAndAccumulators)
-{
+TEST(DexpConv, WordCountsConvertAsFractionsAndAccumulators) {
     dexp_value v{};
     v.mid = 0x4000;
     v.low = 0;
@@ -80,8 +76,7 @@ TEST(DexpConv, WordCountsConvertAsFractionsAndAccumulators)
     EXPECT_DOUBLE_EQ(dexp_int_to_double(mode | 0x1000000, &v), -16.0);
 }
 
-TEST(DexpConv, ToTargetSaturatesAndSplits)
-{
+TEST(DexpConv, ToTargetSaturatesAndSplits) {
     dexp_value v{};
     v.flags = dexp_three_words | dexp_floating;
     v.fval = 300.0;
@@ -93,7 +88,7 @@ TEST(DexpConv, ToTargetSaturatesAndSplits)
     dexp_to_target(mode, &v);
     EXPECT_EQ(v.ext, 0x80u);
     EXPECT_EQ(v.mid | v.low, 0u);
-    v.fval = 2.5;  // ext:mid:low / 2^31
+    v.fval = 2.5; // ext:mid:low / 2^31
     dexp_to_target(mode, &v);
     EXPECT_EQ(v.ext, 1u);
     EXPECT_EQ(v.mid, 0x4000u);
@@ -110,8 +105,7 @@ TEST(DexpConv, ToTargetSaturatesAndSplits)
     EXPECT_EQ(v.low, 0xffffu);
 }
 
-TEST(DexpConv, DecimalSplitGivesLowNineDigitsAndTheRest)
-{
+TEST(DexpConv, DecimalSplitGivesLowNineDigitsAndTheRest) {
     // 0x00ffffffffff = 1099511627775
     const uint32_t words[3] = {0xffff, 0xffff, 0xff};
     uint32_t out[2];
@@ -120,7 +114,7 @@ TEST(DexpConv, DecimalSplitGivesLowNineDigitsAndTheRest)
     EXPECT_EQ(out[1], 1099u);
     const uint32_t pair[2] = {0x00000001, 0x00000001};
     dexp_split_decimal_packed(0x2000000, pair, out);
-    EXPECT_EQ(out[0], 294967297u);  // 4294967297
+    EXPECT_EQ(out[0], 294967297u); // 4294967297
     EXPECT_EQ(out[1], 4u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "asm/dexp.h"
 #include "asm/dexp_fake_device.h"
+#include "kernel/mem_store.h"
 #include "kernel/cmd_tokens.h"
 #include "platform/headless.h"
 
@@ -16,37 +17,31 @@ constexpr uint32_t mode = 0x14000008;
 
 class DexpTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless_install(false);
         fake::install();
     }
     void TearDown() override { fake::uninstall(); }
 
     // Evaluates text; returns the value (caller frees) or nullptr.
-    dexp_value *eval(const std::string &text, uint32_t m = mode)
-    {
+    dexp_value *eval(const std::string &text, uint32_t m = mode) {
         buf = text;
         sv_optr = buf.data();
         return dexp_eval(m);
     }
     // The signed integer of an expression (two words of 16 bits and ext).
-    int64_t value_of(const std::string &text)
-    {
+    int64_t value_of(const std::string &text) {
         dexp_value *v = eval(text);
         EXPECT_NE(v, nullptr) << text << ": " << dexp_last_error;
-        if (!v)
-            return INT64_MIN;
+        if (!v) return INT64_MIN;
         EXPECT_FALSE(v->flags & dexp_floating) << text;
-        int64_t x = (static_cast<int64_t>(v->ext) << 32) | (static_cast<int64_t>(v->mid) << 16) |
-                    v->low;
-        if (x & (int64_t{1} << 39))
-            x -= int64_t{1} << 40;
+        int64_t x =
+            (static_cast<int64_t>(v->ext) << 32) | (static_cast<int64_t>(v->mid) << 16) | v->low;
+        if (x & (int64_t{1} << 39)) x -= int64_t{1} << 40;
         dexp_free(v);
         return x;
     }
-    std::string error_of(const std::string &text, uint32_t m = mode)
-    {
+    std::string error_of(const std::string &text, uint32_t m = mode) {
         dexp_value *v = eval(text, m);
         EXPECT_EQ(v, nullptr) << text;
         dexp_free(v);
@@ -60,17 +55,40 @@ struct value_case {
     int64_t value;
 };
 
-TEST_F(DexpTest, IntegerValuesFollowPrecedenceAndRadix)
-{
+TEST_F(DexpTest, IntegerValuesFollowPrecedenceAndRadix) {
     static const value_case cases[] = {
-        {"1+2*3", 7},        {"(1+2)*3", 9},      {"8-4-2", 2},        {"1<<4", 16},
-        {"-1>>1", -1},       {"2<3==1", 1},       {"-3<-2", 1},        {"-2>-3", 1},
-        {"-7%3", -1},        {"-7/3", -2},        {"$10", 16},         {"%101", 5},
-        {"`10", 10},         {"10", 16},          {"ab", 0xab},        {"~0", -1},
-        {"!0", 1},           {"!5", 0},           {"1=1", 1},          {"3 & 6", 2},
-        {"3 ^ 6", 5},        {"3 | 6", 7},        {"1 && 0", 0},       {"0 || 2", 1},
-        {" ( 2 + 3 ) * 4 ", 20}, {"$ffff+1", 0x10000}, {"-$8000*2", -0x10000}, {"$7f<<`32", 0x7f00000000},
-        {"`1000000*`1000", 1000000000}, {"*", 0x1234}, {"x:$20", 0x55}, {"p:$100+1", 0x123457},
+        {"1+2*3", 7},
+        {"(1+2)*3", 9},
+        {"8-4-2", 2},
+        {"1<<4", 16},
+        {"-1>>1", -1},
+        {"2<3==1", 1},
+        {"-3<-2", 1},
+        {"-2>-3", 1},
+        {"-7%3", -1},
+        {"-7/3", -2},
+        {"$10", 16},
+        {"%101", 5},
+        {"`10", 10},
+        {"10", 16},
+        {"ab", 0xab},
+        {"~0", -1},
+        {"!0", 1},
+        {"!5", 0},
+        {"1=1", 1},
+        {"3 & 6", 2},
+        {"3 ^ 6", 5},
+        {"3 | 6", 7},
+        {"1 && 0", 0},
+        {"0 || 2", 1},
+        {" ( 2 + 3 ) * 4 ", 20},
+        {"$ffff+1", 0x10000},
+        {"-$8000*2", -0x10000},
+        {"$7f<<`32", 0x7f00000000},
+        {"`1000000*`1000", 1000000000},
+        {"*", 0x1234},
+        {"x:$20", 0x55},
+        {"p:$100+1", 0x123457},
         {"p:($100+1)", 0x22},
     };
     dexp_location = 0x1234;
@@ -81,8 +99,7 @@ TEST_F(DexpTest, IntegerValuesFollowPrecedenceAndRadix)
         EXPECT_EQ(value_of(c.text), c.value) << c.text;
 }
 
-TEST_F(DexpTest, DefaultRadixDecidesPlainNumbers)
-{
+TEST_F(DexpTest, DefaultRadixDecidesPlainNumbers) {
     fake::st().radix = 1;
     EXPECT_EQ(value_of("10"), 10);
     EXPECT_EQ(value_of("$10"), 16);
@@ -98,8 +115,7 @@ TEST_F(DexpTest, DefaultRadixDecidesPlainNumbers)
     EXPECT_EQ(error_of("$1.5"), "Extra characters beyond expression");
 }
 
-TEST_F(DexpTest, WordCountFollowsDigitsForHexAndValueForDecimal)
-{
+TEST_F(DexpTest, WordCountFollowsDigitsForHexAndValueForDecimal) {
     dexp_value *v = eval("$00001");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->flags & 7, dexp_two_words);
@@ -119,8 +135,7 @@ TEST_F(DexpTest, WordCountFollowsDigitsForHexAndValueForDecimal)
     dexp_free(v);
 }
 
-TEST_F(DexpTest, ErrorsAreReportedWithTheirTexts)
-{
+TEST_F(DexpTest, ErrorsAreReportedWithTheirTexts) {
     struct error_case {
         const char *text;
         const char *message;
@@ -152,8 +167,7 @@ TEST_F(DexpTest, ErrorsAreReportedWithTheirTexts)
     EXPECT_STREQ(dexp_last_error, "sv_optr pointing to NULL address");
 }
 
-TEST_F(DexpTest, ScanStopsAtCommaParenAndSemicolon)
-{
+TEST_F(DexpTest, ScanStopsAtCommaParenAndSemicolon) {
     for (const char *t : {"1+2,5", "1+2)", "1+2 ;x"}) {
         dexp_value *v = eval(t);
         ASSERT_NE(v, nullptr) << t;
@@ -163,8 +177,7 @@ TEST_F(DexpTest, ScanStopsAtCommaParenAndSemicolon)
     }
 }
 
-TEST_F(DexpTest, MixedArithmeticTreatsIntegersAsFractions)
-{
+TEST_F(DexpTest, MixedArithmeticTreatsIntegersAsFractions) {
     dexp_value *v = eval("0.5+$4000");
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->flags & dexp_floating);
@@ -180,8 +193,7 @@ TEST_F(DexpTest, MixedArithmeticTreatsIntegersAsFractions)
     dexp_free(v);
 }
 
-TEST_F(DexpTest, RegistersReadThroughTheDevice)
-{
+TEST_F(DexpTest, RegistersReadThroughTheDevice) {
     EXPECT_EQ(value_of("x0"), 0x1234);
     EXPECT_EQ(value_of("X0+1"), 0x1235);
     EXPECT_EQ(value_of("reg:a0"), 5);
@@ -217,8 +229,7 @@ TEST_F(DexpTest, RegistersReadThroughTheDevice)
     dexp_free(v);
 }
 
-TEST_F(DexpTest, MemoryReferencesCarryAddressSpaceAndRegion)
-{
+TEST_F(DexpTest, MemoryReferencesCarryAddressSpaceAndRegion) {
     fake::st().memory[{2, 0x10}] = 0x7fff;
     dexp_value *v = eval("Y:$10");
     ASSERT_NE(v, nullptr);
@@ -246,11 +257,38 @@ TEST_F(DexpTest, MemoryReferencesCarryAddressSpaceAndRegion)
     EXPECT_EQ(value_of("p:$40==$123457"), 0);
 }
 
-TEST_F(DexpTest, AddressEntryForcesAndChecksRange)
-{
+TEST_F(DexpTest, SymbolsAndSourceLines) {
+    // Without debug information only "@name" is a symbol.
+    EXPECT_EQ(error_of("start"), "Hex constant expected");
+    EXPECT_EQ(value_of("@start"), 0x40);
+    fake::st().debug_info = 1;
+    dexp_value *v = eval("start");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->addr, 0x40u);
+    EXPECT_EQ(v->space, 0);
+    EXPECT_EQ(v->flags, 0x4000001u | 0x4100u);
+    dexp_free(v);
+    EXPECT_EQ(value_of("start+4"), 0x44);
+    EXPECT_EQ(value_of("start-1"), 0x3f);
+    EXPECT_EQ(value_of("main@loop"), 0x44);
+    EXPECT_EQ(value_of("prog.c@12"), 0x80);
+    EXPECT_EQ(value_of("size*2"), 0x20);
+    EXPECT_EQ(value_of("minus"), -0x8000);
+    v = eval("size");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->flags, 0x14000101u);
+    dexp_free(v);
+    EXPECT_EQ(error_of("start+"), "Address offset expected");
+    EXPECT_EQ(error_of("far"), "Address too large");
+    // A name that is no symbol is read as a number.
+    EXPECT_EQ(value_of("abc"), 0xabc);
+    EXPECT_EQ(error_of("nosuch"), "Hex constant expected");
+}
+
+TEST_F(DexpTest, AddressEntryForcesAndChecksRange) {
     struct addr_case {
         const char *text;
-        const char *error;  // nullptr: accepted
+        const char *error; // nullptr: accepted
         uint32_t force;
     };
     static const addr_case cases[] = {
@@ -277,8 +315,7 @@ TEST_F(DexpTest, AddressEntryForcesAndChecksRange)
     }
 }
 
-TEST_F(DexpTest, ImmediateAndMaskedEntries)
-{
+TEST_F(DexpTest, ImmediateAndMaskedEntries) {
     buf = ">$1234";
     sv_optr = buf.data();
     dexp_value *v = dexp_eval_immediate(mode);
@@ -310,8 +347,7 @@ TEST_F(DexpTest, ImmediateAndMaskedEntries)
     dexp_free(v);
 }
 
-TEST_F(DexpTest, ErrorTextsAreBounded)
-{
+TEST_F(DexpTest, ErrorTextsAreBounded) {
     std::string longer(600, 'x');
     dexp_error_fmt(longer.c_str(), longer.c_str());
     EXPECT_EQ(strlen(dexp_last_error), 255u);
@@ -320,8 +356,7 @@ TEST_F(DexpTest, ErrorTextsAreBounded)
     EXPECT_EQ(strlen(cmd_error_msg), 255u);
 }
 
-TEST_F(DexpTest, FloatingTargetFamily)
-{
+TEST_F(DexpTest, FloatingTargetFamily) {
     constexpr uint32_t fmode = 0x80;
     dexp_value *v = eval("-3/2", fmode);
     ASSERT_NE(v, nullptr);
@@ -340,6 +375,23 @@ TEST_F(DexpTest, FloatingTargetFamily)
     v = eval("-2<1", fmode);
     EXPECT_EQ(v->low, 1u);
     dexp_free(v);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DexpTest, AllocationFailureYieldsNullWithoutLeaks)
+{
+    for (int skip = 0; skip < 4; skip++) {
+        dsp_alloc_fail_skip = skip;
+        dsp_alloc_fail_count = 1000;
+        dexp_value *v = eval("(1+2)*x:$3-4");
+        dsp_alloc_fail_count = 0;
+        dsp_alloc_fail_skip = 0;
+        EXPECT_EQ(v, nullptr) << skip;
+        dexp_free(v);
+    }
 }
 
 } // namespace

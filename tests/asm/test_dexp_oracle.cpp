@@ -10,8 +10,7 @@
 #include "asm/dexp_oracle_table.h"
 #include "platform/headless.h"
 
-TEST(DexpOracle, MatchesTheCompilerOnGeneratedExpressions)
-{
+TEST(DexpOracle, MatchesTheCompilerOnGeneratedExpressions) {
     headless_install(false);
     fake::install();
     int checked = 0;
@@ -23,8 +22,7 @@ TEST(DexpOracle, MatchesTheCompilerOnGeneratedExpressions)
         // Values are 40 bits wide: ext (8) : mid (16) : low (16).
         long long got = (static_cast<long long>(v->ext) << 32) |
                         (static_cast<long long>(v->mid) << 16) | v->low;
-        if (got & (1LL << 39))
-            got -= 1LL << 40;
+        if (got & (1LL << 39)) got -= 1LL << 40;
         EXPECT_EQ(got, row.value) << row.text;
         dexp_free(v);
         checked++;

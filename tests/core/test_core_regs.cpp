@@ -283,6 +283,17 @@ TEST_F(CoreRegs, HeldResetPinKeepsTheDeviceInReset) {
     EXPECT_EQ(cur_dev_state->sim->reset_held, 0u);
     EXPECT_EQ(get(0, reg_pc).w[0], 0x8000u);
     EXPECT_EQ(get(0, reg_sr).w[0], 0x300u);
+
+    // with mode pins set the program starts at 0x0400
+    cur_dev_state->sim->mode_pins = 1;
+    cur_dev_state->pins[0].cur.levels &= ~0x10u;
+    core_sample_interrupt_pins(ctx(), cur_dev_state->sim);
+    cur_dev_type->core_pin_ops->phase_step(0, 0);
+    cur_dev_state->pins[0].cur.levels |= 0x10;
+    cur_dev_type->core_pin_ops->phase_step(0, 0);
+    EXPECT_EQ(get(0, reg_pc).w[0], 0x0400u);
+    EXPECT_EQ(get(0, reg_omr).w[0], 1u);
+    EXPECT_EQ(get(0, reg_idr).w[0], 0x2e1u);
 }
 
 TEST_F(CoreRegs, NmiPinRequestsVectorA) {
@@ -341,8 +352,8 @@ TEST_F(CoreRegs, ShadowWritesBecomeEditsOrRestartTheModel) {
     ctx()->edit_holdoff = 0;
     set(0, reg_r1, 0x55);
     EXPECT_EQ(ctx()->edits_pending, 1u);
-    EXPECT_EQ(ctx()->edit_slots[reg_r1].pending, 1u);
-    EXPECT_EQ(ctx()->edit_slots[reg_r1].value, 0x55u);
+    EXPECT_EQ(cycle_ctx_edits(ctx())[reg_r1].pending, 1u);
+    EXPECT_EQ(cycle_ctx_edits(ctx())[reg_r1].value, 0x55u);
 
     ctx()->edit_holdoff = 2; // just restarted: copy and restart instead
     set(0, reg_r2, 0x66);
@@ -395,6 +406,20 @@ TEST_F(CoreRegs, WideningInternalRamGivesAZeroedStoreOfThisDevice) {
     EXPECT_EQ(dev_types[type_dogwood_a]->regions[lo].end == 0x7fff, false)
         << "the static row keeps its end";
     EXPECT_NE(dev_states[0]->regions[lo].end, 0x7fffu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoreRegs, CycleModelWritesOfPartsFlagWatchedWholeRegisters) {
+    core_bind_current();
+    cur_dev_debug->reg_flags[0].flags[reg_b] |= 0x1000000;
+    cur_dev_debug->reg_flags[0].flags[reg_y] |= 0x800000;
+    core_write_reg(reg_b2, 1);
+    core_write_reg(reg_y0, 1);
+    core_write_reg(reg_a1, 1);
+    EXPECT_EQ(ctx()->lat.watch_notify, 2u | 8u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "core/core_pins.h"
 #include "core/core_regs.h"
+#include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "platform/headless.h"
@@ -247,6 +248,24 @@ TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
     EXPECT_EQ(cur_dev_state->run_flags & run_illegal_program, 0u)
         << "the cycle starts with the flags cleared";
     EXPECT_STREQ(core_pending_error(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhaseSteps, TheClockOperationHandlesAHeldReset) {
+    ASSERT_EQ(dev_create(0, "dogwood-p"), 1);
+    ASSERT_GE(dev_select(0), 0);
+    uint32_t v[3] = {0x300, 0, 0};
+    dev_reg_write(0, 0, reg_pc, v);
+    cur_dev_state->sim->reset_held = 1;
+    cur_dev_state->pins[0].cur.levels |= 0x10; // already released
+    cur_dev_state->run_flags = 0;
+    core_execute_cycle(0);
+    EXPECT_EQ(cur_dev_state->pc, 0x8000u);
+    EXPECT_EQ(cur_dev_state->sim->reset_held, 0u);
+    EXPECT_NE(cur_dev_state->run_flags & run_insn_done, 0u);
 }
 
 } // namespace

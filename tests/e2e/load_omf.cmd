@@ -6,11 +6,9 @@ evaluate y:$23
 evaluate pc
 save p:$100..$102 x:$10..$11 load_omf_copy
 save p:$100..$102 load_omf_copy.cld
-change p:$100 0
 load m load_omf_copy.cld
 evaluate p:$100
 save y:$20..$23 load_omf_copy -a
-change y:$23 0
 load load_omf_copy
 evaluate y:$23
 evaluate pc

@@ -20,20 +20,17 @@ constexpr int ctrl_b = 2, ctrl_h = 8, enter = 13, ctrl_o = 15, ctrl_l = 12;
 
 class CmdLine : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless_install(false);
         gui_active = 0;
-        if (!dev_states[0])
-            dev_create(0, "dogwood-a");
+        if (!dev_states[0]) dev_create(0, "dogwood-a");
         dev_select(0);
         cur_dev_debug->default_radix = 3;
         for (auto &h : cmd_history)
             h[0] = 0;
         cmd_overwrite = 0;
     }
-    std::string edit(const std::string &keys)
-    {
+    std::string edit(const std::string &keys) {
         headless_push_keys(keys);
         char out[256] = "";
         int r = cmd_line_editor(0, out, sizeof out);
@@ -41,8 +38,7 @@ class CmdLine : public ::testing::Test {
     }
 };
 
-TEST_F(CmdLine, HistoryKeepsTenDistinctLines)
-{
+TEST_F(CmdLine, HistoryKeepsTenDistinctLines) {
     cmd_history_add("one");
     cmd_history_add("one");
     EXPECT_STREQ(cmd_history[0], "one");
@@ -57,8 +53,7 @@ TEST_F(CmdLine, HistoryKeepsTenDistinctLines)
     EXPECT_EQ(strlen(cmd_history[0]), 255u);
 }
 
-TEST_F(CmdLine, SpaceCompletesThenBackspaceClearsTheLine)
-{
+TEST_F(CmdLine, SpaceCompletesThenBackspaceClearsTheLine) {
     headless_push_keys("b ");
     headless_push_key(ctrl_h);
     headless_push_keys("q");
@@ -71,10 +66,9 @@ TEST_F(CmdLine, SpaceCompletesThenBackspaceClearsTheLine)
     EXPECT_STREQ(cmd_edit_line, "");
 }
 
-TEST_F(CmdLine, CompletionShowsFirstSyntaxLineOfBreak)
-{
+TEST_F(CmdLine, CompletionShowsFirstSyntaxLineOfBreak) {
     headless_push_keys("b ");
-    headless_push_key(27);  // Esc clears the completed line
+    headless_push_key(27); // Esc clears the completed line
     edit("");
     // After "b " the hint was the first syntax line of break; Esc restored
     // the command summary.  Check completion directly:
@@ -93,8 +87,7 @@ TEST_F(CmdLine, CompletionShowsFirstSyntaxLineOfBreak)
     EXPECT_STREQ(cmd_hint_current(), "{Macro filename}");
 }
 
-TEST_F(CmdLine, HintCycleWalksSyntaxThenKeys)
-{
+TEST_F(CmdLine, HintCycleWalksSyntaxThenKeys) {
     cmd_prompt();
     EXPECT_EQ(std::string(fe_screen_row(screen_grid.session_rows)).substr(0, 2), "0>");
     EXPECT_EQ(std::string(cmd_hint_current()).substr(0, 6), "{a}sm ");
@@ -112,8 +105,7 @@ TEST_F(CmdLine, HintCycleWalksSyntaxThenKeys)
     EXPECT_EQ(edit(""), "quit");
 }
 
-TEST_F(CmdLine, TypingAfterCompletionAndBackspaceInsideTheWord)
-{
+TEST_F(CmdLine, TypingAfterCompletionAndBackspaceInsideTheWord) {
     // "e" + space completes to "evaluate "; typing continues after it.
     headless_push_keys("e 1+2");
     headless_push_key(enter);
@@ -140,8 +132,7 @@ TEST_F(CmdLine, TypingAfterCompletionAndBackspaceInsideTheWord)
     EXPECT_EQ(cmd_overwrite, 1);
 }
 
-TEST_F(CmdLine, EnterOnEmptyLineRepeatsAndHistoryRecall)
-{
+TEST_F(CmdLine, EnterOnEmptyLineRepeatsAndHistoryRecall) {
     cmd_history_add("evaluate 1");
     cmd_history_add("evaluate 2");
     headless_push_key(enter);
@@ -152,12 +143,11 @@ TEST_F(CmdLine, EnterOnEmptyLineRepeatsAndHistoryRecall)
     EXPECT_EQ(edit(""), "evaluate 1");
 }
 
-TEST_F(CmdLine, RejectedLineShowsTheErrorAndKeepsEditing)
-{
+TEST_F(CmdLine, RejectedLineShowsTheErrorAndKeepsEditing) {
     headless_push_keys("e 1 2");
     headless_push_key(enter);
     EXPECT_EQ(edit(""), "<none>");
-    EXPECT_STREQ(cmd_status_current(), "");  // Esc at the end restored the prompt
+    EXPECT_STREQ(cmd_status_current(), ""); // Esc at the end restored the prompt
     // The cursor stands at the error (before "2"): ^K deletes it, then
     // ^E and ^H remove the blank.
     headless_push_keys("e 1 2");
@@ -170,8 +160,7 @@ TEST_F(CmdLine, RejectedLineShowsTheErrorAndKeepsEditing)
     EXPECT_STREQ(cmd_history[0], "evaluate 1");
 }
 
-TEST_F(CmdLine, ParseErrorColumnAndStatusLine)
-{
+TEST_F(CmdLine, ParseErrorColumnAndStatusLine) {
     snprintf(cmd_edit_line, sizeof cmd_edit_line, "e 1 2");
     EXPECT_EQ(cmd_dispatch(cmd_edit_line), nullptr);
     int col = cmd_show_parse_error(cmd_edit_line);
@@ -184,8 +173,7 @@ TEST_F(CmdLine, ParseErrorColumnAndStatusLine)
     EXPECT_STREQ(cmd_status_current(), "Need more parameters");
 }
 
-TEST_F(CmdLine, FieldEditorEditsInPlace)
-{
+TEST_F(CmdLine, FieldEditorEditsInPlace) {
     char text[256] = "p:$10 12";
     headless_push_keys("3");
     headless_push_key(enter);
@@ -202,8 +190,7 @@ TEST_F(CmdLine, FieldEditorEditsInPlace)
     EXPECT_EQ(cmd_edit_field(text, sizeof text, 6, 6, "change"), 27);
 }
 
-TEST_F(CmdLine, AskOverwriteByModeAndKey)
-{
+TEST_F(CmdLine, AskOverwriteByModeAndKey) {
     char path[] = "/tmp/cmd_line_test_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -219,6 +206,18 @@ TEST_F(CmdLine, AskOverwriteByModeAndKey)
     EXPECT_EQ(cmd_ask_overwrite(path, 0), -1);
     unlink(path);
     EXPECT_EQ(cmd_ask_overwrite(path, 2), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CmdLine, RunningBannerOnTheStatusLine) {
+    cur_dev_state->pc = 0x12;
+    cur_dev_state->cycle_count = 77;
+    cmd_show_running();
+    EXPECT_STREQ(cmd_status_current(),
+                 "{SIMULATION IN PROGRESS.} Enter Ctrl-C to Halt. dev:0 pc:0012 cyc:77");
 }
 
 } // namespace

@@ -12,17 +12,14 @@
 namespace {
 
 // The row that a single word selects, or nullptr.
-const cmd_row *row_of(const std::string &word)
-{
+const cmd_row *row_of(const std::string &word) {
     cmd_tokenize(word.c_str());
-    if (!cmd_lookup(1))
-        return nullptr;
+    if (!cmd_lookup(1)) return nullptr;
     EXPECT_EQ(cmd_tok->kinds[1], 'c');
     return cmd_table[cmd_tok->values[1].first];
 }
 
-TEST(CmdLookup, TableIsConsistent)
-{
+TEST(CmdLookup, TableIsConsistent) {
     char msg[128];
     EXPECT_EQ(cmd_table_check(msg, sizeof msg), 0) << msg;
     EXPECT_EQ(cmd_table_count, 51);
@@ -32,8 +29,7 @@ TEST(CmdLookup, TableIsConsistent)
     }
 }
 
-TEST(CmdLookup, EveryRowResolvesByNameAbbreviationAndCase)
-{
+TEST(CmdLookup, EveryRowResolvesByNameAbbreviationAndCase) {
     for (int i = 0; i < cmd_table_count; i++) {
         const cmd_row *r = cmd_table[i];
         EXPECT_EQ(row_of(r->name), r) << r->name;
@@ -45,8 +41,7 @@ TEST(CmdLookup, EveryRowResolvesByNameAbbreviationAndCase)
     }
 }
 
-TEST(CmdLookup, PrefixesSelectTheFirstRowOfThatPrefix)
-{
+TEST(CmdLookup, PrefixesSelectTheFirstRowOfThatPrefix) {
     for (int i = 0; i < cmd_table_count; i++) {
         const cmd_row *r = cmd_table[i];
         std::string name = r->name;
@@ -54,11 +49,9 @@ TEST(CmdLookup, PrefixesSelectTheFirstRowOfThatPrefix)
             std::string prefix = name.substr(0, n);
             const cmd_row *want = nullptr;
             for (int j = 0; j < cmd_table_count && !want; j++)
-                if (prefix == cmd_table[j]->name)
-                    want = cmd_table[j];
+                if (prefix == cmd_table[j]->name) want = cmd_table[j];
             for (int j = 0; j < cmd_table_count && !want; j++)
-                if (prefix == cmd_table[j]->abbrev)
-                    want = cmd_table[j];
+                if (prefix == cmd_table[j]->abbrev) want = cmd_table[j];
             for (int j = 0; j < cmd_table_count && !want; j++)
                 if (prefix.size() >= strlen(cmd_table[j]->abbrev) &&
                     strncmp(cmd_table[j]->name, prefix.c_str(), prefix.size()) == 0)
@@ -68,17 +61,16 @@ TEST(CmdLookup, PrefixesSelectTheFirstRowOfThatPrefix)
     }
 }
 
-TEST(CmdLookup, DocumentedTies)
-{
+TEST(CmdLookup, DocumentedTies) {
     struct tie {
         const char *word;
-        const char *name;  // nullptr: no command
+        const char *name; // nullptr: no command
     };
     static const tie ties[] = {
-        {"d", "display"},  {"de", "device"},  {"di", "disassemble"}, {"dis", "disassemble"},
-        {"disp", "display"}, {"res", "reset"}, {"un", "until"},     {"w", "wait"},
-        {"wa", "wasm"},    {"wat", "watch"},  {"ws", "wsource"},     {"wso", "wsource"},
-        {"wse", "wsession"}, {"DI", "disassemble"}, {"quitx", nullptr}, {"x", nullptr},
+        {"d", "display"},    {"de", "device"},      {"di", "disassemble"}, {"dis", "disassemble"},
+        {"disp", "display"}, {"res", "reset"},      {"un", "until"},       {"w", "wait"},
+        {"wa", "wasm"},      {"wat", "watch"},      {"ws", "wsource"},     {"wso", "wsource"},
+        {"wse", "wsession"}, {"DI", "disassemble"}, {"quitx", nullptr},    {"x", nullptr},
         {"", nullptr},
     };
     for (const tie &t : ties) {
@@ -92,8 +84,7 @@ TEST(CmdLookup, DocumentedTies)
     }
 }
 
-TEST(CmdLookup, DispatchOfCommentsMacrosAndUnknownCommands)
-{
+TEST(CmdLookup, DispatchOfCommentsMacrosAndUnknownCommands) {
     EXPECT_EQ(cmd_dispatch("; comment"), &cmd_action_nop);
     EXPECT_EQ(cmd_dispatch("   ;"), &cmd_action_nop);
     EXPECT_EQ(cmd_dispatch("mymacro"), &cmd_action_macro);

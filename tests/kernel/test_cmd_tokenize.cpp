@@ -10,8 +10,7 @@
 
 namespace {
 
-std::vector<std::string> tokens_of(const std::string &line)
-{
+std::vector<std::string> tokens_of(const std::string &line) {
     EXPECT_EQ(cmd_tokenize_checked(line.c_str()), 1) << line;
     std::vector<std::string> out;
     for (int i = 1; i <= cmd_tok->count; i++)
@@ -22,8 +21,7 @@ std::vector<std::string> tokens_of(const std::string &line)
 
 using tv = std::vector<std::string>;
 
-TEST(CmdTokenize, SplitsAsTheCommandLanguageDoes)
-{
+TEST(CmdTokenize, SplitsAsTheCommandLanguageDoes) {
     struct tok_case {
         const char *line;
         tv tokens;
@@ -47,8 +45,7 @@ TEST(CmdTokenize, SplitsAsTheCommandLanguageDoes)
         EXPECT_EQ(tokens_of(c.line), c.tokens) << c.line;
 }
 
-TEST(CmdTokenize, CommentLineAndOffsets)
-{
+TEST(CmdTokenize, CommentLineAndOffsets) {
     tokens_of("   ; just a note");
     ASSERT_EQ(cmd_tok->count, 1);
     EXPECT_EQ(cmd_tok->kinds[1], ';');
@@ -56,13 +53,12 @@ TEST(CmdTokenize, CommentLineAndOffsets)
     tokens_of("Go  P:$100");
     EXPECT_EQ(cmd_tok->offsets[1], 0);
     EXPECT_EQ(cmd_tok->offsets[2], 4);
-    EXPECT_EQ(cmd_tok->offsets[3], 10);  // the end of the line
+    EXPECT_EQ(cmd_tok->offsets[3], 10); // the end of the line
     EXPECT_STREQ(tok_work(2), "p:$100");
     EXPECT_STREQ(tok_typed(2), "P:$100");
 }
 
-TEST(CmdTokenize, LongLinesAndTooManyTokensAreRefused)
-{
+TEST(CmdTokenize, LongLinesAndTooManyTokensAreRefused) {
     std::string line(255, 'a');
     EXPECT_EQ(cmd_tokenize_checked(line.c_str()), 1);
     line += 'b';

@@ -24,13 +24,11 @@ namespace {
 
 class MacroFiles : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless_install(false);
         gui_active = 0;
         quit_on_error = 0;
-        if (!dev_states[0])
-            dev_create(0, "dogwood-a");
+        if (!dev_states[0]) dev_create(0, "dogwood-a");
         dev_select(0);
         cur_dev_debug->default_radix = 3;
         dir = fs::temp_directory_path() /
@@ -40,19 +38,16 @@ class MacroFiles : public ::testing::Test {
         snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());
         headless_clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         cmd_macro_close_all();
         fs::remove_all(dir);
         snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, ".");
     }
-    void write(const std::string &name, const std::string &text)
-    {
+    void write(const std::string &name, const std::string &text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
     // Starts a macro as a typed line would and runs it to its end.
-    void run(const std::string &line)
-    {
+    void run(const std::string &line) {
         cmd_run_line(0, line.c_str());
         cmd_macro_run_all();
     }
@@ -62,8 +57,7 @@ class MacroFiles : public ::testing::Test {
 
 using lines = std::vector<std::string>;
 
-TEST_F(MacroFiles, NestedMacroResumesItsCaller)
-{
+TEST_F(MacroFiles, NestedMacroResumesItsCaller) {
     write("outer.cmd", "evaluate `1\nevaluate `2\ninner\nevaluate `4\n");
     write("inner.cmd", "\n\n   evaluate `3\n");
     run("outer");
@@ -73,15 +67,13 @@ TEST_F(MacroFiles, NestedMacroResumesItsCaller)
     EXPECT_STREQ(cmd_history[0], "outer");
 }
 
-TEST_F(MacroFiles, LastLineRunsWithoutNewline)
-{
+TEST_F(MacroFiles, LastLineRunsWithoutNewline) {
     write("last.cmd", "evaluate `1\nevaluate `2");
     run("last");
     EXPECT_EQ(session(), (lines{"last", "evaluate `1", "$1 1", "evaluate `2", "$2 2"}));
 }
 
-TEST_F(MacroFiles, MissingCalledFileEndsEveryMacro)
-{
+TEST_F(MacroFiles, MissingCalledFileEndsEveryMacro) {
     write("caller.cmd", "evaluate `1\nevaluate `2\nnosuchfile\nevaluate `4\n");
     run("caller");
     EXPECT_EQ(session(), (lines{"caller", "evaluate `1", "$1 1", "evaluate `2", "$2 2",
@@ -89,25 +81,22 @@ TEST_F(MacroFiles, MissingCalledFileEndsEveryMacro)
     EXPECT_EQ(cmd_macro_depth, 0);
 }
 
-TEST_F(MacroFiles, RejectedLineEndsEveryMacroAndIsEchoed)
-{
+TEST_F(MacroFiles, RejectedLineEndsEveryMacroAndIsEchoed) {
     write("outer.cmd", "inner\nevaluate `9\n");
     write("inner.cmd", "evaluate `1\nbogus 1 2\nevaluate `3\n");
     run("outer");
-    EXPECT_EQ(session(), (lines{"outer", "inner", "evaluate `1", "$1 1", "{Error in Macro}",
-                                "bogus 1 2"}));
+    EXPECT_EQ(session(),
+              (lines{"outer", "inner", "evaluate `1", "$1 1", "{Error in Macro}", "bogus 1 2"}));
     EXPECT_STREQ(cmd_status_current(), "Too many parameters");
 }
 
-TEST_F(MacroFiles, InteractiveFormsAreSkippedAndCommentsRun)
-{
+TEST_F(MacroFiles, InteractiveFormsAreSkippedAndCommentsRun) {
     write("forms.cmd", "asm p:$10\n; a note\nchange x:$5\nasm p:$10 nop\n\tevaluate\t`5\r\n");
     run("forms");
     EXPECT_EQ(session(), (lines{"forms", "; a note", "asm p:$10 nop", "evaluate\t`5", "$5 5"}));
 }
 
-TEST_F(MacroFiles, OverLongLineIsRefused)
-{
+TEST_F(MacroFiles, OverLongLineIsRefused) {
     write("long.cmd", "evaluate `1\n; " + std::string(300, 'x') + "\nevaluate `3\n");
     run("long");
     lines s = session();
@@ -117,8 +106,7 @@ TEST_F(MacroFiles, OverLongLineIsRefused)
     EXPECT_EQ(cmd_macro_depth, 0);
 }
 
-TEST_F(MacroFiles, UserBreakStopsBeforeTheNextLine)
-{
+TEST_F(MacroFiles, UserBreakStopsBeforeTheNextLine) {
     write("brk.cmd", "evaluate `1\nevaluate `2\n");
     cmd_run_line(0, "brk");
     ASSERT_EQ(cmd_macro_depth, 1);
@@ -129,8 +117,7 @@ TEST_F(MacroFiles, UserBreakStopsBeforeTheNextLine)
     cur_dev_state->user_break = 0;
 }
 
-TEST_F(MacroFiles, MacroMayCallItselfThroughAChainOfFrames)
-{
+TEST_F(MacroFiles, MacroMayCallItselfThroughAChainOfFrames) {
     // Twenty files, each calling the next, then lines after every call.
     for (int i = 0; i < 20; i++)
         write("m" + std::to_string(i) + ".cmd",
@@ -144,8 +131,7 @@ TEST_F(MacroFiles, MacroMayCallItselfThroughAChainOfFrames)
               20);
 }
 
-TEST_F(MacroFiles, PathLongerThanAFrameIsRefused)
-{
+TEST_F(MacroFiles, PathLongerThanAFrameIsRefused) {
     std::string path = "/" + std::string(300, 'p') + ".cmd";
     EXPECT_EQ(cmd_macro_push(path.c_str()), 0);
     EXPECT_EQ(cmd_macro_depth, 0);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kernel/dev_access.h"
@@ -279,6 +280,48 @@ TEST_F(MemStore, PageFileNeverOverwritesAnExistingFile) {
     dev_delete(0);
     EXPECT_EQ(file_size(own), -1); // removed with its device
     EXPECT_EQ(file_size(page), 8); // the file this run did not create stays
+}
+
+TEST_F(MemStore, PageFileIsRemovedWhenTheProgramEnds) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child pages a block out and ends without deleting its device.
+        mem_store_write(0, space_em, 0x1000, 1);
+        mem_store_write(0, space_em, 0x2000, 2);
+        mem_store_write(0, space_em, 0x3000, 3);
+        dsp_alloc_fail_count = 1;
+        void *p = dsp_alloc(8, 0);
+        struct stat sb;
+        int made = p && stat((std::string(dir) + "/DSPMEM0.MEM").c_str(), &sb) == 0;
+        dsp_free(p);
+        exit(made ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(file_size(std::string(dir) + "/DSPMEM0.MEM"), -1);
+}
+
+TEST_F(MemStore, ReallocPagesOutToo) {
+    ASSERT_EQ(mem_store_write(0, space_em, 0x1000, 1), 1);
+    ASSERT_EQ(mem_store_write(0, space_em, 0x2000, 2), 1);
+    ASSERT_EQ(mem_store_write(0, space_em, 0x3000, 3), 1);
+    void *p = dsp_alloc(8, 1);
+    dsp_alloc_fail_count = 1;
+    p = dsp_realloc(p, 4096);
+    ASSERT_NE(p, nullptr);
+    dsp_free(p);
+    EXPECT_EQ(file_size(std::string(dir) + "/DSPMEM0.MEM"), 1024);
+    headless_clear();
+    dsp_alloc_fail_count = 1000;
+    void *q = dsp_alloc(8, 1);
+    EXPECT_EQ(dsp_realloc(q, 16), nullptr); // nothing left to page out
+    dsp_alloc_fail_count = 0;
+    EXPECT_TRUE(transcript_has("Insufficient memory: dsp_realloc"));
+    EXPECT_EQ(em(0x3000), 3u);
 }
 
 TEST_F(MemStore, PageFileErrorFailsTheAllocationOnly) {

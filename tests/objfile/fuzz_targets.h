@@ -75,10 +75,18 @@ inline void append(const uint8_t *data, size_t size, const std::string &dir)
         if (size)
             fwrite(data, 1, size, f);
         fclose(f);
-        if (kind == 0 && coff_write_file(path.c_str(), 1, &m.t, &b, 1)) {
-            // What the writer made of a file it accepted must load.
+        // A file that loads must still load after an append.
+        int loads = 0;
+        if (kind == 0) {
+            fake_machine before;
+            bound(before);
+            mem_file in(std::vector<uint8_t>(data, data + size));
+            loads = coff_load_image(in.f, &before.t);
+        }
+        if (kind == 0 && coff_write_file(path.c_str(), 1, &m.t, &b, 1) && loads) {
             fake_machine back;
             bound(back);
+            back.max_writes += 16;  // the appended block
             FILE *in = fopen(path.c_str(), "rb");
             if (in) {
                 if (!coff_load_image(in, &back.t))

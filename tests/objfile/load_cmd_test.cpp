@@ -70,7 +70,7 @@ struct LoadCmd : ::testing::Test {
     uint32_t pc() const
     {
         int g, r;
-        uint32_t v[2] = {~0u, 0};
+        uint32_t v[4] = {~0u, 0, 0, 0};
         if (dev_reg_find(0, "pc", &g, &r))
             dev_reg_read(0, g, r, v);
         return v[0];

@@ -14,7 +14,8 @@ TEST(CycleCtx, RegisterFileLeadsLikeTheSideBlock) {
     EXPECT_GE(core_state_words * 4, sizeof(core_state_block));
 }
 
-TEST(CycleCtx, ImageCoversEveryFieldExceptThePointers) {
+TEST(CycleCtx, ImageCoversEveryByte) {
+    static_assert(sizeof(cycle_ctx) % 4 == 0);
     std::vector<uint8_t> raw(sizeof(cycle_ctx), 0xab);
     auto *src = new cycle_ctx;
     memcpy(static_cast<void *>(src), raw.data(), sizeof(cycle_ctx));
@@ -22,25 +23,23 @@ TEST(CycleCtx, ImageCoversEveryFieldExceptThePointers) {
     cycle_ctx_save(src, image.data());
 
     auto *dst = new cycle_ctx{};
-    reg_edit edits[1];
-    dst->edit_slots = edits;
     cycle_ctx_load(dst, image.data());
-    EXPECT_EQ(dst->edit_slots, edits) << "the block pointers stay";
-
-    // Every byte but the pointers and the padding before them and at the end
-    // came through the image.
-    size_t ptr_begin = offsetof(cycle_ctx, edit_slots);
-    size_t ptr_end = offsetof(cycle_ctx, side_block) + sizeof(void *);
-    size_t pad = ptr_begin - (offsetof(cycle_ctx, refill_state) + 4) +
-                 (sizeof(cycle_ctx) - offsetof(cycle_ctx, patch_armed) - 4);
     const auto *d = reinterpret_cast<const uint8_t *>(dst);
     size_t missing = 0;
     for (size_t i = 0; i < sizeof(cycle_ctx); i++)
-        if ((i < ptr_begin || i >= ptr_end) && d[i] != 0xab) missing++;
-    EXPECT_EQ(missing, pad);
-    EXPECT_EQ(image.size(), sizeof(cycle_ctx) - (ptr_end - ptr_begin) - pad);
+        if (d[i] != 0xab) missing++;
+    EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(image.size(), sizeof(cycle_ctx));
     delete src;
     delete dst;
+}
+
+TEST(CycleCtx, PcWordsHaveTheNamesOfBothModels) {
+    cycle_ctx c{};
+    c.lat.cm_pc = 0x123;
+    c.lat.cm_fetch = 0x456;
+    EXPECT_EQ(c.lat.report_pc, 0x123u);
+    EXPECT_EQ(c.lat.retire_addr, 0x456u);
 }
 
 TEST(CycleCtx, ImageIsLittleEndianWordByWord) {
@@ -61,7 +60,10 @@ TEST(CycleCtx, BindBlocksPointsIntoTheStateBlocks) {
     cycle_ctx *ctx = cycle_ctx_of(core.data());
     cycle_ctx_bind_blocks(ctx, core.data(), csim.data());
     auto *blk = reinterpret_cast<core_state_block *>(core.data());
-    EXPECT_EQ(ctx->event_log, blk->log);
-    EXPECT_EQ(ctx->edit_slots, blk->edits);
-    EXPECT_EQ(static_cast<void *>(ctx->side_block), static_cast<void *>(csim.data()));
+    EXPECT_EQ(cycle_ctx_log(ctx), blk->log);
+    EXPECT_EQ(cycle_ctx_edits(ctx), blk->edits);
+    EXPECT_EQ(static_cast<void *>(cycle_ctx_side(ctx)), static_cast<void *>(csim.data()));
+    cycle_ctx other{};
+    EXPECT_EQ(cycle_ctx_side(&other), nullptr) << "only the bound context has blocks";
+    EXPECT_EQ(cycle_ctx_edits(&other), nullptr);
 }

@@ -1,0 +1,260 @@
+// Interrupt arbitration: the core's own sources (exceptions, irqa-irqd, the
+// derivative's extra lines), the register groups' requests through their
+// irq_pending slots and the pin-level bus, compared by level; then the sr
+// mask decides whether the best is taken.  The bare core takes requests
+// from its boundary pins instead.
+#include "core/core_reg.h"
+#include "kernel/device.h"
+#include "pipeline/pipe_irq.h"
+
+namespace {
+
+constexpr uint32_t iprc_edge(int i) {
+    return 0x4u << (3 * i);
+}
+
+bool has_dev_lines(uint32_t deriv) {
+    return deriv == deriv_g || deriv == deriv_h;
+}
+
+// Vector of stage-3 source i, 0 when the source has none.
+uint32_t source_vector(uint32_t deriv, int i) {
+    if (i <= 3) return 0x10 + 2 * uint32_t(i);
+    if (has_dev_lines(deriv)) {
+        if (i <= 7) return 0x20 + 2 * uint32_t(i - 4);
+        if (i <= 19) return 0x28 + 2 * uint32_t(i - 8);
+        return 0x62 + 2 * uint32_t(i - 20);
+    }
+    static constexpr uint32_t others[4] = {0x24, 0x64, 0x62, 0x60};
+    return i <= 7 ? others[i - 4] : 0;
+}
+
+uint32_t source_latched(uint32_t iprc, int i) {
+    return i >= 4 ? 1 : (iprc & iprc_edge(i)) ? 1 : 0;
+}
+
+// Stage 2: device lines of pending word B.  The last pending line wins,
+// whatever its level; a disabled line (level 0) stays pending without
+// hiding the lines below it.
+uint32_t arbitrate_word_b(const cycle_ctx *ctx, uint32_t *vector, uint32_t *latched) {
+    uint32_t iprp = ctx->regs[reg_iprp];
+    int line = -1;
+    uint32_t level = 0;
+    for (int k = 0; k <= 22; k++) {
+        uint32_t lvl = k <= 4 ? iprp & 3 : (iprp >> 6) & 3;
+        if ((ctx->irq_pend_b & (1u << k)) && lvl) line = k, level = lvl;
+    }
+    if (line < 0) return 0;
+    *vector = line <= 4 ? 0x60 + 2 * uint32_t(line) : 0x70 + 2 * uint32_t(line - 5);
+    // The bits of word B are latched edges: clear them on acknowledge.
+    *latched = 1;
+    return level;
+}
+
+// Stage 3: irqa-irqd and the derivative's further sources of word A.
+uint32_t arbitrate_word_a(const cycle_ctx *ctx, uint32_t deriv, uint32_t *vector,
+                          uint32_t *latched) {
+    uint32_t iprc = ctx->regs[reg_iprc];
+    uint32_t iprp = ctx->regs[reg_iprp];
+    int last = has_dev_lines(deriv) ? 23 : 7;
+    bool extra = deriv == deriv_q || has_dev_lines(deriv) || deriv == deriv_ijk || deriv == deriv_f;
+    uint32_t result = 0;
+    int source = -1;
+    for (int i = 0; i <= last; i++) {
+        bool pending = ctx->irq_pend_a & (0x100u << i);
+        if (i <= 3) {
+            uint32_t lvl = ctx->irq_levels[i] & 3;
+            if (iprc & iprc_edge(i)) {
+                if (pending && lvl > result) result = lvl, source = i;
+            } else if (!(deriv == deriv_a && i == 3) && !(ctx->pin_levels & (1u << i)) && lvl) {
+                // level mode: a low pin requests, without comparison; a
+                // disabled pin (level 0) never cancels an earlier request
+                result = lvl, source = i;
+            }
+        } else if (pending && extra) {
+            uint32_t lvl = 1;
+            if (has_dev_lines(deriv)) lvl = i <= 19 ? (iprp >> 6) & 3 : iprp & 3;
+            if (lvl > result) result = lvl, source = i;
+        }
+    }
+    if (result == 0) return 0;
+    *vector = source_vector(deriv, source);
+    *latched = source_latched(iprc, source);
+    return result;
+}
+
+pin_group *pin_cur(int g) {
+    dev_state *st = cur_dev_state;
+    if (!st || !st->pins || !cur_dev_type || g >= cur_dev_type->pin_group_count) return nullptr;
+    return &st->pins[g].cur;
+}
+
+uint32_t *bus_words(int needed) {
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    if (!st || !type || !st->bus_pins || !dev_type_pin_iface_on(type) ||
+        type->pin_iface->bus_words <= needed)
+        return nullptr;
+    return st->bus_pins;
+}
+
+// The bare core: mnmirq (level 4) before the lines mirqn0-11, whose level
+// is their iprp field; the higher level wins, the lower line on a tie.
+int arbitrate_bare_core(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
+    uint32_t iprp = ctx->regs[reg_iprp];
+    const pin_group *bnd = pin_cur(pin_group_core_bnd);
+    const pin_group *req = pin_cur(pin_group_mirqn);
+    uint32_t best = 0;
+    int line = -1;
+    if (bnd && (bnd->levels & 0x20)) {
+        best = 4;
+    } else if (req) {
+        for (int k = 0; k < 12; k++) {
+            uint32_t lvl = (iprp >> (2 * k)) & 3;
+            if ((req->levels & (1u << k)) && lvl > best) best = lvl, line = k;
+        }
+    }
+    *latched = 0;
+    if (best == 0) {
+        *level = 0;
+        return 0;
+    }
+    ctx->irq_source = uint32_t(line);
+    ctx->irq_level = best;
+    if (pin_group *ack = pin_cur(pin_group_pivsse)) {
+        ack->mode_b = 0xffffff;
+        ack->mode_a = line >= 0 ? 1u << line : 0;
+    }
+    if (pin_group *b = pin_cur(pin_group_core_bnd)) {
+        b->mode_b |= 0x100;
+        if (best == 4)
+            b->mode_a |= 0x100;
+        else
+            b->mode_a &= ~0x100u;
+    }
+    *level = best;
+    return 1;
+}
+
+struct arb_best {
+    uint32_t level;
+    uint32_t vector;
+    int32_t source;
+    uint32_t latched;
+};
+
+void arbitrate_groups(const cycle_ctx *ctx, arb_best &b) {
+    const dev_type *type = cur_dev_type;
+    uint32_t iprp = ctx->regs[reg_iprp];
+    for (int g = 1; g < type->group_count; g++) {
+        const reg_group &grp = type->groups[g];
+        if (grp.prio_mask == 0 || !grp.ops || !grp.ops->irq_pending) continue;
+        int32_t v = grp.ops->irq_pending(g);
+        if (v < 0) continue;
+        uint32_t lvl, vec;
+        if (v & 0x40000000) {
+            lvl = 4;
+            vec = uint32_t(v) & 0xffffff;
+        } else {
+            lvl = (iprp & grp.prio_mask) >> (grp.prio_shift & 31);
+            vec = uint32_t(v);
+        }
+        if (lvl > b.level) b = {lvl, vec, g, 0};
+    }
+}
+
+// Requests of the pin-level bus: in fast mode rising edges of device lines
+// 0-2, in the cycle model the bus's request words.
+void arbitrate_pin_bus(const cycle_ctx *ctx, arb_best &b) {
+    const dev_type *type = cur_dev_type;
+    uint32_t deriv = type->deriv_bit;
+    uint32_t iprp = ctx->regs[reg_iprp];
+    const sim_control *sim = cur_dev_state->sim;
+    if (sim && sim->fast_mode) {
+        if (type->pin_group_count <= pin_group_dev_lines || !cur_dev_state->pins) return;
+        const pin_group_pair &p = cur_dev_state->pins[pin_group_dev_lines];
+        uint32_t rose = ~p.prev.levels & p.cur.levels;
+        static constexpr uint32_t q_vec[3] = {0x70, 0x72, 0x28};
+        static constexpr uint32_t gh_vec[3] = {0x1c, 0x1e, 0x4e};
+        bool q = deriv == deriv_q;
+        if (!q && !has_dev_lines(deriv)) return;
+        for (int k = 0; k < 3; k++) {
+            if (!(rose & (1u << k))) continue;
+            uint32_t shift = q ? (k < 2 ? 8 : 10) : (k < 2 ? 12 : 14);
+            uint32_t lvl = (iprp >> shift) & 3;
+            // the first line with an edge replaces the best without
+            // comparison, unless its level disables it
+            if (lvl) b = {lvl, q ? q_vec[k] : gh_vec[k], -1, 0};
+            return;
+        }
+        return;
+    }
+    uint32_t *bus = bus_words(bus_irq_nmi_ack);
+    if (!bus) return;
+    int line = -1;
+    if (bus[bus_irq_nmi] == 0) {
+        b.level = 4;
+        b.source = -1;
+    } else {
+        for (int k = 0; k < 12; k++) {
+            if (bus[bus_irq_lines] & (1u << k)) continue;
+            uint32_t lvl = (iprp >> (2 * k)) & 3;
+            if (lvl > b.level) {
+                b.level = lvl;
+                b.source = -1;
+                b.latched = 0;
+                line = k;
+            }
+        }
+    }
+    if (b.level == 0) return;
+    bus[bus_irq_ack] = 0;
+    if (b.level == 4) {
+        bus[bus_irq_nmi_ack] = 1;
+    } else {
+        if (line >= 0) bus[bus_irq_ack] |= 1u << line;
+        bus[bus_irq_nmi_ack] = 0;
+    }
+}
+
+} // namespace
+
+uint32_t pipe_arbitrate_core(cycle_ctx *ctx, uint32_t *vector, uint32_t *latched) {
+    uint32_t deriv = cur_dev_type ? cur_dev_type->deriv_bit : deriv_a;
+    uint32_t exc = ctx->irq_pend_a;
+    if (exc & (0x2 | 0x4 | 0x10)) {
+        *vector = (exc & 0x2) ? 0x02 : (exc & 0x4) ? 0x04 : 0x08;
+        *latched = 0;
+        return 4;
+    }
+    if (deriv == deriv_ijk || deriv == deriv_f)
+        if (uint32_t lvl = arbitrate_word_b(ctx, vector, latched)) return lvl;
+    return arbitrate_word_a(ctx, deriv, vector, latched);
+}
+
+int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
+    const dev_type *type = cur_dev_type;
+    if (!type || !cur_dev_state) return 0;
+    if (type->deriv_bit == deriv_core) return arbitrate_bare_core(ctx, latched, level);
+
+    arb_best b{0, 0, 0, 0};
+    b.level = pipe_arbitrate_core(ctx, &b.vector, &b.latched);
+    arbitrate_groups(ctx, b);
+    if (dev_type_pin_iface_on(type)) arbitrate_pin_bus(ctx, b);
+
+    *latched = b.latched;
+    if (b.level == 0) {
+        *level = 0;
+        return 0;
+    }
+    const sim_control *sim = cur_dev_state->sim;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    uint32_t sr = (sim && sim->fast_mode == 0 && side) ? side->regs[reg_sr] : ctx->regs[reg_sr];
+    if (b.level <= ((sr >> 8) & 3)) return 0;
+    uint32_t lvl = b.level > 3 ? 3 : b.level;
+    ctx->irq_level = lvl;
+    *level = lvl;
+    ctx->irq_vector = b.vector;
+    ctx->irq_source = uint32_t(b.source);
+    return 1;
+}

@@ -1,0 +1,126 @@
+// Wait-state count of the instruction-level model: which attribute area an
+// external access falls in, what its kind charges, and the running total of
+// the instruction.
+#include "pipeline/pipe_ws.h"
+
+#include "core/core_reg.h"
+#include "core/insn_decode.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+
+namespace {
+
+// Off-page wait states by page_ctl bits 4-3.
+constexpr uint32_t off_page_ws[4] = {4, 8, 11, 15};
+
+// The bcr field of an area (area -1: no area matched).
+uint32_t bcr_field(uint32_t bcr, int area) {
+    switch (area) {
+    case 0:
+        return bcr & 0x1f;
+    case 1:
+        return (bcr >> 5) & 0x1f;
+    case 2:
+        return (bcr >> 10) & 0x7;
+    case 3:
+        return (bcr >> 13) & 0x7;
+    default:
+        return (bcr >> 16) & 0x1f;
+    }
+}
+
+// The space class of an external region space, 0 for any other.
+int external_class(int32_t space) {
+    switch (space) {
+    case space_pe:
+        return 3;
+    case space_xe:
+        return 1;
+    case space_ye:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+uint32_t page_mode_ws(cycle_ctx *ctx, uint32_t addr) {
+    uint32_t ctl = ctx->regs[reg_page_ctl];
+    uint32_t size = 512u << ((ctl >> 8) & 3);
+    uint32_t mask = ~(size - 1);
+    bool open = (ctx->lat.dram_last_addr & mask) == (addr & mask) && (ctl & 0x800);
+    ctx->lat.dram_last_addr = addr;
+    return open ? (ctl & 3) + 1 : off_page_ws[(ctl >> 3) & 3];
+}
+
+} // namespace
+
+void pipe_ws_reset(cycle_ctx *ctx) {
+    ctx->lat.ws_total = 0;
+}
+
+int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, int *area,
+                         int *kind) {
+    if (space_class < 1 || space_class > 3) return 0;
+    // P bit 3, X bit 4, Y bit 5
+    uint32_t enable = space_class == 3 ? 0x8 : space_class == 1 ? 0x10 : 0x20;
+    *area = -1;
+    *kind = ws_kind_default;
+    for (int k = 3; k >= 0; k--) {
+        uint32_t attr = ctx->regs[reg_attr0 + k];
+        if (!(attr & enable)) continue;
+        uint32_t n = (attr >> 8) & 0xf;
+        if (n > 12) n = 12;
+        if (n != 0) {
+            uint32_t mask = uint32_t(int32_t(0xff800000u) >> (n - 1)) & 0xfff000;
+            if (((addr ^ attr) & mask) != 0) continue;
+        }
+        *area = k;
+        *kind = int(attr & 3);
+        break;
+    }
+    return 1;
+}
+
+int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    if (space >= space_p && space <= space_y) {
+        if (!cur_dev_type) return 0;
+        space = core_mem_classify(space, addr);
+    }
+    int cls = external_class(space);
+    if (cls == 0) return 0;
+    int area = -1, kind = ws_kind_default;
+    pipe_match_attr_area(ctx, cls, addr, &area, &kind);
+    uint32_t w = bcr_field(ctx->regs[reg_bcr], area);
+    switch (kind) {
+    case ws_kind_none:
+        return 0;
+    case ws_kind_static:
+        if (w == 0) return 0;
+        if (w >= 4) w++;
+        if (w > 8) w++;
+        break;
+    case ws_kind_page:
+        w = page_mode_ws(ctx, addr);
+        break;
+    default: // plain, default
+        break;
+    }
+    ctx->lat.ws_total += w;
+    return 1;
+}
+
+int pipe_timing_row(int32_t kind, pipe_timing *row) {
+    if (kind < 0 || kind >= pipe_timing_rows) return 0;
+    *row = pipe_timing_table[kind];
+    return 1;
+}
+
+void pipe_ws_accumulate(cycle_ctx *ctx, const decoded_insn *insn, uint32_t *total) {
+    pipe_timing row{};
+    if (insn && pipe_timing_row(insn->kind, &row)) {
+        uint32_t c = row.cycles;
+        if (c > 99) c = insn->cond == cc_always ? c / 100 : c % 100;
+        ctx->lat.ws_total += c - 1;
+    }
+    *total = ctx->lat.ws_total;
+}

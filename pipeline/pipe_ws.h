@@ -1,0 +1,65 @@
+// Wait states of the instruction-level model.  It does not run the external
+// bus port cycle by cycle; it charges every instruction its base count from
+// the timing table plus the wait states of each external access, computed
+// from the bus control register and the address-attribute registers:
+//
+//     bcr        4-0 area 0   9-5 area 1   12-10 area 2   15-13 area 3
+//                20-16 an access that no area matches
+//     attr_reg k 1-0 kind (0 plain, 1 static RAM, 2 page mode, 3 none)
+//     (99-102)   3 P, 4 X, 5 Y: the area applies to that space
+//                11-8 n: address bits compared (0 all addresses, above 12
+//                counts as 12)   23-12 compare address (its top n bits)
+//     page_ctl   1-0 in-page wait states - 1   4-3 off-page class
+//     (103)      (4, 8, 11, 15)   9-8 page size (512 << code)   11 pages on
+//
+// The running total and the last page-mode address belong to the device:
+// they live in its context, so devices that run side by side never change
+// each other's counts.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/cycle_ctx.h"
+
+struct decoded_insn;
+
+constexpr int pipe_timing_rows = 95; // kinds 0-94
+
+// Internal registers of the bus interface.
+constexpr uint32_t reg_attr0 = 99;
+constexpr uint32_t reg_page_ctl = 103;
+
+// Access kinds of an attribute area; `ws_kind_default` when no area applies.
+enum pipe_ws_kind : int32_t {
+    ws_kind_plain = 0,
+    ws_kind_static = 1,
+    ws_kind_page = 2,
+    ws_kind_none = 3,
+    ws_kind_default = 4,
+};
+
+// One row of the timing table.  A count above 99 holds two: the hundreds
+// for an instruction without a condition, the units for a conditional one.
+struct pipe_timing {
+    int32_t kind;
+    uint32_t cycles;
+};
+
+extern const pipe_timing pipe_timing_table[pipe_timing_rows];
+
+// Starts the count of a new instruction.
+void pipe_ws_reset(cycle_ctx *ctx);
+// Adds the wait states of one access (space p/x/y or a region space) to the
+// device's total; 1 when the access was counted, 0 when it adds nothing
+// (internal memory, kind none, static RAM with 0 wait states).
+int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr);
+// The attribute area that applies to an access of space class 1 X, 2 Y or
+// 3 P: *area 0-3 and *kind (ws_kind_default and area -1 when none does).
+// Returns 0 for any other space class.
+int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, int *area,
+                         int *kind);
+// Adds the instruction's base count minus 1 to the total and returns the
+// total in *total: the cycles it takes beyond its first.
+void pipe_ws_accumulate(cycle_ctx *ctx, const decoded_insn *insn, uint32_t *total);
+// Copies the row of a kind; 0 for a kind without one.
+int pipe_timing_row(int32_t kind, pipe_timing *row);
