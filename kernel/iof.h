@@ -112,7 +112,7 @@ void iof_mem_string(int region, uint32_t addr, char *out, size_t size);
 
 // ------------------------------------------------------------ readers
 void iof_step_inputs();
-uint32_t iof_get_mem(int region, uint32_t addr, uint32_t *value);
+int iof_get_mem(int region, uint32_t addr, uint32_t *value);
 int iof_get_port(int port, uint32_t *value);
 int iof_get_reg(int group, int reg, uint32_t *value);
 int iof_get_periph(int group, dexp_value *value);

@@ -125,7 +125,7 @@ void iof_step_inputs() {
         step_untimed(f);
 }
 
-uint32_t iof_get_mem(int region, uint32_t addr, uint32_t *value) {
+int iof_get_mem(int region, uint32_t addr, uint32_t *value) {
     if (!cur_dev_debug || !cur_dev_debug->iof_in_untimed || !cur_dev_debug->region_display ||
         region < 0 || region >= cur_dev_type->region_count)
         return 0;
@@ -135,7 +135,7 @@ uint32_t iof_get_mem(int region, uint32_t addr, uint32_t *value) {
     iof_file *f = iof_find_by_id(cur_dev_debug->iof_in_untimed, int32_t(tag));
     if (!f) {
         *value = 0;
-        return tag;
+        return int(tag);
     }
     if (f->kind == iof_mem_link) {
         int dev = f->src_dev;
@@ -151,7 +151,7 @@ uint32_t iof_get_mem(int region, uint32_t addr, uint32_t *value) {
         iof_next_value(f);
     }
     *value = f->value.low;
-    return tag;
+    return int(tag);
 }
 
 int iof_get_port(int port, uint32_t *value) {
