@@ -259,6 +259,7 @@ void dev_reset_run_state() {
     memset(&db->boundary_word, 0,
            offsetof(dev_debug, brk_list) - offsetof(dev_debug, boundary_word));
     db->reset_word = 1;
+    db->default_radix = 3; // constants without a prefix read as hexadecimal
     db->brk_list = nullptr;
     dbg_watch_clear(&db->watches);
     cdb_free_frames();
