@@ -6,13 +6,16 @@
 #include "kernel/cmd_neighbours.h"
 #include "kernel/cmd_tokens.h"
 
-int src_parse_line_token(int pos)
-{
+int src_parse_line_token(int pos) {
     (void)pos;
     cmd_set_error("Invalid line number");
     return 0;
 }
 
-int src_line_to_address(const char *, dexp_value *, uint32_t *) { return 0; }
-int coff_lookup_symbol(const char *, dexp_value *) { return 0; }
+int src_line_to_address(const char *, dexp_value *, uint32_t *) {
+    return 0;
+}
+int coff_lookup_symbol(const char *, dexp_value *) {
+    return 0;
+}
 void src_show_current_line(int) {}
