@@ -16,6 +16,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
+#include "kernel/hio.h"
 #include "kernel/interp_link.h"
 
 namespace {

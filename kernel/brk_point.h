@@ -79,7 +79,6 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh);
 // Services of the command and C-debugger subsystems that the halt check
 // calls (interim versions do nothing until those land).
 void src_step_check(int *refresh, int *stop);
-void hio_service();
 int cdb_eval_tree(cdb_node *tree);
 cdb_node *cdb_pop_node();
 int cdb_node_is_true(const cdb_node *node);

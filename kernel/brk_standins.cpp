@@ -1,11 +1,10 @@
-// Interim services of the source-level stepping, host I/O, the C debugger
+// Interim services of the source-level stepping, the C debugger
 // and the windowed front end that the halt check calls.  They are weak, so
 // the real definitions replace them as their subsystems land; delete each
 // line then.
 #include "kernel/brk_point.h"
 
 __attribute__((weak)) void src_step_check(int *, int *) {}
-__attribute__((weak)) void hio_service() {}
 __attribute__((weak)) int cdb_eval_tree(cdb_node *) {
     return 0;
 }

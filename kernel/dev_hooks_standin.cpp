@@ -3,7 +3,6 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 
-void iof_close_all() {}
 void cdb_free_frames() {
     if (cur_dev_debug) {
         cur_dev_debug->frame_head = nullptr;

@@ -8,6 +8,7 @@
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "kernel/iof.h"
 
 namespace {
 

@@ -16,7 +16,5 @@ void dev_cycle_phase2(int dev);
 void dev_cycle_end(int dev);
 
 // Services of neighbouring subsystems that the driver calls.
-void iof_step_inputs();
-void iof_put_outputs();
 extern int prof_enabled;
 void prof_cycle_hook(int dev);

@@ -8,13 +8,8 @@
 #include "core/core_regs.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
-
-void pipe_run_cycle(cycle_ctx *) {}
-void pipe_run_edge(cycle_ctx *, int) {}
-
-void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim) {
-    core_sample_interrupt_pins(ctx, sim);
-}
+#include "kernel/device.h"
+#include "pipeline/phase_services.h"
 
 void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
     reg_edit *slots = cycle_ctx_edits(ctx);
@@ -68,3 +63,20 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     ctx->regs[reg_sp] = 0;
     return pipe_reset_state(ctx);
 }
+
+// -- stage evaluations, roll-back and bus switch of the cycle model --
+void pipe_eval_stage_a(cycle_ctx *) {}
+void pipe_eval_stage_a2(cycle_ctx *) {}
+void pipe_eval_stage_b(cycle_ctx *) {}
+void pipe_eval_stage_b2(cycle_ctx *) {}
+void pipe_apply_edits(cycle_ctx *) {}
+void pipe_advance_stamp(cycle_ctx *) {}
+void pipe_count_instruction(cycle_ctx *) {}
+void pipe_clear_requests(cycle_ctx *) {}
+void pipe_end_cycle(cycle_ctx *) {}
+uint32_t pipe_event_take(cycle_ctx *, uint32_t, int32_t) {
+    return 0;
+}
+void pipe_event_post(cycle_ctx *, uint32_t, uint32_t, int32_t) {}
+void pipe_write_back(cycle_ctx *) {}
+

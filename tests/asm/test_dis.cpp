@@ -8,6 +8,7 @@
 #include "asm/dis.h"
 #include "asm/dis_gen.h"
 #include "core/insn_class.h"
+#include "core/insn_decode.h"
 
 namespace {
 
@@ -327,6 +328,23 @@ TEST(Disassembler, EveryWordGivesAWellFormedLine)
         ASSERT_EQ(n == 0, t.rfind("dc $", 0) == 0) << std::hex << w << " " << t;
         for (char ch : t)
             ASSERT_FALSE(ch >= 'A' && ch <= 'Z') << std::hex << w << " " << t;
+    }
+}
+
+// The disassembler shows only what the core accepts: every word printed as
+// an instruction decodes as a legal instruction.
+TEST(Disassembler, ShownWordsAreLegalToTheCore)
+{
+    for (uint32_t w = 0; w < 0x1000000; w += 0x13) {
+        uint32_t ws[2] = {w, 0x1234};
+        char text[dis_text_max + 1];
+        if (dis_disassemble(ws, text, 0, 0, nullptr) == 0)
+            continue;
+        decoded_insn d{};
+        d.opcode = static_cast<int32_t>(w);
+        d.ext_word = 0x1234;
+        uint32_t ill = 0;
+        ASSERT_EQ(core_decode_insn_on(d, 0, 0, 0, &ill), 1) << std::hex << w << " " << text;
     }
 }
 
