@@ -171,15 +171,6 @@ const cmd_row cmd_row_wait = {.name = "wait", .abbrev = "w", .topic = "wait", .s
 const cmd_row cmd_row_watch = {.name = "watch", .abbrev = "wat", .topic = "watch", .syntax = watch_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_where = {.name = "where", .abbrev = "wh", .topic = "where", .syntax = where_syntax, .help = no_help, .parse = standin_parse, .dev_list_mode = 2, .while_running = 0};
 
-int src_parse_line_token(int pos)
-{
-    (void)pos;
-    cmd_set_error("Invalid line number");
-    return 0;
-}
-
-int src_line_to_address(const char *, dexp_value *, uint32_t *) { return 0; }
-int coff_lookup_symbol(const char *, dexp_value *) { return 0; }
 void cmd_help_show_topic(const char *topic)
 {
     (void)topic;
