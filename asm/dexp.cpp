@@ -11,6 +11,7 @@
 
 #include "asm/dexp_internal.h"
 #include "kernel/cmd_devlink.h"
+#include "kernel/mem_store.h"
 
 char *sv_optr;
 uint32_t dexp_mode;
@@ -18,13 +19,13 @@ int dexp_tb_line_count;
 uint32_t dexp_location;
 
 dexp_value *dexp_new() {
-    auto *v = static_cast<dexp_value *>(calloc(1, sizeof(dexp_value)));
+    auto *v = static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
     if (v) v->flags = dexp_integer | dexp_one_word;
     return v;
 }
 
 void dexp_free(dexp_value *v) {
-    free(v);
+    if (v) dsp_free(v);
 }
 
 static void skip_blanks() {

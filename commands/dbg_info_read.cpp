@@ -12,10 +12,10 @@
 #include "gui/fe_output.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
+#include "kernel/hio.h"
 #include "kernel/mem_store.h"
 
 // Services of neighbours, weak until they land.
-void hio_find_entries() __attribute__((weak));
 void cdb_frame_ops_init() __attribute__((weak));
 
 namespace {
@@ -433,7 +433,7 @@ int coff_read_debug_info(int dev, const char *path)
         }
         fclose(f);
         f = nullptr;
-        if (result == 0 && d->nsyms > 0 && hio_find_entries)
+        if (result == 0 && d->nsyms > 0)
             hio_find_entries();
         // A file without symbols leaves the device without debug information.
         if (result != 0 || d->nsyms <= 0)

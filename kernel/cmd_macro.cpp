@@ -16,6 +16,7 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
+#include "kernel/mem_store.h"
 
 int cmd_macro_depth;
 
@@ -38,7 +39,7 @@ void cmd_macro_close_all() {
     while (macro_top) {
         cmd_macro_frame *f = macro_top;
         macro_top = f->link;
-        free(f);
+        dsp_free(f);
     }
     cmd_macro_depth = 0;
 }
@@ -54,11 +55,11 @@ int cmd_macro_push(const char *path) {
         cmd_macro_close_all();
         return 0;
     }
-    auto *frame = static_cast<cmd_macro_frame *>(calloc(1, sizeof(cmd_macro_frame)));
+    auto *frame = static_cast<cmd_macro_frame *>(dsp_alloc(sizeof(cmd_macro_frame), 1));
     FILE *f = frame ? fopen(path, "rb") : nullptr;
     if (!f) {
         gui_report_error("Error opening macro file");
-        free(frame);
+        dsp_free(frame);
         cmd_macro_close_all();
         return 0;
     }
@@ -79,7 +80,7 @@ void cmd_macro_pop() {
         return;
     }
     macro_top = f->link;
-    free(f);
+    dsp_free(f);
     cmd_macro_depth--;
     if (!macro_top) {
         cmd_macro_depth = 0;

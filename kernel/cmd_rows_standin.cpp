@@ -1,5 +1,5 @@
-// STAND-IN, to be replaced by the breakpoint and I/O file tasks: the rows
-// of break, input and output with a provisional parse function that
+// STAND-IN, to be replaced by the breakpoint task: the row
+// of break with a provisional parse function that
 // accepts any arguments and does nothing.
 #include "kernel/cmd_table.h"
 
@@ -16,9 +16,5 @@ static constexpr const char *break_syntax[] = {
     "{B}REAK [{#}bn] {DR}(dma read)/{DW}(dma write)/{DRW}(dma access) addr[_block] [break_action]",
     nullptr,
 };
-static constexpr const char *input_syntax[] = {"{I}NPUT [{#}n] [{OFF}] [target] [filename]", nullptr};
-static constexpr const char *output_syntax[] = {"{O}UTPUT [{#}n] [{OFF}] [target] [filename]", nullptr};
 
 const cmd_row cmd_row_break = {.name = "break", .abbrev = "b", .topic = "break", .syntax = break_syntax, .help = kernel_no_help, .parse = kernel_standin_parse, .dev_list_mode = 2, .while_running = 0};
-const cmd_row cmd_row_input = {.name = "input", .abbrev = "i", .topic = "input", .syntax = input_syntax, .help = kernel_no_help, .parse = kernel_standin_parse, .dev_list_mode = 2, .while_running = 0};
-const cmd_row cmd_row_output = {.name = "output", .abbrev = "o", .topic = "output", .syntax = output_syntax, .help = kernel_no_help, .parse = kernel_standin_parse, .dev_list_mode = 2, .while_running = 0};

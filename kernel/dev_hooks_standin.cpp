@@ -3,7 +3,6 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 
-void iof_close_all() {}
 void brk_delete_all() {
     if (cur_dev_debug) cur_dev_debug->brk_list = nullptr;
 }

@@ -157,7 +157,24 @@ struct cycle_signals {
     uint8_t rb_req_rerun, rb_req_finish, inject_req, inject_req_b;
     uint8_t pipe_ready, insn_valid, drain_busy, req_ack;
     // room for the remaining signals of the stage evaluations
-    uint8_t spare[1828 - 81];
+    // external bus port: the bus cycle that the phase handlers perform
+    uint8_t wr_strobe, rd_strobe; // write, read in this phase
+    uint8_t bus_space;            // space code: 18 X, 23 Y, 13 P
+    uint8_t ta_ok, ta_wait, ta_qualify, ta_force, ta_seen; // acknowledge
+    // routing of read data into the data ALU's move latches
+    uint8_t sign_in_a, sign_in_b;
+    uint8_t a_sign_x23, a_sign_y23, a_sign_g23, a_sign_x15, a_sign_y15, a_sign_g15;
+    uint8_t b_sign_x23, b_sign_y23, b_sign_g23, b_sign_x15, b_sign_y15, b_sign_g15;
+    uint8_t xdst_full, xdst_16, xdst_full_g, xdst_16_g;
+    uint8_t ydst_full, ydst_16, ydst_full_g, ydst_16_g;
+    // stall rule and report
+    uint8_t cont_ok, burst_stall, ws_stall, dalu_stall, aux_stall;
+    uint8_t port_step, dalu_free, port_pass;
+    uint8_t slot_wr, req_bit, req_bit_slot0, req_bit_slot1;
+    uint8_t agu_hold, agu_hold_q;
+    // lockstep: the completing instruction runs an interrupt sequence
+    uint8_t lk_irq_seq;
+    uint8_t spare[1828 - 81 - 45];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 
@@ -188,7 +205,16 @@ struct cycle_latches {
     uint32_t ws_total;       // extra cycles of the current instruction
     uint32_t dram_last_addr; // address of the last page-mode access
     uint32_t watch_notify;   // a, b, x, y (bits 1, 2, 4, 8) written while they have output files
-    uint32_t spare[313 - 20];
+    // external bus port and data routing
+    uint32_t bus_addr;    // address of the bus access
+    uint32_t alt_data_in; // external data latch: written out, read into
+    uint32_t x_data_in, y_data_in;   // X and Y data words of the bus switch
+    uint32_t x_move_val, y_move_val; // values the parallel moves write
+    uint32_t gdb_word;               // global data bus (bare core's peripherals)
+    // lockstep inputs of the instruction-level step
+    uint32_t lk_irq_return; // return pc of the interrupt sequence
+    uint32_t lk_irq_info;   // level the arbitration returned, 0 none
+    uint32_t spare[313 - 20 - 9];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 

@@ -8,19 +8,13 @@
 #include "core/core_regs.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
+#include "kernel/device.h"
+#include "pipeline/phase_services.h"
 
 uint32_t pipe_fast_read_memory(uint32_t, int) {
     return 0;
 }
 void pipe_fast_write_memory(uint32_t, int, uint32_t) {}
-
-void pipe_run_cycle(cycle_ctx *) {}
-void pipe_run_edge(cycle_ctx *, int) {}
-void pipe_step_instruction(cycle_ctx *) {}
-
-void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim) {
-    core_sample_interrupt_pins(ctx, sim);
-}
 
 void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
     reg_edit *slots = cycle_ctx_edits(ctx);
@@ -73,4 +67,40 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     ctx->regs[reg_vba] = 0;
     ctx->regs[reg_sp] = 0;
     return pipe_reset_state(ctx);
+}
+
+// -- stage evaluations, roll-back and bus switch of the cycle model --
+void pipe_eval_stage_a(cycle_ctx *) {}
+void pipe_eval_stage_a2(cycle_ctx *) {}
+void pipe_eval_stage_b(cycle_ctx *) {}
+void pipe_eval_stage_b2(cycle_ctx *) {}
+void pipe_apply_edits(cycle_ctx *) {}
+void pipe_advance_stamp(cycle_ctx *) {}
+void pipe_count_instruction(cycle_ctx *) {}
+void pipe_clear_requests(cycle_ctx *) {}
+void pipe_end_cycle(cycle_ctx *) {}
+uint32_t pipe_event_take(cycle_ctx *, uint32_t, int32_t) {
+    return 0;
+}
+void pipe_event_post(cycle_ctx *, uint32_t, uint32_t, int32_t) {}
+void pipe_write_back(cycle_ctx *) {}
+
+// -- the instruction-level model: every instruction a one-word no-op --
+void pipe_run_instruction(pipe_step_args args) {
+    cycle_ctx *ctx = args.ctx;
+    dev_state *st = cur_dev_state;
+    ctx->write_log = ctx->pending_writes;
+    ctx->pending_writes.count = 0;
+    if (st && st->sim && st->sim->fast_mode) {
+        uint32_t next = (args.addr + 1) & 0xffffff;
+        ctx->next_pc = next;
+        ctx->lat.report_pc = next;
+        ctx->lat.retire_addr = next;
+        ctx->regs[reg_pc] = next & 0xffff;
+        st->pc = next & 0xffff;
+    }
+    if (st) {
+        st->run_flags |= run_insn_done;
+        st->insn_count++;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "asm/dexp.h"
 #include "asm/dexp_fake_device.h"
+#include "kernel/mem_store.h"
 #include "kernel/cmd_tokens.h"
 #include "platform/headless.h"
 
@@ -374,6 +375,23 @@ TEST_F(DexpTest, FloatingTargetFamily) {
     v = eval("-2<1", fmode);
     EXPECT_EQ(v->low, 1u);
     dexp_free(v);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DexpTest, AllocationFailureYieldsNullWithoutLeaks)
+{
+    for (int skip = 0; skip < 4; skip++) {
+        dsp_alloc_fail_skip = skip;
+        dsp_alloc_fail_count = 1000;
+        dexp_value *v = eval("(1+2)*x:$3-4");
+        dsp_alloc_fail_count = 0;
+        dsp_alloc_fail_skip = 0;
+        EXPECT_EQ(v, nullptr) << skip;
+        dexp_free(v);
+    }
 }
 
 } // namespace

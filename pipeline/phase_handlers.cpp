@@ -1,0 +1,139 @@
+// What each phase of a device cycle does: which half-cycle is evaluated,
+// which bus cycle is performed, and the work of the cycle's start (edits,
+// the stop and wait states) and end (pc report, lockstep step, holds).
+#include "pipeline/phase_handlers.h"
+
+#include "core/core_reg.h"
+#include "kernel/device.h"
+#include "pipeline/phase_ring.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_step.h"
+
+namespace {
+
+constexpr int pin_group_ctrl = 0;
+
+void eval_first_half(cycle_ctx *ctx) {
+    if (ctx->sig.mcdis0)
+        pipe_eval_stage_a2(ctx);
+    else
+        pipe_eval_stage_a(ctx);
+}
+
+void eval_second_half(cycle_ctx *ctx) {
+    if (ctx->sig.mcdis1)
+        pipe_eval_stage_b2(ctx);
+    else
+        pipe_eval_stage_b(ctx);
+}
+
+void mark_boundary() {
+    cur_dev_state->run_flags |= run_insn_done;
+}
+
+// The lockstep step of an instruction completed while the core stops or
+// waits.
+void step_completed(cycle_ctx *ctx) {
+    if (ctx->sig.insn_done && ctx->roll_state == 0) {
+        ctx->lat.report_pc = ctx->lat.retire_addr;
+        pipe_step_instruction(ctx);
+    }
+}
+
+// The core stays frozen for the rest of the cycle.
+void freeze(cycle_ctx *ctx) {
+    mark_boundary();
+    pipe_sample_mode_pins(ctx, cur_dev_state->sim);
+    ctx->model_frozen = 1;
+}
+
+} // namespace
+
+void pipe_phase_0500(cycle_ctx *ctx) {
+    pipe_apply_edits(ctx);
+    pipe_advance_stamp(ctx);
+    sim_control *sim = cur_dev_state->sim;
+    if (pipe_stop_state(ctx) && sim) {
+        if (sim->stop == 0) {
+            sim->stop = 1;
+            dev_reset_groups(0, -1);
+            step_completed(ctx);
+        }
+        if (ctx->pin_levels & 1) { // irqa high: stay stopped
+            freeze(ctx);
+            return;
+        }
+        sim->stop = 0;
+    }
+    if (ctx->sig.wait_state) {
+        uint32_t latched = 0, level = 0;
+        if (pipe_arbitrate_irq(ctx, &latched, &level) == 0) {
+            mark_boundary();
+            pipe_sample_mode_pins(ctx, sim);
+            step_completed(ctx);
+            ctx->model_frozen = 1;
+            return;
+        }
+    }
+    ctx->half_mask = 3;
+    if (ctx->roll_state == 0 || ctx->roll_state == 1) eval_first_half(ctx);
+    pipe_bus_write(ctx, pin_group_data);
+}
+
+void pipe_phase_0900(cycle_ctx *ctx) {
+    pipe_bus_read(ctx, pin_group_data, pin_group_ctrl);
+}
+
+void pipe_phase_1100(cycle_ctx *ctx) {
+    eval_first_half(ctx);
+    ctx->sig.done_latch_b = ctx->sig.done_latch_a;
+    pipe_compute_stall(ctx);
+    pipe_bus_write(ctx, pin_group_data);
+}
+
+void pipe_phase_2100(cycle_ctx *ctx) {
+    pipe_bus_read(ctx, pin_group_data, pin_group_ctrl);
+    pipe_count_instruction(ctx);
+    pipe_report_stall(ctx);
+}
+
+void pipe_phase_4200(cycle_ctx *ctx) {
+    ctx->seq_word_saved = ctx->seq_word;
+    ctx->half_mask = 12;
+    pipe_clear_requests(ctx);
+    eval_second_half(ctx);
+    pipe_bus_write(ctx, pin_group_data);
+}
+
+void pipe_phase_8200(cycle_ctx *ctx) {
+    pipe_bus_read(ctx, pin_group_data, pin_group_ctrl);
+}
+
+void pipe_phase_10200(cycle_ctx *ctx) {
+    ctx->seq_word = ctx->seq_word_saved; // both passes start from one value
+    eval_second_half(ctx);
+    pipe_bus_write(ctx, pin_group_data);
+}
+
+void pipe_update_hold(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    s.mcdis0 = s.hold_req_a || s.hold_req_b || s.hold_req_dalu;
+    s.mcdis1_carry = s.mcdis1 && !s.mcdis0_seen;
+}
+
+void pipe_phase_120200(cycle_ctx *ctx) {
+    dev_state *st = cur_dev_state;
+    if (ctx->sig.pc_load_en && ctx->sig.pc_load) {
+        st->pc = ctx->lat.report_pc & 0xffff;
+        ctx->regs[reg_pc] = ctx->lat.report_pc & 0xffff;
+        mark_boundary();
+    }
+    if (ctx->sig.insn_done && ctx->roll_state == 0) pipe_step_instruction(ctx);
+    pipe_update_hold(ctx);
+    pipe_bus_read(ctx, pin_group_data, pin_group_ctrl);
+    if (ctx->roll_state == 0 && ctx->refill_state == 0) pipe_sample_mode_pins(ctx, st->sim);
+    pipe_end_cycle(ctx);
+    ctx->sig.insn_done = 0;
+}

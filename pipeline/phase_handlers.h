@@ -1,0 +1,16 @@
+// The handler of each phase of the ring (internal to the ring).
+#pragma once
+
+#include "pipeline/cycle_ctx.h"
+
+void pipe_phase_0500(cycle_ctx *ctx);
+void pipe_phase_0900(cycle_ctx *ctx);
+void pipe_phase_1100(cycle_ctx *ctx);
+void pipe_phase_2100(cycle_ctx *ctx);
+void pipe_phase_4200(cycle_ctx *ctx);
+void pipe_phase_8200(cycle_ctx *ctx);
+void pipe_phase_10200(cycle_ctx *ctx);
+void pipe_phase_120200(cycle_ctx *ctx);
+
+// End of cycle: the holds of the next cycle.
+void pipe_update_hold(cycle_ctx *ctx);

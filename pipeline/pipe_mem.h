@@ -1,0 +1,39 @@
+// The core's memory access path, shared by both core models and by the DMA
+// and DPD peripheral models: a (space, address) pair goes to the paged
+// store of external memory, the word store of an internal region, the
+// register groups' bus operations or the pin-level bus; then the debugger's
+// side channels (access ring, memory and port files, profiler, the access
+// list of the lockstep model and the bus-read log of roll-back) hear of it.
+// A program read also passes the ROM patch registers.
+//
+// In phases 0x500 and 0x4200 (the first pass of each half-cycle) reads and
+// peripheral writes do nothing; callers outside the ring set the phase to
+// 0x1100 around their accesses.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/cycle_ctx.h"
+
+// Pin group of the external data bus.
+constexpr int pin_group_data = 7;
+// Word of the pin-level bus record that carries its data.
+constexpr int bus_word_data = 5;
+
+void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
+// Leaves *out untouched in phases 0x500 and 0x4200.
+void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
+
+// ROM patching of a program word read through space p from an address that
+// is not external: an armed par k holding the address replaces the word by
+// a short jump to patch vector k.  `_alt` has the dogwood-p vectors;
+// `pipe_patch_check` picks the variant of the current type.
+void pipe_patch_fetch(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *word);
+void pipe_patch_fetch_alt(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *word);
+void pipe_patch_check(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *word);
+
+// The bus cycles of the external port that the stage evaluations set up.
+void pipe_bus_write(cycle_ctx *ctx, int data_group);
+void pipe_bus_read(cycle_ctx *ctx, int data_group, int ctrl_group);
+// Moves freshly read data into the data ALU's move latches.
+void pipe_bus_read_route(cycle_ctx *ctx);

@@ -1,0 +1,58 @@
+// The bus cycles of the external port, performed by the phase handlers
+// from the signals that the stage evaluations set, and the routing of read
+// data into the data ALU's move latches.
+#include "kernel/mem_store.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_impl.h"
+
+void pipe_bus_write(cycle_ctx *ctx, int data_group) {
+    if (!ctx->sig.wr_strobe || !cur_dev_state) return;
+    pipe_write_memory(ctx, ctx->sig.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
+    if (pin_group *data = pipe_pin(data_group)) {
+        data->mode_a = ctx->lat.alt_data_in;
+        data->mode_b = 0xffffff;
+    }
+}
+
+void pipe_bus_read(cycle_ctx *ctx, int data_group, int ctrl_group) {
+    (void)data_group; // the read path drives the data-bus pins itself
+    cycle_signals &s = ctx->sig;
+    if (!s.rd_strobe || !cur_dev_state) return;
+    const pin_group *ctrl = pipe_pin(ctrl_group);
+    s.ta_ok = ctrl && !(ctrl->levels & 0x1000);
+    uint8_t ack = (s.ta_qualify && s.ta_ok) ? (s.ta_force ? 1 : s.ta_seen) : s.ta_ok;
+    if (s.ta_wait && !ack) return;
+    pipe_read_memory(ctx, s.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
+    mem_store_hook(cur_dev_state->dev_num, s.bus_space, ctx->lat.bus_addr);
+    pipe_write_back(ctx);
+    pipe_bus_read_route(ctx);
+}
+
+void pipe_bus_read_route(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    cycle_latches &l = ctx->lat;
+    struct sign_sel {
+        uint8_t sel;
+        uint32_t word, bit;
+    };
+    const sign_sel a[6] = {{s.a_sign_x23, l.x_data_in, 23},   {s.a_sign_y23, l.y_data_in, 23},
+                           {s.a_sign_g23, l.alt_data_in, 23}, {s.a_sign_x15, l.x_data_in, 15},
+                           {s.a_sign_y15, l.y_data_in, 15},   {s.a_sign_g15, l.alt_data_in, 15}};
+    const sign_sel b[6] = {{s.b_sign_x23, l.x_data_in, 23},   {s.b_sign_y23, l.y_data_in, 23},
+                           {s.b_sign_g23, l.alt_data_in, 23}, {s.b_sign_x15, l.x_data_in, 15},
+                           {s.b_sign_y15, l.y_data_in, 15},   {s.b_sign_g15, l.alt_data_in, 15}};
+    for (const sign_sel &k : a)
+        if (k.sel) s.sign_in_a = (k.word >> k.bit) & 1;
+    for (const sign_sel &k : b)
+        if (k.sel) s.sign_in_b = (k.word >> k.bit) & 1;
+    auto shifted = [](uint32_t w) { return (w & 0xffff) << 8; };
+    if (s.xdst_full) l.x_move_val = l.x_data_in;
+    if (s.xdst_16) l.x_move_val = shifted(l.x_data_in);
+    if (s.ydst_full) l.y_move_val = l.y_data_in;
+    if (s.ydst_16) l.y_move_val = shifted(l.y_data_in);
+    if (s.xdst_full_g) l.x_move_val = l.alt_data_in;
+    if (s.xdst_16_g) l.x_move_val = shifted(l.alt_data_in);
+    if (s.ydst_full_g) l.y_move_val = l.alt_data_in;
+    if (s.ydst_16_g) l.y_move_val = shifted(l.alt_data_in);
+}

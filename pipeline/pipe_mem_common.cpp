@@ -1,0 +1,37 @@
+// The prologue of every access of the memory path and its small helpers.
+#include "core/core_reg.h"
+#include "kernel/mem_methods.h"
+#include "pipeline/pipe_mem_impl.h"
+
+mem_target pipe_mem_prologue(const cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    const dev_type *type = cur_dev_type;
+    if (type->methods && type->methods->remap) type->methods->remap(ctx->regs[reg_omr]);
+    if (space >= space_p && space <= space_y) space = core_mem_classify(space, addr);
+    mem_target t{space, -1, nullptr, nullptr};
+    int r = core_mem_find_region(space, addr);
+    if (r >= 0 && r < type->region_count && type->regions[r].space == space) {
+        t.region = r;
+        t.row = &type->regions[r];
+        if (cur_dev_state->regions) t.store = &cur_dev_state->regions[r];
+    }
+    return t;
+}
+
+int32_t pipe_mem_unified(int32_t space, uint32_t addr, uint32_t mode) {
+    if (mode == 1) return addr >= 0xff80 ? space_ye : space_pe;
+    if (mode == 2 && space == space_ye) return space_xe;
+    return space;
+}
+
+uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr) {
+    if (!t.row || !t.store || !t.store->words) return nullptr;
+    if (addr < t.row->start || addr > t.store->end) return nullptr;
+    uint32_t k = addr - t.row->start;
+    return k < t.store->capacity ? &t.store->words[k] : nullptr;
+}
+
+pin_group *pipe_pin(int group) {
+    dev_state *st = cur_dev_state;
+    if (!st->pins || group >= cur_dev_type->pin_group_count) return nullptr;
+    return &st->pins[group].cur;
+}

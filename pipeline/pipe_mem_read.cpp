@@ -1,0 +1,108 @@
+// The read half of the memory path.  The profiler sees the word before
+// patching; the access list and the bus-read log see it after.
+#include "core/core_pins.h"
+#include "kernel/dev_access.h"
+#include "kernel/display_state.h"
+#include "kernel/mem_store.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_mem_links.h"
+#include "pipeline/pipe_step.h"
+
+namespace {
+
+uint32_t read_external(const mem_target &t, uint32_t addr) {
+    dev_state *st = cur_dev_state;
+    pin_group *data = pipe_pin(pin_group_data);
+    uint32_t v = data ? data->levels : 0;
+    uint32_t mode = st->sim ? st->sim->unified : 0;
+    int32_t space = pipe_mem_unified(t.space, addr, mode);
+    if (mode != 3) mem_store_read(st->dev_num, space, addr, &v);
+    uint32_t in = 0;
+    if (iof_get_port(pin_group_data, &in) == 1) {
+        v = in;
+        core_mem_write(t.space, addr, &v);
+    }
+    return v;
+}
+
+// A read of peripheral-mapped X (y = 0) or Y (y = 1) space.
+uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
+    dev_state *st = cur_dev_state;
+    if (cur_dev_type->deriv_bit == deriv_core) return ctx->lat.gdb_word;
+    uint32_t v = 0;
+    if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
+        core_pins_claims_address(st->dev_num, addr, y) == 1) {
+        bool fast = st->sim && st->sim->fast_mode;
+        if (y) {
+            v = st->bus_pins[bus_word_data];
+            st->pin_read_pending = 1;
+        } else {
+            dev_bus_read(addr, &v, 1);
+            if (!fast) {
+                v = st->bus_pins[bus_word_data];
+                st->pin_read_pending = 1;
+            }
+        }
+        return v;
+    }
+    if (y)
+        dev_bus_read_alt(addr, &v, 1);
+    else
+        dev_bus_read(addr, &v, 1);
+    return v;
+}
+
+} // namespace
+
+void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
+    if (pipe_first_pass(ctx) || !cur_dev_type || !cur_dev_state) return;
+    addr &= 0xffff;
+    mem_target t = pipe_mem_prologue(ctx, space, addr);
+    uint32_t v = 0;
+
+    if (ctx->roll_state == 1) {
+        v = pipe_event_take(ctx, addr, space);
+        if (prof_enabled) prof_record_data_access(t.space, addr, v, 0, 0);
+        *out = v;
+        return;
+    }
+
+    switch (t.space) {
+    case space_pe:
+    case space_xe:
+    case space_ye:
+        v = read_external(t, addr);
+        break;
+    case space_xi:
+    case space_yi:
+        if (t.row && (t.row->flags & region_periph)) {
+            v = read_periph(ctx, addr, t.space == space_yi);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        if (const uint32_t *w = pipe_mem_word(t, addr)) v = *w;
+        break;
+    }
+
+    uint32_t in = 0;
+    if (t.region >= 0 && iof_get_mem(t.region, addr, &in)) {
+        v = in;
+        core_mem_write(t.space, addr, &v);
+    }
+    if (t.row && (t.row->class_bits & class_external))
+        if (pin_group *data = pipe_pin(pin_group_data)) {
+            data->levels = v;
+            data->known = 0xffffff;
+            data->mode_b = 0;
+        }
+    dbg_mem_access_log(t.space, addr, 1, 0);
+    if (prof_enabled) prof_record_data_access(t.space, addr, v, 0, 0);
+    pipe_patch_check(ctx, space, addr, &v);
+    pipe_record_access(ctx, addr, v, space);
+    if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);
+    *out = v;
+}

@@ -1,0 +1,74 @@
+// The write half of the memory path.
+#include "core/core_pins.h"
+#include "core/core_reg.h"
+#include "kernel/dev_access.h"
+#include "kernel/display_state.h"
+#include "kernel/mem_store.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_mem_links.h"
+
+namespace {
+
+void notify_write(const mem_target &t, uint32_t addr, uint32_t value) {
+    dbg_mem_access_log(t.space, addr, 0, 0);
+    if (t.region >= 0) iof_put_mem_write(t.region, addr, value);
+    if (prof_enabled) prof_record_data_access(t.space, addr, value, 1, 0);
+}
+
+// A write to peripheral-mapped X (y = 0) or Y (y = 1) space.
+void write_periph(const cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
+    if (pipe_first_pass(ctx)) return;
+    dev_state *st = cur_dev_state;
+    if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
+        core_pins_claims_address(st->dev_num, addr, y) == 1) {
+        st->bus_pins[bus_word_data] = value;
+    } else if (y) {
+        dev_bus_write_alt(addr, value, 1);
+    } else {
+        dev_bus_write(addr, value, 1);
+    }
+}
+
+void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
+    if (t.row->flags & region_write_protect) return;
+    if (uint32_t *w = pipe_mem_word(t, addr)) *w = value;
+}
+
+} // namespace
+
+void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
+    if (!cur_dev_type || !cur_dev_state) return;
+    uint32_t v = *value;
+    if (space == space_p) v = (v & 0xffff) | ((ctx->regs[reg_bpmrh] & 0xff) << 16);
+    mem_target t = pipe_mem_prologue(ctx, space, addr);
+    dev_state *st = cur_dev_state;
+
+    switch (t.space) {
+    case space_pe:
+    case space_xe:
+    case space_ye: {
+        uint32_t mode = st->sim ? st->sim->unified : 0;
+        mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, mode), addr, v);
+        if (pin_group *data = pipe_pin(pin_group_data)) data->mode_a = v;
+        iof_put_port(pin_group_data, &v, 0);
+        if (ctx->roll_state == 0 && ctx->refill_state == 0) notify_write(t, addr, v);
+        return;
+    }
+    case space_xi:
+    case space_yi:
+        if (!t.row) break;
+        if (t.row->flags & region_periph)
+            write_periph(ctx, addr, v, t.space == space_yi);
+        else
+            store_word(t, addr, v & 0xffff);
+        break;
+    case space_pi:
+        if (t.row) store_word(t, addr, v);
+        break;
+    default: // ROM and spaces without a word store
+        break;
+    }
+    if (ctx->roll_state == 0 && ctx->refill_state == 0 && !pipe_first_pass(ctx))
+        notify_write(t, addr, v);
+}

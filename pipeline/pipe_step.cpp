@@ -1,0 +1,106 @@
+// The instruction-level step, shared by fast mode and the lockstep of the
+// cycle model, with the executed-instruction history ring.
+#include "pipeline/pipe_step.h"
+
+#include "core/core_reg.h"
+#include "core/core_regs.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_links.h"
+
+namespace {
+
+// A program word as a fetch reads it; 0 where no region holds the address.
+uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
+    uint32_t buf[2] = {0, 0};
+    core_mem_read(space_p, addr, buf);
+    uint32_t w = buf[0] & 0xffffff;
+    pipe_patch_check(ctx, space_p, addr, &w);
+    return w;
+}
+
+void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {
+    dev_debug *dbg = cur_dev_debug;
+    if (!dbg || !dbg->hist) return;
+    dbg->hist_count++;
+    int index = dbg->hist_index + 1;
+    if (index < 0 || index >= dev_history_size) index = 0;
+    dbg->hist_index = index;
+    uint32_t *e = dbg->hist[index];
+    for (int i = 0; i < dev_history_words; i++)
+        e[i] = 0;
+    e[0] = pc;
+    e[1] = w1;
+    e[2] = w2;
+    iof_put_history(index);
+}
+
+} // namespace
+
+void pipe_step_instruction(cycle_ctx *ctx) {
+    if (int32_t(ctx->step_skip) > 0) {
+        ctx->step_skip--;
+        return;
+    }
+    dev_state *st = cur_dev_state;
+    if (!st || !cur_dev_type) return;
+    core_reg_written(reg_pc);
+    st->pc = ctx->lat.report_pc & 0xffff;
+    ctx->regs[reg_pc] = ctx->lat.report_pc & 0xffff;
+
+    uint32_t a = ctx->lat.retire_addr;
+    uint32_t w1 = fetch_word(ctx, a);
+    uint32_t w2 = fetch_word(ctx, (a + 1) & 0xffffff);
+
+    pipe_step_args args{};
+    args.ctx = ctx;
+    args.addr = a;
+    args.word1 = w1;
+    args.word2 = w2;
+    args.irq_long = ctx->sig.lk_irq_seq;
+    args.irq_return = ctx->lat.lk_irq_return;
+    args.irq_level = ctx->lat.lk_irq_info;
+    pipe_run_instruction(args);
+
+    ctx->last_fetch_word = w1;
+    push_history(a & 0xffff, w1, w2);
+}
+
+uint32_t pipe_space_class(int32_t space) {
+    switch (space) {
+    case space_p:
+    case space_pe:
+    case space_pi:
+    case space_pr:
+        return 3;
+    case space_x:
+    case space_xe:
+    case space_xi:
+    case space_xr:
+        return 1;
+    case space_y:
+    case space_ye:
+    case space_yi:
+    case space_yr:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void pipe_record_access(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space) {
+    const dev_state *st = cur_dev_state;
+    if (!st || (st->sim && st->sim->fast_mode)) return;
+    cycle_access_list &l = ctx->pending_writes;
+    if (l.count > uint32_t(cycle_access_max)) l.count = cycle_access_max;
+    if (l.count == uint32_t(cycle_access_max)) {
+        // Reads that no step took (the core frozen in stop or wait while a
+        // peripheral reads memory): keep the newest.
+        for (int i = 1; i < cycle_access_max; i++)
+            l.entry[i - 1] = l.entry[i];
+        l.count--;
+    }
+    l.entry[l.count++] = {addr, value, pipe_space_class(space)};
+}

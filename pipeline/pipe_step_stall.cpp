@@ -1,0 +1,31 @@
+// The pipeline's stall rule and the per-cycle stall report.
+#include "pipeline/pipe_mem_links.h"
+#include "pipeline/pipe_step.h"
+
+void pipe_compute_stall(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    s.mcdis1 = !s.cont_ok || s.burst_stall || s.ws_stall || s.dalu_stall || s.aux_stall;
+    s.port_step = s.dalu_free && (s.port_pass || (s.mcdis1 && !s.aux_stall));
+    if (!s.mcdis1) {
+        if (s.slot_wr)
+            s.req_bit_slot1 = s.req_bit;
+        else
+            s.req_bit_slot0 = s.req_bit;
+    }
+}
+
+const char *pipe_report_stall(cycle_ctx *ctx) {
+    const cycle_signals &s = ctx->sig;
+    const char *word = nullptr;
+    if (s.agu_hold && s.agu_hold_q)
+        word = stall_reason_agu;
+    else if (s.mcdis1)
+        word = !s.cont_ok      ? stall_reason_cont
+               : s.burst_stall ? stall_reason_burst
+               : s.ws_stall    ? stall_reason_ws
+               : s.dalu_stall  ? stall_reason_dalu
+                               : stall_reason_stall;
+    if (word) iof_put_pipe_event(word);
+    if (int32_t(ctx->edit_holdoff) > 0) ctx->edit_holdoff--;
+    return word;
+}
