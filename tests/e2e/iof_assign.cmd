@@ -10,8 +10,8 @@ output #1 off
 output x:$1..$3 off
 output t x:$1..$3 off
 output
-input x:$0 iof_in
-input t pd0..pd3 iof_pins
+input x:$0 iof_assign_in
+input t pd0..pd3 iof_assign_pins
 input x:$9 iof_nofile
 input tio0 dv0:tio1 pullup
 input
