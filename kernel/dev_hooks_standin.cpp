@@ -15,6 +15,3 @@ void cdb_free_frames() {
 }
 void cdb_set_data_space() {}
 void cdb_set_target_params() {}
-void dbg_debug_info_free() {
-    if (cur_dev_debug) cur_dev_debug->debug_info = nullptr;
-}
