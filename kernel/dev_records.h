@@ -108,6 +108,9 @@ struct hio_state {
     int32_t state;
     uint32_t arg1;
     uint32_t arg2;
+    char *name1;            // rename: the old name until the new one comes
+    char session_line[256]; // standard output not yet printed (no newline yet)
+    int32_t session_len;
 };
 
 // The profiler block of a device.

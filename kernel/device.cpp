@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <unistd.h>
 
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
@@ -51,13 +52,22 @@ void reset_regions(dev_state *st, dev_debug *db, const dev_type *type) {
     }
 }
 
+// A descriptor's name, and its host file when the program left it open.
+void hio_desc_release(hio_desc *d, int index) {
+    if (d->name && index > 2 && d->handle > 2) close(d->handle);
+    dsp_free(d->name);
+    d->name = nullptr;
+}
+
 void free_hio(hio_state *h) {
+    dsp_free(h->name1);
+    h->name1 = nullptr;
     dsp_free(h->recv.data);
     dsp_free(h->send.data);
     h->recv.data = h->send.data = nullptr;
     if (h->descs) {
         for (int i = 0; i < h->desc_count; i++)
-            dsp_free(h->descs[i].name);
+            hio_desc_release(&h->descs[i], i);
         dsp_free(h->descs);
         h->descs = nullptr;
     }
@@ -84,9 +94,12 @@ void reset_hio(hio_state *h) {
     for (int i = 0; i < hio_text_flags; i++)
         h->text_mode[i] = i < 3 ? 1 : 0;
     h->state = 0;
+    dsp_free(h->name1);
+    h->name1 = nullptr;
+    h->session_len = 0;
     if (h->descs) {
         for (int i = 0; i < h->desc_count; i++)
-            dsp_free(h->descs[i].name);
+            hio_desc_release(&h->descs[i], i);
         dsp_free(h->descs);
     }
     h->descs = alloc_array<hio_desc>(3, 1);
@@ -246,6 +259,7 @@ void dev_reset_run_state() {
     memset(&db->boundary_word, 0,
            offsetof(dev_debug, brk_list) - offsetof(dev_debug, boundary_word));
     db->reset_word = 1;
+    db->default_radix = 3; // constants without a prefix read as hexadecimal
     db->brk_list = nullptr;
     dbg_watch_clear(&db->watches);
     cdb_free_frames();

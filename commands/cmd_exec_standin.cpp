@@ -1,0 +1,256 @@
+// STAND-IN, to be replaced by the run-control, call-stack, session and
+// code-command tasks: the executors of the commands whose forms are parsed
+// by the command rows but whose work is not built yet.  They accept the
+// line and do nothing, except quit (ends the program), evaluate (prints
+// an assembler-syntax value) and the C-expression forms, which report
+// that C expressions need the C debugger.
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/cmd_exec.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_args.h"
+#include "kernel/cmd_macro.h"
+#include "kernel/cmd_tokens.h"
+
+namespace {
+
+int pending(const char *) {
+    return 0;
+}
+
+int no_c_debugger() {
+    gui_report_error("C expressions need the C debugger, not available in this version");
+    return -1;
+}
+
+// 1 when a token of the line is a C expression.
+bool has_c_expression() {
+    for (int p = 2; p <= cmd_tok->count; p++)
+        if (cmd_tok->kinds[p] == tk_c_expr) return true;
+    return false;
+}
+
+} // namespace
+
+int cmd_asm_run(const char *l) {
+    return pending(l);
+}
+int cmd_asm_run_line(const char *l) {
+    return pending(l);
+}
+int cmd_disassemble_run(const char *l) {
+    return pending(l);
+}
+
+// evaluate value: the value in hexadecimal and decimal.
+int cmd_evaluate_run(const char *) {
+    if (has_c_expression()) return no_c_debugger();
+    int p = cmd_tok->kinds[2] == tk_radix ? 3 : 2;
+    const tok_value &v = cmd_tok->values[p];
+    if (cmd_tok->kinds[p] == tk_float)
+        gui_printf("%.10g", v.fval);
+    else
+        gui_printf("$%x %d", v.first, static_cast<int32_t>(v.first));
+    return 0;
+}
+
+int cmd_type_run(const char *) {
+    return no_c_debugger();
+}
+int cmd_list_run(const char *l) {
+    return pending(l);
+}
+int cmd_list_run_back(const char *l) {
+    return pending(l);
+}
+int cmd_list_run_forward(const char *l) {
+    return pending(l);
+}
+int cmd_list_run_line(const char *l) {
+    return pending(l);
+}
+int cmd_list_run_addr(const char *l) {
+    return pending(l);
+}
+
+int cmd_go_run(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_cycles(const char *l) {
+    return pending(l);
+}
+int cmd_step_run(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_inst(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_lines(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_cycles_halt(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_halt(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_inst_halt(const char *l) {
+    return pending(l);
+}
+int cmd_step_run_lines_halt(const char *l) {
+    return pending(l);
+}
+int cmd_next_run(const char *l) {
+    return pending(l);
+}
+int cmd_next_run_halt(const char *l) {
+    return pending(l);
+}
+int cmd_next_run_lines(const char *l) {
+    return pending(l);
+}
+int cmd_next_run_lines_halt(const char *l) {
+    return pending(l);
+}
+int cmd_next_run_inst(const char *l) {
+    return pending(l);
+}
+int cmd_next_run_inst_halt(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_cycles(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_cycles_halt(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_halt(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_lines(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_lines_halt(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_inst(const char *l) {
+    return pending(l);
+}
+int cmd_trace_run_inst_halt(const char *l) {
+    return pending(l);
+}
+int cmd_until_run(const char *l) {
+    return pending(l);
+}
+int cmd_until_run_halt(const char *l) {
+    return pending(l);
+}
+int cmd_finish_run(const char *l) {
+    return pending(l);
+}
+int cmd_history_run(const char *l) {
+    return pending(l);
+}
+
+int cmd_down_run(const char *l) {
+    return pending(l);
+}
+int cmd_up_run(const char *l) {
+    return pending(l);
+}
+int cmd_frame_run(const char *l) {
+    return pending(l);
+}
+int cmd_frame_run_number(const char *l) {
+    return pending(l);
+}
+int cmd_where_run(const char *l) {
+    return pending(l);
+}
+int cmd_where_run_count(const char *l) {
+    return pending(l);
+}
+int cmd_watch_run_set(const char *l) {
+    return has_c_expression() ? no_c_debugger() : pending(l);
+}
+int cmd_watch_run_off(const char *l) {
+    return pending(l);
+}
+int cmd_watch_run(const char *l) {
+    return pending(l);
+}
+
+int cmd_more_run(const char *l) {
+    return pending(l);
+}
+int cmd_more_run_off(const char *l) {
+    return pending(l);
+}
+int cmd_path_run(const char *l) {
+    return pending(l);
+}
+int cmd_path_run_set(const char *l) {
+    return pending(l);
+}
+int cmd_path_run_clear(const char *l) {
+    return pending(l);
+}
+int cmd_path_run_add(const char *l) {
+    return pending(l);
+}
+
+// quit: closes the macro files and ends the program.
+int cmd_quit_run(const char *) {
+    cmd_macro_close_all();
+    fflush(stdout);
+    exit(quit_on_error ? exit_code : 0);
+}
+int cmd_quit_run_enable(const char *) {
+    quit_on_error = 1;
+    return 0;
+}
+int cmd_quit_run_disable(const char *) {
+    quit_on_error = 0;
+    return 0;
+}
+
+int cmd_redirect_run_file(const char *l) {
+    return pending(l);
+}
+int cmd_redirect_run_off(const char *l) {
+    return pending(l);
+}
+int cmd_redirect_run(const char *l) {
+    return pending(l);
+}
+int cmd_reset_run(const char *l) {
+    return pending(l);
+}
+int cmd_streams_run_enable(const char *l) {
+    return pending(l);
+}
+int cmd_streams_run_disable(const char *l) {
+    return pending(l);
+}
+int cmd_streams_run(const char *l) {
+    return pending(l);
+}
+int cmd_system_run(const char *l) {
+    return pending(l);
+}
+int cmd_system_run_command(const char *l) {
+    return pending(l);
+}
+int cmd_system_run_c(const char *l) {
+    return pending(l);
+}
+int cmd_view_run(const char *l) {
+    return pending(l);
+}
+int cmd_wait_run(const char *l) {
+    return pending(l);
+}

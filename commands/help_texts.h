@@ -1,0 +1,70 @@
+// Syntax and help lines of the debugger commands: the syntax lines that the
+// command summary prints and the hint line cycles through, and the help
+// text of each command's topic (title, syntax, examples with explanations).
+// Braces switch highlighting; "${" and "$}" stand for literal braces.
+#pragma once
+
+extern const char *const syntax_asm[];
+extern const char *const help_asm[];
+extern const char *const syntax_change[];
+extern const char *const help_change[];
+extern const char *const syntax_copy[];
+extern const char *const help_copy[];
+extern const char *const syntax_device[];
+extern const char *const help_device[];
+extern const char *const syntax_disassemble[];
+extern const char *const help_disassemble[];
+extern const char *const syntax_display[];
+extern const char *const help_display[];
+extern const char *const syntax_down[];
+extern const char *const help_down[];
+extern const char *const syntax_evaluate[];
+extern const char *const help_evaluate[];
+extern const char *const syntax_finish[];
+extern const char *const help_finish[];
+extern const char *const syntax_frame[];
+extern const char *const help_frame[];
+extern const char *const syntax_go[];
+extern const char *const help_go[];
+extern const char *const syntax_help[];
+extern const char *const help_help[];
+extern const char *const syntax_history[];
+extern const char *const help_history[];
+extern const char *const syntax_list[];
+extern const char *const help_list[];
+extern const char *const syntax_more[];
+extern const char *const help_more[];
+extern const char *const syntax_next[];
+extern const char *const help_next[];
+extern const char *const syntax_path[];
+extern const char *const help_path[];
+extern const char *const syntax_quit[];
+extern const char *const help_quit[];
+extern const char *const syntax_radix[];
+extern const char *const help_radix[];
+extern const char *const syntax_redirect[];
+extern const char *const help_redirect[];
+extern const char *const syntax_reset[];
+extern const char *const help_reset[];
+extern const char *const syntax_step[];
+extern const char *const help_step[];
+extern const char *const syntax_streams[];
+extern const char *const help_streams[];
+extern const char *const syntax_system[];
+extern const char *const help_system[];
+extern const char *const syntax_trace[];
+extern const char *const help_trace[];
+extern const char *const syntax_type[];
+extern const char *const help_type[];
+extern const char *const syntax_until[];
+extern const char *const help_until[];
+extern const char *const syntax_up[];
+extern const char *const help_up[];
+extern const char *const syntax_view[];
+extern const char *const help_view[];
+extern const char *const syntax_wait[];
+extern const char *const help_wait[];
+extern const char *const syntax_watch[];
+extern const char *const help_watch[];
+extern const char *const syntax_where[];
+extern const char *const help_where[];

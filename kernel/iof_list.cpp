@@ -1,0 +1,131 @@
+// The four I/O file lists of the current device: removal (by target text,
+// all, or by number), lookups by id and by target, the assignment numbers
+// (counted per direction, the smallest free one reused) and the memory
+// tags that route accesses to the files.
+#include <cstring>
+
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+#include "kernel/iof.h"
+#include "kernel/mem_store.h"
+
+namespace {
+
+// Clears `id` over first..last in one tag list: every node holding id
+// that meets the range is cut to the meeting part and set to 0.
+void drop_in_list(dbg_range **list, int32_t id, uint32_t first, uint32_t last, uint32_t limit) {
+    if (!*list) return;
+    first &= limit;
+    last &= limit;
+    for (;;) {
+        bool changed = false;
+        for (dbg_range *r = *list; r; r = r->next) {
+            if (r->value != uint32_t(id) || r->end < first || r->start > last) continue;
+            uint32_t s = r->start > first ? r->start : first;
+            uint32_t e = r->end < last ? r->end : last;
+            dbg_range_set(list, s, e, limit, 0);
+            changed = true;
+            break; // the list was rebuilt: walk it again
+        }
+        if (!changed) return;
+    }
+}
+
+void free_record(iof_file *f) {
+    if (f->stream) fclose(f->stream);
+    f->stream = nullptr;
+    if (f->kind == iof_mem) dbg_mem_tag_drop(f->id, f->b, f->c);
+    if (f->kind == iof_mem_link) dbg_mem_tag_drop(f->id, f->b, f->b);
+    if (f->kind == iof_reg && cur_dev_debug->reg_flags && cur_dev_type &&
+        f->a < uint32_t(cur_dev_type->group_count) &&
+        f->b < cur_dev_type->groups[f->a].ops->reg_count)
+        cur_dev_debug->reg_flags[f->a].flags[f->b] &= ~f->c;
+    dsp_free(f);
+}
+
+} // namespace
+
+void dbg_mem_tag_drop(int32_t id, uint32_t first, uint32_t last) {
+    if (!cur_dev_type || !cur_dev_debug || !cur_dev_debug->region_display) return;
+    for (int i = 0; i < cur_dev_type->region_count; i++) {
+        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        uint32_t limit = cur_dev_type->regions[i].addr_mask;
+        drop_in_list(&rd.in_tags, id, first, last, limit);
+        drop_in_list(&rd.out_tags, id, first, last, limit);
+    }
+}
+
+void iof_remove(iof_file **list, const char *text, int mode) {
+    iof_file **link = list;
+    while (*link) {
+        iof_file *f = *link;
+        bool hit = mode == iof_all ||
+                   (mode == iof_by_text && text && strcmp(f->target, text) == 0) ||
+                   (mode >= 2 && f->number == mode - 2);
+        if (!hit) {
+            link = &f->next;
+            continue;
+        }
+        *link = f->next;
+        free_record(f);
+    }
+}
+
+void iof_close_all() {
+    if (!cur_dev_debug) return;
+    iof_remove(&cur_dev_debug->iof_in_untimed, nullptr, iof_all);
+    iof_remove(&cur_dev_debug->iof_in_timed, nullptr, iof_all);
+    iof_remove(&cur_dev_debug->iof_out_untimed, nullptr, iof_all);
+    iof_remove(&cur_dev_debug->iof_out_timed, nullptr, iof_all);
+}
+
+iof_file *iof_find_by_id(iof_file *list, int32_t id) {
+    for (; list; list = list->next)
+        if (list->id == id) return list;
+    return nullptr;
+}
+
+iof_file *iof_find(iof_file *list, int32_t kind, uint32_t a, uint32_t b) {
+    for (; list; list = list->next)
+        if (list->kind == kind && list->a == a && list->b == b) return list;
+    return nullptr;
+}
+
+int iof_next_number(int n, const iof_file *list) {
+    int best = 0;
+    for (const iof_file *f = list; f; f = f->next) {
+        if (f->number == n && n != 0) return n;
+        if (n == 0) {
+            if (f->number > best) best = f->number;
+        } else if (f->number > n && (best == 0 || f->number < best)) {
+            best = f->number;
+        }
+    }
+    return best;
+}
+
+int iof_free_number(int direction) {
+    const iof_file *u = direction ? cur_dev_debug->iof_out_untimed : cur_dev_debug->iof_in_untimed;
+    const iof_file *t = direction ? cur_dev_debug->iof_out_timed : cur_dev_debug->iof_in_timed;
+    for (int n = 1;; n++) {
+        bool used = false;
+        for (const iof_file *f = u; f && !used; f = f->next)
+            used = f->number == n;
+        for (const iof_file *f = t; f && !used; f = f->next)
+            used = f->number == n;
+        if (!used) return n;
+    }
+}
+
+void iof_remove_number(int direction, int n) {
+    iof_file **u = direction ? &cur_dev_debug->iof_out_untimed : &cur_dev_debug->iof_in_untimed;
+    iof_file **t = direction ? &cur_dev_debug->iof_out_timed : &cur_dev_debug->iof_in_timed;
+    iof_remove(u, nullptr, n + 2);
+    iof_remove(t, nullptr, n + 2);
+}
+
+int iof_any() {
+    return cur_dev_debug && (cur_dev_debug->iof_in_untimed || cur_dev_debug->iof_in_timed ||
+                             cur_dev_debug->iof_out_untimed || cur_dev_debug->iof_out_timed);
+}

@@ -1,0 +1,229 @@
+// Input files in a running device: the step at the start of every cycle
+// (timed values that fall due, untimed pins, ports and peripherals, pin
+// links from other devices), the readers that the core and the peripheral
+// models call when they read a target, and the pin links themselves.
+#include "kernel/dev_access.h"
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+#include "kernel/iof.h"
+#include "periph/periph.h"
+
+namespace {
+
+uint32_t &io_word(uint32_t group) {
+    return cur_dev_debug->reg_flags[group].io_flags;
+}
+
+void drive_port(uint32_t port, uint32_t value) {
+    if (port >= uint32_t(cur_dev_type->port_count)) return;
+    const port_row &row = cur_dev_type->ports[port];
+    if (row.group < 0 || row.group >= cur_dev_type->pin_group_count) return;
+    pin_group &p = cur_dev_state->pins[row.group].cur;
+    p.levels = (p.levels & ~row.mask) | (value & row.mask);
+    // Only the port's own pins become known; the others keep their state.
+    p.known |= row.mask;
+}
+
+void step_timed(iof_file *f) {
+    switch (f->kind) {
+    case iof_mem:
+        if (iof_timed_due(f)) {
+            const mem_methods *mm = cur_dev_type->methods;
+            uint32_t w[2] = {f->value.low, f->value.mid};
+            if (mm && mm->write_word) mm->write_word(cur_dev_type->regions[f->a].space, f->b, w);
+        }
+        break;
+    case iof_periph: {
+        uint32_t &io = io_word(f->a);
+        if (!(io & 0x1)) break;
+        if (io & 0x2) {
+            if (!(io & 0x8) && iof_timed_due(f)) io |= 0x18;
+        } else {
+            iof_timed_due(f);
+            per_input_deliver(int(f->a), &f->value, f->value.low);
+        }
+        break;
+    }
+    case iof_port:
+        iof_timed_due(f);
+        drive_port(f->a, f->value.low);
+        break;
+    case iof_pin:
+    case iof_pins:
+    case iof_analog:
+        iof_timed_due(f);
+        break;
+    case iof_reg:
+        if (iof_timed_due(f)) {
+            uint32_t w[3] = {f->value.low, 0, 0};
+            cur_dev_type->groups[f->a].ops->set_reg(int(f->a), int(f->b), w);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void step_untimed(iof_file *f) {
+    switch (f->kind) {
+    case iof_periph: {
+        uint32_t io = io_word(f->a);
+        if ((io & 0x1) && !(io & 0x20)) {
+            iof_next_value(f);
+            per_input_deliver(int(f->a), &f->value, f->value.low);
+        }
+        break;
+    }
+    case iof_port:
+        iof_next_value(f);
+        drive_port(f->a, f->value.low);
+        break;
+    case iof_pin:
+    case iof_pins:
+    case iof_analog:
+        iof_next_value(f);
+        break;
+    case iof_pin_link:
+        iof_link_pin(f->src_dev, f->src_addr, f->b, f->radix == iof_float);
+        break;
+    case iof_pin_pullup:
+        iof_link_pin_pullup(f->src_dev, f->src_addr, f->b);
+        break;
+    default:
+        break;
+    }
+}
+
+// The source pin of a link: its record in the source device, or null.
+const pin_group *source_pin(int dev, uint32_t pin, uint32_t *mask) {
+    if (dev < 0 || dev >= dev_max || !dev_states[dev]) return nullptr;
+    const dev_state *st = dev_states[dev];
+    const dev_type *type = dev_types[st->type_index];
+    if (pin >= uint32_t(type->pin_count)) return nullptr;
+    *mask = type->pins[pin].mask;
+    return &st->pins[type->pins[pin].group].cur;
+}
+
+pin_group *dest_pin(uint32_t pin, uint32_t *mask) {
+    if (pin >= uint32_t(cur_dev_type->pin_count)) return nullptr;
+    *mask = cur_dev_type->pins[pin].mask;
+    return &cur_dev_state->pins[cur_dev_type->pins[pin].group].cur;
+}
+
+int highest_bit(uint32_t m) {
+    return m ? 31 - __builtin_clz(m) : 0;
+}
+
+} // namespace
+
+void iof_step_inputs() {
+    if (!cur_dev_debug || !cur_dev_state || !cur_dev_type) return;
+    for (iof_file *f = cur_dev_debug->iof_in_timed; f; f = f->next)
+        step_timed(f);
+    for (iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next)
+        step_untimed(f);
+}
+
+int iof_get_mem(int region, uint32_t addr, uint32_t *value) {
+    if (!cur_dev_debug || !cur_dev_debug->iof_in_untimed || !cur_dev_debug->region_display ||
+        region < 0 || region >= cur_dev_type->region_count)
+        return 0;
+    uint32_t mask = cur_dev_type->regions[region].addr_mask;
+    uint32_t tag = dbg_range_get(cur_dev_debug->region_display[region].in_tags, addr & mask);
+    if (!tag) return 0;
+    iof_file *f = iof_find_by_id(cur_dev_debug->iof_in_untimed, int32_t(tag));
+    if (!f) {
+        *value = 0;
+        return int(tag);
+    }
+    if (f->kind == iof_mem_link) {
+        int dev = f->src_dev;
+        if (dev >= 0 && dev < dev_max && dev_states[dev]) {
+            const dev_type *st = dev_types[dev_states[dev]->type_index];
+            if (f->src_region >= 0 && f->src_region < st->region_count) {
+                uint32_t w[2] = {};
+                if (dev_mem_read(dev, st->regions[f->src_region].space, f->src_addr, w))
+                    f->value.low = w[0];
+            }
+        }
+    } else {
+        iof_next_value(f);
+    }
+    *value = f->value.low;
+    return int(tag);
+}
+
+int iof_get_port(int port, uint32_t *value) {
+    if (!cur_dev_debug) return 0;
+    for (iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next)
+        if (f->kind == iof_port && f->a == uint32_t(port)) {
+            iof_next_value(f);
+            *value = f->value.low;
+            return 1;
+        }
+    return 0;
+}
+
+int iof_get_reg(int group, int reg, uint32_t *value) {
+    if (!cur_dev_debug) return 0;
+    iof_file *f = iof_find(cur_dev_debug->iof_in_untimed, iof_reg, uint32_t(group), uint32_t(reg));
+    if (!f) return 0;
+    iof_next_value(f);
+    *value = f->value.low;
+    return 1;
+}
+
+int iof_get_periph(int group, dexp_value *value) {
+    if (!cur_dev_debug) return 0;
+    for (iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next)
+        if (f->kind == iof_periph && f->a == uint32_t(group)) {
+            iof_next_value(f);
+            *value = f->value;
+            return 1;
+        }
+    return 0;
+}
+
+int iof_get_periph_timed(int group, dexp_value *value) {
+    if (!cur_dev_debug) return 0;
+    for (iof_file *f = cur_dev_debug->iof_in_timed; f; f = f->next)
+        if (f->kind == iof_periph && f->a == uint32_t(group)) {
+            if (!iof_timed_due(f)) return 0;
+            *value = f->value;
+            return 1;
+        }
+    return 0;
+}
+
+void iof_link_pin(int src_dev, uint32_t src_pin, uint32_t dst_pin, int analog) {
+    uint32_t sm = 0, dm = 0;
+    const pin_group *s = source_pin(src_dev, src_pin, &sm);
+    pin_group *d = dest_pin(dst_pin, &dm);
+    if (!s || !d) return;
+    if (analog) {
+        d->analog[highest_bit(dm)] = s->analog[highest_bit(sm)];
+        return;
+    }
+    if (s->mode_b & sm) {
+        d->levels = (s->mode_a & sm) ? d->levels | dm : d->levels & ~dm;
+        d->known |= dm;
+    } else {
+        d->known &= ~dm;
+    }
+}
+
+void iof_link_pin_pullup(int src_dev, uint32_t src_pin, uint32_t dst_pin) {
+    uint32_t sm = 0, dm = 0;
+    const pin_group *s = source_pin(src_dev, src_pin, &sm);
+    pin_group *d = dest_pin(dst_pin, &dm);
+    if (!s || !d) return;
+    bool s1 = s->mode_a & sm, s2 = s->mode_b & sm;
+    bool d1 = d->mode_a & dm, d2 = d->mode_b & dm;
+    bool follow = s2 && (!d2 || d1);
+    if (!s2)
+        d->levels |= dm;
+    else if (follow)
+        d->levels = s1 ? d->levels | dm : d->levels & ~dm;
+    d->known |= dm;
+}
