@@ -59,32 +59,6 @@ int cmd_list_run_forward(const char *l) { return pending(l); }
 int cmd_list_run_line(const char *l) { return pending(l); }
 int cmd_list_run_addr(const char *l) { return pending(l); }
 
-int cmd_go_run(const char *l) { return pending(l); }
-int cmd_step_run_cycles(const char *l) { return pending(l); }
-int cmd_step_run(const char *l) { return pending(l); }
-int cmd_step_run_inst(const char *l) { return pending(l); }
-int cmd_step_run_lines(const char *l) { return pending(l); }
-int cmd_step_run_cycles_halt(const char *l) { return pending(l); }
-int cmd_step_run_halt(const char *l) { return pending(l); }
-int cmd_step_run_inst_halt(const char *l) { return pending(l); }
-int cmd_step_run_lines_halt(const char *l) { return pending(l); }
-int cmd_next_run(const char *l) { return pending(l); }
-int cmd_next_run_halt(const char *l) { return pending(l); }
-int cmd_next_run_lines(const char *l) { return pending(l); }
-int cmd_next_run_lines_halt(const char *l) { return pending(l); }
-int cmd_next_run_inst(const char *l) { return pending(l); }
-int cmd_next_run_inst_halt(const char *l) { return pending(l); }
-int cmd_trace_run_cycles(const char *l) { return pending(l); }
-int cmd_trace_run(const char *l) { return pending(l); }
-int cmd_trace_run_cycles_halt(const char *l) { return pending(l); }
-int cmd_trace_run_halt(const char *l) { return pending(l); }
-int cmd_trace_run_lines(const char *l) { return pending(l); }
-int cmd_trace_run_lines_halt(const char *l) { return pending(l); }
-int cmd_trace_run_inst(const char *l) { return pending(l); }
-int cmd_trace_run_inst_halt(const char *l) { return pending(l); }
-int cmd_until_run(const char *l) { return pending(l); }
-int cmd_until_run_halt(const char *l) { return pending(l); }
-int cmd_finish_run(const char *l) { return pending(l); }
 int cmd_history_run(const char *l) { return pending(l); }
 
 int cmd_down_run(const char *l) { return pending(l); }
