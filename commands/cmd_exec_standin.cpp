@@ -53,13 +53,7 @@ int cmd_evaluate_run(const char *)
 }
 
 int cmd_type_run(const char *) { return no_c_debugger(); }
-int cmd_list_run(const char *l) { return pending(l); }
-int cmd_list_run_back(const char *l) { return pending(l); }
-int cmd_list_run_forward(const char *l) { return pending(l); }
-int cmd_list_run_line(const char *l) { return pending(l); }
-int cmd_list_run_addr(const char *l) { return pending(l); }
 
-int cmd_history_run(const char *l) { return pending(l); }
 
 int cmd_down_run(const char *l) { return pending(l); }
 int cmd_up_run(const char *l) { return pending(l); }
@@ -71,40 +65,5 @@ int cmd_watch_run_set(const char *l) { return has_c_expression() ? no_c_debugger
 int cmd_watch_run_off(const char *l) { return pending(l); }
 int cmd_watch_run(const char *l) { return pending(l); }
 
-int cmd_more_run(const char *l) { return pending(l); }
-int cmd_more_run_off(const char *l) { return pending(l); }
-int cmd_path_run(const char *l) { return pending(l); }
-int cmd_path_run_set(const char *l) { return pending(l); }
-int cmd_path_run_clear(const char *l) { return pending(l); }
-int cmd_path_run_add(const char *l) { return pending(l); }
 
-// quit: closes the macro files and ends the program.
-int cmd_quit_run(const char *)
-{
-    cmd_macro_close_all();
-    fflush(stdout);
-    exit(quit_on_error ? exit_code : 0);
-}
-int cmd_quit_run_enable(const char *)
-{
-    quit_on_error = 1;
-    return 0;
-}
-int cmd_quit_run_disable(const char *)
-{
-    quit_on_error = 0;
-    return 0;
-}
 
-int cmd_redirect_run_file(const char *l) { return pending(l); }
-int cmd_redirect_run_off(const char *l) { return pending(l); }
-int cmd_redirect_run(const char *l) { return pending(l); }
-int cmd_reset_run(const char *l) { return pending(l); }
-int cmd_streams_run_enable(const char *l) { return pending(l); }
-int cmd_streams_run_disable(const char *l) { return pending(l); }
-int cmd_streams_run(const char *l) { return pending(l); }
-int cmd_system_run(const char *l) { return pending(l); }
-int cmd_system_run_command(const char *l) { return pending(l); }
-int cmd_system_run_c(const char *l) { return pending(l); }
-int cmd_view_run(const char *l) { return pending(l); }
-int cmd_wait_run(const char *l) { return pending(l); }
