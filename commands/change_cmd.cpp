@@ -31,13 +31,18 @@ namespace {
 
 constexpr int key_cr = 13, key_next = 14, key_prev = 21, key_esc = 27;
 
-uint32_t type_flags() { return dev_type_flags_of(cur_dev_type); }
-uint32_t pc_now() { return cur_dev_state ? cur_dev_state->pc : 0; }
-int dev_now() { return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num; }
+uint32_t type_flags() {
+    return dev_type_flags_of(cur_dev_type);
+}
+uint32_t pc_now() {
+    return cur_dev_state ? cur_dev_state->pc : 0;
+}
+int dev_now() {
+    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
+}
 
 // Converts a floating value to the words of a target format.
-void float_to_words(double f, uint32_t flags, uint32_t words[3])
-{
+void float_to_words(double f, uint32_t flags, uint32_t words[3]) {
     dexp_value v{};
     v.fval = f;
     v.flags = flags;
@@ -48,22 +53,19 @@ void float_to_words(double f, uint32_t flags, uint32_t words[3])
 }
 
 // Value flags of a floating value written into the region's words.
-uint32_t region_float_flags(int region)
-{
+uint32_t region_float_flags(int region) {
     uint32_t w = cur_dev_type->regions[region].width;
     return (w & 3) | 0x200 | (((w >> 22) & 0x3fd) << 22);
 }
 
 // Packs a two-word value into one 16-bit word pair on packed types.
-void pack_two_words(uint32_t words[3])
-{
+void pack_two_words(uint32_t words[3]) {
     uint32_t high = ((words[1] << 8) | (words[0] >> 16)) & 0xffff;
     words[0] &= 0xffff;
     words[1] = high;
 }
 
-int write_reg(int g, int r, const uint32_t words[3])
-{
+int write_reg(int g, int r, const uint32_t words[3]) {
     if (!dev_reg_write(dev_now(), g, r, words)) {
         gui_report_error("Error writing register");
         return 0;
@@ -72,18 +74,15 @@ int write_reg(int g, int r, const uint32_t words[3])
 }
 
 // The end of a memory operation: frames and the code views follow the pc.
-void after_change(uint32_t old_pc)
-{
+void after_change(uint32_t old_pc) {
     bool moved = pc_now() != old_pc;
-    if (moved)
-        cdb_free_frames();
+    if (moved) cdb_free_frames();
     if (cur_dev_debug && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2))
         src_show_current_line(moved ? 0x7fff : 0);
 }
 
 // One (target, value) pair of the value form; 0 ends the command.
-int change_pair(int p)
-{
+int change_pair(int p) {
     const tok_value &t = cmd_tok->values[p];
     const tok_value &v = cmd_tok->values[p + 1];
     bool floating = cmd_tok->kinds[p + 1] == tk_float;
@@ -100,8 +99,7 @@ int change_pair(int p)
         }
         int ok = 1;
         rm_reg_walk(g1, r1, g2, r2, false, [&](int g, int r) {
-            if (!ok)
-                return;
+            if (!ok) return;
             uint32_t words[3] = {v.first, v.second, v.third};
             if (floating) {
                 uint32_t attr = rm_reg_desc(g, r) ? rm_reg_desc(g, r)->attrs : 0;
@@ -112,8 +110,7 @@ int change_pair(int p)
         return ok;
     }
     int region = t.group;
-    if (region < 0 || region >= cur_dev_type->region_count)
-        return 1;
+    if (region < 0 || region >= cur_dev_type->region_count) return 1;
     uint32_t mask = rm_region_mask(region);
     uint32_t start = t.first & mask;
     uint32_t end = (kind == tk_addr ? t.first : t.second) & mask;
@@ -126,22 +123,18 @@ int change_pair(int p)
         words[0] = f.low;
         words[1] = f.mid;
         words[2] = f.ext;
-        if ((f.flags & dexp_two_words) && (type_flags() & 0x1000))
-            pack_two_words(words);
+        if ((f.flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
     }
     const mem_methods *m = cur_dev_type->methods;
     uint32_t step = static_cast<uint32_t>(m->fill(t.space, start, 1, words));
-    if (step == 0)
-        step = 1;
+    if (step == 0) step = 1;
     uint32_t span = (end - start) & mask;
-    if (span >= step)
-        m->fill(t.space, (start + step) & mask, span - step + 1, words);
+    if (span >= step) m->fill(t.space, (start + step) & mask, span - step + 1, words);
     return 1;
 }
 
 // The prompt of the register dialogue; `left` gets the column after "=".
-void reg_prompt(int g, int r, char *out, size_t size, int *left)
-{
+void reg_prompt(int g, int r, char *out, size_t size, int *left) {
     char hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     dbg_fmt_reg(g, r, 3, hex, sizeof hex);
     dbg_fmt_reg(g, r, 1, dec, sizeof dec);
@@ -150,9 +143,11 @@ void reg_prompt(int g, int r, char *out, size_t size, int *left)
     const char *suffix = cur_dev_type->groups[g].suffix ? cur_dev_type->groups[g].suffix : "";
     uint32_t attr = rm_reg_desc(g, r)->attrs;
     if (!(type_flags() & 0x80))
-        snprintf(out, size, "change %s%s= ;Hex:%s  Dec:%s  %s:%s", name, suffix, hex, dec, "Fract", frac);
+        snprintf(out, size, "change %s%s= ;Hex:%s  Dec:%s  %s:%s", name, suffix, hex, dec, "Fract",
+                 frac);
     else if (attr & 1)
-        snprintf(out, size, "change %s%s= ;Hex:%s Dec:%s  %s:%s", name, suffix, hex, dec, "Flt", frac);
+        snprintf(out, size, "change %s%s= ;Hex:%s Dec:%s  %s:%s", name, suffix, hex, dec, "Flt",
+                 frac);
     else if (attr & 2)
         snprintf(out, size, "change %s%s= ;Hex:%s  %s:%s", name, suffix, hex, "Flt", frac);
     else
@@ -160,8 +155,7 @@ void reg_prompt(int g, int r, char *out, size_t size, int *left)
     *left = static_cast<int>(strchr(out, '=') - out) + 1;
 }
 
-void reg_echo(int g, int r)
-{
+void reg_echo(int g, int r) {
     char hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     char line[cmd_text_max + 64];
     dbg_fmt_reg(g, r, 3, hex, sizeof hex);
@@ -171,9 +165,11 @@ void reg_echo(int g, int r)
     const char *suffix = cur_dev_type->groups[g].suffix ? cur_dev_type->groups[g].suffix : "";
     uint32_t attr = rm_reg_desc(g, r)->attrs;
     if (!(type_flags() & 0x80))
-        snprintf(line, sizeof line, "change %s%s %s ;Dec:%s  %s:%s", name, suffix, hex, dec, "Fract", frac);
+        snprintf(line, sizeof line, "change %s%s %s ;Dec:%s  %s:%s", name, suffix, hex, dec,
+                 "Fract", frac);
     else if (attr & 1)
-        snprintf(line, sizeof line, "change %s%s %s ;Dec:%s  %s:%s", name, suffix, hex, dec, "Flt", frac);
+        snprintf(line, sizeof line, "change %s%s %s ;Dec:%s  %s:%s", name, suffix, hex, dec, "Flt",
+                 frac);
     else if (attr & 2)
         snprintf(line, sizeof line, "change %s%s %s ;%s:%s", name, suffix, hex, "Flt", frac);
     else
@@ -183,17 +179,14 @@ void reg_echo(int g, int r)
 
 // Evaluates the edited text after "="; nullptr (message on the status
 // line) when it does not evaluate.
-dexp_value *eval_field(char *text)
-{
+dexp_value *eval_field(char *text) {
     sv_optr = text;
     dexp_value *v = dexp_eval(type_flags());
-    if (!v)
-        cmd_status_show(cmd_error_msg && *cmd_error_msg ? cmd_error_msg : dexp_last_error);
+    if (!v) cmd_status_show(cmd_error_msg && *cmd_error_msg ? cmd_error_msg : dexp_last_error);
     return v;
 }
 
-void skip_hidden(int *g, int *r, bool backward)
-{
+void skip_hidden(int *g, int *r, bool backward) {
     for (int n = 0; n < rm_reg_total() && rm_reg_hidden(*g, *r); n++) {
         if (backward)
             dev_reg_prev(r, g);
@@ -204,10 +197,8 @@ void skip_hidden(int *g, int *r, bool backward)
 
 } // namespace
 
-int cmd_change_run(const char *)
-{
-    if (!cur_dev_type || !cur_dev_state || rm_reg_total() == 0)
-        return -1;
+int cmd_change_run(const char *) {
+    if (!cur_dev_type || !cur_dev_state || rm_reg_total() == 0) return -1;
     uint32_t old_pc = pc_now();
     int g = 0, r = 0;
     if (cmd_tok->kinds[2] == tk_reg) {
@@ -221,16 +212,15 @@ int cmd_change_run(const char *)
         int left = 0;
         reg_prompt(g, r, prompt, sizeof prompt, &left);
         snprintf(text, sizeof text, "%s", prompt);
-        cmd_hint_show("{CR}=change   {^U}=previous reg   {^N}=next reg   {ESC}=exit register change");
+        cmd_hint_show(
+            "{CR}=change   {^U}=previous reg   {^N}=next reg   {ESC}=exit register change");
         int key = cmd_edit_field(text, sizeof text, left, left, "change");
         cmd_status_show("");
-        if (key == key_esc)
-            break;
+        if (key == key_esc) break;
         bool forward = key != key_prev;
         if (key == key_cr && strcmp(text, prompt) != 0) {
             dexp_value *v = eval_field(text + left);
-            if (!v)
-                continue;
+            if (!v) continue;
             uint32_t attr = rm_reg_desc(g, r)->attrs;
             if (v->flags & dexp_floating) {
                 v->flags = (v->flags & ~uint32_t{7}) | (attr & 7);
@@ -255,30 +245,26 @@ int cmd_change_run(const char *)
             dev_reg_prev(&r, &g);
         skip_hidden(&g, &r, !forward);
     }
-    if (pc_now() != old_pc)
-        cdb_free_frames();
+    if (pc_now() != old_pc) cdb_free_frames();
     return status;
 }
 
 namespace {
 
 // Name of the memory space of an address.
-const char *space_name(int32_t space, uint32_t addr)
-{
+const char *space_name(int32_t space, uint32_t addr) {
     int i = dev_region_find(space, addr);
     return cur_dev_type->regions[i].space == space ? cur_dev_type->regions[i].name : "?";
 }
 
-void mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec, char *frac)
-{
+void mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec, char *frac) {
     const char *fw = (type_flags() & 0x80) ? (long_mem ? "%25.25s" : "%14.14s") : nullptr;
     dbg_fmt_mem(space, addr, 3, hex, dbg_value_text_max);
     dbg_fmt_mem(space, addr, 1, dec, dbg_value_text_max);
     dbg_fmt_mem(space, addr, 2, frac, dbg_value_text_max, fw);
 }
 
-void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
-{
+void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size) {
     char at[32], hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     int region = dev_region_find(space, addr);
     bool long_mem = cur_dev_type->regions[region].class_bits & 0x10000000;
@@ -291,7 +277,8 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
         if (flt && long_mem)
             snprintf(out, size, "change %s:$%s=  ;Hex:%s  %s:%s", name, at, hex, label, frac);
         else
-            snprintf(out, size, "change %s:$%s=  ;Hex:%s  Dec:%s  %s:%s", name, at, hex, dec, label, frac);
+            snprintf(out, size, "change %s:$%s=  ;Hex:%s  Dec:%s  %s:%s", name, at, hex, dec, label,
+                     frac);
     } else {
         if (flt && long_mem)
             snprintf(out, size, "change %s:$%s %s ;%s:%s", name, at, hex, label, frac);
@@ -302,10 +289,8 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
 
 } // namespace
 
-int cmd_change_run_addr(const char *)
-{
-    if (!cur_dev_type || !cur_dev_state)
-        return -1;
+int cmd_change_run_addr(const char *) {
+    if (!cur_dev_type || !cur_dev_state) return -1;
     uint32_t old_pc = pc_now();
     int32_t space = cmd_tok->values[2].space;
     uint32_t addr = cmd_tok->values[2].first;
@@ -317,23 +302,21 @@ int cmd_change_run_addr(const char *)
         mem_line(space, addr, true, prompt, sizeof prompt);
         int left = static_cast<int>(strchr(prompt, '=') - prompt) + 1;
         snprintf(text, sizeof text, "%s", prompt);
-        cmd_hint_show("{CR}=change   {^U}=previous addr   {^N}=next addr   {ESC}=exit memory change");
+        cmd_hint_show(
+            "{CR}=change   {^U}=previous addr   {^N}=next addr   {ESC}=exit memory change");
         int key = cmd_edit_field(text, sizeof text, left, left, "change");
         cmd_status_show("");
-        if (key == key_esc)
-            break;
+        if (key == key_esc) break;
         uint32_t step = 1;
         if (key == key_cr && strcmp(text, prompt) != 0) {
             dexp_value *v = eval_field(text + left);
-            if (!v)
-                continue;
+            if (!v) continue;
             if (v->flags & dexp_floating) {
                 v->flags = region_float_flags(dev_region_find(space, addr));
                 dexp_to_target(type_flags(), v);
             }
             uint32_t words[3] = {v->low, v->mid, v->ext};
-            if ((v->flags & dexp_two_words) && (type_flags() & 0x1000))
-                pack_two_words(words);
+            if ((v->flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
             dexp_free(v);
             if (!m->write_word(space, addr, words)) {
                 gui_report_error("Error writing memory");
@@ -348,19 +331,15 @@ int cmd_change_run_addr(const char *)
         }
         addr = (key == key_prev ? addr - step : addr + step) & mask;
     }
-    if (pc_now() != old_pc)
-        cdb_free_frames();
+    if (pc_now() != old_pc) cdb_free_frames();
     return status;
 }
 
-int cmd_change_run_values(const char *)
-{
-    if (!cur_dev_type || !cur_dev_state)
-        return -1;
+int cmd_change_run_values(const char *) {
+    if (!cur_dev_type || !cur_dev_state) return -1;
     uint32_t old_pc = pc_now();
     for (int p = 2; p + 1 <= cmd_tok->count; p += 2)
-        if (!change_pair(p))
-            return -1;
+        if (!change_pair(p)) return -1;
     after_change(old_pc);
     return 0;
 }
@@ -373,25 +352,22 @@ const cmd_action change_actions[] = {
     {.run = cmd_change_run_values, .flags = 0},
 };
 
-const cmd_action *change_parse()
-{
-    if (cmd_expect_end(2))
-        return &change_actions[0];
+const cmd_action *change_parse() {
+    if (cmd_expect_end(2)) return &change_actions[0];
     if (cmd_tok->count == 2) {
-        if (cmd_arg_reg(2))
-            return &change_actions[0];
+        if (cmd_arg_reg(2)) return &change_actions[0];
         return cmd_arg_mem_addr(2) ? &change_actions[1] : nullptr;
     }
     for (int p = 2; p <= cmd_tok->count; p += 2) {
-        if (!cmd_arg_reg_range(p) && !cmd_arg_mem_range(p))
-            return nullptr;
-        if (!cmd_arg_value(p + 1))
-            return nullptr;
+        if (!cmd_arg_reg_range(p) && !cmd_arg_mem_range(p)) return nullptr;
+        if (!cmd_arg_value(p + 1)) return nullptr;
     }
     return &change_actions[2];
 }
 
 } // namespace
 
+// clang-format off
 // name, abbreviation, topic, syntax, help, parse, device-list mode, while running
 const cmd_row cmd_row_change = {.name = "change", .abbrev = "c", .topic = "change", .syntax = syntax_change, .help = help_change, .parse = change_parse, .dev_list_mode = 2, .while_running = 0};
+// clang-format on

@@ -15,34 +15,37 @@
 
 namespace {
 
-int pending(const char *) { return 0; }
+int pending(const char *) {
+    return 0;
+}
 
-int no_c_debugger()
-{
+int no_c_debugger() {
     gui_report_error("C expressions need the C debugger, not available in this version");
     return -1;
 }
 
 // 1 when a token of the line is a C expression.
-bool has_c_expression()
-{
+bool has_c_expression() {
     for (int p = 2; p <= cmd_tok->count; p++)
-        if (cmd_tok->kinds[p] == tk_c_expr)
-            return true;
+        if (cmd_tok->kinds[p] == tk_c_expr) return true;
     return false;
 }
 
 } // namespace
 
-int cmd_asm_run(const char *l) { return pending(l); }
-int cmd_asm_run_line(const char *l) { return pending(l); }
-int cmd_disassemble_run(const char *l) { return pending(l); }
+int cmd_asm_run(const char *l) {
+    return pending(l);
+}
+int cmd_asm_run_line(const char *l) {
+    return pending(l);
+}
+int cmd_disassemble_run(const char *l) {
+    return pending(l);
+}
 
 // evaluate value: the value in hexadecimal and decimal.
-int cmd_evaluate_run(const char *)
-{
-    if (has_c_expression())
-        return no_c_debugger();
+int cmd_evaluate_run(const char *) {
+    if (has_c_expression()) return no_c_debugger();
     int p = cmd_tok->kinds[2] == tk_radix ? 3 : 2;
     const tok_value &v = cmd_tok->values[p];
     if (cmd_tok->kinds[p] == tk_float)
@@ -52,18 +55,35 @@ int cmd_evaluate_run(const char *)
     return 0;
 }
 
-int cmd_type_run(const char *) { return no_c_debugger(); }
+int cmd_type_run(const char *) {
+    return no_c_debugger();
+}
 
 
-int cmd_down_run(const char *l) { return pending(l); }
-int cmd_up_run(const char *l) { return pending(l); }
-int cmd_frame_run(const char *l) { return pending(l); }
-int cmd_frame_run_number(const char *l) { return pending(l); }
-int cmd_where_run(const char *l) { return pending(l); }
-int cmd_where_run_count(const char *l) { return pending(l); }
-int cmd_watch_run_set(const char *l) { return has_c_expression() ? no_c_debugger() : pending(l); }
-int cmd_watch_run_off(const char *l) { return pending(l); }
-int cmd_watch_run(const char *l) { return pending(l); }
-
-
-
+int cmd_down_run(const char *l) {
+    return pending(l);
+}
+int cmd_up_run(const char *l) {
+    return pending(l);
+}
+int cmd_frame_run(const char *l) {
+    return pending(l);
+}
+int cmd_frame_run_number(const char *l) {
+    return pending(l);
+}
+int cmd_where_run(const char *l) {
+    return pending(l);
+}
+int cmd_where_run_count(const char *l) {
+    return pending(l);
+}
+int cmd_watch_run_set(const char *l) {
+    return has_c_expression() ? no_c_debugger() : pending(l);
+}
+int cmd_watch_run_off(const char *l) {
+    return pending(l);
+}
+int cmd_watch_run(const char *l) {
+    return pending(l);
+}

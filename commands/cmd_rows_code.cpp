@@ -22,8 +22,7 @@ const cmd_action asm_actions[] = {
 };
 
 // The pc of the current device, where a line without an address goes.
-uint32_t current_pc()
-{
+uint32_t current_pc() {
     int group = 0, reg = 0;
     uint32_t v[3] = {0, 0, 0};
     if (cur_dev_state && dev_reg_find(cur_dev_state->dev_num, "pc", &group, &reg))
@@ -31,18 +30,15 @@ uint32_t current_pc()
     return v[0];
 }
 
-const cmd_action *asm_parse()
-{
+const cmd_action *asm_parse() {
     int p = 2;
     if (cmd_tok->count >= 2 && strcmp(tok_work(2), "b") == 0) {
         cmd_arg_keyword(2, "b");
         p = 3;
     }
-    if (cmd_expect_end(p))
-        return &asm_actions[0];
+    if (cmd_expect_end(p)) return &asm_actions[0];
     if (cmd_arg_mem_addr(p)) {
-        if (cmd_expect_end(p + 1))
-            return &asm_actions[0];
+        if (cmd_expect_end(p + 1)) return &asm_actions[0];
         // the assembler reads the location from the value of token 2
         cmd_tok->values[2].first = cmd_tok->values[p].first;
         return cmd_arg_asm(p + 1) ? &asm_actions[1] : nullptr;
@@ -52,27 +48,23 @@ const cmd_action *asm_parse()
 }
 
 const cmd_action disassemble_action = {.run = cmd_disassemble_run, .flags = 0};
-const cmd_action *disassemble_parse()
-{
+const cmd_action *disassemble_parse() {
     int p = 2;
     if (cmd_tok->count >= 2 && strcmp(tok_work(2), "b") == 0) {
         cmd_arg_keyword(2, "b");
         p = 3;
     }
-    if (cmd_expect_end(p))
-        return &disassemble_action;
+    if (cmd_expect_end(p)) return &disassemble_action;
     return cmd_arg_mem_range(p) && cmd_expect_end(p + 1) ? &disassemble_action : nullptr;
 }
 
 const cmd_action evaluate_action = {.run = cmd_evaluate_run, .flags = 0};
 // value or C expression (function calls allowed) at p, then the end.
-int value_or_c(int p)
-{
+int value_or_c(int p) {
     int ok = cmd_tok_starts(p, '{') ? cmd_arg_c_expr(p) : cmd_arg_value(p);
     return ok && cmd_expect_end(p + 1);
 }
-const cmd_action *evaluate_parse()
-{
+const cmd_action *evaluate_parse() {
     // With a further token a leading radix letter can only be the radix:
     // the value forms end after one token.
     const char *t = tok_work(2);
@@ -82,8 +74,7 @@ const cmd_action *evaluate_parse()
 }
 
 const cmd_action type_action = {.run = cmd_type_run, .flags = 0};
-const cmd_action *type_parse()
-{
+const cmd_action *type_parse() {
     return cmd_arg_c_expr_type(2) && cmd_expect_end(3) ? &type_action : nullptr;
 }
 
@@ -93,34 +84,28 @@ const cmd_action list_actions[] = {
     {.run = cmd_list_run_addr, .flags = 0},
 };
 // A source file name: a word with an extension and no line reference.
-int source_file_ref(int p)
-{
-    if (p > cmd_tok->count)
-        return 0;
+int source_file_ref(int p) {
+    if (p > cmd_tok->count) return 0;
     const char *t = tok_work(p);
     const char *dot = strrchr(t, '.');
-    if (!dot || dot == t || !dot[1] || strchr(t, '@') || strchr(t, ':'))
-        return 0;
+    if (!dot || dot == t || !dot[1] || strchr(t, '@') || strchr(t, ':')) return 0;
     return cmd_arg_word(p);
 }
-const cmd_action *list_parse()
-{
-    if (cmd_expect_end(2) || cmd_words_end(2, "."))
-        return &list_actions[0];
-    if (cmd_words_end(2, "-"))
-        return &list_actions[1];
-    if (cmd_words_end(2, "+"))
-        return &list_actions[2];
-    if (source_file_ref(2) && cmd_expect_end(3))
-        return &list_actions[3];
+const cmd_action *list_parse() {
+    if (cmd_expect_end(2) || cmd_words_end(2, ".")) return &list_actions[0];
+    if (cmd_words_end(2, "-")) return &list_actions[1];
+    if (cmd_words_end(2, "+")) return &list_actions[2];
+    if (source_file_ref(2) && cmd_expect_end(3)) return &list_actions[3];
     return cmd_arg_mem_addr(2) && cmd_expect_end(3) ? &list_actions[4] : nullptr;
 }
 
 } // namespace
 
+// clang-format off
 // name, abbreviation, topic, syntax, help, parse, device-list mode, while running
 const cmd_row cmd_row_asm = {.name = "asm", .abbrev = "a", .topic = "assemble", .syntax = syntax_asm, .help = help_asm, .parse = asm_parse, .dev_list_mode = 1, .while_running = 0};
 const cmd_row cmd_row_disassemble = {.name = "disassemble", .abbrev = "di", .topic = "disassemble", .syntax = syntax_disassemble, .help = help_disassemble, .parse = disassemble_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_evaluate = {.name = "evaluate", .abbrev = "e", .topic = "evaluate", .syntax = syntax_evaluate, .help = help_evaluate, .parse = evaluate_parse, .dev_list_mode = 2, .while_running = 0};
 const cmd_row cmd_row_list = {.name = "list", .abbrev = "li", .topic = "list", .syntax = syntax_list, .help = help_list, .parse = list_parse, .dev_list_mode = 0, .while_running = 0};
 const cmd_row cmd_row_type = {.name = "type", .abbrev = "ty", .topic = "type", .syntax = syntax_type, .help = help_type, .parse = type_parse, .dev_list_mode = 2, .while_running = 0};
+// clang-format on

@@ -6,31 +6,28 @@
 #include "kernel/cmd_args_internal.h"
 #include "kernel/cmd_tokens.h"
 
-int cmd_words_end(int p, const char *a, const char *b)
-{
+int cmd_words_end(int p, const char *a, const char *b) {
     if (a) {
-        if (!cmd_arg_keyword(p, a))
-            return 0;
+        if (!cmd_arg_keyword(p, a)) return 0;
         p++;
     }
     if (b) {
-        if (!cmd_arg_keyword(p, b))
-            return 0;
+        if (!cmd_arg_keyword(p, b)) return 0;
         p++;
     }
     return cmd_expect_end(p);
 }
 
-int cmd_tok_starts(int p, char c) { return p >= 1 && p <= cmd_tok->count && tok_work(p)[0] == c; }
+int cmd_tok_starts(int p, char c) {
+    return p >= 1 && p <= cmd_tok->count && tok_work(p)[0] == c;
+}
 
-int cmd_refuse_invalid(int p)
-{
+int cmd_refuse_invalid(int p) {
     arg_fail("Invalid parameter", arg_col(p));
     return 0;
 }
 
-int cmd_refuse_silently()
-{
+int cmd_refuse_silently() {
     cmd_set_error("");
     return 0;
 }

@@ -17,8 +17,8 @@ namespace {
 
 // One word (two for the long spaces) from src to dst; 0 when the write
 // found no memory.
-int copy_word(const mem_methods *m, int32_t src_space, uint32_t src, int32_t dst_space, uint32_t dst)
-{
+int copy_word(const mem_methods *m, int32_t src_space, uint32_t src, int32_t dst_space,
+              uint32_t dst) {
     uint32_t v[2] = {0, 0};
     m->read_word(src_space, src, v);
     return m->write_word(dst_space, dst, v);
@@ -26,34 +26,28 @@ int copy_word(const mem_methods *m, int32_t src_space, uint32_t src, int32_t dst
 
 } // namespace
 
-int cmd_copy_run(const char *)
-{
-    if (!cur_dev_type || !cur_dev_state)
-        return -1;
+int cmd_copy_run(const char *) {
+    if (!cur_dev_type || !cur_dev_state) return -1;
     const tok_value &from = cmd_tok->values[2];
     const tok_value &to = cmd_tok->values[3];
     const mem_methods *m = cur_dev_type->methods;
     uint32_t mask = cur_dev_type->regions[from.group].addr_mask;
-    if (dev_type_flags_of(cur_dev_type) & 0x800)
-        mask &= 0xffff;
+    if (dev_type_flags_of(cur_dev_type) & 0x800) mask &= 0xffff;
     uint32_t start = from.first & mask;
     uint32_t end = (cmd_tok->kinds[2] == tk_addr ? from.first : from.second) & mask;
     uint32_t dst = to.first;
     bool upward = start >= dst;
     uint32_t src = upward ? start : end;
     uint32_t stop = upward ? end : start;
-    if (!upward)
-        dst += end - start;
+    if (!upward) dst += end - start;
     // at most one pass over the address space, whatever the bounds
     for (uint64_t n = 0; n <= mask; n++) {
-        if ((src & 0x1ff) == 0 && fe_poll_user_break())
-            return 0;
+        if ((src & 0x1ff) == 0 && fe_poll_user_break()) return 0;
         if (!copy_word(m, from.space, src, to.space, dst)) {
             gui_report_error("Error writing memory");
             return -1;
         }
-        if ((src & mask) == stop)
-            break;
+        if ((src & mask) == stop) break;
         src = upward ? (src + 1) & mask : (src - 1) & mask;
         dst = upward ? dst + 1 : dst - 1;
     }
@@ -63,12 +57,14 @@ int cmd_copy_run(const char *)
 namespace {
 
 const cmd_action copy_action = {.run = cmd_copy_run, .flags = 0};
-const cmd_action *copy_parse()
-{
-    return cmd_arg_mem_range(2) && cmd_arg_mem_addr(3) && cmd_expect_end(4) ? &copy_action : nullptr;
+const cmd_action *copy_parse() {
+    return cmd_arg_mem_range(2) && cmd_arg_mem_addr(3) && cmd_expect_end(4) ? &copy_action
+                                                                            : nullptr;
 }
 
 } // namespace
 
+// clang-format off
 // name, abbreviation, topic, syntax, help, parse, device-list mode, while running
 const cmd_row cmd_row_copy = {.name = "copy", .abbrev = "co", .topic = "copy", .syntax = syntax_copy, .help = help_copy, .parse = copy_parse, .dev_list_mode = 1, .while_running = 0};
+// clang-format on

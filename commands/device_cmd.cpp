@@ -21,29 +21,28 @@
 
 namespace {
 
-bool slot_used(int n) { return n >= 0 && n < dev_max && dev_states[n] && dev_debugs[n]; }
+bool slot_used(int n) {
+    return n >= 0 && n < dev_max && dev_states[n] && dev_debugs[n];
+}
 
-int dev_arg() { return static_cast<int>(cmd_tok->values[2].first); }
+int dev_arg() {
+    return static_cast<int>(cmd_tok->values[2].first);
+}
 
 // Makes the current device (by number) current for the kernel again, after
 // a command worked on another slot.
-void restore_current()
-{
-    if (slot_used(cur_dev_num))
-        dev_make_current(cur_dev_num);
+void restore_current() {
+    if (slot_used(cur_dev_num)) dev_make_current(cur_dev_num);
 }
 
 // Makes n the current device of the command window and shows its session.
-void make_current(int n)
-{
+void make_current(int n) {
     dev_select(n);
-    if (cur_dev_debug)
-        cur_dev_debug->running = 0;
+    if (cur_dev_debug) cur_dev_debug->running = 0;
     gui_show_device_session(n);
 }
 
-void slot_text(int n, bool left, char *out, size_t size)
-{
+void slot_text(int n, bool left, char *out, size_t size) {
     if (!slot_used(n)) {
         snprintf(out, size, left ? "dv%02d   unused           " : "dv%02d   unused", n);
         return;
@@ -55,10 +54,8 @@ void slot_text(int n, bool left, char *out, size_t size)
 
 } // namespace
 
-int cmd_device_run(const char *)
-{
-    if (cur_dev_debug)
-        cur_dev_debug->view_mode = 0;
+int cmd_device_run(const char *) {
+    if (cur_dev_debug) cur_dev_debug->view_mode = 0;
     gui_echo_line("DEVICE STATUS TYPE      DEVICE STATUS TYPE    ");
     gui_echo_line("------ ------ --------  ------ ------ --------");
     for (int j = 0; j < (dev_max + 1) / 2; j++) {
@@ -76,8 +73,7 @@ int cmd_device_run(const char *)
     return 0;
 }
 
-int cmd_device_run_select(const char *)
-{
+int cmd_device_run_select(const char *) {
     int n = dev_arg();
     if (!slot_used(n)) {
         if (!dev_create(n, dev_types[0]->name)) {
@@ -96,8 +92,7 @@ int cmd_device_run_select(const char *)
     return 0;
 }
 
-int cmd_device_run_on(const char *)
-{
+int cmd_device_run_on(const char *) {
     int n = dev_arg();
     if (slot_used(n)) {
         dev_states[n]->run_flags &= ~static_cast<uint32_t>(run_switched_off);
@@ -108,16 +103,13 @@ int cmd_device_run_on(const char *)
     return ok ? 0 : -1;
 }
 
-int cmd_device_run_off(const char *)
-{
+int cmd_device_run_off(const char *) {
     int n = dev_arg();
-    if (slot_used(n))
-        dev_states[n]->run_flags |= run_switched_off;
+    if (slot_used(n)) dev_states[n]->run_flags |= run_switched_off;
     return 0;
 }
 
-int cmd_device_run_type(const char *)
-{
+int cmd_device_run_type(const char *) {
     int n = dev_arg();
     const char *type = dev_types[cmd_tok->values[3].first]->name;
     int ok = dev_create(n, type);
@@ -128,16 +120,13 @@ int cmd_device_run_type(const char *)
     return ok ? 0 : -1;
 }
 
-int cmd_device_run_remove(const char *)
-{
+int cmd_device_run_remove(const char *) {
     int n = dev_arg();
-    if (!slot_used(n))
-        return 0;
+    if (!slot_used(n)) return 0;
     if (n == cur_dev_num) {
         int other = -1;
         for (int i = 0; i < dev_max && other < 0; i++)
-            if (i != n && slot_used(i))
-                other = i;
+            if (i != n && slot_used(i)) other = i;
         if (other < 0) {
             gui_print_line("{Can't delete the only device.}");
             return -1;
@@ -152,31 +141,25 @@ int cmd_device_run_remove(const char *)
 namespace {
 
 const cmd_action device_actions[] = {
-    {.run = cmd_device_run, .flags = 0},     {.run = cmd_device_run_select, .flags = 0},
-    {.run = cmd_device_run_off, .flags = 0}, {.run = cmd_device_run_on, .flags = 0},
+    {.run = cmd_device_run, .flags = 0},        {.run = cmd_device_run_select, .flags = 0},
+    {.run = cmd_device_run_off, .flags = 0},    {.run = cmd_device_run_on, .flags = 0},
     {.run = cmd_device_run_remove, .flags = 0}, {.run = cmd_device_run_type, .flags = 0},
 };
 
-const cmd_action *device_parse()
-{
-    if (cmd_expect_end(2))
-        return &device_actions[0];
-    if (!cmd_arg_device(2))
-        return cmd_refuse_invalid(2), nullptr;
-    if (cmd_expect_end(3))
-        return &device_actions[1];
-    if (cmd_words_end(3, "off"))
-        return &device_actions[2];
-    if (cmd_words_end(3, "on"))
-        return &device_actions[3];
-    if (cmd_words_end(3, "x"))
-        return &device_actions[4];
-    if (!cmd_arg_dev_type(3))
-        return cmd_refuse_invalid(3), nullptr;
+const cmd_action *device_parse() {
+    if (cmd_expect_end(2)) return &device_actions[0];
+    if (!cmd_arg_device(2)) return cmd_refuse_invalid(2), nullptr;
+    if (cmd_expect_end(3)) return &device_actions[1];
+    if (cmd_words_end(3, "off")) return &device_actions[2];
+    if (cmd_words_end(3, "on")) return &device_actions[3];
+    if (cmd_words_end(3, "x")) return &device_actions[4];
+    if (!cmd_arg_dev_type(3)) return cmd_refuse_invalid(3), nullptr;
     return cmd_expect_end(4) ? &device_actions[5] : nullptr;
 }
 
 } // namespace
 
+// clang-format off
 // name, abbreviation, topic, syntax, help, parse, device-list mode, while running
 const cmd_row cmd_row_device = {.name = "device", .abbrev = "de", .topic = "device", .syntax = syntax_device, .help = help_device, .parse = device_parse, .dev_list_mode = 0, .while_running = 1};
+// clang-format on

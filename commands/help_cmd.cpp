@@ -45,36 +45,31 @@ constexpr const char *summary_trailer[] = {
     nullptr,
 };
 
-void set_view_session()
-{
-    if (cur_dev_debug)
-        cur_dev_debug->view_mode = 0;
+void set_view_session() {
+    if (cur_dev_debug) cur_dev_debug->view_mode = 0;
 }
 
 // The topic table of register group g, or null.
-const periph_desc *group_desc(int g)
-{
-    if (!cur_dev_state || !cur_core_support || !cur_core_support->group_help)
-        return nullptr;
+const periph_desc *group_desc(int g) {
+    if (!cur_dev_state || !cur_core_support || !cur_core_support->group_help) return nullptr;
     const periph_module *m = cur_core_support->group_help(cur_dev_state->type_index, g);
     return m ? m->desc : nullptr;
 }
 
-void print_lines(const char *const *lines)
-{
+void print_lines(const char *const *lines) {
     for (; lines && *lines; lines++) {
-        if (cmd_help_user_stop(0) < 0)
-            return;
+        if (cmd_help_user_stop(0) < 0) return;
         gui_print_line(*lines);
     }
 }
 
 } // namespace
 
-int cmd_help_user_stop(int state) { return user_break_flag ? -1 : state; }
+int cmd_help_user_stop(int state) {
+    return user_break_flag ? -1 : state;
+}
 
-void cmd_help_list_commands()
-{
+void cmd_help_list_commands() {
     set_view_session();
     fe_begin_update();
     gui_print_line("{     -------------- DSP SIMULATOR COMMANDS --------------}");
@@ -92,8 +87,7 @@ void cmd_help_list_commands()
         }
     for (int g = 0; cur_dev_type && g < cur_dev_type->group_count; g++) {
         const periph_desc *d = group_desc(g);
-        if (!d)
-            continue;
+        if (!d) continue;
         bool seen = false;
         for (int e = 0; e < g && !seen; e++)
             seen = group_desc(e) == d;
@@ -108,20 +102,17 @@ void cmd_help_list_commands()
     fe_end_update();
 }
 
-void cmd_help_show_topic(const char *name)
-{
+void cmd_help_show_topic(const char *name) {
     set_view_session();
     more_line_count = 0;
     const char *const *lines = nullptr;
     void (*after)() = nullptr;
     for (int i = 0; i < cmd_table_count && !lines; i++)
-        if (strcmp(cmd_table[i]->topic, name) == 0)
-            lines = cmd_table[i]->help;
+        if (strcmp(cmd_table[i]->topic, name) == 0) lines = cmd_table[i]->help;
     if (!lines && cur_core_support)
         for (int i = 0; i < cur_core_support->help_count && !lines; i++) {
             const help_topic &t = cur_core_support->help_topics[i];
-            if (t.name && strcmp(t.name, name) == 0)
-                lines = t.generate ? t.generate() : t.lines;
+            if (t.name && strcmp(t.name, name) == 0) lines = t.generate ? t.generate() : t.lines;
         }
     for (int g = 0; !lines && cur_dev_type && g < cur_dev_type->group_count; g++) {
         const periph_desc *d = group_desc(g);
@@ -134,21 +125,18 @@ void cmd_help_show_topic(const char *name)
         }
     }
     for (int i = 0; i < help_fixed_topic_count && !lines; i++)
-        if (strcmp(help_fixed_topics[i].name, name) == 0)
-            lines = help_fixed_topics[i].lines;
+        if (strcmp(help_fixed_topics[i].name, name) == 0) lines = help_fixed_topics[i].lines;
     if (!lines) {
         gui_print_line("{Help topic not found}");
         return;
     }
     fe_begin_update();
     print_lines(lines);
-    if (after)
-        after();
+    if (after) after();
     fe_end_update();
 }
 
-int cmd_help_run(const char *)
-{
+int cmd_help_run(const char *) {
     set_view_session();
     if (cmd_tok->count < 2) {
         cmd_help_list_commands();
@@ -175,14 +163,12 @@ int cmd_help_run(const char *)
         help_show_map();
     else {
         cmd_help_show_topic(word);
-        if (strcmp(word, "port") == 0)
-            help_show_ports();
+        if (strcmp(word, "port") == 0) help_show_ports();
     }
     return 0;
 }
 
-int cmd_help_run_sym(const char *)
-{
+int cmd_help_run_sym(const char *) {
     set_view_session();
     fe_begin_update();
     gui_print_line("{     -------------- Symbol Table Dump --------------}");
@@ -195,13 +181,12 @@ int cmd_help_run_sym(const char *)
 namespace {
 
 const cmd_action help_actions[] = {
-    {.run = cmd_help_run, .flags = 0},        {.run = cmd_help_run_sym, .flags = 0},
-    {.run = cmd_help_run_reg, .flags = 0},    {.run = cmd_help_run_periph, .flags = 0},
+    {.run = cmd_help_run, .flags = 0},     {.run = cmd_help_run_sym, .flags = 0},
+    {.run = cmd_help_run_reg, .flags = 0}, {.run = cmd_help_run_periph, .flags = 0},
     {.run = cmd_help_run_mem, .flags = 0},
 };
 
-const cmd_action *help_parse()
-{
+const cmd_action *help_parse() {
     static constexpr const char *tables[] = {"sym", "reg", "periph", "mem"};
     for (int i = 0; i < 4; i++)
         if (cmd_tok->count == 2 && strcmp(tok_work(2), tables[i]) == 0) {
@@ -209,14 +194,14 @@ const cmd_action *help_parse()
             cmd_expect_end(3);
             return &help_actions[i + 1];
         }
-    if (cmd_expect_end(2))
-        return &help_actions[0];
-    if (!cmd_arg_reg(2) && !cmd_lookup(2))
-        cmd_arg_word(2);
+    if (cmd_expect_end(2)) return &help_actions[0];
+    if (!cmd_arg_reg(2) && !cmd_lookup(2)) cmd_arg_word(2);
     return cmd_expect_end(3) ? &help_actions[0] : nullptr;
 }
 
 } // namespace
 
+// clang-format off
 // name, abbreviation, topic, syntax, help, parse, device-list mode, while running
 const cmd_row cmd_row_help = {.name = "help", .abbrev = "h", .topic = "help", .syntax = syntax_help, .help = help_help, .parse = help_parse, .dev_list_mode = 1, .while_running = 1};
+// clang-format on

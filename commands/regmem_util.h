@@ -27,14 +27,12 @@ int rm_reg_total();
 void dev_reg_next(int *reg, int *group);
 void dev_reg_prev(int *reg, int *group);
 
-template <class F> void rm_reg_walk(int g1, int r1, int g2, int r2, bool backward, F fn)
-{
+template <class F> void rm_reg_walk(int g1, int r1, int g2, int r2, bool backward, F fn) {
     int g = g1, r = r1;
     int total = rm_reg_total();
     for (int n = 0; n < total; n++) {
         fn(g, r);
-        if (g == g2 && r == r2)
-            return;
+        if (g == g2 && r == r2) return;
         if (backward)
             dev_reg_prev(&r, &g);
         else

@@ -49,15 +49,9 @@ void src_next_setup();
 // (an undecodable word counts as 1).
 int src_insn_text(uint32_t address, char *text, int size);
 
-// The current source file of the view (-1 none).
-extern int32_t src_current_file;
-
 // Run polling: clocks every running device until the current one stops
 // (batches of up to 1000 cycles, user break honoured).  Returns at once
 // when the current device is not running.
 void run_poll_until_stopped();
 // One batch of the run polling; 1 while the run goes on.
 int run_poll_batch();
-
-// One clock cycle of a device (the kernel's per-cycle driver).
-void dev_step_cycle(int dev);

@@ -5,6 +5,7 @@
 #include "commands/run_cmd.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_line.h"
+#include "kernel/dev_step.h"
 #include "commands/run_cmd.h"
 #include "kernel/device.h"
 

@@ -1,10 +1,8 @@
-// Services of the debug-information and C-debugger subsystems that run
-// control uses: the source line and file of an address, and the body start
-// of the C function that holds an address.
+// Services of the C debugger that run control uses: the body start (the
+// address after the prologue) of the C function that holds an address,
+// 0 when there is none.
 #pragma once
 
 #include <cstdint>
 
-uint32_t coff_line_at_address(uint32_t addr, int32_t space);
-int coff_source_file_index_at(uint32_t addr, int32_t space);
 uint32_t cdb_function_body_address(uint32_t addr);

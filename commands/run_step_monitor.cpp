@@ -8,15 +8,28 @@
 #include <cstring>
 
 #include "commands/run_cmd.h"
+#include "commands/dbg_info.h"
 #include "commands/run_services.h"
+#include "commands/sym_lookup.h"
 #include "core/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 
-int32_t src_current_file = -1;
-
 namespace {
+
+// The current source file of the view (-1 none).
+int32_t current_file()
+{
+    const dbg_info *d = dbg_cur();
+    return d ? d->cur_file : -1;
+}
+
+void set_current_file(int32_t file)
+{
+    if (dbg_info *d = dbg_cur())
+        d->cur_file = file;
+}
 
 uint32_t current_pc()
 {
@@ -59,7 +72,7 @@ bool new_line_reached(uint32_t pc, int32_t space)
     if (line < 1)
         return false;
     return int32_t(line) != cur_dev_debug->step_line ||
-           coff_source_file_index_at(pc, space) != src_current_file;
+           coff_source_file_index_at(pc, space) != current_file();
 }
 
 // A counted line step that did not stop: show in trace modes, next line mode.
@@ -104,7 +117,7 @@ int src_step_line_mode(int fallback)
     uint32_t line = coff_line_at_address(pc, space);
     if (line < 1)
         return fallback;
-    src_current_file = coff_source_file_index_at(pc, space);
+    set_current_file(coff_source_file_index_at(pc, space));
     cur_dev_debug->step_line = int32_t(line);
     int mode = fallback == stop_step_insn ? stop_step_line : stop_trace_line;
     int len;
@@ -144,7 +157,7 @@ void src_next_setup()
         uint32_t line = coff_line_at_address(pc, space);
         if (line >= 1) {
             dbg->step_line = int32_t(line);
-            src_current_file = coff_source_file_index_at(pc, space);
+            set_current_file(coff_source_file_index_at(pc, space));
             base = stop_next_line;
         }
     }

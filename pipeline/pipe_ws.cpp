@@ -44,7 +44,7 @@ int external_class(int32_t space) {
 }
 
 uint32_t page_mode_ws(cycle_ctx *ctx, uint32_t addr) {
-    uint32_t ctl = ctx->regs[reg_page_ctl];
+    uint32_t ctl = ctx->regs[core_reg_page_ctl];
     uint32_t size = 512u << ((ctl >> 8) & 3);
     uint32_t mask = ~(size - 1);
     bool open = (ctx->lat.dram_last_addr & mask) == (addr & mask) && (ctl & 0x800);
@@ -66,7 +66,7 @@ int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, i
     *area = -1;
     *kind = ws_kind_default;
     for (int k = 3; k >= 0; k--) {
-        uint32_t attr = ctx->regs[reg_attr0 + k];
+        uint32_t attr = ctx->regs[core_reg_attr0 + k];
         if (!(attr & enable)) continue;
         uint32_t n = (attr >> 8) & 0xf;
         if (n > 12) n = 12;

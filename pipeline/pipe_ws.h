@@ -26,8 +26,8 @@ struct decoded_insn;
 constexpr int pipe_timing_rows = 95; // kinds 0-94
 
 // Internal registers of the bus interface.
-constexpr uint32_t reg_attr0 = 99;
-constexpr uint32_t reg_page_ctl = 103;
+constexpr uint32_t core_reg_attr0 = 99;
+constexpr uint32_t core_reg_page_ctl = 103;
 
 // Access kinds of an attribute area; `ws_kind_default` when no area applies.
 enum pipe_ws_kind : int32_t {

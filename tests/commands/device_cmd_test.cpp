@@ -13,8 +13,7 @@
 namespace {
 
 struct DeviceCmd : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         headless_install(false);
         headless_clear();
         ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
@@ -22,17 +21,14 @@ struct DeviceCmd : ::testing::Test {
     }
     void TearDown() override { dev_delete_all(); }
     void run(const std::string &line) { cmd_run_line(cur_dev_num, line.c_str()); }
-    bool printed(const std::string &text) const
-    {
+    bool printed(const std::string &text) const {
         for (const auto &l : headless_transcript())
-            if (l.find(text) != std::string::npos)
-                return true;
+            if (l.find(text) != std::string::npos) return true;
         return false;
     }
 };
 
-TEST_F(DeviceCmd, SelectEmptySlotCreatesItAndLeavesThePreviousRunning)
-{
+TEST_F(DeviceCmd, SelectEmptySlotCreatesItAndLeavesThePreviousRunning) {
     run("device dv3");
     EXPECT_EQ(cur_dev_num, 3);
     ASSERT_NE(dev_states[3], nullptr);
@@ -43,8 +39,7 @@ TEST_F(DeviceCmd, SelectEmptySlotCreatesItAndLeavesThePreviousRunning)
     EXPECT_EQ(dev_debugs[3]->running, 0);
 }
 
-TEST_F(DeviceCmd, RemovingTheCurrentDeviceSelectsTheLowestOther)
-{
+TEST_F(DeviceCmd, RemovingTheCurrentDeviceSelectsTheLowestOther) {
     run("device dv2");
     run("device dv5");
     run("device dv0");
@@ -55,4 +50,4 @@ TEST_F(DeviceCmd, RemovingTheCurrentDeviceSelectsTheLowestOther)
     EXPECT_EQ(cur_dev_state->dev_num, 2);
     ASSERT_NE(dev_states[5], nullptr);
 }
-}
+} // namespace

@@ -41,7 +41,7 @@ struct PipeWs : ::testing::Test {
 TEST_F(PipeWs, ResetValuesChargeExternalFetchesAsStaticRam) {
     // bcr 0x1f and attr_reg0 9 (static RAM, P, every address)
     EXPECT_EQ(ctx()->regs[reg_bcr], 0x1fu);
-    EXPECT_EQ(ctx()->regs[reg_attr0], 9u);
+    EXPECT_EQ(ctx()->regs[core_reg_attr0], 9u);
     int counted = 0;
     EXPECT_EQ(count(space_p, find(space_p, space_pe), &counted), 33u);
     EXPECT_EQ(counted, 1);
@@ -78,8 +78,8 @@ TEST_F(PipeWs, StaticRamWaitStates) {
 TEST_F(PipeWs, AreasAreTriedFromTheLastAndCompareTheTopBits) {
     cycle_ctx *c = ctx();
     c->regs[reg_bcr] = (3u << 16) | (7u << 13) | (5u << 10) | (9u << 5) | 2u;
-    c->regs[reg_attr0] = 0x10;                                // X, plain, every address
-    c->regs[reg_attr0 + 2] = 0x10 | (4u << 8) | (0x4u << 20); // X, top 4 bits = 0100
+    c->regs[core_reg_attr0] = 0x10;                                // X, plain, every address
+    c->regs[core_reg_attr0 + 2] = 0x10 | (4u << 8) | (0x4u << 20); // X, top 4 bits = 0100
     int area = 0, kind = 0;
     ASSERT_EQ(pipe_match_attr_area(c, 1, 0x4123, &area, &kind), 1);
     EXPECT_EQ(area, 0) << "0x4123 has top bits 0000 in 24 bits";
@@ -94,12 +94,12 @@ TEST_F(PipeWs, AreasAreTriedFromTheLastAndCompareTheTopBits) {
 
     EXPECT_EQ(count(space_xe, 0x100), 2u); // area 0
     EXPECT_EQ(count(space_ye, 0x100), 3u); // default field
-    c->regs[reg_attr0 + 3] = 0x20 | 3;     // Y, kind none
+    c->regs[core_reg_attr0 + 3] = 0x20 | 3;     // Y, kind none
     int counted = 1;
     EXPECT_EQ(count(space_ye, 0x100, &counted), 0u);
     EXPECT_EQ(counted, 0);
     // n above 12 counts as 12: bits 23-12 compared
-    c->regs[reg_attr0 + 1] = 0x8 | (15u << 8) | 0x001000;
+    c->regs[core_reg_attr0 + 1] = 0x8 | (15u << 8) | 0x001000;
     ASSERT_EQ(pipe_match_attr_area(c, 3, 0x1fff, &area, &kind), 1);
     EXPECT_EQ(area, 1);
     ASSERT_EQ(pipe_match_attr_area(c, 3, 0x2000, &area, &kind), 1);
@@ -108,14 +108,14 @@ TEST_F(PipeWs, AreasAreTriedFromTheLastAndCompareTheTopBits) {
 
 TEST_F(PipeWs, PageModeOpenPageAndOffPage) {
     cycle_ctx *c = ctx();
-    c->regs[reg_attr0] = 0x10 | 2;                 // X, page mode, every address
-    c->regs[reg_page_ctl] = 0x800 | (2u << 3) | 1; // pages on, off-page 11, in-page 2
+    c->regs[core_reg_attr0] = 0x10 | 2;                 // X, page mode, every address
+    c->regs[core_reg_page_ctl] = 0x800 | (2u << 3) | 1; // pages on, off-page 11, in-page 2
     EXPECT_EQ(count(space_xe, 0x1200), 11u);
     EXPECT_EQ(count(space_xe, 0x13ff), 2u) << "same 512-word page";
     EXPECT_EQ(count(space_xe, 0x1400), 11u);
-    c->regs[reg_page_ctl] = (3u << 3) | 1; // page logic off
+    c->regs[core_reg_page_ctl] = (3u << 3) | 1; // page logic off
     EXPECT_EQ(count(space_xe, 0x1400), 15u);
-    c->regs[reg_page_ctl] = 0x800 | (1u << 8); // 1024 words, off-page 4, in-page 1
+    c->regs[core_reg_page_ctl] = 0x800 | (1u << 8); // 1024 words, off-page 4, in-page 1
     EXPECT_EQ(count(space_xe, 0x1000), 4u);
     EXPECT_EQ(count(space_xe, 0x13ff), 1u);
 }
@@ -166,8 +166,8 @@ TEST_F(PipeWs, TotalsBelongToEachDevice) {
     cycle_ctx *c0 = cycle_ctx_of(dev_states[0]->reg_blocks[0]);
     cycle_ctx *c1 = cycle_ctx_of(dev_states[1]->reg_blocks[0]);
     for (cycle_ctx *c : {c0, c1}) {
-        c->regs[reg_attr0] = 0x10 | 2;
-        c->regs[reg_page_ctl] = 0x800;
+        c->regs[core_reg_attr0] = 0x10 | 2;
+        c->regs[core_reg_page_ctl] = 0x800;
         pipe_ws_reset(c);
     }
     dev_select(0);
