@@ -153,7 +153,7 @@ const arg_case cases[] = {
     {"x {g(2)}",     cmd_arg_c_expr_type,  2, 0, 0,   0, 0, "Type expressions cannot contain function calls"},
     {"x {g(2)}",     cmd_arg_c_expr,       2, 1, 'C', 0, 0, nullptr},
     {"asm p:$10 nop", cmd_arg_asm,         3, 1, 'm', 0, 0, nullptr},
-    {"asm p:$10 bogus r0", cmd_arg_asm,    3, 0, 0,   0, 0, "Invalid opcode"},
+    {"asm p:$10 bogus r0", cmd_arg_asm,    3, 0, 0,   0, 0, "Unrecognized mnemonic"},
 };
 // clang-format on
 
