@@ -3,9 +3,6 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 
-void brk_delete_all() {
-    if (cur_dev_debug) cur_dev_debug->brk_list = nullptr;
-}
 void cdb_free_frames() {
     if (cur_dev_debug) {
         cur_dev_debug->frame_head = nullptr;
