@@ -56,15 +56,6 @@ struct line_index_entry {
     int32_t file;   // source file number
 };
 
-// The rows of one view refresh that the source view caches: the lines of
-// the file it shows, so that scrolling does not reopen the file for every
-// row.
-struct src_view_cache {
-    int32_t file;  // source file number cached, -1 none
-    char *text;    // whole file contents
-    long size;
-};
-
 struct dbg_info {
     int32_t section_count; // COFF sections + 1 (entry 0 zero)
     uint32_t symptr;
@@ -93,7 +84,6 @@ struct dbg_info {
     int32_t first_space;
     uint32_t last_addr;
     uint32_t view_top, view_extent;
-    src_view_cache cache;
 };
 
 // Auxiliary word i (0..7) of an entry.

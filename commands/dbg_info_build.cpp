@@ -52,7 +52,6 @@ dbg_info *dbg_cur_alloc()
         if (!d)
             return nullptr;
         d->cur_file = -1;
-        d->cache.file = -1;
         cur_dev_debug->debug_info = d;
     }
     return cur_dev_debug->debug_info;
@@ -85,7 +84,6 @@ void coff_free_debug_info()
     dsp_free(d->addr_index);
     dsp_free(d->name_index);
     dsp_free(d->line_index);
-    dsp_free(d->cache.text);
     dsp_free(d);
     cur_dev_debug->debug_info = nullptr;
 }

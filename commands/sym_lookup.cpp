@@ -192,6 +192,10 @@ int coff_symbol_at_address(uint32_t addr, int32_t space, int *local)
             }
         }
         const coff_syment &e = d->syms[ai[pos]];
+        // Plain constants (space n) name no address, although the memory
+        // methods resolve space n like p.
+        if (e.space == 4)
+            continue;
         int64_t dist = e.section > c ? int64_t{e.section} - c : int64_t{c} - e.section;
         if (e.value <= addr && (!best || e.value >= best_value) && (c == 0 || dist <= best_dist) &&
             sym_classify(static_cast<int32_t>(e.space), e.value) == r) {

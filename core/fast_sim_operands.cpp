@@ -18,7 +18,7 @@ constexpr uint32_t omr_sen = 0x1000;
 uint32_t agu(uint32_t rn_code, uint32_t offset, int subtract) {
     cycle_ctx *c = fsim_cur.ctx;
     uint32_t n = uint32_t(rn_code - reg_r0) & 7;
-    uint32_t r = c->regs[reg_r0 + n];
+    uint32_t r = pipe_read_register(reg_r0 + n); // marks the read for breakpoints
     uint32_t m = c->regs[reg_m0 + n];
     uint32_t out = 0;
     dis_agu_add(r, offset, m, subtract, &out, 1);
@@ -43,7 +43,7 @@ uint32_t pipe_effective_address(const insn_operand &op) {
     case opm_post_dec:
     case opm_post_inc:
     case opm_indirect:
-        return fsim_cur.ctx->regs[reg_r0 + ((r - reg_r0) & 7)] & 0xffff;
+        return pipe_read_register(reg_r0 + ((r - reg_r0) & 7)) & 0xffff;
     case opm_indexed_n:
         return agu(r, nn(r), 0);
     case opm_pre_dec:

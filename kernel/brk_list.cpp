@@ -147,13 +147,12 @@ template <typename F> void for_listed(F fn) {
     while (*at) {
         brk_point *bp = *at;
         bool hit = all;
-        for (int k = 2; !hit && k <= cmd_tok->count; k++)
-            if (cmd_tok->kinds[k] == tk_brk_number) {
-                int32_t lo = int32_t(cmd_tok->values[k].first);
-                int32_t hi = int32_t(cmd_tok->values[k].second);
-                if (hi < lo) hi = lo;
-                hit = bp->number >= lo && bp->number <= hi;
-            }
+        for (int k = 2; !hit && k < cmd_tok_slots && cmd_tok->kinds[k] == tk_brk_number; k++) {
+            int32_t lo = int32_t(cmd_tok->values[k].first);
+            int32_t hi = int32_t(cmd_tok->values[k].second);
+            if (hi < lo) hi = lo;
+            hit = bp->number >= lo && bp->number <= hi;
+        }
         if (hit && fn(bp)) {
             *at = bp->next;
             free_point(bp);

@@ -15,6 +15,9 @@ class IofRunning : public IofDevice {
         IofDevice::SetUp();
         cur_dev_state->sim->fast_mode = 1;
         ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+        // No external wait states: every instruction (a nop from empty
+        // memory) takes exactly its one cycle.
+        ctx->regs[reg_bcr] = 0;
     }
     // One device cycle in the driver's order.
     void device_cycle() {
