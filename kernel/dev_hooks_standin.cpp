@@ -3,9 +3,6 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 
-void brk_delete_all() {
-    if (cur_dev_debug) cur_dev_debug->brk_list = nullptr;
-}
 void cdb_free_frames() {
     if (cur_dev_debug) {
         cur_dev_debug->frame_head = nullptr;
@@ -15,6 +12,3 @@ void cdb_free_frames() {
 }
 void cdb_set_data_space() {}
 void cdb_set_target_params() {}
-void dbg_debug_info_free() {
-    if (cur_dev_debug) cur_dev_debug->debug_info = nullptr;
-}

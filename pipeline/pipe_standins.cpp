@@ -11,11 +11,6 @@
 #include "kernel/device.h"
 #include "pipeline/phase_services.h"
 
-uint32_t pipe_fast_read_memory(uint32_t, int) {
-    return 0;
-}
-void pipe_fast_write_memory(uint32_t, int, uint32_t) {}
-
 void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
     reg_edit *slots = cycle_ctx_edits(ctx);
     if (!slots || reg >= uint32_t(cycle_edit_count)) return;
@@ -85,22 +80,3 @@ uint32_t pipe_event_take(cycle_ctx *, uint32_t, int32_t) {
 void pipe_event_post(cycle_ctx *, uint32_t, uint32_t, int32_t) {}
 void pipe_write_back(cycle_ctx *) {}
 
-// -- the instruction-level model: every instruction a one-word no-op --
-void pipe_run_instruction(pipe_step_args args) {
-    cycle_ctx *ctx = args.ctx;
-    dev_state *st = cur_dev_state;
-    ctx->write_log = ctx->pending_writes;
-    ctx->pending_writes.count = 0;
-    if (st && st->sim && st->sim->fast_mode) {
-        uint32_t next = (args.addr + 1) & 0xffffff;
-        ctx->next_pc = next;
-        ctx->lat.report_pc = next;
-        ctx->lat.retire_addr = next;
-        ctx->regs[reg_pc] = next & 0xffff;
-        st->pc = next & 0xffff;
-    }
-    if (st) {
-        st->run_flags |= run_insn_done;
-        st->insn_count++;
-    }
-}

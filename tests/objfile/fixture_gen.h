@@ -330,4 +330,124 @@ struct elf_file {
     }
 };
 
+// Symbol tables with debug information, for the debug-information reader.
+// Conventions of the load files that the reader relies on (beyond those at
+// the top of this file):
+// - section 1 carries no line records of its own: its header's line count
+//   and offset describe the whole table; the records of sections 2, 3, ...
+//   follow one another in section order;
+// - a function is: the function symbol (type 0x20: derived type function)
+//   with one auxiliary entry whose word 3 is the file offset of its first
+//   line record; ".bf" (class 101) whose auxiliary word 1 is the absolute
+//   source line of the function's first line; ".ef" (class 101) whose
+//   auxiliary word 1 is the function's last relative line.  Its line
+//   records start with a record of line 0, then relative lines from 1;
+// - a section symbol (section number above 1, one auxiliary entry whose
+//   word 2 is the section's line count) after a file symbol gives the line
+//   records of that section to that file;
+// - file symbols (class 200) form a chain from entry 0: each one's value is
+//   the index of the next; the last one's value is the index just past the
+//   table (so that it covers every later entry);
+// - scopes: ".bs" (class 201, value = string-table offset of the scope
+//   name) opens one, ".es" (class 201) closes the innermost; a class-202
+//   entry with a section number attaches the open scope to that section;
+//   ".bm"/".em" (class 203) bracket a macro expansion in a section flagged
+//   0x1000;
+// - a local label (class 214) is stored without its leading underscore.
+struct coff_symtab {
+    std::vector<coff_entry> entries;
+    std::string strings;  // the string table after its length word
+    std::vector<int> files;
+    struct line_ptr {
+        int aux;             // entry whose word 3 is patched
+        size_t section;      // index into coff_file::sections
+        uint32_t record;     // record of that section
+    };
+    std::vector<line_ptr> patches;
+
+    uint32_t str(const std::string &text)
+    {
+        uint32_t off = 4 + static_cast<uint32_t>(strings.size());
+        strings += text;
+        strings.push_back('\0');
+        return off;
+    }
+    int sym(const std::string &name, uint32_t value, uint32_t space, int32_t section,
+            uint32_t type, uint32_t sclass, std::vector<std::array<uint32_t, 8>> aux = {})
+    {
+        int at = static_cast<int>(entries.size());
+        uint32_t off = name.size() > 8 ? str(name) : 0;
+        entries.push_back(coff_sym(name, value, space, section, type, sclass,
+                                   static_cast<uint32_t>(aux.size()), off));
+        for (auto &a : aux)
+            entries.push_back(coff_aux(a));
+        return at;
+    }
+    int file(const std::string &name)
+    {
+        int at = sym(".file", 0, 0, -2, 0, 200);
+        entries[at][31] = 1;  // one auxiliary entry
+        coff_entry a{};
+        if (name.size() <= 16)
+            memcpy(a.data(), name.data(), name.size());
+        else {
+            bytes w;
+            put32(w, str(name));
+            memcpy(a.data() + 16, w.data(), 4);
+        }
+        entries.push_back(a);
+        files.push_back(at);
+        return at;
+    }
+    // A file symbol whose chain pointer is set by hand (see `finish`).
+    void set_value(int entry, uint32_t value)
+    {
+        bytes w;
+        put32(w, value);
+        memcpy(entries[entry].data() + 8, w.data(), 4);
+    }
+    int section_sym(const std::string &name, int32_t section, uint32_t nlines)
+    {
+        return sym(name, 0, 0, section, 0, 3, {{0, 0, nlines, 0, 0, 0, 0, 0}});
+    }
+    // Function `name` at {addr, space} in `section` (1-based); its records
+    // begin at record `first_record` of that section.
+    int function(const std::string &name, uint32_t addr, uint32_t space, int32_t section,
+                 uint32_t sclass, uint32_t first_line, uint32_t last_rel, uint32_t first_record)
+    {
+        int at = sym(name, addr, space, section, 0x20, sclass, {{0, 0, 0, 0, 0, 0, 0, 0}});
+        patches.push_back({at + 1, static_cast<size_t>(section - 1), first_record});
+        sym(".bf", addr, space, section, 0, 101, {{0, first_line, 0, 0, 0, 0, 0, 0}});
+        sym(".ef", addr, space, section, 0, 101, {{0, last_rel, 0, 0, 0, 0, 0, 0}});
+        return at;
+    }
+    int begin_scope(const std::string &name) { return sym(".bs", str(name), 0, 0, 0, 201); }
+    int end_scope() { return sym(".es", 0, 0, 0, 0, 201); }
+
+    // Chains the file symbols (unless `keep_chain`) and writes the table
+    // into the file; returns the built bytes.
+    bytes finish(coff_file &f, bool keep_chain = false)
+    {
+        if (!keep_chain)
+            for (size_t i = 0; i < files.size(); i++)
+                set_value(files[i], i + 1 < files.size() ? static_cast<uint32_t>(files[i + 1])
+                                                         : static_cast<uint32_t>(entries.size()));
+        f.symbols = entries;
+        f.strings = strings;
+        f.build();  // lays out the line records
+        uint32_t before = 0;
+        std::vector<uint32_t> first(f.sections.size());
+        for (size_t i = 0; i < f.sections.size(); i++) {
+            first[i] = before;
+            before += static_cast<uint32_t>(f.sections[i].lines.size());
+        }
+        for (auto &p : patches) {
+            bytes w;
+            put32(w, f.line_offset + 12 * (first[p.section] + p.record));
+            memcpy(f.symbols[static_cast<size_t>(p.aux)].data() + 12, w.data(), 4);
+        }
+        return f.build();
+    }
+};
+
 } // namespace fx

@@ -1,0 +1,27 @@
+// The source and disassembly view of a device's session display: the
+// program around the current pc, as source lines with the pc's line marked
+// or as a disassembly listing with labels and effective addresses, under a
+// status line naming file, line, pc, label, scope and macro.
+#pragma once
+
+#include <cstdint>
+
+constexpr int src_view_rows = 100;
+constexpr int src_view_cols = 257;
+constexpr int src_view_show_pc = 0x7fff;
+
+// The shared view buffer (row 0 the status line); null before first use.
+extern char (*src_view_buffer)[src_view_cols];
+
+// Shows the view of device cur_dev_num: around the pc (scroll 0x7fff) or
+// moved by `scroll` lines or addresses.  0, or -1 when out of memory.
+int src_show_current_line_status(int scroll);
+void src_show_current_line(int scroll);
+
+// The builders, on the current device.
+void src_view_status_line();
+void src_view_disassembly(int scroll, uint32_t pc, int32_t space);
+void src_view_source(int scroll, uint32_t pc, int32_t space);
+// 1 filled, 0 when the file cannot be opened.
+int src_view_fill_lines(const char *name, uint32_t first, int file, uint32_t pc_line,
+                        int pc_file);

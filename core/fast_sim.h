@@ -1,0 +1,49 @@
+// The fast instruction-level simulator: one whole instruction per step on
+// the core context, with the hardware loops, the repeat, interrupts, the
+// stack extension and cycle accounting.
+//
+// The step (`pipe_run_instruction`, pipeline/phase_services.h) decodes the
+// instruction, post-updates the address registers of its moves, runs the
+// repeat and loop-end control, calls the handler of its kind, enters an
+// interrupt, commits the deferred register writes and (in fast mode)
+// charges its cycles and wait states.  The operand functions below are the
+// handlers' view of operands; the register file is core/pipe_regs.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/insn_decode.h"
+#include "pipeline/cycle_ctx.h"
+
+// sr bits the step itself uses.
+constexpr uint32_t fsim_sr_c = 0x1;
+constexpr uint32_t fsim_sr_z = 0x4;
+constexpr uint32_t fsim_sr_u = 0x10;
+constexpr uint32_t fsim_sr_e = 0x20;
+constexpr uint32_t fsim_sr_fv = 0x1000;
+constexpr uint32_t fsim_sr_lf = 0x8000;
+
+// Operands of a decoded instruction.
+uint32_t pipe_operand_value(const insn_operand &op);
+void pipe_operand_store(const insn_operand &op, uint32_t value);
+uint32_t pipe_effective_address(const insn_operand &op);
+uint32_t pipe_updated_address(const insn_operand &op);
+
+// State of the running step that the handlers share.
+struct fsim_step {
+    cycle_ctx *ctx;
+    uint32_t pc; // the instruction's address
+    int fast;    // fast mode (1, 2) rather than the cycle model's lockstep
+};
+extern fsim_step fsim_cur;
+
+// The handler of each execution kind 0-94.
+using fsim_handler = void (*)(decoded_insn &d);
+extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers;
+
+// The loop end: la + 1 as next pc, LF and FV restored, both loop entries
+// popped; `enddo` keeps the next pc.
+void pipe_loop_end(int set_next_pc);
+// The condition of a conditional instruction on the current sr.
+int fsim_cond(const decoded_insn &d);

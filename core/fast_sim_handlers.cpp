@@ -1,0 +1,347 @@
+// The execution handlers of the fast simulator, one per instruction kind:
+// moves with their data-ALU operation, bit operations, jumps, branches and
+// subroutine calls, hardware loops, repeat, returns, stop, wait and trap.
+#include <array>
+
+#include "core/alu_exec.h"
+#include "core/fast_sim.h"
+#include "core/pipe_regs.h"
+#include "kernel/device.h"
+
+fsim_step fsim_cur;
+
+namespace {
+
+cycle_ctx *ctx() {
+    return fsim_cur.ctx;
+}
+
+void transfer(const insn_operand &src, const insn_operand &dst) {
+    if (src.mode != opm_none && dst.mode != opm_none)
+        pipe_operand_store(dst, pipe_operand_value(src));
+}
+
+void transfers(decoded_insn &d) {
+    transfer(d.move_operand[0], d.move_operand[1]);
+    transfer(d.move_operand[2], d.move_operand[3]);
+}
+
+void h_move(decoded_insn &d) {
+    transfers(d);
+    if (!(d.flags & insn_flag_alu)) return;
+    uint32_t sr = ctx()->regs[reg_sr];
+    if (d.form == insn_if || d.form == insn_ifu) {
+        if (fsim_cond(d))
+            core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word),
+                             d.form == insn_if ? alu_entry_keep_sr : 0, sr);
+    } else {
+        core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word), 0, sr);
+    }
+}
+
+void h_logic_imm(decoded_insn &d) {
+    uint32_t target = uint32_t(d.move_operand[1].reg);
+    uint32_t byte = pipe_read_register(target) & 0xff;
+    uint32_t imm = uint32_t(d.move_operand[0].value) & 0xff;
+    byte = d.kind == insn_andi ? (byte & imm) : (byte | imm);
+    pipe_write_register(target, byte);
+}
+
+void set_carry(int on) {
+    uint32_t sr = ctx()->regs[reg_sr];
+    pipe_write_register(reg_sr, on ? (sr | fsim_sr_c) : (sr & ~fsim_sr_c));
+}
+
+void h_bit(decoded_insn &d) {
+    uint32_t v = pipe_operand_value(d.move_operand[1]);
+    uint32_t mask = 1u << (uint32_t(d.move_operand[0].value) & 31);
+    set_carry((v & mask) != 0);
+    switch (d.kind) {
+    case insn_bchg:
+        pipe_operand_store(d.move_operand[1], v ^ mask);
+        break;
+    case insn_bclr:
+        pipe_operand_store(d.move_operand[1], v & ~mask);
+        break;
+    case insn_bset:
+        pipe_operand_store(d.move_operand[1], v | mask);
+        break;
+    default:
+        break;
+    }
+}
+
+void h_brkcc(decoded_insn &d) {
+    if (fsim_cond(d)) pipe_loop_end(1);
+}
+
+void h_debug(decoded_insn &d) {
+    if (fsim_cond(d) && cur_dev_state) cur_dev_state->run_flags |= run_stop_requested;
+}
+
+// A loop pushes la with lc, then its start with sr, and sets LF (and FV
+// for a forever loop).
+void push_la_lc() {
+    pipe_write_register(reg_ssh, pipe_read_register(reg_la));
+    pipe_write_register(reg_ssl, ctx()->regs[reg_lc]);
+}
+
+void push_loop_start(uint32_t last, uint32_t forever) {
+    cycle_ctx *c = ctx();
+    uint32_t sr = c->regs[reg_sr];
+    pipe_write_register(reg_ssh, (fsim_cur.pc + 2) & 0xffffff);
+    pipe_write_register(reg_ssl, sr);
+    pipe_write_register(reg_la, last);
+    sr |= fsim_sr_lf;
+    sr = forever ? (sr | fsim_sr_fv) : (sr & ~fsim_sr_fv);
+    pipe_write_register(reg_sr, sr);
+}
+
+void h_do(decoded_insn &d) {
+    insn_operand last = d.move_operand[1];
+    if (d.kind == insn_dor) last.value += int32_t(fsim_cur.pc);
+    uint32_t count = pipe_operand_value(d.move_operand[0]);
+    if (count != 0) {
+        push_la_lc();
+        pipe_write_register(reg_lc, count);
+        push_loop_start(uint32_t(last.value), 0);
+    } else if (fsim_cur.fast) {
+        ctx()->next_pc = uint32_t(last.value) + 1;
+    }
+}
+
+void h_do_forever(decoded_insn &d) {
+    insn_operand last = d.move_operand[0];
+    if (d.kind == insn_dorforever) last.value += int32_t(fsim_cur.pc);
+    push_la_lc();
+    push_loop_start(uint32_t(last.value), 1);
+}
+
+void h_enddo(decoded_insn &) {
+    pipe_loop_end(0);
+}
+
+void jump_to(const insn_operand &target) {
+    ctx()->next_pc = pipe_operand_value(target);
+}
+
+void subroutine(const insn_operand &target) {
+    cycle_ctx *c = ctx();
+    bool long_irq = c->irq_long == 1 && c->irq_entered == 1;
+    uint32_t ret = long_irq ? c->irq_return_pc : c->next_pc;
+    c->next_pc = pipe_operand_value(target);
+    uint32_t sr = c->regs[reg_sr];
+    pipe_write_register(reg_ssh, ret);
+    pipe_write_register(reg_ssl, sr);
+    if (long_irq) {
+        sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u | 0x20000u);
+        sr |= (c->irq_new_level & 3) << 8;
+        pipe_write_register(reg_sr, sr);
+    }
+}
+
+// Branch kinds take their target relative to the pc.
+insn_operand target_of(const decoded_insn &d) {
+    insn_operand t = d.move_operand[2];
+    if (d.kind >= insn_bra && d.kind <= insn_bsset) t.value += int32_t(fsim_cur.pc);
+    return t;
+}
+
+void h_jmp(decoded_insn &d) {
+    if (fsim_cond(d)) jump_to(target_of(d));
+}
+
+void h_jsr(decoded_insn &d) {
+    if (fsim_cond(d)) subroutine(target_of(d));
+}
+
+bool bit_test(const decoded_insn &d) {
+    uint32_t v = pipe_operand_value(d.move_operand[1]);
+    return (v >> (uint32_t(d.move_operand[0].value) & 31)) & 1;
+}
+
+void h_jbit(decoded_insn &d) {
+    bool set = bit_test(d);
+    bool want_set =
+        d.kind == insn_jset || d.kind == insn_jsset || d.kind == insn_brset || d.kind == insn_bsset;
+    if (set != want_set) return;
+    bool sub = d.kind == insn_jsclr || d.kind == insn_jsset || d.kind == insn_bsclr ||
+               d.kind == insn_bsset;
+    if (sub)
+        subroutine(target_of(d));
+    else
+        jump_to(target_of(d));
+}
+
+void h_lra(decoded_insn &d) {
+    uint32_t v = (pipe_operand_value(d.move_operand[0]) + fsim_cur.pc) & 0xffff;
+    pipe_write_dest_register(uint32_t(d.move_operand[1].reg), v);
+}
+
+void h_lua(decoded_insn &d) {
+    pipe_write_dest_register(uint32_t(d.move_operand[1].reg),
+                             pipe_updated_address(d.move_operand[0]));
+}
+
+void h_vsl(decoded_insn &d) {
+    bool b = d.move_operand[0].reg == reg_b;
+    d.move_operand[0].reg = b ? reg_b1 : reg_a1;
+    d.move_operand[0].value = 0;
+    uint32_t low = pipe_read_source_register(b ? reg_b0 : reg_a0);
+    int32_t bit = d.move_operand[2].value & 1;
+    d.move_operand[2] = {.mode = opm_immediate, .value = bit + 2 * int32_t(low & 0x7fff)};
+    transfers(d);
+}
+
+void h_norm(decoded_insn &d) {
+    cycle_ctx *c = ctx();
+    uint32_t rn = uint32_t(d.alu_operand[0].reg);
+    if (rn < uint32_t(reg_r0) || rn > uint32_t(reg_r7)) rn = reg_r0;
+    uint32_t r = c->regs[rn];
+    uint32_t sr = c->regs[reg_sr];
+    uint32_t variant;
+    if ((sr & fsim_sr_e) || !(sr & fsim_sr_u) || (sr & fsim_sr_z)) {
+        variant = 0;
+        if (sr & fsim_sr_e) {
+            r = (r + 1) & 0xffff;
+            variant = alu_entry_norm_right;
+            pipe_write_register(rn, r);
+        }
+    } else {
+        pipe_write_register(rn, (r - 1) & 0xffff);
+        variant = alu_entry_norm_left;
+    }
+    core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word), variant, sr);
+}
+
+void h_rep(decoded_insn &d) {
+    cycle_ctx *c = ctx();
+    uint32_t count = pipe_operand_value(d.move_operand[0]);
+    if (count != 0) {
+        c->saved_lc = c->regs[reg_lc];
+        pipe_write_register(reg_lc, count);
+        c->rep_active = 1;
+    } else if (fsim_cur.fast) {
+        c->next_pc = c->regs[reg_pc] + 2;
+    }
+}
+
+void h_rti(decoded_insn &) {
+    cycle_ctx *c = ctx();
+    pipe_write_register(reg_sr, c->ssl_stack[c->regs[reg_sp] & 0xf]);
+    c->next_pc = pipe_stack_pop();
+}
+
+void h_rts(decoded_insn &) {
+    ctx()->next_pc = pipe_stack_pop();
+}
+
+void h_stop_wait(decoded_insn &) {
+    if (fsim_cur.fast) ctx()->next_pc = ctx()->regs[reg_pc];
+}
+
+void h_trap(decoded_insn &d) {
+    if (!fsim_cur.fast || !fsim_cond(d)) return;
+    cycle_ctx *c = ctx();
+    c->irq_vector = 8;
+    c->irq_level = 3;
+    c->irq_source = 0;
+    c->sig.irq_take = 1;
+}
+
+void h_tcc(decoded_insn &d) {
+    if (!fsim_cond(d)) return;
+    transfer(d.move_operand[0], d.move_operand[1]);
+    if (d.flags & insn_flag_alu)
+        core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word), 0, ctx()->regs[reg_sr]);
+}
+
+void h_nothing(decoded_insn &) {}
+
+constexpr fsim_handler make_row(int kind) {
+    switch (kind) {
+    case insn_andi:
+    case insn_ori:
+        return h_logic_imm;
+    case insn_bchg:
+    case insn_bclr:
+    case insn_bset:
+    case insn_btst:
+        return h_bit;
+    case insn_brkcc:
+        return h_brkcc;
+    case insn_debug:
+        return h_debug;
+    case insn_do:
+    case insn_dor:
+        return h_do;
+    case insn_doforever:
+    case insn_dorforever:
+        return h_do_forever;
+    case insn_enddo:
+        return h_enddo;
+    case insn_jmp:
+    case insn_bra:
+        return h_jmp;
+    case insn_jsr:
+    case insn_bsr:
+        return h_jsr;
+    case insn_jclr:
+    case insn_jset:
+    case insn_jsclr:
+    case insn_jsset:
+    case insn_brclr:
+    case insn_brset:
+    case insn_bsclr:
+    case insn_bsset:
+        return h_jbit;
+    case insn_lra:
+        return h_lra;
+    case insn_lua:
+        return h_lua;
+    case insn_vsl:
+        return h_vsl;
+    case insn_norm:
+        return h_norm;
+    case insn_rep:
+        return h_rep;
+    case insn_reset:
+        return h_nothing;
+    case insn_rti:
+        return h_rti;
+    case insn_rts:
+        return h_rts;
+    case insn_stop:
+    case insn_wait:
+        return h_stop_wait;
+    case insn_trap:
+        return h_trap;
+    case insn_tcc:
+        return h_tcc;
+    default:
+        return h_move;
+    }
+}
+
+} // namespace
+
+static constexpr std::array<fsim_handler, insn_kind_decoded_count> build_handlers() {
+    std::array<fsim_handler, insn_kind_decoded_count> t{};
+    for (int k = 0; k < insn_kind_decoded_count; k++)
+        t[size_t(k)] = make_row(k);
+    return t;
+}
+
+const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers = build_handlers();
+
+void pipe_loop_end(int set_next_pc) {
+    cycle_ctx *c = ctx();
+    if (set_next_pc) c->next_pc = (pipe_read_register(reg_la) + 1) & 0xffffff;
+    uint32_t saved = c->ssl_stack[c->regs[reg_sp] & 0xf];
+    uint32_t sr = c->regs[reg_sr];
+    sr = (sr & ~(fsim_sr_lf | fsim_sr_fv)) | (saved & (fsim_sr_lf | fsim_sr_fv));
+    pipe_write_register(reg_sr, sr);
+    pipe_stack_pop();
+    pipe_write_register(reg_lc, c->ssl_stack[c->regs[reg_sp] & 0xf]);
+    pipe_write_register(reg_la, pipe_stack_pop());
+}

@@ -1,0 +1,150 @@
+// Operands of the fast simulator: effective addresses under the modifier
+// registers, post-updates, values and stores, and the memory accesses of an
+// instruction with their wait states.
+#include "asm/agu.h"
+#include "core/fast_sim.h"
+#include "core/pipe_regs.h"
+#include "core/pipe_regs_services.h"
+#include "kernel/device.h"
+#include "kernel/mem_space.h"
+#include "pipeline/pipe_cond.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_ws.h"
+
+namespace {
+
+constexpr uint32_t omr_sen = 0x1000;
+
+uint32_t agu(uint32_t rn_code, uint32_t offset, int subtract) {
+    cycle_ctx *c = fsim_cur.ctx;
+    uint32_t n = uint32_t(rn_code - reg_r0) & 7;
+    uint32_t r = pipe_read_register(reg_r0 + n); // marks the read for breakpoints
+    uint32_t m = c->regs[reg_m0 + n];
+    uint32_t out = 0;
+    dis_agu_add(r, offset, m, subtract, &out, 1);
+    return out & 0xffff;
+}
+
+uint32_t nn(uint32_t rn_code) {
+    return fsim_cur.ctx->regs[reg_n0 + ((rn_code - reg_r0) & 7)];
+}
+
+int32_t space_code(int32_t space) {
+    return space == ops_x ? space_x : space == ops_y ? space_y : space_p;
+}
+
+} // namespace
+
+uint32_t pipe_effective_address(const insn_operand &op) {
+    uint32_t r = uint32_t(op.reg);
+    switch (op.mode) {
+    case opm_post_dec_n:
+    case opm_post_inc_n:
+    case opm_post_dec:
+    case opm_post_inc:
+    case opm_indirect:
+        return pipe_read_register(reg_r0 + ((r - reg_r0) & 7)) & 0xffff;
+    case opm_indexed_n:
+        return agu(r, nn(r), 0);
+    case opm_pre_dec:
+        return agu(r, 1, 1);
+    case opm_absolute:
+        return uint32_t(op.value);
+    case opm_displaced:
+        return agu(r, uint32_t(op.value), 0);
+    case opm_register:
+        return pipe_read_register(r);
+    default:
+        return 0;
+    }
+}
+
+uint32_t pipe_updated_address(const insn_operand &op) {
+    uint32_t r = uint32_t(op.reg);
+    switch (op.mode) {
+    case opm_post_dec_n:
+        return agu(r, nn(r), 1);
+    case opm_post_inc_n:
+        return agu(r, nn(r), 0);
+    case opm_post_dec:
+    case opm_pre_dec:
+        return agu(r, 1, 1);
+    case opm_post_inc:
+        return agu(r, 1, 0);
+    case opm_displaced:
+        return agu(r, uint32_t(op.value), 0);
+    default:
+        return 0;
+    }
+}
+
+uint32_t pipe_operand_value(const insn_operand &op) {
+    switch (op.mode) {
+    case opm_post_dec_n:
+    case opm_post_inc_n:
+    case opm_post_dec:
+    case opm_post_inc:
+    case opm_indirect:
+    case opm_indexed_n:
+    case opm_pre_dec:
+    case opm_absolute:
+    case opm_displaced: {
+        uint32_t a = pipe_effective_address(op);
+        if (op.space != ops_none) a = pipe_fast_read_memory(a, op.space);
+        if (op.mode == opm_absolute || op.mode == opm_displaced) return a;
+        return a + uint32_t(op.value);
+    }
+    case opm_immediate:
+        return uint32_t(op.value);
+    case opm_register:
+        return pipe_read_source_register(uint32_t(op.reg)) + uint32_t(op.value);
+    default:
+        return 0;
+    }
+}
+
+void pipe_operand_store(const insn_operand &op, uint32_t value) {
+    if (op.mode == opm_register) {
+        pipe_write_dest_register(uint32_t(op.reg), value);
+    } else if (op.mode > 0 && op.mode <= opm_displaced) {
+        pipe_fast_write_memory(pipe_effective_address(op), op.space, value);
+    }
+}
+
+void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
+    if (!fsim_cur.fast) return;
+    cycle_ctx *c = fsim_cur.ctx;
+    int32_t s = space_code(space);
+    c->phase = phase_1100;
+    uint32_t v = value;
+    pipe_write_memory(c, s, addr, &v);
+    pipe_external_wait_states(c, s, addr);
+}
+
+uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
+    cycle_ctx *c = fsim_cur.ctx;
+    uint32_t cls = space == ops_x ? 1 : space == ops_y ? 2 : 3;
+    for (cycle_access_list *l : {&c->write_log, &c->pending_writes}) {
+        uint32_t n = l->count > uint32_t(cycle_access_max) ? cycle_access_max : l->count;
+        for (uint32_t i = 0; i < n; i++) {
+            cycle_access &e = l->entry[i];
+            if (e.address == addr && e.space == cls) {
+                e.address = 0xffffffff;
+                return e.value;
+            }
+        }
+    }
+    if (!fsim_cur.fast && !(c->regs[reg_omr] & omr_sen)) return 0;
+    int32_t s = space_code(space);
+    if (s == space_p) c->sig.wide_access = 1;
+    c->phase = phase_1100;
+    uint32_t v = 0;
+    pipe_read_memory(c, s, addr, &v);
+    pipe_external_wait_states(c, s, addr);
+    return v;
+}
+
+int fsim_cond(const decoded_insn &d) {
+    if (d.cond == cc_always) return 1;
+    return pipe_cond_true(d.cond, fsim_cur.ctx->regs[reg_sr]) != 0;
+}

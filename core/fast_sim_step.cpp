@@ -1,0 +1,195 @@
+// One step of the fast simulator (`pipe_run_instruction`): interrupt
+// arbitration and re-fetch, decode, address updates, repeat and loop-end
+// control, the kind's handler, interrupt entry, the stack extension, the
+// commit of the deferred register writes and the cycle accounting.
+//
+// Interrupt vectors are offsets from vba, as the arbitration reports them:
+// a request is entered at vba + offset when the offset is even and below
+// 255.  A fast interrupt runs the two words there and returns as soon as
+// the pc has moved past the second; a jsr or bsr in the first word makes
+// it a long interrupt that ends with rti.
+#include "core/fast_sim.h"
+#include "core/pipe_regs.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_ws.h"
+
+namespace {
+
+uint32_t read_program(uint32_t addr) {
+    uint32_t buf[2] = {0, 0};
+    core_mem_read(space_p, addr & 0xffff, buf);
+    return buf[0] & 0xffffff;
+}
+
+void update_addresses(const decoded_insn &d) {
+    for (const insn_operand &op : d.move_operand) {
+        if (op.no_update) continue;
+        switch (op.mode) {
+        case opm_post_dec_n:
+        case opm_post_inc_n:
+        case opm_post_dec:
+        case opm_post_inc:
+        case opm_pre_dec:
+            pipe_write_register(uint32_t(reg_r0 + ((op.reg - reg_r0) & 7)),
+                                pipe_updated_address(op));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
+    if (c->rep_active == 1) {
+        uint32_t lc = c->regs[reg_lc];
+        if (lc == 1) {
+            pipe_write_register(reg_lc, c->saved_lc);
+            c->rep_active = 0;
+        } else {
+            pipe_write_register(reg_lc, lc - 1);
+            c->next_pc = c->insn_pc;
+            if (st) st->run_flags |= run_rep_done;
+        }
+    }
+    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return;
+    uint32_t last = (d.flags & insn_flag_two_word) ? fsim_cur.pc + 1 : fsim_cur.pc;
+    if ((last & 0xffffff) != pipe_read_register(reg_la)) return;
+    uint32_t lc = c->regs[reg_lc];
+    if (lc == 1 && !(c->regs[reg_sr] & fsim_sr_fv)) {
+        pipe_loop_end(1);
+    } else {
+        pipe_write_register(reg_lc, lc - 1);
+        c->next_pc = c->ssh_stack[c->regs[reg_sp] & 0xf];
+    }
+}
+
+void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
+    if (!c->sig.irq_take) {
+        c->irq_entered = 0;
+        return;
+    }
+    if (c->irq_entered == 1) {
+        c->irq_entered = 0;
+        return;
+    }
+    uint32_t offset = c->irq_vector;
+    if (offset >= 255 || (offset & 1)) return;
+    c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);
+    c->irq_pend_b = pipe_clear_vector_flag_ext(c->irq_pend_b, offset);
+    c->irq_entered = 1;
+    c->irq_fast = 1;
+    c->irq_long = 0;
+    c->irq_saved_source = c->irq_source;
+    c->irq_saved_vector = c->irq_vector;
+    pipe_ack_irq(c);
+    c->irq_new_level = c->irq_level;
+    c->irq_offset = offset;
+    c->irq_return_pc = c->next_pc;
+    c->next_pc = (c->regs[reg_vba] + offset) & 0xffff;
+    if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
+}
+
+} // namespace
+
+void pipe_run_instruction(pipe_step_args args) {
+    cycle_ctx *c = args.ctx;
+    pipe_bind_context(c);
+    dev_state *st = cur_dev_state;
+    int fast = st && st->sim && st->sim->fast_mode;
+    fsim_cur.ctx = c;
+    fsim_cur.fast = fast;
+
+    uint32_t w1 = args.word1, w2 = args.word2;
+    uint32_t pc;
+    if (fast) {
+        uint32_t latched = 0, level = 0;
+        c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
+        pipe_ws_reset(c);
+        pc = c->next_pc;
+        if (c->regs[reg_pc] != pc || args.addr != pc) {
+            w1 = read_program(pc);
+            w2 = read_program(pc + 1);
+        }
+        c->lat.cm_pc = pc;
+        c->regs[reg_pc] = pc;
+        st->pc = pc & 0xffff;
+        c->sig.wide_access = 0;
+    } else {
+        c->irq_long = args.irq_long;
+        c->irq_fast = 0;
+        c->irq_entered = 1;
+        c->irq_new_level = args.irq_level;
+        c->irq_return_pc = args.irq_return;
+        pc = args.addr;
+    }
+    fsim_cur.pc = pc;
+    pipe_write_register(reg_pc, pc);
+
+    decoded_insn d;
+    d.opcode = int32_t(w1);
+    d.ext_word = int32_t(w2);
+    core_decode_insn(d, c->regs[reg_sr], c->regs[reg_omr], &c->illegal_program_flags);
+    // The illegal-opcode check looks at the word at the pc register; that
+    // is the decoded word unless the cycle model reports another pc.
+    int illegal = d.kind == insn_illegal;
+    if (c->regs[reg_pc] != pc) {
+        decoded_insn chk;
+        chk.opcode = int32_t(read_program(c->regs[reg_pc]));
+        chk.ext_word = 0;
+        uint32_t flags = c->illegal_program_flags;
+        core_decode_insn(chk, c->regs[reg_sr], c->regs[reg_omr], &flags);
+        illegal = chk.kind == insn_illegal;
+    }
+    if (illegal && st) st->run_flags |= run_illegal_opcode;
+
+    c->next_pc = (pc + ((d.flags & insn_flag_two_word) ? 2 : 1)) & 0xffffff;
+    if (fast) {
+        if (c->irq_long == 0 && c->irq_fast == 1 && (d.kind == insn_jsr || d.kind == insn_bsr))
+            c->irq_long = 1;
+    } else {
+        c->irq_return_pc = 0;
+    }
+    pipe_stack_request_clear();
+    update_addresses(d);
+    repeat_and_loop_control(c, d, st);
+
+    uint32_t kind = uint32_t(d.kind);
+    if (kind < uint32_t(insn_kind_decoded_count)) pipe_insn_handlers[kind](d);
+
+    if (fast) enter_interrupt(c, d);
+    int ext_count = 0, ext_dir = 0;
+    pipe_stack_request(&ext_count, &ext_dir);
+    if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
+    pipe_apply_write_queue();
+
+    c->write_log = c->pending_writes;
+    c->pending_writes.count = 0;
+
+    if (fast) {
+        pipe_external_wait_states(c, space_p, c->next_pc);
+        uint32_t n = 0;
+        pipe_ws_accumulate(c, &d, &n);
+        if (c->irq_long == 0 && c->irq_fast == 1 &&
+            c->next_pc > ((c->regs[reg_vba] + c->irq_offset) & 0xffff) + 1) {
+            c->next_pc = c->irq_return_pc;
+            c->irq_source = c->irq_saved_source;
+            c->irq_vector = c->irq_saved_vector;
+            c->irq_fast = 0;
+            c->irq_long = 0;
+        }
+        st->cycle_count += n;
+        c->insn_pc = c->next_pc;
+        c->regs[reg_pc] = c->next_pc;
+        c->lat.cm_pc = c->next_pc;
+        c->lat.cm_fetch = c->next_pc;
+        st->pc = c->next_pc & 0xffff;
+    }
+    if (st) {
+        st->run_flags |= run_insn_done;
+        st->insn_count++;
+    }
+}

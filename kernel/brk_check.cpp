@@ -1,0 +1,352 @@
+// The halt check after every cycle of a running device: aborts, illegal
+// opcodes and illegal programs, the breakpoints that are due, the end of
+// each instruction (register marks, access rings), the run counts of the
+// stop modes, display refresh and the host-I/O service.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "asm/dexp.h"
+#include "core/core_regs.h"
+#include "kernel/brk_point.h"
+#include "kernel/cmd_args.h"
+#include "kernel/cmd_line.h"
+#include "kernel/dev_hooks.h"
+#include "kernel/cmd_neighbours.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+#include "kernel/hio.h"
+#include "kernel/interp_link.h"
+
+namespace {
+
+// Whether the current device is still the one the check started on.
+bool same_device(int dev, const dev_state *st) {
+    return dev >= 0 && dev < dev_max && dev_states[dev] == st && cur_dev_state == st;
+}
+
+int ring_hits(const dbg_access_ring &ring, const brk_point *bp, uint32_t filter) {
+    int n = int(ring.count < uint32_t(dbg_ring_size) ? ring.count : dbg_ring_size);
+    int hits = 0;
+    for (int age = 0; age < n; age++) {
+        int i = (ring.newest - age) & (dbg_ring_size - 1);
+        uint32_t a = ring.addr[i];
+        if (a < bp->value.first || a > bp->value.second) continue;
+        if (filter && ring.tag[i] != filter) continue;
+        hits++;
+    }
+    return hits;
+}
+
+int memory_hits(const brk_point *bp) {
+    const dev_debug *dbg = cur_dev_debug;
+    int region = bp->value.group;
+    if (!dbg->region_display || region < 0 || region >= cur_dev_type->region_count) return 0;
+    const dbg_region_display &rd = dbg->region_display[region];
+    bool dma = bp->kind >= brk_dma_read;
+    int k = dma ? bp->kind - brk_dma_read : bp->kind;
+    uint32_t filter = dma ? 0x80000 : 0;
+    int hits = 0;
+    if (k == 0 || k == 1) hits += ring_hits(rd.reads, bp, filter);
+    if (k == 1 || k == 2) hits += ring_hits(rd.writes, bp, filter);
+    return hits;
+}
+
+uint32_t *reg_flag(const brk_point *bp) {
+    const dev_debug *dbg = cur_dev_debug;
+    int g = bp->value.group, r = bp->value.reg;
+    if (!dbg->reg_flags || g < 0 || g >= cur_dev_type->group_count || r < 0) return nullptr;
+    return dbg->reg_flags[g].flags ? &dbg->reg_flags[g].flags[r] : nullptr;
+}
+
+int register_hit(const brk_point *bp) {
+    const uint32_t *f = reg_flag(bp);
+    if (!f) return 0;
+    static constexpr uint32_t marks[3] = {reg_flag_read, reg_flag_read | reg_flag_written,
+                                          reg_flag_written};
+    return (*f & marks[bp->kind - brk_reg_read]) != 0;
+}
+
+int expression_hit(dev_state *st, const brk_point *bp) {
+    char text[brk_text_max];
+    memcpy(text, bp->expr, sizeof text);
+    sv_optr = text;
+    dexp_tb_line_count = 0;
+    dexp_value *v = dexp_eval(cur_dev_type->flags);
+    if (dexp_tb_line_count) {
+        st->run_flags |= run_testbench_hit;
+        dexp_tb_line_count = 0;
+    }
+    if (!v) return 0;
+    int hit;
+    if (v->flags & dexp_integer)
+        hit = (v->low | v->mid | v->ext) != 0;
+    else
+        hit = std::trunc(v->fval * 32768.0) != 0.0;
+    dexp_free(v);
+    return hit;
+}
+
+int compare_hit(const brk_point *bp) {
+    uint32_t v[3] = {0, 0, 0};
+    int dev = cur_dev_state->dev_num;
+    dev_reg_read(dev, bp->value.group, bp->value.reg, v);
+    dev_make_current(dev);
+    uint32_t a = v[0], b = bp->value.first;
+    switch (bp->value.relation) {
+    case rel_ne:
+        return a != b;
+    case rel_le:
+        return a <= b;
+    case rel_lt:
+        return a < b;
+    case rel_ge:
+        return a >= b;
+    case rel_gt:
+        return a > b;
+    default:
+        return a == b;
+    }
+}
+
+int c_expr_hit(const brk_point *bp) {
+    if (!bp->c_tree || !cdb_is_line_address(cur_dev_state->pc)) return 0;
+    if (!cdb_scope_active(bp->scope_fn, bp->scope_block)) return 0;
+    cdb_set_quiet(1);
+    int r = cdb_eval_tree(bp->c_tree);
+    int hit = 0;
+    if (r == 1) {
+        cdb_node *node = cdb_pop_node();
+        hit = node && cdb_node_is_true(node);
+    }
+    cdb_set_quiet(0);
+    return hit;
+}
+
+// Tests one breakpoint; the number of hits.
+int test_point(dev_state *st, const brk_point *bp) {
+    switch (bp->kind) {
+    case brk_mem_read:
+    case brk_mem_access:
+    case brk_mem_write:
+    case brk_dma_read:
+    case brk_dma_access:
+    case brk_dma_write:
+        return memory_hits(bp);
+    case brk_reg_read:
+    case brk_reg_access:
+    case brk_reg_write:
+        return register_hit(bp);
+    case brk_expr:
+        return expression_hit(st, bp);
+    case brk_compare:
+        return compare_hit(bp);
+    case brk_address:
+        return st->pc == (bp->value.first & 0xffff);
+    case brk_c_expr:
+        return c_expr_hit(bp);
+    default:
+        return 0;
+    }
+}
+
+brk_point *still_listed(dev_debug *dbg, brk_point *bp, int number) {
+    for (brk_point *p = dbg->brk_list; p; p = p->next)
+        if (p == bp && p->number == number) return p;
+    return nullptr;
+}
+
+void print_banner(const char *text) {
+    fe_begin_update();
+    gui_print_line(text);
+    fe_end_update();
+}
+
+void end_of_instruction() {
+    dev_debug *dbg = cur_dev_debug;
+    for (const brk_point *bp = dbg->brk_list; bp; bp = bp->next)
+        if (bp->kind >= brk_reg_read && bp->kind <= brk_reg_write)
+            if (uint32_t *f = reg_flag(bp)) *f &= ~(reg_flag_read | reg_flag_written);
+    dbg->boundary_word = 0;
+    dbg->end_of_input = 0;
+    dbg_mem_rings_clear(0);
+}
+
+// The run count of the stop modes.
+void count_down(dev_debug *dbg, int boundary, int *stop, int *refresh) {
+    switch (dbg->run_stop_mode) {
+    case 0:
+        if (boundary && dbg->run_count == 0) *stop = 1;
+        break;
+    case 1:
+        if (!boundary) break;
+        *refresh = 1;
+        if (--dbg->run_count <= 0) *stop = 1;
+        break;
+    case 2: {
+        *refresh = 1;
+        if (dbg->run_count != 0) dbg->run_count--;
+        if (boundary && dbg->run_count == 0) *stop = 1;
+        char text[64];
+        snprintf(text, sizeof text, "{Trace cycle count=%u}", uint32_t(dbg->run_count));
+        print_banner(text);
+        break;
+    }
+    case 3:
+        if (!boundary) break;
+        if (--dbg->run_count <= 0) *stop = *refresh = 1;
+        break;
+    case 4:
+        if (dbg->run_count != 0) dbg->run_count--;
+        if (boundary && dbg->run_count == 0) *stop = *refresh = 1;
+        break;
+    default:
+        if (boundary) src_step_check(refresh, stop);
+        break;
+    }
+}
+
+void clear_change_marks() {
+    dbg_mem_rings_clear(1);
+    dev_debug *dbg = cur_dev_debug;
+    if (!dbg->reg_flags) return;
+    for (int g = 0; g < cur_dev_type->group_count; g++) {
+        uint32_t *f = dbg->reg_flags[g].flags;
+        if (!f || !cur_dev_type->groups[g].ops) continue;
+        uint32_t n = cur_dev_type->groups[g].ops->reg_count;
+        for (uint32_t r = 0; r < n; r++)
+            f[r] &= ~uint32_t(reg_flag_seen_read | reg_flag_seen_written);
+    }
+}
+
+void refresh_displays(int stop) {
+    dbg_mark_changes(1);
+    if (gui_active) {
+        gui_refresh_all_windows();
+        int prompt = cur_dev_num;
+        for (int d = 0; d < dev_max; d++) {
+            if (!dev_states[d] || (dev_states[d]->run_flags & run_switched_off)) continue;
+            dev_make_current(d);
+            cdb_free_frames();
+        }
+        dev_make_current(prompt);
+    }
+    if (cur_dev_debug && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2))
+        src_show_current_line(0x7fff);
+    if (!stop) {
+        gui_screen_repaint();
+        clear_change_marks();
+    }
+}
+
+} // namespace
+
+void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
+    dev_debug *dbg = cur_dev_debug;
+    dev_state *st = cur_dev_state;
+    int dev = st->dev_num;
+    bool counts = bp->number == dbg->run_break_number;
+    bool print = false;
+    switch (bp->action) {
+    case brk_halt:
+        if (dbg->run_break_number == 0) counts = true;
+        break;
+    case brk_note:
+        print = true;
+        break;
+    case brk_show:
+        print = true;
+        *refresh = 1;
+        break;
+    case brk_exec: {
+        // The command may change or delete this breakpoint, or the device.
+        static brk_point copy;
+        copy = *bp;
+        cmd_run_line(dev, copy.command);
+        if (dev_states[dev] != st) return;
+        dev_make_current(dev);
+        bp = &copy;
+        counts = true;
+        break;
+    }
+    default:
+        if (bp->action >= brk_count1 && bp->action <= brk_count4) dbg->cnt[bp->action - 1]++;
+        break;
+    }
+    if (dbg->run_stop_mode == 0 && counts && dbg->run_count != 0) {
+        if (--dbg->run_count == 0) {
+            *stop = 1;
+            print = true;
+        }
+    }
+    if (counts && dbg->halt_at_breaks) {
+        *stop = 1;
+        print = true;
+    }
+    if (!print) return;
+    char text[700];
+    snprintf(text, sizeof text, "Break #%d %s%s %s %s;dev:%d pc:%04x cyc:%d", bp->number,
+             brk_kind_text[bp->kind % 13], bp->expr, brk_action_text[bp->action & 7], bp->command,
+             dev, unsigned(st->pc), int32_t(st->cycle_count));
+    if (bp->action == brk_halt) fe_begin_update();
+    gui_echo_line(text);
+    if (bp->action == brk_halt) fe_end_update();
+}
+
+int brk_check() {
+    dev_state *st = cur_dev_state;
+    dev_debug *dbg = cur_dev_debug;
+    if (!st || !dbg) return 0;
+    int dev = st->dev_num;
+    uint32_t flags = st->run_flags;
+    int boundary = (flags & (run_insn_done | run_rep_done)) != 0;
+    fe_poll_user_break();
+    int stop = 0, refresh = 0;
+
+    if (boundary) {
+        if (st->user_break) {
+            st->user_break = 0;
+            print_banner("{SIMULATION ABORTED}");
+            stop = 1;
+        }
+        if (flags & run_illegal_opcode) {
+            print_banner("{Illegal Op-Code Encountered}");
+            stop = 1;
+        }
+        if (flags & run_illegal_program) {
+            print_banner(core_pending_error());
+            stop = 1;
+        }
+        if (flags & run_stop_requested) stop = 1;
+        if (stop) refresh = 1;
+    }
+    if (st->cycle_count % 1000 == 0 && (dbg->run_stop_mode == 0 || dbg->run_stop_mode > 4))
+        cmd_show_running();
+
+    for (brk_point *bp = dbg->brk_list; bp; bp = bp->next) {
+        if (!bp->enabled) continue;
+        bool due = boundary || (bp->mentions & brk_mentions_cyc) ||
+                   ((bp->mentions & brk_mentions_pc) && (st->run_flags & run_pc_written));
+        if (!due) continue;
+        int hits = test_point(st, bp);
+        int number = bp->number;
+        for (int h = 0; h < hits; h++) {
+            int was_stop = stop;
+            brk_report_hit(bp, &stop, &refresh);
+            if (!same_device(dev, st)) return 0;
+            if (stop && !was_stop) refresh = 1;
+            // An action command may have removed the breakpoint.
+            bp = still_listed(dbg, bp, number);
+            if (!bp) break;
+        }
+        if (!bp) break;
+    }
+
+    if (boundary) end_of_instruction();
+    st->run_flags &= ~run_pc_written;
+    count_down(dbg, boundary, &stop, &refresh);
+    if (refresh) refresh_displays(stop);
+    if (boundary && dbg->hio.enabled) hio_service();
+    return stop;
+}

@@ -1,0 +1,88 @@
+// Breakpoints of a simulated device: the record, the per-device list
+// sorted by number, the `break` command's actions and the halt check that
+// the per-cycle driver runs after every cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
+
+struct cdb_node;
+
+enum brk_kind : int32_t {
+    brk_mem_read = 0,
+    brk_mem_access = 1,
+    brk_mem_write = 2,
+    brk_reg_read = 3,
+    brk_reg_access = 4,
+    brk_reg_write = 5,
+    brk_expr = 6,
+    brk_compare = 7,
+    brk_address = 8,
+    brk_dma_read = 9,
+    brk_dma_access = 10,
+    brk_dma_write = 11,
+    brk_c_expr = 12,
+};
+
+enum brk_action : int32_t {
+    brk_halt = 0,
+    brk_count1 = 1, // 1-4: add 1 to CNT1-CNT4
+    brk_count4 = 4,
+    brk_note = 5,
+    brk_show = 6,
+    brk_exec = 7,
+};
+
+// Bits of `mentions`: the expression names "cyc" (tested every cycle) or
+// "pc" (tested in cycles that wrote the pc as well).
+constexpr uint32_t brk_mentions_cyc = 0x1;
+constexpr uint32_t brk_mentions_pc = 0x2;
+
+constexpr int brk_text_max = 256;
+
+struct brk_point {
+    int32_t number;
+    int32_t kind;      // brk_kind
+    uint32_t mentions; // brk_mentions_* bits
+    int32_t action;    // brk_action
+    char expr[brk_text_max];
+    char command[brk_text_max];
+    int32_t enabled;
+    tok_value value;
+    brk_point *next;
+    cdb_node *c_tree; // kind 12
+    int32_t scope_fn, scope_block;
+};
+
+// Texts of the kinds and actions in lists and reports.
+extern const char *const brk_kind_text[13];
+extern const char *const brk_action_text[8];
+
+// The `break` command: parse function and its six actions.
+const cmd_action *cmd_break_parse();
+int brk_create(const char *line);
+int brk_modify(const char *line);
+int brk_delete(const char *line);
+int brk_list(const char *line);
+int brk_enable(const char *line);
+int brk_disable(const char *line);
+
+// Empties the current device's list.
+void brk_delete_all();
+// The halt check of the current device after a cycle: nonzero to stop.
+int brk_check();
+// Reports a hit and runs its action; *stop and *refresh are set as needed.
+void brk_report_hit(brk_point *bp, int *stop, int *refresh);
+
+// Services of the command and C-debugger subsystems that the halt check
+// calls (interim versions do nothing until those land).
+void src_step_check(int *refresh, int *stop);
+int cdb_eval_tree(cdb_node *tree);
+cdb_node *cdb_pop_node();
+int cdb_node_is_true(const cdb_node *node);
+int cdb_is_line_address(uint32_t address);
+int cdb_scope_active(int32_t fn, int32_t block);
+void cdb_last_scope(int32_t *fn, int32_t *block);
+void gui_refresh_all_windows();

@@ -1,0 +1,122 @@
+// The per-cycle driver.  A type without core clock phases (dogwood-p) runs
+// its core through the core group's clock; every other type through four
+// phase steps, with the pin-level clock edges after each phase when its pin
+// interface is enabled.  Then every further group's clock runs.  The
+// device stops only at an instruction boundary (run flag 0x1 or 0x2).
+#include "kernel/dev_step.h"
+
+#include "kernel/brk_point.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+#include "kernel/iof.h"
+
+namespace {
+
+// Register indexes of sr and omr for the profiler's samples, looked up a
+// single time in the type of device 0 (-1: the type has none).
+struct prof_regs {
+    int looked_up;
+    int sr_group, sr_reg;
+    int omr_group, omr_reg;
+};
+prof_regs prof_reg_index;
+
+uint32_t prof_sample(int dev, int group, int reg) {
+    if (reg < 0) return 0;
+    uint32_t v[3] = {0, 0, 0};
+    dev_reg_read(dev, group, reg, v);
+    return v[0];
+}
+
+void prof_sample_regs(int dev) {
+    dev_debug *dbg = dev_debugs[dev];
+    if (!dbg || !dbg->prof.enabled) return;
+    if (!prof_reg_index.looked_up) {
+        prof_reg_index.looked_up = 1;
+        if (!dev_reg_find(0, "sr", &prof_reg_index.sr_group, &prof_reg_index.sr_reg))
+            prof_reg_index.sr_reg = -1;
+        if (!dev_reg_find(0, "omr", &prof_reg_index.omr_group, &prof_reg_index.omr_reg))
+            prof_reg_index.omr_reg = -1;
+    }
+    dbg->prof.sr = prof_sample(dev, prof_reg_index.sr_group, prof_reg_index.sr_reg);
+    dbg->prof.omr = prof_sample(dev, prof_reg_index.omr_group, prof_reg_index.omr_reg);
+    dev_make_current(dev);
+    dbg->prof.cycle_word = 0;
+    if (dbg->prof.started == 0) dbg->prof.started = 1;
+}
+
+bool pin_edges(const dev_type *type) {
+    return type->pin_iface && type->pin_iface->enabled;
+}
+
+} // namespace
+
+void dev_cycle_begin(int dev) {
+    dev_make_current(dev);
+    cur_dev_debug->running = 1;
+    iof_step_inputs();
+    if (prof_enabled) prof_sample_regs(dev);
+    const dev_type *type = cur_dev_type;
+    if (!type->core_pin_ops) {
+        if (type->group_count > 0 && type->groups[0].ops && type->groups[0].ops->clock)
+            type->groups[0].ops->clock(0);
+    } else {
+        type->core_pin_ops->phase_step(0, 0);
+    }
+    if (pin_edges(type) && type->core_pin_ops) type->core_pin_ops->t0_rise(dev);
+}
+
+void dev_cycle_phase1(int dev) {
+    const dev_type *type = cur_dev_type;
+    if (!type->core_pin_ops) return;
+    type->core_pin_ops->phase_step(0, 1);
+    if (pin_edges(type)) type->core_pin_ops->t0_fall(dev);
+}
+
+void dev_cycle_phase2(int dev) {
+    const dev_type *type = cur_dev_type;
+    if (!type->core_pin_ops) return;
+    type->core_pin_ops->phase_step(0, 2);
+    if (pin_edges(type)) type->core_pin_ops->t1_rise(dev);
+}
+
+void dev_cycle_end(int dev) {
+    const dev_type *type = cur_dev_type;
+    if (type->core_pin_ops) {
+        type->core_pin_ops->phase_step(0, 3);
+        if (pin_edges(type)) type->core_pin_ops->t1_fall(dev);
+    }
+    const reg_group *groups = type->groups;
+    for (int g = 1; g < type->group_count; g++)
+        if (groups[g].ops && groups[g].ops->clock) groups[g].ops->clock(g);
+}
+
+void dev_step_cycle(int dev) {
+    if (dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return;
+    cur_dev_state = dev_states[dev];
+    cur_dev_type = dev_types[cur_dev_state->type_index];
+
+    dev_cycle_begin(dev);
+    dev_cycle_phase1(dev);
+    dev_cycle_phase2(dev);
+    dev_cycle_end(dev);
+
+    iof_put_outputs();
+    dev_state *st = cur_dev_state;
+    for (int i = 0; i < cur_dev_type->pin_group_count; i++)
+        st->pins[i].prev = st->pins[i].cur;
+    st->cycle_count++;
+
+    int stop = brk_check();
+    // An action command may have deleted the device.
+    if (dev_states[dev] != st || !cur_dev_state) return;
+    if (stop) st->run_flags |= run_stop_requested;
+    if (!(st->run_flags & (run_insn_done | run_rep_done))) return;
+
+    if (prof_enabled) prof_cycle_hook(dev);
+    st->run_flags &= run_stop_requested;
+    if (st->run_flags & run_stop_requested) {
+        st->run_flags = 0;
+        dev_debugs[dev]->running = 0;
+    }
+}

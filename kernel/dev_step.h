@@ -1,0 +1,20 @@
+// The per-cycle execution driver: one clock cycle of a running device, in
+// a fixed order of phases (timed inputs, the core, the pin-level edges,
+// every peripheral's clock, the outputs, the previous-cycle pin copy, the
+// cycle counter and the halt check), and the stop at an instruction
+// boundary.
+#pragma once
+
+#include <cstdint>
+
+// One cycle; a number outside 0-31 or an empty slot does nothing.
+void dev_step_cycle(int dev);
+// The four parts of a cycle, in this order.
+void dev_cycle_begin(int dev);
+void dev_cycle_phase1(int dev);
+void dev_cycle_phase2(int dev);
+void dev_cycle_end(int dev);
+
+// Services of neighbouring subsystems that the driver calls.
+extern int prof_enabled;
+void prof_cycle_hook(int dev);

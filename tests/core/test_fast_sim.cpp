@@ -1,0 +1,201 @@
+// Small programs run end to end in fast mode on dogwood, dogwood-p and
+// dogwood-a: the registers, memory, instruction and cycle counts they leave.
+#include "tests/core/test_fast_sim_fixture.h"
+
+#include <cstring>
+
+#include "gui/fe_output.h"
+#include "platform/headless.h"
+
+namespace {
+
+// Opcode words of the programs.
+constexpr uint32_t op_nop = 0x000000, op_debug = 0x000200, op_illegal = 0x000005;
+constexpr uint32_t op_inc_a = 0x000008, op_inc_b = 0x000009, op_rts = 0x00000c, op_rti = 0x000004;
+constexpr uint32_t op_trap = 0x000006, op_trapeq = 0x00001a, op_wait = 0x000086;
+constexpr uint32_t op_move_imm_r0 = 0x60f400, op_move_imm_r4 = 0x64f400; // + extension word
+constexpr uint32_t op_clr_a_xy = 0xf09813;    // clr a x:(r0)+,x0 y:(r4)+,y0
+constexpr uint32_t op_mac_xy = 0xf098d2;      // mac y0,x0,a x:(r0)+,x0 y:(r4)+,y0
+constexpr uint32_t op_macr = 0x2000d3;        // macr y0,x0,a
+constexpr uint32_t op_move_a1_x30 = 0x543000; // move a1,x:<$30
+constexpr uint32_t op_rep3 = 0x0603a0, op_rep0 = 0x0600a0;
+constexpr uint32_t op_do3 = 0x060380, op_do2 = 0x060280, op_do0 = 0x060080; // + last address
+constexpr uint32_t op_jsr_short = 0x0d0000;                                 // jsr <$aa: + address
+
+struct FastSimTypes : ::testing::TestWithParam<const char *> {
+    fsim_device d;
+    void SetUp() override { d.make(GetParam()); }
+    void TearDown() override { dev_delete_all(); }
+};
+
+TEST_P(FastSimTypes, ArithmeticWithParallelMoves) {
+    d.program(0x40, {op_move_imm_r0, 0x10, op_move_imm_r4, 0x20, op_clr_a_xy, op_mac_xy, op_mac_xy,
+                     op_macr, op_move_a1_x30, op_debug});
+    d.data(space_x, 0x10, {0x4000, 0x2000, 0x1000});
+    d.data(space_y, 0x20, {0x4000, 0x4000, 0x4000});
+    d.start(0x40);
+    d.run();
+    // .5*.5 + .25*.5 + .125*.5
+    EXPECT_EQ(d.get(reg_a, 1), 0x3800u);
+    EXPECT_EQ(d.mem(space_x, 0x30), 0x3800u);
+    EXPECT_EQ(d.get(reg_r0), 0x13u);
+    EXPECT_EQ(d.get(reg_r4), 0x23u);
+    EXPECT_EQ(d.st()->insn_count, 8u);
+    EXPECT_EQ(d.st()->cycle_count, 8u);
+    EXPECT_EQ(d.st()->pc, 0x4au) << "after the debug";
+    EXPECT_FALSE(d.dbg()->running);
+}
+
+TEST_P(FastSimTypes, NestedLoopsWithCountZeroAndTwoWordEnd) {
+    d.program(0x40, {
+                        op_do3, 0x49,      // 40: do #3, outer ends at 49
+                        op_do2, 0x47,      // 42: do #2, inner ends at 47
+                        op_inc_a,          // 44
+                        op_nop,            // 45
+                        op_move_imm_r0, 5, // 46-47: two words end the inner loop
+                        op_inc_b,          // 48
+                        op_nop,            // 49: end of the outer loop
+                        op_do0, 0x4c,      // 4a: count 0 skips its body
+                        op_inc_a,          // 4c
+                        op_debug,          // 4d
+                    });
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_b, 0, 0, 0);
+    d.set(reg_lc, 0x77);
+    uint32_t la = d.get(reg_la), sp = d.get(reg_sp), sr = d.get(reg_sr);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 6u << 0) << "inc a six times";
+    EXPECT_EQ(d.get(reg_b, 0), 3u);
+    EXPECT_EQ(d.get(reg_la), la);
+    EXPECT_EQ(d.get(reg_lc), 0x77u);
+    EXPECT_EQ(d.get(reg_sp), sp);
+    EXPECT_EQ(d.get(reg_sr) & 0x9000, sr & 0x9000);
+    EXPECT_EQ(d.st()->insn_count, 30u);
+    EXPECT_EQ(d.st()->cycle_count, 50u); // five do's of 5 cycles, 25 of 1
+    EXPECT_EQ(d.st()->pc, 0x4eu);
+}
+
+TEST_P(FastSimTypes, RepeatAndRepeatZero) {
+    d.program(0x40, {op_rep3, op_inc_a, op_rep0, op_inc_b, op_inc_b, op_debug});
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_b, 0, 0, 0);
+    d.set(reg_lc, 7);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 3u);
+    EXPECT_EQ(d.get(reg_b, 0), 1u);
+    EXPECT_EQ(d.get(reg_lc), 7u);
+    EXPECT_EQ(d.st()->insn_count, 7u);
+    EXPECT_EQ(d.st()->cycle_count, 15u);
+}
+
+TEST_P(FastSimTypes, SubroutinesThroughTheStackExtension) {
+    // A chain of 21 nested calls: each link calls the next and returns
+    // through the rts that follows its call.
+    constexpr int depth = 20;
+    d.program(0x40, {op_jsr_short | 0x50, op_debug});
+    for (uint32_t k = 0; k < depth; k++)
+        d.program(0x50 + 2 * k, {op_jsr_short | (0x50 + 2 * (k + 1)), op_rts});
+    d.program(0x50 + 2 * depth, {op_inc_a, op_rts});
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_omr, d.get(reg_omr) | 0x1000); // stack extension on
+    d.set(reg_ep, 0x200);
+    d.set(reg_sz, 0x30);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 1u);
+    EXPECT_EQ(d.get(reg_sp) & 0xf, 0u);
+    EXPECT_EQ(d.get(reg_ep), 0x200u) << "every spilled entry came back";
+    EXPECT_NE(d.mem(space_x, 0x201), 0u) << "entries went to X memory";
+    EXPECT_EQ(d.st()->pc, 0x42u);
+    EXPECT_EQ(d.st()->insn_count, 44u);
+    EXPECT_EQ(d.st()->cycle_count, 21u * 3 + 21u * 3 + 2);
+}
+
+TEST_P(FastSimTypes, TrapEntersAFastInterruptAboveTheVectorBase) {
+    d.program(0x40, {op_trap, op_debug});
+    d.program(0x108, {op_inc_a, op_nop});
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_vba, 0x100);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 1u);
+    EXPECT_EQ(d.st()->pc, 0x42u);
+    EXPECT_EQ(d.st()->insn_count, 4u);
+    EXPECT_EQ(d.st()->cycle_count, 9u + 3);
+}
+
+TEST_P(FastSimTypes, LongInterruptThroughJsrAtTheVector) {
+    d.program(0x40, {op_trap, op_debug});
+    d.program(0x108, {op_jsr_short | 0x60, op_nop});
+    d.program(0x60, {op_inc_b, op_rti});
+    d.set(reg_b, 0, 0, 0);
+    d.set(reg_vba, 0x100);
+    d.set(reg_sr, 0);
+    d.start(0x40);
+    int sr_in_routine = -1;
+    while (d.dbg()->running && d.st()->insn_count < 100) {
+        dev_step_cycle(d.dev);
+        if (d.st()->pc == 0x61) sr_in_routine = int(d.get(reg_sr));
+    }
+    EXPECT_EQ(d.get(reg_b, 0), 1u);
+    EXPECT_EQ(sr_in_routine & 0x300, 0x300) << "level 3 of the trap";
+    EXPECT_EQ(d.get(reg_sr) & 0x300, 0u) << "rti restored sr";
+    EXPECT_EQ(d.st()->pc, 0x42u);
+    EXPECT_EQ(d.get(reg_sp) & 0xf, 0u);
+}
+
+TEST_P(FastSimTypes, ConditionalTrapWithFalseConditionDoesNothing) {
+    d.program(0x40, {op_trapeq, op_debug});
+    d.set(reg_sr, 0); // Z clear
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.st()->pc, 0x42u);
+    EXPECT_EQ(d.st()->insn_count, 2u);
+}
+
+TEST_P(FastSimTypes, PendingRequestIsTakenAtVbaPlusItsVector) {
+    if (strcmp(GetParam(), "dogwood") == 0)
+        GTEST_SKIP() << "the bare core takes requests from its pins";
+    d.program(0x40, {op_wait, op_debug});
+    d.program(0x110, {op_inc_a, op_nop}); // IRQA at vector $10
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_vba, 0x100);
+    d.set(reg_iprc, 0x5); // IRQA level 1, edge
+    d.set(reg_sr, 0);
+    d.start(0x40);
+    for (int i = 0; i < 3; i++)
+        dev_step_cycle(d.dev);
+    EXPECT_EQ(d.st()->pc, 0x40u) << "wait runs again";
+    EXPECT_EQ(d.st()->cycle_count, 30u);
+    d.ctx()->irq_levels[0] = 1; // the level field of iprc
+    d.ctx()->irq_pend_a |= 0x100;
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 1u);
+    EXPECT_EQ(d.st()->pc, 0x42u) << "returned past the wait, then the debug";
+    EXPECT_EQ(d.ctx()->irq_pend_a & 0x100, 0u);
+}
+
+TEST_P(FastSimTypes, IllegalInstructionStopsWithItsMessage) {
+    d.program(0x40, {op_inc_a, op_illegal, op_inc_a});
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.st()->insn_count, 2u);
+    EXPECT_TRUE(transcript_has("{Illegal Op-Code Encountered}"));
+    EXPECT_FALSE(d.dbg()->running);
+}
+
+TEST_P(FastSimTypes, DebugStopsAtItsBoundary) {
+    d.program(0x40, {op_inc_a, op_debug, op_inc_a});
+    d.start(0x40);
+    int calls = d.run();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(d.st()->pc, 0x42u);
+    EXPECT_EQ(d.st()->run_flags, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FastSimTypes,
+                         ::testing::Values("dogwood", "dogwood-p", "dogwood-a"));
+
+} // namespace

@@ -1,0 +1,204 @@
+// Symbol and line lookups and source line references on the generated
+// program: by address, by name from different scopes, by line, through the
+// API and through the command interpreter.
+#include <gtest/gtest.h>
+
+#include "asm/dexp.h"
+#include "commands/dbg_info.h"
+#include "commands/src_ref.h"
+#include "commands/sym_lookup.h"
+#include "dbg_fixture.h"
+#include "kernel/cmd_args.h"
+#include "kernel/cmd_tokens.h"
+#include "kernel/interp_link.h"
+
+using dbgt::DbgTest;
+
+struct Lookup : DbgTest {
+    void SetUp() override
+    {
+        DbgTest::SetUp();
+        auto p = dbgt::make_program();
+        ASSERT_EQ(load(p), 0) << dexp_last_error;
+    }
+};
+
+TEST_F(Lookup, SymbolicAddresses)
+{
+    struct row {
+        int32_t space;
+        uint32_t addr;
+        const char *text;
+    };
+    static constexpr row rows[] = {
+        {.space = 0, .addr = 0x100, .text = " p:start"},
+        {.space = 0, .addr = 0x101, .text = " p:(start+1)"},
+        {.space = 0, .addr = 0x105, .text = " p:loop"},
+        {.space = 0, .addr = 0x107, .text = " p:(loop+2)"},
+        {.space = 0, .addr = 0x108, .text = " p:_l1"},
+        {.space = 0, .addr = 0x10a, .text = " p:(_l1+2)"},
+        {.space = 0, .addr = 0x0ff, .text = ""},
+        {.space = 0, .addr = 0x200, .text = " p:helper"},
+        {.space = 0, .addr = 0x202, .text = " p:(a_very_long_global_name+1)"},
+        {.space = 0, .addr = 0x204, .text = " p:(loop+1)"},
+        {.space = 1, .addr = 0x11, .text = " x:(buf+1)"},
+        {.space = 2, .addr = 0x11, .text = ""},
+    };
+    for (const row &r : rows)
+        EXPECT_STREQ(coff_format_symbolic_address(r.space, r.addr), r.text)
+            << std::hex << r.addr;
+}
+
+TEST_F(Lookup, NamesFromScopes)
+{
+    struct row {
+        uint32_t pc;
+        const char *name;
+        uint32_t addr; // 0: not found
+        int32_t space;
+    };
+    static constexpr row rows[] = {
+        {.pc = 0x100, .name = "loop", .addr = 0x105, .space = 0},
+        {.pc = 0x201, .name = "loop", .addr = 0x203, .space = 0},
+        {.pc = 0x201, .name = "MAIN@loop", .addr = 0x105, .space = 0},
+        {.pc = 0x100, .name = "UTIL@loop", .addr = 0x203, .space = 0},
+        {.pc = 0x201, .name = "global@loop", .addr = 0x203, .space = 0},
+        {.pc = 0x100, .name = "@loop", .addr = 0x105, .space = 0},
+        {.pc = 0x100, .name = "helper", .addr = 0x200, .space = 0},
+        {.pc = 0x100, .name = "shared", .addr = 0x206, .space = 0}, // imported by MAIN
+        {.pc = 0x100, .name = "buf", .addr = 0x10, .space = 1},
+        {.pc = 0x201, .name = "buf", .addr = 0x10, .space = 1}, // only the nearest search
+        {.pc = 0x106, .name = "_l1", .addr = 0x108, .space = 0},
+        {.pc = 0x204, .name = "_l1", .addr = 0x207, .space = 0},
+        {.pc = 0x100, .name = "a_very_long_global_name", .addr = 0x201, .space = 0},
+        {.pc = 0x100, .name = "konst", .addr = 42, .space = 4},
+        {.pc = 0x100, .name = "nosuch", .addr = 0, .space = 0},
+        {.pc = 0x100, .name = "NOSCOPE@loop", .addr = 0, .space = 0},
+        {.pc = 0x100, .name = "LOOP", .addr = 0, .space = 0},
+    };
+    for (const row &r : rows) {
+        set_pc(r.pc);
+        dexp_value v{};
+        int found = coff_lookup_symbol(r.name, &v);
+        if (!r.addr) {
+            EXPECT_EQ(found, 0) << r.name;
+            continue;
+        }
+        ASSERT_GT(found, 0) << r.name << " at " << std::hex << r.pc;
+        EXPECT_EQ(v.addr, r.addr) << r.name << " at " << std::hex << r.pc;
+        EXPECT_EQ(v.space, r.space) << r.name;
+    }
+    EXPECT_GT(coff_find_global_symbol("helper"), 0);
+    EXPECT_EQ(coff_find_global_symbol("loop"), -1);
+}
+
+TEST_F(Lookup, FilesAndLinesOfAddresses)
+{
+    struct row {
+        uint32_t addr;
+        int file; // -1 none
+        uint32_t line;
+    };
+    static constexpr row rows[] = {
+        {.addr = 0x100, .file = 0, .line = 10}, {.addr = 0x101, .file = 0, .line = 10},
+        {.addr = 0x104, .file = 0, .line = 11}, {.addr = 0x108, .file = 0, .line = 14},
+        {.addr = 0x10f, .file = 0, .line = 14}, {.addr = 0x200, .file = 1, .line = 3},
+        {.addr = 0x205, .file = 1, .line = 4},  {.addr = 0x300, .file = -1, .line = 0},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(coff_source_file_index_at(r.addr, 0), r.file) << std::hex << r.addr;
+        EXPECT_EQ(coff_line_at_address(r.addr, 0), r.line) << std::hex << r.addr;
+    }
+    EXPECT_STREQ(coff_source_file_name_at(0x203, 0), "util.asm");
+    EXPECT_STREQ(coff_source_file_name_at(0x300, 0), "");
+    set_pc(0x203);
+    EXPECT_STREQ(src_file_path(-1), "util.asm");
+    EXPECT_STREQ(src_file_path(0), "main.asm");
+    EXPECT_EQ(src_file_path(2), nullptr);
+}
+
+TEST_F(Lookup, LineReferences)
+{
+    struct row {
+        const char *text;
+        uint32_t addr; // 0: not a line reference
+        uint32_t line;
+    };
+    set_pc(0x100); // current file: the pc's, main.asm
+    static constexpr row rows[] = {
+        {.text = "main.asm@11", .addr = 0x102, .line = 11},
+        {.text = "main.asm@13", .addr = 0x108, .line = 14}, // next line with code
+        {.text = "main.asm@1", .addr = 0x100, .line = 10},
+        {.text = "util.asm@4", .addr = 0x203, .line = 4},
+        {.text = "12", .addr = 0x105, .line = 12},
+        {.text = "util.asm@99", .addr = 0, .line = 0},
+        {.text = "MAIN.ASM@11", .addr = 0, .line = 0},
+        {.text = "main.asm@1x", .addr = 0, .line = 0},
+        {.text = "main.asm@", .addr = 0, .line = 0},
+        {.text = "@12", .addr = 0, .line = 0}, // the evaluator strips "@" first
+    };
+    for (const row &r : rows) {
+        dexp_value v{};
+        uint32_t line = 0;
+        int ok = src_line_to_address(r.text, &v, &line);
+        EXPECT_EQ(ok, r.addr != 0) << r.text;
+        if (ok) {
+            EXPECT_EQ(v.addr, r.addr) << r.text;
+            EXPECT_EQ(v.space, 0) << r.text;
+            EXPECT_EQ(line, r.line) << r.text;
+        }
+    }
+}
+
+TEST_F(Lookup, LineTokensOfAddressArguments)
+{
+    set_pc(0x200);
+    struct row {
+        const char *line;
+        int ok;
+        uint32_t addr;
+    };
+    static constexpr row rows[] = {
+        {.line = "x main.asm@12", .ok = 1, .addr = 0x105},
+        {.line = "x @4", .ok = 1, .addr = 0x203},
+        {.line = "x 3", .ok = 1, .addr = 0x200},
+        {.line = "x 99", .ok = 0, .addr = 0},
+        {.line = "x other.asm@3", .ok = 0, .addr = 0},
+    };
+    for (const row &r : rows) {
+        cmd_tokenize(r.line);
+        cmd_set_error(nullptr);
+        EXPECT_EQ(src_parse_line_token(2), r.ok) << r.line;
+        if (r.ok) {
+            EXPECT_EQ(cmd_tok->kinds[2], 'p');
+            EXPECT_EQ(cmd_tok->values[2].first, r.addr) << r.line;
+            EXPECT_EQ(cmd_tok->values[2].flags, 0x4100u);
+        }
+    }
+    cmd_tokenize("x 99");
+    src_parse_line_token(2);
+    EXPECT_STREQ(cmd_error_msg, "Invalid line number");
+    cmd_tokenize("x other.asm@3");
+    cmd_set_error(nullptr);
+    src_parse_line_token(2);
+    EXPECT_EQ(cmd_error_msg, nullptr);
+}
+
+TEST_F(Lookup, ThroughTheEvaluateCommand)
+{
+    set_pc(0x100);
+    struct row {
+        const char *line;
+        const char *out;
+    };
+    static constexpr row rows[] = {
+        {.line = "evaluate loop", .out = "$105"},
+        {.line = "evaluate UTIL@loop", .out = "$203"},
+        {.line = "evaluate helper+1", .out = "$201"},
+    };
+    for (const row &r : rows) {
+        headless_clear();
+        cmd_run_line(0, r.line);
+        EXPECT_NE(transcript().find(r.out), std::string::npos) << r.line << "\n" << transcript();
+    }
+}

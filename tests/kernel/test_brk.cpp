@@ -1,0 +1,261 @@
+// Breakpoints: the break command's forms and listing, numbering, every
+// kind hitting during a fast-mode run, every action, run counts, and an
+// action command that deletes its own device.
+#include "tests/core/test_fast_sim_fixture.h"
+
+#include <string>
+
+#include "kernel/brk_point.h"
+#include "kernel/interp_link.h"
+
+namespace {
+
+constexpr uint32_t op_nop = 0x000000, op_inc_a = 0x000008, op_debug = 0x000200;
+constexpr uint32_t op_move_imm_r0 = 0x60f400, op_move_imm_r4 = 0x64f400;
+constexpr uint32_t op_clr_a_xy = 0xf09813; // clr a x:(r0)+,x0 y:(r4)+,y0
+constexpr uint32_t op_jmp_short = 0x0c0000;
+
+struct Brk : ::testing::Test {
+    fsim_device d;
+    void SetUp() override { d.make("dogwood-a"); }
+    void TearDown() override { dev_delete_all(); }
+
+    void cmd(const char *line) { cmd_run_line(d.dev, line); }
+    int count() const {
+        int n = 0;
+        for (const brk_point *p = d.dbg()->brk_list; p; p = p->next)
+            n++;
+        return n;
+    }
+    const brk_point *find(int number) const {
+        for (const brk_point *p = d.dbg()->brk_list; p; p = p->next)
+            if (p->number == number) return p;
+        return nullptr;
+    }
+    // A loop reading x:$10.. through r0: 40 r0=$10, 42 r4=$20,
+    // 44 clr a with two reads, 45 inc a, 46 nop, 47 jmp 44.
+    void loop_program() {
+        d.program(0x40, {op_move_imm_r0, 0x10, op_move_imm_r4, 0x20, op_clr_a_xy, op_inc_a, op_nop,
+                         op_jmp_short | 0x44});
+    }
+};
+
+TEST_F(Brk, CommandFormsCreateListModifyAndRemove) {
+    cmd("break p:$44");
+    cmd("break r0>=$12 n");
+    cmd("break r x:$10..$11 i2");
+    cmd("break w r4 s");
+    cmd("break dr x:$10");
+    cmd("break #9 p:$46 x device");
+    ASSERT_EQ(count(), 6);
+    EXPECT_EQ(find(1)->kind, brk_address);
+    EXPECT_EQ(find(2)->kind, brk_compare);
+    EXPECT_EQ(find(2)->action, brk_note);
+    EXPECT_EQ(find(3)->kind, brk_mem_read);
+    EXPECT_EQ(find(3)->value.first, 0x10u);
+    EXPECT_EQ(find(3)->value.second, 0x11u);
+    EXPECT_EQ(find(4)->kind, brk_reg_write);
+    EXPECT_EQ(find(5)->kind, brk_dma_read);
+    EXPECT_EQ(find(5)->value.second, find(5)->value.first) << "one address is a range of one";
+    EXPECT_STREQ(find(9)->command, "device");
+    EXPECT_EQ(find(2)->mentions, 0u);
+
+    headless_install(false);
+    cmd("break");
+    EXPECT_TRUE(transcript_has("Break #1 p:$44 h"));
+    EXPECT_TRUE(transcript_has("Break #3 r x:$10..$11 i2"));
+    EXPECT_TRUE(transcript_has("Break #5 dr x:$10 h"));
+    EXPECT_TRUE(transcript_has("Break #9 p:$46 x device"));
+    cmd("break #3");
+    EXPECT_TRUE(transcript_has("3. r x:$10..$11 i2"));
+
+    cmd("break #1..5 d");
+    EXPECT_FALSE(find(1)->enabled);
+    EXPECT_FALSE(find(5)->enabled);
+    EXPECT_TRUE(find(9)->enabled);
+    headless_install(false);
+    cmd("break");
+    EXPECT_TRUE(transcript_has("Break #2 r0>=$12 n disabled"));
+    cmd("break #2 e");
+    EXPECT_TRUE(find(2)->enabled);
+    cmd("break #1,3,4 off");
+    EXPECT_EQ(count(), 3);
+    cmd("break #2 pc>=$50 h");
+    EXPECT_EQ(find(2)->action, brk_halt);
+    EXPECT_EQ(find(2)->mentions, brk_mentions_pc);
+    cmd("break #7 s"); // an action alone for a missing number: nothing
+    EXPECT_EQ(find(7), nullptr);
+    cmd("break #7 p:$41"); // a condition for a missing number creates it
+    ASSERT_NE(find(7), nullptr);
+    cmd("break e");
+    cmd("break off");
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(Brk, NumbersFillTheLowestGap) {
+    cmd("break p:$41");
+    cmd("break p:$42");
+    cmd("break #4 p:$44");
+    cmd("break p:$43");
+    EXPECT_NE(find(3), nullptr);
+    cmd("break off");
+    for (int i = 1; i <= 99; i++) {
+        char line[32]; // numbers are read in the default radix
+        snprintf(line, sizeof line, "break #`%d p:$41", i);
+        cmd(line);
+    }
+    cmd("break p:$42");
+    EXPECT_NE(find(100), nullptr);
+    EXPECT_EQ(count(), 100);
+}
+
+TEST_F(Brk, SyntaxErrorsCreateNothing) {
+    for (const char *line : {"break #0 p:$41", "break #100", "break r", "break dr r0",
+                             "break p:$41 q", "break #1 zz off"}) {
+        cmd(line);
+        EXPECT_EQ(count(), 0) << line;
+    }
+}
+
+TEST_F(Brk, AddressBreakpointStopsBeforeTheInstruction) {
+    loop_program();
+    cmd("break p:$45");
+    d.start(0x40);
+    d.run(1000);
+    EXPECT_FALSE(d.dbg()->running);
+    EXPECT_EQ(d.st()->pc, 0x45u);
+    EXPECT_EQ(d.st()->insn_count, 3u);
+    EXPECT_TRUE(transcript_has("Break #1 p:$45 h ;dev:0 pc:0045 cyc:3"));
+}
+
+TEST_F(Brk, RegisterComparisonAndExpression) {
+    loop_program();
+    cmd("break r0>=$13");
+    d.start(0x40);
+    d.run(1000);
+    EXPECT_EQ(d.get(reg_r0), 0x13u);
+    EXPECT_EQ(d.st()->pc, 0x45u) << "the third clr moved r0 to $13";
+
+    cmd("break off");
+    cmd("break (r4+1)==$23");
+    d.start(0x40);
+    d.run(1000);
+    EXPECT_EQ(d.get(reg_r4), 0x22u);
+}
+
+TEST_F(Brk, MemoryReadHitsOncePerAccessAndDmaKindsNever) {
+    loop_program();
+    cmd("break r x:$10..$11 i1");
+    cmd("break dr x:$10..$11");
+    cmd("break p:$47");
+    d.start(0x40);
+    d.run(1000);
+    // One clr: one read of x:$10 (the y read is in another region).
+    EXPECT_EQ(d.dbg()->cnt[0], 1);
+    EXPECT_EQ(d.st()->pc, 0x47u);
+    cmd("break #3 d");
+    cmd("break #4 p:$47");
+    cmd("break #4 d");
+    d.start(0x44); // r0 now $11: this clr reads it, the next one $12
+    d.dbg()->run_count = 1;
+    cmd("break #5 p:$46");
+    d.run(1000);
+    EXPECT_EQ(d.dbg()->cnt[0], 2);
+}
+
+TEST_F(Brk, RegisterWriteAndReadKinds) {
+    loop_program();
+    cmd("break w r4 i3");
+    cmd("break r r0 i4");
+    cmd("break p:$47");
+    d.start(0x40);
+    d.run(1000);
+    // r4 is written by the move and by the clr's update; r0 read by the clr.
+    EXPECT_EQ(d.dbg()->cnt[2], 2);
+    EXPECT_GE(d.dbg()->cnt[3], 1);
+}
+
+TEST_F(Brk, NoteAndShowPrintWithoutStopping) {
+    loop_program();
+    cmd("break p:$45 n");
+    cmd("break p:$46 s");
+    d.start(0x40);
+    d.dbg()->halt_at_breaks = 1;
+    for (int i = 0; i < 40; i++)
+        dev_step_cycle(d.dev);
+    EXPECT_TRUE(d.dbg()->running);
+    EXPECT_TRUE(transcript_has("Break #1 p:$45 n ;dev:0 pc:0045"));
+    EXPECT_TRUE(transcript_has("Break #2 p:$46 s ;dev:0 pc:0046"));
+}
+
+TEST_F(Brk, RunCountStopsAtTheThirdHaltingHit) {
+    loop_program();
+    cmd("break p:$45");
+    d.start(0x40);
+    d.dbg()->run_count = 3;
+    d.dbg()->halt_at_breaks = 0;
+    d.run(1000);
+    EXPECT_EQ(d.st()->pc, 0x45u);
+    EXPECT_EQ(d.get(reg_r0), 0x13u) << "third pass";
+}
+
+TEST_F(Brk, RunCountOfOneBreakpointCountsOnlyIt) {
+    loop_program();
+    cmd("break p:$45 i1");
+    cmd("break p:$46 n");
+    d.start(0x40);
+    d.dbg()->run_count = 2;
+    d.dbg()->run_break_number = 1;
+    d.dbg()->halt_at_breaks = 0;
+    d.run(1000);
+    EXPECT_EQ(d.st()->pc, 0x45u);
+    EXPECT_EQ(d.dbg()->cnt[0], 2);
+    EXPECT_EQ(d.get(reg_r0), 0x12u);
+}
+
+TEST_F(Brk, CycleExpressionIsTestedInsideAnInstruction) {
+    d.program(0x40, {0x0603a0 /* rep #3 */, op_inc_a, op_nop, op_nop, op_debug});
+    cmd("break cyc>=3");
+    d.start(0x40);
+    d.run(1000);
+    // rep takes 5 cycles: the stop waits for its end.
+    EXPECT_EQ(d.st()->insn_count, 1u);
+    EXPECT_EQ(d.st()->cycle_count, 5u);
+}
+
+TEST_F(Brk, ExecuteActionRunsItsCommandAndStops) {
+    loop_program();
+    cmd("break p:$45 x break #7 p:$40");
+    d.start(0x40);
+    d.run(1000);
+    EXPECT_EQ(d.st()->pc, 0x45u);
+    EXPECT_NE(find(7), nullptr);
+    EXPECT_TRUE(transcript_has("Break #1 p:$45 x  break #7 p:$40;dev:0"));
+}
+
+TEST_F(Brk, ActionThatDeletesItsBreakpointEndsTheCheckSafely) {
+    loop_program();
+    cmd("break p:$45 x break off");
+    cmd("break p:$45 i1");
+    d.start(0x40);
+    d.run(1000);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(d.st()->pc, 0x45u);
+}
+
+TEST_F(Brk, ActionThatDeletesItsDeviceEndsTheCycle) {
+    fsim_device d1;
+    d1.dev = 1;
+    d1.make("dogwood-a");
+    d1.program(0x40, {op_inc_a, op_inc_a, op_inc_a, op_debug});
+    cmd_run_line(1, "break p:$42 x device dv1 x");
+    d1.start(0x40);
+    int n = 0;
+    while (dev_debugs[1] && dev_debugs[1]->running && n++ < 100)
+        dev_step_cycle(1);
+    EXPECT_EQ(dev_states[1], nullptr);
+    EXPECT_EQ(n, 2);
+    EXPECT_NE(dev_states[0], nullptr);
+}
+
+} // namespace

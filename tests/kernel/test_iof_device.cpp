@@ -1,0 +1,82 @@
+// I/O files on a device whose core runs in fast mode: the core's memory
+// path reaches the memory files, the instruction step writes the trace,
+// and a cycle of the driver's order (inputs, core clock, pin outputs)
+// moves values between files and pins.
+#include "core/core_regs.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_mem.h"
+#include "test_iof_fixture.h"
+
+namespace {
+
+class IofRunning : public IofDevice {
+  protected:
+    void SetUp() override {
+        IofDevice::SetUp();
+        cur_dev_state->sim->fast_mode = 1;
+        ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+        // No external wait states: every instruction (a nop from empty
+        // memory) takes exactly its one cycle.
+        ctx->regs[reg_bcr] = 0;
+    }
+    // One device cycle in the driver's order.
+    void device_cycle() {
+        current();
+        iof_step_inputs();
+        core_execute_cycle(0);
+        current();
+        iof_put_outputs();
+        end_cycle();
+    }
+    cycle_ctx *ctx = nullptr;
+};
+
+TEST_F(IofRunning, CoreMemoryPathReachesTheFiles) {
+    write("in.io", "7 #2 8");
+    run("input x:$11 in");
+    run("output x:$10 out -rd");
+    current();
+    ctx->phase = phase_1100;
+    uint32_t v = 5;
+    pipe_write_memory(ctx, 1, 0x10, &v);
+    v = 0xfff0;
+    pipe_write_memory(ctx, 1, 0x10, &v);
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 4; i++) {
+        uint32_t r = 0;
+        pipe_read_memory(ctx, 1, 0x11, &r);
+        got.push_back(r & 0xffff);
+    }
+    run("output off");
+    EXPECT_EQ(read("out.io"), "00005\n-0016\n");
+    EXPECT_EQ(got, (std::vector<uint32_t>{7, 7, 8, 8}));
+}
+
+TEST_F(IofRunning, InstructionStepWritesTheTrace) {
+    run("output t history tr");
+    current();
+    for (int i = 0; i < 6; i++)
+        device_cycle();
+    run("output off");
+    std::string t = read("tr.tio");
+    // Three cycles of restart, then one instruction per cycle.
+    int lines = 0;
+    for (char c : t)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 3) << t;
+    EXPECT_NE(t.find(" P:$"), std::string::npos) << t;
+}
+
+TEST_F(IofRunning, PinsFollowTheirInputAndOutputFilesPerCycle) {
+    write("pins.tio", "2 1 +3 0 +1 1");
+    run("input t tio0 pins");
+    run("output tio0 echo");
+    current();
+    for (int i = 0; i < 10; i++)
+        device_cycle();
+    run("output off");
+    // Low (unknown) until cycle 2, high until 5, low at 5, high from 6.
+    EXPECT_EQ(read("echo.io"), "\nx#2\n1#3\n0\n1");
+}
+
+} // namespace
