@@ -235,6 +235,14 @@ bool read_mem_blocks(sim_in *in, int num) {
     return true;
 }
 
+bool has_debug_suffix(const char *path) {
+    size_t n = strlen(path);
+    if (n <= 4) return false;
+    const char *ext = path + n - 4;
+    return !strcmp(ext, ".cld") || !strcmp(ext, ".CLD") || !strcmp(ext, ".eld") ||
+           !strcmp(ext, ".ELD");
+}
+
 // The sections of one device, read into the new device `num`.
 bool read_device(sim_in *in, int num) {
     dev_state *st = cur_dev_state;
@@ -337,7 +345,10 @@ bool read_device(sim_in *in, int num) {
     if (has_load && load_path[0]) {
         strcpy(db->load_path, load_path);
         st->elf_flag = elf;
-        if (coff_read_debug_info(num, load_path) == -1) gui_report_error("Error reading symbols");
+        // Debug information comes from COFF and ELF load files, as the
+        // load command reads it.
+        if (has_debug_suffix(load_path) && coff_read_debug_info(num, load_path) == -1)
+            gui_report_error("Error reading symbols");
     }
     return true;
 }
