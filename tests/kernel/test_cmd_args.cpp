@@ -106,6 +106,8 @@ const arg_case cases[] = {
     {"x dv5:x:$10",  cmd_arg_mem_addr_any, 2, 0, 0,   0, 0, nullptr},
     {"x dv99:x:0",   cmd_arg_mem_addr_any, 2, 0, 0,   0, 0, nullptr},
     {"x p:$100..$1ff", cmd_arg_mem_range,  2, 1, 'P', 0x100, 0x1ff, nullptr},
+    {"x x:0..3",     cmd_arg_mem_range,    2, 1, 'P', 0, 3, nullptr},
+    {"x p:100..1ff", cmd_arg_mem_range,    2, 1, 'P', 0x100, 0x1ff, nullptr},
     {"x p:$100#`16", cmd_arg_mem_range,    2, 1, 'X', 0x100, 0x10f, nullptr},
     {"x p:$100#16",  cmd_arg_mem_range,    2, 1, 'X', 0x100, 0x10f, nullptr, 1},
     {"x p:$100#0",   cmd_arg_mem_range,    2, 0, 0,   0, 0, "Invalid parameter"},
