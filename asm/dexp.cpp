@@ -117,7 +117,7 @@ static dexp_value *parse_number() {
         if (*p == '0' || *p == '1') {
             const char *start = p;
             const char *end = scan_digits(p, 2, &acc, &bits);
-            if (*end == '.' && c != '%') return parse_float(start);
+            if (*end == '.' && end[1] != '.' && c != '%') return parse_float(start);
             dexp_value *v = dexp_new();
             if (!v) return nullptr;
             set_words_by_bits(v, acc, bits);
@@ -130,7 +130,7 @@ static dexp_value *parse_number() {
         const char *start = p;
         const char *end = scan_digits(p, 16, &acc, &bits);
         if (end) {
-            if (*end == '.' && c != '$') return parse_float(start);
+            if (*end == '.' && end[1] != '.' && c != '$') return parse_float(start);
             dexp_value *v = dexp_new();
             if (!v) return nullptr;
             set_words_by_bits(v, acc, bits);
@@ -150,7 +150,7 @@ static dexp_value *parse_number() {
             const char *start = p;
             while (isdigit(static_cast<unsigned char>(*p)))
                 acc = acc * 10 + static_cast<unsigned>(*p++ - '0');
-            if (*p == '.' || *p == 'e') return parse_float(start);
+            if ((*p == '.' && p[1] != '.') || *p == 'e') return parse_float(start);
             dexp_value *v = dexp_new();
             if (!v) return nullptr;
             dexp_from_wide(dexp_mode, v, static_cast<__int128>(acc));

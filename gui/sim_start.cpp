@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/run_cmd.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_line.h"
@@ -15,13 +16,28 @@
 #include "kernel/interp_link.h"
 #include "platform/headless.h"
 
+// Macro polling with run polling: every macro line that starts a run is
+// followed by the run polling until the run ends.
+static void sim_macro_run_all() {
+    char line[cmd_text_max];
+    while (cmd_macro_depth) {
+        int dev = cur_dev_num;
+        const cmd_action *action = cmd_macro_next(dev, line, sizeof line);
+        if (!action || !cmd_macro_depth) break;
+        user_break_flag = 0;
+        if (cur_dev_state) cur_dev_state->user_break = 0;
+        cmd_run_line(dev, line);
+        run_poll_until_stopped();
+    }
+}
+
 // Starts a command file as a macro file and runs it to its end; 0 when
 // it cannot be opened (the error has been reported).
 static int run_command_file(const char *name) {
     char path[cmd_macro_path_max + 8];
     devlink->path_find(name, ".cmd", path, sizeof path);
     if (!cmd_macro_push(path)) return 0;
-    cmd_macro_run_all();
+    sim_macro_run_all();
     return 1;
 }
 
@@ -35,7 +51,8 @@ static void run_typed_line(const char *line) {
     cmd_history_add(line);
     user_break_flag = 0;
     cmd_run_line(cur_dev_num, line);
-    cmd_macro_run_all();
+    run_poll_until_stopped();
+    sim_macro_run_all();
 }
 
 int sim_headless_main(int argc, char **argv) {

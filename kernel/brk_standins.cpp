@@ -4,7 +4,6 @@
 // line then.
 #include "kernel/brk_point.h"
 
-__attribute__((weak)) void src_step_check(int *, int *) {}
 __attribute__((weak)) int cdb_eval_tree(cdb_node *) {
     return 0;
 }

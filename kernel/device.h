@@ -119,6 +119,8 @@ struct dev_debug {
     hio_state hio;
     // 13. View mode: 0 session, 1 and 2 the source and disassembly views.
     int32_t view_mode;
+    // 14. 1 = host input and output of the target program are served.
+    int32_t streams_enabled;
 };
 
 extern dev_debug *dev_debugs[dev_max];

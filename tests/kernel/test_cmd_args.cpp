@@ -106,6 +106,8 @@ const arg_case cases[] = {
     {"x dv5:x:$10",  cmd_arg_mem_addr_any, 2, 0, 0,   0, 0, nullptr},
     {"x dv99:x:0",   cmd_arg_mem_addr_any, 2, 0, 0,   0, 0, nullptr},
     {"x p:$100..$1ff", cmd_arg_mem_range,  2, 1, 'P', 0x100, 0x1ff, nullptr},
+    {"x x:0..3",     cmd_arg_mem_range,    2, 1, 'P', 0, 3, nullptr},
+    {"x p:100..1ff", cmd_arg_mem_range,    2, 1, 'P', 0x100, 0x1ff, nullptr},
     {"x p:$100#`16", cmd_arg_mem_range,    2, 1, 'X', 0x100, 0x10f, nullptr},
     {"x p:$100#16",  cmd_arg_mem_range,    2, 1, 'X', 0x100, 0x10f, nullptr, 1},
     {"x p:$100#0",   cmd_arg_mem_range,    2, 0, 0,   0, 0, "Invalid parameter"},
@@ -153,7 +155,7 @@ const arg_case cases[] = {
     {"x {g(2)}",     cmd_arg_c_expr_type,  2, 0, 0,   0, 0, "Type expressions cannot contain function calls"},
     {"x {g(2)}",     cmd_arg_c_expr,       2, 1, 'C', 0, 0, nullptr},
     {"asm p:$10 nop", cmd_arg_asm,         3, 1, 'm', 0, 0, nullptr},
-    {"asm p:$10 bogus r0", cmd_arg_asm,    3, 0, 0,   0, 0, "Invalid opcode"},
+    {"asm p:$10 bogus r0", cmd_arg_asm,    3, 0, 0,   0, 0, "Unrecognized mnemonic"},
 };
 // clang-format on
 

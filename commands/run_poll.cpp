@@ -1,0 +1,67 @@
+// Run polling of the headless program: every running device is clocked
+// cycle by cycle in batches of up to 1000 cycles (one cycle while tracing
+// by instructions), in device-number order, until the current device
+// stops, another device stops (it becomes current) or the user breaks.
+#include "commands/run_cmd.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_line.h"
+#include "kernel/dev_step.h"
+#include "commands/run_cmd.h"
+#include "kernel/device.h"
+
+namespace {
+
+constexpr int run_batch_cycles = 1000;
+
+bool stepping_device(int d)
+{
+    return dev_states[d] && dev_debugs[d] && !(dev_states[d]->run_flags & run_switched_off);
+}
+
+} // namespace
+
+int run_poll_batch()
+{
+    if (!cur_dev_debug || !cur_dev_debug->running)
+        return 0;
+    int32_t start_mode = cur_dev_debug->run_stop_mode;
+    int batch = start_mode == stop_trace_insn ? 1 : run_batch_cycles;
+    for (int i = 0; i < batch; i++) {
+        dev_make_current(cur_dev_num);
+        if (!cur_dev_debug || !cur_dev_debug->running)
+            return 0;
+        for (int d = 0; d < dev_max; d++) {
+            if (stepping_device(d) && !dev_debugs[d]->running) {
+                dev_select(d);
+                return 0;
+            }
+        }
+        for (int d = 0; d < dev_max; d++)
+            if (stepping_device(d))
+                dev_step_cycle(d);
+        dev_make_current(cur_dev_num);
+        if (!cur_dev_debug || !cur_dev_debug->running)
+            return 0;
+        if (start_mode == stop_trace_insn &&
+            (cur_dev_state->run_flags & (run_insn_done | run_rep_done)))
+            break;
+        if ((start_mode == stop_trace_line || start_mode == stop_trace_line_call ||
+             start_mode == stop_trace_line_body) &&
+            cur_dev_debug->run_stop_mode != start_mode)
+            break;
+    }
+    return 1;
+}
+
+void run_poll_until_stopped()
+{
+    if (!cur_dev_debug || !cur_dev_debug->running)
+        return;
+    while (run_poll_batch()) {
+        // A break typed while the batch ran stops the device at its next
+        // instruction boundary through the halt check.
+        fe_poll_user_break();
+    }
+    dev_make_current(cur_dev_num);
+    cmd_prompt();
+}
