@@ -268,9 +268,14 @@ int coff_read_symbols(FILE *f)
         return -1;
     }
     if (d->is_elf) {
-        for (size_t i = 0; i < n; i++)
-            elf_convert_symbol(raw + i * rec, d->strings ? d->strings : "", d->strings_len,
-                               &d->syms[i]);
+        for (size_t i = 0; i < n; i++) {
+            coff_syment *e = &d->syms[i];
+            elf_convert_symbol(raw + i * rec, d->strings ? d->strings : "", d->strings_len, e);
+            // The converter leaves a string offset in file (big-endian)
+            // order; in memory every word is native.
+            if (dbg_aux_word(e, 0) == 0)
+                dbg_set_word(e, 1, coff_be32(reinterpret_cast<const uint8_t *>(e->name) + 4));
+        }
     } else {
         for (size_t i = 0; i < n; i++)
             entry_from_file(raw + i * rec, 0, &d->syms[i]);

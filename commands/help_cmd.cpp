@@ -8,9 +8,14 @@
 #include "commands/help_cmd.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/cmd_exec.h"
+#include "commands/dbg_info.h"
 #include "commands/help_texts.h"
 #include "core/core_support.h"
 #include "gui/fe_output.h"
@@ -168,12 +173,47 @@ int cmd_help_run(const char *) {
     return 0;
 }
 
+namespace {
+
+bool listed_class(uint32_t c) {
+    return c == 213 || c == 211 || c == 214 || c == 210 || c == 215 || c == 2;
+}
+
+// The listing line of symbol i.
+void symbol_line(const dbg_info *d, int32_t i, char *line, size_t size) {
+    const coff_syment &e = d->syms[i];
+    std::string section = "global";
+    if (e.section >= 1 && e.section < d->section_count) {
+        uint32_t marker = d->sections[e.section].scope;
+        if (marker > 0 && static_cast<int32_t>(marker) < d->nsyms)
+            section = dbg_string_at(d->syms[marker].value);
+    }
+    bool local = e.sclass == 214 || e.sclass == 215;
+    snprintf(line, size, "%s%-20.20s %4s:$%-8x section:%.20s", local ? "_" : " ",
+             coff_symbol_name(&e), coff_space_name(e.space), e.value, section.c_str());
+}
+
+} // namespace
+
 int cmd_help_run_sym(const char *) {
     set_view_session();
     fe_begin_update();
     gui_print_line("{     -------------- Symbol Table Dump --------------}");
-    // The symbols come with the debug information of a loaded program;
-    // without a symbol table reader there is nothing to list.
+    const dbg_info *d = dbg_cur();
+    if (d && d->syms) {
+        // name order, symbols of equal names in table order
+        std::vector<std::pair<std::string, int32_t>> order;
+        for (int32_t i = 0; i < d->nsyms; i = dbg_next_entry(d, i))
+            if (listed_class(d->syms[i].sclass))
+                order.emplace_back(coff_symbol_name(&d->syms[i]), i);
+        std::sort(order.begin(), order.end());
+        char line[160];
+        for (const auto &s : order) {
+            if (cmd_help_user_stop(0) < 0) break;
+            symbol_line(d, s.second, line, sizeof line);
+            gui_print_line(line);
+        }
+    }
     fe_end_update();
     return 0;
 }

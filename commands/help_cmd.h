@@ -3,6 +3,7 @@
 // memory map, ports, register groups, memory regions, symbols).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct help_fixed_topic {

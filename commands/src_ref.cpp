@@ -122,6 +122,10 @@ int src_line_to_address(const char *text, dexp_value *v, uint32_t *word)
 {
     uint32_t addr = 0, line = 0;
     int32_t space = 0;
+    // "@13" is line 13 of the current file, whether or not the caller
+    // stripped the "@".
+    if (*text == '@')
+        text++;
     if (resolve(text, true, &addr, &space, &line) != 1)
         return 0;
     v->addr = addr;

@@ -21,12 +21,11 @@ bool read_reg(const char *name, uint32_t *out)
 {
     int dev = cur_dev_state->dev_num;
     int group, reg;
-    if (!dev_reg_find(dev, name, &group, &reg) || !dev_reg_read(dev, group, reg, out)) {
-        dev_make_current(dev);
-        return false;
-    }
+    uint32_t value[4] = {0, 0, 0, 0}; // a register may fill up to three words
+    bool ok = dev_reg_find(dev, name, &group, &reg) && dev_reg_read(dev, group, reg, value);
     dev_make_current(dev);
-    return true;
+    *out = value[0];
+    return ok;
 }
 
 bool has_reg(const char *name)

@@ -12,6 +12,7 @@
 #include "gui/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "kernel/value_text.h"
 
 // The C debugger's view pc; the device's pc while it has none.
 uint32_t cdb_view_pc() __attribute__((weak));
@@ -58,6 +59,11 @@ uint32_t mismatches_of(const dbg_info *d, int section, FILE *f)
     }
     return coff_count_section_mismatches(cur_dev_state ? cur_dev_state->dev_num : cur_dev_num, section, f);
 }
+
+// The kernel's disassembly listings print effective addresses through this.
+struct install_symbolic_address {
+    install_symbolic_address() { dbg_symbolic_address = coff_format_symbolic_address; }
+} install_symbolic_address_now;
 
 } // namespace
 

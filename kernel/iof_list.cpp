@@ -32,7 +32,20 @@ void drop_in_list(dbg_range **list, int32_t id, uint32_t first, uint32_t last, u
     }
 }
 
-void free_record(iof_file *f) {
+// Tags again every memory file of a list, oldest first, so that where two
+// files share an address the newer one holds it (as when they were made).
+void retag(const iof_file *f, int read_flag) {
+    if (!f) return;
+    retag(f->next, read_flag);
+    if (f->kind == iof_mem)
+        dbg_mem_tag_range(read_flag, int(f->a), f->b, f->c, uint32_t(f->id));
+    else if (f->kind == iof_mem_link)
+        dbg_mem_tag_range(read_flag, int(f->a), f->b, f->b, uint32_t(f->id));
+}
+
+// Returns true when the record held memory tags.
+bool free_record(iof_file *f) {
+    bool tagged = f->kind == iof_mem || f->kind == iof_mem_link;
     if (f->stream) fclose(f->stream);
     f->stream = nullptr;
     if (f->kind == iof_mem) dbg_mem_tag_drop(f->id, f->b, f->c);
@@ -42,6 +55,7 @@ void free_record(iof_file *f) {
         f->b < cur_dev_type->groups[f->a].ops->reg_count)
         cur_dev_debug->reg_flags[f->a].flags[f->b] &= ~f->c;
     dsp_free(f);
+    return tagged;
 }
 
 } // namespace
@@ -58,6 +72,7 @@ void dbg_mem_tag_drop(int32_t id, uint32_t first, uint32_t last) {
 
 void iof_remove(iof_file **list, const char *text, int mode) {
     iof_file **link = list;
+    bool tagged = false;
     while (*link) {
         iof_file *f = *link;
         bool hit = mode == iof_all ||
@@ -68,7 +83,13 @@ void iof_remove(iof_file **list, const char *text, int mode) {
             continue;
         }
         *link = f->next;
-        free_record(f);
+        tagged |= free_record(f);
+    }
+    // Addresses that another file shares go back to that file.
+    if (tagged && cur_dev_debug) {
+        retag(cur_dev_debug->iof_out_timed, 0);
+        retag(cur_dev_debug->iof_out_untimed, 0);
+        retag(cur_dev_debug->iof_in_untimed, 1);
     }
 }
 

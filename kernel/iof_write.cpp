@@ -84,6 +84,21 @@ iof_file *find_a(iof_file *list, int32_t kind, uint32_t a) {
     return nullptr;
 }
 
+// The first memory output of a list over the address in a region that
+// the record's region covers (one memory seen through several rows).
+iof_file *find_covering(iof_file *list, int region, uint32_t addr) {
+    uint32_t inner = cur_dev_type->regions[region].class_bits;
+    for (; list; list = list->next) {
+        if (list->kind != iof_mem || addr < list->b || addr > list->c ||
+            list->a >= uint32_t(cur_dev_type->region_count))
+            continue;
+        uint32_t outer = cur_dev_type->regions[list->a].class_bits;
+        if (int(list->a) == region || ((inner & ~outer) == 0 && (inner & 0xff) == (outer & 0xff)))
+            return list;
+    }
+    return nullptr;
+}
+
 iof_file *first_trace(iof_file *list) {
     for (; list; list = list->next)
         if (list->kind == iof_trace) return list;
@@ -267,8 +282,12 @@ void iof_put_mem_write(int region, uint32_t addr, uint32_t value) {
     uint32_t mask = cur_dev_type->regions[region].addr_mask;
     uint32_t id = dbg_range_get(cur_dev_debug->region_display[region].out_tags, addr & mask);
     if (!id) return;
+    // The tag names the newest file on the address; an untimed and a timed
+    // file may share it, and each of them gets the value.
     iof_file *u = iof_find_by_id(cur_dev_debug->iof_out_untimed, int32_t(id));
     iof_file *t = iof_find_by_id(cur_dev_debug->iof_out_timed, int32_t(id));
+    if (!u) u = find_covering(cur_dev_debug->iof_out_untimed, region, addr);
+    if (!t) t = find_covering(cur_dev_debug->iof_out_timed, region, addr);
     char text[dbg_value_text_max + 100];
     for (iof_file *f : {u, t}) {
         if (!f) continue;

@@ -135,7 +135,8 @@ TEST_F(Lookup, LineReferences)
         {.text = "MAIN.ASM@11", .addr = 0, .line = 0},
         {.text = "main.asm@1x", .addr = 0, .line = 0},
         {.text = "main.asm@", .addr = 0, .line = 0},
-        {.text = "@12", .addr = 0, .line = 0}, // the evaluator strips "@" first
+        {.text = "@12", .addr = 0x105, .line = 12},
+        {.text = "@13", .addr = 0x108, .line = 14},
     };
     for (const row &r : rows) {
         dexp_value v{};
@@ -195,6 +196,8 @@ TEST_F(Lookup, ThroughTheEvaluateCommand)
         {.line = "evaluate loop", .out = "$105"},
         {.line = "evaluate UTIL@loop", .out = "$203"},
         {.line = "evaluate helper+1", .out = "$201"},
+        {.line = "evaluate @12", .out = "$105"},
+        {.line = "evaluate util.asm@4", .out = "$203"},
     };
     for (const row &r : rows) {
         headless_clear();

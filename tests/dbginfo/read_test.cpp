@@ -165,3 +165,22 @@ TEST_F(DbgTest, MissingFileLeavesThePathInTheError)
     EXPECT_EQ(coff_read_debug_info(0, path("none.cld").c_str()), -1);
     EXPECT_EQ(std::string(dexp_last_error), "cannot open input file : " + path("none.cld"));
 }
+
+TEST_F(DbgTest, ElfSymbols)
+{
+    fx::elf_file e;
+    e.segments.push_back({.vaddr = 0x40, .data = {1, 2, 3, 4}, .memsz = 4});
+    e.symbols = {{.name = "main", .value = 0x40, .bind = 1, .type = 2},
+                 {.name = "a_long_elf_symbol", .value = 0x42, .bind = 1, .type = 1},
+                 {.name = "tmp", .value = 0x43, .bind = 0, .type = 0}};
+    write("prog.eld", e.build());
+    dev_set_elf_flag(0, 1);
+    ASSERT_EQ(coff_read_debug_info(0, path("prog.eld").c_str()), 0) << dexp_last_error;
+    dexp_value v{};
+    ASSERT_GT(coff_lookup_symbol("a_long_elf_symbol", &v), 0);
+    EXPECT_EQ(v.addr, 0x42u);
+    EXPECT_GT(coff_find_global_symbol("main"), 0);
+    ASSERT_GT(coff_lookup_symbol("tmp", &v), 0);
+    EXPECT_EQ(v.addr, 0x43u);
+    EXPECT_EQ(dbg_cur()->section_count, 4);
+}

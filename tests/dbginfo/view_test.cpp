@@ -10,7 +10,10 @@
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
 #include "dbg_fixture.h"
+#include "asm/dis.h"
+#include <cstring>
 #include "kernel/dev_access.h"
+#include "kernel/value_text.h"
 
 using dbgt::DbgTest;
 
@@ -172,4 +175,30 @@ TEST_F(View, OverlaysChosenByMemory)
     EXPECT_EQ(coff_section_at_address(0x181, 0), 6);
     sym_refresh_end();
     EXPECT_EQ(coff_section_at_address(0x181, 0), 7);
+}
+
+// Effective addresses of instructions print symbolically, in the view and
+// in the kernel's disassembly lines.
+TEST_F(View, EffectiveAddressesBySymbol)
+{
+    auto p = dbgt::make_program();
+    ASSERT_EQ(load(p), 0);
+    // A one-word jump to $105: found by decoding the candidates.
+    uint32_t jump = 0;
+    for (uint32_t hi = 0; hi < 0x1000 && !jump; hi++) {
+        uint32_t words[2] = {(hi << 12) | 0x105, 0};
+        char text[dis_text_max + 1];
+        dis_ea_info ea{};
+        if (dis_disassemble(words, text, 0, 0, &ea) == 1 && (ea.ea_flags & dis_ea_p) &&
+            ea.p_addr == 0x105 && !strncmp(text, "jmp", 3))
+            jump = words[0];
+    }
+    ASSERT_NE(jump, 0u);
+    uint32_t w[2] = {jump, 0};
+    dev_mem_write(0, 0, 0x100, w);
+    show(1, 0x100);
+    EXPECT_NE(row(1).find(" ; p:loop"), std::string::npos) << row(1);
+    char line[300];
+    ASSERT_GE(dbg_disasm_line(0, 0x100, line, sizeof line, 0), 0);
+    EXPECT_NE(std::string(line).find(" ; p:loop"), std::string::npos) << line;
 }

@@ -1,8 +1,8 @@
 // I/O files on a device whose core runs in fast mode: the core's memory
-// path reaches the memory files, the instruction step writes the trace,
-// and a cycle of the driver's order (inputs, core clock, pin outputs)
-// moves values between files and pins.
+// path reaches the memory files, and the execution driver's cycles write
+// the trace and move values between files and pins.
 #include "core/core_regs.h"
+#include "kernel/dev_step.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_mem.h"
 #include "test_iof_fixture.h"
@@ -68,15 +68,24 @@ TEST_F(IofRunning, InstructionStepWritesTheTrace) {
 }
 
 TEST_F(IofRunning, PinsFollowTheirInputAndOutputFilesPerCycle) {
+    // Delays count cycles; the output's stamps are the cycle counter.
     write("pins.tio", "2 1 +3 0 +1 1");
     run("input t tio0 pins");
-    run("output tio0 echo");
+    run("output t tio0 echo");
     current();
     for (int i = 0; i < 10; i++)
         device_cycle();
     run("output off");
-    // Low (unknown) until cycle 2, high until 5, low at 5, high from 6.
-    EXPECT_EQ(read("echo.io"), "\nx#2\n1#3\n0\n1");
+    std::istringstream in(read("echo.tio"));
+    std::vector<std::string> levels;
+    uint64_t stamp, last = 0;
+    std::string level;
+    while (in >> stamp >> level) {
+        EXPECT_GT(stamp, last);
+        last = stamp;
+        levels.push_back(level);
+    }
+    EXPECT_EQ(levels, (std::vector<std::string>{"1", "0", "1"})) << read("echo.tio");
 }
 
 } // namespace

@@ -286,3 +286,21 @@ TEST_F(IofWrite, UntimedPinOutputReadsBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IofWrite, UntimedAndTimedOutputsShareAnAddress) {
+    run("output x:$0 u");
+    run("output t x:$0 t");
+    current();
+    int region = x_region();
+    iof_put_mem_write(region, 0, 1);
+    run("output t x:$0 off"); // the untimed file gets the address back
+    current();
+    iof_put_mem_write(region, 0, 2);
+    run("output off");
+    EXPECT_EQ(read("u.io"), "0001\n0002\n");
+    EXPECT_EQ(read("t.tio"), "0 0001\n");
+}
+
+} // namespace
