@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "asm/dexp.h"
+#include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/objfile/elf_reader.h"
 #include "gui/fe_output.h"
@@ -15,8 +16,6 @@
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
 
-// Services of neighbours, weak until they land.
-void cdb_frame_ops_init() __attribute__((weak));
 
 namespace {
 

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "asm/dexp.h"
+#include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "gui/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/value_text.h"
 
-// The C debugger's view pc; the device's pc while it has none.
-uint32_t cdb_view_pc() __attribute__((weak));
 
 namespace {
 

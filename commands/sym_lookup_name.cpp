@@ -6,13 +6,11 @@
 #include <string>
 
 #include "asm/dexp.h"
+#include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
 #include "kernel/device.h"
 
-// The C debugger's file and function lookups; absent until it lands.
-int cdb_find_file_symbol(const char *text) __attribute__((weak));
-int cdb_find_function_in_file(const char *name, int file) __attribute__((weak));
 
 namespace {
 

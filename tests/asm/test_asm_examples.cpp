@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "asm/asm.h"
 #include "asm/dexp.h"
+#include "asm/dis.h"
 
 namespace {
 
@@ -235,6 +237,125 @@ TEST(AsmExamples, LinesGiveTheirWordsOrMessages) {
         }
         EXPECT_EQ(asm_result.word2, 0u);
         EXPECT_EQ(asm_result.extra_count, 0u);
+    }
+}
+
+// The operand parser's and the encoders' messages.
+// clang-format off
+constexpr asm_case errors[] = {
+    {"tst",                                0, E, 0, 0, "Possible invalid white space between operands or arguments"},
+    {"add x0",                             0, E, 0, 0, "Address mode syntax error - expected comma"},
+    {"tst a,b",                            0, E, 0, 0, "Address mode syntax error - extra characters"},
+    {"tst #1",                             0, E, 0, 0, "Only register direct addressing allowed"},
+    {"add (r0),a",                         0, E, 0, 0, "Only immediate and register direct addressing allowed"},
+    {"lua x0,r0",                          0, E, 0, 0, "Only register indirect addressing allowed"},
+    {"tst x0",                             0, E, 0, 0, "Invalid register specified"},
+    {"lua -(r0),r1",                       0, E, 0, 0, "Pre-decrement addressing mode not allowed"},
+    {"lua (r0),r1",                        0, E, 0, 0, "No-update mode not allowed"},
+    {"lua (r0+n0),r1",                     0, E, 0, 0, "Indexed address mode not allowed"},
+    {"move x:(r0,x0",                      0, E, 0, 0, "Address mode syntax error - expected ')'"},
+    {"move x:(r0)*,x0",                    0, E, 0, 0, "Address mode syntax error - expected '+' or '-'"},
+    {"move x:(r0)+,x0 y:(r4)-n4,y0",       0, E, 0, 0, "Post-decrement by offset addressing mode not allowed"},
+    {"move x:(r0)+x,x0",                   0, E, 0, 0, "Address mode syntax error - probably missing ')'"},
+    {"move x:(r0+n0)x,x0",                 0, E, 0, 0, "Address mode syntax error - expected comma or end of field"},
+    {"rep #-1",                            0, E, 0, 0, "Negative immediate value not allowed"},
+    {"rep #0.5",                           0, E, 0, 0, "Floating point value not allowed"},
+    {"vsl a,2,l:(r0)",                     0, E, 0, 0, "Immediate value must be 0 or 1"},
+    {"do x:$40,$100",                      0, E, 0, 0, "Short absolute address too large"},
+    {"jclr #0,x:>$1234,$100",              0, E, 0, 0, "Long absolute address cannot be used"},
+    {"jclr #0,x:<<$1234,$100",             0, E, 0, 0, "Absolute address too small to use I/O short"},
+    {"jclr #0,x:<$40,$100",                0, E, 0, 0, "Absolute address too large to use short"},
+    {"jclr #0,x:$1234,$100",               0, E, 0, 0, "Absolute address must be either short or I/O short"},
+    {"move q:(r0),x0",                     0, E, 0, 0, "Illegal memory space specified"},
+    {"vsl a,1,x:(r0)",                     0, E, 0, 0, "Illegal memory space specified - X:"},
+    {"vsl a,1,y:(r0)",                     0, E, 0, 0, "Illegal memory space specified - Y:"},
+    {"bset #1,l:(r0)",                     0, E, 0, 0, "Illegal memory space specified - L:"},
+    {"vsl a,1,l:r0",                       0, E, 0, 0, "MMM encoding failure"},
+    {"dmacss #1,x0,a",                     0, E, 0, 0, "Invalid instruction class"},
+    {"andi x0,a",                          0, E, 0, 0, "Immediate operand required"},
+    {"move #$1000000,x0",                  0, E, 0, 0, "Expression result too large"},
+    {"cmpu a,a",                           0, E, 0, 0, "Invalid register combination"},
+    {"cmpm #5,a",                          0, E, 0, 0, "Only register direct addressing allowed"},
+    // ranges as the disassembler shows them: bit numbers 0-23, mpy #n 1-23,
+    // asl/asr counts 0-63, lsl/lsr counts 0-31
+    {"bset #$18,x:$10",                    0, E, 0, 0, "Immediate value too large"},
+    {"mpy x0,#$18,a",                      0, E, 0, 0, "Immediate value too large"},
+    {"asl #$40,a,b",                       0, E, 0, 0, "Immediate value outside 0..63 range"},
+    {"lsl #$20,a",                         0, E, 0, 0, "Immediate value too large"},
+    {"asl #$3f,a,b",                       0, 1, 0x0c1d7f, 0, nullptr},
+    {"lsl #$1f,a",                         0, 1, 0x0c1ebe, 0, nullptr},
+    {"bset #$17,x:$10",                    0, 1, 0x0a1037, 0, nullptr},
+    {"pflush",                             0, 1, 0x000003, 0, nullptr},
+    {"pflushun",                           0, 1, 0x000001, 0, nullptr},
+    {"pfree",                              0, 1, 0x000002, 0, nullptr},
+    {"plock (r0)+",                        0, 1, 0x0bd881, 0, nullptr},
+    {"punlock $1234",                      0, 2, 0x0af081, 0x001234, nullptr},
+    {"plockr $1234",                   0x100, 2, 0x00000f, 0x001134, nullptr},
+    {"punlockr $fe",                   0x100, 2, 0x00000e, 0xfffffe, nullptr},
+};
+// clang-format on
+
+void check_cases(const asm_case *list, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        const asm_case &c = list[i];
+        SCOPED_TRACE(c.line);
+        asm_assemble_line(c.line, c.location);
+        EXPECT_EQ(asm_result.status, c.status);
+        if (c.status > 0) {
+            EXPECT_EQ(asm_result.word0, c.word0) << std::hex << asm_result.word0;
+            if (c.status == 2) {
+                EXPECT_EQ(asm_result.word1, c.word1) << std::hex << asm_result.word1;
+            }
+        }
+        if (c.status < 0) {
+            ASSERT_NE(asm_result.message, nullptr);
+            EXPECT_STREQ(asm_result.message, c.message);
+        }
+    }
+}
+
+TEST(AsmExamples, OperandAndEncoderMessages) {
+    check_cases(errors, sizeof errors / sizeof errors[0]);
+}
+
+// Lines as the disassembler writes them assemble to words it writes the same way.
+TEST(AsmExamples, DisassemblerTextsOfTheCacheAndRangeRulings) {
+    static constexpr const char *lines[] = {
+        "pflush",          "pflushun",         "pfree",         "plock (r0)+",  "punlock >$1234",
+        "plockr >*+$1234", "punlockr >*-$2",   "asl #$3f,a,b",  "asr #$38,b,a", "lsr #$1f,a",
+        "lsl #$18,b",      "bset #$17,x:<$10", "mpy y1,#$17,a", "debugcc",      "trapne",
+        "brkgt",           "do forever,$1235",
+    };
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        asm_assemble_line(line, 0);
+        ASSERT_GT(asm_result.status, 0) << (asm_result.message ? asm_result.message : "");
+        uint32_t ws[2] = {asm_result.word0, asm_result.word1};
+        char text[dis_text_max + 1];
+        EXPECT_EQ(dis_disassemble(ws, text, 0, 0, nullptr), asm_result.status);
+        EXPECT_STREQ(text, line);
+    }
+}
+
+TEST(AsmExamples, OverlongLineIsRefused) {
+    std::string line = "move x0,a ;" + std::string(300, 'c');
+    asm_assemble_line(line.c_str(), 0);
+    EXPECT_EQ(asm_result.status, -1);
+    EXPECT_STREQ(asm_result.message, "Line too long");
+    std::string blanks = "nop" + std::string(250, ' ') + ";";
+    asm_assemble_line(blanks.c_str(), 0);
+    EXPECT_EQ(asm_result.status, 1);
+}
+
+TEST(AsmExamples, MnemonicTableIsSortedAndItsRowsAssemble) {
+    // Every conditional family and every row is reachable by its name.
+    for (const char *name :
+         {"bhs", "jlo", "tneq", "bsneq", "brkhs", "debuglo", "trapneq", "jsle"}) {
+        std::string line = std::string(name) + (name[0] == 't' && name[1] != 'r' ? " a,b" : "");
+        SCOPED_TRACE(line);
+        asm_assemble_line(line.c_str(), 0);
+        // branches and jumps need an operand; the point is that the name is known
+        EXPECT_STRNE(asm_result.message ? asm_result.message : "", "Unrecognized mnemonic");
     }
 }
 

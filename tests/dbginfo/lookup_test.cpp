@@ -6,6 +6,7 @@
 #include "asm/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/src_ref.h"
+#include "commands/src_view.h"
 #include "commands/sym_lookup.h"
 #include "dbg_fixture.h"
 #include "kernel/cmd_args.h"
@@ -204,4 +205,41 @@ TEST_F(Lookup, ThroughTheEvaluateCommand)
         cmd_run_line(0, r.line);
         EXPECT_NE(transcript().find(r.out), std::string::npos) << r.line << "\n" << transcript();
     }
+}
+
+// A macro expansion in a section flagged for it: its labels are found from
+// inside the expansion, and the status line names the macro.
+TEST_F(DbgTest, MacroLabelsAndTheMacroOfThePc)
+{
+    auto p = dbgt::make_program();
+    fx::coff_section s6{.name = ".txt", .address = 0x180, .flags = 0x1020};
+    s6.words.assign(4, 0);
+    p.file.sections.push_back(s6);
+    auto &t = p.syms;
+    t.begin_scope("MAC");
+    int bm = t.sym(".bm", t.str("mymacro"), 0, 0, 0, 203);
+    t.sym("", 0, 0, 6, 0, 202);
+    t.sym(".es", 0, 0, 0, 0, 202);
+    t.sym("mlab", 0x182, 0, 6, 0, 215);
+    t.sym(".em", 0, 0, 0, 0, 203);
+    t.sym("mstart", 0x180, 0, 6, 0, 213);
+    t.end_scope();
+    ASSERT_EQ(load(p), 0) << dexp_last_error;
+    EXPECT_EQ(coff_section_block_symbol(6), bm);
+    EXPECT_EQ(coff_section_block_symbol(3), 0);
+    set_pc(0x181);
+    dexp_value v{};
+    ASSERT_GT(coff_lookup_symbol("_mlab", &v), 0);
+    EXPECT_EQ(v.addr, 0x182u);
+    set_pc(0x100); // the nearest macro label of the name, from anywhere
+    ASSERT_GT(coff_lookup_symbol("_mlab", &v), 0);
+    EXPECT_EQ(v.addr, 0x182u);
+
+    gui_screen_reset(12, 80, 10);
+    cur_dev_debug->view_mode = 1;
+    set_pc(0x181);
+    src_show_current_line(0x7fff);
+    EXPECT_EQ(std::string(src_view_buffer[0]).substr(0, 70),
+              "asm:pi:$181 pc=util.asm@0 pi:$181 <mstart+1> macro:mymacro section:MAC");
+    gui_screen_reset(24, 80, 21);
 }

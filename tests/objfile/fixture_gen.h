@@ -352,7 +352,9 @@ struct elf_file {
 //   name) opens one, ".es" (class 201) closes the innermost; a class-202
 //   entry with a section number attaches the open scope to that section;
 //   ".bm"/".em" (class 203) bracket a macro expansion in a section flagged
-//   0x1000;
+//   0x1000; the ".bm" of a section comes after its scope's ".bs" and before
+//   the first entry that carries the section's number (its class-202
+//   marker included);
 // - a local label (class 214) is stored without its leading underscore.
 struct coff_symtab {
     std::vector<coff_entry> entries;

@@ -1,0 +1,17 @@
+// Services of the C debugger that the debug-information tables, the
+// lookups and the views use.  Declared weak: until the C debugger defines
+// them they are null, and the callers fall back (the device's pc; no C
+// functions; no frame-operation init).
+#pragma once
+
+#include <cstdint>
+
+// The pc of the selected C frame, or the device's pc without frames.
+uint32_t cdb_view_pc() __attribute__((weak));
+// The ".file" symbol named before "@" in the text (the selected frame's
+// file without one); -1 when none.
+int cdb_find_file_symbol(const char *text) __attribute__((weak));
+// The function symbol of that name visible in the file's scope; -1 none.
+int cdb_find_function_in_file(const char *name, int file) __attribute__((weak));
+// The `init` operation of the current device type's C frame operations.
+void cdb_frame_ops_init() __attribute__((weak));
