@@ -165,9 +165,13 @@ static int romimage_lod_start()
         romimage_open_single();
         return type;
     }
+    // Messages about the START line name its own line number.
     std::string line;
+    const int start_line = rom.in.line;
     if (!romimage_lod_raw_line(&line))
         romimage_fatal("invalid START record");
+    const int next_line = rom.in.line;
+    rom.in.line = start_line;
     std::vector<std::string> fl = romimage_fields(line);
     if (fl.empty())
         romimage_fatal("invalid START record");
@@ -179,6 +183,7 @@ static int romimage_lod_start()
     } else {
         romimage_settle_default();
     }
+    rom.in.line = next_line;
     romimage_make_s0(fl[0].data(), fl[0].size());
     romimage_lod_line();
     romimage_open_single();

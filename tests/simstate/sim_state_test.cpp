@@ -1,0 +1,294 @@
+// State files: a session of two devices of different types with memory,
+// display tags, watches, I/O files, host-I/O state, paged memory and a
+// loaded program survives save and load unchanged; damaged files are
+// refused with the session left as it was; a save that fails keeps the
+// earlier file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "commands/sim_state.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "kernel/iof.h"
+#include "kernel/mem_store.h"
+#include "platform/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spill(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct SimState : ::testing::Test {
+    fs::path old_dir;
+    fs::path dir;
+
+    void SetUp() override {
+        headless_install(false);
+        headless_clear();
+        old_dir = fs::current_path();
+        char tmpl[] = "/tmp/simstate_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::current_path(dir);
+        spill("in.io", "1\n2\n3\n4\n5\n");
+        fs::copy_file(fs::path(DSP_SOURCE_DIR) / "tests/e2e/load_omf.lod", "prog.lod");
+    }
+    void TearDown() override {
+        dev_delete_all();
+        dbg_search_path[0] = '\0';
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+    }
+
+    void run(const char *line) { cmd_run_line(cur_dev_num, line); }
+
+    // Device 0 of the first type and device 2 of another, with something
+    // in every part of the file.
+    void build_session() {
+        ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+        ASSERT_EQ(dev_create(2, "dogwood-d"), 1);
+        dev_select(2);
+        run("change r0..r3 $12 x:0..$ff 5 pc $40");
+        run("display r0..r1 x:$fe..$101");
+        run("radix d r1");
+        run("output x:$0 out0");
+        run("input x:$9 in.io");
+        ASSERT_EQ(mem_store_write(2, space_em, 0x12345, 0xabcdef), 1);
+        cur_dev_debug->cnt[2] = 7;
+        cur_dev_debug->hist[3][0] = 0x1234;
+        cur_dev_debug->hist_index = 3;
+        cur_dev_debug->hist_count = 4;
+        auto *w = static_cast<watch_entry *>(gui_dsp_alloc(sizeof(watch_entry), 1));
+        w->number = 4;
+        strcpy(w->text, "x:$10");
+        w->kind = watch_asm_expr;
+        w->radix = 1;
+        dbg_watch_insert(&cur_dev_debug->watches, w);
+        dev_select(0);
+        run("load prog");
+        run("change y:$20 $777 r5 $99");
+        gui_print_line("a line of the session");
+        strcpy(dbg_search_path, "lib,src");
+    }
+
+    std::string saved(const char *name) {
+        EXPECT_EQ(sim_state_save(name), 0);
+        return slurp(name);
+    }
+};
+
+// Where two texts first differ ("" when equal), for short failure output.
+std::string first_diff(const std::string &a, const std::string &b) {
+    if (a == b) return "";
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        i++;
+    size_t from = i > 60 ? i - 60 : 0;
+    return "at " + std::to_string(i) + ": ..." + a.substr(from, 120) + "\n--- vs ---\n..." +
+           b.substr(from, 120);
+}
+
+// The text without its session-ring sections (a refused read reports its
+// error into the session of the current device).
+std::string without_rings(std::string s) {
+    for (size_t at; (at = s.find("[win next, head]")) != std::string::npos;) {
+        size_t end = s.find("[io files and external memory]", at);
+        s.erase(at, end - at);
+    }
+    return s;
+}
+
+uint32_t mem_word(int dev, int32_t space, uint32_t addr) {
+    uint32_t v = 0;
+    mem_store_read(dev, space, addr, &v);
+    return v;
+}
+
+TEST_F(SimState, SessionSurvivesSaveAndLoadAndSavesTheSameText) {
+    build_session();
+    std::string first = saved("a.sim");
+    ASSERT_EQ(first.substr(0, 4), "711\n");
+
+    // Change everything, then read the file back.
+    dev_select(2);
+    run("change x:$5 0");
+    dev_delete(0);
+    dbg_search_path[0] = '\0';
+    ASSERT_EQ(sim_state_read("a.sim"), 0);
+
+    EXPECT_EQ(cur_dev_num, 0);
+    ASSERT_NE(dev_states[0], nullptr);
+    ASSERT_NE(dev_states[2], nullptr);
+    EXPECT_EQ(dev_states[1], nullptr);
+    EXPECT_EQ(dev_states[2]->type_index, type_dogwood_d);
+    EXPECT_STREQ(dbg_search_path, "lib,src");
+    EXPECT_EQ(mem_word(2, space_em, 0x12345), 0xabcdefu);
+    EXPECT_EQ(dev_debugs[2]->cnt[2], 7);
+    EXPECT_EQ(dev_debugs[2]->hist[3][0], 0x1234u);
+    ASSERT_NE(dev_debugs[2]->watches.next, nullptr);
+    EXPECT_STREQ(dev_debugs[2]->watches.next->text, "x:$10");
+    ASSERT_NE(dev_debugs[2]->iof_out_untimed, nullptr);
+    EXPECT_NE(dev_debugs[2]->iof_out_untimed->stream, nullptr);
+    ASSERT_NE(dev_debugs[2]->iof_in_untimed, nullptr);
+    EXPECT_STREQ(dev_debugs[0]->load_path + strlen(dev_debugs[0]->load_path) - 8, "prog.lod");
+
+    EXPECT_EQ(first_diff(saved("b.sim"), first), "");
+}
+
+TEST_F(SimState, AbsentDevicesAreWrittenAsTypeMinusOne) {
+    build_session();
+    std::string text = saved("a.sim");
+    EXPECT_NE(text.find("[numdevices]\n32\n"), std::string::npos);
+    EXPECT_NE(text.find("[devindex devtype]\n1 -1\n"), std::string::npos);
+    EXPECT_NE(text.find("[devindex devtype]\n31 -1\n"), std::string::npos);
+}
+
+// The damaged files: each is refused and the session stays as it was.
+struct damage_case {
+    const char *what;
+    std::string (*make)(const std::string &good);
+};
+
+std::string replace_first(std::string s, const std::string &from, const std::string &to) {
+    size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+const damage_case damage_cases[] = {
+    {"truncated in the middle", [](const std::string &g) { return g.substr(0, g.size() / 2); }},
+    {"truncated before viewdev",
+     [](const std::string &g) { return g.substr(0, g.rfind("[viewdev]")); }},
+    {"interrupted save", [](const std::string &g) { return "708" + g.substr(3); }},
+    {"status garbage", [](const std::string &g) { return "7x1" + g.substr(3); }},
+    {"empty file", [](const std::string &) { return std::string(); }},
+    {"device count too big",
+     [](const std::string &g) { return replace_first(g, "[numdevices]\n32", "[numdevices]\n33"); }},
+    {"type index too big",
+     [](const std::string &g) {
+         return replace_first(g, "[devindex devtype]\n2 1", "[devindex devtype]\n2 15");
+     }},
+    {"device number out of range",
+     [](const std::string &g) {
+         return replace_first(g, "[devindex devtype]\n2 1", "[devindex devtype]\n40 1");
+     }},
+    {"viewdev names an absent device",
+     [](const std::string &g) { return replace_first(g, "[viewdev]\n 0", "[viewdev]\n 1"); }},
+    {"session ring newest out of range",
+     [](const std::string &g) {
+         return replace_first(g, "[win next, head]\n", "[win next, head]\n999 ");
+     }},
+    {"huge watch count",
+     [](const std::string &g) {
+         return replace_first(g, "[watch list]\n", "[watch list]\n100000 ");
+     }},
+    {"huge host buffer",
+     [](const std::string &g) {
+         return replace_first(g, "[send buffer]\n0 0 128", "[send buffer]\n0 0 999999999");
+     }},
+    {"over-long text line",
+     [](const std::string &g) {
+         return replace_first(g, "[pathwork]\n^", "[pathwork]\n^" + std::string(300, 'a'));
+     }},
+    {"bad memory block count",
+     [](const std::string &g) {
+         return replace_first(g, "[io files and external memory]\n0\n0\n",
+                              "[io files and external memory]\n0\n0\n0\n0\n\nzz");
+     }},
+};
+
+TEST_F(SimState, DamagedFilesAreRefusedAndTheSessionStays) {
+    build_session();
+    std::string good = saved("good.sim");
+    for (const damage_case &c : damage_cases) {
+        std::string bad = c.make(good);
+        ASSERT_NE(bad, good) << c.what;
+        spill("bad.sim", bad);
+        EXPECT_EQ(sim_state_read("bad.sim"), 1) << c.what;
+        EXPECT_EQ(first_diff(without_rings(saved("again.sim")), without_rings(good)), "") << c.what;
+    }
+    EXPECT_EQ(sim_state_read("missing.sim"), 1);
+}
+
+TEST_F(SimState, OutputFileContinuesAtItsSavedPosition) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    dev_select(0);
+    run("output x:$0 out0");
+    iof_file *f = cur_dev_debug->iof_out_untimed;
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->stream, nullptr);
+    fputs("first\n", f->stream);
+    ASSERT_EQ(sim_state_save("s.sim"), 0);
+    ASSERT_EQ(sim_state_read("s.sim"), 0);
+    f = cur_dev_debug->iof_out_untimed;
+    ASSERT_NE(f->stream, nullptr);
+    fputs("second\n", f->stream);
+    fflush(f->stream);
+    EXPECT_EQ(slurp("out0.io"), "first\nsecond\n");
+}
+
+TEST_F(SimState, FailedSaveKeepsTheEarlierFile) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    dev_select(0);
+    std::string good = saved("keep.sim");
+    // A save that cannot write its temporary file leaves the target alone.
+    fs::create_directory("ro");
+    spill("ro/keep.sim", good);
+    fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+    bool can_block = access("ro", W_OK) != 0; // root writes anyway
+    int rc = sim_state_save("ro/keep.sim");
+    fs::permissions("ro", fs::perms::owner_all);
+    if (can_block) {
+        EXPECT_EQ(rc, 1);
+    }
+    EXPECT_EQ(slurp("ro/keep.sim"), good);
+    // No temporary file is left beside a finished save.
+    for (const auto &e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find("keep.sim."), std::string::npos);
+}
+
+TEST_F(SimState, DeepOrDamagedTreesAreRefused) {
+    struct tree_case {
+        std::string text;
+        bool ok;
+    };
+    const std::string value = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+    const tree_case cases[] = {
+        {"0", true},
+        {"1 1 0 5" + value + " 0 0", true},
+        {"5 2 0 5" + value + " 2 7" + value + " 0 0", true},
+        // a child whose parent never came
+        {"100 2 0 5" + value + " 40 5" + value + " 0 0", false},
+        // node number beyond the stated top
+        {"3 1 7 5" + value + " 0 0", false},
+        // the first node is not the root
+        {"3 1 1 5" + value + " 0 0", false},
+        // numbering beyond 32 bits, node count without bound, a short tree
+        {"99999999999 1", false},
+        {"5 99999999", false},
+        {"5 2 0 5" + value, false},
+    };
+    for (const tree_case &c : cases) {
+        sim_in in{c.text.data(), c.text.data() + c.text.size(), nullptr};
+        EXPECT_EQ(sim_read_tree(&in), c.ok) << c.text;
+    }
+}
+
+} // namespace
