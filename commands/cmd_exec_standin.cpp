@@ -36,24 +36,7 @@ bool has_c_expression() {
 int cmd_asm_run(const char *l) {
     return pending(l);
 }
-int cmd_asm_run_line(const char *l) {
-    return pending(l);
-}
-int cmd_disassemble_run(const char *l) {
-    return pending(l);
-}
 
-// evaluate value: the value in hexadecimal and decimal.
-int cmd_evaluate_run(const char *) {
-    if (has_c_expression()) return no_c_debugger();
-    int p = cmd_tok->kinds[2] == tk_radix ? 3 : 2;
-    const tok_value &v = cmd_tok->values[p];
-    if (cmd_tok->kinds[p] == tk_float)
-        gui_printf("%.10g", v.fval);
-    else
-        gui_printf("$%x %d", v.first, static_cast<int32_t>(v.first));
-    return 0;
-}
 
 int cmd_type_run(const char *) {
     return no_c_debugger();

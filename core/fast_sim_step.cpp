@@ -166,8 +166,10 @@ void pipe_run_instruction(pipe_step_args args) {
     if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
     pipe_apply_write_queue();
 
-    c->write_log = c->pending_writes;
-    c->pending_writes.count = 0;
+    if (c->pending_writes.count || c->write_log.count) {
+        c->write_log = c->pending_writes;
+        c->pending_writes.count = 0;
+    }
 
     if (fast) {
         pipe_external_wait_states(c, space_p, c->next_pc);

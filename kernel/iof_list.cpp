@@ -70,7 +70,9 @@ void dbg_mem_tag_drop(int32_t id, uint32_t first, uint32_t last) {
     }
 }
 
-void iof_remove(iof_file **list, const char *text, int mode) {
+namespace {
+
+void remove_records(iof_file **list, const char *text, int mode, bool retag_after) {
     iof_file **link = list;
     bool tagged = false;
     while (*link) {
@@ -86,19 +88,25 @@ void iof_remove(iof_file **list, const char *text, int mode) {
         tagged |= free_record(f);
     }
     // Addresses that another file shares go back to that file.
-    if (tagged && cur_dev_debug) {
+    if (tagged && retag_after && cur_dev_debug) {
         retag(cur_dev_debug->iof_out_timed, 0);
         retag(cur_dev_debug->iof_out_untimed, 0);
         retag(cur_dev_debug->iof_in_untimed, 1);
     }
 }
 
+} // namespace
+
+void iof_remove(iof_file **list, const char *text, int mode) {
+    remove_records(list, text, mode, true);
+}
+
 void iof_close_all() {
     if (!cur_dev_debug) return;
-    iof_remove(&cur_dev_debug->iof_in_untimed, nullptr, iof_all);
-    iof_remove(&cur_dev_debug->iof_in_timed, nullptr, iof_all);
-    iof_remove(&cur_dev_debug->iof_out_untimed, nullptr, iof_all);
-    iof_remove(&cur_dev_debug->iof_out_timed, nullptr, iof_all);
+    remove_records(&cur_dev_debug->iof_in_untimed, nullptr, iof_all, false);
+    remove_records(&cur_dev_debug->iof_in_timed, nullptr, iof_all, false);
+    remove_records(&cur_dev_debug->iof_out_untimed, nullptr, iof_all, false);
+    remove_records(&cur_dev_debug->iof_out_timed, nullptr, iof_all, false);
 }
 
 iof_file *iof_find_by_id(iof_file *list, int32_t id) {

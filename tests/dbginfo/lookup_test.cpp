@@ -194,11 +194,11 @@ TEST_F(Lookup, ThroughTheEvaluateCommand)
         const char *out;
     };
     static constexpr row rows[] = {
-        {.line = "evaluate loop", .out = "$105"},
-        {.line = "evaluate UTIL@loop", .out = "$203"},
-        {.line = "evaluate helper+1", .out = "$201"},
-        {.line = "evaluate @12", .out = "$105"},
-        {.line = "evaluate util.asm@4", .out = "$203"},
+        {.line = "evaluate loop", .out = "Hex:0105"},
+        {.line = "evaluate UTIL@loop", .out = "Hex:0203"},
+        {.line = "evaluate helper+1", .out = "Hex:0201"},
+        {.line = "evaluate @12", .out = "Hex:0105"},
+        {.line = "evaluate util.asm@4", .out = "Hex:0203"},
     };
     for (const row &r : rows) {
         headless_clear();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gui/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
@@ -30,7 +32,8 @@ class IofDevice : public ::testing::Test {
         cur_dev_debug->default_radix = 3;
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              (std::string("iof_") + info->test_suite_name() + "_" + info->name());
+              (std::string("iof_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
+               info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());

@@ -58,56 +58,56 @@ class MacroFiles : public ::testing::Test {
 using lines = std::vector<std::string>;
 
 TEST_F(MacroFiles, NestedMacroResumesItsCaller) {
-    write("outer.cmd", "evaluate `1\nevaluate `2\ninner\nevaluate `4\n");
-    write("inner.cmd", "\n\n   evaluate `3\n");
+    write("outer.cmd", "evaluate h `1\nevaluate h `2\ninner\nevaluate h `4\n");
+    write("inner.cmd", "\n\n   evaluate h `3\n");
     run("outer");
-    EXPECT_EQ(session(), (lines{"outer", "evaluate `1", "$1 1", "evaluate `2", "$2 2", "inner",
-                                "evaluate `3", "$3 3", "evaluate `4", "$4 4"}));
+    EXPECT_EQ(session(), (lines{"outer", "evaluate h `1", " Hex:0001", "evaluate h `2", " Hex:0002", "inner",
+                                "evaluate h `3", " Hex:0003", "evaluate h `4", " Hex:0004"}));
     EXPECT_EQ(cmd_macro_depth, 0);
     EXPECT_STREQ(cmd_history[0], "outer");
 }
 
 TEST_F(MacroFiles, LastLineRunsWithoutNewline) {
-    write("last.cmd", "evaluate `1\nevaluate `2");
+    write("last.cmd", "evaluate h `1\nevaluate h `2");
     run("last");
-    EXPECT_EQ(session(), (lines{"last", "evaluate `1", "$1 1", "evaluate `2", "$2 2"}));
+    EXPECT_EQ(session(), (lines{"last", "evaluate h `1", " Hex:0001", "evaluate h `2", " Hex:0002"}));
 }
 
 TEST_F(MacroFiles, MissingCalledFileEndsEveryMacro) {
-    write("caller.cmd", "evaluate `1\nevaluate `2\nnosuchfile\nevaluate `4\n");
+    write("caller.cmd", "evaluate h `1\nevaluate h `2\nnosuchfile\nevaluate h `4\n");
     run("caller");
-    EXPECT_EQ(session(), (lines{"caller", "evaluate `1", "$1 1", "evaluate `2", "$2 2",
+    EXPECT_EQ(session(), (lines{"caller", "evaluate h `1", " Hex:0001", "evaluate h `2", " Hex:0002",
                                 "nosuchfile", "{Error opening macro file}"}));
     EXPECT_EQ(cmd_macro_depth, 0);
 }
 
 TEST_F(MacroFiles, RejectedLineEndsEveryMacroAndIsEchoed) {
-    write("outer.cmd", "inner\nevaluate `9\n");
-    write("inner.cmd", "evaluate `1\nbogus 1 2\nevaluate `3\n");
+    write("outer.cmd", "inner\nevaluate h `9\n");
+    write("inner.cmd", "evaluate h `1\nbogus 1 2\nevaluate h `3\n");
     run("outer");
     EXPECT_EQ(session(),
-              (lines{"outer", "inner", "evaluate `1", "$1 1", "{Error in Macro}", "bogus 1 2"}));
+              (lines{"outer", "inner", "evaluate h `1", " Hex:0001", "{Error in Macro}", "bogus 1 2"}));
     EXPECT_STREQ(cmd_status_current(), "Too many parameters");
 }
 
 TEST_F(MacroFiles, InteractiveFormsAreSkippedAndCommentsRun) {
-    write("forms.cmd", "asm p:$10\n; a note\nchange x:$5\nasm p:$10 nop\n\tevaluate\t`5\r\n");
+    write("forms.cmd", "asm p:$10\n; a note\nchange x:$5\nasm p:$10 nop\n\tevaluate\th `5\r\n");
     run("forms");
-    EXPECT_EQ(session(), (lines{"forms", "; a note", "asm p:$10 nop", "evaluate\t`5", "$5 5"}));
+    EXPECT_EQ(session(), (lines{"forms", "; a note", "asm p:$10 nop", "evaluate\th `5", " Hex:0005"}));
 }
 
 TEST_F(MacroFiles, OverLongLineIsRefused) {
-    write("long.cmd", "evaluate `1\n; " + std::string(300, 'x') + "\nevaluate `3\n");
+    write("long.cmd", "evaluate h `1\n; " + std::string(300, 'x') + "\nevaluate h `3\n");
     run("long");
     lines s = session();
     ASSERT_GE(s.size(), 4u);
     EXPECT_EQ(s[3], "{Error in Macro: line longer than 254 characters}");
-    EXPECT_EQ(std::count(s.begin(), s.end(), "$3 3"), 0);
+    EXPECT_EQ(std::count(s.begin(), s.end(), " Hex:0003"), 0);
     EXPECT_EQ(cmd_macro_depth, 0);
 }
 
 TEST_F(MacroFiles, UserBreakStopsBeforeTheNextLine) {
-    write("brk.cmd", "evaluate `1\nevaluate `2\n");
+    write("brk.cmd", "evaluate h `1\nevaluate h `2\n");
     cmd_run_line(0, "brk");
     ASSERT_EQ(cmd_macro_depth, 1);
     user_break_flag = 1;
@@ -121,13 +121,13 @@ TEST_F(MacroFiles, MacroMayCallItselfThroughAChainOfFrames) {
     // Twenty files, each calling the next, then lines after every call.
     for (int i = 0; i < 20; i++)
         write("m" + std::to_string(i) + ".cmd",
-              (i < 19 ? "m" + std::to_string(i + 1) + "\n" : std::string()) + "evaluate `" +
+              (i < 19 ? "m" + std::to_string(i + 1) + "\n" : std::string()) + "evaluate h `" +
                   std::to_string(i) + "\n");
     run("m0");
     lines s = session();
     ASSERT_FALSE(s.empty());
-    EXPECT_EQ(s.back(), "$0 0");
-    EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const std::string &l) { return l[0] == '$'; }),
+    EXPECT_EQ(s.back(), " Hex:0000");
+    EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const std::string &l) { return l.rfind(" Hex:", 0) == 0; }),
               20);
 }
 

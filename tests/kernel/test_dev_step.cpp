@@ -1,0 +1,99 @@
+// The per-cycle driver: empty slots, the previous-cycle pin copy, the stop
+// modes with their run counts, user aborts and stop requests at an
+// instruction boundary.
+#include "tests/core/test_fast_sim_fixture.h"
+
+#include "gui/fe_output.h"
+
+namespace {
+
+constexpr uint32_t op_nop = 0x000000, op_inc_a = 0x000008, op_rep3 = 0x0603a0;
+constexpr uint32_t op_jmp_short = 0x0c0000;
+
+struct DevStep : ::testing::Test {
+    fsim_device d;
+    void SetUp() override {
+        d.make("dogwood-a");
+        // 40 inc a, 41 rep #3, 42 inc a, 43 nop, 44 jmp 40
+        d.program(0x40, {op_inc_a, op_rep3, op_inc_a, op_nop, op_jmp_short | 0x40});
+        d.set(reg_a, 0, 0, 0);
+        d.start(0x40);
+    }
+    void TearDown() override { dev_delete_all(); }
+};
+
+TEST_F(DevStep, EmptySlotsAndBadNumbersDoNothing) {
+    dev_step_cycle(-1);
+    dev_step_cycle(32);
+    dev_step_cycle(5);
+    EXPECT_EQ(d.st()->cycle_count, 0u);
+}
+
+TEST_F(DevStep, PreviousPinHalvesFollowTheCurrentOnes) {
+    dev_state *st = d.st();
+    int n = dev_types[st->type_index]->pin_group_count;
+    ASSERT_GT(n, 0);
+    st->pins[0].cur.levels ^= 0x5a5a;
+    st->pins[n - 1].cur.known ^= 0x3;
+    dev_step_cycle(d.dev);
+    for (int g = 0; g < n; g++) {
+        EXPECT_EQ(st->pins[g].prev.levels, st->pins[g].cur.levels) << g;
+        EXPECT_EQ(st->pins[g].prev.known, st->pins[g].cur.known) << g;
+    }
+}
+
+TEST_F(DevStep, CountedInstructionsQuietly) {
+    d.dbg()->run_stop_mode = 3;
+    d.dbg()->run_count = 4; // inc, rep, and two repetitions of inc
+    d.run(100);
+    EXPECT_EQ(d.st()->insn_count, 4u);
+    EXPECT_EQ(d.get(reg_a, 0), 3u);
+    EXPECT_EQ(d.dbg()->run_count, 0);
+}
+
+TEST_F(DevStep, CountedCyclesQuietly) {
+    d.dbg()->run_stop_mode = 4;
+    // The count goes down one per driver cycle; in fast mode a driver
+    // cycle is a whole instruction (inc 1, rep 5, inc 1 cycles).
+    d.dbg()->run_count = 3;
+    d.run(100);
+    EXPECT_EQ(d.st()->insn_count, 3u);
+    EXPECT_EQ(d.st()->cycle_count, 7u);
+}
+
+TEST_F(DevStep, TraceCyclesPrintsTheRemainingCount) {
+    d.dbg()->run_stop_mode = 2;
+    d.dbg()->run_count = 2;
+    d.run(100);
+    EXPECT_EQ(d.st()->insn_count, 2u);
+    EXPECT_TRUE(transcript_has("{Trace cycle count=0}"));
+}
+
+TEST_F(DevStep, UserAbortStopsAtTheNextBoundary) {
+    dev_step_cycle(d.dev);
+    d.st()->user_break = 1;
+    dev_step_cycle(d.dev);
+    EXPECT_FALSE(d.dbg()->running);
+    EXPECT_EQ(d.st()->user_break, 0);
+    EXPECT_TRUE(transcript_has("{SIMULATION ABORTED}"));
+}
+
+TEST_F(DevStep, StopRequestWaitsForTheBoundary) {
+    // Inside a repeat every repetition is a boundary (flag 0x2); a stop
+    // request set between cycles takes effect after the next one.
+    dev_step_cycle(d.dev);
+    dev_step_cycle(d.dev);
+    d.st()->run_flags |= run_stop_requested;
+    dev_step_cycle(d.dev);
+    EXPECT_FALSE(d.dbg()->running);
+    EXPECT_EQ(d.st()->run_flags, 0u);
+    EXPECT_EQ(d.st()->insn_count, 3u);
+}
+
+TEST_F(DevStep, RunningFlagIsSetAgainEveryCycle) {
+    d.dbg()->running = 0;
+    dev_step_cycle(d.dev);
+    EXPECT_TRUE(d.dbg()->running);
+}
+
+} // namespace
