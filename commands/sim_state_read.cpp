@@ -12,6 +12,8 @@
 
 #include "commands/load_cmd.h"
 #include "commands/sim_state.h"
+#include "kernel/brk_point.h"
+#include "kernel/cmd_neighbours.h"
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/iof.h"
@@ -67,24 +69,39 @@ bool read_buffer(sim_in *in, hio_buffer *b) {
     return true;
 }
 
-// Breakpoint records are read, checked and dropped: this build keeps no
-// breakpoint list in its device records yet.
-bool read_breakpoints(sim_in *in) {
+// Breakpoints, linked in file order (ascending numbers).  A C condition
+// is parsed again from its text: no tree is kept in the file.
+bool read_breakpoints(sim_in *in, brk_point **list) {
     int64_t n;
     if (!sim_in_dec(in, 0, max_breakpoints, &n) || !sim_in_header(in)) return false;
-    char text[256];
+    brk_point **link = list;
+    int32_t last = 0;
     for (int64_t i = 0; i < n; i++) {
-        int32_t number, kind, v;
-        uint32_t w;
-        if (!sim_in_int(in, 0, INT32_MAX, &number) || !sim_in_int(in, 0, 12, &kind) ||
-            !sim_in_int(in, INT32_MIN, INT32_MAX, &v) || !sim_in_int(in, 0, 7, &v) ||
-            !sim_in_text(in, text, sizeof text) || !sim_in_text(in, text, sizeof text) ||
-            !sim_in_int(in, 0, 1, &v) || !sim_in_hex(in, &w) || !sim_in_hex(in, &w) ||
-            !sim_in_hex(in, &w))
+        auto *bp = static_cast<brk_point *>(dsp_alloc(sizeof(brk_point), 1));
+        if (!bp) return sim_in_fail(in, "Insufficient memory for the state file");
+        *link = bp;
+        link = &bp->next;
+        int32_t mentions, words[4];
+        tok_value &v = bp->value;
+        if (!sim_in_int(in, last + 1, INT32_MAX, &bp->number) ||
+            !sim_in_int(in, brk_mem_read, brk_c_expr, &bp->kind) ||
+            !sim_in_int(in, 0, brk_mentions_cyc | brk_mentions_pc, &mentions) ||
+            !sim_in_int(in, brk_halt, brk_exec, &bp->action) ||
+            !sim_in_text(in, bp->expr, sizeof bp->expr) ||
+            !sim_in_text(in, bp->command, sizeof bp->command) ||
+            !sim_in_int(in, 0, 1, &bp->enabled) || !sim_in_hex(in, &v.first) ||
+            !sim_in_hex(in, &v.second) || !sim_in_hex(in, &v.third))
             return false;
         for (int k = 0; k < 4; k++)
-            if (!sim_in_int(in, INT32_MIN, INT32_MAX, &v)) return false;
-        if (kind == 12 && !sim_read_tree(in)) return false;
+            if (!sim_in_int(in, INT16_MIN, INT16_MAX, &words[k])) return false;
+        if (bp->kind == brk_c_expr && !sim_read_tree(in)) return false;
+        bp->mentions = uint32_t(mentions);
+        v.reg = int16_t(words[0]);
+        v.relation = int16_t(words[1]);
+        v.group = int16_t(words[2]);
+        v.dev = int16_t(words[3]);
+        last = bp->number;
+        if (bp->kind == brk_c_expr) bp->c_tree = cdb_parse_expr(bp->expr);
     }
     return true;
 }
@@ -106,6 +123,7 @@ bool read_watches(sim_in *in, watch_list *list) {
         }
         w->reserved[0] = int32_t(r0);
         w->reserved[1] = int32_t(r1);
+        if (w->kind == watch_c_expr && dbg_watch_free_tree) w->cexpr = cdb_parse_expr(w->text);
         dbg_watch_insert(list, w);
     }
     return true;
@@ -320,7 +338,7 @@ bool read_device(sim_in *in, int num) {
         if (!read_words(in, entry, dev_history_words)) return false;
         if (i < dev_history_size) memcpy(db->hist[i], entry, sizeof entry);
     }
-    if (!sim_in_header(in) || !read_breakpoints(in) || !sim_in_header(in) ||
+    if (!sim_in_header(in) || !read_breakpoints(in, &db->brk_list) || !sim_in_header(in) ||
         !read_watches(in, &db->watches) || !read_hio(in, &db->hio) || !read_ring(in, db->ring) ||
         !sim_in_header(in))
         return false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "commands/sim_state.h"
+#include "kernel/brk_point.h"
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
@@ -90,6 +91,23 @@ void write_hio(FILE *f, hio_state &h) {
     fprintf(f, "%d\n", h.state);
 }
 
+void write_breakpoints(FILE *f, const brk_point *list) {
+    int n = 0;
+    for (const brk_point *bp = list; bp; bp = bp->next)
+        n++;
+    header(f, "breakpoint count");
+    fprintf(f, "%d\n", n);
+    header(f, "breakpoint info");
+    for (const brk_point *bp = list; bp; bp = bp->next) {
+        const tok_value &v = bp->value;
+        fprintf(f, "%d %d %d %d\n^%s\n^%s\n", bp->number, bp->kind, int32_t(bp->mentions),
+                bp->action, bp->expr, bp->command);
+        fprintf(f, "%d %x %x %x %d %d %d %d\n", bp->enabled, v.first, v.second, v.third, v.reg,
+                v.relation, v.group, v.dev);
+        if (bp->kind == brk_c_expr) sim_write_tree(f);
+    }
+}
+
 void write_watches(FILE *f, const watch_list &list) {
     int n = 0;
     for (const watch_entry *w = list.next; w; w = w->next)
@@ -166,10 +184,7 @@ int write_device(FILE *f, int num) {
             fprintf(f, " %x", db->hist[i][w]);
         fputc('\n', f);
     }
-    // Breakpoints: no breakpoint records in this build yet.
-    header(f, "breakpoint count");
-    fprintf(f, "%d\n", 0);
-    header(f, "breakpoint info");
+    write_breakpoints(f, db->brk_list);
     header(f, "watch list");
     write_watches(f, db->watches);
     write_hio(f, db->hio);

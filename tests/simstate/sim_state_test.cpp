@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "commands/sim_state.h"
+#include "kernel/brk_point.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "kernel/iof.h"
@@ -70,6 +71,11 @@ struct SimState : ::testing::Test {
         run("radix d r1");
         run("output x:$0 out0");
         run("input x:$9 in.io");
+        run("break p:$44");
+        run("break r0>=$12 n");
+        run("break r x:$10..$11 i2");
+        run("break #9 p:$46 x device");
+        ASSERT_NE(cur_dev_debug->brk_list, nullptr);
         ASSERT_EQ(mem_store_write(2, space_em, 0x12345, 0xabcdef), 1);
         cur_dev_debug->cnt[2] = 7;
         cur_dev_debug->hist[3][0] = 0x1234;
@@ -144,6 +150,10 @@ TEST_F(SimState, SessionSurvivesSaveAndLoadAndSavesTheSameText) {
     EXPECT_EQ(dev_debugs[2]->hist[3][0], 0x1234u);
     ASSERT_NE(dev_debugs[2]->watches.next, nullptr);
     EXPECT_STREQ(dev_debugs[2]->watches.next->text, "x:$10");
+    int breaks = 0;
+    for (brk_point *bp = dev_debugs[2]->brk_list; bp; bp = bp->next)
+        breaks++;
+    EXPECT_EQ(breaks, 4);
     ASSERT_NE(dev_debugs[2]->iof_out_untimed, nullptr);
     EXPECT_NE(dev_debugs[2]->iof_out_untimed->stream, nullptr);
     ASSERT_NE(dev_debugs[2]->iof_in_untimed, nullptr);
@@ -194,6 +204,14 @@ const damage_case damage_cases[] = {
     {"session ring newest out of range",
      [](const std::string &g) {
          return replace_first(g, "[win next, head]\n", "[win next, head]\n999 ");
+     }},
+    {"breakpoints out of order",
+     [](const std::string &g) {
+         return replace_first(g, "[breakpoint info]\n1 ", "[breakpoint info]\n99 ");
+     }},
+    {"breakpoint kind out of range",
+     [](const std::string &g) {
+         return replace_first(g, "[breakpoint info]\n1 8", "[breakpoint info]\n1 13");
      }},
     {"huge watch count",
      [](const std::string &g) {
