@@ -6,6 +6,7 @@
 #include <string>
 
 #include "asm/asm.h"
+#include "asm/asm_table.h"
 #include "asm/dexp.h"
 #include "asm/dis.h"
 
@@ -347,16 +348,25 @@ TEST(AsmExamples, OverlongLineIsRefused) {
     EXPECT_EQ(asm_result.status, 1);
 }
 
-TEST(AsmExamples, MnemonicTableIsSortedAndItsRowsAssemble) {
-    // Every conditional family and every row is reachable by its name.
-    for (const char *name :
-         {"bhs", "jlo", "tneq", "bsneq", "brkhs", "debuglo", "trapneq", "jsle"}) {
-        std::string line = std::string(name) + (name[0] == 't' && name[1] != 'r' ? " a,b" : "");
-        SCOPED_TRACE(line);
-        asm_assemble_line(line.c_str(), 0);
-        // branches and jumps need an operand; the point is that the name is known
-        EXPECT_STRNE(asm_result.message ? asm_result.message : "", "Unrecognized mnemonic");
+TEST(AsmExamples, MnemonicTableIsSortedAndEveryRowIsFound) {
+    int n = asm_mnemonic_count();
+    ASSERT_EQ(n, 255);
+    for (int i = 0; i < n; i++) {
+        const asm_mnemonic *row = asm_mnemonic_row(i);
+        SCOPED_TRACE(row->name);
+        if (i > 0) {
+            EXPECT_LT(strcmp(asm_mnemonic_row(i - 1)->name, row->name), 0);
+        }
+        bool refused = false;
+        for (const char *name : {"brclr", "brset", "bsclr", "bsset", "dor", "norm"})
+            refused |= strcmp(name, row->name) == 0;
+        EXPECT_EQ(asm_find_mnemonic(row->name), refused ? nullptr : row);
+        EXPECT_EQ(row->opcode & ~0xffffffu, 0u);
     }
+    // Synonyms share class and template.
+    EXPECT_EQ(asm_find_mnemonic("bhs")->opcode, asm_find_mnemonic("bcc")->opcode);
+    EXPECT_EQ(asm_find_mnemonic("jlo")->opcode, asm_find_mnemonic("jcs")->opcode);
+    EXPECT_EQ(asm_find_mnemonic("tneq")->opcode, asm_find_mnemonic("tne")->opcode);
 }
 
 } // namespace
