@@ -1,2 +1,0 @@
-; Shows the simulator's start-up and ends the session.
-quit
