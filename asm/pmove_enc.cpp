@@ -251,7 +251,14 @@ int register_source(asm_words *w, int s) {
         if (!parse_mem(&second, 0, 9) || !asm_check_no_move2()) return 0;
         return single_mem(w, s, second, 0);
     }
-    if (!asm_parse_operand(apf_dest, &d, 18, 0, 0, 0)) return 0;
+    // ep and vba stored to the immediate field form words the core accepts
+    // and the disassembler shows ("move vba,#>$1234"), so they assemble back.
+    bool imm_dest = s == ar_ep || s == ar_vba;
+    if (!asm_parse_operand(apf_dest, &d, 18, 0, 0, imm_dest ? 1 : 0)) return 0;
+    if (d.mode == am_imm_long) {
+        pmove_set_ctl_mem(w, s, d, 0);
+        return 1;
+    }
     if (ctl) {
         if (s == ar_ssh && d.reg == ar_ssh)
             return fail("SSH cannot be both source and destination register");
