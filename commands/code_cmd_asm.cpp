@@ -9,8 +9,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 
-uint32_t code_write_word(int32_t space, uint32_t addr, uint32_t value, int byte_flag)
-{
+uint32_t code_write_word(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
     const mem_methods *mm = cur_dev_type->methods;
     int n = 0;
     if (mm && mm->write_packed) {
@@ -22,8 +21,7 @@ uint32_t code_write_word(int32_t space, uint32_t addr, uint32_t value, int byte_
     return n > 0 ? uint32_t(n) : 1;
 }
 
-int code_write_result(int32_t space, uint32_t addr, int byte_flag)
-{
+int code_write_result(int32_t space, uint32_t addr, int byte_flag) {
     const asm_result_t &r = asm_result;
     int written = 0;
     if (r.extra_count > 0) {
@@ -38,10 +36,8 @@ int code_write_result(int32_t space, uint32_t addr, int byte_flag)
     return written;
 }
 
-int cmd_asm_run_line(const char *)
-{
-    if (!cur_dev_debug || !cur_dev_type)
-        return -1;
+int cmd_asm_run_line(const char *) {
+    if (!cur_dev_debug || !cur_dev_type) return -1;
     int p = 2;
     int byte_flag = 0;
     if (cmd_tok->kinds[2] == tk_keyword) {
@@ -55,7 +51,6 @@ int cmd_asm_run_line(const char *)
         space = cmd_tok->values[p].space;
     }
     code_write_result(space, addr, byte_flag);
-    if (cur_dev_debug->view_mode == 1)
-        src_show_current_line(0);
+    if (cur_dev_debug->view_mode == 1) src_show_current_line(0);
     return 0;
 }

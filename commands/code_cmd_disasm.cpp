@@ -17,19 +17,16 @@ namespace {
 constexpr int screen_cols = 80;
 constexpr int page_lines = 21;
 
-uint32_t pc_now()
-{
+uint32_t pc_now() {
     int g, r;
     uint32_t v[3] = {0, 0, 0};
-    if (dev_reg_find(cur_dev_num, "pc", &g, &r))
-        dev_reg_read(cur_dev_num, g, r, v);
+    if (dev_reg_find(cur_dev_num, "pc", &g, &r)) dev_reg_read(cur_dev_num, g, r, v);
     dev_make_current(cur_dev_num);
     return v[0];
 }
 
 // Address units of one word at the address (at least 1).
-uint32_t unit_step(int32_t space, uint32_t addr, int byte_flag)
-{
+uint32_t unit_step(int32_t space, uint32_t addr, int byte_flag) {
     const mem_methods *mm = cur_dev_type->methods;
     uint32_t v[2] = {0, 0};
     int n = 0;
@@ -40,22 +37,18 @@ uint32_t unit_step(int32_t space, uint32_t addr, int byte_flag)
     return n > 0 ? uint32_t(n) : 1;
 }
 
-uint32_t space_mask(int32_t space, uint32_t addr)
-{
+uint32_t space_mask(int32_t space, uint32_t addr) {
     int row = dev_region_find(space, addr);
     uint32_t mask = cur_dev_type->regions ? cur_dev_type->regions[row].addr_mask : 0xffff;
-    if (dev_type_flags_of(cur_dev_type) & 0x800)
-        mask &= 0xffff;
+    if (dev_type_flags_of(cur_dev_type) & 0x800) mask &= 0xffff;
     return mask ? mask : 0xffff;
 }
 
 } // namespace
 
-int cmd_disassemble_run(const char *)
-{
+int cmd_disassemble_run(const char *) {
     dev_debug *dbg = cur_dev_debug;
-    if (!dbg || !cur_dev_type)
-        return -1;
+    if (!dbg || !cur_dev_type) return -1;
     dbg->view_mode = 0;
     int p = 2;
     int byte_flag = 0;
@@ -105,12 +98,10 @@ int cmd_disassemble_run(const char *)
         addr &= mask;
         char text[512];
         int n = dbg_disasm_line(space, addr, text, sizeof text, byte_flag);
-        if (n < 0)
-            break;
+        if (n < 0) break;
         bool long_line = int(strlen(text)) > screen_cols - 1;
         if (long_line && page_mode) {
-            if (limit <= 1)
-                break;
+            if (limit <= 1) break;
             limit--;
         }
         if (long_line) {
@@ -122,12 +113,12 @@ int cmd_disassemble_run(const char *)
         } else {
             gui_echo_line(text);
         }
-        if (limit > 0)
-            limit--;
+        if (limit > 0) limit--;
         uint32_t words = uint32_t(n > 1 ? n : 1);
         uint32_t next = (addr + words * step) & mask;
-        if ((end >= masked_start && next > end) || (end < masked_start && next < addr && next > end) ||
-            addr == end || (n == 2 && addr == end - step) || (n == 3 && addr == end - 2 * step)) {
+        if ((end >= masked_start && next > end) ||
+            (end < masked_start && next < addr && next > end) || addr == end ||
+            (n == 2 && addr == end - step) || (n == 3 && addr == end - 2 * step)) {
             stopped = true;
             break;
         }

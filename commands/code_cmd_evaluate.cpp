@@ -8,10 +8,8 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 
-int cmd_evaluate_run(const char *)
-{
-    if (cur_dev_debug)
-        cur_dev_debug->view_mode = 0;
+int cmd_evaluate_run(const char *) {
+    if (cur_dev_debug) cur_dev_debug->view_mode = 0;
     int p = 2;
     int radix = -1;
     if (cmd_tok->kinds[2] == tk_radix) {

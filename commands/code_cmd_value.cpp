@@ -21,35 +21,29 @@ struct text_buf {
     char *out;
     size_t size;
     size_t len;
-    void add(const char *fmt, ...) __attribute__((format(printf, 2, 3)))
-    {
-        if (len >= size)
-            return;
+    void add(const char *fmt, ...) __attribute__((format(printf, 2, 3))) {
+        if (len >= size) return;
         va_list ap;
         va_start(ap, fmt);
         int n = vsnprintf(out + len, size - len, fmt, ap);
         va_end(ap);
-        if (n > 0)
-            len = len + size_t(n) < size ? len + size_t(n) : size - 1;
+        if (n > 0) len = len + size_t(n) < size ? len + size_t(n) : size - 1;
     }
 };
 
 // Width in bits of a value from its flags (the high bits).
-int value_width(uint32_t vflags)
-{
+int value_width(uint32_t vflags) {
     static constexpr struct {
         uint32_t bit;
         int width;
-    } widths[] = {{0x80000000u, 4},  {0x40000000, 8},  {0x20000000, 12},
+    } widths[] = {{0x80000000u, 4}, {0x40000000, 8}, {0x20000000, 12},
                   {0x10000000, 16}, {0x8000000, 20}, {0x4000000, 24}};
     for (auto &w : widths)
-        if (vflags & w.bit)
-            return w.width;
+        if (vflags & w.bit) return w.width;
     return 32;
 }
 
-void binary_digits(text_buf &t, uint32_t value, int hex_digits)
-{
+void binary_digits(text_buf &t, uint32_t value, int hex_digits) {
     for (int b = hex_digits * 4 - 1; b >= 0; b--)
         t.add("%c", (value >> b) & 1 ? '1' : '0');
 }
@@ -57,11 +51,9 @@ void binary_digits(text_buf &t, uint32_t value, int hex_digits)
 } // namespace
 
 void code_value_text(const uint32_t w[3], double fval, uint32_t vflags, int radix, bool labels,
-                     char *out, size_t size)
-{
+                     char *out, size_t size) {
     text_buf t{out, size, 0};
-    if (size)
-        out[0] = 0;
+    if (size) out[0] = 0;
     uint32_t F = cur_dev_type ? dev_type_flags_of(cur_dev_type) : 0;
     bool ext4 = F & 0x1000000;
     bool t16 = (F & 0x10000000) && !(F & 0x4000000) && !ext4;
@@ -133,8 +125,7 @@ void code_value_text(const uint32_t w[3], double fval, uint32_t vflags, int radi
             int64_t v = w[0];
             if (width < 32) {
                 v &= (int64_t(1) << width) - 1;
-                if (v & (int64_t(1) << (width - 1)))
-                    v -= int64_t(1) << width;
+                if (v & (int64_t(1) << (width - 1))) v -= int64_t(1) << width;
             } else {
                 v = int32_t(w[0]);
             }
@@ -157,10 +148,8 @@ void code_value_text(const uint32_t w[3], double fval, uint32_t vflags, int radi
     if (radix == radix_b || (radix < 0 && words == 1 && !t32)) {
         int digits = w16 ? 4 : w24 ? 6 : 8;
         part("Bin");
-        if (words == 3)
-            binary_digits(t, w[2], t32 ? 8 : 2);
-        if (words > 1)
-            binary_digits(t, w[1], digits);
+        if (words == 3) binary_digits(t, w[2], t32 ? 8 : 2);
+        if (words > 1) binary_digits(t, w[1], digits);
         binary_digits(t, w[0], digits);
     }
 }

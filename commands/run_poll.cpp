@@ -13,23 +13,19 @@ namespace {
 
 constexpr int run_batch_cycles = 1000;
 
-bool stepping_device(int d)
-{
+bool stepping_device(int d) {
     return dev_states[d] && dev_debugs[d] && !(dev_states[d]->run_flags & run_switched_off);
 }
 
 } // namespace
 
-int run_poll_batch()
-{
-    if (!cur_dev_debug || !cur_dev_debug->running)
-        return 0;
+int run_poll_batch() {
+    if (!cur_dev_debug || !cur_dev_debug->running) return 0;
     int32_t start_mode = cur_dev_debug->run_stop_mode;
     int batch = start_mode == stop_trace_insn ? 1 : run_batch_cycles;
     for (int i = 0; i < batch; i++) {
         dev_make_current(cur_dev_num);
-        if (!cur_dev_debug || !cur_dev_debug->running)
-            return 0;
+        if (!cur_dev_debug || !cur_dev_debug->running) return 0;
         for (int d = 0; d < dev_max; d++) {
             if (stepping_device(d) && !dev_debugs[d]->running) {
                 dev_select(d);
@@ -37,11 +33,9 @@ int run_poll_batch()
             }
         }
         for (int d = 0; d < dev_max; d++)
-            if (stepping_device(d))
-                dev_step_cycle(d);
+            if (stepping_device(d)) dev_step_cycle(d);
         dev_make_current(cur_dev_num);
-        if (!cur_dev_debug || !cur_dev_debug->running)
-            return 0;
+        if (!cur_dev_debug || !cur_dev_debug->running) return 0;
         if (start_mode == stop_trace_insn &&
             (cur_dev_state->run_flags & (run_insn_done | run_rep_done)))
             break;
@@ -53,10 +47,8 @@ int run_poll_batch()
     return 1;
 }
 
-void run_poll_until_stopped()
-{
-    if (!cur_dev_debug || !cur_dev_debug->running)
-        return;
+void run_poll_until_stopped() {
+    if (!cur_dev_debug || !cur_dev_debug->running) return;
     while (run_poll_batch()) {
         // A break typed while the batch ran stops the device at its next
         // instruction boundary through the halt check.

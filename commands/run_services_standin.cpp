@@ -3,4 +3,6 @@
 // called routines line by line.  Delete this file when the C debugger lands.
 #include "commands/run_services.h"
 
-__attribute__((weak)) uint32_t cdb_function_body_address(uint32_t) { return 0; }
+__attribute__((weak)) uint32_t cdb_function_body_address(uint32_t) {
+    return 0;
+}

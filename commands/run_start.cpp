@@ -12,8 +12,7 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 
-void run_free_all_frames()
-{
+void run_free_all_frames() {
     int prev = cur_dev_num;
     for (int d = 0; d < dev_max; d++) {
         if (!dev_states[d] || !dev_debugs[d] || (dev_states[d]->run_flags & run_switched_off))
@@ -26,38 +25,31 @@ void run_free_all_frames()
 
 namespace {
 
-void run_setup(int32_t count, int32_t stop_mode, int halt)
-{
+void run_setup(int32_t count, int32_t stop_mode, int halt) {
     dev_debug *dbg = cur_dev_debug;
     dbg->run_count = count;
     dbg->run_break_number = 0;
-    if (halt >= 0)
-        dbg->halt_at_breaks = halt;
+    if (halt >= 0) dbg->halt_at_breaks = halt;
     dbg->run_stop_mode = stop_mode;
     run_free_all_frames();
 }
 
-void run_go_on()
-{
+void run_go_on() {
     dev_clear_run_state();
     cur_dev_debug->running = 1;
 }
 
 } // namespace
 
-void run_start(int32_t count, int32_t stop_mode, int halt_at_breaks)
-{
-    if (!cur_dev_debug || !cur_dev_state)
-        return;
+void run_start(int32_t count, int32_t stop_mode, int halt_at_breaks) {
+    if (!cur_dev_debug || !cur_dev_state) return;
     run_setup(count, stop_mode, halt_at_breaks);
     run_go_on();
 }
 
 // go [location / r] [#bn] [:count]
-int cmd_go_run(const char *)
-{
-    if (!cur_dev_debug || !cur_dev_state)
-        return -1;
+int cmd_go_run(const char *) {
+    if (!cur_dev_debug || !cur_dev_state) return -1;
     run_setup(1, stop_go, -1);
     for (int p = 2; p <= cmd_tok->count; p++) {
         const tok_value &v = cmd_tok->values[p];

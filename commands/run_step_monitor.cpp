@@ -19,45 +19,36 @@
 namespace {
 
 // The current source file of the view (-1 none).
-int32_t current_file()
-{
+int32_t current_file() {
     const dbg_info *d = dbg_cur();
     return d ? d->cur_file : -1;
 }
 
-void set_current_file(int32_t file)
-{
-    if (dbg_info *d = dbg_cur())
-        d->cur_file = file;
+void set_current_file(int32_t file) {
+    if (dbg_info *d = dbg_cur()) d->cur_file = file;
 }
 
-uint32_t current_pc()
-{
-    if (!cur_dev_state)
-        return 0;
+uint32_t current_pc() {
+    if (!cur_dev_state) return 0;
     int g, r;
     uint32_t v[3] = {0, 0, 0};
     int dev = cur_dev_state->dev_num;
-    if (dev_reg_find_in(cur_dev_type, "pc", &g, &r) && dev_reg_read(dev, g, r, v))
-        return v[0];
+    if (dev_reg_find_in(cur_dev_type, "pc", &g, &r) && dev_reg_read(dev, g, r, v)) return v[0];
     return cur_dev_state->pc;
 }
 
-int32_t space_of(int32_t space, uint32_t addr)
-{
+int32_t space_of(int32_t space, uint32_t addr) {
     if (cur_dev_type && cur_dev_type->methods && cur_dev_type->methods->classify)
         return cur_dev_type->methods->classify(space, addr);
     return space;
 }
 
-bool text_is_call(const char *t)
-{
+bool text_is_call(const char *t) {
     return (t[0] == 'b' || t[0] == 'j') && t[1] == 's' && !(t[2] == 'e' && t[3] == 't');
 }
 
 // Counts one step: 1 when the count has run out (show and stop set).
-bool count_step(int *show, int *stop)
-{
+bool count_step(int *show, int *stop) {
     if (--cur_dev_debug->run_count <= 0) {
         *show = 1;
         *stop = 1;
@@ -66,33 +57,27 @@ bool count_step(int *show, int *stop)
     return false;
 }
 
-bool new_line_reached(uint32_t pc, int32_t space)
-{
+bool new_line_reached(uint32_t pc, int32_t space) {
     uint32_t line = coff_line_at_address(pc, space);
-    if (line < 1)
-        return false;
+    if (line < 1) return false;
     return int32_t(line) != cur_dev_debug->step_line ||
            coff_source_file_index_at(pc, space) != current_file();
 }
 
 // A counted line step that did not stop: show in trace modes, next line mode.
-void line_step_goes_on(bool trace, int *show)
-{
-    if (trace)
-        *show = 1;
+void line_step_goes_on(bool trace, int *show) {
+    if (trace) *show = 1;
     cur_dev_debug->run_stop_mode = src_step_line_mode(trace ? stop_trace_insn : stop_step_insn);
 }
 
 } // namespace
 
-int src_insn_text(uint32_t address, char *text, int size)
-{
+int src_insn_text(uint32_t address, char *text, int size) {
     uint32_t words[3] = {0, 0, 0};
     const mem_methods *mm = cur_dev_type ? cur_dev_type->methods : nullptr;
     for (int i = 0; i < 3 && mm && mm->read_word; i++) {
         uint32_t v[2] = {0, 0};
-        if (mm->read_word(0, address + uint32_t(i), v))
-            words[i] = v[0];
+        if (mm->read_word(0, address + uint32_t(i), v)) words[i] = v[0];
     }
     char buf[256];
     buf[0] = 0;
@@ -103,20 +88,17 @@ int src_insn_text(uint32_t address, char *text, int size)
     return n < 1 ? 1 : n;
 }
 
-int src_insn_is_call(uint32_t address, int *length)
-{
+int src_insn_is_call(uint32_t address, int *length) {
     char text[256];
     *length = src_insn_text(address, text, sizeof text);
     return text_is_call(text) ? 1 : 0;
 }
 
-int src_step_line_mode(int fallback)
-{
+int src_step_line_mode(int fallback) {
     uint32_t pc = current_pc();
     int32_t space = space_of(0, pc);
     uint32_t line = coff_line_at_address(pc, space);
-    if (line < 1)
-        return fallback;
+    if (line < 1) return fallback;
     set_current_file(coff_source_file_index_at(pc, space));
     cur_dev_debug->step_line = int32_t(line);
     int mode = fallback == stop_step_insn ? stop_step_line : stop_trace_line;
@@ -126,14 +108,12 @@ int src_step_line_mode(int fallback)
     return mode;
 }
 
-int src_finish_mode(uint32_t address)
-{
+int src_finish_mode(uint32_t address) {
     int32_t m = cur_dev_debug->run_stop_mode;
     bool cdb = m >= stop_cdb_finish && m <= stop_cdb_finish_return;
     char text[256];
     int len = src_insn_text(address, text, sizeof text);
-    if (strncmp(text, "rts", 3) == 0)
-        return cdb ? stop_cdb_finish_return : stop_finish_return;
+    if (strncmp(text, "rts", 3) == 0) return cdb ? stop_cdb_finish_return : stop_finish_return;
     if (text_is_call(text)) {
         cur_dev_debug->step_target_space = 0;
         cur_dev_debug->step_target = address + uint32_t(len);
@@ -142,8 +122,7 @@ int src_finish_mode(uint32_t address)
     return cdb ? stop_cdb_finish : stop_finish;
 }
 
-void src_next_setup()
-{
+void src_next_setup() {
     dev_debug *dbg = cur_dev_debug;
     uint32_t pc = current_pc();
     int32_t space = space_of(0, pc);
@@ -164,12 +143,10 @@ void src_next_setup()
     dbg->run_stop_mode = base + call;
 }
 
-void src_step_check(int *show, int *stop)
-{
+void src_step_check(int *show, int *stop) {
     dev_debug *dbg = cur_dev_debug;
     dev_state *st = cur_dev_state;
-    if (!dbg || !st)
-        return;
+    if (!dbg || !st) return;
     if ((st->sim && st->sim->stop) || (st->run_flags & run_illegal_opcode)) {
         *show = 1;
         *stop = 1;
@@ -185,8 +162,7 @@ void src_step_check(int *show, int *stop)
         counted = pc == dbg->step_target;
         break;
     case stop_next_line_call:
-        if (pc != dbg->step_target)
-            break;
+        if (pc != dbg->step_target) break;
         [[fallthrough]];
     case stop_next_line: {
         if (new_line_reached(pc, space)) {
@@ -212,8 +188,7 @@ void src_step_check(int *show, int *stop)
         break;
     case stop_finish_call:
     case stop_cdb_finish_call:
-        if (pc == dbg->step_target)
-            dbg->run_stop_mode = src_finish_mode(pc);
+        if (pc == dbg->step_target) dbg->run_stop_mode = src_finish_mode(pc);
         break;
     case stop_finish_return:
         *show = 1;
@@ -233,8 +208,7 @@ void src_step_check(int *show, int *stop)
             goto line_mode;
         }
         if (body == pc) {
-            if (!count_step(show, stop))
-                line_step_goes_on(trace, show);
+            if (!count_step(show, stop)) line_step_goes_on(trace, show);
         } else {
             dbg->step_target_space = 0;
             dbg->step_target = body;
@@ -244,11 +218,10 @@ void src_step_check(int *show, int *stop)
     }
     case stop_step_line:
     case stop_trace_line:
-    line_mode: {
+    line_mode : {
         bool trace = dbg->run_stop_mode == stop_trace_line;
         if (new_line_reached(pc, space)) {
-            if (!count_step(show, stop))
-                line_step_goes_on(trace, show);
+            if (!count_step(show, stop)) line_step_goes_on(trace, show);
         } else {
             int len;
             if (src_insn_is_call(pc, &len))
@@ -260,13 +233,11 @@ void src_step_check(int *show, int *stop)
     case stop_trace_line_body:
         if (pc == dbg->step_target) {
             bool trace = dbg->run_stop_mode == stop_trace_line_body;
-            if (!count_step(show, stop))
-                line_step_goes_on(trace, show);
+            if (!count_step(show, stop)) line_step_goes_on(trace, show);
         }
         break;
     default:
         break;
     }
-    if (counted && !count_step(show, stop))
-        src_next_setup();
+    if (counted && !count_step(show, stop)) src_next_setup();
 }

@@ -9,20 +9,17 @@
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
 
-int cmd_more_run(const char *)
-{
+int cmd_more_run(const char *) {
     more_enabled = 1;
     return 0;
 }
 
-int cmd_more_run_off(const char *)
-{
+int cmd_more_run_off(const char *) {
     more_enabled = 0;
     return 0;
 }
 
-int cmd_wait_run(const char *)
-{
+int cmd_wait_run(const char *) {
     gui_screen_repaint();
     if (cmd_tok->count < 2 || cmd_tok->kinds[2] != tk_count) {
         cmd_hint_show("{Wait command: Type any Key to continue. }\t");
@@ -35,8 +32,7 @@ int cmd_wait_run(const char *)
     time_t end = t0 + time_t(cmd_tok->values[2].first) + 1;
     user_break_flag = 0;
     while (!fe_poll_user_break() && !user_break_flag) {
-        if (time(nullptr) > end)
-            break;
+        if (time(nullptr) > end) break;
         struct timespec ts = {0, 20000000};
         nanosleep(&ts, nullptr);
     }

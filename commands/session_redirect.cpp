@@ -16,17 +16,14 @@ namespace {
 constexpr const char *stream_names[3] = {"stdin", "stdout", "stderr"};
 
 // The stream named at token 2, or -1 for all.
-int stream_arg()
-{
+int stream_arg() {
     if (cmd_tok->count >= 2 && cmd_tok->kinds[2] == tk_stream)
         return int(cmd_tok->values[2].first % 3);
     return -1;
 }
 
-void stream_off(hio_state &h, int s)
-{
-    if (h.redir[s])
-        fclose(h.redir[s]);
+void stream_off(hio_state &h, int s) {
+    if (h.redir[s]) fclose(h.redir[s]);
     h.redir[s] = nullptr;
     h.redir_on[s] = 0;
     h.redir_path[s][0] = 0;
@@ -34,13 +31,10 @@ void stream_off(hio_state &h, int s)
 
 } // namespace
 
-int cmd_redirect_run_file(const char *)
-{
-    if (!cur_dev_debug || !cur_dev_state)
-        return -1;
+int cmd_redirect_run_file(const char *) {
+    if (!cur_dev_debug || !cur_dev_state) return -1;
     int s = stream_arg();
-    if (s < 0)
-        return -1;
+    if (s < 0) return -1;
     char path[256];
     dbg_path_join(cur_dev_state->work_dir, tok_typed(3), ".cio", path);
     const char *mode = "r";
@@ -49,8 +43,7 @@ int cmd_redirect_run_file(const char *)
         if (cmd_tok->count >= 4 && cmd_tok->kinds[4] == tk_file_mode)
             option = int(cmd_tok->values[4].first) + 1;
         int how = cmd_ask_overwrite(path, option);
-        if (how < 0)
-            return 0;
+        if (how < 0) return 0;
         mode = how == 1 ? "a" : "w";
     }
     FILE *f = fopen(path, mode);
@@ -68,27 +61,21 @@ int cmd_redirect_run_file(const char *)
     return 0;
 }
 
-int cmd_redirect_run_off(const char *)
-{
-    if (!cur_dev_debug)
-        return -1;
+int cmd_redirect_run_off(const char *) {
+    if (!cur_dev_debug) return -1;
     int s = stream_arg();
     for (int i = 0; i < 3; i++)
-        if (s < 0 || s == i)
-            stream_off(cur_dev_debug->hio, i);
+        if (s < 0 || s == i) stream_off(cur_dev_debug->hio, i);
     return 0;
 }
 
-int cmd_redirect_run(const char *)
-{
-    if (!cur_dev_debug)
-        return -1;
+int cmd_redirect_run(const char *) {
+    if (!cur_dev_debug) return -1;
     cur_dev_debug->view_mode = 0;
     int s = stream_arg();
     const hio_state &h = cur_dev_debug->hio;
     for (int i = 0; i < 3; i++) {
-        if (s >= 0 && s != i)
-            continue;
+        if (s >= 0 && s != i) continue;
         if (h.redir_on[i])
             gui_printf("%s %s %s", stream_names[i], i == 0 ? "from" : "to", h.redir_path[i]);
         else
@@ -97,26 +84,20 @@ int cmd_redirect_run(const char *)
     return 0;
 }
 
-int cmd_streams_run_enable(const char *)
-{
-    if (!cur_dev_debug)
-        return -1;
+int cmd_streams_run_enable(const char *) {
+    if (!cur_dev_debug) return -1;
     cur_dev_debug->streams_enabled = 1;
     return 0;
 }
 
-int cmd_streams_run_disable(const char *)
-{
-    if (!cur_dev_debug)
-        return -1;
+int cmd_streams_run_disable(const char *) {
+    if (!cur_dev_debug) return -1;
     cur_dev_debug->streams_enabled = 0;
     return 0;
 }
 
-int cmd_streams_run(const char *)
-{
-    if (!cur_dev_debug)
-        return -1;
+int cmd_streams_run(const char *) {
+    if (!cur_dev_debug) return -1;
     cur_dev_debug->view_mode = 0;
     gui_printf("streams %s", cur_dev_debug->streams_enabled ? "enabled" : "disabled");
     return 0;

@@ -14,11 +14,8 @@
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 
-
-int cmd_reset_run(const char *)
-{
-    if (!cur_dev_state)
-        return -1;
+int cmd_reset_run(const char *) {
+    if (!cur_dev_state) return -1;
     int32_t mode = -1;
     if (cmd_tok->count >= 3 && cmd_tok->kinds[3] == tk_mode)
         mode = int32_t(cmd_tok->values[3].first);
@@ -31,15 +28,13 @@ int cmd_reset_run(const char *)
     return 0;
 }
 
-int cmd_quit_run(const char *)
-{
+int cmd_quit_run(const char *) {
     // A profile that is being written is finished first.
     int prev = cur_dev_num;
     for (int d = 0; d < dev_max; d++) {
         if (!dev_states[d] || !dev_debugs[d] || (dev_states[d]->run_flags & run_switched_off))
             continue;
-        if (!dev_debugs[d]->prof.enabled)
-            continue;
+        if (!dev_debugs[d]->prof.enabled) continue;
         dev_select(d);
         cmd_run_line(d, "log off p");
     }
@@ -52,14 +47,12 @@ int cmd_quit_run(const char *)
     exit(status);
 }
 
-int cmd_quit_run_enable(const char *)
-{
+int cmd_quit_run_enable(const char *) {
     quit_on_error = 1;
     return 0;
 }
 
-int cmd_quit_run_disable(const char *)
-{
+int cmd_quit_run_disable(const char *) {
     quit_on_error = 0;
     return 0;
 }

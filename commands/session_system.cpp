@@ -17,22 +17,19 @@ namespace {
 
 constexpr size_t system_command_max = 254;
 
-const char *skip_blanks(const char *p)
-{
+const char *skip_blanks(const char *p) {
     while (*p == ' ' || *p == '\t')
         p++;
     return p;
 }
 
-const char *skip_word(const char *p)
-{
+const char *skip_word(const char *p) {
     while (*p && *p != ' ' && *p != '\t')
         p++;
     return p;
 }
 
-int run_shell(const char *command, bool wait_key)
-{
+int run_shell(const char *command, bool wait_key) {
     gui_screen_stop();
     fflush(stdout);
     int rc = system(command);
@@ -51,8 +48,7 @@ int run_shell(const char *command, bool wait_key)
     return 0;
 }
 
-int run_text(const char *text, bool wait_key)
-{
+int run_text(const char *text, bool wait_key) {
     size_t n = strlen(text);
     while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\n' ||
                      text[n - 1] == '\r'))
@@ -69,29 +65,24 @@ int run_text(const char *text, bool wait_key)
 
 } // namespace
 
-const char *session_rest_of_line(const char *line, int words)
-{
+const char *session_rest_of_line(const char *line, int words) {
     const char *p = skip_blanks(line);
     for (int i = 0; i < words; i++)
         p = skip_blanks(skip_word(p));
     return p;
 }
 
-int cmd_system_run(const char *)
-{
+int cmd_system_run(const char *) {
     gui_print_line("To return to the simulator program, type EXIT");
     const char *shell = getenv("SHELL");
-    if (!shell || !*shell || strlen(shell) > system_command_max)
-        shell = "/bin/sh";
+    if (!shell || !*shell || strlen(shell) > system_command_max) shell = "/bin/sh";
     return run_shell(shell, false);
 }
 
-int cmd_system_run_command(const char *line)
-{
+int cmd_system_run_command(const char *line) {
     return run_text(session_rest_of_line(line, 1), true);
 }
 
-int cmd_system_run_c(const char *line)
-{
+int cmd_system_run_c(const char *line) {
     return run_text(session_rest_of_line(line, 2), false);
 }

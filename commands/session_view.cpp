@@ -10,19 +10,17 @@
 
 namespace {
 
-bool has_symbols() { return cur_dev_debug->debug_info != nullptr; }
-
-// Every list form first leaves the session view.
-void list_view_mode()
-{
-    if (cur_dev_debug->view_mode == 0)
-        cur_dev_debug->view_mode = has_symbols() ? 2 : 1;
+bool has_symbols() {
+    return cur_dev_debug->debug_info != nullptr;
 }
 
-int list_show(int lines)
-{
-    if (!cur_dev_debug)
-        return -1;
+// Every list form first leaves the session view.
+void list_view_mode() {
+    if (cur_dev_debug->view_mode == 0) cur_dev_debug->view_mode = has_symbols() ? 2 : 1;
+}
+
+int list_show(int lines) {
+    if (!cur_dev_debug) return -1;
     list_view_mode();
     src_show_current_line(lines);
     return 0;
@@ -30,10 +28,8 @@ int list_show(int lines)
 
 } // namespace
 
-int cmd_view_run(const char *)
-{
-    if (!cur_dev_debug)
-        return -1;
+int cmd_view_run(const char *) {
+    if (!cur_dev_debug) return -1;
     dev_debug *dbg = cur_dev_debug;
     if (cmd_tok->count >= 2) {
         static constexpr int modes[] = {1, 2, 0}; // a, s, r
@@ -52,8 +48,18 @@ int cmd_view_run(const char *)
     return 0;
 }
 
-int cmd_list_run(const char *) { return list_show(0x7fff); }
-int cmd_list_run_back(const char *) { return list_show(-20); }
-int cmd_list_run_forward(const char *) { return list_show(20); }
-int cmd_list_run_line(const char *) { return list_show(0); }
-int cmd_list_run_addr(const char *) { return list_show(0); }
+int cmd_list_run(const char *) {
+    return list_show(0x7fff);
+}
+int cmd_list_run_back(const char *) {
+    return list_show(-20);
+}
+int cmd_list_run_forward(const char *) {
+    return list_show(20);
+}
+int cmd_list_run_line(const char *) {
+    return list_show(0);
+}
+int cmd_list_run_addr(const char *) {
+    return list_show(0);
+}

@@ -13,8 +13,7 @@
 namespace {
 
 struct LineStep : dbgt::DbgTest {
-    void SetUp() override
-    {
+    void SetUp() override {
         DbgTest::SetUp();
         // The generated program with its util routine moved from ROM into
         // program RAM at $1c0.
@@ -30,9 +29,9 @@ struct LineStep : dbgt::DbgTest {
         p.syms.function("helper", 0x1c0, 0, 4, 210, 3, 2, 0);
         ASSERT_EQ(load(p), 0);
         const uint32_t prog[][2] = {
-            {0x100, 0},        {0x101, 0}, {0x102, 0x0d01c0}, {0x103, 0}, {0x104, 0},
-            {0x105, 0},        {0x106, 0}, {0x107, 0},        {0x108, 0x0c0108},
-            {0x1c0, 0},        {0x1c1, 0}, {0x1c2, 0},        {0x1c3, 0x0c},
+            {0x100, 0}, {0x101, 0}, {0x102, 0x0d01c0}, {0x103, 0},        {0x104, 0},
+            {0x105, 0}, {0x106, 0}, {0x107, 0},        {0x108, 0x0c0108}, {0x1c0, 0},
+            {0x1c1, 0}, {0x1c2, 0}, {0x1c3, 0x0c},
         };
         for (auto &w : prog) {
             uint32_t v[2] = {w[1], 0};
@@ -40,8 +39,7 @@ struct LineStep : dbgt::DbgTest {
         }
         cmd_run_line(0, "change fast_mode 1");
     }
-    uint32_t pc()
-    {
+    uint32_t pc() {
         int g, r;
         uint32_t v[3] = {};
         EXPECT_TRUE(dev_reg_find(0, "pc", &g, &r));
@@ -49,8 +47,7 @@ struct LineStep : dbgt::DbgTest {
         dev_make_current(0);
         return v[0];
     }
-    void go_from(uint32_t start, const char *line)
-    {
+    void go_from(uint32_t start, const char *line) {
         int g, r;
         ASSERT_TRUE(dev_reg_find(0, "pc", &g, &r));
         uint32_t v[3] = {start, 0, 0};
@@ -62,15 +59,14 @@ struct LineStep : dbgt::DbgTest {
     }
 };
 
-TEST_F(LineStep, StepByLineStopsOnTheNextLine)
-{
+TEST_F(LineStep, StepByLineStopsOnTheNextLine) {
     struct {
         uint32_t start;
         const char *line;
         uint32_t stop;
     } cases[] = {
-        {0x100, "step li", 0x102},   // line 10 -> 11
-        {0x105, "step li", 0x108},   // line 12 -> 14 (13 has no code)
+        {0x100, "step li", 0x102}, // line 10 -> 11
+        {0x105, "step li", 0x108}, // line 12 -> 14 (13 has no code)
         // A call into a routine without function information stops at its
         // first new line.
         {0x100, "step 2 li", 0x1c0},
@@ -82,8 +78,7 @@ TEST_F(LineStep, StepByLineStopsOnTheNextLine)
     }
 }
 
-TEST_F(LineStep, StepByLineOutOfARoutine)
-{
+TEST_F(LineStep, StepByLineOutOfARoutine) {
     go_from(0x102, "step li");
     ASSERT_EQ(pc(), 0x1c0u);
     // Line 4 (the rts), then the first caller instruction of a new line.
@@ -92,22 +87,19 @@ TEST_F(LineStep, StepByLineOutOfARoutine)
     EXPECT_EQ(pc(), 0x103u);
 }
 
-TEST_F(LineStep, NextByLineStepsOverTheCall)
-{
+TEST_F(LineStep, NextByLineStepsOverTheCall) {
     go_from(0x102, "next li");
     EXPECT_EQ(pc(), 0x105u);
     go_from(0x100, "next 2 li");
     EXPECT_EQ(pc(), 0x105u);
 }
 
-TEST_F(LineStep, UntilSourceLine)
-{
+TEST_F(LineStep, UntilSourceLine) {
     go_from(0x100, "until main.asm@12");
     EXPECT_EQ(pc(), 0x105u);
 }
 
-TEST_F(LineStep, TraceByLineShowsEveryLine)
-{
+TEST_F(LineStep, TraceByLineShowsEveryLine) {
     headless_clear();
     go_from(0x100, "trace 2 li");
     EXPECT_EQ(pc(), 0x1c0u);

@@ -18,13 +18,12 @@ namespace {
 // $10: jsr <$20   $11: nop   $12: rts
 // $20: nop   $21: rts
 struct StepMonitor : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         headless_install(false);
         headless_clear();
         ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
         dev_select(0);
-        const uint32_t prog[][2] = {{0, 0x0d0010}, {1, 0},    {2, 0x0a0020}, {3, 0x0bf080},
+        const uint32_t prog[][2] = {{0, 0x0d0010}, {1, 0},    {2, 0x0a0020},    {3, 0x0bf080},
                                     {4, 0x20},     {5, 0},    {0x10, 0x0d0020}, {0x11, 0},
                                     {0x12, 0x0c},  {0x20, 0}, {0x21, 0x0c}};
         for (auto &w : prog) {
@@ -35,8 +34,7 @@ struct StepMonitor : ::testing::Test {
     }
     void TearDown() override { dev_delete_all(); }
 
-    void set_pc(uint32_t pc)
-    {
+    void set_pc(uint32_t pc) {
         int g, r;
         ASSERT_TRUE(dev_reg_find(0, "pc", &g, &r));
         uint32_t v[3] = {pc, 0, 0};
@@ -45,23 +43,20 @@ struct StepMonitor : ::testing::Test {
     }
     // Walks the pc through the addresses; returns the index of the
     // boundary at which the monitor stopped, -1 when it never did.
-    int walk(std::initializer_list<uint32_t> pcs)
-    {
+    int walk(std::initializer_list<uint32_t> pcs) {
         int i = 0;
         for (uint32_t pc : pcs) {
             set_pc(pc);
             int show = 0, stop = 0;
             src_step_check(&show, &stop);
-            if (stop)
-                return i;
+            if (stop) return i;
             i++;
         }
         return -1;
     }
 };
 
-TEST_F(StepMonitor, CallTestFollowsMnemonics)
-{
+TEST_F(StepMonitor, CallTestFollowsMnemonics) {
     struct {
         uint32_t addr;
         int call, len;
@@ -73,8 +68,7 @@ TEST_F(StepMonitor, CallTestFollowsMnemonics)
     }
 }
 
-TEST_F(StepMonitor, NextStepsOverNestedCalls)
-{
+TEST_F(StepMonitor, NextStepsOverNestedCalls) {
     set_pc(0);
     cur_dev_debug->next_unit = 1;
     src_next_setup();
@@ -85,8 +79,7 @@ TEST_F(StepMonitor, NextStepsOverNestedCalls)
     EXPECT_EQ(walk({0x10, 0x20, 0x21, 0x11, 0x12, 1, 2}), 6);
 }
 
-TEST_F(StepMonitor, NextOnTwoWordCallWaitsAfterBothWords)
-{
+TEST_F(StepMonitor, NextOnTwoWordCallWaitsAfterBothWords) {
     set_pc(3);
     cur_dev_debug->next_unit = 1;
     src_next_setup();
@@ -95,8 +88,7 @@ TEST_F(StepMonitor, NextOnTwoWordCallWaitsAfterBothWords)
     EXPECT_EQ(walk({0x20, 0x21, 5}), 2);
 }
 
-TEST_F(StepMonitor, FinishReturnsAcrossNestedCall)
-{
+TEST_F(StepMonitor, FinishReturnsAcrossNestedCall) {
     set_pc(0x10);
     cur_dev_debug->run_stop_mode = stop_go;
     cur_dev_debug->run_stop_mode = src_finish_mode(0x10);
@@ -106,16 +98,14 @@ TEST_F(StepMonitor, FinishReturnsAcrossNestedCall)
     EXPECT_EQ(walk({0x20, 0x21, 0x11, 0x12, 1}), 4);
 }
 
-TEST_F(StepMonitor, UntilStopsAtTarget)
-{
+TEST_F(StepMonitor, UntilStopsAtTarget) {
     cur_dev_debug->run_stop_mode = stop_until;
     cur_dev_debug->step_target = 0x11;
     cur_dev_debug->step_target_space = 0;
     EXPECT_EQ(walk({0x10, 0x20, 0x21, 0x11}), 3);
 }
 
-TEST_F(StepMonitor, LineStepWithoutLineInformationStepsByInstructions)
-{
+TEST_F(StepMonitor, LineStepWithoutLineInformationStepsByInstructions) {
     set_pc(0);
     EXPECT_EQ(src_step_line_mode(stop_step_insn), stop_step_insn);
     EXPECT_EQ(src_step_line_mode(stop_trace_insn), stop_trace_insn);
@@ -124,8 +114,7 @@ TEST_F(StepMonitor, LineStepWithoutLineInformationStepsByInstructions)
     EXPECT_EQ(cur_dev_debug->run_stop_mode, stop_next_insn_call);
 }
 
-TEST_F(StepMonitor, StopInstructionEndsAnyMode)
-{
+TEST_F(StepMonitor, StopInstructionEndsAnyMode) {
     cur_dev_debug->run_stop_mode = stop_until;
     cur_dev_debug->step_target = 0x77;
     cur_dev_state->run_flags |= run_illegal_opcode;
@@ -136,15 +125,17 @@ TEST_F(StepMonitor, StopInstructionEndsAnyMode)
     EXPECT_EQ(show, 1);
 }
 
-TEST_F(StepMonitor, RunCommandsSetStopModes)
-{
+TEST_F(StepMonitor, RunCommandsSetStopModes) {
     struct {
         const char *line;
         int32_t mode, count, halt;
     } cases[] = {
-        {"step", stop_step_insn, 1, 0},      {"step 5 h", stop_step_insn, 5, 1},
-        {"step 3 cy", stop_step_cycles, 3, 0}, {"trace 4", stop_trace_insn, 4, 0},
-        {"trace 3 cy h", stop_trace_cycles, 3, 1}, {"until p:$11", stop_until, 0, 0},
+        {"step", stop_step_insn, 1, 0},
+        {"step 5 h", stop_step_insn, 5, 1},
+        {"step 3 cy", stop_step_cycles, 3, 0},
+        {"trace 4", stop_trace_insn, 4, 0},
+        {"trace 3 cy h", stop_trace_cycles, 3, 1},
+        {"until p:$11", stop_until, 0, 0},
         {"next in", stop_next_insn_call, 1, 0},
     };
     for (auto &c : cases) {
@@ -159,8 +150,7 @@ TEST_F(StepMonitor, RunCommandsSetStopModes)
     }
 }
 
-TEST_F(StepMonitor, GoTakesStartBreakAndCount)
-{
+TEST_F(StepMonitor, GoTakesStartBreakAndCount) {
     cmd_run_line(0, "go $10 #5 :3");
     dev_make_current(0);
     EXPECT_EQ(cur_dev_debug->run_stop_mode, stop_go);
