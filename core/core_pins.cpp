@@ -5,6 +5,7 @@
 #include "core/core_regs.h"
 #include "core/core_regs_cycle.h"
 #include "core/pipe_regs_services.h"
+#include "pipeline/sim_mode.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 
@@ -204,7 +205,7 @@ void core_pins_phase_step(int group, int phase) {
         if (core_cycle_reset_held()) return;
         c->illegal_program_flags = 0;
     }
-    if (!core_cur.sim || core_cur.sim->fast_mode == 0) {
+    if (!sim_runs_fast(core_cur.sim)) {
         pipe_run_edge(c, phase);
     } else if (phase == 3) {
         pipe_sample_mode_pins(c, core_cur.sim);

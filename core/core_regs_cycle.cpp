@@ -5,6 +5,7 @@
 
 #include "core/core_regs.h"
 #include "core/core_regs_cycle.h"
+#include "pipeline/sim_mode.h"
 #include "core/pipe_regs_services.h"
 #include "kernel/device.h"
 
@@ -39,7 +40,7 @@ void core_execute_cycle(int group) {
     if (core_cycle_reset_held()) return;
     cycle_ctx *c = core_cur.ctx;
     c->illegal_program_flags = 0;
-    if (core_cur.sim && core_cur.sim->fast_mode)
+    if (sim_runs_fast(core_cur.sim))
         pipe_step_instruction(c);
     else
         pipe_run_cycle(c);

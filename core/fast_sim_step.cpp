@@ -8,6 +8,7 @@
 // 255.  A fast interrupt runs the two words there and returns as soon as
 // the pc has moved past the second; a jsr or bsr in the first word makes
 // it a long interrupt that ends with rti.
+#include "pipeline/sim_mode.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
@@ -99,7 +100,7 @@ void pipe_run_instruction(pipe_step_args args) {
     cycle_ctx *c = args.ctx;
     pipe_bind_context(c);
     dev_state *st = cur_dev_state;
-    int fast = st && st->sim && st->sim->fast_mode;
+    int fast = st && sim_runs_fast(st->sim);
     fsim_cur.ctx = c;
     fsim_cur.fast = fast;
 

@@ -3,6 +3,7 @@
 // irq_pending slots and the pin-level bus, compared by level; then the sr
 // mask decides whether the best is taken.  The bare core takes requests
 // from its boundary pins instead.
+#include "pipeline/sim_mode.h"
 #include "core/core_reg.h"
 #include "kernel/device.h"
 #include "pipeline/pipe_irq.h"
@@ -170,7 +171,7 @@ void arbitrate_pin_bus(const cycle_ctx *ctx, arb_best &b) {
     uint32_t deriv = type->deriv_bit;
     uint32_t iprp = ctx->regs[reg_iprp];
     const sim_control *sim = cur_dev_state->sim;
-    if (sim && sim->fast_mode) {
+    if (sim_runs_fast(sim)) {
         if (type->pin_group_count <= pin_group_dev_lines || !cur_dev_state->pins) return;
         const pin_group_pair &p = cur_dev_state->pins[pin_group_dev_lines];
         uint32_t rose = ~p.prev.levels & p.cur.levels;
@@ -249,7 +250,7 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     }
     const sim_control *sim = cur_dev_state->sim;
     const cycle_side *side = cycle_ctx_side(ctx);
-    uint32_t sr = (sim && sim->fast_mode == 0 && side) ? side->regs[reg_sr] : ctx->regs[reg_sr];
+    uint32_t sr = (!sim_runs_fast(sim) && side) ? side->regs[reg_sr] : ctx->regs[reg_sr];
     if (b.level <= ((sr >> 8) & 3)) return 0;
     uint32_t lvl = b.level > 3 ? 3 : b.level;
     ctx->irq_level = lvl;

@@ -1,5 +1,6 @@
 // The read half of the memory path.  The profiler sees the word before
 // patching; the access list and the bus-read log see it after.
+#include "pipeline/sim_mode.h"
 #include "core/core_pins.h"
 #include "kernel/dev_access.h"
 #include "kernel/display_state.h"
@@ -35,7 +36,7 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
     uint32_t v = 0;
     if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
         core_pins_claims_address(st->dev_num, addr, y) == 1) {
-        bool fast = st->sim && st->sim->fast_mode;
+        bool fast = sim_runs_fast(st->sim);
         if (y) {
             v = st->bus_pins[bus_word_data];
             st->pin_read_pending = 1;

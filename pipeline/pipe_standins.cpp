@@ -65,6 +65,7 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
 }
 
 // -- stage evaluations, roll-back and bus switch of the cycle model --
+int pipe_cycle_model_present = 0;
 void pipe_eval_stage_a(cycle_ctx *) {}
 void pipe_eval_stage_a2(cycle_ctx *) {}
 void pipe_eval_stage_b(cycle_ctx *) {}

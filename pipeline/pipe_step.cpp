@@ -1,5 +1,6 @@
 // The instruction-level step, shared by fast mode and the lockstep of the
 // cycle model, with the executed-instruction history ring.
+#include "pipeline/sim_mode.h"
 #include "pipeline/pipe_step.h"
 
 #include "core/core_reg.h"
@@ -92,7 +93,7 @@ uint32_t pipe_space_class(int32_t space) {
 
 void pipe_record_access(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space) {
     const dev_state *st = cur_dev_state;
-    if (!st || (st->sim && st->sim->fast_mode)) return;
+    if (!st || sim_runs_fast(st->sim)) return;
     cycle_access_list &l = ctx->pending_writes;
     if (l.count > uint32_t(cycle_access_max)) l.count = cycle_access_max;
     if (l.count == uint32_t(cycle_access_max)) {
