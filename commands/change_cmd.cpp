@@ -135,6 +135,8 @@ int change_pair(int p) {
 
 // The prompt of the register dialogue; `left` gets the column after "=".
 void reg_prompt(int g, int r, char *out, size_t size, int *left) {
+    // Formatted in full first, then cut to the caller's buffer.
+    char full[4 * dbg_value_text_max + 96];
     char hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     dbg_fmt_reg(g, r, 3, hex, sizeof hex);
     dbg_fmt_reg(g, r, 1, dec, sizeof dec);
@@ -143,16 +145,21 @@ void reg_prompt(int g, int r, char *out, size_t size, int *left) {
     const char *suffix = cur_dev_type->groups[g].suffix ? cur_dev_type->groups[g].suffix : "";
     uint32_t attr = rm_reg_desc(g, r)->attrs;
     if (!(type_flags() & 0x80))
-        snprintf(out, size, "change %s%s= ;Hex:%s  Dec:%s  %s:%s", name, suffix, hex, dec, "Fract",
-                 frac);
+        snprintf(full, sizeof full, "change %s%s= ;Hex:%s  Dec:%s  %s:%s", name, suffix, hex, dec,
+                 "Fract", frac);
     else if (attr & 1)
-        snprintf(out, size, "change %s%s= ;Hex:%s Dec:%s  %s:%s", name, suffix, hex, dec, "Flt",
-                 frac);
+        snprintf(full, sizeof full, "change %s%s= ;Hex:%s Dec:%s  %s:%s", name, suffix, hex, dec,
+                 "Flt", frac);
     else if (attr & 2)
-        snprintf(out, size, "change %s%s= ;Hex:%s  %s:%s", name, suffix, hex, "Flt", frac);
+        snprintf(full, sizeof full, "change %s%s= ;Hex:%s  %s:%s", name, suffix, hex, "Flt", frac);
     else
-        snprintf(out, size, "change %s%s= ;%s:%s", name, suffix, "Flt", frac);
-    *left = static_cast<int>(strchr(out, '=') - out) + 1;
+        snprintf(full, sizeof full, "change %s%s= ;%s:%s", name, suffix, "Flt", frac);
+    if (size == 0) return;
+    size_t n = strnlen(full, size - 1);
+    memcpy(out, full, n);
+    out[n] = 0;
+    const char *eq = strchr(out, '=');
+    *left = eq ? static_cast<int>(eq - out) + 1 : static_cast<int>(n);
 }
 
 void reg_echo(int g, int r) {

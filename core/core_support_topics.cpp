@@ -279,7 +279,7 @@ const char *const *build_int_list(int_list *l, int which)
         name_vectors(names, list_e, std::size(list_e));
         names[0] = "Reserved";
         for (int v = 0x7a; v <= 0x96; v += 2) {
-            static char cvr[15][24];
+            static char cvr[15][32];
             snprintf(cvr[(v - 0x7a) / 2], sizeof cvr[0], "L1 Timer - CVR%d", (v - 0x7a) / 2 + 1);
             names[v / 2] = cvr[(v - 0x7a) / 2];
         }
@@ -296,10 +296,13 @@ const char *const *build_int_list(int_list *l, int which)
     l->lines[k] = l->line[k];
     k++;
     for (int r = 0; r < rows; r++, k++) {
+        // Formatted apart: the entries and the lines share one record.
+        char row[int_line_max];
         if (r + rows < n)
-            snprintf(l->line[k], int_line_max, "%-36s%s", l->entry[r], l->entry[r + rows]);
+            snprintf(row, sizeof row, "%-36s%s", l->entry[r], l->entry[r + rows]);
         else
-            snprintf(l->line[k], int_line_max, "%s", l->entry[r]);
+            snprintf(row, sizeof row, "%s", l->entry[r]);
+        memcpy(l->line[k], row, sizeof row);
         l->lines[k] = l->line[k];
     }
     l->lines[k] = nullptr;

@@ -100,7 +100,10 @@ int cmd_input_run_term(const char *) {
     while (cur) {
         char text[cmd_edit_max];
         int left = snprintf(text, sizeof text, "%03d Data: ", number);
-        snprintf(text + left, sizeof text - size_t(left), "%s", cur->text);
+        size_t room = sizeof text - size_t(left);
+        size_t n = strnlen(cur->text, room - 1);
+        memcpy(text + left, cur->text, n);
+        text[size_t(left) + n] = 0;
         int key = cmd_edit_field(text, sizeof text, int(strlen(text)), left, nullptr);
         // The edited text is kept, whichever key ended the line.
         snprintf(cur->text, sizeof cur->text, "%s", int(strlen(text)) > left ? text + left : "");

@@ -234,7 +234,7 @@ TEST(CoffLoad, DamagedFilesWriteNothing)
          },
          nullptr},
         {"truncated in the section table", nullptr, [](fx::bytes &b) { b.resize(28 + 60 + 60); }},
-        {"truncated in the raw data", nullptr, [](fx::bytes &b) { b.resize(b.size() - 2); }},
+        {"truncated in the raw data", nullptr, [](fx::bytes &b) { b.resize(b.size() > 2 ? b.size() - 2 : 0); }},
         {"truncated header", nullptr, [](fx::bytes &b) { b.resize(20); }},
         {"empty file", nullptr, [](fx::bytes &b) { b.clear(); }},
     };
