@@ -4,6 +4,8 @@
 // tokens of the line are still in `cmd_tok` while an executor runs.
 #pragma once
 
+#include <cstdint>
+
 // asm, disassemble, evaluate, type, list
 int cmd_asm_run(const char *line);
 int cmd_asm_run_line(const char *line);
@@ -15,6 +17,8 @@ int cmd_list_run_back(const char *line);
 int cmd_list_run_forward(const char *line);
 int cmd_list_run_line(const char *line);
 int cmd_list_run_addr(const char *line);
+// Redraws the source or assembly view around an address.
+void cmd_list_show_address(uint32_t addr, int32_t space);
 
 // change, copy, display, radix
 int cmd_change_run(const char *line);

@@ -33,9 +33,6 @@ bool has_c_expression() {
 
 } // namespace
 
-int cmd_asm_run(const char *l) {
-    return pending(l);
-}
 
 
 int cmd_type_run(const char *) {

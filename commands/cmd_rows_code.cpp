@@ -8,6 +8,7 @@
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"
+#include "commands/src_ref.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
@@ -83,13 +84,12 @@ const cmd_action list_actions[] = {
     {.run = cmd_list_run_forward, .flags = 0}, {.run = cmd_list_run_line, .flags = 0},
     {.run = cmd_list_run_addr, .flags = 0},
 };
-// A source file name: a word with an extension and no line reference.
+// A source file reference: a file of the load file's source table, with or
+// without "@line", or a line of the current file; anything else is taken
+// as an address.
 int source_file_ref(int p) {
-    if (p > cmd_tok->count) return 0;
-    const char *t = tok_work(p);
-    const char *dot = strrchr(t, '.');
-    if (!dot || dot == t || !dot[1] || strchr(t, '@') || strchr(t, ':')) return 0;
-    return cmd_arg_word(p);
+    if (p > cmd_tok->count || strchr(tok_work(p), ':')) return 0;
+    return src_parse_file_line_token(p);
 }
 const cmd_action *list_parse() {
     if (cmd_expect_end(2) || cmd_words_end(2, ".")) return &list_actions[0];

@@ -2,6 +2,10 @@
 // the assembly view and the source view, and move the source or assembly
 // view around the current line, a source line or an address.
 #include "commands/cmd_exec.h"
+#include "commands/dbg_info.h"
+#include "commands/src_ref.h"
+#include "commands/src_view.h"
+#include "commands/sym_lookup.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_neighbours.h"
@@ -58,8 +62,48 @@ int cmd_list_run_forward(const char *) {
     return list_show(20);
 }
 int cmd_list_run_line(const char *) {
-    return list_show(0);
+    if (!cur_dev_debug) return -1;
+    list_view_mode();
+    dbg_info *d = src_view_info();
+    if (!d) return -1;
+    uint32_t line = cmd_tok->values[2].first;
+    d->cur_file = cmd_tok->values[2].group;
+    d->first_line = line;
+    if (cur_dev_debug->view_mode == 1) {
+        uint32_t addr = 0;
+        int32_t space = 0;
+        if (src_find_line_address(d->cur_file, line, &addr, &space)) {
+            d->first_addr = addr;
+            d->first_space = space;
+        }
+    }
+    src_show_current_line(0);
+    return 0;
 }
+
+void cmd_list_show_address(uint32_t addr, int32_t space) {
+    dbg_info *d = src_view_info();
+    if (!d) return;
+    if (cur_dev_debug->view_mode == 2) {
+        int file = cur_dev_debug->debug_info ? coff_source_file_index_at(addr, space) : -1;
+        uint32_t line = file >= 0 ? coff_line_at_address(addr, space) : 0;
+        if (line >= 1) {
+            d->cur_file = file;
+            d->first_line = line >= 4 ? line - 3 : 1;
+            src_show_current_line(0);
+            return;
+        }
+        // no source line there: the address can only be shown disassembled
+        cur_dev_debug->view_mode = 1;
+    }
+    d->first_addr = addr;
+    d->first_space = space;
+    src_show_current_line(0);
+}
+
 int cmd_list_run_addr(const char *) {
-    return list_show(0);
+    if (!cur_dev_debug) return -1;
+    list_view_mode();
+    cmd_list_show_address(cmd_tok->values[2].first, cmd_tok->values[2].space);
+    return 0;
 }

@@ -17,3 +17,7 @@ int src_parse_line_token(int pos);
 // A line reference in an expression: 1 with v->addr, v->space and the
 // found line in *word; 0 when the text is not one.
 int src_line_to_address(const char *text, dexp_value *v, uint32_t *word);
+// Token `pos` as the source file reference of list ("f.asm", "f.asm@9",
+// "@9", "9"): 1 with the line in `first` and the file number in `group`,
+// or 0 with "Invalid line number" pending.
+int src_parse_file_line_token(int pos);

@@ -176,6 +176,20 @@ void src_view_status_line()
         gui_echo_line(src_view_buffer[0]);
 }
 
+dbg_info *src_view_info()
+{
+    if (cur_dev_debug && cur_dev_debug->debug_info)
+        return static_cast<dbg_info *>(cur_dev_debug->debug_info);
+    // A device without debug information keeps its view state here.
+    static dbg_info scratch[dev_max];
+    if (cur_dev_num < 0 || cur_dev_num >= dev_max)
+        return nullptr;
+    dbg_info &sc = scratch[cur_dev_num];
+    if (!sc.first_line && !sc.first_addr && !sc.last_addr)
+        sc.cur_file = -1;
+    return &sc;
+}
+
 int src_show_current_line_status(int scroll)
 {
     if (!src_view_buffer) {
@@ -187,15 +201,9 @@ int src_show_current_line_status(int scroll)
     if (!dev_make_current(cur_dev_num))
         return 0;
     int mode = cur_dev_debug->view_mode;
-    // A device without debug information keeps its view state here.
-    static dbg_info scratch[dev_max];
     bool borrowed = !cur_dev_debug->debug_info;
-    if (borrowed) {
-        dbg_info &sc = scratch[cur_dev_num];
-        if (!sc.first_line && !sc.first_addr && !sc.last_addr)
-            sc.cur_file = -1;
-        cur_dev_debug->debug_info = &sc;
-    }
+    if (borrowed)
+        cur_dev_debug->debug_info = src_view_info();
     sym_refresh_begin();
     uint32_t pc = sym_view_pc();
     int32_t s = sym_classify(coff_space_p, pc);

@@ -17,6 +17,10 @@ extern char (*src_view_buffer)[src_view_cols];
 // moved by `scroll` lines or addresses.  0, or -1 when out of memory.
 int src_show_current_line_status(int scroll);
 void src_show_current_line(int scroll);
+// The view state of the current device: its debug information, or a
+// per-device scratch record when it has none.
+struct dbg_info;
+dbg_info *src_view_info();
 
 // The builders, on the current device.
 void src_view_status_line();
