@@ -87,6 +87,12 @@ const cmd_action list_actions[] = {
 // A source file reference: a file of the load file's source table, with or
 // without "@line", or a line of the current file; anything else is taken
 // as an address.
+// A word with "@" or a file extension can only be a source reference.
+bool names_source(int p) {
+    const char *t = tok_work(p);
+    const char *dot = strrchr(t, '.');
+    return strchr(t, '@') || (dot && dot != t && dot[1]);
+}
 int source_file_ref(int p) {
     if (p > cmd_tok->count || strchr(tok_work(p), ':')) return 0;
     return src_parse_file_line_token(p);
@@ -95,7 +101,8 @@ const cmd_action *list_parse() {
     if (cmd_expect_end(2) || cmd_words_end(2, ".")) return &list_actions[0];
     if (cmd_words_end(2, "-")) return &list_actions[1];
     if (cmd_words_end(2, "+")) return &list_actions[2];
-    if (source_file_ref(2) && cmd_expect_end(3)) return &list_actions[3];
+    if (source_file_ref(2)) return cmd_expect_end(3) ? &list_actions[3] : nullptr;
+    if (cmd_tok->count >= 2 && !strchr(tok_work(2), ':') && names_source(2)) return nullptr;
     return cmd_arg_mem_addr(2) && cmd_expect_end(3) ? &list_actions[4] : nullptr;
 }
 

@@ -120,7 +120,7 @@ const form_case form_cases[] = {
     {"list", cmd_list_run, nullptr},
     {"list .", cmd_list_run, nullptr},
     {"list -", cmd_list_run_back, nullptr},
-    {"list myfile.asm", cmd_list_run_line, nullptr},
+    {"list myfile.asm", nullptr, "Invalid line number"}, // no source files loaded
     {"list p:50", cmd_list_run_addr, nullptr},
     {"asm", cmd_asm_run, nullptr, cmd_action_interactive},
     {"asm p:$50", cmd_asm_run, nullptr, cmd_action_interactive},
