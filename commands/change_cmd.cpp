@@ -272,6 +272,8 @@ void mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec
 }
 
 void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size) {
+    // Formatted in full first, then cut to the caller's buffer.
+    char full[4 * dbg_value_text_max + 96];
     char at[32], hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     int region = dev_region_find(space, addr);
     bool long_mem = cur_dev_type->regions[region].class_bits & 0x10000000;
@@ -282,16 +284,22 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
     const char *label = flt ? "Flt" : "Fract";
     if (prompt) {
         if (flt && long_mem)
-            snprintf(out, size, "change %s:$%s=  ;Hex:%s  %s:%s", name, at, hex, label, frac);
-        else
-            snprintf(out, size, "change %s:$%s=  ;Hex:%s  Dec:%s  %s:%s", name, at, hex, dec, label,
+            snprintf(full, sizeof full, "change %s:$%s=  ;Hex:%s  %s:%s", name, at, hex, label,
                      frac);
+        else
+            snprintf(full, sizeof full, "change %s:$%s=  ;Hex:%s  Dec:%s  %s:%s", name, at, hex,
+                     dec, label, frac);
     } else {
         if (flt && long_mem)
-            snprintf(out, size, "change %s:$%s %s ;%s:%s", name, at, hex, label, frac);
+            snprintf(full, sizeof full, "change %s:$%s %s ;%s:%s", name, at, hex, label, frac);
         else
-            snprintf(out, size, "change %s:$%s %s ;Dec:%s  %s:%s", name, at, hex, dec, label, frac);
+            snprintf(full, sizeof full, "change %s:$%s %s ;Dec:%s  %s:%s", name, at, hex, dec,
+                     label, frac);
     }
+    if (size == 0) return;
+    size_t n = strnlen(full, size - 1);
+    memcpy(out, full, n);
+    out[n] = 0;
 }
 
 } // namespace

@@ -140,11 +140,12 @@ void src_view_status_line()
     uint32_t pc_line = coff_line_at_address(pc, s);
     int local = 0;
     int sym = coff_symbol_at_address(pc, s, &local);
-    std::string label = "no_label", offset;
+    std::string label = "no_label";
+    char offset[16] = "";
     if (sym) {
         label = coff_symbol_name(&d->syms[sym]);
         if (pc != d->syms[sym].value)
-            offset = "+" + std::to_string(pc - d->syms[sym].value);
+            snprintf(offset, sizeof offset, "+%u", unsigned(pc - d->syms[sym].value));
     }
     int sec = coff_section_at_address(pc, s);
     std::string scope = "global";
@@ -162,7 +163,7 @@ void src_view_status_line()
     char tail_part[400];
     snprintf(tail_part, sizeof tail_part, "pc=%.20s@%u %s:$%x <%s%.12s%s>%s section:%.12s",
              pc_file.c_str(), pc_line, space_name(s).c_str(), pc, mark, label.c_str(),
-             offset.c_str(), macro.c_str(), scope.c_str());
+             offset, macro.c_str(), scope.c_str());
     if (cur_dev_debug->view_mode == 1)
         snprintf(row, sizeof row, "asm:%s:$%x %s", space_name(d->first_space).c_str(),
                  d->first_addr, tail_part);

@@ -33,7 +33,9 @@ struct key_source {
         return gui_read_key();
     }
     void start(const char *entry) {
-        snprintf(replay, sizeof replay, "%s", entry);
+        size_t n = strnlen(entry, sizeof replay - 1);
+        memcpy(replay, entry, n);
+        replay[n] = 0;
         pos = 0;
     }
 };

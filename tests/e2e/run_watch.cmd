@@ -1,0 +1,27 @@
+; Watch items are listed after every stop: a register, memory words and
+; constants in the radix letters, a long expression whose value goes on
+; the next line; C expressions need the C debugger.  Without C
+; information the call-stack commands print nothing.
+load run_watch_fir
+change fast_mode 1
+break #1 pc==$51
+watch #7 r5
+watch y:$200
+watch d y:$201
+watch u $ffff
+watch b 5
+watch y:$200+y:$201+y:$202+y:$203+y:$204+y:$205
+watch h {count/2}
+watch
+display off
+go $40
+watch #2 off
+watch #2
+watch
+up
+down 2
+frame
+where
+watch off
+watch
+quit
