@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text_copy.h"
 #include "asm/dexp.h"
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
@@ -155,9 +156,7 @@ void reg_prompt(int g, int r, char *out, size_t size, int *left) {
     else
         snprintf(full, sizeof full, "change %s%s= ;%s:%s", name, suffix, "Flt", frac);
     if (size == 0) return;
-    size_t n = strnlen(full, size - 1);
-    memcpy(out, full, n);
-    out[n] = 0;
+    size_t n = text_copy_cut(out, size, full);
     const char *eq = strchr(out, '=');
     *left = eq ? static_cast<int>(eq - out) + 1 : static_cast<int>(n);
 }
@@ -296,10 +295,7 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
             snprintf(full, sizeof full, "change %s:$%s %s ;Dec:%s  %s:%s", name, at, hex, dec,
                      label, frac);
     }
-    if (size == 0) return;
-    size_t n = strnlen(full, size - 1);
-    memcpy(out, full, n);
-    out[n] = 0;
+    text_copy_cut(out, size, full);
 }
 
 } // namespace

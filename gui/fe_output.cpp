@@ -10,6 +10,7 @@
 
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
+#include "platform/text_copy.h"
 
 int gui_active;
 volatile int user_break_flag;
@@ -35,12 +36,6 @@ static const fe_backend *backend = &null_backend;
 void fe_install_backend(const fe_backend *b) { backend = b ? b : &null_backend; }
 const fe_backend *fe_current_backend() { return backend; }
 
-static void copy_bounded(char *dst, size_t size, const char *src)
-{
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
-    dst[n] = 0;
-}
 
 // ---- session rings ----
 
@@ -109,7 +104,7 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
     ring->newest = (ring->newest + 1) % session_ring_size;
     ring->below_view++;
     char *slot = ring->lines[ring->newest];
-    copy_bounded(slot, session_line_max, text);
+    text_copy_cut(slot, session_line_max, text);
     if (!raw)
         translate_markup(slot);
     if (backend->session_line)
@@ -160,7 +155,7 @@ void gui_report_error(const char *text)
     if (!cur_dev_debug)
         return;
     cur_dev_debug->view_mode = 0;
-    copy_bounded(gui_last_error, sizeof gui_last_error, text);
+    text_copy_cut(gui_last_error, sizeof gui_last_error, text);
     char line[session_line_max + 2];
     snprintf(line, sizeof line, "{%.255s}", text);
     gui_print_line(line, 1);
@@ -430,7 +425,7 @@ void gui_show_error_line(const char *text)
             backend->show_error_line("");
         return;
     }
-    copy_bounded(gui_last_error, 90, text);
+    text_copy_cut(gui_last_error, 90, text);
     if (backend->show_error_line)
         backend->show_error_line(text);
     else
@@ -441,7 +436,7 @@ void gui_show_help_line(const char *text)
 {
     if (!text || !*text)
         return;
-    copy_bounded(gui_help_text, sizeof gui_help_text, text);
+    text_copy_cut(gui_help_text, sizeof gui_help_text, text);
     if (backend->show_help_line)
         backend->show_help_line(text);
 }

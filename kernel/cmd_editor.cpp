@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text_copy.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_line.h"
@@ -33,9 +34,7 @@ struct key_source {
         return gui_read_key();
     }
     void start(const char *entry) {
-        size_t n = strnlen(entry, sizeof replay - 1);
-        memcpy(replay, entry, n);
-        replay[n] = 0;
+        text_copy_cut(replay, sizeof replay, entry);
         pos = 0;
     }
 };

@@ -8,6 +8,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "platform/text_copy.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
@@ -100,10 +101,7 @@ int cmd_input_run_term(const char *) {
     while (cur) {
         char text[cmd_edit_max];
         int left = snprintf(text, sizeof text, "%03d Data: ", number);
-        size_t room = sizeof text - size_t(left);
-        size_t n = strnlen(cur->text, room - 1);
-        memcpy(text + left, cur->text, n);
-        text[size_t(left) + n] = 0;
+        text_copy_cut(text + left, sizeof text - size_t(left), cur->text);
         int key = cmd_edit_field(text, sizeof text, int(strlen(text)), left, nullptr);
         // The edited text is kept, whichever key ended the line.
         snprintf(cur->text, sizeof cur->text, "%s", int(strlen(text)) > left ? text + left : "");
