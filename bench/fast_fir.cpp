@@ -5,6 +5,7 @@
 // and instructions per second of host time.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "core/core_reg.h"
@@ -65,7 +66,9 @@ void measure(const char *type) {
         dev_step_cycle(dev);
     const dev_state *st = dev_states[dev];
     uint32_t c0 = st->cycle_count, i0 = st->insn_count;
-    const int calls = 5000000;
+    // DSP_BENCH_CALLS shortens the run (for instruction-count profilers).
+    const char *env = getenv("DSP_BENCH_CALLS");
+    const int calls = env ? atoi(env) : 5000000;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < calls && dev_debugs[dev]->running; i++)
         dev_step_cycle(dev);

@@ -277,6 +277,7 @@ bool read_device(sim_in *in, int num) {
         dbg_region_display &rd = db->region_display[i];
         if (!sim_in_header(in) || !sim_in_int(in, 0, 1, &rs.disabled) || !sim_in_header(in))
             return false;
+        dev_region_gen++;
         if (rs.words && !read_words(in, rs.words, type->regions[i].size)) return false;
         if (!sim_in_header(in)) return false;
         dbg_range_free(&rd.modes);
@@ -298,6 +299,7 @@ bool read_device(sim_in *in, int num) {
             !read_analog(in, st->pins[i].prev.analog))
             return false;
     }
+    st->analog_pins = 1;
     int32_t run_flags, run_word, end_of_input, log_open;
     uint32_t run_count;
     if (!sim_in_header(in) || !sim_in_hex(in, &st->pc) || !sim_in_hex(in, &st->cycle_count) ||

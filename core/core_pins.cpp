@@ -199,7 +199,10 @@ int core_pins_claims_address(int dev, uint32_t addr, int space) {
 }
 
 void core_pins_phase_step(int group, int phase) {
-    if (group != 0 || phase < 0 || phase > 3 || !core_bind_current()) return;
+    if (group != 0 || phase < 0 || phase > 3) return;
+    // The instruction-level step does all its work in the last phase.
+    if ((phase == 1 || phase == 2) && cur_dev_state && sim_runs_fast(cur_dev_state->sim)) return;
+    if (!core_bind_current()) return;
     cycle_ctx *c = core_cur.ctx;
     if (phase == 0) {
         if (core_cycle_reset_held()) return;

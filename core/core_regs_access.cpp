@@ -110,6 +110,7 @@ void reload_stack_copies() {
 // misc 6: internal X and Y RAM become one row of 32K words each, on this
 // device only (the static rows are shared by every device of the type).
 void widen_internal_ram() {
+    dev_region_gen++;
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
     auto row_of = [&](int32_t space, uint32_t addr) {
@@ -136,6 +137,7 @@ void widen_internal_ram() {
         r.disabled = 0;
         r.end = 0x7fff;
     }
+    dev_region_gen++;
 }
 
 void misc_command(uint32_t value) {

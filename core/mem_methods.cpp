@@ -102,7 +102,9 @@ int core_mem_find_region(int32_t space, uint32_t addr) {
     return dev_region_find(space, addr);
 }
 
-int32_t core_mem_classify(int32_t space, uint32_t addr) {
+namespace {
+
+int32_t classify_slow(int32_t space, uint32_t addr) {
     int32_t ram, rom, ext;
     switch (space) {
     case space_p:
@@ -130,6 +132,136 @@ int32_t core_mem_classify(int32_t space, uint32_t addr) {
     return ext;
 }
 
+// The classification of p, x and y kept per block of 64 words: the
+// space and row every address of a block classifies to, for blocks that
+// no row boundary cuts.  The map belongs to one device and one value of
+// dev_region_gen (row ends and disabled words are what classification
+// depends on).
+constexpr int class_block_bits = 6;
+constexpr int class_blocks = 0x10000 >> class_block_bits;
+constexpr int16_t block_unknown = -2, block_cut = -1;
+
+struct class_block {
+    int16_t space; // classified space, block_unknown or block_cut
+    int16_t row;   // its row, or -1
+};
+
+struct class_map {
+    const dev_state *st;
+    uint32_t gen;
+    class_block blocks[3][class_blocks];
+};
+
+class_map *class_maps[dev_max];
+
+int logical_index(int32_t space) {
+    switch (space) {
+    case space_p:
+    case space_p_alias:
+        return 0;
+    case space_x:
+        return 1;
+    case space_y:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+bool block_cut_by_row(uint32_t first, uint32_t last) {
+    const dev_type *type = cur_dev_type;
+    for (int i = 0; i < type->region_count; i++) {
+        uint32_t start = type->regions[i].start;
+        uint32_t end = cur_dev_state->regions ? cur_dev_state->regions[i].end : type->regions[i].end;
+        if ((start > first && start <= last) || (end >= first && end < last)) return true;
+        // 16-bit types compare row ends within 64K words
+        start &= 0xffff;
+        end &= 0xffff;
+        if ((start > first && start <= last) || (end >= first && end < last)) return true;
+    }
+    return false;
+}
+
+class_map *map_of_current() {
+    dev_state *st = cur_dev_state;
+    int n = st->dev_num;
+    if (n < 0 || n >= dev_max) return nullptr;
+    class_map *m = class_maps[n];
+    if (!m) {
+        m = static_cast<class_map *>(dsp_alloc(sizeof(class_map), 0));
+        if (!m) return nullptr;
+        m->st = nullptr;
+        class_maps[n] = m;
+    }
+    if (m->st != st || m->gen != dev_region_gen) {
+        m->st = st;
+        m->gen = dev_region_gen;
+        for (auto &space : m->blocks)
+            for (class_block &b : space)
+                b = {block_unknown, -1};
+    }
+    return m;
+}
+
+// The map of the device last asked about, valid while its device and
+// generation match.
+class_map *last_map;
+
+int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
+    int li = logical_index(space);
+    if (li >= 0 && addr <= 0xffff && cur_dev_state->dev_num >= 0) {
+        if (class_map *m = map_of_current()) {
+            last_map = m;
+            class_block &b = m->blocks[li][addr >> class_block_bits];
+            if (b.space == block_unknown) {
+                uint32_t first = addr & ~((1u << class_block_bits) - 1);
+                uint32_t last = first + (1u << class_block_bits) - 1;
+                if (block_cut_by_row(first, last)) {
+                    b.space = block_cut;
+                } else {
+                    int32_t c = classify_slow(space, first);
+                    b.space = int16_t(c);
+                    b.row = int16_t(mem_row_of(c, first));
+                }
+            }
+            if (b.space >= 0) {
+                *row = b.row;
+                return b.space;
+            }
+        }
+    }
+    int32_t c = li >= 0 ? classify_slow(space, addr) : space;
+    *row = mem_row_of(c, addr);
+    return c;
+}
+
+// The classified space of (space, addr) and its row (-1: none); the block
+// map answers for addresses of p, x and y below 0x10000.
+inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
+    const class_map *m = last_map;
+    int li = logical_index(space);
+    if (li >= 0 && addr <= 0xffff && m && m->st == cur_dev_state && m->gen == dev_region_gen) {
+        class_block b = m->blocks[li][addr >> class_block_bits];
+        if (b.space >= 0) {
+            *row = b.row;
+            return b.space;
+        }
+    }
+    return classify_miss(space, addr, row);
+}
+
+} // namespace
+
+int32_t core_mem_classify(int32_t space, uint32_t addr) {
+    if (logical_index(space) < 0) return space;
+    int row;
+    return classify_row(space, addr, &row);
+}
+
+int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row) {
+    return classify_row(space, addr, row);
+}
+
 int core_mem_is_mapped_x(int32_t space, uint32_t addr) {
     if (core_mem_classify(space, addr) != space_xi) return 0;
     int r = mem_row_of(space_xi, addr & 0xffff);
@@ -149,9 +281,8 @@ int core_mem_read(int32_t space, uint32_t addr, uint32_t *out) {
         int sx = core_mem_read(xs, addr, &out[1]);
         return sy & sx;
     }
-    if (space == space_p || space == space_x || space == space_y || space == space_p_alias)
-        space = core_mem_classify(space, addr);
-    int r = mem_row_of(space, addr);
+    int r;
+    space = classify_row(space, addr, &r);
     if (r < 0) return 0;
     const mem_region &row = cur_dev_type->regions[r];
     int status;
@@ -186,9 +317,8 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
         int sx = core_mem_write(xs, addr, &in[1]);
         return sy & sx;
     }
-    if (space == space_p || space == space_x || space == space_y || space == space_p_alias)
-        space = core_mem_classify(space, addr);
-    int r = mem_row_of(space, addr);
+    int r;
+    space = classify_row(space, addr, &r);
     if (r < 0) return 0; // the type has no memory there
     const mem_region &row = cur_dev_type->regions[r];
     if (is_external(space))

@@ -14,7 +14,10 @@ namespace {
 
 void set_disabled(int32_t space, uint32_t addr, int disabled) {
     int r = mem_row_of(space, addr);
-    if (r >= 0 && mem_row_holds(r, addr)) cur_dev_state->regions[r].disabled = disabled;
+    if (r < 0 || !mem_row_holds(r, addr)) return;
+    region_store &rs = cur_dev_state->regions[r];
+    if (rs.disabled != disabled) dev_region_gen++;
+    rs.disabled = disabled;
 }
 
 // Moves the end of the row holding addr; the row's words grow (zeroed)
@@ -29,12 +32,14 @@ void set_end(int32_t space, uint32_t addr, uint32_t end) {
         auto *w = static_cast<uint32_t *>(dsp_realloc(rs.words, size_t(need) * 4));
         if (!w) {
             rs.end = row.start + rs.capacity - 1; // stays within its words
+            dev_region_gen++;
             return;
         }
         memset(w + rs.capacity, 0, size_t(need - rs.capacity) * 4);
         rs.words = w;
         rs.capacity = need;
     }
+    if (rs.end != end) dev_region_gen++;
     rs.end = end;
 }
 

@@ -47,19 +47,29 @@ void notify_if_output(uint32_t code) {
     if (f && (*f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
 }
 
-void mark_written(uint32_t code) {
-    if (uint32_t *f = flag_of(code)) *f |= reg_mark_written;
+// Sets a mark on a register's flags and on those of its whole register.
+inline __attribute__((always_inline)) void set_mark(uint32_t code, uint32_t mark) {
+    uint32_t *flags = pipe_binding.flags;
+    if (!flags) return;
+    uint32_t n = pipe_binding.flag_count;
+    if (code < n) flags[code] |= mark;
     if (uint32_t whole = pipe_whole_register(code))
-        if (uint32_t *f = flag_of(whole)) *f |= reg_mark_written;
-    notify_if_output(code);
+        if (whole < n) flags[whole] |= mark;
+}
+
+inline __attribute__((always_inline)) void keep_writable_bits(uint32_t code) {
     if (code < uint32_t(core_reg_words)) *word(code) &= mask_of(code);
 }
 
-void mark_read(uint32_t code) {
-    if (uint32_t *f = flag_of(code)) *f |= reg_mark_read;
-    if (uint32_t whole = pipe_whole_register(code))
-        if (uint32_t *f = flag_of(whole)) *f |= reg_mark_read;
-    if (code < uint32_t(core_reg_words)) *word(code) &= mask_of(code);
+void mark_written(uint32_t code) {
+    set_mark(code, reg_mark_written);
+    notify_if_output(code);
+    keep_writable_bits(code);
+}
+
+inline __attribute__((always_inline)) void mark_read(uint32_t code) {
+    set_mark(code, reg_mark_read);
+    keep_writable_bits(code);
 }
 
 uint32_t *ilm_word(uint32_t code) {

@@ -103,8 +103,21 @@ void dev_step_cycle(int dev) {
 
     iof_put_outputs();
     dev_state *st = cur_dev_state;
-    for (int i = 0; i < cur_dev_type->pin_group_count; i++)
-        st->pins[i].prev = st->pins[i].cur;
+    // Analog values are copied only once a device has any.
+    if (st->analog_pins) {
+        for (int i = 0; i < cur_dev_type->pin_group_count; i++)
+            st->pins[i].prev = st->pins[i].cur;
+    } else {
+        for (int i = 0; i < cur_dev_type->pin_group_count; i++) {
+            pin_group &p = st->pins[i].prev;
+            const pin_group &c = st->pins[i].cur;
+            p.levels = c.levels;
+            p.known = c.known;
+            p.mode_a = c.mode_a;
+            p.mode_b = c.mode_b;
+            p.word = c.word;
+        }
+    }
     st->cycle_count++;
 
     int stop = brk_check();

@@ -62,32 +62,88 @@ int dev_type_select(const char *name) {
     return t;
 }
 
+uint32_t dev_region_gen = 1;
+
+namespace {
+
+// The last answer of the region search in each space, with the address
+// interval over which the search gives that answer.  Row ends that a remap
+// moves, and device creation, reset and deletion, bump dev_region_gen.
+struct region_hit {
+    const dev_type *type;
+    const region_store *rs;
+    uint32_t gen;
+    uint32_t lo, hi;
+    int row;
+};
+region_hit region_hits[mem_space_count];
+
+// Shrinks [*lo, *hi] (which holds a) so that it stays clear of [l, h],
+// which does not hold a.
+void clear_of(uint32_t a, uint32_t l, uint32_t h, uint32_t *lo, uint32_t *hi) {
+    if (l > h || h < *lo || l > *hi) return;
+    if (a < l)
+        *hi = l - 1;
+    else
+        *lo = h + 1;
+}
+
+} // namespace
+
 int dev_region_find_in(const dev_type *type, const dev_state *st, int32_t space, uint32_t addr) {
     if (space < 0 || space >= mem_space_count) return 0;
-    dev_type_build_maps_once();
-    int first = type->space_map[space];
-    if (first < 0) return 0;
     // Row ends are the current device's when it is of this type: a remap
     // moves them for that device only.
     const region_store *rs = nullptr;
     if (st && st->regions && dev_types[st->type_index] == type) rs = st->regions;
+    region_hit &hit = region_hits[space];
+    if (hit.type == type && hit.rs == rs && hit.gen == dev_region_gen) {
+        uint32_t a = (dev_type_flags_of(type) & type_flag_addr16) ? addr & 0xffff : addr;
+        if (a >= hit.lo && a <= hit.hi) return hit.row;
+    }
+    dev_type_build_maps_once();
+    int first = type->space_map[space];
+    if (first < 0) return 0;
     bool short_addr = (dev_type_flags_of(type) & type_flag_addr16) != 0;
-    auto holds = [&](int i) {
-        uint32_t lo = type->regions[i].start;
-        uint32_t hi = rs ? rs[i].end : type->regions[i].end;
-        uint32_t a = addr;
+    uint32_t a = short_addr ? addr & 0xffff : addr;
+    auto bounds = [&](int i, uint32_t *lo, uint32_t *hi) {
+        *lo = type->regions[i].start;
+        *hi = rs ? rs[i].end : type->regions[i].end;
         if (short_addr) {
-            lo &= 0xffff;
-            hi &= 0xffff;
-            a &= 0xffff;
+            *lo &= 0xffff;
+            *hi &= 0xffff;
         }
+    };
+    auto holds = [&](int i) {
+        uint32_t lo, hi;
+        bounds(i, &lo, &hi);
         return a >= lo && a <= hi;
     };
-    if (holds(first)) return first;
-    if (!(type->regions[first].flags & region_more)) return 0;
-    for (int i = first + 1; i < type->region_count; i++)
-        if (type->regions[i].space == space && holds(i)) return i;
-    return first;
+    // The answer, and the interval around a where it stays the same.
+    int row = first;
+    uint32_t lo = 0, hi = short_addr ? 0xffff : 0xffffffff;
+    bool more = (type->regions[first].flags & region_more) != 0;
+    if (holds(first)) {
+        bounds(first, &lo, &hi);
+    } else {
+        int last = more ? type->region_count - 1 : first;
+        row = more ? first : 0;
+        for (int i = first + 1; i <= last; i++)
+            if (type->regions[i].space == space && holds(i)) {
+                row = i;
+                last = i - 1;
+                bounds(i, &lo, &hi);
+                break;
+            }
+        for (int j = first; j <= last; j++) {
+            if (j != first && type->regions[j].space != space) continue;
+            uint32_t l, h;
+            bounds(j, &l, &h);
+            clear_of(a, l, h, &lo, &hi);
+        }
+    }
+    hit = {type, rs, dev_region_gen, lo, hi, row};
+    return row;
 }
 
 int dev_region_find(int32_t space, uint32_t addr) {

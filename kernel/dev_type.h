@@ -134,6 +134,9 @@ int dev_type_find(const char *name);
 // Region row that holds (space, addr) on the current type (and device:
 // remapped row ends count); 0 when the type has no row of the space.
 int dev_region_find(int32_t space, uint32_t addr);
+// Bumped whenever a device's row ends may have moved (creation, reset,
+// deletion, remaps): the region search keeps answers only within one value.
+extern uint32_t dev_region_gen;
 // Region search on a given type; `st` (may be null) is a device of that
 // type whose remapped row ends count.
 struct dev_state;

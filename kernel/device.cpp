@@ -39,6 +39,7 @@ void free_display_lists(dev_debug *db, const dev_type *type)
 // Region reset: display state cleared, disabled word and row end back to
 // the table, word storage reloaded from the ROM image or zeroed.
 void reset_regions(dev_state *st, dev_debug *db, const dev_type *type) {
+    dev_region_gen++;
     for (int i = 0; i < type->region_count; i++) {
         const mem_region &row = type->regions[i];
         if (db->region_display) memset(&db->region_display[i], 0, sizeof(dbg_region_display));
@@ -137,6 +138,7 @@ int build_device(int num, dev_state *st, dev_debug *db, const dev_type *type) {
     int regions = type->region_count;
     db->region_display = alloc_array<dbg_region_display>(size_t(regions), 1);
     st->regions = alloc_array<region_store>(size_t(regions), 1);
+    dev_region_gen++;
     if (!db->region_display || !st->regions) return 0;
     for (int i = 0; i < regions; i++) {
         uint32_t size = type->regions[i].size;
@@ -374,6 +376,7 @@ void dev_delete(int num) {
             for (int i = 0; i < type->region_count; i++)
                 dsp_free(st->regions[i].words);
         dsp_free(st->regions);
+        dev_region_gen++;
         if (db) {
             dsp_free(db->region_display);
             dbg_debug_info_free();

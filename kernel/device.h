@@ -42,6 +42,7 @@ struct dev_state {
     FILE *page_file;       // null until the first page-out
     page_slot *free_pages; // page-file slots whose blocks were read back
     pin_group_pair *pins;  // per pin group
+    int32_t analog_pins;   // 1 once an analog pin value was set (cycle copies them)
     uint32_t pc;
     uint32_t cycle_count;
     uint32_t insn_count;
@@ -57,6 +58,10 @@ struct dev_state {
 struct dev_debug {
     // 1. Display state per memory region.
     dbg_region_display *region_display;
+    // 1 while some ring of region_display may have a nonzero count or total
+    // (the per-instruction clear skips clean rings).
+    int32_t rings_counted;
+    int32_t rings_totalled;
     // 2. Register flags per register group.
     reg_flag_pair *reg_flags;
 

@@ -86,6 +86,9 @@ uint32_t dbg_mem_fmt_get(int region, uint32_t address);
 void dbg_mem_mode_range(int region, uint32_t start, uint32_t end, uint32_t mode);
 // Logs one access in the rings of every region that holds it.
 void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t tag);
+// The same for a caller that knows the row the address lies in (the
+// region search's answer for the space and address).
+void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t tag);
 // Logs a write of a memory-mapped peripheral register (X peripheral space).
 void dbg_mem_touch_periph(uint32_t address);
 // Rebuilds every region's display list from its modes and rings.

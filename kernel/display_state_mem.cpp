@@ -6,6 +6,8 @@
 // Region R covers R' when the class bits of R' are a subset of R's and
 // the low 8 bits of both class words are equal: one memory seen through
 // several rows (all of P and the internal RAM of P) shares its marks.
+#include <vector>
+
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
@@ -86,6 +88,49 @@ uint32_t dbg_mem_fmt_get(int region, uint32_t address)
     return dbg_range_get(cur_dev_debug->region_display[i].formats, address & r.addr_mask);
 }
 
+namespace {
+
+// For each row of each type, the rows whose class covers it: the rows an
+// access through that row is logged in.  Built on first use.
+struct cover_lists {
+    const dev_type *type;
+    const mem_region *regions;
+    std::vector<std::vector<int16_t>> rows;
+};
+// One slot per built-in type, and one for any other type table.
+cover_lists cover_cache[dev_type_count + 1];
+
+const cover_lists *last_cover;
+
+const cover_lists &cover_lists_of_current()
+{
+    const dev_type *type = cur_dev_type;
+    const cover_lists *lc = last_cover;
+    if (lc && lc->type == type && lc->regions == type->regions &&
+        lc->rows.size() == size_t(type->region_count))
+        return *lc;
+    int t = cur_dev_state ? cur_dev_state->type_index : -1;
+    if (t < 0 || t >= dev_type_count || dev_types[t] != type) {
+        for (t = 0; t < dev_type_count && dev_types[t] != type; t++) {
+        }
+    }
+    cover_lists &c = cover_cache[t < dev_type_count ? t : dev_type_count];
+    if (c.type != type || c.regions != type->regions ||
+        c.rows.size() != size_t(type->region_count)) {
+        c.type = type;
+        c.regions = type->regions;
+        c.rows.assign(size_t(type->region_count), {});
+        for (int a = 0; a < type->region_count; a++)
+            for (int i = 0; i < type->region_count; i++)
+                if (covers(type->regions[i].class_bits, type->regions[a].class_bits))
+                    c.rows[size_t(a)].push_back(int16_t(i));
+    }
+    last_cover = &c;
+    return c;
+}
+
+} // namespace
+
 void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t tag)
 {
     if (!have_regions())
@@ -93,11 +138,20 @@ void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t
     bool cut = (dev_type_flags_of(cur_dev_type) & type_flag_addr16) != 0;
     if (cut)
         address &= 0xffff;
-    uint32_t accessed = cur_dev_type->regions[dev_region_find(space, address)].class_bits;
-    for (int i = 0; i < cur_dev_type->region_count; i++) {
+    dbg_mem_access_log_row(dev_region_find(space, address), address, read_flag, tag);
+}
+
+void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t tag)
+{
+    if (!have_regions() || row < 0 || row >= cur_dev_type->region_count)
+        return;
+    bool cut = (dev_type_flags_of(cur_dev_type) & type_flag_addr16) != 0;
+    if (cut)
+        address &= 0xffff;
+    cur_dev_debug->rings_counted = 1;
+    cur_dev_debug->rings_totalled = 1;
+    for (int i : cover_lists_of_current().rows[size_t(row)]) {
         const mem_region &r = cur_dev_type->regions[i];
-        if (!covers(r.class_bits, accessed))
-            continue;
         uint32_t lo = r.start, hi = region_end(i);
         if (cut) {
             lo &= 0xffff;
@@ -116,6 +170,11 @@ void dbg_mem_rings_clear(int totals)
 {
     if (!have_regions())
         return;
+    if (!cur_dev_debug->rings_counted && (!totals || !cur_dev_debug->rings_totalled))
+        return;
+    cur_dev_debug->rings_counted = 0;
+    if (totals)
+        cur_dev_debug->rings_totalled = 0;
     for (int i = 0; i < cur_dev_type->region_count; i++) {
         dbg_region_display &rd = cur_dev_debug->region_display[i];
         rd.reads.count = rd.writes.count = 0;

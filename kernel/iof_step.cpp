@@ -203,6 +203,7 @@ void iof_link_pin(int src_dev, uint32_t src_pin, uint32_t dst_pin, int analog) {
     if (!s || !d) return;
     if (analog) {
         d->analog[highest_bit(dm)] = s->analog[highest_bit(sm)];
+        cur_dev_state->analog_pins = 1;
         return;
     }
     if (s->mode_b & sm) {

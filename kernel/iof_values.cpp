@@ -107,6 +107,7 @@ void iof_pin_data(uint32_t first, uint32_t last, const char *text, int analog) {
         const pin_row &row = type->pins[first];
         int bit = row.mask ? 31 - __builtin_clz(row.mask) : 0;
         cur_dev_state->pins[row.group].cur.analog[bit] = float(strtod(text, nullptr));
+        cur_dev_state->analog_pins = 1;
         return;
     }
     int step = last >= first ? 1 : -1;

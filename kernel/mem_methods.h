@@ -40,6 +40,8 @@ int core_mem_read(int32_t space, uint32_t addr, uint32_t *out);
 int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in);
 int core_mem_fill(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value);
 int32_t core_mem_classify(int32_t space, uint32_t addr);
+// The classified space and its memory-map row (-1: the type has none).
+int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row);
 int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag);
 int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
 int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out);

@@ -6,9 +6,12 @@
 mem_target pipe_mem_prologue(const cycle_ctx *ctx, int32_t space, uint32_t addr) {
     const dev_type *type = cur_dev_type;
     if (type->methods && type->methods->remap) type->methods->remap(ctx->regs[reg_omr]);
-    if (space >= space_p && space <= space_y) space = core_mem_classify(space, addr);
+    int r;
+    if (space >= space_p && space <= space_y)
+        space = core_mem_classify_row(space, addr, &r);
+    else
+        r = core_mem_find_region(space, addr);
     mem_target t{space, -1, nullptr, nullptr};
-    int r = core_mem_find_region(space, addr);
     if (r >= 0 && r < type->region_count && type->regions[r].space == space) {
         t.region = r;
         t.row = &type->regions[r];

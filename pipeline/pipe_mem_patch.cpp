@@ -14,6 +14,8 @@ constexpr uint32_t patch_words_alt[4] = {0x0c0018, 0x0c0078, 0x0c0098, 0x0c00f8}
 
 void patch(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *word, const uint32_t *vec) {
     if (space != space_p || !cur_dev_type) return;
+    if (!(ctx->patch_armed[0] | ctx->patch_armed[1] | ctx->patch_armed[2] | ctx->patch_armed[3]))
+        return;
     if (core_mem_classify(space_p, addr) == space_pe) return;
     for (int k = 0; k < 4; k++) // a later register overrides an earlier one
         if (ctx->patch_armed[k] && ctx->regs[reg_par0 + k] == addr) *word = vec[k];

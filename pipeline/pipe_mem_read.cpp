@@ -100,7 +100,10 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
             data->known = 0xffffff;
             data->mode_b = 0;
         }
-    dbg_mem_access_log(t.space, addr, 1, 0);
+    if (t.region >= 0)
+        dbg_mem_access_log_row(t.region, addr, 1, 0);
+    else
+        dbg_mem_access_log(t.space, addr, 1, 0);
     if (prof_enabled) prof_record_data_access(t.space, addr, v, 0, 0);
     pipe_patch_check(ctx, space, addr, &v);
     pipe_record_access(ctx, addr, v, space);

@@ -11,7 +11,10 @@
 namespace {
 
 void notify_write(const mem_target &t, uint32_t addr, uint32_t value) {
-    dbg_mem_access_log(t.space, addr, 0, 0);
+    if (t.region >= 0)
+        dbg_mem_access_log_row(t.region, addr, 0, 0);
+    else
+        dbg_mem_access_log(t.space, addr, 0, 0);
     if (t.region >= 0) iof_put_mem_write(t.region, addr, value);
     if (prof_enabled) prof_record_data_access(t.space, addr, value, 1, 0);
 }
