@@ -16,12 +16,8 @@ constexpr uint32_t mask24 = 0xffffff;
 
 // Modulo M + 1 (M 1-$7fff); M from $c000 and $ffffff degenerate to linear.
 uint32_t modulo_add(uint32_t r, uint32_t n, uint32_t c, uint32_t M, int sixteen) {
-    int k = 0;
-    for (int b = 15; b >= 0; b--)
-        if (M & (1u << b)) {
-            k = b;
-            break;
-        }
+    // k: the highest set bit of M's low 16 bits
+    int k = (M & 0xffff) ? 31 - __builtin_clz(M & 0xffff) : 0;
     if (M > 0xffff) k = 15; // the linear modifier $ffffff
     uint32_t o = (1u << (k + 1)) - 1;
     uint32_t l = (r + n + c) & mask24;

@@ -368,9 +368,34 @@ void assign_roles(const found &f, alu_decoded &out) {
 
 } // namespace
 
+namespace {
+
+void decode_uncached(uint32_t opc, alu_decoded &out);
+
+// Decoded operations kept by instruction word (a decode depends on the
+// word alone).
+struct alu_memo {
+    uint32_t key; // word + 1 (0: empty)
+    alu_decoded dec;
+};
+alu_memo alu_memos[512];
+
+} // namespace
+
 void core_alu_decode(uint32_t opcode, alu_decoded &out) {
-    out = {};
     uint32_t opc = opcode & 0xFFFFFF;
+    alu_memo &m = alu_memos[(opc ^ (opc >> 9) ^ (opc >> 18)) & 511];
+    if (m.key != opc + 1) {
+        decode_uncached(opc, m.dec);
+        m.key = opc + 1;
+    }
+    out = m.dec;
+}
+
+namespace {
+
+void decode_uncached(uint32_t opc, alu_decoded &out) {
+    out = {};
     // Conditional transfers decode as the parallel tfr with their JJJ and d.
     if ((opc & 0xFF0F87) == 0x020000 || (opc & 0xFF0880) == 0x030000) opc = (opc & 0x0300F8) | 1;
 
@@ -385,3 +410,5 @@ void core_alu_decode(uint32_t opcode, alu_decoded &out) {
     }
     assign_roles(f, out);
 }
+
+} // namespace

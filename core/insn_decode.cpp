@@ -128,9 +128,59 @@ void core_decoded_insn_clear(decoded_insn &d) {
     d.sign = 0;
 }
 
+namespace {
+
+// Decoded words kept by instruction word: a decode depends on the word, on
+// the following word when the instruction takes it, and on omr PCD only.
+struct decode_memo {
+    uint32_t key; // word | pcd << 24, plus 1 (0: empty)
+    uint32_t derivative;
+    int32_t ext_word;
+    int32_t result;
+    int32_t pcd_flag;
+    decoded_insn d;
+};
+constexpr int decode_memo_bits = 10;
+decode_memo decode_memos[1 << decode_memo_bits];
+
+decode_memo &memo_slot(uint32_t op) {
+    uint32_t h = (op ^ (op >> decode_memo_bits) ^ (op >> 20)) & ((1u << decode_memo_bits) - 1);
+    return decode_memos[h];
+}
+
+int decode_uncached(decoded_insn &d, uint32_t omr, uint32_t derivative, uint32_t *illegal_flags);
+
+} // namespace
+
 int core_decode_insn_on(decoded_insn &d, uint32_t sr, uint32_t omr, uint32_t derivative,
                         uint32_t *illegal_flags) {
     (void)sr; // no class reads it; the check needs only omr
+    uint32_t op = uint32_t(d.opcode) & 0xffffff;
+    uint32_t key = (op | ((omr & omr_pcd) ? 0x1000000u : 0)) + 1;
+    decode_memo &m = memo_slot(op);
+    if (m.key == key && m.derivative == derivative && (!(m.d.flags & insn_flag_two_word) || m.ext_word == d.ext_word)) {
+        int32_t opcode = d.opcode, ext = d.ext_word;
+        d = m.d;
+        d.opcode = opcode;
+        d.ext_word = ext;
+        if (m.pcd_flag && illegal_flags) *illegal_flags |= illegal_pc_relative_pcd;
+        return m.result;
+    }
+    uint32_t flags = 0;
+    int result = decode_uncached(d, omr, derivative, &flags);
+    if (illegal_flags) *illegal_flags |= flags;
+    m.key = key;
+    m.derivative = derivative;
+    m.ext_word = d.ext_word;
+    m.result = result;
+    m.pcd_flag = flags != 0;
+    m.d = d;
+    return result;
+}
+
+namespace {
+
+int decode_uncached(decoded_insn &d, uint32_t omr, uint32_t derivative, uint32_t *illegal_flags) {
     uint32_t op = uint32_t(d.opcode) & 0xffffff;
     insn_class c = core_insn_class(op);
     core_decoded_insn_clear(d);
@@ -147,6 +197,8 @@ int core_decode_insn_on(decoded_insn &d, uint32_t sr, uint32_t omr, uint32_t der
     if ((d.flags & insn_flag_alu) || d.kind == insn_none) d.flags |= insn_flag_parallel;
     return check == insn_check_legal ? 1 : 0;
 }
+
+} // namespace
 
 int core_decode_insn(decoded_insn &d, uint32_t sr, uint32_t omr, uint32_t *illegal_flags) {
     uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;

@@ -3,9 +3,13 @@
 // its extension in data memory.
 #include "core/pipe_regs.h"
 
+#include <array>
+#include <initializer_list>
+
 #include "core/pipe_regs_services.h"
 
 pipe_reg_binding pipe_binding;
+pipe_write_queue pipe_queue;
 
 namespace {
 
@@ -19,11 +23,6 @@ constexpr uint32_t omr_wrp = 0x800;
 constexpr uint32_t omr_sen = 0x1000;
 constexpr uint32_t sp_se_uf = 0x30;
 
-struct write_queue {
-    int count;
-    pipe_queue_entry entry[pipe_queue_size];
-};
-write_queue queue;
 
 int ext_count;     // stack-extension request: entries to move
 int ext_direction; // 1 spill, 0 fill
@@ -42,7 +41,7 @@ uint32_t *flag_of(uint32_t code) {
     return nullptr;
 }
 
-void notify_if_output(uint32_t code) {
+inline __attribute__((always_inline)) void notify_if_output(uint32_t code) {
     uint32_t *f = flag_of(code);
     if (f && (*f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
 }
@@ -61,7 +60,7 @@ inline __attribute__((always_inline)) void keep_writable_bits(uint32_t code) {
     if (code < uint32_t(core_reg_words)) *word(code) &= mask_of(code);
 }
 
-void mark_written(uint32_t code) {
+inline __attribute__((always_inline)) void mark_written(uint32_t code) {
     set_mark(code, reg_mark_written);
     notify_if_output(code);
     keep_writable_bits(code);
@@ -116,6 +115,33 @@ void default_mem_write(uint32_t addr, int space, uint32_t value) {
 
 } // namespace
 
+namespace {
+
+constexpr std::array<uint16_t, core_reg_words> make_traits() {
+    std::array<uint16_t, core_reg_words> t{};
+    for (uint32_t c : {reg_pc, reg_sc, reg_ssh, reg_ccr, reg_mr, reg_omr_low, reg_eom, reg_ssl,
+                       reg_saved_lc, reg_rep_active, reg_insn_pc, reg_next_pc})
+        if (c < uint32_t(core_reg_words)) t[c] |= 1;
+    for (uint32_t c : {reg_ep, reg_lc, reg_sr, reg_omr, reg_pc, reg_sc, reg_sp, reg_ccr, reg_mr,
+                       reg_omr_low, reg_eom, reg_ssh, reg_ssl, reg_saved_lc, reg_rep_active,
+                       reg_insn_pc, reg_next_pc})
+        if (c < uint32_t(core_reg_words)) t[c] |= 2;
+    for (uint32_t c : {reg_a0, reg_a1, reg_a2})
+        t[c] |= uint16_t(reg_a << 8);
+    for (uint32_t c : {reg_b0, reg_b1, reg_b2})
+        t[c] |= uint16_t(reg_b << 8);
+    for (uint32_t c : {reg_x0, reg_x1})
+        t[c] |= uint16_t(reg_x << 8);
+    for (uint32_t c : {reg_y0, reg_y1})
+        t[c] |= uint16_t(reg_y << 8);
+    return t;
+}
+
+} // namespace
+
+const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
+
+
 uint32_t pipe_whole_register(uint32_t code) {
     switch (code) {
     case reg_a0:
@@ -142,20 +168,20 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
     if (!pipe_binding.memory.read) pipe_binding.memory.read = default_mem_read;
     if (!pipe_binding.memory.write) pipe_binding.memory.write = default_mem_write;
     if (!pipe_binding.notify) pipe_binding.notify = iof_put_reg;
-    queue.count = 0;
+    pipe_queue.count = 0;
 }
 
 void pipe_clear_write_queue() {
-    queue.count = 0;
+    pipe_queue.count = 0;
 }
 int pipe_write_queue_count() {
-    return queue.count;
+    return pipe_queue.count;
 }
 const pipe_queue_entry *pipe_write_queue_entries() {
-    return queue.entry;
+    return pipe_queue.entry;
 }
 
-void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
+void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp) {
     cycle_ctx *c = pipe_binding.ctx;
     switch (code) {
     case reg_ep:
@@ -213,13 +239,13 @@ void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
         return;
     }
     if (code >= uint32_t(core_reg_words)) return; // no register word: nothing to write
-    if (queue.count == pipe_queue_size) {
+    if (pipe_queue.count == pipe_queue_size) {
         // More writes than one instruction makes: take this one at once
         // rather than lose it.
         apply_entry(code, value);
         return;
     }
-    queue.entry[queue.count++] = {code, value};
+    pipe_queue.entry[pipe_queue.count++] = {code, value};
 }
 
 void pipe_write_register(uint32_t code, uint32_t value) {
@@ -227,7 +253,7 @@ void pipe_write_register(uint32_t code, uint32_t value) {
     pipe_store_register(code, value, 0);
 }
 
-uint32_t pipe_read_register(uint32_t code) {
+uint32_t pipe_read_register_special(uint32_t code) {
     cycle_ctx *c = pipe_binding.ctx;
     switch (code) {
     case reg_pc:
@@ -272,10 +298,31 @@ int pipe_poke_register(uint32_t code, uint32_t value) {
 
 void pipe_apply_write_queue() {
     // Entries are applied in order, so a register queued twice keeps the
-    // later value.
-    for (int i = 0; i < queue.count; i++)
-        apply_entry(queue.entry[i].code, queue.entry[i].value);
-    queue.count = 0;
+    // later value.  Only plain registers are queued.
+    uint32_t *regs = pipe_binding.ctx->regs;
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t n = flags ? pipe_binding.flag_count : 0;
+    const uint32_t *masks = pipe_binding.masks;
+    for (int i = 0; i < pipe_queue.count; i++) {
+        uint32_t code = pipe_queue.entry[i].code;
+        if (code >= uint32_t(core_reg_words)) continue;
+        uint32_t whole = pipe_reg_traits[code] >> 8;
+        uint32_t mask = code < uint32_t(core_table_rows) && masks ? masks[code] : 0xffffffu;
+        regs[code] = pipe_queue.entry[i].value & mask;
+        uint32_t out = 0;
+        if (code < n) out |= (flags[code] |= reg_mark_written);
+        if (whole && whole < n) {
+            flags[whole] |= reg_mark_written;
+            out |= flags[whole];
+        }
+        if ((out & reg_has_output) && pipe_binding.notify) {
+            // the part's own output files first, then the whole register's
+            if (code < n && (flags[code] & reg_has_output)) pipe_binding.notify(0, int(code));
+            if (whole && whole < n && (flags[whole] & reg_has_output))
+                pipe_binding.notify(0, int(whole));
+        }
+    }
+    pipe_queue.count = 0;
 }
 
 // -- system stack --

@@ -17,6 +17,7 @@
 // scales it by sr S1:S0 and limits it to 16 bits (L set when it had to).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pipeline/cycle_ctx.h"
@@ -61,9 +62,50 @@ void pipe_bind_context(cycle_ctx *ctx);
 // Binds explicit parts; null memory or notify keep the defaults.
 void pipe_bind_parts(const pipe_reg_binding &binding);
 
-uint32_t pipe_read_register(uint32_t code);
+// -- plain registers, the per-instruction path (inline) --
+
+struct pipe_write_queue {
+    int count;
+    pipe_queue_entry entry[pipe_queue_size];
+};
+extern pipe_write_queue pipe_queue;
+
+// Per code below core_reg_words: bit 0 read, bit 1 store is handled out of
+// line (byte views, the stack, pc, the model's own words, registers that
+// change at once); the whole register (a, b, x, y) of a part in bits 8-15.
+extern const std::array<uint16_t, core_reg_words> pipe_reg_traits;
+
+uint32_t pipe_read_register_special(uint32_t code);
+void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp);
+
+inline void pipe_set_mark(uint32_t code, uint32_t whole, uint32_t mark) {
+    uint32_t *flags = pipe_binding.flags;
+    if (!flags) return;
+    uint32_t n = pipe_binding.flag_count;
+    if (code < n) flags[code] |= mark;
+    if (whole && whole < n) flags[whole] |= mark;
+}
+
+inline uint32_t pipe_read_register(uint32_t code) {
+    if (code >= uint32_t(core_reg_words) || (pipe_reg_traits[code] & 1))
+        return pipe_read_register_special(code);
+    pipe_set_mark(code, pipe_reg_traits[code] >> 8, reg_mark_read);
+    uint32_t *w = &pipe_binding.ctx->regs[code];
+    *w &= code < uint32_t(core_table_rows) && pipe_binding.masks ? pipe_binding.masks[code]
+                                                                 : 0xffffffu;
+    return *w;
+}
+
+inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
+    if (code >= uint32_t(core_reg_words) || (pipe_reg_traits[code] & 2) ||
+        pipe_queue.count == pipe_queue_size) {
+        pipe_store_register_special(code, value, explicit_sp);
+        return;
+    }
+    pipe_queue.entry[pipe_queue.count++] = {code, value};
+}
+
 void pipe_write_register(uint32_t code, uint32_t value);
-void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp);
 int pipe_poke_register(uint32_t code, uint32_t value);
 // The same without notifying the output files of the whole a, b, x or y.
 int pipe_poke_register_part(uint32_t code, uint32_t value);

@@ -58,10 +58,11 @@ struct dev_state {
 struct dev_debug {
     // 1. Display state per memory region.
     dbg_region_display *region_display;
-    // 1 while some ring of region_display may have a nonzero count or total
-    // (the per-instruction clear skips clean rings).
-    int32_t rings_counted;
-    int32_t rings_totalled;
+    // Rows whose rings may have a nonzero count or total (bit n: row n; a
+    // type of more than 64 rows sets every bit): the per-instruction clear
+    // visits only these.
+    uint64_t rings_counted;
+    uint64_t rings_totalled;
     // 2. Register flags per register group.
     reg_flag_pair *reg_flags;
 

@@ -63,7 +63,14 @@ void dbg_range_free(dbg_range **list);
 void dbg_region_display_free(dbg_region_display *rd);
 
 // Records one access in a ring.
-void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag);
+inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag)
+{
+    ring->total++;
+    ring->count++;
+    ring->newest = (ring->newest + 1) % dbg_ring_size;
+    ring->addr[ring->newest] = address;
+    ring->tag[ring->newest] = tag;
+}
 // Address of the entry `age` accesses older than the newest (0 = newest).
 uint32_t dbg_ring_address(const dbg_access_ring *ring, int age);
 

@@ -148,18 +148,22 @@ void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t t
     bool cut = (dev_type_flags_of(cur_dev_type) & type_flag_addr16) != 0;
     if (cut)
         address &= 0xffff;
-    cur_dev_debug->rings_counted = 1;
-    cur_dev_debug->rings_totalled = 1;
+    dev_debug *db = cur_dev_debug;
+    const mem_region *rows = cur_dev_type->regions;
+    const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
+    bool many = cur_dev_type->region_count > 64;
     for (int i : cover_lists_of_current().rows[size_t(row)]) {
-        const mem_region &r = cur_dev_type->regions[i];
-        uint32_t lo = r.start, hi = region_end(i);
+        uint32_t lo = rows[i].start, hi = rs ? rs[i].end : rows[i].end;
         if (cut) {
             lo &= 0xffff;
             hi &= 0xffff;
         }
         if (address < lo || address > hi)
             continue;
-        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        uint64_t bit = many ? ~uint64_t(0) : uint64_t(1) << i;
+        db->rings_counted |= bit;
+        db->rings_totalled |= bit;
+        dbg_region_display &rd = db->region_display[i];
         dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
     }
 }
@@ -170,16 +174,29 @@ void dbg_mem_rings_clear(int totals)
 {
     if (!have_regions())
         return;
-    if (!cur_dev_debug->rings_counted && (!totals || !cur_dev_debug->rings_totalled))
+    dev_debug *db = cur_dev_debug;
+    uint64_t rows = db->rings_counted | (totals ? db->rings_totalled : 0);
+    if (!rows)
         return;
-    cur_dev_debug->rings_counted = 0;
+    db->rings_counted = 0;
     if (totals)
-        cur_dev_debug->rings_totalled = 0;
-    for (int i = 0; i < cur_dev_type->region_count; i++) {
-        dbg_region_display &rd = cur_dev_debug->region_display[i];
+        db->rings_totalled = 0;
+    int n = cur_dev_type->region_count;
+    auto clear = [&](int i) {
+        dbg_region_display &rd = db->region_display[i];
         rd.reads.count = rd.writes.count = 0;
         if (totals)
             rd.reads.total = rd.writes.total = 0;
+    };
+    if (n > 64) {
+        for (int i = 0; i < n; i++)
+            clear(i);
+        return;
+    }
+    for (; rows; rows &= rows - 1) {
+        int i = __builtin_ctzll(rows);
+        if (i < n)
+            clear(i);
     }
 }
 

@@ -141,15 +141,6 @@ void dbg_region_display_free(dbg_region_display *rd)
     rd->reads = {};
 }
 
-void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag)
-{
-    ring->total++;
-    ring->count++;
-    ring->newest = (ring->newest + 1) % dbg_ring_size;
-    ring->addr[ring->newest] = address;
-    ring->tag[ring->newest] = tag;
-}
-
 uint32_t dbg_ring_address(const dbg_access_ring *ring, int age)
 {
     int i = ((ring->newest - age) % dbg_ring_size + dbg_ring_size) % dbg_ring_size;
