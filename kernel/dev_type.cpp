@@ -10,10 +10,6 @@ namespace {
 bool maps_built;
 }
 
-uint32_t dev_type_flags_of(const dev_type *type) {
-    return type->flags_fn ? type->flags_fn() : type->flags;
-}
-
 int dev_type_pin_iface_on(const dev_type *type) {
     return type->pin_iface && type->pin_iface->enabled;
 }

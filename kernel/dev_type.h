@@ -119,7 +119,9 @@ extern const dev_type *const dev_types[dev_type_count];
 const core_support *dev_core_support(int type_index);
 
 // The type flags word (through the flags function when the type has one).
-uint32_t dev_type_flags_of(const dev_type *type);
+inline uint32_t dev_type_flags_of(const dev_type *type) {
+    return type->flags_fn ? type->flags_fn() : type->flags;
+}
 // 1 when the type's pin-level interface is enabled.
 int dev_type_pin_iface_on(const dev_type *type);
 

@@ -97,6 +97,16 @@ struct cover_lists {
     const mem_region *regions;
     std::vector<std::vector<int16_t>> rows;
 };
+
+// The covering rows of the row last logged, for the device and type it was
+// logged on.
+struct last_logged {
+    const dev_type *type;
+    const dev_state *st;
+    int row;
+    const std::vector<int16_t> *covering;
+};
+last_logged last_log;
 // One slot per built-in type, and one for any other type table.
 cover_lists cover_cache[dev_type_count + 1];
 
@@ -119,6 +129,7 @@ const cover_lists &cover_lists_of_current()
         c.rows.size() != size_t(type->region_count)) {
         c.type = type;
         c.regions = type->regions;
+        last_log = {};
         c.rows.assign(size_t(type->region_count), {});
         for (int a = 0; a < type->region_count; a++)
             for (int i = 0; i < type->region_count; i++)
@@ -143,16 +154,20 @@ void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t
 
 void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t tag)
 {
-    if (!have_regions() || row < 0 || row >= cur_dev_type->region_count)
+    const dev_type *type = cur_dev_type;
+    dev_debug *db = cur_dev_debug;
+    if (!type || !db || !db->region_display || row < 0 || row >= type->region_count)
         return;
-    bool cut = (dev_type_flags_of(cur_dev_type) & type_flag_addr16) != 0;
+    bool cut = (dev_type_flags_of(type) & type_flag_addr16) != 0;
     if (cut)
         address &= 0xffff;
-    dev_debug *db = cur_dev_debug;
-    const mem_region *rows = cur_dev_type->regions;
+    const mem_region *rows = type->regions;
     const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
-    bool many = cur_dev_type->region_count > 64;
-    for (int i : cover_lists_of_current().rows[size_t(row)]) {
+    bool many = type->region_count > 64;
+    if (last_log.type != type || last_log.row != row || last_log.st != cur_dev_state ||
+        !last_log.covering)
+        last_log = {type, cur_dev_state, row, &cover_lists_of_current().rows[size_t(row)]};
+    for (int i : *last_log.covering) {
         uint32_t lo = rows[i].start, hi = rs ? rs[i].end : rows[i].end;
         if (cut) {
             lo &= 0xffff;

@@ -434,6 +434,42 @@ TEST(InsnDecode, PcRelativeUnderPcd) {
     }
 }
 
+// A decode is kept by word: the answer must still follow the extension
+// word of a two-word instruction, keep the caller's words, and raise the
+// PCD flag each time.
+TEST(InsnDecode, RepeatedDecodesGiveTheSameAnswers) {
+    for (int pass = 0; pass < 2; pass++) {
+        for (uint32_t ext : {0x000100u, 0x00abcdu}) {
+            decoded_insn d{};
+            d.opcode = 0x60f400; // move #ext,r0
+            d.ext_word = int32_t(ext);
+            uint32_t illegal = 0;
+            EXPECT_EQ(core_decode_insn(d, 0, 0, &illegal), 1);
+            EXPECT_NE(d.flags & insn_flag_two_word, 0);
+            EXPECT_EQ(uint32_t(d.move_operand[0].value), ext) << "pass " << pass;
+            EXPECT_EQ(uint32_t(d.ext_word), ext);
+        }
+        for (uint32_t ext : {0x1u, 0x2u}) {
+            decoded_insn d{};
+            d.opcode = 0x000000; // nop takes no extension word
+            d.ext_word = int32_t(ext);
+            uint32_t illegal = 0;
+            core_decode_insn(d, 0, 0, &illegal);
+            EXPECT_EQ(uint32_t(d.ext_word), ext);
+            EXPECT_EQ(d.opcode, 0);
+        }
+        int result = -1;
+        uint32_t illegal = 0;
+        decode(0x0d10c0, omr_pcd, &result, &illegal);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(illegal, illegal_pc_relative_pcd) << "pass " << pass;
+        illegal = 0;
+        decode(0x0d10c0, 0, &result, &illegal);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(illegal, 0u);
+    }
+}
+
 TEST(InsnDecode, ClearKeepsTheWords) {
     decoded_insn d{};
     d.opcode = 0x123456;

@@ -271,3 +271,105 @@ TEST_F(MemMethods, RamSizeRemapGrowsTheStoreOfOneDevice) {
 }
 
 } // namespace
+
+namespace {
+
+// The region search and the classification as the row tables define them,
+// computed afresh for every address: the kept answers of the simulator
+// must always agree with these.
+int reference_row(const dev_type *type, const dev_state *st, int32_t space, uint32_t addr) {
+    int first = -1;
+    for (int i = 0; i < type->region_count && first < 0; i++)
+        if (type->regions[i].space == space) first = i;
+    if (first < 0) return 0;
+    bool short_addr = (dev_type_flags_of(type) & type_flag_addr16) != 0;
+    auto holds = [&](int i) {
+        uint32_t lo = type->regions[i].start, hi = st->regions[i].end, a = addr;
+        if (short_addr) lo &= 0xffff, hi &= 0xffff, a &= 0xffff;
+        return a >= lo && a <= hi;
+    };
+    if (holds(first)) return first;
+    if (!(type->regions[first].flags & region_more)) return 0;
+    for (int i = first + 1; i < type->region_count; i++)
+        if (type->regions[i].space == space && holds(i)) return i;
+    return first;
+}
+
+int32_t reference_class(const dev_type *type, const dev_state *st, int32_t space, uint32_t addr) {
+    auto row_of = [&](int32_t s) {
+        int r = reference_row(type, st, s, addr);
+        return type->regions[r].space == s ? r : -1;
+    };
+    auto holds = [&](int r) {
+        return r >= 0 && addr >= type->regions[r].start && addr <= st->regions[r].end;
+    };
+    auto usable = [&](int r) { return holds(r) && !st->regions[r].disabled; };
+    int32_t ram, rom, ext;
+    switch (space) {
+    case space_p:
+        if (holds(row_of(space_pr))) return space_pr;
+        return usable(row_of(space_pi)) ? space_pi : space_pe;
+    case space_x:
+        ram = space_xi, rom = space_xr, ext = space_xe;
+        break;
+    default:
+        ram = space_yi, rom = space_yr, ext = space_ye;
+        break;
+    }
+    if (usable(row_of(ram))) return ram;
+    if (holds(row_of(rom))) return rom;
+    return ext;
+}
+
+// Every address of p, x and y, in an order that jumps between spaces and
+// blocks, on the current device.
+void expect_matches_reference(const char *what) {
+    const dev_type *type = cur_dev_type;
+    const dev_state *st = cur_dev_state;
+    int bad = 0;
+    for (uint32_t k = 0; k < 0x10000 && bad < 5; k++) {
+        uint32_t addr = (k * 0x9e37u) & 0xffff; // odd step: each address once
+        for (int32_t space : {space_p, space_x, space_y}) {
+            int32_t want = reference_class(type, st, space, addr);
+            int32_t got = core_mem_classify(space, addr);
+            int want_row = reference_row(type, st, want, addr);
+            int got_row = dev_region_find(want, addr);
+            if (got != want || got_row != want_row) {
+                ADD_FAILURE() << what << " " << type->name << " space " << space << " addr 0x"
+                              << std::hex << addr << ": class " << got << " row " << got_row
+                              << ", expected " << want << " row " << want_row;
+                bad++;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(MemMethods, KeptAnswersAgreeWithTheRowTablesOnEveryType) {
+    for (int t = 0; t < dev_type_count; t++) {
+        use(t);
+        expect_matches_reference("fresh");
+    }
+}
+
+TEST_F(MemMethods, KeptAnswersFollowRemapsAndDevices) {
+    // dogwood-d trades P RAM for X/Y RAM; dogwood-e moves the RAM ends.
+    ASSERT_EQ(dev_create(1, "dogwood-d"), 1);
+    ASSERT_EQ(dev_create(2, "dogwood-e"), 1);
+    dev_make_current(1);
+    expect_matches_reference("omr 0");
+    core_mem_remap_regions(0x4000);
+    expect_matches_reference("omr $4000");
+    dev_make_current(2);
+    for (uint32_t omr : {0x2000u, 0x4000u, 0x0u}) {
+        core_mem_remap_ram_size(omr);
+        expect_matches_reference("ram size");
+    }
+    // Back on the first device, its own remapped map still holds.
+    dev_make_current(1);
+    EXPECT_EQ(core_mem_classify(space_x, 0x2100), space_xi);
+    dev_reset(1, 0);
+    dev_make_current(1);
+    expect_matches_reference("after reset");
+}
