@@ -6,6 +6,7 @@
 // over the register groups' bus; everything else is the row's own words.
 #include "core/mem_methods_impl.h"
 #include "kernel/dev_access.h"
+#include "kernel/display_state.h"
 #include "kernel/mem_store.h"
 
 namespace {
@@ -144,6 +145,14 @@ constexpr int16_t block_unknown = -2, block_cut = -1;
 struct class_block {
     int16_t space; // classified space, block_unknown or block_cut
     int16_t row;   // its row, or -1
+    // Plain memory: the row's own words hold the whole block and a read
+    // needs nothing else (no external, peripheral or paged memory).
+    int16_t plain;
+    int16_t log_ok;     // log_rows is valid
+    uint32_t start;     // the row's first address
+    uint32_t width;     // the row's word mask
+    uint32_t *words;    // the row's words (plain blocks)
+    uint64_t log_rows;  // rows whose access rings log an access here
 };
 
 struct class_map {
@@ -198,9 +207,25 @@ class_map *map_of_current() {
         m->gen = dev_region_gen;
         for (auto &space : m->blocks)
             for (class_block &b : space)
-                b = {block_unknown, -1};
+                b = {block_unknown, -1, 0, 0, 0, 0, nullptr, 0};
     }
     return m;
+}
+
+void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
+    b.plain = 0;
+    b.log_ok = 0;
+    if (b.row < 0 || !cur_dev_state->regions) return;
+    const mem_region &row = cur_dev_type->regions[b.row];
+    const region_store &rs = cur_dev_state->regions[b.row];
+    if (is_external(space) || (row.flags & region_periph) || !rs.words) return;
+    if (row.class_bits & (0x8000000 | 0x2000000 | 0x800000)) return; // external classes
+    if (first < row.start || last > rs.end || last - row.start >= rs.capacity) return;
+    b.plain = 1;
+    b.start = row.start;
+    b.width = width_mask(b.row);
+    b.words = rs.words;
+    b.log_ok = dbg_mem_log_mask(b.row, first, &b.log_rows) ? 1 : 0;
 }
 
 // The map of the device last asked about, valid while its device and
@@ -222,6 +247,7 @@ int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
                     int32_t c = classify_slow(space, first);
                     b.space = int16_t(c);
                     b.row = int16_t(mem_row_of(c, first));
+                    fill_plain(b, c, first, last);
                 }
             }
             if (b.space >= 0) {
@@ -258,6 +284,24 @@ int32_t core_mem_classify(int32_t space, uint32_t addr) {
     return classify_row(space, addr, &row);
 }
 
+int core_mem_plain(int32_t space, uint32_t addr, mem_plain *out) {
+    int row;
+    classify_row(space, addr, &row);
+    const class_map *m = last_map;
+    int li = logical_index(space);
+    if (li < 0 || addr > 0xffff || !m || m->st != cur_dev_state || m->gen != dev_region_gen)
+        return 0;
+    const class_block &b = m->blocks[li][addr >> class_block_bits];
+    if (b.space < 0 || !b.plain) return 0;
+    out->word = &b.words[addr - b.start];
+    out->space = b.space;
+    out->row = b.row;
+    out->width = b.width;
+    out->log_rows = b.log_rows;
+    out->log_ok = b.log_ok;
+    return 1;
+}
+
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row) {
     return classify_row(space, addr, row);
 }
@@ -269,6 +313,11 @@ int core_mem_is_mapped_x(int32_t space, uint32_t addr) {
 }
 
 int core_mem_read(int32_t space, uint32_t addr, uint32_t *out) {
+    mem_plain plain;
+    if (addr <= 0xffff && core_mem_plain(space, addr, &plain)) {
+        out[0] = *plain.word & plain.width;
+        return 1;
+    }
     out[0] = 0;
     if (space == space_e0 || space == space_e1)
         return em_read_bytes(addr, space == space_e0 ? 2 : 3, out);

@@ -5,6 +5,9 @@
 // device stops only at an instruction boundary (run flag 0x1 or 0x2).
 #include "kernel/dev_step.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
@@ -104,19 +107,14 @@ void dev_step_cycle(int dev) {
     iof_put_outputs();
     dev_state *st = cur_dev_state;
     // Analog values are copied only once a device has any.
+    int groups = cur_dev_type->pin_group_count;
+    pin_group_pair *pins = st->pins;
     if (st->analog_pins) {
-        for (int i = 0; i < cur_dev_type->pin_group_count; i++)
-            st->pins[i].prev = st->pins[i].cur;
+        for (int i = 0; i < groups; i++)
+            pins[i].prev = pins[i].cur;
     } else {
-        for (int i = 0; i < cur_dev_type->pin_group_count; i++) {
-            pin_group &p = st->pins[i].prev;
-            const pin_group &c = st->pins[i].cur;
-            p.levels = c.levels;
-            p.known = c.known;
-            p.mode_a = c.mode_a;
-            p.mode_b = c.mode_b;
-            p.word = c.word;
-        }
+        for (int i = 0; i < groups; i++)
+            memcpy(&pins[i].prev, &pins[i].cur, offsetof(pin_group, analog));
     }
     st->cycle_count++;
 

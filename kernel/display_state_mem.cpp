@@ -98,27 +98,27 @@ struct cover_lists {
     std::vector<std::vector<int16_t>> rows;
 };
 
-// The covering rows of the row last logged, for the device and type it was
-// logged on.
-struct last_logged {
-    const dev_type *type;
-    const dev_state *st;
-    int row;
-    const std::vector<int16_t> *covering;
-};
-last_logged last_log;
+
 // One slot per built-in type, and one for any other type table.
 cover_lists cover_cache[dev_type_count + 1];
 
 const cover_lists *last_cover;
 
-const cover_lists &cover_lists_of_current()
+const cover_lists &cover_lists_rebuild();
+
+inline const cover_lists &cover_lists_of_current()
 {
     const dev_type *type = cur_dev_type;
     const cover_lists *lc = last_cover;
     if (lc && lc->type == type && lc->regions == type->regions &&
         lc->rows.size() == size_t(type->region_count))
         return *lc;
+    return cover_lists_rebuild();
+}
+
+const cover_lists &cover_lists_rebuild()
+{
+    const dev_type *type = cur_dev_type;
     int t = cur_dev_state ? cur_dev_state->type_index : -1;
     if (t < 0 || t >= dev_type_count || dev_types[t] != type) {
         for (t = 0; t < dev_type_count && dev_types[t] != type; t++) {
@@ -129,7 +129,6 @@ const cover_lists &cover_lists_of_current()
         c.rows.size() != size_t(type->region_count)) {
         c.type = type;
         c.regions = type->regions;
-        last_log = {};
         c.rows.assign(size_t(type->region_count), {});
         for (int a = 0; a < type->region_count; a++)
             for (int i = 0; i < type->region_count; i++)
@@ -164,10 +163,7 @@ void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t t
     const mem_region *rows = type->regions;
     const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
     bool many = type->region_count > 64;
-    if (last_log.type != type || last_log.row != row || last_log.st != cur_dev_state ||
-        !last_log.covering)
-        last_log = {type, cur_dev_state, row, &cover_lists_of_current().rows[size_t(row)]};
-    for (int i : *last_log.covering) {
+    for (int i : cover_lists_of_current().rows[size_t(row)]) {
         uint32_t lo = rows[i].start, hi = rs ? rs[i].end : rows[i].end;
         if (cut) {
             lo &= 0xffff;
@@ -179,6 +175,43 @@ void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t t
         db->rings_counted |= bit;
         db->rings_totalled |= bit;
         dbg_region_display &rd = db->region_display[i];
+        dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
+    }
+}
+
+int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows)
+{
+    *rows = 0;
+    const dev_type *type = cur_dev_type;
+    if (!have_regions() || row < 0 || row >= type->region_count || type->region_count > 64)
+        return 0;
+    bool cut = (dev_type_flags_of(type) & type_flag_addr16) != 0;
+    if (cut)
+        address &= 0xffff;
+    const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
+    for (int i : cover_lists_of_current().rows[size_t(row)]) {
+        uint32_t lo = type->regions[i].start, hi = rs ? rs[i].end : type->regions[i].end;
+        if (cut) {
+            lo &= 0xffff;
+            hi &= 0xffff;
+        }
+        if (address >= lo && address <= hi)
+            *rows |= uint64_t(1) << i;
+    }
+    return 1;
+}
+
+void dbg_mem_log_rows(uint64_t rows, uint32_t address, int read_flag, uint32_t tag)
+{
+    dev_debug *db = cur_dev_debug;
+    if (!db || !db->region_display || !cur_dev_type)
+        return;
+    if (dev_type_flags_of(cur_dev_type) & type_flag_addr16)
+        address &= 0xffff;
+    db->rings_counted |= rows;
+    db->rings_totalled |= rows;
+    for (; rows; rows &= rows - 1) {
+        dbg_region_display &rd = db->region_display[__builtin_ctzll(rows)];
         dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
     }
 }

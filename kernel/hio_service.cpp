@@ -380,8 +380,11 @@ int hio_service() {
     if (!cur_dev_debug || !cur_dev_state) return 0;
     hio_state &h = hio();
     uint32_t pc = cur_dev_state->pc;
+    bool at_send = h.send_entry && h.send_entry == pc;
+    bool at_recv = h.recv_entry && h.recv_entry == pc;
+    if (!at_send && !at_recv) return 0; // the common case: not at an entry
     int32_t space = data_space();
-    if (h.send_entry && h.send_entry == pc) {
+    if (at_send) {
         if (core_id() == 713) {
             unsigned char c = static_cast<unsigned char>(hio_arg_address());
             hio_write(1, &c, 1);
@@ -406,7 +409,7 @@ int hio_service() {
             h.send.data[i] = w[0];
         }
         h.send.ready = 1;
-    } else if (h.recv_entry && h.recv_entry == pc) {
+    } else {
         if (core_id() == 713) {
             unsigned char c = 0;
             hio_read(0, &c, 1);
@@ -423,8 +426,6 @@ int hio_service() {
             }
         }
         h.recv.ready = 0;
-    } else {
-        return 0;
     }
     hio_protocol_step();
     return 1;

@@ -38,6 +38,7 @@ uint32_t source_latched(uint32_t iprc, int i) {
 // whatever its level; a disabled line (level 0) stays pending without
 // hiding the lines below it.
 uint32_t arbitrate_word_b(const cycle_ctx *ctx, uint32_t *vector, uint32_t *latched) {
+    if (!(ctx->irq_pend_b & 0x7fffffu)) return 0; // no line of word B is pending
     uint32_t iprp = ctx->regs[reg_iprp];
     int line = -1;
     uint32_t level = 0;
@@ -59,6 +60,8 @@ uint32_t arbitrate_word_a(const cycle_ctx *ctx, uint32_t deriv, uint32_t *vector
     uint32_t iprp = ctx->regs[reg_iprp];
     int last = has_dev_lines(deriv) ? 23 : 7;
     bool extra = deriv == deriv_q || has_dev_lines(deriv) || deriv == deriv_ijk || deriv == deriv_f;
+    // Sources 4 and up request only when pending (and the type has them).
+    if (!extra || !(ctx->irq_pend_a >> 12)) last = 3;
     uint32_t result = 0;
     int source = -1;
     for (int i = 0; i <= last; i++) {

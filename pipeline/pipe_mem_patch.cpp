@@ -32,6 +32,10 @@ void pipe_patch_fetch_alt(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t
 }
 
 void pipe_patch_check(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *word) {
+    // Nothing armed (the common case): no word is replaced.
+    if (space != space_p ||
+        !(ctx->patch_armed[0] | ctx->patch_armed[1] | ctx->patch_armed[2] | ctx->patch_armed[3]))
+        return;
     if (cur_dev_type && cur_dev_type->deriv_bit == deriv_p)
         pipe_patch_fetch_alt(ctx, space, addr, word);
     else

@@ -61,6 +61,23 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
     if (pipe_first_pass(ctx) || !cur_dev_type || !cur_dev_state) return;
     addr &= 0xffff;
+    // Plain memory with nothing attached (no input file, no profiler, no
+    // replay): the word, the access rings, the patch check and the lists.
+    if (space >= space_p && space <= space_y && ctx->roll_state != 1 && !prof_enabled &&
+        cur_dev_debug && !cur_dev_debug->iof_in_untimed) {
+        const dev_type *type = cur_dev_type;
+        if (type->methods && type->methods->remap) type->methods->remap(ctx->regs[reg_omr]);
+        mem_plain plain;
+        if (core_mem_plain(space, addr, &plain) && plain.log_ok) {
+            uint32_t v = *plain.word;
+            dbg_mem_log_rows(plain.log_rows, addr, 1, 0);
+            pipe_patch_check(ctx, space, addr, &v);
+            pipe_record_access(ctx, addr, v, space);
+            if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);
+            *out = v;
+            return;
+        }
+    }
     mem_target t = pipe_mem_prologue(ctx, space, addr);
     uint32_t v = 0;
 
