@@ -8,9 +8,27 @@
 
 core_binding core_cur;
 
+namespace {
+
+// What the binding was made for: the same device records with no device
+// created, reset or deleted since (dev_region_gen) need no new binding.
+struct bind_key {
+    const dev_state *st;
+    const dev_debug *db;
+    const dev_type *type;
+    uint32_t gen;
+};
+bind_key bound_for;
+
+} // namespace
+
 int core_bind_current() {
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
+    if (st && st == bound_for.st && cur_dev_debug == bound_for.db && type == bound_for.type &&
+        dev_region_gen == bound_for.gen && cycle_ctx_edits(core_cur.ctx))
+        return 1;
+    bound_for = {};
     if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
         !st->reg_blocks[1])
         return 0;
@@ -19,8 +37,10 @@ int core_bind_current() {
     if (core_cur.core_block == st->reg_blocks[0] && core_cur.csim_block == st->reg_blocks[1] &&
         core_cur.sim == st->sim && core_cur.group == &type->groups[0] &&
         core_cur.core_flags == core_flags && core_cur.extra && core_cur.extra->masks_ready &&
-        cycle_ctx_edits(core_cur.ctx) == reinterpret_cast<core_state_block *>(core_cur.core_block)->edits)
+        cycle_ctx_edits(core_cur.ctx) == reinterpret_cast<core_state_block *>(core_cur.core_block)->edits) {
+        bound_for = {st, cur_dev_debug, type, dev_region_gen};
         return 1;
+    }
     core_cur.core_block = st->reg_blocks[0];
     core_cur.csim_block = st->reg_blocks[1];
     core_cur.ctx = cycle_ctx_of(core_cur.core_block);
@@ -37,6 +57,7 @@ int core_bind_current() {
     core_cur.deriv = type->deriv_bit;
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
     if (!core_cur.extra->masks_ready) core_init_masks();
+    bound_for = {st, cur_dev_debug, type, dev_region_gen};
     return 1;
 }
 

@@ -285,12 +285,16 @@ int32_t core_mem_classify(int32_t space, uint32_t addr) {
 }
 
 int core_mem_plain(int32_t space, uint32_t addr, mem_plain *out) {
-    int row;
-    classify_row(space, addr, &row);
-    const class_map *m = last_map;
     int li = logical_index(space);
-    if (li < 0 || addr > 0xffff || !m || m->st != cur_dev_state || m->gen != dev_region_gen)
-        return 0;
+    if (li < 0 || addr > 0xffff) return 0;
+    const class_map *m = last_map;
+    if (!m || m->st != cur_dev_state || m->gen != dev_region_gen ||
+        m->blocks[li][addr >> class_block_bits].space == block_unknown) {
+        int row;
+        classify_miss(space, addr, &row);
+        m = last_map;
+        if (!m || m->st != cur_dev_state || m->gen != dev_region_gen) return 0;
+    }
     const class_block &b = m->blocks[li][addr >> class_block_bits];
     if (b.space < 0 || !b.plain) return 0;
     out->word = &b.words[addr - b.start];

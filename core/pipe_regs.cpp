@@ -248,10 +248,6 @@ void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp)
     pipe_queue.entry[pipe_queue.count++] = {code, value};
 }
 
-void pipe_write_register(uint32_t code, uint32_t value) {
-    if (code == reg_omr) value &= 0x9f77;
-    pipe_store_register(code, value, 0);
-}
 
 uint32_t pipe_read_register_special(uint32_t code) {
     cycle_ctx *c = pipe_binding.ctx;

@@ -105,7 +105,10 @@ inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) 
     pipe_queue.entry[pipe_queue.count++] = {code, value};
 }
 
-void pipe_write_register(uint32_t code, uint32_t value);
+inline void pipe_write_register(uint32_t code, uint32_t value) {
+    if (code == reg_omr) value &= 0x9f77;
+    pipe_store_register(code, value, 0);
+}
 int pipe_poke_register(uint32_t code, uint32_t value);
 // The same without notifying the output files of the whole a, b, x or y.
 int pipe_poke_register_part(uint32_t code, uint32_t value);
