@@ -140,7 +140,7 @@ uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
     c->phase = phase_1100;
     uint32_t v = 0;
     pipe_read_memory(c, s, addr, &v);
-    pipe_external_wait_states(c, s, addr);
+    if (!pipe_read_was_plain) pipe_external_wait_states(c, s, addr);
     return v;
 }
 

@@ -90,8 +90,8 @@ void dev_cycle_end(int dev) {
         if (pin_edges(type)) type->core_pin_ops->t1_fall(dev);
     }
     const reg_group *groups = type->groups;
-    for (int g = 1; g < type->group_count; g++)
-        if (groups[g].ops && groups[g].ops->clock) groups[g].ops->clock(g);
+    for (int g : dev_group_lists_of(type).clocked)
+        groups[g].ops->clock(g);
 }
 
 void dev_step_cycle(int dev) {

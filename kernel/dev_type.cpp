@@ -62,6 +62,38 @@ uint32_t dev_region_gen = 1;
 
 namespace {
 
+// One slot per built-in type, and one for any other type table.
+dev_group_lists group_lists[dev_type_count + 1];
+const dev_group_lists *last_group_lists;
+
+} // namespace
+
+const dev_group_lists &dev_group_lists_of(const dev_type *type) {
+    const dev_group_lists *l = last_group_lists;
+    if (l && l->type == type && l->groups == type->groups && l->group_count == type->group_count)
+        return *l;
+    int t = 0;
+    while (t < dev_type_count && dev_types[t] != type)
+        t++;
+    dev_group_lists &g = group_lists[t];
+    if (g.type != type || g.groups != type->groups || g.group_count != type->group_count) {
+        g.type = type;
+        g.groups = type->groups;
+        g.group_count = type->group_count;
+        g.clocked.clear();
+        g.requesting.clear();
+        for (int i = 1; i < type->group_count; i++) {
+            const reg_group &grp = type->groups[i];
+            if (grp.ops && grp.ops->clock) g.clocked.push_back(i);
+            if (grp.prio_mask != 0 && grp.ops && grp.ops->irq_pending) g.requesting.push_back(i);
+        }
+    }
+    last_group_lists = &g;
+    return g;
+}
+
+namespace {
+
 // The last answer of the region search in each space, with the address
 // interval over which the search gives that answer.  Row ends that a remap
 // moves, and device creation, reset and deletion, bump dev_region_gen.

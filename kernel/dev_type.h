@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
@@ -136,6 +137,17 @@ int dev_type_find(const char *name);
 // Region row that holds (space, addr) on the current type (and device:
 // remapped row ends count); 0 when the type has no row of the space.
 int dev_region_find(int32_t space, uint32_t addr);
+// The groups (after the core) of a type that have a clock, and those that
+// can request interrupts (an IPR-P field and a request test), in order.
+struct dev_group_lists {
+    const dev_type *type;
+    const void *groups; // the type's group table the lists were made from
+    int group_count;
+    std::vector<int> clocked;
+    std::vector<int> requesting;
+};
+const dev_group_lists &dev_group_lists_of(const dev_type *type);
+
 // Bumped whenever a device's row ends may have moved (creation, reset,
 // deletion, remaps): the region search keeps answers only within one value.
 extern uint32_t dev_region_gen;

@@ -150,9 +150,8 @@ struct arb_best {
 void arbitrate_groups(const cycle_ctx *ctx, arb_best &b) {
     const dev_type *type = cur_dev_type;
     uint32_t iprp = ctx->regs[reg_iprp];
-    for (int g = 1; g < type->group_count; g++) {
+    for (int g : dev_group_lists_of(type).requesting) {
         const reg_group &grp = type->groups[g];
-        if (grp.prio_mask == 0 || !grp.ops || !grp.ops->irq_pending) continue;
         int32_t v = grp.ops->irq_pending(g);
         if (v < 0) continue;
         uint32_t lvl, vec;

@@ -58,7 +58,10 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
 
 } // namespace
 
+int pipe_read_was_plain;
+
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
+    pipe_read_was_plain = 0;
     if (pipe_first_pass(ctx) || !cur_dev_type || !cur_dev_state) return;
     addr &= 0xffff;
     // Plain memory with nothing attached (no input file, no profiler, no
@@ -75,6 +78,7 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
             pipe_record_access(ctx, addr, v, space);
             if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);
             *out = v;
+            pipe_read_was_plain = 1;
             return;
         }
     }
