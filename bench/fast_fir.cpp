@@ -65,17 +65,30 @@ void measure(const char *type) {
     for (int i = 0; i < 100000; i++) // warm up
         dev_step_cycle(dev);
     const dev_state *st = dev_states[dev];
-    uint32_t c0 = st->cycle_count, i0 = st->insn_count;
     // DSP_BENCH_CALLS shortens the run (for instruction-count profilers).
+    // The run is timed in five rounds and the fastest is reported: the
+    // machine may be shared, and other work only ever slows a round down.
     const char *env = getenv("DSP_BENCH_CALLS");
     const int calls = env ? atoi(env) : 5000000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls && dev_debugs[dev]->running; i++)
-        dev_step_cycle(dev);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cycles = double(st->cycle_count - c0), insns = double(st->insn_count - i0);
-    printf("%-10s %6.1f M DSP cycles/s  %6.1f M instructions/s  (%.0f cycles in %.2f s)\n", type,
-           cycles / t / 1e6, insns / t / 1e6, cycles, t);
+    const int rounds = 5;
+    double best = 0, best_insns = 0, all_cycles = 0, all_time = 0;
+    for (int r = 0; r < rounds; r++) {
+        uint32_t c0 = st->cycle_count, i0 = st->insn_count;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls / rounds && dev_debugs[dev]->running; i++)
+            dev_step_cycle(dev);
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double cycles = double(st->cycle_count - c0), insns = double(st->insn_count - i0);
+        all_cycles += cycles;
+        all_time += t;
+        if (t > 0 && cycles / t > best) {
+            best = cycles / t;
+            best_insns = insns / t;
+        }
+    }
+    printf("%-10s %6.1f M DSP cycles/s  %6.1f M instructions/s  (best of %d rounds; "
+           "%.0f cycles in %.2f s in all)\n",
+           type, best / 1e6, best_insns / 1e6, rounds, all_cycles, all_time);
     dev_delete(dev);
 }
 

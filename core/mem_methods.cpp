@@ -5,6 +5,7 @@
 // (with the unified external-memory modes); internal peripheral areas go
 // over the register groups' bus; everything else is the row's own words.
 #include "core/mem_methods_impl.h"
+#include "core/mem_class_map.h"
 #include "kernel/dev_access.h"
 #include "kernel/display_state.h"
 #include "kernel/mem_store.h"
@@ -133,48 +134,11 @@ int32_t classify_slow(int32_t space, uint32_t addr) {
     return ext;
 }
 
-// The classification of p, x and y kept per block of 64 words: the
-// space and row every address of a block classifies to, for blocks that
-// no row boundary cuts.  The map belongs to one device and one value of
-// dev_region_gen (row ends and disabled words are what classification
-// depends on).
-constexpr int class_block_bits = 6;
-constexpr int class_blocks = 0x10000 >> class_block_bits;
-constexpr int16_t block_unknown = -2, block_cut = -1;
-
-struct class_block {
-    int16_t space; // classified space, block_unknown or block_cut
-    int16_t row;   // its row, or -1
-    // Plain memory: the row's own words hold the whole block and a read
-    // needs nothing else (no external, peripheral or paged memory).
-    int16_t plain;
-    int16_t log_ok;     // log_rows is valid
-    uint32_t start;     // the row's first address
-    uint32_t width;     // the row's word mask
-    uint32_t *words;    // the row's words (plain blocks)
-    uint64_t log_rows;  // rows whose access rings log an access here
-};
-
-struct class_map {
-    const dev_state *st;
-    uint32_t gen;
-    class_block blocks[3][class_blocks];
-};
-
 class_map *class_maps[dev_max];
 
+
 int logical_index(int32_t space) {
-    switch (space) {
-    case space_p:
-    case space_p_alias:
-        return 0;
-    case space_x:
-        return 1;
-    case space_y:
-        return 2;
-    default:
-        return -1;
-    }
+    return mem_logical_index(space);
 }
 
 bool block_cut_by_row(uint32_t first, uint32_t last) {
@@ -228,15 +192,12 @@ void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
     b.log_ok = dbg_mem_log_mask(b.row, first, &b.log_rows) ? 1 : 0;
 }
 
-// The map of the device last asked about, valid while its device and
-// generation match.
-class_map *last_map;
 
 int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
     int li = logical_index(space);
     if (li >= 0 && addr <= 0xffff && cur_dev_state->dev_num >= 0) {
         if (class_map *m = map_of_current()) {
-            last_map = m;
+            mem_last_map = m;
             class_block &b = m->blocks[li][addr >> class_block_bits];
             if (b.space == block_unknown) {
                 uint32_t first = addr & ~((1u << class_block_bits) - 1);
@@ -264,7 +225,7 @@ int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
 // The classified space of (space, addr) and its row (-1: none); the block
 // map answers for addresses of p, x and y below 0x10000.
 inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
-    const class_map *m = last_map;
+    const class_map *m = mem_last_map;
     int li = logical_index(space);
     if (li >= 0 && addr <= 0xffff && m && m->st == cur_dev_state && m->gen == dev_region_gen) {
         class_block b = m->blocks[li][addr >> class_block_bits];
@@ -278,33 +239,24 @@ inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
 
 } // namespace
 
+class_map *mem_last_map;
+
 int32_t core_mem_classify(int32_t space, uint32_t addr) {
     if (logical_index(space) < 0) return space;
     int row;
     return classify_row(space, addr, &row);
 }
 
-int core_mem_plain(int32_t space, uint32_t addr, mem_plain *out) {
+const class_block *core_mem_block_miss(int32_t space, uint32_t addr) {
     int li = logical_index(space);
-    if (li < 0 || addr > 0xffff) return 0;
-    const class_map *m = last_map;
-    if (!m || m->st != cur_dev_state || m->gen != dev_region_gen ||
-        m->blocks[li][addr >> class_block_bits].space == block_unknown) {
-        int row;
-        classify_miss(space, addr, &row);
-        m = last_map;
-        if (!m || m->st != cur_dev_state || m->gen != dev_region_gen) return 0;
-    }
-    const class_block &b = m->blocks[li][addr >> class_block_bits];
-    if (b.space < 0 || !b.plain) return 0;
-    out->word = &b.words[addr - b.start];
-    out->space = b.space;
-    out->row = b.row;
-    out->width = b.width;
-    out->log_rows = b.log_rows;
-    out->log_ok = b.log_ok;
-    return 1;
+    if (li < 0 || addr > 0xffff) return nullptr;
+    int row;
+    classify_miss(space, addr, &row);
+    const class_map *m = mem_last_map;
+    if (!m || m->st != cur_dev_state || m->gen != dev_region_gen) return nullptr;
+    return &m->blocks[li][addr >> class_block_bits];
 }
+
 
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row) {
     return classify_row(space, addr, row);
@@ -317,9 +269,8 @@ int core_mem_is_mapped_x(int32_t space, uint32_t addr) {
 }
 
 int core_mem_read(int32_t space, uint32_t addr, uint32_t *out) {
-    mem_plain plain;
-    if (addr <= 0xffff && core_mem_plain(space, addr, &plain)) {
-        out[0] = *plain.word & plain.width;
+    if (const class_block *b = core_mem_plain_block(space, addr)) {
+        out[0] = b->words[addr - b->start] & b->width;
         return 1;
     }
     out[0] = 0;

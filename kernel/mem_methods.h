@@ -43,18 +43,6 @@ int32_t core_mem_classify(int32_t space, uint32_t addr);
 // The classified space and its memory-map row (-1: the type has none).
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row);
 
-// A logical p, x or y address (below 0x10000) in plain memory: a row whose
-// own words hold it, neither external, peripheral nor paged.
-struct mem_plain {
-    uint32_t *word;    // the word (unmasked)
-    int32_t space;     // the classified space
-    int32_t row;       // its row
-    uint32_t width;    // the row's word mask
-    uint64_t log_rows; // rows whose access rings log it (when log_ok)
-    int32_t log_ok;
-};
-// 1 and *out filled for plain memory; 0: the address needs the full path.
-int core_mem_plain(int32_t space, uint32_t addr, mem_plain *out);
 int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag);
 int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
 int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out);

@@ -2,6 +2,7 @@
 // patching; the access list and the bus-read log see it after.
 #include "pipeline/sim_mode.h"
 #include "core/core_pins.h"
+#include "core/mem_class_map.h"
 #include "kernel/dev_access.h"
 #include "kernel/display_state.h"
 #include "kernel/mem_store.h"
@@ -70,12 +71,12 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
         cur_dev_debug && !cur_dev_debug->iof_in_untimed) {
         const dev_type *type = cur_dev_type;
         if (type->methods && type->methods->remap) type->methods->remap(ctx->regs[reg_omr]);
-        mem_plain plain;
-        if (core_mem_plain(space, addr, &plain) && plain.log_ok) {
-            uint32_t v = *plain.word;
-            dbg_mem_log_rows(plain.log_rows, addr, 1, 0);
-            pipe_patch_check(ctx, space, addr, &v);
-            pipe_record_access(ctx, addr, v, space);
+        const class_block *b = core_mem_plain_block(space, addr);
+        if (b && b->log_ok) {
+            uint32_t v = b->words[addr - b->start];
+            dbg_mem_log_rows(b->log_rows, addr, 1, 0);
+            if (space == space_p) pipe_patch_check(ctx, space, addr, &v);
+            if (!sim_runs_fast(cur_dev_state->sim)) pipe_record_access(ctx, addr, v, space);
             if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);
             *out = v;
             pipe_read_was_plain = 1;

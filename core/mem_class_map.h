@@ -1,0 +1,73 @@
+// The classification of p, x and y kept per block of 64 words: the space
+// and row every address of a block classifies to, for blocks that no row
+// boundary cuts, and for plain memory (a row whose own words hold the whole
+// block, neither external, peripheral nor paged) the words themselves and
+// the rows whose access rings log a read.  A map belongs to one device and
+// one value of dev_region_gen (row ends and disabled words are what
+// classification depends on).  The lookup is inline: every memory access
+// of the simulation asks.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/mem_space.h"
+
+constexpr int class_block_bits = 6;
+constexpr int class_blocks = 0x10000 >> class_block_bits;
+constexpr int16_t block_unknown = -2, block_cut = -1;
+
+struct class_block {
+    int16_t space;     // classified space, block_unknown or block_cut
+    int16_t row;       // its row, or -1
+    int16_t plain;     // 1: words below hold the block, a read needs nothing else
+    int16_t log_ok;    // log_rows is valid
+    uint32_t start;    // the row's first address
+    uint32_t width;    // the row's word mask
+    uint32_t *words;   // the row's words (plain blocks)
+    uint64_t log_rows; // rows whose access rings log an access here
+};
+
+struct class_map {
+    const dev_state *st;
+    uint32_t gen;
+    class_block blocks[3][class_blocks];
+};
+
+// The map of the device last asked about, valid while its device and
+// generation match.
+extern class_map *mem_last_map;
+
+// 0, 1, 2 for p, x, y; -1 for any other space.
+inline int mem_logical_index(int32_t space) {
+    switch (space) {
+    case space_p:
+    case space_p_alias:
+        return 0;
+    case space_x:
+        return 1;
+    case space_y:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// The block of an address not yet in the map (fills it), or null.
+const class_block *core_mem_block_miss(int32_t space, uint32_t addr);
+
+// The block of a plain-memory address, or null when the address needs the
+// full memory path.
+inline const class_block *core_mem_plain_block(int32_t space, uint32_t addr) {
+    int li = mem_logical_index(space);
+    if (li < 0 || addr > 0xffff) return nullptr;
+    const class_map *m = mem_last_map;
+    const class_block *b;
+    if (m && m->st == cur_dev_state && m->gen == dev_region_gen &&
+        m->blocks[li][addr >> class_block_bits].space != block_unknown)
+        b = &m->blocks[li][addr >> class_block_bits];
+    else
+        b = core_mem_block_miss(space, addr);
+    return b && b->space >= 0 && b->plain ? b : nullptr;
+}
