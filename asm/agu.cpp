@@ -45,7 +45,9 @@ void dis_agu_add(uint32_t r, uint32_t n, uint32_t m, int subtract, uint32_t *res
         return;
     }
     uint32_t v;
-    if ((M & 0xc000) == 0x8000) {
+    if (M == mask24 || M >= 0xc000) { // linear (the modulo form with k 15 gives the same)
+        v = (r + n1 + c) & mask24;
+    } else if ((M & 0xc000) == 0x8000) {
         uint32_t mask = M & 0x7fff;
         v = (((r + n1 + c) & mask) | (r & ~mask)) & mask24;
     } else {

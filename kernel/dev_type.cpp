@@ -64,14 +64,12 @@ namespace {
 
 // One slot per built-in type, and one for any other type table.
 dev_group_lists group_lists[dev_type_count + 1];
-const dev_group_lists *last_group_lists;
 
 } // namespace
 
-const dev_group_lists &dev_group_lists_of(const dev_type *type) {
-    const dev_group_lists *l = last_group_lists;
-    if (l && l->type == type && l->groups == type->groups && l->group_count == type->group_count)
-        return *l;
+const dev_group_lists *dev_group_lists_last;
+
+const dev_group_lists &dev_group_lists_build(const dev_type *type) {
     int t = 0;
     while (t < dev_type_count && dev_types[t] != type)
         t++;
@@ -88,7 +86,7 @@ const dev_group_lists &dev_group_lists_of(const dev_type *type) {
             if (grp.prio_mask != 0 && grp.ops && grp.ops->irq_pending) g.requesting.push_back(i);
         }
     }
-    last_group_lists = &g;
+    dev_group_lists_last = &g;
     return g;
 }
 

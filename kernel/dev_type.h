@@ -146,7 +146,14 @@ struct dev_group_lists {
     std::vector<int> clocked;
     std::vector<int> requesting;
 };
-const dev_group_lists &dev_group_lists_of(const dev_type *type);
+const dev_group_lists &dev_group_lists_build(const dev_type *type);
+extern const dev_group_lists *dev_group_lists_last;
+inline const dev_group_lists &dev_group_lists_of(const dev_type *type) {
+    const dev_group_lists *l = dev_group_lists_last;
+    if (l && l->type == type && l->groups == type->groups && l->group_count == type->group_count)
+        return *l;
+    return dev_group_lists_build(type);
+}
 
 // Bumped whenever a device's row ends may have moved (creation, reset,
 // deletion, remaps): the region search keeps answers only within one value.
