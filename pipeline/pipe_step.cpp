@@ -5,6 +5,7 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/mem_class_map.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "pipeline/phase_services.h"
@@ -15,10 +16,16 @@ namespace {
 
 // A program word as a fetch reads it; 0 where no region holds the address.
 uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
-    uint32_t buf[2] = {0, 0};
-    core_mem_read(space_p, addr, buf);
-    uint32_t w = buf[0] & 0xffffff;
-    pipe_patch_check(ctx, space_p, addr, &w);
+    uint32_t w;
+    if (const class_block *b = core_mem_plain_block(space_p, addr)) {
+        w = b->words[addr - b->start] & b->width & 0xffffff;
+    } else {
+        uint32_t buf[2] = {0, 0};
+        core_mem_read(space_p, addr, buf);
+        w = buf[0] & 0xffffff;
+    }
+    if (ctx->patch_armed[0] | ctx->patch_armed[1] | ctx->patch_armed[2] | ctx->patch_armed[3])
+        pipe_patch_check(ctx, space_p, addr, &w);
     return w;
 }
 
