@@ -25,6 +25,7 @@ bind_key bound_for;
 int core_bind_current() {
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
+    // Bound already (the common case: every phase of every cycle asks).
     if (st && st == bound_for.st && cur_dev_debug == bound_for.db && type == bound_for.type &&
         dev_region_gen == bound_for.gen && cycle_ctx_edits(core_cur.ctx))
         return 1;
@@ -32,15 +33,6 @@ int core_bind_current() {
     if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
         !st->reg_blocks[1])
         return 0;
-    uint32_t *core_flags = cur_dev_debug && cur_dev_debug->reg_flags ? cur_dev_debug->reg_flags[0].flags : nullptr;
-    // Bound already (the common case: every phase of every cycle asks).
-    if (core_cur.core_block == st->reg_blocks[0] && core_cur.csim_block == st->reg_blocks[1] &&
-        core_cur.sim == st->sim && core_cur.group == &type->groups[0] &&
-        core_cur.core_flags == core_flags && core_cur.extra && core_cur.extra->masks_ready &&
-        cycle_ctx_edits(core_cur.ctx) == reinterpret_cast<core_state_block *>(core_cur.core_block)->edits) {
-        bound_for = {st, cur_dev_debug, type, dev_region_gen};
-        return 1;
-    }
     core_cur.core_block = st->reg_blocks[0];
     core_cur.csim_block = st->reg_blocks[1];
     core_cur.ctx = cycle_ctx_of(core_cur.core_block);

@@ -137,9 +137,6 @@ int32_t classify_slow(int32_t space, uint32_t addr) {
 class_map *class_maps[dev_max];
 
 
-int logical_index(int32_t space) {
-    return mem_logical_index(space);
-}
 
 bool block_cut_by_row(uint32_t first, uint32_t last) {
     const dev_type *type = cur_dev_type;
@@ -194,7 +191,7 @@ void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
 
 
 int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
-    int li = logical_index(space);
+    int li = mem_logical_index(space);
     if (li >= 0 && addr <= 0xffff && cur_dev_state->dev_num >= 0) {
         if (class_map *m = map_of_current()) {
             mem_last_map = m;
@@ -226,7 +223,7 @@ int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
 // map answers for addresses of p, x and y below 0x10000.
 inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
     const class_map *m = mem_last_map;
-    int li = logical_index(space);
+    int li = mem_logical_index(space);
     if (li >= 0 && addr <= 0xffff && m && m->st == cur_dev_state && m->gen == dev_region_gen) {
         class_block b = m->blocks[li][addr >> class_block_bits];
         if (b.space >= 0) {
@@ -242,13 +239,13 @@ inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
 class_map *mem_last_map;
 
 int32_t core_mem_classify(int32_t space, uint32_t addr) {
-    if (logical_index(space) < 0) return space;
+    if (mem_logical_index(space) < 0) return space;
     int row;
     return classify_row(space, addr, &row);
 }
 
 const class_block *core_mem_block_miss(int32_t space, uint32_t addr) {
-    int li = logical_index(space);
+    int li = mem_logical_index(space);
     if (li < 0 || addr > 0xffff) return nullptr;
     int row;
     classify_miss(space, addr, &row);

@@ -31,11 +31,6 @@ uint32_t *word(uint32_t code) {
     return &pipe_binding.ctx->regs[code];
 }
 
-uint32_t mask_of(uint32_t code) {
-    if (code < uint32_t(core_table_rows) && pipe_binding.masks) return pipe_binding.masks[code];
-    return 0xffffff;
-}
-
 uint32_t *flag_of(uint32_t code) {
     if (pipe_binding.flags && code < pipe_binding.flag_count) return &pipe_binding.flags[code];
     return nullptr;
@@ -46,29 +41,12 @@ inline __attribute__((always_inline)) void notify_if_output(uint32_t code) {
     if (f && (*f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
 }
 
-// Sets a mark on a register's flags and on those of its whole register.
-inline __attribute__((always_inline)) void set_mark(uint32_t code, uint32_t mark) {
-    uint32_t *flags = pipe_binding.flags;
-    if (!flags) return;
-    uint32_t n = pipe_binding.flag_count;
-    if (code < n) flags[code] |= mark;
-    if (uint32_t whole = pipe_whole_register(code))
-        if (whole < n) flags[whole] |= mark;
-}
-
-inline __attribute__((always_inline)) void keep_writable_bits(uint32_t code) {
-    if (code < uint32_t(core_reg_words)) *word(code) &= mask_of(code);
-}
-
+// A written register word below core_reg_words: its mask, its marks (and
+// its whole register's), then its output files.
 inline __attribute__((always_inline)) void mark_written(uint32_t code) {
-    set_mark(code, reg_mark_written);
+    pipe_keep_writable(code);
+    pipe_set_mark(code, pipe_reg_traits[code] >> 8, reg_mark_written);
     notify_if_output(code);
-    keep_writable_bits(code);
-}
-
-inline __attribute__((always_inline)) void mark_read(uint32_t code) {
-    set_mark(code, reg_mark_read);
-    keep_writable_bits(code);
 }
 
 uint32_t *ilm_word(uint32_t code) {
@@ -87,11 +65,11 @@ uint32_t *ilm_word(uint32_t code) {
     }
 }
 
-void apply_entry(uint32_t code, uint32_t value) {
+inline __attribute__((always_inline)) void apply_entry(uint32_t code, uint32_t value) {
     if (code >= uint32_t(core_reg_words)) return;
     *word(code) = value;
     mark_written(code);
-    if (uint32_t whole = pipe_whole_register(code)) notify_if_output(whole);
+    if (uint32_t whole = pipe_reg_traits[code] >> 8) notify_if_output(whole);
 }
 
 int sen() {
@@ -141,27 +119,6 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
 
 const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
 
-
-uint32_t pipe_whole_register(uint32_t code) {
-    switch (code) {
-    case reg_a0:
-    case reg_a1:
-    case reg_a2:
-        return reg_a;
-    case reg_b0:
-    case reg_b1:
-    case reg_b2:
-        return reg_b;
-    case reg_x0:
-    case reg_x1:
-        return reg_x;
-    case reg_y0:
-    case reg_y1:
-        return reg_y;
-    default:
-        return 0;
-    }
-}
 
 void pipe_bind_parts(const pipe_reg_binding &binding) {
     pipe_binding = binding;
@@ -255,7 +212,7 @@ uint32_t pipe_read_register_special(uint32_t code) {
     case reg_pc:
         return c->insn_pc;
     case reg_sc:
-        mark_read(code);
+        pipe_mark_read(code);
         return c->regs[reg_sc] & 0x1f;
     case reg_ssh:
         return pipe_stack_pop();
@@ -268,14 +225,14 @@ uint32_t pipe_read_register_special(uint32_t code) {
     case reg_eom:
         return (pipe_read_register(reg_omr) >> 8) & 0xff;
     case reg_ssl:
-        mark_read(code);
+        pipe_mark_read(code);
         return c->ssl_stack[c->regs[reg_sp] & 0xf];
     default:
         break;
     }
     if (uint32_t *w = ilm_word(code)) return *w;
     if (code >= uint32_t(core_reg_words)) return 0;
-    mark_read(code);
+    pipe_mark_read(code);
     return c->regs[code];
 }
 
@@ -294,30 +251,9 @@ int pipe_poke_register(uint32_t code, uint32_t value) {
 
 void pipe_apply_write_queue() {
     // Entries are applied in order, so a register queued twice keeps the
-    // later value.  Only plain registers are queued.
-    uint32_t *regs = pipe_binding.ctx->regs;
-    uint32_t *flags = pipe_binding.flags;
-    uint32_t n = flags ? pipe_binding.flag_count : 0;
-    const uint32_t *masks = pipe_binding.masks;
-    for (int i = 0; i < pipe_queue.count; i++) {
-        uint32_t code = pipe_queue.entry[i].code;
-        if (code >= uint32_t(core_reg_words)) continue;
-        uint32_t whole = pipe_reg_traits[code] >> 8;
-        uint32_t mask = code < uint32_t(core_table_rows) && masks ? masks[code] : 0xffffffu;
-        regs[code] = pipe_queue.entry[i].value & mask;
-        uint32_t out = 0;
-        if (code < n) out |= (flags[code] |= reg_mark_written);
-        if (whole && whole < n) {
-            flags[whole] |= reg_mark_written;
-            out |= flags[whole];
-        }
-        if ((out & reg_has_output) && pipe_binding.notify) {
-            // the part's own output files first, then the whole register's
-            if (code < n && (flags[code] & reg_has_output)) pipe_binding.notify(0, int(code));
-            if (whole && whole < n && (flags[whole] & reg_has_output))
-                pipe_binding.notify(0, int(whole));
-        }
-    }
+    // later value.
+    for (int i = 0; i < pipe_queue.count; i++)
+        apply_entry(pipe_queue.entry[i].code, pipe_queue.entry[i].value);
     pipe_queue.count = 0;
 }
 

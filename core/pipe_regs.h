@@ -75,6 +75,11 @@ extern pipe_write_queue pipe_queue;
 // change at once); the whole register (a, b, x, y) of a part in bits 8-15.
 extern const std::array<uint16_t, core_reg_words> pipe_reg_traits;
 
+// The whole register (a, b, x, y) that a part belongs to, or 0.
+inline uint32_t pipe_whole_register(uint32_t code) {
+    return code < uint32_t(core_reg_words) ? pipe_reg_traits[code] >> 8 : 0;
+}
+
 uint32_t pipe_read_register_special(uint32_t code);
 void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp);
 
@@ -86,14 +91,25 @@ inline void pipe_set_mark(uint32_t code, uint32_t whole, uint32_t mark) {
     if (whole && whole < n) flags[whole] |= mark;
 }
 
+// For a code below core_reg_words: clears the bits of the register word
+// that its writable mask does not hold.
+inline void pipe_keep_writable(uint32_t code) {
+    pipe_binding.ctx->regs[code] &=
+        code < uint32_t(core_table_rows) && pipe_binding.masks ? pipe_binding.masks[code]
+                                                               : 0xffffffu;
+}
+
+// A read of a register word below core_reg_words: its mark, its mask.
+inline void pipe_mark_read(uint32_t code) {
+    pipe_set_mark(code, pipe_reg_traits[code] >> 8, reg_mark_read);
+    pipe_keep_writable(code);
+}
+
 inline uint32_t pipe_read_register(uint32_t code) {
     if (code >= uint32_t(core_reg_words) || (pipe_reg_traits[code] & 1))
         return pipe_read_register_special(code);
-    pipe_set_mark(code, pipe_reg_traits[code] >> 8, reg_mark_read);
-    uint32_t *w = &pipe_binding.ctx->regs[code];
-    *w &= code < uint32_t(core_table_rows) && pipe_binding.masks ? pipe_binding.masks[code]
-                                                                 : 0xffffffu;
-    return *w;
+    pipe_mark_read(code);
+    return pipe_binding.ctx->regs[code];
 }
 
 inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
@@ -130,5 +146,3 @@ void pipe_clear_write_queue();
 int pipe_write_queue_count();
 const pipe_queue_entry *pipe_write_queue_entries();
 
-// The whole register (a, b, x, y) that a part belongs to, or 0.
-uint32_t pipe_whole_register(uint32_t code);

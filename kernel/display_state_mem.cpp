@@ -151,29 +151,42 @@ void dbg_mem_access_log(int32_t space, uint32_t address, int read_flag, uint32_t
     dbg_mem_access_log_row(dev_region_find(space, address), address, read_flag, tag);
 }
 
+namespace {
+
+// 1 when row i's range holds the address (both cut to 16 bits on types of
+// 16-bit addresses).
+bool row_holds(const dev_type *type, int i, uint32_t address, bool cut)
+{
+    const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
+    uint32_t lo = type->regions[i].start, hi = rs ? rs[i].end : type->regions[i].end;
+    if (cut) {
+        lo &= 0xffff;
+        hi &= 0xffff;
+    }
+    return address >= lo && address <= hi;
+}
+
+} // namespace
+
 void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t tag)
 {
+    uint64_t rows;
+    if (dbg_mem_log_mask(row, address, &rows)) {
+        dbg_mem_log_rows(rows, address, read_flag, tag);
+        return;
+    }
+    // A type of more than 64 rows: no mask, every clear visits all rows.
     const dev_type *type = cur_dev_type;
-    dev_debug *db = cur_dev_debug;
-    if (!type || !db || !db->region_display || row < 0 || row >= type->region_count)
+    if (!have_regions() || row < 0 || row >= type->region_count)
         return;
     bool cut = (dev_type_flags_of(type) & type_flag_addr16) != 0;
     if (cut)
         address &= 0xffff;
-    const mem_region *rows = type->regions;
-    const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
-    bool many = type->region_count > 64;
+    dev_debug *db = cur_dev_debug;
     for (int i : cover_lists_of_current().rows[size_t(row)]) {
-        uint32_t lo = rows[i].start, hi = rs ? rs[i].end : rows[i].end;
-        if (cut) {
-            lo &= 0xffff;
-            hi &= 0xffff;
-        }
-        if (address < lo || address > hi)
+        if (!row_holds(type, i, address, cut))
             continue;
-        uint64_t bit = many ? ~uint64_t(0) : uint64_t(1) << i;
-        db->rings_counted |= bit;
-        db->rings_totalled |= bit;
+        db->rings_counted = db->rings_totalled = ~uint64_t(0);
         dbg_region_display &rd = db->region_display[i];
         dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
     }
@@ -188,16 +201,9 @@ int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows)
     bool cut = (dev_type_flags_of(type) & type_flag_addr16) != 0;
     if (cut)
         address &= 0xffff;
-    const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
-    for (int i : cover_lists_of_current().rows[size_t(row)]) {
-        uint32_t lo = type->regions[i].start, hi = rs ? rs[i].end : type->regions[i].end;
-        if (cut) {
-            lo &= 0xffff;
-            hi &= 0xffff;
-        }
-        if (address >= lo && address <= hi)
+    for (int i : cover_lists_of_current().rows[size_t(row)])
+        if (row_holds(type, i, address, cut))
             *rows |= uint64_t(1) << i;
-    }
     return 1;
 }
 

@@ -3,9 +3,18 @@
 #include "kernel/mem_methods.h"
 #include "pipeline/pipe_mem_impl.h"
 
-mem_target pipe_mem_prologue(const cycle_ctx *ctx, int32_t space, uint32_t addr) {
+void pipe_mem_remap(const cycle_ctx *ctx) {
     const dev_type *type = cur_dev_type;
     if (type->methods && type->methods->remap) type->methods->remap(ctx->regs[reg_omr]);
+}
+
+mem_target pipe_mem_prologue(const cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    pipe_mem_remap(ctx);
+    return pipe_mem_target(space, addr);
+}
+
+mem_target pipe_mem_target(int32_t space, uint32_t addr) {
+    const dev_type *type = cur_dev_type;
     int r;
     if (space >= space_p && space <= space_y)
         space = core_mem_classify_row(space, addr, &r);

@@ -27,6 +27,9 @@ inline bool pipe_first_pass(const cycle_ctx *ctx) {
 
 // Remaps for omr, classifies p/x/y and finds the row.
 mem_target pipe_mem_prologue(const cycle_ctx *ctx, int32_t space, uint32_t addr);
+// Its two steps: the remap for omr, and the classification with the row.
+void pipe_mem_remap(const cycle_ctx *ctx);
+mem_target pipe_mem_target(int32_t space, uint32_t addr);
 // The space that an external access uses under unified mode `mode`.
 int32_t pipe_mem_unified(int32_t space, uint32_t addr, uint32_t mode);
 // The word of the row's store at the address, null outside the row or its

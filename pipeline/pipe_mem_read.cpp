@@ -65,12 +65,11 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
     pipe_read_was_plain = 0;
     if (pipe_first_pass(ctx) || !cur_dev_type || !cur_dev_state) return;
     addr &= 0xffff;
+    pipe_mem_remap(ctx);
     // Plain memory with nothing attached (no input file, no profiler, no
     // replay): the word, the access rings, the patch check and the lists.
     if (space >= space_p && space <= space_y && ctx->roll_state != 1 && !prof_enabled &&
         cur_dev_debug && !cur_dev_debug->iof_in_untimed) {
-        const dev_type *type = cur_dev_type;
-        if (type->methods && type->methods->remap) type->methods->remap(ctx->regs[reg_omr]);
         const class_block *b = core_mem_plain_block(space, addr);
         if (b && b->log_ok) {
             uint32_t v = b->words[addr - b->start];
@@ -83,7 +82,7 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
             return;
         }
     }
-    mem_target t = pipe_mem_prologue(ctx, space, addr);
+    mem_target t = pipe_mem_target(space, addr);
     uint32_t v = 0;
 
     if (ctx->roll_state == 1) {
