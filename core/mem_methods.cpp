@@ -136,8 +136,6 @@ int32_t classify_slow(int32_t space, uint32_t addr) {
 
 class_map *class_maps[dev_max];
 
-
-
 bool block_cut_by_row(uint32_t first, uint32_t last) {
     const dev_type *type = cur_dev_type;
     for (int i = 0; i < type->region_count; i++) {
@@ -180,7 +178,7 @@ void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
     const mem_region &row = cur_dev_type->regions[b.row];
     const region_store &rs = cur_dev_state->regions[b.row];
     if (is_external(space) || (row.flags & region_periph) || !rs.words) return;
-    if (row.class_bits & (0x8000000 | 0x2000000 | 0x800000)) return; // external classes
+    if (row.class_bits & class_external) return;
     if (first < row.start || last > rs.end || last - row.start >= rs.capacity) return;
     b.plain = 1;
     b.start = row.start;
@@ -188,7 +186,6 @@ void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
     b.words = rs.words;
     b.log_ok = dbg_mem_log_mask(b.row, first, &b.log_rows) ? 1 : 0;
 }
-
 
 int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
     int li = mem_logical_index(space);
@@ -253,7 +250,6 @@ const class_block *core_mem_block_miss(int32_t space, uint32_t addr) {
     if (!m || m->st != cur_dev_state || m->gen != dev_region_gen) return nullptr;
     return &m->blocks[li][addr >> class_block_bits];
 }
-
 
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row) {
     return classify_row(space, addr, row);

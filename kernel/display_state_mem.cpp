@@ -98,7 +98,6 @@ struct cover_lists {
     std::vector<std::vector<int16_t>> rows;
 };
 
-
 // One slot per built-in type, and one for any other type table.
 cover_lists cover_cache[dev_type_count + 1];
 

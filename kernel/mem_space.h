@@ -61,6 +61,8 @@ enum mem_class : uint32_t {
     class_rom = 0x100000,
     class_byte = 0x40000,
 };
+// The bit that marks the external P, X and Y regions (one of each pair).
+constexpr uint32_t class_external = 0x8000000 | 0x2000000 | 0x800000;
 
 // Value width words.
 enum mem_width : uint32_t {

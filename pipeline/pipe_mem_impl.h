@@ -11,8 +11,6 @@
 // Region flag: the core's memory writes leave the region unchanged (ROM and
 // reserved holes).
 constexpr uint32_t region_write_protect = 0x8;
-// Class bits of the external P, X and Y regions.
-constexpr uint32_t class_external = 0x8000000 | 0x2000000 | 0x800000;
 
 struct mem_target {
     int32_t space;         // region space code
