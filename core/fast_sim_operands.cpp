@@ -124,13 +124,15 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
 uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
     cycle_ctx *c = fsim_cur.ctx;
     uint32_t cls = space == ops_x ? 1 : space == ops_y ? 2 : 3;
-    for (cycle_access_list *l : {&c->write_log, &c->pending_writes}) {
-        uint32_t n = l->count > uint32_t(cycle_access_max) ? cycle_access_max : l->count;
-        for (uint32_t i = 0; i < n; i++) {
-            cycle_access &e = l->entry[i];
-            if (e.address == addr && e.space == cls) {
-                e.address = 0xffffffff;
-                return e.value;
+    if (c->write_log.count | c->pending_writes.count) {
+        for (cycle_access_list *l : {&c->write_log, &c->pending_writes}) {
+            uint32_t n = l->count > uint32_t(cycle_access_max) ? cycle_access_max : l->count;
+            for (uint32_t i = 0; i < n; i++) {
+                cycle_access &e = l->entry[i];
+                if (e.address == addr && e.space == cls) {
+                    e.address = 0xffffffff;
+                    return e.value;
+                }
             }
         }
     }

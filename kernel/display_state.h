@@ -19,6 +19,7 @@ struct dbg_range {
 };
 
 constexpr int dbg_ring_size = 16;
+static_assert((dbg_ring_size & (dbg_ring_size - 1)) == 0, "ring indexes wrap by masking");
 
 // The last 16 reads or writes of a region.
 struct dbg_access_ring {
@@ -67,7 +68,7 @@ inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t ta
 {
     ring->total++;
     ring->count++;
-    ring->newest = (ring->newest + 1) % dbg_ring_size;
+    ring->newest = (ring->newest + 1) & (dbg_ring_size - 1);
     ring->addr[ring->newest] = address;
     ring->tag[ring->newest] = tag;
 }

@@ -113,9 +113,11 @@ int arbitrate_bare_core(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     if (bnd && (bnd->levels & 0x20)) {
         best = 4;
     } else if (req) {
-        for (int k = 0; k < 12; k++) {
+        // Only the requesting lines, lowest first, so the lower line wins a tie.
+        for (uint32_t lines = req->levels & 0xfff; lines; lines &= lines - 1) {
+            int k = __builtin_ctz(lines);
             uint32_t lvl = (iprp >> (2 * k)) & 3;
-            if ((req->levels & (1u << k)) && lvl > best) best = lvl, line = k;
+            if (lvl > best) best = lvl, line = k;
         }
     }
     *latched = 0;

@@ -19,11 +19,8 @@ constexpr uint32_t iprc_edge(int i) {
     return 0x4u << (3 * i);
 }
 
-} // namespace
-
-void pipe_sample_irq_pins(cycle_ctx *ctx) {
-    uint32_t deriv = cur_dev_type ? cur_dev_type->deriv_bit : deriv_a;
-    uint32_t fell = ctx->pin_levels_prev & ~ctx->pin_levels;
+// Falling edges of the core's own interrupt pins.
+void sample_core_edges(cycle_ctx *ctx, uint32_t deriv, uint32_t fell) {
     uint32_t iprc = ctx->regs[reg_iprc];
     int irq_count = deriv == deriv_a ? 3 : 4;
     for (int i = 0; i < irq_count; i++)
@@ -35,10 +32,19 @@ void pipe_sample_irq_pins(cycle_ctx *ctx) {
         if (fell & (1u << 29)) ctx->irq_pend_a |= 0x4000;
         if (fell & (1u << 26)) ctx->irq_pend_a |= 0x1000;
     }
+}
+
+} // namespace
+
+void pipe_sample_irq_pins(cycle_ctx *ctx) {
+    uint32_t deriv = cur_dev_type ? cur_dev_type->deriv_bit : deriv_a;
+    uint32_t fell = ctx->pin_levels_prev & ~ctx->pin_levels;
+    if (fell) sample_core_edges(ctx, deriv, fell);
 
     const pin_group_pair *lines = dev_lines();
     if (!lines) return;
     uint32_t line_fell = lines->prev.levels & ~lines->cur.levels;
+    if (!line_fell) return;
     if (deriv == deriv_g || deriv == deriv_h) {
         for (int k = 3; k <= 22; k++)
             if (line_fell & (1u << k)) ctx->irq_pend_a |= 1u << (k + 9);
