@@ -64,22 +64,29 @@ uint32_t arbitrate_word_a(const cycle_ctx *ctx, uint32_t deriv, uint32_t *vector
     if (!extra || !(ctx->irq_pend_a >> 12)) last = 3;
     uint32_t result = 0;
     int source = -1;
-    for (int i = 0; i <= last; i++) {
-        bool pending = ctx->irq_pend_a & (0x100u << i);
-        if (i <= 3) {
-            uint32_t lvl = ctx->irq_levels[i] & 3;
-            if (iprc & iprc_edge(i)) {
-                if (pending && lvl > result) result = lvl, source = i;
-            } else if (!(deriv == deriv_a && i == 3) && !(ctx->pin_levels & (1u << i)) && lvl) {
-                // level mode: a low pin requests, without comparison; a
-                // disabled pin (level 0) never cancels an earlier request
-                result = lvl, source = i;
-            }
-        } else if (pending && extra) {
-            uint32_t lvl = 1;
-            if (has_dev_lines(deriv)) lvl = i <= 19 ? (iprp >> 6) & 3 : iprp & 3;
+    // irqa-irqd: an edge-mode line requests while pending, a level-mode
+    // line while its pin is low (irqd of dogwood-a has no level mode).
+    uint32_t edge = 0;
+    for (int i = 0; i <= 3; i++)
+        if (iprc & iprc_edge(i)) edge |= 1u << i;
+    uint32_t level_lines = deriv == deriv_a ? 0x7 : 0xf;
+    uint32_t asking = (edge & (ctx->irq_pend_a >> 8)) | (~edge & level_lines & ~ctx->pin_levels);
+    for (asking &= 0xf; asking; asking &= asking - 1) {
+        int i = __builtin_ctz(asking);
+        uint32_t lvl = ctx->irq_levels[i] & 3;
+        if (edge & (1u << i)) {
             if (lvl > result) result = lvl, source = i;
+        } else if (lvl) {
+            // level mode: a low pin requests, without comparison; a
+            // disabled pin (level 0) never cancels an earlier request
+            result = lvl, source = i;
         }
+    }
+    for (int i = 4; i <= last; i++) {
+        if (!(ctx->irq_pend_a & (0x100u << i))) continue;
+        uint32_t lvl = 1;
+        if (has_dev_lines(deriv)) lvl = i <= 19 ? (iprp >> 6) & 3 : iprp & 3;
+        if (lvl > result) result = lvl, source = i;
     }
     if (result == 0) return 0;
     *vector = source_vector(deriv, source);
