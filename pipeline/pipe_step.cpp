@@ -14,6 +14,11 @@
 
 namespace {
 
+bool patches_armed(const cycle_ctx *ctx) {
+    return (ctx->patch_armed[0] | ctx->patch_armed[1] | ctx->patch_armed[2] |
+            ctx->patch_armed[3]) != 0;
+}
+
 // A program word as a fetch reads it; 0 where no region holds the address.
 uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
     uint32_t w;
@@ -24,9 +29,23 @@ uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
         core_mem_read(space_p, addr, buf);
         w = buf[0] & 0xffffff;
     }
-    if (ctx->patch_armed[0] | ctx->patch_armed[1] | ctx->patch_armed[2] | ctx->patch_armed[3])
-        pipe_patch_check(ctx, space_p, addr, &w);
+    if (patches_armed(ctx)) pipe_patch_check(ctx, space_p, addr, &w);
     return w;
+}
+
+// The two words at addr, as two fetches read them; one lookup serves both
+// when they lie in the same plain block.
+void fetch_words(cycle_ctx *ctx, uint32_t addr, uint32_t *w1, uint32_t *w2) {
+    const class_block *b = core_mem_plain_block(space_p, addr);
+    uint32_t next = (addr + 1) & 0xffffff;
+    if (!b || (next >> class_block_bits) != (addr >> class_block_bits) || patches_armed(ctx)) {
+        *w1 = fetch_word(ctx, addr);
+        *w2 = fetch_word(ctx, next);
+        return;
+    }
+    const uint32_t *words = b->words + (addr - b->start);
+    *w1 = words[0] & b->width & 0xffffff;
+    *w2 = words[1] & b->width & 0xffffff;
 }
 
 void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {
@@ -59,8 +78,8 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     ctx->regs[reg_pc] = ctx->lat.report_pc & 0xffff;
 
     uint32_t a = ctx->lat.retire_addr;
-    uint32_t w1 = fetch_word(ctx, a);
-    uint32_t w2 = fetch_word(ctx, (a + 1) & 0xffffff);
+    uint32_t w1 = 0, w2 = 0;
+    fetch_words(ctx, a, &w1, &w2);
 
     pipe_step_args args{};
     args.ctx = ctx;

@@ -63,6 +63,24 @@ TEST_F(PipeStep, StepFetchesBothWordsThroughThePatchRegisters) {
     EXPECT_EQ(cur_dev_state->run_flags & run_insn_done, uint32_t(run_insn_done));
 }
 
+TEST_F(PipeStep, StepFetchesBothWordsInsideAndAcrossBlocks) {
+    c->step_skip = 0;
+    // 0x3f and 0x40 lie in different 64-word blocks; 0x20 and 0x21 in one.
+    for (uint32_t at : {0x20u, 0x3fu}) {
+        SCOPED_TRACE(at);
+        uint32_t w1 = 0x0c0000 | at, w2 = 0x5a5a00 | at; // jmp, then any word
+        ASSERT_EQ(core_mem_write(space_pi, at, &w1), 1);
+        ASSERT_EQ(core_mem_write(space_pi, at + 1, &w2), 1);
+        c->lat.report_pc = at;
+        c->lat.retire_addr = at;
+        pipe_step_instruction(c);
+        int i = cur_dev_debug->hist_index;
+        EXPECT_EQ(entry(i)[0], at);
+        EXPECT_EQ(entry(i)[1], w1);
+        EXPECT_EQ(entry(i)[2], w2);
+    }
+}
+
 TEST_F(PipeStep, HistoryRingWraps) {
     c->step_skip = 0;
     for (int i = 0; i < 33; i++)
