@@ -69,6 +69,15 @@ bool read_buffer(sim_in *in, hio_buffer *b) {
     return true;
 }
 
+// A register or compare breakpoint names a register of the device by
+// group and index: the halt check reads it (and clears its marks) every
+// cycle.
+bool names_register(const tok_value &v) {
+    const dev_type *t = cur_dev_type;
+    return v.group >= 0 && v.group < t->group_count && v.reg >= 0 &&
+           uint32_t(v.reg) < t->groups[v.group].ops->reg_count;
+}
+
 // Breakpoints, linked in file order (ascending numbers).  A C condition
 // is parsed again from its text: no tree is kept in the file.
 bool read_breakpoints(sim_in *in, brk_point **list) {
@@ -100,6 +109,10 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
         v.relation = int16_t(words[1]);
         v.group = int16_t(words[2]);
         v.dev = int16_t(words[3]);
+        bool on_register =
+            (bp->kind >= brk_reg_read && bp->kind <= brk_reg_write) || bp->kind == brk_compare;
+        if (on_register && !names_register(v))
+            return sim_in_fail(in, "Invalid breakpoint in state file");
         last = bp->number;
         if (bp->kind == brk_c_expr) bp->c_tree = cdb_parse_expr(bp->expr);
     }
