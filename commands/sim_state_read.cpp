@@ -91,8 +91,10 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
         *link = bp;
         link = &bp->next;
         int32_t mentions, words[4];
+        int64_t number;
         tok_value &v = bp->value;
-        if (!sim_in_int(in, last + 1, INT32_MAX, &bp->number) ||
+        // Above the last number; none can follow the largest.
+        if (!sim_in_dec(in, int64_t(last) + 1, INT32_MAX, &number) ||
             !sim_in_int(in, brk_mem_read, brk_c_expr, &bp->kind) ||
             !sim_in_int(in, 0, brk_mentions_cyc | brk_mentions_pc, &mentions) ||
             !sim_in_int(in, brk_halt, brk_exec, &bp->action) ||
@@ -104,6 +106,7 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
         for (int k = 0; k < 4; k++)
             if (!sim_in_int(in, INT16_MIN, INT16_MAX, &words[k])) return false;
         if (bp->kind == brk_c_expr && !sim_read_tree(in)) return false;
+        bp->number = int32_t(number);
         bp->mentions = uint32_t(mentions);
         v.reg = int16_t(words[0]);
         v.relation = int16_t(words[1]);

@@ -267,8 +267,9 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
 
 // Register and compare breakpoints name a register by group and index;
 // the halt check reads (and clears marks in) that register every cycle,
-// so a file naming one the device does not have is refused.
-TEST_F(StateMutation, BreakpointsOnRegistersTheDeviceLacksAreRefused) {
+// so a file naming one the device does not have is refused.  Numbers
+// ascend, so none may follow the largest.
+TEST_F(StateMutation, BreakpointsTheDeviceCannotHoldAreRefused) {
     ASSERT_EQ(dev_create(0, "dogwood-q"), 1);
     dev_select(0);
     run("break r0>=$5");
@@ -305,6 +306,13 @@ TEST_F(StateMutation, BreakpointsOnRegistersTheDeviceLacksAreRefused) {
         {"compare, register beyond its group", with_value(cmp, 30000, cmp.group)},
         {"register write, register beyond its group", with_value(reg, 30000, reg.group)},
         {"register write, negative register", with_value(reg, -5, reg.group)},
+        {"a breakpoint after the largest number",
+         [&] {
+             std::string s = good;
+             const std::string first = "[breakpoint info]\n1 ";
+             s.replace(s.find(first), first.size(), "[breakpoint info]\n2147483647 ");
+             return s;
+         }()},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(c.text != good) << c.what;
