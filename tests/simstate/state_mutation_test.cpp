@@ -327,4 +327,28 @@ TEST_F(StateMutation, BreakpointsTheDeviceCannotHoldAreRefused) {
     brk_check();
 }
 
+// A redirected output and a session log are opened for appending, which
+// makes the file when it is gone; a file refused later in the read must not
+// leave such new, empty files behind (those that were there stay).
+TEST_F(StateMutation, RefusedFileLeavesNoNewFilesBehind) {
+    build_two_devices();
+    ASSERT_EQ(sim_state_write("good.sim", 0, 2), 0);
+    std::vector<uint8_t> g = fuzz_read_file("good.sim");
+    std::string s(g.begin(), g.end());
+    for (const char *name : {"out1.txt", "sess.log"})
+        ASSERT_NE(s.find(name), std::string::npos) << name;
+    s.replace(s.find("out1.txt"), 8, "out9.txt");
+    s.replace(s.find("sess.log"), 8, "ses9.log");
+    s.replace(s.find("[viewdev]\n 2"), 12, "[viewdev]\n 1"); // no device 1
+    ASSERT_TRUE(fuzz_write_file("bad.sim", {s.begin(), s.end()}));
+    fs::remove("out1.txt");
+    std::set<std::string> before = dir_names();
+    EXPECT_EQ(sim_state_read("bad.sim"), 1);
+    EXPECT_EQ(dir_names(), before);
+    // Accepted, the same files are made as before.
+    EXPECT_EQ(sim_state_read("good.sim"), 0);
+    EXPECT_TRUE(fs::exists("out1.txt"));
+    EXPECT_TRUE(fs::exists("sess.log"));
+}
+
 } // namespace
