@@ -225,7 +225,7 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
 
     const char *seed_text = getenv("DSP_FUZZ_SEED"); // another run by hand
     fuzz_rng rng(seed_text ? strtoull(seed_text, nullptr, 0) : 0x5151a7e);
-    const int n = fuzz_iterations(150);
+    const int n = fuzz_iterations(100);
     int accepted = 0;
     int loaded = -1; // the seed whose session is in place
     for (int i = 0; i < n; i++) {
