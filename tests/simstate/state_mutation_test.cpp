@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "commands/sim_state.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
+#include "kernel/hio.h"
 #include "kernel/interp_link.h"
 #include "kernel/mem_store.h"
 #include "platform/headless.h"
@@ -125,6 +127,10 @@ struct StateMutation : ::testing::Test {
             w->radix = 1;
             dbg_watch_insert(&cur_dev_debug->watches, w);
         }
+        // A file the program opened through host I/O, read in part.
+        int fd = hio_open("in.io", O_RDONLY, 0);
+        ASSERT_GE(fd, 3);
+        ASSERT_EQ(lseek(cur_dev_debug->hio.descs[fd].handle, 2, SEEK_SET), 2);
         hio_state &h = cur_dev_debug->hio;
         strcpy(h.redir_path[1], "out1.txt");
         h.redir[1] = fopen(h.redir_path[1], "a");
@@ -135,13 +141,20 @@ struct StateMutation : ::testing::Test {
         strcpy(dbg_search_path, "lib,src");
     }
 
-    // One dogwood-q in slot 1 with an input file and a breakpoint.
+    // One dogwood-q in slot 1 with an input file and two breakpoints.
     void build_one_device() {
         ASSERT_EQ(dev_create(1, "dogwood-q"), 1);
         dev_select(1);
         run("change r0 $5 x:0..7 $3 pc $10");
         run("input x:$2 in.io");
         run("break p:$12");
+        // A C condition as a C debugger leaves it.
+        run("break p:$14");
+        ASSERT_NE(cur_dev_debug->brk_list, nullptr);
+        ASSERT_NE(cur_dev_debug->brk_list->next, nullptr);
+        brk_point *bp = cur_dev_debug->brk_list->next;
+        bp->kind = brk_c_expr;
+        strcpy(bp->expr, "count>1");
     }
 
     // One plain dogwood in slot 0, nothing set.
@@ -225,7 +238,7 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
 
     const char *seed_text = getenv("DSP_FUZZ_SEED"); // another run by hand
     fuzz_rng rng(seed_text ? strtoull(seed_text, nullptr, 0) : 0x5151a7e);
-    const int n = fuzz_iterations(100);
+    const int n = fuzz_iterations(200);
     int accepted = 0;
     int loaded = -1; // the seed whose session is in place
     for (int i = 0; i < n; i++) {
@@ -260,9 +273,11 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
         ASSERT_TRUE(take_snapshot() == after) << "case " << i;
     }
     // Some damage (a changed digit in a memory word, say) is still a valid
-    // file; the run must have seen both outcomes.
-    EXPECT_GT(accepted, 0);
-    EXPECT_LT(accepted, n);
+    // file; a run of some length sees both outcomes.
+    if (n >= 100) {
+        EXPECT_GT(accepted, 0);
+        EXPECT_LT(accepted, n);
+    }
 }
 
 // Register and compare breakpoints name a register by group and index;
