@@ -23,6 +23,7 @@
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/interp_link.h"
+#include "kernel/iof.h"
 #include "kernel/mem_store.h"
 #include "platform/headless.h"
 #include "tests/fuzz_mutate.h"
@@ -364,6 +365,68 @@ TEST_F(StateMutation, RefusedFileLeavesNoNewFilesBehind) {
     EXPECT_EQ(sim_state_read("good.sim"), 0);
     EXPECT_TRUE(fs::exists("out1.txt"));
     EXPECT_TRUE(fs::exists("sess.log"));
+}
+
+// The I/O file lists alone, many times over: their files are reopened and
+// positioned, their targets checked against the device type.  A refused
+// list frees everything it read and leaves no file behind.
+TEST_F(StateMutation, DamagedIoFileListsAreRefusedWhole) {
+    ASSERT_EQ(dev_create(0, "dogwood-q"), 1);
+    dev_select(0);
+    ASSERT_TRUE(fuzz_write_file("pins.io", {'1', '\n', '0', '\n', '(', '1', ')', '#', '3', '\n'}));
+    run("output x:$0 out0");
+    run("output t x:$1..$3 outr -rd");
+    run("output #5 history outh");
+    run("input x:$9 in.io");
+    run("input t pd0..pd3 pins.io");
+    run("input tio0 dv0:tio1 pullup");
+    int files = 0;
+    for (iof_file *lists : {cur_dev_debug->iof_in_untimed, cur_dev_debug->iof_in_timed,
+                            cur_dev_debug->iof_out_untimed, cur_dev_debug->iof_out_timed})
+        for (iof_file *f = lists; f; f = f->next)
+            files++;
+    ASSERT_GE(files, 5);
+
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *mf = open_memstream(&text, &size);
+    ASSERT_NE(mf, nullptr);
+    sim_write_iof_lists(mf);
+    fclose(mf);
+    const std::vector<uint8_t> good(text, text + size);
+    free(text);
+
+    {
+        sim_in in{reinterpret_cast<const char *>(good.data()),
+                  reinterpret_cast<const char *>(good.data()) + good.size(), nullptr};
+        iof_file *lists[4];
+        ASSERT_TRUE(sim_read_iof_lists(&in, lists)) << in.error;
+        int read = 0;
+        for (iof_file *l : lists) {
+            for (iof_file *f = l; f; f = f->next)
+                read++;
+            sim_free_iof_list(l);
+        }
+        ASSERT_EQ(read, files);
+    }
+    fuzz_rng rng(0x10f11e5);
+    const int n = fuzz_iterations(2000);
+    std::set<std::string> names = dir_names();
+    for (int i = 0; i < n; i++) {
+        std::vector<uint8_t> bad = fuzz_mutate(good, rng, true);
+        sim_in in{reinterpret_cast<const char *>(bad.data()),
+                  reinterpret_cast<const char *>(bad.data()) + bad.size(), nullptr};
+        iof_file *lists[4];
+        bool ok = sim_read_iof_lists(&in, lists);
+        ASSERT_EQ(ok, in.error == nullptr) << "case " << i;
+        for (iof_file *l : lists) {
+            if (!ok) {
+                ASSERT_EQ(l, nullptr) << "case " << i;
+            }
+            sim_free_iof_list(l);
+        }
+        ASSERT_EQ(dir_names(), names) << "case " << i;
+    }
 }
 
 } // namespace
