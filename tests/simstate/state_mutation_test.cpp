@@ -429,4 +429,52 @@ TEST_F(StateMutation, DamagedIoFileListsAreRefusedWhole) {
     }
 }
 
+// The paged-memory lines alone, through the store's own reader: a refused
+// text leaves the device's paged memory as it was.
+TEST_F(StateMutation, DamagedMemoryBlocksAreRefusedWhole) {
+    ASSERT_EQ(dev_create(0, "dogwood-d"), 1);
+    dev_select(0);
+    for (uint32_t a : {0x0u, 0x1234u, 0x1235u, 0x400u, 0x12345u})
+        ASSERT_EQ(mem_store_write(0, space_em, a, a ^ 0x5a5a5a), 1);
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *mf = open_memstream(&text, &size);
+    ASSERT_NE(mf, nullptr);
+    ASSERT_EQ(mem_store_save(0, mf), 1);
+    fclose(mf);
+    const std::vector<uint8_t> good(text, text + size);
+    free(text);
+
+    auto load = [](const std::vector<uint8_t> &b) {
+        if (b.empty()) return 0;
+        FILE *f = fmemopen(const_cast<uint8_t *>(b.data()), b.size(), "r");
+        if (!f) return 0;
+        int rc = mem_store_load(0, f);
+        fclose(f);
+        return rc;
+    };
+    auto words = [] {
+        std::vector<uint32_t> w;
+        for (uint32_t a : {0x0u, 0x1234u, 0x1235u, 0x400u, 0x12345u, 0x800000u}) {
+            uint32_t v = 0;
+            mem_store_read(0, space_em, a, &v);
+            w.push_back(v);
+        }
+        return w;
+    };
+    ASSERT_NE(load(good), 0);
+    const std::vector<uint32_t> saved = words();
+
+    fuzz_rng rng(0x3e3b10c);
+    const int n = fuzz_iterations(1000);
+    for (int i = 0; i < n; i++) {
+        std::vector<uint8_t> bad = fuzz_mutate(good, rng, true);
+        if (load(bad) == 0) {
+            ASSERT_TRUE(words() == saved) << "case " << i;
+            continue;
+        }
+        ASSERT_NE(load(good), 0) << "case " << i;
+    }
+}
+
 } // namespace
