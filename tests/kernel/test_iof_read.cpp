@@ -73,6 +73,18 @@ TEST_F(IofRead, UntimedGrammar) {
     }
 }
 
+// A floating value that is not a number stands for 0, as any other text
+// that is no number does; it must not reach the conversion to a fraction.
+TEST_F(IofRead, NotANumberReadsAsZero) {
+    iof_file *f = input("nan -nan 0.5", "-rf");
+    for (uint32_t want : {0u, 0u, 0x4000u}) {
+        uint32_t v = 1;
+        iof_get_mem(int(f->a), 0, &v);
+        EXPECT_EQ(v & 0xffff, want);
+        EXPECT_EQ(f->value.mid, 0u);
+    }
+}
+
 TEST_F(IofRead, EndOfFileSetsTheEndOfInputFlag) {
     iof_file *f = input("1", "");
     uint32_t v;
