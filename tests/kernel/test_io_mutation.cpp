@@ -55,6 +55,19 @@ const char *const untimed_seeds[] = {
     "( ) 4 ( 1 ) #0 2 5 # 2 6",
     "1 t 3",
 };
+
+// Texts that stress the limits: groups nested beyond what a file keeps,
+// repeat counts beyond 32 bits, tokens longer than a value can be.
+std::string stress_seed(fuzz_rng &r) {
+    switch (r.below(3)) {
+    case 0:
+        return std::string(40, '(') + "1 2" + std::string(20, ')') + "#3" + std::string(20, ')') + " 4";
+    case 1:
+        return "1 #99999999999 (2 3)#4294967297 ((4))) 5";
+    default:
+        return std::string(200, '7') + " " + std::string(120, 'h') + " $" + std::string(100, 'f');
+    }
+}
 const char *const timed_seeds[] = {
     "10 5 +3 6 ; done\n20 7",
     "+0 1 +1 2 +2 3",
@@ -90,7 +103,8 @@ class IoMutation : public IofDevice {
     // The input targets of this device type: memory, pins, and the first
     // port, peripheral and register that take an input file.
     std::vector<std::string> targets() {
-        std::vector<std::string> t = {"x:$11", "t x:$12", "tio0", "pd3..pd0", "t tio1", "tio2"};
+        std::vector<std::string> t = {"x:$11",    "t x:$12", "tio0", "pd3..pd0",
+                                      "pd0..pd3", "t tio1",  "tio2"};
         write("probe.io", "1");
         auto takes = [&](const std::string &name) {
             run("input " + name + " probe");
@@ -139,8 +153,9 @@ TEST_F(IoMutation, InputFilesReadByARunningDevice) {
         auto start = clock_type::now();
         // Two or three targets read the same damaged text at once.
         bool timed_text = rng.below(2);
-        const char *seed = timed_text ? timed_seeds[rng.below(std::size(timed_seeds))]
+        std::string seed = timed_text ? timed_seeds[rng.below(std::size(timed_seeds))]
                                       : untimed_seeds[rng.below(std::size(untimed_seeds))];
+        if (rng.below(4) == 0) seed = stress_seed(rng);
         std::vector<uint8_t> text = fuzz_mutate(bytes_of(seed), rng, true);
         ASSERT_TRUE(fuzz_write_file((dir / "fz.io").string(), text));
         ASSERT_TRUE(fuzz_write_file((dir / "fz.tio").string(), text));
@@ -183,7 +198,8 @@ TEST_F(IoMutation, InputCommandArguments) {
     fuzz_rng rng(0x1c0d);
     int n = fuzz_iterations(300);
     for (int i = 0; i < n; i++) {
-        std::vector<uint8_t> args = fuzz_mutate(bytes_of(seeds[rng.below(std::size(seeds))]), rng, true);
+        std::vector<uint8_t> args =
+            fuzz_mutate(bytes_of(seeds[rng.below(std::size(seeds))]), rng, true);
         std::string line = "input " + std::string(args.begin(), args.end());
         // File names stay inside the working directory.
         if (line.find('/') != std::string::npos || line.find('\\') != std::string::npos) continue;
@@ -298,7 +314,8 @@ std::vector<hio_event> decode(const std::vector<uint8_t> &b) {
     size_t p = 0;
     auto get32 = [&](uint32_t &w) {
         if (p + 4 > b.size()) return false;
-        w = uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 | uint32_t(b[p + 3]) << 24;
+        w = uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 |
+            uint32_t(b[p + 3]) << 24;
         p += 4;
         return true;
     };
