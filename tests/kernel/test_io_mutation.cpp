@@ -183,38 +183,44 @@ TEST_F(IoMutation, InputFilesReadByARunningDevice) {
     }
 }
 
-// The arguments of the input command itself, typed wrong.
-TEST_F(IoMutation, InputCommandArguments) {
+// The arguments of the input and output commands, typed wrong, and the
+// device running a few cycles with whatever they assigned.
+TEST_F(IoMutation, CommandArguments) {
     write("fz.io", "1 2 (3)#2");
     write("fz.tio", "1 1 +2 0");
     // clang-format off
     const char *const seeds[] = {
-        "x:$11 fz", "t x:$12..$14 fz -rd", "tio0 fz", "pd3..pd0 fz -rb", "#3 t tio1 fz",
-        "tio0 dv1:tio1 pullup", "x:$3 dv1:y:$7", "#2 off", "tio2 fz -rf",
+        "input x:$11 fz", "input t x:$12..$14 fz -rd", "input tio0 fz", "input pd3..pd0 fz -rb",
+        "input #3 t tio1 fz", "input tio0 dv1:tio1 pullup", "input x:$3 dv1:y:$7", "input #2 off",
+        "input tio2 fz -rf", "output x:$10 fo -rd", "output #2 t x:$10..$12 fo -rs -o",
+        "output t history fo -a", "output pd0..pd3 fo -c", "output t tio0 term", "output #2 off",
     };
     // clang-format on
     ASSERT_EQ(dev_create(1, "dogwood-a"), 1);
     current();
+    // Names with a drive letter are taken as they stand: keep them here.
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     fuzz_rng rng(0x1c0d);
     int n = fuzz_iterations(300);
     for (int i = 0; i < n; i++) {
-        std::vector<uint8_t> args =
-            fuzz_mutate(bytes_of(seeds[rng.below(std::size(seeds))]), rng, true);
-        std::string line = "input " + std::string(args.begin(), args.end());
+        std::string seed = seeds[rng.below(std::size(seeds))];
+        size_t blank = seed.find(' ');
+        std::vector<uint8_t> args = fuzz_mutate(bytes_of(seed.substr(blank + 1)), rng, true);
+        std::string line = seed.substr(0, blank + 1) + std::string(args.begin(), args.end());
         // File names stay inside the working directory.
         if (line.find('/') != std::string::npos || line.find('\\') != std::string::npos) continue;
         run(line);
-        current();
-        for (int c = 0; c < 8; c++) {
-            iof_step_inputs();
-            end_cycle();
-        }
+        for (int c = 0; c < 8; c++)
+            device_cycle();
         run("input off");
+        run("output off");
         current();
-        EXPECT_FALSE(cur_dev_debug->iof_in_untimed) << line;
-        EXPECT_FALSE(cur_dev_debug->iof_in_timed) << line;
+        EXPECT_FALSE(iof_any()) << line;
         headless_clear();
     }
+    EXPECT_EQ(chdir(cwd), 0);
 }
 
 // ------------------------------------------------------------ macro files
@@ -413,7 +419,8 @@ TEST_F(HioMutation, DamagedRequestsAreAnsweredWithAStatus) {
     const int fds = open_host_fds();
     fuzz_rng rng(0x4105);
     int n = fuzz_iterations(300);
-    for (int i = 0; i < n; i++) {
+    // Case -1 plays the session undamaged: the service must carry it out.
+    for (int i = -1; i < n; i++) {
         auto start = clock_type::now();
         write("old.txt", "0123456789abcdef");
         dev_delete(0);
@@ -425,9 +432,19 @@ TEST_F(HioMutation, DamagedRequestsAreAnsweredWithAStatus) {
         h.recv_entry = recv_at;
         h.redir[0] = fopen("stdin.txt", "rb");
         h.redir_on[0] = 1;
-        hio_word_bytes = 1 + int(rng.below(4));
-        for (const hio_event &e : decode(fuzz_mutate(image, rng)))
+        hio_word_bytes = i < 0 ? 2 : 1 + int(rng.below(4));
+        for (const hio_event &e : decode(i < 0 ? image : fuzz_mutate(image, rng)))
             play(e);
+        if (i < 0) {
+            EXPECT_EQ(read("a.txt"), "hello\n");
+            EXPECT_EQ(read("b.bin"), std::string("\x12\x34\xab\xcd\x00\x01", 6));
+            EXPECT_FALSE(std::filesystem::exists(dir / "old.txt"));
+            EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+            EXPECT_NE(session_text().find("hi"), std::string::npos);
+            const hio_buffer &r = cur_dev_debug->hio.recv;
+            ASSERT_EQ(r.count, 2); // the answer to the unknown request
+            EXPECT_EQ(r.data[0], 0xffffffffu);
+        }
         dev_delete(0);
         EXPECT_EQ(open_host_fds(), fds) << "case " << i << ": host files left open";
         for (const auto &e : std::filesystem::directory_iterator(dir))
