@@ -21,6 +21,7 @@
 #include "kernel/mem_store.h"
 #include "kernel/reg_group.h"
 #include "pipeline/cycle_ctx.h"
+#include "periph/periph.h"
 #include "pipeline/pipe_mem.h"
 #include "test_iof_fixture.h"
 
@@ -100,56 +101,78 @@ class IoMutation : public IofDevice {
         iof_put_outputs();
         end_cycle();
     }
-    // The input targets of this device type: memory, pins, and the first
-    // port, peripheral and register that take an input file.
+    // The input targets of the current device's type: memory, a few pins
+    // and a run of pins both ways, the first port and register and every
+    // peripheral that take an input file, untimed and timed.
     std::vector<std::string> targets() {
-        std::vector<std::string> t = {"x:$11",    "t x:$12", "tio0", "pd3..pd0",
-                                      "pd0..pd3", "t tio1",  "tio2"};
+        std::vector<std::string> t;
         write("probe.io", "1");
-        auto takes = [&](const std::string &name) {
+        auto take = [&](const std::string &name) {
             run("input " + name + " probe");
             current();
             bool ok = cur_dev_debug->iof_in_untimed != nullptr;
             run("input off");
             current();
-            return ok;
-        };
-        for (int p = 0; p < cur_dev_type->port_count; p++)
-            if (takes(cur_dev_type->ports[p].name)) {
-                t.push_back(cur_dev_type->ports[p].name);
-                t.push_back(std::string("t ") + cur_dev_type->ports[p].name);
-                break;
-            }
-        for (int g = 0; g < cur_dev_type->group_count; g++)
-            if (takes(cur_dev_type->groups[g].name)) {
-                t.push_back(cur_dev_type->groups[g].name);
-                t.push_back(std::string("t ") + cur_dev_type->groups[g].name);
-                break;
-            }
-        bool reg = false;
-        for (int g = 0; g < cur_dev_type->group_count && !reg; g++) {
-            const periph_ops *ops = cur_dev_type->groups[g].ops;
-            for (int r = 0; ops && uint32_t(r) < ops->reg_count && !reg; r++) {
-                std::string name = ops->reg_table[r].name;
-                if (cur_dev_type->groups[g].suffix) name += cur_dev_type->groups[g].suffix;
-                if (!(ops->reg_table[r].attrs & 0x800) || !takes(name)) continue;
+            if (ok) {
                 t.push_back(name);
                 t.push_back("t " + name);
-                reg = true;
+            }
+            return ok;
+        };
+        take("x:$11");
+        const dev_type *type = cur_dev_type;
+        int pins = 0;
+        for (int p = 0; p < type->pin_count && pins < 3; p++)
+            pins += take(type->pins[p].name);
+        for (int p = 0; p + 3 < type->pin_count; p++) {
+            std::string a = type->pins[p].name, b = type->pins[p + 3].name;
+            if (type->pins[p].group == type->pins[p + 3].group && take(a + ".." + b)) {
+                take(b + ".." + a);
+                break;
+            }
+        }
+        for (int p = 0; p < type->port_count; p++)
+            if (take(type->ports[p].name)) break;
+        for (int g = 0; g < type->group_count; g++)
+            take(type->groups[g].name);
+        bool reg = false;
+        for (int g = 0; g < type->group_count && !reg; g++) {
+            const periph_ops *ops = type->groups[g].ops;
+            for (uint32_t r = 0; ops && r < ops->reg_count && !reg; r++) {
+                std::string name = ops->reg_table[r].name;
+                if (type->groups[g].suffix) name += type->groups[g].suffix;
+                reg = (ops->reg_table[r].attrs & 0x800) && take(name);
             }
         }
         headless_clear();
         return t;
     }
+    // Device 0 anew, of the type.
+    void make_device(const char *type) {
+        dev_delete(0);
+        ASSERT_EQ(dev_create(0, type), 1);
+        dev_select(0);
+        cur_dev_debug->default_radix = 3;
+        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());
+        cur_dev_state->sim->fast_mode = 1;
+        ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+        ctx->regs[reg_bcr] = 0;
+    }
     cycle_ctx *ctx = nullptr;
 };
 
 TEST_F(IoMutation, InputFilesReadByARunningDevice) {
-    const std::vector<std::string> where = targets();
-    ASSERT_GE(where.size(), 8u);
     fuzz_rng rng(0x10f1);
     int n = fuzz_iterations(300);
+    std::vector<std::string> where;
+    // Every device type in turn, for its pins, ports and peripherals.
     for (int i = 0; i < n; i++) {
+        if (i % ((n + dev_type_count - 1) / dev_type_count) == 0) {
+            const char *type = dev_types[(i * dev_type_count / n) % dev_type_count]->name;
+            make_device(type);
+            where = targets();
+            ASSERT_GE(where.size(), 6u) << type;
+        }
         auto start = clock_type::now();
         // Two or three targets read the same damaged text at once.
         bool timed_text = rng.below(2);
@@ -166,8 +189,18 @@ TEST_F(IoMutation, InputFilesReadByARunningDevice) {
             current();
         }
         ASSERT_TRUE(cur_dev_debug->iof_in_untimed || cur_dev_debug->iof_in_timed) << i;
+        // The peripherals take input values, as their models ask for them
+        // when the program enables them (some by handshake).
+        std::vector<uint32_t> io(size_t(cur_dev_type->group_count));
+        for (int g = 0; g < cur_dev_type->group_count; g++) {
+            io[size_t(g)] = cur_dev_debug->reg_flags[g].io_flags;
+            cur_dev_debug->reg_flags[g].io_flags |=
+                per_io_accept | (rng.below(2) ? per_io_model_timed : 0);
+        }
         for (int c = 0; c < 60; c++)
             device_cycle();
+        for (int g = 0; g < cur_dev_type->group_count; g++)
+            cur_dev_debug->reg_flags[g].io_flags = io[size_t(g)];
         for (iof_file *lists : {cur_dev_debug->iof_in_untimed, cur_dev_debug->iof_in_timed})
             for (iof_file *f = lists; f; f = f->next) {
                 EXPECT_GE(f->depth, 0) << i;
