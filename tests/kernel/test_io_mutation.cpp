@@ -293,7 +293,7 @@ TEST_F(MacroMutation, DamagedMacroFilesEndCleanly) {
     // so no damaged file calls itself.
     const std::string outer = "evaluate h `1\n; a note\nqinnerfile\nasm p:$10\nchange x:$5\n"
                               "evaluate\th `5\r\nqinnerfile\nasm p:$10 nop\nevaluate h `7";
-    const std::string inner = "\n\n   evaluate h `3\nevaluate h 1+2\n; " + std::string(40, 'x') +
+    const std::string inner = "\n\n   evaluate h `3\nevaluate h 1+2\n; " + std::string(250, 'x') +
                               "\nevaluate d $ffffff*$ffffff\n";
     fuzz_rng rng(0x3ac0);
     int n = fuzz_iterations(400);
