@@ -162,7 +162,7 @@ class IoMutation : public IofDevice {
 };
 
 TEST_F(IoMutation, InputFilesReadByARunningDevice) {
-    fuzz_rng rng(0x10f1);
+    fuzz_rng rng(fuzz_seed(0x10f1));
     int n = fuzz_iterations(300);
     std::vector<std::string> where;
     // Every device type in turn, for its pins, ports and peripherals.
@@ -235,7 +235,7 @@ TEST_F(IoMutation, CommandArguments) {
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    fuzz_rng rng(0x1c0d);
+    fuzz_rng rng(fuzz_seed(0x1c0d));
     int n = fuzz_iterations(300);
     for (int i = 0; i < n; i++) {
         std::string seed = seeds[rng.below(std::size(seeds))];
@@ -295,7 +295,7 @@ TEST_F(MacroMutation, DamagedMacroFilesEndCleanly) {
                               "evaluate\th `5\r\nqinnerfile\nasm p:$10 nop\nevaluate h `7";
     const std::string inner = "\n\n   evaluate h `3\nevaluate h 1+2\n; " + std::string(250, 'x') +
                               "\nevaluate d $ffffff*$ffffff\n";
-    fuzz_rng rng(0x3ac0);
+    fuzz_rng rng(fuzz_seed(0x3ac0));
     int n = fuzz_iterations(400);
     for (int i = 0; i < n; i++) {
         auto start = clock_type::now();
@@ -450,7 +450,7 @@ TEST_F(HioMutation, DamagedRequestsAreAnsweredWithAStatus) {
     const std::vector<uint8_t> image = encode(session);
     ASSERT_EQ(decode(image).size(), session.size());
     const int fds = open_host_fds();
-    fuzz_rng rng(0x4105);
+    fuzz_rng rng(fuzz_seed(0x4105));
     int n = fuzz_iterations(300);
     // Case -1 plays the session undamaged: the service must carry it out.
     for (int i = -1; i < n; i++) {
