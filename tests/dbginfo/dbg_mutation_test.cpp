@@ -11,6 +11,7 @@
 #include "asm/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/src_ref.h"
+#include "commands/src_view.h"
 #include "commands/sym_lookup.h"
 #include "dbg_fixture.h"
 #include "fuzz_mutate.h"
@@ -21,7 +22,10 @@ namespace {
 
 struct seed {
     std::vector<uint8_t> bytes;
-    size_t tables; // offset of the line records; the debug tables follow
+    size_t tables = 0;  // offset of the line records; the debug tables follow
+    size_t symbols = 0; // offset of the symbol table
+    size_t sections = 0; // offset of the section headers
+    std::vector<uint32_t> picks; // indexes, counts, offsets and codes of the file
     bool elf = false;
 };
 
@@ -30,6 +34,19 @@ seed seed_of(dbgt::program p)
     seed s;
     s.bytes = p.syms.finish(p.file);
     s.tables = p.file.line_offset;
+    s.symbols = p.file.symbol_offset;
+    s.sections = 28 + p.file.opt_size;
+    const uint32_t nsyms = static_cast<uint32_t>(p.file.symbols.size());
+    for (uint32_t i = 0; i <= nsyms + 1; i++)
+        s.picks.push_back(i);
+    for (uint32_t c : {13u, 101u, 103u, 106u, 200u, 201u, 202u, 203u, 210u, 211u, 212u, 213u,
+                       214u, 215u, 0x20u, 0x30u, 0x400u, 0x800u, 0x1000u, 0x1820u})
+        s.picks.push_back(c);
+    const uint32_t strings = static_cast<uint32_t>(p.file.strings.size()) + 4;
+    for (uint32_t v : {strings - 1, strings, strings + 1, p.file.line_offset,
+                       p.file.line_offset + 12, p.file.symbol_offset, 0x100u, 0x105u, 0x200u,
+                       0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu})
+        s.picks.push_back(v);
     return s;
 }
 
@@ -64,19 +81,46 @@ std::vector<seed> seeds()
                  {.name = "main", .value = 0x40, .bind = 1, .type = 2},
                  {.name = "a_long_elf_symbol", .value = 0x42, .bind = 1, .type = 1},
                  {.name = "loop", .value = 0x43, .bind = 0, .type = 0}};
-    out.push_back({.bytes = e.build(), .tables = 0, .elf = true});
+
+    seed es;
+    es.bytes = e.build();
+    es.elf = true;
+    out.push_back(es);
     return out;
 }
 
+// Whole-file damage now and then; mostly damage to the tables: random
+// bytes, or words of the symbol, line and section records set to values
+// that mean something to the reader.
 std::vector<uint8_t> mutate(const seed &s, fuzz_rng &rng)
 {
-    if (rng.below(4) == 0 || s.tables == 0 || s.tables >= s.bytes.size())
+    if (s.elf || rng.below(4) == 0)
         return fuzz_mutate(s.bytes, rng);
-    std::vector<uint8_t> head(s.bytes.begin(), s.bytes.begin() + long(s.tables));
-    std::vector<uint8_t> tail(s.bytes.begin() + long(s.tables), s.bytes.end());
-    tail = fuzz_mutate(tail, rng);
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
+    std::vector<uint8_t> b = s.bytes;
+    switch (rng.below(4)) {
+    case 0:
+        fuzz_mutate_records(b, rng, s.symbols, 32, s.picks);
+        break;
+    case 1:
+        fuzz_mutate_records(b, rng, s.tables, 12, s.picks);
+        fuzz_mutate_records(b, rng, s.symbols, 32, s.picks);
+        break;
+    case 2: {
+        std::vector<uint8_t> tail(b.begin() + long(s.tables), b.end());
+        b.resize(s.tables);
+        tail = fuzz_mutate(tail, rng);
+        b.insert(b.end(), tail.begin(), tail.end());
+        break;
+    }
+    default: {
+        // Line counts and offsets of the section headers.
+        std::vector<uint8_t> head(b.begin(), b.begin() + long(s.tables));
+        fuzz_mutate_records(head, rng, s.sections, 52, s.picks);
+        std::copy(head.begin(), head.end(), b.begin());
+        break;
+    }
+    }
+    return b;
 }
 
 constexpr const char *names[] = {
@@ -124,6 +168,14 @@ void use_tables(const std::string &what)
         for (int sec = 0; sec < 9; sec++)
             coff_section_block_symbol(sec);
         coff_find_global_symbol("helper");
+        // The views that follow the pc.
+        for (int mode : {1, 2}) {
+            if (pc != 0x106 && pc != 0x181)
+                break;
+            cur_dev_debug->view_mode = mode;
+            for (int scroll : {src_view_show_pc, 5, -40})
+                src_show_current_line_status(scroll);
+        }
     }
 }
 
@@ -131,6 +183,7 @@ void use_tables(const std::string &what)
 
 TEST_F(DbgTest, MutatedTablesAreRefusedOrSafeToUse) {
     const auto all = seeds();
+    gui_screen_reset(12, 80, 10);
     // The seeds themselves read and answer.
     for (const seed &s : all) {
         dev_set_elf_flag(0, s.elf);
@@ -161,10 +214,11 @@ TEST_F(DbgTest, MutatedTablesAreRefusedOrSafeToUse) {
         }
         if (HasFatalFailure()) {
             write("failing_case.cld", b);
-            return;
+            break;
         }
         // A generous bound: a damaged table must not make a walk run on.
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ASSERT_LT(secs, 5.0) << what;
+        EXPECT_LT(secs, 5.0) << what;
     }
+    gui_screen_reset(24, 80, 21);
 }
