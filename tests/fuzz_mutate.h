@@ -85,10 +85,12 @@ inline std::vector<uint8_t> fuzz_mutate(const std::vector<uint8_t> &in, fuzz_rng
             b[at] = v[r.below(sizeof v)];
             break;
         }
-        case 2: { // a boundary 32-bit word, either byte order
+        case 2: { // a boundary 32-bit word or an offset near the end, either byte order
             static const uint32_t v[] = {0, 1, 0x7fffffff, 0x80000000, 0xffffffff, 0xfffffff0,
                                          0x10000, 0xffff};
             uint32_t w = v[r.below(sizeof v / sizeof v[0])];
+            if (r.below(3) == 0) w = uint32_t(b.size() - r.below(16));
+            if (r.below(2)) at &= ~size_t(3); // fields of binary records are aligned
             bool big = r.below(2);
             for (int i = 0; i < 4 && at + size_t(i) < b.size(); i++)
                 b[at + size_t(i)] = uint8_t(big ? w >> (24 - 8 * i) : w >> (8 * i));
