@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "commands/load_cmd.h"
 #include "commands/sim_state.h"
@@ -24,6 +25,18 @@ namespace {
 constexpr long max_file_bytes = 1L << 31;
 constexpr int64_t max_breakpoints = 4096;
 constexpr int64_t max_extra_lines = 1 << 20; // dropped history, stream and ring lines
+
+// Output files that this read created (a redirected output or a session
+// log whose file was gone): a refused state file removes them again, so
+// it leaves no trace on the disk either.
+std::vector<std::string> created_files;
+
+FILE *open_append(const char *path) {
+    bool existed = access(path, F_OK) == 0;
+    FILE *f = fopen(path, "a");
+    if (f && !existed) created_files.push_back(path);
+    return f;
+}
 
 bool read_words(sim_in *in, uint32_t *w, size_t n) {
     for (size_t i = 0; i < n; i++)
@@ -69,6 +82,15 @@ bool read_buffer(sim_in *in, hio_buffer *b) {
     return true;
 }
 
+// A register or compare breakpoint names a register of the device by
+// group and index: the halt check reads it (and clears its marks) every
+// cycle.
+bool names_register(const tok_value &v) {
+    const dev_type *t = cur_dev_type;
+    return v.group >= 0 && v.group < t->group_count && v.reg >= 0 &&
+           uint32_t(v.reg) < t->groups[v.group].ops->reg_count;
+}
+
 // Breakpoints, linked in file order (ascending numbers).  A C condition
 // is parsed again from its text: no tree is kept in the file.
 bool read_breakpoints(sim_in *in, brk_point **list) {
@@ -82,8 +104,10 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
         *link = bp;
         link = &bp->next;
         int32_t mentions, words[4];
+        int64_t number;
         tok_value &v = bp->value;
-        if (!sim_in_int(in, last + 1, INT32_MAX, &bp->number) ||
+        // Above the last number; none can follow the largest.
+        if (!sim_in_dec(in, int64_t(last) + 1, INT32_MAX, &number) ||
             !sim_in_int(in, brk_mem_read, brk_c_expr, &bp->kind) ||
             !sim_in_int(in, 0, brk_mentions_cyc | brk_mentions_pc, &mentions) ||
             !sim_in_int(in, brk_halt, brk_exec, &bp->action) ||
@@ -95,11 +119,16 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
         for (int k = 0; k < 4; k++)
             if (!sim_in_int(in, INT16_MIN, INT16_MAX, &words[k])) return false;
         if (bp->kind == brk_c_expr && !sim_read_tree(in)) return false;
+        bp->number = int32_t(number);
         bp->mentions = uint32_t(mentions);
         v.reg = int16_t(words[0]);
         v.relation = int16_t(words[1]);
         v.group = int16_t(words[2]);
         v.dev = int16_t(words[3]);
+        bool on_register =
+            (bp->kind >= brk_reg_read && bp->kind <= brk_reg_write) || bp->kind == brk_compare;
+        if (on_register && !names_register(v))
+            return sim_in_fail(in, "Invalid breakpoint in state file");
         last = bp->number;
         if (bp->kind == brk_c_expr) bp->c_tree = cdb_parse_expr(bp->expr);
     }
@@ -195,7 +224,7 @@ bool read_hio(sim_in *in, hio_state *h) {
             !sim_in_dec(in, 0, LONG_MAX, &pos))
             return false;
         if (!h->redir_on[i] || !h->redir_path[i][0]) continue;
-        h->redir[i] = fopen(h->redir_path[i], i == 0 ? "r" : "a");
+        h->redir[i] = i == 0 ? fopen(h->redir_path[i], "r") : open_append(h->redir_path[i]);
         if (!h->redir[i] || fseek(h->redir[i], long(pos), SEEK_SET) != 0) {
             gui_printf("{Error opening:%s}", h->redir_path[i]);
             if (h->redir[i]) fclose(h->redir[i]);
@@ -359,7 +388,7 @@ bool read_device(sim_in *in, int num) {
         (has_load && !sim_in_int(in, 0, 1, &elf)))
         return false;
     if (log_open && db->dev_log_path[0]) {
-        db->dev_log = fopen(db->dev_log_path, "a");
+        db->dev_log = open_append(db->dev_log_path);
         if (!db->dev_log) gui_printf("{Error opening:%s}", db->dev_log_path);
     }
     if (has_load && load_path[0]) {
@@ -477,11 +506,16 @@ int sim_state_read(const char *path) {
     int view = 0;
     saved_tables saved;
     set_aside(&saved);
+    created_files.clear();
     if (!read_session(&in, search_path, &view)) {
         put_back(&saved);
+        for (const std::string &path : created_files)
+            unlink(path.c_str());
+        created_files.clear();
         gui_report_error(in.error ? in.error : "Invalid state file");
         return 1;
     }
+    created_files.clear();
     drop_old(&saved);
     strcpy(dbg_search_path, search_path);
     dev_select(view);

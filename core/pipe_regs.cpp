@@ -121,7 +121,18 @@ const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
 
 
 void pipe_bind_parts(const pipe_reg_binding &binding) {
+    static uint32_t no_flags[1];
+    static constexpr auto all_ones = [] {
+        std::array<uint32_t, core_table_rows> m{};
+        m.fill(0xffffff);
+        return m;
+    }();
     pipe_binding = binding;
+    if (!pipe_binding.flags) {
+        pipe_binding.flags = no_flags;
+        pipe_binding.flag_count = 0;
+    }
+    if (!pipe_binding.masks) pipe_binding.masks = all_ones.data();
     if (!pipe_binding.memory.read) pipe_binding.memory.read = default_mem_read;
     if (!pipe_binding.memory.write) pipe_binding.memory.write = default_mem_write;
     if (!pipe_binding.notify) pipe_binding.notify = iof_put_reg;

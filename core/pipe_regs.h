@@ -83,9 +83,10 @@ inline uint32_t pipe_whole_register(uint32_t code) {
 uint32_t pipe_read_register_special(uint32_t code);
 void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp);
 
+// The binding always has flags and masks: without change flags the words
+// point at a spare array with a count of 0, without masks at all ones.
 inline void pipe_set_mark(uint32_t code, uint32_t whole, uint32_t mark) {
     uint32_t *flags = pipe_binding.flags;
-    if (!flags) return;
     uint32_t n = pipe_binding.flag_count;
     if (code < n) flags[code] |= mark;
     if (whole && whole < n) flags[whole] |= mark;
@@ -95,8 +96,7 @@ inline void pipe_set_mark(uint32_t code, uint32_t whole, uint32_t mark) {
 // that its writable mask does not hold.
 inline void pipe_keep_writable(uint32_t code) {
     pipe_binding.ctx->regs[code] &=
-        code < uint32_t(core_table_rows) && pipe_binding.masks ? pipe_binding.masks[code]
-                                                               : 0xffffffu;
+        code < uint32_t(core_table_rows) ? pipe_binding.masks[code] : 0xffffffu;
 }
 
 // A read of a register word below core_reg_words: its mark, its mask.

@@ -211,7 +211,7 @@ void dbg_mem_log_rows(uint64_t rows, uint32_t address, int read_flag, uint32_t t
     dev_debug *db = cur_dev_debug;
     if (!db || !db->region_display || !cur_dev_type)
         return;
-    if (dev_type_flags_of(cur_dev_type) & type_flag_addr16)
+    if (address > 0xffff && (dev_type_flags_of(cur_dev_type) & type_flag_addr16))
         address &= 0xffff;
     db->rings_counted |= rows;
     db->rings_totalled |= rows;

@@ -76,6 +76,7 @@ void list_files(int dir) {
                                                       : "%d. Untimed reads of %s from %s");
             snprintf(line, sizeof line, fmt, f->number, f->target, f->path);
             gui_echo_line(line);
+            if (i == top) break; // the highest number may be the largest int
             i++;
             continue;
         }

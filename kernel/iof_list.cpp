@@ -72,14 +72,15 @@ void dbg_mem_tag_drop(int32_t id, uint32_t first, uint32_t last) {
 
 namespace {
 
-void remove_records(iof_file **list, const char *text, int mode, bool retag_after) {
+// `number` is the assignment number that mode m >= 2 removes.
+void remove_records(iof_file **list, const char *text, int mode, int number, bool retag_after) {
     iof_file **link = list;
     bool tagged = false;
     while (*link) {
         iof_file *f = *link;
         bool hit = mode == iof_all ||
                    (mode == iof_by_text && text && strcmp(f->target, text) == 0) ||
-                   (mode >= 2 && f->number == mode - 2);
+                   (mode >= 2 && f->number == number);
         if (!hit) {
             link = &f->next;
             continue;
@@ -98,15 +99,15 @@ void remove_records(iof_file **list, const char *text, int mode, bool retag_afte
 } // namespace
 
 void iof_remove(iof_file **list, const char *text, int mode) {
-    remove_records(list, text, mode, true);
+    remove_records(list, text, mode, mode - 2, true);
 }
 
 void iof_close_all() {
     if (!cur_dev_debug) return;
-    remove_records(&cur_dev_debug->iof_in_untimed, nullptr, iof_all, false);
-    remove_records(&cur_dev_debug->iof_in_timed, nullptr, iof_all, false);
-    remove_records(&cur_dev_debug->iof_out_untimed, nullptr, iof_all, false);
-    remove_records(&cur_dev_debug->iof_out_timed, nullptr, iof_all, false);
+    remove_records(&cur_dev_debug->iof_in_untimed, nullptr, iof_all, 0, false);
+    remove_records(&cur_dev_debug->iof_in_timed, nullptr, iof_all, 0, false);
+    remove_records(&cur_dev_debug->iof_out_untimed, nullptr, iof_all, 0, false);
+    remove_records(&cur_dev_debug->iof_out_timed, nullptr, iof_all, 0, false);
 }
 
 iof_file *iof_find_by_id(iof_file *list, int32_t id) {
@@ -150,8 +151,9 @@ int iof_free_number(int direction) {
 void iof_remove_number(int direction, int n) {
     iof_file **u = direction ? &cur_dev_debug->iof_out_untimed : &cur_dev_debug->iof_in_untimed;
     iof_file **t = direction ? &cur_dev_debug->iof_out_timed : &cur_dev_debug->iof_in_timed;
-    iof_remove(u, nullptr, n + 2);
-    iof_remove(t, nullptr, n + 2);
+    // The number itself, not the mode n + 2: "#2147483647" is a number too.
+    remove_records(u, nullptr, 2, n, true);
+    remove_records(t, nullptr, 2, n, true);
 }
 
 int iof_any() {

@@ -144,8 +144,11 @@ int iof_skip_syntax(iof_file *f) {
             continue;
         }
         if (c == '(') {
+            // The first pass begins empty: groups that hold no value end on
+            // their first pass, however deep they nest (were each to run a
+            // second pass, every level would double the passes inside it).
             if (f->depth < iof_group_depth)
-                f->groups[f->depth] = {.pos = ftell(s), .started = 0, .passes = 0, .empty = 0};
+                f->groups[f->depth] = {.pos = ftell(s), .started = 0, .passes = 0, .empty = 1};
             f->depth++;
             continue;
         }

@@ -5,6 +5,7 @@
 //   integer: accumulated exactly into 64 bits, negated in two's complement
 //   low word  = bits 0-31
 //   mid word  = bits 24-55 (24-bit words) or bits 32-63
+#include <cmath>
 #include <cstdlib>
 
 #include "kernel/dev_type.h"
@@ -76,6 +77,8 @@ void iof_parse_float(const char *text, dexp_value *v, uint32_t flags) {
     if (*text == '%') return iof_parse_bin(text, v, flags);
     *v = {};
     v->fval = strtod(text, nullptr);
+    // "nan" has no fixed-point value: it reads as 0 like other non-numbers.
+    if (std::isnan(v->fval)) v->fval = 0.0;
     v->flags = flags | dexp_floating;
     dexp_to_target(cur_dev_type ? dev_type_flags_of(cur_dev_type) : 0, v);
 }

@@ -130,6 +130,23 @@ TEST_F(IofCmd, NumbersArePerDirectionAndListedInOrder) {
     EXPECT_EQ(cur_dev_debug->iof_out_untimed->number, 2);
 }
 
+TEST_F(IofCmd, LargestNumberIsListedAndRemoved) {
+    write("in.io", "1\n");
+    run("input #2147483647 x:$1 in");
+    run("input #1 x:$2 in");
+    headless_clear();
+    run("input");
+    std::vector<std::string> lines;
+    for (const auto &l : session())
+        if (l.find("reads of") != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("2147483647. Untimed reads of x:$1 from ", 0), 0u) << lines[1];
+    run("input #2147483647 off");
+    current();
+    EXPECT_EQ(count(cur_dev_debug->iof_in_untimed), 1);
+    EXPECT_EQ(cur_dev_debug->iof_in_untimed->number, 1);
+}
+
 TEST_F(IofCmd, RangeTagsAreClearedOnRemoval) {
     run("output x:$10..$1f r");
     current();

@@ -73,6 +73,34 @@ TEST_F(IofRead, UntimedGrammar) {
     }
 }
 
+// Groups that hold no value end on their first pass, at any depth: nested
+// empty groups must not repeat each other (32 levels would take 2^32 passes).
+TEST_F(IofRead, NestedEmptyGroupsEndAtOnce) {
+    std::string text =
+        std::string(32, '(') + " ; none\n" + std::string(32, ')') + " 5 ( (( )) )#9 6";
+    iof_file *f = input(text, "");
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 3; i++) {
+        uint32_t v = 0;
+        iof_get_mem(int(f->a), 0, &v);
+        got.push_back(v);
+    }
+    EXPECT_EQ(got, (std::vector<uint32_t>{5, 6, 6}));
+    EXPECT_EQ(f->depth, 0);
+}
+
+// A floating value that is not a number stands for 0, as any other text
+// that is no number does; it must not reach the conversion to a fraction.
+TEST_F(IofRead, NotANumberReadsAsZero) {
+    iof_file *f = input("nan -nan 0.5", "-rf");
+    for (uint32_t want : {0u, 0u, 0x4000u}) {
+        uint32_t v = 1;
+        iof_get_mem(int(f->a), 0, &v);
+        EXPECT_EQ(v & 0xffff, want);
+        EXPECT_EQ(f->value.mid, 0u);
+    }
+}
+
 TEST_F(IofRead, EndOfFileSetsTheEndOfInputFlag) {
     iof_file *f = input("1", "");
     uint32_t v;

@@ -1,0 +1,354 @@
+// Seeded mutation of state files: sessions of several device types (with
+// memory, paged memory, display tags, breakpoints, watches, I/O files,
+// host-I/O redirection, a session log and a loaded program) are saved,
+// damaged in small random ways and loaded back.  A refused file must leave
+// the devices, the current device, the breakpoints, a register, a memory
+// word and the files of the work directory as they were; an accepted one
+// must save again and load back from that save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "commands/sim_state.h"
+#include "kernel/brk_point.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_store.h"
+#include "platform/headless.h"
+#include "tests/fuzz_mutate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a refused load must leave untouched, cheap to take.
+struct snapshot {
+    int types[dev_max];
+    int cur;
+    int breaks[dev_max];
+    uint32_t pc[dev_max];
+    uint32_t reg0[dev_max];
+    uint32_t word0[dev_max];
+    std::string search_path;
+
+    bool operator==(const snapshot &o) const {
+        return !memcmp(types, o.types, sizeof types) && cur == o.cur &&
+               !memcmp(breaks, o.breaks, sizeof breaks) && !memcmp(pc, o.pc, sizeof pc) &&
+               !memcmp(reg0, o.reg0, sizeof reg0) && !memcmp(word0, o.word0, sizeof word0) &&
+               search_path == o.search_path;
+    }
+};
+
+snapshot take_snapshot() {
+    snapshot s{};
+    s.cur = cur_dev_num;
+    for (int i = 0; i < dev_max; i++) {
+        dev_state *st = dev_states[i];
+        s.types[i] = st ? st->type_index : -1;
+        if (!st) continue;
+        for (const brk_point *bp = dev_debugs[i]->brk_list; bp; bp = bp->next)
+            s.breaks[i]++;
+        s.pc[i] = st->pc;
+        const dev_type *t = dev_types[st->type_index];
+        if (t->group_count > 0 && t->groups[0].ops->state_words > 0)
+            s.reg0[i] = st->reg_blocks[0][0];
+        if (t->region_count > 0 && st->regions[0].words && t->regions[0].size > 0)
+            s.word0[i] = st->regions[0].words[0];
+    }
+    s.search_path = dbg_search_path;
+    return s;
+}
+
+std::set<std::string> dir_names() {
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator("."))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+struct StateMutation : ::testing::Test {
+    fs::path old_dir;
+    fs::path dir;
+
+    void SetUp() override {
+        headless_install(false);
+        headless_clear();
+        old_dir = fs::current_path();
+        char tmpl[] = "/tmp/statemut_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::current_path(dir);
+        ASSERT_TRUE(fuzz_write_file("in.io", {'1', '\n', '2', '\n', '3', '\n'}));
+        fs::copy_file(fs::path(DSP_SOURCE_DIR) / "tests/e2e/load_omf.lod", "prog.lod");
+    }
+    void TearDown() override {
+        dev_delete_all();
+        dbg_search_path[0] = '\0';
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+    }
+
+    void run(const char *line) { cmd_run_line(cur_dev_num, line); }
+
+    // Slots 0 (dogwood-a, a program loaded) and 2 (dogwood-d, paged
+    // memory, every list filled), device 2 shown.
+    void build_two_devices() {
+        ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+        ASSERT_EQ(dev_create(2, "dogwood-d"), 1);
+        dev_select(0);
+        run("load prog");
+        run("change y:$20 $777 r5 $99");
+        dev_select(2);
+        run("change r0..r3 $12 x:0..$1f 5 pc $40");
+        run("display r0..r1 x:$fe..$101");
+        run("radix d r1");
+        run("output x:$0 out0");
+        run("input x:$9 in.io");
+        run("break p:$44");
+        run("break r0>=$12 n");
+        run("break r x:$10..$11 i2");
+        ASSERT_EQ(mem_store_write(2, space_em, 0x12345, 0xabcdef), 1);
+        ASSERT_EQ(mem_store_write(2, space_em, 0x400, 0x1), 1);
+        for (int kind : {int(watch_asm_expr), int(watch_c_expr)}) {
+            auto *w = static_cast<watch_entry *>(gui_dsp_alloc(sizeof(watch_entry), 1));
+            w->number = kind == watch_c_expr ? 7 : 4;
+            strcpy(w->text, kind == watch_c_expr ? "a+b" : "x:$10");
+            w->kind = kind;
+            w->radix = 1;
+            dbg_watch_insert(&cur_dev_debug->watches, w);
+        }
+        hio_state &h = cur_dev_debug->hio;
+        strcpy(h.redir_path[1], "out1.txt");
+        h.redir[1] = fopen(h.redir_path[1], "a");
+        h.redir_on[1] = 1;
+        strcpy(cur_dev_debug->dev_log_path, "sess.log");
+        cur_dev_debug->dev_log = fopen(cur_dev_debug->dev_log_path, "a");
+        gui_print_line("a line of the session");
+        strcpy(dbg_search_path, "lib,src");
+    }
+
+    // One dogwood-q in slot 1 with an input file and a breakpoint.
+    void build_one_device() {
+        ASSERT_EQ(dev_create(1, "dogwood-q"), 1);
+        dev_select(1);
+        run("change r0 $5 x:0..7 $3 pc $10");
+        run("input x:$2 in.io");
+        run("break p:$12");
+    }
+
+    // One plain dogwood in slot 0, nothing set.
+    void build_bare_device() {
+        ASSERT_EQ(dev_create(0, "dogwood"), 1);
+        dev_select(0);
+    }
+};
+
+// The register and memory values are nine tenths of a file and any
+// number there is valid: they are folded into "@n" marks before damage so
+// that it falls mostly on the structure, and unfolded after.  A mark that
+// was damaged stays in the text (and is refused as a number).
+struct seed {
+    std::string path;
+    std::vector<uint8_t> folded;
+    std::vector<std::string> bodies;
+};
+
+void fold(const std::vector<uint8_t> &file, seed *s) {
+    std::string t(file.begin(), file.end());
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t mv = t.find("[memval]\n", at);
+        size_t rv = t.find("[regval]\n", at);
+        size_t h = std::min(mv, rv);
+        if (h == std::string::npos) break;
+        size_t body = h + 9;
+        size_t end = t.find("\n[", body);
+        if (end == std::string::npos) break;
+        out += t.substr(at, body - at) + "@" + std::to_string(s->bodies.size());
+        s->bodies.push_back(t.substr(body, end - body));
+        at = end;
+    }
+    out += t.substr(at);
+    s->folded.assign(out.begin(), out.end());
+}
+
+std::vector<uint8_t> unfold(const std::vector<uint8_t> &b, const seed &s) {
+    std::vector<uint8_t> out;
+    out.reserve(b.size() + 1000000);
+    for (size_t i = 0; i < b.size(); i++) {
+        size_t j = i + 1;
+        size_t k = 0;
+        while (b[i] == '@' && j < b.size() && j - i < 8 && b[j] >= '0' && b[j] <= '9')
+            k = k * 10 + size_t(b[j++] - '0');
+        if (j > i + 1 && k < s.bodies.size()) {
+            out.insert(out.end(), s.bodies[k].begin(), s.bodies[k].end());
+            i = j - 1;
+        } else {
+            out.push_back(b[i]);
+        }
+    }
+    return out;
+}
+
+TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
+    std::vector<seed> seeds;
+    using builder = void (StateMutation::*)();
+    const builder builders[] = {&StateMutation::build_two_devices, &StateMutation::build_one_device,
+                                &StateMutation::build_bare_device};
+    for (builder b : builders) {
+        dev_delete_all();
+        dbg_search_path[0] = '\0';
+        (this->*b)();
+        if (HasFatalFailure()) return;
+        seed s{"seed" + std::to_string(seeds.size()) + ".sim", {}};
+        // Only the slots in use, so that each load stays quick.
+        int last = 0;
+        for (int i = 0; i < dev_max; i++)
+            if (dev_states[i]) last = i;
+        ASSERT_EQ(sim_state_write(s.path.c_str(), 0, last), 0);
+        std::vector<uint8_t> file = fuzz_read_file(s.path);
+        fold(file, &s);
+        ASSERT_FALSE(s.bodies.empty());
+        ASSERT_TRUE(unfold(s.folded, s) == file);
+        ASSERT_EQ(sim_state_read(s.path.c_str()), 0);
+        seeds.push_back(s);
+    }
+
+    const char *seed_text = getenv("DSP_FUZZ_SEED"); // another run by hand
+    fuzz_rng rng(seed_text ? strtoull(seed_text, nullptr, 0) : 0x5151a7e);
+    const int n = fuzz_iterations(100);
+    int accepted = 0;
+    int loaded = -1; // the seed whose session is in place
+    for (int i = 0; i < n; i++) {
+        size_t k = rng.below(seeds.size());
+        if (loaded != int(k)) {
+            ASSERT_EQ(sim_state_read(seeds[k].path.c_str()), 0) << "seed " << k;
+            loaded = int(k);
+        }
+        std::vector<uint8_t> bad = unfold(fuzz_mutate(seeds[k].folded, rng, true), seeds[k]);
+        ASSERT_TRUE(fuzz_write_file("bad.sim", bad));
+        snapshot before = take_snapshot();
+        std::set<std::string> files = dir_names();
+        headless_clear();
+
+        auto t0 = std::chrono::steady_clock::now();
+        int rc = sim_state_read("bad.sim");
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_LT(secs, 10.0) << "case " << i;
+
+        if (rc != 0) {
+            ASSERT_TRUE(take_snapshot() == before) << "case " << i << " seed " << k;
+            ASSERT_EQ(dir_names(), files) << "case " << i << " seed " << k;
+            continue;
+        }
+        // Accepted: the session saves and that save reads back.
+        accepted++;
+        loaded = -1;
+        ASSERT_NE(cur_dev_state, nullptr) << "case " << i;
+        ASSERT_EQ(sim_state_save("again.sim"), 0) << "case " << i;
+        snapshot after = take_snapshot();
+        ASSERT_EQ(sim_state_read("again.sim"), 0) << "case " << i;
+        ASSERT_TRUE(take_snapshot() == after) << "case " << i;
+    }
+    // Some damage (a changed digit in a memory word, say) is still a valid
+    // file; the run must have seen both outcomes.
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, n);
+}
+
+// Register and compare breakpoints name a register by group and index;
+// the halt check reads (and clears marks in) that register every cycle,
+// so a file naming one the device does not have is refused.  Numbers
+// ascend, so none may follow the largest.
+TEST_F(StateMutation, BreakpointsTheDeviceCannotHoldAreRefused) {
+    ASSERT_EQ(dev_create(0, "dogwood-q"), 1);
+    dev_select(0);
+    run("break r0>=$5");
+    run("break w r1");
+    ASSERT_NE(cur_dev_debug->brk_list, nullptr);
+    ASSERT_NE(cur_dev_debug->brk_list->next, nullptr);
+    const tok_value cmp = cur_dev_debug->brk_list->value;
+    const tok_value reg = cur_dev_debug->brk_list->next->value;
+    ASSERT_EQ(cur_dev_debug->brk_list->kind, brk_compare);
+    ASSERT_EQ(cur_dev_debug->brk_list->next->kind, brk_reg_write);
+    ASSERT_EQ(sim_state_write("good.sim", 0, 0), 0);
+    std::vector<uint8_t> g = fuzz_read_file("good.sim");
+    const std::string good(g.begin(), g.end());
+
+    // The value line of a breakpoint: "enabled first second third reg
+    // relation group dev".
+    auto with_value = [&](const tok_value &v, int reg_index, int group) {
+        char from[96], to[96];
+        snprintf(from, sizeof from, "1 %x %x %x %d %d %d %d\n", v.first, v.second, v.third, v.reg,
+                 v.relation, v.group, v.dev);
+        snprintf(to, sizeof to, "1 %x %x %x %d %d %d %d\n", v.first, v.second, v.third, reg_index,
+                 v.relation, group, v.dev);
+        std::string s = good;
+        size_t at = s.find(from, s.find("[breakpoint info]"));
+        if (at != std::string::npos) s.replace(at, strlen(from), to);
+        return s;
+    };
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"compare, group beyond the type", with_value(cmp, cmp.reg, 999)},
+        {"compare, negative group", with_value(cmp, cmp.reg, -1)},
+        {"compare, register beyond its group", with_value(cmp, 30000, cmp.group)},
+        {"register write, register beyond its group", with_value(reg, 30000, reg.group)},
+        {"register write, negative register", with_value(reg, -5, reg.group)},
+        {"a breakpoint after the largest number",
+         [&] {
+             std::string s = good;
+             const std::string first = "[breakpoint info]\n1 ";
+             s.replace(s.find(first), first.size(), "[breakpoint info]\n2147483647 ");
+             return s;
+         }()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.text != good) << c.what;
+        ASSERT_TRUE(fuzz_write_file("bad.sim", {c.text.begin(), c.text.end()}));
+        EXPECT_EQ(sim_state_read("bad.sim"), 1) << c.what;
+        cur_dev_state->run_flags |= run_insn_done;
+        brk_check(); // the halt check of a running device
+        EXPECT_EQ(dev_debugs[0]->brk_list->value.group, cmp.group) << c.what;
+    }
+    EXPECT_EQ(sim_state_read("good.sim"), 0);
+    cur_dev_state->run_flags |= run_insn_done;
+    brk_check();
+}
+
+// A redirected output and a session log are opened for appending, which
+// makes the file when it is gone; a file refused later in the read must not
+// leave such new, empty files behind (those that were there stay).
+TEST_F(StateMutation, RefusedFileLeavesNoNewFilesBehind) {
+    build_two_devices();
+    ASSERT_EQ(sim_state_write("good.sim", 0, 2), 0);
+    std::vector<uint8_t> g = fuzz_read_file("good.sim");
+    std::string s(g.begin(), g.end());
+    for (const char *name : {"out1.txt", "sess.log"})
+        ASSERT_NE(s.find(name), std::string::npos) << name;
+    s.replace(s.find("out1.txt"), 8, "out9.txt");
+    s.replace(s.find("sess.log"), 8, "ses9.log");
+    s.replace(s.find("[viewdev]\n 2"), 12, "[viewdev]\n 1"); // no device 1
+    ASSERT_TRUE(fuzz_write_file("bad.sim", {s.begin(), s.end()}));
+    fs::remove("out1.txt");
+    std::set<std::string> before = dir_names();
+    EXPECT_EQ(sim_state_read("bad.sim"), 1);
+    EXPECT_EQ(dir_names(), before);
+    // Accepted, the same files are made as before.
+    EXPECT_EQ(sim_state_read("good.sim"), 0);
+    EXPECT_TRUE(fs::exists("out1.txt"));
+    EXPECT_TRUE(fs::exists("sess.log"));
+}
+
+} // namespace
