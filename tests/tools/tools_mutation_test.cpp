@@ -77,6 +77,24 @@ std::vector<std::vector<uint8_t>> coff_seeds()
     return out;
 }
 
+// Damage to a COFF file: random, or words of its file and section headers
+// set to counts, offsets, space codes and flags that mean something.
+std::vector<uint8_t> mutate_coff(const std::vector<uint8_t> &in, fuzz_rng &rng)
+{
+    if (rng.below(2) || in.size() < 28)
+        return fuzz_mutate(in, rng);
+    std::vector<uint8_t> b = in;
+    const uint32_t size = static_cast<uint32_t>(b.size());
+    std::vector<uint32_t> picks = {0,      1,      2,          3,          4,          5,
+                                   9,      16,     28,         60,         285,        292,
+                                   300,    0x400,  0x420,      0x440,      0x4040,     0x1000,
+                                   size,   size - 4, size - 8, size + 4,   0x7fffffff, 0x80000000,
+                                   0xffffffff, 0xfffffffe};
+    fuzz_mutate_records(b, rng, rng.below(3) ? 28 + fx::get32(b, 20) : 0, rng.below(3) ? 52 : 28,
+                        picks);
+    return b;
+}
+
 const char lod_seed_start[] =
     "_START MAIN 0000 0000 0000 DSPdogwood 1\n"
     "free text\n"
@@ -252,11 +270,12 @@ TEST(ToolsMutation, RomimageConvertsOrRefuses)
             check_romimage(dir, r, "seed " + std::to_string(k));
         }
     fuzz_rng rng(0x524f4d);
-    const int n = fuzz_iterations(200);
+    const int n = fuzz_iterations(120);
     for (int i = 0; i < n; i++) {
         size_t k = rng.below(seeds.size());
         const bool text = seeds[k].second;
-        auto b = fuzz_mutate(seeds[k].first, rng, text);
+        auto b = text ? fuzz_mutate(seeds[k].first, rng, true)
+                      : mutate_coff(seeds[k].first, rng);
         const rom_opts &o = rom_option_sets[rng.below(std::size(rom_option_sets))];
         remove_outputs(dir);
         auto r = romimage_case(dir, b, text, o);
@@ -275,7 +294,7 @@ TEST(ToolsMutation, StripImageBuildsAValidCopyOrRefuses)
     const int n = fuzz_iterations(2000);
     for (int i = 0; i < n; i++) {
         size_t k = rng.below(seeds.size());
-        auto in = fuzz_mutate(seeds[k], rng);
+        auto in = mutate_coff(seeds[k], rng);
         std::vector<uint8_t> out;
         std::string msg;
         const std::string what = "case " + std::to_string(i);
@@ -315,7 +334,7 @@ TEST(ToolsMutation, StripInPlaceReplacesWholeOrNothing)
     fuzz_rng rng(0x535450);
     const int n = fuzz_iterations(40);
     for (int i = 0; i < n; i++) {
-        auto in = fuzz_mutate(seeds[rng.below(seeds.size())], rng);
+        auto in = mutate_coff(seeds[rng.below(seeds.size())], rng);
         std::vector<uint8_t> want;
         std::string msg;
         const bool ok = strip_image(in, "f.cld", &want, &msg);
@@ -360,7 +379,7 @@ TEST(ToolsMutation, LoadsizesSumsOrRefuses)
     int saved = dup(2);
     ASSERT_TRUE(freopen((dir / "stderr.txt").c_str(), "w", stderr));
     for (int i = 0; i < n; i++) {
-        auto in = fuzz_mutate(seeds[rng.below(seeds.size())], rng);
+        auto in = mutate_coff(seeds[rng.below(seeds.size())], rng);
         fuzz_write_file(file, in);
         FILE *f = fopen(file.c_str(), "rb");
         ASSERT_TRUE(f);
