@@ -7,7 +7,7 @@
 // so a failing case is reproduced from its seed and index.
 //
 // DSP_FUZZ_ITERATIONS in the environment overrides a test's default count
-// for longer runs by hand.
+// for longer runs by hand; DSP_FUZZ_SEED picks other cases.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,13 @@ inline int fuzz_iterations(int fallback) {
     const char *e = getenv("DSP_FUZZ_ITERATIONS");
     int n = e ? atoi(e) : 0;
     return n > 0 ? n : fallback;
+}
+
+// DSP_FUZZ_SEED in the environment replaces a test's seed, for runs by hand
+// over other cases.
+inline uint64_t fuzz_seed(uint64_t fallback) {
+    const char *e = getenv("DSP_FUZZ_SEED");
+    return e && *e ? strtoull(e, nullptr, 0) : fallback;
 }
 
 namespace fuzz_detail {

@@ -21,6 +21,7 @@
 #include "kernel/mem_store.h"
 #include "kernel/reg_group.h"
 #include "pipeline/cycle_ctx.h"
+#include "periph/periph.h"
 #include "pipeline/pipe_mem.h"
 #include "test_iof_fixture.h"
 
@@ -100,56 +101,78 @@ class IoMutation : public IofDevice {
         iof_put_outputs();
         end_cycle();
     }
-    // The input targets of this device type: memory, pins, and the first
-    // port, peripheral and register that take an input file.
+    // The input targets of the current device's type: memory, a few pins
+    // and a run of pins both ways, the first port and register and every
+    // peripheral that take an input file, untimed and timed.
     std::vector<std::string> targets() {
-        std::vector<std::string> t = {"x:$11",    "t x:$12", "tio0", "pd3..pd0",
-                                      "pd0..pd3", "t tio1",  "tio2"};
+        std::vector<std::string> t;
         write("probe.io", "1");
-        auto takes = [&](const std::string &name) {
+        auto take = [&](const std::string &name) {
             run("input " + name + " probe");
             current();
             bool ok = cur_dev_debug->iof_in_untimed != nullptr;
             run("input off");
             current();
-            return ok;
-        };
-        for (int p = 0; p < cur_dev_type->port_count; p++)
-            if (takes(cur_dev_type->ports[p].name)) {
-                t.push_back(cur_dev_type->ports[p].name);
-                t.push_back(std::string("t ") + cur_dev_type->ports[p].name);
-                break;
-            }
-        for (int g = 0; g < cur_dev_type->group_count; g++)
-            if (takes(cur_dev_type->groups[g].name)) {
-                t.push_back(cur_dev_type->groups[g].name);
-                t.push_back(std::string("t ") + cur_dev_type->groups[g].name);
-                break;
-            }
-        bool reg = false;
-        for (int g = 0; g < cur_dev_type->group_count && !reg; g++) {
-            const periph_ops *ops = cur_dev_type->groups[g].ops;
-            for (int r = 0; ops && uint32_t(r) < ops->reg_count && !reg; r++) {
-                std::string name = ops->reg_table[r].name;
-                if (cur_dev_type->groups[g].suffix) name += cur_dev_type->groups[g].suffix;
-                if (!(ops->reg_table[r].attrs & 0x800) || !takes(name)) continue;
+            if (ok) {
                 t.push_back(name);
                 t.push_back("t " + name);
-                reg = true;
+            }
+            return ok;
+        };
+        take("x:$11");
+        const dev_type *type = cur_dev_type;
+        int pins = 0;
+        for (int p = 0; p < type->pin_count && pins < 3; p++)
+            pins += take(type->pins[p].name);
+        for (int p = 0; p + 3 < type->pin_count; p++) {
+            std::string a = type->pins[p].name, b = type->pins[p + 3].name;
+            if (type->pins[p].group == type->pins[p + 3].group && take(a + ".." + b)) {
+                take(b + ".." + a);
+                break;
+            }
+        }
+        for (int p = 0; p < type->port_count; p++)
+            if (take(type->ports[p].name)) break;
+        for (int g = 0; g < type->group_count; g++)
+            take(type->groups[g].name);
+        bool reg = false;
+        for (int g = 0; g < type->group_count && !reg; g++) {
+            const periph_ops *ops = type->groups[g].ops;
+            for (uint32_t r = 0; ops && r < ops->reg_count && !reg; r++) {
+                std::string name = ops->reg_table[r].name;
+                if (type->groups[g].suffix) name += type->groups[g].suffix;
+                reg = (ops->reg_table[r].attrs & 0x800) && take(name);
             }
         }
         headless_clear();
         return t;
     }
+    // Device 0 anew, of the type.
+    void make_device(const char *type) {
+        dev_delete(0);
+        ASSERT_EQ(dev_create(0, type), 1);
+        dev_select(0);
+        cur_dev_debug->default_radix = 3;
+        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());
+        cur_dev_state->sim->fast_mode = 1;
+        ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+        ctx->regs[reg_bcr] = 0;
+    }
     cycle_ctx *ctx = nullptr;
 };
 
 TEST_F(IoMutation, InputFilesReadByARunningDevice) {
-    const std::vector<std::string> where = targets();
-    ASSERT_GE(where.size(), 8u);
-    fuzz_rng rng(0x10f1);
+    fuzz_rng rng(fuzz_seed(0x10f1));
     int n = fuzz_iterations(300);
+    std::vector<std::string> where;
+    // Every device type in turn, for its pins, ports and peripherals.
     for (int i = 0; i < n; i++) {
+        if (i % ((n + dev_type_count - 1) / dev_type_count) == 0) {
+            const char *type = dev_types[(i * dev_type_count / n) % dev_type_count]->name;
+            make_device(type);
+            where = targets();
+            ASSERT_GE(where.size(), 6u) << type;
+        }
         auto start = clock_type::now();
         // Two or three targets read the same damaged text at once.
         bool timed_text = rng.below(2);
@@ -166,8 +189,18 @@ TEST_F(IoMutation, InputFilesReadByARunningDevice) {
             current();
         }
         ASSERT_TRUE(cur_dev_debug->iof_in_untimed || cur_dev_debug->iof_in_timed) << i;
+        // The peripherals take input values, as their models ask for them
+        // when the program enables them (some by handshake).
+        std::vector<uint32_t> io(size_t(cur_dev_type->group_count));
+        for (int g = 0; g < cur_dev_type->group_count; g++) {
+            io[size_t(g)] = cur_dev_debug->reg_flags[g].io_flags;
+            cur_dev_debug->reg_flags[g].io_flags |=
+                per_io_accept | (rng.below(2) ? per_io_model_timed : 0);
+        }
         for (int c = 0; c < 60; c++)
             device_cycle();
+        for (int g = 0; g < cur_dev_type->group_count; g++)
+            cur_dev_debug->reg_flags[g].io_flags = io[size_t(g)];
         for (iof_file *lists : {cur_dev_debug->iof_in_untimed, cur_dev_debug->iof_in_timed})
             for (iof_file *f = lists; f; f = f->next) {
                 EXPECT_GE(f->depth, 0) << i;
@@ -183,38 +216,44 @@ TEST_F(IoMutation, InputFilesReadByARunningDevice) {
     }
 }
 
-// The arguments of the input command itself, typed wrong.
-TEST_F(IoMutation, InputCommandArguments) {
+// The arguments of the input and output commands, typed wrong, and the
+// device running a few cycles with whatever they assigned.
+TEST_F(IoMutation, CommandArguments) {
     write("fz.io", "1 2 (3)#2");
     write("fz.tio", "1 1 +2 0");
     // clang-format off
     const char *const seeds[] = {
-        "x:$11 fz", "t x:$12..$14 fz -rd", "tio0 fz", "pd3..pd0 fz -rb", "#3 t tio1 fz",
-        "tio0 dv1:tio1 pullup", "x:$3 dv1:y:$7", "#2 off", "tio2 fz -rf",
+        "input x:$11 fz", "input t x:$12..$14 fz -rd", "input tio0 fz", "input pd3..pd0 fz -rb",
+        "input #3 t tio1 fz", "input tio0 dv1:tio1 pullup", "input x:$3 dv1:y:$7", "input #2 off",
+        "input tio2 fz -rf", "output x:$10 fo -rd", "output #2 t x:$10..$12 fo -rs -o",
+        "output t history fo -a", "output pd0..pd3 fo -c", "output t tio0 term", "output #2 off",
     };
     // clang-format on
     ASSERT_EQ(dev_create(1, "dogwood-a"), 1);
     current();
-    fuzz_rng rng(0x1c0d);
+    // Names with a drive letter are taken as they stand: keep them here.
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    fuzz_rng rng(fuzz_seed(0x1c0d));
     int n = fuzz_iterations(300);
     for (int i = 0; i < n; i++) {
-        std::vector<uint8_t> args =
-            fuzz_mutate(bytes_of(seeds[rng.below(std::size(seeds))]), rng, true);
-        std::string line = "input " + std::string(args.begin(), args.end());
+        std::string seed = seeds[rng.below(std::size(seeds))];
+        size_t blank = seed.find(' ');
+        std::vector<uint8_t> args = fuzz_mutate(bytes_of(seed.substr(blank + 1)), rng, true);
+        std::string line = seed.substr(0, blank + 1) + std::string(args.begin(), args.end());
         // File names stay inside the working directory.
         if (line.find('/') != std::string::npos || line.find('\\') != std::string::npos) continue;
         run(line);
-        current();
-        for (int c = 0; c < 8; c++) {
-            iof_step_inputs();
-            end_cycle();
-        }
+        for (int c = 0; c < 8; c++)
+            device_cycle();
         run("input off");
+        run("output off");
         current();
-        EXPECT_FALSE(cur_dev_debug->iof_in_untimed) << line;
-        EXPECT_FALSE(cur_dev_debug->iof_in_timed) << line;
+        EXPECT_FALSE(iof_any()) << line;
         headless_clear();
     }
+    EXPECT_EQ(chdir(cwd), 0);
 }
 
 // ------------------------------------------------------------ macro files
@@ -254,9 +293,9 @@ TEST_F(MacroMutation, DamagedMacroFilesEndCleanly) {
     // so no damaged file calls itself.
     const std::string outer = "evaluate h `1\n; a note\nqinnerfile\nasm p:$10\nchange x:$5\n"
                               "evaluate\th `5\r\nqinnerfile\nasm p:$10 nop\nevaluate h `7";
-    const std::string inner = "\n\n   evaluate h `3\nevaluate h 1+2\n; " + std::string(40, 'x') +
+    const std::string inner = "\n\n   evaluate h `3\nevaluate h 1+2\n; " + std::string(250, 'x') +
                               "\nevaluate d $ffffff*$ffffff\n";
-    fuzz_rng rng(0x3ac0);
+    fuzz_rng rng(fuzz_seed(0x3ac0));
     int n = fuzz_iterations(400);
     for (int i = 0; i < n; i++) {
         auto start = clock_type::now();
@@ -411,9 +450,10 @@ TEST_F(HioMutation, DamagedRequestsAreAnsweredWithAStatus) {
     const std::vector<uint8_t> image = encode(session);
     ASSERT_EQ(decode(image).size(), session.size());
     const int fds = open_host_fds();
-    fuzz_rng rng(0x4105);
+    fuzz_rng rng(fuzz_seed(0x4105));
     int n = fuzz_iterations(300);
-    for (int i = 0; i < n; i++) {
+    // Case -1 plays the session undamaged: the service must carry it out.
+    for (int i = -1; i < n; i++) {
         auto start = clock_type::now();
         write("old.txt", "0123456789abcdef");
         dev_delete(0);
@@ -425,9 +465,19 @@ TEST_F(HioMutation, DamagedRequestsAreAnsweredWithAStatus) {
         h.recv_entry = recv_at;
         h.redir[0] = fopen("stdin.txt", "rb");
         h.redir_on[0] = 1;
-        hio_word_bytes = 1 + int(rng.below(4));
-        for (const hio_event &e : decode(fuzz_mutate(image, rng)))
+        hio_word_bytes = i < 0 ? 2 : 1 + int(rng.below(4));
+        for (const hio_event &e : decode(i < 0 ? image : fuzz_mutate(image, rng)))
             play(e);
+        if (i < 0) {
+            EXPECT_EQ(read("a.txt"), "hello\n");
+            EXPECT_EQ(read("b.bin"), std::string("\x12\x34\xab\xcd\x00\x01", 6));
+            EXPECT_FALSE(std::filesystem::exists(dir / "old.txt"));
+            EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+            EXPECT_NE(session_text().find("hi"), std::string::npos);
+            const hio_buffer &r = cur_dev_debug->hio.recv;
+            ASSERT_EQ(r.count, 2); // the answer to the unknown request
+            EXPECT_EQ(r.data[0], 0xffffffffu);
+        }
         dev_delete(0);
         EXPECT_EQ(open_host_fds(), fds) << "case " << i << ": host files left open";
         for (const auto &e : std::filesystem::directory_iterator(dir))
