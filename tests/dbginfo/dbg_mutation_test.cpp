@@ -191,7 +191,7 @@ TEST_F(DbgTest, MutatedTablesAreRefusedOrSafeToUse) {
         ASSERT_EQ(coff_read_debug_info(0, path("prog.cld").c_str()), 0) << dexp_last_error;
         use_tables("seed");
     }
-    fuzz_rng rng(0x444247);
+    fuzz_rng rng(fuzz_seed(0x444247));
     const int n = fuzz_iterations(600);
     for (int i = 0; i < n; i++) {
         const seed &s = all[rng.below(all.size())];

@@ -269,7 +269,7 @@ TEST(ToolsMutation, RomimageConvertsOrRefuses)
             ASSERT_EQ(r.rc, 0) << "seed " << k << "\n" << r.err;
             check_romimage(dir, r, "seed " + std::to_string(k));
         }
-    fuzz_rng rng(0x524f4d);
+    fuzz_rng rng(fuzz_seed(0x524f4d));
     const int n = fuzz_iterations(120);
     for (int i = 0; i < n; i++) {
         size_t k = rng.below(seeds.size());
@@ -290,7 +290,7 @@ TEST(ToolsMutation, RomimageConvertsOrRefuses)
 TEST(ToolsMutation, StripImageBuildsAValidCopyOrRefuses)
 {
     auto seeds = coff_seeds();
-    fuzz_rng rng(0x535452);
+    fuzz_rng rng(fuzz_seed(0x535452));
     const int n = fuzz_iterations(2000);
     for (int i = 0; i < n; i++) {
         size_t k = rng.below(seeds.size());
@@ -331,7 +331,7 @@ TEST(ToolsMutation, StripInPlaceReplacesWholeOrNothing)
 {
     auto dir = tt::scratch("mut_strip");
     auto seeds = coff_seeds();
-    fuzz_rng rng(0x535450);
+    fuzz_rng rng(fuzz_seed(0x535450));
     const int n = fuzz_iterations(40);
     for (int i = 0; i < n; i++) {
         auto in = mutate_coff(seeds[rng.below(seeds.size())], rng);
@@ -371,7 +371,7 @@ TEST(ToolsMutation, LoadsizesSumsOrRefuses)
 {
     auto dir = tt::scratch("mut_loadsizes");
     auto seeds = coff_seeds();
-    fuzz_rng rng(0x4c4f41);
+    fuzz_rng rng(fuzz_seed(0x4c4f41));
     const int n = fuzz_iterations(2000);
     const tt::fs::path file = dir / "f.cld";
     // Messages of the refusals go to a file, not the test's output.
