@@ -249,15 +249,17 @@ int coff_read_symbols(FILE *f)
     dsp_free(d->syms_copy);
     d->syms = d->syms_copy = nullptr;
     size_t n = static_cast<size_t>(d->nsyms);
-    d->syms = static_cast<coff_syment *>(dsp_alloc(sizeof(coff_syment) * n, 1));
-    d->syms_copy = static_cast<coff_syment *>(dsp_alloc(sizeof(coff_syment) * n, 1));
-    if (!d->syms || !d->syms_copy)
-        return -1;
+    // The count of an ELF table comes from its section header: checked
+    // against the file before anything is allocated for it.
     size_t rec = d->is_elf ? elf_sym_size : coff_syment_size;
     if (!fits(d->symptr, rec * n)) {
         dexp_error("cannot read symbol table entries");
         return -1;
     }
+    d->syms = static_cast<coff_syment *>(dsp_alloc(sizeof(coff_syment) * n, 1));
+    d->syms_copy = static_cast<coff_syment *>(dsp_alloc(sizeof(coff_syment) * n, 1));
+    if (!d->syms || !d->syms_copy)
+        return -1;
     uint8_t *raw = static_cast<uint8_t *>(malloc(rec * n));
     if (!raw)
         return -1;

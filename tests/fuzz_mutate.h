@@ -131,6 +131,24 @@ inline std::vector<uint8_t> fuzz_mutate(const std::vector<uint8_t> &in, fuzz_rng
     return b;
 }
 
+// Overwrites one to four aligned big-endian words of a table of fixed-size
+// records (from byte `first`, `size` bytes each) with values of `picks`:
+// counts, indexes and codes that the reader gives a meaning to, where
+// random bytes seldom hit one.
+inline void fuzz_mutate_records(std::vector<uint8_t> &b, fuzz_rng &r, size_t first, size_t size,
+                                const std::vector<uint32_t> &picks) {
+    if (first >= b.size() || size < 4 || picks.empty()) return;
+    size_t records = (b.size() - first) / size;
+    if (records == 0) return;
+    int rounds = 1 + int(r.below(4));
+    for (int k = 0; k < rounds; k++) {
+        size_t at = first + r.below(records) * size + 4 * r.below(size / 4);
+        uint32_t w = picks[r.below(picks.size())];
+        for (int i = 0; i < 4; i++)
+            b[at + size_t(i)] = uint8_t(w >> (24 - 8 * i));
+    }
+}
+
 inline std::vector<uint8_t> fuzz_read_file(const std::string &path) {
     std::vector<uint8_t> b;
     if (FILE *f = fopen(path.c_str(), "rb")) {

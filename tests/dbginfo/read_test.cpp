@@ -9,6 +9,7 @@
 #include "commands/sym_lookup.h"
 #include "dbg_fixture.h"
 #include "kernel/interp_link.h"
+#include "kernel/mem_store.h"
 
 using dbgt::DbgTest;
 
@@ -183,4 +184,46 @@ TEST_F(DbgTest, ElfSymbols)
     ASSERT_GT(coff_lookup_symbol("tmp", &v), 0);
     EXPECT_EQ(v.addr, 0x43u);
     EXPECT_EQ(dbg_cur()->section_count, 4);
+}
+
+// The count of an ELF symbol table comes from its section header: a size
+// beyond the file is refused before memory is taken for the table, exactly
+// as an offset beyond the file is.
+TEST_F(DbgTest, ElfSymbolTableLargerThanTheFile)
+{
+    fx::elf_file e;
+    e.symbols = {{.name = "main", .value = 0x40, .bind = 1, .type = 2}};
+    const fx::bytes good = e.build();
+    const uint32_t shoff = good[32] | good[33] << 8 | good[34] << 16 | uint32_t(good[35]) << 24;
+    const size_t symtab = shoff + 40; // section 1
+    const uint32_t table = good[symtab + 16] | good[symtab + 17] << 8;
+    const uint32_t past_end = (uint32_t(good.size()) - table + 16) & ~15u;
+    auto with = [&](size_t at, uint32_t v) {
+        fx::bytes b = good;
+        for (int i = 0; i < 4; i++)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+        return b;
+    };
+    dev_set_elf_flag(0, 1);
+    // Allocations made by one read, counted through the test hook.
+    auto read = [&](const fx::bytes &b, int *allocations) {
+        write("t.eld", b);
+        dexp_last_error[0] = 0;
+        dsp_alloc_fail_skip = 1000000;
+        dsp_alloc_fail_count = 1;
+        int r = coff_read_debug_info(0, path("t.eld").c_str());
+        *allocations = 1000000 - dsp_alloc_fail_skip;
+        dsp_alloc_fail_skip = dsp_alloc_fail_count = 0;
+        return r;
+    };
+    int beyond = 0, longer = 0, huge = 0;
+    ASSERT_EQ(read(with(symtab + 16, uint32_t(good.size()) + 1), &beyond), -1);
+    EXPECT_STREQ(dexp_last_error, "cannot seek to symbol table");
+    ASSERT_EQ(read(with(symtab + 20, past_end), &longer), -1);
+    EXPECT_STREQ(dexp_last_error, "cannot read symbol table entries");
+    EXPECT_EQ(longer, beyond);
+    ASSERT_EQ(read(with(symtab + 20, 0xfffffff0), &huge), -1);
+    EXPECT_STREQ(dexp_last_error, "cannot read symbol table entries");
+    EXPECT_EQ(huge, beyond);
+    EXPECT_EQ(dbg_cur(), nullptr);
 }
