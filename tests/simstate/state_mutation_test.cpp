@@ -70,13 +70,6 @@ snapshot take_snapshot() {
     return s;
 }
 
-// DSP_FUZZ_SEED in the environment picks another sequence for a run by
-// hand (seeds close together give nearly the same sequence: space them).
-uint64_t run_seed(uint64_t fallback) {
-    const char *e = getenv("DSP_FUZZ_SEED");
-    return e ? strtoull(e, nullptr, 0) : fallback;
-}
-
 std::set<std::string> dir_names() {
     std::set<std::string> names;
     for (const auto &e : fs::directory_iterator("."))
@@ -244,7 +237,7 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
         seeds.push_back(s);
     }
 
-    fuzz_rng rng(run_seed(0x5151a7e));
+    fuzz_rng rng(fuzz_seed(0x5151a7e));
     const int n = fuzz_iterations(200);
     int accepted = 0;
     int loaded = -1; // the seed whose session is in place
@@ -415,7 +408,7 @@ TEST_F(StateMutation, DamagedIoFileListsAreRefusedWhole) {
         }
         ASSERT_EQ(read, files);
     }
-    fuzz_rng rng(run_seed(0x10f11e5));
+    fuzz_rng rng(fuzz_seed(0x10f11e5));
     const int n = fuzz_iterations(2000);
     std::set<std::string> names = dir_names();
     for (int i = 0; i < n; i++) {
@@ -471,7 +464,7 @@ TEST_F(StateMutation, DamagedMemoryBlocksAreRefusedWhole) {
     ASSERT_NE(load(good), 0);
     const std::vector<uint32_t> saved = words();
 
-    fuzz_rng rng(run_seed(0x3e3b10c));
+    fuzz_rng rng(fuzz_seed(0x3e3b10c));
     const int n = fuzz_iterations(1000);
     for (int i = 0; i < n; i++) {
         std::vector<uint8_t> bad = fuzz_mutate(good, rng, true);
