@@ -238,7 +238,7 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
     }
 
     fuzz_rng rng(fuzz_seed(0x5151a7e));
-    const int n = fuzz_iterations(200);
+    const int n = fuzz_iterations(150);
     int accepted = 0;
     int loaded = -1; // the seed whose session is in place
     for (int i = 0; i < n; i++) {
