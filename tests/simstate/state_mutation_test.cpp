@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,7 +21,9 @@
 #include "commands/sim_state.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
+#include "kernel/hio.h"
 #include "kernel/interp_link.h"
+#include "kernel/iof.h"
 #include "kernel/mem_store.h"
 #include "platform/headless.h"
 #include "tests/fuzz_mutate.h"
@@ -125,6 +128,10 @@ struct StateMutation : ::testing::Test {
             w->radix = 1;
             dbg_watch_insert(&cur_dev_debug->watches, w);
         }
+        // A file the program opened through host I/O, read in part.
+        int fd = hio_open("in.io", O_RDONLY, 0);
+        ASSERT_GE(fd, 3);
+        ASSERT_EQ(lseek(cur_dev_debug->hio.descs[fd].handle, 2, SEEK_SET), 2);
         hio_state &h = cur_dev_debug->hio;
         strcpy(h.redir_path[1], "out1.txt");
         h.redir[1] = fopen(h.redir_path[1], "a");
@@ -135,13 +142,20 @@ struct StateMutation : ::testing::Test {
         strcpy(dbg_search_path, "lib,src");
     }
 
-    // One dogwood-q in slot 1 with an input file and a breakpoint.
+    // One dogwood-q in slot 1 with an input file and two breakpoints.
     void build_one_device() {
         ASSERT_EQ(dev_create(1, "dogwood-q"), 1);
         dev_select(1);
         run("change r0 $5 x:0..7 $3 pc $10");
         run("input x:$2 in.io");
         run("break p:$12");
+        // A C condition as a C debugger leaves it.
+        run("break p:$14");
+        ASSERT_NE(cur_dev_debug->brk_list, nullptr);
+        ASSERT_NE(cur_dev_debug->brk_list->next, nullptr);
+        brk_point *bp = cur_dev_debug->brk_list->next;
+        bp->kind = brk_c_expr;
+        strcpy(bp->expr, "count>1");
     }
 
     // One plain dogwood in slot 0, nothing set.
@@ -223,9 +237,8 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
         seeds.push_back(s);
     }
 
-    const char *seed_text = getenv("DSP_FUZZ_SEED"); // another run by hand
-    fuzz_rng rng(seed_text ? strtoull(seed_text, nullptr, 0) : 0x5151a7e);
-    const int n = fuzz_iterations(100);
+    fuzz_rng rng(fuzz_seed(0x5151a7e));
+    const int n = fuzz_iterations(200);
     int accepted = 0;
     int loaded = -1; // the seed whose session is in place
     for (int i = 0; i < n; i++) {
@@ -260,9 +273,11 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
         ASSERT_TRUE(take_snapshot() == after) << "case " << i;
     }
     // Some damage (a changed digit in a memory word, say) is still a valid
-    // file; the run must have seen both outcomes.
-    EXPECT_GT(accepted, 0);
-    EXPECT_LT(accepted, n);
+    // file; a run of some length sees both outcomes.
+    if (n >= 100) {
+        EXPECT_GT(accepted, 0);
+        EXPECT_LT(accepted, n);
+    }
 }
 
 // Register and compare breakpoints name a register by group and index;
@@ -349,6 +364,116 @@ TEST_F(StateMutation, RefusedFileLeavesNoNewFilesBehind) {
     EXPECT_EQ(sim_state_read("good.sim"), 0);
     EXPECT_TRUE(fs::exists("out1.txt"));
     EXPECT_TRUE(fs::exists("sess.log"));
+}
+
+// The I/O file lists alone, many times over: their files are reopened and
+// positioned, their targets checked against the device type.  A refused
+// list frees everything it read and leaves no file behind.
+TEST_F(StateMutation, DamagedIoFileListsAreRefusedWhole) {
+    ASSERT_EQ(dev_create(0, "dogwood-q"), 1);
+    dev_select(0);
+    ASSERT_TRUE(fuzz_write_file("pins.io", {'1', '\n', '0', '\n', '(', '1', ')', '#', '3', '\n'}));
+    run("output x:$0 out0");
+    run("output t x:$1..$3 outr -rd");
+    run("output #5 history outh");
+    run("input x:$9 in.io");
+    run("input t pd0..pd3 pins.io");
+    run("input tio0 dv0:tio1 pullup");
+    int files = 0;
+    for (iof_file *lists : {cur_dev_debug->iof_in_untimed, cur_dev_debug->iof_in_timed,
+                            cur_dev_debug->iof_out_untimed, cur_dev_debug->iof_out_timed})
+        for (iof_file *f = lists; f; f = f->next)
+            files++;
+    ASSERT_GE(files, 5);
+
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *mf = open_memstream(&text, &size);
+    ASSERT_NE(mf, nullptr);
+    sim_write_iof_lists(mf);
+    fclose(mf);
+    const std::vector<uint8_t> good(text, text + size);
+    free(text);
+
+    {
+        sim_in in{reinterpret_cast<const char *>(good.data()),
+                  reinterpret_cast<const char *>(good.data()) + good.size(), nullptr};
+        iof_file *lists[4];
+        ASSERT_TRUE(sim_read_iof_lists(&in, lists)) << in.error;
+        int read = 0;
+        for (iof_file *l : lists) {
+            for (iof_file *f = l; f; f = f->next)
+                read++;
+            sim_free_iof_list(l);
+        }
+        ASSERT_EQ(read, files);
+    }
+    fuzz_rng rng(fuzz_seed(0x10f11e5));
+    const int n = fuzz_iterations(2000);
+    std::set<std::string> names = dir_names();
+    for (int i = 0; i < n; i++) {
+        std::vector<uint8_t> bad = fuzz_mutate(good, rng, true);
+        sim_in in{reinterpret_cast<const char *>(bad.data()),
+                  reinterpret_cast<const char *>(bad.data()) + bad.size(), nullptr};
+        iof_file *lists[4];
+        bool ok = sim_read_iof_lists(&in, lists);
+        ASSERT_EQ(ok, in.error == nullptr) << "case " << i;
+        for (iof_file *l : lists) {
+            if (!ok) {
+                ASSERT_EQ(l, nullptr) << "case " << i;
+            }
+            sim_free_iof_list(l);
+        }
+        ASSERT_EQ(dir_names(), names) << "case " << i;
+    }
+}
+
+// The paged-memory lines alone, through the store's own reader: a refused
+// text leaves the device's paged memory as it was.
+TEST_F(StateMutation, DamagedMemoryBlocksAreRefusedWhole) {
+    ASSERT_EQ(dev_create(0, "dogwood-d"), 1);
+    dev_select(0);
+    for (uint32_t a : {0x0u, 0x1234u, 0x1235u, 0x400u, 0x12345u})
+        ASSERT_EQ(mem_store_write(0, space_em, a, a ^ 0x5a5a5a), 1);
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *mf = open_memstream(&text, &size);
+    ASSERT_NE(mf, nullptr);
+    ASSERT_EQ(mem_store_save(0, mf), 1);
+    fclose(mf);
+    const std::vector<uint8_t> good(text, text + size);
+    free(text);
+
+    auto load = [](const std::vector<uint8_t> &b) {
+        if (b.empty()) return 0;
+        FILE *f = fmemopen(const_cast<uint8_t *>(b.data()), b.size(), "r");
+        if (!f) return 0;
+        int rc = mem_store_load(0, f);
+        fclose(f);
+        return rc;
+    };
+    auto words = [] {
+        std::vector<uint32_t> w;
+        for (uint32_t a : {0x0u, 0x1234u, 0x1235u, 0x400u, 0x12345u, 0x800000u}) {
+            uint32_t v = 0;
+            mem_store_read(0, space_em, a, &v);
+            w.push_back(v);
+        }
+        return w;
+    };
+    ASSERT_NE(load(good), 0);
+    const std::vector<uint32_t> saved = words();
+
+    fuzz_rng rng(fuzz_seed(0x3e3b10c));
+    const int n = fuzz_iterations(1000);
+    for (int i = 0; i < n; i++) {
+        std::vector<uint8_t> bad = fuzz_mutate(good, rng, true);
+        if (load(bad) == 0) {
+            ASSERT_TRUE(words() == saved) << "case " << i;
+            continue;
+        }
+        ASSERT_NE(load(good), 0) << "case " << i;
+    }
 }
 
 } // namespace
