@@ -13,10 +13,12 @@ namespace {
 
 constexpr size_t path_max = 256;
 
-void append(char *out, const char *text) {
+// 0 when the text does not fit whole.
+int append(char *out, const char *text) {
     size_t len = strlen(out);
-    if (len >= path_max - 1) return;
-    snprintf(out + len, path_max - len, "%s", text);
+    if (len + strlen(text) >= path_max) return 0;
+    memcpy(out + len, text, strlen(text) + 1);
+    return 1;
 }
 
 int file_readable(const char *path) {
@@ -51,23 +53,34 @@ int find_once(const char *name, const char *ext, char *out) {
 
 void dbg_path_join(const char *dir, const char *name, const char *ext, char *out) {
     out[0] = '\0';
+    int whole = 1;
     if (name[0] == '\\' || name[0] == '/' || strchr(name, ':')) {
-        append(out, name);
+        whole = append(out, name);
     } else {
-        append(out, dir);
+        whole = append(out, dir);
         size_t dl = strlen(dir);
         if (dl > 0 && dir[dl - 1] != '\\' && dir[dl - 1] != '/' && dir[dl - 1] != ':')
-            append(out, "/");
-        append(out, name);
+            whole = whole && append(out, "/");
+        whole = whole && append(out, name);
+    }
+    size_t nl = strlen(name);
+    bool has_ext = false;
+    for (size_t i = nl; i-- > 1;) {
+        if (name[i] == '\\' || name[i] == '/') break;
+        if (name[i] == '.') {
+            has_ext = true;
+            break;
+        }
+    }
+    if (!has_ext && ext) whole = whole && append(out, ext);
+    // A path cut short would name another file: it comes back empty, and
+    // opening it fails.
+    if (!whole) {
+        out[0] = '\0';
+        return;
     }
     for (char *c = out; *c; c++)
         if (*c == '\\') *c = '/';
-    size_t nl = strlen(name);
-    for (size_t i = nl; i-- > 1;) {
-        if (name[i] == '\\' || name[i] == '/') break;
-        if (name[i] == '.') return;
-    }
-    if (ext) append(out, ext);
 }
 
 int dbg_path_find(const char *name, const char *ext, char *out) {

@@ -161,6 +161,7 @@ void dev_clear_run_state();
 // The register block and flag words of a group of the current device.
 uint32_t *dev_group_block(int group);
 
-// Paths: the result is at most 256 characters (out holds 256).
+// Paths: the result is at most 255 characters (out holds 256); a path
+// that does not fit whole comes back empty.
 void dbg_path_join(const char *dir, const char *name, const char *ext, char *out);
 int dbg_path_find(const char *name, const char *ext, char *out);

@@ -55,8 +55,8 @@ std::vector<seed> seeds()
     std::vector<seed> out;
     out.push_back(seed_of(dbgt::make_program()));
 
-    // A macro expansion section and a source file named through the
-    // string table.
+    // An overlay section with a macro expansion and a nested scope, and a
+    // source file named through the string table.
     auto p = dbgt::make_program();
     fx::coff_section s6{.name = ".txt", .address = 0x180, .flags = 0x1820};
     s6.words.assign(4, 0);
@@ -71,6 +71,10 @@ std::vector<seed> seeds()
     t.function("mfun", 0x180, 0, 6, 213, 5, 2, 0);
     t.sym("mlab", 0x182, 0, 6, 0, 215);
     t.sym(".em", 0, 0, 0, 0, 203);
+    t.begin_scope("INNER"); // a scope within a scope
+    t.sym("inner", 0x183, 0, 6, 0, 213);
+    t.sym("l1", 0x183, 0, 6, 0, 214);
+    t.end_scope();
     t.end_scope();
     out.push_back(seed_of(p));
 
@@ -126,7 +130,7 @@ std::vector<uint8_t> mutate(const seed &s, fuzz_rng &rng)
 constexpr const char *names[] = {
     "start", "loop", "MAIN@loop", "UTIL@loop", "global@loop", "@loop", "helper", "shared",
     "buf", "_l1", "_mlab", "mfun", "konst", "MAC@mlab", "nosuch", "a_very_long_global_name",
-    "", "@", "_", "MAIN@",
+    "", "@", "_", "MAIN@", "inner", "INNER@inner", "MAC@inner",
 };
 constexpr uint32_t pcs[] = {0x100, 0x106, 0x181, 0x200, 0x204, 0x300, 0};
 constexpr const char *line_refs[] = {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kernel/device.h"
 #include "platform/headless.h"
@@ -36,14 +37,43 @@ TEST(DevPaths, Join) {
     }
 }
 
-TEST(DevPaths, JoinStaysWithin256Characters) {
-    std::string dir(300, 'd');
+TEST(DevPaths, JoinNeverCutsAPath) {
     char out[256];
-    dbg_path_join(dir.c_str(), "prog", ".cld", out);
-    EXPECT_EQ(std::string(out).size(), 255u);
-    std::string name(250, 'n');
+    // 255 characters fit: "work/" + 246 + ".cld"
+    std::string name(246, 'n');
     dbg_path_join("work", name.c_str(), ".cld", out);
-    EXPECT_EQ(std::string(out).size(), 255u);
+    EXPECT_EQ(std::string(out), "work/" + name + ".cld");
+    // one more and the path would be cut: it comes back empty instead of
+    // naming another file (a cut extension, a cut directory)
+    name += 'n';
+    dbg_path_join("work", name.c_str(), ".cld", out);
+    EXPECT_STREQ(out, "");
+    std::string dir(300, 'd');
+    dbg_path_join(dir.c_str(), "prog", ".cld", out);
+    EXPECT_STREQ(out, "");
+    dbg_path_join("work", ("/" + std::string(300, 'a')).c_str(), nullptr, out);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(DevPaths, ALongNameDoesNotFindTheFileItsCutFormNames) {
+    headless_install(false);
+    char dir[] = "/tmp/kdev_cutXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string d = dir;
+    // <dir>/<n...n>.cmd of exactly 255 characters exists; the name asked
+    // for is longer and, cut to 255 characters, would be that file
+    std::string stem(255 - d.size() - 1 - 4, 'n');
+    std::string made = d + "/" + stem + ".cmd";
+    ASSERT_EQ(made.size(), 255u);
+    FILE *f = fopen(made.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    char out[256];
+    EXPECT_EQ(dbg_path_find((d + "/" + stem + ".cmdx").c_str(), ".cmd", out), 0);
+    EXPECT_EQ(dbg_path_find((d + "/" + stem + ".cmd").c_str(), ".cmd", out), 1);
+    EXPECT_EQ(std::string(out), made);
+    remove(made.c_str());
+    rmdir(dir);
 }
 
 TEST(DevPaths, FindAlongTheSearchPath) {
