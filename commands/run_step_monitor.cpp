@@ -49,7 +49,7 @@ bool text_is_call(const char *t) {
 
 // Counts one step: 1 when the count has run out (show and stop set).
 bool count_step(int *show, int *stop) {
-    if (--cur_dev_debug->run_count <= 0) {
+    if (dev_count_down(cur_dev_debug->run_count) <= 0) {
         *show = 1;
         *stop = 1;
         return true;

@@ -182,7 +182,7 @@ void count_down(dev_debug *dbg, int boundary, int *stop, int *refresh) {
     case 1:
         if (!boundary) break;
         *refresh = 1;
-        if (--dbg->run_count <= 0) *stop = 1;
+        if (dev_count_down(dbg->run_count) <= 0) *stop = 1;
         break;
     case 2: {
         *refresh = 1;
@@ -195,7 +195,7 @@ void count_down(dev_debug *dbg, int boundary, int *stop, int *refresh) {
     }
     case 3:
         if (!boundary) break;
-        if (--dbg->run_count <= 0) *stop = *refresh = 1;
+        if (dev_count_down(dbg->run_count) <= 0) *stop = *refresh = 1;
         break;
     case 4:
         if (dbg->run_count != 0) dbg->run_count--;
@@ -271,11 +271,14 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
         break;
     }
     default:
-        if (bp->action >= brk_count1 && bp->action <= brk_count4) dbg->cnt[bp->action - 1]++;
+        if (bp->action >= brk_count1 && bp->action <= brk_count4) {
+            int32_t &c = dbg->cnt[bp->action - 1]; // a 32-bit counter: it wraps
+            c = int32_t(uint32_t(c) + 1);
+        }
         break;
     }
     if (dbg->run_stop_mode == 0 && counts && dbg->run_count != 0) {
-        if (--dbg->run_count == 0) {
+        if (dev_count_down(dbg->run_count) == 0) {
             *stop = 1;
             print = true;
         }

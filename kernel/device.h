@@ -129,6 +129,13 @@ struct dev_debug {
     int32_t streams_enabled;
 };
 
+// One down on a run count (a state file may hold any value): it stops at
+// the smallest value instead of passing it.
+inline int32_t dev_count_down(int32_t &n) {
+    if (n > INT32_MIN) n--;
+    return n;
+}
+
 extern dev_debug *dev_debugs[dev_max];
 extern dev_state *dev_states[dev_max];
 

@@ -51,7 +51,7 @@ void fetch_words(cycle_ctx *ctx, uint32_t addr, uint32_t *w1, uint32_t *w2) {
 void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {
     dev_debug *dbg = cur_dev_debug;
     if (!dbg || !dbg->hist) return;
-    dbg->hist_count++;
+    if (dbg->hist_count < INT32_MAX) dbg->hist_count++; // how many, up to the largest
     int index = dbg->hist_index + 1;
     if (index < 0 || index >= dev_history_size) index = 0;
     dbg->hist_index = index;

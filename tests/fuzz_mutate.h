@@ -18,7 +18,16 @@
 
 struct fuzz_rng {
     uint64_t state;
-    explicit fuzz_rng(uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ull + 1) {}
+    // The seed is scrambled first, so that neighbouring seeds give unrelated
+    // sequences (not the same one shifted by a draw).
+    explicit fuzz_rng(uint64_t seed) : state(scramble(seed)) {}
+    static uint64_t scramble(uint64_t x) {
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ull;
+        return x ^ (x >> 33);
+    }
     uint64_t next() { // splitmix64
         uint64_t z = (state += 0x9e3779b97f4a7c15ull);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;

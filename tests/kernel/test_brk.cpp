@@ -199,6 +199,30 @@ TEST_F(Brk, RunCountStopsAtTheThirdHaltingHit) {
     EXPECT_EQ(d.get(reg_r0), 0x13u) << "third pass";
 }
 
+TEST_F(Brk, CountersAtTheirExtremesDoNotOverflow) {
+    // Values a state file may hold.  A run count at the smallest value has
+    // run out: the run stops after one instruction and the count stays.
+    loop_program();
+    cmd("break p:$45 i1");
+    d.start(0x40);
+    d.dbg()->run_count = INT32_MIN;
+    d.dbg()->run_stop_mode = 3; // counts instructions down to 0
+    d.run(100);
+    EXPECT_EQ(d.st()->insn_count, 1u);
+    EXPECT_EQ(d.dbg()->run_count, INT32_MIN);
+    // A breakpoint counter at the largest value wraps; the history count
+    // stays at the largest value, so the ring is still shown whole.
+    d.start(0x40);
+    d.dbg()->cnt[0] = INT32_MAX;
+    d.dbg()->hist_count = INT32_MAX - 1;
+    d.dbg()->halt_at_breaks = 0;
+    for (int i = 0; i < 40; i++)
+        dev_step_cycle(d.dev);
+    EXPECT_TRUE(d.dbg()->running);
+    EXPECT_LT(d.dbg()->cnt[0], 0) << "wrapped past the largest value";
+    EXPECT_EQ(d.dbg()->hist_count, INT32_MAX);
+}
+
 TEST_F(Brk, RunCountOfOneBreakpointCountsOnlyIt) {
     loop_program();
     cmd("break p:$45 i1");
