@@ -79,28 +79,19 @@ const char *const timed_seeds[] = {
 const char *const radixes[] = {"", "-rb", "-rd", "-rf", "-rh", "-ru"};
 // clang-format on
 
-class IoMutation : public IofDevice {
+// Two core reads of the memory input within a cycle.
+void read_memory_input(cycle_ctx *ctx) {
+    ctx->phase = phase_1100;
+    uint32_t r = 0;
+    pipe_read_memory(ctx, 1, 0x11, &r);
+    pipe_read_memory(ctx, 1, 0x11, &r);
+}
+
+class IoMutation : public IofRunning {
   protected:
-    void SetUp() override {
-        IofDevice::SetUp();
-        cur_dev_state->sim->fast_mode = 1;
-        ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
-        ctx->regs[reg_bcr] = 0;
-    }
     // One device cycle in the driver's order, with two core reads of the
     // memory input.
-    void device_cycle() {
-        current();
-        iof_step_inputs();
-        ctx->phase = phase_1100;
-        uint32_t r = 0;
-        pipe_read_memory(ctx, 1, 0x11, &r);
-        pipe_read_memory(ctx, 1, 0x11, &r);
-        core_execute_cycle(0);
-        current();
-        iof_put_outputs();
-        end_cycle();
-    }
+    void device_cycle() { IofRunning::device_cycle(read_memory_input); }
     // The input targets of the current device's type: memory, a few pins
     // and a run of pins both ways, the first port and register and every
     // peripheral that take an input file, untimed and timed.
@@ -158,7 +149,6 @@ class IoMutation : public IofDevice {
         ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
         ctx->regs[reg_bcr] = 0;
     }
-    cycle_ctx *ctx = nullptr;
 };
 
 TEST_F(IoMutation, InputFilesReadByARunningDevice) {

@@ -9,28 +9,6 @@
 
 namespace {
 
-class IofRunning : public IofDevice {
-  protected:
-    void SetUp() override {
-        IofDevice::SetUp();
-        cur_dev_state->sim->fast_mode = 1;
-        ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
-        // No external wait states: every instruction (a nop from empty
-        // memory) takes exactly its one cycle.
-        ctx->regs[reg_bcr] = 0;
-    }
-    // One device cycle in the driver's order.
-    void device_cycle() {
-        current();
-        iof_step_inputs();
-        core_execute_cycle(0);
-        current();
-        iof_put_outputs();
-        end_cycle();
-    }
-    cycle_ctx *ctx = nullptr;
-};
-
 TEST_F(IofRunning, CoreMemoryPathReachesTheFiles) {
     write("in.io", "7 #2 8");
     run("input x:$11 in");

@@ -12,12 +12,14 @@
 
 #include <unistd.h>
 
+#include "core/core_regs.h"
 #include "gui/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "kernel/iof.h"
+#include "pipeline/cycle_ctx.h"
 #include "platform/headless.h"
 
 class IofDevice : public ::testing::Test {
@@ -80,4 +82,29 @@ class IofDevice : public ::testing::Test {
         return s;
     }
     std::filesystem::path dir;
+};
+
+// The device's core runs in fast mode, cycled in the driver's order.
+class IofRunning : public IofDevice {
+  protected:
+    void SetUp() override {
+        IofDevice::SetUp();
+        cur_dev_state->sim->fast_mode = 1;
+        ctx = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+        // No external wait states: every instruction (a nop from empty
+        // memory) takes exactly its one cycle.
+        ctx->regs[reg_bcr] = 0;
+    }
+    // One device cycle in the driver's order; `before_core` runs between
+    // the input step and the core.
+    void device_cycle(void (*before_core)(cycle_ctx *) = nullptr) {
+        current();
+        iof_step_inputs();
+        if (before_core) before_core(ctx);
+        core_execute_cycle(0);
+        current();
+        iof_put_outputs();
+        end_cycle();
+    }
+    cycle_ctx *ctx = nullptr;
 };

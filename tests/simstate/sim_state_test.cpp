@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "commands/sim_state.h"
+#include "sim_state_fixture.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
@@ -36,30 +37,7 @@ void spill(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-struct SimState : ::testing::Test {
-    fs::path old_dir;
-    fs::path dir;
-
-    void SetUp() override {
-        headless_install(false);
-        headless_clear();
-        old_dir = fs::current_path();
-        char tmpl[] = "/tmp/simstate_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::current_path(dir);
-        spill("in.io", "1\n2\n3\n4\n5\n");
-        fs::copy_file(fs::path(DSP_SOURCE_DIR) / "tests/e2e/load_omf.lod", "prog.lod");
-    }
-    void TearDown() override {
-        dev_delete_all();
-        dbg_search_path[0] = '\0';
-        fs::current_path(old_dir);
-        fs::remove_all(dir);
-    }
-
-    void run(const char *line) { cmd_run_line(cur_dev_num, line); }
-
+struct SimState : SimStateSession {
     // Device 0 of the first type and device 2 of another, with something
     // in every part of the file.
     void build_session() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commands/sim_state.h"
+#include "sim_state_fixture.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
 #include "kernel/hio.h"
@@ -77,30 +78,7 @@ std::set<std::string> dir_names() {
     return names;
 }
 
-struct StateMutation : ::testing::Test {
-    fs::path old_dir;
-    fs::path dir;
-
-    void SetUp() override {
-        headless_install(false);
-        headless_clear();
-        old_dir = fs::current_path();
-        char tmpl[] = "/tmp/statemut_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::current_path(dir);
-        ASSERT_TRUE(fuzz_write_file("in.io", {'1', '\n', '2', '\n', '3', '\n'}));
-        fs::copy_file(fs::path(DSP_SOURCE_DIR) / "tests/e2e/load_omf.lod", "prog.lod");
-    }
-    void TearDown() override {
-        dev_delete_all();
-        dbg_search_path[0] = '\0';
-        fs::current_path(old_dir);
-        fs::remove_all(dir);
-    }
-
-    void run(const char *line) { cmd_run_line(cur_dev_num, line); }
-
+struct StateMutation : SimStateSession {
     // Slots 0 (dogwood-a, a program loaded) and 2 (dogwood-d, paged
     // memory, every list filled), device 2 shown.
     void build_two_devices() {

@@ -19,13 +19,7 @@ fx::coff_file coff(uint32_t magic, std::vector<fx::coff_section> sections, uint3
 fx::coff_section sec(uint32_t space, uint32_t address, std::vector<uint32_t> words,
                      uint32_t flags = 0, uint32_t repeat = 0)
 {
-    fx::coff_section s;
-    s.space = space;
-    s.address = address;
-    s.words = std::move(words);
-    s.flags = flags;
-    s.repeat = repeat;
-    return s;
+    return tt::section(space, address, std::move(words), flags, repeat);
 }
 
 // Checks the count and checksum of every data and end record and replaces

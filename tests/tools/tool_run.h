@@ -81,4 +81,17 @@ inline result run(const std::string &prog, const std::vector<std::string> &args,
     return r;
 }
 
+// A section of a COFF fixture (flags 0: the caller's default kind).
+inline fx::coff_section section(uint32_t space, uint32_t address, std::vector<uint32_t> words,
+                                uint32_t flags, uint32_t repeat = 0)
+{
+    fx::coff_section s;
+    s.space = space;
+    s.address = address;
+    s.words = std::move(words);
+    s.flags = flags;
+    s.repeat = repeat;
+    return s;
+}
+
 }  // namespace tt

@@ -29,13 +29,7 @@ namespace {
 fx::coff_section sec(uint32_t space, uint32_t address, std::vector<uint32_t> words,
                      uint32_t flags = 0x20, uint32_t repeat = 0)
 {
-    fx::coff_section s;
-    s.space = space;
-    s.address = address;
-    s.words = std::move(words);
-    s.flags = flags;
-    s.repeat = repeat;
-    return s;
+    return tt::section(space, address, std::move(words), flags, repeat);
 }
 
 // Valid COFF load files of three processors with data, L-memory, fill,
