@@ -95,7 +95,7 @@ struct CommandMutation : ::testing::Test {
 TEST_F(CommandMutation, DamagedLinesAreRefusedOrCarriedOut) {
     std::vector<std::string> lines = sample_lines();
     ASSERT_GT(lines.size(), 50u);
-    fuzz_rng rng(11);
+    fuzz_rng rng(fuzz_seed(11));
     int ran = 0;
     const int n = fuzz_iterations(3000);
     for (int i = 0; i < n; i++) {

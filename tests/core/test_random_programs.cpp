@@ -25,7 +25,7 @@ TEST_F(RandomPrograms, NeverCrashOnAnyType) {
     for (int t = 0; t < dev_type_count; t++) {
         SCOPED_TRACE(dev_types[t]->name);
         for (int k = 0; k < per_type; k++) {
-            fuzz_rng rng(uint64_t(t) * 1000 + uint64_t(k));
+            fuzz_rng rng(fuzz_seed(0) ^ (uint64_t(t) << 32 | uint64_t(k)));
             fsim_device d;
             d.make(dev_types[t]->name);
             for (uint32_t a = 0; a < 0x200; a++) {

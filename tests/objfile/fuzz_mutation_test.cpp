@@ -15,7 +15,7 @@ constexpr int rounds = 1500;
 template <class F>
 void run(const std::vector<fx::bytes> &seeds, F target, unsigned seed)
 {
-    fuzz_rng rng(seed);
+    fuzz_rng rng(fuzz_seed(0) * 16 + seed);
     for (const auto &s : seeds)
         target(s.data(), s.size());
     for (int i = 0; i < fuzz_iterations(rounds); i++) {
@@ -48,7 +48,7 @@ TEST(ObjfileMutation, Appending)
     auto seeds = fuzz::coff_seeds();
     for (auto &s : fuzz::omf_seeds())
         seeds.push_back(s);
-    fuzz_rng rng(4);
+    fuzz_rng rng(fuzz_seed(0) * 16 + 4);
     for (const auto &s : seeds)
         fuzz::append(s.data(), s.size(), dir);
     for (int i = 0; i < fuzz_iterations(rounds) / 5; i++) {
