@@ -1,4 +1,5 @@
-// Helpers shared by the code commands: writing assembled words.
+// Helpers shared by the code commands: writing assembled words, the pc,
+// word steps and address masks.
 #pragma once
 
 #include <cstddef>
@@ -12,3 +13,11 @@ int code_write_result(int32_t space, uint32_t addr, int byte_flag);
 // item (without); radix -1 default, 0 b, 1 d, 2 f, 3 h, 4 u.
 void code_value_text(const uint32_t words[3], double fval, uint32_t vflags, int radix, bool labels,
                      char *out, size_t size);
+
+// The current device's pc (the device made current for the kernel).
+uint32_t code_pc_now();
+// Address units of one word at the address (at least 1).
+uint32_t code_unit_step(int32_t space, uint32_t addr, int byte_flag);
+// The address mask of the region holding the address (16 bits at most on
+// types with 16-bit addresses).
+uint32_t code_space_mask(int32_t space, uint32_t addr);

@@ -28,33 +28,6 @@ constexpr int key_next = 14; // ^N
 constexpr int key_prev = 21; // ^U
 constexpr int field_left = 8; // after "Change: "
 
-uint32_t asm_pc() {
-    int g = 0, r = 0;
-    uint32_t v[3] = {0, 0, 0};
-    if (dev_reg_find(cur_dev_num, "pc", &g, &r)) dev_reg_read(cur_dev_num, g, r, v);
-    dev_make_current(cur_dev_num);
-    return v[0];
-}
-
-// Address units of one word at the address (at least 1).
-uint32_t asm_unit_step(int32_t space, uint32_t addr, int byte_flag) {
-    const mem_methods *mm = cur_dev_type->methods;
-    uint32_t v[2] = {0, 0};
-    int n = 0;
-    if (mm && mm->read_packed)
-        n = mm->read_packed(space, addr, v, byte_flag);
-    else if (mm && mm->read_word)
-        n = mm->read_word(space, addr, v);
-    return n > 0 ? uint32_t(n) : 1;
-}
-
-uint32_t asm_space_mask(int32_t space, uint32_t addr) {
-    int row = dev_region_find(space, addr);
-    uint32_t mask = cur_dev_type->regions ? cur_dev_type->regions[row].addr_mask : 0xffff;
-    if (dev_type_flags_of(cur_dev_type) & 0x800) mask &= 0xffff;
-    return mask ? mask : 0xffff;
-}
-
 // Prints the disassembly line at the address (a long line in two parts)
 // and builds the prompt from the text after its "= ".  Returns the words
 // of the shown instruction.
@@ -100,11 +73,11 @@ int cmd_asm_run(const char *) {
         addr = cmd_tok->values[p].first;
         space = cmd_tok->values[p].space;
     } else {
-        addr = asm_pc();
+        addr = code_pc_now();
     }
-    uint32_t mask = asm_space_mask(space, addr);
+    uint32_t mask = code_space_mask(space, addr);
     addr &= mask;
-    uint32_t step = asm_unit_step(space, addr, byte_flag);
+    uint32_t step = code_unit_step(space, addr, byte_flag);
     dbg->asm_address = addr;
     cmd_hint_show("{CR}=assemble   {^U}=previous address   {^N}=next address   {ESC}=exit asm");
     std::string line, prompt;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/cmd_exec.h"
+#include "commands/code_cmd.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_tokens.h"
@@ -17,16 +18,17 @@ namespace {
 constexpr int screen_cols = 80;
 constexpr int page_lines = 21;
 
-uint32_t pc_now() {
-    int g, r;
+} // namespace
+
+uint32_t code_pc_now() {
+    int g = 0, r = 0;
     uint32_t v[3] = {0, 0, 0};
     if (dev_reg_find(cur_dev_num, "pc", &g, &r)) dev_reg_read(cur_dev_num, g, r, v);
     dev_make_current(cur_dev_num);
     return v[0];
 }
 
-// Address units of one word at the address (at least 1).
-uint32_t unit_step(int32_t space, uint32_t addr, int byte_flag) {
+uint32_t code_unit_step(int32_t space, uint32_t addr, int byte_flag) {
     const mem_methods *mm = cur_dev_type->methods;
     uint32_t v[2] = {0, 0};
     int n = 0;
@@ -37,14 +39,12 @@ uint32_t unit_step(int32_t space, uint32_t addr, int byte_flag) {
     return n > 0 ? uint32_t(n) : 1;
 }
 
-uint32_t space_mask(int32_t space, uint32_t addr) {
+uint32_t code_space_mask(int32_t space, uint32_t addr) {
     int row = dev_region_find(space, addr);
     uint32_t mask = cur_dev_type->regions ? cur_dev_type->regions[row].addr_mask : 0xffff;
     if (dev_type_flags_of(cur_dev_type) & 0x800) mask &= 0xffff;
     return mask ? mask : 0xffff;
 }
-
-} // namespace
 
 int cmd_disassemble_run(const char *) {
     dev_debug *dbg = cur_dev_debug;
@@ -66,7 +66,7 @@ int cmd_disassemble_run(const char *) {
             start = dbg->disasm_next;
             space = dbg->disasm_space;
         } else {
-            start = pc_now();
+            start = code_pc_now();
             space = 0;
             dbg->disasm_continue = 0;
         }
@@ -87,8 +87,8 @@ int cmd_disassemble_run(const char *) {
             page_mode = false;
         }
     }
-    uint32_t step = unit_step(space, start, byte_flag);
-    uint32_t mask = space_mask(space, start);
+    uint32_t step = code_unit_step(space, start, byte_flag);
+    uint32_t mask = code_space_mask(space, start);
     uint32_t addr = start;
     uint32_t masked_start = start & mask;
     end &= mask;
