@@ -49,6 +49,22 @@ uint32_t abs_diff(uint32_t a, uint32_t b)
     return a > b ? a - b : b - a;
 }
 
+// The entry of storage class `sclass` named `name` among the entries of a
+// scope, up to the scope's end marker of class `end_class`; 0 when none.
+int find_scope_entry(const dbg_info *d, int scope, const char *name, uint32_t sclass,
+                     uint32_t end_class)
+{
+    uint32_t s = static_cast<uint32_t>(scope);
+    for (int32_t i = dbg_next_entry(d, scope); i < d->nsyms; i = dbg_next_entry(d, i)) {
+        const coff_syment &e = d->syms[i];
+        if (e.type == s && is_end_marker(e, end_class))
+            break;
+        if (e.sclass == sclass && e.type == s && is_named(d, i, name))
+            return i;
+    }
+    return 0;
+}
+
 } // namespace
 
 int coff_name_index_first(const char *name)
@@ -107,13 +123,8 @@ int coff_find_in_scope(const char *name, int scope)
     if (!d || !d->syms || scope < 0 || scope >= d->nsyms)
         return 0;
     uint32_t s = static_cast<uint32_t>(scope);
-    for (int32_t i = dbg_next_entry(d, scope); i < d->nsyms; i = dbg_next_entry(d, i)) {
-        const coff_syment &e = d->syms[i];
-        if (e.type == s && is_end_marker(e, sc_block))
-            break;
-        if (e.sclass == sc_scope_local && e.type == s && is_named(d, i, name))
-            return i;
-    }
+    if (int i = find_scope_entry(d, scope, name, sc_scope_local, sc_block))
+        return i;
     int x = coff_find_exported_by_name(name);
     int sec = x ? d->syms[x].section : 0;
     if (x && sec >= 1 && sec < d->section_count && d->sections[sec].scope == s)
@@ -126,15 +137,7 @@ int coff_find_import(const char *name, int scope)
     dbg_info *d = dbg_cur();
     if (!d || !d->syms || scope < 0 || scope >= d->nsyms)
         return 0;
-    uint32_t s = static_cast<uint32_t>(scope);
-    for (int32_t i = dbg_next_entry(d, scope); i < d->nsyms; i = dbg_next_entry(d, i)) {
-        const coff_syment &e = d->syms[i];
-        if (e.type == s && is_end_marker(e, sc_section_marker))
-            break;
-        if (e.sclass == sc_import && e.type == s && is_named(d, i, name))
-            return i;
-    }
-    return 0;
+    return find_scope_entry(d, scope, name, sc_import, sc_section_marker);
 }
 
 int coff_find_local_label(uint32_t addr, int32_t space, const char *name)
