@@ -19,16 +19,7 @@
 // Macro polling with run polling: every macro line that starts a run is
 // followed by the run polling until the run ends.
 static void sim_macro_run_all() {
-    char line[cmd_text_max];
-    while (cmd_macro_depth) {
-        int dev = cur_dev_num;
-        const cmd_action *action = cmd_macro_next(dev, line, sizeof line);
-        if (!action || !cmd_macro_depth) break;
-        user_break_flag = 0;
-        if (cur_dev_state) cur_dev_state->user_break = 0;
-        cmd_run_line(dev, line);
-        run_poll_until_stopped();
-    }
+    cmd_macro_run_all(run_poll_until_stopped);
 }
 
 // Starts a command file as a macro file and runs it to its end; 0 when

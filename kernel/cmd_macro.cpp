@@ -165,7 +165,7 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
     return nullptr;
 }
 
-void cmd_macro_run_all() {
+void cmd_macro_run_all(void (*after_line)()) {
     char line[cmd_text_max];
     while (cmd_macro_depth) {
         int dev = cur_dev_num;
@@ -174,5 +174,6 @@ void cmd_macro_run_all() {
         user_break_flag = 0;
         if (cur_dev_state) cur_dev_state->user_break = 0;
         cmd_run_line(dev, line);
+        if (after_line) after_line();
     }
 }

@@ -27,5 +27,5 @@ void cmd_macro_close_all();
 // off).  Interactive forms are skipped.
 const cmd_action *cmd_macro_next(int dev, char *buf, size_t size);
 // Macro polling: runs macro lines for the prompt's device (`cur_dev_num`)
-// until no macro is active.
-void cmd_macro_run_all();
+// until no macro is active; `after_line` (may be null) runs after each.
+void cmd_macro_run_all(void (*after_line)() = nullptr);
