@@ -109,6 +109,9 @@ void asm_report_fields();  // "Too many fields ..." then "Possible invalid white
 uint32_t asm_insert_field(uint32_t word, uint32_t value, int shift, int width);
 int asm_acc_bit(int reg);
 void asm_take_ext_word(asm_words *w, const asm_operand *op, int minus_one);
+// The immediate of a data-ALU immediate form: a 6-bit field in the word,
+// or the long form with the value in the extension word.
+void asm_put_alu_immediate(asm_words *w, const asm_operand *imm);
 
 // Field encoders: the field's code, or 0 after reporting its message.
 uint32_t asm_field_rrr(const asm_operand *op);

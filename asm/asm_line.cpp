@@ -358,14 +358,7 @@ int asm_encode_logic_imm(int, asm_words *w) {
         bool is_and = asm_fields.opcode[0] == 'a' || asm_fields.opcode[0] == 'A';
         w->word0 = is_and ? 6 : 2;
         w->word0 = asm_insert_field(w->word0, static_cast<uint32_t>(asm_acc_bit(dst.reg)), 3, 1);
-        if (imm.mode == am_imm6) {
-            w->word0 |= 0x80;
-            w->word0 = asm_insert_field(w->word0, 5, 14, 3);
-            w->word0 = asm_insert_field(w->word0, static_cast<uint32_t>(imm.value), 8, 6);
-        } else {
-            w->word0 = asm_insert_field(w->word0, 0x503, 6, 11);
-            asm_take_ext_word(w, &imm, 0);
-        }
+        asm_put_alu_immediate(w, &imm);
         return 0;
     }
     asm_encode_ctl_imm(w, &imm, dst.reg);

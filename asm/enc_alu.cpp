@@ -99,19 +99,23 @@ uint32_t scan_sign() {
 // The immediate forms of add, sub, cmp and eor.
 int alu_immediate(asm_words *w, const asm_operand &imm, const asm_operand &dst) {
     uint32_t d = acc_d(dst);
-    if (imm.mode == am_imm6) {
-        w->word0 |= 0x80;
-        w->word0 = asm_insert_field(w->word0, 5, 14, 3);
-        w->word0 = asm_insert_field(w->word0, static_cast<uint32_t>(imm.value), 8, 6);
-    } else {
-        w->word0 = asm_insert_field(w->word0, 0x503, 6, 11);
-        asm_take_ext_word(w, &imm, 0);
-    }
+    asm_put_alu_immediate(w, &imm);
     w->word0 = asm_insert_field(w->word0, d, 3, 1);
     return 0;
 }
 
 } // namespace
+
+void asm_put_alu_immediate(asm_words *w, const asm_operand *imm) {
+    if (imm->mode == am_imm6) {
+        w->word0 |= 0x80;
+        w->word0 = asm_insert_field(w->word0, 5, 14, 3);
+        w->word0 = asm_insert_field(w->word0, static_cast<uint32_t>(imm->value), 8, 6);
+    } else {
+        w->word0 = asm_insert_field(w->word0, 0x503, 6, 11);
+        asm_take_ext_word(w, imm, 0);
+    }
+}
 
 // Classes 1, 2, 3, 39, 40, 64.
 int asm_enc_acc(int cls, asm_words *w) {
