@@ -19,6 +19,15 @@
 
 namespace {
 
+// Reads size bytes; false after reporting `what` when the file ends early.
+bool read_all(FILE *f, void *buf, size_t size, const char *what)
+{
+    if (fread(buf, 1, size, f) == size)
+        return true;
+    dexp_error(what);
+    return false;
+}
+
 // Values of the file header kept for the steps of one read.
 struct read_ctx {
     long file_size;
@@ -61,10 +70,8 @@ void entry_from_file(const uint8_t *b, int chars, coff_syment *e)
 int read_elf_headers(FILE *f, dbg_info *d)
 {
     uint8_t h[52];
-    if (fread(h, 1, 52, f) != 52) {
-        dexp_error("cannot read ELF header");
+    if (!read_all(f, h, 52, "cannot read ELF header"))
         return -1;
-    }
     if (h[5] != 1 && h[5] != 2) {
         gui_report_error("Error read ELF data encoding");
         return -1;
@@ -106,10 +113,8 @@ int coff_read_headers(FILE *f)
     if (d->is_elf)
         return read_elf_headers(f, d);
     uint8_t b[coff_filehdr_size];
-    if (fread(b, 1, sizeof b, f) != sizeof b) {
-        dexp_error("cannot read file header");
+    if (!read_all(f, b, sizeof b, "cannot read file header"))
         return -1;
-    }
     coff_filehdr h;
     coff_get_filehdr(b, &h);
     uint64_t secs_end = coff_filehdr_size + uint64_t{h.opthdr_size} +
@@ -143,10 +148,8 @@ int coff_read_string_table(FILE *f)
         d->strings = static_cast<char *>(dsp_alloc(size_t{size} + 1, 1));
         if (!d->strings)
             return -1;
-        if (fread(d->strings, 1, size, f) != size) {
-            dexp_error("cannot read string table");
+        if (!read_all(f, d->strings, size, "cannot read string table"))
             return -1;
-        }
         d->strings_len = size;
         return 0;
     }
@@ -179,10 +182,8 @@ int coff_read_string_table(FILE *f)
         dexp_error("cannot seek to string table");
         return -1;
     }
-    if (fread(d->strings, 1, len, f) != len) {
-        dexp_error("cannot read string table");
+    if (!read_all(f, d->strings, len, "cannot read string table"))
         return -1;
-    }
     d->strings_len = len;
     return 0;
 }
@@ -216,10 +217,8 @@ int coff_read_section_table(FILE *f)
     uint32_t total = 0;
     for (int i = 1; i < d->section_count; i++) {
         uint8_t b[coff_scnhdr_size];
-        if (fread(b, 1, sizeof b, f) != sizeof b) {
-            dexp_error("cannot read section headers");
+        if (!read_all(f, b, sizeof b, "cannot read section headers"))
             return -1;
-        }
         coff_scnhdr h;
         coff_get_scnhdr(b, &h);
         coff_section_entry &e = d->sections[i];
@@ -315,10 +314,8 @@ int coff_read_line_numbers(FILE *f)
         return -1;
     }
     uint8_t b[coff_scnhdr_size];
-    if (fread(b, 1, sizeof b, f) != sizeof b) {
-        dexp_error("cannot read section headers");
+    if (!read_all(f, b, sizeof b, "cannot read section headers"))
         return -1;
-    }
     coff_scnhdr h;
     coff_get_scnhdr(b, &h);
     if (h.nlineno == 0)
@@ -341,10 +338,8 @@ int coff_read_line_numbers(FILE *f)
         return -1;
     for (size_t i = 0; i < n; i++) {
         uint8_t lb[coff_lineno_size];
-        if (fread(lb, 1, sizeof lb, f) != sizeof lb) {
-            dexp_error("cannot read line number records");
+        if (!read_all(f, lb, sizeof lb, "cannot read line number records"))
             return -1;
-        }
         coff_get_lineno(lb, &d->lines[i]);
     }
     d->nlines = h.nlineno;
