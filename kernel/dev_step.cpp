@@ -52,46 +52,56 @@ bool pin_edges(const dev_type *type) {
     return type->pin_iface && type->pin_iface->enabled;
 }
 
-} // namespace
-
-void dev_cycle_begin(int dev) {
-    dev_make_current(dev);
+// The four parts of a cycle of the current device; `edges` says whether the
+// type's pin interface is enabled (asked once per cycle).
+inline void cycle_begin(int dev, const dev_type *type, bool edges) {
     cur_dev_debug->running = 1;
     iof_step_inputs();
     if (prof_enabled) prof_sample_regs(dev);
-    const dev_type *type = cur_dev_type;
-    if (!type->core_pin_ops) {
+    const core_pin_ops *ops = type->core_pin_ops;
+    if (!ops) {
         if (type->group_count > 0 && type->groups[0].ops && type->groups[0].ops->clock)
             type->groups[0].ops->clock(0);
-    } else {
-        type->core_pin_ops->phase_step(0, 0);
+        return;
     }
-    if (pin_edges(type) && type->core_pin_ops) type->core_pin_ops->t0_rise(dev);
+    ops->phase_step(0, 0);
+    if (edges) ops->t0_rise(dev);
 }
 
-void dev_cycle_phase1(int dev) {
-    const dev_type *type = cur_dev_type;
-    if (!type->core_pin_ops) return;
-    type->core_pin_ops->phase_step(0, 1);
-    if (pin_edges(type)) type->core_pin_ops->t0_fall(dev);
+inline void cycle_middle(int dev, const dev_type *type, bool edges, int phase) {
+    const core_pin_ops *ops = type->core_pin_ops;
+    if (!ops) return;
+    ops->phase_step(0, phase);
+    if (edges) (phase == 1 ? ops->t0_fall : ops->t1_rise)(dev);
 }
 
-void dev_cycle_phase2(int dev) {
-    const dev_type *type = cur_dev_type;
-    if (!type->core_pin_ops) return;
-    type->core_pin_ops->phase_step(0, 2);
-    if (pin_edges(type)) type->core_pin_ops->t1_rise(dev);
-}
-
-void dev_cycle_end(int dev) {
-    const dev_type *type = cur_dev_type;
-    if (type->core_pin_ops) {
-        type->core_pin_ops->phase_step(0, 3);
-        if (pin_edges(type)) type->core_pin_ops->t1_fall(dev);
+inline void cycle_end(int dev, const dev_type *type, bool edges) {
+    if (const core_pin_ops *ops = type->core_pin_ops) {
+        ops->phase_step(0, 3);
+        if (edges) ops->t1_fall(dev);
     }
     const reg_group *groups = type->groups;
     for (int g : dev_group_lists_of(type).clocked)
         groups[g].ops->clock(g);
+}
+
+} // namespace
+
+void dev_cycle_begin(int dev) {
+    dev_make_current(dev);
+    cycle_begin(dev, cur_dev_type, pin_edges(cur_dev_type));
+}
+
+void dev_cycle_phase1(int dev) {
+    cycle_middle(dev, cur_dev_type, pin_edges(cur_dev_type), 1);
+}
+
+void dev_cycle_phase2(int dev) {
+    cycle_middle(dev, cur_dev_type, pin_edges(cur_dev_type), 2);
+}
+
+void dev_cycle_end(int dev) {
+    cycle_end(dev, cur_dev_type, pin_edges(cur_dev_type));
 }
 
 void dev_step_cycle(int dev) {
@@ -99,10 +109,14 @@ void dev_step_cycle(int dev) {
     cur_dev_state = dev_states[dev];
     cur_dev_type = dev_types[cur_dev_state->type_index];
 
-    dev_cycle_begin(dev);
-    dev_cycle_phase1(dev);
-    dev_cycle_phase2(dev);
-    dev_cycle_end(dev);
+    dev_make_current(dev);
+    // Type tables and their pin-interface settings are constant: asked once.
+    const dev_type *type = cur_dev_type;
+    const bool edges = pin_edges(type);
+    cycle_begin(dev, type, edges);
+    cycle_middle(dev, type, edges, 1);
+    cycle_middle(dev, type, edges, 2);
+    cycle_end(dev, type, edges);
 
     iof_put_outputs();
     dev_state *st = cur_dev_state;
