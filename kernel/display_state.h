@@ -100,8 +100,8 @@ void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t t
 // The rows (bit n: row n) whose rings dbg_mem_access_log_row(row, address)
 // records in; 0 when the type has more than 64 rows.
 int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows);
-// Records an access in the rings of the rows of a mask from dbg_mem_log_mask.
-void dbg_mem_log_rows(uint64_t rows, uint32_t address, int read_flag, uint32_t tag);
+// dbg_mem_log_rows (kernel/display_state_log.h) records an access in the
+// rings of the rows of such a mask.
 // Logs a write of a memory-mapped peripheral register (X peripheral space).
 void dbg_mem_touch_periph(uint32_t address);
 // Rebuilds every region's display list from its modes and rings.

@@ -11,6 +11,7 @@
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
+#include "kernel/display_state_log.h"
 
 namespace {
 
@@ -206,50 +207,43 @@ int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows)
     return 1;
 }
 
-void dbg_mem_log_rows(uint64_t rows, uint32_t address, int read_flag, uint32_t tag)
+void dbg_mem_touch_periph(uint32_t address) { dbg_mem_access_log(space_xi, address, 0, 0); }
+
+namespace {
+
+void clear_ring_counts(dbg_region_display &rd, int totals)
 {
-    dev_debug *db = cur_dev_debug;
-    if (!db || !db->region_display || !cur_dev_type)
-        return;
-    if (address > 0xffff && (dev_type_flags_of(cur_dev_type) & type_flag_addr16))
-        address &= 0xffff;
-    db->rings_counted |= rows;
-    db->rings_totalled |= rows;
-    for (; rows; rows &= rows - 1) {
-        dbg_region_display &rd = db->region_display[__builtin_ctzll(rows)];
-        dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
-    }
+    rd.reads.count = rd.writes.count = 0;
+    if (totals)
+        rd.reads.total = rd.writes.total = 0;
 }
 
-void dbg_mem_touch_periph(uint32_t address) { dbg_mem_access_log(space_xi, address, 0, 0); }
+} // namespace
 
 void dbg_mem_rings_clear(int totals)
 {
-    if (!have_regions())
-        return;
+    // Asked at every instruction boundary: nothing logged, nothing to do.
     dev_debug *db = cur_dev_debug;
+    if (!db)
+        return;
     uint64_t rows = db->rings_counted | (totals ? db->rings_totalled : 0);
-    if (!rows)
+    if (!rows || !have_regions())
         return;
     db->rings_counted = 0;
     if (totals)
         db->rings_totalled = 0;
     int n = cur_dev_type->region_count;
-    auto clear = [&](int i) {
-        dbg_region_display &rd = db->region_display[i];
-        rd.reads.count = rd.writes.count = 0;
-        if (totals)
-            rd.reads.total = rd.writes.total = 0;
-    };
+    dbg_region_display *display = db->region_display;
     if (n > 64) {
         for (int i = 0; i < n; i++)
-            clear(i);
+            clear_ring_counts(display[i], totals);
         return;
     }
     for (; rows; rows &= rows - 1) {
         int i = __builtin_ctzll(rows);
-        if (i < n)
-            clear(i);
+        if (i >= n)
+            break;
+        clear_ring_counts(display[i], totals);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/mem_class_map.h"
 #include "kernel/dev_access.h"
 #include "kernel/display_state.h"
+#include "kernel/display_state_log.h"
 #include "kernel/mem_store.h"
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_irq.h"
