@@ -5,7 +5,6 @@
 
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
-#include "core/mem_class_map.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 
@@ -85,7 +84,6 @@ int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, i
 int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     if (space >= space_p && space <= space_y) {
         if (!cur_dev_type) return 0;
-        if (core_mem_plain_block(space, addr)) return 0; // internal memory
         space = core_mem_classify(space, addr);
     }
     int cls = external_class(space);
