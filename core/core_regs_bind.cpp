@@ -70,15 +70,15 @@ void core_init_masks() {
 }
 
 void pipe_bind_context(cycle_ctx *ctx) {
-    pipe_reg_binding b{};
-    b.ctx = ctx;
+    uint32_t *flags = nullptr;
+    uint32_t flag_count = 0;
     if (cur_dev_debug && cur_dev_debug->reg_flags) {
-        b.flags = cur_dev_debug->reg_flags[0].flags;
-        b.flag_count = core_table_rows;
+        flags = cur_dev_debug->reg_flags[0].flags;
+        flag_count = core_table_rows;
     }
-    b.masks = core_extra_of(ctx)->core_masks;
-    if (cur_dev_type && cur_dev_type->methods) b.remap = cur_dev_type->methods->remap;
-    pipe_bind_parts(b);
+    void (*remap)(uint32_t) = nullptr;
+    if (cur_dev_type && cur_dev_type->methods) remap = cur_dev_type->methods->remap;
+    pipe_bind_core(ctx, flags, flag_count, core_extra_of(ctx)->core_masks, remap);
 }
 
 uint32_t core_omr_mask(uint32_t deriv) {

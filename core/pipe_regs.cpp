@@ -120,13 +120,18 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
 const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
 
 
+namespace {
+
+uint32_t no_flags[1];
+constexpr auto all_ones = [] {
+    std::array<uint32_t, core_table_rows> m{};
+    m.fill(0xffffff);
+    return m;
+}();
+
+} // namespace
+
 void pipe_bind_parts(const pipe_reg_binding &binding) {
-    static uint32_t no_flags[1];
-    static constexpr auto all_ones = [] {
-        std::array<uint32_t, core_table_rows> m{};
-        m.fill(0xffffff);
-        return m;
-    }();
     pipe_binding = binding;
     if (!pipe_binding.flags) {
         pipe_binding.flags = no_flags;
@@ -137,6 +142,31 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
     if (!pipe_binding.memory.write) pipe_binding.memory.write = default_mem_write;
     if (!pipe_binding.notify) pipe_binding.notify = iof_put_reg;
     pipe_queue.count = 0;
+}
+
+void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const uint32_t *masks,
+                    void (*remap)(uint32_t omr)) {
+    pipe_queue.count = 0;
+    if (!flags) {
+        flags = no_flags;
+        flag_count = 0;
+    }
+    if (!masks) masks = all_ones.data();
+    // Every instruction binds again, mostly to the same parts: stored field
+    // by field, and only when one differs.
+    pipe_reg_binding &b = pipe_binding;
+    if (b.ctx == ctx && b.flags == flags && b.flag_count == flag_count && b.masks == masks &&
+        b.remap == remap && b.memory.read == default_mem_read &&
+        b.memory.write == default_mem_write && b.notify == iof_put_reg)
+        return;
+    b.ctx = ctx;
+    b.flags = flags;
+    b.flag_count = flag_count;
+    b.masks = masks;
+    b.remap = remap;
+    b.memory.read = default_mem_read;
+    b.memory.write = default_mem_write;
+    b.notify = iof_put_reg;
 }
 
 void pipe_clear_write_queue() {

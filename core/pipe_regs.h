@@ -61,6 +61,10 @@ extern pipe_reg_binding pipe_binding;
 void pipe_bind_context(cycle_ctx *ctx);
 // Binds explicit parts; null memory or notify keep the defaults.
 void pipe_bind_parts(const pipe_reg_binding &binding);
+// Binds a context with the default memory and notify (what
+// pipe_bind_context does for the current device) and empties the queue.
+void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const uint32_t *masks,
+                    void (*remap)(uint32_t omr));
 
 // -- plain registers, the per-instruction path (inline) --
 
