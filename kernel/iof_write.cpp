@@ -237,8 +237,9 @@ int iof_pin_text(const iof_file *f, char *out, size_t size) {
     return changed;
 }
 
-void iof_put_outputs() {
-    if (!cur_dev_debug || !cur_dev_state) return;
+namespace {
+
+__attribute__((noinline)) void put_outputs() {
     char text[text_max];
     for (iof_file *f = cur_dev_debug->iof_out_timed; f; f = f->next) {
         if (f->kind != iof_pin && f->kind != iof_pins && f->kind != iof_analog) continue;
@@ -260,6 +261,15 @@ void iof_put_outputs() {
         }
         f->first = 0;
     }
+}
+
+} // namespace
+
+// Every cycle: nothing to do unless an output file is open.
+void iof_put_outputs() {
+    if (!cur_dev_debug || !cur_dev_state) return;
+    if (!cur_dev_debug->iof_out_timed && !cur_dev_debug->iof_out_untimed) return;
+    put_outputs();
 }
 
 void iof_mem_string(int region, uint32_t addr, char *out, size_t size) {
@@ -342,8 +352,9 @@ void iof_put_reg(int group, int reg) {
     }
 }
 
-void iof_put_history(int ring_index) {
-    if (!cur_dev_debug || !(cur_dev_debug->iof_out_untimed || cur_dev_debug->iof_out_timed)) return;
+namespace {
+
+__attribute__((noinline)) void put_history(int ring_index) {
     iof_file *u = first_trace(cur_dev_debug->iof_out_untimed);
     iof_file *t = first_trace(cur_dev_debug->iof_out_timed);
     if (!u && !t) return;
@@ -390,6 +401,14 @@ void iof_put_history(int ring_index) {
         else
             iof_emit(t, line);
     }
+}
+
+} // namespace
+
+// Every instruction: nothing to do unless an output file is open.
+void iof_put_history(int ring_index) {
+    if (!cur_dev_debug || !(cur_dev_debug->iof_out_untimed || cur_dev_debug->iof_out_timed)) return;
+    put_history(ring_index);
 }
 
 namespace {

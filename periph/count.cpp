@@ -39,10 +39,11 @@ uint32_t live_get(int r) {
 
 // The copy of register `r` follows the live value; a change gets the
 // register update step (change marks, watch output).
-inline void follow(int group, uint32_t *copy, int r, uint32_t live) {
+inline void follow(const periph_ops *ops, uint32_t *copy, uint32_t *flags, int group, int r,
+                   uint32_t live) {
     if (copy[r] != live) {
         copy[r] = live;
-        per_reg_update_nomem(group, r);
+        per_reg_update_in(ops, copy, flags, group, r, false);
     }
 }
 
@@ -102,12 +103,16 @@ int count_set_reg(int group, int r, const uint32_t *value) {
 }
 
 void count_clock(int group) {
+    // Every cycle: the group's table, state and flags are looked up once.
+    const periph_ops *ops = per_ops(group);
     uint32_t *copy = per_state(group);
-    per_reg_update_nomem(group, count_cyc);
+    uint32_t *flags = per_reg_flags(group);
+    per_reg_update_in(ops, copy, flags, group, count_cyc, false);
     cur_dev_state->sim->toggle ^= 1;
-    follow(group, copy, count_ictr, cur_dev_state->insn_count);
+    follow(ops, copy, flags, group, count_ictr, cur_dev_state->insn_count);
     for (int i = 0; i < 4; i++)
-        follow(group, copy, count_cnt1 + i, static_cast<uint32_t>(cur_dev_debug->cnt[i]));
+        follow(ops, copy, flags, group, count_cnt1 + i,
+               static_cast<uint32_t>(cur_dev_debug->cnt[i]));
 }
 
 void count_reset(int group, int kind, int32_t mode_pins) {

@@ -13,15 +13,8 @@ void (*per_touch_memory)(uint32_t address) = dbg_mem_touch_periph;
 namespace {
 
 inline void update(int group, int r, bool touch_memory) {
-    const periph_ops *ops = per_ops(group);
-    if (r < 0 || static_cast<uint32_t>(r) >= ops->reg_count) return;
-    const reg_desc &desc = ops->reg_table[r];
-    per_state(group)[r] &= desc.writable;
-    uint32_t &flags = per_reg_flags(group)[r];
-    flags |= per_flag_changed;
-    if (flags & per_flag_watch) per_watch_output(group, r);
-    if (touch_memory && (desc.attrs & (per_attr_read | per_attr_write)))
-        per_touch_memory(per_row(group).base + desc.offset);
+    per_reg_update_in(per_ops(group), per_state(group), per_reg_flags(group), group, r,
+                      touch_memory);
 }
 
 inline bool in_state(int group, int r) {

@@ -185,6 +185,19 @@ extern void (*per_touch_memory)(uint32_t address);
 // The register update step after a model changed register `r`: cut to the
 // writable mask, change marks, watch output, memory-display touch.
 void per_reg_update(int group, int r);
+// The same step on a group's table, state block and flag words already at
+// hand (a clock body that updates several registers every cycle).
+inline void per_reg_update_in(const periph_ops *ops, uint32_t *state, uint32_t *flags, int group,
+                              int r, bool touch_memory) {
+    if (r < 0 || static_cast<uint32_t>(r) >= ops->reg_count) return;
+    const reg_desc &desc = ops->reg_table[r];
+    state[r] &= desc.writable;
+    uint32_t &f = flags[r];
+    f |= per_flag_changed;
+    if (f & per_flag_watch) per_watch_output(group, r);
+    if (touch_memory && (desc.attrs & (per_attr_read | per_attr_write)))
+        per_touch_memory(per_row(group).base + desc.offset);
+}
 // The same without the memory-display touch (registers without an address).
 void per_reg_update_nomem(int group, int r);
 
