@@ -127,7 +127,6 @@ void dev_step_cycle(int dev) {
         for (int i = 0; i < groups; i++)
             pins[i].prev = pins[i].cur;
     } else {
-#pragma GCC unroll 4
         for (int i = 0; i < groups; i++)
             memcpy(&pins[i].prev, &pins[i].cur, offsetof(pin_group, analog));
     }
