@@ -40,7 +40,8 @@ int64_t operand(uint32_t field, bool is_signed) {
     return is_signed ? int64_t(int16_t(uint16_t(w))) : int64_t(w);
 }
 
-void multiply(alu_ctx &c, uint32_t &img, const mul_kind &k) {
+// Inline into each form, whose kind is then a constant.
+inline __attribute__((always_inline)) void multiply(alu_ctx &c, uint32_t &img, const mul_kind &k) {
     int64_t p = 2 * operand(c.src_mid, k.s1_signed) * operand(c.src_low, k.s2_signed);
     if (!c.plus) p = -p;
     uint64_t prod = uint64_t(p) & mask40;
