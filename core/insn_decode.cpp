@@ -7,6 +7,11 @@
 // J selects the source group, k the operation, d the destination accumulator.
 #include "core/insn_decode.h"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+
 #include "core/insn_check.h"
 #include "core/insn_fields.h"
 #include "kernel/dev_type.h"
@@ -158,11 +163,14 @@ int core_decode_insn_on(decoded_insn &d, uint32_t sr, uint32_t omr, uint32_t der
     uint32_t op = uint32_t(d.opcode) & 0xffffff;
     uint32_t key = (op | ((omr & omr_pcd) ? 0x1000000u : 0)) + 1;
     decode_memo &m = memo_slot(op);
-    if (m.key == key && m.derivative == derivative && (!(m.d.flags & insn_flag_two_word) || m.ext_word == d.ext_word)) {
-        int32_t opcode = d.opcode, ext = d.ext_word;
-        d = m.d;
-        d.opcode = opcode;
-        d.ext_word = ext;
+    if (m.key == key && m.derivative == derivative &&
+        (!(m.d.flags & insn_flag_two_word) || m.ext_word == d.ext_word)) {
+        // The decoded fields only: the two words, last in the record, stay
+        // as the caller has just stored them (reading them back as one wide
+        // word to restore them would wait for those two stores).
+        static_assert(std::is_trivially_copyable_v<decoded_insn>);
+        static_assert(offsetof(decoded_insn, ext_word) + sizeof(int32_t) == sizeof(decoded_insn));
+        memcpy(&d, &m.d, offsetof(decoded_insn, opcode));
         if (m.pcd_flag && illegal_flags) *illegal_flags |= illegal_pc_relative_pcd;
         return m.result;
     }
