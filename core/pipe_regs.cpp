@@ -32,7 +32,7 @@ uint32_t *word(uint32_t code) {
 }
 
 uint32_t *flag_of(uint32_t code) {
-    if (pipe_binding.flags && code < pipe_binding.flag_count) return &pipe_binding.flags[code];
+    if (code < uint32_t(core_table_rows)) return &pipe_binding.flags[code];
     return nullptr;
 }
 
@@ -122,7 +122,10 @@ const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
 
 namespace {
 
-uint32_t no_flags[1];
+// Marks of a binding without change flags land here; nothing reads them.
+uint32_t no_flags[core_table_rows];
+static_assert(reg_a < core_table_rows && reg_b < core_table_rows && reg_x < core_table_rows &&
+              reg_y < core_table_rows);
 constexpr auto all_ones = [] {
     std::array<uint32_t, core_table_rows> m{};
     m.fill(0xffffff);
@@ -133,10 +136,9 @@ constexpr auto all_ones = [] {
 
 void pipe_bind_parts(const pipe_reg_binding &binding) {
     pipe_binding = binding;
-    if (!pipe_binding.flags) {
+    if (!pipe_binding.flags || pipe_binding.flag_count < uint32_t(core_table_rows))
         pipe_binding.flags = no_flags;
-        pipe_binding.flag_count = 0;
-    }
+    pipe_binding.flag_count = core_table_rows;
     if (!pipe_binding.masks) pipe_binding.masks = all_ones.data();
     if (!pipe_binding.memory.read) pipe_binding.memory.read = default_mem_read;
     if (!pipe_binding.memory.write) pipe_binding.memory.write = default_mem_write;
@@ -147,10 +149,8 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
 void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const uint32_t *masks,
                     void (*remap)(uint32_t omr)) {
     pipe_queue.count = 0;
-    if (!flags) {
-        flags = no_flags;
-        flag_count = 0;
-    }
+    if (!flags || flag_count < uint32_t(core_table_rows)) flags = no_flags;
+    flag_count = core_table_rows;
     if (!masks) masks = all_ones.data();
     // Every instruction binds again, mostly to the same parts: stored field
     // by field, and only when one differs.

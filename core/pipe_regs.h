@@ -87,13 +87,14 @@ inline uint32_t pipe_whole_register(uint32_t code) {
 uint32_t pipe_read_register_special(uint32_t code);
 void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp);
 
-// The binding always has flags and masks: without change flags the words
-// point at a spare array with a count of 0, without masks at all ones.
+// The binding always has flags and masks: one flag word per core table row
+// (without change flags, or with a shorter array, a spare array that
+// nothing reads), and without masks all ones.  The whole registers a, b, x
+// and y are table rows.
 inline void pipe_set_mark(uint32_t code, uint32_t whole, uint32_t mark) {
     uint32_t *flags = pipe_binding.flags;
-    uint32_t n = pipe_binding.flag_count;
-    if (code < n) flags[code] |= mark;
-    if (whole && whole < n) flags[whole] |= mark;
+    if (code < uint32_t(core_table_rows)) flags[code] |= mark;
+    if (whole) flags[whole] |= mark;
 }
 
 // For a code below core_reg_words: clears the bits of the register word
