@@ -83,7 +83,9 @@ TEST_F(WatchCmd, ListShowsValuesFromColumnForty) {
     run("watch d 100");
     auto out = listing("watch");
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].substr(0, 40), std::string("#1   r0") + std::string(33, ' '));
+    std::string head = "#1   r0";
+    head.resize(40, ' ');
+    EXPECT_EQ(out[0].substr(0, 40), head);
     EXPECT_NE(out[0].find("$0012", 40), std::string::npos) << out[0];
     EXPECT_EQ(out[1].substr(0, 9), "#2 d 100 ");
     EXPECT_NE(out[1].find("00256", 40), std::string::npos) << out[1];
