@@ -13,6 +13,8 @@
 
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
+#include "kernel/mem_space.h"
+#include "kernel/mem_store.h"
 #include "platform/headless.h"
 
 struct SimStateSession : ::testing::Test {
@@ -39,4 +41,20 @@ struct SimStateSession : ::testing::Test {
     }
 
     void run(const char *line) { cmd_run_line(cur_dev_num, line); }
+
+    // The current device (a dogwood-d) with something in most parts of a
+    // state file: registers and X memory (`change` line), display list and
+    // radix, an output and an input file, three breakpoints and a word of
+    // paged external memory.
+    void fill_paged_device(const char *change) {
+        run(change);
+        run("display r0..r1 x:$fe..$101");
+        run("radix d r1");
+        run("output x:$0 out0");
+        run("input x:$9 in.io");
+        run("break p:$44");
+        run("break r0>=$12 n");
+        run("break r x:$10..$11 i2");
+        ASSERT_EQ(mem_store_write(cur_dev_num, space_em, 0x12345, 0xabcdef), 1);
+    }
 };

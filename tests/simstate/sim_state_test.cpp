@@ -44,17 +44,9 @@ struct SimState : SimStateSession {
         ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
         ASSERT_EQ(dev_create(2, "dogwood-d"), 1);
         dev_select(2);
-        run("change r0..r3 $12 x:0..$ff 5 pc $40");
-        run("display r0..r1 x:$fe..$101");
-        run("radix d r1");
-        run("output x:$0 out0");
-        run("input x:$9 in.io");
-        run("break p:$44");
-        run("break r0>=$12 n");
-        run("break r x:$10..$11 i2");
+        fill_paged_device("change r0..r3 $12 x:0..$ff 5 pc $40");
         run("break #9 p:$46 x device");
         ASSERT_NE(cur_dev_debug->brk_list, nullptr);
-        ASSERT_EQ(mem_store_write(2, space_em, 0x12345, 0xabcdef), 1);
         cur_dev_debug->cnt[2] = 7;
         cur_dev_debug->hist[3][0] = 0x1234;
         cur_dev_debug->hist_index = 3;

@@ -88,15 +88,7 @@ struct StateMutation : SimStateSession {
         run("load prog");
         run("change y:$20 $777 r5 $99");
         dev_select(2);
-        run("change r0..r3 $12 x:0..$1f 5 pc $40");
-        run("display r0..r1 x:$fe..$101");
-        run("radix d r1");
-        run("output x:$0 out0");
-        run("input x:$9 in.io");
-        run("break p:$44");
-        run("break r0>=$12 n");
-        run("break r x:$10..$11 i2");
-        ASSERT_EQ(mem_store_write(2, space_em, 0x12345, 0xabcdef), 1);
+        fill_paged_device("change r0..r3 $12 x:0..$1f 5 pc $40");
         ASSERT_EQ(mem_store_write(2, space_em, 0x400, 0x1), 1);
         for (int kind : {int(watch_asm_expr), int(watch_c_expr)}) {
             auto *w = static_cast<watch_entry *>(gui_dsp_alloc(sizeof(watch_entry), 1));
