@@ -134,18 +134,6 @@ constexpr auto all_ones = [] {
 
 } // namespace
 
-void pipe_bind_parts(const pipe_reg_binding &binding) {
-    pipe_binding = binding;
-    if (!pipe_binding.flags || pipe_binding.flag_count < uint32_t(core_table_rows))
-        pipe_binding.flags = no_flags;
-    pipe_binding.flag_count = core_table_rows;
-    if (!pipe_binding.masks) pipe_binding.masks = all_ones.data();
-    if (!pipe_binding.memory.read) pipe_binding.memory.read = default_mem_read;
-    if (!pipe_binding.memory.write) pipe_binding.memory.write = default_mem_write;
-    if (!pipe_binding.notify) pipe_binding.notify = iof_put_reg;
-    pipe_queue.count = 0;
-}
-
 void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const uint32_t *masks,
                     void (*remap)(uint32_t omr)) {
     pipe_queue.count = 0;
@@ -167,6 +155,13 @@ void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const 
     b.memory.read = default_mem_read;
     b.memory.write = default_mem_write;
     b.notify = iof_put_reg;
+}
+
+void pipe_bind_parts(const pipe_reg_binding &binding) {
+    pipe_bind_core(binding.ctx, binding.flags, binding.flag_count, binding.masks, binding.remap);
+    if (binding.memory.read) pipe_binding.memory.read = binding.memory.read;
+    if (binding.memory.write) pipe_binding.memory.write = binding.memory.write;
+    if (binding.notify) pipe_binding.notify = binding.notify;
 }
 
 void pipe_clear_write_queue() {

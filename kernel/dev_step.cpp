@@ -106,9 +106,6 @@ void dev_cycle_end(int dev) {
 
 void dev_step_cycle(int dev) {
     if (dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return;
-    cur_dev_state = dev_states[dev];
-    cur_dev_type = dev_types[cur_dev_state->type_index];
-
     dev_make_current(dev);
     // Type tables and their pin-interface settings are constant: asked once.
     const dev_type *type = cur_dev_type;
