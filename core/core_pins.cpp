@@ -220,6 +220,31 @@ void core_pins_phase_step(int group, int phase) {
     }
 }
 
+void core_pins_cycle() {
+    // Phase 0.
+    if (!core_bind_current()) return; // and so would every later phase
+    cycle_ctx *c = core_cur.ctx;
+    bool fast = false;
+    if (!core_cycle_reset_held()) {
+        c->illegal_program_flags = 0;
+        if (sim_runs_fast(core_cur.sim))
+            fast = true;
+        else
+            pipe_run_edge(c, 0);
+    }
+    if (!fast || !sim_runs_fast(cur_dev_state->sim)) {
+        for (int phase = 1; phase <= 3; phase++)
+            core_pins_phase_step(0, phase);
+        return;
+    }
+    // Nothing ran since the binding: phases 1 and 2 have nothing to do and
+    // phase 3 would find the binding as it is.
+    pipe_sample_mode_pins(c, core_cur.sim);
+    pipe_step_instruction(c);
+    core_bind_current();
+    core_cycle_report_illegal();
+}
+
 const core_pin_ops core_pins_ops = {
     .init = core_pins_init,
     .t0_rise = core_pins_t0_rise,

@@ -28,6 +28,9 @@ void core_pins_t1_rise(int dev);
 void core_pins_t1_fall(int dev);
 void core_pins_free(int dev);
 void core_pins_phase_step(int group, int phase);
+// The four phase steps of group 0 in a row, for a cycle without pin edges
+// between them.
+void core_pins_cycle();
 int core_pins_claims_address(int dev, uint32_t addr, int space);
 
 // The work of the slots on a given device and type.

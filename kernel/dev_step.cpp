@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/core_pins.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "kernel/group_ops.h"
 #include "kernel/iof.h"
 
 namespace {
@@ -54,10 +56,20 @@ bool pin_edges(const dev_type *type) {
 
 // The four parts of a cycle of the current device; `edges` says whether the
 // type's pin interface is enabled (asked once per cycle).
-inline void cycle_begin(int dev, const dev_type *type, bool edges) {
+inline void cycle_start(int dev) {
     cur_dev_debug->running = 1;
     iof_step_inputs();
     if (prof_enabled) prof_sample_regs(dev);
+}
+
+inline void clock_groups(const dev_type *type) {
+    const reg_group *groups = type->groups;
+    for (int g : dev_group_lists_of(type).clocked)
+        groups[g].ops->clock(g);
+}
+
+inline void cycle_begin(int dev, const dev_type *type, bool edges) {
+    cycle_start(dev);
     const core_pin_ops *ops = type->core_pin_ops;
     if (!ops) {
         if (type->group_count > 0 && type->groups[0].ops && type->groups[0].ops->clock)
@@ -80,9 +92,7 @@ inline void cycle_end(int dev, const dev_type *type, bool edges) {
         ops->phase_step(0, 3);
         if (edges) ops->t1_fall(dev);
     }
-    const reg_group *groups = type->groups;
-    for (int g : dev_group_lists_of(type).clocked)
-        groups[g].ops->clock(g);
+    clock_groups(type);
 }
 
 } // namespace
@@ -110,10 +120,17 @@ void dev_step_cycle(int dev) {
     // Type tables and their pin-interface settings are constant: asked once.
     const dev_type *type = cur_dev_type;
     const bool edges = pin_edges(type);
-    cycle_begin(dev, type, edges);
-    cycle_middle(dev, type, edges, 1);
-    cycle_middle(dev, type, edges, 2);
-    cycle_end(dev, type, edges);
+    if (type->core_pin_ops == &core_pins_ops && !edges) {
+        // No pin edges between the phases: the core runs them in one call.
+        cycle_start(dev);
+        core_pins_cycle();
+        clock_groups(type);
+    } else {
+        cycle_begin(dev, type, edges);
+        cycle_middle(dev, type, edges, 1);
+        cycle_middle(dev, type, edges, 2);
+        cycle_end(dev, type, edges);
+    }
 
     iof_put_outputs();
     dev_state *st = cur_dev_state;
