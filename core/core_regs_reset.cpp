@@ -220,18 +220,21 @@ void core_ack_interrupt(int group, int32_t vector) {
 }
 
 void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
-    uint32_t d = cur_dev_type ? cur_dev_type->deriv_bit : 0x1;
+    const dev_type *type = cur_dev_type;
+    const dev_state *st = cur_dev_state;
+    uint32_t d = type ? type->deriv_bit : 0x1;
+    // 0x100, 0x200, 0x400, 0x800 and 0x2000 sample four more lines.
     uint32_t mask = 15;
     if (d == 0x1)
         mask = 7;
-    else if (d == 0x100 || d == 0x200 || d == 0x400 || d == 0x800 || d == 0x2000)
+    else if ((d & 0x2f00) && !(d & (d - 1)))
         mask = 0x3c00000f;
     uint32_t levels = 0xffffffff;
-    if (cur_dev_state && cur_dev_state->pins && cur_dev_type->pin_group_count > 0)
-        levels = cur_dev_state->pins[0].cur.levels;
+    if (st && st->pins && type->pin_group_count > 0) levels = st->pins[0].cur.levels;
     ctx->pin_levels_prev = ctx->pin_levels;
     ctx->pin_levels = levels & mask;
-    pipe_sample_irq_pins(ctx);
     if (!(levels & 0x10) && sim) sim->reset_held = 1;
     if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
+    // Last: the edge sampling only sets further pending bits.
+    pipe_sample_irq_pins(ctx);
 }

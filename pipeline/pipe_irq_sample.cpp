@@ -34,16 +34,11 @@ void sample_core_edges(cycle_ctx *ctx, uint32_t deriv, uint32_t fell) {
     }
 }
 
-} // namespace
-
-void pipe_sample_irq_pins(cycle_ctx *ctx) {
+// The new requests of falling edges on the core's pins and on the device
+// lines (out of line: most cycles have none).
+[[gnu::noinline]] void sample_edges(cycle_ctx *ctx, uint32_t fell, uint32_t line_fell) {
     uint32_t deriv = cur_dev_type ? cur_dev_type->deriv_bit : deriv_a;
-    uint32_t fell = ctx->pin_levels_prev & ~ctx->pin_levels;
     if (fell) sample_core_edges(ctx, deriv, fell);
-
-    const pin_group_pair *lines = dev_lines();
-    if (!lines) return;
-    uint32_t line_fell = lines->prev.levels & ~lines->cur.levels;
     if (!line_fell) return;
     if (deriv == deriv_g || deriv == deriv_h) {
         for (int k = 3; k <= 22; k++)
@@ -51,4 +46,13 @@ void pipe_sample_irq_pins(cycle_ctx *ctx) {
     } else if (deriv == deriv_ijk || deriv == deriv_f) {
         ctx->irq_pend_b |= line_fell & 0x7fffff;
     }
+}
+
+} // namespace
+
+void pipe_sample_irq_pins(cycle_ctx *ctx) {
+    uint32_t fell = ctx->pin_levels_prev & ~ctx->pin_levels;
+    const pin_group_pair *lines = dev_lines();
+    uint32_t line_fell = lines ? lines->prev.levels & ~lines->cur.levels : 0;
+    if (fell | line_fell) sample_edges(ctx, fell, line_fell);
 }
