@@ -111,7 +111,7 @@ uint32_t *bus_words(int needed) {
 
 // The bare core: mnmirq (level 4) before the lines mirqn0-11, whose level
 // is their iprp field; the higher level wins, the lower line on a tie.
-int arbitrate_bare_core(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
+[[gnu::noinline]] int arbitrate_bare_core(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     uint32_t iprp = ctx->regs[reg_iprp];
     const pin_group *bnd = pin_cur(pin_group_core_bnd);
     const pin_group *req = pin_cur(pin_group_mirqn);
@@ -244,11 +244,33 @@ uint32_t pipe_arbitrate_core(cycle_ctx *ctx, uint32_t *vector, uint32_t *latched
     return arbitrate_word_a(ctx, deriv, vector, latched);
 }
 
-int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
-    const dev_type *type = cur_dev_type;
-    if (!type || !cur_dev_state) return 0;
-    if (type->deriv_bit == deriv_core) return arbitrate_bare_core(ctx, latched, level);
+namespace {
 
+// True when the core's own sources request nothing, as pipe_arbitrate_core
+// would find: no exception, no pending edge or further source, no
+// level-mode line low, nothing in word B.
+bool core_quiet(const cycle_ctx *ctx, uint32_t deriv) {
+    uint32_t pend = ctx->irq_pend_a;
+    uint32_t level_lines = deriv == deriv_a ? 0x7 : 0xf;
+    if ((pend & 0x16) || (pend >> 8) || (~ctx->pin_levels & level_lines)) return false;
+    return !(deriv == deriv_ijk || deriv == deriv_f) || !(ctx->irq_pend_b & 0x7fffffu);
+}
+
+// The bare core while mnmirq and mirqn0-11 are all high: no request.
+bool bare_core_quiet() {
+    const dev_state *st = cur_dev_state;
+    int n = st->pins ? cur_dev_type->pin_group_count : 0;
+    if (n > pin_group_core_bnd && (st->pins[pin_group_core_bnd].cur.levels & 0x20)) return false;
+    return n <= pin_group_mirqn || !(st->pins[pin_group_mirqn].cur.levels & 0xfff);
+}
+
+} // namespace
+
+namespace {
+
+// The whole arbitration of a type other than the bare core.
+[[gnu::noinline]] int arbitrate_device(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
+                                       uint32_t *level) {
     arb_best b{0, 0, 0, 0};
     b.level = pipe_arbitrate_core(ctx, &b.vector, &b.latched);
     arbitrate_groups(ctx, b);
@@ -269,4 +291,24 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     ctx->irq_vector = b.vector;
     ctx->irq_source = uint32_t(b.source);
     return 1;
+}
+
+} // namespace
+
+int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
+    const dev_type *type = cur_dev_type;
+    if (!type || !cur_dev_state) return 0;
+    bool quiet;
+    if (type->deriv_bit == deriv_core) {
+        if (!bare_core_quiet()) return arbitrate_bare_core(ctx, latched, level);
+        quiet = true;
+    } else {
+        // Most instructions: no source of any stage asks.
+        quiet = core_quiet(ctx, type->deriv_bit) && dev_group_lists_of(type).requesting.empty() &&
+                !dev_type_pin_iface_on(type);
+        if (!quiet) return arbitrate_device(ctx, type, latched, level);
+    }
+    *latched = 0;
+    *level = 0;
+    return 0;
 }
