@@ -8,6 +8,8 @@
 // consistent pipeline state to the cycle-accurate one.
 #include "periph/count.h"
 
+#include <cstring>
+
 #include "gui/fe_output.h"
 #include "kernel/device.h"
 
@@ -110,6 +112,9 @@ void count_clock(int group) {
     per_reg_update_in(ops, copy, flags, group, count_cyc, false);
     cur_dev_state->sim->toggle ^= 1;
     follow(ops, copy, flags, group, count_ictr, cur_dev_state->insn_count);
+    // The break counters rarely change: compared as one block first.
+    static_assert(count_cnt2 == count_cnt1 + 1 && count_cnt4 == count_cnt1 + 3);
+    if (memcmp(copy + count_cnt1, cur_dev_debug->cnt, 4 * sizeof(uint32_t)) == 0) return;
     for (int i = 0; i < 4; i++)
         follow(ops, copy, flags, group, count_cnt1 + i,
                static_cast<uint32_t>(cur_dev_debug->cnt[i]));
