@@ -117,12 +117,22 @@ int highest_bit(uint32_t m) {
 
 } // namespace
 
-void iof_step_inputs() {
-    if (!cur_dev_debug || !cur_dev_state || !cur_dev_type) return;
+namespace {
+
+[[gnu::noinline]] void step_inputs() {
     for (iof_file *f = cur_dev_debug->iof_in_timed; f; f = f->next)
         step_timed(f);
     for (iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next)
         step_untimed(f);
+}
+
+} // namespace
+
+void iof_step_inputs() {
+    const dev_debug *db = cur_dev_debug;
+    if (!db || !cur_dev_state || !cur_dev_type) return;
+    // Every cycle: nothing to do unless an input file is open.
+    if (db->iof_in_timed || db->iof_in_untimed) step_inputs();
 }
 
 int iof_get_mem(int region, uint32_t addr, uint32_t *value) {
