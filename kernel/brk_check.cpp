@@ -307,7 +307,10 @@ int brk_check() {
     fe_poll_user_break();
     int stop = 0, refresh = 0;
 
-    if (boundary) {
+    // At a boundary the aborts and illegal-program reports are asked for
+    // only when one of them is there.
+    constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_stop_requested;
+    if (boundary && (st->user_break || (flags & abort_flags))) {
         if (st->user_break) {
             st->user_break = 0;
             print_banner("{SIMULATION ABORTED}");

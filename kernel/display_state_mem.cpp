@@ -239,6 +239,17 @@ void dbg_mem_rings_clear(int totals)
             clear_ring_counts(display[i], totals);
         return;
     }
+    if (!totals) {
+        // The instruction boundary: counts only.
+        for (; rows; rows &= rows - 1) {
+            unsigned i = unsigned(__builtin_ctzll(rows));
+            if (i >= unsigned(n))
+                break;
+            display[i].reads.count = 0;
+            display[i].writes.count = 0;
+        }
+        return;
+    }
     for (; rows; rows &= rows - 1) {
         int i = __builtin_ctzll(rows);
         if (i >= n)
