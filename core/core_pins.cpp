@@ -225,7 +225,9 @@ void core_pins_cycle() {
     if (!core_bind_current()) return; // and so would every later phase
     cycle_ctx *c = core_cur.ctx;
     bool fast = false;
-    if (!core_cycle_reset_held()) {
+    // The held reset's own test, asked here first: it is rarely held.
+    bool held = core_cur.sim && core_cur.sim->reset_held == 1;
+    if (!held || !core_cycle_reset_held()) {
         c->illegal_program_flags = 0;
         if (sim_runs_fast(core_cur.sim))
             fast = true;
@@ -242,7 +244,10 @@ void core_pins_cycle() {
     pipe_sample_mode_pins(c, core_cur.sim);
     pipe_step_instruction(c);
     core_bind_current();
-    core_cycle_report_illegal();
+    // Only these conditions make a report.
+    constexpr uint32_t reported =
+        illegal_sram_zero_ws | illegal_vector_insn | illegal_pc_relative_pcd;
+    if (core_cur.ctx->illegal_program_flags & reported) core_cycle_report_illegal();
 }
 
 const core_pin_ops core_pins_ops = {
