@@ -238,6 +238,48 @@ TEST_F(PhaseSteps, IllegalProgramIsReportedInTheFourthPhase) {
     }
 }
 
+// Two devices of a type run the same cycles, device 0 through the four
+// phase steps and device 1 through the one call of a cycle without pin
+// edges; a held reset pin comes and goes between them.  After every cycle
+// both have the same context, pc and run flags.
+TEST_F(PhaseSteps, OneCallDoesWhatTheFourPhaseStepsDo) {
+    for (const char *type : {"dogwood-a", "dogwood"}) {
+        SCOPED_TRACE(type);
+        for (int d = 0; d < 2; d++) {
+            ASSERT_EQ(dev_create(d, type), 1);
+            dev_states[d]->sim->fast_mode = 1;
+        }
+        std::vector<uint8_t> image[2];
+        bool held = false;
+        for (int cycle = 0; cycle < 12; cycle++) {
+            SCOPED_TRACE(cycle);
+            for (int d = 0; d < 2; d++) {
+                ASSERT_EQ(dev_make_current(d), 1);
+                uint32_t &levels = cur_dev_state->pins[0].cur.levels;
+                if (cycle == 3) levels &= ~0x10u; // reset pin low
+                if (cycle == 6) levels |= 0x10u;
+                cur_dev_state->run_flags = 0;
+                if (d == 0) {
+                    for (int phase = 0; phase < 4; phase++)
+                        core_pins_phase_step(0, phase);
+                } else {
+                    core_pins_cycle();
+                }
+                image[d].assign(cycle_ctx_image_size(), 0);
+                cycle_ctx_save(cycle_ctx_of(cur_dev_state->reg_blocks[0]), image[d].data());
+            }
+            EXPECT_EQ(dev_states[0]->pc, dev_states[1]->pc);
+            EXPECT_EQ(dev_states[0]->run_flags, dev_states[1]->run_flags);
+            EXPECT_EQ(dev_states[0]->sim->reset_held, dev_states[1]->sim->reset_held);
+            EXPECT_EQ(image[0], image[1]);
+            held = held || dev_states[1]->sim->reset_held == 1;
+        }
+        EXPECT_TRUE(held) << "the reset pin was seen";
+        EXPECT_EQ(dev_states[1]->sim->reset_held, 0u) << "the reset was let go";
+        dev_delete_all();
+    }
+}
+
 TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
     ASSERT_EQ(dev_create(0, "dogwood-p"), 1);
     ASSERT_GE(dev_select(0), 0);

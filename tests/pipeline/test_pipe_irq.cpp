@@ -678,6 +678,54 @@ TEST_F(PipeIrq, ArbitrationPicksTheRightRequest) {
     }
 }
 
+// The core group alone, without the pin-level bus: every kind of core
+// source still reaches the core stage, and with none asking the answer is
+// "nothing" with the latched flag and level cleared.
+TEST_F(PipeIrq, CoreSourcesAloneDecideWithoutRequestingGroups) {
+    struct core_case {
+        const char *name;
+        const char *type;
+        uint32_t iprc, iprp, pend_a, pend_b, pins, level0;
+        int taken;
+        uint32_t level, vector, latched;
+    };
+    const uint32_t hi = 0xffffffff;
+    const core_case cases[] = {
+        {"nothing", "dogwood-a", 0, 0, 0, 0, hi, 0, 0, 0, 0, 0},
+        {"nmi pin bit alone", "dogwood-a", 0, 0, 0x20, 0, hi, 0, 0, 0, 0, 0},
+        {"no irqd on dogwood-a", "dogwood-a", 0, 0, 0, 0, ~0x8u, 2, 0, 0, 0, 0},
+        {"level line low, level 0", "dogwood-a", 0, 0, 0, 0, ~0x1u, 0, 0, 0, 0, 0},
+        {"level line low", "dogwood-a", 0, 0, 0, 0, ~0x1u, 2, 1, 2, 0x10, 0},
+        {"edge pending", "dogwood-a", 0x4, 0, 0x100, 0, hi, 1, 1, 1, 0x10, 1},
+        {"stack error", "dogwood-a", 0, 0, 0x2, 0, hi, 0, 1, 3, 0x02, 0},
+        {"trap", "dogwood-e", 0, 0, 0x10, 0, hi, 0, 1, 3, 0x08, 0},
+        {"further source", "dogwood-q", 0, 0, 0x1000, 0, hi, 0, 1, 1, 0x24, 1},
+        {"word b line", "dogwood-i", 0, 0x2, 0, 0x1, hi, 0, 1, 2, 0x60, 1},
+        {"word b on a type without it", "dogwood-e", 0, 0x2, 0, 0x1, hi, 0, 0, 0, 0, 0},
+    };
+    for (const core_case &k : cases) {
+        SCOPED_TRACE(k.name);
+        cycle_ctx *c = make(k.type);
+        saved_type = cur_dev_type;
+        type_copy = *cur_dev_type;
+        type_copy.group_count = 1;
+        type_copy.pin_iface = nullptr;
+        cur_dev_type = &type_copy;
+        c->regs[reg_iprc] = k.iprc;
+        c->regs[reg_iprp] = k.iprp;
+        c->irq_pend_a = k.pend_a;
+        c->irq_pend_b = k.pend_b;
+        c->pin_levels = k.pins;
+        c->irq_levels[0] = k.level0;
+        c->irq_vector = c->irq_source = 0;
+        uint32_t latched = 99, level = 77;
+        EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), k.taken);
+        EXPECT_EQ(level, k.level);
+        EXPECT_EQ(latched, k.latched);
+        if (k.taken) EXPECT_EQ(c->irq_vector, k.vector);
+    }
+}
+
 TEST_F(PipeIrq, CycleModelTakesTheMaskFromTheSideBlock) {
     cycle_ctx *c = make("dogwood-a");
     cur_dev_state->sim->fast_mode = 0;
