@@ -16,6 +16,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
+#include "kernel/display_state_log.h"
 #include "kernel/hio.h"
 #include "kernel/interp_link.h"
 
@@ -170,7 +171,7 @@ void end_of_instruction() {
             if (uint32_t *f = reg_flag(bp)) *f &= ~(reg_flag_read | reg_flag_written);
     dbg->boundary_word = 0;
     dbg->end_of_input = 0;
-    dbg_mem_rings_clear(0);
+    dbg_mem_ring_counts_clear();
 }
 
 // The run count of the stop modes.

@@ -222,6 +222,10 @@ void clear_ring_counts(dbg_region_display &rd, int totals)
 
 void dbg_mem_rings_clear(int totals)
 {
+    if (!totals && cur_dev_type && cur_dev_type->region_count <= 64) {
+        dbg_mem_ring_counts_clear();
+        return;
+    }
     // Asked at every instruction boundary: nothing logged, nothing to do.
     dev_debug *db = cur_dev_debug;
     if (!db)
@@ -237,17 +241,6 @@ void dbg_mem_rings_clear(int totals)
     if (n > 64) {
         for (int i = 0; i < n; i++)
             clear_ring_counts(display[i], totals);
-        return;
-    }
-    if (!totals) {
-        // The instruction boundary: counts only.
-        for (; rows; rows &= rows - 1) {
-            unsigned i = unsigned(__builtin_ctzll(rows));
-            if (i >= unsigned(n))
-                break;
-            display[i].reads.count = 0;
-            display[i].writes.count = 0;
-        }
         return;
     }
     for (; rows; rows &= rows - 1) {
