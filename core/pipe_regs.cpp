@@ -23,7 +23,6 @@ constexpr uint32_t omr_wrp = 0x800;
 constexpr uint32_t omr_sen = 0x1000;
 constexpr uint32_t sp_se_uf = 0x30;
 
-
 int ext_count;     // stack-extension request: entries to move
 int ext_direction; // 1 spill, 0 fill
 
@@ -100,9 +99,9 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
     for (uint32_t c : {reg_pc, reg_sc, reg_ssh, reg_ccr, reg_mr, reg_omr_low, reg_eom, reg_ssl,
                        reg_saved_lc, reg_rep_active, reg_insn_pc, reg_next_pc})
         if (c < uint32_t(core_reg_words)) t[c] |= 1;
-    for (uint32_t c : {reg_ep, reg_lc, reg_sr, reg_omr, reg_pc, reg_sc, reg_sp, reg_ccr, reg_mr,
-                       reg_omr_low, reg_eom, reg_ssh, reg_ssl, reg_saved_lc, reg_rep_active,
-                       reg_insn_pc, reg_next_pc})
+    for (uint32_t c :
+         {reg_ep, reg_lc, reg_sr, reg_omr, reg_pc, reg_sc, reg_sp, reg_ccr, reg_mr, reg_omr_low,
+          reg_eom, reg_ssh, reg_ssl, reg_saved_lc, reg_rep_active, reg_insn_pc, reg_next_pc})
         if (c < uint32_t(core_reg_words)) t[c] |= 2;
     for (uint32_t c : {reg_a0, reg_a1, reg_a2})
         t[c] |= uint16_t(reg_a << 8);
@@ -118,7 +117,6 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
 } // namespace
 
 const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
-
 
 namespace {
 
@@ -241,7 +239,6 @@ void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp)
     pipe_queue.entry[pipe_queue.count++] = {code, value};
 }
 
-
 uint32_t pipe_read_register_special(uint32_t code) {
     cycle_ctx *c = pipe_binding.ctx;
     switch (code) {
@@ -287,9 +284,44 @@ int pipe_poke_register(uint32_t code, uint32_t value) {
 
 void pipe_apply_write_queue() {
     // Entries are applied in order, so a register queued twice keeps the
-    // later value.
-    for (int i = 0; i < pipe_queue.count; i++)
-        apply_entry(pipe_queue.entry[i].code, pipe_queue.entry[i].value);
+    // later value.  Every entry has a code below core_reg_words (the two
+    // places that queue check it).  This is apply_entry with the flag words
+    // read once: the word keeps its writable bits, it and its whole register
+    // are marked, and only a register with output files goes on to notify,
+    // reading its whole register's flags again after its own notify as
+    // apply_entry does.
+    int n = pipe_queue.count;
+    if (n > 0) {
+        const pipe_queue_entry *e = pipe_queue.entry;
+        uint32_t *regs = pipe_binding.ctx->regs;
+        uint32_t *flags = pipe_binding.flags;
+        const uint32_t *masks = pipe_binding.masks;
+        for (int i = 0; i < n; i++) {
+            uint32_t code = e[i].code;
+            uint32_t value = e[i].value;
+            if (code >= uint32_t(core_table_rows)) {
+                regs[code] = value & 0xffffff; // no mask, no flag word, no whole register
+                continue;
+            }
+            regs[code] = value & masks[code];
+            uint32_t seen = flags[code] | reg_mark_written;
+            flags[code] = seen;
+            uint32_t whole = pipe_reg_traits[code] >> 8;
+            if (whole) {
+                uint32_t w = flags[whole] | reg_mark_written;
+                flags[whole] = w;
+                seen |= w;
+            }
+            if (!(seen & reg_has_output)) continue;
+            notify_if_output(code);
+            if (whole) notify_if_output(whole);
+            // The notify may have bound again or emptied the queue.
+            n = pipe_queue.count;
+            regs = pipe_binding.ctx->regs;
+            flags = pipe_binding.flags;
+            masks = pipe_binding.masks;
+        }
+    }
     pipe_queue.count = 0;
 }
 
