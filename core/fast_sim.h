@@ -35,6 +35,11 @@ struct fsim_step {
     cycle_ctx *ctx;
     uint32_t pc; // the instruction's address
     int fast;    // fast mode (1, 2) rather than the cycle model's lockstep
+    // The effective addresses that the address update of the running step
+    // found for its move operands (bit i of `ea_known` for move_operand[i]):
+    // the address register was read once for both.  Empty outside a step.
+    uint32_t ea_known;
+    uint32_t ea[4];
 };
 extern fsim_step fsim_cur;
 

@@ -6,6 +6,7 @@
 #include "core/alu_exec.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
+#include "core/pipe_regs_services.h"
 #include "kernel/device.h"
 
 fsim_step fsim_cur;
@@ -26,8 +27,32 @@ void transfers(decoded_insn &d) {
     transfer(d.move_operand[2], d.move_operand[3]);
 }
 
+// transfer() of the step's own, unchanged operands [s] to [s + 1]: a
+// memory operand whose effective address the address update has found
+// (fsim_cur.ea) is read or written there, as pipe_operand_value and
+// pipe_operand_store would at that address.
+inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, int s) {
+    const insn_operand &src = d.move_operand[s];
+    const insn_operand &dst = d.move_operand[s + 1];
+    if (src.mode == opm_none || dst.mode == opm_none) return;
+    uint32_t known = fsim_cur.ea_known;
+    uint32_t v;
+    if (known & (1u << s)) {
+        v = fsim_cur.ea[s];
+        if (src.space != ops_none) v = pipe_fast_read_memory(v, src.space);
+        v += uint32_t(src.value);
+    } else {
+        v = pipe_operand_value(src);
+    }
+    if (known & (2u << s))
+        pipe_fast_write_memory(fsim_cur.ea[s + 1], dst.space, v);
+    else
+        pipe_operand_store(dst, v);
+}
+
 void h_move(decoded_insn &d) {
-    transfers(d);
+    step_transfer(d, 0);
+    step_transfer(d, 2);
     if (!(d.flags & insn_flag_alu)) return;
     uint32_t sr = ctx()->regs[reg_sr];
     if (d.form == insn_if || d.form == insn_ifu) {

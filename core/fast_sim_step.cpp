@@ -9,6 +9,7 @@
 // the pc has moved past the second; a jsr or bsr in the first word makes
 // it a long interrupt that ends with rti.
 #include "pipeline/sim_mode.h"
+#include "asm/agu.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
@@ -26,22 +27,45 @@ uint32_t read_program(uint32_t addr) {
     return buf[0] & 0xffffff;
 }
 
-void update_addresses(const decoded_insn &d) {
-    for (const insn_operand &op : d.move_operand) {
+// The post-update of each move operand's address register, as
+// pipe_updated_address computes it, from one read of the register that also
+// gives the operand's effective address (the register before the update, or
+// after it for -(Rn)); writes are deferred, so a later read would see the
+// same value.
+void update_addresses(cycle_ctx *c, const decoded_insn &d) {
+    uint32_t known = 0;
+    for (int i = 0; i < 4; i++) {
+        const insn_operand &op = d.move_operand[i];
         if (op.no_update) continue;
+        uint32_t offset = 1;
+        int subtract = 0;
+        uint32_t n = uint32_t(op.reg - reg_r0) & 7;
         switch (op.mode) {
         case opm_post_dec_n:
+            offset = c->regs[reg_n0 + n];
+            subtract = 1;
+            break;
         case opm_post_inc_n:
+            offset = c->regs[reg_n0 + n];
+            break;
         case opm_post_dec:
-        case opm_post_inc:
         case opm_pre_dec:
-            pipe_write_register(uint32_t(reg_r0 + ((op.reg - reg_r0) & 7)),
-                                pipe_updated_address(op));
+            subtract = 1;
+            break;
+        case opm_post_inc:
             break;
         default:
-            break;
+            continue;
         }
+        uint32_t r = pipe_read_register(reg_r0 + n); // marks the read for breakpoints
+        uint32_t updated = 0;
+        dis_agu_add(r, offset, c->regs[reg_m0 + n], subtract, &updated, 1);
+        updated &= 0xffff;
+        pipe_write_register(reg_r0 + n, updated);
+        fsim_cur.ea[i] = op.mode == opm_pre_dec ? updated : r & 0xffff;
+        known |= 1u << i;
     }
+    fsim_cur.ea_known = known;
 }
 
 void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
@@ -155,11 +179,12 @@ void pipe_run_instruction(pipe_step_args args) {
         c->irq_return_pc = 0;
     }
     pipe_stack_request_clear();
-    update_addresses(d);
+    update_addresses(c, d);
     repeat_and_loop_control(c, d, st);
 
     uint32_t kind = uint32_t(d.kind);
     if (kind < uint32_t(insn_kind_decoded_count)) pipe_insn_handlers[kind](d);
+    fsim_cur.ea_known = 0;
 
     if (fast) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/pipe_regs.h"
 #include "gui/fe_output.h"
 #include "platform/headless.h"
 
@@ -44,6 +45,67 @@ TEST_P(FastSimTypes, ArithmeticWithParallelMoves) {
     EXPECT_EQ(d.st()->cycle_count, 8u);
     EXPECT_EQ(d.st()->pc, 0x4au) << "after the debug";
     EXPECT_FALSE(d.dbg()->running);
+}
+
+// One X move through r0 under each address mode: the word it reads or
+// writes, r0 after its update (n0 = 2), and the change marks of r0.  The
+// step reads r0 once for the update and the access; a register destination
+// r0 is written after the update.
+TEST_P(FastSimTypes, AddressModesReachTheirEffectiveAddress) {
+    constexpr uint32_t none = ~0u, linear = 0xffff, mod4 = 3;
+    struct mode_case {
+        const char *what;
+        uint32_t op, m0, r0_in, r0_out;
+        uint32_t read;  // X address loaded into x0, or none
+        uint32_t write; // X address that takes x0, or none
+    };
+    // clang-format off
+    const mode_case cases[] = {
+        {"move x:(r0)+,x0",        0x44d800, linear, 0x10, 0x11, 0x10, none},
+        {"move x:(r0)-,x0",        0x44d000, linear, 0x10, 0x0f, 0x10, none},
+        {"move x:(r0)+n0,x0",      0x44c800, linear, 0x10, 0x12, 0x10, none},
+        {"move x:(r0)-n0,x0",      0x44c000, linear, 0x10, 0x0e, 0x10, none},
+        {"move x:-(r0),x0",        0x44f800, linear, 0x10, 0x0f, 0x0f, none},
+        {"move x:(r0),x0",         0x44e000, linear, 0x10, 0x10, 0x10, none},
+        {"move x:(r0+n0),x0",      0x44e800, linear, 0x10, 0x10, 0x12, none},
+        {"move x:(r0)+,x0 mod 4",  0x44d800, mod4,   0x13, 0x10, 0x13, none},
+        {"move x:-(r0),x0 mod 4",  0x44f800, mod4,   0x10, 0x13, 0x13, none},
+        {"move x0,x:(r0)+",        0x445800, linear, 0x10, 0x11, none, 0x10},
+        {"move x0,x:-(r0)",        0x447800, linear, 0x10, 0x0f, none, 0x0f},
+        {"move x0,x:(r0)-n0",      0x444000, linear, 0x10, 0x0e, none, 0x10},
+    };
+    // clang-format on
+    for (const mode_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        d.program(0x40, {c.op, op_debug});
+        for (uint32_t a = 0x0c; a < 0x16; a++)
+            d.data(space_x, a, {0x100 + a});
+        d.set(reg_r0, c.r0_in);
+        d.set(reg_n0, 2);
+        d.set(reg_m0, c.m0);
+        d.set(reg_x0, 0x7777);
+        d.start(0x40);
+        uint32_t *flags = d.dbg()->reg_flags[0].flags;
+        flags[reg_r0] = 0;
+        d.run();
+        EXPECT_EQ(d.get(reg_r0), c.r0_out);
+        if (c.read != none) {
+            EXPECT_EQ(d.get(reg_x0), 0x100 + c.read);
+        }
+        if (c.write != none) {
+            for (uint32_t a = 0x0c; a < 0x16; a++)
+                EXPECT_EQ(d.mem(space_x, a), a == c.write ? 0x7777 : 0x100 + a) << a;
+        }
+        EXPECT_EQ(flags[reg_r0] & reg_mark_read, reg_mark_read);
+        EXPECT_EQ(flags[reg_r0] & reg_mark_written, c.r0_out != c.r0_in ? reg_mark_written : 0);
+    }
+    d.program(0x40, {0x60d800, op_debug}); // move x:(r0)+,r0
+    d.data(space_x, 0x10, {0x110});
+    d.set(reg_r0, 0x10);
+    d.set(reg_m0, linear);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_r0), 0x110u) << "the loaded word, not the updated address";
 }
 
 TEST_P(FastSimTypes, NestedLoopsWithCountZeroAndTwoWordEnd) {
