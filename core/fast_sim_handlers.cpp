@@ -29,8 +29,8 @@ void transfers(decoded_insn &d) {
 
 // transfer() of the step's own, unchanged operands [s] to [s + 1]: a
 // memory operand whose effective address the address update has found
-// (fsim_cur.ea) is read or written there, as pipe_operand_value and
-// pipe_operand_store would at that address.
+// (fsim_cur.ea) is read or written there, and a register operand is moved
+// here, as pipe_operand_value and pipe_operand_store would.
 inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, int s) {
     const insn_operand &src = d.move_operand[s];
     const insn_operand &dst = d.move_operand[s + 1];
@@ -41,11 +41,15 @@ inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, 
         v = fsim_cur.ea[s];
         if (src.space != ops_none) v = pipe_fast_read_memory(v, src.space);
         v += uint32_t(src.value);
+    } else if (src.mode == opm_register) {
+        v = pipe_read_source_register(uint32_t(src.reg)) + uint32_t(src.value);
     } else {
         v = pipe_operand_value(src);
     }
     if (known & (2u << s))
         pipe_fast_write_memory(fsim_cur.ea[s + 1], dst.space, v);
+    else if (dst.mode == opm_register)
+        pipe_write_dest_register(uint32_t(dst.reg), v);
     else
         pipe_operand_store(dst, v);
 }

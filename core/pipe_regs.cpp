@@ -103,6 +103,8 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
          {reg_ep, reg_lc, reg_sr, reg_omr, reg_pc, reg_sc, reg_sp, reg_ccr, reg_mr, reg_omr_low,
           reg_eom, reg_ssh, reg_ssl, reg_saved_lc, reg_rep_active, reg_insn_pc, reg_next_pc})
         if (c < uint32_t(core_reg_words)) t[c] |= 2;
+    for (uint32_t c : {reg_a0, reg_a1, reg_b0, reg_b1, reg_x0, reg_x1, reg_y0, reg_y1})
+        t[c] |= pipe_trait_data_word;
     for (uint32_t c : {reg_a0, reg_a1, reg_a2})
         t[c] |= uint16_t(reg_a << 8);
     for (uint32_t c : {reg_b0, reg_b1, reg_b2})
@@ -480,7 +482,7 @@ uint32_t read_accumulator(bool b, bool low_word) {
 
 } // namespace
 
-uint32_t pipe_read_source_register(uint32_t code) {
+uint32_t pipe_read_source_special(uint32_t code) {
     switch (code) {
     case reg_a:
     case reg_a_lim_hi:
@@ -514,7 +516,7 @@ uint32_t pipe_read_source_register(uint32_t code) {
     }
 }
 
-void pipe_write_dest_register(uint32_t code, uint32_t value) {
+void pipe_write_dest_special(uint32_t code, uint32_t value) {
     if (is_aligned16(code)) value = (value & 0xffff) << 8;
     uint32_t sign = (value & 0x800000) ? 0xff : 0;
     switch (code) {

@@ -76,8 +76,11 @@ extern pipe_write_queue pipe_queue;
 
 // Per code below core_reg_words: bit 0 read, bit 1 store is handled out of
 // line (byte views, the stack, pc, the model's own words, registers that
-// change at once); the whole register (a, b, x, y) of a part in bits 8-15.
+// change at once); bit 2 a 16-bit data word (a0 a1 b0 b1 x0 x1 y0 y1)
+// that moves as a right-aligned word; the whole register (a, b, x, y) of a
+// part in bits 8-15.
 extern const std::array<uint16_t, core_reg_words> pipe_reg_traits;
+constexpr uint16_t pipe_trait_data_word = 4;
 
 // The whole register (a, b, x, y) that a part belongs to, or 0.
 inline uint32_t pipe_whole_register(uint32_t code) {
@@ -134,8 +137,24 @@ int pipe_poke_register(uint32_t code, uint32_t value);
 // The same without notifying the output files of the whole a, b, x or y.
 int pipe_poke_register_part(uint32_t code, uint32_t value);
 
-uint32_t pipe_read_source_register(uint32_t code);
-void pipe_write_dest_register(uint32_t code, uint32_t value);
+// A move's source and destination register: data words right-aligned, an
+// accumulator through the limiter, the others as they are.
+uint32_t pipe_read_source_special(uint32_t code);
+void pipe_write_dest_special(uint32_t code, uint32_t value);
+
+inline uint32_t pipe_read_source_register(uint32_t code) {
+    if (code < uint32_t(core_reg_words) && (pipe_reg_traits[code] & pipe_trait_data_word))
+        return (pipe_read_register(code) >> 8) & 0xffff;
+    return pipe_read_source_special(code);
+}
+
+inline void pipe_write_dest_register(uint32_t code, uint32_t value) {
+    if (code < uint32_t(core_reg_words) && (pipe_reg_traits[code] & pipe_trait_data_word)) {
+        pipe_store_register(code, (value & 0xffff) << 8, 0);
+        return;
+    }
+    pipe_write_dest_special(code, value);
+}
 
 void pipe_stack_push(uint32_t value);
 uint32_t pipe_stack_pop();
@@ -150,4 +169,3 @@ void pipe_apply_write_queue();
 void pipe_clear_write_queue();
 int pipe_write_queue_count();
 const pipe_queue_entry *pipe_write_queue_entries();
-
