@@ -7,7 +7,12 @@ namespace {
 
 struct pipe_regs_port {
     uint32_t read(uint32_t code) { return pipe_read_register(code); }
-    void write(uint32_t code, uint32_t value) { pipe_write_register(code, value); }
+    void write(uint32_t code, uint32_t value) {
+        if (code == alu_regno::sr)
+            pipe_store_now(code, value);
+        else
+            pipe_write_register(code, value);
+    }
 };
 
 } // namespace

@@ -72,10 +72,10 @@ void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st)
     if (c->rep_active == 1) {
         uint32_t lc = c->regs[reg_lc];
         if (lc == 1) {
-            pipe_write_register(reg_lc, c->saved_lc);
+            pipe_store_now(reg_lc, c->saved_lc);
             c->rep_active = 0;
         } else {
-            pipe_write_register(reg_lc, lc - 1);
+            pipe_store_now(reg_lc, lc - 1);
             c->next_pc = c->insn_pc;
             if (st) st->run_flags |= run_rep_done;
         }

@@ -129,6 +129,19 @@ inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) 
     pipe_queue.entry[pipe_queue.count++] = {code, value};
 }
 
+// The store of ep, lc or sr, which change at once (pipe_store_register
+// hands them to pipe_store_register_special, which does the same): the word
+// keeps its writable bits, is marked written and notifies its output files.
+// None of them is part of a whole register.
+inline void pipe_store_now(uint32_t code, uint32_t value) {
+    pipe_binding.ctx->regs[code] = value & pipe_binding.masks[code];
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t f = flags[code] | reg_mark_written;
+    flags[code] = f;
+    if ((f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
+}
+static_assert(reg_ep < core_table_rows && reg_lc < core_table_rows && reg_sr < core_table_rows);
+
 inline void pipe_write_register(uint32_t code, uint32_t value) {
     if (code == reg_omr) value &= 0x9f77;
     pipe_store_register(code, value, 0);
