@@ -17,7 +17,14 @@ struct pipe_regs_port {
 
 } // namespace
 
-void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, uint32_t sr) {
+void core_alu_execute_decoded(const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
+                              uint32_t entry_flags, uint32_t sr) {
     pipe_regs_port regs;
-    core_alu_execute_on(regs, opcode, ext_word, entry_flags, sr);
+    core_alu_execute_decoded_on(regs, dec, opcode, ext_word, entry_flags, sr);
+}
+
+void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, uint32_t sr) {
+    alu_decoded dec;
+    core_alu_decode(opcode, dec);
+    core_alu_execute_decoded(dec, opcode, ext_word, entry_flags, sr);
 }

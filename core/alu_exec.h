@@ -116,14 +116,13 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
     alu_shape_source(dec, c);
 }
 
-// Runs the data ALU operation of one instruction; returns nothing.
+// Runs the data ALU operation `dec` (core_alu_decode of the opcode) of one
+// instruction.
 template <class Regs>
-void core_alu_execute_on(Regs &regs, uint32_t opcode, uint32_t ext_word, uint32_t entry_flags,
-                         uint32_t sr_value) {
+void core_alu_execute_decoded_on(Regs &regs, const alu_decoded &dec, uint32_t opcode,
+                                 uint32_t ext_word, uint32_t entry_flags, uint32_t sr_value) {
     using namespace alu_regno;
     uint32_t image = alu_sr_to_image(sr_value);
-    alu_decoded dec;
-    core_alu_decode(opcode, dec);
     alu_ctx c = {};
     core_alu_load_operands(regs, dec, opcode, ext_word, entry_flags, c);
     c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
@@ -148,8 +147,20 @@ void core_alu_execute_on(Regs &regs, uint32_t opcode, uint32_t ext_word, uint32_
     if (!(entry_flags & alu_entry_keep_sr)) regs.write(sr, alu_image_to_sr(image));
 }
 
+// Runs the data ALU operation of one instruction; returns nothing.
+template <class Regs>
+void core_alu_execute_on(Regs &regs, uint32_t opcode, uint32_t ext_word, uint32_t entry_flags,
+                         uint32_t sr_value) {
+    alu_decoded dec;
+    core_alu_decode(opcode, dec);
+    core_alu_execute_decoded_on(regs, dec, opcode, ext_word, entry_flags, sr_value);
+}
+
 // Runs the data ALU operation of one instruction on the register file of the
 // instruction-level model (`pipe_read_register`, `pipe_write_register`:
 // result writes are deferred to the end of the instruction).  Entry flags:
 // alu_entry_keep_sr, alu_entry_norm_left, alu_entry_norm_right.
 void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, uint32_t sr);
+// The same with the operation decoded already (core_alu_decode of the opcode).
+void core_alu_execute_decoded(const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
+                              uint32_t entry_flags, uint32_t sr);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/alu_decode.h"
 #include "core/insn_decode.h"
 #include "pipeline/cycle_ctx.h"
 
@@ -43,8 +44,16 @@ struct fsim_step {
 };
 extern fsim_step fsim_cur;
 
+// A decoded instruction as the step keeps it, with what the step derives
+// from it once.
+struct fsim_insn {
+    decoded_insn d;
+    uint32_t updates; // bit i: move_operand[i] post-updates its address register
+    alu_decoded alu;  // core_alu_decode of the opcode
+};
+
 // The handler of each execution kind 0-94.
-using fsim_handler = void (*)(decoded_insn &d);
+using fsim_handler = void (*)(const fsim_insn &insn);
 extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers;
 
 // The loop end: la + 1 as next pc, LF and FV restored, both loop entries

@@ -22,7 +22,7 @@ void transfer(const insn_operand &src, const insn_operand &dst) {
         pipe_operand_store(dst, pipe_operand_value(src));
 }
 
-void transfers(decoded_insn &d) {
+void transfers(const decoded_insn &d) {
     transfer(d.move_operand[0], d.move_operand[1]);
     transfer(d.move_operand[2], d.move_operand[3]);
 }
@@ -54,21 +54,23 @@ inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, 
         pipe_operand_store(dst, v);
 }
 
-void h_move(decoded_insn &d) {
+void h_move(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     step_transfer(d, 0);
     step_transfer(d, 2);
     if (!(d.flags & insn_flag_alu)) return;
     uint32_t sr = ctx()->regs[reg_sr];
     if (d.form == insn_if || d.form == insn_ifu) {
         if (fsim_cond(d))
-            core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word),
-                             d.form == insn_if ? alu_entry_keep_sr : 0, sr);
+            core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word),
+                                     d.form == insn_if ? alu_entry_keep_sr : 0, sr);
     } else {
-        core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word), 0, sr);
+        core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), 0, sr);
     }
 }
 
-void h_logic_imm(decoded_insn &d) {
+void h_logic_imm(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     uint32_t target = uint32_t(d.move_operand[1].reg);
     uint32_t byte = pipe_read_register(target) & 0xff;
     uint32_t imm = uint32_t(d.move_operand[0].value) & 0xff;
@@ -81,7 +83,8 @@ void set_carry(int on) {
     pipe_write_register(reg_sr, on ? (sr | fsim_sr_c) : (sr & ~fsim_sr_c));
 }
 
-void h_bit(decoded_insn &d) {
+void h_bit(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     uint32_t v = pipe_operand_value(d.move_operand[1]);
     uint32_t mask = 1u << (uint32_t(d.move_operand[0].value) & 31);
     set_carry((v & mask) != 0);
@@ -100,11 +103,13 @@ void h_bit(decoded_insn &d) {
     }
 }
 
-void h_brkcc(decoded_insn &d) {
+void h_brkcc(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     if (fsim_cond(d)) pipe_loop_end(1);
 }
 
-void h_debug(decoded_insn &d) {
+void h_debug(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     if (fsim_cond(d) && cur_dev_state) cur_dev_state->run_flags |= run_stop_requested;
 }
 
@@ -126,7 +131,8 @@ void push_loop_start(uint32_t last, uint32_t forever) {
     pipe_write_register(reg_sr, sr);
 }
 
-void h_do(decoded_insn &d) {
+void h_do(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     insn_operand last = d.move_operand[1];
     if (d.kind == insn_dor) last.value += int32_t(fsim_cur.pc);
     uint32_t count = pipe_operand_value(d.move_operand[0]);
@@ -139,14 +145,15 @@ void h_do(decoded_insn &d) {
     }
 }
 
-void h_do_forever(decoded_insn &d) {
+void h_do_forever(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     insn_operand last = d.move_operand[0];
     if (d.kind == insn_dorforever) last.value += int32_t(fsim_cur.pc);
     push_la_lc();
     push_loop_start(uint32_t(last.value), 1);
 }
 
-void h_enddo(decoded_insn &) {
+void h_enddo(const fsim_insn &) {
     pipe_loop_end(0);
 }
 
@@ -176,11 +183,13 @@ insn_operand target_of(const decoded_insn &d) {
     return t;
 }
 
-void h_jmp(decoded_insn &d) {
+void h_jmp(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     if (fsim_cond(d)) jump_to(target_of(d));
 }
 
-void h_jsr(decoded_insn &d) {
+void h_jsr(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     if (fsim_cond(d)) subroutine(target_of(d));
 }
 
@@ -189,7 +198,8 @@ bool bit_test(const decoded_insn &d) {
     return (v >> (uint32_t(d.move_operand[0].value) & 31)) & 1;
 }
 
-void h_jbit(decoded_insn &d) {
+void h_jbit(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     bool set = bit_test(d);
     bool want_set =
         d.kind == insn_jset || d.kind == insn_jsset || d.kind == insn_brset || d.kind == insn_bsset;
@@ -202,17 +212,20 @@ void h_jbit(decoded_insn &d) {
         jump_to(target_of(d));
 }
 
-void h_lra(decoded_insn &d) {
+void h_lra(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     uint32_t v = (pipe_operand_value(d.move_operand[0]) + fsim_cur.pc) & 0xffff;
     pipe_write_dest_register(uint32_t(d.move_operand[1].reg), v);
 }
 
-void h_lua(decoded_insn &d) {
+void h_lua(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     pipe_write_dest_register(uint32_t(d.move_operand[1].reg),
                              pipe_updated_address(d.move_operand[0]));
 }
 
-void h_vsl(decoded_insn &d) {
+void h_vsl(const fsim_insn &in) {
+    decoded_insn d = in.d;
     bool b = d.move_operand[0].reg == reg_b;
     d.move_operand[0].reg = b ? reg_b1 : reg_a1;
     d.move_operand[0].value = 0;
@@ -222,7 +235,8 @@ void h_vsl(decoded_insn &d) {
     transfers(d);
 }
 
-void h_norm(decoded_insn &d) {
+void h_norm(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     cycle_ctx *c = ctx();
     uint32_t rn = uint32_t(d.alu_operand[0].reg);
     if (rn < uint32_t(reg_r0) || rn > uint32_t(reg_r7)) rn = reg_r0;
@@ -240,10 +254,11 @@ void h_norm(decoded_insn &d) {
         pipe_write_register(rn, (r - 1) & 0xffff);
         variant = alu_entry_norm_left;
     }
-    core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word), variant, sr);
+    core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), variant, sr);
 }
 
-void h_rep(decoded_insn &d) {
+void h_rep(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     cycle_ctx *c = ctx();
     uint32_t count = pipe_operand_value(d.move_operand[0]);
     if (count != 0) {
@@ -255,21 +270,22 @@ void h_rep(decoded_insn &d) {
     }
 }
 
-void h_rti(decoded_insn &) {
+void h_rti(const fsim_insn &) {
     cycle_ctx *c = ctx();
     pipe_write_register(reg_sr, c->ssl_stack[c->regs[reg_sp] & 0xf]);
     c->next_pc = pipe_stack_pop();
 }
 
-void h_rts(decoded_insn &) {
+void h_rts(const fsim_insn &) {
     ctx()->next_pc = pipe_stack_pop();
 }
 
-void h_stop_wait(decoded_insn &) {
+void h_stop_wait(const fsim_insn &) {
     if (fsim_cur.fast) ctx()->next_pc = ctx()->regs[reg_pc];
 }
 
-void h_trap(decoded_insn &d) {
+void h_trap(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     if (!fsim_cur.fast || !fsim_cond(d)) return;
     cycle_ctx *c = ctx();
     c->irq_vector = 8;
@@ -278,14 +294,16 @@ void h_trap(decoded_insn &d) {
     c->sig.irq_take = 1;
 }
 
-void h_tcc(decoded_insn &d) {
+void h_tcc(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
     if (!fsim_cond(d)) return;
     transfer(d.move_operand[0], d.move_operand[1]);
     if (d.flags & insn_flag_alu)
-        core_alu_execute(uint32_t(d.opcode), uint32_t(d.ext_word), 0, ctx()->regs[reg_sr]);
+        core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), 0,
+                                 ctx()->regs[reg_sr]);
 }
 
-void h_nothing(decoded_insn &) {}
+void h_nothing(const fsim_insn &) {}
 
 constexpr fsim_handler make_row(int kind) {
     switch (kind) {

@@ -11,6 +11,7 @@
 #include "pipeline/sim_mode.h"
 #include "asm/agu.h"
 #include "core/fast_sim.h"
+#include "core/insn_check.h"
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
@@ -27,16 +28,78 @@ uint32_t read_program(uint32_t addr) {
     return buf[0] & 0xffffff;
 }
 
+// Decoded instructions kept by word, as the decode memo keeps them (a
+// decode depends on the word, the following word when the instruction takes
+// it, omr PCD and the derivative), with what the step derives from them.
+struct step_memo {
+    uint32_t key; // word | pcd << 24, plus 1 (0: empty)
+    uint32_t derivative;
+    int32_t ext_word;
+    uint32_t illegal_flags; // what the decode added to the illegal-program flags
+    fsim_insn insn;
+};
+constexpr int step_memo_bits = 9;
+step_memo step_memos[1 << step_memo_bits];
+
+bool post_updates(const insn_operand &op) {
+    if (op.no_update) return false;
+    switch (op.mode) {
+    case opm_post_dec_n:
+    case opm_post_inc_n:
+    case opm_post_dec:
+    case opm_post_inc:
+    case opm_pre_dec:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The instruction of words w1, w2 as core_decode_insn decodes it (its
+// illegal-program flags added to the context's), with the two words stored
+// as the caller gave them.
+const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
+    uint32_t op = w1 & 0xffffff;
+    uint32_t key = (op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0)) + 1;
+    uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
+    uint32_t h = (op ^ (op >> step_memo_bits) ^ (op >> 18)) & ((1u << step_memo_bits) - 1);
+    step_memo &m = step_memos[h];
+    fsim_insn &in = m.insn;
+    if (m.key == key && m.derivative == derivative &&
+        (!(in.d.flags & insn_flag_two_word) || m.ext_word == int32_t(w2))) {
+        in.d.opcode = int32_t(w1);
+        in.d.ext_word = int32_t(w2);
+        c->illegal_program_flags |= m.illegal_flags;
+        return in;
+    }
+    in.d.opcode = int32_t(w1);
+    in.d.ext_word = int32_t(w2);
+    uint32_t flags = 0;
+    core_decode_insn(in.d, c->regs[reg_sr], c->regs[reg_omr], &flags);
+    c->illegal_program_flags |= flags;
+    in.updates = 0;
+    for (int i = 0; i < 4; i++)
+        if (post_updates(in.d.move_operand[i])) in.updates |= 1u << i;
+    core_alu_decode(w1, in.alu);
+    m.key = key;
+    m.derivative = derivative;
+    m.ext_word = int32_t(w2);
+    m.illegal_flags = flags;
+    return in;
+}
+
 // The post-update of each move operand's address register, as
 // pipe_updated_address computes it, from one read of the register that also
 // gives the operand's effective address (the register before the update, or
 // after it for -(Rn)); writes are deferred, so a later read would see the
 // same value.
-void update_addresses(cycle_ctx *c, const decoded_insn &d) {
-    uint32_t known = 0;
-    for (int i = 0; i < 4; i++) {
-        const insn_operand &op = d.move_operand[i];
-        if (op.no_update) continue;
+void update_addresses(cycle_ctx *c, const fsim_insn &in) {
+    uint32_t todo = in.updates;
+    fsim_cur.ea_known = todo;
+    while (todo) {
+        int i = __builtin_ctz(todo);
+        todo &= todo - 1;
+        const insn_operand &op = in.d.move_operand[i];
         uint32_t offset = 1;
         int subtract = 0;
         uint32_t n = uint32_t(op.reg - reg_r0) & 7;
@@ -52,10 +115,8 @@ void update_addresses(cycle_ctx *c, const decoded_insn &d) {
         case opm_pre_dec:
             subtract = 1;
             break;
-        case opm_post_inc:
+        default: // (Rn)+
             break;
-        default:
-            continue;
         }
         uint32_t r = pipe_read_register(reg_r0 + n); // marks the read for breakpoints
         uint32_t updated = 0;
@@ -63,9 +124,7 @@ void update_addresses(cycle_ctx *c, const decoded_insn &d) {
         updated &= 0xffff;
         pipe_write_register(reg_r0 + n, updated);
         fsim_cur.ea[i] = op.mode == opm_pre_dec ? updated : r & 0xffff;
-        known |= 1u << i;
     }
-    fsim_cur.ea_known = known;
 }
 
 void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
@@ -154,10 +213,8 @@ void pipe_run_instruction(pipe_step_args args) {
     fsim_cur.pc = pc;
     pipe_write_register(reg_pc, pc);
 
-    decoded_insn d;
-    d.opcode = int32_t(w1);
-    d.ext_word = int32_t(w2);
-    core_decode_insn(d, c->regs[reg_sr], c->regs[reg_omr], &c->illegal_program_flags);
+    const fsim_insn &in = decode_step(c, w1, w2);
+    const decoded_insn &d = in.d;
     // The illegal-opcode check looks at the word at the pc register; that
     // is the decoded word unless the cycle model reports another pc.
     int illegal = d.kind == insn_illegal;
@@ -179,11 +236,11 @@ void pipe_run_instruction(pipe_step_args args) {
         c->irq_return_pc = 0;
     }
     pipe_stack_request_clear();
-    update_addresses(c, d);
+    update_addresses(c, in);
     repeat_and_loop_control(c, d, st);
 
     uint32_t kind = uint32_t(d.kind);
-    if (kind < uint32_t(insn_kind_decoded_count)) pipe_insn_handlers[kind](d);
+    if (kind < uint32_t(insn_kind_decoded_count)) pipe_insn_handlers[kind](in);
     fsim_cur.ea_known = 0;
 
     if (fast) enter_interrupt(c, d);

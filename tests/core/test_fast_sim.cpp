@@ -108,6 +108,42 @@ TEST_P(FastSimTypes, AddressModesReachTheirEffectiveAddress) {
     EXPECT_EQ(d.get(reg_r0), 0x110u) << "the loaded word, not the updated address";
 }
 
+// The step keeps decoded words: the same first word with another extension
+// word, or under another omr PCD, is its own instruction, and a kept one
+// raises the illegal-program flag as its first decode did.
+TEST_P(FastSimTypes, KeptDecodesFollowExtensionWordAndPcd) {
+    constexpr uint32_t op_bra_long = 0x0d10c0; // bra >*+ext
+    d.program(0x40,
+              {op_bra_long, 3, op_debug, op_bra_long, 4, op_debug, op_debug, op_inc_a, op_debug});
+    d.set(reg_a, 0, 0, 0);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 1u) << "the second bra went 4 on";
+    EXPECT_EQ(d.st()->pc, 0x49u);
+
+    constexpr uint32_t op_bra_short = 0x050c01; // bra <*+1, PC-relative
+    constexpr const char *pcd_text = "PC-relative instruction encountered while PCD bit is set";
+    auto reports = [&] {
+        int n = 0;
+        for (const std::string &line : headless_transcript())
+            n += line.find(pcd_text) != std::string::npos;
+        return n;
+    };
+    d.program(0x40, {op_bra_short, op_debug});
+    uint32_t omr = d.get(reg_omr) & ~0x20u;
+    d.set(reg_omr, omr);
+    int before = reports();
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(reports(), before);
+    for (int k = 1; k <= 2; k++) {
+        d.set(reg_omr, omr | 0x20);
+        d.start(0x40);
+        d.run();
+        EXPECT_EQ(reports(), before + k) << "run " << k << " under PCD";
+    }
+}
+
 TEST_P(FastSimTypes, NestedLoopsWithCountZeroAndTwoWordEnd) {
     d.program(0x40, {
                         op_do3, 0x49,      // 40: do #3, outer ends at 49
