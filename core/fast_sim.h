@@ -44,12 +44,20 @@ struct fsim_step {
 };
 extern fsim_step fsim_cur;
 
+// The post-update of a move operand's address register.
+struct fsim_update {
+    uint8_t n;        // address register number 0-7
+    uint8_t by_n;     // 1: by its n register, 0: by one
+    uint8_t subtract; // 1: down
+    uint8_t before;   // 1: the effective address is the register before the update
+};
 // A decoded instruction as the step keeps it, with what the step derives
 // from it once.
 struct fsim_insn {
     decoded_insn d;
-    uint32_t updates; // bit i: move_operand[i] post-updates its address register
-    alu_decoded alu;  // core_alu_decode of the opcode
+    uint32_t updates;      // bit i: move_operand[i] post-updates its address register
+    fsim_update update[4]; // how, for each bit of `updates`
+    alu_decoded alu;       // core_alu_decode of the opcode
 };
 
 // The handler of each execution kind 0-94.

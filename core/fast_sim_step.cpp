@@ -41,14 +41,26 @@ struct step_memo {
 constexpr int step_memo_bits = 9;
 step_memo step_memos[1 << step_memo_bits];
 
-bool post_updates(const insn_operand &op) {
+// The post-update of a move operand's address register, if it has one.
+bool post_update(const insn_operand &op, fsim_update &u) {
     if (op.no_update) return false;
+    u = {.n = uint8_t(uint32_t(op.reg - reg_r0) & 7), .by_n = 0, .subtract = 0, .before = 1};
     switch (op.mode) {
     case opm_post_dec_n:
+        u.by_n = 1;
+        u.subtract = 1;
+        return true;
     case opm_post_inc_n:
+        u.by_n = 1;
+        return true;
     case opm_post_dec:
-    case opm_post_inc:
+        u.subtract = 1;
+        return true;
     case opm_pre_dec:
+        u.subtract = 1;
+        u.before = 0;
+        return true;
+    case opm_post_inc:
         return true;
     default:
         return false;
@@ -78,8 +90,10 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
     core_decode_insn(in.d, c->regs[reg_sr], c->regs[reg_omr], &flags);
     c->illegal_program_flags |= flags;
     in.updates = 0;
-    for (int i = 0; i < 4; i++)
-        if (post_updates(in.d.move_operand[i])) in.updates |= 1u << i;
+    for (int i = 0; i < 4; i++) {
+        in.update[i] = {};
+        if (post_update(in.d.move_operand[i], in.update[i])) in.updates |= 1u << i;
+    }
     core_alu_decode(w1, in.alu);
     m.key = key;
     m.derivative = derivative;
@@ -92,38 +106,22 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
 // pipe_updated_address computes it, from one read of the register that also
 // gives the operand's effective address (the register before the update, or
 // after it for -(Rn)); writes are deferred, so a later read would see the
-// same value.
-void update_addresses(cycle_ctx *c, const fsim_insn &in) {
+// same value.  Flattened, so that the address arithmetic is compiled in
+// here rather than called.
+__attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in) {
     uint32_t todo = in.updates;
     fsim_cur.ea_known = todo;
     while (todo) {
         int i = __builtin_ctz(todo);
         todo &= todo - 1;
-        const insn_operand &op = in.d.move_operand[i];
-        uint32_t offset = 1;
-        int subtract = 0;
-        uint32_t n = uint32_t(op.reg - reg_r0) & 7;
-        switch (op.mode) {
-        case opm_post_dec_n:
-            offset = c->regs[reg_n0 + n];
-            subtract = 1;
-            break;
-        case opm_post_inc_n:
-            offset = c->regs[reg_n0 + n];
-            break;
-        case opm_post_dec:
-        case opm_pre_dec:
-            subtract = 1;
-            break;
-        default: // (Rn)+
-            break;
-        }
-        uint32_t r = pipe_read_register(reg_r0 + n); // marks the read for breakpoints
+        const fsim_update &u = in.update[i];
+        uint32_t offset = u.by_n ? c->regs[reg_n0 + u.n] : 1;
+        uint32_t r = pipe_read_register(reg_r0 + u.n); // marks the read for breakpoints
         uint32_t updated = 0;
-        dis_agu_add(r, offset, c->regs[reg_m0 + n], subtract, &updated, 1);
+        dis_agu_add(r, offset, c->regs[reg_m0 + u.n], u.subtract, &updated, 1);
         updated &= 0xffff;
-        pipe_write_register(reg_r0 + n, updated);
-        fsim_cur.ea[i] = op.mode == opm_pre_dec ? updated : r & 0xffff;
+        pipe_write_register(reg_r0 + u.n, updated);
+        fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
     }
 }
 
