@@ -116,11 +116,11 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
         todo &= todo - 1;
         const fsim_update &u = in.update[i];
         uint32_t offset = u.by_n ? c->regs[reg_n0 + u.n] : 1;
-        uint32_t r = pipe_read_register(reg_r0 + u.n); // marks the read for breakpoints
+        uint32_t r = pipe_read_rn(u.n); // marks the read for breakpoints
         uint32_t updated = 0;
         dis_agu_add(r, offset, c->regs[reg_m0 + u.n], u.subtract, &updated, 1);
         updated &= 0xffff;
-        pipe_write_register(reg_r0 + u.n, updated);
+        pipe_write_rn(u.n, updated);
         fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
     }
 }

@@ -119,6 +119,12 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
 } // namespace
 
 const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
+// pipe_read_rn and pipe_write_rn take this for granted.
+static_assert([] {
+    for (uint32_t c = reg_r0; c <= reg_r7; c++)
+        if (make_traits()[c] != 0) return false;
+    return true;
+}());
 
 namespace {
 

@@ -142,6 +142,23 @@ inline void pipe_store_now(uint32_t code, uint32_t value) {
 }
 static_assert(reg_ep < core_table_rows && reg_lc < core_table_rows && reg_sr < core_table_rows);
 
+// pipe_read_register and pipe_write_register of an address register r0-r7
+// (n 0-7): plain words of the core table, no part of a whole register.
+inline uint32_t pipe_read_rn(uint32_t n) {
+    uint32_t code = reg_r0 + (n & 7);
+    pipe_binding.flags[code] |= reg_mark_read;
+    return pipe_binding.ctx->regs[code] &= pipe_binding.masks[code];
+}
+inline void pipe_write_rn(uint32_t n, uint32_t value) {
+    uint32_t code = reg_r0 + (n & 7);
+    if (pipe_queue.count == pipe_queue_size) {
+        pipe_store_register_special(code, value, 0);
+        return;
+    }
+    pipe_queue.entry[pipe_queue.count++] = {code, value};
+}
+static_assert(reg_r7 < core_table_rows);
+
 inline void pipe_write_register(uint32_t code, uint32_t value) {
     if (code == reg_omr) value &= 0x9f77;
     pipe_store_register(code, value, 0);
