@@ -445,7 +445,9 @@ void core_mark_read(uint32_t reg) {
         mark_core_flags(reg, reg_mark_read);
 }
 
-void core_reg_written(uint32_t reg) {
+namespace {
+
+inline __attribute__((always_inline)) void reg_written(uint32_t reg) {
     if (uint32_t whole = pipe_whole_register(reg)) mark_csim_flags(whole, reg_mark_written);
     if (reg >= uint32_t(core_table_rows)) return;
     if (!core_reg_is_shadow(reg)) {
@@ -471,4 +473,14 @@ void core_reg_written(uint32_t reg) {
     const reg_desc &row = core_row(reg);
     if ((row.attrs & attr_mapped) && row.offset)
         dbg_mem_touch_periph(core_cur.group->base + row.offset);
+}
+
+} // namespace
+
+void core_reg_written(uint32_t reg) {
+    reg_written(reg);
+}
+
+void core_pc_written() {
+    reg_written(reg_pc);
 }

@@ -6,6 +6,7 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/mem_class_map.h"
+#include "core/pipe_regs_services.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "pipeline/phase_services.h"
@@ -73,7 +74,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     }
     dev_state *st = cur_dev_state;
     if (!st || !cur_dev_type) return;
-    core_reg_written(reg_pc);
+    core_pc_written();
     st->pc = ctx->lat.report_pc & 0xffff;
     ctx->regs[reg_pc] = ctx->lat.report_pc & 0xffff;
 
