@@ -23,8 +23,9 @@ constexpr uint32_t omr_wrp = 0x800;
 constexpr uint32_t omr_sen = 0x1000;
 constexpr uint32_t sp_se_uf = 0x30;
 
-int ext_count;     // stack-extension request: entries to move
-int ext_direction; // 1 spill, 0 fill
+bool bound_defaults; // the binding has the default memory and notify
+int ext_count;       // stack-extension request: entries to move
+int ext_direction;   // 1 spill, 0 fill
 
 uint32_t *word(uint32_t code) {
     return &pipe_binding.ctx->regs[code];
@@ -147,12 +148,13 @@ void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const 
     flag_count = core_table_rows;
     if (!masks) masks = all_ones.data();
     // Every instruction binds again, mostly to the same parts: stored field
-    // by field, and only when one differs.
+    // by field, and only when one differs.  flag_count is always the table's
+    // rows; the memory and notify parts are the defaults unless
+    // pipe_bind_parts has replaced one since.
     pipe_reg_binding &b = pipe_binding;
-    if (b.ctx == ctx && b.flags == flags && b.flag_count == flag_count && b.masks == masks &&
-        b.remap == remap && b.memory.read == default_mem_read &&
-        b.memory.write == default_mem_write && b.notify == iof_put_reg)
+    if (b.ctx == ctx && b.flags == flags && b.masks == masks && b.remap == remap && bound_defaults)
         return;
+    bound_defaults = true;
     b.ctx = ctx;
     b.flags = flags;
     b.flag_count = flag_count;
@@ -168,6 +170,7 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
     if (binding.memory.read) pipe_binding.memory.read = binding.memory.read;
     if (binding.memory.write) pipe_binding.memory.write = binding.memory.write;
     if (binding.notify) pipe_binding.notify = binding.notify;
+    if (binding.memory.read || binding.memory.write || binding.notify) bound_defaults = false;
 }
 
 void pipe_clear_write_queue() {

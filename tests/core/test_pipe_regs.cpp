@@ -78,6 +78,17 @@ TEST_F(PipeRegs, DataWritesWaitForTheEndOfTheInstruction) {
     EXPECT_EQ(flags[reg_x] & reg_mark_written, reg_mark_written) << "the whole register too";
 }
 
+TEST_F(PipeRegs, BindingTheSamePartsAgainRestoresTheDefaultNotify) {
+    flags[reg_r1] = reg_has_output;
+    pipe_write_register(reg_r1, 1);
+    pipe_apply_write_queue();
+    EXPECT_EQ(notified, std::vector<int>{reg_r1}) << "the notify bound with the parts";
+    pipe_bind_core(ctx, flags, core_table_rows, masks, remap);
+    pipe_write_register(reg_r1, 2);
+    pipe_apply_write_queue();
+    EXPECT_EQ(notified.size(), 1u) << "the default notify once the same parts are bound";
+}
+
 TEST_F(PipeRegs, ProgramControllerRegistersChangeAtOnce) {
     pipe_write_register(reg_sr, 0x0301);
     pipe_write_register(reg_lc, 7);
