@@ -24,6 +24,9 @@ constexpr uint32_t alu_entry_norm_right = 0x8; // norm shifts right
 namespace alu_regno {
 constexpr uint32_t a0 = 2, a1 = 3, a2 = 4, b0 = 6, b1 = 7, b2 = 8;
 constexpr uint32_t x0 = 49, x1 = 50, y0 = 52, y1 = 53, sr = 43;
+static_assert(alu_reg_a0 == a0 && alu_reg_a1 == a1 && alu_reg_a2 == a2 && alu_reg_b0 == b0 &&
+              alu_reg_b1 == b1 && alu_reg_b2 == b2 && alu_reg_x0 == x0 && alu_reg_x1 == x1 &&
+              alu_reg_y0 == y0 && alu_reg_y1 == y1);
 } // namespace alu_regno
 
 // Immediate operand of the operation from the opcode or the extension word
@@ -69,14 +72,26 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
     default:
         break;
     }
+    // A one-register operand is read by its constant number, so that the
+    // register file's read can be specialised for it.
     switch (dec.s1) {
     case alu_reg_a1:
+        c.src_mid = regs.read(a1);
+        break;
     case alu_reg_b1:
+        c.src_mid = regs.read(b1);
+        break;
     case alu_reg_x0:
+        c.src_mid = regs.read(x0);
+        break;
     case alu_reg_x1:
+        c.src_mid = regs.read(x1);
+        break;
     case alu_reg_y0:
+        c.src_mid = regs.read(y0);
+        break;
     case alu_reg_y1:
-        c.src_mid = regs.read(dec.s1);
+        c.src_mid = regs.read(y1);
         break;
     case alu_reg_a:
         c.src_ext = regs.read(a2), c.src_mid = regs.read(a1), c.src_low = regs.read(a0);
@@ -95,14 +110,28 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
     }
     switch (dec.s2) {
     case alu_reg_x0:
+        c.src_low = regs.read(x0);
+        break;
     case alu_reg_x1:
+        c.src_low = regs.read(x1);
+        break;
     case alu_reg_y0:
+        c.src_low = regs.read(y0);
+        break;
     case alu_reg_y1:
+        c.src_low = regs.read(y1);
+        break;
     case alu_reg_a0:
+        c.src_low = regs.read(a0);
+        break;
     case alu_reg_b0:
+        c.src_low = regs.read(b0);
+        break;
     case alu_reg_a1: // data word of the register-form insert
+        c.src_low = regs.read(a1);
+        break;
     case alu_reg_b1:
-        c.src_low = regs.read(dec.s2);
+        c.src_low = regs.read(b1);
         break;
     case alu_reg_a:
         c.src_ext = regs.read(a2), c.src_mid = regs.read(a1), c.src_low = regs.read(a0);
