@@ -722,7 +722,9 @@ TEST_F(PipeIrq, CoreSourcesAloneDecideWithoutRequestingGroups) {
         EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), k.taken);
         EXPECT_EQ(level, k.level);
         EXPECT_EQ(latched, k.latched);
-        if (k.taken) EXPECT_EQ(c->irq_vector, k.vector);
+        if (k.taken) {
+            EXPECT_EQ(c->irq_vector, k.vector);
+        }
     }
 }
 
