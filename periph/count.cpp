@@ -105,8 +105,10 @@ int count_set_reg(int group, int r, const uint32_t *value) {
 }
 
 void count_clock(int group) {
-    // Every cycle: the group's table, state and flags are looked up once.
-    const periph_ops *ops = per_ops(group);
+    // Every cycle: the state and flags are looked up once.  The group's table
+    // is this model's own (only it has this clock), so its register facts
+    // are constants here.
+    const periph_ops *ops = &per_count_ops;
     uint32_t *copy = per_state(group);
     uint32_t *flags = per_reg_flags(group);
     per_reg_update_in(ops, copy, flags, group, count_cyc, false);
