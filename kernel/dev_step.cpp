@@ -95,6 +95,56 @@ inline void cycle_end(int dev, const dev_type *type, bool edges) {
     clock_groups(type);
 }
 
+// The previous half of every pin group takes the current one, without the
+// analog values.  A type's group count is a constant: the copies run
+// straight, entered at the count (no loop per group).
+inline void copy_pin_head(pin_group_pair &p) {
+    memcpy(&p.prev, &p.cur, offsetof(pin_group, analog));
+}
+
+#define PIN_COPY_CASE(n)                                                                           \
+    case n:                                                                                        \
+        copy_pin_head(pins[n - 1]);                                                                \
+        [[fallthrough]]
+
+inline void copy_pin_heads(pin_group_pair *pins, int groups) {
+    switch (groups) {
+    default:
+        if (groups < 0) break;
+        for (int i = 24; i < groups; i++)
+            copy_pin_head(pins[i]);
+        [[fallthrough]];
+        PIN_COPY_CASE(24);
+        PIN_COPY_CASE(23);
+        PIN_COPY_CASE(22);
+        PIN_COPY_CASE(21);
+        PIN_COPY_CASE(20);
+        PIN_COPY_CASE(19);
+        PIN_COPY_CASE(18);
+        PIN_COPY_CASE(17);
+        PIN_COPY_CASE(16);
+        PIN_COPY_CASE(15);
+        PIN_COPY_CASE(14);
+        PIN_COPY_CASE(13);
+        PIN_COPY_CASE(12);
+        PIN_COPY_CASE(11);
+        PIN_COPY_CASE(10);
+        PIN_COPY_CASE(9);
+        PIN_COPY_CASE(8);
+        PIN_COPY_CASE(7);
+        PIN_COPY_CASE(6);
+        PIN_COPY_CASE(5);
+        PIN_COPY_CASE(4);
+        PIN_COPY_CASE(3);
+        PIN_COPY_CASE(2);
+        PIN_COPY_CASE(1);
+    case 0:
+        break;
+    }
+}
+
+#undef PIN_COPY_CASE
+
 } // namespace
 
 void dev_cycle_begin(int dev) {
@@ -141,8 +191,7 @@ void dev_step_cycle(int dev) {
         for (int i = 0; i < groups; i++)
             pins[i].prev = pins[i].cur;
     } else {
-        for (int i = 0; i < groups; i++)
-            memcpy(&pins[i].prev, &pins[i].cur, offsetof(pin_group, analog));
+        copy_pin_heads(pins, groups);
     }
     st->cycle_count++;
 
