@@ -243,11 +243,17 @@ void core_pins_cycle() {
     // phase 3 would find the binding as it is.
     pipe_sample_mode_pins(c, core_cur.sim);
     pipe_step_instruction(c);
-    core_bind_current();
-    // Only these conditions make a report.
+    // Only these conditions make a report.  The step runs on this device's
+    // own blocks and leaves the binding's records as they were (a remap only
+    // moves the region generation, and binding again gives the same blocks),
+    // so the report alone binds again first; every later user of the
+    // binding outside a cycle binds for itself.
     constexpr uint32_t reported =
         illegal_sram_zero_ws | illegal_vector_insn | illegal_pc_relative_pcd;
-    if (core_cur.ctx->illegal_program_flags & reported) core_cycle_report_illegal();
+    if (c->illegal_program_flags & reported) {
+        core_bind_current();
+        core_cycle_report_illegal();
+    }
 }
 
 const core_pin_ops core_pins_ops = {
