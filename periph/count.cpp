@@ -104,13 +104,13 @@ int count_set_reg(int group, int r, const uint32_t *value) {
     return 1;
 }
 
-void count_clock(int group) {
-    // Every cycle: the state and flags are looked up once.  The group's table
-    // is this model's own (only it has this clock), so its register facts
-    // are constants here.
+namespace {
+
+// The whole clock step: change marks, watch output, break counters.
+[[gnu::noinline]] void clock_full(int group, uint32_t *copy, uint32_t *flags) {
+    // The group's table is this model's own (only it has this clock), so its
+    // register facts are constants here.
     const periph_ops *ops = &per_count_ops;
-    uint32_t *copy = per_state(group);
-    uint32_t *flags = per_reg_flags(group);
     per_reg_update_in(ops, copy, flags, group, count_cyc, false);
     cur_dev_state->sim->toggle ^= 1;
     follow(ops, copy, flags, group, count_ictr, cur_dev_state->insn_count);
@@ -120,6 +120,29 @@ void count_clock(int group) {
     for (int i = 0; i < 4; i++)
         follow(ops, copy, flags, group, count_cnt1 + i,
                static_cast<uint32_t>(cur_dev_debug->cnt[i]));
+}
+
+} // namespace
+
+void count_clock(int group) {
+    uint32_t *copy = per_state(group);
+    uint32_t *flags = per_reg_flags(group);
+    // The common cycle: neither cyc nor ictr is watched and the break
+    // counters are as copied, so only the copies, their marks and the toggle
+    // change; no call is made.
+    if (!((flags[count_cyc] | flags[count_ictr]) & per_flag_watch) &&
+        memcmp(copy + count_cnt1, cur_dev_debug->cnt, 4 * sizeof(uint32_t)) == 0) {
+        dev_state *st = cur_dev_state;
+        copy[count_cyc] &= count_regs[count_cyc].writable;
+        flags[count_cyc] |= per_flag_changed;
+        st->sim->toggle ^= 1;
+        if (copy[count_ictr] != st->insn_count) {
+            copy[count_ictr] = st->insn_count & count_regs[count_ictr].writable;
+            flags[count_ictr] |= per_flag_changed;
+        }
+        return;
+    }
+    clock_full(group, copy, flags);
 }
 
 void count_reset(int group, int kind, int32_t mode_pins) {

@@ -272,4 +272,16 @@ TEST_F(CountTest, WatchedRegistersWriteOnEveryUpdate) {
     EXPECT_EQ(watch_calls.size(), 1u);
 }
 
+TEST_F(CountTest, WatchedIctrAloneWritesOnlyWhenItChanges) {
+    // cyc unwatched: the clock's quick cycle must still see ictr's watch.
+    per_reg_flags(count_group)[count_ictr] |= 0x800000;
+    per_count_ops.clock(count_group);
+    EXPECT_TRUE(watch_calls.empty());
+    dev.state.insn_count = 7;
+    per_count_ops.clock(count_group);
+    const std::vector<std::pair<int, int>> want = {{count_group, count_ictr}};
+    EXPECT_EQ(watch_calls, want);
+    EXPECT_EQ(copy()[count_ictr], 7u);
+}
+
 } // namespace
