@@ -295,19 +295,45 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// A type other than the bare core whose own sources ask nothing: the
+// groups and the pin bus are asked next.
+[[gnu::noinline]] int arbitrate_core_quiet(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
+                                           uint32_t *level) {
+    if (!dev_group_lists_of(type).requesting.empty() || dev_type_pin_iface_on(type))
+        return arbitrate_device(ctx, type, latched, level);
+    *latched = 0;
+    *level = 0;
+    return 0;
+}
+
+// The type's group lists when they are the ones dev_group_lists_of keeps at
+// hand (the usual case), else null (arbitrate_core_quiet then asks it):
+// found without a call, so that a quiet instruction saves no registers.
+const dev_group_lists *lists_at_hand(const dev_type *type) {
+    const dev_group_lists *l = dev_group_lists_last;
+    if (l && l->type == type && l->groups == type->groups && l->group_count == type->group_count)
+        return l;
+    return nullptr;
+}
+
+} // namespace
+
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return 0;
-    bool quiet;
     if (type->deriv_bit == deriv_core) {
         if (!bare_core_quiet()) return arbitrate_bare_core(ctx, latched, level);
-        quiet = true;
-    } else {
-        // Most instructions: no source of any stage asks.
-        quiet = core_quiet(ctx, type->deriv_bit) && dev_group_lists_of(type).requesting.empty() &&
-                !dev_type_pin_iface_on(type);
-        if (!quiet) return arbitrate_device(ctx, type, latched, level);
+        *latched = 0;
+        *level = 0;
+        return 0;
     }
+    // Most instructions: no source of any stage asks.
+    if (!core_quiet(ctx, type->deriv_bit)) return arbitrate_device(ctx, type, latched, level);
+    const dev_group_lists *lists = lists_at_hand(type);
+    if (!lists || !lists->requesting.empty() || dev_type_pin_iface_on(type))
+        return arbitrate_core_quiet(ctx, type, latched, level);
     *latched = 0;
     *level = 0;
     return 0;
