@@ -209,7 +209,7 @@ void pipe_run_instruction(pipe_step_args args) {
         pc = args.addr;
     }
     fsim_cur.pc = pc;
-    pipe_write_register(reg_pc, pc);
+    c->insn_pc = pc; // pipe_write_register(reg_pc, pc): pc is stored as the instruction's pc
 
     const fsim_insn &in = decode_step(c, w1, w2);
     const decoded_insn &d = in.d;
