@@ -51,6 +51,33 @@ struct fsim_update {
     uint8_t subtract; // 1: down
     uint8_t before;   // 1: the effective address is the register before the update
 };
+// The address register r stepped by one (up, or down with `subtract`) under
+// modifier m, as dis_agu_add(r, 1, m, subtract, &result, 1) gives it, for
+// the linear and the modulo modifiers; false for the others (reverse carry
+// and multiple wrap), which the caller takes to dis_agu_add.  The step of
+// every post-increment and post-decrement: the compiler sees the offset.
+inline bool fsim_step_address(uint32_t r, uint32_t m, int subtract, uint32_t *result) {
+    r &= 0xffffff;
+    uint32_t l = (subtract ? r - 1 : r + 1) & 0xffffff;
+    if ((m & 0xffffff) == 0xffffff || (m & 0xffff) >= 0xc000) { // linear
+        *result = l & 0xffff;
+        return true;
+    }
+    uint32_t M = m & 0xffff;
+    if (M == 0 || M >= 0x8000) return false;
+    // Modulo M + 1 in the block of o + 1 words, o all ones from M's top bit
+    // down: up wraps at the block's top word or beyond M, down at its
+    // bottom word.
+    uint32_t o = (2u << (31 - __builtin_clz(M))) - 1;
+    if (subtract) {
+        *result = ((r & o) != 0 ? l : l + M + 1) & 0xffff;
+    } else {
+        bool wrap = (r & o) == o || (l & o) > M;
+        *result = (wrap ? l - M - 1 : l) & 0xffff;
+    }
+    return true;
+}
+
 // A decoded instruction as the step keeps it, with what the step derives
 // from it once.
 struct fsim_insn {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "asm/agu.h"
+#include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "gui/fe_output.h"
 #include "platform/headless.h"
@@ -291,6 +293,36 @@ TEST_P(FastSimTypes, DebugStopsAtItsBoundary) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(d.st()->pc, 0x42u);
     EXPECT_EQ(d.st()->run_flags, 0u);
+}
+
+// The step's own post-increment and post-decrement against the address
+// unit: every 16-bit modifier (and 24-bit ones) with registers at the edges
+// of its block, and every register under a few modifiers.
+TEST(FastSimAddressStep, StepByOneMatchesTheAddressUnit) {
+    auto check = [](uint32_t r, uint32_t m) {
+        for (int sub = 0; sub < 2; sub++) {
+            uint32_t fast = 0, unit = 0;
+            if (!fsim_step_address(r, m, sub, &fast)) {
+                uint32_t M = m & 0xffff;
+                ASSERT_TRUE(M == 0 || (M >= 0x8000 && M < 0xc000 && (m & 0xffffff) != 0xffffff))
+                    << std::hex << "m " << m;
+                continue;
+            }
+            dis_agu_add(r, 1, m, sub, &unit, 1);
+            ASSERT_EQ(fast, unit & 0xffff) << std::hex << "r " << r << " m " << m << " sub " << sub;
+        }
+    };
+    for (uint32_t m = 0; m <= 0xffff; m++) {
+        uint32_t o = m ? (2u << (31 - __builtin_clz(m))) - 1 : 0;
+        for (uint32_t base : {0u, 0x1230u & ~o, 0x8000u & ~o, 0xffffu & ~o, 0x12345u})
+            for (uint32_t r : {base, base + 1, base + m - 1, base + m, base + m + 1, base + o,
+                               base + o - 1, base + (o >> 1), base | 0xffff})
+                check(r, m);
+    }
+    for (uint32_t m : {1u, 2u, 3u, 15u, 16u, 0x3fffu, 0x4000u, 0x7fffu, 0xc000u, 0xffffu, 0xffffffu,
+                       0x12000fu, 0xff7fffu})
+        for (uint32_t r = 0; r <= 0xffff; r++)
+            check(r, m);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FastSimTypes,
