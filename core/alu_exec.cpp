@@ -13,6 +13,12 @@ struct pipe_regs_port {
         else
             pipe_write_register(code, value);
     }
+    void read_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
+        pipe_read_accumulator(low, w0, w1, w2);
+    }
+    void write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
+        pipe_write_accumulator(low, w0, w1, w2);
+    }
 };
 
 } // namespace

@@ -24,6 +24,7 @@ constexpr uint32_t alu_entry_norm_right = 0x8; // norm shifts right
 namespace alu_regno {
 constexpr uint32_t a0 = 2, a1 = 3, a2 = 4, b0 = 6, b1 = 7, b2 = 8;
 constexpr uint32_t x0 = 49, x1 = 50, y0 = 52, y1 = 53, sr = 43;
+static_assert(a1 == a0 + 1 && a2 == a0 + 2 && b1 == b0 + 1 && b2 == b0 + 2);
 static_assert(alu_reg_a0 == a0 && alu_reg_a1 == a1 && alu_reg_a2 == a2 && alu_reg_b0 == b0 &&
               alu_reg_b1 == b1 && alu_reg_b2 == b2 && alu_reg_x0 == x0 && alu_reg_x1 == x1 &&
               alu_reg_y0 == y0 && alu_reg_y1 == y1);
@@ -38,6 +39,25 @@ inline void alu_shape_source(const alu_decoded &dec, alu_ctx &c) {
     if (dec.clear_low) c.src_low = 0;
     if (dec.sign_ext) c.src_ext = (c.src_mid & 0x800000) ? 0xFF : 0;
     if (dec.clear_ext) c.src_ext = 0;
+}
+
+// A whole accumulator (low word a0 or b0, then its middle and extension
+// words): through the register file's own accumulator access when it has
+// one, which does what the three word accesses do, else word by word.
+template <class Regs>
+inline void alu_read_accumulator(Regs &regs, uint32_t low, uint32_t &w0, uint32_t &w1,
+                                 uint32_t &w2) {
+    if constexpr (requires { regs.read_accumulator(low, w0, w1, w2); })
+        regs.read_accumulator(low, w0, w1, w2);
+    else
+        w0 = regs.read(low), w1 = regs.read(low + 1), w2 = regs.read(low + 2);
+}
+template <class Regs>
+inline void alu_write_accumulator(Regs &regs, uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
+    if constexpr (requires { regs.write_accumulator(low, w0, w1, w2); })
+        regs.write_accumulator(low, w0, w1, w2);
+    else
+        regs.write(low, w0), regs.write(low + 1, w1), regs.write(low + 2, w2);
 }
 
 // Loads the context from the registers (fields not named stay as they are).
@@ -64,10 +84,10 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
         c.dst_mid = regs.read(b1);
         break;
     case alu_reg_a:
-        c.dst_low = regs.read(a0), c.dst_mid = regs.read(a1), c.dst_ext = regs.read(a2);
+        alu_read_accumulator(regs, a0, c.dst_low, c.dst_mid, c.dst_ext);
         break;
     case alu_reg_b:
-        c.dst_low = regs.read(b0), c.dst_mid = regs.read(b1), c.dst_ext = regs.read(b2);
+        alu_read_accumulator(regs, b0, c.dst_low, c.dst_mid, c.dst_ext);
         break;
     default:
         break;
@@ -94,10 +114,10 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
         c.src_mid = regs.read(y1);
         break;
     case alu_reg_a:
-        c.src_ext = regs.read(a2), c.src_mid = regs.read(a1), c.src_low = regs.read(a0);
+        alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
         break;
     case alu_reg_b:
-        c.src_ext = regs.read(b2), c.src_mid = regs.read(b1), c.src_low = regs.read(b0);
+        alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
         break;
     case alu_reg_x:
         c.src_mid = regs.read(x1), c.src_low = regs.read(x0);
@@ -134,10 +154,10 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
         c.src_low = regs.read(b1);
         break;
     case alu_reg_a:
-        c.src_ext = regs.read(a2), c.src_mid = regs.read(a1), c.src_low = regs.read(a0);
+        alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
         break;
     case alu_reg_b:
-        c.src_ext = regs.read(b2), c.src_mid = regs.read(b1), c.src_low = regs.read(b0);
+        alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
         break;
     default:
         break;
@@ -165,10 +185,10 @@ void core_alu_execute_decoded_on(Regs &regs, const alu_decoded &dec, uint32_t op
         regs.write(b1, c.res_mid);
         break;
     case alu_reg_a:
-        regs.write(a0, c.res_low), regs.write(a1, c.res_mid), regs.write(a2, c.res_ext);
+        alu_write_accumulator(regs, a0, c.res_low, c.res_mid, c.res_ext);
         break;
     case alu_reg_b:
-        regs.write(b0, c.res_low), regs.write(b1, c.res_mid), regs.write(b2, c.res_ext);
+        alu_write_accumulator(regs, b0, c.res_low, c.res_mid, c.res_ext);
         break;
     default:
         break;

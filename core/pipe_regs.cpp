@@ -293,17 +293,18 @@ int pipe_poke_register(uint32_t code, uint32_t value) {
     return 0;
 }
 
-void pipe_apply_write_queue() {
+__attribute__((noinline)) void pipe_apply_write_queue() {
     // Entries are applied in order, so a register queued twice keeps the
     // later value.  Every entry has a code below core_reg_words (the two
-    // places that queue check it).  This is apply_entry with the flag words
+    // places that queue one check it) or is the first of an accumulator's
+    // three (pipe_queue_accumulator).  This is apply_entry with the flag words
     // read once: the word keeps its writable bits, it and its whole register
     // are marked, and only a register with output files goes on to notify,
     // reading its whole register's flags again after its own notify as
     // apply_entry does.
     int n = pipe_queue.count;
     if (n > 0) {
-        const pipe_queue_entry *e = pipe_queue.entry;
+        pipe_queue_entry *e = pipe_queue.entry;
         uint32_t *regs = pipe_binding.ctx->regs;
         uint32_t *flags = pipe_binding.flags;
         const uint32_t *masks = pipe_binding.masks;
@@ -311,6 +312,28 @@ void pipe_apply_write_queue() {
             uint32_t code = e[i].code;
             uint32_t value = e[i].value;
             if (code >= uint32_t(core_table_rows)) {
+                if (code & pipe_queue_accumulator) {
+                    // The three words of an accumulator: without output files
+                    // on them or on the whole register nothing is notified, so
+                    // they are written and marked together; else one by one.
+                    uint32_t low = code & ~pipe_queue_accumulator;
+                    uint32_t f0 = flags[low], f1 = flags[low + 1], f2 = flags[low + 2],
+                             fw = flags[low - 1];
+                    if (i + 2 < n && !((f0 | f1 | f2 | fw) & reg_has_output)) {
+                        regs[low] = value & masks[low];
+                        regs[low + 1] = e[i + 1].value & masks[low + 1];
+                        regs[low + 2] = e[i + 2].value & masks[low + 2];
+                        flags[low] = f0 | reg_mark_written;
+                        flags[low + 1] = f1 | reg_mark_written;
+                        flags[low + 2] = f2 | reg_mark_written;
+                        flags[low - 1] = fw | reg_mark_written;
+                        i += 2;
+                        continue;
+                    }
+                    e[i].code = low;
+                    i--;
+                    continue;
+                }
                 regs[code] = value & 0xffffff; // no mask, no flag word, no whole register
                 continue;
             }

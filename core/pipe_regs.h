@@ -159,6 +159,50 @@ inline void pipe_write_rn(uint32_t n, uint32_t value) {
 }
 static_assert(reg_r7 < core_table_rows);
 
+// A whole accumulator a or b by its low word's code (reg_a0 or reg_b0), the
+// middle and extension words following it, and the whole register just
+// before it.
+static_assert(reg_a1 == reg_a0 + 1 && reg_a2 == reg_a0 + 2 && reg_a == reg_a0 - 1);
+static_assert(reg_b1 == reg_b0 + 1 && reg_b2 == reg_b0 + 2 && reg_b == reg_b0 - 1);
+static_assert(reg_b2 < core_table_rows);
+
+// pipe_read_register of the three words (marks and masks; reads have no
+// other effect, so their order does not matter).
+inline void pipe_read_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
+    uint32_t *flags = pipe_binding.flags;
+    const uint32_t *masks = pipe_binding.masks;
+    uint32_t *regs = pipe_binding.ctx->regs;
+    flags[low] |= reg_mark_read;
+    flags[low + 1] |= reg_mark_read;
+    flags[low + 2] |= reg_mark_read;
+    flags[low - 1] |= reg_mark_read;
+    w0 = regs[low] &= masks[low];
+    w1 = regs[low + 1] &= masks[low + 1];
+    w2 = regs[low + 2] &= masks[low + 2];
+}
+
+// A queue entry's code with this bit starts the three words of an
+// accumulator, low word first, queued together by pipe_write_accumulator;
+// the apply takes them at once when none of them has output files.
+constexpr uint32_t pipe_queue_accumulator = 0x100;
+static_assert(core_reg_words < int(pipe_queue_accumulator));
+
+// pipe_write_register of the low, middle and extension word, in that order.
+inline void pipe_write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
+    int n = pipe_queue.count;
+    if (n > pipe_queue_size - 3) {
+        pipe_store_register(low, w0, 0);
+        pipe_store_register(low + 1, w1, 0);
+        pipe_store_register(low + 2, w2, 0);
+        return;
+    }
+    pipe_queue_entry *e = pipe_queue.entry + n;
+    e[0] = {low | pipe_queue_accumulator, w0};
+    e[1] = {low + 1, w1};
+    e[2] = {low + 2, w2};
+    pipe_queue.count = n + 3;
+}
+
 inline void pipe_write_register(uint32_t code, uint32_t value) {
     if (code == reg_omr) value &= 0x9f77;
     pipe_store_register(code, value, 0);
@@ -198,4 +242,6 @@ void pipe_stack_request(int *count, int *direction);
 void pipe_apply_write_queue();
 void pipe_clear_write_queue();
 int pipe_write_queue_count();
+// The queued entries; an accumulator's first word has pipe_queue_accumulator
+// in its code.
 const pipe_queue_entry *pipe_write_queue_entries();
