@@ -272,6 +272,54 @@ TEST_F(PipeRegs, StackExtensionFlagsOverflowAndUnderflow) {
     EXPECT_NE(ctx->regs[reg_omr] & 0x200, 0u) << "EUN when popping at sp 0";
 }
 
+// An accumulator queued as a whole leaves what its three words written one
+// by one leave: values, marks, the order of output notifies (with output
+// files on a word, on the whole register, on neither), a later write of a
+// word winning, and a queue too full for all three.
+TEST_F(PipeRegs, AccumulatorQueuedWholeActsAsItsThreeWords) {
+    struct scenario {
+        uint32_t out_code; // register with output files, or 0
+        int queued_before; // r0 writes queued first
+        bool later_a1;     // a1 written again after the accumulator
+    };
+    for (scenario sc :
+         {scenario{0, 0, false}, scenario{reg_a1, 0, false}, scenario{reg_a, 1, true},
+          scenario{0, 2, true}, scenario{reg_b, 3, false}, scenario{0, pipe_queue_size - 2, false},
+          scenario{reg_a2, pipe_queue_size - 3, true}}) {
+        auto run = [&](bool whole) {
+            pipe_clear_write_queue();
+            notified.clear();
+            for (uint32_t &f : flags)
+                f = 0;
+            for (uint32_t &w : ctx->regs)
+                w = 0;
+            if (sc.out_code) flags[sc.out_code] = reg_has_output;
+            for (int i = 0; i < sc.queued_before; i++)
+                pipe_write_register(reg_r0, i);
+            for (uint32_t low : {uint32_t(reg_b0), uint32_t(reg_a0)}) {
+                if (whole) {
+                    pipe_write_accumulator(low, 0x123456, 0xfedcba, 0x1ff);
+                } else {
+                    pipe_write_register(low, 0x123456);
+                    pipe_write_register(low + 1, 0xfedcba);
+                    pipe_write_register(low + 2, 0x1ff);
+                }
+            }
+            if (sc.later_a1) pipe_write_register(reg_a1, 0x777700);
+            int count = pipe_write_queue_count();
+            pipe_apply_write_queue();
+            std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
+            state.insert(state.end(), flags, flags + core_table_rows);
+            state.push_back(uint32_t(count));
+            for (int n : notified)
+                state.push_back(uint32_t(n) | 0x80000000u);
+            return state;
+        };
+        EXPECT_EQ(run(true), run(false))
+            << "output on " << sc.out_code << ", " << sc.queued_before << " queued before";
+    }
+}
+
 TEST_F(PipeRegs, AFullQueueTakesFurtherWritesAtOnce) {
     for (int i = 0; i < pipe_queue_size; i++)
         pipe_write_register(reg_r0, i);
