@@ -34,3 +34,73 @@ void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, 
     core_alu_decode(opcode, dec);
     core_alu_execute_decoded(dec, opcode, ext_word, entry_flags, sr);
 }
+
+namespace {
+
+// The whole register of a plain shape's source word.
+uint32_t whole_of(uint32_t word) {
+    switch (word) {
+    case alu_reg_a1:
+        return reg_a;
+    case alu_reg_b1:
+        return reg_b;
+    case alu_reg_x0:
+    case alu_reg_x1:
+        return reg_x;
+    default:
+        return reg_y;
+    }
+}
+
+// pipe_read_register of a source word whose whole register is known.
+inline uint32_t read_word(uint32_t code, uint32_t whole) {
+    uint32_t *flags = pipe_binding.flags;
+    flags[code] |= reg_mark_read;
+    flags[whole] |= reg_mark_read;
+    return pipe_binding.ctx->regs[code] &= pipe_binding.masks[code];
+}
+
+} // namespace
+
+uint32_t core_alu_plain(const alu_decoded &dec) {
+    auto data_word = [](uint32_t r) {
+        return r == alu_reg_x0 || r == alu_reg_x1 || r == alu_reg_y0 || r == alu_reg_y1;
+    };
+    if (dec.op == alu_none || dec.op >= alu_op_count || dec.op == alu_norm) return 0;
+    if (core_alu_ops[dec.op].flags & (alu_f_long | alu_f_short | alu_f_pow2)) return 0;
+    if ((dec.d_in != alu_reg_a && dec.d_in != alu_reg_b) || dec.d_out != dec.d_in) return 0;
+    if (!(data_word(dec.s1) || dec.s1 == alu_reg_a1 || dec.s1 == alu_reg_b1) || !data_word(dec.s2))
+        return 0;
+    return dec.s1 | whole_of(dec.s1) << 8 | dec.s2 << 16 | whole_of(dec.s2) << 24;
+}
+
+namespace {
+
+// core_alu_execute_plain on accumulator `low` (reg_a0 or reg_b0), which the
+// compiler then knows.
+template <uint32_t low> void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
+    // core_alu_execute_decoded_on with what the shape fixes: no immediate,
+    // no norm direction, the accumulator read and written whole, S1 and S2
+    // one word each, sr written back.
+    uint32_t image = alu_sr_to_image(sr);
+    alu_ctx c = {};
+    c.plus = dec.plus;
+    c.dest_code = dec.d_out;
+    pipe_read_accumulator(low, c.dst_low, c.dst_mid, c.dst_ext);
+    c.src_mid = read_word(plain & 0xff, (plain >> 8) & 0xff);
+    c.src_low = read_word((plain >> 16) & 0xff, plain >> 24);
+    alu_shape_source(dec, c);
+    c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
+    core_alu_ops[dec.op].run(c, image);
+    pipe_write_accumulator(low, c.res_low, c.res_mid, c.res_ext);
+    pipe_store_now(reg_sr, alu_image_to_sr(image));
+}
+
+} // namespace
+
+void core_alu_execute_plain(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
+    if (dec.d_in == alu_reg_a)
+        execute_plain_on<reg_a0>(dec, plain, sr);
+    else
+        execute_plain_on<reg_b0>(dec, plain, sr);
+}

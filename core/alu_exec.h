@@ -213,3 +213,11 @@ void core_alu_execute(uint32_t opcode, uint32_t ext_word, uint32_t entry_flags, 
 // The same with the operation decoded already (core_alu_decode of the opcode).
 void core_alu_execute_decoded(const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
                               uint32_t entry_flags, uint32_t sr);
+// The plain shape of a decoded operation that core_alu_execute_plain runs:
+// no immediate or norm, an accumulator both read and written, S1 (or S) and
+// S2 one register word each.  0 for other shapes, else S1's code and whole
+// register in bits 0-15 and S2's in bits 16-31.
+uint32_t core_alu_plain(const alu_decoded &dec);
+// core_alu_execute_decoded(dec, opcode, ext_word, 0, sr) of an operation of
+// plain shape `plain` (the opcode and extension word give it nothing).
+void core_alu_execute_plain(const alu_decoded &dec, uint32_t plain, uint32_t sr);

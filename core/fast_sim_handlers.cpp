@@ -64,6 +64,8 @@ void h_move(const fsim_insn &in) {
         if (fsim_cond(d))
             core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word),
                                      d.form == insn_if ? alu_entry_keep_sr : 0, sr);
+    } else if (in.alu_plain) {
+        core_alu_execute_plain(in.alu, in.alu_plain, sr);
     } else {
         core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), 0, sr);
     }

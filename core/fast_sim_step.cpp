@@ -10,6 +10,7 @@
 // it a long interrupt that ends with rti.
 #include "pipeline/sim_mode.h"
 #include "asm/agu.h"
+#include "core/alu_exec.h"
 #include "core/fast_sim.h"
 #include "core/insn_check.h"
 #include "core/pipe_regs.h"
@@ -95,6 +96,7 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
         if (post_update(in.d.move_operand[i], in.update[i])) in.updates |= 1u << i;
     }
     core_alu_decode(w1, in.alu);
+    in.alu_plain = core_alu_plain(in.alu);
     m.key = key;
     m.derivative = derivative;
     m.ext_word = int32_t(w2);

@@ -180,6 +180,46 @@ TEST_F(AluOnPipeRegs, ResultIsDeferredAndSrIsImmediate) {
     EXPECT_EQ(flags[reg_a1] & reg_mark_written, reg_mark_written);
 }
 
+// The plain-shape entry the step takes for the common multiplies leaves what
+// the general entry leaves: every opcode of the parallel-move ALU byte whose
+// decode has the plain shape, on a few register states and sr modes.
+TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
+    int plain_ops = 0;
+    for (uint32_t opcode = 0x200000; opcode <= 0x2000ff; opcode++) {
+        alu_decoded dec;
+        core_alu_decode(opcode, dec);
+        uint32_t plain = core_alu_plain(dec);
+        if (!plain) continue;
+        plain_ops++;
+        for (uint32_t seed = 1; seed <= 4; seed++) {
+            auto run = [&](bool fast) {
+                uint32_t v = seed * 0x9e3779b9u;
+                for (uint32_t code : {reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_b2, reg_x0,
+                                      reg_x1, reg_y0, reg_y1}) {
+                    v = v * 1664525u + 1013904223u;
+                    ctx->regs[code] = v >> 4; // bits beyond the masks too
+                }
+                for (uint32_t &f : flags)
+                    f = 0;
+                uint32_t sr = (seed * 0x0c00u & 0x0c00u) | (seed & 2 ? 0x30000u : 0) | 0x0300u;
+                ctx->regs[reg_sr] = sr;
+                if (fast)
+                    core_alu_execute_plain(dec, plain, sr);
+                else
+                    core_alu_execute_decoded(dec, opcode, 0, 0, sr);
+                int queued = pipe_write_queue_count();
+                pipe_apply_write_queue();
+                std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
+                state.insert(state.end(), flags, flags + core_table_rows);
+                state.push_back(uint32_t(queued));
+                return state;
+            };
+            EXPECT_EQ(run(true), run(false)) << std::hex << "opcode " << opcode << " seed " << seed;
+        }
+    }
+    EXPECT_GE(plain_ops, 8) << "mac, macr, mpy and mpyr of both accumulators at least";
+}
+
 // --- cycle model ---
 
 struct AluPipe : ::testing::Test {
