@@ -302,45 +302,47 @@ __attribute__((noinline)) void pipe_apply_write_queue() {
     // are marked, and only a register with output files goes on to notify,
     // reading its whole register's flags again after its own notify as
     // apply_entry does.
-    int n = pipe_queue.count;
-    if (n > 0) {
-        pipe_queue_entry *e = pipe_queue.entry;
+    pipe_queue_entry *p = pipe_queue.entry, *end = p + pipe_queue.count;
+    if (p < end) {
         uint32_t *regs = pipe_binding.ctx->regs;
         uint32_t *flags = pipe_binding.flags;
         const uint32_t *masks = pipe_binding.masks;
-        for (int i = 0; i < n; i++) {
-            uint32_t code = e[i].code;
-            uint32_t value = e[i].value;
+        const uint16_t *traits = pipe_reg_traits.data();
+        while (p < end) {
+            uint32_t code = p->code;
+            uint32_t value = p->value;
             if (code >= uint32_t(core_table_rows)) {
                 if (code & pipe_queue_accumulator) {
                     // The three words of an accumulator: without output files
                     // on them or on the whole register nothing is notified, so
-                    // they are written and marked together; else one by one.
+                    // they are written and marked together; else the entry is
+                    // taken again as its low word, and the others follow.
                     uint32_t low = code & ~pipe_queue_accumulator;
                     uint32_t f0 = flags[low], f1 = flags[low + 1], f2 = flags[low + 2],
                              fw = flags[low - 1];
-                    if (i + 2 < n && !((f0 | f1 | f2 | fw) & reg_has_output)) {
+                    if (p + 2 < end && !((f0 | f1 | f2 | fw) & reg_has_output)) {
                         regs[low] = value & masks[low];
-                        regs[low + 1] = e[i + 1].value & masks[low + 1];
-                        regs[low + 2] = e[i + 2].value & masks[low + 2];
+                        regs[low + 1] = p[1].value & masks[low + 1];
+                        regs[low + 2] = p[2].value & masks[low + 2];
                         flags[low] = f0 | reg_mark_written;
                         flags[low + 1] = f1 | reg_mark_written;
                         flags[low + 2] = f2 | reg_mark_written;
                         flags[low - 1] = fw | reg_mark_written;
-                        i += 2;
+                        p += 3;
                         continue;
                     }
-                    e[i].code = low;
-                    i--;
+                    p->code = low;
                     continue;
                 }
                 regs[code] = value & 0xffffff; // no mask, no flag word, no whole register
+                p++;
                 continue;
             }
+            p++;
             regs[code] = value & masks[code];
             uint32_t seen = flags[code] | reg_mark_written;
             flags[code] = seen;
-            uint32_t whole = pipe_reg_traits[code] >> 8;
+            uint32_t whole = traits[code] >> 8;
             if (whole) {
                 uint32_t w = flags[whole] | reg_mark_written;
                 flags[whole] = w;
@@ -350,7 +352,7 @@ __attribute__((noinline)) void pipe_apply_write_queue() {
             notify_if_output(code);
             if (whole) notify_if_output(whole);
             // The notify may have bound again or emptied the queue.
-            n = pipe_queue.count;
+            end = pipe_queue.entry + pipe_queue.count;
             regs = pipe_binding.ctx->regs;
             flags = pipe_binding.flags;
             masks = pipe_binding.masks;
