@@ -85,6 +85,7 @@ struct fsim_insn {
     uint32_t updates;      // bit i: move_operand[i] post-updates its address register
     fsim_update update[4]; // how, for each bit of `updates`
     alu_decoded alu;       // core_alu_decode of the opcode
+    uint32_t dest_words;   // bit i: move_operand[i] is a 16-bit data word register
     uint32_t alu_plain;    // core_alu_plain(alu): 0, or the plain shape of its operands
 };
 

@@ -31,7 +31,8 @@ void transfers(const decoded_insn &d) {
 // memory operand whose effective address the address update has found
 // (fsim_cur.ea) is read or written there, and a register operand is moved
 // here, as pipe_operand_value and pipe_operand_store would.
-inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, int s) {
+inline __attribute__((always_inline)) void step_transfer(const fsim_insn &in, int s) {
+    const decoded_insn &d = in.d;
     const insn_operand &src = d.move_operand[s];
     const insn_operand &dst = d.move_operand[s + 1];
     if (src.mode == opm_none || dst.mode == opm_none) return;
@@ -48,6 +49,8 @@ inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, 
     }
     if (known & (2u << s))
         pipe_fast_write_memory(fsim_cur.ea[s + 1], dst.space, v);
+    else if (in.dest_words & (2u << s))
+        pipe_write_dest_word(uint32_t(dst.reg), v);
     else if (dst.mode == opm_register)
         pipe_write_dest_register(uint32_t(dst.reg), v);
     else
@@ -56,8 +59,8 @@ inline __attribute__((always_inline)) void step_transfer(const decoded_insn &d, 
 
 void h_move(const fsim_insn &in) {
     const decoded_insn &d = in.d;
-    step_transfer(d, 0);
-    step_transfer(d, 2);
+    step_transfer(in, 0);
+    step_transfer(in, 2);
     if (!(d.flags & insn_flag_alu)) return;
     uint32_t sr = ctx()->regs[reg_sr];
     if (d.form == insn_if || d.form == insn_ifu) {

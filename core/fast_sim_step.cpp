@@ -91,9 +91,14 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
     core_decode_insn(in.d, c->regs[reg_sr], c->regs[reg_omr], &flags);
     c->illegal_program_flags |= flags;
     in.updates = 0;
+    in.dest_words = 0;
     for (int i = 0; i < 4; i++) {
+        const insn_operand &o = in.d.move_operand[i];
         in.update[i] = {};
-        if (post_update(in.d.move_operand[i], in.update[i])) in.updates |= 1u << i;
+        if (post_update(o, in.update[i])) in.updates |= 1u << i;
+        if (o.mode == opm_register && uint32_t(o.reg) < uint32_t(core_reg_words) &&
+            (pipe_reg_traits[o.reg] & pipe_trait_data_word))
+            in.dest_words |= 1u << i;
     }
     core_alu_decode(w1, in.alu);
     in.alu_plain = core_alu_plain(in.alu);

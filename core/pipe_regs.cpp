@@ -120,6 +120,14 @@ constexpr std::array<uint16_t, core_reg_words> make_traits() {
 } // namespace
 
 const std::array<uint16_t, core_reg_words> pipe_reg_traits = make_traits();
+// pipe_write_dest_word takes this for granted: a data word's store is not
+// out of line.
+static_assert([] {
+    auto t = make_traits();
+    for (uint32_t c = 0; c < uint32_t(core_reg_words); c++)
+        if ((t[c] & pipe_trait_data_word) && (t[c] & 2)) return false;
+    return true;
+}());
 // pipe_read_rn and pipe_write_rn take this for granted.
 static_assert([] {
     for (uint32_t c = reg_r0; c <= reg_r7; c++)

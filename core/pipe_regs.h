@@ -222,9 +222,19 @@ inline uint32_t pipe_read_source_register(uint32_t code) {
     return pipe_read_source_special(code);
 }
 
+// pipe_write_dest_register of a 16-bit data word (no out-of-line store).
+inline void pipe_write_dest_word(uint32_t code, uint32_t value) {
+    value = (value & 0xffff) << 8;
+    if (pipe_queue.count == pipe_queue_size) {
+        pipe_store_register_special(code, value, 0);
+        return;
+    }
+    pipe_queue.entry[pipe_queue.count++] = {code, value};
+}
+
 inline void pipe_write_dest_register(uint32_t code, uint32_t value) {
     if (code < uint32_t(core_reg_words) && (pipe_reg_traits[code] & pipe_trait_data_word)) {
-        pipe_store_register(code, (value & 0xffff) << 8, 0);
+        pipe_write_dest_word(code, value);
         return;
     }
     pipe_write_dest_special(code, value);
