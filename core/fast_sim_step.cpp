@@ -122,11 +122,11 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
         int i = __builtin_ctz(todo);
         todo &= todo - 1;
         const fsim_update &u = in.update[i];
-        uint32_t offset = u.by_n ? c->regs[reg_n0 + u.n] : 1;
         uint32_t r = pipe_read_rn(u.n); // marks the read for breakpoints
         uint32_t m = c->regs[reg_m0 + u.n];
         uint32_t updated = 0;
         if (u.by_n || !fsim_step_address(r, m, u.subtract, &updated)) {
+            uint32_t offset = u.by_n ? c->regs[reg_n0 + u.n] : 1;
             dis_agu_add(r, offset, m, u.subtract, &updated, 1);
             updated &= 0xffff;
         }
