@@ -22,21 +22,16 @@ uint32_t dis_bit_reverse24(uint32_t v);
 // addition with a carry in.
 constexpr uint32_t agu_mask24 = 0xffffff;
 
-// Modulo M + 1 (M 1-$7fff); M from $c000 and $ffffff degenerate to linear.
+// Modulo M + 1 (M $0001-$7fff), o masking the bits up to M's highest: a
+// positive offset whose sum carries out of those bits or passes M in them
+// goes back by the modulus; a negative offset whose sum does not carry out
+// goes forward by it.
 inline uint32_t agu_modulo_add(uint32_t r, uint32_t n, uint32_t c, uint32_t M, int sixteen) {
-    // k: the highest set bit of M's low 16 bits
-    int k = (M & 0xffff) ? 31 - __builtin_clz(M & 0xffff) : 0;
-    if (M > 0xffff) k = 15; // the linear modifier $ffffff
-    uint32_t o = (1u << (k + 1)) - 1;
+    uint32_t o = 0xffffffffu >> __builtin_clz(M);
     uint32_t l = (r + n + c) & agu_mask24;
-    bool negative = n & (sixteen ? 0x8000u : 0x800000u);
     bool carry1 = (r & o) + (n & o) + c > o;
-    uint32_t m2 = negative ? M : (M ^ agu_mask24);
-    uint32_t t = negative ? 1 : 0;
-    uint32_t u = k == 15 ? l : (l + m2 + t) & agu_mask24;
-    bool carry2 = (l & o) + (m2 & o) + t > o;
-    if (negative) return carry1 ? l : u;
-    return (carry1 || carry2) ? u : l;
+    if (n & (sixteen ? 0x8000u : 0x800000u)) return carry1 ? l : (l + M + 1) & agu_mask24;
+    return carry1 || (l & o) > M ? (l - M - 1) & agu_mask24 : l;
 }
 
 // *result = r + n (subtract 0) or r - n (subtract 1) under modifier m.  With
@@ -46,23 +41,22 @@ inline uint32_t agu_modulo_add(uint32_t r, uint32_t n, uint32_t c, uint32_t M, i
 inline void dis_agu_add(uint32_t r, uint32_t n, uint32_t m, int subtract, uint32_t *result,
                         int sixteen) {
     uint32_t c = subtract ? 1 : 0;
-    uint32_t n1 = subtract ? (n ^ agu_mask24) & agu_mask24 : n & agu_mask24;
+    uint32_t n1 = (subtract ? ~n : n) & agu_mask24;
     r &= agu_mask24;
-    uint32_t M = (m & agu_mask24) == agu_mask24 ? agu_mask24 : (m & 0xffff);
-
-    if (M == 0) {
+    // $ffffff has the low 16 bits $ffff, which is linear as well.
+    uint32_t M = m & 0xffff;
+    uint32_t v;
+    if (M - 1 < 0x7fff) {
+        v = agu_modulo_add(r, n1, c, M, sixteen);
+    } else if (M >= 0xc000) {
+        v = (r + n1 + c) & agu_mask24;
+    } else if (M == 0) {
         uint32_t sum = dis_bit_reverse24(r) + dis_bit_reverse24(n1) + c;
         *result = dis_bit_reverse24(sum);
         return;
-    }
-    uint32_t v;
-    if (M == agu_mask24 || M >= 0xc000) { // linear (the modulo form with k 15 gives the same)
-        v = (r + n1 + c) & agu_mask24;
-    } else if ((M & 0xc000) == 0x8000) {
+    } else { // multiple wrap, $8000-$bfff
         uint32_t mask = M & 0x7fff;
         v = (((r + n1 + c) & mask) | (r & ~mask)) & agu_mask24;
-    } else {
-        v = agu_modulo_add(r, n1, c, M, sixteen);
     }
     *result = sixteen ? v & 0xffff : v;
 }

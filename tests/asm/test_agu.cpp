@@ -164,3 +164,51 @@ TEST(Agu, MultipleWrapKeepsTheUpperBits) {
 }
 
 } // namespace
+
+namespace {
+
+// The modulo arithmetic as two carry chains: the sum, then the sum plus
+// the modulus' complement (positive offset) or the modulus plus one
+// (negative offset), each carry taken out of the bits up to M's highest.
+uint32_t modulo_by_carries(uint32_t r, uint32_t n, uint32_t m, int subtract, int sixteen) {
+    uint32_t M = m & 0xffff, c = subtract ? 1 : 0;
+    uint32_t n1 = (subtract ? ~n : n) & 0xffffff;
+    r &= 0xffffff;
+    int k = 31 - __builtin_clz(M);
+    uint32_t o = (1u << (k + 1)) - 1;
+    uint32_t l = (r + n1 + c) & 0xffffff;
+    bool negative = n1 & (sixteen ? 0x8000u : 0x800000u);
+    bool carry1 = (r & o) + (n1 & o) + c > o;
+    uint32_t m2 = negative ? M : (M ^ 0xffffff), t = negative ? 1 : 0;
+    uint32_t u = (l + m2 + t) & 0xffffff;
+    bool carry2 = (l & o) + (m2 & o) + t > o;
+    uint32_t v = negative ? (carry1 ? l : u) : (carry1 || carry2) ? u : l;
+    return sixteen ? v & 0xffff : v;
+}
+
+} // namespace
+
+// Registers outside their block and offsets beyond the modulus have no
+// in-block model: the arithmetic matches the carry chains there, for every
+// modifier of the modulo range.
+TEST(Agu, ModuloMatchesTheCarryChains) {
+    lcg g{13};
+    for (uint32_t M = 1; M <= 0x7fff; M++) {
+        for (int i = 0; i < 40; i++) {
+            uint32_t r = i < 8 ? (M & ~0u << (i * 2)) + uint32_t(i) : g.next(0x1000000);
+            uint32_t n = i < 4 ? uint32_t(i) : i < 8 ? 0xffffff - uint32_t(i) : g.next(0x1000000);
+            if (i & 1) n &= 0xffff;
+            for (int subtract = 0; subtract <= 1; subtract++)
+                for (int sixteen = 0; sixteen <= 1; sixteen++)
+                    ASSERT_EQ(agu(r, n, M | (i & 2 ? 0x550000u : 0), subtract, sixteen),
+                              modulo_by_carries(r, n, M, subtract, sixteen))
+                        << std::hex << "M " << M << " r " << r << " n " << n << " sub " << subtract
+                        << " sixteen " << sixteen;
+        }
+        for (uint32_t r = 0; r < 0x40; r++) // every low pattern, both steps of one
+            for (int subtract = 0; subtract <= 1; subtract++)
+                ASSERT_EQ(agu(r | (M & 0x7fc0), 1, M, subtract, 1),
+                          modulo_by_carries(r | (M & 0x7fc0), 1, M, subtract, 1))
+                    << std::hex << "M " << M << " r " << r;
+    }
+}
