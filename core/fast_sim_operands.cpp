@@ -9,6 +9,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_ws.h"
 
 namespace {
@@ -141,8 +142,14 @@ uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
     if (s == space_p) c->sig.wide_access = 1;
     c->phase = phase_1100;
     uint32_t v = 0;
-    pipe_read_memory(c, s, addr, &v);
-    if (!pipe_read_was_plain) pipe_external_wait_states(c, s, addr);
+    // pipe_read_memory, its prologue here (phase 0x1100 is no first pass);
+    // plain memory has no wait states.
+    if (cur_dev_type && cur_dev_state) {
+        pipe_mem_remap(c);
+        if (pipe_read_plain(c, s, addr & 0xffff, &v)) return v;
+        pipe_read_memory_full(c, s, addr & 0xffff, &v);
+    }
+    pipe_external_wait_states(c, s, addr);
     return v;
 }
 

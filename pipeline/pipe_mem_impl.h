@@ -5,8 +5,15 @@
 
 #include <cstdint>
 
+#include "core/mem_class_map.h"
 #include "kernel/device.h"
+#include "kernel/display_state_log.h"
 #include "pipeline/cycle_ctx.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_links.h"
+#include "pipeline/pipe_step.h"
+#include "pipeline/sim_mode.h"
 
 // Region flag: the core's memory writes leave the region unchanged (ROM and
 // reserved holes).
@@ -35,3 +42,28 @@ int32_t pipe_mem_unified(int32_t space, uint32_t addr, uint32_t mode);
 uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr);
 // The current copy of a pin group, null when the type has none.
 pin_group *pipe_pin(int group);
+
+// The read of plain memory with nothing attached (no input file, no
+// profiler, no replay): the word, the access rings, the patch check and the
+// lists.  After the prologue (not a first pass, a type and a state, the
+// remap for omr), with addr below $10000.  False, having done nothing, when
+// the read needs the full path (pipe_read_memory_full).
+inline bool pipe_read_plain(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
+    const dev_debug *db = cur_dev_debug;
+    if (space < space_p || space > space_y || ctx->roll_state == 1 || prof_enabled || !db ||
+        db->iof_in_untimed)
+        return false;
+    const class_block *b = core_mem_plain_block(space, addr);
+    if (!b || !b->log_ok) return false;
+    uint32_t v = b->words[addr - b->start];
+    dbg_mem_log_rows(b->log_rows, addr, 1, 0);
+    if (space == space_p) pipe_patch_check(ctx, space, addr, &v);
+    if (!sim_runs_fast(cur_dev_state->sim)) pipe_record_access(ctx, addr, v, space);
+    if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);
+    *out = v;
+    return true;
+}
+
+// pipe_read_memory past its prologue, for a read that pipe_read_plain
+// declined.
+void pipe_read_memory_full(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);

@@ -67,22 +67,14 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
     if (pipe_first_pass(ctx) || !cur_dev_type || !cur_dev_state) return;
     addr &= 0xffff;
     pipe_mem_remap(ctx);
-    // Plain memory with nothing attached (no input file, no profiler, no
-    // replay): the word, the access rings, the patch check and the lists.
-    if (space >= space_p && space <= space_y && ctx->roll_state != 1 && !prof_enabled &&
-        cur_dev_debug && !cur_dev_debug->iof_in_untimed) {
-        const class_block *b = core_mem_plain_block(space, addr);
-        if (b && b->log_ok) {
-            uint32_t v = b->words[addr - b->start];
-            dbg_mem_log_rows(b->log_rows, addr, 1, 0);
-            if (space == space_p) pipe_patch_check(ctx, space, addr, &v);
-            if (!sim_runs_fast(cur_dev_state->sim)) pipe_record_access(ctx, addr, v, space);
-            if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);
-            *out = v;
-            pipe_read_was_plain = 1;
-            return;
-        }
+    if (pipe_read_plain(ctx, space, addr, out)) {
+        pipe_read_was_plain = 1;
+        return;
     }
+    pipe_read_memory_full(ctx, space, addr, out);
+}
+
+void pipe_read_memory_full(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
     mem_target t = pipe_mem_target(space, addr);
     uint32_t v = 0;
 
