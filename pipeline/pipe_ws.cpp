@@ -4,6 +4,7 @@
 #include "pipeline/pipe_ws.h"
 
 #include "core/core_reg.h"
+#include "core/mem_class_map.h"
 #include "core/insn_decode.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
@@ -81,11 +82,10 @@ int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, i
     return 1;
 }
 
-int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
-    if (space >= space_p && space <= space_y) {
-        if (!cur_dev_type) return 0;
-        space = core_mem_classify(space, addr);
-    }
+namespace {
+
+// pipe_external_wait_states for a classified space.
+[[gnu::noinline]] int classified_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     int cls = external_class(space);
     if (cls == 0) return 0;
     int area = -1, kind = ws_kind_default;
@@ -107,6 +107,26 @@ int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     }
     ctx->lat.ws_total += w;
     return 1;
+}
+
+// The same for a logical space (p, x or y).
+[[gnu::noinline]] int logical_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    return classified_wait_states(ctx, core_mem_classify(space, addr), addr);
+}
+
+} // namespace
+
+int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    if (space < space_p || space > space_y) return classified_wait_states(ctx, space, addr);
+    if (!cur_dev_type) return 0;
+    // Most accesses (every fetch from internal memory): the block map has
+    // the address's block classified, and not external.
+    const class_map *m = mem_last_map;
+    if (addr <= 0xffff && m && m->st == cur_dev_state && m->gen == dev_region_gen) {
+        int32_t c = m->blocks[space][addr >> class_block_bits].space;
+        if (c >= 0) return external_class(c) ? classified_wait_states(ctx, c, addr) : 0;
+    }
+    return logical_wait_states(ctx, space, addr);
 }
 
 int pipe_timing_row(int32_t kind, pipe_timing *row) {
