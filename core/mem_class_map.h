@@ -63,11 +63,11 @@ inline const class_block *core_mem_plain_block(int32_t space, uint32_t addr) {
     int li = mem_logical_index(space);
     if (li < 0 || addr > 0xffff) return nullptr;
     const class_map *m = mem_last_map;
-    const class_block *b;
-    if (m && m->st == cur_dev_state && m->gen == dev_region_gen &&
-        m->blocks[li][addr >> class_block_bits].space != block_unknown)
-        b = &m->blocks[li][addr >> class_block_bits];
-    else
-        b = core_mem_block_miss(space, addr);
+    if (m && m->st == cur_dev_state && m->gen == dev_region_gen) {
+        const class_block *b = &m->blocks[li][addr >> class_block_bits];
+        if (b->plain) return b; // only a classified block is plain
+        if (b->space != block_unknown) return nullptr;
+    }
+    const class_block *b = core_mem_block_miss(space, addr);
     return b && b->space >= 0 && b->plain ? b : nullptr;
 }
