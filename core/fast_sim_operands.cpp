@@ -122,35 +122,55 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     pipe_external_wait_states(c, s, addr);
 }
 
-uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
-    cycle_ctx *c = fsim_cur.ctx;
+namespace {
+
+// A read of an address that the write log or the pending writes hold (the
+// entry answers once): true with the entry's value.
+[[gnu::noinline]] bool read_logged(cycle_ctx *c, uint32_t addr, int space, uint32_t *value) {
     uint32_t cls = space == ops_x ? 1 : space == ops_y ? 2 : 3;
-    if (c->write_log.count | c->pending_writes.count) {
-        for (cycle_access_list *l : {&c->write_log, &c->pending_writes}) {
-            uint32_t n = l->count > uint32_t(cycle_access_max) ? cycle_access_max : l->count;
-            for (uint32_t i = 0; i < n; i++) {
-                cycle_access &e = l->entry[i];
-                if (e.address == addr && e.space == cls) {
-                    e.address = 0xffffffff;
-                    return e.value;
-                }
+    for (cycle_access_list *l : {&c->write_log, &c->pending_writes}) {
+        uint32_t n = l->count > uint32_t(cycle_access_max) ? cycle_access_max : l->count;
+        for (uint32_t i = 0; i < n; i++) {
+            cycle_access &e = l->entry[i];
+            if (e.address == addr && e.space == cls) {
+                e.address = 0xffffffff;
+                *value = e.value;
+                return true;
             }
         }
+    }
+    return false;
+}
+
+// The read that the plain lane declined (or that has no device): the full
+// memory path and the wait states.
+[[gnu::noinline]] uint32_t read_full(cycle_ctx *c, int32_t s, uint32_t addr) {
+    uint32_t v = 0;
+    if (cur_dev_type && cur_dev_state) pipe_read_memory_full(c, s, addr & 0xffff, &v);
+    pipe_external_wait_states(c, s, addr);
+    return v;
+}
+
+} // namespace
+
+uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
+    cycle_ctx *c = fsim_cur.ctx;
+    if (c->write_log.count | c->pending_writes.count) {
+        uint32_t v;
+        if (read_logged(c, addr, space, &v)) return v;
     }
     if (!fsim_cur.fast && !(c->regs[reg_omr] & omr_sen)) return 0;
     int32_t s = space_code(space);
     if (s == space_p) c->sig.wide_access = 1;
     c->phase = phase_1100;
-    uint32_t v = 0;
     // pipe_read_memory, its prologue here (phase 0x1100 is no first pass);
     // plain memory has no wait states.
     if (cur_dev_type && cur_dev_state) {
         pipe_mem_remap(c);
+        uint32_t v;
         if (pipe_read_plain(c, s, addr & 0xffff, &v)) return v;
-        pipe_read_memory_full(c, s, addr & 0xffff, &v);
     }
-    pipe_external_wait_states(c, s, addr);
-    return v;
+    return read_full(c, s, addr);
 }
 
 int fsim_cond(const decoded_insn &d) {

@@ -14,7 +14,7 @@
 struct dbg_range {
     uint32_t value;
     uint32_t start;
-    uint32_t end;  // inclusive
+    uint32_t end; // inclusive
     dbg_range *next;
 };
 
@@ -23,9 +23,9 @@ static_assert((dbg_ring_size & (dbg_ring_size - 1)) == 0, "ring indexes wrap by 
 
 // The last 16 reads or writes of a region.
 struct dbg_access_ring {
-    uint32_t total;   // accesses since the counts were last cleared (before a run)
-    int32_t newest;   // index of the newest entry, 0..15
-    uint32_t count;   // incremented with total; cleared at every instruction boundary
+    uint32_t total; // accesses since the counts were last cleared (before a run)
+    int32_t newest; // index of the newest entry, 0..15
+    uint32_t count; // incremented with total; cleared at every instruction boundary
     uint32_t addr[dbg_ring_size];
     uint32_t tag[dbg_ring_size];
 };
@@ -44,11 +44,11 @@ enum dbg_shown : uint32_t { dbg_not_shown = 0, dbg_shown_plain = 1, dbg_shown_ma
 
 // Display state of one memory region of a device.
 struct dbg_region_display {
-    dbg_range *modes;     // dbg_display_mode per address
-    dbg_range *shown;     // dbg_shown, rebuilt before each change display
-    dbg_range *formats;   // display format 0-4 per address
-    dbg_range *in_tags;   // tag of the input file bound to the address
-    dbg_range *out_tags;  // tag of the output file bound to the address
+    dbg_range *modes;    // dbg_display_mode per address
+    dbg_range *shown;    // dbg_shown, rebuilt before each change display
+    dbg_range *formats;  // display format 0-4 per address
+    dbg_range *in_tags;  // tag of the input file bound to the address
+    dbg_range *out_tags; // tag of the output file bound to the address
     dbg_access_ring writes;
     dbg_access_ring reads;
 };
@@ -64,13 +64,13 @@ void dbg_range_free(dbg_range **list);
 void dbg_region_display_free(dbg_region_display *rd);
 
 // Records one access in a ring.
-inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag)
-{
+inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag) {
     ring->total++;
     ring->count++;
-    ring->newest = (ring->newest + 1) & (dbg_ring_size - 1);
-    ring->addr[ring->newest] = address;
-    ring->tag[ring->newest] = tag;
+    uint32_t i = uint32_t(ring->newest + 1) & (dbg_ring_size - 1);
+    ring->newest = int32_t(i);
+    ring->addr[i] = address;
+    ring->tag[i] = tag;
 }
 // Address of the entry `age` accesses older than the newest (0 = newest).
 uint32_t dbg_ring_address(const dbg_access_ring *ring, int age);

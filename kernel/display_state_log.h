@@ -17,7 +17,7 @@ inline void dbg_mem_log_rows(uint64_t rows, uint32_t address, int read_flag, uin
     db->rings_counted |= rows;
     db->rings_totalled |= rows;
     for (; rows; rows &= rows - 1) {
-        dbg_region_display &rd = db->region_display[__builtin_ctzll(rows)];
+        dbg_region_display &rd = db->region_display[unsigned(__builtin_ctzll(rows))];
         dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
     }
 }
