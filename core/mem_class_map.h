@@ -12,6 +12,7 @@
 
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
+#include "kernel/display_state.h"
 #include "kernel/mem_space.h"
 
 constexpr int class_block_bits = 6;
@@ -27,7 +28,14 @@ struct class_block {
     uint32_t width;    // the row's word mask
     uint32_t *words;   // the row's words (plain blocks)
     uint64_t log_rows; // rows whose access rings log an access here
+    // With at most two rows in log_rows: their read rings (ascending rows,
+    // null when fewer), within the display records at rings_of, which the
+    // rings are taken from only while the device's records are still there.
+    const dbg_region_display *rings_of;
+    dbg_access_ring *read_rings[2];
+    uint64_t unused; // 64 bytes a block: the index is a shift
 };
+static_assert(sizeof(class_block) == 64);
 
 struct class_map {
     const dev_state *st;

@@ -140,7 +140,8 @@ bool block_cut_by_row(uint32_t first, uint32_t last) {
     const dev_type *type = cur_dev_type;
     for (int i = 0; i < type->region_count; i++) {
         uint32_t start = type->regions[i].start;
-        uint32_t end = cur_dev_state->regions ? cur_dev_state->regions[i].end : type->regions[i].end;
+        uint32_t end =
+            cur_dev_state->regions ? cur_dev_state->regions[i].end : type->regions[i].end;
         if ((start > first && start <= last) || (end >= first && end < last)) return true;
         // 16-bit types compare row ends within 64K words
         start &= 0xffff;
@@ -166,7 +167,7 @@ class_map *map_of_current() {
         m->gen = dev_region_gen;
         for (auto &space : m->blocks)
             for (class_block &b : space)
-                b = {block_unknown, -1, 0, 0, 0, 0, nullptr, 0};
+                b = {block_unknown, -1, 0, 0, 0, 0, nullptr, 0, nullptr, {nullptr, nullptr}, 0};
     }
     return m;
 }
@@ -185,6 +186,15 @@ void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
     b.width = width_mask(b.row);
     b.words = rs.words;
     b.log_ok = dbg_mem_log_mask(b.row, first, &b.log_rows) ? 1 : 0;
+    b.rings_of = nullptr;
+    b.read_rings[0] = b.read_rings[1] = nullptr;
+    if (b.log_ok && __builtin_popcountll(b.log_rows) <= 2 && cur_dev_debug &&
+        cur_dev_debug->region_display) {
+        b.rings_of = cur_dev_debug->region_display;
+        int k = 0;
+        for (uint64_t rows = b.log_rows; rows; rows &= rows - 1)
+            b.read_rings[k++] = &cur_dev_debug->region_display[__builtin_ctzll(rows)].reads;
+    }
 }
 
 int32_t classify_miss(int32_t space, uint32_t addr, int *row) {

@@ -43,12 +43,28 @@ uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr);
 // The current copy of a pin group, null when the type has none.
 pin_group *pipe_pin(int group);
 
+// dbg_mem_log_rows(b->log_rows, addr, 1, 0) for the lane below (a device
+// and its debug record, addr below $10000), through the block's own read
+// rings while the device's display records are the ones they lie in.
+inline void pipe_log_plain_read(const class_block *b, uint32_t addr) {
+    dev_debug *db = cur_dev_debug;
+    if (!b->rings_of || b->rings_of != db->region_display) {
+        dbg_mem_log_rows(b->log_rows, addr, 1, 0);
+        return;
+    }
+    db->rings_counted |= b->log_rows;
+    db->rings_totalled |= b->log_rows;
+    if (b->read_rings[0]) dbg_ring_record(b->read_rings[0], addr, 0);
+    if (b->read_rings[1]) dbg_ring_record(b->read_rings[1], addr, 0);
+}
+
 // The read of plain memory with nothing attached (no input file, no
 // profiler, no replay): the word, the access rings, the patch check and the
 // lists.  After the prologue (not a first pass, a type and a state, the
 // remap for omr), with addr below $10000.  False, having done nothing, when
 // the read needs the full path (pipe_read_memory_full).
-inline bool pipe_read_plain(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
+[[gnu::always_inline]] inline bool pipe_read_plain(cycle_ctx *ctx, int32_t space, uint32_t addr,
+                                                   uint32_t *out) {
     const dev_debug *db = cur_dev_debug;
     if (space < space_p || space > space_y || ctx->roll_state == 1 || prof_enabled || !db ||
         db->iof_in_untimed)
@@ -56,7 +72,7 @@ inline bool pipe_read_plain(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32
     const class_block *b = core_mem_plain_block(space, addr);
     if (!b || !b->log_ok) return false;
     uint32_t v = b->words[addr - b->start];
-    dbg_mem_log_rows(b->log_rows, addr, 1, 0);
+    pipe_log_plain_read(b, addr);
     if (space == space_p) pipe_patch_check(ctx, space, addr, &v);
     if (!sim_runs_fast(cur_dev_state->sim)) pipe_record_access(ctx, addr, v, space);
     if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);

@@ -7,6 +7,7 @@
 
 #include "core/core_reg.h"
 #include "kernel/device.h"
+#include "kernel/display_state.h"
 #include "kernel/mem_methods.h"
 #include "kernel/mem_store.h"
 #include "pipeline/pipe_mem.h"
@@ -320,4 +321,40 @@ TEST_F(PipeMem, RoutingOfReadData) {
     pipe_bus_read_route(c);
     EXPECT_EQ(l.x_move_val, 0x42u);
     EXPECT_EQ(s.sign_in_a, 1);
+}
+
+// A plain read logs in the read rings of the rows holding the address; the
+// block map keeps those rings, and a read after the display records moved
+// logs in the records in use, never in the old ones.
+TEST_F(PipeMem, PlainReadsLogInTheDisplayRecordsInUse) {
+    dev_debug *db = cur_dev_debug;
+    const int n = cur_dev_type->region_count;
+    std::vector<uint32_t> before(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        before[size_t(i)] = db->region_display[i].reads.total;
+    read(space_x, 0x21);
+    std::vector<int> logged;
+    for (int i = 0; i < n; i++) {
+        const dbg_access_ring &r = db->region_display[i].reads;
+        if (r.total == before[size_t(i)]) continue;
+        logged.push_back(i);
+        EXPECT_EQ(r.total, before[size_t(i)] + 1);
+        EXPECT_EQ(r.addr[r.newest], 0x21u);
+    }
+    ASSERT_FALSE(logged.empty());
+
+    dbg_region_display *old = db->region_display;
+    std::vector<dbg_region_display> moved(old, old + n);
+    db->region_display = moved.data();
+    read(space_x, 0x22);
+    read(space_x, 0x23);
+    db->region_display = old;
+    for (int i : logged) {
+        const dbg_access_ring &o = old[i].reads, &m = moved[size_t(i)].reads;
+        EXPECT_EQ(o.total, before[size_t(i)] + 1) << "row " << i;
+        EXPECT_EQ(o.addr[o.newest], 0x21u) << "row " << i;
+        EXPECT_EQ(m.total, before[size_t(i)] + 3) << "row " << i;
+        EXPECT_EQ(m.addr[m.newest], 0x23u) << "row " << i;
+        EXPECT_EQ(m.addr[(m.newest + 15) & 15], 0x22u) << "row " << i;
+    }
 }
