@@ -46,7 +46,7 @@ pin_group *pipe_pin(int group);
 // dbg_mem_log_rows(b->log_rows, addr, 1, 0) for the lane below (a device
 // and its debug record, addr below $10000), through the block's own read
 // rings while the device's display records are the ones they lie in.
-inline void pipe_log_plain_read(const class_block *b, uint32_t addr) {
+[[gnu::always_inline]] inline void pipe_log_plain_read(const class_block *b, uint32_t addr) {
     dev_debug *db = cur_dev_debug;
     if (!b->rings_of || b->rings_of != db->region_display) {
         dbg_mem_log_rows(b->log_rows, addr, 1, 0);
@@ -69,7 +69,11 @@ inline void pipe_log_plain_read(const class_block *b, uint32_t addr) {
     if (space < space_p || space > space_y || ctx->roll_state == 1 || prof_enabled || !db ||
         db->iof_in_untimed)
         return false;
-    const class_block *b = core_mem_plain_block(space, addr);
+    static_assert(space_p == 0 && space_x == 1 && space_y == 2, "the map's spaces 0-2");
+    const class_map *m = mem_last_map;
+    const class_block *b = m ? &m->blocks[space][addr >> class_block_bits] : nullptr;
+    if (!b || m->st != cur_dev_state || m->gen != dev_region_gen || !b->plain)
+        b = core_mem_plain_block(space, addr);
     if (!b || !b->log_ok) return false;
     uint32_t v = b->words[addr - b->start];
     pipe_log_plain_read(b, addr);
