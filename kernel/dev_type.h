@@ -148,10 +148,16 @@ struct dev_group_lists {
 };
 const dev_group_lists &dev_group_lists_build(const dev_type *type);
 extern const dev_group_lists *dev_group_lists_last;
-inline const dev_group_lists &dev_group_lists_of(const dev_type *type) {
+// The lists of the type when they are the ones kept at hand, else null.
+inline const dev_group_lists *dev_group_lists_kept(const dev_type *type) {
     const dev_group_lists *l = dev_group_lists_last;
     if (l && l->type == type && l->groups == type->groups && l->group_count == type->group_count)
-        return *l;
+        return l;
+    return nullptr;
+}
+
+inline const dev_group_lists &dev_group_lists_of(const dev_type *type) {
+    if (const dev_group_lists *l = dev_group_lists_kept(type)) return *l;
     return dev_group_lists_build(type);
 }
 

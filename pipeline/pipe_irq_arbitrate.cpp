@@ -264,10 +264,6 @@ bool bare_core_quiet() {
     return n <= pin_group_mirqn || !(st->pins[pin_group_mirqn].cur.levels & 0xfff);
 }
 
-} // namespace
-
-namespace {
-
 // The whole arbitration of a type other than the bare core.
 [[gnu::noinline]] int arbitrate_device(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
                                        uint32_t *level) {
@@ -293,10 +289,6 @@ namespace {
     return 1;
 }
 
-} // namespace
-
-namespace {
-
 // A type other than the bare core whose own sources ask nothing: the
 // groups and the pin bus are asked next.
 [[gnu::noinline]] int arbitrate_core_quiet(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
@@ -306,16 +298,6 @@ namespace {
     *latched = 0;
     *level = 0;
     return 0;
-}
-
-// The type's group lists when they are the ones dev_group_lists_of keeps at
-// hand (the usual case), else null (arbitrate_core_quiet then asks it):
-// found without a call, so that a quiet instruction saves no registers.
-const dev_group_lists *lists_at_hand(const dev_type *type) {
-    const dev_group_lists *l = dev_group_lists_last;
-    if (l && l->type == type && l->groups == type->groups && l->group_count == type->group_count)
-        return l;
-    return nullptr;
 }
 
 } // namespace
@@ -331,7 +313,8 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     }
     // Most instructions: no source of any stage asks.
     if (!core_quiet(ctx, type->deriv_bit)) return arbitrate_device(ctx, type, latched, level);
-    const dev_group_lists *lists = lists_at_hand(type);
+    // Found without a call, so that a quiet instruction saves no registers.
+    const dev_group_lists *lists = dev_group_lists_kept(type);
     if (!lists || !lists->requesting.empty() || dev_type_pin_iface_on(type))
         return arbitrate_core_quiet(ctx, type, latched, level);
     *latched = 0;

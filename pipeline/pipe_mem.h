@@ -23,9 +23,6 @@ constexpr int bus_word_data = 5;
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
-// 1 when the last pipe_read_memory read plain internal memory (which has
-// no wait states), 0 otherwise.
-extern int pipe_read_was_plain;
 
 // ROM patching of a program word read through space p from an address that
 // is not external: an armed par k holding the address replaces the word by

@@ -60,17 +60,11 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
 
 } // namespace
 
-int pipe_read_was_plain;
-
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
-    pipe_read_was_plain = 0;
     if (pipe_first_pass(ctx) || !cur_dev_type || !cur_dev_state) return;
     addr &= 0xffff;
     pipe_mem_remap(ctx);
-    if (pipe_read_plain(ctx, space, addr, out)) {
-        pipe_read_was_plain = 1;
-        return;
-    }
+    if (pipe_read_plain(ctx, space, addr, out)) return;
     pipe_read_memory_full(ctx, space, addr, out);
 }
 
