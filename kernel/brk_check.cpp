@@ -28,7 +28,8 @@ bool same_device(int dev, const dev_state *st) {
 }
 
 int ring_hits(const dbg_access_ring &ring, const brk_point *bp, uint32_t filter) {
-    int n = int(ring.count < uint32_t(dbg_ring_size) ? ring.count : dbg_ring_size);
+    uint32_t count = dbg_ring_count(ring, cur_dev_debug->ring_epoch);
+    int n = int(count < uint32_t(dbg_ring_size) ? count : dbg_ring_size);
     int hits = 0;
     for (int age = 0; age < n; age++) {
         int i = (ring.newest - age) & (dbg_ring_size - 1);

@@ -58,10 +58,13 @@ struct dev_state {
 struct dev_debug {
     // 1. Display state per memory region.
     dbg_region_display *region_display;
-    // Rows whose rings may have a nonzero count or total (bit n: row n; a
-    // type of more than 64 rows sets every bit): the per-instruction clear
-    // visits only these.
-    uint64_t rings_counted;
+    // The access rings' count epoch: a ring's count holds while the epoch
+    // it was counted in is this one, and is 0 after it.  The clear at each
+    // instruction boundary steps it.
+    uint64_t ring_epoch;
+    // Rows whose rings may have a nonzero total (bit n: row n; a type of
+    // more than 64 rows sets every bit): the clear before a run visits only
+    // these.
     uint64_t rings_totalled;
     // 2. Register flags per register group.
     reg_flag_pair *reg_flags;

@@ -25,9 +25,10 @@ static_assert((dbg_ring_size & (dbg_ring_size - 1)) == 0, "ring indexes wrap by 
 struct dbg_access_ring {
     uint32_t total; // accesses since the counts were last cleared (before a run)
     int32_t newest; // index of the newest entry, 0..15
-    uint32_t count; // incremented with total; cleared at every instruction boundary
+    uint32_t count; // incremented with total in `epoch`; see dbg_ring_count
     uint32_t addr[dbg_ring_size];
     uint32_t tag[dbg_ring_size];
+    uint64_t epoch; // the device's ring epoch (dev_debug) that count belongs to
 };
 
 // Display modes of a region's addresses.
@@ -63,14 +64,20 @@ void dbg_range_free(dbg_range **list);
 // Frees every list of a region's display state and clears its rings.
 void dbg_region_display_free(dbg_region_display *rd);
 
-// Records one access in a ring.
-inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag) {
+// Records one access in a ring; `epoch` is the device's ring epoch.
+inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag, uint64_t epoch) {
     ring->total++;
-    ring->count++;
+    ring->count = (ring->epoch == epoch ? ring->count : 0) + 1;
+    ring->epoch = epoch;
     uint32_t i = uint32_t(ring->newest + 1) & (dbg_ring_size - 1);
     ring->newest = int32_t(i);
     ring->addr[i] = address;
     ring->tag[i] = tag;
+}
+// The accesses recorded since the last instruction boundary (the clear
+// steps the epoch, so a count of an older epoch is 0).
+inline uint32_t dbg_ring_count(const dbg_access_ring &ring, uint64_t epoch) {
+    return ring.epoch == epoch ? ring.count : 0;
 }
 // Address of the entry `age` accesses older than the newest (0 = newest).
 uint32_t dbg_ring_address(const dbg_access_ring *ring, int age);

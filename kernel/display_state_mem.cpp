@@ -186,9 +186,9 @@ void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t t
     for (int i : cover_lists_of_current().rows[size_t(row)]) {
         if (!row_holds(type, i, address, cut))
             continue;
-        db->rings_counted = db->rings_totalled = ~uint64_t(0);
+        db->rings_totalled = ~uint64_t(0);
         dbg_region_display &rd = db->region_display[i];
-        dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag);
+        dbg_ring_record(read_flag ? &rd.reads : &rd.writes, address, tag, db->ring_epoch);
     }
 }
 
@@ -211,43 +211,37 @@ void dbg_mem_touch_periph(uint32_t address) { dbg_mem_access_log(space_xi, addre
 
 namespace {
 
-void clear_ring_counts(dbg_region_display &rd, int totals)
-{
-    rd.reads.count = rd.writes.count = 0;
-    if (totals)
-        rd.reads.total = rd.writes.total = 0;
+void clear_ring_totals(dbg_region_display &rd) {
+    rd.reads.total = rd.writes.total = 0;
 }
 
 } // namespace
 
 void dbg_mem_rings_clear(int totals)
 {
-    if (!totals && cur_dev_type && cur_dev_type->region_count <= 64) {
-        dbg_mem_ring_counts_clear();
-        return;
-    }
-    // Asked at every instruction boundary: nothing logged, nothing to do.
+    // The counts: one step of the epoch.
+    dbg_mem_ring_counts_clear();
+    if (!totals) return;
+    // The totals: only rows logged in since the last clear.
     dev_debug *db = cur_dev_debug;
     if (!db)
         return;
-    uint64_t rows = db->rings_counted | (totals ? db->rings_totalled : 0);
+    uint64_t rows = db->rings_totalled;
     if (!rows || !have_regions())
         return;
-    db->rings_counted = 0;
-    if (totals)
-        db->rings_totalled = 0;
+    db->rings_totalled = 0;
     int n = cur_dev_type->region_count;
     dbg_region_display *display = db->region_display;
     if (n > 64) {
         for (int i = 0; i < n; i++)
-            clear_ring_counts(display[i], totals);
+            clear_ring_totals(display[i]);
         return;
     }
     for (; rows; rows &= rows - 1) {
         int i = __builtin_ctzll(rows);
         if (i >= n)
             break;
-        clear_ring_counts(display[i], totals);
+        clear_ring_totals(display[i]);
     }
 }
 

@@ -52,10 +52,10 @@ pin_group *pipe_pin(int group);
         dbg_mem_log_rows(b->log_rows, addr, 1, 0);
         return;
     }
-    db->rings_counted |= b->log_rows;
     db->rings_totalled |= b->log_rows;
-    if (b->read_rings[0]) dbg_ring_record(b->read_rings[0], addr, 0);
-    if (b->read_rings[1]) dbg_ring_record(b->read_rings[1], addr, 0);
+    uint64_t epoch = db->ring_epoch;
+    if (b->read_rings[0]) dbg_ring_record(b->read_rings[0], addr, 0, epoch);
+    if (b->read_rings[1]) dbg_ring_record(b->read_rings[1], addr, 0, epoch);
 }
 
 // The read of plain memory with nothing attached (no input file, no

@@ -142,16 +142,19 @@ TEST_F(ChangeDisplay, RingCountsClearAtEachInstructionAndTotalsBeforeARun)
     int x = region("x", 0x10), xi = region("xi", 0x10);
     const dbg_region_display &rx = cur_dev_debug->region_display[x];
     const dbg_region_display &rxi = cur_dev_debug->region_display[xi];
+    auto count = [](const dbg_access_ring &ring) {
+        return dbg_ring_count(ring, cur_dev_debug->ring_epoch);
+    };
     dbg_mem_rings_clear(1); // what setting up the fixture logged
-    EXPECT_EQ(rx.writes.count + rx.writes.total, 0u);
+    EXPECT_EQ(count(rx.writes) + rx.writes.total, 0u);
     for (int round = 0; round < 2; round++) {
         dbg_mem_access_log(space_xi, 0x10, 1, 0);
         dbg_mem_access_log(space_xi, 0x11, 0, 0);
-        EXPECT_EQ(rxi.reads.count, 1u);
-        EXPECT_EQ(rx.writes.count, 1u);
+        EXPECT_EQ(count(rxi.reads), 1u);
+        EXPECT_EQ(count(rx.writes), 1u);
         dbg_mem_rings_clear(0); // instruction boundary: counts only
-        EXPECT_EQ(rxi.reads.count, 0u);
-        EXPECT_EQ(rx.writes.count, 0u);
+        EXPECT_EQ(count(rxi.reads), 0u);
+        EXPECT_EQ(count(rx.writes), 0u);
         EXPECT_EQ(rxi.reads.total, 1u);
         EXPECT_EQ(rx.writes.total, 1u);
         dbg_mem_rings_clear(0);

@@ -124,12 +124,16 @@ TEST(AccessRing, KeepsTheLastSixteen)
 {
     dbg_access_ring ring{};
     for (uint32_t a = 1; a <= 17; a++)
-        dbg_ring_record(&ring, a * 0x10, 0);
+        dbg_ring_record(&ring, a * 0x10, 0, 5);
     EXPECT_EQ(ring.total, 17u);
-    EXPECT_EQ(ring.count, 17u);
-    EXPECT_EQ(dbg_ring_address(&ring, 0), 0x110u);
-    EXPECT_EQ(dbg_ring_address(&ring, 15), 0x20u);
-    EXPECT_EQ(dbg_ring_address(&ring, 16), 0x110u);  // the oldest was overwritten
+    EXPECT_EQ(dbg_ring_count(ring, 5), 17u);
+    EXPECT_EQ(dbg_ring_count(ring, 6), 0u) << "a later epoch (a boundary since) counts 0";
+    dbg_ring_record(&ring, 0x200, 0, 6);
+    EXPECT_EQ(dbg_ring_count(ring, 6), 1u) << "the first access of an epoch counts from 0";
+    EXPECT_EQ(ring.total, 18u);
+    EXPECT_EQ(dbg_ring_address(&ring, 0), 0x200u);
+    EXPECT_EQ(dbg_ring_address(&ring, 15), 0x30u);
+    EXPECT_EQ(dbg_ring_address(&ring, 16), 0x200u); // the oldest were overwritten
 }
 
 TEST(NameCompare, IgnoresCaseAndOrdersUnsigned)
