@@ -116,7 +116,7 @@ namespace {
 
 } // namespace
 
-int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+int pipe_external_wait_states_lookup(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     if (space < space_p || space > space_y) return classified_wait_states(ctx, space, addr);
     if (!cur_dev_type) return 0;
     // Most accesses (every fetch from internal memory): the block map has

@@ -19,6 +19,9 @@
 
 #include <cstdint>
 
+#include "core/mem_class_map.h"
+#include "kernel/device.h"
+#include "kernel/mem_space.h"
 #include "pipeline/cycle_ctx.h"
 
 struct decoded_insn;
@@ -52,7 +55,23 @@ void pipe_ws_reset(cycle_ctx *ctx);
 // Adds the wait states of one access (space p/x/y or a region space) to the
 // device's total; 1 when the access was counted, 0 when it adds nothing
 // (internal memory, kind none, static RAM with 0 wait states).
-int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr);
+int pipe_external_wait_states_lookup(cycle_ctx *ctx, int32_t space, uint32_t addr);
+// The same, answering inline for most accesses (every fetch from internal
+// memory): a p, x or y address whose block the class map has classified,
+// and not external, has none.
+inline int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    if (space >= space_p && space <= space_y && addr <= 0xffff && cur_dev_type) {
+        const class_map *m = mem_last_map;
+        if (m && m->st == cur_dev_state && m->gen == dev_region_gen) {
+            // The external spaces pe, xe and ye as bits; any other code is
+            // left to the lookup.
+            constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
+            uint32_t c = uint32_t(m->blocks[space][addr >> class_block_bits].space);
+            if (c < 32 && !((external >> c) & 1)) return 0;
+        }
+    }
+    return pipe_external_wait_states_lookup(ctx, space, addr);
+}
 // The attribute area that applies to an access of space class 1 X, 2 Y or
 // 3 P: *area 0-3 and *kind (ws_kind_default and area -1 when none does).
 // Returns 0 for any other space class.
