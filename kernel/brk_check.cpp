@@ -353,7 +353,13 @@ int brk_check() {
 
     if (boundary) end_of_instruction();
     st->run_flags &= ~run_pc_written;
-    count_down(dbg, boundary, &stop, &refresh);
+    // Mode 0 (run until the count is out) inline: the other modes count in
+    // count_down.
+    if (dbg->run_stop_mode == 0) {
+        if (boundary && dbg->run_count == 0) stop = 1;
+    } else {
+        count_down(dbg, boundary, &stop, &refresh);
+    }
     if (refresh) refresh_displays(stop);
     if (boundary && dbg->hio.enabled) hio_service();
     return stop;

@@ -56,9 +56,12 @@ bool pin_edges(const dev_type *type) {
 
 // The four parts of a cycle of the current device; `edges` says whether the
 // type's pin interface is enabled (asked once per cycle).
+// The file steps are called only when a file of theirs is open (the calls
+// check it again).
 inline void cycle_start(int dev) {
-    cur_dev_debug->running = 1;
-    iof_step_inputs();
+    dev_debug *db = cur_dev_debug;
+    db->running = 1;
+    if (db->iof_in_timed || db->iof_in_untimed) iof_step_inputs();
     if (prof_enabled) prof_sample_regs(dev);
 }
 
@@ -182,7 +185,8 @@ void dev_step_cycle(int dev) {
         cycle_end(dev, type, edges);
     }
 
-    iof_put_outputs();
+    if (const dev_debug *db = cur_dev_debug; db && (db->iof_out_timed || db->iof_out_untimed))
+        iof_put_outputs();
     dev_state *st = cur_dev_state;
     // Analog values are copied only once a device has any.
     int groups = cur_dev_type->pin_group_count;
