@@ -1,6 +1,8 @@
 // The instruction-level entry of the data ALU, bound to the register file of
 // the instruction-level model.
 #include "core/alu_exec.h"
+#include "core/alu_handlers.h"
+#include "core/alu_mul.h"
 #include "core/pipe_regs.h"
 
 namespace {
@@ -78,7 +80,10 @@ namespace {
 
 // core_alu_execute_plain on accumulator `low` (reg_a0 or reg_b0), which the
 // compiler then knows.
-template <uint32_t low> void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
+// `mul` names the multiplier form to run inline (its context then stays in
+// registers), or is null for the operation's handler.
+template <uint32_t low, const alu_mul::mul_kind *mul>
+void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
     // core_alu_execute_decoded_on with what the shape fixes: no immediate,
     // no norm direction, the accumulator read and written whole, S1 and S2
     // one word each, sr written back.
@@ -91,16 +96,32 @@ template <uint32_t low> void execute_plain_on(const alu_decoded &dec, uint32_t p
     c.src_low = read_word((plain >> 16) & 0xff, plain >> 24);
     alu_shape_source(dec, c);
     c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
-    core_alu_ops[dec.op].run(c, image);
+    if constexpr (mul != nullptr)
+        alu_mul::multiply(c, image, *mul);
+    else
+        core_alu_ops[dec.op].run(c, image);
     pipe_write_accumulator(low, c.res_low, c.res_mid, c.res_ext);
     pipe_store_now(reg_sr, alu_image_to_sr(image));
+}
+
+template <uint32_t low>
+inline void execute_plain_form(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
+    // The multiplies and accumulates, most of what takes this shape, run
+    // their multiplier inline.
+    alu_handler run = core_alu_ops[dec.op].run;
+    if (run == alu_run_mac)
+        execute_plain_on<low, &alu_mul::kind_mac>(dec, plain, sr);
+    else if (run == alu_run_mpy)
+        execute_plain_on<low, &alu_mul::kind_mpy>(dec, plain, sr);
+    else
+        execute_plain_on<low, nullptr>(dec, plain, sr);
 }
 
 } // namespace
 
 void core_alu_execute_plain(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
     if (dec.d_in == alu_reg_a)
-        execute_plain_on<reg_a0>(dec, plain, sr);
+        execute_plain_form<reg_a0>(dec, plain, sr);
     else
-        execute_plain_on<reg_b0>(dec, plain, sr);
+        execute_plain_form<reg_b0>(dec, plain, sr);
 }
