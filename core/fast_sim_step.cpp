@@ -68,23 +68,12 @@ bool post_update(const insn_operand &op, fsim_update &u) {
     }
 }
 
-// The instruction of words w1, w2 as core_decode_insn decodes it (its
-// illegal-program flags added to the context's), with the two words stored
-// as the caller gave them.
-const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
-    uint32_t op = w1 & 0xffffff;
-    uint32_t key = (op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0)) + 1;
-    uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
-    uint32_t h = (op ^ (op >> step_memo_bits) ^ (op >> 18)) & ((1u << step_memo_bits) - 1);
-    step_memo &m = step_memos[h];
+// A decode memo miss: the memo record m filled for words w1, w2.  Out of
+// line, so that the step's hit path keeps its registers.
+__attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_memo &m,
+                                                             uint32_t key, uint32_t derivative,
+                                                             uint32_t w1, uint32_t w2) {
     fsim_insn &in = m.insn;
-    if (m.key == key && m.derivative == derivative &&
-        (!(in.d.flags & insn_flag_two_word) || m.ext_word == int32_t(w2))) {
-        in.d.opcode = int32_t(w1);
-        in.d.ext_word = int32_t(w2);
-        c->illegal_program_flags |= m.illegal_flags;
-        return in;
-    }
     in.d.opcode = int32_t(w1);
     in.d.ext_word = int32_t(w2);
     uint32_t flags = 0;
@@ -107,6 +96,26 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
     m.ext_word = int32_t(w2);
     m.illegal_flags = flags;
     return in;
+}
+
+// The instruction of words w1, w2 as core_decode_insn decodes it (its
+// illegal-program flags added to the context's), with the two words stored
+// as the caller gave them.
+const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
+    uint32_t op = w1 & 0xffffff;
+    uint32_t key = (op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0)) + 1;
+    uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
+    uint32_t h = (op ^ (op >> step_memo_bits) ^ (op >> 18)) & ((1u << step_memo_bits) - 1);
+    step_memo &m = step_memos[h];
+    fsim_insn &in = m.insn;
+    if (m.key == key && m.derivative == derivative &&
+        (!(in.d.flags & insn_flag_two_word) || m.ext_word == int32_t(w2))) {
+        in.d.opcode = int32_t(w1);
+        in.d.ext_word = int32_t(w2);
+        c->illegal_program_flags |= m.illegal_flags;
+        return in;
+    }
+    return decode_fill(c, m, key, derivative, w1, w2);
 }
 
 // The post-update of each move operand's address register, as
@@ -133,6 +142,16 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
         pipe_write_rn(u.n, updated);
         fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
     }
+}
+
+// Whether the word at the pc register decodes as illegal.
+__attribute__((noinline, cold)) int illegal_at_pc(cycle_ctx *c) {
+    decoded_insn chk;
+    chk.opcode = int32_t(read_program(c->regs[reg_pc]));
+    chk.ext_word = 0;
+    uint32_t flags = c->illegal_program_flags;
+    core_decode_insn(chk, c->regs[reg_sr], c->regs[reg_omr], &flags);
+    return chk.kind == insn_illegal;
 }
 
 void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
@@ -226,14 +245,7 @@ void pipe_run_instruction(pipe_step_args args) {
     // The illegal-opcode check looks at the word at the pc register; that
     // is the decoded word unless the cycle model reports another pc.
     int illegal = d.kind == insn_illegal;
-    if (c->regs[reg_pc] != pc) {
-        decoded_insn chk;
-        chk.opcode = int32_t(read_program(c->regs[reg_pc]));
-        chk.ext_word = 0;
-        uint32_t flags = c->illegal_program_flags;
-        core_decode_insn(chk, c->regs[reg_sr], c->regs[reg_omr], &flags);
-        illegal = chk.kind == insn_illegal;
-    }
+    if (c->regs[reg_pc] != pc) illegal = illegal_at_pc(c);
     if (illegal && st) st->run_flags |= run_illegal_opcode;
 
     c->next_pc = (pc + ((d.flags & insn_flag_two_word) ? 2 : 1)) & 0xffffff;
