@@ -118,15 +118,62 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
     return decode_fill(c, m, key, derivative, w1, w2);
 }
 
+// The address unit's update of r by offset under modifier m, for the steps
+// that fsim_step_address leaves to it; out of line, so that the common
+// update keeps its registers.
+__attribute__((noinline)) uint32_t agu_update(uint32_t r, uint32_t offset, uint32_t m,
+                                              int subtract) {
+    uint32_t updated = 0;
+    dis_agu_add(r, offset, m, subtract, &updated, 1);
+    return updated & 0xffff;
+}
+
+void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);
+
 // The post-update of each move operand's address register, as
 // pipe_updated_address computes it, from one read of the register that also
 // gives the operand's effective address (the register before the update, or
 // after it for -(Rn)); writes are deferred, so a later read would see the
-// same value.  Flattened, so that the address arithmetic is compiled in
-// here rather than called.
+// same value.  Flattened, so that the step by one is compiled in here
+// rather than called.
 __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in) {
     uint32_t todo = in.updates;
     fsim_cur.ea_known = todo;
+    if (!todo) return;
+    int queued = pipe_queue.count;
+    if (queued <= pipe_queue_size - 4) {
+        // Room for every update: the queue entries are written in place, with
+        // the register file and its flags and masks in hand (the binding's
+        // context is c).
+        uint32_t *regs = c->regs;
+        uint32_t *flags = pipe_binding.flags;
+        const uint32_t *masks = pipe_binding.masks;
+        pipe_queue_entry *e = pipe_queue.entry + queued;
+        do {
+            int i = __builtin_ctz(todo);
+            todo &= todo - 1;
+            const fsim_update u = in.update[i];
+            uint32_t n = u.n & 7u;
+            uint32_t code = reg_r0 + n;
+            flags[code] |= reg_mark_read; // marks the read for breakpoints
+            uint32_t r = regs[code] &= masks[code];
+            uint32_t m = regs[reg_m0 + n];
+            uint32_t updated = 0;
+            if (u.by_n || !fsim_step_address(r, m, u.subtract, &updated))
+                updated = agu_update(r, u.by_n ? regs[reg_n0 + n] : 1, m, u.subtract);
+            *e++ = {code, updated};
+            fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
+        } while (todo);
+        pipe_queue.count = int(e - pipe_queue.entry);
+        return;
+    }
+    update_addresses_apart(c, in, todo);
+}
+
+// update_addresses with the queue nearly full: each update is queued on its
+// own, as the queue takes it.
+__attribute__((noinline, cold)) void update_addresses_apart(cycle_ctx *c, const fsim_insn &in,
+                                                            uint32_t todo) {
     while (todo) {
         int i = __builtin_ctz(todo);
         todo &= todo - 1;
