@@ -60,6 +60,35 @@ inline void alu_write_accumulator(Regs &regs, uint32_t low, uint32_t w0, uint32_
         regs.write(low, w0), regs.write(low + 1, w1), regs.write(low + 2, w2);
 }
 
+// A source that is one of x0 x1 y0 y1 a1 b1 into `out`, read by its
+// constant register number so that the register file's read can be
+// specialised for it; false for any other source.
+template <class Regs> inline bool alu_read_data_word(Regs &regs, uint32_t source, uint32_t &out) {
+    using namespace alu_regno;
+    switch (source) {
+    case alu_reg_x0:
+        out = regs.read(x0);
+        return true;
+    case alu_reg_x1:
+        out = regs.read(x1);
+        return true;
+    case alu_reg_y0:
+        out = regs.read(y0);
+        return true;
+    case alu_reg_y1:
+        out = regs.read(y1);
+        return true;
+    case alu_reg_a1:
+        out = regs.read(a1);
+        return true;
+    case alu_reg_b1:
+        out = regs.read(b1);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Loads the context from the registers (fields not named stay as they are).
 template <class Regs>
 void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
@@ -92,75 +121,42 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
     default:
         break;
     }
-    // A one-register operand is read by its constant number, so that the
-    // register file's read can be specialised for it.
-    switch (dec.s1) {
-    case alu_reg_a1:
-        c.src_mid = regs.read(a1);
-        break;
-    case alu_reg_b1:
-        c.src_mid = regs.read(b1);
-        break;
-    case alu_reg_x0:
-        c.src_mid = regs.read(x0);
-        break;
-    case alu_reg_x1:
-        c.src_mid = regs.read(x1);
-        break;
-    case alu_reg_y0:
-        c.src_mid = regs.read(y0);
-        break;
-    case alu_reg_y1:
-        c.src_mid = regs.read(y1);
-        break;
-    case alu_reg_a:
-        alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
-        break;
-    case alu_reg_b:
-        alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
-        break;
-    case alu_reg_x:
-        c.src_mid = regs.read(x1), c.src_low = regs.read(x0);
-        break;
-    case alu_reg_y:
-        c.src_mid = regs.read(y1), c.src_low = regs.read(y0);
-        break;
-    default:
-        break;
+    if (!alu_read_data_word(regs, dec.s1, c.src_mid)) {
+        switch (dec.s1) {
+        case alu_reg_a:
+            alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
+            break;
+        case alu_reg_b:
+            alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
+            break;
+        case alu_reg_x:
+            c.src_mid = regs.read(x1), c.src_low = regs.read(x0);
+            break;
+        case alu_reg_y:
+            c.src_mid = regs.read(y1), c.src_low = regs.read(y0);
+            break;
+        default:
+            break;
+        }
     }
-    switch (dec.s2) {
-    case alu_reg_x0:
-        c.src_low = regs.read(x0);
-        break;
-    case alu_reg_x1:
-        c.src_low = regs.read(x1);
-        break;
-    case alu_reg_y0:
-        c.src_low = regs.read(y0);
-        break;
-    case alu_reg_y1:
-        c.src_low = regs.read(y1);
-        break;
-    case alu_reg_a0:
-        c.src_low = regs.read(a0);
-        break;
-    case alu_reg_b0:
-        c.src_low = regs.read(b0);
-        break;
-    case alu_reg_a1: // data word of the register-form insert
-        c.src_low = regs.read(a1);
-        break;
-    case alu_reg_b1:
-        c.src_low = regs.read(b1);
-        break;
-    case alu_reg_a:
-        alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
-        break;
-    case alu_reg_b:
-        alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
-        break;
-    default:
-        break;
+    // a1 and b1: the data word of the register-form insert.
+    if (!alu_read_data_word(regs, dec.s2, c.src_low)) {
+        switch (dec.s2) {
+        case alu_reg_a0:
+            c.src_low = regs.read(a0);
+            break;
+        case alu_reg_b0:
+            c.src_low = regs.read(b0);
+            break;
+        case alu_reg_a:
+            alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
+            break;
+        case alu_reg_b:
+            alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
+            break;
+        default:
+            break;
+        }
     }
     alu_shape_source(dec, c);
 }
