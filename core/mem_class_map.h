@@ -65,14 +65,24 @@ inline int mem_logical_index(int32_t space) {
 // The block of an address not yet in the map (fills it), or null.
 const class_block *core_mem_block_miss(int32_t space, uint32_t addr);
 
+// The kept block of p, x or y (li 0-2) holding addr (below $10000) while
+// the map is the current device's at the current generation, else null.
+// The block may still be unknown.
+inline const class_block *core_mem_map_block(int li, uint32_t addr) {
+    const class_map *m = mem_last_map;
+    if (m && m->st == cur_dev_state && m->gen == dev_region_gen)
+        return &m->blocks[li][addr >> class_block_bits];
+    return nullptr;
+}
+static_assert(space_p == 0 && space_x == 1 && space_y == 2,
+              "p, x and y are their own logical indexes");
+
 // The block of a plain-memory address, or null when the address needs the
 // full memory path.
 inline const class_block *core_mem_plain_block(int32_t space, uint32_t addr) {
     int li = mem_logical_index(space);
     if (li < 0 || addr > 0xffff) return nullptr;
-    const class_map *m = mem_last_map;
-    if (m && m->st == cur_dev_state && m->gen == dev_region_gen) {
-        const class_block *b = &m->blocks[li][addr >> class_block_bits];
+    if (const class_block *b = core_mem_map_block(li, addr)) {
         if (b->plain) return b; // only a classified block is plain
         if (b->space != block_unknown) return nullptr;
     }

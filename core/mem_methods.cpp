@@ -229,15 +229,12 @@ int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
 // The classified space of (space, addr) and its row (-1: none); the block
 // map answers for addresses of p, x and y below 0x10000.
 inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
-    const class_map *m = mem_last_map;
     int li = mem_logical_index(space);
-    if (li >= 0 && addr <= 0xffff && m && m->st == cur_dev_state && m->gen == dev_region_gen) {
-        class_block b = m->blocks[li][addr >> class_block_bits];
-        if (b.space >= 0) {
-            *row = b.row;
-            return b.space;
+    if (const class_block *b = li >= 0 && addr <= 0xffff ? core_mem_map_block(li, addr) : nullptr)
+        if (b->space >= 0) {
+            *row = b->row;
+            return b->space;
         }
-    }
     return classify_miss(space, addr, row);
 }
 
@@ -256,9 +253,7 @@ const class_block *core_mem_block_miss(int32_t space, uint32_t addr) {
     if (li < 0 || addr > 0xffff) return nullptr;
     int row;
     classify_miss(space, addr, &row);
-    const class_map *m = mem_last_map;
-    if (!m || m->st != cur_dev_state || m->gen != dev_region_gen) return nullptr;
-    return &m->blocks[li][addr >> class_block_bits];
+    return core_mem_map_block(li, addr);
 }
 
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row) {

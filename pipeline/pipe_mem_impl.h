@@ -69,11 +69,8 @@ pin_group *pipe_pin(int group);
     if (space < space_p || space > space_y || ctx->roll_state == 1 || prof_enabled || !db ||
         db->iof_in_untimed)
         return false;
-    static_assert(space_p == 0 && space_x == 1 && space_y == 2, "the map's spaces 0-2");
-    const class_map *m = mem_last_map;
-    const class_block *b = m ? &m->blocks[space][addr >> class_block_bits] : nullptr;
-    if (!b || m->st != cur_dev_state || m->gen != dev_region_gen || !b->plain)
-        b = core_mem_plain_block(space, addr);
+    const class_block *b = core_mem_map_block(space, addr);
+    if (!b || !b->plain) b = core_mem_plain_block(space, addr);
     if (!b || !b->log_ok) return false;
     uint32_t v = b->words[addr - b->start];
     pipe_log_plain_read(b, addr);

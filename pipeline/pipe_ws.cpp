@@ -121,11 +121,9 @@ int pipe_external_wait_states_lookup(cycle_ctx *ctx, int32_t space, uint32_t add
     if (!cur_dev_type) return 0;
     // Most accesses (every fetch from internal memory): the block map has
     // the address's block classified, and not external.
-    const class_map *m = mem_last_map;
-    if (addr <= 0xffff && m && m->st == cur_dev_state && m->gen == dev_region_gen) {
-        int32_t c = m->blocks[space][addr >> class_block_bits].space;
-        if (c >= 0) return external_class(c) ? classified_wait_states(ctx, c, addr) : 0;
-    }
+    if (const class_block *b = addr <= 0xffff ? core_mem_map_block(space, addr) : nullptr)
+        if (b->space >= 0)
+            return external_class(b->space) ? classified_wait_states(ctx, b->space, addr) : 0;
     return logical_wait_states(ctx, space, addr);
 }
 

@@ -61,12 +61,11 @@ int pipe_external_wait_states_lookup(cycle_ctx *ctx, int32_t space, uint32_t add
 // and not external, has none.
 inline int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     if (space >= space_p && space <= space_y && addr <= 0xffff && cur_dev_type) {
-        const class_map *m = mem_last_map;
-        if (m && m->st == cur_dev_state && m->gen == dev_region_gen) {
+        if (const class_block *b = core_mem_map_block(space, addr)) {
             // The external spaces pe, xe and ye as bits; any other code is
             // left to the lookup.
             constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
-            uint32_t c = uint32_t(m->blocks[space][addr >> class_block_bits].space);
+            uint32_t c = uint32_t(b->space);
             if (c < 32 && !((external >> c) & 1)) return 0;
         }
     }
