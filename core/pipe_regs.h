@@ -120,13 +120,22 @@ inline uint32_t pipe_read_register(uint32_t code) {
     return pipe_binding.ctx->regs[code];
 }
 
-inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
-    if (code >= uint32_t(core_reg_words) || (pipe_reg_traits[code] & 2) ||
-        pipe_queue.count == pipe_queue_size) {
+// The deferred write of a register whose store is not out of line: queued,
+// or stored at once when the queue is full.
+inline void pipe_queue_write(uint32_t code, uint32_t value, int explicit_sp = 0) {
+    if (pipe_queue.count == pipe_queue_size) {
         pipe_store_register_special(code, value, explicit_sp);
         return;
     }
     pipe_queue.entry[pipe_queue.count++] = {code, value};
+}
+
+inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) {
+    if (code >= uint32_t(core_reg_words) || (pipe_reg_traits[code] & 2)) {
+        pipe_store_register_special(code, value, explicit_sp);
+        return;
+    }
+    pipe_queue_write(code, value, explicit_sp);
 }
 
 // The store of ep, lc or sr, which change at once (pipe_store_register
@@ -150,12 +159,7 @@ inline uint32_t pipe_read_rn(uint32_t n) {
     return pipe_binding.ctx->regs[code] &= pipe_binding.masks[code];
 }
 inline void pipe_write_rn(uint32_t n, uint32_t value) {
-    uint32_t code = reg_r0 + (n & 7);
-    if (pipe_queue.count == pipe_queue_size) {
-        pipe_store_register_special(code, value, 0);
-        return;
-    }
-    pipe_queue.entry[pipe_queue.count++] = {code, value};
+    pipe_queue_write(reg_r0 + (n & 7), value);
 }
 static_assert(reg_r7 < core_table_rows);
 
@@ -224,12 +228,7 @@ inline uint32_t pipe_read_source_register(uint32_t code) {
 
 // pipe_write_dest_register of a 16-bit data word (no out-of-line store).
 inline void pipe_write_dest_word(uint32_t code, uint32_t value) {
-    value = (value & 0xffff) << 8;
-    if (pipe_queue.count == pipe_queue_size) {
-        pipe_store_register_special(code, value, 0);
-        return;
-    }
-    pipe_queue.entry[pipe_queue.count++] = {code, value};
+    pipe_queue_write(code, (value & 0xffff) << 8);
 }
 
 inline void pipe_write_dest_register(uint32_t code, uint32_t value) {
