@@ -128,6 +128,16 @@ __attribute__((noinline)) uint32_t agu_update(uint32_t r, uint32_t offset, uint3
     return updated & 0xffff;
 }
 
+// Address register n's post-update from its value r: the step by one
+// inline, the rest through the address unit.
+inline uint32_t post_updated(const uint32_t *regs, const fsim_update &u, uint32_t n, uint32_t r) {
+    uint32_t m = regs[reg_m0 + n];
+    uint32_t updated = 0;
+    if (u.by_n || !fsim_step_address(r, m, u.subtract, &updated))
+        updated = agu_update(r, u.by_n ? regs[reg_n0 + n] : 1, m, u.subtract);
+    return updated;
+}
+
 void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);
 
 // The post-update of each move operand's address register, as
@@ -157,10 +167,7 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
             uint32_t code = reg_r0 + n;
             flags[code] |= reg_mark_read; // marks the read for breakpoints
             uint32_t r = regs[code] &= masks[code];
-            uint32_t m = regs[reg_m0 + n];
-            uint32_t updated = 0;
-            if (u.by_n || !fsim_step_address(r, m, u.subtract, &updated))
-                updated = agu_update(r, u.by_n ? regs[reg_n0 + n] : 1, m, u.subtract);
+            uint32_t updated = post_updated(regs, u, n, r);
             *e++ = {code, updated};
             fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
         } while (todo);
@@ -179,13 +186,7 @@ __attribute__((noinline, cold)) void update_addresses_apart(cycle_ctx *c, const 
         todo &= todo - 1;
         const fsim_update &u = in.update[i];
         uint32_t r = pipe_read_rn(u.n); // marks the read for breakpoints
-        uint32_t m = c->regs[reg_m0 + u.n];
-        uint32_t updated = 0;
-        if (u.by_n || !fsim_step_address(r, m, u.subtract, &updated)) {
-            uint32_t offset = u.by_n ? c->regs[reg_n0 + u.n] : 1;
-            dis_agu_add(r, offset, m, u.subtract, &updated, 1);
-            updated &= 0xffff;
-        }
+        uint32_t updated = post_updated(c->regs, u, u.n & 7u, r);
         pipe_write_rn(u.n, updated);
         fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
     }
