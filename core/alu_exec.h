@@ -89,6 +89,17 @@ template <class Regs> inline bool alu_read_data_word(Regs &regs, uint32_t source
     }
 }
 
+// A whole accumulator a or b into its low, middle and extension words;
+// false for any other register.
+template <class Regs>
+inline bool alu_read_whole_accumulator(Regs &regs, uint32_t which, uint32_t &w0, uint32_t &w1,
+                                       uint32_t &w2) {
+    using namespace alu_regno;
+    if (which != alu_reg_a && which != alu_reg_b) return false;
+    alu_read_accumulator(regs, which == alu_reg_a ? a0 : b0, w0, w1, w2);
+    return true;
+}
+
 // Loads the context from the registers (fields not named stay as they are).
 template <class Regs>
 void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
@@ -105,58 +116,26 @@ void core_alu_load_operands(Regs &regs, const alu_decoded &dec, uint32_t opcode,
     }
     c.src_mid = alu_immediate_field(dec.op, opcode, ext_word);
 
-    switch (dec.d_in) {
-    case alu_reg_a1:
+    if (dec.d_in == alu_reg_a1)
         c.dst_mid = regs.read(a1);
-        break;
-    case alu_reg_b1:
+    else if (dec.d_in == alu_reg_b1)
         c.dst_mid = regs.read(b1);
-        break;
-    case alu_reg_a:
-        alu_read_accumulator(regs, a0, c.dst_low, c.dst_mid, c.dst_ext);
-        break;
-    case alu_reg_b:
-        alu_read_accumulator(regs, b0, c.dst_low, c.dst_mid, c.dst_ext);
-        break;
-    default:
-        break;
-    }
-    if (!alu_read_data_word(regs, dec.s1, c.src_mid)) {
-        switch (dec.s1) {
-        case alu_reg_a:
-            alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
-            break;
-        case alu_reg_b:
-            alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
-            break;
-        case alu_reg_x:
+    else
+        alu_read_whole_accumulator(regs, dec.d_in, c.dst_low, c.dst_mid, c.dst_ext);
+    if (!alu_read_data_word(regs, dec.s1, c.src_mid) &&
+        !alu_read_whole_accumulator(regs, dec.s1, c.src_low, c.src_mid, c.src_ext)) {
+        if (dec.s1 == alu_reg_x)
             c.src_mid = regs.read(x1), c.src_low = regs.read(x0);
-            break;
-        case alu_reg_y:
+        else if (dec.s1 == alu_reg_y)
             c.src_mid = regs.read(y1), c.src_low = regs.read(y0);
-            break;
-        default:
-            break;
-        }
     }
     // a1 and b1: the data word of the register-form insert.
-    if (!alu_read_data_word(regs, dec.s2, c.src_low)) {
-        switch (dec.s2) {
-        case alu_reg_a0:
+    if (!alu_read_data_word(regs, dec.s2, c.src_low) &&
+        !alu_read_whole_accumulator(regs, dec.s2, c.src_low, c.src_mid, c.src_ext)) {
+        if (dec.s2 == alu_reg_a0)
             c.src_low = regs.read(a0);
-            break;
-        case alu_reg_b0:
+        else if (dec.s2 == alu_reg_b0)
             c.src_low = regs.read(b0);
-            break;
-        case alu_reg_a:
-            alu_read_accumulator(regs, a0, c.src_low, c.src_mid, c.src_ext);
-            break;
-        case alu_reg_b:
-            alu_read_accumulator(regs, b0, c.src_low, c.src_mid, c.src_ext);
-            break;
-        default:
-            break;
-        }
     }
     alu_shape_source(dec, c);
 }
