@@ -301,24 +301,26 @@ int pipe_poke_register(uint32_t code, uint32_t value) {
     return 0;
 }
 
-__attribute__((noinline)) void pipe_apply_write_queue() {
-    // Entries are applied in order, so a register queued twice keeps the
-    // later value.  Every entry has a code below core_reg_words (the two
-    // places that queue one check it) or is the first of an accumulator's
-    // three (pipe_queue_accumulator).  This is apply_entry with the flag words
-    // read once: the word keeps its writable bits, it and its whole register
-    // are marked, and only a register with output files goes on to notify,
-    // reading its whole register's flags again after its own notify as
-    // apply_entry does.
-    pipe_queue_entry *p = pipe_queue.entry, *end = p + pipe_queue.count;
-    if (p < end) {
-        uint32_t *regs = pipe_binding.ctx->regs;
-        uint32_t *flags = pipe_binding.flags;
-        const uint32_t *masks = pipe_binding.masks;
-        const uint16_t *traits = pipe_reg_traits.data();
-        while (p < end) {
-            uint32_t code = p->code;
-            uint32_t value = p->value;
+namespace {
+
+// The queue from p on, each entry as apply_entry takes it, with the flag
+// words read once: the word keeps its writable bits, it and its whole
+// register are marked, and only a register with output files goes on to
+// notify, reading its whole register's flags again after its own notify as
+// apply_entry does.  With `notify_first`, p's entry is already written and
+// marked and only its notify is left.  pipe_apply_write_queue hands the
+// queue over here at the first entry that has output files.
+__attribute__((noinline)) void apply_queue_rest(pipe_queue_entry *p, bool notify_first) {
+    pipe_queue_entry *end = pipe_queue.entry + pipe_queue.count;
+    uint32_t *regs = pipe_binding.ctx->regs;
+    uint32_t *flags = pipe_binding.flags;
+    const uint32_t *masks = pipe_binding.masks;
+    const uint16_t *traits = pipe_reg_traits.data();
+    while (p < end) {
+        uint32_t code = p->code;
+        uint32_t value = p->value;
+        uint32_t whole = 0;
+        if (!notify_first) {
             if (code >= uint32_t(core_table_rows)) {
                 if (code & pipe_queue_accumulator) {
                     // The three words of an accumulator: without output files
@@ -346,24 +348,79 @@ __attribute__((noinline)) void pipe_apply_write_queue() {
                 p++;
                 continue;
             }
-            p++;
             regs[code] = value & masks[code];
             uint32_t seen = flags[code] | reg_mark_written;
             flags[code] = seen;
-            uint32_t whole = traits[code] >> 8;
+            whole = traits[code] >> 8;
             if (whole) {
                 uint32_t w = flags[whole] | reg_mark_written;
                 flags[whole] = w;
                 seen |= w;
             }
+            p++;
             if (!(seen & reg_has_output)) continue;
-            notify_if_output(code);
-            if (whole) notify_if_output(whole);
-            // The notify may have bound again or emptied the queue.
-            end = pipe_queue.entry + pipe_queue.count;
-            regs = pipe_binding.ctx->regs;
-            flags = pipe_binding.flags;
-            masks = pipe_binding.masks;
+        } else {
+            whole = traits[code] >> 8;
+            p++;
+            notify_first = false;
+        }
+        notify_if_output(code);
+        if (whole) notify_if_output(whole);
+        // The notify may have bound again or emptied the queue.
+        end = pipe_queue.entry + pipe_queue.count;
+        regs = pipe_binding.ctx->regs;
+        flags = pipe_binding.flags;
+        masks = pipe_binding.masks;
+    }
+    pipe_queue.count = 0;
+}
+
+} // namespace
+
+__attribute__((noinline)) void pipe_apply_write_queue() {
+    // Entries are applied in order, so a register queued twice keeps the
+    // later value.  Every entry has a code below core_reg_words (the two
+    // places that queue one check it) or is the first of an accumulator's
+    // three (pipe_queue_accumulator).  This loop takes the entries whose
+    // registers have no output files, which is all of them unless the
+    // debugger has some open; from the first one that has (or an
+    // accumulator whose three words are not all there) apply_queue_rest
+    // goes on.  Nothing here is called, so the loop needs no saved
+    // registers.
+    pipe_queue_entry *p = pipe_queue.entry, *end = p + pipe_queue.count;
+    uint32_t *regs = pipe_binding.ctx->regs;
+    uint32_t *flags = pipe_binding.flags;
+    const uint32_t *masks = pipe_binding.masks;
+    const uint16_t *traits = pipe_reg_traits.data();
+    while (p < end) {
+        uint32_t code = p->code;
+        uint32_t value = p->value;
+        if (code < uint32_t(core_table_rows)) {
+            regs[code] = value & masks[code];
+            uint32_t seen = flags[code] |= reg_mark_written;
+            if (uint32_t whole = traits[code] >> 8) seen |= flags[whole] |= reg_mark_written;
+            if (seen & reg_has_output) return apply_queue_rest(p, true);
+            p++;
+        } else if (code & pipe_queue_accumulator) {
+            // The low word, the middle and extension words after it and
+            // the whole register just before it.
+            uint32_t low = code & ~pipe_queue_accumulator;
+            uint32_t *f = flags + low;
+            if (p + 2 >= end || ((f[0] | f[1] | f[2] | f[-1]) & reg_has_output))
+                return apply_queue_rest(p, false);
+            uint32_t *r = regs + low;
+            const uint32_t *m = masks + low;
+            r[0] = value & m[0];
+            r[1] = p[1].value & m[1];
+            r[2] = p[2].value & m[2];
+            f[0] |= reg_mark_written;
+            f[1] |= reg_mark_written;
+            f[2] |= reg_mark_written;
+            f[-1] |= reg_mark_written;
+            p += 3;
+        } else {
+            regs[code] = value & 0xffffff; // no mask, no flag word, no whole register
+            p++;
         }
     }
     pipe_queue.count = 0;

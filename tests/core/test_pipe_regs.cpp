@@ -134,6 +134,28 @@ TEST_F(PipeRegs, OutputFilesOfTheWholeRegisterHearQueuedParts) {
     EXPECT_EQ(notified, std::vector<int>{reg_a});
 }
 
+TEST_F(PipeRegs, EntriesAfterOneWithOutputFilesAreAppliedAndNotifiedInOrder) {
+    flags[reg_x] = reg_has_output;
+    flags[reg_y0] = reg_has_output;
+    pipe_write_register(reg_r0, 0x10);
+    pipe_write_register(reg_x0, 0x111100);
+    pipe_write_accumulator(reg_a0, 0x123456, 0x789abc, 0x1ff);
+    pipe_write_register(reg_y0, 0x222200);
+    pipe_write_register(reg_r1, 0x11);
+    pipe_apply_write_queue();
+    EXPECT_EQ(notified, (std::vector<int>{reg_x, reg_y0}));
+    EXPECT_EQ(ctx->regs[reg_r0], 0x10u);
+    EXPECT_EQ(ctx->regs[reg_x0], 0x111100u);
+    EXPECT_EQ(ctx->regs[reg_a0], 0x123456u);
+    EXPECT_EQ(ctx->regs[reg_a1], 0x789abcu);
+    EXPECT_EQ(ctx->regs[reg_a2], 0xffu) << "the extension keeps its writable bits";
+    EXPECT_EQ(ctx->regs[reg_y0], 0x222200u);
+    EXPECT_EQ(ctx->regs[reg_r1], 0x11u);
+    for (int r : {reg_r0, reg_x0, reg_x, reg_a0, reg_a1, reg_a2, reg_a, reg_y0, reg_y, reg_r1})
+        EXPECT_EQ(flags[r] & reg_mark_written, reg_mark_written) << "register " << r;
+    EXPECT_EQ(pipe_write_queue_count(), 0);
+}
+
 struct SourceCase {
     uint32_t e, m, w; // a2, a1 and a0 (16-bit values)
     uint32_t scale;   // sr S1:S0
