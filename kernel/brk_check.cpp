@@ -299,19 +299,20 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     if (bp->action == brk_halt) fe_end_update();
 }
 
-int brk_check() {
-    dev_state *st = cur_dev_state;
-    dev_debug *dbg = cur_dev_debug;
-    if (!st || !dbg) return 0;
+namespace {
+
+constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_stop_requested;
+
+// The whole check: anything to report, a breakpoint, a stop mode other than
+// 0, or the running display every thousandth cycle.  Leaves the host-I/O
+// service to the caller; -1 when an action command deleted the device.
+[[gnu::noinline]] int full_check(dev_state *st, dev_debug *dbg, uint32_t flags) {
     int dev = st->dev_num;
-    uint32_t flags = st->run_flags;
     int boundary = (flags & (run_insn_done | run_rep_done)) != 0;
-    fe_poll_user_break();
     int stop = 0, refresh = 0;
 
     // At a boundary the aborts and illegal-program reports are asked for
     // only when one of them is there.
-    constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_stop_requested;
     if (boundary && (st->user_break || (flags & abort_flags))) {
         if (st->user_break) {
             st->user_break = 0;
@@ -342,7 +343,7 @@ int brk_check() {
         for (int h = 0; h < hits; h++) {
             int was_stop = stop;
             brk_report_hit(bp, &stop, &refresh);
-            if (!same_device(dev, st)) return 0;
+            if (!same_device(dev, st)) return -1;
             if (stop && !was_stop) refresh = 1;
             // An action command may have removed the breakpoint.
             bp = still_listed(dbg, bp, number);
@@ -361,6 +362,36 @@ int brk_check() {
         count_down(dbg, boundary, &stop, &refresh);
     }
     if (refresh) refresh_displays(stop);
-    if (boundary && dbg->hio.enabled) hio_service();
+    return stop;
+}
+
+} // namespace
+
+int brk_check() {
+    dev_state *st = cur_dev_state;
+    dev_debug *dbg = cur_dev_debug;
+    if (!st || !dbg) return 0;
+    uint32_t flags = st->run_flags;
+    fe_poll_user_break();
+    // The common cycle of `go`: no breakpoint, nothing to report and no
+    // running display due.  What is left is the end of an instruction, the
+    // run count and the host-I/O service.
+    bool boundary = flags & (run_insn_done | run_rep_done);
+    int stop;
+    if (dbg->brk_list || dbg->run_stop_mode != 0 || st->user_break || (flags & abort_flags) ||
+        st->cycle_count % 1000 == 0) {
+        stop = full_check(st, dbg, flags);
+        if (stop < 0) return 0;
+        if (!boundary) return stop;
+    } else {
+        st->run_flags &= ~run_pc_written;
+        if (!boundary) return 0;
+        // The end of an instruction without breakpoints.
+        dbg->boundary_word = 0;
+        dbg->end_of_input = 0;
+        dbg_mem_ring_counts_clear();
+        stop = dbg->run_count == 0;
+    }
+    if (dbg->hio.enabled) hio_service();
     return stop;
 }

@@ -1,9 +1,11 @@
 // The per-cycle driver: empty slots, the previous-cycle pin copy, the stop
 // modes with their run counts, user aborts and stop requests at an
-// instruction boundary.
+// instruction boundary, and the plain run that leaves the full halt check
+// out.
 #include "tests/core/test_fast_sim_fixture.h"
 
 #include "gui/fe_output.h"
+#include "kernel/interp_link.h"
 
 namespace {
 
@@ -88,6 +90,27 @@ TEST_F(DevStep, StopRequestWaitsForTheBoundary) {
     EXPECT_FALSE(d.dbg()->running);
     EXPECT_EQ(d.st()->run_flags, 0u);
     EXPECT_EQ(d.st()->insn_count, 3u);
+}
+
+// A plain run (stop mode 0, no breakpoint, count not out) still ends every
+// instruction, and a breakpoint set during the run is seen at once.
+TEST_F(DevStep, PlainRunEndsInstructionsAndSeesANewBreakpoint) {
+    d.dbg()->run_count = 1000;
+    d.dbg()->boundary_word = 1;
+    d.dbg()->end_of_input = 1;
+    d.st()->run_flags |= run_pc_written;
+    uint64_t epoch = d.dbg()->ring_epoch;
+    dev_step_cycle(d.dev); // inc a
+    EXPECT_TRUE(d.dbg()->running);
+    EXPECT_EQ(d.dbg()->boundary_word, 0u);
+    EXPECT_EQ(d.dbg()->end_of_input, 0u);
+    EXPECT_EQ(d.st()->run_flags & run_pc_written, 0u);
+    EXPECT_EQ(d.dbg()->ring_epoch, epoch + 1);
+
+    cmd_run_line(d.dev, "break p:$43");
+    EXPECT_LT(d.run(100), 100);
+    EXPECT_EQ(d.st()->pc, 0x43u);
+    EXPECT_TRUE(transcript_has("Break #1"));
 }
 
 TEST_F(DevStep, RunningFlagIsSetAgainEveryCycle) {
