@@ -250,6 +250,7 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     int dev = st->dev_num;
     bool counts = bp->number == dbg->run_break_number;
     bool print = false;
+    brk_point copy; // an executed breakpoint as it was before its command
     switch (bp->action) {
     case brk_halt:
         if (dbg->run_break_number == 0) counts = true;
@@ -262,8 +263,9 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
         *refresh = 1;
         break;
     case brk_exec: {
-        // The command may change or delete this breakpoint, or the device.
-        static brk_point copy;
+        // The command may change or delete this breakpoint, or the device,
+        // and may run the device into another action of its own: each
+        // report keeps its own copy.
         copy = *bp;
         cmd_run_line(dev, copy.command);
         if (dev_states[dev] != st) return;

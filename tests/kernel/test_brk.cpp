@@ -257,6 +257,21 @@ TEST_F(Brk, ExecuteActionRunsItsCommandAndStops) {
     EXPECT_TRUE(transcript_has("Break #1 p:$45 x  break #7 p:$40;dev:0"));
 }
 
+TEST_F(Brk, ActionCommandThatStepsIntoAnotherActionRunsBoth) {
+    // The first action steps the device onto the second breakpoint, whose
+    // action runs inside the first one's.
+    loop_program();
+    cmd("break p:$45 x step");
+    cmd("break p:$46 x break #7 p:$40");
+    d.start(0x40);
+    d.run(1000);
+    EXPECT_EQ(d.st()->pc, 0x46u);
+    EXPECT_EQ(d.st()->insn_count, 4u);
+    ASSERT_NE(find(7), nullptr);
+    EXPECT_STREQ(find(1)->command, "step");
+    EXPECT_STREQ(find(2)->command, "break #7 p:$40");
+}
+
 TEST_F(Brk, ActionThatDeletesItsBreakpointEndsTheCheckSafely) {
     loop_program();
     cmd("break p:$45 x break off");
