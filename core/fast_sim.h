@@ -57,18 +57,20 @@ struct fsim_update {
 // and multiple wrap), which the caller takes to dis_agu_add.  The step of
 // every post-increment and post-decrement: the compiler sees the offset.
 inline bool fsim_step_address(uint32_t r, uint32_t m, int subtract, uint32_t *result) {
-    r &= 0xffffff;
-    uint32_t l = (subtract ? r - 1 : r + 1) & 0xffffff;
-    if ((m & 0xffffff) == 0xffffff || (m & 0xffff) >= 0xc000) { // linear
+    // Every result is taken to 16 bits and o has at most 16, so r's upper
+    // bits and the carry out of bit 23 do not matter.  A 24-bit modifier of
+    // all ones (linear) has the 16-bit modifier $ffff as well.
+    uint32_t l = subtract ? r - 1 : r + 1;
+    uint32_t M = m & 0xffff;
+    if (M >= 0xc000) { // linear
         *result = l & 0xffff;
         return true;
     }
-    uint32_t M = m & 0xffff;
-    if (M == 0 || M >= 0x8000) return false;
+    if (M - 1 >= 0x7fff) return false; // 0 or from $8000
     // Modulo M + 1 in the block of o + 1 words, o all ones from M's top bit
     // down: up wraps at the block's top word or beyond M, down at its
     // bottom word.
-    uint32_t o = (2u << (31 - __builtin_clz(M))) - 1;
+    uint32_t o = ~0u >> __builtin_clz(M);
     if (subtract) {
         *result = ((r & o) != 0 ? l : l + M + 1) & 0xffff;
     } else {
