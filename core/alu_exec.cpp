@@ -104,24 +104,37 @@ void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
     pipe_store_now(reg_sr, alu_image_to_sr(image));
 }
 
-template <uint32_t low>
-inline void execute_plain_form(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
-    // The multiplies and accumulates, most of what takes this shape, run
-    // their multiplier inline.
-    alu_handler run = core_alu_ops[dec.op].run;
-    if (run == alu_run_mac)
-        execute_plain_on<low, &alu_mul::kind_mac>(dec, plain, sr);
-    else if (run == alu_run_mpy)
-        execute_plain_on<low, &alu_mul::kind_mpy>(dec, plain, sr);
-    else
-        execute_plain_on<low, nullptr>(dec, plain, sr);
-}
-
 } // namespace
 
+uint32_t core_alu_plain_form(const alu_decoded &dec) {
+    alu_handler run = core_alu_ops[dec.op].run;
+    uint32_t op = run == alu_run_mac ? 0 : run == alu_run_mpy ? 1 : 2;
+    return op << 1 | (dec.d_in == alu_reg_a ? 0 : 1);
+}
+
+void core_alu_execute_plain_form(uint32_t form, const alu_decoded &dec, uint32_t plain,
+                                 uint32_t sr) {
+    // The multiplies and accumulates, most of what takes this shape, run
+    // their multiplier inline.  Tested bit by bit rather than through a
+    // table: the multiply-accumulate comes first.
+    bool b = form & 1;
+    if (form < 2) {
+        if (b)
+            execute_plain_on<reg_b0, &alu_mul::kind_mac>(dec, plain, sr);
+        else
+            execute_plain_on<reg_a0, &alu_mul::kind_mac>(dec, plain, sr);
+    } else if (form < 4) {
+        if (b)
+            execute_plain_on<reg_b0, &alu_mul::kind_mpy>(dec, plain, sr);
+        else
+            execute_plain_on<reg_a0, &alu_mul::kind_mpy>(dec, plain, sr);
+    } else if (b) {
+        execute_plain_on<reg_b0, nullptr>(dec, plain, sr);
+    } else {
+        execute_plain_on<reg_a0, nullptr>(dec, plain, sr);
+    }
+}
+
 void core_alu_execute_plain(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
-    if (dec.d_in == alu_reg_a)
-        execute_plain_form<reg_a0>(dec, plain, sr);
-    else
-        execute_plain_form<reg_b0>(dec, plain, sr);
+    core_alu_execute_plain_form(core_alu_plain_form(dec), dec, plain, sr);
 }

@@ -37,9 +37,9 @@ struct fsim_step {
     uint32_t pc; // the instruction's address
     int fast;    // fast mode (1, 2) rather than the cycle model's lockstep
     // The effective addresses that the address update of the running step
-    // found for its move operands (bit i of `ea_known` for move_operand[i]):
-    // the address register was read once for both.  Empty outside a step.
-    uint32_t ea_known;
+    // found for the move operands that post-update (bit i of the
+    // instruction's `updates` for move_operand[i]): the address register was
+    // read once for both.
     uint32_t ea[4];
 };
 extern fsim_step fsim_cur;
@@ -87,9 +87,32 @@ struct fsim_insn {
     uint32_t updates;      // bit i: move_operand[i] post-updates its address register
     fsim_update update[4]; // how, for each bit of `updates`
     alu_decoded alu;       // core_alu_decode of the opcode
-    uint32_t dest_words;   // bit i: move_operand[i] is a 16-bit data word register
     uint32_t alu_plain;    // core_alu_plain(alu): 0, or the plain shape of its operands
+    // How the move handler runs it: for each transfer t (move_operand[2t]
+    // to [2t + 1]) how the source is read and the destination written, and
+    // which entry of the data ALU it takes.
+    uint8_t move_src[2]; // fsim_src_*
+    uint8_t move_dst[2]; // fsim_dst_*
+    uint8_t alu_path;    // fsim_alu_*, or fsim_alu_plain + core_alu_plain_form(alu)
 };
+
+// Sources of a transfer: none (no transfer), the memory word at the
+// effective address the address update found, that address itself (no
+// space), a register, or any other operand (pipe_operand_value).
+enum : uint8_t {
+    fsim_src_none,
+    fsim_src_memory,
+    fsim_src_address,
+    fsim_src_register,
+    fsim_src_operand
+};
+// Destinations: the memory word at the effective address the address update
+// found, a 16-bit data word register, another register, or any other operand
+// (pipe_operand_store).
+enum : uint8_t { fsim_dst_memory, fsim_dst_word, fsim_dst_register, fsim_dst_operand };
+// Data-ALU entries: none, conditional (if, ifu), the general entry, or the
+// plain-shape entry in one of its forms.
+enum : uint8_t { fsim_alu_none, fsim_alu_cond, fsim_alu_decoded, fsim_alu_plain };
 
 // The handler of each execution kind 0-94.
 using fsim_handler = void (*)(const fsim_insn &insn);

@@ -27,31 +27,32 @@ void transfers(const decoded_insn &d) {
     transfer(d.move_operand[2], d.move_operand[3]);
 }
 
-// transfer() of the step's own, unchanged operands [s] to [s + 1]: a
-// memory operand whose effective address the address update has found
-// (fsim_cur.ea) is read or written there, and a register operand is moved
-// here, as pipe_operand_value and pipe_operand_store would.
-inline __attribute__((always_inline)) void step_transfer(const fsim_insn &in, int s) {
-    const decoded_insn &d = in.d;
-    const insn_operand &src = d.move_operand[s];
-    const insn_operand &dst = d.move_operand[s + 1];
-    if (src.mode == opm_none || dst.mode == opm_none) return;
-    uint32_t known = fsim_cur.ea_known;
+// transfer() of the step's own, unchanged operands [2t] to [2t + 1], in the
+// way the decode found for them: a memory operand whose effective address
+// the address update has found (fsim_cur.ea) is read or written there, and
+// a register operand is moved here, as pipe_operand_value and
+// pipe_operand_store would.
+inline __attribute__((always_inline)) void step_transfer(const fsim_insn &in, int t) {
+    uint32_t how = in.move_src[t];
+    if (how == fsim_src_none) return;
+    const int s = 2 * t;
+    const insn_operand &src = in.d.move_operand[s];
+    const insn_operand &dst = in.d.move_operand[s + 1];
     uint32_t v;
-    if (known & (1u << s)) {
-        v = fsim_cur.ea[s];
-        if (src.space != ops_none) v = pipe_fast_read_memory(v, src.space);
-        v += uint32_t(src.value);
-    } else if (src.mode == opm_register) {
+    if (how == fsim_src_memory)
+        v = pipe_fast_read_memory(fsim_cur.ea[s], src.space) + uint32_t(src.value);
+    else if (how == fsim_src_address)
+        v = fsim_cur.ea[s] + uint32_t(src.value);
+    else if (how == fsim_src_register)
         v = pipe_read_source_register(uint32_t(src.reg)) + uint32_t(src.value);
-    } else {
+    else
         v = pipe_operand_value(src);
-    }
-    if (known & (2u << s))
+    how = in.move_dst[t];
+    if (how == fsim_dst_memory)
         pipe_fast_write_memory(fsim_cur.ea[s + 1], dst.space, v);
-    else if (in.dest_words & (2u << s))
+    else if (how == fsim_dst_word)
         pipe_write_dest_word(uint32_t(dst.reg), v);
-    else if (dst.mode == opm_register)
+    else if (how == fsim_dst_register)
         pipe_write_dest_register(uint32_t(dst.reg), v);
     else
         pipe_operand_store(dst, v);
@@ -60,15 +61,16 @@ inline __attribute__((always_inline)) void step_transfer(const fsim_insn &in, in
 void h_move(const fsim_insn &in) {
     const decoded_insn &d = in.d;
     step_transfer(in, 0);
-    step_transfer(in, 2);
-    if (!(d.flags & insn_flag_alu)) return;
+    step_transfer(in, 1);
+    uint32_t path = in.alu_path;
+    if (path == fsim_alu_none) return;
     uint32_t sr = ctx()->regs[reg_sr];
-    if (d.form == insn_if || d.form == insn_ifu) {
+    if (path >= fsim_alu_plain) {
+        core_alu_execute_plain_form(path - fsim_alu_plain, in.alu, in.alu_plain, sr);
+    } else if (path == fsim_alu_cond) {
         if (fsim_cond(d))
             core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word),
                                      d.form == insn_if ? alu_entry_keep_sr : 0, sr);
-    } else if (in.alu_plain) {
-        core_alu_execute_plain(in.alu, in.alu_plain, sr);
     } else {
         core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), 0, sr);
     }

@@ -80,17 +80,41 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
     core_decode_insn(in.d, c->regs[reg_sr], c->regs[reg_omr], &flags);
     c->illegal_program_flags |= flags;
     in.updates = 0;
-    in.dest_words = 0;
     for (int i = 0; i < 4; i++) {
-        const insn_operand &o = in.d.move_operand[i];
         in.update[i] = {};
-        if (post_update(o, in.update[i])) in.updates |= 1u << i;
-        if (o.mode == opm_register && uint32_t(o.reg) < uint32_t(core_reg_words) &&
-            (pipe_reg_traits[o.reg] & pipe_trait_data_word))
-            in.dest_words |= 1u << i;
+        if (post_update(in.d.move_operand[i], in.update[i])) in.updates |= 1u << i;
+    }
+    for (int t = 0; t < 2; t++) {
+        const insn_operand &src = in.d.move_operand[2 * t];
+        const insn_operand &dst = in.d.move_operand[2 * t + 1];
+        if (src.mode == opm_none || dst.mode == opm_none)
+            in.move_src[t] = fsim_src_none;
+        else if (in.updates & (1u << 2 * t))
+            in.move_src[t] = src.space != ops_none ? fsim_src_memory : fsim_src_address;
+        else if (src.mode == opm_register)
+            in.move_src[t] = fsim_src_register;
+        else
+            in.move_src[t] = fsim_src_operand;
+        if (in.updates & (2u << 2 * t))
+            in.move_dst[t] = fsim_dst_memory;
+        else if (dst.mode == opm_register && uint32_t(dst.reg) < uint32_t(core_reg_words) &&
+                 (pipe_reg_traits[dst.reg] & pipe_trait_data_word))
+            in.move_dst[t] = fsim_dst_word;
+        else if (dst.mode == opm_register)
+            in.move_dst[t] = fsim_dst_register;
+        else
+            in.move_dst[t] = fsim_dst_operand;
     }
     core_alu_decode(w1, in.alu);
     in.alu_plain = core_alu_plain(in.alu);
+    if (!(in.d.flags & insn_flag_alu))
+        in.alu_path = fsim_alu_none;
+    else if (in.d.form == insn_if || in.d.form == insn_ifu)
+        in.alu_path = fsim_alu_cond;
+    else if (in.alu_plain)
+        in.alu_path = uint8_t(fsim_alu_plain + core_alu_plain_form(in.alu));
+    else
+        in.alu_path = fsim_alu_decoded;
     m.key = key;
     m.derivative = derivative;
     m.ext_word = int32_t(w2);
@@ -148,7 +172,6 @@ void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);
 // rather than called.
 __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in) {
     uint32_t todo = in.updates;
-    fsim_cur.ea_known = todo;
     if (!todo) return;
     int queued = pipe_queue.count;
     if (queued <= pipe_queue_size - 4) {
@@ -309,7 +332,6 @@ void pipe_run_instruction(pipe_step_args args) {
 
     uint32_t kind = uint32_t(d.kind);
     if (kind < uint32_t(insn_kind_decoded_count)) pipe_insn_handlers[kind](in);
-    fsim_cur.ea_known = 0;
 
     if (fast) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;
