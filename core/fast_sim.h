@@ -46,37 +46,46 @@ extern fsim_step fsim_cur;
 
 // The post-update of a move operand's address register.
 struct fsim_update {
-    uint8_t n;        // address register number 0-7
-    uint8_t by_n;     // 1: by its n register, 0: by one
-    uint8_t subtract; // 1: down
-    uint8_t before;   // 1: the effective address is the register before the update
+    uint8_t n : 3;        // address register number 0-7
+    uint8_t by_n : 1;     // 1: by its n register, 0: by one
+    uint8_t subtract : 1; // 1: down
+    uint8_t before : 1;   // 1: the effective address is the register before the update
 };
-// The address register r stepped by one (up, or down with `subtract`) under
-// modifier m, as dis_agu_add(r, 1, m, subtract, &result, 1) gives it, for
-// the linear and the modulo modifiers; false for the others (reverse carry
-// and multiple wrap), which the caller takes to dis_agu_add.  The step of
-// every post-increment and post-decrement: the compiler sees the offset.
-inline bool fsim_step_address(uint32_t r, uint32_t m, int subtract, uint32_t *result) {
-    // Every result is taken to 16 bits and o has at most 16, so r's upper
-    // bits and the carry out of bit 23 do not matter.  A 24-bit modifier of
-    // all ones (linear) has the 16-bit modifier $ffff as well.
-    uint32_t l = subtract ? r - 1 : r + 1;
+// What modifier m makes of a step by one: fsim_linear, fsim_agu (reverse
+// carry and multiple wrap, which only the address unit does) or, for modulo
+// M + 1, the mask o of its block of o + 1 words (all ones from M's top bit
+// down).  Only the low 16 bits count: an all-ones 24-bit modifier is linear
+// by them as well.
+constexpr uint32_t fsim_linear = 0;
+constexpr uint32_t fsim_agu = ~0u;
+inline uint32_t fsim_modifier_block(uint32_t m) {
     uint32_t M = m & 0xffff;
-    if (M >= 0xc000) { // linear
-        *result = l & 0xffff;
-        return true;
-    }
-    if (M - 1 >= 0x7fff) return false; // 0 or from $8000
-    // Modulo M + 1 in the block of o + 1 words, o all ones from M's top bit
-    // down: up wraps at the block's top word or beyond M, down at its
-    // bottom word.
-    uint32_t o = ~0u >> __builtin_clz(M);
-    if (subtract) {
-        *result = ((r & o) != 0 ? l : l + M + 1) & 0xffff;
-    } else {
-        bool wrap = (r & o) == o || (l & o) > M;
-        *result = (wrap ? l - M - 1 : l) & 0xffff;
-    }
+    if (M >= 0xc000) return fsim_linear;
+    if (M - 1 >= 0x7fff) return fsim_agu; // 0 or from $8000
+    return ~0u >> __builtin_clz(M);
+}
+// The address register r stepped by one (up, or down with `subtract`) under
+// modifier m whose fsim_modifier_block is o (not fsim_agu).  Every result is
+// taken to 16 bits and o has at most 16, so r's upper bits and the carry out
+// of bit 23 do not matter.
+inline uint32_t fsim_step_in_block(uint32_t r, uint32_t m, uint32_t o, int subtract) {
+    uint32_t l = subtract ? r - 1 : r + 1;
+    if (o == fsim_linear) return l & 0xffff;
+    // Up wraps at the block's top word or beyond M, down at its bottom word.
+    uint32_t M = m & 0xffff;
+    if (subtract) return ((r & o) != 0 ? l : l + M + 1) & 0xffff;
+    bool wrap = (r & o) == o || (l & o) > M;
+    return (wrap ? l - M - 1 : l) & 0xffff;
+}
+// The address register r stepped by one under modifier m, as
+// dis_agu_add(r, 1, m, subtract, &result, 1) gives it, for the linear and
+// the modulo modifiers; false for the others, which the caller takes to
+// dis_agu_add.  The step of every post-increment and post-decrement: the
+// compiler sees the offset.
+inline bool fsim_step_address(uint32_t r, uint32_t m, int subtract, uint32_t *result) {
+    uint32_t o = fsim_modifier_block(m);
+    if (o == fsim_agu) return false;
+    *result = fsim_step_in_block(r, m, o, subtract);
     return true;
 }
 

@@ -152,14 +152,25 @@ __attribute__((noinline)) uint32_t agu_update(uint32_t r, uint32_t offset, uint3
     return updated & 0xffff;
 }
 
+// The last value seen in each modifier register with its
+// fsim_modifier_block, kept by the value itself, so never stale: a loop
+// steps through the same modifier again and again.
+struct modifier_memo {
+    uint32_t m;
+    uint32_t block;
+};
+modifier_memo modifier_memos[8] = {{0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu},
+                                   {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}};
+
 // Address register n's post-update from its value r: the step by one
 // inline, the rest through the address unit.
 inline uint32_t post_updated(const uint32_t *regs, const fsim_update &u, uint32_t n, uint32_t r) {
     uint32_t m = regs[reg_m0 + n];
-    uint32_t updated = 0;
-    if (u.by_n || !fsim_step_address(r, m, u.subtract, &updated))
-        updated = agu_update(r, u.by_n ? regs[reg_n0 + n] : 1, m, u.subtract);
-    return updated;
+    modifier_memo &mm = modifier_memos[n];
+    if (mm.m != m) mm = {m, fsim_modifier_block(m)};
+    if (u.by_n || mm.block == fsim_agu)
+        return agu_update(r, u.by_n ? regs[reg_n0 + n] : 1, m, u.subtract);
+    return fsim_step_in_block(r, m, mm.block, u.subtract);
 }
 
 void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);

@@ -110,6 +110,23 @@ TEST_P(FastSimTypes, AddressModesReachTheirEffectiveAddress) {
     EXPECT_EQ(d.get(reg_r0), 0x110u) << "the loaded word, not the updated address";
 }
 
+// A modifier the program itself changes takes effect at the next step, in
+// both directions (the step keeps what it made of each modifier value).
+TEST_P(FastSimTypes, ModifierChangeTakesEffectAtTheNextStep) {
+    constexpr uint32_t op_inc = 0x44d800, op_dec = 0x44d000; // move x:(r0)+,x0 / x:(r0)-,x0
+    constexpr uint32_t op_move_imm_m0 = 0x05f420;            // + extension word
+    d.program(0x40, {op_inc, op_move_imm_m0, 3, op_inc, op_inc, op_inc, op_inc, op_move_imm_m0,
+                     0xffff, op_dec, op_debug});
+    d.set(reg_r0, 0x17);
+    d.set(reg_m0, 0xffff);
+    d.start(0x40);
+    d.run();
+    // 17 +lin 18, m0 = 3: 19 1a 1b, wrap to 18, m0 linear: -lin 17 (a
+    // stale modulo 4 would leave 1b, a stale linear 1c then 1b).
+    EXPECT_EQ(d.get(reg_r0), 0x17u);
+    EXPECT_EQ(d.get(reg_m0), 0xffffu);
+}
+
 // The step keeps decoded words: the same first word with another extension
 // word, or under another omr PCD, is its own instruction, and a kept one
 // raises the illegal-program flag as its first decode did.
