@@ -16,8 +16,11 @@
 namespace {
 
 bool patches_armed(const cycle_ctx *ctx) {
-    return (ctx->patch_armed[0] | ctx->patch_armed[1] | ctx->patch_armed[2] |
-            ctx->patch_armed[3]) != 0;
+    // The four flags read as one word.
+    uint32_t armed;
+    static_assert(sizeof armed == sizeof ctx->patch_armed);
+    __builtin_memcpy(&armed, ctx->patch_armed, sizeof armed);
+    return armed != 0;
 }
 
 // A program word as a fetch reads it; 0 where no region holds the address.
@@ -38,10 +41,12 @@ uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
 // when they lie in the same plain block.
 void fetch_words(cycle_ctx *ctx, uint32_t addr, uint32_t *w1, uint32_t *w2) {
     const class_block *b = core_mem_plain_block(space_p, addr);
-    uint32_t next = (addr + 1) & 0xffffff;
-    if (!b || (next >> class_block_bits) != (addr >> class_block_bits) || patches_armed(ctx)) {
+    // A plain block's address is below $10000: the next word is in the same
+    // block unless addr is the block's last word.
+    constexpr uint32_t last = (1u << class_block_bits) - 1;
+    if (!b || (addr & last) == last || patches_armed(ctx)) {
         *w1 = fetch_word(ctx, addr);
-        *w2 = fetch_word(ctx, next);
+        *w2 = fetch_word(ctx, (addr + 1) & 0xffffff);
         return;
     }
     const uint32_t *words = b->words + (addr - b->start);
@@ -57,11 +62,11 @@ void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {
     if (index < 0 || index >= dev_history_size) index = 0;
     dbg->hist_index = index;
     uint32_t *e = dbg->hist[index];
-    for (int i = 0; i < dev_history_words; i++)
-        e[i] = 0;
     e[0] = pc;
     e[1] = w1;
     e[2] = w2;
+    for (int i = 3; i < dev_history_words; i++)
+        e[i] = 0;
     iof_put_history(index);
 }
 
@@ -75,8 +80,9 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     dev_state *st = cur_dev_state;
     if (!st || !cur_dev_type) return;
     core_pc_written();
-    st->pc = ctx->lat.report_pc & 0xffff;
-    ctx->regs[reg_pc] = ctx->lat.report_pc & 0xffff;
+    uint32_t report = ctx->lat.report_pc & 0xffff;
+    st->pc = report;
+    ctx->regs[reg_pc] = report;
 
     uint32_t a = ctx->lat.retire_addr;
     uint32_t w1 = 0, w2 = 0;
