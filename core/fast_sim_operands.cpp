@@ -151,9 +151,9 @@ namespace {
     return v;
 }
 
-} // namespace
-
-uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
+// Any read: answered from the write log, then the plain lane or the full
+// memory path with its wait states.
+[[gnu::noinline]] uint32_t read_general(uint32_t addr, int space) {
     cycle_ctx *c = fsim_cur.ctx;
     if (c->write_log.count | c->pending_writes.count) {
         uint32_t v;
@@ -171,6 +171,46 @@ uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
         if (pipe_read_plain(c, s, addr & 0xffff, &v)) return v;
     }
     return read_full(c, s, addr);
+}
+
+} // namespace
+
+// Most reads take the short lane below: x or y plain memory in fast mode,
+// nothing in the write log or pending, a type without a remap and the
+// class map current.  It ends as read_general would for such a read, and
+// hands every other read to it before touching anything.
+uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
+    static_assert(int(ops_x) == int(space_x) && int(ops_y) == int(space_y),
+                  "x and y operands name their spaces");
+    cycle_ctx *c = fsim_cur.ctx;
+    if ((c->write_log.count | c->pending_writes.count) || !fsim_cur.fast ||
+        uint32_t(space - ops_x) > 1)
+        return read_general(addr, space);
+    // A kept map's device is never null, so this also asks for a device.
+    const class_map *m = mem_last_map;
+    const dev_state *st = cur_dev_state;
+    if (!m || m->st != st || m->gen != dev_region_gen) return read_general(addr, space);
+    const dev_type *type = cur_dev_type;
+    if (!type || (type->methods && type->methods->remap) || c->roll_state == 1 || prof_enabled)
+        return read_general(addr, space);
+    dev_debug *db = cur_dev_debug;
+    if (!db || db->iof_in_untimed) return read_general(addr, space);
+    uint32_t a = addr & 0xffff;
+    const class_block *b = &m->blocks[space][a >> class_block_bits];
+    // Only a plain block whose rows log a read has its rings.
+    const dbg_region_display *rings_of = b->rings_of;
+    if (!rings_of || rings_of != db->region_display) return read_general(addr, space);
+    dbg_access_ring *r0 = b->read_rings[0], *r1 = b->read_rings[1];
+    uint32_t v = b->words[a - b->start];
+    uint64_t rows = b->log_rows;
+    c->phase = phase_1100;
+    db->rings_totalled |= rows;
+    uint64_t epoch = db->ring_epoch;
+    if (r0) dbg_ring_record(r0, a, 0, epoch);
+    if (r1) dbg_ring_record(r1, a, 0, epoch);
+    if (!sim_runs_fast(st->sim)) pipe_record_access(c, a, v, space);
+    if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, a, v, space);
+    return v;
 }
 
 int fsim_cond(const decoded_insn &d) {

@@ -31,6 +31,8 @@ struct class_block {
     // With at most two rows in log_rows: their read rings (ascending rows,
     // null when fewer), within the display records at rings_of, which the
     // rings are taken from only while the device's records are still there.
+    // rings_of is set only in a plain block with log_ok (the fast read lane
+    // asks it alone).
     const dbg_region_display *rings_of;
     dbg_access_ring *read_rings[2];
     uint64_t unused; // 64 bytes a block: the index is a shift
