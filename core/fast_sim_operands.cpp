@@ -112,11 +112,40 @@ void pipe_operand_store(const insn_operand &op, uint32_t value) {
     }
 }
 
+namespace {
+
+// pipe_write_memory and the wait states of a write to x or y internal RAM
+// that the class map keeps as plain, in a row that is not write-protected:
+// the word, the access rings through the block's rows, the output files
+// and the profiler.  False, having done nothing, for any other write.
+bool write_plain(const cycle_ctx *c, int32_t s, uint32_t addr, uint32_t value) {
+    if ((s != space_x && s != space_y) || addr > 0xffff) return false;
+    // A kept map's device is never null, so this also asks for a device.
+    const class_map *m = mem_last_map;
+    if (!m || m->st != cur_dev_state || m->gen != dev_region_gen) return false;
+    const dev_type *type = cur_dev_type;
+    if (!type || (type->methods && type->methods->remap)) return false;
+    const class_block *b = &m->blocks[s][addr >> class_block_bits];
+    if (!b->plain || !b->log_ok || b->space != (s == space_x ? space_xi : space_yi)) return false;
+    const mem_region &row = type->regions[b->row];
+    if (row.space != b->space || (row.flags & region_write_protect)) return false;
+    b->words[addr - b->start] = value & 0xffff;
+    if (c->roll_state == 0 && c->refill_state == 0) {
+        dbg_mem_log_rows(b->log_rows, addr, 0, 0);
+        iof_put_mem_write(b->row, addr, value);
+        if (prof_enabled) prof_record_data_access(b->space, addr, value, 1, 0);
+    }
+    return true;
+}
+
+} // namespace
+
 void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     if (!fsim_cur.fast) return;
     cycle_ctx *c = fsim_cur.ctx;
     int32_t s = space_code(space);
     c->phase = phase_1100;
+    if (write_plain(c, s, addr, value)) return;
     uint32_t v = value;
     pipe_write_memory(c, s, addr, &v);
     pipe_external_wait_states(c, s, addr);

@@ -1,0 +1,132 @@
+// The data reads and writes of the fast simulator take a short lane for
+// plain x and y RAM.  Each access here runs on two devices of one type:
+// through the fast simulator's read and write on one, through the memory
+// path (pipe_read_memory, pipe_write_memory) on the other.  Both must leave
+// the same words and the same access rings.
+#include <gtest/gtest.h>
+
+#include "core/fast_sim.h"
+#include "core/mem_class_map.h"
+#include "core/pipe_regs_services.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_mem.h"
+#include "platform/headless.h"
+
+namespace {
+
+struct access_case {
+    const char *what;
+    int32_t space; // space_x or space_y (the operand's space has the same value)
+    uint32_t addr;
+};
+
+// dogwood: xi 0-0xfff, xr 0x1000-0x27ff (protected), peripherals from
+// 0xff80; yi 0-0xfff, yr 0x1000-0xffff.
+constexpr access_case cases[] = {
+    {"x RAM", space_x, 0x20},   {"y RAM", space_y, 0x7ff},  {"x RAM, last word", space_x, 0xfff},
+    {"x ROM", space_x, 0x1800}, {"y ROM", space_y, 0x3000}, {"x beyond the ROM", space_x, 0x9000},
+};
+
+struct FastSimMemory : ::testing::Test {
+    void SetUp() override {
+        headless_install(false);
+        for (int dev : {0, 1}) {
+            ASSERT_EQ(dev_create(dev, "dogwood"), 1);
+            ASSERT_GE(dev_select(dev), 0);
+            dev_states[dev]->sim->fast_mode = 1;
+            ctx(dev)->phase = phase_1100;
+        }
+    }
+    void TearDown() override {
+        fsim_cur = {};
+        dev_delete_all();
+    }
+    static cycle_ctx *ctx(int dev) { return cycle_ctx_of(dev_states[dev]->reg_blocks[0]); }
+    // Device 0 through the fast simulator, device 1 through the memory path.
+    static uint32_t read(int dev, int32_t space, uint32_t addr) {
+        EXPECT_GE(dev_select(dev), 0);
+        if (dev == 1) {
+            uint32_t v = 0;
+            pipe_read_memory(ctx(1), space, addr, &v);
+            return v;
+        }
+        fsim_cur = {};
+        fsim_cur.ctx = ctx(0);
+        fsim_cur.fast = 1;
+        return pipe_fast_read_memory(addr, space);
+    }
+    static void write(int dev, int32_t space, uint32_t addr, uint32_t value) {
+        EXPECT_GE(dev_select(dev), 0);
+        if (dev == 1) {
+            pipe_write_memory(ctx(1), space, addr, &value);
+            return;
+        }
+        fsim_cur = {};
+        fsim_cur.ctx = ctx(0);
+        fsim_cur.fast = 1;
+        pipe_fast_write_memory(addr, space, value);
+    }
+    static uint32_t stored(int dev, int32_t space, uint32_t addr) {
+        EXPECT_GE(dev_select(dev), 0);
+        uint32_t v[2] = {0, 0};
+        core_mem_read(space, addr, v);
+        return v[0];
+    }
+    static void expect_same_rings(const char *what) {
+        const dev_debug *a = dev_debugs[0], *b = dev_debugs[1];
+        EXPECT_EQ(a->rings_totalled, b->rings_totalled) << what;
+        for (int i = 0; i < cur_dev_type->region_count; i++) {
+            for (int reads : {0, 1}) {
+                const dbg_access_ring &ra =
+                    reads ? a->region_display[i].reads : a->region_display[i].writes;
+                const dbg_access_ring &rb =
+                    reads ? b->region_display[i].reads : b->region_display[i].writes;
+                EXPECT_EQ(ra.total, rb.total) << what << ", row " << i << " reads " << reads;
+                EXPECT_EQ(ra.newest, rb.newest) << what << ", row " << i;
+                EXPECT_EQ(dbg_ring_count(ra, a->ring_epoch), dbg_ring_count(rb, b->ring_epoch))
+                    << what << ", row " << i;
+                for (int k = 0; k < dbg_ring_size; k++) {
+                    EXPECT_EQ(ra.addr[k], rb.addr[k]) << what << ", row " << i;
+                    EXPECT_EQ(ra.tag[k], rb.tag[k]) << what << ", row " << i;
+                }
+            }
+        }
+    }
+};
+
+TEST_F(FastSimMemory, WritesAndReadsMatchTheMemoryPath) {
+    for (const access_case &c : cases) {
+        uint32_t got[2];
+        for (int dev : {0, 1}) {
+            write(dev, c.space, c.addr, 0xabcdef);
+            write(dev, c.space, c.addr, 0x123456); // a second access in the instruction
+            got[dev] = read(dev, c.space, c.addr);
+        }
+        EXPECT_EQ(got[0], got[1]) << c.what;
+        EXPECT_EQ(stored(0, c.space, c.addr), stored(1, c.space, c.addr)) << c.what;
+        expect_same_rings(c.what);
+        for (int dev : {0, 1}) // the next instruction
+            dev_debugs[dev]->ring_epoch++;
+    }
+    EXPECT_EQ(stored(0, space_x, 0x20), 0x3456u) << "x RAM keeps 16 bits";
+}
+
+// The lane takes its words and rows from the class map; a map made for
+// the other device, or before the rows changed, must not serve it.
+TEST_F(FastSimMemory, AMapOfAnotherDeviceOrGenerationIsNotUsed) {
+    write(1, space_x, 0x40, 0x1111); // the kept map is device 1's
+    write(0, space_x, 0x40, 0x2222);
+    EXPECT_EQ(stored(0, space_x, 0x40), 0x2222u);
+    EXPECT_EQ(stored(1, space_x, 0x40), 0x1111u);
+    EXPECT_EQ(read(0, space_x, 0x40), 0x2222u);
+    dev_region_gen++;
+    write(0, space_x, 0x41, 0x3333);
+    EXPECT_EQ(read(0, space_x, 0x41), 0x3333u);
+    EXPECT_EQ(stored(1, space_x, 0x41), 0u);
+}
+
+} // namespace
