@@ -240,8 +240,9 @@ void core_pins_cycle() {
         return;
     }
     // Nothing ran since the binding: phases 1 and 2 have nothing to do and
-    // phase 3 would find the binding as it is.
-    pipe_sample_mode_pins(c, core_cur.sim);
+    // phase 3 would find the binding as it is (so the sampling may take the
+    // type's facts from it).
+    core_sample_bound_pins(c);
     pipe_step_instruction(c);
     // Only these conditions make a report.  The step runs on this device's
     // own blocks and leaves the binding's records as they were (a remap only

@@ -74,6 +74,8 @@ void core_restart_at(uint32_t addr, int reinit, int full);
 void core_power_on_reset();
 void core_reset_common(int kind);
 void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim);
+// The same for the bound device while it is the current one.
+void core_sample_bound_pins(cycle_ctx *ctx);
 
 uint32_t core_mapped_reg_index(uint32_t addr);
 void core_store_mapped(uint32_t reg, uint32_t value);
@@ -95,7 +97,9 @@ struct core_binding {
     uint32_t *csim_flags; // csim group's register flags (62 words)
     const reg_group *group;
     sim_control *sim;
-    uint32_t deriv; // derivative bit of the type
+    uint32_t deriv;        // derivative bit of the type
+    uint32_t irq_pin_mask; // core_irq_pin_mask of deriv
+    int32_t pin_groups;    // the type's pin groups
     uint32_t *core_block;
     uint32_t *csim_block;
 };
@@ -111,3 +115,5 @@ void core_init_masks();
 // The derivative's omr mask and identification value.
 uint32_t core_omr_mask(uint32_t deriv);
 uint32_t core_idr_value(uint32_t deriv);
+// The lines of pin group 0 that the interrupt sampling keeps.
+uint32_t core_irq_pin_mask(uint32_t deriv);

@@ -47,6 +47,8 @@ int core_bind_current() {
     core_cur.group = &type->groups[0];
     core_cur.sim = st->sim;
     core_cur.deriv = type->deriv_bit;
+    core_cur.irq_pin_mask = core_irq_pin_mask(type->deriv_bit);
+    core_cur.pin_groups = type->pin_group_count;
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
     if (!core_cur.extra->masks_ready) core_init_masks();
     bound_for = {st, cur_dev_debug, type, dev_region_gen};
@@ -92,6 +94,13 @@ uint32_t core_omr_mask(uint32_t deriv) {
     default:
         return 0x9f77;
     }
+}
+
+uint32_t core_irq_pin_mask(uint32_t deriv) {
+    if (deriv == 0x1) return 7;
+    // 0x100, 0x200, 0x400, 0x800 and 0x2000 sample four more lines.
+    if ((deriv & 0x2f00) && !(deriv & (deriv - 1))) return 0x3c00000f;
+    return 15;
 }
 
 uint32_t core_idr_value(uint32_t deriv) {

@@ -10,6 +10,7 @@
 #include "core/pipe_regs_services.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "pipeline/pipe_irq.h"
 
 namespace {
 
@@ -222,13 +223,7 @@ void core_ack_interrupt(int group, int32_t vector) {
 void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     const dev_type *type = cur_dev_type;
     const dev_state *st = cur_dev_state;
-    uint32_t d = type ? type->deriv_bit : 0x1;
-    // 0x100, 0x200, 0x400, 0x800 and 0x2000 sample four more lines.
-    uint32_t mask = 15;
-    if (d == 0x1)
-        mask = 7;
-    else if ((d & 0x2f00) && !(d & (d - 1)))
-        mask = 0x3c00000f;
+    uint32_t mask = core_irq_pin_mask(type ? type->deriv_bit : 0x1);
     uint32_t levels = 0xffffffff;
     if (st && st->pins && type->pin_group_count > 0) levels = st->pins[0].cur.levels;
     ctx->pin_levels_prev = ctx->pin_levels;
@@ -237,4 +232,25 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
     // Last: the edge sampling only sets further pending bits.
     pipe_sample_irq_pins(ctx);
+}
+
+void core_sample_bound_pins(cycle_ctx *ctx) {
+    // The binding's type facts stand for the current type.
+    const pin_group_pair *pins = cur_dev_state->pins;
+    int groups = pins ? core_cur.pin_groups : 0;
+    uint32_t levels = groups > 0 ? pins[0].cur.levels : 0xffffffff;
+    uint32_t prev = ctx->pin_levels;
+    uint32_t now = levels & core_cur.irq_pin_mask;
+    ctx->pin_levels_prev = prev;
+    ctx->pin_levels = now;
+    if (!(levels & 0x10) && core_cur.sim) core_cur.sim->reset_held = 1;
+    if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
+    // Last: the edge sampling, only after a falling edge of a core pin or
+    // a device line (it finds the same edges again).
+    uint32_t fell = prev & ~now;
+    if (groups > pin_group_dev_lines) {
+        const pin_group_pair &lines = pins[pin_group_dev_lines];
+        fell |= lines.prev.levels & ~lines.cur.levels;
+    }
+    if (fell) pipe_sample_irq_pins(ctx);
 }

@@ -12,6 +12,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
+#include "pipeline/pipe_irq.h"
 #include "platform/headless.h"
 
 namespace {
@@ -278,6 +279,39 @@ TEST_F(PhaseSteps, OneCallDoesWhatTheFourPhaseStepsDo) {
         EXPECT_EQ(dev_states[1]->sim->reset_held, 0u) << "the reset was let go";
         dev_delete_all();
     }
+}
+
+// The one call takes the sampled lines and the pin group count from the
+// binding: a cycle of another device, or of a new device of another type
+// in the place of a deleted one, binds again first.
+TEST_F(PhaseSteps, OneCallSamplesWithTheFactsOfTheTypeItRuns) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    ASSERT_EQ(dev_create(1, "dogwood-g"), 1);
+    auto run = [](int dev) {
+        EXPECT_EQ(dev_make_current(dev), 1);
+        cur_dev_state->sim->fast_mode = 1;
+        cur_dev_state->pins[0].cur.levels = 0xffffffff;
+        core_pins_cycle();
+        return cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+    };
+    struct step {
+        int dev;
+        uint32_t sampled;
+    };
+    for (step s : {step{1, 0x3c00000f}, step{0, 7}, step{1, 0x3c00000f}, step{0, 7}})
+        EXPECT_EQ(run(s.dev)->pin_levels, s.sampled) << "device " << s.dev;
+
+    // A device line of dogwood-g falls right after a cycle of dogwood-a,
+    // which has no device lines.
+    pin_group_pair &lines = dev_states[1]->pins[pin_group_dev_lines];
+    lines.prev.levels = 0xffffffff;
+    lines.cur.levels = ~0x8u;
+    cycle_ctx_of(dev_states[1]->reg_blocks[0])->irq_pend_a = 0;
+    EXPECT_NE(run(1)->irq_pend_a & (1u << 12), 0u) << "line 3 is pending";
+
+    dev_delete(0);
+    ASSERT_EQ(dev_create(0, "dogwood"), 1);
+    EXPECT_EQ(run(0)->pin_levels, 15u);
 }
 
 TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
