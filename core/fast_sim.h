@@ -89,6 +89,10 @@ inline bool fsim_step_address(uint32_t r, uint32_t m, int subtract, uint32_t *re
     return true;
 }
 
+// The handler of an execution kind.
+struct fsim_insn;
+using fsim_handler = void (*)(const fsim_insn &insn);
+
 // A decoded instruction as the step keeps it, with what the step derives
 // from it once.
 struct fsim_insn {
@@ -103,6 +107,12 @@ struct fsim_insn {
     uint8_t move_src[2]; // fsim_src_*
     uint8_t move_dst[2]; // fsim_dst_*
     uint8_t alu_path;    // fsim_alu_*, or fsim_alu_plain + core_alu_plain_form(alu)
+    uint8_t length;      // words: 1, or 2 with the extension word
+    // What the step does for it every time: its kind's handler (null for a
+    // kind without one) and the cycles its timing row charges beyond the
+    // first (0 without a row; taken modulo 2^32, as the total adds it).
+    fsim_handler handler;
+    uint32_t base_extra;
 };
 
 // Sources of a transfer: none (no transfer), the memory word at the
@@ -124,7 +134,6 @@ enum : uint8_t { fsim_dst_memory, fsim_dst_word, fsim_dst_register, fsim_dst_ope
 enum : uint8_t { fsim_alu_none, fsim_alu_cond, fsim_alu_decoded, fsim_alu_plain };
 
 // The handler of each execution kind 0-94.
-using fsim_handler = void (*)(const fsim_insn &insn);
 extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers;
 
 // The loop end: la + 1 as next pc, LF and FV restored, both loop entries

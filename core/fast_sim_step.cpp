@@ -115,6 +115,17 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
         in.alu_path = uint8_t(fsim_alu_plain + core_alu_plain_form(in.alu));
     else
         in.alu_path = fsim_alu_decoded;
+    in.length = (in.d.flags & insn_flag_two_word) ? 2 : 1;
+    uint32_t kind = uint32_t(in.d.kind);
+    in.handler = kind < uint32_t(insn_kind_decoded_count) ? pipe_insn_handlers[kind] : nullptr;
+    // The base count, as pipe_ws_accumulate takes it from the timing row.
+    pipe_timing row{};
+    in.base_extra = 0;
+    if (pipe_timing_row(in.d.kind, &row)) {
+        uint32_t cycles = row.cycles;
+        if (cycles > 99) cycles = in.d.cond == cc_always ? cycles / 100 : cycles % 100;
+        in.base_extra = cycles - 1;
+    }
     m.key = key;
     m.derivative = derivative;
     m.ext_word = int32_t(w2);
@@ -330,9 +341,9 @@ void pipe_run_instruction(pipe_step_args args) {
     if (c->regs[reg_pc] != pc) illegal = illegal_at_pc(c);
     if (illegal && st) st->run_flags |= run_illegal_opcode;
 
-    c->next_pc = (pc + ((d.flags & insn_flag_two_word) ? 2 : 1)) & 0xffffff;
+    c->next_pc = (pc + in.length) & 0xffffff;
     if (fast) {
-        if (c->irq_long == 0 && c->irq_fast == 1 && (d.kind == insn_jsr || d.kind == insn_bsr))
+        if (c->irq_fast == 1 && c->irq_long == 0 && (d.kind == insn_jsr || d.kind == insn_bsr))
             c->irq_long = 1;
     } else {
         c->irq_return_pc = 0;
@@ -341,8 +352,7 @@ void pipe_run_instruction(pipe_step_args args) {
     update_addresses(c, in);
     repeat_and_loop_control(c, d, st);
 
-    uint32_t kind = uint32_t(d.kind);
-    if (kind < uint32_t(insn_kind_decoded_count)) pipe_insn_handlers[kind](in);
+    if (in.handler) in.handler(in);
 
     if (fast) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;
@@ -357,9 +367,9 @@ void pipe_run_instruction(pipe_step_args args) {
 
     if (fast) {
         pipe_external_wait_states(c, space_p, c->next_pc);
-        uint32_t n = 0;
-        pipe_ws_accumulate(c, &d, &n);
-        if (c->irq_long == 0 && c->irq_fast == 1 &&
+        // pipe_ws_accumulate with the kept base count.
+        uint32_t n = c->lat.ws_total += in.base_extra;
+        if (c->irq_fast == 1 && c->irq_long == 0 &&
             c->next_pc > ((c->regs[reg_vba] + c->irq_offset) & 0xffff) + 1) {
             c->next_pc = c->irq_return_pc;
             c->irq_source = c->irq_saved_source;
