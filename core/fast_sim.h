@@ -136,6 +136,10 @@ enum : uint8_t { fsim_alu_none, fsim_alu_cond, fsim_alu_decoded, fsim_alu_plain 
 // The handler of each execution kind 0-94.
 extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers;
 
+// The handler that the step keeps for a decode whose move shapes are set:
+// its kind's, or one that knows the shapes; null for a kind without one.
+fsim_handler fsim_kept_handler(const fsim_insn &in);
+
 // The loop end: la + 1 as next pc, LF and FV restored, both loop entries
 // popped; `enddo` keeps the next pc.
 void pipe_loop_end(int set_next_pc);

@@ -58,10 +58,26 @@ inline __attribute__((always_inline)) void step_transfer(const fsim_insn &in, in
         pipe_operand_store(dst, v);
 }
 
-void h_move(const fsim_insn &in) {
+// step_transfer of a transfer that reads memory into a data word.
+inline __attribute__((always_inline)) void memory_to_word(const fsim_insn &in, int t) {
+    const int s = 2 * t;
+    const insn_operand &src = in.d.move_operand[s];
+    uint32_t v = pipe_fast_read_memory(fsim_cur.ea[s], src.space) + uint32_t(src.value);
+    pipe_write_dest_word(uint32_t(in.d.move_operand[s + 1].reg), v);
+}
+
+// The move handler; with `memory_words` for a decode whose two transfers
+// both read memory into a data word (the parallel moves of a filter's
+// multiply-accumulate), which then need not ask how.
+template <bool memory_words> void h_move_on(const fsim_insn &in) {
     const decoded_insn &d = in.d;
-    step_transfer(in, 0);
-    step_transfer(in, 1);
+    if constexpr (memory_words) {
+        memory_to_word(in, 0);
+        memory_to_word(in, 1);
+    } else {
+        step_transfer(in, 0);
+        step_transfer(in, 1);
+    }
     uint32_t path = in.alu_path;
     if (path == fsim_alu_none) return;
     uint32_t sr = ctx()->regs[reg_sr];
@@ -74,6 +90,10 @@ void h_move(const fsim_insn &in) {
     } else {
         core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), 0, sr);
     }
+}
+
+void h_move(const fsim_insn &in) {
+    h_move_on<false>(in);
 }
 
 void h_logic_imm(const fsim_insn &in) {
@@ -387,6 +407,17 @@ static constexpr std::array<fsim_handler, insn_kind_decoded_count> build_handler
 }
 
 const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers = build_handlers();
+
+fsim_handler fsim_kept_handler(const fsim_insn &in) {
+    uint32_t kind = uint32_t(in.d.kind);
+    if (kind >= uint32_t(insn_kind_decoded_count)) return nullptr;
+    fsim_handler h = pipe_insn_handlers[kind];
+    auto memory_to_word = [&](int t) {
+        return in.move_src[t] == fsim_src_memory && in.move_dst[t] == fsim_dst_word;
+    };
+    if (h == h_move && memory_to_word(0) && memory_to_word(1)) return h_move_on<true>;
+    return h;
+}
 
 void pipe_loop_end(int set_next_pc) {
     cycle_ctx *c = ctx();

@@ -116,8 +116,7 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
     else
         in.alu_path = fsim_alu_decoded;
     in.length = (in.d.flags & insn_flag_two_word) ? 2 : 1;
-    uint32_t kind = uint32_t(in.d.kind);
-    in.handler = kind < uint32_t(insn_kind_decoded_count) ? pipe_insn_handlers[kind] : nullptr;
+    in.handler = fsim_kept_handler(in);
     // The base count, as pipe_ws_accumulate takes it from the timing row.
     pipe_timing row{};
     in.base_extra = 0;
