@@ -68,8 +68,10 @@ inline __attribute__((always_inline)) void memory_to_word(const fsim_insn &in, i
 
 // The move handler; with `memory_words` for a decode whose two transfers
 // both read memory into a data word (the parallel moves of a filter's
-// multiply-accumulate), which then need not ask how.
-template <bool memory_words> void h_move_on(const fsim_insn &in) {
+// multiply-accumulate), which then need not ask how, and with a plain form
+// 0-5 (`plain_form`, else -1) for a decode whose data-ALU entry is that
+// form of the plain shape.
+template <bool memory_words, int plain_form = -1> void h_move_on(const fsim_insn &in) {
     const decoded_insn &d = in.d;
     if constexpr (memory_words) {
         memory_to_word(in, 0);
@@ -77,6 +79,10 @@ template <bool memory_words> void h_move_on(const fsim_insn &in) {
     } else {
         step_transfer(in, 0);
         step_transfer(in, 1);
+    }
+    if constexpr (plain_form >= 0) {
+        core_alu_execute_plain_form(plain_form, in.alu, in.alu_plain, ctx()->regs[reg_sr]);
+        return;
     }
     uint32_t path = in.alu_path;
     if (path == fsim_alu_none) return;
@@ -415,7 +421,11 @@ fsim_handler fsim_kept_handler(const fsim_insn &in) {
     auto memory_to_word = [&](int t) {
         return in.move_src[t] == fsim_src_memory && in.move_dst[t] == fsim_dst_word;
     };
-    if (h == h_move && memory_to_word(0) && memory_to_word(1)) return h_move_on<true>;
+    if (h != h_move || !memory_to_word(0) || !memory_to_word(1)) return h;
+    // The multiply-accumulates, on a or on b.
+    if (in.alu_path == fsim_alu_plain + 0) return h_move_on<true, 0>;
+    if (in.alu_path == fsim_alu_plain + 1) return h_move_on<true, 1>;
+    return h_move_on<true>;
     return h;
 }
 
