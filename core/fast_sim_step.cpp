@@ -203,9 +203,7 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
         uint32_t *flags = pipe_binding.flags;
         const uint32_t *masks = pipe_binding.masks;
         pipe_queue_entry *e = pipe_queue.entry + queued;
-        do {
-            int i = __builtin_ctz(todo);
-            todo &= todo - 1;
+        auto update = [&](int i) __attribute__((always_inline)) {
             const fsim_update u = in.update[i];
             uint32_t n = u.n & 7u;
             uint32_t code = reg_r0 + n;
@@ -214,7 +212,19 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
             uint32_t updated = post_updated(regs, u, n, r);
             *e++ = {code, updated};
             fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
-        } while (todo);
+        };
+        if (todo == 0b0101) {
+            // Both transfers' sources (the parallel reads of x and y), in
+            // the order of the loop below.
+            update(0);
+            update(2);
+        } else {
+            do {
+                int i = __builtin_ctz(todo);
+                todo &= todo - 1;
+                update(i);
+            } while (todo);
+        }
         pipe_queue.count = int(e - pipe_queue.entry);
         return;
     }
