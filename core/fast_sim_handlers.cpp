@@ -426,7 +426,6 @@ fsim_handler fsim_kept_handler(const fsim_insn &in) {
     if (in.alu_path == fsim_alu_plain + 0) return h_move_on<true, 0>;
     if (in.alu_path == fsim_alu_plain + 1) return h_move_on<true, 1>;
     return h_move_on<true>;
-    return h;
 }
 
 void pipe_loop_end(int set_next_pc) {
