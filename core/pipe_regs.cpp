@@ -9,7 +9,7 @@
 #include "core/pipe_regs_services.h"
 
 pipe_reg_binding pipe_binding;
-pipe_write_queue pipe_queue;
+constinit pipe_write_queue pipe_queue;
 
 namespace {
 
@@ -152,6 +152,8 @@ constexpr auto all_ones = [] {
 void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const uint32_t *masks,
                     void (*remap)(uint32_t omr)) {
     pipe_queue.count = 0;
+    pipe_queue.room = pipe_queue_size;
+    pipe_queue.codes_and = ~0u;
     if (!flags || flag_count < uint32_t(core_table_rows)) flags = no_flags;
     flag_count = core_table_rows;
     if (!masks) masks = all_ones.data();
@@ -183,6 +185,8 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
 
 void pipe_clear_write_queue() {
     pipe_queue.count = 0;
+    pipe_queue.room = pipe_queue_size;
+    pipe_queue.codes_and = ~0u;
 }
 int pipe_write_queue_count() {
     return pipe_queue.count;
@@ -249,13 +253,33 @@ void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp)
         return;
     }
     if (code >= uint32_t(core_reg_words)) return; // no register word: nothing to write
-    if (pipe_queue.count == pipe_queue_size) {
+    if (pipe_queue.count >= pipe_queue.room) {
         // More writes than one instruction makes: take this one at once
         // rather than lose it.
         apply_entry(code, value);
         return;
     }
+    pipe_queue.codes_and &= code;
     pipe_queue.entry[pipe_queue.count++] = {code, value};
+}
+
+// pipe_write_accumulator's words when they cannot be stored at once: the
+// three entries together, or each as the queue takes it when it is nearly
+// full.
+void pipe_queue_accumulator_words(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
+    int n = pipe_queue.count;
+    if (n > pipe_queue.room - 3) {
+        pipe_store_register(low, w0, 0);
+        pipe_store_register(low + 1, w1, 0);
+        pipe_store_register(low + 2, w2, 0);
+        return;
+    }
+    pipe_queue_entry *e = pipe_queue.entry + n;
+    e[0] = {low | pipe_queue_accumulator, w0};
+    e[1] = {low + 1, w1};
+    e[2] = {low + 2, w2};
+    pipe_queue.count = n + 3;
+    pipe_queue.codes_and &= low | pipe_queue_accumulator;
 }
 
 uint32_t pipe_read_register_special(uint32_t code) {
@@ -373,6 +397,8 @@ __attribute__((noinline)) void apply_queue_rest(pipe_queue_entry *p, bool notify
         masks = pipe_binding.masks;
     }
     pipe_queue.count = 0;
+    pipe_queue.room = pipe_queue_size;
+    pipe_queue.codes_and = ~0u;
 }
 
 } // namespace
@@ -424,6 +450,8 @@ __attribute__((noinline)) void pipe_apply_write_queue() {
         }
     }
     pipe_queue.count = 0;
+    pipe_queue.room = pipe_queue_size;
+    pipe_queue.codes_and = ~0u;
 }
 
 // -- system stack --

@@ -68,11 +68,25 @@ void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const 
 
 // -- plain registers, the per-instruction path (inline) --
 
+// `room` is the number of entries the queue takes: pipe_queue_size less
+// three for each accumulator that pipe_write_accumulator stored at once, so
+// that the queue fills up after the same writes as if it had been queued.
+// `codes_and` is the AND of the codes of the queued entries (all ones when
+// there are none): with its bit pipe_queue_high_codes set, no code below 32
+// waits, and so no word of an accumulator (a0-a2, b0-b2, its whole
+// register, or an accumulator's first entry).  Every way of queueing an
+// entry takes its code in, and emptying the queue resets both fields.  The
+// address update writes its r0-r7 entries (bit set) straight into `entry`,
+// before anything of the instruction is stored at once, and needs neither.
 struct pipe_write_queue {
-    int count;
-    pipe_queue_entry entry[pipe_queue_size];
+    int count = 0;
+    pipe_queue_entry entry[pipe_queue_size] = {};
+    int room = pipe_queue_size;
+    uint32_t codes_and = ~0u;
 };
 extern pipe_write_queue pipe_queue;
+
+constexpr uint32_t pipe_queue_high_codes = 32;
 
 // Per code below core_reg_words: bit 0 read, bit 1 store is handled out of
 // line (byte views, the stack, pc, the model's own words, registers that
@@ -123,10 +137,11 @@ inline uint32_t pipe_read_register(uint32_t code) {
 // The deferred write of a register whose store is not out of line: queued,
 // or stored at once when the queue is full.
 inline void pipe_queue_write(uint32_t code, uint32_t value, int explicit_sp = 0) {
-    if (pipe_queue.count == pipe_queue_size) {
+    if (pipe_queue.count >= pipe_queue.room) {
         pipe_store_register_special(code, value, explicit_sp);
         return;
     }
+    pipe_queue.codes_and &= code;
     pipe_queue.entry[pipe_queue.count++] = {code, value};
 }
 
@@ -190,21 +205,41 @@ inline void pipe_read_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint
 // the apply takes them at once when none of them has output files.
 constexpr uint32_t pipe_queue_accumulator = 0x100;
 static_assert(core_reg_words < int(pipe_queue_accumulator));
+// Every code of an accumulator's words, of its whole register and of its
+// first entry lacks the bit that codes_and keeps.
+static_assert(reg_b2 < int(pipe_queue_high_codes) &&
+              !((reg_a0 | reg_b0 | pipe_queue_accumulator) & pipe_queue_high_codes));
 
-// pipe_write_register of the low, middle and extension word, in that order.
+// pipe_write_register of the low, middle and extension word, in that order,
+// for the data ALU, which writes an accumulator after its last read of it
+// in the instruction (and then only sr).  When no word of an accumulator
+// waits in the queue, the queue has room for the three, and neither the
+// accumulator's words, its whole register nor sr have output files,
+// nothing before the apply could tell the queued words from words stored
+// now: a later queued write of a word still wins, no notify comes between,
+// the marks are the same and the queue's room shrinks by the three
+// entries.  Then the words are stored and marked at once, as the apply
+// would store and mark them; else they are queued.
+void pipe_queue_accumulator_words(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2);
 inline void pipe_write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
-    int n = pipe_queue.count;
-    if (n > pipe_queue_size - 3) {
-        pipe_store_register(low, w0, 0);
-        pipe_store_register(low + 1, w1, 0);
-        pipe_store_register(low + 2, w2, 0);
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t *f = flags + low;
+    int room = pipe_queue.room;
+    if (!(pipe_queue.codes_and & pipe_queue_high_codes) || pipe_queue.count > room - 3 ||
+        ((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output)) {
+        pipe_queue_accumulator_words(low, w0, w1, w2);
         return;
     }
-    pipe_queue_entry *e = pipe_queue.entry + n;
-    e[0] = {low | pipe_queue_accumulator, w0};
-    e[1] = {low + 1, w1};
-    e[2] = {low + 2, w2};
-    pipe_queue.count = n + 3;
+    pipe_queue.room = room - 3;
+    uint32_t *r = pipe_binding.ctx->regs + low;
+    const uint32_t *m = pipe_binding.masks + low;
+    r[0] = w0 & m[0];
+    r[1] = w1 & m[1];
+    r[2] = w2 & m[2];
+    f[0] |= reg_mark_written;
+    f[1] |= reg_mark_written;
+    f[2] |= reg_mark_written;
+    f[-1] |= reg_mark_written;
 }
 
 inline void pipe_write_register(uint32_t code, uint32_t value) {

@@ -143,7 +143,8 @@ TEST(AluExec, ConditionalTransferChangesNoFlags) {
 }
 
 // The instruction-level register file defers the result to the end of the
-// instruction; sr changes at once.
+// instruction (or stores it at once when nothing could tell); sr changes at
+// once.
 struct AluOnPipeRegs : ::testing::Test {
     std::unique_ptr<cycle_ctx> ctx = std::make_unique<cycle_ctx>();
     uint32_t flags[core_table_rows] = {};
@@ -163,15 +164,17 @@ TEST_F(AluOnPipeRegs, ResultIsDeferredAndSrIsImmediate) {
     ctx->regs[reg_a1] = 0x7FFF00, ctx->regs[reg_a0] = 0xFFFF00;
     ctx->regs[reg_x0] = 0x000100;
     ctx->regs[reg_sr] = 0x0300;
+    pipe_write_register(reg_b0, 0x123400); // a word of b waits: the result goes behind it
     core_alu_execute(0x200048, 0, 0, ctx->regs[reg_sr]); // add x0,b? no: d=1 -> b
     EXPECT_EQ(ctx->regs[reg_b1], 0u) << "b not yet written";
     EXPECT_EQ(ctx->regs[reg_sr], 0x0310u) << "U set at once, mode byte kept";
     pipe_apply_write_queue();
     EXPECT_EQ(ctx->regs[reg_b1], 0x000100u);
+    EXPECT_EQ(ctx->regs[reg_b0], 0u) << "the result's word is the later";
     EXPECT_EQ(ctx->regs[reg_b2], 0u);
 
     core_alu_execute(0x200040, 0, 0, ctx->regs[reg_sr]); // add x0,a
-    EXPECT_EQ(ctx->regs[reg_a1], 0x7FFF00u);
+    EXPECT_EQ(ctx->regs[reg_a1], 0x800000u) << "nothing waits on a: stored at once";
     pipe_apply_write_queue();
     EXPECT_EQ(ctx->regs[reg_a1], 0x800000u);
     EXPECT_EQ(ctx->regs[reg_a0], 0xFFFF00u);

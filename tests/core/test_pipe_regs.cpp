@@ -294,10 +294,11 @@ TEST_F(PipeRegs, StackExtensionFlagsOverflowAndUnderflow) {
     EXPECT_NE(ctx->regs[reg_omr] & 0x200, 0u) << "EUN when popping at sp 0";
 }
 
-// An accumulator queued as a whole leaves what its three words written one
-// by one leave: values, marks, the order of output notifies (with output
-// files on a word, on the whole register, on neither), a later write of a
-// word winning, and a queue too full for all three.
+// An accumulator written as a whole (queued, or stored at once when nothing
+// could tell) leaves what its three words written one by one leave:
+// values, marks, the order of output notifies (with output files on a
+// word, on the whole register, on neither), a later write of a word
+// winning, and a queue too full for all three.
 TEST_F(PipeRegs, AccumulatorQueuedWholeActsAsItsThreeWords) {
     struct scenario {
         uint32_t out_code; // register with output files, or 0
@@ -328,11 +329,9 @@ TEST_F(PipeRegs, AccumulatorQueuedWholeActsAsItsThreeWords) {
                 }
             }
             if (sc.later_a1) pipe_write_register(reg_a1, 0x777700);
-            int count = pipe_write_queue_count();
             pipe_apply_write_queue();
             std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
             state.insert(state.end(), flags, flags + core_table_rows);
-            state.push_back(uint32_t(count));
             for (int n : notified)
                 state.push_back(uint32_t(n) | 0x80000000u);
             return state;
@@ -340,6 +339,71 @@ TEST_F(PipeRegs, AccumulatorQueuedWholeActsAsItsThreeWords) {
         EXPECT_EQ(run(true), run(false))
             << "output on " << sc.out_code << ", " << sc.queued_before << " queued before";
     }
+}
+
+// The accumulator is stored at once only with no word of an accumulator
+// waiting in the queue and no output files on its words, its whole
+// register or sr; emptying the queue in any way lets the next one through.
+TEST_F(PipeRegs, AnAccumulatorIsStoredAtOnceOnlyWhenNothingCouldTell) {
+    struct scenario {
+        const char *name;
+        uint32_t queued;   // register written (queued) first, or 0
+        int empty_how;     // then 1 apply, 2 clear, 3 bind again
+        uint32_t out_code; // register with output files, or 0
+        bool at_once;
+    };
+    for (scenario sc : {
+             scenario{"nothing pending", 0, 0, 0, true},
+             scenario{"a data word pending", reg_x0, 0, 0, true},
+             scenario{"its middle word pending", reg_a1, 0, 0, false},
+             scenario{"its extension pending", reg_a2, 0, 0, false},
+             scenario{"pending, then applied", reg_a1, 1, 0, true},
+             scenario{"pending, then cleared", reg_a1, 2, 0, true},
+             scenario{"pending, then bound again", reg_a1, 3, 0, true},
+             scenario{"output on its extension", 0, 0, reg_a2, false},
+             scenario{"output on the whole register", 0, 0, reg_a, false},
+             scenario{"output on sr", 0, 0, reg_sr, false},
+         }) {
+        SetUp();
+        for (uint32_t &w : ctx->regs)
+            w = 0;
+        for (uint32_t &f : flags)
+            f = 0;
+        if (sc.out_code) flags[sc.out_code] = reg_has_output;
+        if (sc.queued) pipe_write_register(sc.queued, 0x111100);
+        if (sc.empty_how == 1) pipe_apply_write_queue();
+        if (sc.empty_how == 2) pipe_clear_write_queue();
+        if (sc.empty_how == 3) SetUp();
+        pipe_write_accumulator(reg_a0, 0x123456, 0x789abc, 0x1ff);
+        EXPECT_EQ(ctx->regs[reg_a1] == 0x789abcu, sc.at_once) << sc.name;
+        EXPECT_EQ(flags[reg_a] & reg_mark_written, sc.at_once ? reg_mark_written : 0u) << sc.name;
+        pipe_apply_write_queue();
+        EXPECT_EQ(ctx->regs[reg_a0], 0x123456u) << sc.name;
+        EXPECT_EQ(ctx->regs[reg_a1], 0x789abcu)
+            << sc.name << ": the accumulator's write is the later";
+        EXPECT_EQ(ctx->regs[reg_a2], 0xffu) << sc.name;
+        for (int r : {reg_a0, reg_a1, reg_a2, reg_a})
+            EXPECT_EQ(flags[r] & reg_mark_written, reg_mark_written)
+                << sc.name << " register " << r;
+        EXPECT_EQ(pipe_write_queue_count(), 0) << sc.name;
+    }
+}
+
+// An accumulator stored at once still takes its three entries' room: the
+// queue is full after the same writes as if it had been queued.
+TEST_F(PipeRegs, AnAccumulatorStoredAtOnceKeepsItsRoomInTheQueue) {
+    for (int i = 0; i < pipe_queue_size - 3; i++)
+        pipe_write_register(reg_r0, i);
+    pipe_write_accumulator(reg_a0, 0x123456, 0x789abc, 0x1ff);
+    EXPECT_EQ(ctx->regs[reg_a1], 0x789abcu) << "stored at once";
+    pipe_write_register(reg_r1, 0x55);
+    EXPECT_EQ(ctx->regs[reg_r1], 0x55u) << "the queue is full";
+    pipe_apply_write_queue();
+    for (int i = 0; i < pipe_queue_size; i++)
+        pipe_write_register(reg_r0, i);
+    EXPECT_EQ(ctx->regs[reg_r0], uint32_t(pipe_queue_size - 4)) << "the apply frees the room";
+    pipe_apply_write_queue();
+    EXPECT_EQ(ctx->regs[reg_r0], uint32_t(pipe_queue_size - 1));
 }
 
 TEST_F(PipeRegs, AFullQueueTakesFurtherWritesAtOnce) {
