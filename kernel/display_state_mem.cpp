@@ -6,6 +6,7 @@
 // Region R covers R' when the class bits of R' are a subset of R's and
 // the low 8 bits of both class words are equal: one memory seen through
 // several rows (all of P and the internal RAM of P) shares its marks.
+#include <algorithm>
 #include <vector>
 
 #include "kernel/dev_type.h"
@@ -192,6 +193,57 @@ void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t t
     }
 }
 
+namespace {
+
+// The last mask of each row, with the address interval (cut as the type
+// cuts) over which the covering rows' ranges give that mask.  Valid for the
+// type, row table and row ends it was made from: moved row ends and device
+// creation, reset and deletion bump dev_region_gen.
+struct log_mask_memo {
+    const dev_type *type;
+    const mem_region *regions;
+    const region_store *rs;
+    uint32_t gen;
+    int region_count;
+    bool cut;
+    uint32_t lo, hi;
+    uint64_t rows;
+};
+
+log_mask_memo log_masks[64];
+
+// Works out row's mask at the (cut) address and keeps it with its interval.
+[[gnu::noinline]] uint64_t log_mask_fill(int row, uint32_t address, bool cut,
+                                         const region_store *rs) {
+    const dev_type *type = cur_dev_type;
+    // The mask, narrowing lo..hi to the addresses on which no covering
+    // row's range starts or ends.
+    uint32_t lo = 0, hi = ~uint32_t(0);
+    uint64_t mask = 0;
+    for (int i : cover_lists_of_current().rows[size_t(row)]) {
+        uint32_t first = type->regions[i].start, last = rs ? rs[i].end : type->regions[i].end;
+        if (cut) {
+            first &= 0xffff;
+            last &= 0xffff;
+        }
+        if (first > last) continue; // holds no address
+        if (address < first) {
+            hi = std::min(hi, first - 1);
+        } else if (address > last) {
+            lo = std::max(lo, last + 1);
+        } else {
+            mask |= uint64_t(1) << i;
+            lo = std::max(lo, first);
+            hi = std::min(hi, last);
+        }
+    }
+    log_mask_memo &m = log_masks[row];
+    m = {type, type->regions, rs, dev_region_gen, type->region_count, cut, lo, hi, mask};
+    return mask;
+}
+
+} // namespace
+
 int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows)
 {
     *rows = 0;
@@ -201,9 +253,13 @@ int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows)
     bool cut = (dev_type_flags_of(type) & type_flag_addr16) != 0;
     if (cut)
         address &= 0xffff;
-    for (int i : cover_lists_of_current().rows[size_t(row)])
-        if (row_holds(type, i, address, cut))
-            *rows |= uint64_t(1) << i;
+    const region_store *rs = cur_dev_state ? cur_dev_state->regions : nullptr;
+    const log_mask_memo &m = log_masks[row];
+    if (m.type == type && m.regions == type->regions && m.rs == rs && m.gen == dev_region_gen &&
+        m.region_count == type->region_count && m.cut == cut && address >= m.lo && address <= m.hi)
+        *rows = m.rows;
+    else
+        *rows = log_mask_fill(row, address, cut, rs);
     return 1;
 }
 

@@ -137,6 +137,73 @@ TEST_F(ChangeDisplay, AccessesAreLoggedInEveryCoveringRegion)
     EXPECT_EQ(dbg_ring_address(&cur_dev_debug->region_display[periph].writes, 0), 0xffc5u);
 }
 
+// The log masks are kept per row over address intervals: every answer,
+// asked in an order that reuses kept intervals across rows, matches the
+// covering rows' ranges, also after a row end moved (which bumps the
+// region generation, as a remap does).
+TEST_F(ChangeDisplay, LogMasksFollowTheRowRanges) {
+    const dev_type *type = cur_dev_type;
+    const int n = type->region_count;
+    ASSERT_LE(n, 64);
+    const uint32_t cut = (dev_type_flags_of(type) & type_flag_addr16) ? 0xffff : ~0u;
+    auto expected = [&](int row, uint32_t a) {
+        uint64_t rows = 0;
+        uint32_t inner = type->regions[row].class_bits;
+        for (int i = 0; i < n; i++) {
+            uint32_t outer = type->regions[i].class_bits;
+            bool covers = (inner & ~outer) == 0 && (inner & 0xff) == (outer & 0xff);
+            uint32_t lo = type->regions[i].start & cut;
+            uint32_t hi = cur_dev_state->regions[i].end & cut;
+            if (covers && a >= lo && a <= hi) rows |= uint64_t(1) << i;
+        }
+        return rows;
+    };
+    std::vector<uint32_t> addrs;
+    for (int i = 0; i < n; i++) {
+        for (uint32_t e : {type->regions[i].start, cur_dev_state->regions[i].end}) {
+            for (uint32_t d : {0u, 1u, 2u}) {
+                addrs.push_back((e + d) & 0xffff);
+                addrs.push_back((e - d) & 0xffff);
+            }
+        }
+    }
+    auto sweep = [&](const char *what) {
+        for (int pass = 0; pass < 2; pass++) {
+            for (size_t k = 0; k < addrs.size(); k++) {
+                uint32_t a = addrs[pass ? addrs.size() - 1 - k : k];
+                for (int row = 0; row < n; row++) {
+                    uint64_t rows = ~uint64_t(0);
+                    ASSERT_EQ(dbg_mem_log_mask(row, a, &rows), 1);
+                    ASSERT_EQ(rows, expected(row, a))
+                        << what << ": row " << row << " address " << a;
+                }
+            }
+        }
+    };
+    sweep("table ends");
+    int xi = region("xi", 0x10);
+    ASSERT_GE(xi, 0);
+    auto ask_all = [&](uint32_t a, const char *what) {
+        for (int row = 0; row < n; row++) {
+            uint64_t rows = 0;
+            dbg_mem_log_mask(row, a, &rows);
+            EXPECT_EQ(rows, expected(row, a)) << what << ": row " << row << " address " << a;
+        }
+    };
+    ask_all(0x10, "before the move"); // keeps intervals holding 0x10..0x80
+    uint32_t end = cur_dev_state->regions[xi].end;
+    cur_dev_state->regions[xi].end = 0x7f;
+    dev_region_gen++;
+    ask_all(0x80, "past the moved end");
+    ask_all(0x10, "before the moved end");
+    addrs.push_back(0x7f);
+    addrs.push_back(0x80);
+    sweep("moved end");
+    cur_dev_state->regions[xi].end = end;
+    dev_region_gen++;
+    sweep("end back");
+}
+
 TEST_F(ChangeDisplay, RingCountsClearAtEachInstructionAndTotalsBeforeARun)
 {
     int x = region("x", 0x10), xi = region("xi", 0x10);
