@@ -219,16 +219,15 @@ uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
     const class_map *m = mem_last_map;
     const dev_state *st = cur_dev_state;
     if (!m || m->st != st || m->gen != dev_region_gen) return read_general(addr, space);
-    const dev_type *type = cur_dev_type;
-    if (!type || (type->methods && type->methods->remap) || c->roll_state == 1 || prof_enabled)
+    // Rings are kept only for the map's lane type, which has no remap.
+    if (m->lane_type != cur_dev_type || c->roll_state == 1 || prof_enabled)
         return read_general(addr, space);
     dev_debug *db = cur_dev_debug;
     if (!db || db->iof_in_untimed) return read_general(addr, space);
     uint32_t a = addr & 0xffff;
     const class_block *b = &m->blocks[space][a >> class_block_bits];
     // Only a plain block whose rows log a read has its rings.
-    const dbg_region_display *rings_of = b->rings_of;
-    if (!rings_of || rings_of != db->region_display) return read_general(addr, space);
+    if (b->rings_of != db->region_display) return read_general(addr, space);
     dbg_access_ring *r0 = b->read_rings[0], *r1 = b->read_rings[1];
     uint32_t v = b->words[a - b->start];
     uint64_t rows = b->log_rows;

@@ -32,16 +32,24 @@ struct class_block {
     // null when fewer), within the display records at rings_of, which the
     // rings are taken from only while the device's records are still there.
     // rings_of is set only in a plain block with log_ok (the fast read lane
-    // asks it alone).
+    // asks it alone); any other block holds class_no_rings, never null, so
+    // that it matches no device's records, none included.
     const dbg_region_display *rings_of;
     dbg_access_ring *read_rings[2];
     uint64_t unused; // 64 bytes a block: the index is a shift
 };
 static_assert(sizeof(class_block) == 64);
 
+// rings_of of a block without read rings.
+extern const dbg_region_display class_no_rings;
+
 struct class_map {
     const dev_state *st;
     uint32_t gen;
+    // The type the blocks' read rings were kept for: the current type when
+    // the map was emptied, null when that type remaps memory.  A block
+    // classified under another type keeps no rings.
+    const dev_type *lane_type;
     class_block blocks[3][class_blocks];
 };
 

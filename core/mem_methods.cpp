@@ -165,14 +165,18 @@ class_map *map_of_current() {
     if (m->st != st || m->gen != dev_region_gen) {
         m->st = st;
         m->gen = dev_region_gen;
+        const dev_type *type = cur_dev_type;
+        m->lane_type = type->methods && type->methods->remap ? nullptr : type;
+        const class_block unknown = {
+            block_unknown, -1, 0, 0, 0, 0, nullptr, 0, &class_no_rings, {nullptr, nullptr}, 0};
         for (auto &space : m->blocks)
             for (class_block &b : space)
-                b = {block_unknown, -1, 0, 0, 0, 0, nullptr, 0, nullptr, {nullptr, nullptr}, 0};
+                b = unknown;
     }
     return m;
 }
 
-void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
+void fill_plain(const class_map &m, class_block &b, int32_t space, uint32_t first, uint32_t last) {
     b.plain = 0;
     b.log_ok = 0;
     if (b.row < 0 || !cur_dev_state->regions) return;
@@ -186,10 +190,10 @@ void fill_plain(class_block &b, int32_t space, uint32_t first, uint32_t last) {
     b.width = width_mask(b.row);
     b.words = rs.words;
     b.log_ok = dbg_mem_log_mask(b.row, first, &b.log_rows) ? 1 : 0;
-    b.rings_of = nullptr;
+    b.rings_of = &class_no_rings;
     b.read_rings[0] = b.read_rings[1] = nullptr;
-    if (b.log_ok && __builtin_popcountll(b.log_rows) <= 2 && cur_dev_debug &&
-        cur_dev_debug->region_display) {
+    if (b.log_ok && __builtin_popcountll(b.log_rows) <= 2 && cur_dev_type == m.lane_type &&
+        cur_dev_debug && cur_dev_debug->region_display) {
         b.rings_of = cur_dev_debug->region_display;
         int k = 0;
         for (uint64_t rows = b.log_rows; rows; rows &= rows - 1)
@@ -212,7 +216,7 @@ int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
                     int32_t c = classify_slow(space, first);
                     b.space = int16_t(c);
                     b.row = int16_t(mem_row_of(c, first));
-                    fill_plain(b, c, first, last);
+                    fill_plain(*m, b, c, first, last);
                 }
             }
             if (b.space >= 0) {
@@ -241,6 +245,7 @@ inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
 } // namespace
 
 class_map *mem_last_map;
+const dbg_region_display class_no_rings{};
 
 int32_t core_mem_classify(int32_t space, uint32_t addr) {
     if (mem_logical_index(space) < 0) return space;

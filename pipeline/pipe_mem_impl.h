@@ -48,7 +48,7 @@ pin_group *pipe_pin(int group);
 // rings while the device's display records are the ones they lie in.
 [[gnu::always_inline]] inline void pipe_log_plain_read(const class_block *b, uint32_t addr) {
     dev_debug *db = cur_dev_debug;
-    if (!b->rings_of || b->rings_of != db->region_display) {
+    if (b->rings_of != db->region_display) {
         dbg_mem_log_rows(b->log_rows, addr, 1, 0);
         return;
     }

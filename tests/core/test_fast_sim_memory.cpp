@@ -129,4 +129,31 @@ TEST_F(FastSimMemory, AMapOfAnotherDeviceOrGenerationIsNotUsed) {
     EXPECT_EQ(stored(1, space_x, 0x41), 0u);
 }
 
+// The lane skips the remap for omr, so it must not serve a type that has
+// one, also when that type became current over a map kept for another.
+int remaps;
+void count_remap(uint32_t) {
+    remaps++;
+}
+
+TEST_F(FastSimMemory, ATypeWithARemapGetsNoLane) {
+    EXPECT_EQ(read(0, space_x, 0x40), 0u); // the map and the block's rings are kept
+    const dev_type *own = cur_dev_type;
+    mem_methods methods = *own->methods;
+    methods.remap = count_remap;
+    dev_type remapping = *own;
+    remapping.methods = &methods;
+    remaps = 0;
+    const dev_type *types[] = {&remapping, own};
+    for (const dev_type *type : types) {
+        cur_dev_type = type;
+        fsim_cur = {};
+        fsim_cur.ctx = ctx(0);
+        fsim_cur.fast = 1;
+        pipe_fast_read_memory(0x40, space_x);
+        EXPECT_EQ(remaps, 1) << (type == own ? "own type" : "remapping type");
+    }
+    cur_dev_type = own;
+}
+
 } // namespace
