@@ -117,14 +117,7 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
         in.alu_path = fsim_alu_decoded;
     in.length = (in.d.flags & insn_flag_two_word) ? 2 : 1;
     in.handler = fsim_kept_handler(in);
-    // The base count, as pipe_ws_accumulate takes it from the timing row.
-    pipe_timing row{};
-    in.base_extra = 0;
-    if (pipe_timing_row(in.d.kind, &row)) {
-        uint32_t cycles = row.cycles;
-        if (cycles > 99) cycles = in.d.cond == cc_always ? cycles / 100 : cycles % 100;
-        in.base_extra = cycles - 1;
-    }
+    in.base_extra = pipe_base_extra(in.d); // what pipe_ws_accumulate adds
     m.key = key;
     m.derivative = derivative;
     m.ext_word = int32_t(w2);

@@ -133,12 +133,15 @@ int pipe_timing_row(int32_t kind, pipe_timing *row) {
     return 1;
 }
 
-void pipe_ws_accumulate(cycle_ctx *ctx, const decoded_insn *insn, uint32_t *total) {
+uint32_t pipe_base_extra(const decoded_insn &insn) {
     pipe_timing row{};
-    if (insn && pipe_timing_row(insn->kind, &row)) {
-        uint32_t c = row.cycles;
-        if (c > 99) c = insn->cond == cc_always ? c / 100 : c % 100;
-        ctx->lat.ws_total += c - 1;
-    }
+    if (!pipe_timing_row(insn.kind, &row)) return 0;
+    uint32_t c = row.cycles;
+    if (c > 99) c = insn.cond == cc_always ? c / 100 : c % 100;
+    return c - 1;
+}
+
+void pipe_ws_accumulate(cycle_ctx *ctx, const decoded_insn *insn, uint32_t *total) {
+    if (insn) ctx->lat.ws_total += pipe_base_extra(*insn);
     *total = ctx->lat.ws_total;
 }

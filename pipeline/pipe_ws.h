@@ -79,5 +79,8 @@ int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, i
 // Adds the instruction's base count minus 1 to the total and returns the
 // total in *total: the cycles it takes beyond its first.
 void pipe_ws_accumulate(cycle_ctx *ctx, const decoded_insn *insn, uint32_t *total);
+// The instruction's base count minus 1 from its timing row (0 without one):
+// what pipe_ws_accumulate adds.
+uint32_t pipe_base_extra(const decoded_insn &insn);
 // Copies the row of a kind; 0 for a kind without one.
 int pipe_timing_row(int32_t kind, pipe_timing *row);
