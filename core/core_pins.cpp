@@ -243,7 +243,10 @@ void core_pins_cycle() {
     // phase 3 would find the binding as it is (so the sampling may take the
     // type's facts from it).
     core_sample_bound_pins(c);
+    // The step may take the binding's facts while nothing binds again.
+    core_cur.step_ctx = c;
     pipe_step_instruction(c);
+    core_cur.step_ctx = nullptr;
     // Only these conditions make a report.  The step runs on this device's
     // own blocks and leaves the binding's records as they were (a remap only
     // moves the region generation, and binding again gives the same blocks),

@@ -102,7 +102,21 @@ struct core_binding {
     int32_t pin_groups;    // the type's pin groups
     uint32_t *core_block;
     uint32_t *csim_block;
+    // The context of the instruction step that the one-call cycle runs on
+    // this binding, null outside that step; a new binding clears it.  While
+    // it is set, the facts below stand for the current device and type.
+    const cycle_ctx *step_ctx;
+    void (*remap)(uint32_t omr); // the type's remap method, or null
+    // What the interrupt arbitration of the step may skip: arb_none asks
+    // everything; arb_core_only: no group and no pin bus can request, so
+    // the core's own words decide; arb_bare_pins: the bare core, with both
+    // of its request pin groups.
+    uint32_t arb_kind;
+    uint32_t arb_level_lines; // irq lines with a level mode
+    uint32_t arb_word_b;      // lines of pending word B that request
 };
+
+enum core_arb_kind : uint32_t { arb_none = 0, arb_core_only = 1, arb_bare_pins = 2 };
 
 extern core_binding core_cur;
 

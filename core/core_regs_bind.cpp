@@ -5,6 +5,7 @@
 
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
+#include "pipeline/pipe_irq.h"
 
 core_binding core_cur;
 
@@ -20,6 +21,23 @@ struct bind_key {
 };
 bind_key bound_for;
 
+// What the interrupt arbitration of a type may skip (see core_arb_kind).
+// A type other than the bare core skips the groups and the pin bus when no
+// group can request (the rule of the type's requesting list) and its pin
+// interface is off.
+uint32_t arb_kind_of(const dev_type *type) {
+    if (type->deriv_bit == deriv_core)
+        return type->pin_group_count > pin_group_mirqn && type->pin_group_count > pin_group_core_bnd
+                   ? arb_bare_pins
+                   : arb_none;
+    if (dev_type_pin_iface_on(type)) return arb_none;
+    for (int i = 1; i < type->group_count; i++) {
+        const reg_group &grp = type->groups[i];
+        if (grp.prio_mask != 0 && grp.ops && grp.ops->irq_pending) return arb_none;
+    }
+    return arb_core_only;
+}
+
 } // namespace
 
 int core_bind_current() {
@@ -30,6 +48,7 @@ int core_bind_current() {
         dev_region_gen == bound_for.gen && cycle_ctx_edits(core_cur.ctx))
         return 1;
     bound_for = {};
+    core_cur.step_ctx = nullptr;
     if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
         !st->reg_blocks[1])
         return 0;
@@ -49,6 +68,10 @@ int core_bind_current() {
     core_cur.deriv = type->deriv_bit;
     core_cur.irq_pin_mask = core_irq_pin_mask(type->deriv_bit);
     core_cur.pin_groups = type->pin_group_count;
+    core_cur.remap = type->methods ? type->methods->remap : nullptr;
+    core_cur.arb_kind = arb_kind_of(type);
+    core_cur.arb_level_lines = type->deriv_bit == deriv_a ? 0x7 : 0xf;
+    core_cur.arb_word_b = type->deriv_bit == deriv_ijk || type->deriv_bit == deriv_f ? 0x7fffff : 0;
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
     if (!core_cur.extra->masks_ready) core_init_masks();
     bound_for = {st, cur_dev_debug, type, dev_region_gen};
@@ -72,15 +95,18 @@ void core_init_masks() {
 }
 
 void pipe_bind_context(cycle_ctx *ctx) {
+    // No flags binds the same as a flag count below the table's rows.
     uint32_t *flags = nullptr;
-    uint32_t flag_count = 0;
-    if (cur_dev_debug && cur_dev_debug->reg_flags) {
-        flags = cur_dev_debug->reg_flags[0].flags;
-        flag_count = core_table_rows;
-    }
     void (*remap)(uint32_t) = nullptr;
-    if (cur_dev_type && cur_dev_type->methods) remap = cur_dev_type->methods->remap;
-    pipe_bind_core(ctx, flags, flag_count, core_extra_of(ctx)->core_masks, remap);
+    if (ctx == core_cur.step_ctx) {
+        // The step of the one-call cycle: the binding holds the same parts.
+        flags = core_cur.core_flags;
+        remap = core_cur.remap;
+    } else {
+        if (cur_dev_debug && cur_dev_debug->reg_flags) flags = cur_dev_debug->reg_flags[0].flags;
+        if (cur_dev_type && cur_dev_type->methods) remap = cur_dev_type->methods->remap;
+    }
+    pipe_bind_core(ctx, flags, core_table_rows, core_extra_of(ctx)->core_masks, remap);
 }
 
 uint32_t core_omr_mask(uint32_t deriv) {

@@ -5,6 +5,7 @@
 // from its boundary pins instead.
 #include "pipeline/sim_mode.h"
 #include "core/core_reg.h"
+#include "core/core_regs.h"
 #include "kernel/device.h"
 #include "pipeline/pipe_irq.h"
 
@@ -303,6 +304,26 @@ bool bare_core_quiet() {
 } // namespace
 
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
+    // The step of the one-call cycle: the binding's facts tell which tests
+    // can find a request (the first use ends the hand-over).
+    if (ctx == core_cur.step_ctx) {
+        core_cur.step_ctx = nullptr;
+        bool quiet = false;
+        if (core_cur.arb_kind == arb_core_only) {
+            uint32_t pend = ctx->irq_pend_a;
+            quiet = !((pend & 0x16) | (pend >> 8) | (~ctx->pin_levels & core_cur.arb_level_lines) |
+                      (ctx->irq_pend_b & core_cur.arb_word_b));
+        } else if (core_cur.arb_kind == arb_bare_pins) {
+            const pin_group_pair *p = cur_dev_state->pins;
+            quiet = !p || !((p[pin_group_core_bnd].cur.levels & 0x20) |
+                            (p[pin_group_mirqn].cur.levels & 0xfff));
+        }
+        if (quiet) {
+            *latched = 0;
+            *level = 0;
+            return 0;
+        }
+    }
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return 0;
     if (type->deriv_bit == deriv_core) {

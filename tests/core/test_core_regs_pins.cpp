@@ -314,6 +314,45 @@ TEST_F(PhaseSteps, OneCallSamplesWithTheFactsOfTheTypeItRuns) {
     EXPECT_EQ(run(0)->pin_levels, 15u);
 }
 
+// The one call hands its step the binding's arbitration facts.  A request
+// that only the facts of the type being run let through (word B of
+// dogwood-f, the request lines of the bare core) is taken right after a
+// cycle of dogwood-a, whose facts would skip it; the hand-over ends with
+// the step.
+TEST_F(PhaseSteps, OneCallArbitratesWithTheFactsOfTheTypeItRuns) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    ASSERT_EQ(dev_create(1, "dogwood-f"), 1);
+    ASSERT_EQ(dev_create(2, "dogwood"), 1);
+    auto run = [](int dev) {
+        EXPECT_EQ(dev_make_current(dev), 1);
+        core_pins_cycle();
+        EXPECT_EQ(core_cur.step_ctx, nullptr);
+        return cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+    };
+    for (int d = 0; d < 3; d++)
+        dev_states[d]->sim->fast_mode = 1;
+    for (int cycle = 0; cycle < 6; cycle++) // past the steps a reset skips
+        for (int d = 0; d < 3; d++)
+            EXPECT_EQ(run(d)->sig.irq_take, 0) << "device " << d << " is quiet";
+
+    cycle_ctx *f = cycle_ctx_of(dev_states[1]->reg_blocks[0]);
+    f->regs[reg_iprp] = 3;
+    f->regs[reg_sr] &= ~0x300u;
+    f->irq_pend_b = 0x1;
+    run(0);
+    run(1);
+    EXPECT_EQ(f->irq_saved_vector, 0x60u) << "line 0 of word B is taken";
+    EXPECT_EQ(f->irq_pend_b & 0x1, 0u);
+
+    cycle_ctx *bare = cycle_ctx_of(dev_states[2]->reg_blocks[0]);
+    bare->regs[reg_iprp] = 0x3 << 4; // mirqn2 at level 3
+    bare->regs[reg_sr] &= ~0x300u;
+    dev_states[2]->pins[pin_group_mirqn].cur.levels = 0x4;
+    run(0);
+    run(2);
+    EXPECT_EQ(dev_states[2]->pins[pin_group_pivsse].cur.mode_a, 0x4u) << "mirqn2 is acknowledged";
+}
+
 TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
     ASSERT_EQ(dev_create(0, "dogwood-p"), 1);
     ASSERT_GE(dev_select(0), 0);
