@@ -38,6 +38,7 @@ enum pipe_deriv : uint32_t {
 // Pin groups of the interrupt lines.
 constexpr int pin_group_core_bnd = 9;   // bare core: mnmirq 0x20, pinmivse 0x100
 constexpr int pin_group_mirqn = 16;     // bare core: request lines mirqn0-11
+constexpr int pin_group_vab = 17;       // bare core: vector address vab0-7
 constexpr int pin_group_pivsse = 18;    // bare core: acknowledge lines
 constexpr int pin_group_dev_lines = 22; // device interrupt lines
 

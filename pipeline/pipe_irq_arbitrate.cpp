@@ -135,6 +135,14 @@ uint32_t *bus_words(int needed) {
     }
     ctx->irq_source = uint32_t(line);
     ctx->irq_level = best;
+    // The vector is what the interrupt controller drives on vab, in words
+    // of two.  The cycle model's stages load it when they fetch the vector;
+    // the instruction-level step has no such stage and takes it here, or
+    // it would enter at whatever vector the last interrupt or trap left.
+    if (sim_runs_fast(cur_dev_state->sim)) {
+        const pin_group *vab = pin_cur(pin_group_vab);
+        ctx->irq_vector = vab ? (vab->levels & 0xff) * 2 : 0;
+    }
     if (pin_group *ack = pin_cur(pin_group_pivsse)) {
         ack->mode_b = 0xffffff;
         ack->mode_a = line >= 0 ? 1u << line : 0;

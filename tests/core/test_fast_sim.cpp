@@ -8,6 +8,7 @@
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "gui/fe_output.h"
+#include "pipeline/pipe_irq.h"
 #include "platform/headless.h"
 
 namespace {
@@ -292,6 +293,38 @@ TEST_P(FastSimTypes, PendingRequestIsTakenAtVbaPlusItsVector) {
     EXPECT_EQ(d.get(reg_a, 0), 1u);
     EXPECT_EQ(d.st()->pc, 0x42u) << "returned past the wait, then the debug";
     EXPECT_EQ(d.ctx()->irq_pend_a & 0x100, 0u);
+}
+
+// The bare core's requests come over its boundary pins: a request line
+// (mirqn0) at the level iprp gives it, and the vector on the vab pins in
+// words of two, whatever vector an earlier interrupt or trap left.
+TEST(FastSimBareCore, PinRequestIsTakenAtVbaPlusTheVectorOnVab) {
+    fsim_device d;
+    d.make("dogwood");
+    d.program(0x40, {op_wait, op_debug});
+    d.program(0x110, {op_inc_a, op_nop});
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_vba, 0x100);
+    d.set(reg_iprp, 0x1); // mirqn0 at level 1
+    d.set(reg_sr, 0);
+    d.ctx()->irq_vector = 8; // as a trap leaves it
+    d.start(0x40);
+    for (int i = 0; i < 3; i++)
+        dev_step_cycle(d.dev);
+    EXPECT_EQ(d.st()->pc, 0x40u) << "wait runs again";
+    pin_group_pair *pins = d.st()->pins;
+    pins[pin_group_vab].cur.levels = 0x08; // vector $10
+    pins[pin_group_mirqn].cur.levels |= 1;
+    int n = 0;
+    while (d.st()->pc != 0x110 && n++ < 50)
+        dev_step_cycle(d.dev);
+    ASSERT_EQ(d.st()->pc, 0x110u);
+    EXPECT_EQ(pins[pin_group_pivsse].cur.mode_a, 1u) << "pivsse0 acknowledges the line";
+    pins[pin_group_mirqn].cur.levels &= ~1u; // the controller drops the request
+    d.run();
+    EXPECT_EQ(d.get(reg_a, 0), 1u);
+    EXPECT_EQ(d.st()->pc, 0x42u) << "returned past the wait, then the debug";
+    dev_delete_all();
 }
 
 TEST_P(FastSimTypes, IllegalInstructionStopsWithItsMessage) {
