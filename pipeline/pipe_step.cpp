@@ -37,13 +37,37 @@ uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
     return w;
 }
 
+// The plain block the last fetch read, as the class map answered for it:
+// the same device, generation and map give the same block, and while they
+// hold a fetch in it needs no lookup.  st is null while none is kept (a
+// step has a device).
+struct fetch_block {
+    const class_map *map;
+    const dev_state *st;
+    uint32_t gen;
+    uint32_t first;        // the block's first address
+    const uint32_t *words; // its first word
+    uint32_t mask;         // the row's word mask within 24 bits
+};
+fetch_block fetch_kept = {nullptr, nullptr, 0, 0, nullptr, 0};
+
 // The two words at addr, as two fetches read them; one lookup serves both
 // when they lie in the same plain block.
 void fetch_words(cycle_ctx *ctx, uint32_t addr, uint32_t *w1, uint32_t *w2) {
-    const class_block *b = core_mem_plain_block(space_p, addr);
     // A plain block's address is below $10000: the next word is in the same
     // block unless addr is the block's last word.
     constexpr uint32_t last = (1u << class_block_bits) - 1;
+    const fetch_block &k = fetch_kept;
+    // One compare: addr in the kept block, and not its last word.
+    uint32_t offset = addr - k.first;
+    if (offset < last && !patches_armed(ctx) && mem_last_map == k.map && cur_dev_state == k.st &&
+        dev_region_gen == k.gen) {
+        const uint32_t *words = k.words + offset;
+        *w1 = words[0] & k.mask;
+        *w2 = words[1] & k.mask;
+        return;
+    }
+    const class_block *b = core_mem_plain_block(space_p, addr);
     if (!b || (addr & last) == last || patches_armed(ctx)) {
         *w1 = fetch_word(ctx, addr);
         *w2 = fetch_word(ctx, (addr + 1) & 0xffffff);
@@ -52,6 +76,9 @@ void fetch_words(cycle_ctx *ctx, uint32_t addr, uint32_t *w1, uint32_t *w2) {
     const uint32_t *words = b->words + (addr - b->start);
     *w1 = words[0] & b->width & 0xffffff;
     *w2 = words[1] & b->width & 0xffffff;
+    // The lookup has made the map the current device's at this generation.
+    fetch_kept = {mem_last_map, cur_dev_state,         dev_region_gen,
+                  addr & ~last, words - (addr & last), b->width & 0xffffff};
 }
 
 void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {

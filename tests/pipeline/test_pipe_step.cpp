@@ -81,6 +81,65 @@ TEST_F(PipeStep, StepFetchesBothWordsInsideAndAcrossBlocks) {
     }
 }
 
+// The step keeps the block of its last plain fetch; it must give way to
+// armed patches, to rows that moved since, and to another device.
+TEST_F(PipeStep, KeptFetchBlockGivesWayToPatchesRowsAndDevices) {
+    c->step_skip = 0;
+    uint32_t w1 = 0x0c0010, w2 = 0x5a5a11; // jmp $10, then any word
+    ASSERT_EQ(core_mem_write(space_pi, 0x10, &w1), 1);
+    ASSERT_EQ(core_mem_write(space_pi, 0x11, &w2), 1);
+    auto step = [&](cycle_ctx *ctx, uint32_t want1, uint32_t want2, const char *what) {
+        ctx->lat.report_pc = 0x10;
+        ctx->lat.retire_addr = 0x10;
+        pipe_step_instruction(ctx);
+        const uint32_t *e = cur_dev_debug->hist[cur_dev_debug->hist_index];
+        EXPECT_EQ(e[0], 0x10u) << what;
+        EXPECT_EQ(e[1], want1) << what;
+        EXPECT_EQ(e[2], want2) << what;
+        EXPECT_EQ(ctx->last_fetch_word, want1) << what;
+    };
+    step(c, w1, w2, "first fetch");
+    step(c, w1, w2, "from the kept block");
+
+    c->regs[reg_par1] = 0x11;
+    c->patch_armed[1] = 1;
+    step(c, w1, 0x0c0008, "patched over the kept block");
+    c->patch_armed[1] = 0;
+    step(c, w1, w2, "patch disarmed");
+
+    // The pi row ends below the address: the fetch leaves the row's words.
+    int pi = -1;
+    for (int i = 0; i < cur_dev_type->region_count; i++)
+        if (cur_dev_type->regions[i].space == space_pi) pi = i;
+    ASSERT_GE(pi, 0);
+    uint32_t end = cur_dev_state->regions[pi].end;
+    cur_dev_state->regions[pi].end = 0x0f;
+    dev_region_gen++;
+    uint32_t outside[2][2] = {};
+    core_mem_read(space_p, 0x10, outside[0]);
+    core_mem_read(space_p, 0x11, outside[1]);
+    ASSERT_NE(outside[0][0] & 0xffffff, w1) << "the test needs other words past the row";
+    step(c, outside[0][0] & 0xffffff, outside[1][0] & 0xffffff, "row moved");
+    cur_dev_state->regions[pi].end = end;
+    dev_region_gen++;
+    step(c, w1, w2, "row back");
+
+    // Another device at the same address and generation.
+    ASSERT_EQ(dev_create(1, "dogwood-a"), 1);
+    ASSERT_GE(dev_select(0), 0);
+    step(c, w1, w2, "device 0 again");
+    ASSERT_GE(dev_select(1), 0);
+    cycle_ctx *c1 = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
+    cur_dev_state->sim->fast_mode = 1;
+    c1->step_skip = 0;
+    uint32_t v1 = 0x0c0011, v2 = 0x3c3c3c;
+    ASSERT_EQ(core_mem_write(space_pi, 0x10, &v1), 1);
+    ASSERT_EQ(core_mem_write(space_pi, 0x11, &v2), 1);
+    step(c1, v1, v2, "device 1");
+    ASSERT_GE(dev_select(0), 0);
+    step(c, w1, w2, "device 0 after device 1");
+}
+
 TEST_F(PipeStep, HistoryRingWraps) {
     c->step_skip = 0;
     for (int i = 0; i < 33; i++)
