@@ -108,6 +108,10 @@ struct fsim_insn {
     uint8_t move_dst[2]; // fsim_dst_*
     uint8_t alu_path;    // fsim_alu_*, or fsim_alu_plain + core_alu_plain_form(alu)
     uint8_t length;      // words: 1, or 2 with the extension word
+    // 1: the updates are those of both transfers' sources (`updates` 0b0101),
+    // each a step up by one with the register before it as the address (the
+    // parallel reads of x and y through (Rn)+).
+    uint8_t up_pair;
     // What the step does for it every time: its kind's handler (null for a
     // kind without one) and the cycles its timing row charges beyond the
     // first (0 without a row; taken modulo 2^32, as the total adds it).

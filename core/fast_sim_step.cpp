@@ -105,6 +105,11 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
         else
             in.move_dst[t] = fsim_dst_operand;
     }
+    auto up = [&](int i) {
+        const fsim_update &u = in.update[i];
+        return !u.by_n && !u.subtract && u.before;
+    };
+    in.up_pair = in.updates == 0b0101 && up(0) && up(2);
     core_alu_decode(w1, in.alu);
     in.alu_plain = core_alu_plain(in.alu);
     if (!(in.d.flags & insn_flag_alu))
@@ -176,6 +181,15 @@ inline uint32_t post_updated(const uint32_t *regs, const fsim_update &u, uint32_
     return fsim_step_in_block(r, m, mm.block, u.subtract);
 }
 
+// post_updated for a step up by one.
+inline uint32_t stepped_up(const uint32_t *regs, uint32_t n, uint32_t r) {
+    uint32_t m = regs[reg_m0 + n];
+    modifier_memo &mm = modifier_memos[n];
+    if (mm.m != m) mm = {m, fsim_modifier_block(m)};
+    if (mm.block == fsim_agu) return agu_update(r, 1, m, 0);
+    return fsim_step_in_block(r, m, mm.block, 0);
+}
+
 void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);
 
 // The post-update of each move operand's address register, as
@@ -206,7 +220,19 @@ __attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in
             *e++ = {code, updated};
             fsim_cur.ea[i] = u.before ? r & 0xffff : updated;
         };
-        if (todo == 0b0101) {
+        if (in.up_pair) {
+            // The same for two steps up by one, their shape known.
+            auto up = [&](int i) __attribute__((always_inline)) {
+                uint32_t n = in.update[i].n & 7u;
+                uint32_t code = reg_r0 + n;
+                flags[code] |= reg_mark_read;
+                uint32_t r = regs[code] &= masks[code];
+                *e++ = {code, stepped_up(regs, n, r)};
+                fsim_cur.ea[i] = r & 0xffff;
+            };
+            up(0);
+            up(2);
+        } else if (todo == 0b0101) {
             // Both transfers' sources (the parallel reads of x and y), in
             // the order of the loop below.
             update(0);

@@ -3,6 +3,7 @@
 #include "tests/core/test_fast_sim_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "asm/agu.h"
 #include "core/fast_sim.h"
@@ -109,6 +110,63 @@ TEST_P(FastSimTypes, AddressModesReachTheirEffectiveAddress) {
     d.start(0x40);
     d.run();
     EXPECT_EQ(d.get(reg_r0), 0x110u) << "the loaded word, not the updated address";
+}
+
+// The parallel reads of x and y under each pair of update modes and under a
+// linear, a modulo and a reverse-carry modifier: both address registers
+// after the step (as the address unit updates them, each with its own n
+// register) and the words read at their addresses from before the update.
+// Both registers up by one is the step's own shortcut; the others take the
+// general update.
+TEST_P(FastSimTypes, ParallelReadsUpdateBothAddressRegisters) {
+    enum { keep, up, up_n, down };
+    struct xy_case {
+        const char *what;
+        uint32_t op;
+        int ry; // y's address register
+        int x_mode, y_mode;
+    };
+    // clang-format off
+    const xy_case cases[] = {
+        {"move x:(r0)+,x0 y:(r4)+,y0",   0xf09800, reg_r4, up,   up},
+        {"move x:(r0)+,x0 y:(r6)+,y0",   0xf0d800, reg_r6, up,   up},
+        {"move x:(r0)+n0,x0 y:(r4)+,y0", 0xf08800, reg_r4, up_n, up},
+        {"move x:(r0)+,x0 y:(r4)+n4,y0", 0xd09800, reg_r4, up,   up_n},
+        {"move x:(r0)-,x0 y:(r4)+,y0",   0xf09000, reg_r4, down, up},
+        {"move x:(r0)+,x0 y:(r4)-,y0",   0xe09800, reg_r4, up,   down},
+        {"move x:(r0),x0 y:(r4),y0",     0xc08000, reg_r4, keep, keep},
+    };
+    // clang-format on
+    constexpr uint32_t x_in = 0x13, y_in = 0x0f; // the top words of blocks of 4
+    for (uint32_t m : {0xffffu, 3u, 0u}) {
+        for (const xy_case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " m " + std::to_string(m));
+            d.program(0x40, {c.op, op_debug});
+            for (uint32_t a = 0x0c; a < 0x16; a++) {
+                d.data(space_x, a, {0x100 + a});
+                d.data(space_y, a, {0x200 + a});
+            }
+            int ry_n = reg_n0 + (c.ry - reg_r0), ry_m = reg_m0 + (c.ry - reg_r0);
+            d.set(reg_r0, x_in);
+            d.set(c.ry, y_in);
+            d.set(reg_n0, 2);
+            d.set(ry_n, 3);
+            d.set(reg_m0, m);
+            d.set(ry_m, m);
+            d.start(0x40);
+            d.run();
+            auto updated = [m](uint32_t r, int mode, uint32_t n) {
+                if (mode == keep) return r;
+                uint32_t out = 0;
+                dis_agu_add(r, mode == up_n ? n : 1, m, mode == down, &out, 1);
+                return out & 0xffff;
+            };
+            EXPECT_EQ(d.get(reg_r0), updated(x_in, c.x_mode, 2));
+            EXPECT_EQ(d.get(c.ry), updated(y_in, c.y_mode, 3));
+            EXPECT_EQ(d.get(reg_x0), 0x100 + x_in);
+            EXPECT_EQ(d.get(reg_y0), 0x200 + y_in);
+        }
+    }
 }
 
 // A modifier the program itself changes takes effect at the next step, in
