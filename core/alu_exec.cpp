@@ -80,28 +80,37 @@ namespace {
 
 // core_alu_execute_plain on accumulator `low` (reg_a0 or reg_b0), which the
 // compiler then knows.
-// `mul` names the multiplier form to run inline (its context then stays in
-// registers), or is null for the operation's handler.
-template <uint32_t low, const alu_mul::mul_kind *mul>
+// `mul` is 0 for a multiply-accumulate and 1 for a multiply, run inline by
+// alu_mul::multiply_direct, or 2 for the operation's handler.
+template <uint32_t low, int mul>
 void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
     // core_alu_execute_decoded_on with what the shape fixes: no immediate,
     // no norm direction, the accumulator read and written whole, S1 and S2
     // one word each, sr written back.
-    uint32_t image = alu_sr_to_image(sr);
-    alu_ctx c = {};
-    c.plus = dec.plus;
-    c.dest_code = dec.d_out;
-    pipe_read_accumulator(low, c.dst_low, c.dst_mid, c.dst_ext);
-    c.src_mid = read_word(plain & 0xff, (plain >> 8) & 0xff);
-    c.src_low = read_word((plain >> 16) & 0xff, plain >> 24);
-    alu_shape_source(dec, c);
-    c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
-    if constexpr (mul != nullptr)
-        alu_mul::multiply(c, image, *mul);
-    else
+    uint32_t d_low, d_mid, d_ext;
+    pipe_read_accumulator(low, d_low, d_mid, d_ext);
+    uint32_t s1 = read_word(plain & 0xff, (plain >> 8) & 0xff);
+    uint32_t s2 = read_word((plain >> 16) & 0xff, plain >> 24);
+    if constexpr (mul < 2) {
+        // Only S2's low word of the source shaping reaches a product.
+        if (dec.clear_low) s2 = 0;
+        sr = alu_mul::multiply_direct<mul == 0>(s1, s2, dec.plus, d_low, d_mid, d_ext, sr);
+        pipe_write_accumulator(low, d_low, d_mid, d_ext);
+        pipe_store_now(reg_sr, sr);
+    } else {
+        uint32_t image = alu_sr_to_image(sr);
+        alu_ctx c = {};
+        c.plus = dec.plus;
+        c.dest_code = dec.d_out;
+        c.dst_low = d_low, c.dst_mid = d_mid, c.dst_ext = d_ext;
+        c.src_mid = s1;
+        c.src_low = s2;
+        alu_shape_source(dec, c);
+        c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
         core_alu_ops[dec.op].run(c, image);
-    pipe_write_accumulator(low, c.res_low, c.res_mid, c.res_ext);
-    pipe_store_now(reg_sr, alu_image_to_sr(image));
+        pipe_write_accumulator(low, c.res_low, c.res_mid, c.res_ext);
+        pipe_store_now(reg_sr, alu_image_to_sr(image));
+    }
 }
 
 } // namespace
@@ -120,18 +129,18 @@ void core_alu_execute_plain_form(uint32_t form, const alu_decoded &dec, uint32_t
     bool b = form & 1;
     if (form < 2) {
         if (b)
-            execute_plain_on<reg_b0, &alu_mul::kind_mac>(dec, plain, sr);
+            execute_plain_on<reg_b0, 0>(dec, plain, sr);
         else
-            execute_plain_on<reg_a0, &alu_mul::kind_mac>(dec, plain, sr);
+            execute_plain_on<reg_a0, 0>(dec, plain, sr);
     } else if (form < 4) {
         if (b)
-            execute_plain_on<reg_b0, &alu_mul::kind_mpy>(dec, plain, sr);
+            execute_plain_on<reg_b0, 1>(dec, plain, sr);
         else
-            execute_plain_on<reg_a0, &alu_mul::kind_mpy>(dec, plain, sr);
+            execute_plain_on<reg_a0, 1>(dec, plain, sr);
     } else if (b) {
-        execute_plain_on<reg_b0, nullptr>(dec, plain, sr);
+        execute_plain_on<reg_b0, 2>(dec, plain, sr);
     } else {
-        execute_plain_on<reg_a0, nullptr>(dec, plain, sr);
+        execute_plain_on<reg_a0, 2>(dec, plain, sr);
     }
 }
 

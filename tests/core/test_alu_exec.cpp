@@ -4,6 +4,7 @@
 // execute stage with its forwarding and flag report.
 #include "core/alu.h"
 #include "core/alu_exec.h"
+#include "core/alu_mul.h"
 #include "core/alu_pipe.h"
 #include "core/pipe_regs.h"
 
@@ -185,7 +186,8 @@ TEST_F(AluOnPipeRegs, ResultIsDeferredAndSrIsImmediate) {
 
 // The plain-shape entry the step takes for the common multiplies leaves what
 // the general entry leaves: every opcode of the parallel-move ALU byte whose
-// decode has the plain shape, on a few register states and sr modes.
+// decode has the plain shape, on many register states (overflowing and
+// saturating ones among them) and every sr mode.
 TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
     int plain_ops = 0;
     for (uint32_t opcode = 0x200000; opcode <= 0x2000ff; opcode++) {
@@ -194,7 +196,7 @@ TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
         uint32_t plain = core_alu_plain(dec);
         if (!plain) continue;
         plain_ops++;
-        for (uint32_t seed = 1; seed <= 4; seed++) {
+        for (uint32_t seed = 1; seed <= 48; seed++) {
             auto run = [&](bool fast) {
                 uint32_t v = seed * 0x9e3779b9u;
                 for (uint32_t code : {reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_b2, reg_x0,
@@ -202,9 +204,23 @@ TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
                     v = v * 1664525u + 1013904223u;
                     ctx->regs[code] = v >> 4; // bits beyond the masks too
                 }
+                if (seed % 3 == 0) {
+                    // Extensions that agree with the sign: no limiting, U and
+                    // E both ways.
+                    ctx->regs[reg_a2] = ctx->regs[reg_a1] & 0x800000 ? 0xff : 0;
+                    ctx->regs[reg_b2] = ctx->regs[reg_b1] & 0x800000 ? 0xff : 0;
+                }
+                if (seed % 7 == 0) // a zero result
+                    for (uint32_t code :
+                         {reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_b2, reg_x0, reg_y0})
+                        ctx->regs[code] = 0;
                 for (uint32_t &f : flags)
                     f = 0;
-                uint32_t sr = (seed * 0x0c00u & 0x0c00u) | (seed & 2 ? 0x30000u : 0) | 0x0300u;
+                // Every scaling mode, with and without saturation (SM) and
+                // two's-complement rounding (RM), C and L set or not.
+                uint32_t sr = (seed * 0x0c00u & 0x0c00u) | (seed & 2 ? 0x30000u : 0) | 0x0300u |
+                              (seed & 4 ? 0x2000u : 0) | (seed & 8 ? 0x4000u : 0) |
+                              (seed & 16 ? 0x41u : 0);
                 ctx->regs[reg_sr] = sr;
                 if (fast)
                     core_alu_execute_plain(dec, plain, sr);
@@ -221,6 +237,41 @@ TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
         }
     }
     EXPECT_GE(plain_ops, 8) << "mac, macr, mpy and mpyr of both accumulators at least";
+}
+
+// The direct multiply the plain entry runs against the context form every
+// other multiply goes through: products, overflow, saturation and the flags
+// at each scaling, over edge operands and pseudo-random fields.
+TEST(AluMultiplyDirect, MatchesTheContextForm) {
+    const uint32_t words[] = {0, 1, 0x7fff, 0x8000, 0x8001, 0xffff, 0x4000, 0xc000};
+    uint32_t v = 12345;
+    auto next = [&] { return v = v * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20000; i++) {
+        uint32_t s1 = i < 64 ? words[i % 8] << 8 : next() >> 8;
+        uint32_t s2 = i < 64 ? words[i / 8] << 8 : next() >> 8;
+        uint32_t low = next() >> 8, mid = next() >> 8, ext = next() >> 24;
+        if (i % 4 == 1) ext = mid & 0x800000 ? 0xff : 0; // no limiting
+        if (i % 16 == 2) low = mid = ext = 0;
+        uint32_t sr = (next() >> 16) & 0xffff;
+        uint32_t plus = i & 1;
+        for (bool acc : {true, false}) {
+            alu_ctx c = {};
+            c.plus = plus;
+            c.src_mid = s1 & 0xffff00, c.src_low = s2 & 0xffff00;
+            c.dst_low = low & 0xffff00, c.dst_mid = mid & 0xffff00, c.dst_ext = ext;
+            uint32_t image = alu_sr_to_image(sr);
+            alu_mul::multiply(c, image, acc ? alu_mul::kind_mac : alu_mul::kind_mpy);
+            uint32_t r_low = low, r_mid = mid, r_ext = ext;
+            uint32_t got_sr =
+                acc ? alu_mul::multiply_direct<true>(s1, s2, plus, r_low, r_mid, r_ext, sr)
+                    : alu_mul::multiply_direct<false>(s1, s2, plus, r_low, r_mid, r_ext, sr);
+            ASSERT_EQ(got_sr, alu_image_to_sr(image))
+                << std::hex << "case " << i << " acc " << acc << " sr " << sr;
+            ASSERT_EQ(r_low, c.res_low) << "case " << i;
+            ASSERT_EQ(r_mid, c.res_mid) << "case " << i;
+            ASSERT_EQ(r_ext, c.res_ext) << "case " << i;
+        }
+    }
 }
 
 // --- cycle model ---
