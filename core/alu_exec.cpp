@@ -88,15 +88,14 @@ void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
     // no norm direction, the accumulator read and written whole, S1 and S2
     // one word each, sr written back.
     uint32_t d_low, d_mid, d_ext;
-    pipe_read_accumulator(low, d_low, d_mid, d_ext);
+    pipe_peek_accumulator(low, d_low, d_mid, d_ext);
     uint32_t s1 = read_word(plain & 0xff, (plain >> 8) & 0xff);
     uint32_t s2 = read_word((plain >> 16) & 0xff, plain >> 24);
     if constexpr (mul < 2) {
-        // Only S2's low word of the source shaping reaches a product.
-        if (dec.clear_low) s2 = 0;
+        // The source shaping reaches a product only by clearing S2, which
+        // these forms never have (core_alu_plain_form).
         sr = alu_mul::multiply_direct<mul == 0>(s1, s2, dec.plus, d_low, d_mid, d_ext, sr);
-        pipe_write_accumulator(low, d_low, d_mid, d_ext);
-        pipe_store_now(reg_sr, sr);
+        pipe_write_accumulator_sr(low, d_low, d_mid, d_ext, sr);
     } else {
         uint32_t image = alu_sr_to_image(sr);
         alu_ctx c = {};
@@ -108,16 +107,17 @@ void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
         alu_shape_source(dec, c);
         c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
         core_alu_ops[dec.op].run(c, image);
-        pipe_write_accumulator(low, c.res_low, c.res_mid, c.res_ext);
-        pipe_store_now(reg_sr, alu_image_to_sr(image));
+        pipe_write_accumulator_sr(low, c.res_low, c.res_mid, c.res_ext, alu_image_to_sr(image));
     }
 }
 
 } // namespace
 
 uint32_t core_alu_plain_form(const alu_decoded &dec) {
+    // The multiplies' forms take S2 as it is: a decode that clears its low
+    // word (none does) runs as any other operation.
     alu_handler run = core_alu_ops[dec.op].run;
-    uint32_t op = run == alu_run_mac ? 0 : run == alu_run_mpy ? 1 : 2;
+    uint32_t op = dec.clear_low ? 2 : run == alu_run_mac ? 0 : run == alu_run_mpy ? 1 : 2;
     return op << 1 | (dec.d_in == alu_reg_a ? 0 : 1);
 }
 

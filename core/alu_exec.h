@@ -198,8 +198,9 @@ uint32_t core_alu_plain(const alu_decoded &dec);
 void core_alu_execute_plain(const alu_decoded &dec, uint32_t plain, uint32_t sr);
 // The form core_alu_execute_plain runs a plain-shape operation in, 0-5: bit
 // 0 the accumulator (b), form >> 1 the operation (0 a multiply-accumulate,
-// 1 a multiply, 2 any other).  A fixed fact of the decode, so that a caller
-// that keeps decodes keeps it too.
+// 1 a multiply, 2 any other, or a multiply whose S2 low word is cleared).
+// A fixed fact of the decode, so that a caller that keeps decodes keeps it
+// too.
 uint32_t core_alu_plain_form(const alu_decoded &dec);
 // core_alu_execute_plain of an operation whose form core_alu_plain_form
 // gives.

@@ -73,7 +73,7 @@ inline __attribute__((always_inline)) void multiply(alu_ctx &c, uint32_t &img, c
 // int64_t (bit 39 as bit 63), where the hardware's overflow is the host's
 // signed overflow and the sign tests are plain comparisons.  sr keeps its
 // own layout: S0 S1 at bits 10-11, SM at 13; C, L and the mode bits stay,
-// V Z N U E are set anew.  Returns the new sr (16 bits).
+// V Z N U E are set anew, L with V.  Returns the new sr (16 bits).
 constexpr uint32_t sr_sm = 0x2000;
 // Bit of the top-aligned value just below the scaled binary point, by S1 S0.
 constexpr uint8_t top_scaled_bit[4] = {54, 55, 53, 54};
@@ -88,14 +88,14 @@ inline uint32_t multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_
     if constexpr (accumulate) {
         int64_t d = int64_t(uint64_t(ext & 0xFF) << 56 | uint64_t(mid & 0xFFFF00) << 32 |
                             uint64_t(low & 0xFFFF00) << 16);
-        if (__builtin_add_overflow(d, r, &r)) flags = ccr_v;
+        if (__builtin_add_overflow(d, r, &r)) flags = ccr_v | ccr_l;
     }
     if (sr & sr_sm) {
         // Bits 39, 32 and 31 of the value must agree.
         uint64_t u = uint64_t(r);
         unsigned v = unsigned(u >> 61 & 4) | unsigned(u >> 55 & 2) | unsigned(u >> 55 & 1);
         if (v != 0 && v != 7) {
-            flags |= ccr_v;
+            flags |= ccr_v | ccr_l;
             r = v < 4 ? int64_t(0x007FFFFFFFull << 24) : int64_t(0xFF80000000ull << 24);
         }
     }
@@ -105,7 +105,6 @@ inline uint32_t multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_
     int64_t t = r >> top_scaled_bit[(sr >> 10) & 3];
     if (((t + 1) & 2) == 0) flags |= ccr_u;
     if (uint64_t((t >> 1) + 1) > 1) flags |= ccr_e;
-    if (flags & ccr_v) flags |= ccr_l;
     uint64_t u = uint64_t(r);
     low = uint32_t(u >> 16) & 0xFFFF00;
     mid = uint32_t(u >> 32) & 0xFFFF00;

@@ -282,6 +282,14 @@ void pipe_queue_accumulator_words(uint32_t low, uint32_t w0, uint32_t w1, uint32
     pipe_queue.codes_and &= low | pipe_queue_accumulator;
 }
 
+void pipe_write_accumulator_sr_queued(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
+                                      uint32_t sr) {
+    uint32_t d0, d1, d2;
+    pipe_read_accumulator(low, d0, d1, d2); // the marks and masking of the read
+    pipe_write_accumulator(low, w0, w1, w2);
+    pipe_store_now(reg_sr, sr);
+}
+
 uint32_t pipe_read_register_special(uint32_t code) {
     cycle_ctx *c = pipe_binding.ctx;
     switch (code) {

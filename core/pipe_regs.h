@@ -242,6 +242,51 @@ inline void pipe_write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint3
     f[-1] |= reg_mark_written;
 }
 
+// The data ALU's plain operations read the accumulator whole, then their
+// S1 and S2 words, and then write the accumulator and sr, with nothing in
+// between that looks at the accumulator's marks or the register file.
+// pipe_peek_accumulator gives the words pipe_read_accumulator gives and
+// leaves its marks and masking to pipe_write_accumulator_sr, which makes
+// them first (the masking is then overwritten by the result, the marks are
+// set together with the written marks), then writes as
+// pipe_write_accumulator and pipe_store_now(reg_sr) do.  When the words are
+// stored at once, sr has been found without output files on the way.
+inline void pipe_peek_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
+    const uint32_t *r = pipe_binding.ctx->regs + low;
+    const uint32_t *m = pipe_binding.masks + low;
+    w0 = r[0] & m[0];
+    w1 = r[1] & m[1];
+    w2 = r[2] & m[2];
+}
+// pipe_write_accumulator_sr where the words are queued.
+void pipe_write_accumulator_sr_queued(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
+                                      uint32_t sr);
+inline void pipe_write_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
+                                      uint32_t sr) {
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t *f = flags + low;
+    int room = pipe_queue.room;
+    if (!(pipe_queue.codes_and & pipe_queue_high_codes) || pipe_queue.count > room - 3 ||
+        ((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output)) {
+        pipe_write_accumulator_sr_queued(low, w0, w1, w2, sr);
+        return;
+    }
+    pipe_queue.room = room - 3;
+    uint32_t *regs = pipe_binding.ctx->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    uint32_t *r = regs + low;
+    const uint32_t *m = masks + low;
+    r[0] = w0 & m[0];
+    r[1] = w1 & m[1];
+    r[2] = w2 & m[2];
+    f[0] |= reg_mark_read | reg_mark_written;
+    f[1] |= reg_mark_read | reg_mark_written;
+    f[2] |= reg_mark_read | reg_mark_written;
+    f[-1] |= reg_mark_read | reg_mark_written;
+    regs[reg_sr] = sr & masks[reg_sr];
+    flags[reg_sr] |= reg_mark_written;
+}
+
 inline void pipe_write_register(uint32_t code, uint32_t value) {
     if (code == reg_omr) value &= 0x9f77;
     pipe_store_register(code, value, 0);

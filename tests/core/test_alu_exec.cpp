@@ -187,7 +187,8 @@ TEST_F(AluOnPipeRegs, ResultIsDeferredAndSrIsImmediate) {
 // The plain-shape entry the step takes for the common multiplies leaves what
 // the general entry leaves: every opcode of the parallel-move ALU byte whose
 // decode has the plain shape, on many register states (overflowing and
-// saturating ones among them) and every sr mode.
+// saturating ones among them), every sr mode, and with the queue holding
+// writes that keep the result from being stored at once.
 TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
     int plain_ops = 0;
     for (uint32_t opcode = 0x200000; opcode <= 0x2000ff; opcode++) {
@@ -222,6 +223,13 @@ TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
                               (seed & 4 ? 0x2000u : 0) | (seed & 8 ? 0x4000u : 0) |
                               (seed & 16 ? 0x41u : 0);
                 ctx->regs[reg_sr] = sr;
+                // Writes already queued: one of an accumulator's words (the
+                // result then queues behind it), or so many that the result
+                // no longer fits (it is then stored word by word).
+                if (seed % 5 == 0) pipe_write_register(seed & 1 ? reg_b2 : reg_a0, 0x5a5a00);
+                if (seed % 11 == 0)
+                    for (uint32_t n = 0; n < 18; n++)
+                        pipe_write_rn(n, n * 0x111);
                 if (fast)
                     core_alu_execute_plain(dec, plain, sr);
                 else
