@@ -27,6 +27,15 @@ struct pipe_regs_port {
 
 void core_alu_execute_decoded(const alu_decoded &dec, uint32_t opcode, uint32_t ext_word,
                               uint32_t entry_flags, uint32_t sr) {
+    // clr of a whole accumulator, which starts most sums, reads nothing and
+    // writes zero with Z and U: done here rather than through a context.
+    if (dec.op == alu_clr && dec.d_in == alu_reg_none && dec.s1 == alu_reg_none &&
+        dec.s2 == alu_reg_none && (dec.d_out == alu_reg_a || dec.d_out == alu_reg_b)) {
+        pipe_write_accumulator(dec.d_out == alu_reg_a ? reg_a0 : reg_b0, 0, 0, 0);
+        if (!(entry_flags & alu_entry_keep_sr))
+            pipe_store_now(reg_sr, (sr & 0xFFFF & ~alu_math::ccr_vzn_ue) | ccr_z | ccr_u);
+        return;
+    }
     pipe_regs_port regs;
     core_alu_execute_decoded_on(regs, dec, opcode, ext_word, entry_flags, sr);
 }
@@ -78,12 +87,33 @@ uint32_t core_alu_plain(const alu_decoded &dec) {
 
 namespace {
 
+// The rest of a plain-shape operation run by its handler, on the words
+// read: apart, so that its context stays off the multiplies' paths.
+__attribute__((noinline)) void plain_by_handler(uint32_t low, const alu_decoded &dec,
+                                                alu_handler run, uint32_t s1, uint32_t s2,
+                                                uint32_t d_low, uint32_t d_mid, uint32_t d_ext,
+                                                uint32_t sr) {
+    uint32_t image = alu_sr_to_image(sr);
+    alu_ctx c = {};
+    c.plus = dec.plus;
+    c.dest_code = dec.d_out;
+    c.dst_low = d_low, c.dst_mid = d_mid, c.dst_ext = d_ext;
+    c.src_mid = s1;
+    c.src_low = s2;
+    alu_shape_source(dec, c);
+    c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
+    run(c, image);
+    pipe_write_accumulator_sr(low, c.res_low, c.res_mid, c.res_ext, alu_image_to_sr(image));
+}
+
 // core_alu_execute_plain on accumulator `low` (reg_a0 or reg_b0), which the
 // compiler then knows.
 // `mul` is 0 for a multiply-accumulate and 1 for a multiply, run inline by
 // alu_mul::multiply_direct, or 2 for the operation's handler.
+// Kept out of core_alu_execute_plain_form, which then only picks one.
 template <uint32_t low, int mul>
-void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
+__attribute__((noinline)) void execute_plain_on(const alu_decoded &dec, uint32_t plain,
+                                                uint32_t sr) {
     // core_alu_execute_decoded_on with what the shape fixes: no immediate,
     // no norm direction, the accumulator read and written whole, S1 and S2
     // one word each, sr written back.
@@ -97,17 +127,18 @@ void execute_plain_on(const alu_decoded &dec, uint32_t plain, uint32_t sr) {
         sr = alu_mul::multiply_direct<mul == 0>(s1, s2, dec.plus, d_low, d_mid, d_ext, sr);
         pipe_write_accumulator_sr(low, d_low, d_mid, d_ext, sr);
     } else {
-        uint32_t image = alu_sr_to_image(sr);
-        alu_ctx c = {};
-        c.plus = dec.plus;
-        c.dest_code = dec.d_out;
-        c.dst_low = d_low, c.dst_mid = d_mid, c.dst_ext = d_ext;
-        c.src_mid = s1;
-        c.src_low = s2;
-        alu_shape_source(dec, c);
-        c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
-        core_alu_ops[dec.op].run(c, image);
-        pipe_write_accumulator_sr(low, c.res_low, c.res_mid, c.res_ext, alu_image_to_sr(image));
+        // The rounded multiplies, which end the usual filter loop, also run
+        // directly; everything else through its handler.
+        alu_handler run = core_alu_ops[dec.op].run;
+        if (!dec.clear_low && (run == alu_run_macr || run == alu_run_mpyr)) {
+            sr = run == alu_run_macr ? alu_mul::multiply_direct<true, true>(s1, s2, dec.plus, d_low,
+                                                                            d_mid, d_ext, sr)
+                                     : alu_mul::multiply_direct<false, true>(
+                                           s1, s2, dec.plus, d_low, d_mid, d_ext, sr);
+            pipe_write_accumulator_sr(low, d_low, d_mid, d_ext, sr);
+            return;
+        }
+        plain_by_handler(low, dec, run, s1, s2, d_low, d_mid, d_ext, sr);
     }
 }
 

@@ -67,28 +67,44 @@ inline __attribute__((always_inline)) void multiply(alu_ctx &c, uint32_t &img, c
     put_result(c, r);
 }
 
-// The mac and mpy forms of `multiply` (kind_mac when `accumulate`, else
-// kind_mpy) straight from the register fields to the result fields and sr,
-// with no context or status image.  The 40-bit values sit in the top of an
-// int64_t (bit 39 as bit 63), where the hardware's overflow is the host's
-// signed overflow and the sign tests are plain comparisons.  sr keeps its
-// own layout: S0 S1 at bits 10-11, SM at 13; C, L and the mode bits stay,
-// V Z N U E are set anew, L with V.  Returns the new sr (16 bits).
+// The mac, mpy, macr and mpyr forms of `multiply` (kind_mac, kind_mpy,
+// kind_macr, kind_mpyr by `accumulate` and `rounds`) straight from the
+// register fields to the result fields and sr, with no context or status
+// image.  The 40-bit values sit in the top of an int64_t (bit 39 as bit
+// 63), where the hardware's overflow is the host's signed overflow and the
+// sign tests are plain comparisons.  sr keeps its own layout: S0 S1 at bits
+// 10-11, SM at 13, RM at 14; C, L and the mode bits stay, V Z N U E are set
+// anew, L with V.  Returns the new sr (16 bits).
 constexpr uint32_t sr_sm = 0x2000;
+constexpr uint32_t sr_rm = 0x4000;
 // Bit of the top-aligned value just below the scaled binary point, by S1 S0.
 constexpr uint8_t top_scaled_bit[4] = {54, 55, 53, 54};
+// Lowest bit of the top-aligned value that rounding keeps, by S1 S0.
+constexpr uint8_t top_round_bit[4] = {40, 41, 39, 40};
 
-template <bool accumulate>
-inline uint32_t multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_t &low,
-                                uint32_t &mid, uint32_t &ext, uint32_t sr) {
+template <bool accumulate, bool rounds = false>
+inline __attribute__((always_inline)) uint32_t
+multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_t &low, uint32_t &mid,
+                uint32_t &ext, uint32_t sr) {
     int64_t p = int64_t(int16_t(uint16_t(s1 >> 8))) * int16_t(uint16_t(s2 >> 8));
     if (!plus) p = -p;
-    int64_t r = int64_t(uint64_t(p) << 25); // twice the product, at the top
+    int64_t prod = int64_t(uint64_t(p) << 25); // twice the product, at the top
+    int64_t r = prod, d = 0;
     uint32_t flags = 0;
     if constexpr (accumulate) {
-        int64_t d = int64_t(uint64_t(ext & 0xFF) << 56 | uint64_t(mid & 0xFFFF00) << 32 |
-                            uint64_t(low & 0xFFFF00) << 16);
-        if (__builtin_add_overflow(d, r, &r)) flags = ccr_v | ccr_l;
+        d = int64_t(uint64_t(ext & 0xFF) << 56 | uint64_t(mid & 0xFFFF00) << 32 |
+                    uint64_t(low & 0xFFFF00) << 16);
+        if constexpr (rounds)
+            r = int64_t(uint64_t(d) + uint64_t(prod)); // V comes after the rounding
+        else if (__builtin_add_overflow(d, prod, &r))
+            flags = ccr_v | ccr_l;
+    }
+    if constexpr (rounds) {
+        // Convergent unless RM: a value exactly half way rounds to even.
+        uint64_t one = 1ull << top_round_bit[(sr >> 10) & 3], below = one - 1;
+        uint64_t u = uint64_t(r) + (one >> 1);
+        if (!(sr & sr_rm) && (u & below) == 0) u &= ~one;
+        r = int64_t(u & ~below);
     }
     if (sr & sr_sm) {
         // Bits 39, 32 and 31 of the value must agree.
@@ -96,9 +112,15 @@ inline uint32_t multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_
         unsigned v = unsigned(u >> 61 & 4) | unsigned(u >> 55 & 2) | unsigned(u >> 55 & 1);
         if (v != 0 && v != 7) {
             flags |= ccr_v | ccr_l;
-            r = v < 4 ? int64_t(0x007FFFFFFFull << 24) : int64_t(0xFF80000000ull << 24);
+            if constexpr (rounds)
+                r = v < 4 ? int64_t(0x007FFF0000ull << 24) : int64_t(0xFF80000000ull << 24);
+            else
+                r = v < 4 ? int64_t(0x007FFFFFFFull << 24) : int64_t(0xFF80000000ull << 24);
         }
     }
+    // After rounding: V when the product and D agree in sign and a nonzero
+    // result does not.
+    if (accumulate && rounds && ((prod ^ r) & (d ^ r)) < 0 && r != 0) flags |= ccr_v | ccr_l;
     if (r == 0) flags |= ccr_z;
     if (r < 0) flags |= ccr_n;
     // t: the bits from the one below the scaled point up, sign-extended.

@@ -247,10 +247,81 @@ TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
     EXPECT_GE(plain_ops, 8) << "mac, macr, mpy and mpyr of both accumulators at least";
 }
 
-// The direct multiply the plain entry runs against the context form every
-// other multiply goes through: products, overflow, saturation and the flags
-// at each scaling, over edge operands and pseudo-random fields.
+// The instruction-level register file as core_alu_execute_decoded binds
+// it, for running the general entry's template where the entry itself takes
+// a shorter way.
+struct pipe_port {
+    uint32_t read(uint32_t code) { return pipe_read_register(code); }
+    void write(uint32_t code, uint32_t value) {
+        if (code == reg_sr)
+            pipe_store_now(code, value);
+        else
+            pipe_write_register(code, value);
+    }
+    void read_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
+        pipe_read_accumulator(low, w0, w1, w2);
+    }
+    void write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
+        pipe_write_accumulator(low, w0, w1, w2);
+    }
+};
+
+// clr of a or b leaves what its handler leaves through the general entry:
+// with sr kept or not, in every mode, with the queue holding nothing, a word
+// of the accumulator, or so much that the result is stored word by word.
+TEST_F(AluOnPipeRegs, ClearMatchesTheGeneralEntry) {
+    for (uint32_t opcode : {0x200013u, 0x20001bu}) {
+        alu_decoded dec;
+        core_alu_decode(opcode, dec);
+        ASSERT_EQ(dec.op, uint32_t(alu_clr));
+        for (uint32_t seed = 1; seed <= 24; seed++) {
+            auto run = [&](bool entry) {
+                uint32_t v = seed * 0x9e3779b9u;
+                for (uint32_t code : {reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_b2}) {
+                    v = v * 1664525u + 1013904223u;
+                    ctx->regs[code] = v >> 4;
+                }
+                for (uint32_t &f : flags)
+                    f = 0;
+                uint32_t sr = (v >> 8) & 0x7fff, keep = seed % 4 == 0 ? alu_entry_keep_sr : 0;
+                ctx->regs[reg_sr] = sr;
+                if (seed % 3 == 0) pipe_write_register(seed & 1 ? reg_b1 : reg_a2, 0x5a5a00);
+                if (seed % 5 == 0)
+                    for (uint32_t n = 0; n < 18; n++)
+                        pipe_write_rn(n, n * 0x111);
+                if (entry) {
+                    core_alu_execute_decoded(dec, opcode, 0, keep, sr);
+                } else {
+                    pipe_port port;
+                    core_alu_execute_decoded_on(port, dec, opcode, 0, keep, sr);
+                }
+                int queued = pipe_write_queue_count();
+                pipe_apply_write_queue();
+                std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
+                state.insert(state.end(), flags, flags + core_table_rows);
+                state.push_back(uint32_t(queued));
+                return state;
+            };
+            EXPECT_EQ(run(true), run(false)) << std::hex << "opcode " << opcode << " seed " << seed;
+        }
+    }
+}
+
+// The direct multiplies the plain entry runs (mac, mpy, macr, mpyr) against
+// the context form every other multiply goes through: products, overflow,
+// rounding both ways, saturation and the flags at each scaling, over edge
+// operands and pseudo-random fields.
 TEST(AluMultiplyDirect, MatchesTheContextForm) {
+    using namespace alu_mul;
+    struct form {
+        const mul_kind *kind;
+        uint32_t (*direct)(uint32_t, uint32_t, uint32_t, uint32_t &, uint32_t &, uint32_t &,
+                           uint32_t);
+    };
+    const form forms[] = {{&kind_mac, multiply_direct<true, false>},
+                          {&kind_mpy, multiply_direct<false, false>},
+                          {&kind_macr, multiply_direct<true, true>},
+                          {&kind_mpyr, multiply_direct<false, true>}};
     const uint32_t words[] = {0, 1, 0x7fff, 0x8000, 0x8001, 0xffff, 0x4000, 0xc000};
     uint32_t v = 12345;
     auto next = [&] { return v = v * 1664525u + 1013904223u; };
@@ -260,21 +331,27 @@ TEST(AluMultiplyDirect, MatchesTheContextForm) {
         uint32_t low = next() >> 8, mid = next() >> 8, ext = next() >> 24;
         if (i % 4 == 1) ext = mid & 0x800000 ? 0xff : 0; // no limiting
         if (i % 16 == 2) low = mid = ext = 0;
+        if (i % 16 == 3) {
+            // D exactly half way at one of the scalings, the product zero.
+            s1 = 0;
+            const uint32_t halves[3][2] = {{0x800000, 0}, {0, 0x100}, {0x400000, 0}};
+            const uint32_t(&h)[2] = halves[(i >> 4) % 3];
+            low = h[0] | (h[0] == 0x400000 ? next() & 0x800000 : 0);
+            mid = (mid & ~0xffu) | h[1];
+        }
         uint32_t sr = (next() >> 16) & 0xffff;
         uint32_t plus = i & 1;
-        for (bool acc : {true, false}) {
+        for (const form &f : forms) {
             alu_ctx c = {};
             c.plus = plus;
             c.src_mid = s1 & 0xffff00, c.src_low = s2 & 0xffff00;
             c.dst_low = low & 0xffff00, c.dst_mid = mid & 0xffff00, c.dst_ext = ext;
             uint32_t image = alu_sr_to_image(sr);
-            alu_mul::multiply(c, image, acc ? alu_mul::kind_mac : alu_mul::kind_mpy);
+            multiply(c, image, *f.kind);
             uint32_t r_low = low, r_mid = mid, r_ext = ext;
-            uint32_t got_sr =
-                acc ? alu_mul::multiply_direct<true>(s1, s2, plus, r_low, r_mid, r_ext, sr)
-                    : alu_mul::multiply_direct<false>(s1, s2, plus, r_low, r_mid, r_ext, sr);
+            uint32_t got_sr = f.direct(s1, s2, plus, r_low, r_mid, r_ext, sr);
             ASSERT_EQ(got_sr, alu_image_to_sr(image))
-                << std::hex << "case " << i << " acc " << acc << " sr " << sr;
+                << std::hex << "case " << i << " form " << (&f - forms) << " sr " << sr;
             ASSERT_EQ(r_low, c.res_low) << "case " << i;
             ASSERT_EQ(r_mid, c.res_mid) << "case " << i;
             ASSERT_EQ(r_ext, c.res_ext) << "case " << i;
