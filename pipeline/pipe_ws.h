@@ -58,10 +58,14 @@ void pipe_ws_reset(cycle_ctx *ctx);
 int pipe_external_wait_states_lookup(cycle_ctx *ctx, int32_t space, uint32_t addr);
 // The same, answering inline for most accesses (every fetch from internal
 // memory): a p, x or y address whose block the class map has classified,
-// and not external, has none.
+// and not external, has none.  That holds without a device type too (the
+// lookup then answers 0 for p, x and y alike), so the type is left to the
+// lookup.
 inline int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
-    if (space >= space_p && space <= space_y && addr <= 0xffff && cur_dev_type) {
+    if (space >= space_p && space <= space_y && addr <= 0xffff) {
         if (const class_block *b = core_mem_map_block(space, addr)) {
+            // Plain memory is never external: one test for most accesses.
+            if (b->plain) return 0;
             // The external spaces pe, xe and ye as bits; any other code is
             // left to the lookup.
             constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
