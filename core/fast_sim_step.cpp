@@ -137,7 +137,7 @@ const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
     uint32_t op = w1 & 0xffffff;
     uint32_t key = (op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0)) + 1;
     uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
-    uint32_t h = (op ^ (op >> step_memo_bits) ^ (op >> 18)) & ((1u << step_memo_bits) - 1);
+    uint32_t h = (op * 0x9e3779b1u) >> (32 - step_memo_bits);
     step_memo &m = step_memos[h];
     fsim_insn &in = m.insn;
     if (m.key == key && m.derivative == derivative &&
