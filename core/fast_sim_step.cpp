@@ -133,7 +133,8 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
 // The instruction of words w1, w2 as core_decode_insn decodes it (its
 // illegal-program flags added to the context's), with the two words stored
 // as the caller gave them.
-const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1, uint32_t w2) {
+inline __attribute__((always_inline)) const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1,
+                                                                   uint32_t w2) {
     uint32_t op = w1 & 0xffffff;
     uint32_t key = (op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0)) + 1;
     uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
@@ -198,7 +199,8 @@ void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);
 // after it for -(Rn)); writes are deferred, so a later read would see the
 // same value.  Flattened, so that the step by one is compiled in here
 // rather than called.
-__attribute__((flatten)) void update_addresses(cycle_ctx *c, const fsim_insn &in) {
+inline __attribute__((always_inline, flatten)) void update_addresses(cycle_ctx *c,
+                                                                     const fsim_insn &in) {
     uint32_t todo = in.updates;
     if (!todo) return;
     int queued = pipe_queue.count;
@@ -275,7 +277,8 @@ __attribute__((noinline, cold)) int illegal_at_pc(cycle_ctx *c) {
     return chk.kind == insn_illegal;
 }
 
-void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
+inline __attribute__((always_inline)) void
+repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
     if (c->rep_active == 1) {
         uint32_t lc = c->regs[reg_lc];
         if (lc == 1) {
@@ -299,7 +302,7 @@ void repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st)
     }
 }
 
-void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
+inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
     if (!c->sig.irq_take) {
         c->irq_entered = 0;
         return;
@@ -325,19 +328,17 @@ void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
 }
 
-} // namespace
-
-void pipe_run_instruction(pipe_step_args args) {
-    cycle_ctx *c = args.ctx;
-    pipe_bind_context(c);
-    dev_state *st = cur_dev_state;
-    int fast = st && sim_runs_fast(st->sim);
+// The step in fast mode (Fast: st is the current device's state) or in
+// the cycle model's lockstep (st may be null); one copy for each, so that
+// neither tests the mode again.
+template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
+    if (Fast && !st) __builtin_unreachable();
     fsim_cur.ctx = c;
-    fsim_cur.fast = fast;
+    fsim_cur.fast = Fast;
 
     uint32_t w1 = args.word1, w2 = args.word2;
     uint32_t pc;
-    if (fast) {
+    if (Fast) {
         uint32_t latched = 0, level = 0;
         c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
         pipe_ws_reset(c);
@@ -364,13 +365,15 @@ void pipe_run_instruction(pipe_step_args args) {
     const fsim_insn &in = decode_step(c, w1, w2);
     const decoded_insn &d = in.d;
     // The illegal-opcode check looks at the word at the pc register; that
-    // is the decoded word unless the cycle model reports another pc.
+    // is the decoded word unless the cycle model reports another pc (in
+    // fast mode the pc register was just set to pc, and the decode leaves
+    // the registers alone).
     int illegal = d.kind == insn_illegal;
-    if (c->regs[reg_pc] != pc) illegal = illegal_at_pc(c);
+    if (!Fast && c->regs[reg_pc] != pc) illegal = illegal_at_pc(c);
     if (illegal && st) st->run_flags |= run_illegal_opcode;
 
     c->next_pc = (pc + in.length) & 0xffffff;
-    if (fast) {
+    if (Fast) {
         if (c->irq_fast == 1 && c->irq_long == 0 && (d.kind == insn_jsr || d.kind == insn_bsr))
             c->irq_long = 1;
     } else {
@@ -382,7 +385,7 @@ void pipe_run_instruction(pipe_step_args args) {
 
     if (in.handler) in.handler(in);
 
-    if (fast) enter_interrupt(c, d);
+    if (Fast) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;
     pipe_stack_request(&ext_count, &ext_dir);
     if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
@@ -393,7 +396,7 @@ void pipe_run_instruction(pipe_step_args args) {
         c->pending_writes.count = 0;
     }
 
-    if (fast) {
+    if (Fast) {
         pipe_external_wait_states(c, space_p, c->next_pc);
         // pipe_ws_accumulate with the kept base count.
         uint32_t n = c->lat.ws_total += in.base_extra;
@@ -416,4 +419,16 @@ void pipe_run_instruction(pipe_step_args args) {
         st->run_flags |= run_insn_done;
         st->insn_count++;
     }
+}
+
+} // namespace
+
+void pipe_run_instruction(pipe_step_args args) {
+    cycle_ctx *c = args.ctx;
+    pipe_bind_context(c);
+    dev_state *st = cur_dev_state;
+    if (st && sim_runs_fast(st->sim))
+        run_step<true>(args, c, st);
+    else
+        run_step<false>(args, c, st);
 }
