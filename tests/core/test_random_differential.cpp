@@ -1,0 +1,218 @@
+// The short paths of the fast simulator must not change what a program
+// does.  Two devices of a type get the same random words, data and
+// registers; the second has what sends the cycle down the general paths
+// without touching registers or memory: output files on the registers
+// and on x and y memory (the write queue's general loop, the accumulator
+// queued rather than stored, the general memory write), an untimed input
+// file (the general memory read), an armed patch register that matches no
+// fetch (the fetch without the kept block), a breakpoint that never hits
+// and a counted stop mode that never runs out (the full halt check).
+// Both run the same starts for the same number of cycles; the register
+// blocks, the memory, the pins, the access rings, the counters, the pc
+// and the run flags must then agree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/pipe_regs.h"
+#include "fuzz_mutate.h"
+#include "kernel/dev_type.h"
+#include "kernel/display_state.h"
+#include "kernel/interp_link.h"
+#include "kernel/iof.h"
+#include "kernel/reg_group.h"
+#include "test_fast_sim_fixture.h"
+
+namespace {
+
+struct RandomDifferential : ::testing::Test {
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("fuzzdiff_" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        dev_delete_all();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+// The outside watchers of device b: they are observed by the debugger,
+// not by the program.
+void watch(const fsim_device &a, const fsim_device &b, const std::filesystem::path &dir) {
+    snprintf(b.st()->work_dir, sizeof b.st()->work_dir, "%s", dir.c_str());
+    static const char *const regs[] = {
+        "a",   "b",  "x",  "y",  "a0", "a1", "a2",  "b0", "b1",  "b2",  "x0", "x1", "y0",
+        "y1",  "r0", "r1", "r2", "r3", "r4", "r5",  "r6", "r7",  "n0",  "n1", "n2", "n3",
+        "n4",  "n5", "n6", "n7", "m0", "m1", "m2",  "m3", "m4",  "m5",  "m6", "m7", "sr",
+        "omr", "sp", "lc", "la", "sc", "ep", "vba", "sz", "ssl", "ccr", "mr"};
+    int n = 0;
+    for (const char *r : regs)
+        cmd_run_line(
+            b.dev, (std::string("output reg:") + r + " reg" + std::to_string(n++) + " -o").c_str());
+    cmd_run_line(b.dev, "output x:$0..$1ff memx -o");
+    cmd_run_line(b.dev, "output y:$0..$1ff memy -o");
+    // An untimed input file sends every read down the general path.  It is
+    // on a word that a random address seldom meets; a case that read it is
+    // not compared (see input_taken).
+    fuzz_write_file((dir / "in.io").string(), {'0', '\n'});
+    cmd_run_line(b.dev, "input x:$200 in");
+    cmd_run_line(b.dev, "break (r4+1)==$1000000");
+    dev_make_current(b.dev);
+    // A patch register armed at an address no fetch has (the value is
+    // stored on both devices) takes the fetch off the kept block.
+    for (const fsim_device *d : {&a, &b})
+        d->ctx()->regs[reg_par0] = 0xffffff;
+    b.ctx()->patch_armed[0] = 1;
+    int outputs = 0;
+    for (const iof_file *f = b.dbg()->iof_out_untimed; f; f = f->next)
+        outputs++;
+    EXPECT_GE(outputs, 20);
+    EXPECT_NE(b.dbg()->brk_list, nullptr);
+    EXPECT_NE(b.dbg()->iof_in_untimed, nullptr);
+    int g = 0, r = 0;
+    ASSERT_EQ(dev_reg_find(b.dev, "a1", &g, &r), 1);
+    EXPECT_TRUE(b.dbg()->reg_flags[g].flags[r] & reg_has_output);
+}
+
+// Whether device b's program read the word of its input file.
+bool input_taken(const fsim_device &b) {
+    const iof_file *f = b.dbg()->iof_in_untimed;
+    return f && f->stream && ftell(f->stream) != 0;
+}
+
+// The first difference of the two devices' state, "" when none.
+std::string difference(const fsim_device &a, const fsim_device &b) {
+    const dev_type *type = dev_types[a.st()->type_index];
+    char text[160];
+    for (int g = 0; g < type->group_count; g++) {
+        uint32_t n = type->groups[g].ops->state_words;
+        const uint32_t *x = a.st()->reg_blocks[g], *y = b.st()->reg_blocks[g];
+        // b's patch arming is the watcher's own
+        const uint32_t *armed = reinterpret_cast<const uint32_t *>(b.ctx()->patch_armed);
+        for (uint32_t i = 0; i < n; i++)
+            if (x[i] != y[i] && &y[i] != armed) {
+                snprintf(text, sizeof text, "group %d word %u: %06x vs %06x", g, i, x[i], y[i]);
+                return text;
+            }
+    }
+    for (int i = 0; i < type->region_count; i++) {
+        const region_store &x = a.st()->regions[i], &y = b.st()->regions[i];
+        if (!x.words || !y.words) continue;
+        for (uint32_t k = 0; k < x.capacity && k < y.capacity; k++)
+            if (x.words[k] != y.words[k]) {
+                snprintf(text, sizeof text, "region %d (%s) word %u: %06x vs %06x", i,
+                         type->regions[i].name, k, x.words[k], y.words[k]);
+                return text;
+            }
+    }
+    for (int g = 0; g < type->pin_group_count; g++) {
+        const pin_group &x = a.st()->pins[g].cur, &y = b.st()->pins[g].cur;
+        if (x.levels != y.levels || x.known != y.known || x.mode_a != y.mode_a ||
+            x.mode_b != y.mode_b || x.word != y.word) {
+            snprintf(text, sizeof text, "pin group %d: levels %x/%x known %x/%x", g, x.levels,
+                     y.levels, x.known, y.known);
+            return text;
+        }
+    }
+    // The access rings of the last instruction (the breakpoints' memory
+    // hits), kept alike on both.
+    const dev_debug *da = a.dbg(), *db = b.dbg();
+    if (da->ring_epoch != db->ring_epoch) return "ring epochs";
+    for (int i = 0; i < type->region_count; i++)
+        for (int reads : {0, 1}) {
+            const dbg_access_ring &x =
+                reads ? da->region_display[i].reads : da->region_display[i].writes;
+            const dbg_access_ring &y =
+                reads ? db->region_display[i].reads : db->region_display[i].writes;
+            bool same = x.total == y.total && x.newest == y.newest &&
+                        dbg_ring_count(x, da->ring_epoch) == dbg_ring_count(y, db->ring_epoch);
+            for (int k = 0; same && k < dbg_ring_size; k++)
+                same = x.addr[k] == y.addr[k] && x.tag[k] == y.tag[k];
+            if (!same) {
+                snprintf(text, sizeof text, "region %d (%s) %s ring: total %u/%u newest %d/%d", i,
+                         type->regions[i].name, reads ? "read" : "write", x.total, y.total,
+                         x.newest, y.newest);
+                return text;
+            }
+        }
+    if (a.st()->pc != b.st()->pc || a.st()->cycle_count != b.st()->cycle_count ||
+        a.st()->insn_count != b.st()->insn_count || a.st()->run_flags != b.st()->run_flags) {
+        snprintf(text, sizeof text, "pc %x/%x cycles %u/%u insns %u/%u flags %x/%x", a.st()->pc,
+                 b.st()->pc, a.st()->cycle_count, b.st()->cycle_count, a.st()->insn_count,
+                 b.st()->insn_count, a.st()->run_flags, b.st()->run_flags);
+        return text;
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(RandomDifferential, GeneralPathsAgreeWithShortOnes) {
+    const int per_type = fuzz_iterations(6);
+    uint64_t executed = 0;
+    int inputs_taken = 0;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        for (int k = 0; k < per_type; k++) {
+            const uint64_t seed = fuzz_seed(0x5eed) ^ (uint64_t(t) << 32 | uint64_t(k));
+            SCOPED_TRACE("case " + std::to_string(k));
+            fuzz_rng rng(seed);
+            std::vector<uint32_t> words(3 * 0x200);
+            for (uint32_t &w : words)
+                w = uint32_t(rng.next()) & 0xffffff;
+            static const int set_regs[] = {reg_r0, reg_r1, reg_r4,  reg_m0, reg_m4, reg_n0,
+                                           reg_sp, reg_sr, reg_omr, reg_lc, reg_la, reg_vba};
+            uint32_t reg_values[sizeof set_regs / sizeof set_regs[0]];
+            for (uint32_t &v : reg_values)
+                v = uint32_t(rng.next()) & 0xffffff;
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(dev_types[t]->name);
+                for (uint32_t a = 0; a < 0x200; a++) {
+                    dev[i].program(a, {words[3 * a]});
+                    dev[i].data(space_x, a, {words[3 * a + 1]});
+                    dev[i].data(space_y, a, {words[3 * a + 2]});
+                }
+                for (size_t r = 0; r < sizeof set_regs / sizeof set_regs[0]; r++)
+                    dev[i].set(set_regs[r], reg_values[r]);
+            }
+            watch(dev[0], dev[1], dir);
+            for (int round = 0; round < 20; round++) {
+                uint32_t pc = uint32_t(rng.below(0x200));
+                int cycles[2];
+                for (int i = 0; i < 2; i++) {
+                    dev[i].start(pc);
+                    if (i == 1) {
+                        // counted by cycles, a count that never runs out
+                        dev[i].dbg()->run_stop_mode = 4;
+                        dev[i].dbg()->run_count = 0x7fffffff;
+                    }
+                    cycles[i] = dev[i].run(100);
+                    ASSERT_NE(dev_states[dev[i].dev], nullptr);
+                }
+                std::string d = difference(dev[0], dev[1]);
+                if (input_taken(dev[1])) {
+                    inputs_taken++;
+                    break;
+                }
+                if (cycles[0] != cycles[1] || !d.empty()) {
+                    ADD_FAILURE() << "seed " << seed << " round " << round << " from " << pc
+                                  << ": cycles " << cycles[0] << "/" << cycles[1] << " " << d;
+                    break;
+                }
+                executed += dev[0].st()->insn_count;
+            }
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(executed, uint64_t(dev_type_count) * uint64_t(per_type) * 20 * 10)
+        << "the random words ran";
+    EXPECT_LT(inputs_taken, dev_type_count * per_type / 4) << "cases left uncompared";
+}
