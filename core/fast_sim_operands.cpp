@@ -193,26 +193,29 @@ namespace {
     if (s == space_p) c->sig.wide_access = 1;
     c->phase = phase_1100;
     // pipe_read_memory, its prologue here (phase 0x1100 is no first pass);
-    // plain memory has no wait states.
+    // plain memory has no wait states.  An address above $ffff reads the
+    // word of its low 16 bits, but its wait states are those of the whole
+    // address, which may be external: the full path counts them.
     if (cur_dev_type && cur_dev_state) {
         pipe_mem_remap(c);
         uint32_t v;
-        if (pipe_read_plain(c, s, addr & 0xffff, &v)) return v;
+        if (addr <= 0xffff && pipe_read_plain(c, s, addr, &v)) return v;
     }
     return read_full(c, s, addr);
 }
 
 } // namespace
 
-// Most reads take the short lane below: x or y plain memory in fast mode,
-// nothing in the write log or pending, a type without a remap and the
-// class map current.  It ends as read_general would for such a read, and
-// hands every other read to it before touching anything.
+// Most reads take the short lane below: x or y plain memory at an address
+// below $10000 in fast mode, nothing in the write log or pending, a type
+// without a remap and the class map current.  It ends as read_general
+// would for such a read, and hands every other read to it before touching
+// anything.
 uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
     static_assert(int(ops_x) == int(space_x) && int(ops_y) == int(space_y),
                   "x and y operands name their spaces");
     cycle_ctx *c = fsim_cur.ctx;
-    if ((c->write_log.count | c->pending_writes.count) || !fsim_cur.fast ||
+    if ((c->write_log.count | c->pending_writes.count | (addr >> 16)) || !fsim_cur.fast ||
         uint32_t(space - ops_x) > 1)
         return read_general(addr, space);
     // A kept map's device is never null, so this also asks for a device.

@@ -14,6 +14,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_ws.h"
 #include "platform/headless.h"
 
 namespace {
@@ -154,6 +155,36 @@ TEST_F(FastSimMemory, ATypeWithARemapGetsNoLane) {
         EXPECT_EQ(remaps, 1) << (type == own ? "own type" : "remapping type");
     }
     cur_dev_type = own;
+}
+
+// An absolute operand may carry an address above $ffff: the word is the
+// one at its low 16 bits, the wait states are those of the whole address
+// (beyond the internal rows, so external).  The plain lanes must not read
+// such an address as a free internal one.
+TEST_F(FastSimMemory, AnAddressAboveTheMapCountsItsWaitStates) {
+    struct wide_case {
+        const char *what;
+        int space;    // the operand's space
+        int32_t code; // its space code
+        uint32_t addr;
+    };
+    const wide_case wide[] = {
+        {"x RAM", ops_x, space_x, 0x10020},
+        {"y RAM", ops_y, space_y, 0x1e07ff},
+        {"p", ops_p, space_p, 0x10040},
+    };
+    for (const wide_case &w : wide) {
+        for (int dev : {0, 1}) {
+            ctx(dev)->regs[reg_bcr] = 0x1fffff;
+            ctx(dev)->lat.ws_total = 0;
+        }
+        write(0, w.code, w.addr & 0xffff, 0x1234);
+        EXPECT_EQ(read(0, w.space, w.addr), 0x1234u) << w.what;
+        EXPECT_GE(dev_select(1), 0);
+        EXPECT_EQ(pipe_external_wait_states(ctx(1), w.code, w.addr), 1) << w.what;
+        EXPECT_GT(ctx(1)->lat.ws_total, 0u) << w.what;
+        EXPECT_EQ(ctx(0)->lat.ws_total, ctx(1)->lat.ws_total) << w.what;
+    }
 }
 
 } // namespace
