@@ -102,6 +102,67 @@ void h_move(const fsim_insn &in) {
     h_move_on<false>(in);
 }
 
+// h_move_on<true, plain_form> for a decode whose transfers read x and y
+// memory through (Rn)+ into words of x or y (up_pair): the step queued the
+// two address updates, and the handler would queue the two data words
+// behind them.  The updates are stored after the memory reads, the data
+// words after the data ALU's reads, both as the apply would store and mark
+// them, when nothing can tell them from the queued ones: the two updates
+// are all the queue holds (the step starts with it empty; a loop end
+// would have queued la, so no stack-extension transfer comes before the
+// apply), no interrupt is entered (its acknowledge runs before the apply),
+// and neither the four words, x, y nor sr have output files, so that no
+// notify comes before the apply (an accumulator with output files is
+// queued and notified after them as it would be).  A register written
+// twice keeps the later value, and the queue's room shrinks by the four
+// entries, so that it fills up after the same writes.  Else the handler
+// runs as it is.
+template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
+    const decoded_insn &d = in.d;
+    uint32_t *flags = pipe_binding.flags;
+    pipe_queue_entry *e = pipe_queue.entry;
+    // The two entries are the updates' (the queue is empty when the step
+    // starts), so their codes are r0-r7.
+    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
+    if (pipe_queue.count != 2 || pipe_queue.room < 4 || (fsim_cur.fast && ctx()->sig.irq_take) ||
+        ((flags[e[0].code] | flags[e[1].code] | flags[code0] | flags[code1] | flags[reg_x] |
+          flags[reg_y] | flags[reg_sr]) &
+         reg_has_output)) {
+        h_move_on<true, plain_form>(in);
+        return;
+    }
+    const insn_operand &src0 = d.move_operand[0];
+    const insn_operand &src1 = d.move_operand[2];
+    uint32_t v0 = pipe_fast_read_memory(fsim_cur.ea[0], src0.space) + uint32_t(src0.value);
+    uint32_t v1 = pipe_fast_read_memory(fsim_cur.ea[2], src1.space) + uint32_t(src1.value);
+    // The updates, in the apply's order; the data ALU reads none of them,
+    // and stores nothing that notifies.
+    flags = pipe_binding.flags;
+    uint32_t *regs = pipe_binding.ctx->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    uint32_t r = e[0].code;
+    regs[r] = e[0].value & masks[r];
+    flags[r] |= reg_mark_written;
+    r = e[1].code;
+    regs[r] = e[1].value & masks[r];
+    flags[r] |= reg_mark_written;
+    pipe_queue.count = 0;
+    pipe_queue.room -= 4;
+    pipe_queue.codes_and &= code0 & code1;
+    core_alu_execute_plain_form(plain_form, in.alu, in.alu_plain, ctx()->regs[reg_sr]);
+    // Then the transfers, after the data ALU's reads of x and y.
+    flags = pipe_binding.flags;
+    regs = pipe_binding.ctx->regs;
+    masks = pipe_binding.masks;
+    static_assert(reg_x0 < reg_y && reg_x1 < reg_y && reg_y0 > reg_y && reg_y1 > reg_y);
+    regs[code0] = ((v0 & 0xffff) << 8) & masks[code0];
+    flags[code0] |= reg_mark_written;
+    flags[code0 < reg_y ? reg_x : reg_y] |= reg_mark_written;
+    regs[code1] = ((v1 & 0xffff) << 8) & masks[code1];
+    flags[code1] |= reg_mark_written;
+    flags[code1 < reg_y ? reg_x : reg_y] |= reg_mark_written;
+}
+
 void h_logic_imm(const fsim_insn &in) {
     const decoded_insn &d = in.d;
     uint32_t target = uint32_t(d.move_operand[1].reg);
@@ -422,7 +483,16 @@ fsim_handler fsim_kept_handler(const fsim_insn &in) {
         return in.move_src[t] == fsim_src_memory && in.move_dst[t] == fsim_dst_word;
     };
     if (h != h_move || !memory_to_word(0) || !memory_to_word(1)) return h;
-    // The multiply-accumulates, on a or on b.
+    // The multiply-accumulates, on a or on b; with the reads of x and y
+    // memory through (Rn)+ into words of x or y (h_move_pair_on).
+    auto x_or_y = [&](int t) {
+        uint32_t whole = pipe_whole_register(uint32_t(in.d.move_operand[2 * t + 1].reg));
+        return whole == reg_x || whole == reg_y;
+    };
+    if (in.up_pair && x_or_y(0) && x_or_y(1)) {
+        if (in.alu_path == fsim_alu_plain + 0) return h_move_pair_on<0>;
+        if (in.alu_path == fsim_alu_plain + 1) return h_move_pair_on<1>;
+    }
     if (in.alu_path == fsim_alu_plain + 0) return h_move_on<true, 0>;
     if (in.alu_path == fsim_alu_plain + 1) return h_move_on<true, 1>;
     return h_move_on<true>;

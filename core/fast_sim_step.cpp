@@ -389,7 +389,13 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
     int ext_count = 0, ext_dir = 0;
     pipe_stack_request(&ext_count, &ext_dir);
     if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
-    pipe_apply_write_queue();
+    if (pipe_queue.count) {
+        pipe_apply_write_queue();
+    } else {
+        // What the apply does with nothing queued.
+        pipe_queue.room = pipe_queue_size;
+        pipe_queue.codes_and = ~0u;
+    }
 
     if (c->pending_writes.count || c->write_log.count) {
         c->write_log = c->pending_writes;
