@@ -6,6 +6,7 @@
 #include "core/alu_exec.h"
 #include "core/alu_mul.h"
 #include "core/alu_pipe.h"
+#include "core/alu_pipe_port.h"
 #include "core/pipe_regs.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,16 @@ struct AluOnPipeRegs : ::testing::Test {
         pipe_bind_parts(
             {.ctx = ctx.get(), .flags = flags, .flag_count = core_table_rows, .masks = masks});
     }
+    // The registers and marks once the queue is applied, and how many
+    // entries it held.
+    std::vector<uint32_t> applied_state() {
+        int queued = pipe_write_queue_count();
+        pipe_apply_write_queue();
+        std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
+        state.insert(state.end(), flags, flags + core_table_rows);
+        state.push_back(uint32_t(queued));
+        return state;
+    }
 };
 
 TEST_F(AluOnPipeRegs, ResultIsDeferredAndSrIsImmediate) {
@@ -234,37 +245,13 @@ TEST_F(AluOnPipeRegs, PlainShapeMatchesTheGeneralEntry) {
                     core_alu_execute_plain(dec, plain, sr);
                 else
                     core_alu_execute_decoded(dec, opcode, 0, 0, sr);
-                int queued = pipe_write_queue_count();
-                pipe_apply_write_queue();
-                std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
-                state.insert(state.end(), flags, flags + core_table_rows);
-                state.push_back(uint32_t(queued));
-                return state;
+                return applied_state();
             };
             EXPECT_EQ(run(true), run(false)) << std::hex << "opcode " << opcode << " seed " << seed;
         }
     }
     EXPECT_GE(plain_ops, 8) << "mac, macr, mpy and mpyr of both accumulators at least";
 }
-
-// The instruction-level register file as core_alu_execute_decoded binds
-// it, for running the general entry's template where the entry itself takes
-// a shorter way.
-struct pipe_port {
-    uint32_t read(uint32_t code) { return pipe_read_register(code); }
-    void write(uint32_t code, uint32_t value) {
-        if (code == reg_sr)
-            pipe_store_now(code, value);
-        else
-            pipe_write_register(code, value);
-    }
-    void read_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
-        pipe_read_accumulator(low, w0, w1, w2);
-    }
-    void write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
-        pipe_write_accumulator(low, w0, w1, w2);
-    }
-};
 
 // clr of a or b leaves what its handler leaves through the general entry:
 // with sr kept or not, in every mode, with the queue holding nothing, a word
@@ -292,15 +279,10 @@ TEST_F(AluOnPipeRegs, ClearMatchesTheGeneralEntry) {
                 if (entry) {
                     core_alu_execute_decoded(dec, opcode, 0, keep, sr);
                 } else {
-                    pipe_port port;
+                    pipe_regs_port port;
                     core_alu_execute_decoded_on(port, dec, opcode, 0, keep, sr);
                 }
-                int queued = pipe_write_queue_count();
-                pipe_apply_write_queue();
-                std::vector<uint32_t> state(ctx->regs, ctx->regs + core_reg_words);
-                state.insert(state.end(), flags, flags + core_table_rows);
-                state.push_back(uint32_t(queued));
-                return state;
+                return applied_state();
             };
             EXPECT_EQ(run(true), run(false)) << std::hex << "opcode " << opcode << " seed " << seed;
         }

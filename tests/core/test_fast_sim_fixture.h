@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+
+#include <unistd.h>
 
 #include "core/core_reg.h"
 #include "kernel/dev_access.h"
@@ -22,6 +25,22 @@ inline bool transcript_has(const char *text) {
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
+
+// A scratch folder of this test process for output and input files: made
+// empty at the start, removed at the end.
+struct fsim_scratch_dir {
+    std::filesystem::path path;
+    explicit fsim_scratch_dir(const char *name)
+        : path(std::filesystem::temp_directory_path() /
+               (std::string(name) + "_" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~fsim_scratch_dir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
 
 struct fsim_device {
     int dev = 0;

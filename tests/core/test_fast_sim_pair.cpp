@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/pipe_regs.h"
 #include "kernel/dev_type.h"
 #include "kernel/display_state.h"
@@ -54,16 +52,8 @@ std::vector<snapshot> run(fsim_device &d) {
 }
 
 struct FastSimPair : ::testing::TestWithParam<const char *> {
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("fsimpair_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        dev_delete_all();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    void TearDown() override { dev_delete_all(); }
+    fsim_scratch_dir dir{"fsimpair"};
 };
 
 TEST_P(FastSimPair, StoredAtOnceAsTheQueueWouldStoreThem) {
@@ -134,7 +124,8 @@ TEST_P(FastSimPair, StoredAtOnceAsTheQueueWouldStoreThem) {
                     dev[i].set(reg_b1, 0x800100);
                     dev[i].set(reg_sr, s.sr);
                 }
-                snprintf(dev[1].st()->work_dir, sizeof dev[1].st()->work_dir, "%s", dir.c_str());
+                snprintf(dev[1].st()->work_dir, sizeof dev[1].st()->work_dir, "%s",
+                         dir.path.c_str());
                 cmd_run_line(dev[1].dev, (std::string("output reg:") + force + " out" +
                                           std::to_string(n) + " -o")
                                              .c_str());

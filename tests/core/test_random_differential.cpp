@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/pipe_regs.h"
 #include "fuzz_mutate.h"
 #include "kernel/dev_type.h"
@@ -30,16 +28,8 @@
 namespace {
 
 struct RandomDifferential : ::testing::Test {
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("fuzzdiff_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        dev_delete_all();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    void TearDown() override { dev_delete_all(); }
+    fsim_scratch_dir dir{"fuzzdiff"};
 };
 
 // The outside watchers of device b: they are observed by the debugger,
@@ -183,7 +173,7 @@ TEST_F(RandomDifferential, GeneralPathsAgreeWithShortOnes) {
                 for (size_t r = 0; r < sizeof set_regs / sizeof set_regs[0]; r++)
                     dev[i].set(set_regs[r], reg_values[r]);
             }
-            watch(dev[0], dev[1], dir);
+            watch(dev[0], dev[1], dir.path);
             for (int round = 0; round < 20; round++) {
                 uint32_t pc = uint32_t(rng.below(0x200));
                 int cycles[2];
