@@ -220,16 +220,26 @@ void core_ack_interrupt(int group, int32_t vector) {
     if (v >= 0x02 && v <= top && !(v & 1)) c->irq_pend_a &= ~(1u << (v / 2));
 }
 
+namespace {
+
+// Group 0's levels taken as the sampled lines under `mask`: a low reset pin
+// holds the reset, a low 0x20 line asks for the non-maskable interrupt.
+inline void take_pin_levels(cycle_ctx *ctx, uint32_t levels, uint32_t mask, sim_control *sim) {
+    ctx->pin_levels_prev = ctx->pin_levels;
+    ctx->pin_levels = levels & mask;
+    if (!(levels & 0x10) && sim) sim->reset_held = 1;
+    if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
+}
+
+} // namespace
+
 void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     const dev_type *type = cur_dev_type;
     const dev_state *st = cur_dev_state;
     uint32_t mask = core_irq_pin_mask(type ? type->deriv_bit : 0x1);
     uint32_t levels = 0xffffffff;
-    if (st && st->pins && type->pin_group_count > 0) levels = st->pins[0].cur.levels;
-    ctx->pin_levels_prev = ctx->pin_levels;
-    ctx->pin_levels = levels & mask;
-    if (!(levels & 0x10) && sim) sim->reset_held = 1;
-    if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
+    if (st && st->pins && type && type->pin_group_count > 0) levels = st->pins[0].cur.levels;
+    take_pin_levels(ctx, levels, mask, sim);
     // Last: the edge sampling only sets further pending bits.
     pipe_sample_irq_pins(ctx);
 }
@@ -240,11 +250,8 @@ void core_sample_bound_pins(cycle_ctx *ctx) {
     int groups = pins ? core_cur.pin_groups : 0;
     uint32_t levels = groups > 0 ? pins[0].cur.levels : 0xffffffff;
     uint32_t prev = ctx->pin_levels;
-    uint32_t now = levels & core_cur.irq_pin_mask;
-    ctx->pin_levels_prev = prev;
-    ctx->pin_levels = now;
-    if (!(levels & 0x10) && core_cur.sim) core_cur.sim->reset_held = 1;
-    if (!(levels & 0x20)) ctx->irq_pend_a |= 0x20;
+    take_pin_levels(ctx, levels, core_cur.irq_pin_mask, core_cur.sim);
+    uint32_t now = ctx->pin_levels;
     // Last: the edge sampling, only after a falling edge of a core pin or
     // a device line (it finds the same edges again).
     uint32_t fell = prev & ~now;

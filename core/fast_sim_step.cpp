@@ -171,24 +171,23 @@ struct modifier_memo {
 modifier_memo modifier_memos[8] = {{0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu},
                                    {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}};
 
-// Address register n's post-update from its value r: the step by one
-// inline, the rest through the address unit.
-inline uint32_t post_updated(const uint32_t *regs, const fsim_update &u, uint32_t n, uint32_t r) {
+// Address register n's post-update from its value r, by its n register or
+// by one, up or down: the step by one inline, the rest through the address
+// unit.
+inline uint32_t updated_address(const uint32_t *regs, uint32_t n, uint32_t r, bool by_n,
+                                int subtract) {
     uint32_t m = regs[reg_m0 + n];
     modifier_memo &mm = modifier_memos[n];
     if (mm.m != m) mm = {m, fsim_modifier_block(m)};
-    if (u.by_n || mm.block == fsim_agu)
-        return agu_update(r, u.by_n ? regs[reg_n0 + n] : 1, m, u.subtract);
-    return fsim_step_in_block(r, m, mm.block, u.subtract);
+    if (by_n || mm.block == fsim_agu)
+        return agu_update(r, by_n ? regs[reg_n0 + n] : 1, m, subtract);
+    return fsim_step_in_block(r, m, mm.block, subtract);
 }
-
-// post_updated for a step up by one.
+inline uint32_t post_updated(const uint32_t *regs, const fsim_update &u, uint32_t n, uint32_t r) {
+    return updated_address(regs, n, r, u.by_n, u.subtract);
+}
 inline uint32_t stepped_up(const uint32_t *regs, uint32_t n, uint32_t r) {
-    uint32_t m = regs[reg_m0 + n];
-    modifier_memo &mm = modifier_memos[n];
-    if (mm.m != m) mm = {m, fsim_modifier_block(m)};
-    if (mm.block == fsim_agu) return agu_update(r, 1, m, 0);
-    return fsim_step_in_block(r, m, mm.block, 0);
+    return updated_address(regs, n, r, false, 0);
 }
 
 void update_addresses_apart(cycle_ctx *c, const fsim_insn &in, uint32_t todo);
