@@ -106,7 +106,7 @@ void help_show_pins() {
                  pin.alt1 && *pin.alt1 ? "," : "", pin.alt1 ? pin.alt1 : "",
                  pin.alt2 && *pin.alt2 ? "," : "", pin.alt2 ? pin.alt2 : "");
         names[30] = 0;
-        const pin_group &pg = cur_dev_state->pins[pin.group].cur;
+        const pin_group &pg = dev_pins(cur_dev_state)[pin.group].cur;
         const char *in = !(pg.known & pin.mask) ? " {x," : (pg.levels & pin.mask) ? " {1," : " {0,";
         const char *outv = !(pg.mode_b & pin.mask) ? "x}" : (pg.mode_a & pin.mask) ? "H}" : "L}";
         snprintf(cell, sizeof cell, "%s%s%s", names, in, outv);

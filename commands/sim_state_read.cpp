@@ -321,11 +321,12 @@ bool read_device(sim_in *in, int num) {
         !read_words(in, reinterpret_cast<uint32_t *>(st->sim),
                     size_t(type->sim_control_words > 0 ? type->sim_control_words : 0)))
         return false;
+    pin_group_pair *pins = dev_pins_edit(st);
     for (int i = 0; i < type->pin_group_count; i++) {
-        if (!sim_in_header(in) || !read_pin_group(in, &st->pins[i].cur) ||
-            !read_pin_group(in, &st->pins[i].prev) || !sim_in_header(in) ||
-            !read_analog(in, st->pins[i].cur.analog) || !sim_in_header(in) ||
-            !read_analog(in, st->pins[i].prev.analog))
+        if (!sim_in_header(in) || !read_pin_group(in, &pins[i].cur) ||
+            !read_pin_group(in, &pins[i].prev) || !sim_in_header(in) ||
+            !read_analog(in, pins[i].cur.analog) || !sim_in_header(in) ||
+            !read_analog(in, pins[i].prev.analog))
             return false;
     }
     st->analog_pins = 1;

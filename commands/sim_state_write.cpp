@@ -151,15 +151,16 @@ int write_device(FILE *f, int num) {
     header(f, "global signals");
     write_words(f, reinterpret_cast<const uint32_t *>(st->sim),
                 size_t(type->sim_control_words > 0 ? type->sim_control_words : 0));
+    const pin_group_pair *pins = dev_pins(st);
     for (int i = 0; i < type->pin_group_count; i++) {
         header(f, "port values");
-        write_pin_group(f, st->pins[i].cur);
-        write_pin_group(f, st->pins[i].prev);
+        write_pin_group(f, pins[i].cur);
+        write_pin_group(f, pins[i].prev);
         fputc('\n', f);
         header(f, "analog pc.aval values");
-        write_analog(f, st->pins[i].cur.analog);
+        write_analog(f, pins[i].cur.analog);
         header(f, "analog pp.aval values");
-        write_analog(f, st->pins[i].prev.analog);
+        write_analog(f, pins[i].prev.analog);
     }
     header(f, "reg_exec,reg_cycl,reg_icnt,flg_stat");
     fprintf(f, "%x %x %x %d %d\n", st->pc, st->cycle_count, st->insn_count, int32_t(st->run_flags),

@@ -26,8 +26,8 @@ static_assert(sizeof shadow_regs == 45);
 
 pin_group *pin_cur(int g) {
     dev_state *st = cur_dev_state;
-    if (!st || !st->pins || g >= cur_dev_type->pin_group_count) return nullptr;
-    return &st->pins[g].cur;
+    if (!st || !dev_pins(st) || g >= cur_dev_type->pin_group_count) return nullptr;
+    return &dev_pin_cur(st, g);
 }
 
 } // namespace
@@ -238,7 +238,8 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     const dev_state *st = cur_dev_state;
     uint32_t mask = core_irq_pin_mask(type ? type->deriv_bit : 0x1);
     uint32_t levels = 0xffffffff;
-    if (st && st->pins && type && type->pin_group_count > 0) levels = st->pins[0].cur.levels;
+    if (st && dev_pins(st) && type && type->pin_group_count > 0)
+        levels = dev_pins(st)[0].cur.levels;
     take_pin_levels(ctx, levels, mask, sim);
     // Last: the edge sampling only sets further pending bits.
     pipe_sample_irq_pins(ctx);
@@ -246,7 +247,7 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
 
 void core_sample_bound_pins(cycle_ctx *ctx) {
     // The binding's type facts stand for the current type.
-    const pin_group_pair *pins = cur_dev_state->pins;
+    const pin_group_pair *pins = dev_pins(cur_dev_state);
     int groups = pins ? core_cur.pin_groups : 0;
     uint32_t levels = groups > 0 ? pins[0].cur.levels : 0xffffffff;
     uint32_t prev = ctx->pin_levels;

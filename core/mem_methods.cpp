@@ -295,7 +295,8 @@ int core_mem_read(int32_t space, uint32_t addr, uint32_t *out) {
     int status;
     if (is_external(space)) {
         space = unify(space, addr);
-        out[0] = cur_dev_state->pins ? cur_dev_state->pins[7].cur.levels : 0;
+        const pin_group_pair *pins = dev_pins(cur_dev_state);
+        out[0] = pins ? pins[7].cur.levels : 0;
         status = mem_store_read(dev_num(), space, addr, out);
     } else if ((space == space_xi || space == space_yi) && (row.flags & region_periph)) {
         if (space == space_xi)

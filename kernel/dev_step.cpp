@@ -188,15 +188,18 @@ void dev_step_cycle(int dev) {
     if (const dev_debug *db = cur_dev_debug; db && (db->iof_out_timed || db->iof_out_untimed))
         iof_put_outputs();
     dev_state *st = cur_dev_state;
-    // Analog values are copied only once a device has any.
+    // The previous halves take the current ones; analog values are copied
+    // only once a device has any.  While no current half was changed since
+    // the last copy, the halves are equal already.
     int groups = cur_dev_type->pin_group_count;
-    pin_group_pair *pins = st->pins;
     if (st->analog_pins) {
+        pin_group_pair *pins = st->pin_pairs;
         for (int i = 0; i < groups; i++)
             pins[i].prev = pins[i].cur;
-    } else {
-        copy_pin_heads(pins, groups);
+    } else if (st->pins_touched) {
+        copy_pin_heads(st->pin_pairs, groups);
     }
+    st->pins_touched = 0;
     st->cycle_count++;
 
     int stop = brk_check();

@@ -28,10 +28,8 @@ template <typename T> T *alloc_array(size_t n, int zero) {
     return static_cast<T *>(dsp_alloc(n ? n * sizeof(T) : 1, zero));
 }
 
-void free_display_lists(dev_debug *db, const dev_type *type)
-{
-    if (!db->region_display)
-        return;
+void free_display_lists(dev_debug *db, const dev_type *type) {
+    if (!db->region_display) return;
     for (int i = 0; i < type->region_count; i++)
         dbg_region_display_free(&db->region_display[i]);
 }
@@ -150,10 +148,10 @@ int build_device(int num, dev_state *st, dev_debug *db, const dev_type *type) {
     reset_regions(st, db, type);
     if (!mem_store_init()) return 0;
 
-    st->pins = alloc_array<pin_group_pair>(size_t(type->pin_group_count), 1);
+    st->pin_pairs = alloc_array<pin_group_pair>(size_t(type->pin_group_count), 1);
     size_t sim_words = type->sim_control_words > 32 ? size_t(type->sim_control_words) : 32;
     st->sim = static_cast<sim_control *>(dsp_alloc(sim_words * 4, 1));
-    if (!st->pins || !st->sim) return 0;
+    if (!st->pin_pairs || !st->sim) return 0;
     if (!ok) return 0;
 
     if (!alloc_hio_buffer(&db->hio.recv) || !alloc_hio_buffer(&db->hio.send)) return 0;
@@ -302,8 +300,9 @@ void dev_reset_run_state() {
         pg.mode_a = im.mode_a;
         pg.mode_b = im.mode_b;
         pg.word = im.word;
-        st->pins[i].cur = pg;
-        st->pins[i].prev = pg;
+        pin_group_pair &p = dev_pins_edit(st)[i];
+        p.cur = pg;
+        p.prev = pg;
     }
 
     // 8. Reset of every group, reset pin released, run state cleared.
@@ -367,7 +366,7 @@ void dev_delete(int num) {
         }
         dsp_free(st->reg_blocks);
         dsp_free(st->sim);
-        dsp_free(st->pins);
+        dsp_free(st->pin_pairs);
         if (db) {
             free_display_lists(db, type);
             iof_close_all();

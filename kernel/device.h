@@ -37,12 +37,13 @@ struct dev_state {
     int32_t type_index;
     int32_t elf_flag;
     int32_t dev_num;
-    uint32_t **reg_blocks; // per group: state_words words
-    region_store *regions; // per memory-map row
-    FILE *page_file;       // null until the first page-out
-    page_slot *free_pages; // page-file slots whose blocks were read back
-    pin_group_pair *pins;  // per pin group
-    int32_t analog_pins;   // 1 once an analog pin value was set (cycle copies them)
+    uint32_t **reg_blocks;     // per group: state_words words
+    region_store *regions;     // per memory-map row
+    FILE *page_file;           // null until the first page-out
+    page_slot *free_pages;     // page-file slots whose blocks were read back
+    pin_group_pair *pin_pairs; // per pin group: dev_pins / dev_pins_edit
+    int32_t analog_pins;       // 1 once an analog pin value was set (cycle copies them)
+    int32_t pins_touched;      // a current half may differ from its previous half
     uint32_t pc;
     uint32_t cycle_count;
     uint32_t insn_count;
@@ -137,6 +138,22 @@ struct dev_debug {
 inline int32_t dev_count_down(int32_t &n) {
     if (n > INT32_MIN) n--;
     return n;
+}
+
+// Pin groups.  Readers take dev_pins; anything that changes a half takes
+// dev_pins_edit (or dev_pin_cur for one current half), which notes that
+// the halves may now differ.  The cycle copies the current halves to the
+// previous ones only while that note stands, so a change that bypassed
+// these would leave a stale previous half behind.
+inline const pin_group_pair *dev_pins(const dev_state *st) {
+    return st->pin_pairs;
+}
+inline pin_group_pair *dev_pins_edit(dev_state *st) {
+    st->pins_touched = 1;
+    return st->pin_pairs;
+}
+inline pin_group &dev_pin_cur(dev_state *st, int group) {
+    return dev_pins_edit(st)[group].cur;
 }
 
 extern dev_debug *dev_debugs[dev_max];

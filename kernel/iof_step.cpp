@@ -19,7 +19,7 @@ void drive_port(uint32_t port, uint32_t value) {
     if (port >= uint32_t(cur_dev_type->port_count)) return;
     const port_row &row = cur_dev_type->ports[port];
     if (row.group < 0 || row.group >= cur_dev_type->pin_group_count) return;
-    pin_group &p = cur_dev_state->pins[row.group].cur;
+    pin_group &p = dev_pin_cur(cur_dev_state, row.group);
     p.levels = (p.levels & ~row.mask) | (value & row.mask);
     // Only the port's own pins become known; the others keep their state.
     p.known |= row.mask;
@@ -102,13 +102,13 @@ const pin_group *source_pin(int dev, uint32_t pin, uint32_t *mask) {
     const dev_type *type = dev_types[st->type_index];
     if (pin >= uint32_t(type->pin_count)) return nullptr;
     *mask = type->pins[pin].mask;
-    return &st->pins[type->pins[pin].group].cur;
+    return &dev_pins(st)[type->pins[pin].group].cur;
 }
 
 pin_group *dest_pin(uint32_t pin, uint32_t *mask) {
     if (pin >= uint32_t(cur_dev_type->pin_count)) return nullptr;
     *mask = cur_dev_type->pins[pin].mask;
-    return &cur_dev_state->pins[cur_dev_type->pins[pin].group].cur;
+    return &dev_pin_cur(cur_dev_state, cur_dev_type->pins[pin].group);
 }
 
 int highest_bit(uint32_t m) {

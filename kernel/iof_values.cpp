@@ -109,7 +109,7 @@ void iof_pin_data(uint32_t first, uint32_t last, const char *text, int analog) {
     if (analog) {
         const pin_row &row = type->pins[first];
         int bit = row.mask ? 31 - __builtin_clz(row.mask) : 0;
-        cur_dev_state->pins[row.group].cur.analog[bit] = float(strtod(text, nullptr));
+        dev_pin_cur(cur_dev_state, row.group).analog[bit] = float(strtod(text, nullptr));
         cur_dev_state->analog_pins = 1;
         return;
     }
@@ -117,8 +117,9 @@ void iof_pin_data(uint32_t first, uint32_t last, const char *text, int analog) {
     int32_t i = int32_t(first);
     for (const char *c = text; *c; c++) {
         const pin_row &row = type->pins[i];
-        pin_group &p = cur_dev_state->pins[row.group].cur;
-        pin_group &q = cur_dev_state->pins[row.group].prev;
+        pin_group_pair &pair = dev_pins_edit(cur_dev_state)[row.group];
+        pin_group &p = pair.cur;
+        pin_group &q = pair.prev;
         uint32_t m = row.mask;
         switch (*c) {
         case '0':

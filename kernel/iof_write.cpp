@@ -209,7 +209,7 @@ int iof_pin_text(const iof_file *f, char *out, size_t size) {
     if (f->b >= uint32_t(type->pin_count) || f->c >= uint32_t(type->pin_count)) return 0;
     if (f->kind == iof_analog) {
         const pin_row &row = type->pins[f->b];
-        const pin_group_pair &pg = cur_dev_state->pins[row.group];
+        const pin_group_pair &pg = dev_pins(cur_dev_state)[row.group];
         int bit = row.mask ? 31 - __builtin_clz(row.mask) : 0;
         float p = pg.cur.analog[bit], q = pg.prev.analog[bit];
         snprintf(out, size, "%f", double(p));
@@ -221,7 +221,7 @@ int iof_pin_text(const iof_file *f, char *out, size_t size) {
     for (int32_t i = int32_t(f->b);; i += step) {
         const pin_row &row = type->pins[i];
         if (i == int32_t(f->b) || (row.deriv & deriv)) {
-            const pin_group_pair &pg = cur_dev_state->pins[row.group];
+            const pin_group_pair &pg = dev_pins(cur_dev_state)[row.group];
             uint32_t m = row.mask;
             int lp = (pg.cur.known & m) ? ((pg.cur.levels & m) ? 1 : 0) : 2;
             int lq = (pg.prev.known & m) ? ((pg.prev.levels & m) ? 1 : 0) : 2;

@@ -154,12 +154,16 @@ inline uint32_t &per_io_word(int group) {
 inline sim_control *per_sim_control() {
     return cur_dev_state->sim;
 }
-// The current and previous-cycle halves of a pin group.
+// The current and previous-cycle halves of a pin group: per_pins to change
+// the current half, per_pins_now and per_pins_prev to read them.
 inline pin_group *per_pins(int pg) {
-    return &cur_dev_state->pins[pg].cur;
+    return &dev_pin_cur(cur_dev_state, pg);
+}
+inline const pin_group *per_pins_now(int pg) {
+    return &dev_pins(cur_dev_state)[pg].cur;
 }
 inline const pin_group *per_pins_prev(int pg) {
-    return &cur_dev_state->pins[pg].prev;
+    return &dev_pins(cur_dev_state)[pg].prev;
 }
 
 // Pins of a model (pin groups of the current device).  A model drives its

@@ -46,8 +46,9 @@ void drive_clock(uint32_t code) {
     const dev_type *type = cur_dev_type;
     if (!st || !type || (code != phase_0500 && code != phase_4200)) return;
     bool high = code == phase_4200;
-    if (type->deriv_bit == deriv_core && st->pins && type->pin_group_count > pin_group_core_bnd) {
-        pin_group &g = st->pins[pin_group_core_bnd].cur;
+    if (type->deriv_bit == deriv_core && dev_pins(st) &&
+        type->pin_group_count > pin_group_core_bnd) {
+        pin_group &g = dev_pin_cur(st, pin_group_core_bnd);
         g.mode_b |= pin_gclkw;
         g.mode_a = high ? (g.mode_a | pin_gclkw) : (g.mode_a & ~pin_gclkw);
     }

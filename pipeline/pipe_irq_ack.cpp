@@ -9,8 +9,8 @@ namespace {
 // that arrived on the pin-level bus.
 void drive_line_low(int k) {
     dev_state *st = cur_dev_state;
-    if (!st->pins || cur_dev_type->pin_group_count <= pin_group_dev_lines) return;
-    pin_group &p = st->pins[pin_group_dev_lines].cur;
+    if (!dev_pins(st) || cur_dev_type->pin_group_count <= pin_group_dev_lines) return;
+    pin_group &p = dev_pin_cur(st, pin_group_dev_lines);
     p.mode_b |= 1u << k;
     p.mode_a &= ~(1u << k);
 }

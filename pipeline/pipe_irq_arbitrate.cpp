@@ -95,10 +95,15 @@ uint32_t arbitrate_word_a(const cycle_ctx *ctx, uint32_t deriv, uint32_t *vector
     return result;
 }
 
+// The current half of a pin group, to read (pin_view) or to change
+// (pin_cur); null when the device has no such group.
+const pin_group *pin_view(int g) {
+    const dev_state *st = cur_dev_state;
+    if (!st || !dev_pins(st) || !cur_dev_type || g >= cur_dev_type->pin_group_count) return nullptr;
+    return &dev_pins(st)[g].cur;
+}
 pin_group *pin_cur(int g) {
-    dev_state *st = cur_dev_state;
-    if (!st || !st->pins || !cur_dev_type || g >= cur_dev_type->pin_group_count) return nullptr;
-    return &st->pins[g].cur;
+    return pin_view(g) ? &dev_pin_cur(cur_dev_state, g) : nullptr;
 }
 
 uint32_t *bus_words(int needed) {
@@ -114,8 +119,8 @@ uint32_t *bus_words(int needed) {
 // is their iprp field; the higher level wins, the lower line on a tie.
 [[gnu::noinline]] int arbitrate_bare_core(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     uint32_t iprp = ctx->regs[reg_iprp];
-    const pin_group *bnd = pin_cur(pin_group_core_bnd);
-    const pin_group *req = pin_cur(pin_group_mirqn);
+    const pin_group *bnd = pin_view(pin_group_core_bnd);
+    const pin_group *req = pin_view(pin_group_mirqn);
     uint32_t best = 0;
     int line = -1;
     if (bnd && (bnd->levels & 0x20)) {
@@ -140,7 +145,7 @@ uint32_t *bus_words(int needed) {
     // the instruction-level step has no such stage and takes it here, or
     // it would enter at whatever vector the last interrupt or trap left.
     if (sim_runs_fast(cur_dev_state->sim)) {
-        const pin_group *vab = pin_cur(pin_group_vab);
+        const pin_group *vab = pin_view(pin_group_vab);
         ctx->irq_vector = vab ? (vab->levels & 0xff) * 2 : 0;
     }
     if (pin_group *ack = pin_cur(pin_group_pivsse)) {
@@ -192,8 +197,9 @@ void arbitrate_pin_bus(const cycle_ctx *ctx, arb_best &b) {
     uint32_t iprp = ctx->regs[reg_iprp];
     const sim_control *sim = cur_dev_state->sim;
     if (sim_runs_fast(sim)) {
-        if (type->pin_group_count <= pin_group_dev_lines || !cur_dev_state->pins) return;
-        const pin_group_pair &p = cur_dev_state->pins[pin_group_dev_lines];
+        const pin_group_pair *pins = dev_pins(cur_dev_state);
+        if (type->pin_group_count <= pin_group_dev_lines || !pins) return;
+        const pin_group_pair &p = pins[pin_group_dev_lines];
         uint32_t rose = ~p.prev.levels & p.cur.levels;
         static constexpr uint32_t q_vec[3] = {0x70, 0x72, 0x28};
         static constexpr uint32_t gh_vec[3] = {0x1c, 0x1e, 0x4e};
@@ -268,9 +274,10 @@ bool core_quiet(const cycle_ctx *ctx, uint32_t deriv) {
 // The bare core while mnmirq and mirqn0-11 are all high: no request.
 bool bare_core_quiet() {
     const dev_state *st = cur_dev_state;
-    int n = st->pins ? cur_dev_type->pin_group_count : 0;
-    if (n > pin_group_core_bnd && (st->pins[pin_group_core_bnd].cur.levels & 0x20)) return false;
-    return n <= pin_group_mirqn || !(st->pins[pin_group_mirqn].cur.levels & 0xfff);
+    const pin_group_pair *pins = dev_pins(st);
+    int n = pins ? cur_dev_type->pin_group_count : 0;
+    if (n > pin_group_core_bnd && (pins[pin_group_core_bnd].cur.levels & 0x20)) return false;
+    return n <= pin_group_mirqn || !(pins[pin_group_mirqn].cur.levels & 0xfff);
 }
 
 // The whole arbitration of a type other than the bare core.
@@ -322,7 +329,7 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
             quiet = !((pend & 0x16) | (pend >> 8) | (~ctx->pin_levels & core_cur.arb_level_lines) |
                       (ctx->irq_pend_b & core_cur.arb_word_b));
         } else if (core_cur.arb_kind == arb_bare_pins) {
-            const pin_group_pair *p = cur_dev_state->pins;
+            const pin_group_pair *p = dev_pins(cur_dev_state);
             quiet = !p || !((p[pin_group_core_bnd].cur.levels & 0x20) |
                             (p[pin_group_mirqn].cur.levels & 0xfff));
         }

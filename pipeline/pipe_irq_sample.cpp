@@ -9,9 +9,10 @@ namespace {
 
 const pin_group_pair *dev_lines() {
     const dev_state *st = cur_dev_state;
-    if (!st || !st->pins || !cur_dev_type || cur_dev_type->pin_group_count <= pin_group_dev_lines)
+    if (!st || !dev_pins(st) || !cur_dev_type ||
+        cur_dev_type->pin_group_count <= pin_group_dev_lines)
         return nullptr;
-    return &st->pins[pin_group_dev_lines];
+    return &dev_pins(st)[pin_group_dev_lines];
 }
 
 // Edge mode bit of irq i in iprc.

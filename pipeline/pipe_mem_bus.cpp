@@ -19,7 +19,7 @@ void pipe_bus_read(cycle_ctx *ctx, int data_group, int ctrl_group) {
     (void)data_group; // the read path drives the data-bus pins itself
     cycle_signals &s = ctx->sig;
     if (!s.rd_strobe || !cur_dev_state) return;
-    const pin_group *ctrl = pipe_pin(ctrl_group);
+    const pin_group *ctrl = pipe_pin_view(ctrl_group);
     s.ta_ok = ctrl && !(ctrl->levels & 0x1000);
     uint8_t ack = (s.ta_qualify && s.ta_ok) ? (s.ta_force ? 1 : s.ta_seen) : s.ta_ok;
     if (s.ta_wait && !ack) return;

@@ -42,8 +42,12 @@ uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr) {
     return k < t.store->capacity ? &t.store->words[k] : nullptr;
 }
 
+const pin_group *pipe_pin_view(int group) {
+    const dev_state *st = cur_dev_state;
+    if (!dev_pins(st) || group >= cur_dev_type->pin_group_count) return nullptr;
+    return &dev_pins(st)[group].cur;
+}
+
 pin_group *pipe_pin(int group) {
-    dev_state *st = cur_dev_state;
-    if (!st->pins || group >= cur_dev_type->pin_group_count) return nullptr;
-    return &st->pins[group].cur;
+    return pipe_pin_view(group) ? &dev_pin_cur(cur_dev_state, group) : nullptr;
 }

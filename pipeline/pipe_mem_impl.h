@@ -40,7 +40,9 @@ int32_t pipe_mem_unified(int32_t space, uint32_t addr, uint32_t mode);
 // The word of the row's store at the address, null outside the row or its
 // storage.
 uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr);
-// The current copy of a pin group, null when the type has none.
+// The current copy of a pin group, to read (pipe_pin_view) or to change
+// (pipe_pin); null when the type has none.
+const pin_group *pipe_pin_view(int group);
 pin_group *pipe_pin(int group);
 
 // dbg_mem_log_rows(b->log_rows, addr, 1, 0) for the lane below (a device

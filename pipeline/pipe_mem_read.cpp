@@ -18,7 +18,7 @@ namespace {
 
 uint32_t read_external(const mem_target &t, uint32_t addr) {
     dev_state *st = cur_dev_state;
-    pin_group *data = pipe_pin(pin_group_data);
+    const pin_group *data = pipe_pin_view(pin_group_data);
     uint32_t v = data ? data->levels : 0;
     uint32_t mode = st->sim ? st->sim->unified : 0;
     int32_t space = pipe_mem_unified(t.space, addr, mode);

@@ -227,7 +227,7 @@ TEST_F(CoreRegs, PowerOnValues) {
         EXPECT_EQ(get(1, reg_sr).w[0], 0x22300u) << "csim sr in the 24-bit layout";
         EXPECT_EQ(side()->regs[99], 0u) << "internal register 99 lives in the core block";
         EXPECT_EQ(ctx()->regs[99], 9u);
-        EXPECT_EQ(cur_dev_state->pins[0].cur.mode_a, 0x67afc0u);
+        EXPECT_EQ(dev_pins_edit(cur_dev_state)[0].cur.mode_a, 0x67afc0u);
         dev_delete(1);
     }
 }
@@ -270,7 +270,7 @@ TEST_F(CoreRegs, ResetKindsClearRequestsAndPriorities) {
 
 TEST_F(CoreRegs, HeldResetPinKeepsTheDeviceInReset) {
     set(0, reg_pc, 0x123);
-    cur_dev_state->pins[0].cur.levels &= ~0x10u; // reset pin low
+    dev_pins_edit(cur_dev_state)[0].cur.levels &= ~0x10u; // reset pin low
     core_sample_interrupt_pins(ctx(), cur_dev_state->sim);
     for (int i = 0; i < 3; i++) {
         cur_dev_state->run_flags = 0;
@@ -278,7 +278,7 @@ TEST_F(CoreRegs, HeldResetPinKeepsTheDeviceInReset) {
         EXPECT_EQ(cur_dev_state->sim->reset_held, 1u) << "cycle " << i;
         EXPECT_NE(cur_dev_state->run_flags & run_insn_done, 0u);
     }
-    cur_dev_state->pins[0].cur.levels |= 0x10;
+    dev_pins_edit(cur_dev_state)[0].cur.levels |= 0x10;
     cur_dev_type->core_pin_ops->phase_step(0, 0);
     EXPECT_EQ(cur_dev_state->sim->reset_held, 0u);
     EXPECT_EQ(get(0, reg_pc).w[0], 0x8000u);
@@ -286,10 +286,10 @@ TEST_F(CoreRegs, HeldResetPinKeepsTheDeviceInReset) {
 
     // with mode pins set the program starts at 0x0400
     cur_dev_state->sim->mode_pins = 1;
-    cur_dev_state->pins[0].cur.levels &= ~0x10u;
+    dev_pins_edit(cur_dev_state)[0].cur.levels &= ~0x10u;
     core_sample_interrupt_pins(ctx(), cur_dev_state->sim);
     cur_dev_type->core_pin_ops->phase_step(0, 0);
-    cur_dev_state->pins[0].cur.levels |= 0x10;
+    dev_pins_edit(cur_dev_state)[0].cur.levels |= 0x10;
     cur_dev_type->core_pin_ops->phase_step(0, 0);
     EXPECT_EQ(get(0, reg_pc).w[0], 0x0400u);
     EXPECT_EQ(get(0, reg_omr).w[0], 1u);
@@ -297,10 +297,10 @@ TEST_F(CoreRegs, HeldResetPinKeepsTheDeviceInReset) {
 }
 
 TEST_F(CoreRegs, NmiPinRequestsVectorA) {
-    cur_dev_state->pins[0].cur.levels &= ~0x20u;
+    dev_pins_edit(cur_dev_state)[0].cur.levels &= ~0x20u;
     core_sample_interrupt_pins(ctx(), cur_dev_state->sim);
     EXPECT_EQ(ctx()->irq_pend_a & 0x20, 0x20u);
-    EXPECT_EQ(ctx()->pin_levels, cur_dev_state->pins[0].cur.levels & 7);
+    EXPECT_EQ(ctx()->pin_levels, dev_pins_edit(cur_dev_state)[0].cur.levels & 7);
 }
 
 struct ack_case {

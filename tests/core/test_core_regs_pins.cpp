@@ -256,7 +256,7 @@ TEST_F(PhaseSteps, OneCallDoesWhatTheFourPhaseStepsDo) {
             SCOPED_TRACE(cycle);
             for (int d = 0; d < 2; d++) {
                 ASSERT_EQ(dev_make_current(d), 1);
-                uint32_t &levels = cur_dev_state->pins[0].cur.levels;
+                uint32_t &levels = dev_pins_edit(cur_dev_state)[0].cur.levels;
                 if (cycle == 3) levels &= ~0x10u; // reset pin low
                 if (cycle == 6) levels |= 0x10u;
                 cur_dev_state->run_flags = 0;
@@ -290,7 +290,7 @@ TEST_F(PhaseSteps, OneCallSamplesWithTheFactsOfTheTypeItRuns) {
     auto run = [](int dev) {
         EXPECT_EQ(dev_make_current(dev), 1);
         cur_dev_state->sim->fast_mode = 1;
-        cur_dev_state->pins[0].cur.levels = 0xffffffff;
+        dev_pins_edit(cur_dev_state)[0].cur.levels = 0xffffffff;
         core_pins_cycle();
         return cycle_ctx_of(cur_dev_state->reg_blocks[0]);
     };
@@ -303,7 +303,7 @@ TEST_F(PhaseSteps, OneCallSamplesWithTheFactsOfTheTypeItRuns) {
 
     // A device line of dogwood-g falls right after a cycle of dogwood-a,
     // which has no device lines.
-    pin_group_pair &lines = dev_states[1]->pins[pin_group_dev_lines];
+    pin_group_pair &lines = dev_pins_edit(dev_states[1])[pin_group_dev_lines];
     lines.prev.levels = 0xffffffff;
     lines.cur.levels = ~0x8u;
     cycle_ctx_of(dev_states[1]->reg_blocks[0])->irq_pend_a = 0;
@@ -347,10 +347,11 @@ TEST_F(PhaseSteps, OneCallArbitratesWithTheFactsOfTheTypeItRuns) {
     cycle_ctx *bare = cycle_ctx_of(dev_states[2]->reg_blocks[0]);
     bare->regs[reg_iprp] = 0x3 << 4; // mirqn2 at level 3
     bare->regs[reg_sr] &= ~0x300u;
-    dev_states[2]->pins[pin_group_mirqn].cur.levels = 0x4;
+    dev_pins_edit(dev_states[2])[pin_group_mirqn].cur.levels = 0x4;
     run(0);
     run(2);
-    EXPECT_EQ(dev_states[2]->pins[pin_group_pivsse].cur.mode_a, 0x4u) << "mirqn2 is acknowledged";
+    EXPECT_EQ(dev_pins_edit(dev_states[2])[pin_group_pivsse].cur.mode_a, 0x4u)
+        << "mirqn2 is acknowledged";
 }
 
 TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
@@ -375,7 +376,7 @@ TEST_F(PhaseSteps, TheClockOperationHandlesAHeldReset) {
     uint32_t v[3] = {0x300, 0, 0};
     dev_reg_write(0, 0, reg_pc, v);
     cur_dev_state->sim->reset_held = 1;
-    cur_dev_state->pins[0].cur.levels |= 0x10; // already released
+    dev_pins_edit(cur_dev_state)[0].cur.levels |= 0x10; // already released
     cur_dev_state->run_flags = 0;
     core_execute_cycle(0);
     EXPECT_EQ(cur_dev_state->pc, 0x8000u);

@@ -370,7 +370,7 @@ TEST(FastSimBareCore, PinRequestIsTakenAtVbaPlusTheVectorOnVab) {
     for (int i = 0; i < 3; i++)
         dev_step_cycle(d.dev);
     EXPECT_EQ(d.st()->pc, 0x40u) << "wait runs again";
-    pin_group_pair *pins = d.st()->pins;
+    pin_group_pair *pins = dev_pins_edit(d.st());
     pins[pin_group_vab].cur.levels = 0x08; // vector $10
     pins[pin_group_mirqn].cur.levels |= 1;
     int n = 0;
@@ -378,10 +378,36 @@ TEST(FastSimBareCore, PinRequestIsTakenAtVbaPlusTheVectorOnVab) {
         dev_step_cycle(d.dev);
     ASSERT_EQ(d.st()->pc, 0x110u);
     EXPECT_EQ(pins[pin_group_pivsse].cur.mode_a, 1u) << "pivsse0 acknowledges the line";
-    pins[pin_group_mirqn].cur.levels &= ~1u; // the controller drops the request
+    dev_pins_edit(d.st())[pin_group_mirqn].cur.levels &= ~1u; // the controller drops the request
     d.run();
     EXPECT_EQ(d.get(reg_a, 0), 1u);
     EXPECT_EQ(d.st()->pc, 0x42u) << "returned past the wait, then the debug";
+    dev_delete_all();
+}
+
+// A pin that a cycle changes (here the acknowledge of a request, after
+// cycles in which no pin changed) is in its previous half once the cycle
+// ends.
+TEST(FastSimBareCore, AnAcknowledgeIsCopiedAtTheEndOfItsCycle) {
+    fsim_device d;
+    d.make("dogwood");
+    d.program(0x40, {op_nop, op_nop, op_nop, 0x0c0040}); // jmp <$40
+    d.set(reg_sr, 0);
+    d.set(reg_iprp, 0); // mirqn0 masked: no request yet
+    dev_pin_cur(d.st(), pin_group_mirqn).levels |= 1;
+    d.start(0x40);
+    for (int i = 0; i < 3; i++)
+        dev_step_cycle(d.dev);
+    const pin_group_pair &ack = dev_pins(d.st())[pin_group_pivsse];
+    ASSERT_EQ(d.st()->pins_touched, 0);
+    ASSERT_EQ(ack.cur.mode_a, 0u);
+    d.set(reg_iprp, 0x1);
+    int n = 0;
+    while (!(ack.cur.mode_a & 1) && n++ < 10)
+        dev_step_cycle(d.dev);
+    ASSERT_EQ(ack.cur.mode_a, 1u) << "pivsse0 acknowledges the line";
+    EXPECT_EQ(ack.prev.mode_a, 1u);
+    EXPECT_EQ(ack.prev.mode_b, ack.cur.mode_b);
     dev_delete_all();
 }
 

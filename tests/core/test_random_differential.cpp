@@ -102,7 +102,7 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
             }
     }
     for (int g = 0; g < type->pin_group_count; g++) {
-        const pin_group &x = a.st()->pins[g].cur, &y = b.st()->pins[g].cur;
+        const pin_group &x = dev_pins(a.st())[g].cur, &y = dev_pins(b.st())[g].cur;
         if (x.levels != y.levels || x.known != y.known || x.mode_a != y.mode_a ||
             x.mode_b != y.mode_b || x.word != y.word) {
             snprintf(text, sizeof text, "pin group %d: levels %x/%x known %x/%x", g, x.levels,

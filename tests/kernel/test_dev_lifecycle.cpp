@@ -88,8 +88,7 @@ TEST_F(DevLifecycle, CreationFailingAtEveryAllocationCleansUp) {
             int ok = dev_create(3, type);
             dsp_alloc_fail_skip = 0;
             dsp_alloc_fail_count = 0;
-            if (ok)
-                break;
+            if (ok) break;
             ASSERT_EQ(dev_states[3], nullptr) << type << " failing at " << n;
             ASSERT_EQ(dev_debugs[3], nullptr) << type << " failing at " << n;
         }
@@ -110,18 +109,18 @@ TEST_F(DevLifecycle, RecreateReplacesDevice) {
 
 TEST_F(DevLifecycle, ResetRestoresPinImagesAndRunState) {
     ASSERT_EQ(dev_select(0), 0);
-    cur_dev_state->pins[0].cur.levels = 0;
-    cur_dev_state->pins[3].prev.known = 7;
+    dev_pins_edit(cur_dev_state)[0].cur.levels = 0;
+    dev_pins_edit(cur_dev_state)[3].prev.known = 7;
     cur_dev_state->run_flags = 0x10;
     cur_dev_debug->run_count = 9;
     cur_dev_debug->view_mode = 2;
     cur_dev_state->sim->fast_mode = 1;
     dev_reset(0, 0);
-    EXPECT_EQ(cur_dev_state->pins[0].cur.levels, 0x801fu);
-    EXPECT_EQ(cur_dev_state->pins[0].prev.known, 0xd01fu);
+    EXPECT_EQ(dev_pins_edit(cur_dev_state)[0].cur.levels, 0x801fu);
+    EXPECT_EQ(dev_pins_edit(cur_dev_state)[0].prev.known, 0xd01fu);
     // the core's power-on reset sets both mode masks of pin group 0
-    EXPECT_EQ(cur_dev_state->pins[0].cur.mode_a, 0x67afc0u);
-    EXPECT_EQ(cur_dev_state->pins[3].prev.known, 0u);
+    EXPECT_EQ(dev_pins_edit(cur_dev_state)[0].cur.mode_a, 0x67afc0u);
+    EXPECT_EQ(dev_pins_edit(cur_dev_state)[3].prev.known, 0u);
     EXPECT_EQ(cur_dev_state->run_flags, 0u);
     EXPECT_EQ(cur_dev_debug->run_count, 0);
     EXPECT_EQ(cur_dev_debug->view_mode, 0);

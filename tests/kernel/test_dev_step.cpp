@@ -4,8 +4,12 @@
 // out.
 #include "tests/core/test_fast_sim_fixture.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "gui/fe_output.h"
 #include "kernel/interp_link.h"
+#include "periph/periph.h"
 
 namespace {
 
@@ -31,17 +35,42 @@ TEST_F(DevStep, EmptySlotsAndBadNumbersDoNothing) {
     EXPECT_EQ(d.st()->cycle_count, 0u);
 }
 
+// The previous halves equal the current ones after every cycle, also when
+// a cycle changed nothing (the copy is then left out) and when a change
+// came between cycles, through the kernel's or a model's pin writers.
 TEST_F(DevStep, PreviousPinHalvesFollowTheCurrentOnes) {
     dev_state *st = d.st();
     int n = dev_types[st->type_index]->pin_group_count;
-    ASSERT_GT(n, 0);
-    st->pins[0].cur.levels ^= 0x5a5a;
-    st->pins[n - 1].cur.known ^= 0x3;
+    ASSERT_GT(n, 2);
+    auto halves_equal = [&] {
+        const pin_group_pair *p = dev_pins(st);
+        for (int g = 0; g < n; g++)
+            if (memcmp(&p[g].prev, &p[g].cur, offsetof(pin_group, analog)) != 0) return false;
+        return true;
+    };
+    dev_pin_cur(st, 0).levels ^= 0x5a5a;
+    dev_pin_cur(st, n - 1).known ^= 0x3;
     dev_step_cycle(d.dev);
-    for (int g = 0; g < n; g++) {
-        EXPECT_EQ(st->pins[g].prev.levels, st->pins[g].cur.levels) << g;
-        EXPECT_EQ(st->pins[g].prev.known, st->pins[g].cur.known) << g;
-    }
+    EXPECT_TRUE(halves_equal());
+    for (int i = 0; i < 3; i++)
+        dev_step_cycle(d.dev);
+    EXPECT_TRUE(halves_equal());
+    EXPECT_EQ(st->pins_touched, 0);
+
+    dev_make_current(d.dev);
+    per_pins_drive(2, 0x30, 0x10);
+    EXPECT_EQ(dev_pins(st)[2].cur.mode_a & 0x30, 0x10u);
+    EXPECT_NE(dev_pins(st)[2].prev.mode_b & 0x30, 0x30u) << "the change shows until the cycle ends";
+    dev_step_cycle(d.dev);
+    EXPECT_TRUE(halves_equal());
+    dev_make_current(d.dev);
+    per_pins_drive(2, 0x30, 0x10); // drives what the pins hold already
+    EXPECT_EQ(st->pins_touched, 0);
+    per_pins_release(2, 0x30);
+    EXPECT_EQ(st->pins_touched, 1);
+    dev_step_cycle(d.dev);
+    EXPECT_TRUE(halves_equal());
+    EXPECT_EQ(dev_pins(st)[2].prev.mode_b & 0x30, 0u);
 }
 
 TEST_F(DevStep, CountedInstructionsQuietly) {

@@ -34,8 +34,8 @@ class IofDevice : public ::testing::Test {
         cur_dev_debug->default_radix = 3;
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              (std::string("iof_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
-               info->name());
+              (std::string("iof_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
+               "_" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());
@@ -64,14 +64,14 @@ class IofDevice : public ::testing::Test {
         return -1;
     }
     pin_group &pins_of(const char *name) {
-        return cur_dev_state->pins[cur_dev_type->pins[pin(name)].group].cur;
+        return dev_pins_edit(cur_dev_state)[cur_dev_type->pins[pin(name)].group].cur;
     }
     uint32_t mask_of(const char *name) { return cur_dev_type->pins[pin(name)].mask; }
     // Copies the current pin records to the previous ones, as the driver
     // does after every cycle.
     void end_cycle() {
         for (int g = 0; g < cur_dev_type->pin_group_count; g++)
-            cur_dev_state->pins[g].prev = cur_dev_state->pins[g].cur;
+            dev_pins_edit(cur_dev_state)[g].prev = dev_pins_edit(cur_dev_state)[g].cur;
         cur_dev_state->cycle_count++;
     }
     std::vector<std::string> session() { return headless_transcript(); }

@@ -150,7 +150,7 @@ TEST_F(IofRead, PinRangeCharacters) {
     write("p.io", "10x");
     run("input pd3..pd0 p");
     current();
-    cur_dev_state->pins[cur_dev_type->pins[pin("pd3")].group].cur.levels |= mask_of("pd0");
+    dev_pins_edit(cur_dev_state)[cur_dev_type->pins[pin("pd3")].group].cur.levels |= mask_of("pd0");
     iof_step_inputs();
     EXPECT_TRUE(g.levels & mask_of("pd3"));
     EXPECT_FALSE(g.levels & mask_of("pd2"));
@@ -165,7 +165,7 @@ TEST_F(IofRead, PulseCharactersSetThePreviousCycle) {
     write("p.io", "p n");
     run("input tio0 p");
     current();
-    auto &pair = cur_dev_state->pins[cur_dev_type->pins[pin("tio0")].group];
+    auto &pair = dev_pins_edit(cur_dev_state)[cur_dev_type->pins[pin("tio0")].group];
     uint32_t m = mask_of("tio0");
     iof_step_inputs();
     EXPECT_FALSE(pair.cur.levels & m);
@@ -193,7 +193,7 @@ TEST_F(IofRead, PinLinkAndPullup) {
     current();
     run("input tio0 dv1:tio1");
     current();
-    pin_group &src = dev_states[1]->pins[cur_dev_type->pins[pin("tio1")].group].cur;
+    pin_group &src = dev_pins_edit(dev_states[1])[cur_dev_type->pins[pin("tio1")].group].cur;
     uint32_t sm = mask_of("tio1"), dm = mask_of("tio0");
     src.mode_b |= sm; // driving
     src.mode_a |= sm; // high

@@ -232,7 +232,7 @@ TEST_F(IofWrite, PortOutputReadsBackWithRepeats) {
         std::vector<uint32_t> got;
         for (uint32_t c = 0; c < 12; c++) {
             iof_step_inputs();
-            got.push_back(cur_dev_state->pins[row.group].cur.levels & row.mask);
+            got.push_back(dev_pins_edit(cur_dev_state)[row.group].cur.levels & row.mask);
         }
         EXPECT_EQ(got, want) << radix << " " << read("pt.io");
         run("input off");

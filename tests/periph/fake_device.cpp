@@ -23,7 +23,7 @@ fake_device::fake_device(const reg_group *groups, int group_count, int pin_group
     pins_.resize(pin_groups);
     session_ring_init(&ring_);
     state.reg_blocks = block_ptrs_.data();
-    state.pins = pins_.data();
+    state.pin_pairs = pins_.data();
     state.sim = &sim_;
     debug.reg_flags = flag_pairs_.data();
     debug.ring = &ring_;

@@ -215,18 +215,18 @@ TEST_F(FrameworkTest, SimulationModeGate) {
 }
 
 TEST_F(FrameworkTest, InputValuesDriveThePinsByDefault) {
-    pin_group &pins = dev.state.pins[2].cur;
+    pin_group &pins = dev_pins_edit(&dev.state)[2].cur;
     pins.levels = 0xf00f;
     pins.known = 0x0001;
     per_input_drive_pins(fix, 0x1234);
     EXPECT_EQ(pins.levels, 0xf03fu);
     EXPECT_EQ(pins.known, 0x0f0u);
     // A row without pins changes no pin group.
-    pin_group before = dev.state.pins[0].cur;
-    dev.state.pins[0].cur.known = 0x1f;
+    pin_group before = dev_pins_edit(&dev.state)[0].cur;
+    dev_pins_edit(&dev.state)[0].cur.known = 0x1f;
     per_input_drive_pins(nopins, 0xffff);
-    EXPECT_EQ(dev.state.pins[0].cur.known, 0x1fu);
-    EXPECT_EQ(dev.state.pins[0].cur.levels, before.levels);
+    EXPECT_EQ(dev_pins_edit(&dev.state)[0].cur.known, 0x1fu);
+    EXPECT_EQ(dev_pins_edit(&dev.state)[0].cur.levels, before.levels);
 }
 
 TEST(PeriphModels, TableNamesEveryModelOnce) {
@@ -294,7 +294,7 @@ TEST(PeriphModels, RegisterTablesAreConsistent) {
 namespace {
 
 TEST_F(FrameworkTest, PinsDrivenReleasedAndEdgesFound) {
-    pin_group_pair &pg = dev.state.pins[3];
+    pin_group_pair &pg = dev_pins_edit(&dev.state)[3];
     per_pins_drive(3, 0x0f, 0x05);
     EXPECT_EQ(pg.cur.mode_a, 0x05u);
     EXPECT_EQ(pg.cur.mode_b, 0x0fu);
@@ -341,7 +341,7 @@ TEST_F(FrameworkTest, ModuleHooksAreOptional) {
     uint32_t v = 1;
     EXPECT_EQ(per_format_value(fix, nullptr, &v, out), 0);
     per_input_deliver(fix, nullptr, 0x50);
-    EXPECT_EQ(dev.state.pins[2].cur.levels & 0xf0, 0x50u);
+    EXPECT_EQ(dev_pins_edit(&dev.state)[2].cur.levels & 0xf0, 0x50u);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ struct PhaseRing : ::testing::Test {
         sim = cur_dev_state->sim;
         sim->fast_mode = 0;
         c->step_skip = 0;
-        cur_dev_state->pins[0].cur.levels |= 0x30; // reset and nmi high
+        dev_pins_edit(cur_dev_state)[0].cur.levels |= 0x30; // reset and nmi high
     }
     void add_probe() {
         saved_type = cur_dev_type;
@@ -121,9 +121,9 @@ TEST_F(PhaseRing, WaitingWithoutInterruptFreezesTheCycle) {
     arm_bus_write();
     c->sig.wait_state = 1;
     cur_dev_state->run_flags = 0;
-    pin_group &bnd = cur_dev_state->pins[pin_group_core_bnd].cur;
+    pin_group &bnd = dev_pins_edit(cur_dev_state)[pin_group_core_bnd].cur;
     bnd.levels &= ~0x20u; // no mnmirq
-    cur_dev_state->pins[pin_group_mirqn].cur.levels = 0;
+    dev_pins_edit(cur_dev_state)[pin_group_mirqn].cur.levels = 0;
     bnd.mode_a |= pin_gclkw;
     pipe_run_cycle(c);
     EXPECT_EQ(c->model_frozen, 1u);
@@ -142,7 +142,7 @@ TEST_F(PhaseRing, WaitingWithoutInterruptFreezesTheCycle) {
 TEST_F(PhaseRing, StopStateResetsTheGroupsOnce) {
     add_probe();
     c->ctl_m3[2] |= cycle_stop_state_bit;
-    cur_dev_state->pins[0].cur.levels |= 1; // irqa high
+    dev_pins_edit(cur_dev_state)[0].cur.levels |= 1; // irqa high
     c->pin_levels |= 1;
     arm_bus_write();
     for (int i = 0; i < 3; i++) {
@@ -155,7 +155,7 @@ TEST_F(PhaseRing, StopStateResetsTheGroupsOnce) {
     EXPECT_EQ(probe_resets, 1);
     EXPECT_EQ(xe_word(), 0u);
 
-    cur_dev_state->pins[0].cur.levels &= ~1u; // irqa low: leave the stop state
+    dev_pins_edit(cur_dev_state)[0].cur.levels &= ~1u; // irqa low: leave the stop state
     c->pin_levels &= ~1u;
     pipe_run_cycle(c);
     EXPECT_EQ(sim->stop, 0u);

@@ -775,7 +775,7 @@ TEST_F(PipeIrq, PinBusInTheCycleModel) {
 TEST_F(PipeIrq, PinBusEdgesInFastModeAndTheirAcknowledge) {
     cycle_ctx *c = make("dogwood-q");
     ASSERT_GT(cur_dev_type->pin_group_count, pin_group_dev_lines);
-    pin_group_pair &lines = cur_dev_state->pins[pin_group_dev_lines];
+    pin_group_pair &lines = dev_pins_edit(cur_dev_state)[pin_group_dev_lines];
     lines.prev.levels = 0;
     lines.cur.levels = 0x6; // rising edges on lines 1 and 2
     c->regs[reg_iprp] = (2u << 8) | (3u << 10);
@@ -791,7 +791,7 @@ TEST_F(PipeIrq, PinBusEdgesInFastModeAndTheirAcknowledge) {
     EXPECT_EQ(lines.cur.mode_a, 0x5u) << "... low";
 
     c = make("dogwood-g");
-    pin_group_pair &g_lines = cur_dev_state->pins[pin_group_dev_lines];
+    pin_group_pair &g_lines = dev_pins_edit(cur_dev_state)[pin_group_dev_lines];
     g_lines.prev.levels = 0;
     g_lines.cur.levels = 0x4;
     c->regs[reg_iprp] = 1u << 14;
@@ -803,9 +803,9 @@ TEST_F(PipeIrq, PinBusEdgesInFastModeAndTheirAcknowledge) {
 TEST_F(PipeIrq, BareCoreTakesBoundaryPins) {
     cycle_ctx *c = make("dogwood");
     ASSERT_GT(cur_dev_type->pin_group_count, pin_group_pivsse);
-    pin_group &bnd = cur_dev_state->pins[pin_group_core_bnd].cur;
-    pin_group &req = cur_dev_state->pins[pin_group_mirqn].cur;
-    pin_group &ack = cur_dev_state->pins[pin_group_pivsse].cur;
+    pin_group &bnd = dev_pins_edit(cur_dev_state)[pin_group_core_bnd].cur;
+    pin_group &req = dev_pins_edit(cur_dev_state)[pin_group_mirqn].cur;
+    pin_group &ack = dev_pins_edit(cur_dev_state)[pin_group_pivsse].cur;
     bnd.levels &= ~0x20u;
     req.levels = 0;
     c->regs[reg_sr] = 0x300; // not consulted
@@ -860,7 +860,7 @@ TEST_F(PipeIrq, SamplingTurnsEdgesIntoPendingBits) {
     EXPECT_EQ(c->irq_pend_a, 0xa000u);
 
     c = make("dogwood-g");
-    pin_group_pair &g = cur_dev_state->pins[pin_group_dev_lines];
+    pin_group_pair &g = dev_pins_edit(cur_dev_state)[pin_group_dev_lines];
     g.prev.levels = 0x7fffff;
     g.cur.levels = 0x7fffff & ~((1u << 1) | (1u << 3) | (1u << 22));
     pipe_sample_irq_pins(c);
@@ -868,7 +868,7 @@ TEST_F(PipeIrq, SamplingTurnsEdgesIntoPendingBits) {
     EXPECT_EQ(c->irq_pend_b, 0u);
 
     c = make("dogwood-k");
-    pin_group_pair &k = cur_dev_state->pins[pin_group_dev_lines];
+    pin_group_pair &k = dev_pins_edit(cur_dev_state)[pin_group_dev_lines];
     k.prev.levels = 0x7fffff;
     k.cur.levels = 0x7fffff & ~((1u << 0) | (1u << 22));
     pipe_sample_irq_pins(c);

@@ -92,7 +92,7 @@ struct PipeMem : ::testing::Test {
         core_mem_read(space, addr, &v);
         return v;
     }
-    pin_group &data_pins() { return cur_dev_state->pins[pin_group_data].cur; }
+    pin_group &data_pins() { return dev_pins_edit(cur_dev_state)[pin_group_data].cur; }
 
     cycle_ctx *c = nullptr;
     const dev_type *saved_type = nullptr;
@@ -264,7 +264,7 @@ TEST_F(PipeMem, BusCycles) {
     EXPECT_EQ(stored(space_xe, 0x300), 0x5a5au) << "no strobe, no write";
 
     // read: waits for the acknowledge (pin group 0 bit 0x1000 low)
-    pin_group &ctrl = cur_dev_state->pins[0].cur;
+    pin_group &ctrl = dev_pins_edit(cur_dev_state)[0].cur;
     c->sig.rd_strobe = 1;
     c->sig.ta_wait = 1;
     c->lat.alt_data_in = 0x1;
