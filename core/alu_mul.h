@@ -82,6 +82,31 @@ constexpr uint8_t top_scaled_bit[4] = {54, 55, 53, 54};
 // Lowest bit of the top-aligned value that rounding keeps, by S1 S0.
 constexpr uint8_t top_round_bit[4] = {40, 41, 39, 40};
 
+// N, U and E of a top-aligned value by S1 S0 and its top 11 bits (bits 39
+// down to 29 of the value, which hold the sign and every bit that U and E
+// look at in each scaling): one load in place of the tests.  Z, the only
+// flag that needs the rest, is set apart.
+struct nue_rows {
+    uint8_t row[4][2048];
+};
+constexpr nue_rows make_nue_rows() {
+    nue_rows t = {};
+    for (unsigned mode = 0; mode < 4; mode++)
+        for (unsigned top = 0; top < 2048; top++) {
+            int64_t r = int64_t(uint64_t(top) << 53);
+            uint32_t flags = r < 0 ? uint32_t(ccr_n) : 0u;
+            // s: the bits from the one below the scaled point up,
+            // sign-extended.
+            int64_t s = r >> top_scaled_bit[mode];
+            if (((s + 1) & 2) == 0) flags |= ccr_u;
+            if (uint64_t((s >> 1) + 1) > 1) flags |= ccr_e;
+            t.row[mode][top] = uint8_t(flags);
+        }
+    return t;
+}
+inline constexpr nue_rows nue_by_top = make_nue_rows();
+static_assert((ccr_n | ccr_u | ccr_e) < 256);
+
 template <bool accumulate, bool rounds = false>
 inline __attribute__((always_inline)) uint32_t
 multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_t &low, uint32_t &mid,
@@ -121,12 +146,8 @@ multiply_direct(uint32_t s1, uint32_t s2, uint32_t plus, uint32_t &low, uint32_t
     // After rounding: V when the product and D agree in sign and a nonzero
     // result does not.
     if (accumulate && rounds && ((prod ^ r) & (d ^ r)) < 0 && r != 0) flags |= ccr_v | ccr_l;
+    flags |= nue_by_top.row[(sr >> 10) & 3][uint64_t(r) >> 53];
     if (r == 0) flags |= ccr_z;
-    if (r < 0) flags |= ccr_n;
-    // t: the bits from the one below the scaled point up, sign-extended.
-    int64_t t = r >> top_scaled_bit[(sr >> 10) & 3];
-    if (((t + 1) & 2) == 0) flags |= ccr_u;
-    if (uint64_t((t >> 1) + 1) > 1) flags |= ccr_e;
     uint64_t u = uint64_t(r);
     low = uint32_t(u >> 16) & 0xFFFF00;
     mid = uint32_t(u >> 32) & 0xFFFF00;
