@@ -3,6 +3,7 @@
 #include "core/core_pins.h"
 
 #include "core/core_regs.h"
+#include "core/core_regs_bind.h"
 #include "core/core_regs_cycle.h"
 #include "core/pipe_regs_services.h"
 #include "pipeline/sim_mode.h"
@@ -222,7 +223,8 @@ void core_pins_phase_step(int group, int phase) {
 
 void core_pins_cycle() {
     // Phase 0.
-    if (!core_bind_current()) return; // and so would every later phase
+    // Bound already in the common cycle: asked here without a call.
+    if (!core_bound_still() && !core_bind_current()) return; // and so would every later phase
     cycle_ctx *c = core_cur.ctx;
     bool fast = false;
     // The held reset's own test, asked here first: it is rarely held.

@@ -3,23 +3,16 @@
 // conversions of the two register groups.
 #include "core/core_regs.h"
 
+#include "core/core_regs_bind.h"
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
 #include "pipeline/pipe_irq.h"
 
 core_binding core_cur;
 
-namespace {
+core_bind_key core_bound_for = {&core_bound_for, nullptr, nullptr, 0};
 
-// What the binding was made for: the same device records with no device
-// created, reset or deleted since (dev_region_gen) need no new binding.
-struct bind_key {
-    const dev_state *st;
-    const dev_debug *db;
-    const dev_type *type;
-    uint32_t gen;
-};
-bind_key bound_for;
+namespace {
 
 // What the interrupt arbitration of a type may skip (see core_arb_kind).
 // A type other than the bare core skips the groups and the pin bus when no
@@ -41,13 +34,11 @@ uint32_t arb_kind_of(const dev_type *type) {
 } // namespace
 
 int core_bind_current() {
+    // Bound already (the common case: every phase of every cycle asks).
+    if (core_bound_still()) return 1;
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
-    // Bound already (the common case: every phase of every cycle asks).
-    if (st && st == bound_for.st && cur_dev_debug == bound_for.db && type == bound_for.type &&
-        dev_region_gen == bound_for.gen && cycle_ctx_edits(core_cur.ctx))
-        return 1;
-    bound_for = {};
+    core_bound_for = {&core_bound_for, nullptr, nullptr, 0};
     core_cur.step_ctx = nullptr;
     if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
         !st->reg_blocks[1])
@@ -74,7 +65,7 @@ int core_bind_current() {
     core_cur.arb_word_b = type->deriv_bit == deriv_ijk || type->deriv_bit == deriv_f ? 0x7fffff : 0;
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
     if (!core_cur.extra->masks_ready) core_init_masks();
-    bound_for = {st, cur_dev_debug, type, dev_region_gen};
+    core_bound_for = {st, cur_dev_debug, type, dev_region_gen};
     return 1;
 }
 

@@ -97,11 +97,21 @@ const core_support support_records[dev_type_count] = {
     make(help_jk, core_topics_e, 6),   // dogwood-k
 };
 
+// Their addresses: making a device current looks its record up every
+// cycle, and a load from this table is cheaper than the index arithmetic.
+static_assert(dev_type_count == 15, "one address per record");
+constexpr const core_support *support_record_of[dev_type_count] = {
+    &support_records[0],  &support_records[1],  &support_records[2],  &support_records[3],
+    &support_records[4],  &support_records[5],  &support_records[6],  &support_records[7],
+    &support_records[8],  &support_records[9],  &support_records[10], &support_records[11],
+    &support_records[12], &support_records[13], &support_records[14],
+};
+
 } // namespace
 
 const core_support *dev_core_support(int type_index)
 {
     if (type_index < 0 || type_index >= dev_type_count)
         return nullptr;
-    return &support_records[type_index];
+    return support_record_of[type_index];
 }

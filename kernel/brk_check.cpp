@@ -378,16 +378,17 @@ int brk_check() {
     // The common cycle of `go`: no breakpoint, nothing to report and no
     // running display due.  What is left is the end of an instruction, the
     // run count and the host-I/O service.
-    bool boundary = flags & (run_insn_done | run_rep_done);
+    constexpr uint32_t boundary = run_insn_done | run_rep_done;
     int stop;
     if (dbg->brk_list || dbg->run_stop_mode != 0 || st->user_break || (flags & abort_flags) ||
         st->cycle_count % 1000 == 0) {
         stop = full_check(st, dbg, flags);
         if (stop < 0) return 0;
-        if (!boundary) return stop;
+        if (!(flags & boundary)) return stop;
     } else {
-        st->run_flags &= ~run_pc_written;
-        if (!boundary) return 0;
+        // The user-break poll leaves the run flags as read.
+        st->run_flags = flags & ~run_pc_written;
+        if (!(flags & boundary)) return 0;
         // The end of an instruction without breakpoints.
         dbg->boundary_word = 0;
         dbg->end_of_input = 0;

@@ -9,6 +9,7 @@
 #include "core/pipe_regs.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "pipeline/cycle_ctx.h"
 #include "platform/headless.h"
 
 namespace {
@@ -376,6 +377,68 @@ TEST_F(CoreRegs, CsimWritesRefreshTheContextStackCopies) {
     set(1, reg_sr, 0xffffff);
     EXPECT_EQ(get(1, reg_sr).w[0], 0xffffffu);
     EXPECT_EQ(ctx()->regs[reg_sp], 0u) << "the core block is left alone";
+}
+
+// -- the binding of the current device --
+
+// Every entry asks for the binding; it is made again only when a fact it
+// was made for has changed.  A new binding clears the step-context mark, a
+// binding that still stands leaves it: each fact, changed alone, must bind
+// again, and without a current device nothing binds (even when the other
+// facts are all empty).
+TEST_F(CoreRegs, TheBindingIsMadeAgainWhenAnyOfItsFactsChanges) {
+    make(1, "dogwood");
+    ASSERT_GE(dev_select(0), 0);
+    ASSERT_EQ(core_bind_current(), 1);
+    const cycle_ctx *mark = ctx();
+    auto binds_again = [mark] {
+        core_cur.step_ctx = mark;
+        int bound = core_bind_current();
+        bool again = core_cur.step_ctx == nullptr;
+        core_cur.step_ctx = nullptr;
+        return bound && again;
+    };
+    EXPECT_FALSE(binds_again()) << "nothing changed";
+
+    struct fact_case {
+        const char *fact;
+        void (*change)();
+    };
+    const fact_case cases[] = {
+        {"device record", [] { cur_dev_state = dev_states[1]; }},
+        {"debug record", [] { cur_dev_debug = dev_debugs[1]; }},
+        {"type", [] { cur_dev_type = dev_types[type_dogwood]; }},
+        {"region generation", [] { dev_region_gen++; }},
+        {"bound blocks",
+         [] {
+             uint32_t **blocks = dev_states[1]->reg_blocks;
+             cycle_ctx_bind_blocks(cycle_ctx_of(blocks[0]), blocks[0], blocks[1]);
+         }},
+    };
+    for (const fact_case &c : cases) {
+        SCOPED_TRACE(c.fact);
+        ASSERT_GE(dev_select(0), 0);
+        ASSERT_EQ(core_bind_current(), 1);
+        c.change();
+        EXPECT_TRUE(binds_again());
+        EXPECT_FALSE(binds_again()) << "bound for the changed fact";
+        EXPECT_EQ(core_cur.core_block, cur_dev_state->reg_blocks[0]);
+        EXPECT_EQ(core_cur.core_flags, cur_dev_debug->reg_flags[0].flags);
+        EXPECT_EQ(core_cur.deriv, cur_dev_type->deriv_bit);
+        EXPECT_NE(cycle_ctx_edits(core_cur.ctx), nullptr);
+    }
+
+    ASSERT_GE(dev_select(0), 0);
+    uint32_t gen = dev_region_gen;
+    cur_dev_state = nullptr;
+    EXPECT_EQ(core_bind_current(), 0);
+    cur_dev_debug = nullptr;
+    cur_dev_type = nullptr;
+    dev_region_gen = 0;
+    EXPECT_EQ(core_bind_current(), 0) << "an empty binding matches no empty device";
+    dev_region_gen = gen;
+    ASSERT_GE(dev_select(0), 0);
+    EXPECT_EQ(core_bind_current(), 1);
 }
 
 // -- debugger commands that change this device only --
