@@ -30,6 +30,10 @@ uint32_t pipe_operand_value(const insn_operand &op);
 void pipe_operand_store(const insn_operand &op, uint32_t value);
 uint32_t pipe_effective_address(const insn_operand &op);
 uint32_t pipe_updated_address(const insn_operand &op);
+// Two memory reads in a row (an instruction's parallel reads), as two
+// pipe_fast_read_memory calls make them: the first word in the low half,
+// the second in the high half.
+uint64_t fsim_read_pair(uint32_t addr0, int space0, uint32_t addr1, int space1);
 
 // State of the running step that the handlers share.
 struct fsim_step {

@@ -133,8 +133,9 @@ template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
     }
     const insn_operand &src0 = d.move_operand[0];
     const insn_operand &src1 = d.move_operand[2];
-    uint32_t v0 = pipe_fast_read_memory(fsim_cur.ea[0], src0.space) + uint32_t(src0.value);
-    uint32_t v1 = pipe_fast_read_memory(fsim_cur.ea[2], src1.space) + uint32_t(src1.value);
+    uint64_t words = fsim_read_pair(fsim_cur.ea[0], src0.space, fsim_cur.ea[2], src1.space);
+    uint32_t v0 = uint32_t(words) + uint32_t(src0.value);
+    uint32_t v1 = uint32_t(words >> 32) + uint32_t(src1.value);
     // The updates, in the apply's order; the data ALU reads none of them,
     // and stores nothing that notifies.
     flags = pipe_binding.flags;

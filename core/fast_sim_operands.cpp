@@ -204,44 +204,86 @@ namespace {
     return read_full(c, s, addr);
 }
 
-} // namespace
+// The short lane of the reads: x or y plain memory at an address below
+// $10000 in fast mode, nothing in the write log or pending, a type without
+// a remap and the class map current.  A read the lane serves ends as
+// read_general would end it; every other read goes to read_general before
+// anything is touched.  The gate below is what all reads of an
+// instruction share: nothing in the write log or pending, fast mode, the
+// class map current and kept for the current type (which has no remap:
+// rings are kept only for it), no roll state 1, no profiler and no untimed
+// input files.  A kept map's device is never null, so this also asks for a
+// device.
+inline bool lane_open(const cycle_ctx *c, const class_map *m, const dev_debug *db) {
+    return !(c->write_log.count | c->pending_writes.count) && fsim_cur.fast && m &&
+           m->st == cur_dev_state && m->gen == dev_region_gen && m->lane_type == cur_dev_type &&
+           c->roll_state != 1 && !prof_enabled && db && !db->iof_in_untimed;
+}
 
-// Most reads take the short lane below: x or y plain memory at an address
-// below $10000 in fast mode, nothing in the write log or pending, a type
-// without a remap and the class map current.  It ends as read_general
-// would for such a read, and hands every other read to it before touching
-// anything.
-uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
+// One read through the open lane: true with the word, having logged the
+// read in its rings and records; false, having done nothing, for a space
+// other than x or y, an address above $ffff or a block without read rings
+// of the device's records.
+inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_map *m,
+                                                     dev_debug *db, uint32_t addr, int space,
+                                                     uint32_t *value) {
     static_assert(int(ops_x) == int(space_x) && int(ops_y) == int(space_y),
                   "x and y operands name their spaces");
-    cycle_ctx *c = fsim_cur.ctx;
-    if ((c->write_log.count | c->pending_writes.count | (addr >> 16)) || !fsim_cur.fast ||
-        uint32_t(space - ops_x) > 1)
-        return read_general(addr, space);
-    // A kept map's device is never null, so this also asks for a device.
-    const class_map *m = mem_last_map;
-    const dev_state *st = cur_dev_state;
-    if (!m || m->st != st || m->gen != dev_region_gen) return read_general(addr, space);
-    // Rings are kept only for the map's lane type, which has no remap.
-    if (m->lane_type != cur_dev_type || c->roll_state == 1 || prof_enabled)
-        return read_general(addr, space);
-    dev_debug *db = cur_dev_debug;
-    if (!db || db->iof_in_untimed) return read_general(addr, space);
-    uint32_t a = addr & 0xffff;
-    const class_block *b = &m->blocks[space][a >> class_block_bits];
+    // Space x or y (space - ops_x 0 or 1), an address below $10000.
+    if ((addr >> 16) | (uint32_t(space - ops_x) >> 1)) return false;
+    const class_block *b = &m->blocks[space][addr >> class_block_bits];
     // Only a plain block whose rows log a read has its rings.
-    if (b->rings_of != db->region_display) return read_general(addr, space);
+    if (b->rings_of != db->region_display) return false;
     dbg_access_ring *r0 = b->read_rings[0], *r1 = b->read_rings[1];
-    uint32_t v = b->words[a - b->start];
+    uint32_t v = b->words[addr - b->start];
     uint64_t rows = b->log_rows;
     c->phase = phase_1100;
     db->rings_totalled |= rows;
     uint64_t epoch = db->ring_epoch;
-    if (r0) dbg_ring_record(r0, a, 0, epoch);
-    if (r1) dbg_ring_record(r1, a, 0, epoch);
-    if (!sim_runs_fast(st->sim)) pipe_record_access(c, a, v, space);
-    if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, a, v, space);
-    return v;
+    if (r0) dbg_ring_record(r0, addr, 0, epoch);
+    if (r1) dbg_ring_record(r1, addr, 0, epoch);
+    if (!sim_runs_fast(m->st->sim)) pipe_record_access(c, addr, v, space);
+    if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, addr, v, space);
+    *value = v;
+    return true;
+}
+
+// The pair's reads when the lane does not serve the first: both as single
+// reads; when it serves the first but not the second: the second.
+[[gnu::noinline]] uint64_t read_pair_general(uint32_t addr0, int space0, uint32_t addr1,
+                                             int space1) {
+    uint64_t v0 = read_general(addr0, space0);
+    return v0 | uint64_t(pipe_fast_read_memory(addr1, space1)) << 32;
+}
+
+[[gnu::noinline]] uint64_t read_second_general(uint32_t v0, uint32_t addr1, int space1) {
+    return v0 | uint64_t(read_general(addr1, space1)) << 32;
+}
+
+} // namespace
+
+uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
+    cycle_ctx *c = fsim_cur.ctx;
+    const class_map *m = mem_last_map;
+    dev_debug *db = cur_dev_debug;
+    uint32_t v;
+    if (lane_open(c, m, db) && lane_read(c, m, db, addr, space, &v)) return v;
+    return read_general(addr, space);
+}
+
+// The gate is asked once: a read of the lane leaves it open but for the
+// record of the read in the pending writes (a simulation that is not
+// fast); posting a read for a re-run touches nothing the gate asks.
+uint64_t fsim_read_pair(uint32_t addr0, int space0, uint32_t addr1, int space1) {
+    cycle_ctx *c = fsim_cur.ctx;
+    const class_map *m = mem_last_map;
+    dev_debug *db = cur_dev_debug;
+    uint32_t v0, v1;
+    if (!lane_open(c, m, db) || !lane_read(c, m, db, addr0, space0, &v0))
+        return read_pair_general(addr0, space0, addr1, space1);
+    if (c->pending_writes.count || !lane_read(c, m, db, addr1, space1, &v1))
+        return read_second_general(v0, addr1, space1);
+    return v0 | uint64_t(v1) << 32;
 }
 
 int fsim_cond(const decoded_insn &d) {

@@ -5,6 +5,8 @@
 // the same words and the same access rings.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/fast_sim.h"
 #include "core/mem_class_map.h"
 #include "core/pipe_regs_services.h"
@@ -15,6 +17,7 @@
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_ws.h"
+#include "pipeline/sim_mode.h"
 #include "platform/headless.h"
 
 namespace {
@@ -184,6 +187,90 @@ TEST_F(FastSimMemory, AnAddressAboveTheMapCountsItsWaitStates) {
         EXPECT_EQ(pipe_external_wait_states(ctx(1), w.code, w.addr), 1) << w.what;
         EXPECT_GT(ctx(1)->lat.ws_total, 0u) << w.what;
         EXPECT_EQ(ctx(0)->lat.ws_total, ctx(1)->lat.ws_total) << w.what;
+    }
+}
+
+// A multiply-accumulate's two reads go through one entry that opens the
+// lane once for both.  They must come out as two single reads do: the
+// words, the rings, the reads recorded in the pending writes and the
+// answers of the write log, also when a read leaves the lane, and when
+// the first read's record answers the second (a device in the cycle model
+// records its reads).  Device 0 takes the pair entry, device 1 two reads.
+TEST_F(FastSimMemory, APairOfReadsEndsAsTwoReads) {
+    struct pair_case {
+        const char *what;
+        int space0;
+        uint32_t addr0;
+        int space1;
+        uint32_t addr1;
+    };
+    const pair_case pairs[] = {
+        {"x and y RAM", ops_x, 0x20, ops_y, 0x7ff},
+        {"the same word twice", ops_x, 0x21, ops_x, 0x21},
+        {"the first from ROM", ops_x, 0x1800, ops_y, 0x22},
+        {"the second from ROM", ops_x, 0x23, ops_y, 0x3000},
+        {"the first above $ffff", ops_x, 0x10024, ops_y, 0x24},
+        {"the second from p", ops_y, 0x25, ops_p, 0x40},
+    };
+    enum { fast, cycle_model, write_log, modes };
+    const char *const mode_names[] = {"fast", "cycle model", "write log"};
+    struct model_restore {
+        int was = pipe_cycle_model_present;
+        ~model_restore() { pipe_cycle_model_present = was; }
+    } restore;
+    uint32_t word = 0x100;
+    for (int mode = 0; mode < modes; mode++) {
+        pipe_cycle_model_present = mode == cycle_model;
+        for (const pair_case &p : pairs) {
+            SCOPED_TRACE(std::string(p.what) + ", " + mode_names[mode]);
+            uint32_t got[2][2];
+            for (int dev : {0, 1}) {
+                cycle_ctx *c = ctx(dev);
+                dev_states[dev]->sim->fast_mode = mode != cycle_model;
+                for (int32_t s : {space_x, space_y})
+                    for (uint32_t a : {p.addr0, p.addr1})
+                        write(dev, s, a & 0xffff, word + a + uint32_t(s));
+                c->write_log.count = c->pending_writes.count = 0;
+                if (mode == write_log) {
+                    c->write_log.entry[0] = {p.addr1, 0x777, uint32_t(p.space1)};
+                    c->write_log.count = 1;
+                }
+                c->lat.ws_total = 0;
+                EXPECT_GE(dev_select(dev), 0);
+                fsim_cur = {};
+                fsim_cur.ctx = c;
+                fsim_cur.fast = 1;
+                if (dev == 0) {
+                    uint64_t v = fsim_read_pair(p.addr0, p.space0, p.addr1, p.space1);
+                    got[dev][0] = uint32_t(v);
+                    got[dev][1] = uint32_t(v >> 32);
+                } else {
+                    got[dev][0] = pipe_fast_read_memory(p.addr0, p.space0);
+                    got[dev][1] = pipe_fast_read_memory(p.addr1, p.space1);
+                }
+            }
+            EXPECT_EQ(got[0][0], got[1][0]);
+            EXPECT_EQ(got[0][1], got[1][1]);
+            expect_same_rings(p.what);
+            const cycle_ctx *a = ctx(0), *b = ctx(1);
+            for (auto list : {&cycle_ctx::write_log, &cycle_ctx::pending_writes}) {
+                ASSERT_EQ((a->*list).count, (b->*list).count);
+                for (uint32_t i = 0; i < (a->*list).count; i++) {
+                    EXPECT_EQ((a->*list).entry[i].address, (b->*list).entry[i].address);
+                    EXPECT_EQ((a->*list).entry[i].value, (b->*list).entry[i].value);
+                    EXPECT_EQ((a->*list).entry[i].space, (b->*list).entry[i].space);
+                }
+            }
+            if (mode == cycle_model && p.addr0 == p.addr1) { // the record answered it
+                EXPECT_EQ(b->pending_writes.entry[0].address, 0xffffffffu);
+            }
+            EXPECT_EQ(a->phase, b->phase);
+            EXPECT_EQ(a->sig.wide_access, b->sig.wide_access);
+            EXPECT_EQ(a->lat.ws_total, b->lat.ws_total);
+            for (int dev : {0, 1}) // the next instruction
+                dev_debugs[dev]->ring_epoch++;
+            word += 0x1000;
+        }
     }
 }
 
