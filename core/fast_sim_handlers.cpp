@@ -134,8 +134,6 @@ template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
     const insn_operand &src0 = d.move_operand[0];
     const insn_operand &src1 = d.move_operand[2];
     uint64_t words = fsim_read_pair(fsim_cur.ea[0], src0.space, fsim_cur.ea[2], src1.space);
-    uint32_t v0 = uint32_t(words) + uint32_t(src0.value);
-    uint32_t v1 = uint32_t(words >> 32) + uint32_t(src1.value);
     // The updates, in the apply's order; the data ALU reads none of them,
     // and stores nothing that notifies.
     flags = pipe_binding.flags;
@@ -149,17 +147,21 @@ template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
     flags[r] |= reg_mark_written;
     pipe_queue.count = 0;
     pipe_queue.room -= 4;
-    pipe_queue.codes_and &= code0 & code1;
+    pipe_queue.codes_and &= uint32_t(d.move_operand[1].reg) & uint32_t(d.move_operand[3].reg);
     core_alu_execute_plain_form(plain_form, in.alu, in.alu_plain, ctx()->regs[reg_sr]);
-    // Then the transfers, after the data ALU's reads of x and y.
+    // Then the transfers, after the data ALU's reads of x and y.  (The
+    // operands are read again here and above: fewer values live across
+    // the calls.)
+    code0 = uint32_t(d.move_operand[1].reg);
+    code1 = uint32_t(d.move_operand[3].reg);
     flags = pipe_binding.flags;
     regs = pipe_binding.ctx->regs;
     masks = pipe_binding.masks;
     static_assert(reg_x0 < reg_y && reg_x1 < reg_y && reg_y0 > reg_y && reg_y1 > reg_y);
-    regs[code0] = ((v0 & 0xffff) << 8) & masks[code0];
+    regs[code0] = (((uint32_t(words) + uint32_t(src0.value)) & 0xffff) << 8) & masks[code0];
     flags[code0] |= reg_mark_written;
     flags[code0 < reg_y ? reg_x : reg_y] |= reg_mark_written;
-    regs[code1] = ((v1 & 0xffff) << 8) & masks[code1];
+    regs[code1] = (((uint32_t(words >> 32) + uint32_t(src1.value)) & 0xffff) << 8) & masks[code1];
     flags[code1] |= reg_mark_written;
     flags[code1 < reg_y ? reg_x : reg_y] |= reg_mark_written;
 }
