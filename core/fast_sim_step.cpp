@@ -338,17 +338,19 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
     uint32_t w1 = args.word1, w2 = args.word2;
     uint32_t pc;
     if (Fast) {
-        uint32_t latched = 0, level = 0;
+        uint32_t latched, level; // written by the arbitration, not read here
         c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
         pipe_ws_reset(c);
         pc = c->next_pc;
+        // The wrapper stored the reported pc in the pc register and st->pc;
+        // when that is pc, both hold it already.
         if (c->regs[reg_pc] != pc || args.addr != pc) {
             w1 = read_program(pc);
             w2 = read_program(pc + 1);
+            c->regs[reg_pc] = pc;
+            st->pc = pc & 0xffff;
         }
         c->lat.cm_pc = pc;
-        c->regs[reg_pc] = pc;
-        st->pc = pc & 0xffff;
         c->sig.wide_access = 0;
     } else {
         c->irq_long = args.irq_long;
@@ -430,7 +432,6 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
 
 void pipe_run_instruction(pipe_step_args args) {
     cycle_ctx *c = args.ctx;
-    pipe_bind_context(c);
     dev_state *st = cur_dev_state;
     if (st && sim_runs_fast(st->sim))
         run_step<true>(args, c, st);

@@ -6,6 +6,7 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/mem_class_map.h"
+#include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
@@ -115,14 +116,21 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     uint32_t w1 = 0, w2 = 0;
     fetch_words(ctx, a, &w1, &w2);
 
+    // The step runs on the register file bound here, after the fetch.
+    pipe_bind_context(ctx);
     pipe_step_args args{};
     args.ctx = ctx;
     args.addr = a;
     args.word1 = w1;
     args.word2 = w2;
-    args.irq_long = ctx->sig.lk_irq_seq;
-    args.irq_return = ctx->lat.lk_irq_return;
-    args.irq_level = ctx->lat.lk_irq_info;
+    // The lockstep inputs, read for the cycle model's step only (by the
+    // test that pipe_run_instruction makes).
+    const dev_state *now = cur_dev_state;
+    if (!now || !sim_runs_fast(now->sim)) {
+        args.irq_long = ctx->sig.lk_irq_seq;
+        args.irq_return = ctx->lat.lk_irq_return;
+        args.irq_level = ctx->lat.lk_irq_info;
+    }
     pipe_run_instruction(args);
 
     ctx->last_fetch_word = w1;

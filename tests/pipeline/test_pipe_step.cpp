@@ -140,6 +140,25 @@ TEST_F(PipeStep, KeptFetchBlockGivesWayToPatchesRowsAndDevices) {
     step(c, w1, w2, "device 0 after device 1");
 }
 
+// Fast mode runs the instruction at the context's next pc.  When the
+// pipeline reports another pc, the instruction still finds its own in the
+// pc register: wait stays where it is.
+TEST_F(PipeStep, FastStepAtAnotherPcFindsItsOwnPc) {
+    c->step_skip = 0;
+    uint32_t nop = 0x000000, wait = 0x000086;
+    ASSERT_EQ(core_mem_write(space_pi, 0x10, &nop), 1);
+    ASSERT_EQ(core_mem_write(space_pi, 0x20, &wait), 1);
+    c->lat.report_pc = 0x10;
+    c->lat.retire_addr = 0x10;
+    c->next_pc = 0x20;
+    pipe_step_instruction(c);
+    EXPECT_EQ(cur_dev_state->pc, 0x20u);
+    EXPECT_EQ(c->regs[reg_pc], 0x20u);
+    EXPECT_EQ(c->next_pc, 0x20u);
+    EXPECT_EQ(cur_dev_state->insn_count, 1u);
+    EXPECT_EQ(entry(cur_dev_debug->hist_index)[0], 0x10u) << "the ring keeps the reported fetch";
+}
+
 TEST_F(PipeStep, HistoryRingWraps) {
     c->step_skip = 0;
     for (int i = 0; i < 33; i++)
