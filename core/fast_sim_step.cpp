@@ -287,6 +287,7 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
             pipe_store_now(reg_lc, lc - 1);
             c->next_pc = c->insn_pc;
             if (st) st->run_flags |= run_rep_done;
+            return; // the loop end is looked at once the repeat is done
         }
     }
     if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return;
@@ -398,7 +399,7 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
         pipe_queue.codes_and = ~0u;
     }
 
-    if (c->pending_writes.count || c->write_log.count) {
+    if (c->pending_writes.count | c->write_log.count) { // both counts in one test
         c->write_log = c->pending_writes;
         c->pending_writes.count = 0;
     }
