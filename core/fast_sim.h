@@ -73,13 +73,12 @@ inline uint32_t fsim_modifier_block(uint32_t m) {
 // taken to 16 bits and o has at most 16, so r's upper bits and the carry out
 // of bit 23 do not matter.
 inline uint32_t fsim_step_in_block(uint32_t r, uint32_t m, uint32_t o, int subtract) {
-    uint32_t l = subtract ? r - 1 : r + 1;
-    if (o == fsim_linear) return l & 0xffff;
-    // Up wraps at the block's top word or beyond M, down at its bottom word.
-    uint32_t M = m & 0xffff;
-    if (subtract) return ((r & o) != 0 ? l : l + M + 1) & 0xffff;
-    bool wrap = (r & o) == o || (l & o) > M;
-    return (wrap ? l - M - 1 : l) & 0xffff;
+    // Up wraps (back by M) from offset M of the block or any beyond it
+    // (M <= o); linear never does (o is 0 and M at least $c000).  Down wraps
+    // (on by M) from the block's first word.
+    uint32_t M = m & 0xffff, k = r & o;
+    if (!subtract) return (k >= M ? r - M : r + 1) & 0xffff;
+    return (k != 0 || o == fsim_linear ? r - 1 : r + M) & 0xffff;
 }
 // The address register r stepped by one under modifier m, as
 // dis_agu_add(r, 1, m, subtract, &result, 1) gives it, for the linear and
