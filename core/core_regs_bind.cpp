@@ -12,6 +12,8 @@ core_binding core_cur;
 
 core_bind_key core_bound_for = {&core_bound_for, nullptr, nullptr, 0};
 
+const cycle_ctx *pipe_bound_step_ctx = nullptr;
+
 namespace {
 
 // What the interrupt arbitration of a type may skip (see core_arb_kind).
@@ -40,6 +42,7 @@ int core_bind_current() {
     const dev_type *type = cur_dev_type;
     core_bound_for = {&core_bound_for, nullptr, nullptr, 0};
     core_cur.step_ctx = nullptr;
+    pipe_bound_step_ctx = nullptr;
     if (!st || !type || !st->reg_blocks || type->group_count < 2 || !st->reg_blocks[0] ||
         !st->reg_blocks[1])
         return 0;
@@ -90,13 +93,20 @@ void pipe_bind_context(cycle_ctx *ctx) {
     uint32_t *flags = nullptr;
     void (*remap)(uint32_t) = nullptr;
     if (ctx == core_cur.step_ctx) {
-        // The step of the one-call cycle: the binding holds the same parts.
-        flags = core_cur.core_flags;
-        remap = core_cur.remap;
-    } else {
-        if (cur_dev_debug && cur_dev_debug->reg_flags) flags = cur_dev_debug->reg_flags[0].flags;
-        if (cur_dev_type && cur_dev_type->methods) remap = cur_dev_type->methods->remap;
+        // The step of the one-call cycle: the core binding holds the same
+        // parts, and mostly the register file is bound to them already
+        // (from the last step); then only the queue is emptied.
+        if (ctx == pipe_bound_step_ctx) {
+            pipe_clear_write_queue();
+            return;
+        }
+        pipe_bind_core(ctx, core_cur.core_flags, core_table_rows, core_extra_of(ctx)->core_masks,
+                       core_cur.remap);
+        pipe_bound_step_ctx = ctx;
+        return;
     }
+    if (cur_dev_debug && cur_dev_debug->reg_flags) flags = cur_dev_debug->reg_flags[0].flags;
+    if (cur_dev_type && cur_dev_type->methods) remap = cur_dev_type->methods->remap;
     pipe_bind_core(ctx, flags, core_table_rows, core_extra_of(ctx)->core_masks, remap);
 }
 

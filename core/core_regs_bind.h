@@ -20,6 +20,12 @@ struct core_bind_key {
 };
 extern core_bind_key core_bound_for;
 
+// The context whose core parts (core_cur's flags, the context's masks,
+// core_cur's remap, the default memory and notify) the register-file
+// binding holds since pipe_bind_context bound them for the step; null once
+// anything else is bound or the core binding is made again.
+extern const cycle_ctx *pipe_bound_step_ctx;
+
 // The binding still stands for the current device: the same records, no
 // device created, reset or deleted and no row end moved since
 // (dev_region_gen), and the context's blocks still the bound ones.  Inline,

@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "core/core_regs_bind.h"
 #include "core/pipe_regs_services.h"
 
 pipe_reg_binding pipe_binding;
@@ -165,6 +166,7 @@ void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const 
     if (b.ctx == ctx && b.flags == flags && b.masks == masks && b.remap == remap && bound_defaults)
         return;
     bound_defaults = true;
+    pipe_bound_step_ctx = nullptr;
     b.ctx = ctx;
     b.flags = flags;
     b.flag_count = flag_count;
@@ -180,7 +182,10 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
     if (binding.memory.read) pipe_binding.memory.read = binding.memory.read;
     if (binding.memory.write) pipe_binding.memory.write = binding.memory.write;
     if (binding.notify) pipe_binding.notify = binding.notify;
-    if (binding.memory.read || binding.memory.write || binding.notify) bound_defaults = false;
+    if (binding.memory.read || binding.memory.write || binding.notify) {
+        bound_defaults = false;
+        pipe_bound_step_ctx = nullptr;
+    }
 }
 
 void pipe_clear_write_queue() {

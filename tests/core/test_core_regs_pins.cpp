@@ -9,6 +9,7 @@
 
 #include "core/core_pins.h"
 #include "core/core_regs.h"
+#include "core/pipe_regs.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
@@ -352,6 +353,73 @@ TEST_F(PhaseSteps, OneCallArbitratesWithTheFactsOfTheTypeItRuns) {
     run(2);
     EXPECT_EQ(dev_pins_edit(dev_states[2])[pin_group_pivsse].cur.mode_a, 0x4u)
         << "mirqn2 is acknowledged";
+}
+
+// The one call's step keeps the register file bound to the core binding's
+// parts from one step to the next.  Anything bound in between, a notify of
+// its own with the same parts, another device's step or a new core binding
+// (here for replaced change flags) makes the next step bind again.
+void ignore_notify(int, int) {}
+void one_call_of(int dev) {
+    EXPECT_EQ(dev_make_current(dev), 1);
+    core_pins_cycle();
+}
+
+TEST_F(PhaseSteps, OneCallBindsTheRegisterFileAgainAfterAnythingElseWasBound) {
+    ASSERT_EQ(dev_create(0, "dogwood"), 1);
+    ASSERT_EQ(dev_create(1, "dogwood-a"), 1);
+    for (int d = 0; d < 2; d++)
+        dev_states[d]->sim->fast_mode = 1;
+    for (int cycle = 0; cycle < 6; cycle++) // past the steps a reset skips
+        one_call_of(0);
+    const pipe_reg_binding bound = pipe_binding;
+    ASSERT_EQ(bound.ctx, cycle_ctx_of(dev_states[0]->reg_blocks[0]));
+    ASSERT_EQ(bound.flags, dev_debugs[0]->reg_flags[0].flags);
+
+    static uint32_t spare_flags[core_table_rows];
+    uint32_t *own_flags = dev_debugs[0]->reg_flags[0].flags;
+    struct between_case {
+        const char *what;
+        void (*bind)();
+        uint32_t *flags; // what the step binds after it
+    };
+    const between_case cases[] = {
+        {"other flags",
+         [] {
+             pipe_bind_core(pipe_binding.ctx, spare_flags, core_table_rows, pipe_binding.masks,
+                            pipe_binding.remap);
+         },
+         own_flags},
+        {"a notify of its own",
+         [] {
+             pipe_reg_binding b = pipe_binding;
+             b.memory = {};
+             b.notify = ignore_notify;
+             pipe_bind_parts(b);
+         },
+         own_flags},
+        {"another device's step", [] { one_call_of(1); }, own_flags},
+        {"new change flags",
+         [] {
+             dev_debugs[0]->reg_flags[0].flags = spare_flags;
+             dev_region_gen++;
+         },
+         spare_flags},
+    };
+    for (const between_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.bind();
+        one_call_of(0);
+        EXPECT_EQ(pipe_binding.ctx, bound.ctx);
+        EXPECT_EQ(pipe_binding.flags, c.flags);
+        EXPECT_EQ(pipe_binding.masks, bound.masks);
+        EXPECT_EQ(pipe_binding.remap, bound.remap);
+        EXPECT_EQ(pipe_binding.notify, bound.notify);
+        EXPECT_EQ(pipe_binding.memory.read, bound.memory.read);
+        EXPECT_EQ(pipe_binding.memory.write, bound.memory.write);
+    }
+    dev_debugs[0]->reg_flags[0].flags = own_flags;
+    dev_region_gen++;
 }
 
 TEST_F(PhaseSteps, TheClockOperationStartsWithTheFlagsCleared) {
