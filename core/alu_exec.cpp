@@ -44,14 +44,6 @@ uint32_t whole_of(uint32_t word) {
     }
 }
 
-// pipe_read_register of a source word whose whole register is known.
-inline uint32_t read_word(uint32_t code, uint32_t whole) {
-    uint32_t *flags = pipe_binding.flags;
-    flags[code] |= reg_mark_read;
-    flags[whole] |= reg_mark_read;
-    return pipe_binding.ctx->regs[code] &= pipe_binding.masks[code];
-}
-
 } // namespace
 
 uint32_t core_alu_plain(const alu_decoded &dec) {
@@ -98,16 +90,13 @@ __attribute__((noinline)) void execute_plain_on(const alu_decoded &dec, uint32_t
     // core_alu_execute_decoded_on with what the shape fixes: no immediate,
     // no norm direction, the accumulator read and written whole, S1 and S2
     // one word each, sr written back.
-    uint32_t d_low, d_mid, d_ext;
-    pipe_peek_accumulator(low, d_low, d_mid, d_ext);
-    uint32_t s1 = read_word(plain & 0xff, (plain >> 8) & 0xff);
-    uint32_t s2 = read_word((plain >> 16) & 0xff, plain >> 24);
     if constexpr (mul < 2) {
-        // The source shaping reaches a product only by clearing S2, which
-        // these forms never have (core_alu_plain_form).
-        sr = alu_mul::multiply_direct<mul == 0>(s1, s2, dec.plus, d_low, d_mid, d_ext, sr);
-        pipe_write_accumulator_sr(low, d_low, d_mid, d_ext, sr);
+        alu_port_multiply<low, mul == 0, false>(dec, plain, sr);
     } else {
+        uint32_t d_low, d_mid, d_ext;
+        pipe_peek_accumulator(low, d_low, d_mid, d_ext);
+        uint32_t s1 = alu_port_read_word(plain & 0xff, (plain >> 8) & 0xff);
+        uint32_t s2 = alu_port_read_word((plain >> 16) & 0xff, plain >> 24);
         // The rounded multiplies, which end the usual filter loop, also run
         // directly; everything else through its handler.
         alu_handler run = core_alu_ops[dec.op].run;

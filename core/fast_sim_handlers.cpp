@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/alu_exec.h"
+#include "core/alu_pipe_port.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
@@ -103,30 +104,36 @@ void h_move(const fsim_insn &in) {
 }
 
 // h_move_on<true, plain_form> for a decode whose transfers read x and y
-// memory through (Rn)+ into words of x or y (up_pair): the step queued the
-// two address updates, and the handler would queue the two data words
-// behind them.  The updates are stored after the memory reads, the data
-// words after the data ALU's reads, both as the apply would store and mark
-// them, when nothing can tell them from the queued ones: the two updates
-// are all the queue holds (the step starts with it empty; a loop end
-// would have queued la, so no stack-extension transfer comes before the
-// apply), no interrupt is entered (its acknowledge runs before the apply),
-// and neither the four words, x, y nor sr have output files, so that no
-// notify comes before the apply (an accumulator with output files is
-// queued and notified after them as it would be).  A register written
-// twice keeps the later value, and the queue's room shrinks by the four
+// memory through (Rn)+ into a word of x and then a word of y (up_pair), with a
+// multiply-accumulate (form 0 on a, 1 on b): the step queued the two
+// address updates, and the handler would queue the two data words and the
+// accumulator behind them.  The updates are stored after the memory reads,
+// the accumulator and sr after the data ALU's reads, the data words after
+// those, all as the apply would store and mark them, when nothing can tell
+// them from the queued ones: the two updates are all the queue holds (the
+// step starts with it empty; a loop end would have queued la, so no
+// stack-extension transfer comes before the apply), the queue has room for
+// all seven entries and holds no accumulator word, no interrupt is entered
+// (its acknowledge runs before the apply), and neither the four words, x,
+// y, the accumulator's words, its whole register nor sr have output files,
+// so that no notify comes before the apply.  A register written twice
+// keeps the later value, and the queue's room shrinks by the seven
 // entries, so that it fills up after the same writes.  Else the handler
 // runs as it is.
 template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
+    static_assert(plain_form == 0 || plain_form == 1);
+    constexpr uint32_t low = plain_form ? reg_b0 : reg_a0;
     const decoded_insn &d = in.d;
     uint32_t *flags = pipe_binding.flags;
     pipe_queue_entry *e = pipe_queue.entry;
     // The two entries are the updates' (the queue is empty when the step
     // starts), so their codes are r0-r7.
     uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
-    if (pipe_queue.count != 2 || pipe_queue.room < 4 || (fsim_cur.fast && ctx()->sig.irq_take) ||
+    if (pipe_queue.count != 2 || pipe_queue.room < 7 ||
+        !(pipe_queue.codes_and & pipe_queue_high_codes) || (fsim_cur.fast && ctx()->sig.irq_take) ||
         ((flags[e[0].code] | flags[e[1].code] | flags[code0] | flags[code1] | flags[reg_x] |
-          flags[reg_y] | flags[reg_sr]) &
+          flags[reg_y] | flags[reg_sr] | flags[low] | flags[low + 1] | flags[low + 2] |
+          flags[low - 1]) &
          reg_has_output)) {
         h_move_on<true, plain_form>(in);
         return;
@@ -134,8 +141,7 @@ template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
     const insn_operand &src0 = d.move_operand[0];
     const insn_operand &src1 = d.move_operand[2];
     uint64_t words = fsim_read_pair(fsim_cur.ea[0], src0.space, fsim_cur.ea[2], src1.space);
-    // The updates, in the apply's order; the data ALU reads none of them,
-    // and stores nothing that notifies.
+    // The updates, in the apply's order; the data ALU reads none of them.
     flags = pipe_binding.flags;
     uint32_t *regs = pipe_binding.ctx->regs;
     const uint32_t *masks = pipe_binding.masks;
@@ -146,24 +152,21 @@ template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
     regs[r] = e[1].value & masks[r];
     flags[r] |= reg_mark_written;
     pipe_queue.count = 0;
-    pipe_queue.room -= 4;
-    pipe_queue.codes_and &= uint32_t(d.move_operand[1].reg) & uint32_t(d.move_operand[3].reg);
-    core_alu_execute_plain_form(plain_form, in.alu, in.alu_plain, ctx()->regs[reg_sr]);
-    // Then the transfers, after the data ALU's reads of x and y.  (The
-    // operands are read again here and above: fewer values live across
-    // the calls.)
+    pipe_queue.room -= 7;
+    // The words of x and y keep the bit that says no accumulator word
+    // waits.
+    static_assert((reg_x0 & reg_x1 & reg_y0 & reg_y1 & pipe_queue_high_codes) != 0);
     code0 = uint32_t(d.move_operand[1].reg);
     code1 = uint32_t(d.move_operand[3].reg);
-    flags = pipe_binding.flags;
-    regs = pipe_binding.ctx->regs;
-    masks = pipe_binding.masks;
-    static_assert(reg_x0 < reg_y && reg_x1 < reg_y && reg_y0 > reg_y && reg_y1 > reg_y);
+    pipe_queue.codes_and &= code0 & code1;
+    alu_port_multiply<low, true, true>(in.alu, in.alu_plain, ctx()->regs[reg_sr]);
+    // Then the transfers, after the data ALU's reads of x and y.
     regs[code0] = (((uint32_t(words) + uint32_t(src0.value)) & 0xffff) << 8) & masks[code0];
     flags[code0] |= reg_mark_written;
-    flags[code0 < reg_y ? reg_x : reg_y] |= reg_mark_written;
+    flags[reg_x] |= reg_mark_written;
     regs[code1] = (((uint32_t(words >> 32) + uint32_t(src1.value)) & 0xffff) << 8) & masks[code1];
     flags[code1] |= reg_mark_written;
-    flags[code1 < reg_y ? reg_x : reg_y] |= reg_mark_written;
+    flags[reg_y] |= reg_mark_written;
 }
 
 void h_logic_imm(const fsim_insn &in) {
@@ -487,12 +490,11 @@ fsim_handler fsim_kept_handler(const fsim_insn &in) {
     };
     if (h != h_move || !memory_to_word(0) || !memory_to_word(1)) return h;
     // The multiply-accumulates, on a or on b; with the reads of x and y
-    // memory through (Rn)+ into words of x or y (h_move_pair_on).
-    auto x_or_y = [&](int t) {
-        uint32_t whole = pipe_whole_register(uint32_t(in.d.move_operand[2 * t + 1].reg));
-        return whole == reg_x || whole == reg_y;
+    // memory through (Rn)+ into a word of x and a word of y (h_move_pair_on).
+    auto whole = [&](int t) {
+        return pipe_whole_register(uint32_t(in.d.move_operand[2 * t + 1].reg));
     };
-    if (in.up_pair && x_or_y(0) && x_or_y(1)) {
+    if (in.up_pair && whole(0) == reg_x && whole(1) == reg_y) {
         if (in.alu_path == fsim_alu_plain + 0) return h_move_pair_on<0>;
         if (in.alu_path == fsim_alu_plain + 1) return h_move_pair_on<1>;
     }

@@ -261,17 +261,15 @@ inline void pipe_peek_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint
 // pipe_write_accumulator_sr where the words are queued.
 void pipe_write_accumulator_sr_queued(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
                                       uint32_t sr);
-inline void pipe_write_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
+// pipe_write_accumulator_sr where the words are stored at once: for a
+// caller that has found what pipe_write_accumulator_sr asks (no word of an
+// accumulator waits, the queue has room for the three, and neither the
+// accumulator's words, its whole register nor sr have output files), and
+// takes the three entries off the queue's room itself.
+inline void pipe_store_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
                                       uint32_t sr) {
     uint32_t *flags = pipe_binding.flags;
     uint32_t *f = flags + low;
-    int room = pipe_queue.room;
-    if (!(pipe_queue.codes_and & pipe_queue_high_codes) || pipe_queue.count > room - 3 ||
-        ((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output)) {
-        pipe_write_accumulator_sr_queued(low, w0, w1, w2, sr);
-        return;
-    }
-    pipe_queue.room = room - 3;
     uint32_t *regs = pipe_binding.ctx->regs;
     const uint32_t *masks = pipe_binding.masks;
     uint32_t *r = regs + low;
@@ -285,6 +283,19 @@ inline void pipe_write_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, ui
     f[-1] |= reg_mark_read | reg_mark_written;
     regs[reg_sr] = sr & masks[reg_sr];
     flags[reg_sr] |= reg_mark_written;
+}
+inline void pipe_write_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
+                                      uint32_t sr) {
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t *f = flags + low;
+    int room = pipe_queue.room;
+    if (!(pipe_queue.codes_and & pipe_queue_high_codes) || pipe_queue.count > room - 3 ||
+        ((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output)) {
+        pipe_write_accumulator_sr_queued(low, w0, w1, w2, sr);
+        return;
+    }
+    pipe_queue.room = room - 3;
+    pipe_store_accumulator_sr(low, w0, w1, w2, sr);
 }
 
 inline void pipe_write_register(uint32_t code, uint32_t value) {

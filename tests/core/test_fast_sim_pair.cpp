@@ -72,7 +72,8 @@ TEST_P(FastSimPair, StoredAtOnceAsTheQueueWouldStoreThem) {
         {"mac y0,x0,a x:(r0)+,x0 y:(r6)+,y1", 0xf1d8d2, reg_r6},
     };
     // The register whose output file sends device b down the queued path.
-    const char *const forcing[] = {"r0", "x0", "y", "sr", "r4", "x", "y1", "r6"};
+    const char *const forcing[] = {"r0", "x0", "y", "sr", "a", "r4",
+                                   "x",  "y1", "a1", "b", "r6", "b2"};
     struct state_case {
         uint32_t r0, ry, m; // m for both address registers
         uint32_t sr;
