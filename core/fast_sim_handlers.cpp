@@ -122,6 +122,8 @@ void h_move(const fsim_insn &in) {
 // runs as it is.
 template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
     static_assert(plain_form == 0 || plain_form == 1);
+    // An accumulator's whole register comes right before its low word.
+    static_assert(reg_a == reg_a0 - 1 && reg_b == reg_b0 - 1);
     constexpr uint32_t low = plain_form ? reg_b0 : reg_a0;
     const decoded_insn &d = in.d;
     uint32_t *flags = pipe_binding.flags;
