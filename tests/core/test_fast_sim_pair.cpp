@@ -4,7 +4,7 @@
 // b has an output file on one of the registers it touches, which sends it
 // down the queued path.  After every cycle both must hold the same register
 // words and the same change marks, and in the end the same memory and
-// counts.
+// counts; and device b's output file tells of every write.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +16,8 @@
 #include "kernel/dev_type.h"
 #include "kernel/display_state.h"
 #include "kernel/interp_link.h"
+#include "kernel/iof.h"
+#include "kernel/value_text.h"
 #include "test_fast_sim_fixture.h"
 
 namespace {
@@ -49,6 +51,21 @@ std::vector<snapshot> run(fsim_device &d) {
         out.push_back(take(d));
     }
     return out;
+}
+
+std::vector<std::string> read_lines(const std::string &path) {
+    std::vector<std::string> lines;
+    if (FILE *f = fopen(path.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, f)) {
+            std::string t(line);
+            while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+                t.pop_back();
+            lines.push_back(t);
+        }
+        fclose(f);
+    }
+    return lines;
 }
 
 struct FastSimPair : ::testing::TestWithParam<const char *> {
@@ -137,8 +154,17 @@ TEST_P(FastSimPair, StoredAtOnceAsTheQueueWouldStoreThem) {
                 for (fsim_device &d : dev)
                     for (int k = 0; k < core_table_rows; k++)
                         d.dbg()->reg_flags[0].flags[k] &= reg_has_output;
+                dev_select(dev[1].dev);
+                const iof_file *file =
+                    iof_find(dev[1].dbg()->iof_out_untimed, iof_reg, uint32_t(g), uint32_t(r));
+                ASSERT_NE(file, nullptr);
+                const int radix = int(file->radix);
+                char first[64], last[64];
+                ASSERT_TRUE(dbg_fmt_reg(g, r, radix, first, sizeof first));
                 std::vector<snapshot> a = run(dev[0]);
                 std::vector<snapshot> b = run(dev[1]);
+                dev_select(dev[1].dev);
+                ASSERT_TRUE(dbg_fmt_reg(g, r, radix, last, sizeof last));
                 ASSERT_EQ(a.size(), b.size());
                 for (size_t c = 0; c < a.size(); c++) {
                     SCOPED_TRACE("cycle " + std::to_string(c));
@@ -154,6 +180,17 @@ TEST_P(FastSimPair, StoredAtOnceAsTheQueueWouldStoreThem) {
                 EXPECT_EQ(dev[0].st()->pc, dev[1].st()->pc);
                 compared += int(a.size());
                 dev_delete_all();
+                // Device b's queued path told its output file of every write:
+                // the file ends with the register's last value, and holds
+                // lines whenever the value changed.
+                std::vector<std::string> lines =
+                    read_lines((dir.path / ("out" + std::to_string(n) + ".io")).string());
+                if (std::string(first) != last) {
+                    ASSERT_FALSE(lines.empty());
+                }
+                if (!lines.empty()) {
+                    EXPECT_EQ(lines.back(), last);
+                }
             }
     EXPECT_GT(compared, 60 * 3);
 }
