@@ -14,6 +14,7 @@
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
+#include "periph/count.h"
 
 namespace {
 
@@ -71,6 +72,41 @@ inline void clock_groups(const dev_type *type) {
         groups[g].ops->clock(g);
 }
 
+// What a cycle of a device of one type does, from the type's constant
+// tables: made on the first cycle of the type, the same for every later one.
+struct cycle_plan {
+    const dev_type *type; // null until made
+    const core_support *support;
+    const dev_group_lists *lists; // the type's clocked groups
+    int count_group;              // the only clocked group, when it is `count`; else -1
+    bool edges;    // pin-level clock edges after each phase
+    bool one_call; // the core runs its four phases in one call
+};
+cycle_plan cycle_plans[dev_type_count];
+
+[[gnu::noinline]] void make_plan(cycle_plan &p, int type_index) {
+    const dev_type *type = dev_types[type_index];
+    p.support = dev_core_support(type_index);
+    p.lists = &dev_group_lists_of(type);
+    const std::vector<int> &clocked = p.lists->clocked;
+    p.count_group = -1;
+    if (clocked.size() == 1 && type->groups[clocked[0]].ops->clock == count_clock)
+        p.count_group = clocked[0];
+    p.edges = pin_edges(type);
+    p.one_call = type->core_pin_ops == &core_pins_ops && !p.edges;
+    p.type = type;
+}
+
+inline void clock_planned(const cycle_plan &p) {
+    if (p.count_group >= 0) {
+        count_clock(p.count_group);
+        return;
+    }
+    const reg_group *groups = p.type->groups;
+    for (int g : p.lists->clocked)
+        groups[g].ops->clock(g);
+}
+
 inline void cycle_begin(int dev, const dev_type *type, bool edges) {
     cycle_start(dev);
     const core_pin_ops *ops = type->core_pin_ops;
@@ -90,11 +126,15 @@ inline void cycle_middle(int dev, const dev_type *type, bool edges, int phase) {
     if (edges) (phase == 1 ? ops->t0_fall : ops->t1_rise)(dev);
 }
 
-inline void cycle_end(int dev, const dev_type *type, bool edges) {
+inline void cycle_end_core(int dev, const dev_type *type, bool edges) {
     if (const core_pin_ops *ops = type->core_pin_ops) {
         ops->phase_step(0, 3);
         if (edges) ops->t1_fall(dev);
     }
+}
+
+inline void cycle_end(int dev, const dev_type *type, bool edges) {
+    cycle_end_core(dev, type, edges);
     clock_groups(type);
 }
 
@@ -169,20 +209,28 @@ void dev_cycle_end(int dev) {
 
 void dev_step_cycle(int dev) {
     if (dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return;
-    dev_make_current(dev);
-    // Type tables and their pin-interface settings are constant: asked once.
-    const dev_type *type = cur_dev_type;
-    const bool edges = pin_edges(type);
-    if (type->core_pin_ops == &core_pins_ops && !edges) {
+    // The device becomes current, with the plan of its type in place of the
+    // type and support lookups.
+    dev_state *bound = dev_states[dev];
+    cycle_plan &plan = cycle_plans[bound->type_index];
+    if (!plan.type) make_plan(plan, bound->type_index);
+    cur_dev_state = bound;
+    cur_dev_debug = dev_debugs[dev];
+    cur_dev_type = plan.type;
+    cur_core_support = plan.support;
+    const dev_type *type = plan.type;
+    const bool edges = plan.edges;
+    if (plan.one_call) {
         // No pin edges between the phases: the core runs them in one call.
         cycle_start(dev);
         core_pins_cycle();
-        clock_groups(type);
+        clock_planned(plan);
     } else {
         cycle_begin(dev, type, edges);
         cycle_middle(dev, type, edges, 1);
         cycle_middle(dev, type, edges, 2);
-        cycle_end(dev, type, edges);
+        cycle_end_core(dev, type, edges);
+        clock_planned(plan);
     }
 
     if (const dev_debug *db = cur_dev_debug; db && (db->iof_out_timed || db->iof_out_untimed))

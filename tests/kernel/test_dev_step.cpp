@@ -148,4 +148,27 @@ TEST_F(DevStep, RunningFlagIsSetAgainEveryCycle) {
     EXPECT_TRUE(d.dbg()->running);
 }
 
+// Devices of types with different cycle paths (the core's one call, the
+// phases with pin edges) stepped in turn: every cycle makes its own device,
+// type and support record current, counts its cycles (the fast mode of the
+// first counts a whole instruction's) and clocks its count group once.
+TEST_F(DevStep, DevicesOfOtherTypesSteppedInTurnKeepTheirOwnPaths) {
+    const int other = 1;
+    ASSERT_EQ(dev_create(other, "dogwood-j"), 1);
+    ASSERT_TRUE(dev_type_pin_iface_on(dev_types[dev_states[other]->type_index]));
+    for (int i = 0; i < 6; i++) {
+        for (int dev : {d.dev, other}) {
+            dev_state *st = dev_states[dev];
+            uint32_t cycles = st->cycle_count, toggle = st->sim->toggle;
+            dev_step_cycle(dev);
+            ASSERT_EQ(cur_dev_state, st);
+            EXPECT_EQ(cur_dev_debug, dev_debugs[dev]);
+            EXPECT_EQ(cur_dev_type, dev_types[st->type_index]);
+            EXPECT_EQ(cur_core_support, dev_core_support(st->type_index));
+            EXPECT_GT(st->cycle_count, cycles) << "device " << dev;
+            EXPECT_EQ(st->sim->toggle, toggle ^ 1) << "device " << dev;
+        }
+    }
+}
+
 } // namespace
