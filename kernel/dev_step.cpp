@@ -79,8 +79,8 @@ struct cycle_plan {
     const core_support *support;
     const dev_group_lists *lists; // the type's clocked groups
     int count_group;              // the only clocked group, when it is `count`; else -1
-    bool edges;    // pin-level clock edges after each phase
-    bool one_call; // the core runs its four phases in one call
+    bool edges;                   // pin-level clock edges after each phase
+    bool one_call;                // the core runs its four phases in one call
 };
 cycle_plan cycle_plans[dev_type_count];
 
@@ -239,15 +239,17 @@ void dev_step_cycle(int dev) {
     // The previous halves take the current ones; analog values are copied
     // only once a device has any.  While no current half was changed since
     // the last copy, the halves are equal already.
-    int groups = cur_dev_type->pin_group_count;
-    if (st->analog_pins) {
-        pin_group_pair *pins = st->pin_pairs;
-        for (int i = 0; i < groups; i++)
-            pins[i].prev = pins[i].cur;
-    } else if (st->pins_touched) {
-        copy_pin_heads(st->pin_pairs, groups);
+    if (st->analog_pins | st->pins_touched) {
+        int groups = cur_dev_type->pin_group_count;
+        if (st->analog_pins) {
+            pin_group_pair *pins = st->pin_pairs;
+            for (int i = 0; i < groups; i++)
+                pins[i].prev = pins[i].cur;
+        } else {
+            copy_pin_heads(st->pin_pairs, groups);
+        }
+        st->pins_touched = 0;
     }
-    st->pins_touched = 0;
     st->cycle_count++;
 
     int stop = brk_check();
