@@ -23,6 +23,12 @@ struct PipeStep : ::testing::Test {
     // One cycle of the core group in fast mode.
     void cycle() { core_execute_cycle(0); }
     const uint32_t *entry(int i) { return cur_dev_debug->hist[i]; }
+    // A program word, and the address the pipeline reports and fetches.
+    static void put(uint32_t at, uint32_t w) { ASSERT_EQ(core_mem_write(space_pi, at, &w), 1); }
+    void fetch_at(uint32_t at) {
+        c->lat.report_pc = at;
+        c->lat.retire_addr = at;
+    }
 
     cycle_ctx *c = nullptr;
 };
@@ -48,10 +54,9 @@ TEST_F(PipeStep, ThreeCyclesAfterARestartExecuteNothing) {
 TEST_F(PipeStep, StepFetchesBothWordsThroughThePatchRegisters) {
     c->step_skip = 0;
     uint32_t w1 = 0x123456, w2 = 0x654321;
-    ASSERT_EQ(core_mem_write(space_pi, 0x10, &w1), 1);
-    ASSERT_EQ(core_mem_write(space_pi, 0x11, &w2), 1);
-    c->lat.report_pc = 0x10;
-    c->lat.retire_addr = 0x10;
+    put(0x10, w1);
+    put(0x11, w2);
+    fetch_at(0x10);
     c->regs[reg_par1] = 0x11;
     c->patch_armed[1] = 1;
     pipe_step_instruction(c);
@@ -145,11 +150,9 @@ TEST_F(PipeStep, KeptFetchBlockGivesWayToPatchesRowsAndDevices) {
 // pc register: wait stays where it is.
 TEST_F(PipeStep, FastStepAtAnotherPcFindsItsOwnPc) {
     c->step_skip = 0;
-    uint32_t nop = 0x000000, wait = 0x000086;
-    ASSERT_EQ(core_mem_write(space_pi, 0x10, &nop), 1);
-    ASSERT_EQ(core_mem_write(space_pi, 0x20, &wait), 1);
-    c->lat.report_pc = 0x10;
-    c->lat.retire_addr = 0x10;
+    put(0x10, 0x000000); // nop
+    put(0x20, 0x000086); // wait
+    fetch_at(0x10);
     c->next_pc = 0x20;
     pipe_step_instruction(c);
     EXPECT_EQ(cur_dev_state->pc, 0x20u);
