@@ -24,6 +24,7 @@
 #include "pipeline/cycle_ctx.h"
 
 struct sim_control;
+struct dev_state;
 
 // Register class bits (`core_reg_class`).
 enum core_reg_class_bits : uint32_t {
@@ -60,6 +61,10 @@ void core_write_reg(uint32_t reg, uint32_t value);
 uint32_t core_read_reg(uint32_t reg);
 void core_reg_written(uint32_t reg);
 void core_mark_read(uint32_t reg);
+// The step's write of the reported pc: the effects of a pc write on the
+// bound core, then ctx's reported pc in the device record (st, not null)
+// and in ctx's pc.
+void core_step_pc_written(cycle_ctx *ctx, dev_state *st);
 
 // Copies the 45 shadow-resident registers and both stacks; direction 0 core
 // block to csim block, 1 csim to core, converting sr and omr.
@@ -114,11 +119,17 @@ struct core_binding {
     uint32_t arb_kind;
     uint32_t arb_level_lines; // irq lines with a level mode
     uint32_t arb_word_b;      // lines of pending word B that request
+    // The peripheral address a write of pc touches (its row is a mapped one
+    // with an offset) with bit 32 set, or 0 when it touches none.
+    uint64_t pc_touch;
 };
 
 enum core_arb_kind : uint32_t { arb_none = 0, arb_core_only = 1, arb_bare_pins = 2 };
 
 extern core_binding core_cur;
+
+// core_cur.pc_touch for a core group (0 without a register table).
+uint64_t core_pc_touch_of(const reg_group *group);
 
 // Binds the current device; 0 when it has no core blocks.
 int core_bind_current();

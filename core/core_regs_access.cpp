@@ -447,7 +447,12 @@ void core_mark_read(uint32_t reg) {
 
 namespace {
 
-inline __attribute__((always_inline)) void reg_written(uint32_t reg) {
+// The effects of a write of reg on the bound core.  st is the current
+// device (null: none); step_ctx, when not null, is a context whose pc the
+// caller replaces right after (so that a pc mask that nothing reads in
+// between may be left out).
+inline __attribute__((always_inline)) void reg_written(uint32_t reg, dev_state *st,
+                                                       const cycle_ctx *step_ctx) {
     if (uint32_t whole = pipe_whole_register(reg)) mark_csim_flags(whole, reg_mark_written);
     if (reg >= uint32_t(core_table_rows)) return;
     if (!core_reg_is_shadow(reg)) {
@@ -455,13 +460,14 @@ inline __attribute__((always_inline)) void reg_written(uint32_t reg) {
             iof_put_reg(0, int(reg));
         mark_core_flags(reg, reg_mark_written);
     }
-    core_cur.ctx->regs[reg] &= core_mask(reg);
+    if (reg != reg_pc || step_ctx != core_cur.ctx || core_cur.pc_touch)
+        core_cur.ctx->regs[reg] &= core_mask(reg);
     switch (reg) {
     case reg_iprc:
         core_iprc_levels();
         break;
     case reg_pc:
-        if (cur_dev_state) cur_dev_state->run_flags |= run_pc_written;
+        if (st) st->run_flags |= run_pc_written;
         break;
     case reg_sp:
         mark_csim_flags(reg_ssh, reg_mark_written);
@@ -469,6 +475,11 @@ inline __attribute__((always_inline)) void reg_written(uint32_t reg) {
         break;
     default:
         break;
+    }
+    if (reg == reg_pc) {
+        // The row's facts were worked out when the binding was made.
+        if (uint64_t touch = core_cur.pc_touch) dbg_mem_touch_periph(uint32_t(touch));
+        return;
     }
     const reg_desc &row = core_row(reg);
     if ((row.attrs & attr_mapped) && row.offset)
@@ -478,9 +489,23 @@ inline __attribute__((always_inline)) void reg_written(uint32_t reg) {
 } // namespace
 
 void core_reg_written(uint32_t reg) {
-    reg_written(reg);
+    reg_written(reg, cur_dev_state, nullptr);
+}
+
+uint64_t core_pc_touch_of(const reg_group *group) {
+    if (!group->ops || !group->ops->reg_table) return 0;
+    const reg_desc &row = group->ops->reg_table[reg_pc];
+    if (!(row.attrs & attr_mapped) || !row.offset) return 0;
+    return (uint64_t(1) << 32) | uint32_t(group->base + row.offset);
 }
 
 void core_pc_written() {
-    reg_written(reg_pc);
+    reg_written(reg_pc, cur_dev_state, nullptr);
+}
+
+void core_step_pc_written(cycle_ctx *ctx, dev_state *st) {
+    reg_written(reg_pc, st, ctx);
+    uint32_t report = ctx->lat.report_pc & 0xffff;
+    st->pc = report;
+    ctx->regs[reg_pc] = report;
 }

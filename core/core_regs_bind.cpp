@@ -66,6 +66,7 @@ int core_bind_current() {
     core_cur.arb_kind = arb_kind_of(type);
     core_cur.arb_level_lines = type->deriv_bit == deriv_a ? 0x7 : 0xf;
     core_cur.arb_word_b = type->deriv_bit == deriv_ijk || type->deriv_bit == deriv_f ? 0x7fffff : 0;
+    core_cur.pc_touch = core_pc_touch_of(core_cur.group);
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
     if (!core_cur.extra->masks_ready) core_init_masks();
     core_bound_for = {st, cur_dev_debug, type, dev_region_gen};

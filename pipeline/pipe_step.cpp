@@ -107,10 +107,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     }
     dev_state *st = cur_dev_state;
     if (!st || !cur_dev_type) return;
-    core_pc_written();
-    uint32_t report = ctx->lat.report_pc & 0xffff;
-    st->pc = report;
-    ctx->regs[reg_pc] = report;
+    core_step_pc_written(ctx, st);
 
     uint32_t a = ctx->lat.retire_addr;
     uint32_t w1 = 0, w2 = 0;
