@@ -325,13 +325,15 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
         core_cur.step_ctx = nullptr;
         bool quiet = false;
         if (core_cur.arb_kind == arb_core_only) {
-            uint32_t pend = ctx->irq_pend_a;
-            quiet = !((pend & 0x16) | (pend >> 8) | (~ctx->pin_levels & core_cur.arb_level_lines) |
-                      (ctx->irq_pend_b & core_cur.arb_word_b));
+            // The exceptions (bits 1, 2, 4) and every edge or further
+            // source (bits 8 up) in one mask.
+            quiet =
+                !((ctx->irq_pend_a & 0xffffff16u) | (~ctx->pin_levels & core_cur.arb_level_lines) |
+                  (ctx->irq_pend_b & core_cur.arb_word_b));
         } else if (core_cur.arb_kind == arb_bare_pins) {
             const pin_group_pair *p = dev_pins(cur_dev_state);
-            quiet = !p || !((p[pin_group_core_bnd].cur.levels & 0x20) |
-                            (p[pin_group_mirqn].cur.levels & 0xfff));
+            quiet = !p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&
+                           !(p[pin_group_mirqn].cur.levels & 0xfff));
         }
         if (quiet) {
             *latched = 0;
