@@ -5,6 +5,7 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/core_regs_bind.h"
 #include "core/mem_class_map.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
@@ -113,8 +114,13 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     uint32_t w1 = 0, w2 = 0;
     fetch_words(ctx, a, &w1, &w2);
 
-    // The step runs on the register file bound here, after the fetch.
-    pipe_bind_context(ctx);
+    // The step runs on the register file bound here, after the fetch.  The
+    // one-call cycle's step mostly finds it bound already from the last
+    // step (as pipe_bind_context would); then only the queue is emptied.
+    if (ctx == core_cur.step_ctx && ctx == pipe_bound_step_ctx)
+        pipe_clear_write_queue();
+    else
+        pipe_bind_context(ctx);
     pipe_step_args args{};
     args.ctx = ctx;
     args.addr = a;
