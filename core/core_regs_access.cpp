@@ -499,10 +499,6 @@ uint64_t core_pc_touch_of(const reg_group *group) {
     return (uint64_t(1) << 32) | uint32_t(group->base + row.offset);
 }
 
-void core_pc_written() {
-    reg_written(reg_pc, cur_dev_state, nullptr);
-}
-
 void core_step_pc_written(cycle_ctx *ctx, dev_state *st) {
     reg_written(reg_pc, st, ctx);
     uint32_t report = ctx->lat.report_pc & 0xffff;

@@ -13,10 +13,6 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value);
 // A register with output files changed (group, register index).
 void iof_put_reg(int group, int reg);
 
-// core_reg_written(reg_pc), for the instruction-level step that writes pc
-// every instruction.
-void core_pc_written();
-
 // The change display: a write of the memory-mapped peripheral space at an
 // X address.
 void dbg_mem_touch_periph(uint32_t address);
