@@ -231,7 +231,13 @@ inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_m
                   "x and y operands name their spaces");
     // Space x or y (space - ops_x 0 or 1), an address below $10000.
     if ((addr >> 16) | (uint32_t(space - ops_x) >> 1)) return false;
-    const class_block *b = &m->blocks[space][addr >> class_block_bits];
+    // A space's blocks fill 64K bytes and a block is 64: the block's byte
+    // offset is the space above the address with its low bits cleared.
+    static_assert(sizeof(class_block) == 1u << class_block_bits && sizeof(m->blocks[0]) == 0x10000,
+                  "a block's offset is its space and address bits");
+    const class_block *b = reinterpret_cast<const class_block *>(
+        reinterpret_cast<const char *>(m->blocks) +
+        ((uint32_t(space) << 16 | addr) & ~((1u << class_block_bits) - 1)));
     // Only a plain block whose rows log a read has its rings.
     if (b->rings_of != db->region_display) return false;
     dbg_access_ring *r0 = b->read_rings[0], *r1 = b->read_rings[1];
