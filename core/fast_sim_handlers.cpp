@@ -119,8 +119,13 @@ void h_move(const fsim_insn &in) {
 // so that no notify comes before the apply.  A register written twice
 // keeps the later value, and the queue's room shrinks by the seven
 // entries, so that it fills up after the same writes.  Else the handler
-// runs as it is.
-template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
+// runs as it is, out of line (move_pair_declined), so that the short path
+// takes the pair's reads in whole without the general handler's body.
+template <int plain_form> [[gnu::noinline]] void move_pair_declined(const fsim_insn &in) {
+    h_move_on<true, plain_form>(in);
+}
+
+template <int plain_form> [[gnu::flatten]] void h_move_pair_on(const fsim_insn &in) {
     static_assert(plain_form == 0 || plain_form == 1);
     // An accumulator's whole register comes right before its low word.
     static_assert(reg_a == reg_a0 - 1 && reg_b == reg_b0 - 1);
@@ -137,7 +142,7 @@ template <int plain_form> void h_move_pair_on(const fsim_insn &in) {
           flags[reg_y] | flags[reg_sr] | flags[low] | flags[low + 1] | flags[low + 2] |
           flags[low - 1]) &
          reg_has_output)) {
-        h_move_on<true, plain_form>(in);
+        move_pair_declined<plain_form>(in);
         return;
     }
     const insn_operand &src0 = d.move_operand[0];
