@@ -320,7 +320,9 @@ bool bare_core_quiet() {
 
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     // The step of the one-call cycle: the binding's facts tell which tests
-    // can find a request (the first use ends the hand-over).
+    // can find a request (the first use ends the hand-over).  Only the
+    // fast step's own arbitration comes here, and it reads neither *latched
+    // nor *level, so the quiet answer leaves them as they are.
     if (ctx == core_cur.step_ctx) {
         core_cur.step_ctx = nullptr;
         bool quiet = false;
@@ -335,11 +337,7 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
             quiet = !p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&
                            !(p[pin_group_mirqn].cur.levels & 0xfff));
         }
-        if (quiet) {
-            *latched = 0;
-            *level = 0;
-            return 0;
-        }
+        if (quiet) return 0;
     }
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return 0;
