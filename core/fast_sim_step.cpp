@@ -161,15 +161,26 @@ __attribute__((noinline)) uint32_t agu_update(uint32_t r, uint32_t offset, uint3
     return updated & 0xffff;
 }
 
-// The last value seen in each modifier register with its
-// fsim_modifier_block, kept by the value itself, so never stale: a loop
-// steps through the same modifier again and again.
+// The last value seen in each modifier register whose step by one is done
+// here, with its fsim_modifier_block (never fsim_agu), kept by the value
+// itself, so never stale: a loop steps through the same modifier again and
+// again.  ~0u starts them: a linear modifier by its low 16 bits.
 struct modifier_memo {
     uint32_t m;
     uint32_t block;
 };
-modifier_memo modifier_memos[8] = {{0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu},
-                                   {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}};
+modifier_memo modifier_memos[8] = {{~0u, fsim_linear}, {~0u, fsim_linear}, {~0u, fsim_linear},
+                                   {~0u, fsim_linear}, {~0u, fsim_linear}, {~0u, fsim_linear},
+                                   {~0u, fsim_linear}, {~0u, fsim_linear}};
+
+// The step by one of r under modifier m of address register n when the
+// memo does not hold m: remembered unless the address unit does it.
+__attribute__((noinline)) uint32_t stepped_apart(uint32_t n, uint32_t r, uint32_t m, int subtract) {
+    uint32_t block = fsim_modifier_block(m);
+    if (block == fsim_agu) return agu_update(r, 1, m, subtract);
+    modifier_memos[n] = {m, block};
+    return fsim_step_in_block(r, m, block, subtract);
+}
 
 // Address register n's post-update from its value r, by its n register or
 // by one, up or down: the step by one inline, the rest through the address
@@ -177,11 +188,10 @@ modifier_memo modifier_memos[8] = {{0, fsim_agu}, {0, fsim_agu}, {0, fsim_agu}, 
 inline uint32_t updated_address(const uint32_t *regs, uint32_t n, uint32_t r, bool by_n,
                                 int subtract) {
     uint32_t m = regs[reg_m0 + n];
-    modifier_memo &mm = modifier_memos[n];
-    if (mm.m != m) mm = {m, fsim_modifier_block(m)};
-    if (by_n || mm.block == fsim_agu)
-        return agu_update(r, by_n ? regs[reg_n0 + n] : 1, m, subtract);
-    return fsim_step_in_block(r, m, mm.block, subtract);
+    if (by_n) return agu_update(r, regs[reg_n0 + n], m, subtract);
+    const modifier_memo &mm = modifier_memos[n];
+    if (mm.m == m) return fsim_step_in_block(r, m, mm.block, subtract);
+    return stepped_apart(n, r, m, subtract);
 }
 inline uint32_t post_updated(const uint32_t *regs, const fsim_update &u, uint32_t n, uint32_t r) {
     return updated_address(regs, n, r, u.by_n, u.subtract);
