@@ -33,7 +33,7 @@ uint32_t read_program(uint32_t addr) {
 // decode depends on the word, the following word when the instruction takes
 // it, omr PCD and the derivative), with what the step derives from them.
 struct step_memo {
-    uint32_t key; // word | pcd << 24, plus 1 (0: empty)
+    uint32_t key; // word | pcd << 24 (~0u: empty)
     uint32_t derivative;
     int32_t ext_word;
     uint32_t illegal_flags; // what the decode added to the illegal-program flags
@@ -41,6 +41,12 @@ struct step_memo {
 };
 constexpr int step_memo_bits = 9;
 step_memo step_memos[1 << step_memo_bits];
+// Every record starts empty: no word and pcd give ~0u.
+[[maybe_unused]] const bool step_memos_emptied = [] {
+    for (step_memo &m : step_memos)
+        m.key = ~0u;
+    return true;
+}();
 
 // The post-update of a move operand's address register, if it has one.
 bool post_update(const insn_operand &op, fsim_update &u) {
@@ -136,7 +142,7 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
 inline __attribute__((always_inline)) const fsim_insn &decode_step(cycle_ctx *c, uint32_t w1,
                                                                    uint32_t w2) {
     uint32_t op = w1 & 0xffffff;
-    uint32_t key = (op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0)) + 1;
+    uint32_t key = op | ((c->regs[reg_omr] & omr_pcd) ? 0x1000000u : 0);
     uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
     uint32_t h = (op * 0x9e3779b1u) >> (32 - step_memo_bits);
     step_memo &m = step_memos[h];
@@ -243,6 +249,8 @@ inline __attribute__((always_inline, flatten)) void update_addresses(cycle_ctx *
             };
             up(0);
             up(2);
+            pipe_queue.count = queued + 2;
+            return;
         } else if (todo == 0b0101) {
             // Both transfers' sources (the parallel reads of x and y), in
             // the order of the loop below.
