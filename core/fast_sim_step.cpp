@@ -412,9 +412,7 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
     if (pipe_queue.count) {
         pipe_apply_write_queue();
     } else {
-        // What the apply does with nothing queued.
-        pipe_queue.room = pipe_queue_size;
-        pipe_queue.codes_and = ~0u;
+        pipe_queue_reset(); // what the apply does with nothing queued
     }
 
     if (c->pending_writes.count | c->write_log.count) { // both counts in one test

@@ -152,9 +152,7 @@ constexpr auto all_ones = [] {
 
 void pipe_bind_core(cycle_ctx *ctx, uint32_t *flags, uint32_t flag_count, const uint32_t *masks,
                     void (*remap)(uint32_t omr)) {
-    pipe_queue.count = 0;
-    pipe_queue.room = pipe_queue_size;
-    pipe_queue.codes_and = ~0u;
+    pipe_queue_reset();
     if (!flags || flag_count < uint32_t(core_table_rows)) flags = no_flags;
     flag_count = core_table_rows;
     if (!masks) masks = all_ones.data();
@@ -189,9 +187,7 @@ void pipe_bind_parts(const pipe_reg_binding &binding) {
 }
 
 void pipe_clear_write_queue() {
-    pipe_queue.count = 0;
-    pipe_queue.room = pipe_queue_size;
-    pipe_queue.codes_and = ~0u;
+    pipe_queue_reset();
 }
 int pipe_write_queue_count() {
     return pipe_queue.count;
@@ -409,9 +405,7 @@ __attribute__((noinline)) void apply_queue_rest(pipe_queue_entry *p, bool notify
         flags = pipe_binding.flags;
         masks = pipe_binding.masks;
     }
-    pipe_queue.count = 0;
-    pipe_queue.room = pipe_queue_size;
-    pipe_queue.codes_and = ~0u;
+    pipe_queue_reset();
 }
 
 } // namespace
@@ -462,9 +456,7 @@ __attribute__((noinline)) void pipe_apply_write_queue() {
             p++;
         }
     }
-    pipe_queue.count = 0;
-    pipe_queue.room = pipe_queue_size;
-    pipe_queue.codes_and = ~0u;
+    pipe_queue_reset();
 }
 
 // -- system stack --

@@ -86,6 +86,13 @@ struct pipe_write_queue {
 };
 extern pipe_write_queue pipe_queue;
 
+// The queue emptied: no entries, the whole room, no codes taken in.
+inline void pipe_queue_reset() {
+    pipe_queue.count = 0;
+    pipe_queue.room = pipe_queue_size;
+    pipe_queue.codes_and = ~0u;
+}
+
 constexpr uint32_t pipe_queue_high_codes = 32;
 
 // Per code below core_reg_words: bit 0 read, bit 1 store is handled out of
@@ -221,25 +228,36 @@ static_assert(reg_b2 < int(pipe_queue_high_codes) &&
 // entries.  Then the words are stored and marked at once, as the apply
 // would store and mark them; else they are queued.
 void pipe_queue_accumulator_words(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2);
-inline void pipe_write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
-    uint32_t *flags = pipe_binding.flags;
-    uint32_t *f = flags + low;
-    int room = pipe_queue.room;
-    if (!(pipe_queue.codes_and & pipe_queue_high_codes) || pipe_queue.count > room - 3 ||
-        ((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output)) {
-        pipe_queue_accumulator_words(low, w0, w1, w2);
-        return;
-    }
-    pipe_queue.room = room - 3;
+// What both accumulator writes ask before they store at once.
+inline bool pipe_accumulator_at_once(uint32_t low) {
+    const uint32_t *flags = pipe_binding.flags;
+    const uint32_t *f = flags + low;
+    return (pipe_queue.codes_and & pipe_queue_high_codes) &&
+           pipe_queue.count <= pipe_queue.room - 3 &&
+           !((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output);
+}
+// The three words stored, and marked with `marks` on each word and the
+// whole register.
+inline void pipe_store_accumulator_words(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
+                                         uint32_t marks) {
+    uint32_t *f = pipe_binding.flags + low;
     uint32_t *r = pipe_binding.ctx->regs + low;
     const uint32_t *m = pipe_binding.masks + low;
     r[0] = w0 & m[0];
     r[1] = w1 & m[1];
     r[2] = w2 & m[2];
-    f[0] |= reg_mark_written;
-    f[1] |= reg_mark_written;
-    f[2] |= reg_mark_written;
-    f[-1] |= reg_mark_written;
+    f[0] |= marks;
+    f[1] |= marks;
+    f[2] |= marks;
+    f[-1] |= marks;
+}
+inline void pipe_write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2) {
+    if (!pipe_accumulator_at_once(low)) {
+        pipe_queue_accumulator_words(low, w0, w1, w2);
+        return;
+    }
+    pipe_queue.room -= 3;
+    pipe_store_accumulator_words(low, w0, w1, w2, reg_mark_written);
 }
 
 // The data ALU's plain operations read the accumulator whole, then their
@@ -268,33 +286,17 @@ void pipe_write_accumulator_sr_queued(uint32_t low, uint32_t w0, uint32_t w1, ui
 // takes the three entries off the queue's room itself.
 inline void pipe_store_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
                                       uint32_t sr) {
-    uint32_t *flags = pipe_binding.flags;
-    uint32_t *f = flags + low;
-    uint32_t *regs = pipe_binding.ctx->regs;
-    const uint32_t *masks = pipe_binding.masks;
-    uint32_t *r = regs + low;
-    const uint32_t *m = masks + low;
-    r[0] = w0 & m[0];
-    r[1] = w1 & m[1];
-    r[2] = w2 & m[2];
-    f[0] |= reg_mark_read | reg_mark_written;
-    f[1] |= reg_mark_read | reg_mark_written;
-    f[2] |= reg_mark_read | reg_mark_written;
-    f[-1] |= reg_mark_read | reg_mark_written;
-    regs[reg_sr] = sr & masks[reg_sr];
-    flags[reg_sr] |= reg_mark_written;
+    pipe_store_accumulator_words(low, w0, w1, w2, reg_mark_read | reg_mark_written);
+    pipe_binding.ctx->regs[reg_sr] = sr & pipe_binding.masks[reg_sr];
+    pipe_binding.flags[reg_sr] |= reg_mark_written;
 }
 inline void pipe_write_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, uint32_t w2,
                                       uint32_t sr) {
-    uint32_t *flags = pipe_binding.flags;
-    uint32_t *f = flags + low;
-    int room = pipe_queue.room;
-    if (!(pipe_queue.codes_and & pipe_queue_high_codes) || pipe_queue.count > room - 3 ||
-        ((f[0] | f[1] | f[2] | f[-1] | flags[reg_sr]) & reg_has_output)) {
+    if (!pipe_accumulator_at_once(low)) {
         pipe_write_accumulator_sr_queued(low, w0, w1, w2, sr);
         return;
     }
-    pipe_queue.room = room - 3;
+    pipe_queue.room -= 3;
     pipe_store_accumulator_sr(low, w0, w1, w2, sr);
 }
 
