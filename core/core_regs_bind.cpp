@@ -64,8 +64,8 @@ int core_bind_current() {
     core_cur.pin_groups = type->pin_group_count;
     core_cur.remap = type->methods ? type->methods->remap : nullptr;
     core_cur.arb_kind = arb_kind_of(type);
-    core_cur.arb_level_lines = type->deriv_bit == deriv_a ? 0x7 : 0xf;
-    core_cur.arb_word_b = type->deriv_bit == deriv_ijk || type->deriv_bit == deriv_f ? 0x7fffff : 0;
+    core_cur.arb_level_lines = pipe_irq_level_lines(type->deriv_bit);
+    core_cur.arb_word_b = pipe_irq_word_b_lines(type->deriv_bit);
     core_cur.pc_touch = core_pc_touch_of(core_cur.group);
     cycle_ctx_bind_blocks(core_cur.ctx, core_cur.core_block, core_cur.csim_block);
     if (!core_cur.extra->masks_ready) core_init_masks();
@@ -97,7 +97,7 @@ void pipe_bind_context(cycle_ctx *ctx) {
         // The step of the one-call cycle: the core binding holds the same
         // parts, and mostly the register file is bound to them already
         // (from the last step); then only the queue is emptied.
-        if (ctx == pipe_bound_step_ctx) {
+        if (pipe_step_bound(ctx)) {
             pipe_clear_write_queue();
             return;
         }

@@ -26,6 +26,12 @@ extern core_bind_key core_bound_for;
 // anything else is bound or the core binding is made again.
 extern const cycle_ctx *pipe_bound_step_ctx;
 
+// The step of the one-call cycle finds the register file bound to its
+// parts already (from the last step): binding again only empties the queue.
+inline bool pipe_step_bound(const cycle_ctx *ctx) {
+    return ctx == core_cur.step_ctx && ctx == pipe_bound_step_ctx;
+}
+
 // The binding still stands for the current device: the same records, no
 // device created, reset or deleted and no row end moved since
 // (dev_region_gen), and the context's blocks still the bound ones.  Inline,

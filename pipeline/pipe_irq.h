@@ -35,6 +35,23 @@ enum pipe_deriv : uint32_t {
     deriv_f = 0x2000,  // dogwood-f
 };
 
+// The core's own interrupt sources of a derivative: the irq lines that have
+// a level mode, and the lines of pending word B that request.
+inline uint32_t pipe_irq_level_lines(uint32_t deriv) {
+    return deriv == deriv_a ? 0x7 : 0xf;
+}
+inline uint32_t pipe_irq_word_b_lines(uint32_t deriv) {
+    return deriv == deriv_ijk || deriv == deriv_f ? 0x7fffff : 0;
+}
+// No source of the core's own asks: no exception (bits 1, 2, 4 of word A),
+// no pending edge or further source (bits 8 up), no level-mode line low,
+// nothing in word B.
+inline bool pipe_core_sources_quiet(const cycle_ctx *ctx, uint32_t level_lines,
+                                    uint32_t word_b_lines) {
+    return !((ctx->irq_pend_a & 0xffffff16u) | (~ctx->pin_levels & level_lines) |
+             (ctx->irq_pend_b & word_b_lines));
+}
+
 // Pin groups of the interrupt lines.
 constexpr int pin_group_core_bnd = 9;   // bare core: mnmirq 0x20, pinmivse 0x100
 constexpr int pin_group_mirqn = 16;     // bare core: request lines mirqn0-11

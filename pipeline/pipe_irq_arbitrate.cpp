@@ -265,10 +265,7 @@ namespace {
 // would find: no exception, no pending edge or further source, no
 // level-mode line low, nothing in word B.
 bool core_quiet(const cycle_ctx *ctx, uint32_t deriv) {
-    uint32_t pend = ctx->irq_pend_a;
-    uint32_t level_lines = deriv == deriv_a ? 0x7 : 0xf;
-    if ((pend & 0x16) || (pend >> 8) || (~ctx->pin_levels & level_lines)) return false;
-    return !(deriv == deriv_ijk || deriv == deriv_f) || !(ctx->irq_pend_b & 0x7fffffu);
+    return pipe_core_sources_quiet(ctx, pipe_irq_level_lines(deriv), pipe_irq_word_b_lines(deriv));
 }
 
 // The bare core while mnmirq and mirqn0-11 are all high: no request.
@@ -327,11 +324,7 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
         core_cur.step_ctx = nullptr;
         bool quiet = false;
         if (core_cur.arb_kind == arb_core_only) {
-            // The exceptions (bits 1, 2, 4) and every edge or further
-            // source (bits 8 up) in one mask.
-            quiet =
-                !((ctx->irq_pend_a & 0xffffff16u) | (~ctx->pin_levels & core_cur.arb_level_lines) |
-                  (ctx->irq_pend_b & core_cur.arb_word_b));
+            quiet = pipe_core_sources_quiet(ctx, core_cur.arb_level_lines, core_cur.arb_word_b);
         } else if (core_cur.arb_kind == arb_bare_pins) {
             const pin_group_pair *p = dev_pins(cur_dev_state);
             quiet = !p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&

@@ -117,7 +117,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     // The step runs on the register file bound here, after the fetch.  The
     // one-call cycle's step mostly finds it bound already from the last
     // step (as pipe_bind_context would); then only the queue is emptied.
-    if (ctx == core_cur.step_ctx && ctx == pipe_bound_step_ctx)
+    if (pipe_step_bound(ctx))
         pipe_clear_write_queue();
     else
         pipe_bind_context(ctx);
