@@ -32,16 +32,6 @@ void cdb_set_error(const char *text) {
     dexp_error(cdb_message);
 }
 
-void cdb_set_errorf(const char *fmt, ...) {
-    if (cdb_quiet) return;
-    char text[cdb_message_size];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    cdb_set_error(text);
-}
-
 static void report(const char *text) {
     char line[cdb_message_size];
     snprintf(line, sizeof line, "C error: %s", text);
@@ -54,14 +44,28 @@ void cdb_error(const char *text) {
     report(text);
 }
 
-void cdb_errorf(const char *fmt, ...) {
-    if (cdb_quiet) return;
+// The formatted forms: composed, cut at 255 characters, then routed.
+__attribute__((format(printf, 2, 0))) static void route_formatted(void (*route)(const char *), const char *fmt,
+                                                                va_list ap) {
     char text[cdb_message_size];
+    vsnprintf(text, sizeof text, fmt, ap);
+    route(text);
+}
+
+void cdb_set_errorf(const char *fmt, ...) {
+    if (cdb_quiet) return;
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
+    route_formatted(cdb_set_error, fmt, ap);
     va_end(ap);
-    report(text);
+}
+
+void cdb_errorf(const char *fmt, ...) {
+    if (cdb_quiet) return;
+    va_list ap;
+    va_start(ap, fmt);
+    route_formatted(cdb_error, fmt, ap);
+    va_end(ap);
 }
 
 void cdb_internal_error(const char *file, int line) {
