@@ -35,7 +35,9 @@ split read(const cdb_value *v) {
     return {int64_t(v->ival[0]), v->ival[1] & mant_mask};
 }
 
-void write(cdb_value *v, split s) {
+// The words of a result: zero when the exponent falls below the word,
+// the largest value of the sign when it rises above it.
+void store_words(cdb_value *v, split s) {
     if (s.m == 0 || s.e < 0) {
         s = {0, 0};
     } else if (s.e > exp_max) {
@@ -43,6 +45,10 @@ void write(cdb_value *v, split s) {
     }
     v->ival[0] = uint32_t(s.e);
     v->ival[1] = s.m;
+}
+
+void write(cdb_value *v, split s) {
+    store_words(v, s);
     v->ival[2] = 0;
 }
 
@@ -85,9 +91,7 @@ split from_double(double x) {
 } // namespace
 
 void cdb_split_negate(cdb_value *v) {
-    split s = negate(read(v));
-    v->ival[0] = uint32_t(s.e < 0 ? 0 : s.e > exp_max ? exp_max : s.e);
-    v->ival[1] = s.m;
+    store_words(v, negate(read(v)));
 }
 
 void cdb_split_to_double(cdb_value *v) {

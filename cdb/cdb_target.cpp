@@ -60,8 +60,11 @@ const cdb_target *cdb_target_of(int32_t core_id) {
 
 void cdb_set_target_params() {
     if (!cur_dev_type) return;
-    const cdb_target *row = cdb_target_of(int32_t(cur_dev_type->core_id));
+    auto id = int32_t(cur_dev_type->core_id);
+    const cdb_target *row = cdb_target_of(id);
     if (!row) {
+        // The id is kept, so that what depends on the core reports it too.
+        cdb_params.core_id = id;
         cdb_internal_error(cdb_module_util, __LINE__);
         return;
     }

@@ -62,7 +62,8 @@ struct cdb_target {
 extern cdb_target cdb_params;
 
 // Refreshes cdb_params from the current device type's core id; an id
-// outside 709..716 is an internal error and leaves them as they were.
+// outside 709..716 is an internal error: core_id takes it, the widths
+// stay as they were.
 void cdb_set_target_params();
 // The parameters of a core id; null when the id is unknown.
 const cdb_target *cdb_target_of(int32_t core_id);

@@ -109,8 +109,12 @@ TEST_F(CdbServices, TargetParametersFollowTheDevice) {
 
     headless_clear();
     use_core(700);
-    EXPECT_EQ(cdb_params.core_id, 714);
+    EXPECT_EQ(cdb_params.core_id, 700);
+    EXPECT_EQ(cdb_params.word_bits, 16u);
     EXPECT_EQ(last_line().rfind("{C error: internal error, please report (file cdbutil, line ", 0), 0u);
+    headless_clear();
+    EXPECT_EQ(cdb_register_name(cdb_t_int, 0), nullptr);
+    EXPECT_EQ(last_line().rfind("{C error: internal error", 0), 0u);
 }
 
 TEST_F(CdbServices, RegisterNames) {
