@@ -60,7 +60,7 @@ uint8_t sim_get(pp_sim_port *port, uint8_t reg)
 bool sim_write(void *handle, uint8_t reg, uint8_t value)
 {
     auto *port = static_cast<pp_sim_port *>(handle);
-    if (reg == pp_reg_status)
+    if (reg == pp_reg_status || port->refuse)
         return false;
     port->requests++;
     sim_put(port, reg, value);
@@ -70,6 +70,8 @@ bool sim_write(void *handle, uint8_t reg, uint8_t value)
 bool sim_read(void *handle, uint8_t reg, uint8_t *value)
 {
     auto *port = static_cast<pp_sim_port *>(handle);
+    if (port->refuse)
+        return false;
     port->requests++;
     *value = sim_get(port, reg);
     return true;
@@ -78,7 +80,7 @@ bool sim_read(void *handle, uint8_t reg, uint8_t *value)
 bool sim_write_string(void *handle, uint8_t reg, const uint8_t *bytes, size_t count)
 {
     auto *port = static_cast<pp_sim_port *>(handle);
-    if (reg == pp_reg_status)
+    if (reg == pp_reg_status || port->refuse)
         return false;
     port->requests++;
     for (size_t i = 0; i < count; i++)
@@ -89,6 +91,8 @@ bool sim_write_string(void *handle, uint8_t reg, const uint8_t *bytes, size_t co
 bool sim_transfer(void *handle, pp_xfer *list, size_t count)
 {
     auto *port = static_cast<pp_sim_port *>(handle);
+    if (port->refuse)
+        return false;
     port->requests++;
     bool ok = true;
     for (size_t i = 0; i < count; i++) {

@@ -32,6 +32,9 @@ struct pp_sim_port {
     // string of data writes or a list of accesses is one request.
     uint8_t data, control;
     uint64_t data_writes, control_writes, status_reads, requests;
+    // Set by the host: every request fails and does nothing, as on a port
+    // that went away.
+    int32_t refuse;
 };
 
 typedef struct pp_sim_port *pp_sim_port_fn(uint32_t port);

@@ -73,6 +73,24 @@ TEST_F(SimPortTest, AFailedOpenLeavesEveryPinExportWithoutEffect)
     EXPECT_EQ(lpt1.record.status_reads, 0u);
 }
 
+TEST_F(SimPortTest, PortFailuresShowWhereAnExportHasAResult)
+{
+    const api &m = module();
+    ASSERT_EQ(m.JtagDrv_Open(1), 0);
+    ASSERT_NE(m.reset_tap(0, 1), 0);
+    lpt1.record.refuse = 1;
+    EXPECT_EQ(m.state_move(2), 0);
+    EXPECT_EQ(m.reset_tap(0, 1), 0);
+    uint8_t in[2] = {0xFF, 0xFF};
+    m.scan_in(1, 16, in, 1);
+    EXPECT_EQ(in[0] | in[1], 0);  // nothing was read
+    EXPECT_EQ(m.JtagDrv_Open(1), -1);
+    lpt1.record.refuse = 0;
+    EXPECT_EQ(m.state_move(1), 0);  // that opening left the port closed
+    EXPECT_EQ(m.JtagDrv_Open(1), 0);
+    EXPECT_EQ(m.state_move(1), 1);
+}
+
 TEST_F(SimPortTest, ResetClocksFiveTmsHighAndTheMoveToItsEndState)
 {
     const api &m = module();
