@@ -94,14 +94,15 @@ TEST_F(SimPortTest, PortFailuresShowWhereAnExportHasAResult)
 TEST_F(SimPortTest, ResetClocksFiveTmsHighAndTheMoveToItsEndState)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
+    ASSERT_EQ(m.JtagDrv_Open(1), 0);  // (a first opening writes pin 9 before TRST)
+    int pulses = lpt1.t.trst_pulses;
     EXPECT_NE(m.reset_tap(0x100, 1), 0);  // only the low byte is the TRST flag
     EXPECT_EQ(take_periods(), tms_periods({1, 1, 1, 1, 1, 0}));
-    EXPECT_EQ(lpt1.t.trst_pulses, 0);
+    EXPECT_EQ(lpt1.t.trst_pulses, pulses);
     EXPECT_EQ(lpt1.t.chain.state, jtag_run_test_idle);
 
     EXPECT_NE(m.reset_tap(1, 0), 0);
-    EXPECT_EQ(lpt1.t.trst_pulses, 1);
+    EXPECT_EQ(lpt1.t.trst_pulses, pulses + 1);
     EXPECT_EQ(take_periods(), tms_periods({1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(lpt1.t.chain.state, jtag_test_logic_reset);
 }
