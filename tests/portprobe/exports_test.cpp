@@ -76,8 +76,7 @@ TEST_F(SimPortTest, AFailedOpenLeavesEveryPinExportWithoutEffect)
 TEST_F(SimPortTest, PortFailuresShowWhereAnExportHasAResult)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     lpt1.record.refuse = 1;
     EXPECT_EQ(m.state_move(2), 0);
     EXPECT_EQ(m.reset_tap(0, 1), 0);
@@ -138,9 +137,7 @@ TEST_F(SimPortTest, MovesClockTheirTableRowAndRememberTheState)
 TEST_F(SimPortTest, EmptyMovesOnlySetTheRememberedState)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
-    take_periods();
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     EXPECT_EQ(m.state_jump(0x104), 4);
     EXPECT_EQ(m.state_move(5), 1);
     EXPECT_EQ(m.state_move(6), 1);
@@ -155,9 +152,7 @@ TEST_F(SimPortTest, EmptyMovesOnlySetTheRememberedState)
 TEST_F(SimPortTest, AMoveAfterOneIntoAShiftStateLeavesShiftFirst)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
-    take_periods();
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     EXPECT_EQ(m.state_move(4), 1);
     EXPECT_EQ(take_periods(), tms_periods({1, 0, 0}));
     EXPECT_EQ(lpt1.t.chain.state, jtag_shift_dr);
@@ -208,8 +203,7 @@ TEST_F(SimPortTest, ScansClockTheMoveTheBitsAndTheEndMove)
 TEST_F(SimPortTest, ScanIoReadsTheIdcodeLeastSignificantByteFirst)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     uint8_t ir = 0x5, in[5] = {};
     m.scan_io(0, 4, &ir, in, 1);  // no instruction of the device: BYPASS
     EXPECT_EQ(in[0], 0x01);        // the capture ends in binary 01
@@ -280,9 +274,7 @@ TEST_F(SimPortTest, ScanInShiftsOnesAndScanOutShiftsTheOutBits)
 TEST_F(SimPortTest, AZeroBitScanClocksNothing)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
-    take_periods();
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     uint64_t writes = lpt1.record.data_writes;
     uint8_t in = 0xA5;
     m.scan_io(1, 0x10000, &in, &in, 1);  // the count's low 16 bits are 0
@@ -371,8 +363,7 @@ TEST_F(SimPortTest, EveryWriteGoesOutRepeatPlusOneTimesBatchedOrNot)
 TEST_F(SimPortTest, ATckPeriodCostsTwoWrites)
 {
     const api &m = module();
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     uint64_t writes = lpt1.record.data_writes;
     uint8_t out[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
     m.scan_out(1, 64, out, 1);
@@ -390,8 +381,7 @@ TEST_F(SimPortTest, LongScansAtTheSlowestSpeedCaptureEveryBit)
     // go out in many requests; the count of a scan is its low 16 bits.
     const api &m = module();
     EXPECT_EQ(m.jtag_speed(0), 64);
-    ASSERT_EQ(m.JtagDrv_Open(1), 0);
-    ASSERT_NE(m.reset_tap(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(open_in_idle());
     uint8_t ir = 0xF;
     m.scan_out(0, 4, &ir, 1);
     std::mt19937 rng(88);

@@ -25,11 +25,9 @@ protected:
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
         fs::current_path(dir);
-        const api &m = module();
-        ASSERT_EQ(m.JtagDrv_Open(1), 0);
-        ASSERT_NE(m.reset_tap(0, 1), 0);
+        ASSERT_NO_FATAL_FAILURE(open_in_idle());
         const uint8_t bypass = 0xF;
-        m.scan_out(0, 4, &bypass, 1);
+        module().scan_out(0, 4, &bypass, 1);
     }
     void TearDown() override
     {

@@ -138,6 +138,20 @@ TEST_F(PortInside, AFullBatchGoesOutInPartsAndItsReadsKeepCounting)
     EXPECT_EQ(in[total / 8], 0xAA);
 }
 
+struct open_failure {
+    uint32_t n;
+    const char *text;
+};
+
+void expect_open_failures(std::initializer_list<open_failure> cases)
+{
+    for (const open_failure &c : cases) {
+        EXPECT_FALSE(pp_port_open(c.n)) << c.n;
+        EXPECT_EQ(pp_port.last_error, c.text) << c.n;
+        EXPECT_FALSE(pp_port_is_open()) << c.n;
+    }
+}
+
 TEST(PortprobeOpen, FailureTextsOfTheSimulatedPort)
 {
     setenv(PP_SIM_PORT_ENV, "yes", 1);
@@ -145,13 +159,9 @@ TEST(PortprobeOpen, FailureTextsOfTheSimulatedPort)
     sim_port old;
     old.record.version = 0;
     offered_ports()[4] = &old;
-    EXPECT_FALSE(pp_port_open(4));
-    EXPECT_EQ(pp_port.last_error, "Incorrect WinDriver version\n");
-    EXPECT_FALSE(pp_port_open(3));
-    EXPECT_EQ(pp_port.last_error, "LPT:3 does not exist.\n");
-    EXPECT_FALSE(pp_port_open(0x379));
-    EXPECT_EQ(pp_port.last_error, "LPT:889 does not exist.\n");
-    EXPECT_FALSE(pp_port_is_open());
+    expect_open_failures({{.n = 4, .text = "Incorrect WinDriver version\n"},
+                          {.n = 3, .text = "LPT:3 does not exist.\n"},
+                          {.n = 0x379, .text = "LPT:889 does not exist.\n"}});
     offered_ports().clear();
 }
 
@@ -160,12 +170,9 @@ TEST(PortprobeOpen, FailureTextsOfPpdevWithoutAPort)
     if (access("/dev/parport2", F_OK) == 0)
         GTEST_SKIP() << "this machine has a parallel port";
     unsetenv(PP_SIM_PORT_ENV);
-    EXPECT_FALSE(pp_port_open(3));
-    EXPECT_EQ(pp_port.last_error, "LPT:3 does not exist.\n");
-    EXPECT_FALSE(pp_port_open(0x379));
-    EXPECT_EQ(pp_port.last_error, "LPT:889 does not exist.\n");
-    EXPECT_FALSE(pp_port_open(0));
-    EXPECT_EQ(pp_port.last_error, "LPT:0 does not exist.\n");
+    expect_open_failures({{.n = 3, .text = "LPT:3 does not exist.\n"},
+                          {.n = 0x379, .text = "LPT:889 does not exist.\n"},
+                          {.n = 0, .text = "LPT:0 does not exist.\n"}});
 }
 
 // A /proc/sys/dev/parport and a /dev of the test's own.

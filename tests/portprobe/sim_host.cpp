@@ -119,6 +119,13 @@ void SimPortTest::TearDown()
     offered_ports().clear();
 }
 
+void SimPortTest::open_in_idle()
+{
+    ASSERT_EQ(module().JtagDrv_Open(1), 0);
+    ASSERT_NE(module().reset_tap(0, 1), 0);
+    take_periods();
+}
+
 std::vector<period> SimPortTest::take_periods()
 {
     std::vector<period> p;

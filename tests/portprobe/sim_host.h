@@ -82,6 +82,8 @@ protected:
     sim_port lpt1;
     void SetUp() override;
     void TearDown() override;
+    // Opens port 1 and resets its TAP into Run-Test/Idle.
+    void open_in_idle();
     // Periods clocked since the last call.
     std::vector<period> take_periods();
 };
