@@ -102,7 +102,7 @@ PP_EXPORT void scan_out(uint32_t dr, uint32_t bits, const uint8_t *out, uint32_t
 
 PP_EXPORT int32_t state_jump(uint32_t state)
 {
-    pp_tap.state = int8_t(low_byte(state));
+    pp_tap.state = tap_state(low_byte(state));
     pp_tap.in_shift = false;
     return pp_tap.state;
 }

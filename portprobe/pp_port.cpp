@@ -12,31 +12,36 @@
 // the register's last byte is skipped, so a TCK period costs two writes.
 #include "portprobe/pp_port.h"
 
-#include "portprobe/pp_sim_port.h"
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-pp_port_state pp_port;
+#include "portprobe/pp_sim_port.h"
 
-//                                     register                 bit       direction          inverted
+pp_port_record pp_port;
+uint8_t pp_shadow[pp_reg_count];
+uint32_t pp_repeat;
+std::string pp_last_error;
+pp_batch_state pp_batch;
+
+//     pin           register               bit       direction               inverted
 const pp_pin pp_pin_table[pp_pin_count] = {
-    /* 1 */ {.reg = pp_reg_control, .bit = 0, .dir = pp_pin_out, .inverted = true},
-    /* 2 */ {.reg = pp_reg_data,    .bit = 0, .dir = pp_pin_out, .inverted = false},
-    /* 3 */ {.reg = pp_reg_data,    .bit = 1, .dir = pp_pin_out, .inverted = false},
-    /* 4 */ {.reg = pp_reg_data,    .bit = 2, .dir = pp_pin_out, .inverted = false},
-    /* 5 */ {.reg = pp_reg_data,    .bit = 3, .dir = pp_pin_out, .inverted = false},
-    /* 6 */ {.reg = pp_reg_data,    .bit = 4, .dir = pp_pin_out, .inverted = false},
-    /* 7 */ {.reg = pp_reg_data,    .bit = 5, .dir = pp_pin_out, .inverted = false},
-    /* 8 */ {.reg = pp_reg_data,    .bit = 6, .dir = pp_pin_out, .inverted = false},
-    /* 9 */ {.reg = pp_reg_data,    .bit = 7, .dir = pp_pin_out, .inverted = false},
-    /* 10 */ {.reg = pp_reg_status, .bit = 6, .dir = pp_pin_in,  .inverted = false},
-    /* 11 */ {.reg = pp_reg_status, .bit = 7, .dir = pp_pin_in,  .inverted = true},
-    /* 12 */ {.reg = pp_reg_status, .bit = 5, .dir = pp_pin_in,  .inverted = false},
-    /* 13 */ {.reg = pp_reg_status, .bit = 4, .dir = pp_pin_in,  .inverted = false},
+    /*  1 */ {.reg = pp_reg_control, .bit = 0, .dir = pp_pin_out, .inverted = true},
+    /*  2 */ {.reg = pp_reg_data,    .bit = 0, .dir = pp_pin_out, .inverted = false},
+    /*  3 */ {.reg = pp_reg_data,    .bit = 1, .dir = pp_pin_out, .inverted = false},
+    /*  4 */ {.reg = pp_reg_data,    .bit = 2, .dir = pp_pin_out, .inverted = false},
+    /*  5 */ {.reg = pp_reg_data,    .bit = 3, .dir = pp_pin_out, .inverted = false},
+    /*  6 */ {.reg = pp_reg_data,    .bit = 4, .dir = pp_pin_out, .inverted = false},
+    /*  7 */ {.reg = pp_reg_data,    .bit = 5, .dir = pp_pin_out, .inverted = false},
+    /*  8 */ {.reg = pp_reg_data,    .bit = 6, .dir = pp_pin_out, .inverted = false},
+    /*  9 */ {.reg = pp_reg_data,    .bit = 7, .dir = pp_pin_out, .inverted = false},
+    /* 10 */ {.reg = pp_reg_status,  .bit = 6, .dir = pp_pin_in,  .inverted = false},
+    /* 11 */ {.reg = pp_reg_status,  .bit = 7, .dir = pp_pin_in,  .inverted = true},
+    /* 12 */ {.reg = pp_reg_status,  .bit = 5, .dir = pp_pin_in,  .inverted = false},
+    /* 13 */ {.reg = pp_reg_status,  .bit = 4, .dir = pp_pin_in,  .inverted = false},
     /* 14 */ {.reg = pp_reg_control, .bit = 1, .dir = pp_pin_out, .inverted = true},
-    /* 15 */ {.reg = pp_reg_status, .bit = 3, .dir = pp_pin_in,  .inverted = false},
+    /* 15 */ {.reg = pp_reg_status,  .bit = 3, .dir = pp_pin_in,  .inverted = false},
     /* 16 */ {.reg = pp_reg_control, .bit = 2, .dir = pp_pin_out, .inverted = false},
     /* 17 */ {.reg = pp_reg_control, .bit = 3, .dir = pp_pin_out, .inverted = true},
 };
@@ -83,45 +88,45 @@ void pp_batch_send();
 
 void pp_batch_push(uint8_t kind, uint8_t reg, uint8_t value)
 {
-    pp_port_state &p = pp_port;
-    if (p.queued == pp_batch_capacity)
+    pp_batch_state &b = pp_batch;
+    if (b.queued == pp_batch_capacity)
         pp_batch_send();
-    p.queue[p.queued++] = {.kind = kind, .reg = reg, .value = value};
+    b.queue[b.queued++] = {.kind = kind, .reg = reg, .value = value};
     if (kind == pp_xfer_read)
-        p.queued_reads++;
+        b.queued_reads++;
 }
 
 // Sends the queued part of a batch; a long batch goes out in several parts
 // and its reads keep counting across them.
 void pp_batch_send()
 {
-    pp_port_state &p = pp_port;
-    if (p.queued == 0)
+    pp_batch_state &b = pp_batch;
+    if (b.queued == 0)
         return;
     bool ok;
-    if (p.queued_reads == 0) {
-        for (size_t i = 0; i < p.queued; i++)
-            p.string[i] = p.queue[i].value;
-        ok = p.ops->write_string(p.handle, pp_reg_data, p.string.data(), p.queued);
+    if (b.queued_reads == 0) {
+        for (size_t i = 0; i < b.queued; i++)
+            b.string[i] = b.queue[i].value;
+        ok = pp_port.ops->write_string(pp_port.handle, pp_reg_data, b.string.data(), b.queued);
     } else {
-        ok = p.ops->transfer(p.handle, p.queue.data(), p.queued);
-        for (size_t i = 0; i < p.queued; i++) {
-            if (p.queue[i].kind != pp_xfer_read)
+        ok = pp_port.ops->transfer(pp_port.handle, b.queue.data(), b.queued);
+        for (size_t i = 0; i < b.queued; i++) {
+            if (b.queue[i].kind != pp_xfer_read)
                 continue;
-            uint32_t j = p.batch_reads_done++;
-            if (!p.batch_in)
-                continue;
+            uint32_t j = b.reads_done++;
+            if (j / 8 >= b.reads.size())
+                b.reads.resize(j / 8 + 1);
             uint8_t mask = uint8_t(1u << (j % 8));
             if (mask == 1)
-                p.batch_in[j / 8] = 0;
-            if (!(p.queue[i].value & 0x80))
-                p.batch_in[j / 8] |= mask;
+                b.reads[j / 8] = 0;
+            if (!(b.queue[i].value & 0x80))
+                b.reads[j / 8] |= mask;
         }
     }
-    p.batch_ok = p.batch_ok && ok;
+    b.ok = b.ok && ok;
     pp_note(ok);
-    p.queued = 0;
-    p.queued_reads = 0;
+    b.queued = 0;
+    b.queued_reads = 0;
 }
 
 }  // namespace
@@ -140,44 +145,42 @@ bool pp_port_number_ok(uint32_t n)
 
 bool pp_port_open(uint32_t n)
 {
-    pp_port_state &p = pp_port;
+    pp_port_record &p = pp_port;
     pp_port_close();
-    p.last_error.clear();
+    pp_last_error.clear();
     const pp_port_ops *ops = pp_choose_backend();
     void *handle = nullptr;
     std::string error;
     if (!ops->open(&handle, n, error)) {
-        p.last_error = error;
+        pp_last_error = error;
         return false;
     }
     try {
-        p.queue.resize(pp_batch_capacity);
-        p.string.resize(pp_batch_capacity);
+        pp_batch.queue.resize(pp_batch_capacity);
+        pp_batch.string.resize(pp_batch_capacity);
+        pp_batch.reads.reserve(8192);  // a scan's 65,535 reads
     } catch (const std::bad_alloc &) {
         ops->close(handle);
-        p.queue = {};
-        p.string = {};
-        p.last_error = pp_error_text(pp_err_memory, n);
+        pp_batch = {};
+        pp_last_error = pp_error_text(pp_err_memory, n);
         return false;
     }
     p.ops = ops;
     p.handle = handle;
     for (int &b : p.last_written)
         b = -1;
-    p.batching = false;
+    pp_batch.on = false;
     return true;
 }
 
 void pp_port_close()
 {
-    pp_port_state &p = pp_port;
+    pp_port_record &p = pp_port;
     if (!p.handle)
         return;
     p.ops->close(p.handle);
     p.handle = nullptr;
-    p.batching = false;
-    p.queue = {};
-    p.string = {};
+    pp_batch = {};
 }
 
 void pp_pin_set(unsigned pin, bool level)
@@ -187,23 +190,23 @@ void pp_pin_set(unsigned pin, bool level)
     const pp_pin &row = pp_pin_table[pin];
     uint8_t mask = uint8_t(1u << row.bit);
     if (level != row.inverted)
-        pp_port.shadow[row.reg] |= mask;
+        pp_shadow[row.reg] |= mask;
     else
-        pp_port.shadow[row.reg] &= uint8_t(~mask);
+        pp_shadow[row.reg] &= uint8_t(~mask);
 }
 
 void pp_pin_write(unsigned pin, bool level)
 {
-    pp_port_state &p = pp_port;
+    pp_port_record &p = pp_port;
     if (pin >= pp_pin_count || pp_pin_table[pin].dir != pp_pin_out || !p.handle)
         return;
     pp_pin_set(pin, level);
     uint8_t reg = pp_pin_table[pin].reg;
-    uint8_t byte = p.shadow[reg];
+    uint8_t byte = pp_shadow[reg];
     if (byte == p.last_written[reg])
         return;
-    for (uint32_t i = 0; i <= p.repeat; i++) {
-        if (p.batching)
+    for (uint32_t i = 0; i <= pp_repeat; i++) {
+        if (pp_batch.on)
             pp_batch_push(pp_xfer_write, reg, byte);
         else
             pp_note(p.ops->write(p.handle, reg, byte));
@@ -213,11 +216,11 @@ void pp_pin_write(unsigned pin, bool level)
 
 int pp_pin_read(unsigned pin)
 {
-    pp_port_state &p = pp_port;
+    pp_port_record &p = pp_port;
     if (pin >= pp_pin_count || pp_pin_table[pin].dir != pp_pin_in || !p.handle)
         return -1;
     const pp_pin &row = pp_pin_table[pin];
-    if (p.batching) {
+    if (pp_batch.on) {
         pp_batch_push(pp_xfer_read, row.reg, 0xFF);
         return -1;
     }
@@ -228,26 +231,35 @@ int pp_pin_read(unsigned pin)
     return byte >> row.bit & 1;
 }
 
-void pp_batch_begin(uint8_t *in, bool logging)
+void pp_batch_begin(bool logging)
 {
-    pp_port_state &p = pp_port;
-    if (logging || !p.handle)
+    pp_batch_state &b = pp_batch;
+    if (logging || !pp_port.handle)
         return;
-    p.batching = true;
-    p.queued = 0;
-    p.queued_reads = 0;
-    p.batch_in = in;
-    p.batch_reads_done = 0;
-    p.batch_ok = true;
+    b.on = true;
+    b.queued = 0;
+    b.queued_reads = 0;
+    b.reads_done = 0;
+    b.ok = true;
 }
 
-bool pp_batch_end()
+bool pp_batch_flush()
 {
-    pp_port_state &p = pp_port;
-    if (!p.batching)
+    if (!pp_batch.on)
         return false;
     pp_batch_send();
-    p.batching = false;
-    p.batch_in = nullptr;
-    return p.batch_ok;
+    pp_batch.on = false;
+    return pp_batch.ok;
+}
+
+bool pp_batch_flush_read(uint8_t *in)
+{
+    pp_batch_state &b = pp_batch;
+    if (!b.on)
+        return false;
+    pp_batch_send();
+    b.on = false;
+    if (in)
+        std::copy(b.reads.begin(), b.reads.begin() + (b.reads_done + 7) / 8, in);
+    return b.ok;
 }

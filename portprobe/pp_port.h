@@ -81,26 +81,33 @@ enum pp_pin_index : uint8_t {
 // A batch holds at most this many accesses; a longer one is sent in parts.
 constexpr size_t pp_batch_capacity = 155648;
 
-struct pp_port_state {
+// The open port: its back end and handle.
+struct pp_port_record {
     const pp_port_ops *ops = nullptr;
     void *handle = nullptr;          // null: no port open
-    uint8_t shadow[pp_reg_count] = {};
     // The byte each register last received; -1 when not known (after an
     // opening, so that the first write always reaches the port).
     int last_written[pp_reg_count] = {-1, -1, -1};
-    uint32_t repeat = 0;             // every write goes out repeat + 1 times
-    bool failed = false;             // a port access failed since last cleared
-    std::string last_error;
+    bool failed = false;             // an access failed since last cleared
+};
+extern pp_port_record pp_port;
 
-    bool batching = false;
+extern uint8_t pp_shadow[pp_reg_count];  // the registers as the pins set them
+extern uint32_t pp_repeat;               // every write goes out pp_repeat + 1 times
+extern std::string pp_last_error;        // the failure text of the last opening
+
+// A batch collects the writes and reads of one move or scan into one
+// request (or into several, when it outgrows the queue).
+struct pp_batch_state {
+    bool on = false;
     std::vector<pp_xfer> queue;      // room for pp_batch_capacity
     std::vector<uint8_t> string;     // the bytes of a write-only part
     size_t queued = 0, queued_reads = 0;
-    uint8_t *batch_in = nullptr;     // where the batch's reads land
-    uint32_t batch_reads_done = 0;   // reads of the batch already sent
-    bool batch_ok = true;
+    std::vector<uint8_t> reads;      // read j of the batch is bit j: 1 when status bit 7 was 0
+    uint32_t reads_done = 0;         // reads already sent
+    bool ok = true;                  // every request of the batch succeeded
 };
-extern pp_port_state pp_port;
+extern pp_batch_state pp_batch;
 
 // Opening and closing (the back end from PORTPROBE_SIM).
 bool pp_port_open(uint32_t n);
@@ -113,11 +120,11 @@ void pp_pin_write(unsigned pin, bool level);
 // is no input).
 int pp_pin_read(unsigned pin);
 
-// A batch collects the writes and reads of one move or scan into one
-// request; the j-th read (from 0) gives bit j of `in` when the batch is
-// sent: 1 when status bit 7 reads 0.  No batch while `logging`.
-void pp_batch_begin(uint8_t *in, bool logging);
-// Sends what is queued (as a string write when there are no reads),
-// ends the batch and says whether every request of it succeeded; false
-// when no batch was open.
-bool pp_batch_end();
+// Batch mode on, unless `logging`.
+void pp_batch_begin(bool logging);
+// Send what is queued, end batch mode and tell whether every request of the
+// batch succeeded (false when no batch was open).  A batch of writes only
+// goes out as a string write; one with reads as a list, and its reads fill
+// bits 0, 1, ... of `in` (each byte cleared at its bit 0).
+bool pp_batch_flush();
+bool pp_batch_flush_read(uint8_t *in);

@@ -9,11 +9,11 @@
 
 #include "portprobe/pp_port.h"
 
-pp_tap_state pp_tap;
+pp_tap_engine pp_tap;
 
 // {clock count, TMS bits}; rows are the start state, columns the end.
 #define M(c, t) {.count = c, .tms = t}
-constexpr pp_move pp_tap_moves[pp_tap_states][pp_tap_states] = {
+constexpr pp_move_entry pp_tap_moves[pp_tap_states][pp_tap_states] = {
     //  to 0       1        2         3         4        5         6
     {M(1, 1),  M(1, 0), M(5, 10), M(6, 22), M(4, 2), M(5, 6),  M(0, 0)},  // from 0
     {M(3, 7),  M(1, 0), M(4, 5),  M(5, 11), M(3, 1), M(4, 3),  M(0, 0)},  // from 1
@@ -25,7 +25,9 @@ constexpr pp_move pp_tap_moves[pp_tap_states][pp_tap_states] = {
 };
 #undef M
 
-int pp_clock(bool tms, bool tdi, bool read)
+namespace {
+
+int pp_period(bool tms, bool tdi, bool read)
 {
     pp_pin_set(pp_pin_tms, tms);
     pp_pin_write(pp_pin_tdi, tdi);
@@ -41,20 +43,49 @@ int pp_clock(bool tms, bool tdi, bool read)
     return tdo;
 }
 
-void pp_move_to(uint8_t to)
+}  // namespace
+
+void pp_clock(bool tms, bool tdi)
+{
+    pp_period(tms, tdi, false);
+}
+
+int pp_clock_read(bool tms, bool tdi)
+{
+    return pp_period(tms, tdi, true);
+}
+
+void pp_move(uint8_t to)
 {
     int from = pp_tap.state;
-    pp_move m = {};
+    pp_move_entry m = {};
     if (from >= 0 && unsigned(from) < pp_tap_states && to < pp_tap_states)
         m = pp_tap_moves[from][to];
     if (m.count) {
         if (pp_tap.in_shift)
-            pp_clock(true, true, false);
+            pp_clock(true, true);
         for (unsigned i = 0; i < m.count; i++)
-            pp_clock(m.tms >> i & 1, true, false);
-        pp_tap.in_shift = to == 4 || to == 5;
+            pp_clock(m.tms >> i & 1, true);
+        pp_tap.in_shift = to == tap_shift_dr || to == tap_shift_ir;
     }
-    pp_tap.state = int8_t(to);
+    pp_tap.state = tap_state(to);
+}
+
+void pp_shift(unsigned bits, const uint8_t *out, uint8_t *in)
+{
+    for (unsigned i = 0; i < bits; i++) {
+        unsigned byte = i / 8;
+        uint8_t mask = uint8_t(1u << (i % 8));
+        if (in && mask == 1)
+            in[byte] = 0;
+        bool tdi = !out || (out[byte] & mask);
+        bool last = i + 1 == bits;
+        if (!in)
+            pp_clock(last, tdi);
+        else if (pp_clock_read(last, tdi) == 1)
+            in[byte] |= mask;
+    }
+    pp_tap.in_shift = false;
 }
 
 bool pp_open_controller(uint32_t port, bool aux_high)
@@ -65,7 +96,7 @@ bool pp_open_controller(uint32_t port, bool aux_high)
     pp_pin_write(pp_pin_power, true);
     pp_pin_write(pp_pin_trst, true);
     pp_pin_write(pp_pin_aux, aux_high);
-    pp_tap.state = 0;
+    pp_tap.state = tap_test_logic_reset;
     pp_tap.in_shift = false;
     if (pp_port.failed) {
         pp_port_close();
@@ -84,9 +115,9 @@ bool pp_state_move(uint8_t to)
     if (!pp_port_is_open())
         return false;
     pp_port.failed = false;
-    pp_batch_begin(nullptr, pp_tap.log != nullptr);
-    pp_move_to(to);
-    bool ok = pp_batch_end();
+    pp_batch_begin(pp_tap.log != nullptr);
+    pp_move(to);
+    bool ok = pp_batch_flush();
     return ok && !pp_port.failed;
 }
 
@@ -100,9 +131,9 @@ bool pp_reset_tap(bool trst, uint8_t end)
         pp_pin_write(pp_pin_trst, true);
     }
     for (int i = 0; i < 5; i++)
-        pp_clock(true, true, false);
+        pp_clock(true, true);
     bool reset_ok = !pp_port.failed;
-    pp_tap.state = 0;
+    pp_tap.state = tap_test_logic_reset;
     pp_tap.in_shift = false;
     return pp_state_move(end) && reset_ok;
 }
@@ -130,25 +161,14 @@ void pp_scan(pp_scan_kind kind, bool dr, unsigned bits, const uint8_t *out, uint
         else
             pp_logf("Jtag_ScanIn(%s,%d,i_data,%d)\n", reg, int(bits), int(end));
     }
-    pp_batch_begin(capture ? in : nullptr, pp_tap.log != nullptr);
-    pp_move_to(dr ? 4 : 5);
-    for (unsigned i = 0; i < bits; i++) {
-        unsigned byte = i / 8;
-        uint8_t mask = uint8_t(1u << (i % 8));
-        if (capture && mask == 1)
-            in[byte] = 0;
-        bool tdi = !out || (out[byte] & mask);
-        bool last = i + 1 == bits;
-        if (capture) {
-            if (pp_clock(last, tdi, true) == 1)
-                in[byte] |= mask;
-        } else {
-            pp_clock(last, tdi, false);
-        }
-    }
-    pp_tap.in_shift = false;
-    pp_move_to(end);
-    pp_batch_end();
+    pp_batch_begin(pp_tap.log != nullptr);
+    pp_move(dr ? tap_shift_dr : tap_shift_ir);
+    pp_shift(bits, out, capture ? in : nullptr);
+    pp_move(end);
+    if (capture)
+        pp_batch_flush_read(in);
+    else
+        pp_batch_flush();
     if (pp_tap.log) {
         if (kind == pp_scan_io)
             pp_logf("  out(TDI)=0x%s\n   in(TDO)=0x%s\n\n", pp_hex(out, bits).c_str(),
@@ -174,9 +194,9 @@ uint32_t pp_speed(uint32_t speed)
     };
     for (const speed_row &r : rows) {
         if (speed >= r.from) {
-            pp_port.repeat = r.repeat;
+            pp_repeat = r.repeat;
             break;
         }
     }
-    return pp_port.repeat;
+    return pp_repeat;
 }

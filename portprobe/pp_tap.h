@@ -11,27 +11,42 @@
 #include <cstdio>
 #include <string>
 
-struct pp_move {
+enum tap_state : int8_t {
+    tap_test_logic_reset,
+    tap_run_test_idle,
+    tap_pause_dr,
+    tap_pause_ir,
+    tap_shift_dr,
+    tap_shift_ir,
+    tap_none,
+};
+
+struct pp_move_entry {
     uint8_t count;  // TCK periods
     uint8_t tms;    // TMS of each period from bit 0 up; TDI is held at 1
 };
 constexpr unsigned pp_tap_states = 7;
-extern const pp_move pp_tap_moves[pp_tap_states][pp_tap_states];
+extern const pp_move_entry pp_tap_moves[pp_tap_states][pp_tap_states];
 
-struct pp_tap_state {
-    int8_t state = 0;        // the remembered TAP state
+struct pp_tap_engine {
+    tap_state state = tap_test_logic_reset;  // the remembered TAP state (any byte a caller gave)
     // A move clocked the TAP into Shift-DR or Shift-IR (rows 4 and 5
     // assume Exit1): the next move that clocks first takes TMS 1.
     bool in_shift = false;
     FILE *log = nullptr;
 };
-extern pp_tap_state pp_tap;
+extern pp_tap_engine pp_tap;
 
 // One TCK period with the falling edge merged into the next period's first
-// write; with `read`, TDO is sampled after the rising edge (-1 when the
-// read is queued in a batch).
-int pp_clock(bool tms, bool tdi, bool read);
-void pp_move_to(uint8_t to);
+// write; pp_clock_read samples TDO after the rising edge (-1 when the read
+// is queued in a batch).
+void pp_clock(bool tms, bool tdi);
+int pp_clock_read(bool tms, bool tdi);
+// From the remembered state to `to` by the move table.
+void pp_move(uint8_t to);
+// `bits` bits out of `out` (ones when null) and, when `in` is not null,
+// into it; TMS high on the last bit leaves the TAP in Exit1.
+void pp_shift(unsigned bits, const uint8_t *out, uint8_t *in);
 
 bool pp_open_controller(uint32_t port, bool aux_high);
 void pp_close_controller();

@@ -37,7 +37,7 @@ TEST(PortprobeMoves, EveryMoveTakesTheTapFromItsStartToItsEnd)
     int moves = 0;
     for (int from = 0; from < 7; from++) {
         for (int to = 0; to < 7; to++) {
-            const pp_move &m = pp_tap_moves[from][to];
+            const pp_move_entry &m = pp_tap_moves[from][to];
             if (m.count == 0)
                 continue;
             ASSERT_TRUE(from < 6 && to < 6) << from << "->" << to;
@@ -58,9 +58,9 @@ protected:
     void SetUp() override
     {
         SimPortTest::SetUp();
-        pp_port.repeat = 0;
+        pp_repeat = 0;
         ASSERT_TRUE(pp_port_open(1));
-        EXPECT_EQ(pp_port.last_error, "");
+        EXPECT_EQ(pp_last_error, "");
     }
     void TearDown() override
     {
@@ -90,30 +90,30 @@ TEST_F(PortInside, WritesChangingNothingAreSkipped)
     pp_pin_write(pp_pin_count, true);
     pp_pin_write(pp_pin_tdo, false);  // an input
     EXPECT_EQ(lpt1.record.data_writes, writes + 1);
-    uint8_t control = pp_port.shadow[pp_reg_control];
+    uint8_t control = pp_shadow[pp_reg_control];
     pp_pin_write(0, true);  // pin 1: control bit 0, inverted
-    EXPECT_EQ(pp_port.shadow[pp_reg_control], control & ~1);
+    EXPECT_EQ(pp_shadow[pp_reg_control], control & ~1);
     EXPECT_EQ(lpt1.record.control_writes, 1u);
     EXPECT_EQ(lpt1.record.control, control & ~1);
 }
 
 TEST_F(PortInside, ABatchQueuesRepeatPlusOneWritesAndOneRead)
 {
-    pp_port.repeat = 2;
+    pp_repeat = 2;
     uint8_t in = 0xFF;
-    pp_batch_begin(&in, false);
-    pp_pin_write(pp_pin_tdi, !(pp_port.shadow[pp_reg_data] & 8));
-    EXPECT_EQ(pp_port.queued, 3u);
+    pp_batch_begin(false);
+    pp_pin_write(pp_pin_tdi, !(pp_shadow[pp_reg_data] & 8));
+    EXPECT_EQ(pp_batch.queued, 3u);
     lpt1.t.chain.tdo = true;
     EXPECT_EQ(pp_pin_read(pp_pin_tdo), -1);
-    EXPECT_EQ(pp_port.queued, 4u);
+    EXPECT_EQ(pp_batch.queued, 4u);
     uint64_t requests = lpt1.record.requests;
-    EXPECT_TRUE(pp_batch_end());
+    EXPECT_TRUE(pp_batch_flush_read(&in));
     EXPECT_EQ(lpt1.record.requests, requests + 1);
     EXPECT_EQ(in, 0x01);  // the byte is cleared at its bit 0
-    EXPECT_FALSE(pp_batch_end());  // no batch open
-    pp_batch_begin(nullptr, true);  // logging: no batch
-    EXPECT_FALSE(pp_port.batching);
+    EXPECT_FALSE(pp_batch_flush());  // no batch open
+    pp_batch_begin(true);  // logging: no batch
+    EXPECT_FALSE(pp_batch.on);
 }
 
 TEST_F(PortInside, AFullBatchGoesOutInPartsAndItsReadsKeepCounting)
@@ -123,15 +123,15 @@ TEST_F(PortInside, AFullBatchGoesOutInPartsAndItsReadsKeepCounting)
     const size_t total = 100000;
     std::vector<uint8_t> in(total / 8 + 1, 0xAA);
     uint64_t requests = lpt1.record.requests;
-    pp_batch_begin(in.data(), false);
+    pp_batch_begin(false);
     for (size_t i = 0; i < total; i++) {
         pp_pin_write(pp_pin_tck, i % 2);
         pp_pin_read(pp_pin_tdo);
     }
     EXPECT_EQ(lpt1.record.requests - requests, 1u);
-    EXPECT_TRUE(pp_batch_end());
+    EXPECT_TRUE(pp_batch_flush_read(in.data()));
     EXPECT_EQ(lpt1.record.requests - requests, 2u);
-    EXPECT_EQ(pp_port.batch_reads_done, total);
+    EXPECT_EQ(pp_batch.reads_done, total);
     EXPECT_EQ(lpt1.record.status_reads, total);
     for (size_t i = 0; i < total / 8; i++)
         ASSERT_EQ(in[i], 0xFF) << i;
@@ -147,7 +147,7 @@ void expect_open_failures(std::initializer_list<open_failure> cases)
 {
     for (const open_failure &c : cases) {
         EXPECT_FALSE(pp_port_open(c.n)) << c.n;
-        EXPECT_EQ(pp_port.last_error, c.text) << c.n;
+        EXPECT_EQ(pp_last_error, c.text) << c.n;
         EXPECT_FALSE(pp_port_is_open()) << c.n;
     }
 }
