@@ -53,7 +53,7 @@ std::vector<bool> bits_of(uint64_t v, unsigned n)
 {
     std::vector<bool> b;
     for (unsigned i = 0; i < n; i++)
-        b.push_back(v >> i & 1);
+        b.push_back(i < 64 && (v >> i & 1));  // zeros above the value
     return b;
 }
 
