@@ -47,32 +47,38 @@ pla_decoder_figures ours(const pla_table &t) {
     return f;
 }
 
-void print_side_by_side(const pla_decoder_figures &d, const pla_decoder_figures &o, int words) {
-    struct line {
-        const char *what;
-        int design, ours;
-    } lines[] = {
-        {"leaves", d.leaves, o.leaves},
-        {"terms", d.terms, o.terms},
-        {"distinct multi-word constants", d.vectors, o.vectors},
-        {"largest leaf", d.largest_leaf, o.largest_leaf},
-        {"empty leaves", d.empty_leaves, o.empty_leaves},
-        {"shallowest leaf", d.depth_min, o.depth_min},
-        {"deepest leaf", d.depth_max, o.depth_max},
-        {"unconditional terms", d.always, o.always},
-        {"instruction-only terms", d.insn_only, o.insn_only},
-        {"state-only terms", d.state_only, o.state_only},
-        {"instruction-and-state terms", d.both, o.both},
-        {"one-word effects", d.one_word, o.one_word},
-        {"multi-word effects", d.vector_effects, o.vector_effects},
+struct figure {
+    const char *what;
+    int design, ours;
+    bool hex;
+};
+
+std::vector<figure> side_by_side(const pla_decoder_figures &d, const pla_decoder_figures &o) {
+    return {
+        {"leaves", d.leaves, o.leaves, false},
+        {"terms", d.terms, o.terms, false},
+        {"distinct multi-word constants", d.vectors, o.vectors, false},
+        {"largest leaf", d.largest_leaf, o.largest_leaf, false},
+        {"empty leaves", d.empty_leaves, o.empty_leaves, false},
+        {"shallowest leaf", d.depth_min, o.depth_min, false},
+        {"deepest leaf", d.depth_max, o.depth_max, false},
+        {"unconditional terms", d.always, o.always, false},
+        {"instruction-only terms", d.insn_only, o.insn_only, false},
+        {"state-only terms", d.state_only, o.state_only, false},
+        {"instruction-and-state terms", d.both, o.both, false},
+        {"one-word effects", d.one_word, o.one_word, false},
+        {"multi-word effects", d.vector_effects, o.vector_effects, false},
+        {"instruction bits tested", static_cast<int>(d.insn_bits), static_cast<int>(o.insn_bits), true},
+        {"state bits tested", static_cast<int>(d.state_bits), static_cast<int>(o.state_bits), true},
     };
+}
+
+void print_side_by_side(const pla_decoder_figures &d, const pla_decoder_figures &o, int words) {
     std::printf("decoder %s                     design     ours\n", d.name);
-    for (const line &l : lines)
-        std::printf("  %-30s %8d %8d\n", l.what, l.design, l.ours);
+    for (const figure &f : side_by_side(d, o))
+        std::printf(f.hex ? "  %-30s %8x %8x\n" : "  %-30s %8d %8d\n", f.what, f.design, f.ours);
     std::printf("  %-30s %s\n  %-30s %s\n", "bits set (design)", pla_format_effect(d.or_mask, words).c_str(),
                 "bits set (ours)", pla_format_effect(o.or_mask, words).c_str());
-    std::printf("  %-30s %05x/%05x %05x/%05x\n", "bits tested (insn/state)", d.insn_bits, d.state_bits, o.insn_bits,
-                o.state_bits);
 }
 
 // Where the design's figure and its own complete tables disagree, the
@@ -83,8 +89,8 @@ struct known_difference {
     const char *why;
 };
 constexpr known_difference known_differences[] = {
-    {"a1", "vectors", 33, "78 multi-word effects of 33 values; 37 counts the original table's entries"},
-    {"a3", "insn_bits", 0x3ffb, "no leaf of a3 tests I2 (instruction bit 12); 0-13 is the range"},
+    {"a1", "distinct multi-word constants", 33, "78 multi-word effects of 33 values; 37 counts the original table's entries"},
+    {"a3", "instruction bits tested", 0x3ffb, "no leaf of a3 tests I2 (instruction bit 12); 0-13 is the range"},
 };
 
 void expect_figure(const char *decoder, const char *figure, int design, int ours) {
@@ -102,27 +108,7 @@ TEST(PlaFigures, FirstStageTablesAreCompleteTranscriptions) {
         const pla_decoder_figures &d = *pla_find_figures(name);
         pla_decoder_figures o = ours(t);
         print_side_by_side(d, o, t.words);
-        struct figure {
-            const char *what;
-            int design, ours;
-        } figures[] = {
-            {"leaves", d.leaves, o.leaves},
-            {"terms", d.terms, o.terms},
-            {"vectors", d.vectors, o.vectors},
-            {"largest_leaf", d.largest_leaf, o.largest_leaf},
-            {"empty_leaves", d.empty_leaves, o.empty_leaves},
-            {"depth_min", d.depth_min, o.depth_min},
-            {"depth_max", d.depth_max, o.depth_max},
-            {"always", d.always, o.always},
-            {"insn_only", d.insn_only, o.insn_only},
-            {"state_only", d.state_only, o.state_only},
-            {"both", d.both, o.both},
-            {"one_word", d.one_word, o.one_word},
-            {"vector_effects", d.vector_effects, o.vector_effects},
-            {"insn_bits", static_cast<int>(d.insn_bits), static_cast<int>(o.insn_bits)},
-            {"state_bits", static_cast<int>(d.state_bits), static_cast<int>(o.state_bits)},
-        };
-        for (const figure &f : figures)
+        for (const figure &f : side_by_side(d, o))
             expect_figure(name, f.what, f.design, f.ours);
         EXPECT_EQ(o.or_mask, d.or_mask) << name;
     }
