@@ -295,6 +295,7 @@ void kit_cells_set_hooks(kit_item *list, const kit_cells_hooks &hooks)
     if (c) {
         c->hooks = hooks;
         c->all_dirty = true;
+        kit_st().paint_wanted = true;
     }
 }
 

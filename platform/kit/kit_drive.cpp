@@ -508,14 +508,15 @@ static kit_window *top_chooser(kit_window_special kind)
     return w && w->special == kind ? w : nullptr;
 }
 
-bool kit_drive_choose(const std::string &path)
+bool kit_drive_choose(const std::string &path, bool *taken)
 {
     kit_window *w = top_chooser(kit_special_chooser);
     if (!w)
         return fail("no file chooser is open");
     action_scope scope;
-    if (!kit_chooser_offer(w, path))
-        return fail("the chooser did not take \"" + path + "\"");
+    bool ok = kit_chooser_offer(w, path);
+    if (taken)
+        *taken = ok;
     return true;
 }
 

@@ -52,7 +52,9 @@ bool kit_drive_activate(kit_window *w);
 // box or chooser.  A button by name or label.
 kit_window *kit_drive_box();
 bool kit_drive_answer(const std::string &button);
-bool kit_drive_choose(const std::string &path);
+// Offers a path to the open file chooser; `taken` tells whether its
+// apply callback took it (else the chooser stays open).
+bool kit_drive_choose(const std::string &path, bool *taken = nullptr);
 bool kit_drive_cancel_chooser();
 bool kit_drive_font(const std::string &spec);
 // User break (Stop).

@@ -143,8 +143,10 @@ static void dump_item(std::string &out, int indent, kit_item *it)
     case kit_menu:
     case kit_menu_item:
         head += " " + q(it->label);
-        if (it->role != kit_role_none)
-            head += " role " + std::to_string(int(it->role));
+        if (it->role != kit_role_none) {
+            static const char *const roles[] = {"", "ok", "apply", "cancel", "close", "no"};
+            head += std::string(" role ") + roles[it->role];
+        }
         break;
     case kit_label:
     case kit_status_bar: head += " " + q(it->text); break;
@@ -219,6 +221,13 @@ std::string kit_dump_window(kit_window *w)
     line(out, 0, head);
     if (w->box)
         line(out, 1, "text " + q(w->box->text));
+    if (w->special == kit_special_chooser) {
+        std::string filters;
+        for (const auto &f : w->chooser->filters)
+            filters += " " + q(f.first) + " " + q(f.second);
+        static const char *const styles[] = {"open", "save", "dir"};
+        line(out, 1, std::string("chooser ") + styles[w->chooser->style] + " dir " + q(w->chooser->dir) + filters);
+    }
     for (kit_item *c : w->root->children)
         if (!(w->box && c->name == "Text"))
             dump_item(out, 1, c);

@@ -32,6 +32,7 @@ struct kit_state {
     int (*command_handler)(int) = nullptr;
     int last_place_x = 0, last_place_y = 0;
     bool started = false;
+    bool paint_wanted = true;   // some canvas or cell list may wait for a paint
 };
 
 kit_state &kit_st();

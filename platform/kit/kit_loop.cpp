@@ -245,6 +245,7 @@ void kit_transcript(const std::string &line)
 
 void kit_notify_item(kit_item *item, unsigned what)
 {
+    kit_st().paint_wanted = true;
     const kit_backend *b = kit_st().backend;
     if (b && b->item_changed && item)
         b->item_changed(item, what);
@@ -252,6 +253,7 @@ void kit_notify_item(kit_item *item, unsigned what)
 
 void kit_notify_window(kit_window *w, unsigned what)
 {
+    kit_st().paint_wanted = true;
     const kit_backend *b = kit_st().backend;
     if (b && b->window_changed && w)
         b->window_changed(w, what);

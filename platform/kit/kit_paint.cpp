@@ -85,9 +85,11 @@ static bool needs_paint(const kit_item *it)
 void kit_flush_paints()
 {
     static bool flushing;
-    if (flushing)
+    kit_state &s = kit_st();
+    if (flushing || !s.paint_wanted)
         return;
     flushing = true;
+    s.paint_wanted = false;
     for (kit_window *w : kit_windows()) {
         if (!kit_window_alive(w))
             continue;

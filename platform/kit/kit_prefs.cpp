@@ -65,7 +65,7 @@ bool kit_prefs_open(const std::string &path)
     s.path = path;
     s.root = nlohmann::json::object();
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
+    if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return true;
     std::ifstream in(path, std::ios::binary);
     if (!in || !S_ISREG(st.st_mode)) {

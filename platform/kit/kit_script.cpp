@@ -158,11 +158,17 @@ bool kit_script_spent(const kit_script *script)
     return !script || script->failed || script->next >= script->actions.size();
 }
 
+static void fail_at(kit_script *script, int line, const std::string &why)
+{
+    if (script->failed)
+        return;
+    kit_transcript("ui: line " + std::to_string(line) + ": " + why);
+    script->failed = true;
+}
+
 void kit_script_fail(kit_script *script, const std::string &why)
 {
-    const kit_script_action &a = script->actions[std::min(script->next, script->actions.size() - 1)];
-    kit_transcript("ui: line " + std::to_string(a.line) + ": " + why);
-    script->failed = true;
+    fail_at(script, script->actions[std::min(script->next, script->actions.size() - 1)].line, why);
 }
 
 static kit_window *window_of(const std::string &word)
@@ -288,8 +294,14 @@ static bool run_action(const kit_script_action &a, std::string *why)
     }
     if (verb == "answer")
         return drove(kit_drive_answer(w[1]));
-    if (verb == "choose")
-        return drove(kit_drive_choose(w[1]));
+    if (verb == "choose") {
+        bool taken = false;
+        if (!kit_drive_choose(w[1], &taken))
+            return drove(false);
+        if (!taken)
+            kit_transcript("ui: chooser kept \"" + w[1] + "\" untaken");
+        return true;
+    }
     if (verb == "cancel")
         return drove(kit_drive_cancel_chooser());
     if (verb == "font")
@@ -449,15 +461,15 @@ bool kit_script_step(kit_script *script)
     if (script->failed)
         return true;
     echo_current(script);
-    const kit_script_action &a = script->actions[script->next];
-    if (a.words[0] != "wait") {
-        std::string why;
-        if (!run_action(a, &why)) {
-            kit_script_fail(script, why);
-            return true;
-        }
-    }
+    // The action may run a modal loop in which the script goes on, so the
+    // script moves past it first.
+    kit_script_action a = script->actions[script->next];
     script->next++;
     script->started = false;
+    if (a.words[0] != "wait") {
+        std::string why;
+        if (!run_action(a, &why))
+            fail_at(script, a.line, why);
+    }
     return true;
 }

@@ -132,6 +132,8 @@ kit_window *kit_load(const char *resource)
         kit_item *parent = parents.empty() ? win->root : parents.back();
         kit_item *it = kit_item_new(win, parent, d.name, d.kind, d.rect);
         init_item_from_def(it, d);
+        if (d.kind == kit_button && parent->kind == kit_palette && it->command.empty())
+            it->command = d.name;
         if (d.kind == kit_cells) {
             std::vector<int> widths;
             kit_init_numbers(d.init, &widths);
