@@ -338,12 +338,53 @@ void kit_group_select(kit_item *group, int position)
 
 // Combo boxes.
 
+static kit_combo_rule combo_rule;
+
+kit_combo_metrics kit_combo_measure(const kit_item *combo)
+{
+    kit_font f = kit_item_font(combo);
+    int content = 0;
+    if (combo)
+        for (const std::string &c : combo->choices)
+            content = std::max(content, int(kit_text_width(f, c) + 0.5));
+    int lh = kit_font_line_height(f);
+    return {content, content + 8, lh, 4, lh + 4};
+}
+
+void kit_set_combo_size_rule(kit_combo_rule rule) { combo_rule = rule; }
+
+void kit_combo_preferred_size(const kit_item *combo, int *w, int *h)
+{
+    kit_combo_metrics m = kit_combo_measure(combo);
+    *w = m.natural_width + m.button_width;
+    *h = m.natural_height;
+    if (combo_rule)
+        combo_rule(combo, m, w, h);
+}
+
+// Grows a combo box to its preferred size after its choices changed.
+static void combo_fit(kit_item *item)
+{
+    if (!combo_rule)
+        return;
+    int w, h;
+    kit_combo_preferred_size(item, &w, &h);
+    kit_rect r = item->rect;
+    r.w = std::max(item->def_rect.w, w);
+    r.h = std::max(item->def_rect.h, h);
+    if (!(r == item->rect)) {
+        item->rect = r;
+        kit_notify_item(item, kit_change_rect);
+    }
+}
+
 void kit_combo_clear(kit_item *item)
 {
     if (!item)
         return;
     item->choices.clear();
     item->selected = -1;
+    combo_fit(item);
     kit_notify_item(item, kit_change_choices);
 }
 
@@ -352,6 +393,7 @@ void kit_combo_append(kit_item *item, const std::string &choice)
     if (!item)
         return;
     item->choices.push_back(choice);
+    combo_fit(item);
     kit_notify_item(item, kit_change_choices);
 }
 

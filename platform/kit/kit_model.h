@@ -221,6 +221,20 @@ void kit_combo_select(kit_item *item, int index);   // sets the text too
 int kit_combo_selected(const kit_item *item);
 int kit_combo_count(const kit_item *item);
 std::string kit_combo_choice(const kit_item *item, int index);
+// Preferred size of combo boxes.  A combo box whose choices change grows
+// to its preferred size (never below its layout size); the application
+// may replace the rule that computes it (its look is a kit setting).
+struct kit_combo_metrics {
+    int content_width;    // widest choice in the drop-down list
+    int natural_width;    // the list's own width: content and margins
+    int button_width;     // the drop-down button
+    int side_margin;      // each side
+    int natural_height;   // the entry field's height
+};
+kit_combo_metrics kit_combo_measure(const kit_item *combo);
+using kit_combo_rule = void (*)(const kit_item *combo, const kit_combo_metrics &m, int *w, int *h);
+void kit_set_combo_size_rule(kit_combo_rule rule);
+void kit_combo_preferred_size(const kit_item *combo, int *w, int *h);
 // Lists of text rows.
 void kit_list_set_rows(kit_item *item, const std::vector<std::string> &rows);
 const std::vector<std::string> &kit_list_rows(const kit_item *item);

@@ -29,9 +29,11 @@ static void init_item_from_def(kit_item *it, const kit_item_def &d)
     case kit_label:
     case kit_status_bar:
         it->text = it->label;
+        it->caret = it->anchor = int(it->text.size());
         break;
     case kit_int_field:
         it->text = std::to_string(d.value);
+        it->caret = it->anchor = int(it->text.size());
         break;
     case kit_combo:
         it->choices = kit_init_choices(d.init);

@@ -158,6 +158,27 @@ TEST_F(KitModel, ListsAndCombosReportUserChoices)
     EXPECT_EQ(kit_text(space), "e0");
 }
 
+TEST_F(KitModel, ComboBoxesGrowToTheInstalledSizeRule)
+{
+    kit_window *w = demo_open();
+    kit_item *space = kit_find(w, "Mem/Space");
+    kit_combo_metrics m = kit_combo_measure(space);
+    EXPECT_EQ(m.content_width, 8);   // one character of the 8-pixel default font
+    // The front end's rule: the larger of content + 40 + button and the
+    // list's natural width + margins; 1.5 times the height under look 3.
+    kit_set_combo_size_rule([](const kit_item *, const kit_combo_metrics &m, int *cw, int *ch) {
+        *cw = std::max(m.content_width + 40 + m.button_width, m.natural_width + 2 * m.side_margin);
+        if (kit_get_settings().look == 3)
+            *ch = m.natural_height * 3 / 2;
+    });
+    kit_combo_append(space, "dogwood-a");
+    EXPECT_EQ(space->rect.w, 72 + 40 + 16);
+    EXPECT_EQ(space->rect.h, 20);
+    kit_combo_clear(space);
+    EXPECT_EQ(space->rect.w, 80);   // never below the layout's width
+    kit_set_combo_size_rule(nullptr);
+}
+
 TEST_F(KitModel, CellListCountsWritesAndRedrawsAndDrawsHookColours)
 {
     kit_window *w = demo_open();
