@@ -141,10 +141,20 @@ void *kit_chooser_data_of(kit_window *chooser)
     return chooser && chooser->chooser ? chooser->chooser->apply_data : nullptr;
 }
 
+static bool offer(kit_window *chooser, const std::string &path);
+
 bool kit_chooser_offer(kit_window *chooser, const std::string &path)
 {
     if (!kit_window_alive(chooser) || !chooser->chooser)
         return false;
+    kit_dispatch_enter();
+    bool taken = offer(chooser, path);
+    kit_dispatch_leave();
+    return taken;
+}
+
+static bool offer(kit_window *chooser, const std::string &path)
+{
     kit_chooser_data *c = chooser->chooser.get();
     std::string full = path;
     if (!full.empty() && full[0] != '/' && !c->dir.empty())
@@ -152,11 +162,8 @@ bool kit_chooser_offer(kit_window *chooser, const std::string &path)
     kit_item *field = kit_try_find(chooser, "Path");
     kit_set_text(field, full);
     int taken = 1;
-    if (c->apply) {
-        kit_dispatch_enter();
+    if (c->apply)
         taken = c->apply(chooser, full.c_str());
-        kit_dispatch_leave();
-    }
     if (!taken) {
         c->tried.push_back(full);
         return false;

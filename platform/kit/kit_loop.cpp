@@ -172,6 +172,9 @@ kit_item *kit_run_modal(kit_window *w)
     kit_state &s = kit_st();
     if (!kit_window_alive(w))
         return nullptr;
+    // The run is a dispatch of its own: what its events destroy (the
+    // modal window included) is freed only after it returns.
+    kit_dispatch_enter();
     w->modal = true;
     w->modal_ended = false;
     w->ended_by = nullptr;
@@ -183,7 +186,9 @@ kit_item *kit_run_modal(kit_window *w)
             kit_modal_end(w, kit_modal_default(w));
     s.modal_stack.erase(std::remove(s.modal_stack.begin(), s.modal_stack.end(), w), s.modal_stack.end());
     w->modal = false;
-    return w->destroyed ? nullptr : w->ended_by;
+    kit_item *ended = w->destroyed ? nullptr : w->ended_by;
+    kit_dispatch_leave();
+    return ended;
 }
 
 void kit_modal_end(kit_window *w, kit_item *ended_by)

@@ -90,6 +90,7 @@ void kit_flush_paints()
         return;
     flushing = true;
     s.paint_wanted = false;
+    kit_dispatch_enter();   // a draw that destroys its window frees it after the pass
     for (kit_window *w : kit_windows()) {
         if (!kit_window_alive(w))
             continue;
@@ -112,4 +113,5 @@ void kit_flush_paints()
         }
     }
     flushing = false;
+    kit_dispatch_leave();
 }

@@ -467,9 +467,12 @@ bool kit_script_step(kit_script *script)
     script->next++;
     script->started = false;
     if (a.words[0] != "wait") {
+        // Windows the action destroys stay readable until it has finished.
+        kit_dispatch_enter();
         std::string why;
         if (!run_action(a, &why))
             fail_at(script, a.line, why);
+        kit_dispatch_leave();
     }
     return true;
 }

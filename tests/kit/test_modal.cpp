@@ -114,6 +114,19 @@ TEST_F(KitModal, CloseBoxEndsAModalRunWithoutAButton)
     kit_window_destroy(box);
 }
 
+TEST_F(KitModal, ModalWindowDestroyedByAnEventEndsTheRun)
+{
+    kit_event ev;
+    ev.callback = [](kit_event *) {
+        kit_window_destroy(kit_modal_top());
+        return 1;
+    };
+    kit_post(&ev, 1, 0);
+    kit_window *box = kit_box_new(kit_box_ok, "gone soon");
+    EXPECT_EQ(kit_run_modal(box), nullptr);
+    EXPECT_TRUE(kit_windows().empty());
+}
+
 TEST_F(KitModal, NoticeDoesNotBlockAndItsButtonRunsItsHandler)
 {
     kit_window *notice = kit_box_new(kit_box_button, "Wait command: Press Cancel to continue");
