@@ -244,6 +244,23 @@ static int choice_index(kit_item *it, const std::string &choice)
     return -1;
 }
 
+// Sends the keys named from the fourth word on.
+static bool send_keys(kit_window *win, kit_item *it, const std::vector<std::string> &w, std::string *why)
+{
+    for (size_t i = 3; i < w.size(); i++) {
+        int code = key_code(w[i]);
+        if (code < 0) {
+            *why = "unknown key \"" + w[i] + "\"";
+            return false;
+        }
+        if (!kit_drive_key(win, it, code)) {
+            *why = kit_drive_error();
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs one action; false with the reason in `why`.
 static bool run_action(const kit_script_action &a, std::string *why)
 {
@@ -333,22 +350,16 @@ static bool run_action(const kit_script_action &a, std::string *why)
         return drove(kit_drive_command(win, w[2].c_str()));
 
     kit_item *it = w[2] == "-" ? win->focus : kit_try_find(win, w[2].c_str());
+    if (verb == "key" && w[2] == "-")   // the focused item, else the window itself
+        return send_keys(win, it, w, why);
     if (!it)
         return fail(w[2] == "-" ? "no item has the focus" : "no item \"" + w[2] + "\" in \"" + w[1] + "\"");
     if (verb == "type")
         return drove(kit_drive_type(it, w[3]));
     if (verb == "set")
         return drove(kit_drive_set_text(it, w[3]));
-    if (verb == "key") {
-        for (size_t i = 3; i < w.size(); i++) {
-            int code = key_code(w[i]);
-            if (code < 0)
-                return fail("unknown key \"" + w[i] + "\"");
-            if (!kit_drive_key(win, it, code))
-                return drove(false);
-        }
-        return true;
-    }
+    if (verb == "key")
+        return send_keys(win, it, w, why);
     if (verb == "toggle") {
         bool on = w.size() > 3 ? w[3] == "on" : !kit_toggle_on(it);
         if (w.size() > 3 && w[3] != "on" && w[3] != "off")

@@ -11,7 +11,8 @@
 //   type WIN ITEM TEXT           typed character by character
 //   key WIN ITEM KEY...          Enter Escape Backspace Delete Left Right
 //                                Home End Up Down Tab SelectAll Space, or
-//                                one character; ITEM "-": the focused item
+//                                one character; ITEM "-": the focused
+//                                item, else the window itself
 //   set WIN ITEM TEXT            select all and type
 //   toggle WIN ITEM [on|off]
 //   select WIN ITEM CHOICE       group member (name or position), combo

@@ -161,6 +161,17 @@ TEST_F(KitScript, UnreadableScriptsAreRefusedWithTheirLine)
     EXPECT_EQ(err, "cannot read /nonexistent/x.ui");
 }
 
+TEST_F(KitScript, KeysWithoutAFocusedItemGoToTheWindow)
+{
+    kit_cancel(&status_clock.ev);
+    std::string err;
+    ASSERT_TRUE(kit_headless_set_script_text("key Demo - a b\ntype Demo Name x\nkey Demo - c\n", &err)) << err;
+    kit_run();
+    EXPECT_FALSE(kit_headless_script_failed());
+    EXPECT_EQ(demo_log, (std::vector<std::string>{" key 97", " key 98", "Name key 120", "Name key 99"}));
+    EXPECT_EQ(kit_text(kit_find(kit_find_window("Demo"), "Name")), "xc");
+}
+
 TEST_F(KitScript, ActionsLandBetweenEventsOfARunningLoop)
 {
     // A poll that posts itself immediately (like run polling) until the
