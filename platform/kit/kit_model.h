@@ -141,9 +141,11 @@ kit_window *kit_load(const char *resource);
 kit_window *kit_window_new(const char *name, const char *title, int w, int h);
 void kit_window_show(kit_window *w);
 void kit_window_hide(kit_window *w);
-// Hides and detaches at once; frees when the outermost dispatch returns,
-// so a handler may still touch the window after destroying it.
+// Hides and detaches at once; frees when the outermost dispatch returns
+// (at once outside any dispatch), so a handler may still touch the window
+// after destroying it, but nobody may keep the pointer past that.
 void kit_window_destroy(kit_window *w);
+// Not yet destroyed (only for pointers that are still valid).
 bool kit_window_alive(const kit_window *w);
 void kit_window_set_title(kit_window *w, const std::string &title);
 void kit_window_set_rect(kit_window *w, kit_rect r);

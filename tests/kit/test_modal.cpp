@@ -202,7 +202,7 @@ TEST_F(KitModal, FontChooserAppliesEachFontAndStaysOpen)
     EXPECT_EQ(applied, (std::vector<std::string>{"family:courier-size:10", "family:courier-size:10"}));
     EXPECT_TRUE(kit_window_alive(fc));
     EXPECT_TRUE(kit_drive_answer("Close"));
-    EXPECT_FALSE(kit_window_alive(fc));
+    EXPECT_TRUE(kit_windows().empty());   // destroyed and, outside any dispatch, freed
 }
 
 TEST_F(KitModal, DialogRoleButtonsConfirmOrCloseAModelessDialog)
@@ -217,7 +217,7 @@ TEST_F(KitModal, DialogRoleButtonsConfirmOrCloseAModelessDialog)
     EXPECT_TRUE(kit_window_alive(w));
     kit_window_set_handler(w, nullptr);
     EXPECT_TRUE(kit_drive_close(w));
-    EXPECT_FALSE(kit_window_alive(w));
+    EXPECT_TRUE(kit_windows().empty());
 }
 
 } // namespace
