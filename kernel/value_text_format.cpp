@@ -145,7 +145,7 @@ void vt_format_reg(uint32_t F, uint32_t A, const uint32_t w[3], int format, char
             s ? snprintf(out, size, "%03d", sv) : snprintf(out, size, "%03u", w[0]);
         else if (A & w16)
             s ? snprintf(out, size, "%05d", sv) : snprintf(out, size, "%05u", w[0]);
-        else if (wide32)
+        else if (wide32 && n == 1)  // a pair such as x or y splits both its words below
             s ? snprintf(out, size, "%011d", sv) : snprintf(out, size, "%011u", w[0]);
         else if (n == 1 && (F & vt_data16))
             s ? snprintf(out, size, "%05d", sv) : snprintf(out, size, "%05u", w[0]);

@@ -72,6 +72,9 @@ TEST(ValueText, RegisterTexts)
         {F_sim, 0x1, 0x12, 0, 0, fmt_decimal, "00018"},
         {0x4000000, 0x1, 0x12, 0, 0, fmt_decimal, "000018"},
         {0x4000000, 0x2000001, 0x12, 0, 0, fmt_unsigned, "00000000018"},
+        // the register pairs x and y (two words, width flag 0x2000000): both words
+        {F_sim, 0x2001002, 0x5678, 0x1234, 0, fmt_decimal, "000000305419896"},
+        {F_sim, 0x2001002, 0x5678, 0x1234, 0, fmt_unsigned, "000000305419896"},
         // fractional
         {F_sim, 0x1, 0x4000, 0, 0, fmt_fraction, " 0.50000"},
         {0x4000000, A16, 0x4000, 0, 0, fmt_fraction, " 0.500"},
