@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "commands/dbg_info.h"
 #include "commands/load_program.h"
 #include "commands/save_cmd.h"
 #include "gui/fe_output.h"
@@ -65,13 +66,31 @@ int read_debug(int dev, const char *path)
     return 1;
 }
 
-int load_memory(const char *path)
+// Loads the program file at path into the current device: memory and pc,
+// and with `debug` its debug information.  Everything the file holds is
+// read and checked before the device is touched, so a refused file leaves
+// memory, registers and debug information as they were.
+int load_program_file(const char *path, bool debug)
 {
     int dev = cur_dev();
-    if (!lod_load_file(dev, path)) {
+    obj_plan plan;
+    int reader = lod_plan_file(dev, path, &plan);
+    if (reader == lod_none || !lod_check_plan(dev, &plan)) {
         gui_report_error("Error reading input file");
         return 0;
     }
+    dbg_info *info = nullptr;
+    if (debug && coff_stage_debug_info(dev, path, reader == lod_elf, &info) != 0) {
+        gui_report_error("Error reading symbols");
+        return 0;
+    }
+    if (!lod_apply_plan(dev, reader, &plan)) {
+        coff_discard_debug_info(dev, info);
+        gui_report_error("Error reading input file");
+        return 0;
+    }
+    if (debug)
+        coff_install_debug_info(dev, info, path);
     if (dev_make_current(dev))
         snprintf(cur_dev_debug->load_path, sizeof cur_dev_debug->load_path, "%s", path);
     return 1;
@@ -86,11 +105,7 @@ int cmd_load_program(const char *name)
     cdb_free_frames();
     find_file(name, exts, 3, path);
     announce("Loading file:%s", path);
-    if (!load_memory(path))
-        return 0;
-    if (has_debug_extension(path))
-        return read_debug(cur_dev(), path);
-    return 1;
+    return load_program_file(path, has_debug_extension(path));
 }
 
 int cmd_load_memory(const char *name)
@@ -100,7 +115,7 @@ int cmd_load_memory(const char *name)
     cdb_free_frames();
     find_file(name, exts, 2, path);
     announce("Loading file:%s", path);
-    return load_memory(path);
+    return load_program_file(path, false);
 }
 
 int cmd_load_debug(const char *name)

@@ -100,6 +100,11 @@ int mem_store_read(int dev, int32_t space, uint32_t addr, uint32_t *out) {
     return 1;
 }
 
+int mem_store_holds(int dev, int32_t space, uint32_t addr) {
+    dev_state *st = device(dev);
+    return st && paged_store(st, dev_types[st->type_index], space, addr) ? 1 : 0;
+}
+
 int mem_store_write(int dev, int32_t space, uint32_t addr, uint32_t value) {
     dev_state *st = device(dev);
     if (!st) return 0;
