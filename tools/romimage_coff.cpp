@@ -38,7 +38,6 @@ static void romimage_read_coff_headers(FILE *f, romimage_coff_file *cf)
         cf->entry = coff_be32(opt.data() + 20);
     }
     romimage_make_s0("", 0);
-    romimage_open_single();
 }
 
 // Reads `n` words of section `number` at `offset`, in host order.
@@ -138,6 +137,8 @@ void romimage_convert_coff(FILE *f)
     if (!raw.empty() && fread(raw.data(), raw.size(), 1, f) != 1)
         romimage_fatal("cannot read section headers");
 
+    // Every section is checked before the first record is written, so a
+    // damaged file leaves no output behind.
     for (uint32_t i = 0; i < cf.fh.nsections; i++) {
         coff_scnhdr s;
         coff_get_scnhdr(raw.data() + uint64_t{coff_scnhdr_size} * i, &s);
@@ -146,6 +147,22 @@ void romimage_convert_coff(FILE *f)
         int space = romimage_coff_space(s.space);
         if (space < 0)
             romimage_fatal("invalid memory space specifier");
+        char number[16];
+        snprintf(number, sizeof number, "%u", i + 1);
+        uint64_t words = (s.flags & coff_s_block) ? (space == rs_l ? 2u : 1u) : s.size;
+        if (uint64_t{s.raw_ptr} + words * 4 > cf.size || s.size < words)
+            romimage_fatal_fmt("cannot read raw data in section %s", number);
+        if ((s.flags & coff_s_block) && s.repeat > romimage_space_words(space))
+            romimage_fatal_fmt("invalid block count in section %s", number);
+    }
+    romimage_open_single();
+
+    for (uint32_t i = 0; i < cf.fh.nsections; i++) {
+        coff_scnhdr s;
+        coff_get_scnhdr(raw.data() + uint64_t{coff_scnhdr_size} * i, &s);
+        if (s.raw_ptr == 0 || s.size == 0)
+            continue;
+        int space = romimage_coff_space(s.space);
         char number[16];
         snprintf(number, sizeof number, "%u", i + 1);
         auto convert = (s.flags & coff_s_block) ? romimage_coff_fill_section : romimage_coff_section;

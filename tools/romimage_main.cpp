@@ -21,6 +21,7 @@ static void romimage_prefix()
 
 void romimage_fatal(const char *msg)
 {
+    romimage_discard_outputs();
     romimage_prefix();
     fprintf(stderr, "%s\n", msg);
     exit(-1);
@@ -28,6 +29,7 @@ void romimage_fatal(const char *msg)
 
 void romimage_fatal_fmt(const char *fmt, const char *arg)
 {
+    romimage_discard_outputs();
     romimage_prefix();
     // The formats hold one "%s".
     const char *at = strstr(fmt, "%s");
@@ -231,6 +233,10 @@ int romimage_main(int argc, char **argv)
     const romimage_options &o = rom.opt;
     if (st.index >= argc || (o.s && o.m) || (o.c && o.m) || (o.b && o.w))
         romimage_usage();
+    // Standard input is written as one stream, as -s writes: no byte lanes.
+    for (int i = st.index; i < argc && o.m; i++)
+        if (strcmp(argv[i], "-") == 0)
+            romimage_usage();
     if (o.proc && !romimage_set_machine(o.proc))
         romimage_fatal("invalid machine type");
     if (o.alen && (o.alen < 2 || o.alen > 4))
