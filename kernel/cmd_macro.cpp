@@ -1,6 +1,7 @@
 // Macro files.  The frames form a stack whose top is the active macro; a
 // calling macro's file is closed while the called one runs and reopened at
-// its stored offset afterwards, so nesting is limited only by memory.
+// its stored offset afterwards.  Nesting ends at cmd_macro_depth_max files,
+// so that macros calling each other without end are stopped.
 // A rejected line ends every macro file ("Error in Macro"); so does a user
 // break.  The last line of a file is run even without a newline.
 #include "kernel/cmd_macro.h"
@@ -45,6 +46,14 @@ void cmd_macro_close_all() {
 }
 
 int cmd_macro_push(const char *path) {
+    if (cmd_macro_depth >= cmd_macro_depth_max) {
+        char msg[96];
+        snprintf(msg, sizeof msg, "Error opening macro file: macro files nested more than %d deep",
+                 cmd_macro_depth_max);
+        gui_report_error(msg);
+        cmd_macro_close_all();
+        return 0;
+    }
     if (macro_file && macro_top) {
         macro_top->offset = ftell(macro_file);
         fclose(macro_file);
