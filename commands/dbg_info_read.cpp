@@ -15,6 +15,7 @@
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 
 namespace {
@@ -428,7 +429,7 @@ dbg_info *read_fresh(FILE *f, const char *path, int is_elf)
 int coff_stage_debug_info(int dev, const char *path, int is_elf, dbg_info **out)
 {
     *out = nullptr;
-    FILE *f = fopen(path, "rb");
+    FILE *f = plat_fopen_regular(path, "rb");
     if (!f) {
         dexp_error_fmt("cannot open input file ", path);
         return -1;

@@ -18,6 +18,7 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
+#include "platform/file_open.h"
 
 // Present while the debug-information reader is a stand-in.
 extern const int coff_debug_info_standin __attribute__((weak));
@@ -73,6 +74,12 @@ int read_debug(int dev, const char *path)
 int load_program_file(const char *path, bool debug)
 {
     int dev = cur_dev();
+    if (plat_not_regular(path)) {
+        char msg[path_max + 64];
+        snprintf(msg, sizeof msg, "Error reading input file: not a regular file:%s", path);
+        gui_report_error(msg);
+        return 0;
+    }
     obj_plan plan;
     int reader = lod_plan_file(dev, path, &plan);
     if (reader == lod_none || !lod_check_plan(dev, &plan)) {
@@ -146,8 +153,11 @@ int cmd_load_state(const char *name)
     dbg_path_find(name, ".sim", path);
     announce("Loading State file:%s", path);
     if (sim_state_read(path) != 0) {
-        char msg[path_max + 32];
-        snprintf(msg, sizeof msg, "Error reading file:%s", path);
+        char msg[path_max + 64];
+        snprintf(msg, sizeof msg,
+                 plat_not_regular(path) ? "Error reading file:%s: not a regular file"
+                                        : "Error reading file:%s",
+                 path);
         gui_report_error(msg);
         return 0;
     }

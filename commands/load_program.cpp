@@ -11,6 +11,7 @@
 #include "commands/objfile/elf_reader.h"
 #include "commands/objfile/omf_reader.h"
 #include "kernel/device.h"
+#include "platform/file_open.h"
 
 static bool dev_valid(int dev)
 {
@@ -23,7 +24,7 @@ static int plan_with(int dev, const char *path, const char *mode,
 {
     if (!dev_valid(dev) || !dev_make_current(dev))
         return 0;
-    FILE *f = fopen(path, mode);
+    FILE *f = plat_fopen_regular(path, mode);
     if (!f)
         return 0;
     obj_target t;

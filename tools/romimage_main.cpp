@@ -8,6 +8,7 @@
 
 #include "tools/romimage.h"
 #include "tools/tool_common.h"
+#include "platform/file_open.h"
 
 romimage_run rom;
 
@@ -150,13 +151,13 @@ static int romimage_open_input(std::string *name, FILE **f)
 {
     const std::string given = *name;
     int kind = romimage_input_kind(name->c_str());
-    if ((*f = fopen(name->c_str(), kind == 1 ? "r" : "rb")))
+    if ((*f = plat_fopen_regular(name->c_str(), kind == 1 ? "r" : "rb")))
         return kind;
     romimage_set_extension(name, ".cld");
-    if ((*f = fopen(name->c_str(), "rb")))
+    if ((*f = plat_fopen_regular(name->c_str(), "rb")))
         return 2;
     romimage_set_extension(name, ".lod");
-    if ((*f = fopen(name->c_str(), "r")))
+    if ((*f = plat_fopen_regular(name->c_str(), "r")))
         return 1;
     romimage_fatal_fmt("cannot open input file %s", given.c_str());
 }

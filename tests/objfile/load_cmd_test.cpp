@@ -3,6 +3,9 @@
 // format through load (new files and appends), refusals, and the logs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -235,6 +238,32 @@ TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
     uint32_t out[2] = {0, 0};
     dev_mem_read(1, 0, 0x40, out);
     EXPECT_EQ(out[0], 0x555u);
+}
+
+// A FIFO named as a load, state, macro or input file is refused at once
+// with a message, instead of blocking in open() until a writer comes.
+TEST_F(LoadCmd, FifosAreRefusedWithoutWaiting)
+{
+    for (const char *n : {"pipe.lod", "pipe.sim", "pipe.cmd", "pipe.io", "pipe.cld"})
+        ASSERT_EQ(mkfifo(path(n).c_str(), 0600), 0) << n;
+    alarm(60);  // a blocked open ends the test program instead of hanging it
+    struct {
+        const char *line;
+        std::string message;
+    } cases[] = {
+        {"load pipe", "{Error reading input file: not a regular file:" + path("pipe.lod") + "}"},
+        {"load m pipe.cld",
+         "{Error reading input file: not a regular file:" + path("pipe.cld") + "}"},
+        {"load s pipe", "{Error reading file:" + path("pipe.sim") + ": not a regular file}"},
+        {"input x:0 pipe", "{Not a regular file:" + path("pipe.io") + "}"},
+        {"pipe", "{Error opening macro file: not a regular file:" + path("pipe.cmd") + "}"},
+    };
+    for (auto &k : cases) {
+        headless_clear();
+        run(k.line);
+        EXPECT_TRUE(printed(k.message)) << k.line;
+    }
+    alarm(0);
 }
 
 TEST_F(LoadCmd, SaveRoundTrips)

@@ -2,6 +2,8 @@
 // shape them, and the fatal errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "tool_run.h"
@@ -314,6 +316,24 @@ TEST(Romimage, StandardInputGoesToStandardOutput)
     r = tt::run("romimage", {"-q", "-m", "-"}, d, "in");
     EXPECT_EQ(r.rc, 255);
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+}
+
+// A FIFO given as an input is refused at once, by every utility.
+TEST(Romimage, FifoInputsAreRefused)
+{
+    auto d = tt::scratch("tools_fifo");
+    ASSERT_EQ(mkfifo((d / "pipe.cld").c_str(), 0600), 0);
+    const std::string bin = std::string(DSP_BINARY_DIR) + "/";
+    struct {
+        const char *prog;
+        int rc;
+    } cases[] = {{"romimage", 255}, {"strip", 1}, {"loadsizes", 254}};
+    for (auto &k : cases) {
+        auto r = tt::run("/usr/bin/timeout", {"20", bin + k.prog, "-q", "pipe.cld"}, d);
+        if (std::string(k.prog) == "loadsizes")
+            r = tt::run("/usr/bin/timeout", {"20", bin + k.prog, "pipe.cld"}, d);
+        EXPECT_EQ(r.rc, k.rc) << k.prog << ": " << r.err;
+    }
 }
 
 // A fill count beyond the memory space is a damaged file: refused with the
