@@ -7,7 +7,10 @@
 //   load s file    a state file
 #include "commands/load_cmd.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands/dbg_info.h"
 #include "commands/load_program.h"
@@ -33,12 +36,31 @@ int cur_dev()
 }
 
 // The first extension of the list under which the file is found; the path
-// of the last one tried when none is.
-void find_file(const char *name, const char *const *exts, int n, char *path)
+// of the last one tried when none is, and then *tried names every file
+// tried, as joined with the working directory ("a, b or c").
+bool find_file(const char *name, const char *const *exts, int n, char *path, std::string *tried)
 {
     for (int i = 0; i < n; i++)
         if (dbg_path_find(name, exts[i], path))
-            return;
+            return true;
+    std::vector<std::string> names;
+    char joined[path_max];
+    for (int i = 0; i < n; i++) {
+        dbg_path_join(cur_dev_state ? cur_dev_state->work_dir : "", name, exts[i], joined);
+        if (std::find(names.begin(), names.end(), joined) == names.end())
+            names.push_back(joined);
+    }
+    tried->clear();
+    for (size_t i = 0; i < names.size(); i++)
+        *tried += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return false;
+}
+
+// Reports a program file that none of the names found.
+void report_not_found(const std::string &tried)
+{
+    std::string msg = "Error reading input file: no file " + tried;
+    gui_report_error(msg.c_str());
 }
 
 void announce(const char *fmt, const char *path)
@@ -109,9 +131,14 @@ int cmd_load_program(const char *name)
 {
     static constexpr const char *exts[] = {".lod", ".cld", ".eld"};
     char path[path_max];
+    std::string tried;
     cdb_free_frames();
-    find_file(name, exts, 3, path);
+    bool found = find_file(name, exts, 3, path, &tried);
     announce("Loading file:%s", path);
+    if (!found) {
+        report_not_found(tried);
+        return 0;
+    }
     return load_program_file(path, has_debug_extension(path));
 }
 
@@ -119,9 +146,14 @@ int cmd_load_memory(const char *name)
 {
     static constexpr const char *exts[] = {".lod", ".cld"};
     char path[path_max];
+    std::string tried;
     cdb_free_frames();
-    find_file(name, exts, 2, path);
+    bool found = find_file(name, exts, 2, path, &tried);
     announce("Loading file:%s", path);
+    if (!found) {
+        report_not_found(tried);
+        return 0;
+    }
     return load_program_file(path, false);
 }
 
@@ -129,9 +161,15 @@ int cmd_load_debug(const char *name)
 {
     static constexpr const char *exts[] = {".cld", ".eld"};
     char path[path_max];
+    std::string tried;
     cdb_free_frames();
-    find_file(name, exts, 2, path);
+    bool found = find_file(name, exts, 2, path, &tried);
     announce("Loading Debug info from file:%s", path);
+    if (!found) {
+        std::string msg = "Error reading symbols: no file " + tried;
+        gui_report_error(msg.c_str());
+        return 0;
+    }
     if (&coff_debug_info_standin) {
         gui_report_error("Loading debug information alone is not available in this version");
         return 0;

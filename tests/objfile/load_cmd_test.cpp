@@ -132,8 +132,11 @@ TEST_F(LoadCmd, FormsAndRefusals)
     if (pc() != ~0u) {
         EXPECT_EQ(pc(), 0x20u);
     }
-    run("load nosuch");
-    EXPECT_TRUE(printed("{Error reading input file}"));
+    run("load nosuch");  // every name tried is named
+    EXPECT_TRUE(printed("{Error reading input file: no file " + path("nosuch.lod") + ", " +
+                        path("nosuch.cld") + " or " + path("nosuch.eld") + "}"));
+    run("load m nosuch.cld");
+    EXPECT_TRUE(printed("{Error reading input file: no file " + path("nosuch.cld") + "}"));
     // Another family's COFF file, and a damaged one, are not loaded.
     fx::bytes other = coff_with(0x30, 1, 0);
     fx::set32(other, 0, 709);
