@@ -37,6 +37,12 @@ int write_packed(void *ctx, uint32_t space, uint32_t address, const uint32_t *va
     return r > 0 ? r : -1;
 }
 
+int fill(void *ctx, uint32_t space, uint32_t address, uint32_t count, const uint32_t *value)
+{
+    int r = dev_mem_write_block(dev_of(ctx), static_cast<int32_t>(space), address, count, value);
+    return r > 0 ? r : -1;
+}
+
 // The number of addresses of a space: its memory-map rows' address range
 // (64K words for every space but the 32-bit em, e0 and e1).
 uint64_t space_addresses(const dev_type *t, uint32_t space)
@@ -142,6 +148,7 @@ void obj_target_of_device(int dev, obj_target *t)
     t->write_word = write_word;
     t->write_packed = type->methods && type->methods->write_packed ? write_packed : nullptr;
     t->check_write = check_write;
+    t->fill = fill;
     t->space_find = space_find;
     t->set_pc = set_pc;
     t->read_word = read_word;

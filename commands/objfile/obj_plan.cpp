@@ -71,6 +71,23 @@ int obj_plan_apply(const obj_plan *p, const obj_target *t)
         if (!op.chained)
             address = op.address;
         bool packed = op.packed && t->write_packed;
+        if (op.fill && !packed && t->fill) {
+            // In pieces, so that the user break is honoured between them.
+            const uint32_t *v = &p->words[op.first];
+            for (uint32_t done = 0; done < op.count;) {
+                uint32_t n = op.count - done < 0x10000 ? op.count - done : 0x10000;
+                int step = t->fill(t->ctx, op.space, address, n, v);
+                if (step < 0) {
+                    obj_target_error(t, "Error writing memory");
+                    return -1;
+                }
+                address += n * static_cast<uint32_t>(step == 0 ? 1 : step);
+                done += n;
+                if (done < op.count && obj_target_break(t))
+                    return -1;
+            }
+            continue;
+        }
         for (uint32_t i = 0; i < op.count; i++) {
             // A long run honours the user break, as every long walk does.
             if ((i & 0xffff) == 0xffff && obj_target_break(t))

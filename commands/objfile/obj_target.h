@@ -18,6 +18,11 @@ struct obj_target {
     int (*write_word)(void *ctx, uint32_t space, uint32_t address, const uint32_t *value);
     // Packed write; null when the device type has none.  Same result.
     int (*write_packed)(void *ctx, uint32_t space, uint32_t address, const uint32_t *value);
+    // Stores one value at `count` consecutive values' addresses as the
+    // memory methods' fill does (quickly in the large paged spaces):
+    // the addresses one value covers, or -1.  Null: value by value.
+    int (*fill)(void *ctx, uint32_t space, uint32_t address, uint32_t count,
+                const uint32_t *value);
     // Checks, without writing, that `count` values written one after the
     // other from space:address (through the packed write when `packed`)
     // all land where the machine has memory: 1 and the address after the

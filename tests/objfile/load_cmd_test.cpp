@@ -224,6 +224,22 @@ TEST_F(LoadCmd, RefusedFilesLeaveTheDeviceAsItWas)
     }
 }
 
+// A fill of the large byte-addressed memory may cover the whole space: it
+// is within the space, and it is stored as runs, not word by word.
+TEST_F(LoadCmd, WholeSpaceFillsOfTheLargeMemoryAreQuick)
+{
+    write("em.lod", "_BLOCKDATA em 0 ffffffff 5\n_BLOCKDATA e0 10 7ffffff0 101\n_END\n");
+    headless_clear();
+    run("load em");
+    EXPECT_FALSE(printed("{Error reading input file}"));
+    EXPECT_EQ(mem(28, 0), 5u);
+    EXPECT_EQ(mem(28, 0xf), 5u);
+    EXPECT_EQ(mem(28, 0x10), 1u);
+    EXPECT_EQ(mem(28, 0xffffffef), 1u);  // e0's two bytes a value end here
+    EXPECT_EQ(mem(28, 0xfffffff0), 5u);
+    EXPECT_EQ(mem(29, 0x10), 0x101u);
+}
+
 // Writes that would land where the device type has no memory are found
 // before the first one is made.
 TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
