@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,8 @@ std::vector<corpus_file> corpus()
     c.push_back({"hostile_omf.lod", hostile::omf_runaway()});
     c.push_back({"hostile_fill.cld", hostile::coff_fill(0xffffffff)});
     c.push_back({"hostile_memsz.eld", hostile::elf_memsz(0xffffffff)});
+    const char *em = "_BLOCKDATA em 0 ffffffff 1\n_BLOCKDATA e1 0 55555555 70707\n_END\n";
+    c.push_back({"hostile_em.lod", fx::bytes(em, em + strlen(em))});
     std::error_code ec;
     for (auto &e : fs::directory_iterator(fs::path(DSP_SOURCE_DIR) / "build" / "fuzz", ec))
         if (e.path().filename().string().rfind("corpus_", 0) == 0)
