@@ -128,14 +128,6 @@ int coff_plan_sections(const obj_target *t, const obj_input *in, obj_plan *p)
     return 0;
 }
 
-int coff_load_sections(const obj_target *t, const obj_input *in)
-{
-    obj_plan p;
-    if (coff_plan_sections(t, in, &p) != 0)
-        return -1;
-    return obj_plan_apply(&p, t);
-}
-
 int coff_plan_image(FILE *f, const obj_target *t, obj_plan *p)
 {
     obj_input in;

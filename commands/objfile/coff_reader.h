@@ -22,10 +22,6 @@ int coff_read_section_header(const obj_input *in, const coff_filehdr *fh, uint32
 // The section pass as a plan: the values of every ".txt" and ".dat"
 // section and the pc; 0, or -1 for a damaged file.  Writes nothing.
 int coff_plan_sections(const obj_target *t, const obj_input *in, obj_plan *p);
-// The section pass: 0 when every ".txt" and ".dat" section was written and
-// the pc set, -1 otherwise (and then nothing was written, unless the
-// machine failed a write that its check had let through).
-int coff_load_sections(const obj_target *t, const obj_input *in);
 // 1 and the plan when the open file is a COFF file of the target's core
 // family and not damaged, 0 otherwise (quiet).
 int coff_plan_image(FILE *f, const obj_target *t, obj_plan *p);

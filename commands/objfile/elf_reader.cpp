@@ -131,14 +131,6 @@ int elf_plan_segments(const obj_target *t, const obj_input *in, obj_plan *p)
     return 0;
 }
 
-int elf_load_segments(const obj_target *t, const obj_input *in)
-{
-    obj_plan p;
-    if (elf_plan_segments(t, in, &p) != 0)
-        return -1;
-    return obj_plan_apply(&p, t);
-}
-
 int elf_plan_image(FILE *f, const obj_target *t, obj_plan *p)
 {
     obj_input in;

@@ -44,8 +44,6 @@ int elf_read_header(const obj_input *in, const obj_target *t, elf_header *h);
 // The loadable segments and the entry point as a plan; 0 or -1.  Writes
 // nothing.
 int elf_plan_segments(const obj_target *t, const obj_input *in, obj_plan *p);
-// 0 or -1 (and then nothing was written).
-int elf_load_segments(const obj_target *t, const obj_input *in);
 // 1 and the plan for an executable ELF file of this family, 0 otherwise.
 int elf_plan_image(FILE *f, const obj_target *t, obj_plan *p);
 // 1 loaded, 0 not an executable ELF file of this family or a failure.
