@@ -139,38 +139,39 @@ void romimage_convert_coff(FILE *f)
 
     // Every section is checked before the first record is written, so a
     // damaged file leaves no output behind.
-    for (uint32_t i = 0; i < cf.fh.nsections; i++) {
+    struct checked_section {
         coff_scnhdr s;
+        int space;
+        char number[16];
+    };
+    std::vector<checked_section> sections;
+    for (uint32_t i = 0; i < cf.fh.nsections; i++) {
+        checked_section c;
+        coff_scnhdr &s = c.s;
         coff_get_scnhdr(raw.data() + uint64_t{coff_scnhdr_size} * i, &s);
         if (s.raw_ptr == 0 || s.size == 0)
             continue;
-        int space = romimage_coff_space(s.space);
-        if (space < 0)
+        c.space = romimage_coff_space(s.space);
+        if (c.space < 0)
             romimage_fatal("invalid memory space specifier");
-        char number[16];
-        snprintf(number, sizeof number, "%u", i + 1);
-        uint64_t words = (s.flags & coff_s_block) ? (space == rs_l ? 2u : 1u) : s.size;
+        snprintf(c.number, sizeof c.number, "%u", i + 1);
+        uint64_t words = (s.flags & coff_s_block) ? (c.space == rs_l ? 2u : 1u) : s.size;
         if (uint64_t{s.raw_ptr} + words * 4 > cf.size || s.size < words)
-            romimage_fatal_fmt("cannot read raw data in section %s", number);
-        if ((s.flags & coff_s_block) && s.repeat > romimage_space_words(space))
-            romimage_fatal_fmt("invalid block count in section %s", number);
+            romimage_fatal_fmt("cannot read raw data in section %s", c.number);
+        if ((s.flags & coff_s_block) && s.repeat > romimage_space_words(c.space))
+            romimage_fatal_fmt("invalid block count in section %s", c.number);
+        sections.push_back(c);
     }
     romimage_open_single();
 
-    for (uint32_t i = 0; i < cf.fh.nsections; i++) {
-        coff_scnhdr s;
-        coff_get_scnhdr(raw.data() + uint64_t{coff_scnhdr_size} * i, &s);
-        if (s.raw_ptr == 0 || s.size == 0)
-            continue;
-        int space = romimage_coff_space(s.space);
-        char number[16];
-        snprintf(number, sizeof number, "%u", i + 1);
-        auto convert = (s.flags & coff_s_block) ? romimage_coff_fill_section : romimage_coff_section;
-        if (space == rs_l && rom.opt.x) {
-            convert(f, cf, s, number, rs_x, rs_x);
-            convert(f, cf, s, number, rs_y, rs_y);
+    for (const checked_section &c : sections) {
+        auto convert =
+            (c.s.flags & coff_s_block) ? romimage_coff_fill_section : romimage_coff_section;
+        if (c.space == rs_l && rom.opt.x) {
+            convert(f, cf, c.s, c.number, rs_x, rs_x);
+            convert(f, cf, c.s, c.number, rs_y, rs_y);
         } else {
-            convert(f, cf, s, number, space, -1);
+            convert(f, cf, c.s, c.number, c.space, -1);
         }
     }
     romimage_write_end(true, romimage_start_address(cf.entry));
