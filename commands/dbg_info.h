@@ -99,7 +99,16 @@ dbg_info *dbg_cur();
 // there is no current device or no memory).
 dbg_info *dbg_cur_alloc();
 
+// Reads the debug information of a load file into the device, replacing
+// its tables: 0, or -1 (pending error) leaving its tables as they were.
 int coff_read_debug_info(int dev, const char *path);
+// The same in two steps, so that a load can check a file's debug
+// information before it writes memory: the new tables are read aside
+// (0 and *out, or -1 with the device untouched), then installed (freeing
+// the old ones) or discarded.
+int coff_stage_debug_info(int dev, const char *path, int is_elf, dbg_info **out);
+void coff_install_debug_info(int dev, dbg_info *d, const char *path);
+void coff_discard_debug_info(int dev, dbg_info *d);
 void coff_free_debug_info();
 
 // Building steps on the current device (0 or -1).

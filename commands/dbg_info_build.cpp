@@ -11,6 +11,7 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 uint32_t dbg_aux_word(const coff_syment *e, int i)
 {
@@ -262,7 +263,7 @@ int src_index_file_lines(int number, const char *name)
     memcpy(e.name, name, n);
     char path[256];
     dbg_path_find(name, "", path);
-    FILE *f = fopen(path, "rb");
+    FILE *f = plat_fopen_regular(path, "rb");
     if (!f)
         return 0;
     long breaks = 0;

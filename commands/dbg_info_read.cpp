@@ -15,6 +15,7 @@
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 
 namespace {
@@ -292,8 +293,6 @@ int coff_read_symbols(FILE *f)
     }
     free(raw);
     memcpy(d->syms_copy, d->syms, sizeof(coff_syment) * n);
-    if (!d->is_elf)
-        cdb_set_data_space();
     return 0;
 }
 
@@ -390,9 +389,47 @@ void coff_fix_line_numbers(uint32_t table_offset)
     }
 }
 
-int coff_read_debug_info(int dev, const char *path)
+namespace {
+
+// Runs the reading steps into a fresh record of the current device; the
+// record, or null after a failure (the pending error says why).
+dbg_info *read_fresh(FILE *f, const char *path, int is_elf)
 {
-    FILE *f = fopen(path, "rb");
+    dbg_info *d = dbg_cur_alloc();
+    if (!d)
+        return nullptr;
+    ctx = {file_size(f), 0};
+    d->is_elf = is_elf ? 1 : 0;
+    size_t n = strlen(path) + 1;
+    d->load_file = static_cast<char *>(dsp_alloc(n, 0));
+    if (d->load_file)
+        memcpy(d->load_file, path, n);
+    int result = 0;
+    if (coff_read_headers(f) || coff_read_string_table(f) || coff_read_section_table(f) ||
+        coff_read_symbols(f) || coff_read_line_numbers(f))
+        result = -1;
+    if (result == 0 && !d->is_elf) {
+        coff_mark_absolute_symbols();
+        coff_overlay_run_addresses();
+        coff_move_empty_section_lines();
+        coff_number_scopes();
+    }
+    if (result == 0 && (src_build_file_table() || coff_build_line_index() ||
+                        coff_build_symbol_indexes()))
+        result = -1;
+    if (result != 0) {
+        coff_free_debug_info();
+        return nullptr;
+    }
+    return d;
+}
+
+} // namespace
+
+int coff_stage_debug_info(int dev, const char *path, int is_elf, dbg_info **out)
+{
+    *out = nullptr;
+    FILE *f = plat_fopen_regular(path, "rb");
     if (!f) {
         dexp_error_fmt("cannot open input file ", path);
         return -1;
@@ -403,50 +440,71 @@ int coff_read_debug_info(int dev, const char *path)
     const core_support *prev_support = cur_core_support;
     int result = -1;
     if (dev_make_current(dev)) {
-        coff_free_debug_info();
-        dbg_info *d = dbg_cur_alloc();
-        ctx = {file_size(f), 0};
+        // The device's own tables stay aside while the new ones are built.
+        dbg_info *old = cur_dev_debug->debug_info;
+        cur_dev_debug->debug_info = nullptr;
+        dbg_info *d = read_fresh(f, path, is_elf);
+        cur_dev_debug->debug_info = old;
         if (d) {
-            d->is_elf = cur_dev_state->elf_flag ? 1 : 0;
-            size_t n = strlen(path) + 1;
-            d->load_file = static_cast<char *>(dsp_alloc(n, 0));
-            if (d->load_file)
-                memcpy(d->load_file, path, n);
-            snprintf(cur_dev_debug->load_path, sizeof cur_dev_debug->load_path, "%s", path);
+            *out = d;
             result = 0;
-            if (coff_read_headers(f) || coff_read_string_table(f) || coff_read_section_table(f) ||
-                coff_read_symbols(f) || coff_read_line_numbers(f))
-                result = -1;
-            if (result == 0 && !d->is_elf) {
-                coff_mark_absolute_symbols();
-                coff_overlay_run_addresses();
-                coff_move_empty_section_lines();
-                coff_number_scopes();
-            }
-            if (result == 0) {
-                if (src_build_file_table() == 0) {
-                    if (coff_build_line_index() || coff_build_symbol_indexes())
-                        result = -1;
-                } else {
-                    result = -1;
-                }
-            }
         }
-        fclose(f);
-        f = nullptr;
-        if (result == 0 && d->nsyms > 0)
-            hio_find_entries();
-        // A file without symbols leaves the device without debug information.
-        if (result != 0 || d->nsyms <= 0)
-            coff_free_debug_info();
-        if (cdb_frame_ops_init)
-            cdb_frame_ops_init();
     }
-    if (f)
-        fclose(f);
+    fclose(f);
     cur_dev_debug = prev_debug;
     cur_dev_state = prev_state;
     cur_dev_type = prev_type;
     cur_core_support = prev_support;
     return result;
+}
+
+void coff_discard_debug_info(int dev, dbg_info *d)
+{
+    if (!d || dev < 0 || dev >= dev_max || !dev_debugs[dev])
+        return;
+    dev_debug *prev = cur_dev_debug;
+    cur_dev_debug = dev_debugs[dev];
+    dbg_info *old = cur_dev_debug->debug_info;
+    cur_dev_debug->debug_info = d;
+    coff_free_debug_info();
+    cur_dev_debug->debug_info = old;
+    cur_dev_debug = prev;
+}
+
+void coff_install_debug_info(int dev, dbg_info *d, const char *path)
+{
+    dev_debug *prev_debug = cur_dev_debug;
+    dev_state *prev_state = cur_dev_state;
+    const dev_type *prev_type = cur_dev_type;
+    const core_support *prev_support = cur_core_support;
+    if (dev_make_current(dev)) {
+        coff_free_debug_info();
+        snprintf(cur_dev_debug->load_path, sizeof cur_dev_debug->load_path, "%s", path);
+        // A file without symbols leaves the device without debug information.
+        if (d && d->nsyms > 0) {
+            cur_dev_debug->debug_info = d;
+            if (!d->is_elf)
+                cdb_set_data_space();
+            hio_find_entries();
+        } else {
+            coff_discard_debug_info(dev, d);
+        }
+        if (cdb_frame_ops_init)
+            cdb_frame_ops_init();
+    }
+    cur_dev_debug = prev_debug;
+    cur_dev_state = prev_state;
+    cur_dev_type = prev_type;
+    cur_core_support = prev_support;
+}
+
+int coff_read_debug_info(int dev, const char *path)
+{
+    if (dev < 0 || dev >= dev_max || !dev_states[dev])
+        return -1;
+    dbg_info *d;
+    if (coff_stage_debug_info(dev, path, dev_states[dev]->elf_flag, &d) != 0)
+        return -1;
+    coff_install_debug_info(dev, d, path);
+    return 0;
 }

@@ -7,8 +7,12 @@
 //   load s file    a state file
 #include "commands/load_cmd.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "commands/dbg_info.h"
 #include "commands/load_program.h"
 #include "commands/save_cmd.h"
 #include "gui/fe_output.h"
@@ -17,6 +21,7 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
+#include "platform/file_open.h"
 
 // Present while the debug-information reader is a stand-in.
 extern const int coff_debug_info_standin __attribute__((weak));
@@ -31,12 +36,31 @@ int cur_dev()
 }
 
 // The first extension of the list under which the file is found; the path
-// of the last one tried when none is.
-void find_file(const char *name, const char *const *exts, int n, char *path)
+// of the last one tried when none is, and then *tried names every file
+// tried, as joined with the working directory ("a, b or c").
+bool find_file(const char *name, const char *const *exts, int n, char *path, std::string *tried)
 {
     for (int i = 0; i < n; i++)
         if (dbg_path_find(name, exts[i], path))
-            return;
+            return true;
+    std::vector<std::string> names;
+    char joined[path_max];
+    for (int i = 0; i < n; i++) {
+        dbg_path_join(cur_dev_state ? cur_dev_state->work_dir : "", name, exts[i], joined);
+        if (std::find(names.begin(), names.end(), joined) == names.end())
+            names.push_back(joined);
+    }
+    tried->clear();
+    for (size_t i = 0; i < names.size(); i++)
+        *tried += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return false;
+}
+
+// Reports a program file that none of the names found.
+void report_not_found(const std::string &tried)
+{
+    std::string msg = "Error reading input file: no file " + tried;
+    gui_report_error(msg.c_str());
 }
 
 void announce(const char *fmt, const char *path)
@@ -65,13 +89,37 @@ int read_debug(int dev, const char *path)
     return 1;
 }
 
-int load_memory(const char *path)
+// Loads the program file at path into the current device: memory and pc,
+// and with `debug` its debug information.  Everything the file holds is
+// read and checked before the device is touched, so a refused file leaves
+// memory, registers and debug information as they were.
+int load_program_file(const char *path, bool debug)
 {
     int dev = cur_dev();
-    if (!lod_load_file(dev, path)) {
+    if (plat_not_regular(path)) {
+        char msg[path_max + 64];
+        snprintf(msg, sizeof msg, "Error reading input file: not a regular file:%s", path);
+        gui_report_error(msg);
+        return 0;
+    }
+    obj_plan plan;
+    int reader = lod_plan_file(dev, path, &plan);
+    if (reader == lod_none || !lod_check_plan(dev, &plan)) {
         gui_report_error("Error reading input file");
         return 0;
     }
+    dbg_info *info = nullptr;
+    if (debug && coff_stage_debug_info(dev, path, reader == lod_elf, &info) != 0) {
+        gui_report_error("Error reading symbols");
+        return 0;
+    }
+    if (!lod_apply_plan(dev, reader, &plan)) {
+        coff_discard_debug_info(dev, info);
+        gui_report_error("Error reading input file");
+        return 0;
+    }
+    if (debug)
+        coff_install_debug_info(dev, info, path);
     if (dev_make_current(dev))
         snprintf(cur_dev_debug->load_path, sizeof cur_dev_debug->load_path, "%s", path);
     return 1;
@@ -83,33 +131,45 @@ int cmd_load_program(const char *name)
 {
     static constexpr const char *exts[] = {".lod", ".cld", ".eld"};
     char path[path_max];
+    std::string tried;
     cdb_free_frames();
-    find_file(name, exts, 3, path);
+    bool found = find_file(name, exts, 3, path, &tried);
     announce("Loading file:%s", path);
-    if (!load_memory(path))
+    if (!found) {
+        report_not_found(tried);
         return 0;
-    if (has_debug_extension(path))
-        return read_debug(cur_dev(), path);
-    return 1;
+    }
+    return load_program_file(path, has_debug_extension(path));
 }
 
 int cmd_load_memory(const char *name)
 {
     static constexpr const char *exts[] = {".lod", ".cld"};
     char path[path_max];
+    std::string tried;
     cdb_free_frames();
-    find_file(name, exts, 2, path);
+    bool found = find_file(name, exts, 2, path, &tried);
     announce("Loading file:%s", path);
-    return load_memory(path);
+    if (!found) {
+        report_not_found(tried);
+        return 0;
+    }
+    return load_program_file(path, false);
 }
 
 int cmd_load_debug(const char *name)
 {
     static constexpr const char *exts[] = {".cld", ".eld"};
     char path[path_max];
+    std::string tried;
     cdb_free_frames();
-    find_file(name, exts, 2, path);
+    bool found = find_file(name, exts, 2, path, &tried);
     announce("Loading Debug info from file:%s", path);
+    if (!found) {
+        std::string msg = "Error reading symbols: no file " + tried;
+        gui_report_error(msg.c_str());
+        return 0;
+    }
     if (&coff_debug_info_standin) {
         gui_report_error("Loading debug information alone is not available in this version");
         return 0;
@@ -131,8 +191,11 @@ int cmd_load_state(const char *name)
     dbg_path_find(name, ".sim", path);
     announce("Loading State file:%s", path);
     if (sim_state_read(path) != 0) {
-        char msg[path_max + 32];
-        snprintf(msg, sizeof msg, "Error reading file:%s", path);
+        char msg[path_max + 64];
+        snprintf(msg, sizeof msg,
+                 plat_not_regular(path) ? "Error reading file:%s: not a regular file"
+                                        : "Error reading file:%s",
+                 path);
         gui_report_error(msg);
         return 0;
     }

@@ -37,19 +37,64 @@ int write_packed(void *ctx, uint32_t space, uint32_t address, const uint32_t *va
     return r > 0 ? r : -1;
 }
 
-// The value at count consecutive addresses; every write is checked, so a
-// run that leaves the memory map ends with a failure instead of going on.
 int fill(void *ctx, uint32_t space, uint32_t address, uint32_t count, const uint32_t *value)
 {
+    int r = dev_mem_write_block(dev_of(ctx), static_cast<int32_t>(space), address, count, value);
+    return r > 0 ? r : -1;
+}
+
+// The number of addresses of a space: its memory-map rows' address range
+// (64K words for every space but the 32-bit em, e0 and e1).
+uint64_t space_addresses(const dev_type *t, uint32_t space)
+{
+    uint64_t n = 0;
+    for (int r = 0; r < t->region_count; r++)
+        if (static_cast<uint32_t>(t->regions[r].space) == space &&
+            uint64_t{t->regions[r].addr_mask} + 1 > n)
+            n = uint64_t{t->regions[r].addr_mask} + 1;
+    return n ? n : 0x10000;
+}
+
+// Walks the writes of a run without making them: every value must land
+// where the device has memory (the memory methods' probe), and the run may
+// cover at most its whole space.  A 32-bit space is paged memory through
+// and through, so one probe answers for the whole run there.
+int check_write(void *ctx, uint32_t space, uint32_t address, uint32_t count, int packed,
+                uint32_t *next)
+{
     int dev = dev_of(ctx);
-    for (uint32_t i = 0; i < count; i++) {
-        if ((i & 0xffff) == 0xffff && fe_poll_user_break())
-            return -1;
-        int r = dev_mem_write(dev, static_cast<int32_t>(space), address, value);
-        if (r <= 0)
-            return -1;
-        address += static_cast<uint32_t>(r);
+    if (!dev_make_current(dev))
+        return 0;
+    const dev_type *t = type_of(dev);
+    uint64_t limit = space_addresses(t, space);
+    if (count > limit)
+        return -1;
+    int (*probe)(int32_t, uint32_t, int) = t->methods ? t->methods->probe_write : nullptr;
+    if (!probe) {
+        *next = address + count;
+        return 1;
     }
+    if (limit > 0x10000) {
+        int step = count ? probe(static_cast<int32_t>(space), address, packed) : 1;
+        if (step <= 0)
+            return 0;
+        uint64_t covered = uint64_t{count} * static_cast<uint32_t>(step);
+        if (covered > limit)
+            return -1;
+        *next = address + static_cast<uint32_t>(covered);
+        return 1;
+    }
+    uint64_t covered = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        int step = probe(static_cast<int32_t>(space), address, packed);
+        if (step <= 0)
+            return 0;
+        covered += static_cast<uint32_t>(step);
+        if (covered > limit)
+            return -1;
+        address += static_cast<uint32_t>(step);
+    }
+    *next = address;
     return 1;
 }
 
@@ -102,6 +147,7 @@ void obj_target_of_device(int dev, obj_target *t)
     t->more_magics = type->coff_magics;
     t->write_word = write_word;
     t->write_packed = type->methods && type->methods->write_packed ? write_packed : nullptr;
+    t->check_write = check_write;
     t->fill = fill;
     t->space_find = space_find;
     t->set_pc = set_pc;

@@ -4,13 +4,24 @@
 
 #include <cstdint>
 
+#include "commands/objfile/obj_plan.h"
 #include "commands/objfile/obj_target.h"
 
 struct dev_type;
 
 // The program-loader entry: COFF, then ELF, then OMF text.  1 loaded,
-// 0 failed.  Records which reader succeeded in the device's ELF flag.
+// 0 failed (and then nothing was written).  Records which reader succeeded
+// in the device's ELF flag.
 int lod_load_file(int dev, const char *path);
+
+// The same in steps, for a load that checks more than memory before it
+// writes: the reader that took the file (or lod_none) and its plan; the
+// plan's check against the device (1 holds); the writing (1 done), which
+// also records the reader in the ELF flag.
+enum lod_reader { lod_none, lod_coff, lod_elf, lod_omf };
+int lod_plan_file(int dev, const char *path, obj_plan *p);
+int lod_check_plan(int dev, const obj_plan *p);
+int lod_apply_plan(int dev, int reader, const obj_plan *p);
 // The single readers; each makes the device current and leaves it so.
 int coff_load_file(int dev, const char *path);
 int elf_load_file(int dev, const char *path);

@@ -7,6 +7,7 @@
 //   log p file [-a|-o|-c] / log off p   profile
 #include "commands/log_cmd.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "gui/fe_output.h"
@@ -29,20 +30,25 @@ void print_path(const char *fmt, const char *path)
     gui_print_line(line);
 }
 
+// Closes a log; a failed close (the last lines not written) is reported.
+void close_log(FILE **log, char *path, const char *kind)
+{
+    if (*log && fclose(*log) != 0) {
+        *log = nullptr;
+        fe_log_failed(log, path, kind, errno);
+    }
+    *log = nullptr;
+    path[0] = 0;
+}
+
 void close_command_log()
 {
-    if (cmd_log_file)
-        fclose(cmd_log_file);
-    cmd_log_file = nullptr;
-    cmd_log_path[0] = 0;
+    close_log(&cmd_log_file, cmd_log_path, "command");
 }
 
 void close_session_log()
 {
-    if (cur_dev_debug->dev_log)
-        fclose(cur_dev_debug->dev_log);
-    cur_dev_debug->dev_log = nullptr;
-    cur_dev_debug->dev_log_path[0] = 0;
+    close_log(&cur_dev_debug->dev_log, cur_dev_debug->dev_log_path, "session");
 }
 
 const char *work_dir()

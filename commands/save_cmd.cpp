@@ -6,12 +6,14 @@
 //   save m block... file [radix] [-a|-o|-c]    data file (".mat")
 #include "commands/save_cmd.h"
 
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
 #include "commands/load_program.h"
 #include "commands/objfile/coff_writer.h"
+#include "commands/objfile/obj_replace.h"
 #include "commands/objfile/omf_writer.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_args.h"
@@ -33,6 +35,13 @@ void output_path(const char *name, const char *ext, char *path)
     snprintf(line, sizeof line, "Output file:%s", path);
     gui_print_line(line);
     gui_screen_repaint();
+}
+
+void report_write_error(const char *path, int err)
+{
+    char msg[path_max + 96];
+    snprintf(msg, sizeof msg, "Error writing file:%s (%s)", path, strerror(err));
+    gui_report_error(msg);
 }
 
 bool ends_cld(const char *path)
@@ -64,19 +73,21 @@ int cmd_save_blocks(const save_range *ranges, int n, const char *name, int optio
     obj_target_of_device(dev, &t);
     std::vector<obj_save_block> blocks = blocks_of(ranges, n);
     if (ends_cld(path)) {
-        if (!coff_write_file(path, mode, &t, blocks.data(), n)) {
+        int r = coff_write_file(path, mode, &t, blocks.data(), n);
+        if (r < 0)
+            report_write_error(path, errno);
+        else if (r == 0)
             gui_report_error("Error saving file.");
-            return 0;
-        }
-        return 1;
+        return r == 1;
     }
     uint32_t mask = dev_type_addr_mask(cur_dev_type);
     uint32_t first_end = cur_dev_type->region_count ? cur_dev_type->regions[0].end : 0;
-    if (omf_write_file(path, mode, &t, blocks.data(), n, mask, first_end) != 0) {
+    int r = omf_write_file(path, mode, &t, blocks.data(), n, mask, first_end);
+    if (r == -2)
+        report_write_error(path, errno);
+    else if (r != 0)
         gui_report_error("Error opening file.");
-        return 0;
-    }
-    return 1;
+    return r == 0;
 }
 
 int cmd_save_matrix(const save_range *ranges, int n, const char *name, int radix, int option)
@@ -87,11 +98,14 @@ int cmd_save_matrix(const save_range *ranges, int n, const char *name, int radix
     int mode = cmd_ask_overwrite(path, option);
     if (mode < 0)
         return 1;
-    FILE *f = fopen(path, mode == 1 ? "a" : "w");
-    if (!f) {
+    // Written beside the file and renamed over it when complete: a failed
+    // save leaves the old file as it was and no partial one.
+    obj_out out;
+    if (obj_out_open(&out, path, mode == 1) != 0) {
         gui_report_error("Error opening file.");
         return 0;
     }
+    FILE *f = out.f;
     dev_make_current(dev);
     uint32_t type_mask = dev_type_addr_mask(cur_dev_type);
     int ok = 1;
@@ -111,6 +125,7 @@ int cmd_save_matrix(const save_range *ranges, int n, const char *name, int radix
             char text[160];
             dbg_fmt_mem_word(ranges[i].region, a, radix, text, sizeof text, value[0]);
             if (fprintf(f, "%s\n", text) < 0) {
+                out.err = errno;
                 ok = 0;
                 break;
             }
@@ -120,8 +135,8 @@ int cmd_save_matrix(const save_range *ranges, int n, const char *name, int radix
             done += static_cast<uint32_t>(covered);
         }
     }
-    if (fclose(f) != 0 || !ok) {
-        gui_report_error("Error saving file.");
+    if (obj_out_commit(&out) != 0 || !ok) {
+        report_write_error(path, out.err ? out.err : EIO);
         return 0;
     }
     return 1;

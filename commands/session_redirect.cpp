@@ -10,6 +10,7 @@
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
+#include "platform/file_open.h"
 
 namespace {
 
@@ -46,10 +47,13 @@ int cmd_redirect_run_file(const char *) {
         if (how < 0) return 0;
         mode = how == 1 ? "a" : "w";
     }
-    FILE *f = fopen(path, mode);
+    // Standard input of the target comes only from a regular file.
+    FILE *f = s > 0 ? fopen(path, mode) : plat_fopen_regular(path, mode);
     if (!f) {
         char text[300];
-        snprintf(text, sizeof text, "Error opening:%s", path);
+        snprintf(text, sizeof text,
+                 s == 0 && plat_not_regular(path) ? "Not a regular file:%s" : "Error opening:%s",
+                 path);
         gui_report_error(text);
         return -1;
     }

@@ -19,6 +19,7 @@
 #include "kernel/hio.h"
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ bool read_hio(sim_in *in, hio_state *h) {
             !sim_in_dec(in, 0, LONG_MAX, &pos))
             return false;
         if (!h->redir_on[i] || !h->redir_path[i][0]) continue;
-        h->redir[i] = i == 0 ? fopen(h->redir_path[i], "r") : open_append(h->redir_path[i]);
+        h->redir[i] = i == 0 ? plat_fopen_regular(h->redir_path[i], "r") : open_append(h->redir_path[i]);
         if (!h->redir[i] || fseek(h->redir[i], long(pos), SEEK_SET) != 0) {
             gui_printf("{Error opening:%s}", h->redir_path[i]);
             if (h->redir[i]) fclose(h->redir[i]);
@@ -485,7 +486,7 @@ bool read_session(sim_in *in, char *search_path, int *view) {
 } // namespace
 
 int sim_state_read(const char *path) {
-    FILE *f = fopen(path, "rb");
+    FILE *f = plat_fopen_regular(path, "rb");
     if (!f) return 1;
     std::string text;
     char buf[65536];

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "commands/objfile/obj_replace.h"
 #include "commands/sim_state.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
@@ -205,10 +206,9 @@ int write_device(FILE *f, int num) {
     return ferror(f) ? 0 : 1;
 }
 
-// Removes the temporary file on every failure path.
-int fail_temp(FILE *f, const std::string &tmp, const char *msg) {
-    if (f) fclose(f);
-    unlink(tmp.c_str());
+// Drops the temporary file on every failure path.
+int fail_temp(obj_out *o, const char *msg) {
+    obj_out_discard(o);
     if (msg) gui_report_error(msg);
     return 1;
 }
@@ -218,20 +218,13 @@ int fail_temp(FILE *f, const std::string &tmp, const char *msg) {
 int sim_state_write(const char *path, int first, int last) {
     if (first < 0) first = 0;
     if (last >= dev_max) last = dev_max - 1;
-    std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd >= 0) {
-        // The finished file gets the permissions of any new file.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    FILE *f = fd >= 0 ? fdopen(fd, "w+") : nullptr;
-    if (!f) {
-        if (fd >= 0) close(fd);
+    // Written beside the file and renamed over it when complete.
+    obj_out out;
+    if (obj_out_open(&out, path, false) != 0) {
         gui_report_error("Error opening file.");
         return 1;
     }
+    FILE *f = out.f;
     fprintf(f, "%d\n", sim_status_writing);
     fprintf(f, "\n[dspsim state file]\n");
     header(f, "source_path");
@@ -252,16 +245,17 @@ int sim_state_write(const char *path, int first, int last) {
         ok = write_device(f, n);
     }
     dev_make_current(cur_dev_num);
-    if (!ok) return fail_temp(f, tmp, "Error writing file");
+    if (!ok) return fail_temp(&out, "Error writing file");
     header(f, "viewdev");
     fprintf(f, " %d\n", cur_dev_num);
     // Complete: the status line becomes 711.
     if (fflush(f) != 0 || fseek(f, 0, SEEK_SET) != 0 ||
-        fprintf(f, "%d", sim_status_complete) != 3 || fflush(f) != 0 || fsync(fileno(f)) != 0 ||
-        ferror(f))
-        return fail_temp(f, tmp, "Error writing file");
-    if (fclose(f) != 0) return fail_temp(nullptr, tmp, "Error writing file");
-    if (rename(tmp.c_str(), path) != 0) return fail_temp(nullptr, tmp, "Error writing file");
+        fprintf(f, "%d", sim_status_complete) != 3)
+        return fail_temp(&out, "Error writing file");
+    if (obj_out_commit(&out) != 0) {
+        gui_report_error("Error writing file");
+        return 1;
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "gui/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 char (*src_view_buffer)[src_view_cols];
 
@@ -73,7 +74,7 @@ int src_view_fill_lines(const char *name, uint32_t first, int file, uint32_t pc_
     dbg_info *d = dbg_cur();
     char path[256];
     dbg_path_find(name, "", path);
-    FILE *f = fopen(path, "rb");
+    FILE *f = plat_fopen_regular(path, "rb");
     if (!f)
         return 0;
     const src_file_entry &e = d->files[file];

@@ -14,6 +14,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/value_text.h"
+#include "platform/file_open.h"
 
 
 namespace {
@@ -32,14 +33,14 @@ FILE *open_load_file(const dbg_info *d, bool *owned)
     *owned = false;
     if (cache.depth > 0) {
         if (!cache.file && !cache.open_failed) {
-            cache.file = d->load_file ? fopen(d->load_file, "rb") : nullptr;
+            cache.file = d->load_file ? plat_fopen_regular(d->load_file, "rb") : nullptr;
             cache.open_failed = !cache.file;
             if (!cache.file)
                 dexp_error_fmt("cannot open input file ", d->load_file ? d->load_file : "");
         }
         return cache.file;
     }
-    FILE *f = d->load_file ? fopen(d->load_file, "rb") : nullptr;
+    FILE *f = d->load_file ? plat_fopen_regular(d->load_file, "rb") : nullptr;
     if (!f)
         dexp_error_fmt("cannot open input file ", d->load_file ? d->load_file : "");
     *owned = f != nullptr;

@@ -346,8 +346,43 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
     return 1;
 }
 
+// What core_mem_write would cover at (space, addr), worked out the same way
+// without writing.
+int core_mem_probe_plain(int32_t space, uint32_t addr) {
+    if (space == space_e0 || space == space_e1) return space == space_e0 ? 2 : 3;
+    if (space == space_em) return mem_store_holds(dev_num(), space_em, addr);
+    addr &= 0xffff;
+    int32_t ys, xs;
+    if (pair_spaces(space, &ys, &xs))
+        return core_mem_probe_plain(ys, addr) && core_mem_probe_plain(xs, addr) ? 1 : 0;
+    int r;
+    space = classify_row(space, addr, &r);
+    if (r < 0) return 0;
+    const mem_region &row = cur_dev_type->regions[r];
+    if (is_external(space)) return mem_store_holds(dev_num(), unify(space, addr), addr);
+    if ((space == space_xi || space == space_yi) && (row.flags & region_periph)) return 1;
+    if (addr < row.start || addr > cur_dev_state->regions[r].end) return 0;
+    if (row.flags & region_read_only) return 1;
+    return row_word(r, addr) ? 1 : 0;
+}
+
+// Fills of the byte-addressed large memory go to the paged store as whole
+// uniform runs when every byte written is the same: a fill of the whole
+// space then costs a few blocks instead of four billion writes.
+bool fill_em_quickly(int32_t space, uint32_t addr, uint32_t count, uint32_t value) {
+    if (space == space_em) return mem_store_fill(dev_num(), space_em, addr, count, value & 0xffffff);
+    int bytes = space == space_e0 ? 2 : 3;
+    uint32_t b0 = value & 0xff;
+    for (int i = 1; i < bytes; i++)
+        if (((value >> (8 * i)) & 0xff) != b0) return false;
+    return mem_store_fill(dev_num(), space_em, addr, uint64_t{count} * uint32_t(bytes), b0);
+}
+
 int core_mem_fill(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value) {
     int stride = space == space_e0 ? 2 : space == space_e1 ? 3 : 1;
+    if ((space == space_em || space == space_e0 || space == space_e1) &&
+        fill_em_quickly(space, addr, count, value[0]))
+        return stride;
     for (uint32_t i = 0; i < count; i++)
         core_mem_write(space, addr + i * uint32_t(stride), value);
     return stride;

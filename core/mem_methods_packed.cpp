@@ -99,6 +99,22 @@ int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_f
     return ok;
 }
 
+int core_mem_probe_write(int32_t space, uint32_t addr, int packed) {
+    if (!packed) return core_mem_probe_plain(space, addr);
+    // The packed forms of core_mem_write_packed with byte flag 0: e0/e1
+    // stop at the first failed byte; the others write without failing.
+    if (space == space_e0 || space == space_e1) {
+        uint32_t used = 0;
+        while (used * 8 < 24) {
+            int n = core_mem_probe_plain(space, addr + used);
+            if (!n) return 0;
+            used += uint32_t(n);
+        }
+        return int(used);
+    }
+    return is_data_space(space) ? 2 : 1;
+}
+
 int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
     if (space == space_e0 || space == space_e1) {
         uint32_t used = 0;

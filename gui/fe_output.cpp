@@ -3,11 +3,13 @@
 // questions.  The front end's own facilities come from its `fe_backend`.
 #include "gui/fe_output.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "commands/log_cmd.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "platform/text_copy.h"
@@ -96,6 +98,27 @@ static bool current_is_displayed()
 
 // ---- printing ----
 
+void fe_log_failed(FILE **log, char *path, const char *kind, int err)
+{
+    // Closed first, so that the message does not go to the failing log.
+    if (*log)
+        fclose(*log);
+    *log = nullptr;
+    char msg[session_line_max];
+    snprintf(msg, sizeof msg, "Error writing %s log %.200s (%s): log closed", kind, path,
+             strerror(err));
+    path[0] = 0;
+    gui_report_error(msg);
+}
+
+// Writes a line to a log; a log that cannot take it (a full disk, a file
+// size limit) is closed with a message instead of going silent.
+static void log_line(FILE **log, char *path, const char *kind, const char *text)
+{
+    if (fprintf(*log, "%s\n", text) < 0 || fflush(*log) != 0)
+        fe_log_failed(log, path, kind, errno ? errno : EIO);
+}
+
 int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
 {
     if (!cur_dev_debug || !cur_dev_debug->ring || !cur_dev_debug->ring->lines)
@@ -125,14 +148,10 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
             }
         }
     }
-    if (!no_cmd_log && cmd_log_file) {
-        fprintf(cmd_log_file, "%s\n", text);
-        fflush(cmd_log_file);
-    }
-    if (cur_dev_debug->dev_log) {
-        fprintf(cur_dev_debug->dev_log, "%s\n", text);
-        fflush(cur_dev_debug->dev_log);
-    }
+    if (!no_cmd_log && cmd_log_file)
+        log_line(&cmd_log_file, cmd_log_path, "command", text);
+    if (cur_dev_debug->dev_log)
+        log_line(&cur_dev_debug->dev_log, cur_dev_debug->dev_log_path, "session", text);
     return 1;
 }
 

@@ -90,6 +90,9 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw);
 void gui_print_line(const char *text, int no_cmd_log = 1);
 void gui_echo_line(const char *text, int no_cmd_log = 1);
 void gui_report_error(const char *text);
+// A log (kind "command" or "session") that failed a write or its close:
+// closes it, empties its path and reports the error with the reason.
+void fe_log_failed(FILE **log, char *path, const char *kind, int err);
 // printf-style helper: formats into a bounded line, then gui_print_line.
 void gui_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,6 +1,7 @@
 // Macro files.  The frames form a stack whose top is the active macro; a
 // calling macro's file is closed while the called one runs and reopened at
-// its stored offset afterwards, so nesting is limited only by memory.
+// its stored offset afterwards.  Nesting ends at cmd_macro_depth_max files,
+// so that macros calling each other without end are stopped.
 // A rejected line ends every macro file ("Error in Macro"); so does a user
 // break.  The last line of a file is run even without a newline.
 #include "kernel/cmd_macro.h"
@@ -17,6 +18,7 @@
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 int cmd_macro_depth;
 
@@ -45,6 +47,14 @@ void cmd_macro_close_all() {
 }
 
 int cmd_macro_push(const char *path) {
+    if (cmd_macro_depth >= cmd_macro_depth_max) {
+        char msg[96];
+        snprintf(msg, sizeof msg, "Error opening macro file: macro files nested more than %d deep",
+                 cmd_macro_depth_max);
+        gui_report_error(msg);
+        cmd_macro_close_all();
+        return 0;
+    }
     if (macro_file && macro_top) {
         macro_top->offset = ftell(macro_file);
         fclose(macro_file);
@@ -56,9 +66,15 @@ int cmd_macro_push(const char *path) {
         return 0;
     }
     auto *frame = static_cast<cmd_macro_frame *>(dsp_alloc(sizeof(cmd_macro_frame), 1));
-    FILE *f = frame ? fopen(path, "rb") : nullptr;
+    FILE *f = frame ? plat_fopen_regular(path, "rb") : nullptr;
     if (!f) {
-        gui_report_error("Error opening macro file");
+        if (frame && plat_not_regular(path)) {
+            char msg[cmd_macro_path_max + 64];
+            snprintf(msg, sizeof msg, "Error opening macro file: not a regular file:%s", path);
+            gui_report_error(msg);
+        } else {
+            gui_report_error("Error opening macro file");
+        }
         dsp_free(frame);
         cmd_macro_close_all();
         return 0;
@@ -86,7 +102,7 @@ void cmd_macro_pop() {
         cmd_macro_depth = 0;
         return;
     }
-    macro_file = fopen(macro_top->path, "rb");
+    macro_file = plat_fopen_regular(macro_top->path, "rb");
     if (!macro_file || fseek(macro_file, macro_top->offset, SEEK_SET) != 0) {
         gui_report_error("Error opening macro file:");
         cmd_macro_close_all();

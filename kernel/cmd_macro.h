@@ -9,6 +9,9 @@
 struct cmd_action;
 
 constexpr int cmd_macro_path_max = 256; // 255 characters and a NUL
+// Deepest nesting of macro files: a macro that calls itself without end
+// stops here instead of growing until memory runs out.
+constexpr int cmd_macro_depth_max = 256;
 
 struct cmd_macro_frame {
     char path[cmd_macro_path_max];

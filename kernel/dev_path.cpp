@@ -2,6 +2,8 @@
 // extension, and the search for a file in the device's working directory
 // and along the search path of the `path` command.  Names written on
 // Windows ("\" separators) are accepted; paths are built with "/".
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,11 +23,9 @@ int append(char *out, const char *text) {
     return 1;
 }
 
+// Tested without opening: opening a FIFO would wait for a writer.
 int file_readable(const char *path) {
-    FILE *f = fopen(path, "r");
-    if (!f) return 0;
-    fclose(f);
-    return 1;
+    return access(path, R_OK) == 0;
 }
 
 // Tries the working directory, then every directory of the search path.

@@ -15,6 +15,7 @@
 #include "kernel/iof.h"
 #include "kernel/iof_cmd.h"
 #include "kernel/mem_store.h"
+#include "platform/file_open.h"
 
 namespace {
 
@@ -311,10 +312,12 @@ int iof_input_create(const char *term_path) {
         snprintf(f->path, sizeof f->path, "%s", term_path);
     else if (!dbg_path_find(tok_typed(p + 1), ext, f->path))
         dbg_path_join(cur_dev_state->work_dir, tok_typed(p + 1), ext, f->path);
-    f->stream = fopen(f->path, "rb");
+    f->stream = plat_fopen_regular(f->path, "rb");
     if (!f->stream) {
         char line[300];
-        snprintf(line, sizeof line, "{Error opening:%s}", f->path);
+        snprintf(line, sizeof line, plat_not_regular(f->path) ? "{Not a regular file:%s}"
+                                                              : "{Error opening:%s}",
+                 f->path);
         gui_print_line(line, 1);
         unlink_record(dir_in, s.timed, f);
         return 0;

@@ -23,6 +23,11 @@ struct mem_methods {
     // A 24-bit value over consecutive words; returns the address units used.
     int (*read_packed)(int32_t space, uint32_t addr, uint32_t *out, int byte_flag);
     int (*write_packed)(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
+    // Answers without writing what write_word (or write_packed with byte
+    // flag 0, when `packed`) would do at addr: the address units it would
+    // cover, or 0 when it would fail.  Lets a loader check a whole file
+    // before it writes the first word.  Optional.
+    int (*probe_write)(int32_t space, uint32_t addr, int packed);
     // Slots 8 to 17: reserved for core families that no type here has.
     const void *reserved[10];
     uint32_t final_flag; // 1 in the instance of core_mem_remap_none
@@ -47,6 +52,8 @@ int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_f
 int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
 int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out);
 int core_mem_write_packed3(int32_t space, uint32_t addr, uint32_t value);
+int core_mem_probe_write(int32_t space, uint32_t addr, int packed);
+int core_mem_probe_plain(int32_t space, uint32_t addr);
 void core_mem_remap_regions(uint32_t omr);
 void core_mem_remap_ram_size(uint32_t omr);
 void core_mem_remap_none(uint32_t omr);

@@ -100,6 +100,11 @@ int mem_store_read(int dev, int32_t space, uint32_t addr, uint32_t *out) {
     return 1;
 }
 
+int mem_store_holds(int dev, int32_t space, uint32_t addr) {
+    dev_state *st = device(dev);
+    return st && paged_store(st, dev_types[st->type_index], space, addr) ? 1 : 0;
+}
+
 int mem_store_write(int dev, int32_t space, uint32_t addr, uint32_t value) {
     dev_state *st = device(dev);
     if (!st) return 0;
@@ -140,6 +145,87 @@ int mem_store_write(int dev, int32_t space, uint32_t addr, uint32_t value) {
     }
     b->words[addr & 0xff] = value;
     touch(rs, b);
+    return 1;
+}
+
+namespace {
+
+// Frees a block's words; a block on disk gives its page-file slot back.
+void release_words(dev_state *st, mem_block *b) {
+    if (b->state == block_on_disk) {
+        auto *slot = static_cast<page_slot *>(dsp_alloc(sizeof(page_slot), 1));
+        if (slot) {
+            slot->pos = b->disk_pos;
+            slot->next = st->free_pages;
+            st->free_pages = slot;
+        }
+    }
+    dsp_free(b->words);
+    b->words = nullptr;
+}
+
+void drop_block(dev_state *st, mem_block *b) {
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    release_words(st, b);
+    dsp_free(b);
+}
+
+// Makes [a, a + n * 256) one uniform run of value (a a multiple of 256,
+// the range inside the 32-bit space).  0 when a block cannot be made.
+int fill_blocks(dev_state *st, region_store *rs, uint32_t a, uint64_t n, uint32_t value) {
+    uint64_t end = uint64_t{a} + n * mem_block_words;
+    // What covers `end` now must still cover it afterwards.
+    if (end < (uint64_t{1} << 32)) {
+        mem_block *at_end = store_find(rs, uint32_t(end));
+        if (at_end->start != uint32_t(end)) { // a uniform run reaching over the end
+            mem_block *tail = store_block_new(uint32_t(end), at_end->value);
+            if (!tail) return 0;
+            store_link_after(at_end, tail);
+        }
+    }
+    mem_block *head = store_find(rs, a);
+    if (head->start != a && !(head->state == block_uniform && head->value == value)) {
+        mem_block *nb = store_block_new(a, value);
+        if (!nb) return 0;
+        store_link_after(head, nb);
+        head = nb;
+    }
+    if (head->state != block_uniform) {
+        release_words(st, head);
+        head->state = block_uniform;
+    }
+    head->value = value;
+    while (head->next->start != 0 && head->next->start > head->start &&
+           uint64_t{head->next->start} < end)
+        drop_block(st, head->next);
+    rs->recent = head;
+    rs->previous = nullptr;
+    return 1;
+}
+
+} // namespace
+
+int mem_store_fill(int dev, int32_t space, uint32_t addr, uint64_t count, uint32_t value) {
+    dev_state *st = device(dev);
+    if (!st || count == 0) return st ? 1 : 0;
+    const dev_type *type = dev_types[st->type_index];
+    if (uint64_t{addr} + count > (uint64_t{1} << 32)) return 0;
+    uint32_t last = uint32_t(uint64_t{addr} + count - 1);
+    region_store *rs = paged_store(st, type, space, addr);
+    if (!rs || paged_store(st, type, space, last) != rs) return 0;
+    // Word by word up to a block boundary, whole blocks as one run, then
+    // word by word again.
+    while (count && (addr & 0xff)) {
+        if (!mem_store_write(dev, space, addr++, value)) return 0;
+        count--;
+    }
+    uint64_t blocks = count / mem_block_words;
+    if (blocks && !fill_blocks(st, rs, addr, blocks, value)) return 0;
+    addr += uint32_t(blocks * mem_block_words);
+    count -= blocks * mem_block_words;
+    while (count--)
+        if (!mem_store_write(dev, space, addr++, value)) return 0;
     return 1;
 }
 

@@ -51,6 +51,13 @@ int mem_store_read(int dev, int32_t space, uint32_t addr, uint32_t *out);
 // Returns 1 written, 0 when the address is not in a paged region or the
 // block could not be made or read back.
 int mem_store_write(int dev, int32_t space, uint32_t addr, uint32_t value);
+// Writes value at count consecutive addresses of one paged region: whole
+// 256-word blocks become a single uniform run, so a fill of gigawords
+// costs a few blocks.  1 written, 0 not one paged region or a failure.
+int mem_store_fill(int dev, int32_t space, uint32_t addr, uint64_t count, uint32_t value);
+// 1 when space:addr lies in a paged region of the device (where
+// mem_store_write can put a word), else 0.
+int mem_store_holds(int dev, int32_t space, uint32_t addr);
 void mem_store_reset(int dev);
 void mem_store_clear(int dev);
 int mem_store_save(int dev, FILE *f);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "commands/objfile/coff_format.h"
+#include "platform/file_open.h"
 
 // Memory classes of the section memory space codes.
 enum loadsizes_class { ls_none, ls_p, ls_x, ls_y, ls_l, ls_em, ls_dm, ls_u };
@@ -172,7 +173,7 @@ int loadsizes_main(int argc, char **argv)
         return -1;
     }
     errno = 0;
-    FILE *f = fopen(argv[1], "rb");
+    FILE *f = plat_fopen_regular(argv[1], "rb");
     if (!f) {
         loadsizes_report("loadsizes");
         return -2;

@@ -29,10 +29,12 @@ struct romimage_machine_state {
     int pwidth = 0, dwidth = 0;
 };
 
-// One output stream and its pending data record.
+// One output stream and its pending data record.  A file is written under
+// a temporary name beside it and takes its own name with the end records.
 struct romimage_lane {
     FILE *f = nullptr;
     std::string name;
+    std::string tmp;  // the temporary name while it is written
     std::string text;  // hex digits of the pending data bytes
     unsigned sum = 0;  // sum of the pending data bytes
 };
@@ -87,6 +89,9 @@ const char *romimage_machine_for_magic(uint32_t magic);
 int romimage_coff_space(uint32_t code);  // -1 when refused
 int romimage_lod_space(const char *token);  // -1 when refused
 char romimage_space_letter(int space);
+// The number of words a memory space of the settled processor holds: a
+// fill count above it marks a damaged file.
+uint64_t romimage_space_words(int space);
 
 // S-record writer (romimage_srec.cpp).
 void romimage_make_s0(const char *name, size_t len);
@@ -96,6 +101,12 @@ void romimage_put_value(uint32_t value);  // one word of the section's width
 void romimage_after_word(int nwords);     // record boundary after 1 word or a pair
 void romimage_flush_record();
 void romimage_write_end(bool has_addr, uint32_t start);
+// Closes and removes the unfinished outputs of the current input (after a
+// fatal error: a refused input leaves no file behind).
+void romimage_discard_outputs();
+// One stream for every space: -s, and standard input (written to standard
+// output).
+bool romimage_single();
 void romimage_swap_word_bytes(std::string *text);
 unsigned romimage_byte_sum(uint32_t value);
 

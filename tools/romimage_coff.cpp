@@ -38,7 +38,6 @@ static void romimage_read_coff_headers(FILE *f, romimage_coff_file *cf)
         cf->entry = coff_be32(opt.data() + 20);
     }
     romimage_make_s0("", 0);
-    romimage_open_single();
 }
 
 // Reads `n` words of section `number` at `offset`, in host order.
@@ -138,22 +137,41 @@ void romimage_convert_coff(FILE *f)
     if (!raw.empty() && fread(raw.data(), raw.size(), 1, f) != 1)
         romimage_fatal("cannot read section headers");
 
-    for (uint32_t i = 0; i < cf.fh.nsections; i++) {
+    // Every section is checked before the first record is written, so a
+    // damaged file leaves no output behind.
+    struct checked_section {
         coff_scnhdr s;
+        int space;
+        char number[16];
+    };
+    std::vector<checked_section> sections;
+    for (uint32_t i = 0; i < cf.fh.nsections; i++) {
+        checked_section c;
+        coff_scnhdr &s = c.s;
         coff_get_scnhdr(raw.data() + uint64_t{coff_scnhdr_size} * i, &s);
         if (s.raw_ptr == 0 || s.size == 0)
             continue;
-        int space = romimage_coff_space(s.space);
-        if (space < 0)
+        c.space = romimage_coff_space(s.space);
+        if (c.space < 0)
             romimage_fatal("invalid memory space specifier");
-        char number[16];
-        snprintf(number, sizeof number, "%u", i + 1);
-        auto convert = (s.flags & coff_s_block) ? romimage_coff_fill_section : romimage_coff_section;
-        if (space == rs_l && rom.opt.x) {
-            convert(f, cf, s, number, rs_x, rs_x);
-            convert(f, cf, s, number, rs_y, rs_y);
+        snprintf(c.number, sizeof c.number, "%u", i + 1);
+        uint64_t words = (s.flags & coff_s_block) ? (c.space == rs_l ? 2u : 1u) : s.size;
+        if (uint64_t{s.raw_ptr} + words * 4 > cf.size || s.size < words)
+            romimage_fatal_fmt("cannot read raw data in section %s", c.number);
+        if ((s.flags & coff_s_block) && s.repeat > romimage_space_words(c.space))
+            romimage_fatal_fmt("invalid block count in section %s", c.number);
+        sections.push_back(c);
+    }
+    romimage_open_single();
+
+    for (const checked_section &c : sections) {
+        auto convert =
+            (c.s.flags & coff_s_block) ? romimage_coff_fill_section : romimage_coff_section;
+        if (c.space == rs_l && rom.opt.x) {
+            convert(f, cf, c.s, c.number, rs_x, rs_x);
+            convert(f, cf, c.s, c.number, rs_y, rs_y);
         } else {
-            convert(f, cf, s, number, space, -1);
+            convert(f, cf, c.s, c.number, c.space, -1);
         }
     }
     romimage_write_end(true, romimage_start_address(cf.entry));

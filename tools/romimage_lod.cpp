@@ -241,6 +241,8 @@ static void romimage_lod_blockdata(int space, int)
 {
     uint32_t addr = romimage_lod_number("invalid BLOCKDATA record", "invalid address value");
     uint32_t count = romimage_lod_number("invalid BLOCKDATA record", "invalid count value");
+    if (count > romimage_space_words(space))
+        romimage_fatal("invalid count value");  // reaches beyond the memory space
     uint32_t value = romimage_lod_number("invalid BLOCKDATA record", "invalid data value");
     romimage_begin_section(space, addr, romimage_lod_width(space));
     for (uint32_t k = 0; k < count; k++) {

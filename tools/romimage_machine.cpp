@@ -97,3 +97,12 @@ char romimage_space_letter(int space)
 {
     return romimage_letters[space];
 }
+
+uint64_t romimage_space_words(int space)
+{
+    // E and D memory take 32-bit addresses; the word spaces of the dogwood
+    // family 16-bit ones, of the other families at most 24-bit ones.
+    if (space == rs_e || space == rs_d)
+        return uint64_t{1} << 32;
+    return rom.mach.code == 6 ? uint64_t{1} << 16 : uint64_t{1} << 24;
+}

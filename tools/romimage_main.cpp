@@ -8,6 +8,7 @@
 
 #include "tools/romimage.h"
 #include "tools/tool_common.h"
+#include "platform/file_open.h"
 
 romimage_run rom;
 
@@ -21,6 +22,7 @@ static void romimage_prefix()
 
 void romimage_fatal(const char *msg)
 {
+    romimage_discard_outputs();
     romimage_prefix();
     fprintf(stderr, "%s\n", msg);
     exit(-1);
@@ -28,6 +30,7 @@ void romimage_fatal(const char *msg)
 
 void romimage_fatal_fmt(const char *fmt, const char *arg)
 {
+    romimage_discard_outputs();
     romimage_prefix();
     // The formats hold one "%s".
     const char *at = strstr(fmt, "%s");
@@ -148,13 +151,13 @@ static int romimage_open_input(std::string *name, FILE **f)
 {
     const std::string given = *name;
     int kind = romimage_input_kind(name->c_str());
-    if ((*f = fopen(name->c_str(), kind == 1 ? "r" : "rb")))
+    if ((*f = plat_fopen_regular(name->c_str(), kind == 1 ? "r" : "rb")))
         return kind;
     romimage_set_extension(name, ".cld");
-    if ((*f = fopen(name->c_str(), "rb")))
+    if ((*f = plat_fopen_regular(name->c_str(), "rb")))
         return 2;
     romimage_set_extension(name, ".lod");
-    if ((*f = fopen(name->c_str(), "r")))
+    if ((*f = plat_fopen_regular(name->c_str(), "r")))
         return 1;
     romimage_fatal_fmt("cannot open input file %s", given.c_str());
 }
@@ -231,6 +234,10 @@ int romimage_main(int argc, char **argv)
     const romimage_options &o = rom.opt;
     if (st.index >= argc || (o.s && o.m) || (o.c && o.m) || (o.b && o.w))
         romimage_usage();
+    // Standard input is written as one stream, as -s writes: no byte lanes.
+    for (int i = st.index; i < argc && o.m; i++)
+        if (strcmp(argv[i], "-") == 0)
+            romimage_usage();
     if (o.proc && !romimage_set_machine(o.proc))
         romimage_fatal("invalid machine type");
     if (o.alen && (o.alen < 2 || o.alen > 4))

@@ -7,6 +7,10 @@
 // the low byte of count + address bytes + data bytes; upper-case digits.
 // The address length (2, 3 or 4 bytes: S1/S9, S2/S8, S3/S7) is fixed by -a
 // or follows each record's address.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/romimage.h"
@@ -71,15 +75,56 @@ static void romimage_write_line(FILE *f, const std::string &line, const char *er
         romimage_fatal(err);
 }
 
-static FILE *romimage_create(const std::string &name)
+bool romimage_single()
 {
-    if (rom.in.from_stdin && rom.in.base.empty())
-        return stdout;
-    FILE *f = fopen(name.c_str(), "w");
-    if (!f)
-        romimage_fatal_fmt("cannot open output file %s", name.c_str());
-    tool_set_file_type(name.c_str(), "TEXT", "ZEV ");
-    return f;
+    return rom.opt.s || rom.in.from_stdin;
+}
+
+// Opens the lane's output: standard output for standard input, otherwise
+// a temporary file beside `name`, renamed to it by the end records.
+static void romimage_create(romimage_lane *ln)
+{
+    if (rom.in.from_stdin) {
+        ln->f = stdout;
+        return;
+    }
+    ln->tmp = ln->name + ".XXXXXX";
+    int fd = mkstemp(ln->tmp.data());
+    ln->f = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (!ln->f) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(ln->tmp.c_str());
+        }
+        ln->tmp.clear();
+        romimage_fatal_fmt("cannot open output file %s", ln->name.c_str());
+    }
+    // mkstemp makes the file private; an output gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    tool_set_file_type(ln->name.c_str(), "TEXT", "ZEV ");
+}
+
+static void romimage_discard_lanes(romimage_output &o)
+{
+    for (romimage_lane &ln : o.lanes) {
+        if (ln.f && ln.f != stdout)
+            fclose(ln.f);
+        if (!ln.tmp.empty())
+            unlink(ln.tmp.c_str());
+        ln.f = nullptr;
+        ln.tmp.clear();
+    }
+    o.lanes.clear();
+    o.open = false;
+}
+
+void romimage_discard_outputs()
+{
+    for (romimage_output &o : rom.out)
+        romimage_discard_lanes(o);
+    romimage_discard_lanes(rom.single);
 }
 
 static std::string romimage_base()
@@ -98,7 +143,7 @@ static void romimage_open_lane(int space, size_t digit)
     ln.name = romimage_base() + "." + romimage_space_letter(space);
     if (rom.opt.m)
         ln.name += static_cast<char>('0' + digit);
-    ln.f = romimage_create(ln.name);
+    romimage_create(&ln);
     romimage_write_line(ln.f, romimage_s0_line(0), "cannot write S0 record");
 }
 
@@ -119,18 +164,18 @@ void romimage_make_s0(const char *name, size_t len)
 
 void romimage_open_single()
 {
-    if (!rom.opt.s || rom.single.open)
+    if (!romimage_single() || rom.single.open)
         return;
     rom.single.open = true;
     rom.single.lanes.resize(1);
     romimage_lane &ln = rom.single.lanes[0];
     ln.name = romimage_base() + ".s";
-    ln.f = romimage_create(ln.name);
+    romimage_create(&ln);
 }
 
 void romimage_begin_section(int space, uint32_t load_addr, int width)
 {
-    if (rom.opt.s) {
+    if (romimage_single()) {
         romimage_open_single();
         if (space != rom.in.last_single_space) {
             rom.in.last_single_space = space;
@@ -175,7 +220,7 @@ static unsigned romimage_hex_byte(const char *two)
 
 static romimage_output &romimage_cur_output()
 {
-    return rom.opt.s ? rom.single : rom.out[rom.in.space];
+    return romimage_single() ? rom.single : rom.out[rom.in.space];
 }
 
 void romimage_put_value(uint32_t value)
@@ -256,8 +301,11 @@ static void romimage_end_output(romimage_output &o, const std::string &line)
         else
             ok = fclose(ln.f) == 0 && ok;
         ln.f = nullptr;
+        if (ok && !ln.tmp.empty())
+            ok = rename(ln.tmp.c_str(), ln.name.c_str()) == 0;
         if (!ok)
             romimage_fatal("cannot write end S-record");
+        ln.tmp.clear();
     }
     o.lanes.clear();
     o.open = false;

@@ -22,6 +22,7 @@
 
 #include "commands/objfile/coff_format.h"
 #include "tools/tool_common.h"
+#include "platform/file_open.h"
 
 static const char strip_prog[] = "strip";
 
@@ -163,7 +164,7 @@ static std::string strip_dir_of(const char *path)
 
 static void strip_one(const char *name)
 {
-    FILE *in = fopen(name, "rb");
+    FILE *in = plat_fopen_regular(name, "rb");
     if (!in)
         strip_fatal(errno, "cannot open input file %s", name);
     struct stat st;

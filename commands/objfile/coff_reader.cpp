@@ -3,8 +3,9 @@
 // What a file says is checked before it is used: the optional header must
 // be 60 bytes, every section header must lie inside the file, and the raw
 // data of every section that is loaded must lie inside the file and hold at
-// least the one value that a block section repeats.  Only then is memory
-// written, so a damaged file does not leave half a program behind.
+// least the one value that a block section repeats.  The sections become a
+// load plan (obj_plan.h), which is checked against the machine as a whole
+// before memory is written, so a damaged file leaves nothing behind.
 #include "commands/objfile/coff_reader.h"
 
 #include <cstring>
@@ -63,55 +64,28 @@ static bool section_fits(const obj_input *in, const coff_scnhdr *sh)
     return obj_input_has(in, sh->raw_ptr, uint64_t{sh->size} * 4);
 }
 
-// One write of the loader; the address step it reports, or -1.
-static int write_value(const obj_target *t, const coff_scnhdr *sh, uint32_t space,
-                       uint32_t address, const uint32_t *value)
-{
-    int r;
-    if ((sh->flags & coff_s_packed) && t->write_packed)
-        r = t->write_packed(t->ctx, space, address, value);
-    else
-        r = t->write_word(t->ctx, space, address, value);
-    if (r < 0) {
-        obj_target_error(t, "Error writing memory");
-        return -1;
-    }
-    return r == 0 ? 1 : r;
-}
-
-// Writes one section whose raw words are in `raw`; 0 or -1.
-static int load_section(const obj_target *t, const coff_scnhdr *sh, const uint32_t *raw)
+// The plan of one section whose raw words are in `raw`.
+static void plan_section(const obj_target *t, const coff_scnhdr *sh, const uint32_t *raw,
+                         obj_plan *p)
 {
     uint32_t space = sh->space;
     if (t->core_id == coff_magic_dogwood && space == coff_space_e1 &&
         (sh->flags & coff_s_overlay) && !(sh->flags & coff_s_packed))
         space = coff_space_e0;
-    uint32_t address = sh->address;
     bool pair = coff_space_is_pair(sh->space);
+    bool packed = (sh->flags & coff_s_packed) != 0;
     if (sh->flags & coff_s_block) {
-        uint32_t value[2] = {raw[0], pair ? raw[1] : 0};
-        for (uint32_t i = 0; i < sh->repeat; i++) {
-            if ((i & 0xffff) == 0xffff && obj_target_break(t))
-                return -1;
-            int step = write_value(t, sh, space, address, value);
-            if (step < 0)
-                return -1;
-            address += static_cast<uint32_t>(step);
-        }
-        return 0;
+        obj_plan_fill(p, space, sh->address, sh->repeat, raw[0], pair ? raw[1] : 0, packed, false);
+        return;
     }
     uint32_t per = pair ? 2 : 1;
     uint32_t count = sh->size / per;
-    for (uint32_t i = 0; i < count; i++) {
-        int step = write_value(t, sh, space, address, raw + per * i);
-        if (step < 0)
-            return -1;
-        address += static_cast<uint32_t>(step);
-    }
-    return 0;
+    obj_plan_run(p, space, sh->address, packed, false);
+    for (uint32_t i = 0; i < count; i++)
+        obj_plan_value(p, raw[per * i], pair ? raw[per * i + 1] : 0);
 }
 
-int coff_load_sections(const obj_target *t, const obj_input *in)
+int coff_plan_sections(const obj_target *t, const obj_input *in, obj_plan *p)
 {
     coff_filehdr fh;
     coff_opthdr oh;
@@ -133,28 +107,28 @@ int coff_load_sections(const obj_target *t, const obj_input *in)
         loaded.push_back(sh);
     }
     std::vector<uint32_t> raw;
+    std::vector<uint8_t> bytes;
     for (const coff_scnhdr &sh : loaded) {
         if (sh.raw_ptr == 0 || sh.size == 0)
             continue;
-        if (raw.size() < sh.size)
-            raw.resize(2 * size_t{sh.size} + 2048);
-        std::vector<uint8_t> bytes(size_t{sh.size} * 4);
+        // A block section takes only its value from the file.
+        uint32_t words = (sh.flags & coff_s_block) ? (coff_space_is_pair(sh.space) ? 2u : 1u)
+                                                    : sh.size;
+        raw.resize(words);
+        bytes.resize(size_t{words} * 4);
         if (obj_read_at(in, sh.raw_ptr, bytes.data(), bytes.size()) != 0)
             return -1;
-        for (uint32_t i = 0; i < sh.size; i++)
+        for (uint32_t i = 0; i < words; i++)
             raw[i] = coff_be32(&bytes[4 * size_t{i}]);
-        if (load_section(t, &sh, raw.data()) != 0)
-            return -1;
+        plan_section(t, &sh, raw.data(), p);
     }
-    uint32_t pc = oh.entry;
-    if (t->set_pc && t->set_pc(t->ctx, pc) < 0) {
-        obj_target_error(t, "Error writing pc");
-        return -1;
-    }
+    p->has_pc = true;
+    p->pc = oh.entry;
+    p->pc_error = "Error writing pc";
     return 0;
 }
 
-int coff_load_image(FILE *f, const obj_target *t)
+int coff_plan_image(FILE *f, const obj_target *t, obj_plan *p)
 {
     obj_input in;
     if (obj_input_open(&in, f) != 0)
@@ -165,5 +139,13 @@ int coff_load_image(FILE *f, const obj_target *t)
         return 0;
     if (coff_read_opt_header(&in, &oh, fh.opthdr_size) != 0)
         return 0;
-    return coff_load_sections(t, &in) == 0 ? 1 : 0;
+    return coff_plan_sections(t, &in, p) == 0 ? 1 : 0;
+}
+
+int coff_load_image(FILE *f, const obj_target *t)
+{
+    obj_plan p;
+    if (!coff_plan_image(f, t, &p))
+        return 0;
+    return obj_plan_apply(&p, t) == 0 ? 1 : 0;
 }

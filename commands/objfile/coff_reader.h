@@ -8,6 +8,7 @@
 
 #include "commands/objfile/coff_format.h"
 #include "commands/objfile/obj_input.h"
+#include "commands/objfile/obj_plan.h"
 #include "commands/objfile/obj_target.h"
 
 // Reads the file header; the symbol count (>= 0) when it was read and its
@@ -18,10 +19,12 @@ int coff_read_opt_header(const obj_input *in, coff_opthdr *h, uint32_t size);
 // Reads section header `number` (from 1); 0 or -1.
 int coff_read_section_header(const obj_input *in, const coff_filehdr *fh, uint32_t number,
                              coff_scnhdr *sh);
-// The section pass: 0 when every ".txt" and ".dat" section was written and
-// the pc set, -1 otherwise.  The whole section table is checked against the
-// file before the first word is written.
-int coff_load_sections(const obj_target *t, const obj_input *in);
+// The section pass as a plan: the values of every ".txt" and ".dat"
+// section and the pc; 0, or -1 for a damaged file.  Writes nothing.
+int coff_plan_sections(const obj_target *t, const obj_input *in, obj_plan *p);
+// 1 and the plan when the open file is a COFF file of the target's core
+// family and not damaged, 0 otherwise (quiet).
+int coff_plan_image(FILE *f, const obj_target *t, obj_plan *p);
 // 1 when the open file is a COFF file of the target's core family and was
 // loaded, 0 otherwise.  Quiet about files that are not COFF files of the
 // family, so that the caller can try its other readers.

@@ -320,5 +320,6 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
     } else {
         append_word(out, 0);
     }
-    return obj_replace_file(path, out) == 0 ? 1 : 0;
+    int r = obj_replace_file(path, out);
+    return r == 0 ? 1 : r == -2 ? -1 : 0;
 }

@@ -1,5 +1,6 @@
 // ELF executables (see elf_reader.h).  Program headers and segment data are
-// checked against the file before any memory is written.
+// checked against the file, and the segments as a load plan against the
+// machine (obj_plan.h), before any memory is written.
 #include "commands/objfile/elf_reader.h"
 
 #include <cstring>
@@ -88,39 +89,22 @@ static void get_phdr(const uint8_t *b, elf_phdr *p)
     p->memsz = elf_word(b + 20);
 }
 
-// One write into program memory; the address step, or -1.
-static int write_p(const obj_target *t, uint32_t address, uint32_t value)
+// The plan of one loadable segment: its bytes, then zeros up to its
+// memory size.
+static int plan_segment(const obj_input *in, const elf_phdr *ph, obj_plan *p)
 {
-    uint32_t v[2] = {value, 0};
-    int r = t->write_word(t->ctx, coff_space_p, address, v);
-    if (r < 0) {
-        obj_target_error(t, "Error writing memory");
+    std::vector<uint8_t> data(ph->filesz);
+    if (ph->filesz && obj_read_at(in, ph->offset, data.data(), data.size()) != 0)
         return -1;
-    }
-    return r == 0 ? 1 : r;
-}
-
-static int load_segment(const obj_target *t, const obj_input *in, const elf_phdr *p)
-{
-    std::vector<uint8_t> data(p->filesz);
-    if (p->filesz && obj_read_at(in, p->offset, data.data(), data.size()) != 0)
-        return -1;
-    uint32_t address = p->vaddr;
-    for (uint32_t i = 0; i < p->memsz; i++) {
-        if ((i & 0xffff) == 0xffff && obj_target_break(t))
-            return -1;
-        uint32_t value = 0;
-        if (i < p->filesz)
-            value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(data[i])));
-        int step = write_p(t, address, value);
-        if (step < 0)
-            return -1;
-        address += static_cast<uint32_t>(step);
-    }
+    obj_plan_run(p, coff_space_p, ph->vaddr, false, false);
+    for (uint8_t b : data)
+        obj_plan_value(p, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))), 0);
+    if (ph->memsz > ph->filesz)
+        obj_plan_fill(p, coff_space_p, 0, ph->memsz - ph->filesz, 0, 0, false, true);
     return 0;
 }
 
-int elf_load_segments(const obj_target *t, const obj_input *in)
+int elf_plan_segments(const obj_target *t, const obj_input *in, obj_plan *p)
 {
     elf_header h;
     if (elf_read_header(in, t, &h) < 0)
@@ -129,35 +113,25 @@ int elf_load_segments(const obj_target *t, const obj_input *in)
     std::vector<uint8_t> ph(table);
     if (obj_read_at(in, h.phoff, ph.data(), ph.size()) != 0)
         return -1;
-    // Every loadable segment is checked before the first one is written.
     for (uint32_t i = 0; i < h.phnum; i++) {
-        elf_phdr p;
-        get_phdr(&ph[size_t{i} * elf_phdr_size], &p);
-        if (p.type != 1)
+        elf_phdr seg;
+        get_phdr(&ph[size_t{i} * elf_phdr_size], &seg);
+        if (seg.type != 1)
             continue;
-        if (p.filesz > p.memsz) {
+        if (seg.filesz > seg.memsz) {
             obj_target_error(t, "Error in ELF, file size is greater than memory size for segment");
             return -1;
         }
-        if (p.memsz && !obj_input_has(in, p.offset, p.filesz))
+        if (seg.memsz && (!obj_input_has(in, seg.offset, seg.filesz) || plan_segment(in, &seg, p)))
             return -1;
     }
-    for (uint32_t i = 0; i < h.phnum; i++) {
-        elf_phdr p;
-        get_phdr(&ph[size_t{i} * elf_phdr_size], &p);
-        if (p.type == 1 && p.memsz && load_segment(t, in, &p) != 0)
-            return -1;
-        if (obj_target_break(t))
-            break;
-    }
-    if (t->set_pc && t->set_pc(t->ctx, h.entry) < 0) {
-        obj_target_error(t, "Error writing pc");
-        return -1;
-    }
+    p->has_pc = true;
+    p->pc = h.entry;
+    p->pc_error = "Error writing pc";
     return 0;
 }
 
-int elf_load_image(FILE *f, const obj_target *t)
+int elf_plan_image(FILE *f, const obj_target *t, obj_plan *p)
 {
     obj_input in;
     if (obj_input_open(&in, f) != 0)
@@ -165,7 +139,15 @@ int elf_load_image(FILE *f, const obj_target *t)
     elf_header h;
     if (elf_read_header(&in, t, &h) < 0)
         return 0;
-    return elf_load_segments(t, &in) == 0 ? 1 : 0;
+    return elf_plan_segments(t, &in, p) == 0 ? 1 : 0;
+}
+
+int elf_load_image(FILE *f, const obj_target *t)
+{
+    obj_plan p;
+    if (!elf_plan_image(f, t, &p))
+        return 0;
+    return obj_plan_apply(&p, t) == 0 ? 1 : 0;
 }
 
 void elf_convert_symbol(const uint8_t *sym, const char *strtab, uint32_t strtab_size,

@@ -10,6 +10,7 @@
 
 #include "commands/objfile/coff_format.h"
 #include "commands/objfile/obj_input.h"
+#include "commands/objfile/obj_plan.h"
 #include "commands/objfile/obj_target.h"
 
 constexpr uint32_t elf_ehdr_size = 52;
@@ -40,8 +41,11 @@ void elf_swap(void *buf, size_t length);
 
 // >= 0 accepted, -1 not an ELF file (quiet), -2 refused with a message.
 int elf_read_header(const obj_input *in, const obj_target *t, elf_header *h);
-// 0 or -1.
-int elf_load_segments(const obj_target *t, const obj_input *in);
+// The loadable segments and the entry point as a plan; 0 or -1.  Writes
+// nothing.
+int elf_plan_segments(const obj_target *t, const obj_input *in, obj_plan *p);
+// 1 and the plan for an executable ELF file of this family, 0 otherwise.
+int elf_plan_image(FILE *f, const obj_target *t, obj_plan *p);
 // 1 loaded, 0 not an executable ELF file of this family or a failure.
 int elf_load_image(FILE *f, const obj_target *t);
 

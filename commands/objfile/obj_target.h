@@ -18,9 +18,18 @@ struct obj_target {
     int (*write_word)(void *ctx, uint32_t space, uint32_t address, const uint32_t *value);
     // Packed write; null when the device type has none.  Same result.
     int (*write_packed)(void *ctx, uint32_t space, uint32_t address, const uint32_t *value);
-    // Stores one value at `count` consecutive addresses; negative on failure.
+    // Stores one value at `count` consecutive values' addresses as the
+    // memory methods' fill does (quickly in the large paged spaces):
+    // the addresses one value covers, or -1.  Null: value by value.
     int (*fill)(void *ctx, uint32_t space, uint32_t address, uint32_t count,
                 const uint32_t *value);
+    // Checks, without writing, that `count` values written one after the
+    // other from space:address (through the packed write when `packed`)
+    // all land where the machine has memory: 1 and the address after the
+    // last value in *next; 0 when one lands where it has none; -1 when the
+    // values would cover more than their whole space.  Null: no check.
+    int (*check_write)(void *ctx, uint32_t space, uint32_t address, uint32_t count, int packed,
+                       uint32_t *next);
     // Finds a memory region by name (case-insensitive): its space code and
     // words per value (1, or 2 for two-word spaces).  1 found, 0 not.
     int (*space_find)(void *ctx, const char *name, uint32_t *space, int *words_per_value);

@@ -76,6 +76,7 @@ struct omf_reader {
     omf_lexer lx;
     int have;  // the current token is valid
     const obj_target *t;
+    obj_plan *plan;
 };
 
 bool is_keyword(const omf_reader *r)
@@ -130,8 +131,7 @@ int read_data(omf_reader *r)
     int wpv;
     if (!take_space(r, &space, &wpv) || !take_hex(r, &address))
         return 0;
-    const obj_target *t = r->t;
-    uint32_t n = 0;
+    obj_plan_run(r->plan, space, address, false, false);
     for (;;) {
         advance(r);
         if (!r->have || is_keyword(r))
@@ -143,14 +143,7 @@ int read_data(omf_reader *r)
         } else if (!omf_parse_hex(r->lx.tok, &value[0])) {
             return 0;
         }
-        if ((++n & 0xffff) == 0 && obj_target_break(t))
-            return 0;
-        int step = t->write_word(t->ctx, space, address, value);
-        if (step < 0) {
-            obj_target_error(t, "Error writing memory");
-            return 0;
-        }
-        address += step == 0 ? 1u : static_cast<uint32_t>(step);
+        obj_plan_value(r->plan, value[0], value[1]);
     }
 }
 
@@ -161,39 +154,35 @@ int read_blockdata(omf_reader *r)
     if (!take_space(r, &space, &wpv) || !take_hex(r, &address) || !take_hex(r, &count) ||
         !take_value(r, wpv, value))
         return 0;
-    const obj_target *t = r->t;
-    if (count && t->fill(t->ctx, space, address, count, value) < 0) {
-        obj_target_error(t, "Error writing memory");
-        return 0;
-    }
+    if (count)
+        obj_plan_fill(r->plan, space, address, count, value[0], value[1], false, false);
     skip_record(r);
     return 1;
 }
 
 int read_end(omf_reader *r)
 {
-    const obj_target *t = r->t;
     for (;;) {
         advance(r);
         if (!r->have || is_keyword(r))
             return 1;
         uint32_t pc;
-        if (!omf_parse_hex(r->lx.tok, &pc) || !t->set_pc)
+        if (!omf_parse_hex(r->lx.tok, &pc))
             continue;
-        if (t->set_pc(t->ctx, pc) < 0) {
-            obj_target_error(t, "Error writing register");
-            return 0;
-        }
+        r->plan->has_pc = true;
+        r->plan->pc = pc;
     }
 }
 
 } // namespace
 
-int omf_load_image(FILE *f, const obj_target *t)
+int omf_plan_image(FILE *f, const obj_target *t, obj_plan *p)
 {
     omf_reader r{};
     r.lx.f = f;
     r.t = t;
+    r.plan = p;
+    p->pc_error = "Error writing register";
     if (fseek(f, 0, SEEK_SET) != 0)
         return 0;
     advance(&r);
@@ -223,4 +212,12 @@ int omf_load_image(FILE *f, const obj_target *t)
         }
     }
     return ok;
+}
+
+int omf_load_image(FILE *f, const obj_target *t)
+{
+    obj_plan p;
+    if (!omf_plan_image(f, t, &p))
+        return 0;
+    return obj_plan_apply(&p, t) == 0 ? 1 : 0;
 }

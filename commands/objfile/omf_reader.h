@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "commands/objfile/obj_plan.h"
 #include "commands/objfile/obj_target.h"
 
 constexpr int omf_token_max = 90;
@@ -41,7 +42,10 @@ struct omf_lexer {
 // 1 and the next token in tok, 0 at the end of the file.
 int omf_next_token(omf_lexer *lx);
 
+// Reads a whole OMF text file into a plan: 1, or 0 when it is no OMF file
+// or holds a bad record.  Writes nothing: the records are applied only
+// after the whole file has been read and checked.
+int omf_plan_image(FILE *f, const obj_target *t, obj_plan *p);
 // Reads an OMF text file into the target: 1 loaded, 0 failed (not an OMF
-// file, a bad record, or a failed write; values written before a failure
-// stay written).
+// file, a bad record, or a failed write; nothing is written then).
 int omf_load_image(FILE *f, const obj_target *t);

@@ -93,5 +93,5 @@ int omf_write_file(const char *path, int mode, const obj_target *t, const obj_sa
     else
         add(o.s, "\n_END %x \n", start & last);
     std::vector<uint8_t> bytes(o.s.begin(), o.s.end());
-    return obj_replace_file(path, bytes) == 0 ? 0 : -1;
+    return obj_replace_file(path, bytes);
 }

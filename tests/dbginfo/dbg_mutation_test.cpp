@@ -206,11 +206,12 @@ TEST_F(DbgTest, MutatedTablesAreRefusedOrSafeToUse) {
         dexp_last_error[0] = 0;
         headless_clear();
         auto t0 = std::chrono::steady_clock::now();
+        const dbg_info *before = dbg_cur();
         int r = coff_read_debug_info(0, path("prog.cld").c_str());
         if (r != 0) {
-            // Refused: no tables left behind, and the reason is pending.
+            // Refused: the tables read before stay, and the reason is pending.
             ASSERT_EQ(r, -1) << what;
-            ASSERT_EQ(dbg_cur(), nullptr) << what;
+            ASSERT_EQ(dbg_cur(), before) << what;
             ASSERT_TRUE(dexp_last_error[0] || !headless_transcript().empty())
                 << what << transcript();
         } else if (dbg_cur()) {

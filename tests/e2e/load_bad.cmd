@@ -1,5 +1,5 @@
 ; load files that are refused: not found, no record keyword first, an
-; unknown record keyword (the records before it stay written)
+; unknown record keyword (nothing of the file is written)
 load load_bad_nosuch
 load load_bad.lod
 load load_bad_key.lod

@@ -67,6 +67,28 @@ TEST_F(MacroFiles, NestedMacroResumesItsCaller) {
     EXPECT_STREQ(cmd_history[0], "outer");
 }
 
+// Macros that call themselves, directly or through each other, stop at the
+// nesting limit with one error that closes every macro file.
+TEST_F(MacroFiles, EndlessNestingStopsAtTheLimit) {
+    write("self.cmd", "evaluate h `1\nself\nevaluate h `2\n");
+    write("ping.cmd", "pong\n");
+    write("pong.cmd", "ping\nevaluate h `3\n");
+    for (const char *start : {"self", "ping"}) {
+        SCOPED_TRACE(start);
+        headless_clear();
+        run(start);
+        EXPECT_EQ(cmd_macro_depth, 0);
+        const auto &s = session();
+        std::string err = "{Error opening macro file: macro files nested more than " +
+                          std::to_string(cmd_macro_depth_max) + " deep}";
+        EXPECT_EQ(std::count(s.begin(), s.end(), err), 1);
+        EXPECT_EQ(s.back(), err);
+        // Nothing after the calls ran: every file was closed at the limit.
+        EXPECT_EQ(std::count(s.begin(), s.end(), " Hex:0002"), 0);
+        EXPECT_EQ(std::count(s.begin(), s.end(), " Hex:0003"), 0);
+    }
+}
+
 TEST_F(MacroFiles, LastLineRunsWithoutNewline) {
     write("last.cmd", "evaluate h `1\nevaluate h `2");
     run("last");

@@ -116,6 +116,39 @@ TEST_F(MemStore, TopBlockSplitsWithoutATail) {
     EXPECT_EQ(em(0x100), 0u);
 }
 
+// A fill replaces whole blocks by one uniform run, keeps what lies around
+// it (split blocks, runs reaching over its ends) and costs a few blocks
+// even over billions of words.
+TEST_F(MemStore, FillMakesWholeBlocksOneRun) {
+    ASSERT_EQ(mem_store_write(0, space_em, 0x1000, 3), 1);    // inside the fill
+    ASSERT_EQ(mem_store_write(0, space_em, 0x20010, 4), 1);   // in its last partial block
+    ASSERT_EQ(mem_store_write(0, space_em, 0x30000, 5), 1);   // after it
+    ASSERT_EQ(mem_store_fill(0, space_em, 0x10, 0x20008, 7), 1);
+    EXPECT_EQ(em(0xf), 0u);
+    EXPECT_EQ(em(0x10), 7u);
+    EXPECT_EQ(em(0x1000), 7u);
+    EXPECT_EQ(em(0x20017), 7u);
+    EXPECT_EQ(em(0x20018), 0u);
+    EXPECT_EQ(em(0x20010), 7u);
+    EXPECT_EQ(em(0x30000), 5u);
+    EXPECT_EQ(em(0x30001), 0u);
+    EXPECT_LT(em_blocks(), 10);
+    // Billions of words, to the top of the space, in a few blocks.
+    ASSERT_EQ(mem_store_fill(0, space_em, 0x40000, 0x100000000ull - 0x40000, 9), 1);
+    EXPECT_EQ(em(0x3ffff), 0u);
+    EXPECT_EQ(em(0x40000), 9u);
+    EXPECT_EQ(em(0xffffffff), 9u);
+    EXPECT_EQ(em(0x30000), 5u);
+    EXPECT_LT(em_blocks(), 10);
+    // The whole space, from 0.
+    ASSERT_EQ(mem_store_fill(0, space_em, 0, 0x100000000ull, 1), 1);
+    EXPECT_EQ(em(0x30000), 1u);
+    EXPECT_EQ(em_blocks(), 1);
+    // Past the top of the space, or outside a paged region: refused.
+    EXPECT_EQ(mem_store_fill(0, space_em, 0xffffff00, 0x101, 2), 0);
+    EXPECT_EQ(mem_store_fill(0, space_x, 0, 16, 2), 0);
+}
+
 TEST_F(MemStore, NonPagedRegionIsRefused) {
     uint32_t v;
     EXPECT_EQ(mem_store_read(0, space_xi, 0x10, &v), 0);

@@ -1,7 +1,7 @@
 // A machine for the object-file tests: memory as a map of (space, address)
 // to value pairs, a pc, and the callbacks of obj_target over them.  Regions
 // p, x, y, l (two words), e0 and e1; writes above `limit` fail, as writes
-// outside every region do on a device.
+// outside every region do on a device, and the write check says so first.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ struct fake_machine {
         t.more_magics = more;
         t.write_word = write_word;
         t.write_packed = nullptr;
-        t.fill = fill;
+        t.check_write = check_write;
         t.space_find = space_find;
         t.set_pc = set_pc;
         t.read_word = read_word;
@@ -65,11 +65,18 @@ struct fake_machine {
         self(c)->packed_writes.push_back({space, address});
         return write_word(c, space, address, v);
     }
-    static int fill(void *c, uint32_t space, uint32_t address, uint32_t count, const uint32_t *v)
+    // Spaces e0 and e1 have 32-bit addresses, the others 16-bit ones;
+    // addresses above `limit` have no memory.
+    static int check_write(void *c, uint32_t space, uint32_t address, uint32_t count, int,
+                           uint32_t *next)
     {
-        for (uint32_t i = 0; i < count; i++)
-            if (write_word(c, space, address + i, v) < 0)
-                return -1;
+        fake_machine *m = self(c);
+        uint64_t size = space == 29 || space == 30 ? uint64_t{1} << 32 : uint64_t{1} << 16;
+        if (count > size)
+            return -1;
+        if (count && (address > m->limit || count - 1 > m->limit - address))
+            return 0;
+        *next = address + count;
         return 1;
     }
     static int space_find(void *, const char *name, uint32_t *space, int *wpv)

@@ -83,7 +83,7 @@ inline void append(const uint8_t *data, size_t size, const std::string &dir)
             mem_file in(std::vector<uint8_t>(data, data + size));
             loads = coff_load_image(in.f, &before.t);
         }
-        if (kind == 0 && coff_write_file(path.c_str(), 1, &m.t, &b, 1) && loads) {
+        if (kind == 0 && coff_write_file(path.c_str(), 1, &m.t, &b, 1) == 1 && loads) {
             fake_machine back;
             bound(back);
             back.max_writes += 16;  // the appended block

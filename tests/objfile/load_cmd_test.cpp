@@ -3,11 +3,16 @@
 // format through load (new files and appends), refusals, and the logs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "commands/log_cmd.h"
 #include "fixture_gen.h"
+#include "hostile_files.h"
 #include "gui/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
@@ -127,8 +132,11 @@ TEST_F(LoadCmd, FormsAndRefusals)
     if (pc() != ~0u) {
         EXPECT_EQ(pc(), 0x20u);
     }
-    run("load nosuch");
-    EXPECT_TRUE(printed("{Error reading input file}"));
+    run("load nosuch");  // every name tried is named
+    EXPECT_TRUE(printed("{Error reading input file: no file " + path("nosuch.lod") + ", " +
+                        path("nosuch.cld") + " or " + path("nosuch.eld") + "}"));
+    run("load m nosuch.cld");
+    EXPECT_TRUE(printed("{Error reading input file: no file " + path("nosuch.cld") + "}"));
     // Another family's COFF file, and a damaged one, are not loaded.
     fx::bytes other = coff_with(0x30, 1, 0);
     fx::set32(other, 0, 709);
@@ -154,6 +162,127 @@ TEST_F(LoadCmd, FormsAndRefusals)
     headless_clear();
     run("load s lunch");
     EXPECT_TRUE(printed("Loading State file:" + dir + "/lunch.sim"));
+}
+
+// A refused file leaves memory, pc and debug information exactly as they
+// were, wherever in the file the fault lies: in a count, in a record after
+// good ones, in the symbol table, or in a write the device cannot take.
+TEST_F(LoadCmd, RefusedFilesLeaveTheDeviceAsItWas)
+{
+    fx::coff_file good;
+    good.opt[5] = 0x40;
+    fx::coff_section text;
+    text.address = 0x40;
+    text.words = {0x555};
+    good.sections.push_back(text);
+    good.symbols = {fx::coff_sym("start", 0x40, 0, 1, 0, 2, 0),
+                    fx::coff_sym("main", 0x40, 0, 1, 0, 2, 0)};
+    write("good.cld", good.build());
+    run("load good.cld");
+    ASSERT_NE(dev_debugs[0]->debug_info, nullptr);
+    const dbg_info *info = dev_debugs[0]->debug_info;
+    const std::string load_path = dev_debugs[0]->load_path;
+    poke(0, 0x40, 0x555);
+    poke(1, 0x10, 0x666);
+    const uint32_t pc_before = pc();
+
+    fx::coff_file bad_syms;  // good sections, symbol table beyond the file
+    bad_syms.opt[5] = 0x10;
+    fx::coff_section sec;
+    sec.address = 0x40;
+    sec.words = {0x777};
+    bad_syms.sections.push_back(sec);
+    bad_syms.symbols = {fx::coff_sym("main", 0x40, 0, 1, 0, 2, 0)};
+    fx::bytes syms = bad_syms.build();
+    fx::set32(syms, 16, 0x7fffffff);
+    struct {
+        const char *name;
+        fx::bytes file;
+        const char *message;
+        bool count;  // refused for a count beyond the space
+    } cases[] = {
+        {"runaway.lod", hostile::omf_runaway(), "Error reading input file", true},
+        {"fill.cld", hostile::coff_fill(0xffffffff), "Error reading input file", true},
+        {"memsz.eld", hostile::elf_memsz(0xfffffff0), "Error reading input file", true},
+        {"late.lod", fx::bytes(), "Error reading input file", false},
+        {"syms.cld", syms, "Error reading symbols", false},
+    };
+    const char *late = "_DATA p 40 1 2 3\n_DATA x 10 4\n_END 10\n_DATA y 0 zz\n";
+    cases[3].file.assign(late, late + strlen(late));
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        write(k.name, k.file);
+        headless_clear();
+        run(std::string("load ") + k.name);
+        EXPECT_TRUE(printed(std::string("{") + k.message + "}"));
+        EXPECT_EQ(printed("{Damaged load file: a count reaches beyond its memory space}"), k.count);
+        EXPECT_EQ(mem(0, 0x40), 0x555u);
+        EXPECT_EQ(mem(1, 0x10), 0x666u);
+        EXPECT_EQ(pc(), pc_before);
+        EXPECT_EQ(dev_debugs[0]->debug_info, info);
+        EXPECT_EQ(dev_debugs[0]->load_path, load_path);
+    }
+}
+
+// A fill of the large byte-addressed memory may cover the whole space: it
+// is within the space, and it is stored as runs, not word by word.
+TEST_F(LoadCmd, WholeSpaceFillsOfTheLargeMemoryAreQuick)
+{
+    write("em.lod", "_BLOCKDATA em 0 ffffffff 5\n_BLOCKDATA e0 10 7ffffff0 101\n_END\n");
+    headless_clear();
+    run("load em");
+    EXPECT_FALSE(printed("{Error reading input file}"));
+    EXPECT_EQ(mem(28, 0), 5u);
+    EXPECT_EQ(mem(28, 0xf), 5u);
+    EXPECT_EQ(mem(28, 0x10), 1u);
+    EXPECT_EQ(mem(28, 0xffffffef), 1u);  // e0's two bytes a value end here
+    EXPECT_EQ(mem(28, 0xfffffff0), 5u);
+    EXPECT_EQ(mem(29, 0x10), 0x101u);
+}
+
+// Writes that would land where the device type has no memory are found
+// before the first one is made.
+TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
+{
+    ASSERT_EQ(dev_create(1, "dogwood-d"), 1);
+    dev_select(1);
+    snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s/", dir.c_str());
+    uint32_t v[2] = {0x555, 0};
+    dev_mem_write(1, 0, 0x40, v);
+    write("hole.lod", "_DATA p 40 1\n_BLOCKDATA x 0 10000 5\n_END 40\n");
+    headless_clear();
+    cmd_run_line(1, "load hole");
+    EXPECT_TRUE(printed("{Error writing memory}"));
+    EXPECT_TRUE(printed("{Error reading input file}"));
+    uint32_t out[2] = {0, 0};
+    dev_mem_read(1, 0, 0x40, out);
+    EXPECT_EQ(out[0], 0x555u);
+}
+
+// A FIFO named as a load, state, macro or input file is refused at once
+// with a message, instead of blocking in open() until a writer comes.
+TEST_F(LoadCmd, FifosAreRefusedWithoutWaiting)
+{
+    for (const char *n : {"pipe.lod", "pipe.sim", "pipe.cmd", "pipe.io", "pipe.cld"})
+        ASSERT_EQ(mkfifo(path(n).c_str(), 0600), 0) << n;
+    alarm(60);  // a blocked open ends the test program instead of hanging it
+    struct {
+        const char *line;
+        std::string message;
+    } cases[] = {
+        {"load pipe", "{Error reading input file: not a regular file:" + path("pipe.lod") + "}"},
+        {"load m pipe.cld",
+         "{Error reading input file: not a regular file:" + path("pipe.cld") + "}"},
+        {"load s pipe", "{Error reading file:" + path("pipe.sim") + ": not a regular file}"},
+        {"input x:0 pipe", "{Not a regular file:" + path("pipe.io") + "}"},
+        {"pipe", "{Error opening macro file: not a regular file:" + path("pipe.cmd") + "}"},
+    };
+    for (auto &k : cases) {
+        headless_clear();
+        run(k.line);
+        EXPECT_TRUE(printed(k.message)) << k.line;
+    }
+    alarm(0);
 }
 
 TEST_F(LoadCmd, SaveRoundTrips)

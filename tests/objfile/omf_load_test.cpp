@@ -55,26 +55,29 @@ TEST(OmfLoad, RefusedFiles)
 {
     struct {
         const char *text;
-        size_t written;  // values written before the failure stay
     } cases[] = {
-        {"DATA P 0 1", 0},
-        {"", 0},
-        {"   \n", 0},
-        {"_DATA P 0 1 2 _FOO 3", 2},
-        {"_DATA Q 0 1", 0},
-        {"_DATA P", 0},
-        {"_DATA P zz 1", 0},
-        {"_DATA P 0 1 g2", 1},
-        {"_DATA P 0 100000000", 0},  // more than 32 bits
-        {"_DATA L 0 1 2 3", 1},      // second word missing
-        {"_BLOCKDATA x 10 4", 0},
-        {"_BLOCKDATA x 10 4 _END", 0},
-        {"_BLOCKDATA l 10 4 1", 0},
+        {"DATA P 0 1"},
+        {""},
+        {"   \n"},
+        {"_DATA P 0 1 2 _FOO 3"},
+        {"_DATA Q 0 1"},
+        {"_DATA P"},
+        {"_DATA P zz 1"},
+        {"_DATA P 0 1 g2"},
+        {"_DATA P 0 100000000"},  // more than 32 bits
+        {"_DATA L 0 1 2 3"},      // second word missing
+        {"_BLOCKDATA x 10 4"},
+        {"_BLOCKDATA x 10 4 _END"},
+        {"_BLOCKDATA l 10 4 1"},
+        {"_DATA P 0 1 2 _END 10 _DATA X 0 7 _BLOCKDATA Y 0 4"},  // damaged at the end
     };
+    // The whole file is read before anything is written: a refused file
+    // writes nothing, however far into it the fault lies.
     for (auto &k : cases) {
         fake_machine m;
         EXPECT_EQ(load(m, k.text), 0) << k.text;
-        EXPECT_EQ(m.mem.size(), k.written) << k.text;
+        EXPECT_EQ(m.mem.size(), 0u) << k.text;
+        EXPECT_EQ(m.pc, 0xdeadu) << k.text;
     }
 }
 

@@ -2,6 +2,10 @@
 // shape them, and the fatal errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "tool_run.h"
 
 namespace {
@@ -295,13 +299,79 @@ TEST(Romimage, TextErrorsCarryLineNumbers)
     }
 }
 
+// Standard input becomes one stream on standard output, laid out as -s
+// lays out its file: each space after a header naming it, one end record.
 TEST(Romimage, StandardInputGoesToStandardOutput)
 {
     auto d = tt::scratch("ri_stdin");
-    tt::write_file(d / "in", std::string("_START MAIN\nx\n_DATA P 0 000001\n_END 0\n"));
+    tt::write_file(d / "in", std::string("_START MAIN\nx\n_DATA P 0 000001\n_DATA X 10 5\n"
+                                         "_DATA P 1 2\n_END 0\n"));
     auto r = tt::run("romimage", {"-q", "-"}, d, "in");
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(checked(r.out), "S00700004D41494ED3\nS1060000010000??\nS9030000??\n");
+    EXPECT_EQ(checked(r.out), "S00700044D41494ECF\nS1060000010000??\n"
+                              "S00700014D41494ED2\nS1060010050000??\n"
+                              "S00700044D41494ECF\nS1060001020000??\nS9030000??\n");
+    EXPECT_EQ(tt::fs::directory_iterator(d)->path().filename(), "in");  // no files
+    // Byte lanes cannot share one stream.
+    r = tt::run("romimage", {"-q", "-m", "-"}, d, "in");
+    EXPECT_EQ(r.rc, 255);
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+}
+
+// A FIFO given as an input is refused at once, by every utility.
+TEST(Romimage, FifoInputsAreRefused)
+{
+    auto d = tt::scratch("tools_fifo");
+    ASSERT_EQ(mkfifo((d / "pipe.cld").c_str(), 0600), 0);
+    const std::string bin = std::string(DSP_BINARY_DIR) + "/";
+    struct {
+        const char *prog;
+        int rc;
+    } cases[] = {{"romimage", 255}, {"strip", 1}, {"loadsizes", 254}};
+    for (auto &k : cases) {
+        auto r = tt::run("/usr/bin/timeout", {"20", bin + k.prog, "-q", "pipe.cld"}, d);
+        if (std::string(k.prog) == "loadsizes")
+            r = tt::run("/usr/bin/timeout", {"20", bin + k.prog, "pipe.cld"}, d);
+        EXPECT_EQ(r.rc, k.rc) << k.prog << ": " << r.err;
+    }
+}
+
+// A fill count beyond the memory space is a damaged file: refused with the
+// reader's message before anything is written (earlier inputs' files and
+// files of the same name from before stay as they were).
+TEST(Romimage, DamagedFillCountsWriteNothing)
+{
+    auto d = tt::scratch("ri_runaway");
+    auto fill = coff(714, {sec(0, 0x40, {1, 2}), sec(1, 0, {7}, 0x440, 0xFFFFFFFF)}, 0x40);
+    tt::write_file(d / "prog.cld", fx::coff_file(fill).build());
+    tt::write_file(d / "prog.p", std::string("old\n"));
+    tt::write_file(d / "text.lod",
+                   std::string("_DATA P 0 1\n_BLOCKDATA X 0 10001 7\n_END 0\n"));
+    tt::write_file(d / "ok.lod", std::string("_DATA P 0 1\n_BLOCKDATA X 0 10000 7\n_END 0\n"));
+    struct {
+        std::vector<std::string> args;
+        const char *err;
+    } cases[] = {
+        {{"-q", "prog.cld"}, "romimage: invalid block count in section 2\n"},
+        {{"-q", "-s", "prog.cld"}, "romimage: invalid block count in section 2\n"},
+        {{"-q", "-p", "dogwood", "text.lod"}, "romimage: at line 2: invalid count value\n"},
+    };
+    for (auto &k : cases) {
+        auto r = tt::run("romimage", k.args, d);
+        EXPECT_EQ(r.rc, 255) << k.err;
+        EXPECT_EQ(r.err, k.err);
+        std::vector<std::string> files;
+        for (auto &e : tt::fs::directory_iterator(d))
+            files.push_back(e.path().filename());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"ok.lod", "prog.cld", "prog.p", "text.lod"}))
+            << k.err;
+        EXPECT_EQ(tt::slurp(d / "prog.p"), "old\n");
+    }
+    // A whole space is fine.
+    auto r = tt::run("romimage", {"-q", "-p", "dogwood", "ok.lod"}, d);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(tt::fs::exists(d / "ok.x"));
 }
 
 }  // namespace

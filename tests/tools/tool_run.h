@@ -53,7 +53,8 @@ inline fs::path scratch(const std::string &name)
 inline result run(const std::string &prog, const std::vector<std::string> &args, const fs::path &dir,
                   const std::string &stdin_file = "")
 {
-    std::string exe = std::string(DSP_BINARY_DIR) + "/" + prog;
+    // A program of this build by its name, any other by its full path.
+    std::string exe = prog[0] == '/' ? prog : std::string(DSP_BINARY_DIR) + "/" + prog;
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
