@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 #include "cdb/cdb_value.h"
 #include "kernel/cmd_neighbours.h"
@@ -25,6 +26,8 @@ static bool text_has_call(const char *text, size_t n) {
 
 cdb_node *cdb_parse_expr(const char *text) {
     error_column = 0;
+    cdb_scope_block = -1;
+    cdb_scope_func = -1;
     cdb_set_target_params();
     size_t n = strlen(text);
     if (n < 2 || text[0] != '{' || text[n - 1] != '}') {

@@ -89,6 +89,6 @@ const char *cdb_space_code_name(int32_t code);
 void cdb_print_wrapped(const char *text, const char *first_prefix, const char *cont_prefix,
                        int indent, int session_flag);
 
-// Back to the start-up state: quiet off, no message, the parameters of
-// core 714, the node lists freed.
+// Back to the start-up state: quiet off, no message, no recorded scope,
+// the parameters of core 714, the node lists freed.
 void cdb_reset();

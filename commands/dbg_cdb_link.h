@@ -1,7 +1,7 @@
 // Services of the C debugger that the debug-information tables, the
-// lookups and the views use.  Declared weak: until the C debugger defines
-// them they are null, and the callers fall back (the device's pc; no C
-// functions; no frame-operation init).
+// lookups and the views use.  Those declared weak are null until the C
+// debugger defines them, and the callers fall back (the device's pc; no
+// frame-operation init).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,11 @@
 uint32_t cdb_view_pc() __attribute__((weak));
 // The ".file" symbol named before "@" in the text (the selected frame's
 // file without one); -1 when none.
-int cdb_find_file_symbol(const char *text) __attribute__((weak));
+int cdb_find_file_symbol(const char *text);
 // The function symbol of that name visible in the file's scope; -1 none.
-int cdb_find_function_in_file(const char *name, int file) __attribute__((weak));
+int cdb_find_function_in_file(const char *name, int file);
+// Fixes the memory space of C data (for load files without a C memory
+// model).
+void cdb_set_data_space_code(int32_t code);
 // The `init` operation of the current device type's C frame operations.
 void cdb_frame_ops_init() __attribute__((weak));

@@ -483,7 +483,9 @@ void coff_install_debug_info(int dev, dbg_info *d, const char *path)
         // A file without symbols leaves the device without debug information.
         if (d && d->nsyms > 0) {
             cur_dev_debug->debug_info = d;
-            if (!d->is_elf)
+            if (d->is_elf)
+                cdb_set_data_space_code(0);
+            else
                 cdb_set_data_space();
             hio_find_entries();
         } else {

@@ -32,8 +32,6 @@ bool is_end_marker(const coff_syment &e, uint32_t sclass)
 
 int c_function(const char *file_text, const char *name)
 {
-    if (!cdb_find_file_symbol || !cdb_find_function_in_file)
-        return sym_none;
     int f = cdb_find_file_symbol(file_text);
     int s = cdb_find_function_in_file(name, f);
     return s > 0 ? s : sym_none;

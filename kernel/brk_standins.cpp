@@ -13,14 +13,4 @@ __attribute__((weak)) cdb_node *cdb_pop_node() {
 __attribute__((weak)) int cdb_node_is_true(const cdb_node *) {
     return 0;
 }
-__attribute__((weak)) int cdb_is_line_address(uint32_t) {
-    return 1;
-}
-__attribute__((weak)) int cdb_scope_active(int32_t, int32_t) {
-    return 1;
-}
-__attribute__((weak)) void cdb_last_scope(int32_t *fn, int32_t *block) {
-    *fn = -1;
-    *block = -1;
-}
 __attribute__((weak)) void gui_refresh_all_windows() {}

@@ -10,4 +10,3 @@ void cdb_free_frames() {
         cur_dev_debug->frame_sel = nullptr;
     }
 }
-void cdb_set_data_space() {}

@@ -117,6 +117,7 @@ struct dev_debug {
     cdb_frame *frame_head;
     cdb_frame *frame_tail;
     cdb_frame *frame_sel;
+    int32_t c_data_space; // memory-space code of C data (cdb_set_data_space)
     // 9. Session lines.
     session_ring *ring;
     // 10. Instruction history.

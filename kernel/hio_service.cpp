@@ -18,10 +18,8 @@
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
 
-// The memory space of C data; the C debugger supplies the real one.
-__attribute__((weak)) int cdb_data_space() {
-    return 1;
-}
+// The memory space of C data (the C debugger's).
+int cdb_data_space();
 
 namespace {
 
