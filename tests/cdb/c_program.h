@@ -35,16 +35,16 @@
 // 29 }
 //
 // Sections: 1 .dat y:$10 (main.c data), 2 .dat y:$40 (util.c data),
-// 3 .txt p:$100 (main), 4 .txt p:$200 (add $200, twice $208, nest $210).
+// 3 .txt p:$100 (main), 4 .txt p:$180 (add $180, twice $188, nest $190).
 //   main  $100 nop, $101 nop (prologue) | $102 body: nop, $103 nop,
-//         $104 jsr $200, $105 nop, $106 nop, $107 jmp $107
-//   add   $200 nop, $201 nop (prologue) | $202 body: nop, $203 nop, $204 rts
-//   twice $208 nop, $209 rts            nest $210 nop, $211 rts
+//         $104 jsr $180, $105 nop, $106 nop, $107 jmp $107
+//   add   $180 nop, $181 nop (prologue) | $182 body: nop, $183 nop, $184 rts
+//   twice $188 nop, $189 rts            nest $190 nop, $191 rts
 // Blocks of main: body $102-$107, inner $104, deep $104, sib $105.
 // Line records: a record of line 0 (holding the function's symbol index)
 // opens each function's records; main 13 $100, 15 $102, 16 $103, 21 $104,
-// 26 $105, 28 $106, 29 $107; add 11 $200, 14 $202, 15 $203, 16 $204;
-// twice 17 $208, 19 $209; nest 21 $210, 22 $211.
+// 26 $105, 28 $106, 29 $107; add 11 $180, 14 $182, 15 $183, 16 $184;
+// twice 17 $188, 19 $189; nest 21 $190, 22 $191.
 #pragma once
 
 #include <string>
@@ -85,19 +85,19 @@ inline program make(const options &o = {})
     coff_section d2{.name = ".dat", .address = 0x40, .space = 2, .flags = 0x40};
     d2.words = {7, 0, 0, 0, 0};
     coff_section t3{.name = ".txt", .address = 0x100};
-    t3.words = {0, 0, 0, 0, 0x0d0200, 0, 0, 0x0c0107};
+    t3.words = {0, 0, 0, 0, 0x0d0180, 0, 0, 0x0c0107};
     t3.lines = {{0x100, 0, 0}, {0x100, 0, 1}, {0x102, 0, 3}, {0x103, 0, 4},
                 {0x104, 0, 9}, {0x105, 0, 14}, {0x106, 0, 16}, {0x107, 0, 17}};
-    coff_section t4{.name = ".txt", .address = 0x200};
+    coff_section t4{.name = ".txt", .address = 0x180};
     t4.words = {0, 0, 0, 0, 0x00000c, 0, 0, 0, 0, 0x00000c};
-    t4.lines = {{0x200, 0, 0}, {0x200, 0, 1}, {0x202, 0, 4}, {0x203, 0, 5}, {0x204, 0, 6},
-                {0x208, 0, 0}, {0x208, 0, 1}, {0x209, 0, 3}};
+    t4.lines = {{0x180, 0, 0}, {0x180, 0, 1}, {0x182, 0, 4}, {0x183, 0, 5}, {0x184, 0, 6},
+                {0x188, 0, 0}, {0x188, 0, 1}, {0x189, 0, 3}};
     if (o.nest_depth) {
         t4.words.resize(0x12, 0);
         t4.words[0x11] = 0x00000c;
-        t4.lines.push_back({0x210, 0, 0});
-        t4.lines.push_back({0x210, 0, 1});
-        t4.lines.push_back({0x211, 0, 2});
+        t4.lines.push_back({0x190, 0, 0});
+        t4.lines.push_back({0x190, 0, 1});
+        t4.lines.push_back({0x191, 0, 2});
     }
 
     auto &t = p.syms;
@@ -191,30 +191,30 @@ inline program make(const options &o = {})
     t.var("next", 0, 0, 0, c_ptr(ct_struct), cs_struct_member, {.tag = uint32_t(p.link2)});
     t.end_tag(1);
 
-    p.f_add = t.begin_function("add", 0x200, 4, ct_int, cs_extern, 5, 0x202, 11, 0);
+    p.f_add = t.begin_function("add", 0x180, 4, ct_int, cs_extern, 5, 0x182, 11, 0);
     p.add_bf = p.f_add + 2;
     p.p_a = t.var("a", 0xfffffffd, 2, 0, ct_int, cs_argument);
     p.p_b = t.var("b", 0x43, 2, 2, ct_int, cs_fixed);
-    p.b_add = t.begin_block(0x202);
+    p.b_add = t.begin_block(0x182);
     p.l_sum = t.var("sum", 0x44, 2, -1, ct_int, cs_fixed);
     // A class-19 entry outside section -1 is no local.
     p.l_ghost = t.var("ghost", 0x45, 2, 2, ct_int, cs_fixed);
-    t.end_block(0x204);
-    t.end_function(0x204, 6, 0x205);
+    t.end_block(0x184);
+    t.end_function(0x184, 6, 0x185);
 
-    p.f_twice = t.begin_function("twice", 0x208, 4, ct_int, cs_static, 0, 0x208, 17, 5);
+    p.f_twice = t.begin_function("twice", 0x188, 4, ct_int, cs_static, 0, 0x188, 17, 5);
     p.twice_bf = p.f_twice + 2;
     t.var("x", 0xfffffffd, 2, 0, ct_int, cs_argument);
-    t.end_function(0x209, 3, 0x20a, false);
+    t.end_function(0x189, 3, 0x18a, false);
 
     if (o.nest_depth) {
-        p.f_nest = t.begin_function("nest", 0x210, 4, ct_void, cs_extern, 2, 0x210, 21, 8);
+        p.f_nest = t.begin_function("nest", 0x190, 4, ct_void, cs_extern, 2, 0x190, 21, 8);
         for (int k = 0; k < o.nest_depth; k++)
-            p.innermost = t.begin_block(0x210);
+            p.innermost = t.begin_block(0x190);
         t.var("leaf", 5, 2, 0, ct_int, cs_auto);
         for (int k = 0; k < o.nest_depth; k++)
-            t.end_block(0x211);
-        t.end_function(0x211, 2, 0x212);
+            t.end_block(0x191);
+        t.end_function(0x191, 2, 0x192);
     }
 
     // A line-0 record holds the function's symbol index, not an address.

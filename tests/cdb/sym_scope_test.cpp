@@ -34,7 +34,7 @@ TEST_F(CdbScopes, IdentifiersFollowCScopeRules) {
         // A local over a parameter over a global.
         {0x104, "v", &P::l_v, &P::b_inner, &P::main_bf},
         {0x102, "v", &P::p_v, nullptr, &P::main_bf},
-        {0x203, "v", &P::g_v, nullptr, nullptr},
+        {0x183, "v", &P::g_v, nullptr, nullptr},
         // A name found only in an outer block records that block.
         {0x104, "inner", &P::l_inner, &P::b_inner, &P::main_bf},
         {0x104, "count", &P::l_count, &P::b_body, &P::main_bf},
@@ -44,27 +44,27 @@ TEST_F(CdbScopes, IdentifiersFollowCScopeRules) {
         {0x104, "sib", nullptr, nullptr, nullptr}, // a sibling block's local
         {0x106, "inner", nullptr, nullptr, nullptr},
         {0x100, "pp", &P::p_pp, nullptr, &P::main_bf}, // register parameter, in the prologue
-        {0x203, "count", &P::g_count, nullptr, nullptr},
+        {0x183, "count", &P::g_count, nullptr, nullptr},
         // Statics of the pc's file only; externals of every file.
         {0x104, "hidden", &P::g_hidden, nullptr, nullptr},
-        {0x203, "hidden", &P::u_hidden, nullptr, nullptr},
+        {0x183, "hidden", &P::u_hidden, nullptr, nullptr},
         {0x104, "secret_counter", nullptr, nullptr, nullptr},
-        {0x203, "secret_counter", &P::u_secret, nullptr, nullptr},
+        {0x183, "secret_counter", &P::u_secret, nullptr, nullptr},
         {0x104, "shared", &P::u_shared, nullptr, nullptr},
         {0x104, "add", &P::f_add, nullptr, nullptr},
         {0x104, "twice", nullptr, nullptr, nullptr},
-        {0x203, "twice", &P::f_twice, nullptr, nullptr},
+        {0x183, "twice", &P::f_twice, nullptr, nullptr},
         // Fixed-address entries: a local needs section -1, a parameter not.
-        {0x203, "sum", &P::l_sum, &P::b_add, &P::add_bf},
-        {0x203, "ghost", nullptr, nullptr, nullptr},
-        {0x203, "b", &P::p_b, nullptr, &P::add_bf},
-        {0x203, "a", &P::p_a, nullptr, &P::add_bf},
-        // Past add's end entry ($205) but inside its range ($200-$207): no
+        {0x183, "sum", &P::l_sum, &P::b_add, &P::add_bf},
+        {0x183, "ghost", nullptr, nullptr, nullptr},
+        {0x183, "b", &P::p_b, nullptr, &P::add_bf},
+        {0x183, "a", &P::p_a, nullptr, &P::add_bf},
+        // Past add's end entry ($185) but inside its range ($180-$187): no
         // function scope, so no parameters.
-        {0x206, "a", nullptr, nullptr, nullptr},
+        {0x186, "a", nullptr, nullptr, nullptr},
         // A function without size or next entry holds no address: its
         // parameter is out of reach.
-        {0x208, "x", nullptr, nullptr, nullptr},
+        {0x188, "x", nullptr, nullptr, nullptr},
         // Enum constants, members, tags and typedefs are no identifiers.
         {0x104, "green", nullptr, nullptr, nullptr},
         {0x104, "point_t", nullptr, nullptr, nullptr},
@@ -115,11 +115,11 @@ TEST_F(CdbScopes, RecordedScopesAreLiveFromTheViewPc) {
         {p.main_bf, p.b_inner, 0x105, 1}, // a sibling block after it
         {p.main_bf, p.b_inner, 0x106, 0}, // only the enclosing body block
         {p.main_bf, p.b_inner, 0x102, 0},
-        {p.main_bf, p.b_inner, 0x203, 0}, // another function
+        {p.main_bf, p.b_inner, 0x183, 0}, // another function
         {p.main_bf, -1, 0x106, 1},
         {p.main_bf, -1, 0x100, 1},
         {p.main_bf, -1, 0x108, 0},
-        {p.add_bf, -1, 0x206, 0}, // past add's end entry
+        {p.add_bf, -1, 0x186, 0}, // past add's end entry
     };
     for (const row &r : rows) {
         at(r.pc);
@@ -141,13 +141,13 @@ TEST_F(CdbScopes, FunctionsAndBlocksByAddress) {
         {0x105, p.f_main, p.main_bf, p.b_sib, 0x102},
         {0x107, p.f_main, p.main_bf, p.b_body, 0x102},
         {0x108, -1, -1, -1, 0},
-        {0x200, p.f_add, p.add_bf, -1, 0x202},
-        {0x204, p.f_add, p.add_bf, p.b_add, 0x202},
+        {0x180, p.f_add, p.add_bf, -1, 0x182},
+        {0x184, p.f_add, p.add_bf, p.b_add, 0x182},
         // add ends where the next function entry (twice) starts, past its
-        // end entry ($205).
-        {0x207, p.f_add, -1, -1, 0x202},
-        {0x208, -1, -1, -1, 0},
-        {0x209, -1, -1, -1, 0},
+        // end entry ($185).
+        {0x187, p.f_add, -1, -1, 0x182},
+        {0x188, -1, -1, -1, 0},
+        {0x189, -1, -1, -1, 0},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << r.addr);
@@ -189,15 +189,15 @@ TEST_F(CdbScopes, BlocksNestedMoreThan255DeepHoldNothing) {
     for (int depth : {255, 256}) {
         auto q = cprog::make({.nest_depth = depth});
         ASSERT_TRUE(load(q));
-        at(0x210);
+        at(0x190);
         clear_scope();
         SCOPED_TRACE(depth);
         if (depth == 255) {
-            EXPECT_EQ(cdb_block_at(0x210), q.innermost);
+            EXPECT_EQ(cdb_block_at(0x190), q.innermost);
             EXPECT_GE(cdb_lookup_identifier("leaf"), 0);
             EXPECT_EQ(cdb_scope_block, q.innermost);
         } else {
-            EXPECT_EQ(cdb_block_at(0x210), -1);
+            EXPECT_EQ(cdb_block_at(0x190), -1);
             EXPECT_EQ(cdb_lookup_identifier("leaf"), -1);
         }
         // The lookups of the blocks before it are not disturbed.
@@ -212,8 +212,8 @@ TEST_F(CdbScopes, LineStartsAgreeWithTheRecords) {
     std::set<uint32_t> starts;
     for (uint32_t i = 0; i < d->nlines; i++)
         if (d->lines[i].line) starts.insert(d->lines[i].address);
-    EXPECT_EQ(starts, (std::set<uint32_t>{0x100, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x200, 0x202,
-                                          0x203, 0x204, 0x208, 0x209}));
+    EXPECT_EQ(starts, (std::set<uint32_t>{0x100, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x180, 0x182,
+                                          0x183, 0x184, 0x188, 0x189}));
     for (uint32_t a = 0; a < 0x300; a++)
         EXPECT_EQ(cdb_is_line_address(a), starts.count(a) ? 1 : 0) << std::hex << a;
 }

@@ -201,15 +201,15 @@ TEST_F(CdbTypes, FilesAndFunctionsBeforeTheAtSign) {
         int file;
     };
     const row rows[] = {
-        {"ma@x", 0x203, p.main_file}, // the base name after the last slash
-        {"m@x", 0x203, p.main_file},  // the first file that matches
-        {"main.c@x", 0x203, p.main_file},
+        {"ma@x", 0x183, p.main_file}, // the base name after the last slash
+        {"m@x", 0x183, p.main_file},  // the first file that matches
+        {"main.c@x", 0x183, p.main_file},
         {"util@x", 0x104, p.util_file},
         {"util_functions.c@", 0x104, p.util_file}, // a name in the string table
         {"src@x", 0x104, -1},
         {"main.cc@x", 0x104, -1},
         {"@x", 0x104, p.main_file}, // the view pc's file
-        {"x", 0x203, p.util_file},
+        {"x", 0x183, p.util_file},
         {"", 0x300, -1},
     };
     for (const row &r : rows) {
@@ -231,10 +231,10 @@ TEST_F(CdbTypes, FilesAndFunctionsBeforeTheAtSign) {
         uint32_t addr;
     };
     const ref refs[] = {
-        {"util@twice", 0x104, p.twice_bf, 0x208},
-        {"main@main", 0x203, p.main_bf, 0x102},
+        {"util@twice", 0x104, p.twice_bf, 0x188},
+        {"main@main", 0x183, p.main_bf, 0x102},
         {"ma@twice", 0x104, 0, 0},
-        {"twice", 0x203, p.twice_bf, 0x208}, // visible from the pc's file
+        {"twice", 0x183, p.twice_bf, 0x188}, // visible from the pc's file
         {"twice", 0x104, 0, 0},
     };
     for (const ref &r : refs) {

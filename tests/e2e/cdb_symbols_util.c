@@ -1,5 +1,5 @@
 int shared = 7;
-static int secret;
+static int secret_counter;
 static int hidden;
 struct point { int x, y; };
 struct pointr { int y, x; };

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "cdb/cdb_symbols.h"
 #include "kernel/dev_records.h"
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
@@ -18,6 +19,7 @@ class Hio : public IofDevice {
   protected:
     void SetUp() override {
         IofDevice::SetUp();
+        cdb_set_data_space_code(1); // a program whose C data lies in X
         cur_dev_debug->hio.send_entry = send_at;
         cur_dev_debug->hio.recv_entry = recv_at;
         hio_word_bytes = 2;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "../fuzz_mutate.h"
+#include "cdb/cdb_symbols.h"
 #include "core/core_regs.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/cmd_table.h"
@@ -449,6 +450,7 @@ TEST_F(HioMutation, DamagedRequestsAreAnsweredWithAStatus) {
         dev_delete(0);
         ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
         dev_select(0);
+        cdb_set_data_space_code(1); // a program whose C data lies in X
         snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s", dir.c_str());
         hio_state &h = cur_dev_debug->hio;
         h.send_entry = send_at;
