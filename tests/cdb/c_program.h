@@ -47,7 +47,10 @@
 // twice 17 $188, 19 $189; nest 21 $190, 22 $191.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "objfile/fixture_gen_c.h"
 
@@ -101,22 +104,36 @@ inline program make(const options &o = {})
     }
 
     auto &t = p.syms;
+    using members = std::initializer_list<std::pair<const char *, uint32_t>>;
+    // A struct of one-word members at offsets 0, 1, ... (the size is their
+    // count), or a union of them at offset 0 (the size is the largest).
+    auto tag_of = [&](const char *name, uint32_t sclass, members m) {
+        bool is_union = sclass == cs_union_tag;
+        uint32_t size = 0;
+        for (auto &[n, type] : m)
+            size = is_union ? std::max(size, type == ct_long ? 2u : 1u) : size + 1;
+        int at = t.tag(name, sclass, size);
+        uint32_t offset = 0;
+        for (auto &[n, type] : m)
+            t.var(n, is_union ? 0 : offset++, 0, 0, type, is_union ? cs_union_member : cs_struct_member);
+        t.end_tag(size);
+        return at;
+    };
+    auto enum_of = [&](const char *name, members constants) {
+        int at = t.tag(name, cs_enum_tag, 1);
+        for (auto &[n, value] : constants)
+            t.enum_const(n, value);
+        t.end_tag(1);
+        return at;
+    };
     // main.c
     p.main_file = t.c_file(o.main_name, o.model);
     t.section_sym(".txt", 3, static_cast<uint32_t>(t3.lines.size()));
-    p.point = t.tag("point", cs_struct_tag, 2);
-    t.var("x", 0, 0, 0, ct_int, cs_struct_member);
-    t.var("y", 1, 0, 0, ct_int, cs_struct_member);
-    t.end_tag(2);
-    p.num = t.tag("num", cs_union_tag, 2);
-    t.var("i", 0, 0, 0, ct_int, cs_union_member);
-    t.var("l", 0, 0, 0, ct_long, cs_union_member);
-    t.end_tag(2);
-    p.color = t.tag("color", cs_enum_tag, 1);
-    p.red = t.enum_const("red", 0);
-    p.green = t.enum_const("green", 5);
-    t.enum_const("blue", 6);
-    t.end_tag(1);
+    p.point = tag_of("point", cs_struct_tag, {{"x", ct_int}, {"y", ct_int}});
+    p.num = tag_of("num", cs_union_tag, {{"i", ct_int}, {"l", ct_long}});
+    p.color = enum_of("color", {{"red", 0}, {"green", 5}, {"blue", 6}});
+    p.red = p.color + 2;
+    p.green = p.red + 1;
     p.point_t = t.var("point_t", 0, 0, 0, ct_struct, cs_typedef, {.tag = uint32_t(p.point)});
     p.flags = t.tag("flags", cs_struct_tag, 1);
     t.bit_field("a", 0, ct_uint, 3);
@@ -161,32 +178,12 @@ inline program make(const options &o = {})
     p.u_shared = t.var("shared", 0x40, 2, 2, ct_int, cs_extern);
     p.u_secret = t.var("secret_counter", 0x41, 2, 2, ct_int, cs_static);
     p.u_hidden = t.var("hidden", 0x42, 2, 2, ct_int, cs_static);
-    p.point2 = t.tag("point", cs_struct_tag, 2);
-    t.var("x", 0, 0, 0, ct_int, cs_struct_member);
-    t.var("y", 1, 0, 0, ct_int, cs_struct_member);
-    t.end_tag(2);
-    p.pointr = t.tag("pointr", cs_struct_tag, 2);
-    t.var("y", 0, 0, 0, ct_int, cs_struct_member);
-    t.var("x", 1, 0, 0, ct_int, cs_struct_member);
-    t.end_tag(2);
-    p.num2 = t.tag("num", cs_union_tag, 2);
-    t.var("l", 0, 0, 0, ct_long, cs_union_member);
-    t.var("i", 0, 0, 0, ct_int, cs_union_member);
-    t.end_tag(2);
-    p.other = t.tag("other", cs_union_tag, 1);
-    t.var("i", 0, 0, 0, ct_int, cs_union_member);
-    t.var("j", 0, 0, 0, ct_int, cs_union_member);
-    t.end_tag(1);
-    p.hue = t.tag("hue", cs_enum_tag, 1);
-    t.enum_const("red", 0);
-    t.enum_const("green", 5);
-    t.enum_const("blue", 6);
-    t.end_tag(1);
-    p.shade = t.tag("shade", cs_enum_tag, 1);
-    t.enum_const("red", 0);
-    t.enum_const("green", 4);
-    t.enum_const("blue", 6);
-    t.end_tag(1);
+    p.point2 = tag_of("point", cs_struct_tag, {{"x", ct_int}, {"y", ct_int}});
+    p.pointr = tag_of("pointr", cs_struct_tag, {{"y", ct_int}, {"x", ct_int}});
+    p.num2 = tag_of("num", cs_union_tag, {{"l", ct_long}, {"i", ct_int}});
+    p.other = tag_of("other", cs_union_tag, {{"i", ct_int}, {"j", ct_int}});
+    p.hue = enum_of("hue", {{"red", 0}, {"green", 5}, {"blue", 6}});
+    p.shade = enum_of("shade", {{"red", 0}, {"green", 4}, {"blue", 6}});
     p.link2 = t.tag("link", cs_struct_tag, 1);
     t.var("next", 0, 0, 0, c_ptr(ct_struct), cs_struct_member, {.tag = uint32_t(p.link2)});
     t.end_tag(1);

@@ -385,11 +385,13 @@ struct coff_symtab {
             entries.push_back(coff_aux(a));
         return at;
     }
-    int file(const std::string &name)
+    // A file symbol of class `sclass` (200 assembler, 103 C); `word5` goes
+    // into its auxiliary word 5 (the memory model of a C file).
+    int file(const std::string &name, uint32_t sclass = 200, uint32_t word5 = 0)
     {
-        int at = sym(".file", 0, 0, -2, 0, 200);
+        int at = sym(".file", 0, 0, -2, 0, sclass);
         entries[at][31] = 1;  // one auxiliary entry
-        coff_entry a{};
+        coff_entry a = coff_aux({0, 0, 0, 0, 0, word5, 0, 0});
         if (name.size() <= 16)
             memcpy(a.data(), name.data(), name.size());
         else {

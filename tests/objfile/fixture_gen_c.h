@@ -65,22 +65,7 @@ struct c_symtab : coff_symtab {
     // finish), one auxiliary entry with the name inline in words 0-3 (up
     // to 16 characters, word 4 then 0) or as a string-table offset in word
     // 4, and the memory model in word 5.
-    int c_file(const std::string &name, uint32_t model)
-    {
-        int at = sym(".file", 0, 0, -2, 0, cs_file);
-        entries[at][31] = 1;
-        coff_entry a = coff_aux({0, 0, 0, 0, 0, model, 0, 0});
-        if (name.size() <= 16) {
-            memcpy(a.data(), name.data(), name.size());
-        } else {
-            bytes w;
-            put32(w, str(name));
-            memcpy(a.data() + 16, w.data(), 4);
-        }
-        entries.push_back(a);
-        files.push_back(at);
-        return at;
-    }
+    int c_file(const std::string &name, uint32_t model) { return file(name, cs_file, model); }
 
     // A variable, parameter, member or typedef named by its C name.
     int var(const std::string &name, uint32_t value, uint32_t space, int32_t section,
