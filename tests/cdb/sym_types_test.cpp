@@ -240,7 +240,7 @@ TEST_F(CdbTypes, FilesAndFunctionsBeforeTheAtSign) {
     for (const ref &r : refs) {
         at(r.pc);
         dexp_value v{};
-        EXPECT_EQ(coff_lookup_symbol(r.text, &v), r.entry) << r.text;
+        EXPECT_EQ(coff_lookup_symbol(r.text, &v), r.entry ? 1 : 0) << r.text;
         if (r.entry) {
             EXPECT_EQ(v.addr, r.addr) << r.text;
         }
