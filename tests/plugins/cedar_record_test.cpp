@@ -1,10 +1,9 @@
 // The exported record of libcedarcore.so and its constant answers, and the
 // plug-in loader's checks.
-#include <stdio.h>
-
 #include <set>
 
 #include "cedar_fixture.h"
+#include "module_exports.h"
 
 namespace ct {
 namespace {
@@ -25,19 +24,9 @@ TEST(CedarRecord, ConstantsAndSlots)
 
 TEST(CedarRecord, TheModuleExportsOnlyTheRecord)
 {
-    std::string command = std::string(DSP_NM) + " -D --defined-only '" DSP_PLUGIN_DIR
-                                                "/libcedarcore.so'";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::set<std::string> names;
-    char line[512];
-    while (fgets(line, sizeof line, p)) {
-        char address[64], kind[8], name[256];
-        if (sscanf(line, "%63s %7s %255s", address, kind, name) == 3)
-            names.insert(std::string(kind) + " " + name);
-    }
-    ASSERT_EQ(pclose(p), 0);
-    EXPECT_EQ(names, std::set<std::string>{"D cedarcore"});   // initialised data
+    // Initialised data, and nothing else.
+    EXPECT_EQ(module_exports(DSP_NM, DSP_PLUGIN_DIR "/libcedarcore.so"),
+              std::set<std::string>{"D cedarcore"});
 }
 
 TEST_F(CedarTest, InfoPatternAndStubsScanNothing)

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "module_exports.h"
 #include "sim_host.h"
 
 namespace pt {
@@ -434,17 +435,6 @@ TEST_F(SimPortTest, VersionDelayAndTheNoOps)
 
 TEST(PortprobeModule, ExportsExactlyTheTwentyTwoFunctions)
 {
-    std::string command = std::string(DSP_NM) + " -D --defined-only '" PORTPROBE_MODULE "'";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::set<std::string> names;
-    char line[512];
-    while (fgets(line, sizeof line, p)) {
-        char address[64], kind[8], name[256];
-        if (sscanf(line, "%63s %7s %255s", address, kind, name) == 3)
-            names.insert(name);
-    }
-    ASSERT_EQ(pclose(p), 0);
     const std::set<std::string> want = {
         "JtagDrv_Close",  "JtagDrv_Open",      "JtagDrv_Version",    "Jtag_ShutdownController",
         "init_jtag_controller", "jtag_divisor", "jtag_driver_configuration",
@@ -454,7 +444,10 @@ TEST(PortprobeModule, ExportsExactlyTheTwentyTwoFunctions)
         "state_jump",     "state_move",        "write_pin",
     };
     EXPECT_EQ(want.size(), 22u);
-    EXPECT_EQ(names, want);
+    std::set<std::string> functions;
+    for (const std::string &name : want)
+        functions.insert("T " + name);
+    EXPECT_EQ(module_exports(DSP_NM, PORTPROBE_MODULE), functions);
 }
 
 TEST(PortprobeModule, WithoutTheSimulatedPortLptOneIsAParportDevice)
