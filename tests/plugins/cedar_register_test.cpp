@@ -41,7 +41,7 @@ TEST_F(CedarTest, EveryCoreRegisterRoundTrips)
     EXPECT_TRUE(chip.faults.empty()) << chip.faults[0];
 }
 
-TEST_F(CedarTest, WrittenSrReachesTheCoreOnlyAtGo)
+TEST_F(CedarTest, WrittenSrReachesTheCoreOnlyAtGoOrStep)
 {
     *cedar_chip_reg(chip, "sr") = 0x000300;
     settle();
@@ -52,6 +52,13 @@ TEST_F(CedarTest, WrittenSrReachesTheCoreOnlyAtGo)
     ASSERT_EQ(ops->cdrv_go(0), relay_ok);
     ASSERT_EQ(chip.exits.size(), 1u);
     EXPECT_EQ(chip.exits[0].sr, 0x0000C0u);
+
+    ASSERT_EQ(ops->cdrv_halt(0), relay_ok);
+    ASSERT_EQ(ops->cdrv_write_register(0, 34, 0x000055), relay_ok);
+    EXPECT_EQ(*cedar_chip_reg(chip, "sr"), 0x0000C0u);
+    ASSERT_EQ(ops->cdrv_step(0, 1), relay_ok);
+    ASSERT_EQ(chip.exits.size(), 2u);
+    EXPECT_EQ(chip.exits[1].sr, 0x000055u);
 }
 
 // The debugger's accesses run with sr bits 13 and 17 clear; the program
