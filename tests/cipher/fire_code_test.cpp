@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cipher/fire_tasks.h"
+#include "../case_name.h"
 #include "fire_reference.h"
 #include "verilog/vrt_task.h"
 
@@ -100,13 +101,7 @@ TEST_P(FireVectorTest, GivesTheDesignsResult) {
     EXPECT_EQ(GetParam().run(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, FireVectorTest, testing::ValuesIn(vector_cases),
-                         [](const testing::TestParamInfo<vector_case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; p++)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Vectors, FireVectorTest, testing::ValuesIn(vector_cases), case_name());
 
 // Vectors of 16 KB each: kept off the stack of the test bodies.
 struct fire_work {

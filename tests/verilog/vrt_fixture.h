@@ -20,6 +20,17 @@ inline void vrt_collect(FILE *, const char *text) {
     vrt_reports().push_back(text);
 }
 
+// A text as a Verilog string value: words least significant first, the
+// first character in the top byte.
+inline std::vector<uint32_t> verilog_string(const std::string &text) {
+    std::vector<uint32_t> words((text.size() + 3) / 4);
+    for (size_t k = 0; k < text.size(); k++) {
+        size_t from_low = text.size() - 1 - k;
+        words[from_low / 4] |= uint32_t(uint8_t(text[k])) << (8 * (from_low % 4));
+    }
+    return words;
+}
+
 class VrtTest : public testing::Test {
   protected:
     void SetUp() override {

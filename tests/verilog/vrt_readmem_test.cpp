@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../fuzz_mutate.h"
+#include "../case_name.h"
 #include "vrt_fixture.h"
 
 namespace {
@@ -377,13 +378,7 @@ TEST_P(ReadmemTest, LoadsAsTheGrammarSays) {
     EXPECT_EQ(reports(), *c.report ? "\"" + path + "\"" + c.report : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, ReadmemTest, testing::ValuesIn(readmem_cases),
-                         [](const testing::TestParamInfo<readmem_case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; p++)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Grammar, ReadmemTest, testing::ValuesIn(readmem_cases), case_name());
 
 TEST_F(VrtTest, ReadmemRefusesWhatItCannotLoad) {
     uint8_t mem[4] = {1, 2, 3, 4};
@@ -401,13 +396,9 @@ TEST_F(VrtTest, ReadmemRefusesWhatItCannotLoad) {
 
 TEST_F(VrtTest, ReadmemTakesTheNameAsAVerilogString) {
     std::string path = write_temp("named.mem", "@1 0110 1111");
-    // The name in words, least significant first, with blanks around it.
+    // The name with blanks around it.
     std::string value = " " + path + " ";
-    std::vector<uint32_t> words((value.size() + 3) / 4);
-    for (size_t k = 0; k < value.size(); k++) {
-        size_t from_low = value.size() - 1 - k;
-        words[from_low / 4] |= uint32_t(uint8_t(value[k])) << (8 * (from_low % 4));
-    }
+    std::vector<uint32_t> words = verilog_string(value);
     uint8_t mem[3] = {};
     EXPECT_EQ(vrt_readmem_named("top.v", 2, 2, words.data(), int(words.size()),
                                 int(8 * value.size()), 1, 4, mem, 0, 2),

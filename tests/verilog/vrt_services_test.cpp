@@ -103,14 +103,10 @@ TEST_F(VrtTest, ChannelsFillUpAndCloseByDescriptor) {
     EXPECT_EQ(vrt_channels[0], stdout);
     EXPECT_EQ(vrt_open_channel((dir + "/still_full").c_str()), 0u);
 
-    // The name as a Verilog string: "ch.out" in two words, blanks dropped.
+    // The name as a Verilog string, its blank dropped.
     vrt_fclose(1u << 5 | 1u << 9);
     std::string name = dir + "/ x.v";
-    std::vector<uint32_t> words((name.size() + 3) / 4);
-    for (size_t k = 0; k < name.size(); k++) {
-        size_t from_low = name.size() - 1 - k;
-        words[from_low / 4] |= uint32_t(uint8_t(name[k])) << (8 * (from_low % 4));
-    }
+    std::vector<uint32_t> words = verilog_string(name);
     EXPECT_EQ(vrt_fopen(words.data(), int(words.size()), int(8 * name.size())), 1u << 5);
     fputs("line\n", vrt_channels[5]);
     EXPECT_EQ(access((dir + "/x.v").c_str(), F_OK), 0);

@@ -1,5 +1,6 @@
 // The task arguments, the task table and the dispatcher: what a generated
 // call site and a task routine see of each other.
+#include "../case_name.h"
 #include "vrt_fixture.h"
 
 #include "cipher/fire_tasks.h"
@@ -174,13 +175,7 @@ TEST_P(VrtAccessTest, GivesExpectedValue) {
     EXPECT_EQ(GetParam().run(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VrtAccessTest, testing::ValuesIn(access_cases),
-                         [](const testing::TestParamInfo<access_case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; p++)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, VrtAccessTest, testing::ValuesIn(access_cases), case_name());
 
 TEST_F(VrtTest, TaskTableNamesTheFiveTasksInOrder) {
     struct row {
