@@ -41,6 +41,7 @@ vrt_report_fn vrt_report_hook;
 
 void vrt_dispatch(const vrt_task_cell *table, const char *file, int line, const char *task,
                   int32_t reason) {
+    if (!file) file = "";
     for (const vrt_task_cell *row = table; row->type != 0; row++) {
         if (!row->name || !task || strcmp(row->name, task) != 0) continue;
         if (row->type != vrt_user_task)
@@ -60,7 +61,7 @@ void vrt_call_task(const char *file, int line, const char *task, int32_t reason)
 
 int32_t vrt_check_index(const char *file, int line, int32_t low, int32_t high, int32_t index) {
     if (index >= low && index <= high) return index;
-    vrt_report(stdout, "\"%s\", %d: Error: Index out of bounds.\n", file, line);
+    vrt_report(stdout, "\"%s\", %d: Error: Index out of bounds.\n", file ? file : "", line);
     return high;
 }
 
