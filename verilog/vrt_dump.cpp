@@ -79,11 +79,14 @@ void vrt_dump_lines(const char *const *lines, int count) {
         vrt_report(vrt_dump_stream, "%s\n", lines[i] ? lines[i] : "");
 }
 
+void vrt_close_dump() {
+    if (!vrt_dump_stream) return;
+    fclose(vrt_dump_stream);
+    vrt_dump_stream = nullptr;
+}
+
 int vrt_finish(const char *file, int line, int level, uint32_t time) {
-    if (vrt_dump_stream) {
-        fclose(vrt_dump_stream);
-        vrt_dump_stream = nullptr;
-    }
+    vrt_close_dump();
     if (level >= 0 && level <= 2) {
         vrt_report(stdout, "\"%s\", %d: $finish at simulation time %u.\n", file, line, time);
         vrt_finish_hook(9);

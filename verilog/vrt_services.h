@@ -79,6 +79,7 @@ void vrt_write_value(FILE *stream, const uint32_t *words, int radix, int suppres
 extern FILE *vrt_dump_stream;
 void vrt_dumpfile(const char *file, int line, const char *name); // the first name stays
 void vrt_open_dump();
+void vrt_close_dump(); // when open
 void vrt_dump_time(uint32_t time);
 // Identifier of a dumped signal: the number in base 64, at most seven digits.
 const char *vrt_dump_ident(uint32_t number);
