@@ -23,8 +23,9 @@ constexpr int page_lines = 21;
 uint32_t code_pc_now() {
     int g = 0, r = 0;
     uint32_t v[3] = {0, 0, 0};
-    if (dev_reg_find(cur_dev_num, "pc", &g, &r)) dev_reg_read(cur_dev_num, g, r, v);
-    dev_make_current(cur_dev_num);
+    int dev = dev_working();
+    if (dev_reg_find(dev, "pc", &g, &r)) dev_reg_read(dev, g, r, v);
+    dev_make_current(dev);
     return v[0];
 }
 

@@ -226,13 +226,15 @@ void refresh_displays(int stop) {
     dbg_mark_changes(1);
     if (gui_active) {
         gui_refresh_all_windows();
-        int prompt = cur_dev_num;
+        // The check goes on with the device it runs for, which need not be
+        // the prompt's.
+        int working = dev_working();
         for (int d = 0; d < dev_max; d++) {
             if (!dev_states[d] || (dev_states[d]->run_flags & run_switched_off)) continue;
             dev_make_current(d);
             cdb_free_frames();
         }
-        dev_make_current(prompt);
+        dev_make_current(working);
     }
     if (cur_dev_debug && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2))
         src_show_current_line(0x7fff);

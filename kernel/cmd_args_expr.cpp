@@ -12,10 +12,6 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 
-int arg_cur_dev() {
-    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
-}
-
 void tok_narrow_begin(tok_narrow *n, int p, int skip, int cut) {
     n->p = p;
     n->old_offset = cmd_tok->offsets[p];
