@@ -49,11 +49,13 @@ int run_poll_batch() {
 
 void run_poll_until_stopped() {
     if (!cur_dev_debug || !cur_dev_debug->running) return;
+    fe_run_active = 1;
     while (run_poll_batch()) {
         // A break typed while the batch ran stops the device at its next
         // instruction boundary through the halt check.
         fe_poll_user_break();
     }
+    fe_run_active = 0;
     dev_make_current(cur_dev_num);
     cmd_prompt();
 }
