@@ -31,12 +31,15 @@ headless_state &hs()
     return s;
 }
 
+// A line goes to standard output or to the transcript, never to both: a
+// program that prints its session keeps no copy of it.
 void emit(const char *text)
 {
-    hs().transcript.emplace_back(text);
     if (hs().echo_stdout) {
         fputs(text, stdout);
         fputc('\n', stdout);
+    } else {
+        hs().transcript.emplace_back(text);
     }
 }
 
@@ -44,7 +47,9 @@ void hl_session_line(const char *text, int) { emit(text); }
 
 int hl_message_box(const char *text, fe_box_kind)
 {
-    hs().boxes.emplace_back(text);
+    // The program has printed the text already (as an error line).
+    if (!hs().echo_stdout)
+        hs().boxes.emplace_back(text);
     if (hs().box_answers.empty())
         return fe_answer_ok;
     int a = hs().box_answers.front();

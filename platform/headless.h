@@ -10,12 +10,16 @@
 
 struct fe_backend;
 
-// Installs the headless hooks; `echo_stdout` sends session lines, questions
-// and view rows to stdout.
+// Installs the headless hooks.  With `echo_stdout` (the program) session
+// lines, questions and view rows are printed on standard output and kept
+// nowhere else: what stays in memory is the devices' bounded session rings
+// and the last error.  Without it (the tests) they are kept in the
+// transcript, and message boxes in the box list.
 void headless_install(bool echo_stdout);
 const fe_backend *headless_backend();
 
-// The session as printed so far, one entry a line, markup as given.
+// The session as printed so far, one entry a line, markup as given (empty
+// when lines go to standard output).
 const std::vector<std::string> &headless_transcript();
 void headless_clear();
 

@@ -270,6 +270,32 @@ TEST_F(FeOutput, SessionQuestionsShowAndTakeOneAnswerALine)
     EXPECT_EQ(headless_transcript(), want);
 }
 
+TEST_F(FeOutput, ProgramSessionKeepsOnlyTheRingInMemory)
+{
+    // Printed to standard output (here /dev/null), a long session leaves
+    // no transcript and no box list behind; the device ring keeps its
+    // newest lines.
+    fflush(stdout);
+    int saved = dup(1);
+    FILE *null = fopen("/dev/null", "w");
+    ASSERT_NE(null, nullptr);
+    dup2(fileno(null), 1);
+    headless_install(true);
+    for (int i = 0; i < 5000; i++)
+        gui_printf("line %d", i);
+    for (int i = 0; i < 50; i++)
+        gui_report_error("an error");
+    size_t kept = headless_transcript().size() + headless_boxes().size();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    fclose(null);
+    headless_install(false);
+    EXPECT_EQ(kept, 0u);
+    EXPECT_EQ(ring_line(50), "line 4999");
+    EXPECT_STREQ(gui_last_error, "an error");
+}
+
 TEST_F(FeOutput, ErrorAndHelpLinesAreBounded)
 {
     std::string longtext(200, 'e');
