@@ -126,12 +126,7 @@ int change_pair(int p) {
         words[2] = f.ext;
         if ((f.flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
     }
-    const mem_methods *m = cur_dev_type->methods;
-    uint32_t step = static_cast<uint32_t>(m->fill(t.space, start, 1, words));
-    if (step == 0) step = 1;
-    uint32_t span = (end - start) & mask;
-    if (span >= step) m->fill(t.space, (start + step) & mask, span - step + 1, words);
-    return 1;
+    return rm_mem_fill(t.space, start, end, mask, words);
 }
 
 // The prompt of the register dialogue; `left` gets the column after "=".

@@ -136,7 +136,9 @@ static int int_after(int p, char prefix, bool masked, uint32_t mask) {
 
 int cmd_arg_colon_count(int p) {
     int ok = cmd_arg_present(p) ? int_after(p, ':', false, 0) : 0;
-    if (ok != 1 || cmd_tok->values[p].first == 0) {
+    // A count is a number of occurrences: zero and negative counts (and
+    // those past the largest signed count) are refused alike.
+    if (ok != 1 || static_cast<int32_t>(cmd_tok->values[p].first) <= 0) {
         arg_fail("Invalid parameter", arg_col(p));
         return 0;
     }

@@ -118,6 +118,13 @@ int cmd_arg_mem_range(int p) {
             return 0;
         }
         uint32_t count = cmd_tok->values[p].first;
+        // A block that would wrap past the top of the 32-bit addresses has
+        // no last address to end at.
+        if (addr.first + (count - 1) < addr.first) {
+            arg_fail("Block passes the top of memory", arg_col(p));
+            arg_set(p, tk_unknown);
+            return 0;
+        }
         cmd_tok->values[p] = addr;
         cmd_tok->values[p].second = addr.first + count - 1;
         arg_set(p, tk_block);
@@ -148,6 +155,14 @@ int cmd_arg_mem_range(int p) {
             end = (cmd_tok->values[p].first & 0xffff) + (high << 16);
         else if (flags & 0x4000000)
             end = (cmd_tok->values[p].first & 0xffffff) + (high << 24);
+        // A range ends at its last address: one that ends below its start
+        // (after both are cut to the space) is refused, not walked around
+        // the whole space.
+        if ((end & mask) < (addr.first & mask)) {
+            arg_fail("Range ends below its start", arg_col(p));
+            arg_set(p, tk_unknown);
+            return 0;
+        }
         cmd_tok->values[p] = addr;
         cmd_tok->values[p].first = addr.first & mask;
         cmd_tok->values[p].second = end & mask;

@@ -151,4 +151,23 @@ TEST(Interrupt, ACommandBetweenTwoCtrlCKeepsTheProgram) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(Interrupt, CtrlCStopsAWriteOverAHugeBlock) {
+    // Four billion words to write: the walk polls the break between chunks,
+    // so the session goes on at once.
+    fs::path dir = scratch("huge");
+    child c;
+    c.start(dir, "");
+    ASSERT_TRUE(c.wait_for("SIMULATOR"));
+    ASSERT_EQ(write(c.in, "change em:0..$ffffffff 1\n", 25), 25);
+    ASSERT_TRUE(c.wait_for("change em:0..$ffffffff 1\n"));
+    kill(c.pid, SIGINT);
+    ASSERT_EQ(write(c.in, "evaluate h `7\nquit\n", 19), 19);
+    bool went_on = c.wait_for("evaluate h `7");
+    if (!went_on) kill(c.pid, SIGKILL);
+    int status = c.finish();
+    ASSERT_TRUE(went_on) << c.out_text;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 } // namespace
