@@ -1,6 +1,7 @@
 // Two devices in one session: a program that runs on a device other than
 // the prompt's must give what it gives on that device alone -- the display
-// at its stop, its I/O files, its host I/O and its breakpoint actions.
+// at its stop (registers or its disassembly view), its I/O files, its host
+// I/O and its breakpoint actions.
 // Every case runs the real dspsim twice on a generated command file: once
 // with the device alone, once beside a prompt device that loops (of the
 // same type and of another type), and the two sessions and files are
@@ -60,6 +61,13 @@ const pair_case pair_cases[] = {
               "break #1 pc==$a\n",
      .observe = "evaluate x:$500\n",
      .files = {"out.cio"}},
+    {.name = "view_at_stop",
+     .setup = "asm p:0 move (r0)+\n"
+              "asm p:1 jmp $0\n"
+              "break #1 cyc>=`50\n"
+              "view a\n",
+     .observe = "list\n",
+     .files = {}},
     {.name = "break_actions",
      .setup = "asm p:0 move (r0)+\n"
               "asm p:1 jmp $0\n"
