@@ -90,6 +90,19 @@ fs::path scratch(const std::string &name) {
     return d;
 }
 
+// A session that reads standard input, waiting for its first line.
+void start_idle(child &c, const std::string &name) {
+    c.start(scratch(name), "");
+    ASSERT_TRUE(c.wait_for("SIMULATOR"));
+}
+
+// A Ctrl-C while nothing runs; true once the program has noted it (the
+// note is on standard error, `notes` times so far).
+bool break_idle(child &c, const std::string &notes) {
+    kill(c.pid, SIGINT);
+    return c.wait_for(notes, true);
+}
+
 TEST(Interrupt, CtrlCStopsTheRunningDeviceAndTheCommandFileGoesOn) {
     fs::path dir = scratch("run");
     std::ofstream(dir / "loop.cmd") << "asm p:$40 move (r0)+\n"
@@ -117,12 +130,9 @@ TEST(Interrupt, CtrlCStopsTheRunningDeviceAndTheCommandFileGoesOn) {
 }
 
 TEST(Interrupt, TwoCtrlCWhileNothingRunsEndTheProgram) {
-    fs::path dir = scratch("idle");
     child c;
-    c.start(dir, "");
-    ASSERT_TRUE(c.wait_for("SIMULATOR"));
-    kill(c.pid, SIGINT);
-    ASSERT_TRUE(c.wait_for("Ctrl-C again", true)) << c.err_text;
+    start_idle(c, "idle");
+    ASSERT_TRUE(break_idle(c, "Ctrl-C again")) << c.err_text;
     kill(c.pid, SIGINT);
     int status = 0;
     waitpid(c.pid, &status, 0);
@@ -134,17 +144,13 @@ TEST(Interrupt, TwoCtrlCWhileNothingRunsEndTheProgram) {
 }
 
 TEST(Interrupt, ACommandBetweenTwoCtrlCKeepsTheProgram) {
-    fs::path dir = scratch("between");
     child c;
-    c.start(dir, "");
-    ASSERT_TRUE(c.wait_for("SIMULATOR"));
-    kill(c.pid, SIGINT);
-    ASSERT_TRUE(c.wait_for("Ctrl-C again", true));
+    start_idle(c, "between");
+    ASSERT_TRUE(break_idle(c, "Ctrl-C again"));
     ASSERT_EQ(write(c.in, "evaluate h `5\n", 14), 14);
     // The line clears the pending break before it is echoed.
     ASSERT_TRUE(c.wait_for("evaluate h `5\n"));
-    kill(c.pid, SIGINT);
-    ASSERT_TRUE(c.wait_for("dspsim)\n(Ctrl-C again", true)) << c.err_text;
+    ASSERT_TRUE(break_idle(c, "dspsim)\n(Ctrl-C again")) << c.err_text;
     ASSERT_EQ(write(c.in, "quit\n", 5), 5);
     int status = c.finish();
     ASSERT_TRUE(WIFEXITED(status));
@@ -154,10 +160,8 @@ TEST(Interrupt, ACommandBetweenTwoCtrlCKeepsTheProgram) {
 TEST(Interrupt, CtrlCStopsAWriteOverAHugeBlock) {
     // Four billion words to write: the walk polls the break between chunks,
     // so the session goes on at once.
-    fs::path dir = scratch("huge");
     child c;
-    c.start(dir, "");
-    ASSERT_TRUE(c.wait_for("SIMULATOR"));
+    start_idle(c, "huge");
     ASSERT_EQ(write(c.in, "change em:0..$ffffffff 1\n", 25), 25);
     ASSERT_TRUE(c.wait_for("change em:0..$ffffffff 1\n"));
     kill(c.pid, SIGINT);
