@@ -203,10 +203,13 @@ static dexp_value *try_memory_ref(bool *matched) {
     uint32_t addr = dexp_value_word(a) & reg->addr_mask;
     if (dexp_mode & dmode_ref16) addr &= 0xffff;
     *a = dexp_value{};
-    uint32_t word = 0;
-    devlink->mem_read(reg->space, addr, &word);
-    a->low = word;
+    // A two-word space (l, li) gives its Y word as the low word and its X
+    // word as the middle word: the pair X:Y as one value.
+    uint32_t words[2] = {0, 0};
+    devlink->mem_read(reg->space, addr, words);
+    a->low = words[0];
     a->flags = (reg->value_width & 0xFF400003u) | dexp_mem_ref | dexp_integer;
+    if (a->flags & dexp_two_words) a->mid = words[1];
     a->addr = addr;
     a->space = reg->space;
     a->region = static_cast<int16_t>(found);

@@ -97,5 +97,9 @@ double dexp_long_frac_to_double(uint32_t mode, const dexp_value *v);
 double dexp_int_to_double(uint32_t mode, dexp_value *v);
 double dexp_as_double(uint32_t mode, dexp_value *v);
 void dexp_to_target(uint32_t mode, dexp_value *v);
+// Both readings of an expression result, as the commands that take, show
+// and write values use it: a floating value gets the target words of its
+// word count (dexp_to_target), an integer its floating reading (fval).
+void dexp_fill_value(uint32_t mode, dexp_value *v);
 void dexp_split_decimal(uint32_t mode, const uint32_t words[3], uint32_t out[2]);
 void dexp_split_decimal_packed(uint32_t mode, const uint32_t words[2], uint32_t out[2]);

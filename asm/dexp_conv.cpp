@@ -208,6 +208,13 @@ void dexp_to_target(uint32_t mode, dexp_value *v) {
     v->ext = ((v->mid >> (w - 1)) & 1) ? emask : 0;
 }
 
+void dexp_fill_value(uint32_t mode, dexp_value *v) {
+    if (v->flags & dexp_floating)
+        dexp_to_target(mode, v);
+    else
+        dexp_int_to_double(mode, v);
+}
+
 void dexp_split_decimal(uint32_t mode, const uint32_t words[3], uint32_t out[2]) {
     if (mode & dmode_float_target) {
         out[0] = words[0];

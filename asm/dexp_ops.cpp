@@ -278,7 +278,8 @@ static bool is_compare(int op) {
 }
 
 // A 24-bit program word read from memory compares with a number written as
-// two 16-bit words: the number is repacked as one word.
+// two 16-bit words: the number is repacked as one word.  A two-word memory
+// value (l:) already holds both words and compares as it is.
 static void repack24(dexp_value *v) {
     v->low = ((v->mid & 0xff) << 16) + (v->low & 0xffff);
     v->mid = 0;
@@ -287,7 +288,9 @@ static void repack24(dexp_value *v) {
 static int compare_integers(uint32_t mode, dexp_value *a, dexp_value *b) {
     bool repack_mode = (mode & dmode_words16) && (mode & (dmode_words24 | 0x10));
     if (repack_mode) {
-        bool a_ref = a->flags & dexp_mem_ref, b_ref = b->flags & dexp_mem_ref;
+        constexpr uint32_t one_word_ref = dexp_mem_ref | dexp_two_words | dexp_three_words;
+        bool a_ref = (a->flags & one_word_ref) == dexp_mem_ref;
+        bool b_ref = (b->flags & one_word_ref) == dexp_mem_ref;
         if (a_ref && !b_ref)
             repack24(b);
         else if (b_ref && !a_ref)

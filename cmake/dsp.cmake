@@ -29,6 +29,27 @@ function(dsp_link_all)
   endif()
 endfunction()
 
+# dsp_add_module(folder exports): the loadable module lib<folder>.so from
+# folder/*.cpp, compiled with hidden visibility and linked with the version
+# script `exports`, so that it exports exactly the names listed there.  The
+# same objects form the object library dsp_<folder>, which the module's
+# tests link to reach its insides.  Modules go to the top of the build tree.
+function(dsp_add_module folder exports)
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  get_filename_component(name "${folder}" NAME)
+  add_library(dsp_${name} OBJECT ${srcs})
+  set_target_properties(dsp_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(dsp_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(dsp_${name} PUBLIC ${CMAKE_DL_LIBS})
+  add_library(${name} MODULE)
+  target_link_libraries(${name} PRIVATE dsp_${name})
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${CMAKE_SOURCE_DIR}/${exports}"
+                      "LINKER:--no-undefined")
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS "${CMAKE_SOURCE_DIR}/${exports}")
+endfunction()
+
 # Programs: <folder>/main_<program>.cpp becomes the executable <program>.
 # A program links the whole tree unless it names its own libraries in
 # DSP_PROGRAM_LIBS_<program> (the object-file utilities stay small).

@@ -59,6 +59,18 @@ uint32_t region_float_flags(int region) {
     return (w & 3) | 0x200 | (((w >> 22) & 0x3fd) << 22);
 }
 
+// The words of a value for a target of `words` words: a one-word register
+// or memory word takes the value as one number (a 24-bit program word
+// written as $123456 on a type with 16-bit data words), a register pair,
+// an accumulator or an l: word pair its words as they are.
+void target_words(const tok_value &v, int words, uint32_t out[3]) {
+    out[0] = v.first;
+    out[1] = v.second;
+    out[2] = v.third;
+    int w = dexp_word_bits(type_flags());
+    if (words == 1 && w < 32) out[0] = v.first + (v.second << w);
+}
+
 // Packs a two-word value into one 16-bit word pair on packed types.
 void pack_two_words(uint32_t words[3]) {
     uint32_t high = ((words[1] << 8) | (words[0] >> 16)) & 0xffff;
@@ -101,11 +113,12 @@ int change_pair(int p) {
         int ok = 1;
         rm_reg_walk(g1, r1, g2, r2, false, [&](int g, int r) {
             if (!ok) return;
-            uint32_t words[3] = {v.first, v.second, v.third};
-            if (floating) {
-                uint32_t attr = rm_reg_desc(g, r) ? rm_reg_desc(g, r)->attrs : 0;
+            uint32_t attr = rm_reg_desc(g, r) ? rm_reg_desc(g, r)->attrs : 0;
+            uint32_t words[3];
+            if (floating)
                 float_to_words(v.fval, (attr & 7) | 0x200, words);
-            }
+            else
+                target_words(v, (attr & 7) == 4 ? 3 : (attr & 7) == 2 ? 2 : 1, words);
             ok = write_reg(g, r, words);
         });
         return ok;
@@ -115,7 +128,8 @@ int change_pair(int p) {
     uint32_t mask = rm_region_mask(region);
     uint32_t start = t.first & mask;
     uint32_t end = (kind == tk_addr ? t.first : t.second) & mask;
-    uint32_t words[3] = {v.first, v.second, v.third};
+    uint32_t words[3];
+    target_words(v, (cur_dev_type->regions[region].width & 2) ? 2 : 1, words);
     if (floating) {
         dexp_value f{};
         f.fval = v.fval;

@@ -54,11 +54,9 @@ const cmd_action where_actions[] = {
 const cmd_action *where_parse() {
     if (cmd_expect_end(2)) return &where_actions[0];
     if (!cmd_arg_int_any(2) || !cmd_expect_end(3)) return nullptr;
+    // Without a call stack the count form prints nothing, as `where` does.
     int frames = frame_count();
-    if (frames == 0) {
-        cmd_refuse_silently();
-        return nullptr;
-    }
+    if (frames == 0) return &where_actions[1];
     long n = labs(static_cast<long>(static_cast<int32_t>(cmd_tok->values[2].first)));
     if (n > frames) {
         char msg[64];

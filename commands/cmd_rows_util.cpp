@@ -26,8 +26,3 @@ int cmd_refuse_invalid(int p) {
     arg_fail("Invalid parameter", arg_col(p));
     return 0;
 }
-
-int cmd_refuse_silently() {
-    cmd_set_error("");
-    return 0;
-}

@@ -8,6 +8,3 @@ int cmd_words_end(int p, const char *a = nullptr, const char *b = nullptr);
 int cmd_tok_starts(int p, char c);
 // Leaves "Invalid parameter" at token p as the command error; returns 0.
 int cmd_refuse_invalid(int p);
-// Refuses without a message of its own (the dispatcher reports nothing
-// more than an empty error); returns 0.
-int cmd_refuse_silently();

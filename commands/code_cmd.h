@@ -9,10 +9,6 @@
 uint32_t code_write_word(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
 // Writes the words of asm_result from the address on; returns their count.
 int code_write_result(int32_t space, uint32_t addr, int byte_flag);
-// The assembler-syntax value text of evaluate (with labels) or of a watch
-// item (without); radix -1 default, 0 b, 1 d, 2 f, 3 h, 4 u.
-void code_value_text(const uint32_t words[3], double fval, uint32_t vflags, int radix, bool labels,
-                     char *out, size_t size);
 
 // The current device's pc (the device made current for the kernel).
 uint32_t code_pc_now();

@@ -304,7 +304,7 @@ static constexpr const char *log_help[] = {
     "  {log }",
     "    Shows the files that commands, the session and the profile go to.",
     "",
-    "  {log s \\\\debugger\\\\session1}",
+    "  {log s \\debugger\\session1}",
     "    Writes the session of the device to session1.log.",
     "",
     "  {log c macro1 -a}",

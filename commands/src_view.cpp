@@ -142,7 +142,7 @@ void src_view_status_line()
     int sym = coff_symbol_at_address(pc, s, &local);
     std::string label = "no_label";
     char offset[16] = "";
-    if (sym) {
+    if (sym != sym_none) {
         label = coff_symbol_name(&d->syms[sym]);
         if (pc != d->syms[sym].value)
             snprintf(offset, sizeof offset, "+%u", unsigned(pc - d->syms[sym].value));

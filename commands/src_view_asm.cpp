@@ -94,7 +94,7 @@ std::string label_field(uint32_t addr, int32_t space)
     int local = 0;
     int sym = coff_symbol_at_address(addr, space, &local);
     char field[64];
-    if (!sym)
+    if (sym == sym_none)
         return std::string(13, ' ');
     const coff_syment &e = dbg_cur()->syms[sym];
     std::string name = std::string(local ? "_" : "") + coff_symbol_name(&e);

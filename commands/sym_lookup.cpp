@@ -176,12 +176,12 @@ int coff_symbol_at_address(uint32_t addr, int32_t space, int *local)
     *local = 0;
     dbg_info *d = dbg_cur();
     if (!d || !d->addr_index || !d->syms)
-        return 0;
+        return sym_none;
     int32_t r = sym_classify(space, addr);
     int c = coff_section_at_address(addr, r);
     const int32_t *ai = d->addr_index;
     int32_t n = ai[0];
-    int best = 0;
+    int best = sym_none;
     uint32_t best_value = 0;
     int64_t best_dist = INT64_MAX;
     for (int32_t g = n + 1; n > 0 && ai[g] < n + 1; g++) {
@@ -202,14 +202,15 @@ int coff_symbol_at_address(uint32_t addr, int32_t space, int *local)
         if (e.space == 4)
             continue;
         int64_t dist = e.section > c ? int64_t{e.section} - c : int64_t{c} - e.section;
-        if (e.value <= addr && (!best || e.value >= best_value) && (c == 0 || dist <= best_dist) &&
+        if (e.value <= addr && (best == sym_none || e.value >= best_value) &&
+            (c == 0 || dist <= best_dist) &&
             sym_classify(static_cast<int32_t>(e.space), e.value) == r) {
             best = ai[pos];
             best_value = e.value;
             best_dist = dist;
         }
     }
-    if (best)
+    if (best != sym_none)
         *local = d->syms[best].sclass == sc_local_label;
     return best;
 }
@@ -220,7 +221,7 @@ const char *coff_format_symbolic_address(int32_t space, uint32_t addr)
     text[0] = 0;
     int local;
     int sym = coff_symbol_at_address(addr, space, &local);
-    if (!sym)
+    if (sym == sym_none)
         return text;
     const coff_syment &e = dbg_cur()->syms[sym];
     uint32_t offset = addr - e.value;

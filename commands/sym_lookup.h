@@ -12,11 +12,18 @@ struct dexp_value;
 
 int32_t sym_classify(int32_t space, uint32_t addr);
 
+// "No symbol": symbol indexes start at 0, and entry 0 is a symbol like any
+// other (a table need not begin with a file entry).
+constexpr int sym_none = -1;
+
 int coff_section_at_address(uint32_t addr, int32_t space);
 uint32_t coff_count_section_mismatches(int dev, int section, FILE *f);
+// Symbol index, sym_none when none.
 int coff_symbol_at_address(uint32_t addr, int32_t space, int *local);
 const char *coff_format_symbolic_address(int32_t space, uint32_t addr);
+// 1 when found (its value and space in v), 0 when not.
 int coff_lookup_symbol(const char *name, dexp_value *v);
+// Index of the global symbol of that name, sym_none when none.
 int coff_find_global_symbol(const char *name);
 int coff_file_symbol_at_address(uint32_t addr, int32_t space);
 int coff_source_file_index_at(uint32_t addr, int32_t space);
@@ -26,7 +33,9 @@ uint32_t coff_line_at_address(uint32_t addr, int32_t space);
 const char *src_file_path(int number);
 int coff_section_block_symbol(int section);
 
-// The searches behind coff_lookup_symbol.
+// The searches behind coff_lookup_symbol: a symbol index, sym_none when
+// none.  coff_name_index_first gives a position in the name index (from
+// 1), 0 when none.
 int coff_name_index_first(const char *name);
 int coff_find_global_by_name(const char *name);
 int coff_find_exported_by_name(const char *name);

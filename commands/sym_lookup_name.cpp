@@ -33,10 +33,10 @@ bool is_end_marker(const coff_syment &e, uint32_t sclass)
 int c_function(const char *file_text, const char *name)
 {
     if (!cdb_find_file_symbol || !cdb_find_function_in_file)
-        return 0;
+        return sym_none;
     int f = cdb_find_file_symbol(file_text);
     int s = cdb_find_function_in_file(name, f);
-    return s > 0 ? s : 0;
+    return s > 0 ? s : sym_none;
 }
 
 std::string scope_name(const dbg_info *d, int32_t s)
@@ -50,7 +50,7 @@ uint32_t abs_diff(uint32_t a, uint32_t b)
 }
 
 // The entry of storage class `sclass` named `name` among the entries of a
-// scope, up to the scope's end marker of class `end_class`; 0 when none.
+// scope, up to the scope's end marker of class `end_class`.
 int find_scope_entry(const dbg_info *d, int scope, const char *name, uint32_t sclass,
                      uint32_t end_class)
 {
@@ -62,7 +62,7 @@ int find_scope_entry(const dbg_info *d, int scope, const char *name, uint32_t sc
         if (e.sclass == sclass && e.type == s && is_named(d, i, name))
             return i;
     }
-    return 0;
+    return sym_none;
 }
 
 } // namespace
@@ -94,11 +94,11 @@ static int find_by_class(const char *name, uint32_t sclass)
     dbg_info *d = dbg_cur();
     int p = coff_name_index_first(name);
     if (!p)
-        return 0;
+        return sym_none;
     for (int32_t n = d->name_index[0]; p <= n && is_named(d, d->name_index[p], name); p++)
         if (d->syms[d->name_index[p]].sclass == sclass)
             return d->name_index[p];
-    return 0;
+    return sym_none;
 }
 
 int coff_find_global_by_name(const char *name)
@@ -121,22 +121,23 @@ int coff_find_in_scope(const char *name, int scope)
 {
     dbg_info *d = dbg_cur();
     if (!d || !d->syms || scope < 0 || scope >= d->nsyms)
-        return 0;
+        return sym_none;
     uint32_t s = static_cast<uint32_t>(scope);
-    if (int i = find_scope_entry(d, scope, name, sc_scope_local, sc_block))
+    int i = find_scope_entry(d, scope, name, sc_scope_local, sc_block);
+    if (i != sym_none)
         return i;
     int x = coff_find_exported_by_name(name);
-    int sec = x ? d->syms[x].section : 0;
-    if (x && sec >= 1 && sec < d->section_count && d->sections[sec].scope == s)
+    int sec = x != sym_none ? d->syms[x].section : 0;
+    if (x != sym_none && sec >= 1 && sec < d->section_count && d->sections[sec].scope == s)
         return x;
-    return 0;
+    return sym_none;
 }
 
 int coff_find_import(const char *name, int scope)
 {
     dbg_info *d = dbg_cur();
     if (!d || !d->syms || scope < 0 || scope >= d->nsyms)
-        return 0;
+        return sym_none;
     return find_scope_entry(d, scope, name, sc_import, sc_section_marker);
 }
 
@@ -144,7 +145,7 @@ int coff_find_local_label(uint32_t addr, int32_t space, const char *name)
 {
     dbg_info *d = dbg_cur();
     if (!d || !d->syms)
-        return 0;
+        return sym_none;
     int32_t r = sym_classify(space, addr);
     uint32_t s = static_cast<uint32_t>(coff_scope_at_address(addr, space));
     int32_t start = s ? dbg_next_entry(d, static_cast<int32_t>(s)) : 0;
@@ -159,7 +160,7 @@ int coff_find_local_label(uint32_t addr, int32_t space, const char *name)
             base = i;
     }
     if (base < 0)
-        return 0;
+        return sym_none;
     for (int32_t i = dbg_next_entry(d, base); i < d->nsyms; i = dbg_next_entry(d, i)) {
         const coff_syment &e = d->syms[i];
         if (e.sclass == sc_scope_local || is_end_marker(e, sc_block))
@@ -167,17 +168,17 @@ int coff_find_local_label(uint32_t addr, int32_t space, const char *name)
         if (e.sclass == sc_local_label && is_named(d, i, name))
             return i;
     }
-    return 0;
+    return sym_none;
 }
 
 int coff_find_macro_label(uint32_t addr, int32_t space, const char *name)
 {
     dbg_info *d = dbg_cur();
     if (!d || !d->syms)
-        return 0;
+        return sym_none;
     int m = coff_section_block_symbol(coff_section_at_address(addr, space));
     if (!m)
-        return 0;
+        return sym_none;
     int level = 0;
     for (int32_t i = m; i < d->nsyms; i = dbg_next_entry(d, i)) {
         const coff_syment &e = d->syms[i];
@@ -194,19 +195,19 @@ int coff_find_macro_label(uint32_t addr, int32_t space, const char *name)
             return i;
         }
     }
-    return 0;
+    return sym_none;
 }
 
 int coff_find_nearest_label(uint32_t addr, const char *name)
 {
     dbg_info *d = dbg_cur();
     if (!d || !d->syms)
-        return 0;
-    int best = 0;
+        return sym_none;
+    int best = sym_none;
     for (int32_t i = 0; i < d->nsyms; i = dbg_next_entry(d, i)) {
         const coff_syment &e = d->syms[i];
         if ((e.sclass == sc_scope_local || e.sclass == sc_macro_label) && is_named(d, i, name) &&
-            (!best || abs_diff(e.value, addr) < abs_diff(d->syms[best].value, addr)))
+            (best == sym_none || abs_diff(e.value, addr) < abs_diff(d->syms[best].value, addr)))
             best = i;
     }
     return best;
@@ -217,13 +218,13 @@ int coff_find_nearest_by_name(uint32_t addr, const char *name)
     dbg_info *d = dbg_cur();
     int p = coff_name_index_first(name);
     if (!p)
-        return 0;
-    int best = 0;
+        return sym_none;
+    int best = sym_none;
     for (int32_t n = d->name_index[0]; p <= n && is_named(d, d->name_index[p], name); p++) {
         int32_t i = d->name_index[p];
         const coff_syment &e = d->syms[i];
         if ((e.sclass == sc_scope_local || e.sclass == sc_exported || e.sclass == sc_external) &&
-            (!best || abs_diff(e.value, addr) < abs_diff(d->syms[best].value, addr)))
+            (best == sym_none || abs_diff(e.value, addr) < abs_diff(d->syms[best].value, addr)))
             best = i;
     }
     return best;
@@ -233,19 +234,19 @@ int coff_find_nearest_by_name(uint32_t addr, const char *name)
 static int lookup_from(const char *name, uint32_t ref, int32_t ref_space)
 {
     dbg_info *d = dbg_cur();
-    int found = 0;
+    int found = sym_none;
     int s = coff_scope_at_address(ref, ref_space);
     if (name[0] == '_') {
         found = coff_find_local_label(ref, ref_space, name + 1);
-        if (!found)
+        if (found == sym_none)
             found = coff_find_macro_label(ref, ref_space, name + 1);
-        if (!found)
+        if (found == sym_none)
             found = coff_find_nearest_label(ref, name + 1);
     } else if (s >= 1) {
         found = coff_find_in_scope(name, s);
         std::string sname = scope_name(d, s);
         uint32_t prev = static_cast<uint32_t>(s);
-        for (int i = 3; !found && i < d->section_count; i++) {
+        for (int i = 3; found == sym_none && i < d->section_count; i++) {
             uint32_t t = d->sections[i].scope;
             if (t != prev && t && t != static_cast<uint32_t>(s) && scope_name(d, t) == sname)
                 found = coff_find_in_scope(name, static_cast<int>(t));
@@ -253,20 +254,20 @@ static int lookup_from(const char *name, uint32_t ref, int32_t ref_space)
         }
         // Enclosing scopes; bounded by the table size.
         uint32_t up = d->syms[s].type;
-        for (int32_t guard = 0; !found && up && up < static_cast<uint32_t>(d->nsyms) &&
+        for (int32_t guard = 0; found == sym_none && up && up < static_cast<uint32_t>(d->nsyms) &&
                                 guard < d->nsyms;
              guard++) {
             found = coff_find_in_scope(name, static_cast<int>(up));
             up = d->syms[up].type;
         }
     }
-    if (!found && s >= 1 && coff_find_import(name, s))
+    if (found == sym_none && s >= 1 && coff_find_import(name, s) != sym_none)
         found = coff_find_exported_by_name(name);
-    if (!found)
+    if (found == sym_none)
         found = coff_find_global_by_name(name);
-    if (!found)
+    if (found == sym_none)
         found = coff_find_nearest_by_name(ref, name);
-    if (!found)
+    if (found == sym_none)
         found = c_function("", name);
     return found;
 }
@@ -284,7 +285,7 @@ int coff_lookup_symbol(const char *text, dexp_value *v)
     uint32_t ref = pc;
     int32_t ref_space = sym_classify(coff_space_p, pc);
     std::string name = buf;
-    int found = 0;
+    int found = sym_none;
     if (at != std::string::npos) {
         std::string scope = buf.substr(0, at);
         name = buf.substr(at + 1);
@@ -297,7 +298,7 @@ int coff_lookup_symbol(const char *text, dexp_value *v)
                 }
             if (!sec) {
                 found = c_function(text, name.c_str());
-                if (!found)
+                if (found == sym_none)
                     return 0;
             } else {
                 ref = d->sections[sec].start;
@@ -305,13 +306,13 @@ int coff_lookup_symbol(const char *text, dexp_value *v)
             }
         }
     }
-    if (!found && !name.empty())
+    if (found == sym_none && !name.empty())
         found = lookup_from(name.c_str(), ref, ref_space);
-    if (!found)
+    if (found == sym_none)
         return 0;
     v->addr = d->syms[found].value;
     v->space = static_cast<int32_t>(d->syms[found].space);
-    return found;
+    return 1;
 }
 
 int coff_find_global_symbol(const char *name)
@@ -321,6 +322,5 @@ int coff_find_global_symbol(const char *name)
         return -1;
     if (!d->name_index && coff_build_symbol_indexes() != 0)
         return -1;
-    int i = coff_find_global_by_name(name);
-    return i ? i : -1;
+    return coff_find_global_by_name(name);
 }

@@ -9,7 +9,6 @@
 
 #include "asm/dexp.h"
 #include "commands/cmd_exec.h"
-#include "commands/code_cmd.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_devlink.h"
@@ -69,10 +68,11 @@ void cmd_watch_format_value(const watch_entry *e, char *out, size_t size) {
         snprintf(out, size, "Invalid Expression");
         return;
     }
-    const uint32_t words[3] = {v->low, v->mid, v->ext};
+    uint32_t mode = devlink->type_flags();
+    dexp_fill_value(mode, v);
     // Without a radix letter the value is shown in hexadecimal only.
     int radix = e->radix < 0 ? fmt_hex : e->radix;
-    code_value_text(words, v->fval, v->flags, radix, false, out, size);
+    vt_format_value(mode, v, radix, false, out, size);
     dexp_free(v);
 }
 

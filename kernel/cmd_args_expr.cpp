@@ -101,16 +101,12 @@ int cmd_arg_value(int p) {
     if (!cmd_arg_present(p)) return 0;
     dexp_value *v = arg_eval(p, false, 0);
     if (!v) return 0;
-    uint32_t mode = devlink->type_flags();
-    if (v->flags & dexp_floating) {
-        dexp_to_target(mode, v);
-        tok_value_from_dexp(&cmd_tok->values[p], v);
-        dexp_free(v);
-        arg_set(p, tk_float);
-        return 1;
-    }
-    dexp_int_to_double(mode, v);
-    take_value(p, v, tk_int);
+    // The words stay apart, in their order: a value for a register pair,
+    // an accumulator or an l: word pair is written and shown as a whole.
+    dexp_fill_value(devlink->type_flags(), v);
+    tok_value_from_dexp(&cmd_tok->values[p], v);
+    arg_set(p, v->flags & dexp_floating ? tk_float : tk_int);
+    dexp_free(v);
     return 1;
 }
 

@@ -65,9 +65,9 @@ const devlink_region *b_region_at(int i) {
 int b_region_find(int32_t space, uint32_t addr) {
     return dev_region_find(space, addr);
 }
-void b_mem_read(int32_t space, uint32_t addr, uint32_t *word) {
-    *word = 0;
-    dev_mem_read(dev_working(), space, addr, word);
+void b_mem_read(int32_t space, uint32_t addr, uint32_t words[2]) {
+    words[0] = words[1] = 0;
+    dev_mem_read(dev_working(), space, addr, words);
 }
 int b_display_format(int region, uint32_t addr) {
     if (!cur_dev_debug || !cur_dev_debug->region_display || region < 0 ||

@@ -36,8 +36,10 @@ struct cmd_devlink {
     const devlink_region *(*region_at)(int index);
     // Index of the region that holds (space, address); 0 when none.
     int (*region_find)(int32_t space, uint32_t addr);
-    // One memory word of the current device.
-    void (*mem_read)(int32_t space, uint32_t addr, uint32_t *word);
+    // The memory value at an address of the current device: one word, or
+    // two in the two-word spaces (l, li: the Y word first, the X word
+    // second); words the read does not fill are 0.
+    void (*mem_read)(int32_t space, uint32_t addr, uint32_t words[2]);
     // Display format tagged on an address (2: fractional).
     int (*display_format)(int region, uint32_t addr);
     // Registers of the current device: 1 found.

@@ -42,6 +42,18 @@ void tok_value_from_dexp(tok_value *tv, const dexp_value *v) {
     tv->group = v->region;
 }
 
+void tok_value_to_dexp(const tok_value *tv, dexp_value *v) {
+    *v = dexp_value{};
+    v->fval = tv->fval;
+    v->low = tv->first;
+    v->mid = tv->second;
+    v->ext = tv->third;
+    v->addr = tv->addr;
+    v->space = tv->space;
+    v->flags = tv->flags;
+    v->region = tv->group;
+}
+
 // An absent token reads as an empty text.
 static char empty_text[1];
 

@@ -47,8 +47,9 @@ extern const char *cmd_error_msg;
 // Makes a copy of the text (cut to 255 characters) the pending error.
 void cmd_set_error(const char *text);
 
-// Copies an evaluated expression into a token's value.
+// Copies an evaluated expression into a token's value, and back.
 void tok_value_from_dexp(tok_value *tv, const dexp_value *v);
+void tok_value_to_dexp(const tok_value *tv, dexp_value *v);
 
 // Fills the token record from a line (called by cmd_dispatch).  A line of
 // more than 255 characters or 126 tokens is refused: 0, message set.

@@ -11,4 +11,3 @@ void cdb_free_frames() {
     }
 }
 void cdb_set_data_space() {}
-void cdb_set_target_params() {}

@@ -101,6 +101,9 @@ void iof_emit(iof_file *f, const char *text);
 void iof_put_outputs();
 void iof_put_mem_write(int region, uint32_t addr, uint32_t value);
 void iof_put_port(int port, const uint32_t *value, int32_t repeat);
+// A value on a bus: every port of the type made of that pin group (the
+// external data bus is the port "dbus", also named "data").
+void iof_put_bus(int pin_group, const uint32_t *value);
 void iof_put_periph(int group, const uint32_t *value, int32_t repeat);
 void iof_put_reg(int group, int reg);
 void iof_put_history(int ring_index);

@@ -331,6 +331,12 @@ void iof_put_port(int port, const uint32_t *value, int32_t repeat) {
     put_value(u, t, -1, value, repeat, true);
 }
 
+void iof_put_bus(int pin_group, const uint32_t *value) {
+    if (!cur_dev_debug || !(cur_dev_debug->iof_out_untimed || cur_dev_debug->iof_out_timed)) return;
+    for (int port = 0; port < cur_dev_type->port_count; port++)
+        if (cur_dev_type->ports[port].group == pin_group) iof_put_port(port, value, 0);
+}
+
 void iof_put_periph(int group, const uint32_t *value, int32_t repeat) {
     if (!cur_dev_debug || !(cur_dev_debug->iof_out_untimed || cur_dev_debug->iof_out_timed)) return;
     iof_file *u = find_a(cur_dev_debug->iof_out_untimed, iof_periph, uint32_t(group));

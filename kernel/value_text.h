@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct dexp_value;
+
 enum dbg_format : int { fmt_none = 0, fmt_decimal = 1, fmt_fraction = 2, fmt_hex = 3, fmt_unsigned = 4 };
 
 constexpr size_t dbg_value_text_max = 80;  // longest value text (binary pairs) and NUL
@@ -44,6 +46,13 @@ void vt_format_mem(uint32_t F, uint32_t V, const uint32_t w[2], int format, cons
 void vt_format_mem_word(uint32_t F, uint32_t V, const uint32_t w[2], int format, char *out,
                         size_t size);
 void vt_format_addr(uint32_t F, uint32_t addr, char *out, size_t size);
+// The value of an expression as `evaluate` (labels: " Hex:%s Dec:%s ...")
+// and the watch list (no labels, parts apart by a blank, "$" before the
+// hexadecimal part) show it.  The record holds both readings, as
+// dexp_fill_value leaves them.  radix -1 all parts, else 0 b, 1 d, 2 f,
+// 3 h, 4 u.
+void vt_format_value(uint32_t F, const dexp_value *v, int radix, bool labels, char *out,
+                     size_t size);
 
 // A floating value in a fixed width: the number after the last "." of
 // width_fmt ("%14.14s") is the width.  Static buffer, overwritten by the

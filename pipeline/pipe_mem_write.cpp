@@ -54,7 +54,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
         uint32_t mode = st->sim ? st->sim->unified : 0;
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, mode), addr, v);
         if (pin_group *data = pipe_pin(pin_group_data)) data->mode_a = v;
-        iof_put_port(pin_group_data, &v, 0);
+        iof_put_bus(pin_group_data, &v);
         if (ctx->roll_state == 0 && ctx->refill_state == 0) notify_write(t, addr, v);
         return;
     }

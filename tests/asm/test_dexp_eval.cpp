@@ -257,6 +257,33 @@ TEST_F(DexpTest, MemoryReferencesCarryAddressSpaceAndRegion) {
     EXPECT_EQ(value_of("p:$40==$123457"), 0);
 }
 
+TEST_F(DexpTest, TwoWordSpacesGiveBothWords) {
+    // l:$10 is the pair X:Y -- the Y word low, the X word above it.
+    fake::st().memory[{2, 0x10}] = 0x5678;
+    fake::st().memory[{1, 0x10}] = 0x1234;
+    dexp_value *v = eval("l:$10");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->low, 0x5678u);
+    EXPECT_EQ(v->mid, 0x1234u);
+    EXPECT_EQ(v->ext, 0u);
+    EXPECT_EQ(v->flags & 7, uint32_t{dexp_two_words});
+    EXPECT_EQ(v->addr, 0x10u);
+    EXPECT_EQ(v->space, 3);
+    dexp_free(v);
+    // It compares with the 32-bit number as a whole, not repacked as a
+    // 24-bit program word.
+    EXPECT_EQ(value_of("l:$10==$12345678"), 1);
+    EXPECT_EQ(value_of("$12345678==l:$10"), 1);
+    EXPECT_EQ(value_of("l:$10==$345678"), 0);
+    // A fractional display format reads the pair as one long fraction.
+    fake::st().formats[{3, 0x10}] = 2;
+    v = eval("l:$10");
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->flags & dexp_floating);
+    EXPECT_DOUBLE_EQ(v->fval, 0x12345678 / 2147483648.0);
+    dexp_free(v);
+}
+
 TEST_F(DexpTest, SymbolsAndSourceLines) {
     // Without debug information only "@name" is a symbol.
     EXPECT_EQ(error_of("start"), "Hex constant expected");

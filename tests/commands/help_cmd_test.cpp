@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kernel/cmd_table.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
@@ -47,6 +48,17 @@ TEST_F(HelpCmd, SummaryListsEveryCommandAndTheTopics) {
     EXPECT_TRUE(has(t, "{CO}PY (from) addr[_block] (to) addr"));
     EXPECT_TRUE(has(t, "{WH}ERE [[+/-]n]"));
     EXPECT_TRUE(has(t, " {sym}   : display of debug symbol information"));
+}
+
+// Examples show paths as the user types them: one backslash, never an
+// escaped pair left in the text.
+TEST_F(HelpCmd, ExamplesShowPathsAsTyped) {
+    for (int i = 0; i < cmd_table_count; i++)
+        for (const char *const *lines : {cmd_table[i]->syntax, cmd_table[i]->help})
+            for (; lines && *lines; lines++)
+                EXPECT_EQ(std::string(*lines).find("\\\\"), std::string::npos)
+                    << cmd_table[i]->name << ": " << *lines;
+    EXPECT_TRUE(has(run("help log"), "{log s \\debugger\\session1}"));
 }
 
 TEST_F(HelpCmd, FixedAndDeviceTopics) {

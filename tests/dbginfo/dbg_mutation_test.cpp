@@ -147,7 +147,7 @@ void use_tables(const std::string &what)
         for (const char *n : names) {
             dexp_value v{};
             int found = coff_lookup_symbol(n, &v);
-            ASSERT_TRUE(found >= 0 && found < d->nsyms) << what << n;
+            ASSERT_TRUE(found == 0 || found == 1) << what << n;
         }
         for (int32_t space : {0, 1}) {
             for (uint32_t delta : {0u, 1u, 3u, 0x10u}) {

@@ -243,3 +243,34 @@ TEST_F(DbgTest, MacroLabelsAndTheMacroOfThePc)
               "asm:pi:$181 pc=util.asm@0 pi:$181 <mstart+1> macro:mymacro section:MAC");
     gui_screen_reset(24, 80, 21);
 }
+
+// The first entry of the symbol table is found like every other: by name,
+// as a global, by address, and as the host-I/O entry `__send`.
+TEST_F(DbgTest, FirstEntryOfTheSymbolTable)
+{
+    dbgt::program p;
+    p.file.sections.push_back({.name = ".x1", .flags = 0});
+    p.file.sections.push_back({.name = ".x2", .flags = 0});
+    fx::coff_section s3{.name = ".txt", .address = 0x100};
+    s3.words.assign(8, 0);
+    p.file.sections.push_back(s3);
+    p.syms.sym("__send", 0x100, 0, 3, 0, 210);
+    p.syms.sym("__receive", 0x104, 0, 3, 0, 210);
+    cur_dev_debug->hio.enabled = 1;
+    ASSERT_EQ(load(p), 0) << dexp_last_error;
+
+    dexp_value v{};
+    EXPECT_NE(coff_lookup_symbol("__send", &v), 0);
+    EXPECT_EQ(v.addr, 0x100u);
+    EXPECT_EQ(coff_find_global_symbol("__send"), 0);
+    EXPECT_EQ(coff_find_global_symbol("nosuch"), -1);
+    EXPECT_STREQ(coff_format_symbolic_address(0, 0x101), " p:(__send+1)");
+    EXPECT_EQ(cur_dev_debug->hio.send_entry, 0x100u);
+    EXPECT_EQ(cur_dev_debug->hio.recv_entry, 0x104u);
+    EXPECT_EQ(cur_dev_debug->hio.enabled, 1);
+
+    set_pc(0x100);
+    headless_clear();
+    cmd_run_line(0, "evaluate __send");
+    EXPECT_NE(transcript().find("Hex:0100"), std::string::npos) << transcript();
+}

@@ -22,6 +22,8 @@ up
 down 2
 frame
 where
+where -1
+where 2
 watch off
 watch
 quit

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "asm/dexp.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
@@ -71,6 +72,9 @@ TEST(ValueText, RegisterTexts)
         {F_sim, 0x1, 0x12, 0, 0, fmt_decimal, "00018"},
         {0x4000000, 0x1, 0x12, 0, 0, fmt_decimal, "000018"},
         {0x4000000, 0x2000001, 0x12, 0, 0, fmt_unsigned, "00000000018"},
+        // the register pairs x and y (two words, width flag 0x2000000): both words
+        {F_sim, 0x2001002, 0x5678, 0x1234, 0, fmt_decimal, "000000305419896"},
+        {F_sim, 0x2001002, 0x5678, 0x1234, 0, fmt_unsigned, "000000305419896"},
         // fractional
         {F_sim, 0x1, 0x4000, 0, 0, fmt_fraction, " 0.50000"},
         {0x4000000, A16, 0x4000, 0, 0, fmt_fraction, " 0.500"},
@@ -162,6 +166,108 @@ TEST(ValueText, FixedWidthDoubles)
     EXPECT_STREQ(dbg_fmt_double("%14.14s", -1.0 / 0.0), "-Inf");
     EXPECT_STREQ(dbg_fmt_double("%14.14s", __builtin_nan("")), "NaN");
     EXPECT_EQ(strlen(dbg_fmt_double("%22.22s", 3.25)), 22u);
+}
+
+// An expression value as evaluate (labels) and the watch list show it,
+// filled from the evaluator's record the way both commands fill it.
+struct value_case {
+    uint32_t F;
+    uint32_t low, mid, ext, flags;
+    int radix;
+    bool labels;
+    const char *text;
+};
+
+constexpr uint32_t F24 = 0x4000000;  // 24-bit data words
+constexpr uint32_t one = 0x101, two = 0x102, three = 0x104, flt3 = 0x204;
+constexpr int all = -1, b = fmt_none, d = fmt_decimal, f = fmt_fraction, h = fmt_hex,
+              u = fmt_unsigned;
+
+TEST(ValueText, ExpressionValueTexts)
+{
+    static constexpr value_case cases[] = {
+        // 16-bit words: $ffff, $12345678, $123456789a
+        {F_sim, 0xffff, 0, 0, one, all, true,
+         " Hex:ffff Uns:65535 Fract:-3.051758e-05 Bin:1111111111111111"},
+        {F_sim, 0xffff, 0, 0, one, b, true, " Bin:1111111111111111"},
+        {F_sim, 0xffff, 0, 0, one, d, true, " Dec:-0001"},
+        {F_sim, 0xffff, 0, 0, one, f, true, " Fract:-3.051758e-05"},
+        {F_sim, 0xffff, 0, 0, one, h, true, " Hex:ffff"},
+        {F_sim, 0xffff, 0, 0, one, u, true, " Uns:65535"},
+        {F_sim, 0x5678, 0x1234, 0, two, all, true,
+         " Hex:12345678 Dec:000000305419896 Fract: 0.1422222219"},
+        {F_sim, 0x5678, 0x1234, 0, two, b, true, " Bin:00010010001101000101011001111000"},
+        {F_sim, 0x5678, 0x1234, 0, two, d, true, " Dec:000000305419896"},
+        {F_sim, 0x5678, 0x1234, 0, two, f, true, " Fract: 0.1422222219"},
+        {F_sim, 0x5678, 0x1234, 0, two, h, true, " Hex:12345678"},
+        {F_sim, 0x5678, 0x1234, 0, two, u, true, " Dec:000000305419896"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, all, true,
+         " Hex:123456789a Dec:000078187493530 Fract:  36.40888889"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, b, true,
+         " Bin:0001001000110100010101100111100010011010"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, d, true, " Dec:000078187493530"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, f, true, " Fract:  36.40888889"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, h, true, " Hex:123456789a"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, u, true, " Dec:000078187493530"},
+        // 24-bit words: $ffffff, $123456789abc, $12123456789abc
+        {F24, 0xffffff, 0, 0, one, all, true,
+         " Hex:ffffff Uns:16777215 Fract:-1.192093e-07 Bin:111111111111111111111111"},
+        {F24, 0xffffff, 0, 0, one, b, true, " Bin:111111111111111111111111"},
+        {F24, 0xffffff, 0, 0, one, d, true, " Dec:-0001"},
+        {F24, 0xffffff, 0, 0, one, f, true, " Fract:-1.192093e-07"},
+        {F24, 0xffffff, 0, 0, one, h, true, " Hex:ffffff"},
+        {F24, 0xffffff, 0, 0, one, u, true, " Uns:16777215"},
+        {F24, 0x789abc, 0x123456, 0, two, all, true,
+         " Hex:123456789abc Dec:020015998343868 Fract: 0.1422222222"},
+        {F24, 0x789abc, 0x123456, 0, two, b, true,
+         " Bin:000100100011010001010110011110001001101010111100"},
+        {F24, 0x789abc, 0x123456, 0, two, d, true, " Dec:020015998343868"},
+        {F24, 0x789abc, 0x123456, 0, two, f, true, " Fract: 0.1422222222"},
+        {F24, 0x789abc, 0x123456, 0, two, h, true, " Hex:123456789abc"},
+        {F24, 0x789abc, 0x123456, 0, two, u, true, " Dec:020015998343868"},
+        {F24, 0x789abc, 0x123456, 0x12, three, all, true,
+         " Hex:12123456789abc Dec:5086565579135676 Fract:  36.14222222"},
+        {F24, 0x789abc, 0x123456, 0x12, three, b, true,
+         " Bin:00010010000100100011010001010110011110001001101010111100"},
+        {F24, 0x789abc, 0x123456, 0x12, three, d, true, " Dec:5086565579135676"},
+        {F24, 0x789abc, 0x123456, 0x12, three, f, true, " Fract:  36.14222222"},
+        {F24, 0x789abc, 0x123456, 0x12, three, h, true, " Hex:12123456789abc"},
+        {F24, 0x789abc, 0x123456, 0x12, three, u, true, " Dec:5086565579135676"},
+        // The signed decimal part follows the width of a memory word.
+        {F_sim, 0x800000, 0, 0, 0x4000101, d, true, " Dec:-8388608"},
+        {F_sim, 0x800000, 0, 0, 0x2000101, d, true, " Dec:8388608"},
+        // A 24-bit program word on a type with 16-bit data words.
+        {F_sim, 0x123456, 0, 0, 0x4000101, b, true, " Bin:000100100011010001010110"},
+        {F_sim, 0x9, 0, 0, 0x4000101, b, true, " Bin:0000000000001001"},
+        // A floating value shows its target words.
+        {F_sim, 0, 0, 0, flt3, h, true, " Hex:0040000000"},
+        {F24, 0, 0, 0, flt3, h, true, " Hex:00400000000000"},
+        // 32-bit words: no decimal split; the words in hexadecimal instead.
+        {0, 0x5678, 0x1234, 0, two, d, true, " Hex:0000123400005678"},
+        {0, 0x5678, 0x1234, 0, two, all, true,
+         " Hex:0000123400005678 Float:2.1699816012540548704e-06"},
+        // The watch list: no labels, "$" before the hexadecimal part.
+        {F_sim, 0x5678, 0x1234, 0, two, h, false, "$12345678"},
+        {F_sim, 0x789a, 0x3456, 0x12, three, d, false, "000078187493530"},
+        {F_sim, 0xffff, 0, 0, one, d, false, "-0001"},
+        {F_sim, 0xffff, 0, 0, one, f, false, "-3.051758e-05"},
+        {F_sim, 0x5, 0, 0, one, b, false, "0000000000000101"},
+        {F_sim, 0, 0, 0, flt3, h, false, "$0040000000"},
+    };
+    for (const value_case &c : cases) {
+        dexp_value v{};
+        v.low = c.low;
+        v.mid = c.mid;
+        v.ext = c.ext;
+        v.flags = c.flags;
+        v.fval = 0.5;  // the floating rows: 0.5
+        dexp_fill_value(c.F, &v);
+        char out[200];
+        vt_format_value(c.F, &v, c.radix, c.labels, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.text)
+            << std::hex << "F " << c.F << " words " << c.ext << ":" << c.mid << ":" << c.low
+            << std::dec << " radix " << c.radix;
+    }
 }
 
 struct DeviceText : ::testing::Test {

@@ -1,0 +1,45 @@
+// Device 0 of type dogwood-a (core 714), the C debugger's globals reset,
+// and a way to make current a test-only copy of the type with another
+// core id, through the run-state reset that refreshes the target
+// parameters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cdb/cdb_util.h"
+#include "kernel/device.h"
+#include "platform/headless.h"
+
+struct CdbTest : ::testing::Test {
+    dev_type type_copy{};
+    const dev_type *saved_type = nullptr;
+
+    void SetUp() override {
+        headless_install(false);
+        dev_delete_all();
+        ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+        ASSERT_GE(dev_select(0), 0);
+        cdb_reset();
+        headless_clear();
+    }
+    void TearDown() override {
+        if (saved_type) cur_dev_type = saved_type;
+        cdb_reset();
+        dev_delete_all();
+    }
+
+    void use_core(uint32_t core_id) {
+        if (!saved_type) saved_type = cur_dev_type;
+        type_copy = *saved_type;
+        type_copy.core_id = core_id;
+        cur_dev_type = &type_copy;
+        dev_reset_run_state();
+    }
+
+    static std::string last_line() {
+        const auto &t = headless_transcript();
+        return t.empty() ? std::string() : t.back();
+    }
+};
