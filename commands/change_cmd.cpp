@@ -38,9 +38,6 @@ uint32_t type_flags() {
 uint32_t pc_now() {
     return cur_dev_state ? cur_dev_state->pc : 0;
 }
-int dev_now() {
-    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
-}
 
 // Converts a floating value to the words of a target format.
 void float_to_words(double f, uint32_t flags, uint32_t words[3]) {
@@ -79,7 +76,7 @@ void pack_two_words(uint32_t words[3]) {
 }
 
 int write_reg(int g, int r, const uint32_t words[3]) {
-    if (!dev_reg_write(dev_now(), g, r, words)) {
+    if (!dev_reg_write(dev_working(), g, r, words)) {
         gui_report_error("Error writing register");
         return 0;
     }
