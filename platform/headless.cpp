@@ -125,8 +125,10 @@ int hl_ask_key(const char *question, const char *choices, const char *keys)
         int k = next_answer_key();
         if (k < 0)
             return -1;
+        if (k <= 0 || k > 127)
+            continue;
         k = tolower(k);
-        if (k > 0 && strchr(keys, k)) {
+        if (strchr(keys, k)) {
             char echo[2] = {static_cast<char>(k), 0};
             gui_echo_line(echo);
             return k;
