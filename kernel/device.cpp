@@ -189,6 +189,10 @@ int dev_make_current(int num) {
     return 1;
 }
 
+int dev_working() {
+    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
+}
+
 int dev_create(int num, const char *type_name) {
     if (num < 0 || num >= dev_max) return 0;
     int t = dev_type_find(type_name);
