@@ -42,6 +42,8 @@ const pair_case pair_cases[] = {
               "break #1 cyc>=`256\n",
      .observe = "display\n",
      .files = {"hist.io", "xw.tio"}},
+    // Host-I/O request blocks live in the C data space: y on these types
+    // when the program carries no memory model.
     {.name = "host_io",
      .setup = "load hio\n"
               "change pc 0\n"
@@ -52,14 +54,14 @@ const pair_case pair_cases[] = {
               "asm p:7 move #>2,b1\n"
               "asm p:9 jsr $100\n"
               "asm p:$a jmp $a\n"
-              "change x:$400 3\n"
-              "change x:$401 1\n"
-              "change x:$402 2\n"
-              "change x:$410 $68\n"
-              "change x:$411 $69\n"
+              "change y:$400 3\n"
+              "change y:$401 1\n"
+              "change y:$402 2\n"
+              "change y:$410 $68\n"
+              "change y:$411 $69\n"
               "redirect stdout out\n"
               "break #1 pc==$a\n",
-     .observe = "evaluate x:$500\n",
+     .observe = "evaluate y:$500\n",
      .files = {"out.cio"}},
     {.name = "view_at_stop",
      .setup = "asm p:0 move (r0)+\n"
