@@ -54,7 +54,7 @@ constexpr int hw_max_read_words = int(relay_max_payload / 4);
 
 // The connection the handles name.
 void hw_adapter_attach(uint32_t connection);
-relay_core_handle hw_core_handle(int index);
+relay_core_handle hw_core_handle(int index); // 0-2; any other names no connection
 bool hw_adapter_running();
 // Five counters of the device the kernel works on, or null.
 void hw_set_status_counters(uint32_t *counters);

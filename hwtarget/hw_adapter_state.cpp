@@ -38,6 +38,8 @@ void hw_adapter_attach(uint32_t connection)
 
 relay_core_handle hw_core_handle(int index)
 {
+    if (index < 0 || index > 2) // no such handle: one that every request refuses
+        return relay_core_handle{.connection = relay_slot_count, .converter = 0, .core = 0};
     return hw_adapter.handles[index];
 }
 

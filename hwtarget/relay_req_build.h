@@ -55,6 +55,19 @@ inline relay_status relay_run_plain(relay_request_header &h, const uint8_t *payl
     return relay_expect_payload(relay_transact(&h, payload, length, &r), r, 0);
 }
 
+// A request whose reply brings two results, in words `at` and `at` + 1.
+inline relay_status relay_run_pair(relay_request_header &h, const uint8_t *payload,
+                                   uint32_t length, uint32_t at, uint32_t *first,
+                                   uint32_t *second)
+{
+    relay_reply r;
+    relay_status st = relay_expect_payload(relay_transact(&h, payload, length, &r), r, 0);
+    if (st != relay_ok) return st;
+    if (first) *first = r.header.word[at];
+    if (second) *second = r.header.word[at + 1];
+    return relay_ok;
+}
+
 // A reply listing `count` (word 6) words of `words_each` words: the count
 // must fit `capacity` and the payload hold exactly the list.
 relay_status relay_take_counted(relay_status st, const relay_reply &r, uint32_t words_each,

@@ -37,16 +37,6 @@ relay_status relay_req_set_word(uint32_t connection, uint32_t value)
 
 namespace {
 
-relay_status query_pair(relay_request_header &h, uint32_t *first, uint32_t *second)
-{
-    relay_reply r;
-    relay_status st = relay_expect_payload(relay_transact(&h, nullptr, 0, &r), r, 0);
-    if (st != relay_ok) return st;
-    if (first) *first = r.header.word[3];
-    if (second) *second = r.header.word[4];
-    return relay_ok;
-}
-
 relay_status connection_value(relay_opcode opcode, uint32_t connection, uint32_t value)
 {
     if (relay_check_handle(connection) != relay_ok) return relay_invalid_handle;
@@ -73,7 +63,7 @@ relay_status relay_req_query_pair(uint32_t connection, uint32_t *first, uint32_t
 {
     if (relay_check_handle(connection) != relay_ok) return relay_invalid_handle;
     relay_request_header h = relay_connection_request(relay_op_query_pair, connection);
-    return query_pair(h, first, second);
+    return relay_run_pair(h, nullptr, 0, 3, first, second);
 }
 
 relay_status relay_req_query_value(uint32_t connection, uint32_t value, uint32_t *first,
@@ -82,7 +72,7 @@ relay_status relay_req_query_value(uint32_t connection, uint32_t value, uint32_t
     if (relay_check_handle(connection) != relay_ok) return relay_invalid_handle;
     relay_request_header h = relay_connection_request(relay_op_query_value, connection);
     h.word[3] = value;
-    return query_pair(h, first, second);
+    return relay_run_pair(h, nullptr, 0, 3, first, second);
 }
 
 relay_status relay_req_hello(uint32_t connection, uint32_t *major, uint32_t *minor)
@@ -92,12 +82,7 @@ relay_status relay_req_hello(uint32_t connection, uint32_t *major, uint32_t *min
     uint8_t version[8];
     relay_put_be32(version, relay_client_major);
     relay_put_be32(version + 4, relay_client_minor);
-    relay_reply r;
-    relay_status st = relay_expect_payload(relay_transact(&h, version, 8, &r), r, 0);
-    if (st != relay_ok) return st;
-    if (major) *major = r.header.word[3];
-    if (minor) *minor = r.header.word[4];
-    return relay_ok;
+    return relay_run_pair(h, version, 8, 3, major, minor);
 }
 
 relay_status relay_req_list_triples(uint32_t connection, uint32_t capacity, uint32_t *count,

@@ -130,24 +130,14 @@ relay_status relay_req_get_version(relay_core_handle core, uint32_t *major, uint
 {
     if (relay_check_handle(core.connection) != relay_ok) return relay_invalid_handle;
     relay_request_header h = relay_core_request(relay_op_get_version, core);
-    relay_reply r;
-    relay_status st = relay_expect_payload(relay_transact(&h, nullptr, 0, &r), r, 0);
-    if (st != relay_ok) return st;
-    if (major) *major = r.header.word[3];
-    if (minor) *minor = r.header.word[4];
-    return relay_ok;
+    return relay_run_pair(h, nullptr, 0, 3, major, minor);
 }
 
 relay_status relay_req_query_two(relay_core_handle core, uint32_t *first, uint32_t *second)
 {
     if (relay_check_handle(core.connection) != relay_ok) return relay_invalid_handle;
     relay_request_header h = relay_core_request(relay_op_query_two, core);
-    relay_reply r;
-    relay_status st = relay_expect_payload(relay_transact(&h, nullptr, 0, &r), r, 0);
-    if (st != relay_ok) return st;
-    if (first) *first = r.header.word[6];
-    if (second) *second = r.header.word[7];
-    return relay_ok;
+    return relay_run_pair(h, nullptr, 0, 6, first, second);
 }
 
 relay_status relay_req_get_state(relay_core_handle core, relay_core_mode *mode)
