@@ -81,11 +81,12 @@ void relay_peer::on_request(handler h)
     handler_ = std::move(h);
 }
 
-void relay_peer::send(const std::vector<uint8_t> &bytes)
+bool relay_peer::send(const std::vector<uint8_t> &bytes)
 {
-    if (!current_ || current_->fd < 0 || bytes.empty()) return;
+    if (!current_ || current_->fd < 0) return false;
     size_t sent;
-    tcp_send_all(current_->fd, bytes.data(), bytes.size(), tcp_now_ms() + 5000, &sent);
+    return bytes.empty() ||
+           tcp_send_all(current_->fd, bytes.data(), bytes.size(), tcp_now_ms() + 5000, &sent) == tcp_ok;
 }
 
 void relay_peer::answer(const peer_request &rq, uint32_t status, std::vector<uint32_t> results,

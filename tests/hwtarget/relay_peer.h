@@ -49,8 +49,9 @@ public:
     uint16_t port() const { return port_; }
     void on_request(handler h);
 
-    // From a handler: to the connection of the request being handled.
-    void send(const std::vector<uint8_t> &bytes);
+    // From a handler: to the connection of the request being handled;
+    // false once the client has gone.
+    bool send(const std::vector<uint8_t> &bytes);
     // The reply to `rq` (its opcode and sequence number).
     void answer(const peer_request &rq, uint32_t status = 0, std::vector<uint32_t> results = {},
                 const std::vector<uint8_t> &payload = {});
