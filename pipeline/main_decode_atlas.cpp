@@ -2,8 +2,7 @@
 // word, beside the instruction-level decoder; and the check of the two
 // over opcode words.
 //
-//     decode_atlas WORD [a1=S] [a2=S] [a3=S] [b1=S] [b2=S] [b3=S]
-//                  [--ext WORD] [--prev-b WORD]
+//     decode_atlas WORD [a1=S] [a2=S] [a3=S] [b1=S] [b2=S] [b3=S] [--prev-b WORD]
 //     decode_atlas --bits
 //     decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N]
 //
@@ -21,7 +20,7 @@
 namespace {
 
 const char usage[] =
-    "usage: decode_atlas WORD [a1=S a2=S a3=S b1=S b2=S b3=S] [--ext WORD] [--prev-b WORD]\n"
+    "usage: decode_atlas WORD [a1=S a2=S a3=S b1=S b2=S b3=S] [--prev-b WORD]\n"
     "       decode_atlas --bits\n"
     "       decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N]\n"
     "words and the packed decoder state words S are hexadecimal; N decimal\n";
@@ -108,9 +107,9 @@ int main(int argc, char **argv) {
         return fail("not a 24-bit word", argv[1]);
     static const char *const names[6] = {"a1=", "a2=", "a3=", "b1=", "b2=", "b3="};
     for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "--ext") || !strcmp(argv[i], "--prev-b")) {
-            uint32_t &target = argv[i][2] == 'e' ? start.ext_word : start.prev_b_word;
-            if (i + 1 >= argc || !parse_hex(argv[i + 1], target)) return fail("bad number after", argv[i]);
+        if (!strcmp(argv[i], "--prev-b")) {
+            if (i + 1 >= argc || !parse_hex(argv[i + 1], start.prev_b_word) || start.prev_b_word > 0xffffff)
+                return fail("bad word after", argv[i]);
             i++;
             continue;
         }
@@ -118,7 +117,9 @@ int main(int argc, char **argv) {
         while (k < 6 && strncmp(argv[i], names[k], 3) != 0)
             k++;
         if (k == 6) return fail("unknown argument", argv[i]);
-        if (!parse_hex(argv[i] + 3, start.state[k])) return fail("bad state word", argv[i]);
+        static const uint32_t widths[6] = {3, 3, 3, 10, 16, 18};
+        if (!parse_hex(argv[i] + 3, start.state[k]) || start.state[k] >> widths[k])
+            return fail("bad state word", argv[i]);
         start.explicit_state = true;
     }
     atlas_run run = pipe_atlas_decode(start);

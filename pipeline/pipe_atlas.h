@@ -70,6 +70,7 @@ struct atlas_step {
     uint32_t code[4];        // port codes after the step
     uint8_t unit_active[2];  // address units active
     uint8_t agu_rn[2], agu_nsel[2], agu_update[2], agu_sub[2];
+    uint8_t unit1_ext;       // unit 1's word is the extension word
     uint8_t ends;            // the step ends the instruction
     uint8_t squash_req;      // the instruction ends after the next step
 };
@@ -79,7 +80,6 @@ struct atlas_step {
 // for the first step instead.
 struct atlas_start {
     uint32_t word = 0;
-    uint32_t ext_word = 0;    // the word after it
     uint32_t prev_b_word = 0; // the last B-class word (dec_word_b of a parallel move)
     bool explicit_state = false;
     uint32_t state[6] = {};   // a1, a2, a3, b1, b2, b3
@@ -96,8 +96,9 @@ struct atlas_run {
 // Runs the decode stage and the merge for the word, step by step.
 atlas_run pipe_atlas_decode(const atlas_start &start);
 // The summary of the instruction-level decoder, with the field extractor
-// run even on a word the legality check refuses.
-atlas_summary pipe_atlas_insn(uint32_t word, uint32_t ext_word);
+// run even on a word the legality check refuses.  An extension word is
+// taken as such, not by its value.
+atlas_summary pipe_atlas_insn(uint32_t word);
 // The word has a parallel-move field (the decode tables give it in full).
 inline bool pipe_atlas_designed(uint32_t word) {
     return (word & 0xf00000) != 0;

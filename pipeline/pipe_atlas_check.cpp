@@ -110,10 +110,10 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep) {
         // The instruction-level model runs it as a nop; the cycle model has
         // no such check.  Counted apart, not a fault of either reader.
         r.illegal++;
-        if (!pipe_atlas_compare(run.summary, pipe_atlas_insn(as, 0)).empty()) r.illegal_differing++;
+        if (!pipe_atlas_compare(run.summary, pipe_atlas_insn(as)).empty()) r.illegal_differing++;
         return;
     default:
-        d = pipe_atlas_compare(run.summary, pipe_atlas_insn(as, 0));
+        d = pipe_atlas_compare(run.summary, pipe_atlas_insn(as));
         break;
     }
     if (d.empty()) return;

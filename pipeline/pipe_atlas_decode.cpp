@@ -310,6 +310,7 @@ atlas_run pipe_atlas_decode(const atlas_start &start) {
         const uint32_t codes[4] = {l.rcode_1, l.rcode_2, l.rcode_3, l.rcode_4};
         std::copy(codes, codes + 4, st.code);
         select_units(ctx, word, st);
+        st.unit1_ext = carry.ext_address;
 
         std::copy(ctx->ctl_a1, ctx->ctl_a1 + 2, st.a1);
         std::copy(ctx->ctl_a2, ctx->ctl_a2 + 2, st.a2);

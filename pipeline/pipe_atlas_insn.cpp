@@ -103,11 +103,10 @@ bool is_flow_kind(int32_t kind) {
 
 } // namespace
 
-atlas_summary pipe_atlas_insn(uint32_t word, uint32_t ext_word) {
+atlas_summary pipe_atlas_insn(uint32_t word) {
     word &= 0xffffff;
     decoded_insn d{};
     d.opcode = int32_t(word);
-    d.ext_word = int32_t(ext_word);
     insn_class c = core_insn_class(word);
     core_decoded_insn_clear(d);
     const insn_decoder_row &row = core_insn_decoders[c];

@@ -4,6 +4,7 @@
 #include "core/core_regs.h"
 #include "core/insn_class.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_regcode.h"
 
@@ -62,6 +63,12 @@ std::string pipe_atlas_reg_name(uint32_t reg) {
         return "a(long)";
     case reg_b:
         return "b(long)";
+    case agu_reg_zero:
+        return "int71=0";
+    case agu_reg_one:
+        return "int72=1";
+    case agu_reg_two:
+        return "int73=2";
     default:
         break;
     }
@@ -148,6 +155,10 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
         s += "\n";
         for (int u = 0; u < 2; u++) {
             if (!st.unit_active[u]) continue;
+            if (u == 0 && st.unit1_ext) {
+                s += "    unit 1     address from the extension word\n";
+                continue;
+            }
             add(s, "    unit %d     address r%d, offset %s, %s, %s\n", u + 1, st.agu_rn[u] - reg_r0,
                 pipe_atlas_reg_name(st.agu_nsel[u]).c_str(), st.agu_update[u] ? "update" : "no update",
                 st.agu_sub[u] ? "subtract" : "add");
@@ -161,8 +172,12 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
     }
     if (!run.ended) add(s, "  no step ended the instruction within %d steps\n", atlas_max_steps);
     s += "  decode summary\n" + pipe_atlas_summary_text(run.summary);
-    atlas_summary ins = pipe_atlas_insn(w, start.ext_word);
+    atlas_summary ins = pipe_atlas_insn(w);
     s += "  instruction-level decoder\n" + pipe_atlas_summary_text(ins);
+    if (start.explicit_state) {
+        s += "  not compared: the first step started from the given state words\n";
+        return s;
+    }
     if (!pipe_atlas_designed(w)) {
         s += "  not compared: the decode rows of words without a parallel move are not designed yet\n";
         return s;
