@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "pipeline/cycle_ctx.h"
@@ -211,18 +212,19 @@ using cw1_bit = cw_bit<1>;
 using cw2_bit = cw_bit<2>;
 using cw3_bit = cw_bit<3>;
 
-// The row of (word, name); the end of the table when there is none.
-constexpr const cw_name_row *cw_row(int word, std::string_view name) {
-    for (const cw_name_row &r : cw_names)
-        if (r.word == word && name == r.name && name != "free") return &r;
-    return nullptr;
+// The index of the row of (word, name) in cw_names; -1 when there is none.
+constexpr int cw_row_index(int word, std::string_view name) {
+    if (name == "free") return -1;
+    for (size_t i = 0; i < std::size(cw_names); i++)
+        if (cw_names[i].word == word && name == cw_names[i].name) return int(i);
+    return -1;
 }
 
 template <int W>
 consteval cw_bit<W> cw_named(std::string_view name) {
-    const cw_name_row *r = cw_row(W, name);
-    if (!r) throw "no control bit of that name in this word";
-    return {r->bit};
+    const int i = cw_row_index(W, name);
+    if (i < 0) throw "no control bit of that name in this word";
+    return {cw_names[i].bit};
 }
 consteval cw1_bit cw1(std::string_view name) {
     return cw_named<1>(name);
@@ -256,32 +258,23 @@ inline uint32_t cw_field(const uint32_t *w, unsigned lo, unsigned width) {
 }
 
 // Merged words M1-M3 of a context, and the decode words A and B.
-inline bool cw_m(const cycle_ctx *c, cw1_bit b) {
-    return cw_on(c->ctl_m1, b);
+template <int W>
+inline bool cw_m(const cycle_ctx *c, cw_bit<W> b) {
+    static_assert(W >= 1 && W <= 3);
+    const uint32_t *const words[4] = {nullptr, c->ctl_m1, c->ctl_m2, c->ctl_m3};
+    return cw_on(words[W], b);
 }
-inline bool cw_m(const cycle_ctx *c, cw2_bit b) {
-    return cw_on(c->ctl_m2, b);
+template <int W>
+inline bool cw_a(const cycle_ctx *c, cw_bit<W> b) {
+    static_assert(W >= 1 && W <= 3);
+    const uint32_t *const words[4] = {nullptr, c->ctl_a1, c->ctl_a2, c->ctl_a3};
+    return cw_on(words[W], b);
 }
-inline bool cw_m(const cycle_ctx *c, cw3_bit b) {
-    return cw_on(c->ctl_m3, b);
-}
-inline bool cw_a(const cycle_ctx *c, cw1_bit b) {
-    return cw_on(c->ctl_a1, b);
-}
-inline bool cw_a(const cycle_ctx *c, cw2_bit b) {
-    return cw_on(c->ctl_a2, b);
-}
-inline bool cw_a(const cycle_ctx *c, cw3_bit b) {
-    return cw_on(c->ctl_a3, b);
-}
-inline bool cw_b(const cycle_ctx *c, cw1_bit b) {
-    return cw_on(c->ctl_b1, b);
-}
-inline bool cw_b(const cycle_ctx *c, cw2_bit b) {
-    return cw_on(c->ctl_b2, b);
-}
-inline bool cw_b(const cycle_ctx *c, cw3_bit b) {
-    return cw_on(c->ctl_b3, b);
+template <int W>
+inline bool cw_b(const cycle_ctx *c, cw_bit<W> b) {
+    static_assert(W >= 1 && W <= 3);
+    const uint32_t *const words[4] = {nullptr, c->ctl_b1, c->ctl_b2, c->ctl_b3};
+    return cw_on(words[W], b);
 }
 
 static_assert(cw3("stop").bit == 64 + 17 && cycle_stop_state_bit == 1u << 17,

@@ -164,6 +164,18 @@ atlas_imm immediate_of(const cycle_ctx *ctx, uint32_t op) {
     return r;
 }
 
+// The register form of unit u (0, 1) as the selection of the step gives it.
+atlas_access register_access(const atlas_step &st, int u) {
+    atlas_access a{};
+    a.kind = atlas_addr_reg;
+    a.rn = uint8_t((st.agu_rn[u] - reg_r0) & 7);
+    uint8_t n = st.agu_nsel[u];
+    a.offset = n == agu_reg_zero ? atlas_off_zero : n == agu_reg_one ? atlas_off_one : atlas_off_n;
+    a.update = st.agu_update[u];
+    a.subtract = st.agu_sub[u];
+    return a;
+}
+
 // The address form of unit u (0, 1) in this step.
 atlas_access unit_access(const cycle_ctx *ctx, const atlas_step &st, int u, uint32_t word,
                          const atlas_carry &c) {
@@ -187,12 +199,7 @@ atlas_access unit_access(const cycle_ctx *ctx, const atlas_step &st, int u, uint
         a.kind = atlas_addr_abs;
         a.value = v & 0xffff;
     } else {
-        a.kind = atlas_addr_reg;
-        a.rn = uint8_t((st.agu_rn[u] - reg_r0) & 7);
-        uint8_t n = st.agu_nsel[u];
-        a.offset = n == agu_reg_zero ? atlas_off_zero : n == agu_reg_one ? atlas_off_one : atlas_off_n;
-        a.update = st.agu_update[u];
-        a.subtract = st.agu_sub[u];
+        a = register_access(st, u);
     }
     return a;
 }
@@ -350,14 +357,7 @@ atlas_run pipe_atlas_decode(const atlas_start &start) {
         if (!unit_seen[u] || unit_used[u]) continue;
         for (const atlas_step &st : run.steps) {
             if (!st.unit_active[u]) continue;
-            atlas_access a{};
-            a.kind = atlas_addr_reg;
-            a.rn = uint8_t((st.agu_rn[u] - reg_r0) & 7);
-            uint8_t n = st.agu_nsel[u];
-            a.offset = n == agu_reg_zero ? atlas_off_zero : n == agu_reg_one ? atlas_off_one : atlas_off_n;
-            a.update = st.agu_update[u];
-            a.subtract = st.agu_sub[u];
-            sum.access.push_back(a);
+            sum.access.push_back(register_access(st, u));
             break;
         }
     }

@@ -48,8 +48,8 @@ TEST(CwBits, NamesLookUpTheirPositions) {
     static_assert(cw1("x_read").bit == 39 && cw1("y_write").bit == 45);
     static_assert(cw2("unit1_x").bit == 36 && cw2("agu_ea").bit == 24);
     static_assert(cw3("valid").bit == 66 && cw3("end").bit == 7 && cw3("a_tail").bit == 57);
-    EXPECT_EQ(cw_row(1, "free"), nullptr) << "free is not a name";
-    EXPECT_EQ(cw_row(2, "x_read"), nullptr) << "names belong to their word";
+    EXPECT_EQ(cw_row_index(1, "free"), -1) << "free is not a name";
+    EXPECT_EQ(cw_row_index(2, "x_read"), -1) << "names belong to their word";
 
     uint32_t w[3] = {0, 0, 0};
     cw_put(w, cw3("valid"), true);
