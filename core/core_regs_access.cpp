@@ -12,6 +12,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
+#include "pipeline/phase_ring.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
 // registers instead.
 void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     cycle_ctx *c = core_cur.ctx;
-    bool stopped = (c->ctl_m3[2] & cycle_stop_state_bit) != 0;
+    bool stopped = pipe_stop_state(c);
     if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
         resync_cycle_model();
     } else if (shadow) {

@@ -4,7 +4,7 @@
 //
 //     decode_atlas WORD [a1=S] [a2=S] [a3=S] [b1=S] [b2=S] [b3=S] [--prev-b WORD]
 //     decode_atlas --bits
-//     decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N]
+//     decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD]
 //
 // Words and state words are hexadecimal ("$" or "0x" may lead), the
 // stride and the number of differences shown decimal.  Without state words the
@@ -22,7 +22,7 @@ namespace {
 const char usage[] =
     "usage: decode_atlas WORD [a1=S a2=S a3=S b1=S b2=S b3=S] [--prev-b WORD]\n"
     "       decode_atlas --bits\n"
-    "       decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N]\n"
+    "       decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD]\n"
     "words and the packed decoder state words S are hexadecimal; N decimal\n";
 
 bool parse_dec(const char *t, uint32_t &out) {
@@ -52,12 +52,13 @@ int fail(const char *what, const char *arg) {
 }
 
 int run_check(int argc, char **argv) {
-    uint32_t from = 0, to = 0xffffff, stride = 1, show = 20;
+    uint32_t from = 0, to = 0xffffff, stride = 1, show = 20, prev_b = 0;
     for (int i = 2; i < argc; i++) {
         uint32_t *target = !strcmp(argv[i], "--from")     ? &from
                            : !strcmp(argv[i], "--to")     ? &to
                            : !strcmp(argv[i], "--stride") ? &stride
                            : !strcmp(argv[i], "--show")   ? &show
+                           : !strcmp(argv[i], "--prev-b") ? &prev_b
                                                           : nullptr;
         if (!target) return fail("unknown option", argv[i]);
         bool count = target == &stride || target == &show;
@@ -65,10 +66,11 @@ int run_check(int argc, char **argv) {
             return fail("bad number after", argv[i]);
         i++;
     }
-    if (stride == 0 || to > 0xffffff || from > to) return fail("bad range", "--from/--to/--stride");
+    if (stride == 0 || to > 0xffffff || from > to || prev_b > 0xffffff)
+        return fail("bad range", "--from/--to/--stride/--prev-b");
     atlas_check_result r;
     for (uint64_t w = from; w <= to; w += stride)
-        pipe_atlas_check_word(uint32_t(w), r, show);
+        pipe_atlas_check_word(uint32_t(w), r, show, prev_b);
     for (const atlas_difference &d : r.first)
         for (const std::string &f : d.fields)
             printf("$%06x %s\n", d.word, f.c_str());
@@ -76,8 +78,10 @@ int run_check(int argc, char **argv) {
            (unsigned long long)r.checked, (unsigned long long)r.differing,
            (unsigned long long)r.unended);
     printf("of them undefined: %llu; refused by the instruction-level legality check "
-           "(run there as nop, not compared): %llu\n",
-           (unsigned long long)r.undefined, (unsigned long long)r.illegal);
+           "(run there as nop, not compared): %llu, of which %llu have control words "
+           "that differ from their decoded fields\n",
+           (unsigned long long)r.undefined, (unsigned long long)r.illegal,
+           (unsigned long long)r.illegal_differing);
     printf("with an absolute or immediate address field of register 1-3 or 5-7 "
            "(compared as register 0 or 4): %llu\n",
            (unsigned long long)r.reserved_ea);

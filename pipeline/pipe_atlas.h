@@ -123,7 +123,9 @@ struct atlas_check_result {
     uint64_t illegal_differing = 0; // ... whose summaries differ (not a fault: that model runs a nop)
     std::vector<atlas_difference> first; // the first differences, up to the limit
 };
-void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep);
+// `prev_b_word` is the last B-class word, whose low byte the operand word
+// of a parallel move takes.
+void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, uint32_t prev_b_word = 0);
 
 // Text: the control-bit table, a run, a summary, one access, a register.
 std::string pipe_atlas_bits_text();

@@ -77,7 +77,7 @@ bool has_ea_field(insn_class c) {
 
 } // namespace
 
-void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep) {
+void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, uint32_t prev_b_word) {
     word &= 0xffffff;
     if (!pipe_atlas_designed(word)) {
         r.undesigned++;
@@ -86,6 +86,7 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep) {
     r.checked++;
     atlas_start start;
     start.word = word;
+    start.prev_b_word = prev_b_word;
     atlas_run run = pipe_atlas_decode(start);
     if (!run.ended) r.unended++;
     // An address field of mode 6 with a register field other than 0 and 4

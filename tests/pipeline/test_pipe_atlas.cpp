@@ -52,6 +52,18 @@ TEST(Atlas, ParallelMoveWordsAgreeWithTheInstructionDecoder) {
     EXPECT_GT(r.undefined, 0u);
 }
 
+// A parallel move's operand word takes its low byte from the last B-class
+// word; no reader of a parallel move may depend on it.
+TEST(Atlas, TheLastBClassWordDoesNotMatter) {
+    std::mt19937 rng(seed());
+    for (uint32_t prev : {0x0000ffu, 0x00003fu, 0x0c1e85u}) {
+        atlas_check_result r;
+        for (int i = 0; i < 30000; i++)
+            pipe_atlas_check_word(0x100000 + rng() % 0xf00000, r, 10, prev);
+        EXPECT_EQ(r.differing, 0u) << std::hex << prev << "\n" << report(r);
+    }
+}
+
 // A first-stage double that drops one bit of one word after the real
 // decoders: the atlas must notice.
 struct flip {
