@@ -109,8 +109,9 @@ int group_of(int32_t k, int *slot)
 
 void count_mode(prof_stats *s, int group, int32_t mode)
 {
-    s->group[group][0]++;
-    s->group[group][core_stats_mode(mode)]++;
+    uint64_t *forms = &s->counter[pc_forms + stats_mode_count * group];
+    forms[0]++;
+    forms[core_stats_mode(mode)]++;
 }
 
 prof_operand to_slot(const insn_operand &o)
@@ -137,9 +138,9 @@ prof_move_list stats_moves;
 void sample_status(int dev, uint32_t *sr, uint32_t *omr)
 {
     const dev_debug *db = dev_debugs[dev];
-    if (db && db->prof.captured) {
-        *sr = db->prof.sr;
-        *omr = db->prof.omr;
+    if (db && db->prof.sample_valid) {
+        *sr = db->prof.start_sr;
+        *omr = db->prof.start_omr;
         return;
     }
     static int cached_type = -1, sr_at[2], omr_at[2];
@@ -205,7 +206,6 @@ void core_stats_count_insn(prof_stats *s, const prof_insn *insn)
     int32_t k = core_stats_kind(insn);
     if (k < 0 || k >= stats_kind_count)
         return;
-    s->kind_count[k]++;
     int slot = 0;
     if (k == 0) {
         count_mode(s, stats_move_src, insn->slot[0].mode);
@@ -226,20 +226,20 @@ void core_stats_count_insn(prof_stats *s, const prof_insn *insn)
 void core_stats_count_moves(prof_stats *s, const prof_insn *insn)
 {
     int32_t k = core_stats_kind(insn);
-    if (k < 0 || k >= stats_kind_count || s->kind_count[k] == 0)
+    if (k < 0 || k >= stats_kind_count || s->counter[pc_moves_allowed + k] == 0)
         return;
     int n = insn->moves ? insn->moves->count : 0;
     if (n < 0 || n > 2)
         return;
     int op = k != 0;
-    s->kind_moves[k][n]++;
+    s->counter[pc_dyn_moves + 200 * n + k]++;
     if (n == 1)
-        s->one_move_total[op]++;
+        s->counter[pc_move_pairs + op]++;
     if (n == 2) {
-        s->two_move_total[op]++;
+        s->counter[pc_move_pairs + 2 + op]++;
         const prof_move_pair &a = insn->moves->pair[0], &b = insn->moves->pair[1];
         if (same_operand(a.src, b.src) || same_operand(a.dst, b.dst))
-            s->long_pair_total[op]++;
+            s->counter[pc_move_pairs + 4 + op]++;
     }
 }
 
@@ -420,14 +420,19 @@ void core_stats_decode_at(int dev, int32_t space, uint32_t addr, uint32_t next, 
         break;
     }
 
-    insn->taken = d.cond == cc_always ? 1 : core_cc_true(sr, d.cond);
-    if (is_bit_jump(d.kind)) {
-        uint32_t len = (d.flags & insn_flag_two_word) ? 2 : 1;
-        if (next == addr + len)
-            insn->taken = 0;
-    }
+    insn->taken = core_stats_taken(insn, sr, next);
     if (d.kind == insn_rep)
-        dev_debugs[dev]->prof.rep_pending = 1;
+        dev_debugs[dev]->prof.repeat.state = 1;
+}
+
+int core_stats_taken(const prof_insn *insn, uint32_t sr, uint32_t next)
+{
+    if (is_bit_jump(insn->kind)) {
+        uint32_t len = (insn->flags & pi_two_words) ? 2 : 1;
+        if (next == insn->address + len)
+            return 0;
+    }
+    return insn->cond == cc_always ? 1 : core_cc_true(sr, insn->cond);
 }
 
 const insn_stats_ops core_insn_stats_ops = {
@@ -447,4 +452,5 @@ const insn_stats_ops core_insn_stats_ops = {
     .loop_kind = core_stats_loop_kind,
     .disassemble = core_stats_disassemble,
     .decode_at = core_stats_decode_at,
+    .taken = core_stats_taken,
 };

@@ -18,14 +18,14 @@
 
 namespace {
 
-// Register indexes of sr and omr for the profiler's samples, looked up a
-// single time in the type of device 0 (-1: the type has none).
+// Register indexes of sr and omr for the profiler's samples, looked up by
+// name once per device type (index -1: the type has none).
 struct prof_regs {
     int looked_up;
     int sr_group, sr_reg;
     int omr_group, omr_reg;
 };
-prof_regs prof_reg_index;
+prof_regs prof_reg_index[dev_type_count];
 
 uint32_t prof_sample(int dev, int group, int reg) {
     if (reg < 0) return 0;
@@ -34,21 +34,19 @@ uint32_t prof_sample(int dev, int group, int reg) {
     return v[0];
 }
 
-void prof_sample_regs(int dev) {
-    dev_debug *dbg = dev_debugs[dev];
-    if (!dbg || !dbg->prof.enabled) return;
-    if (!prof_reg_index.looked_up) {
-        prof_reg_index.looked_up = 1;
-        if (!dev_reg_find(0, "sr", &prof_reg_index.sr_group, &prof_reg_index.sr_reg))
-            prof_reg_index.sr_reg = -1;
-        if (!dev_reg_find(0, "omr", &prof_reg_index.omr_group, &prof_reg_index.omr_reg))
-            prof_reg_index.omr_reg = -1;
+// The first cycle of an instruction of a profiled device: sr and omr as the
+// instruction starts, for the profiler's decode at its boundary.
+[[gnu::noinline]] void prof_sample_regs(int dev, prof_block &p) {
+    prof_regs &ix = prof_reg_index[dev_states[dev]->type_index];
+    if (!ix.looked_up) {
+        ix.looked_up = 1;
+        if (!dev_reg_find(dev, "sr", &ix.sr_group, &ix.sr_reg)) ix.sr_reg = -1;
+        if (!dev_reg_find(dev, "omr", &ix.omr_group, &ix.omr_reg)) ix.omr_reg = -1;
     }
-    dbg->prof.sr = prof_sample(dev, prof_reg_index.sr_group, prof_reg_index.sr_reg);
-    dbg->prof.omr = prof_sample(dev, prof_reg_index.omr_group, prof_reg_index.omr_reg);
-    dev_make_current(dev);
-    dbg->prof.cycle_word = 0;
-    if (dbg->prof.started == 0) dbg->prof.started = 1;
+    p.start_sr = prof_sample(dev, ix.sr_group, ix.sr_reg);
+    p.start_omr = prof_sample(dev, ix.omr_group, ix.omr_reg);
+    p.sample_needed = 0;
+    p.sample_valid = 1;
 }
 
 bool pin_edges(const dev_type *type) {
@@ -63,7 +61,7 @@ inline void cycle_start(int dev) {
     dev_debug *db = cur_dev_debug;
     db->running = 1;
     if (db->iof_in_timed || db->iof_in_untimed) iof_step_inputs();
-    if (prof_enabled) prof_sample_regs(dev);
+    if (prof_enabled && db->prof.sample_needed) prof_sample_regs(dev, db->prof);
 }
 
 inline void clock_groups(const dev_type *type) {

@@ -349,6 +349,7 @@ void dev_delete(int num) {
             if (type->core_pin_ops && type->core_pin_ops->free) type->core_pin_ops->free(num);
         }
         if (db) {
+            prof_discard();
             if (db->ring) {
                 session_ring_free(db->ring);
                 dsp_free(db->ring);

@@ -445,7 +445,7 @@ int iof_put_pipe_event(const char *text) {
     if (!cur_dev_debug) return 0;
     if (cur_dev_debug->prof.enabled &&
         (strcmp(text, "stall") == 0 || strcmp(text, "dalu") == 0 || strcmp(text, "cont") == 0))
-        cur_dev_debug->prof.stall_count++;
+        cur_dev_debug->prof.stalls++;
     return put_event(text, 1, "\n*** %s", "%" PRIu32 " *** %s\n", " *** %s");
 }
 

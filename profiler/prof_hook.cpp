@@ -1,0 +1,304 @@
+// Per-instruction collection: the hook the execution driver calls at
+// every instruction boundary of a profiled device, and the recorder of the
+// data accesses that the memory path reports in between.
+//
+// At a boundary the instruction that ran is the one at the previous
+// boundary's pc: it is decoded (or taken from the cache of its words),
+// charged with the cycles since that boundary and with its accesses, and
+// then the run-time do-loop nesting is followed from sr, la and lc.
+#include <cstring>
+
+#include "asm/dis.h"
+#include "core/core_support.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+#include "kernel/mem_space.h"
+#include "profiler/prof.h"
+#include "profiler/prof_count.h"
+#include "profiler/prof_hot.h"
+#include "profiler/prof_trap.h"
+
+namespace {
+
+// Whether the model that runs the device reports an instruction's data
+// accesses one boundary late.  The cycle-accurate pipeline does, as it
+// completes them while the next instruction runs; the instruction-level
+// model, which runs fast mode and (until the pipeline lands) mode 0,
+// reports them during the instruction.
+bool accesses_lag(const dev_state *st)
+{
+    return prof_mode0_reports_late && st->sim->fast_mode == 0;
+}
+
+bool p_operand(const prof_insn &x)
+{
+    for (const prof_operand &o : x.slot)
+        if (o.space == 3)
+            return true;
+    if (x.moves)
+        for (int i = 0; i < x.moves->count && i < 2; i++)
+            if (x.moves->pair[i].src.space == 3 || x.moves->pair[i].dst.space == 3)
+                return true;
+    return false;
+}
+
+uint32_t program_word(int dev, uint32_t addr)
+{
+    uint32_t w[2] = {0, 0};
+    dev_mem_read(dev, space_p, addr, w);
+    return w[0];
+}
+
+// Fills the cache entry from a fresh decode.
+void keep_decode(prof_hot_insn &h, const prof_insn &dec, uint32_t omr, bool sets_repeat)
+{
+    h.address = dec.address;
+    h.word1 = dec.opcode;
+    h.word2 = dec.ext_word;
+    h.omr = omr;
+    h.dec = dec;
+    if (dec.moves) {
+        h.moves = *dec.moves;
+        h.dec.moves = &h.moves;
+    }
+    h.sets_repeat = sets_repeat;
+    h.p_operand = p_operand(dec);
+    uint32_t words[2] = {dec.opcode, dec.ext_word};
+    char text[dis_text_max + 1] = "";
+    h.length = int8_t(dis_disassemble(words, text, 0, 0, nullptr));
+    h.loop_start = text[0] == 'd' && text[1] == 'o';
+    h.rec = nullptr;
+    h.valid = 1;
+}
+
+// The instruction at the previous boundary's pc, decoded with the status
+// it started with.  Returns its cache entry (null when it has none; then
+// `scratch` holds the decode).
+prof_hot_insn *decode_executed(int dev, prof_block &p, prof_data *d, uint32_t next,
+                               prof_insn &scratch, prof_exec &r)
+{
+    const insn_stats_ops &ops = *cur_core_support->prof_classes;
+    uint32_t addr = p.last_pc;
+    prof_hot_insn *h = d->hot && p.sample_valid ? &prof_hot_insn_at(d->hot, addr) : nullptr;
+    if (h && h->valid && h->address == addr && h->omr == p.start_omr &&
+        h->word1 == program_word(dev, addr) &&
+        (!(h->dec.flags & pi_two_words) || h->word2 == program_word(dev, addr + 1))) {
+        if (h->sets_repeat)
+            p.repeat.state = 1;
+        r.insn = &h->dec;
+        r.sr = p.start_sr;
+        r.omr = p.start_omr;
+        r.taken = ops.taken(&h->dec, p.start_sr, next);
+        return h;
+    }
+    // The decoder arms the repeat record itself for a rep; whether it did is
+    // kept with the words.
+    int32_t repeat_state = p.repeat.state;
+    p.repeat.state = 0;
+    scratch = prof_insn{};
+    ops.decode_at(dev, 0, addr, next, &scratch);
+    bool sets_repeat = p.repeat.state == 1;
+    if (!sets_repeat)
+        p.repeat.state = repeat_state;
+    r.insn = &scratch;
+    r.sr = scratch.sr;
+    r.omr = scratch.omr;
+    r.taken = scratch.taken;
+    if (!h)
+        return nullptr;
+    keep_decode(*h, scratch, p.start_omr, sets_repeat);
+    r.insn = &h->dec;
+    return h;
+}
+
+void locate(int dev, const char *name, prof_reg_loc &loc)
+{
+    if (loc.found)
+        return;
+    loc.found = dev_reg_find(dev, name, &loc.group, &loc.index) ? 1 : -1;
+}
+
+uint32_t read_reg(int dev, const prof_reg_loc &loc)
+{
+    uint32_t v[3] = {0, 0, 0};
+    dev_reg_read(dev, loc.group, loc.index, v);
+    return v[0];
+}
+
+// Run-time do-loop nesting: a "do" instruction opens a level; the last
+// instruction of a loop body (at la) executed with lc 1 closes one.
+void track_loops(int dev, prof_block &p, const prof_insn &x, const prof_hot_insn *h)
+{
+    locate(dev, "sr", p.sr_loc);
+    locate(dev, "la", p.la_loc);
+    locate(dev, "lc", p.lc_loc);
+    if (p.sr_loc.found > 0)
+        p.sr = read_reg(dev, p.sr_loc);
+    p.loop_flag = (p.sr >> 15) & 1;
+    if (p.la_loc.found < 0 || p.lc_loc.found < 0)
+        return;
+    int n;
+    bool loop_start;
+    if (h) {
+        n = h->length;
+        loop_start = h->loop_start;
+    } else {
+        uint32_t words[2] = {x.opcode, x.ext_word};
+        char text[dis_text_max + 1] = "";
+        n = dis_disassemble(words, text, 0, 0, nullptr);
+        loop_start = text[0] == 'd' && text[1] == 'o';
+    }
+    if (n && loop_start) {
+        p.nesting++;
+    } else {
+        p.prev_la = p.la;
+        p.la = read_reg(dev, p.la_loc);
+        uint32_t core = cur_dev_type->core_id;
+        bool forever = (core == 712 || core == 714) && (p.sr & 0x10000);
+        if (p.lc == 1 && x.address == p.prev_la - uint32_t(n - 1) &&
+            ((p.repeat.state == 0 && p.prev_repeat_state == 0) || p.la != p.prev_la) &&
+            p.nesting != 0 && !forever) {
+            if (p.nesting > p.max_nesting)
+                p.max_nesting = p.nesting;
+            p.nesting--;
+        }
+    }
+    p.prev_lc = p.lc;
+    p.lc = read_reg(dev, p.lc_loc);
+    p.prev_repeat_state = p.repeat.state;
+}
+
+// The accesses charged to the instruction: those reported since the last
+// boundary, or (model reporting late) those of the boundary before.  P
+// reads are instruction fetches unless the instruction reads P memory.
+prof_access *charged_accesses(prof_block &p, bool lag, bool p_op)
+{
+    prof_access *a = lag ? p.access + prof_access_slots : p.access;
+    if (!p_op)
+        for (int i = 0; i < prof_access_slots; i++)
+            if (a[i].space_class == 3 && !a[i].write)
+                a[i].space_class = 0;
+    return a;
+}
+
+// After the count: the slots are free again; a model reporting late keeps
+// what it reported since the last boundary for the next instruction.
+void pass_accesses(prof_block &p, bool lag)
+{
+    if (lag)
+        memcpy(p.access + prof_access_slots, p.access, sizeof(prof_access) * prof_access_slots);
+    for (int i = 0; i < prof_access_slots; i++)
+        p.access[i].space_class = 0;
+}
+
+} // namespace
+
+int prof_mode0_reports_late;
+
+int32_t prof_classify_space(int32_t space)
+{
+    switch (space) {
+    case 0: case 13: case 14: case 15:
+        return 3;
+    case 1: case 18: case 19: case 20: case 290:
+        return 1;
+    case 2: case 23: case 24: case 25: case 291:
+        return 2;
+    case 3: case 9: case 10:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int32_t prof_memory_kind(int32_t space)
+{
+    switch (space) {
+    case 10: case 14: case 19: case 24: case 290: case 291:
+        return 0;
+    case 15: case 20: case 25:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void prof_cycle_hook(int dev)
+{
+    dev_debug *db = dev_debugs[dev];
+    if (!db || !db->prof.enabled || !db->prof.data)
+        return;
+    prof_block &p = db->prof;
+    prof_data *d = p.data;
+    const dev_state *st = dev_states[dev];
+    prof_profile = d;
+    prof_cur_block = &p;
+
+    uint32_t cyc = st->cycle_count, pc = st->pc;
+    // A counter that went back was reset: no cycles for this instruction.
+    // (A step past 2^32 goes forward.)
+    uint32_t delta = cyc - p.last_cycles;
+    if (delta >= 0x80000000u) {
+        p.last_cycles = cyc;
+        delta = 0;
+    }
+    prof_exec r{};
+    r.cycles = delta;
+    r.end_cycle = p.total_cycles + delta;
+    r.stalls = p.stalls;
+    r.next_pc = pc;
+    prof_insn scratch;
+    prof_hot_insn *h = decode_executed(dev, p, d, pc, scratch, r);
+    r.hot = h;
+
+    prof_loop &rep = p.repeat;
+    if (rep.state == 1) {
+        rep.address = r.insn->address;
+        rep.cycles = 0;
+        rep.count = 0;
+        rep.state = 2;
+    } else if (rep.state == 2) {
+        rep.cycles += r.cycles;
+        rep.count++;
+        if (!(st->run_flags & run_rep_done)) {
+            rep.state = 3;
+            r.finished_repeat = &rep;
+        }
+    }
+
+    bool lag = accesses_lag(st);
+    r.access = charged_accesses(p, lag, h ? h->p_operand : p_operand(*r.insn));
+    r.access_count = prof_access_slots;
+    prof_trap_run([&] { prof_update_insn(r); });
+    pass_accesses(p, lag);
+
+    if (r.finished_repeat)
+        rep.state = 0;
+    p.last_pc = pc;
+    p.last_cycles = cyc;
+    p.total_cycles = r.end_cycle;
+    p.stalls = 0;
+    p.sample_needed = 1;
+    track_loops(dev, p, *r.insn, h);
+}
+
+void prof_record_data_access(int32_t space, uint32_t addr, uint32_t value, int write, int)
+{
+    dev_debug *db = cur_dev_debug;
+    if (!db || !db->prof.enabled)
+        return;
+    int32_t cls = prof_classify_space(space);
+    if (!cls)
+        return;
+    for (int i = 0; i < prof_access_slots; i++) {
+        prof_access &a = db->prof.access[i];
+        if (a.space_class)
+            continue;
+        a = prof_access{.space_class = cls,
+                        .kind = prof_memory_kind(space),
+                        .address = addr,
+                        .value = value,
+                        .write = write ? 1 : 0};
+        return;
+    }
+}
