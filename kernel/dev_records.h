@@ -142,8 +142,8 @@ constexpr int prof_access_slots = 10;
 struct prof_data; // the profile proper, the profiler's own (profiler/prof_data.h)
 
 // The profiler block of a device, zeroed by "log p" before a profile
-// starts.  The kernel samples sr and omr into it on the first cycle of an
-// instruction (when sample_needed asks) and counts pipeline stalls;
+// starts.  The kernel samples pc, sr and omr into it on the first cycle of
+// an instruction (when sample_needed asks) and counts pipeline stalls;
 // everything else is the profiler's.
 struct prof_block {
     int32_t enabled;           // a profile is open on this device
@@ -164,7 +164,8 @@ struct prof_block {
     int32_t nesting;           // do-loop nesting as tracked at run time
     int32_t max_nesting;       // deepest nesting seen when a loop ended
     uint32_t stalls;           // pipeline stall events since the previous boundary
-    uint32_t start_sr;         // sampled on the first cycle of the instruction
+    uint32_t start_pc;         // sampled on the first cycle of the instruction
+    uint32_t start_sr;
     uint32_t start_omr;
     int32_t sample_needed;     // the driver samples sr and omr on the next cycle
     int32_t sample_valid;      // set by the first sample

@@ -34,8 +34,8 @@ uint32_t prof_sample(int dev, int group, int reg) {
     return v[0];
 }
 
-// The first cycle of an instruction of a profiled device: sr and omr as the
-// instruction starts, for the profiler's decode at its boundary.
+// The first cycle of an instruction of a profiled device: where it is and
+// sr and omr as it starts, for the profiler's decode at its boundary.
 [[gnu::noinline]] void prof_sample_regs(int dev, prof_block &p) {
     prof_regs &ix = prof_reg_index[dev_states[dev]->type_index];
     if (!ix.looked_up) {
@@ -43,6 +43,7 @@ uint32_t prof_sample(int dev, int group, int reg) {
         if (!dev_reg_find(dev, "sr", &ix.sr_group, &ix.sr_reg)) ix.sr_reg = -1;
         if (!dev_reg_find(dev, "omr", &ix.omr_group, &ix.omr_reg)) ix.omr_reg = -1;
     }
+    p.start_pc = dev_states[dev]->pc;
     p.start_sr = prof_sample(dev, ix.sr_group, ix.sr_reg);
     p.start_omr = prof_sample(dev, ix.omr_group, ix.omr_reg);
     p.sample_needed = 0;

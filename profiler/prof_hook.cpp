@@ -78,7 +78,9 @@ prof_hot_insn *decode_executed(int dev, prof_block &p, prof_data *d, uint32_t ne
                                prof_insn &scratch, prof_exec &r)
 {
     const insn_stats_ops &ops = *cur_core_support->prof_classes;
-    uint32_t addr = p.last_pc;
+    // Where the instruction started; the previous boundary's pc when no
+    // sample was taken (the pc may have been set in between, as by go).
+    uint32_t addr = p.sample_valid ? p.start_pc : p.last_pc;
     prof_hot_insn *h = d->hot && p.sample_valid ? &prof_hot_insn_at(d->hot, addr) : nullptr;
     if (h && h->valid && h->address == addr && h->omr == p.start_omr &&
         h->word1 == program_word(dev, addr) &&
@@ -111,6 +113,11 @@ prof_hot_insn *decode_executed(int dev, prof_block &p, prof_data *d, uint32_t ne
     return h;
 }
 
+// sr's loop flag, and the flag of a do forever loop (as sr reads; bit 16
+// of the core's 24-bit status image).
+constexpr uint32_t sr_loop = 0x8000;
+constexpr uint32_t sr_forever = 0x1000;
+
 void locate(int dev, const char *name, prof_reg_loc &loc)
 {
     if (loc.found)
@@ -134,7 +141,7 @@ void track_loops(int dev, prof_block &p, const prof_insn &x, const prof_hot_insn
     locate(dev, "lc", p.lc_loc);
     if (p.sr_loc.found > 0)
         p.sr = read_reg(dev, p.sr_loc);
-    p.loop_flag = (p.sr >> 15) & 1;
+    p.loop_flag = (p.sr & sr_loop) != 0;
     if (p.la_loc.found < 0 || p.lc_loc.found < 0)
         return;
     int n;
@@ -154,7 +161,7 @@ void track_loops(int dev, prof_block &p, const prof_insn &x, const prof_hot_insn
         p.prev_la = p.la;
         p.la = read_reg(dev, p.la_loc);
         uint32_t core = cur_dev_type->core_id;
-        bool forever = (core == 712 || core == 714) && (p.sr & 0x10000);
+        bool forever = (core == 712 || core == 714) && (p.sr & sr_forever);
         if (p.lc == 1 && x.address == p.prev_la - uint32_t(n - 1) &&
             ((p.repeat.state == 0 && p.prev_repeat_state == 0) || p.la != p.prev_la) &&
             p.nesting != 0 && !forever) {
