@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "asm/dis.h"
+#include "core/core_reg.h"
+#include "core/core_regs.h"
 #include "core/insn_cond.h"
 #include "core/insn_decode.h"
 #include "kernel/dev_access.h"
@@ -133,8 +135,8 @@ bool same_operand(const prof_operand &a, const prof_operand &b)
 // The move list of the last decode.
 prof_move_list stats_moves;
 
-// The sr and omr for the decode: the values sampled this cycle, else the
-// registers read by name (the lookups are remembered per type).
+// The sr and omr for the decode: the values sampled as the instruction
+// started, else the device's registers now.
 void sample_status(int dev, uint32_t *sr, uint32_t *omr)
 {
     const dev_debug *db = dev_debugs[dev];
@@ -143,18 +145,19 @@ void sample_status(int dev, uint32_t *sr, uint32_t *omr)
         *omr = db->prof.start_omr;
         return;
     }
-    static int cached_type = -1, sr_at[2], omr_at[2];
-    static bool have_sr, have_omr;
-    const dev_state *st = dev_states[dev];
-    if (st->type_index != cached_type) {
-        cached_type = st->type_index;
-        have_sr = dev_reg_find(dev, "sr", &sr_at[0], &sr_at[1]) != 0;
-        have_omr = dev_reg_find(dev, "omr", &omr_at[0], &omr_at[1]) != 0;
-    }
-    uint32_t w[3] = {};
-    *sr = have_sr && dev_reg_read(dev, sr_at[0], sr_at[1], w) ? w[0] : 0;
-    w[0] = 0;
-    *omr = have_omr && dev_reg_read(dev, omr_at[0], omr_at[1], w) ? w[0] : 0;
+    dev_state *st = cur_dev_state;
+    dev_debug *cur_db = cur_dev_debug;
+    const dev_type *type = cur_dev_type;
+    const core_support *support = cur_core_support;
+    dev_make_current(dev);
+    prof_status now;
+    core_stats_status(&now);
+    *sr = now.word[status_sr];
+    *omr = now.word[status_omr];
+    cur_dev_state = st;
+    cur_dev_debug = cur_db;
+    cur_dev_type = type;
+    cur_core_support = support;
 }
 
 } // namespace
@@ -435,6 +438,13 @@ int core_stats_taken(const prof_insn *insn, uint32_t sr, uint32_t next)
     return insn->cond == cc_always ? 1 : core_cc_true(sr, insn->cond);
 }
 
+void core_stats_status(prof_status *out)
+{
+    static_assert(status_sr == 0 && status_omr == 1 && status_la == 2 && status_lc == 3);
+    if (!core_get_status_words(out->word))
+        *out = prof_status{};
+}
+
 const insn_stats_ops core_insn_stats_ops = {
     .group_count = stats_group_count,
     .kind_count = stats_kind_count,
@@ -453,4 +463,5 @@ const insn_stats_ops core_insn_stats_ops = {
     .disassemble = core_stats_disassemble,
     .decode_at = core_stats_decode_at,
     .taken = core_stats_taken,
+    .status = core_stats_status,
 };

@@ -97,6 +97,13 @@ struct prof_stats {
     uint64_t counter[prof_counter_count];
 };
 
+// The registers the profiler follows at each instruction, as the register
+// display shows them.
+enum prof_status_word { status_sr, status_omr, status_la, status_lc, status_words };
+struct prof_status {
+    uint32_t word[status_words];
+};
+
 struct insn_stats_ops {
     int32_t group_count;
     int32_t kind_count;
@@ -120,6 +127,8 @@ struct insn_stats_ops {
     // Whether the decoded instruction takes its branch or condition with
     // status sr when execution went on at `next`.
     int (*taken)(const prof_insn *insn, uint32_t sr, uint32_t next);
+    // sr, omr, la and lc of the current device, read in one call.
+    void (*status)(prof_status *out);
 };
 
 extern const insn_stats_ops core_insn_stats_ops;
@@ -140,3 +149,4 @@ const char *core_stats_disassemble(const prof_insn *insn);
 // Decodes the instruction at (space, addr) of the device while profiling is on.
 void core_stats_decode_at(int dev, int32_t space, uint32_t addr, uint32_t next, prof_insn *insn);
 int core_stats_taken(const prof_insn *insn, uint32_t sr, uint32_t next);
+void core_stats_status(prof_status *out);

@@ -130,20 +130,15 @@ struct prof_loop {
     uint32_t count;
 };
 
-// Where a register lives, found by name the first time it is needed.
-struct prof_reg_loc {
-    int32_t group;
-    int32_t index;
-    int32_t found; // 0 not looked up, 1 found, -1 the type has none
-};
-
 constexpr int prof_access_slots = 10;
 
 struct prof_data; // the profile proper, the profiler's own (profiler/prof_data.h)
 
 // The profiler block of a device, zeroed by "log p" before a profile
 // starts.  The kernel samples pc, sr and omr into it on the first cycle of
-// an instruction (when sample_needed asks) and counts pipeline stalls;
+// an instruction when sample_needed asks (after "log p" and at the start
+// of every run; within a run the profiler's reading at an instruction
+// boundary is the next instruction's sample) and counts pipeline stalls;
 // everything else is the profiler's.
 struct prof_block {
     int32_t enabled;           // a profile is open on this device
@@ -152,12 +147,10 @@ struct prof_block {
     uint32_t last_pc;          // pc at the previous boundary
     uint64_t total_cycles;     // cycles counted since the profile started
     prof_access access[2 * prof_access_slots]; // reported since the boundary, and before it
+    int32_t access_count[2];   // slots taken of each half
     prof_loop repeat;
-    prof_reg_loc sr_loc;
-    uint32_t sr;
-    prof_reg_loc lc_loc;
+    uint32_t sr;               // read at the previous boundary
     uint32_t lc, prev_lc;
-    prof_reg_loc la_loc;
     uint32_t la, prev_la;
     int32_t prev_repeat_state; // the repeat state at the previous boundary
     int32_t loop_flag;         // sr bit 15 at the previous boundary
@@ -167,7 +160,7 @@ struct prof_block {
     uint32_t start_pc;         // sampled on the first cycle of the instruction
     uint32_t start_sr;
     uint32_t start_omr;
-    int32_t sample_needed;     // the driver samples sr and omr on the next cycle
+    int32_t sample_needed;     // the driver samples pc, sr and omr on the next cycle
     int32_t sample_valid;      // set by the first sample
     prof_data *data;           // null while no profile is kept
 };

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "core/core_pins.h"
+#include "core/core_support.h"
+#include "core/core_support_stats.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
@@ -18,34 +20,15 @@
 
 namespace {
 
-// Register indexes of sr and omr for the profiler's samples, looked up by
-// name once per device type (index -1: the type has none).
-struct prof_regs {
-    int looked_up;
-    int sr_group, sr_reg;
-    int omr_group, omr_reg;
-};
-prof_regs prof_reg_index[dev_type_count];
-
-uint32_t prof_sample(int dev, int group, int reg) {
-    if (reg < 0) return 0;
-    uint32_t v[3] = {0, 0, 0};
-    dev_reg_read(dev, group, reg, v);
-    return v[0];
-}
-
 // The first cycle of an instruction of a profiled device: where it is and
 // sr and omr as it starts, for the profiler's decode at its boundary.
 [[gnu::noinline]] void prof_sample_regs(int dev, prof_block &p) {
-    prof_regs &ix = prof_reg_index[dev_states[dev]->type_index];
-    if (!ix.looked_up) {
-        ix.looked_up = 1;
-        if (!dev_reg_find(dev, "sr", &ix.sr_group, &ix.sr_reg)) ix.sr_reg = -1;
-        if (!dev_reg_find(dev, "omr", &ix.omr_group, &ix.omr_reg)) ix.omr_reg = -1;
-    }
+    prof_status now{};
+    if (const insn_stats_ops *ops = cur_core_support ? cur_core_support->prof_classes : nullptr)
+        ops->status(&now);
     p.start_pc = dev_states[dev]->pc;
-    p.start_sr = prof_sample(dev, ix.sr_group, ix.sr_reg);
-    p.start_omr = prof_sample(dev, ix.omr_group, ix.omr_reg);
+    p.start_sr = now.word[status_sr];
+    p.start_omr = now.word[status_omr];
     p.sample_needed = 0;
     p.sample_valid = 1;
 }

@@ -244,6 +244,9 @@ void dev_clear_run_state() {
     dev_debug *db = cur_dev_debug;
     st->run_flags = 0;
     db->run_word = 0;
+    // Registers may have been changed since the run stopped: the profiler
+    // takes its sample afresh.
+    if (db->prof.enabled) db->prof.sample_needed = 1;
     for (int i = 0; i < cur_dev_type->region_count; i++) {
         db->region_display[i].writes.total = 0;
         db->region_display[i].reads.total = 0;

@@ -57,6 +57,54 @@ prof_insn_rec *record_for(const prof_exec &r)
     return rec;
 }
 
+// The core's counting rules for an instruction, on a scratch table that is
+// all zero between uses: the increments they make, kept with the entry.
+void record_bumps(prof_data *d, prof_hot_insn &h)
+{
+    static prof_stats scratch;
+    const insn_stats_ops &ops = stats_ops();
+    int32_t k = h.kind;
+    bool valid = k >= 0 && k < stats_kind_count;
+    h.bump_gate = valid && prof_counter(d, pc_moves_allowed + k) != 0;
+    if (valid)
+        scratch.counter[pc_moves_allowed + k] = uint64_t(h.bump_gate);
+    ops.count_moves(&scratch, &h.dec);
+    ops.count_insn(&scratch, &h.dec);
+    if (valid)
+        scratch.counter[pc_moves_allowed + k] = 0;
+    int n = 0;
+    for (int i = 0; i < prof_counter_count; i++) {
+        uint64_t v = scratch.counter[i];
+        if (!v)
+            continue;
+        if (n >= 0 && n < prof_hot_bumps && v <= 0xffff)
+            h.bump[n++] = prof_bump{.counter = uint16_t(i), .delta = uint16_t(v)};
+        else
+            n = -1;
+        scratch.counter[i] = 0;
+    }
+    h.bump_count = int8_t(n);
+}
+
+// count_moves and count_insn of the instruction.
+void count_by_rules(prof_data *d, const prof_exec &r, int32_t k)
+{
+    prof_hot_insn *h = r.hot;
+    if (h) {
+        bool gate = k >= 0 && k < stats_kind_count && prof_counter(d, pc_moves_allowed + k) != 0;
+        if (h->bump_count < 0 || h->bump_gate != int8_t(gate))
+            record_bumps(d, *h);
+        if (h->bump_count >= 0) {
+            for (int i = 0; i < h->bump_count; i++)
+                prof_counter(d, h->bump[i].counter) += h->bump[i].delta;
+            return;
+        }
+    }
+    const insn_stats_ops &ops = stats_ops();
+    ops.count_moves(&d->stats, r.insn);
+    ops.count_insn(&d->stats, r.insn);
+}
+
 void count_dynamic(prof_data *d, const prof_block &p, const prof_exec &r)
 {
     const insn_stats_ops &ops = stats_ops();
@@ -64,7 +112,7 @@ void count_dynamic(prof_data *d, const prof_block &p, const prof_exec &r)
     prof_counter(d, pc_dynamic_insns)++;
     prof_counter(d, pc_stall_cycles) += r.stalls;
     prof_counter(d, pc_dynamic_words) += two_words(x) ? 2 : 1;
-    int32_t k = ops.stats_kind(&x);
+    int32_t k = r.hot ? r.hot->kind : ops.stats_kind(&x);
     if (k < 0 || k >= stats_kind_count)
         return;
     if (p.loop_flag) {
@@ -80,8 +128,7 @@ void count_dynamic(prof_data *d, const prof_block &p, const prof_exec &r)
         prof_counter(d, pc_dynamic_outside + k)++;
     }
     prof_counter(d, pc_dynamic_kind + k)++;
-    ops.count_moves(&d->stats, &x);
-    ops.count_insn(&d->stats, &x);
+    count_by_rules(d, r, k);
 }
 
 // The overlay copy that a write into P memory makes: the record at the
@@ -113,7 +160,8 @@ void count_accesses(prof_data *d, const prof_exec &r)
 {
     for (int i = 0; i < r.access_count; i++) {
         const prof_access &a = r.access[i];
-        if (!a.space_class)
+        // P reads are instruction fetches unless the instruction reads P.
+        if (a.space_class == 3 && !a.write && !r.p_operand)
             continue;
         prof_loc *loc = prof_loc_get(a.space_class, a.address);
         if (a.write)
@@ -123,7 +171,7 @@ void count_accesses(prof_data *d, const prof_exec &r)
         prof_counter(d, pc_accesses + 4 * a.write + a.kind)++;
         if (!a.write) {
             d->reads[d->next_read] = prof_read{.space_class = a.space_class, .address = a.address};
-            d->next_read = (d->next_read + 1) % prof_read_ring_size;
+            d->next_read = (d->next_read + 1) & (prof_read_ring_size - 1);
         } else {
             if (loc->flags & pl_unwritten) {
                 prof_counter(d, pc_undefined_writes + a.space_class)++;
@@ -153,7 +201,7 @@ void prof_update_insn(const prof_exec &r)
         rec->first_omr = r.omr;
     }
     const insn_stats_ops &ops = stats_ops();
-    int c = ops.is_conditional(r.insn);
+    int c = r.hot ? r.hot->conditional : ops.is_conditional(r.insn);
     uint64_t start = r.end_cycle - r.cycles;
     prof_counter(d, pc_last_cycle) = start;
     prof_callgraph_step(rec, c, r.taken, start);
@@ -171,7 +219,13 @@ void prof_update_insn(const prof_exec &r)
     count_accesses(d, r);
 
     if (r.finished_repeat) {
-        prof_insn_rec *rep = prof_insn_find(r.finished_repeat->address, nullptr, insn_latest);
+        uint32_t a = r.finished_repeat->address;
+        prof_hot_insn *h = d->hot ? &prof_hot_insn_at(d->hot, a) : nullptr;
+        // The only record at an address is the latest executed once it ran.
+        prof_insn_rec *rep = h && h->valid && h->address == a && h->rec &&
+                                     (is_static(*h->rec) || h->rec->last_cycle >= 1)
+                                 ? h->rec
+                                 : prof_insn_find(a, nullptr, insn_latest);
         if (!rep)
             return;
         rep->repeat_cycles += r.finished_repeat->cycles;

@@ -20,8 +20,9 @@ struct prof_exec {
     uint32_t stalls;
     uint32_t next_pc;
     const prof_loop *finished_repeat; // a repeat that ended with it, or null
-    const prof_access *access;        // its data accesses (free slots skipped)
+    const prof_access *access;        // its data accesses
     int32_t access_count;
+    bool p_operand;                   // P reads are its own, not instruction fetches
     prof_hot_insn *hot;               // the cache entry of its words, or null
 };
 

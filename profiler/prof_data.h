@@ -143,6 +143,7 @@ struct prof_read {
     uint32_t address;
 };
 constexpr int prof_read_ring_size = 8;
+static_assert((prof_read_ring_size & (prof_read_ring_size - 1)) == 0);
 
 enum prof_state : int32_t {
     ps_none = 0,

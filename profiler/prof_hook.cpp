@@ -42,16 +42,18 @@ bool p_operand(const prof_insn &x)
     return false;
 }
 
-uint32_t program_word(int dev, uint32_t addr)
+// A word of the current device's program memory, as the decoder reads it.
+uint32_t program_word(uint32_t addr)
 {
     uint32_t w[2] = {0, 0};
-    dev_mem_read(dev, space_p, addr, w);
+    cur_dev_type->methods->read_word(space_p, addr, w);
     return w[0];
 }
 
 // Fills the cache entry from a fresh decode.
 void keep_decode(prof_hot_insn &h, const prof_insn &dec, uint32_t omr, bool sets_repeat)
 {
+    const insn_stats_ops &ops = *cur_core_support->prof_classes;
     h.address = dec.address;
     h.word1 = dec.opcode;
     h.word2 = dec.ext_word;
@@ -67,6 +69,9 @@ void keep_decode(prof_hot_insn &h, const prof_insn &dec, uint32_t omr, bool sets
     char text[dis_text_max + 1] = "";
     h.length = int8_t(dis_disassemble(words, text, 0, 0, nullptr));
     h.loop_start = text[0] == 'd' && text[1] == 'o';
+    h.conditional = int8_t(ops.is_conditional(&h.dec));
+    h.kind = ops.stats_kind(&h.dec);
+    h.bump_count = -1;
     h.rec = nullptr;
     h.valid = 1;
 }
@@ -83,14 +88,15 @@ prof_hot_insn *decode_executed(int dev, prof_block &p, prof_data *d, uint32_t ne
     uint32_t addr = p.sample_valid ? p.start_pc : p.last_pc;
     prof_hot_insn *h = d->hot && p.sample_valid ? &prof_hot_insn_at(d->hot, addr) : nullptr;
     if (h && h->valid && h->address == addr && h->omr == p.start_omr &&
-        h->word1 == program_word(dev, addr) &&
-        (!(h->dec.flags & pi_two_words) || h->word2 == program_word(dev, addr + 1))) {
+        h->word1 == program_word(addr) &&
+        (!(h->dec.flags & pi_two_words) || h->word2 == program_word(addr + 1))) {
         if (h->sets_repeat)
             p.repeat.state = 1;
         r.insn = &h->dec;
         r.sr = p.start_sr;
         r.omr = p.start_omr;
-        r.taken = ops.taken(&h->dec, p.start_sr, next);
+        // The taken flag counts only for a conditional instruction.
+        r.taken = h->conditional ? ops.taken(&h->dec, p.start_sr, next) : 1;
         return h;
     }
     // The decoder arms the repeat record itself for a rep; whether it did is
@@ -118,32 +124,22 @@ prof_hot_insn *decode_executed(int dev, prof_block &p, prof_data *d, uint32_t ne
 constexpr uint32_t sr_loop = 0x8000;
 constexpr uint32_t sr_forever = 0x1000;
 
-void locate(int dev, const char *name, prof_reg_loc &loc)
-{
-    if (loc.found)
-        return;
-    loc.found = dev_reg_find(dev, name, &loc.group, &loc.index) ? 1 : -1;
-}
-
-uint32_t read_reg(int dev, const prof_reg_loc &loc)
-{
-    uint32_t v[3] = {0, 0, 0};
-    dev_reg_read(dev, loc.group, loc.index, v);
-    return v[0];
-}
-
 // Run-time do-loop nesting: a "do" instruction opens a level; the last
 // instruction of a loop body (at la) executed with lc 1 closes one.
 void track_loops(int dev, prof_block &p, const prof_insn &x, const prof_hot_insn *h)
 {
-    locate(dev, "sr", p.sr_loc);
-    locate(dev, "la", p.la_loc);
-    locate(dev, "lc", p.lc_loc);
-    if (p.sr_loc.found > 0)
-        p.sr = read_reg(dev, p.sr_loc);
+    prof_status now;
+    cur_core_support->prof_classes->status(&now);
+    // Nothing runs between the boundary and the next instruction's first
+    // cycle: what is read here is that instruction's sample.  (A run that
+    // starts anew asks the driver for a fresh one.)
+    p.start_pc = dev_states[dev]->pc;
+    p.start_sr = now.word[status_sr];
+    p.start_omr = now.word[status_omr];
+    p.sample_valid = 1;
+    p.sample_needed = 0;
+    p.sr = now.word[status_sr];
     p.loop_flag = (p.sr & sr_loop) != 0;
-    if (p.la_loc.found < 0 || p.lc_loc.found < 0)
-        return;
     int n;
     bool loop_start;
     if (h) {
@@ -159,7 +155,7 @@ void track_loops(int dev, prof_block &p, const prof_insn &x, const prof_hot_insn
         p.nesting++;
     } else {
         p.prev_la = p.la;
-        p.la = read_reg(dev, p.la_loc);
+        p.la = now.word[status_la];
         uint32_t core = cur_dev_type->core_id;
         bool forever = (core == 712 || core == 714) && (p.sr & sr_forever);
         if (p.lc == 1 && x.address == p.prev_la - uint32_t(n - 1) &&
@@ -171,63 +167,90 @@ void track_loops(int dev, prof_block &p, const prof_insn &x, const prof_hot_insn
         }
     }
     p.prev_lc = p.lc;
-    p.lc = read_reg(dev, p.lc_loc);
+    p.lc = now.word[status_lc];
     p.prev_repeat_state = p.repeat.state;
 }
 
-// The accesses charged to the instruction: those reported since the last
-// boundary, or (model reporting late) those of the boundary before.  P
-// reads are instruction fetches unless the instruction reads P memory.
-prof_access *charged_accesses(prof_block &p, bool lag, bool p_op)
-{
-    prof_access *a = lag ? p.access + prof_access_slots : p.access;
-    if (!p_op)
-        for (int i = 0; i < prof_access_slots; i++)
-            if (a[i].space_class == 3 && !a[i].write)
-                a[i].space_class = 0;
-    return a;
-}
-
-// After the count: the slots are free again; a model reporting late keeps
+// After the count the slots are free again; a model reporting late keeps
 // what it reported since the last boundary for the next instruction.
 void pass_accesses(prof_block &p, bool lag)
 {
-    if (lag)
-        memcpy(p.access + prof_access_slots, p.access, sizeof(prof_access) * prof_access_slots);
-    for (int i = 0; i < prof_access_slots; i++)
-        p.access[i].space_class = 0;
+    int32_t n = lag ? p.access_count[0] : 0;
+    if (n)
+        memcpy(p.access + prof_access_slots, p.access, sizeof(prof_access) * size_t(n));
+    p.access_count[1] = n;
+    p.access_count[0] = 0;
 }
 
 } // namespace
 
 int prof_mode0_reports_late;
 
-int32_t prof_classify_space(int32_t space)
+namespace {
+
+// Space class and memory kind of every memory-space code.
+struct space_info {
+    int8_t space_class;
+    int8_t kind;
+};
+
+constexpr space_info info_of(int32_t space)
 {
+    space_info i{.space_class = 0, .kind = 1};
     switch (space) {
     case 0: case 13: case 14: case 15:
-        return 3;
+        i.space_class = 3;
+        break;
     case 1: case 18: case 19: case 20: case 290:
-        return 1;
+        i.space_class = 1;
+        break;
     case 2: case 23: case 24: case 25: case 291:
-        return 2;
+        i.space_class = 2;
+        break;
     case 3: case 9: case 10:
-        return 4;
+        i.space_class = 4;
+        break;
     default:
-        return 0;
+        break;
     }
+    switch (space) {
+    case 10: case 14: case 19: case 24: case 290: case 291:
+        i.kind = 0;
+        break;
+    case 15: case 20: case 25:
+        i.kind = 2;
+        break;
+    default:
+        break;
+    }
+    return i;
+}
+
+struct space_table {
+    space_info row[mem_space_count];
+    constexpr space_table() : row{}
+    {
+        for (int32_t s = 0; s < mem_space_count; s++)
+            row[s] = info_of(s);
+    }
+};
+constexpr space_table space_infos;
+
+space_info space_info_of(int32_t space)
+{
+    return space >= 0 && space < mem_space_count ? space_infos.row[space] : info_of(space);
+}
+
+} // namespace
+
+int32_t prof_classify_space(int32_t space)
+{
+    return space_info_of(space).space_class;
 }
 
 int32_t prof_memory_kind(int32_t space)
 {
-    switch (space) {
-    case 10: case 14: case 19: case 24: case 290: case 291:
-        return 0;
-    case 15: case 20: case 25:
-        return 2;
-    default:
-        return 1;
-    }
+    return space_info_of(space).kind;
 }
 
 void prof_cycle_hook(int dev)
@@ -273,9 +296,12 @@ void prof_cycle_hook(int dev)
         }
     }
 
+    // The accesses charged: those reported since the last boundary, or
+    // (model reporting late) those of the boundary before.
     bool lag = accesses_lag(st);
-    r.access = charged_accesses(p, lag, h ? h->p_operand : p_operand(*r.insn));
-    r.access_count = prof_access_slots;
+    r.access = lag ? p.access + prof_access_slots : p.access;
+    r.access_count = p.access_count[lag];
+    r.p_operand = h ? h->p_operand : p_operand(*r.insn);
     prof_trap_run([&] { prof_update_insn(r); });
     pass_accesses(p, lag);
 
@@ -285,7 +311,6 @@ void prof_cycle_hook(int dev)
     p.last_cycles = cyc;
     p.total_cycles = r.end_cycle;
     p.stalls = 0;
-    p.sample_needed = 1;
     track_loops(dev, p, *r.insn, h);
 }
 
@@ -294,18 +319,14 @@ void prof_record_data_access(int32_t space, uint32_t addr, uint32_t value, int w
     dev_debug *db = cur_dev_debug;
     if (!db || !db->prof.enabled)
         return;
-    int32_t cls = prof_classify_space(space);
-    if (!cls)
+    space_info info = space_info_of(space);
+    prof_block &p = db->prof;
+    // Slots are taken in turn and all freed at a boundary.
+    if (!info.space_class || p.access_count[0] >= prof_access_slots)
         return;
-    for (int i = 0; i < prof_access_slots; i++) {
-        prof_access &a = db->prof.access[i];
-        if (a.space_class)
-            continue;
-        a = prof_access{.space_class = cls,
-                        .kind = prof_memory_kind(space),
-                        .address = addr,
-                        .value = value,
-                        .write = write ? 1 : 0};
-        return;
-    }
+    p.access[p.access_count[0]++] = prof_access{.space_class = info.space_class,
+                                                .kind = info.kind,
+                                                .address = addr,
+                                                .value = value,
+                                                .write = write ? 1 : 0};
 }

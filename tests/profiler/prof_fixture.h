@@ -169,7 +169,7 @@ struct prof_test_device {
     {
         prof_available = 1;
         dev_select(dev);
-        ASSERT_EQ(cmd_log_profile("prof", 2), 1);
+        ASSERT_EQ(cmd_log_profile("prof", 3), 1); // -o
     }
     void profile_off() const
     {
