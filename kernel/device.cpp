@@ -263,9 +263,12 @@ void dev_reset_run_state() {
     dev_debug *db = cur_dev_debug;
     const dev_type *type = cur_dev_type;
 
-    // 1. Run words up to the breakpoint list; the list heads.
+    // 1. Run words up to the breakpoint list; the list heads.  An open
+    // profile goes on (it takes the cycle counter going back).
+    prof_block profile = db->prof;
     memset(&db->boundary_word, 0,
            offsetof(dev_debug, brk_list) - offsetof(dev_debug, boundary_word));
+    db->prof = profile;
     db->reset_word = 1;
     db->default_radix = 3; // constants without a prefix read as hexadecimal
     db->brk_list = nullptr;

@@ -265,13 +265,11 @@ void prof_cycle_hook(int dev)
     prof_cur_block = &p;
 
     uint32_t cyc = st->cycle_count, pc = st->pc;
-    // A counter that went back was reset: no cycles for this instruction.
-    // (A step past 2^32 goes forward.)
+    // A counter that went back was reset to 0 since the last boundary: the
+    // instruction took what it counts now.  (A step past 2^32 goes forward.)
     uint32_t delta = cyc - p.last_cycles;
-    if (delta >= 0x80000000u) {
-        p.last_cycles = cyc;
-        delta = 0;
-    }
+    if (delta >= 0x80000000u)
+        delta = cyc;
     prof_exec r{};
     r.cycles = delta;
     r.end_cycle = p.total_cycles + delta;

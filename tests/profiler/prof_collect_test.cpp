@@ -167,6 +167,27 @@ TEST_F(ProfileCollect, CycleCounterResetAndWrapKeepTheTotal)
     EXPECT_EQ(sum, t.prof().total_cycles);
 }
 
+// A reset of the device's whole state keeps an open profile; the cycle
+// counter starting again from 0 costs the profile nothing.
+TEST_F(ProfileCollect, AProfileOutlivesAStateReset)
+{
+    t.assemble(0x40, straight);
+    t.start(0x40);
+    t.profile_on();
+    t.run_boundaries(2);
+    uint64_t before = t.prof().total_cycles;
+    dev_reset(t.dev, 0);
+    ASSERT_TRUE(t.prof().enabled);
+    ASSERT_NE(t.data(), nullptr);
+    snprintf(t.st()->work_dir, sizeof t.st()->work_dir, "%s", t.dir.c_str());
+    t.assemble(0x40, straight);
+    t.start(0x40);
+    t.run_boundaries(2);
+    EXPECT_EQ(t.prof().total_cycles, before + t.st()->cycle_count);
+    EXPECT_EQ(prof_counter(t.data(), pc_dynamic_insns), 4u);
+    EXPECT_EQ(at(0x40)[0]->passes, 2u);
+}
+
 TEST_F(ProfileCollect, OutOfMemoryStopsCountingAndTheReport)
 {
     t.assemble(0x40, straight);
