@@ -20,6 +20,12 @@ template <typename T> int descending(T element, T key)
     return ascending(key, element);
 }
 
+// Two fields in ascending order, the first deciding.
+template <typename A, typename B> int ascending2(A element1, A key1, B element2, B key2)
+{
+    return element1 != key1 ? ascending(element1, key1) : ascending(element2, key2);
+}
+
 int by_text(const char *element, const char *key)
 {
     int c = strcmp(key, element);
@@ -36,9 +42,7 @@ int cmp_loc(const void *e, const void *k)
 {
     auto *a = static_cast<const prof_loc *>(e);
     auto *b = static_cast<const prof_loc *>(k);
-    if (a->space_class != b->space_class)
-        return ascending(a->space_class, b->space_class);
-    return ascending(a->address, b->address);
+    return ascending2(a->space_class, b->space_class, a->address, b->address);
 }
 
 int cmp_insn_addr(const void *e, const void *k)
@@ -102,9 +106,8 @@ int cmp_sym_addr(const void *e, const void *k)
         return la ? cmp_key_before : cmp_key_after;
     if (!la)
         return cmp_sym(e, k);
-    if (a->class_or_value != b->class_or_value)
-        return ascending(a->class_or_value, b->class_or_value);
-    return ascending(a->address_or_space, b->address_or_space);
+    return ascending2(a->class_or_value, b->class_or_value, a->address_or_space,
+                      b->address_or_space);
 }
 
 int cmp_sub_id(const void *e, const void *k)
@@ -153,9 +156,7 @@ int cmp_pair(const void *e, const void *k)
 {
     auto *a = static_cast<const prof_pair *>(e);
     auto *b = static_cast<const prof_pair *>(k);
-    if (a->first != b->first)
-        return ascending(a->first, b->first);
-    return ascending(a->second, b->second);
+    return ascending2(a->first, b->first, a->second, b->second);
 }
 
 } // namespace

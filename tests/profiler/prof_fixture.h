@@ -178,12 +178,12 @@ struct prof_test_device {
     }
 };
 
-// The instruction records of the profile, in address order.
-inline std::vector<const prof_insn_rec *> prof_records(const prof_data *d)
+// The elements of a profile tree in its order.
+template <typename T> std::vector<const T *> prof_elements(const prof_tree *t)
 {
-    std::vector<const prof_insn_rec *> v;
-    for (prof_iter *it = prof_tree_iterate(d->insns, nullptr, nullptr); it;) {
-        auto *e = static_cast<const prof_insn_rec *>(prof_tree_iterate(it));
+    std::vector<const T *> v;
+    for (prof_iter *it = prof_tree_iterate(t, nullptr, nullptr); it;) {
+        auto *e = static_cast<const T *>(prof_tree_iterate(it));
         if (!e)
             break;
         v.push_back(e);
@@ -191,14 +191,14 @@ inline std::vector<const prof_insn_rec *> prof_records(const prof_data *d)
     return v;
 }
 
+// The instruction records of the profile in address order, and its
+// address records.
+inline std::vector<const prof_insn_rec *> prof_records(const prof_data *d)
+{
+    return prof_elements<prof_insn_rec>(d->insns);
+}
+
 inline std::vector<const prof_loc *> prof_locations(const prof_data *d)
 {
-    std::vector<const prof_loc *> v;
-    for (prof_iter *it = prof_tree_iterate(d->locations, nullptr, nullptr); it;) {
-        auto *e = static_cast<const prof_loc *>(prof_tree_iterate(it));
-        if (!e)
-            break;
-        v.push_back(e);
-    }
-    return v;
+    return prof_elements<prof_loc>(d->locations);
 }
