@@ -284,9 +284,30 @@ inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_m
 
 // The pair's reads when the lane does not serve the first: both as single
 // reads; when it serves the first but not the second: the second.
+// The pair while some device is profiled: as fsim_read_pair, with the
+// lane's reads recorded for the profiler.
+[[gnu::noinline]] uint64_t read_pair_profiled(uint32_t addr0, int space0, uint32_t addr1,
+                                              int space1) {
+    cycle_ctx *c = fsim_cur.ctx;
+    const class_map *m = mem_last_map;
+    dev_debug *db = cur_dev_debug;
+    uint32_t v0, v1;
+    int32_t s0, s1;
+    if (!lane_gate<true>(c, m, db) || !lane_read(c, m, db, addr0, space0, &v0, &s0)) {
+        uint64_t first = read_general(addr0, space0);
+        return first | uint64_t(read_profiled(addr1, space1)) << 32;
+    }
+    prof_record_data_access(s0, addr0, v0, 0, 0);
+    if (c->pending_writes.count || !lane_read(c, m, db, addr1, space1, &v1, &s1))
+        return v0 | uint64_t(read_general(addr1, space1)) << 32;
+    prof_record_data_access(s1, addr1, v1, 0, 0);
+    return v0 | uint64_t(v1) << 32;
+}
+
 [[gnu::noinline]] uint64_t read_pair_general(uint32_t addr0, int space0, uint32_t addr1,
                                              int space1) {
-    uint64_t v0 = read_other(addr0, space0);
+    if (prof_enabled) return read_pair_profiled(addr0, space0, addr1, space1);
+    uint64_t v0 = read_general(addr0, space0);
     return v0 | uint64_t(pipe_fast_read_memory(addr1, space1)) << 32;
 }
 

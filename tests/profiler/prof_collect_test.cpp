@@ -10,6 +10,7 @@
 #include "gui/fe_output.h"
 #include "kernel/mem_store.h"
 #include "prof_fixture.h"
+#include "profiler/prof_count.h"
 #include "profiler/prof_trap.h"
 
 namespace {
@@ -186,6 +187,65 @@ TEST_F(ProfileCollect, AProfileOutlivesAStateReset)
     EXPECT_EQ(t.prof().total_cycles, before + t.st()->cycle_count);
     EXPECT_EQ(prof_counter(t.data(), pc_dynamic_insns), 4u);
     EXPECT_EQ(at(0x40)[0]->passes, 2u);
+}
+
+// The find modes over the records of one address: static records (from a
+// source line), records made during the run and an overlay copy.
+TEST_F(ProfileCollect, FindModesPickByOriginAndLatestExecution)
+{
+    t.profile_on();
+    prof_source_line line{.file = "a.asm", .line = 7, .label = nullptr, .directive = nullptr,
+                          .dc_ds = 0};
+    t.put(space_p, 0x60, 0x000000); // nop
+    prof_insn_rec *first = prof_insn_create(0x60, 3, 0x60, &line);
+    prof_insn_rec *second = prof_insn_create(0x60, 3, 0x60, &line);
+    t.put(space_p, 0x60, 0x000008); // inc a
+    prof_insn_rec *made = prof_insn_create(0x60, 3, 0x60, nullptr);
+    t.put(space_x, 0x500, 0x00000c);
+    prof_insn_rec *overlay = prof_insn_create(0x60, 1, 0x500, &line);
+    ASSERT_TRUE(first && second && made && overlay);
+    overlay->load_class = 1;
+    overlay->load_address = 0x500;
+    EXPECT_FALSE(first->insn.flags & pi_created_in_run);
+    EXPECT_TRUE(made->insn.flags & pi_created_in_run);
+
+    // Nothing ran: the latest is the first static one in tree order (the
+    // newest); the last static one is the oldest.
+    EXPECT_EQ(prof_insn_find(0x60, nullptr, insn_latest), second);
+    EXPECT_EQ(prof_insn_find(0x60, nullptr, insn_last_static), first);
+    made->last_cycle = 5;
+    overlay->last_cycle = 9;
+    int count = 0;
+    EXPECT_EQ(prof_insn_find(0x60, nullptr, insn_latest, &count), overlay);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(prof_insn_find(0x60, &made->insn, insn_same_words), made);
+    EXPECT_EQ(prof_insn_find(0x61, nullptr, insn_latest), nullptr);
+}
+
+// A write into program memory right after a read of an overlay record's
+// load location makes that record the latest at the address.
+TEST_F(ProfileCollect, AnOverlayCopyBecomesTheLatestRecord)
+{
+    prof_labels l =
+        t.assemble(0x40, {"move #$60,r2", "move x:$500,x0", "move x0,p:(r2)", "end:", "jmp @end"});
+    t.put(space_x, 0x500, 0x000008);
+    t.put(space_p, 0x60, 0x000008);
+    t.start(0x40);
+    t.profile_on();
+    prof_source_line line{.file = "ov.asm", .line = 3, .label = nullptr, .directive = nullptr,
+                          .dc_ds = 0};
+    prof_insn_rec *overlay = prof_insn_create(0x60, 1, 0x500, &line);
+    prof_insn_rec *other = prof_insn_create(0x60, 3, 0x60, &line);
+    ASSERT_TRUE(overlay && other);
+    overlay->load_class = 1;
+    overlay->load_address = 0x500;
+    t.run_boundaries(3);
+    ASSERT_EQ(t.st()->pc, l.at("end"));
+    EXPECT_EQ(overlay->last_cycle, t.prof().total_cycles);
+    EXPECT_EQ(other->last_cycle, 0u);
+    EXPECT_EQ(prof_insn_find(0x60, nullptr, insn_latest), overlay);
+    ASSERT_NE(loc(3, 0x60), nullptr);
+    EXPECT_EQ(loc(3, 0x60)->writes, 1u);
 }
 
 TEST_F(ProfileCollect, OutOfMemoryStopsCountingAndTheReport)
