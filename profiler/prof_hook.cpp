@@ -2,15 +2,15 @@
 // every instruction boundary of a profiled device, and the recorder of the
 // data accesses that the memory path reports in between.
 //
-// At a boundary the instruction that ran is the one at the previous
-// boundary's pc: it is decoded (or taken from the cache of its words),
-// charged with the cycles since that boundary and with its accesses, and
-// then the run-time do-loop nesting is followed from sr, la and lc.
+// At a boundary the instruction that ran is the one where the pc stood as
+// it started: it is decoded (or taken from the cache of its words),
+// charged with the cycles since the previous boundary and with its
+// accesses, and then the run-time do-loop nesting is followed from sr, la
+// and lc, whose reading is also the next instruction's start sample.
 #include <cstring>
 
 #include "asm/dis.h"
 #include "core/core_support.h"
-#include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_space.h"
 #include "profiler/prof.h"
