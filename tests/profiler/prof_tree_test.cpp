@@ -350,3 +350,111 @@ TEST_F(ArenaProfile, WalkOrdersAndFraming)
 }
 
 } // namespace
+
+namespace {
+
+prof_insn_rec insn_at(uint32_t address, const char *file = nullptr, int32_t line = 0,
+                      int32_t sequence = 0)
+{
+    prof_insn_rec r{};
+    r.insn.address = address;
+    r.file = file;
+    r.line = line;
+    r.sequence = sequence;
+    return r;
+}
+
+prof_sym sym(const char *name, int32_t kind, int32_t section, int32_t cls, uint32_t addr)
+{
+    return prof_sym{.name = name,
+                    .section = section,
+                    .storage_class = 2,
+                    .kind = kind,
+                    .class_or_value = cls,
+                    .address_or_space = addr,
+                    .range_end = 0,
+                    .target = nullptr};
+}
+
+prof_sub sub(int32_t id, const char *name, int64_t own, int64_t callee)
+{
+    prof_sub s{};
+    s.id = id;
+    s.name = name;
+    s.own_cycles = own;
+    s.callee_cycles = callee;
+    return s;
+}
+
+// Where a key orders against an element under each row of the table.
+TEST(ProfileOrders, EachRowOrdersItsFields)
+{
+    static prof_insn_rec a5 = insn_at(5, "a.asm", 7, 2), a5b = insn_at(5, "a.asm", 7, 2),
+                         a3 = insn_at(3, "a.asm", 7, 2), l5 = insn_at(9, "a.asm", 5, 1),
+                         none = insn_at(1, nullptr, 9, 3), b = insn_at(1, "b.asm", 1, 2);
+    static prof_sym lab = sym("loop", 3, 2, 1, 0x40), lab_y = sym("loop", 3, 2, 2, 0x10),
+                    data = sym("loop", 2, 2, 5, 0), any = sym("loop", 3, 0, 7, 7),
+                    lab_s1 = sym("loop", 3, 1, 1, 0x40), other = sym("main", 3, 2, 1, 0x40);
+    static prof_sub s1 = sub(1, "Alpha", 10, 5), s2 = sub(2, "alpha", 20, 0),
+                    s3 = sub(3, "beta", 5, 30);
+    static prof_edge e1{.partner = &s1, .calls = 0, .cycles = 0},
+        e2{.partner = &s2, .calls = 0, .cycles = 0}, e3{.partner = &s3, .calls = 0, .cycles = 0};
+    static prof_pair p12{.first = 1, .second = 2}, p13{.first = 1, .second = 3},
+        pm{.first = -1, .second = 9};
+    struct order_case {
+        int order;
+        const void *element, *key;
+        int want;
+    };
+    const order_case cases[] = {
+        // Instructions by address, then by file, line and address (no file
+        // first), then by creation number.
+        {.order = order_insn_addr, .element = &a5, .key = &a3, .want = cmp_key_before},
+        {.order = order_insn_addr, .element = &a5, .key = &a5b, .want = cmp_equal},
+        {.order = order_insn_line, .element = &b, .key = &none, .want = cmp_key_before},
+        {.order = order_insn_line, .element = &none, .key = &b, .want = cmp_key_after},
+        {.order = order_insn_line, .element = &b, .key = &a5, .want = cmp_key_before},
+        {.order = order_insn_line, .element = &a5, .key = &l5, .want = cmp_key_before},
+        {.order = order_insn_line, .element = &a5, .key = &a3, .want = cmp_key_before},
+        {.order = order_insn_seq, .element = &a5, .key = &l5, .want = cmp_key_before},
+        {.order = order_insn_seq, .element = &a5, .key = &a3, .want = cmp_key_before},
+        // Symbols: name, then kind, section and value running descending; a
+        // section below 1 in the key matches any.
+        {.order = order_sym, .element = &lab, .key = &other, .want = cmp_key_after},
+        {.order = order_sym, .element = &lab, .key = &data, .want = cmp_key_after},
+        {.order = order_sym, .element = &lab, .key = &any, .want = cmp_equal},
+        {.order = order_sym, .element = &lab, .key = &lab_s1, .want = cmp_key_after},
+        {.order = order_sym, .element = &lab, .key = &lab_y, .want = cmp_key_before},
+        // Code labels after every other symbol, among themselves by space
+        // class and address.
+        {.order = order_sym_addr, .element = &lab, .key = &data, .want = cmp_key_before},
+        {.order = order_sym_addr, .element = &data, .key = &lab, .want = cmp_key_after},
+        {.order = order_sym_addr, .element = &lab, .key = &lab_y, .want = cmp_key_after},
+        {.order = order_sym_addr, .element = &lab, .key = &other, .want = cmp_equal},
+        // Subroutines by id, inclusive and own cycles descending, name
+        // without regard to case.
+        {.order = order_sub_id, .element = &s2, .key = &s1, .want = cmp_key_before},
+        {.order = order_sub_total, .element = &s1, .key = &s3, .want = cmp_key_before},
+        {.order = order_sub_total, .element = &s3, .key = &s2, .want = cmp_key_after},
+        {.order = order_sub_own, .element = &s1, .key = &s2, .want = cmp_key_before},
+        {.order = order_sub_name, .element = &s1, .key = &s2, .want = cmp_equal},
+        {.order = order_sub_name, .element = &s3, .key = &s1, .want = cmp_key_before},
+        // Edges by partner, and by the partner's name.
+        {.order = order_edge, .element = &e1, .key = &e1, .want = cmp_equal},
+        {.order = order_edge_name, .element = &e1, .key = &e2, .want = cmp_equal},
+        {.order = order_edge_name, .element = &e3, .key = &e2, .want = cmp_key_before},
+        // Pairs by both words, signed.
+        {.order = order_pair, .element = &p12, .key = &p13, .want = cmp_key_after},
+        {.order = order_pair, .element = &p12, .key = &pm, .want = cmp_key_before},
+    };
+    for (const order_case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "order " << c.order << " case "
+                                          << (&c - cases));
+        EXPECT_EQ(prof_cmp[c.order](c.element, c.key), c.want);
+    }
+    // Edges order by the partner records' places.
+    bool e1_first = &s1 < &s2;
+    EXPECT_EQ(prof_cmp[order_edge](&e1, &e2), e1_first ? cmp_key_after : cmp_key_before);
+}
+
+} // namespace
