@@ -61,6 +61,11 @@ void read_operands(cycle_ctx *ctx, bool fwd_a, bool fwd_b) {
          .s2_lo = d.op_s2_b0_1 != 0,
          .fwd = fwd_b},
     };
+    // The register form of insert takes its data word from a1 (b1) as S2,
+    // which no decode flag names: read it from the operation record.
+    const uint32_t s2 = ctx->aluop_2.s2;
+    if (s2 == alu_reg_a1 && !fwd_a) o[opnd_src_low] = core_read_reg(reg_a1);
+    if (s2 == alu_reg_b1 && !fwd_b) o[opnd_src_low] = core_read_reg(reg_b1);
     for (const acc_reads &k : accs) {
         if (k.src_acc) o[opnd_src_ext] = core_read_reg(k.r2);
         if (k.rd) o[opnd_dst_ext] = core_read_reg(k.r2);
