@@ -1,7 +1,36 @@
 // The data-ALU pipeline's dispatcher, register decoders, hold paths and
 // interlock.
+#include <cstdlib>
+#include <new>
+
 #include "dalu_bench.h"
 #include "pipeline/pipe_dalu_timing.h"
+
+// Every allocation of this test program is counted, so that a test can
+// show that an evaluation allocates nothing.
+namespace {
+long allocations = 0;
+} // namespace
+void *operator new(std::size_t n) {
+    allocations++;
+    if (void *p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t n) {
+    return ::operator new(n);
+}
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete[](void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -232,6 +261,78 @@ TEST_F(DaluInterlock, MoveNamingTheAccumulatorOfStageOneRaisesTheStall) {
     EXPECT_EQ(c->sig.dalu.dalu_hold, 1);
     first();
     EXPECT_EQ(c->sig.dalu_stall, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DaluBench, SourceMatchingTheMoveBeforeIsFlaggedOnlyForDataRegisters) {
+    struct row {
+        int dst, src;
+        bool eq;
+    };
+    const row rows[] = {
+        {4, 4, true}, {7, 7, true}, {5, 4, false}, {8, 8, false}, {14, 14, false}, {12, 12, false},
+    };
+    for (const row &r : rows) {
+        reset_module();
+        move_codes(r.dst, -1); // the earlier move writes
+        first();
+        move_codes(r.src, r.src); // the later one reads, on both sides
+        second();
+        no_moves();
+        move_codes(-1, r.dst);
+        first();
+        const cycle_dalu_signals &d = c->sig.dalu;
+        SCOPED_TRACE(testing::Message() << "dst " << r.dst << " src " << r.src);
+        EXPECT_EQ(d.xsrc_eq_xdst, r.eq);
+        EXPECT_EQ(d.ysrc_eq_xdst, r.eq);
+        EXPECT_EQ(d.xsrc_eq_ydst, 0);
+    }
+}
+
+TEST_F(DaluBench, ImmediateShiftCountGivesThePowerOfTwo) {
+    struct row {
+        uint32_t count, want;
+    };
+    const row rows[] = {{0, 0x800000}, {1, 0x400000}, {23, 1}, {24, 0}, {31, 0}, {32 + 1, 0x400000}};
+    for (const row &r : rows) {
+        reset_module();
+        c->lat.sw.alu_imm = r.count;
+        no_moves();
+        for (int h = 0; h < 7; h++) {
+            c->lat.dalu.alu_op_word = h < 2 ? 0x0101c0 : 0; // mpy y1,#1,a
+            if (h == 2) set_kind(cw3("alu_k1"));
+            if (h % 2 == 0)
+                first();
+            else
+                second();
+            clear_kinds();
+        }
+        EXPECT_EQ(c->opnd_2[4], r.want) << "count " << r.count;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DaluHold, HalfCycleEvaluationsAllocateNothing) {
+    fill();
+    move_codes(14, 2);
+    c->sig.dalu.xsrc_to_xdb = c->sig.dalu.xin_valid = 1;
+    const long probe = allocations;
+    delete new int(1);
+    ASSERT_EQ(allocations, probe + 1) << "the counter sees allocations";
+    const long before = allocations;
+    for (int i = 0; i < 4; i++) {
+        first();
+        second();
+        first(false);
+        second(false);
+    }
+    EXPECT_EQ(allocations, before);
 }
 
 } // namespace
