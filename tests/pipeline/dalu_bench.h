@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
@@ -73,6 +74,43 @@ struct DaluBench : ::testing::Test {
     // M3 of the first half after the opcode word entered.
     void set_kind(cw3_bit b) { cw_put(c->ctl_m3, b, true); }
     void clear_kinds() { memset(c->ctl_m3, 0, sizeof c->ctl_m3); }
+
+    // Half h: even halves are first halves; a second half runs its hold
+    // path while mcdis1 is set.
+    void half(int h) {
+        if (h % 2 == 0)
+            first();
+        else
+            second(!c->sig.mcdis1);
+    }
+
+    // Runs halves 0 .. halves-1 of a stream of data-ALU operations, one a
+    // cycle: operation i has its opcode word in halves 2i and 2i+1 and its
+    // kind bit in M3 of half 2i+2.  before(h) and after(h) run around half
+    // h; move codes set in before(h) last for that half only.
+    template <class Before, class After>
+    void run_ops(std::initializer_list<uint32_t> ops, int halves, Before before, After after,
+                 cw3_bit kind = cw3("alu_k1")) {
+        no_moves();
+        for (int h = 0; h < halves; h++) {
+            const size_t i = size_t(h / 2);
+            c->lat.dalu.alu_op_word = i < ops.size() ? ops.begin()[i] : 0;
+            if (h % 2 == 0 && h >= 2 && i - 1 < ops.size()) set_kind(kind);
+            before(h);
+            half(h);
+            after(h);
+            clear_kinds();
+            no_moves();
+        }
+    }
+    template <class Before>
+    void run_ops(std::initializer_list<uint32_t> ops, int halves, Before before,
+                 cw3_bit kind = cw3("alu_k1")) {
+        run_ops(ops, halves, before, [](int) {}, kind);
+    }
+    void run_ops(std::initializer_list<uint32_t> ops, int halves) {
+        run_ops(ops, halves, [](int) {});
+    }
 
     cycle_ctx *c = nullptr;
     cycle_side *side = nullptr;

@@ -60,19 +60,9 @@ constexpr int halves_to_result = 10;
 struct DaluAlu : DaluBench {
     // Runs `opcode` through the pipeline with its kind bit and no moves.
     void run(uint32_t opcode, bool norm_left) {
-        no_moves();
         c->sig.dalu.alu_pa_src = norm_left;
         c->sig.dalu.alu_pb_src = !norm_left;
-        c->lat.dalu.alu_op_word = opcode;
-        for (int h = 0; h < halves_to_result; h++) {
-            if (h == 2) set_kind(cw3("alu_k1"));
-            if (h % 2 == 0)
-                first();
-            else
-                second();
-            if (h == 2) clear_kinds();
-            if (h == 1) c->lat.dalu.alu_op_word = 0;
-        }
+        run_ops({opcode}, halves_to_result);
     }
 };
 

@@ -199,19 +199,7 @@ struct DaluWithOp : DaluMoves {
     // Runs the halves 0 .. exec_half; `at` is called before each half.
     template <class F>
     void run_op(uint32_t opcode, F at) {
-        no_moves();
-        c->lat.dalu.alu_op_word = opcode;
-        for (int h = 0; h <= exec_half; h++) {
-            if (h == 2) set_kind(cw3("alu_k1"));
-            at(h);
-            if (h % 2 == 0)
-                first();
-            else
-                second();
-            if (h == 2) clear_kinds();
-            if (h == 1) c->lat.dalu.alu_op_word = 0;
-            no_moves();
-        }
+        run_ops({opcode}, exec_half + 1, at);
     }
 };
 
@@ -266,20 +254,13 @@ TEST_F(DaluWithOp, MoveTakesTheExecutingResultWithItsOwnLimitTest) {
         put_acc_a(0x00, r.a1_before, 0);
         put(reg_x0, r.x0);
         // add x0,a with kind 3, so that a skip applies.
-        no_moves();
-        c->lat.dalu.alu_op_word = 0x200040;
-        for (int h = 0; h <= exec_half; h++) {
-            if (h == 2) set_kind(cw3("alu_k3"));
-            if (h == exec_half - 2) move_codes(code_acc_a, -1);
-            c->sig.dalu.alu_skip_in = r.skip;
-            if (h % 2 == 0)
-                first();
-            else
-                second();
-            if (h == 2) clear_kinds();
-            if (h == 1) c->lat.dalu.alu_op_word = 0;
-            no_moves();
-        }
+        run_ops(
+            {0x200040}, exec_half + 1,
+            [&](int h) {
+                if (h == exec_half - 2) move_codes(code_acc_a, -1);
+                c->sig.dalu.alu_skip_in = r.skip;
+            },
+            cw3("alu_k3"));
         EXPECT_EQ(xdata(), r.want) << r.what;
     }
 }
@@ -290,16 +271,7 @@ TEST_F(DaluWithOp, OperationBehindTakesTheForwardedAccumulator) {
     // first one's result.
     put_acc_a(0x00, 0x100000, 0);
     put(reg_x0, 0x010000);
-    no_moves();
-    for (int h = 0; h <= exec_half + 2; h++) {
-        c->lat.dalu.alu_op_word = h < 4 ? 0x200040 : 0;
-        if (h == 2 || h == 4) set_kind(cw3("alu_k1"));
-        if (h % 2 == 0)
-            first();
-        else
-            second();
-        clear_kinds();
-    }
+    run_ops({0x200040, 0x200040}, exec_half + 3);
     EXPECT_EQ(get(reg_a1), 0x120000u);
 }
 

@@ -109,16 +109,7 @@ struct DaluHold : DaluBench {
     void fill() {
         put_acc_a(0, 0x100000, 0);
         put(reg_x0, 0x010000);
-        no_moves();
-        for (int h = 0; h < 8; h++) {
-            c->lat.dalu.alu_op_word = h < 4 ? 0x200040 : 0;
-            if (h == 2 || h == 4) set_kind(cw3("alu_k1"));
-            if (h % 2 == 0)
-                first();
-            else
-                second();
-            clear_kinds();
-        }
+        run_ops({0x200040, 0x200040}, 8);
     }
     // The stage latches of both halves.
     struct stages {
@@ -206,27 +197,23 @@ struct DaluInterlock : DaluBench {
     int held_cycles(const dalu_hazard_row &r) {
         put_acc_a(0, 0x100000, 0);
         put(reg_x0, 0x010000);
-        no_moves();
         int held = 0;
         bool pending = false;
-        for (int h = 0; h < 30; h++) {
-            c->lat.dalu.alu_op_word = h < 2 ? r.opcode : 0;
-            if (h == 2) set_kind(cw3("alu_k1"));
-            no_moves();
-            if (h % 2 == 0) {
+        run_ops(
+            {r.opcode}, 30,
+            [&](int h) {
                 if (h == 4 && r.dst_code >= 0) move_codes(r.dst_code, -1);
-                first();
-                held += c->sig.dalu_stall;
-                c->sig.mcdis1 = c->sig.dalu_stall;
-            } else {
                 if (h == 5 && r.src_code >= 0) pending = true;
-                if (pending) move_codes(r.src_code, -1);
-                const bool full = !c->sig.mcdis1;
-                second(full);
-                if (full) pending = false;
-            }
-            clear_kinds();
-        }
+                if (h % 2 == 1 && pending) move_codes(r.src_code, -1);
+            },
+            [&](int h) {
+                if (h % 2 == 0) {
+                    held += c->sig.dalu_stall;
+                    c->sig.mcdis1 = c->sig.dalu_stall;
+                } else if (!c->sig.mcdis1) {
+                    pending = false;
+                }
+            });
         return held;
     }
 };
@@ -245,18 +232,9 @@ TEST_F(DaluInterlock, MeasuredHeldCyclesMatchTheTimingTable) {
 TEST_F(DaluInterlock, MoveNamingTheAccumulatorOfStageOneRaisesTheStall) {
     put_acc_a(0, 0x100000, 0);
     put(reg_x0, 0x010000);
-    no_moves();
-    for (int h = 0; h < 6; h++) {
-        c->lat.dalu.alu_op_word = h < 2 ? 0x200040 : 0;
-        if (h == 2) set_kind(cw3("alu_k1"));
+    run_ops({0x200040}, 6, [&](int h) {
         if (h == 5) move_codes(14, -1);
-        if (h % 2 == 0)
-            first();
-        else
-            second();
-        clear_kinds();
-        no_moves();
-    }
+    });
     EXPECT_EQ(c->sig.dalu.op_dst_a_1, 1) << "add x0,a in stage 1";
     EXPECT_EQ(c->sig.dalu.dalu_hold, 1);
     first();
@@ -300,16 +278,7 @@ TEST_F(DaluBench, ImmediateShiftCountGivesThePowerOfTwo) {
     for (const row &r : rows) {
         reset_module();
         c->lat.sw.alu_imm = r.count;
-        no_moves();
-        for (int h = 0; h < 7; h++) {
-            c->lat.dalu.alu_op_word = h < 2 ? 0x0101c0 : 0; // mpy y1,#1,a
-            if (h == 2) set_kind(cw3("alu_k1"));
-            if (h % 2 == 0)
-                first();
-            else
-                second();
-            clear_kinds();
-        }
+        run_ops({0x0101c0}, 7); // mpy y1,#1,a
         EXPECT_EQ(c->opnd_2[4], r.want) << "count " << r.count;
     }
 }
@@ -323,7 +292,8 @@ TEST_F(DaluHold, HalfCycleEvaluationsAllocateNothing) {
     move_codes(14, 2);
     c->sig.dalu.xsrc_to_xdb = c->sig.dalu.xin_valid = 1;
     const long probe = allocations;
-    delete new int(1);
+    int *volatile probe_word = new int(1);
+    delete probe_word;
     ASSERT_EQ(allocations, probe + 1) << "the counter sees allocations";
     const long before = allocations;
     for (int i = 0; i < 4; i++) {
