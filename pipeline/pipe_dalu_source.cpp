@@ -79,6 +79,22 @@ struct shift_src {
     bool reg, ext, hi, lo;
 };
 
+// One side's shifter word: the value from the register read or the ALU
+// result, with the bits around a high word from the accumulator it
+// belongs to.
+uint32_t fill_shifter(const cycle_ctx *ctx, uint32_t sh, const shift_src &src, const side_read &rd,
+                      uint32_t reg) {
+    const uint32_t *r = dalu_side(ctx)->regs;
+    if (src.reg) sh = load(sh, reg);
+    if (src.ext) sh = load(sh, dalu_sext8(ctx->alu_res_ext));
+    if (src.hi) sh = load(sh, ctx->alu_res_msp);
+    if (src.lo) sh = load(sh, ctx->alu_res_lsp);
+    if (src.reg && rd.a1) sh = set_edges(sh, r[reg_a2], r[reg_a0] >> 23);
+    if (src.reg && rd.b1) sh = set_edges(sh, r[reg_b2], r[reg_b0] >> 23);
+    if (src.hi) sh = set_edges(sh, ctx->alu_res_ext, ctx->alu_res_lsp >> 23);
+    return sh;
+}
+
 } // namespace
 
 void dalu_move_sources(cycle_ctx *ctx, bool full, bool adv, bool go) {
@@ -205,27 +221,12 @@ void dalu_move_sources(cycle_ctx *ctx, bool full, bool adv, bool go) {
     read_data_regs(xs, d.xsrc_valid, x_eq, w.xsrc_reg);
     read_data_regs(ys, d.ysrc_valid, y_eq, w.ysrc_reg);
 
-    const uint32_t ext = dalu_sext8(ctx->alu_res_ext);
-    uint32_t x = w.xsh_in;
-    if (xsh.reg) x = load(x, w.xsrc_reg);
-    if (xsh.ext) x = load(x, ext);
-    if (xsh.hi) x = load(x, ctx->alu_res_msp);
-    if (xsh.lo) x = load(x, ctx->alu_res_lsp);
-    if (xsh.reg && xr.a1) x = set_edges(x, r[reg_a2], r[reg_a0] >> 23);
-    if (xsh.reg && xr.b1) x = set_edges(x, r[reg_b2], r[reg_b0] >> 23);
-    if (xsh.hi) x = set_edges(x, ctx->alu_res_ext, ctx->alu_res_lsp >> 23);
+    uint32_t x = fill_shifter(ctx, w.xsh_in, xsh, xr, w.xsrc_reg);
     w.xsh_in = x;
 
     // The bit above a low word is the high word's lowest data bit.
     const unsigned low_bit = d.data16 ? 8 : 0;
-    uint32_t y = w.ysh_in;
-    if (ysh.reg) y = load(y, w.ysrc_reg);
-    if (ysh.ext) y = load(y, ext);
-    if (ysh.hi) y = load(y, ctx->alu_res_msp);
-    if (ysh.lo) y = load(y, ctx->alu_res_lsp);
-    if (ysh.reg && yr.a1) y = set_edges(y, r[reg_a2], r[reg_a0] >> 23);
-    if (ysh.reg && yr.b1) y = set_edges(y, r[reg_b2], r[reg_b0] >> 23);
-    if (ysh.hi) y = set_edges(y, ctx->alu_res_ext, ctx->alu_res_lsp >> 23);
+    uint32_t y = fill_shifter(ctx, w.ysh_in, ysh, yr, w.ysrc_reg);
     if (ysh.reg && (yr.a0 || yr.b0)) y = set_edges(y, w.xsrc_reg >> low_bit, 0);
     if (ysh.lo) y = set_edges(y, ctx->alu_res_msp >> low_bit, 0);
     w.ysh_in = y;
