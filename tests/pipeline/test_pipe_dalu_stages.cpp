@@ -7,28 +7,29 @@
 #include "pipeline/pipe_dalu_timing.h"
 
 // Every allocation of this test program is counted, so that a test can
-// show that an evaluation allocates nothing.
+// show that an evaluation allocates nothing.  They are kept out of line
+// so that the compiler does not pair an inlined free with a new.
 namespace {
 long allocations = 0;
 } // namespace
-void *operator new(std::size_t n) {
+__attribute__((noinline)) void *operator new(std::size_t n) {
     allocations++;
     if (void *p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void *operator new[](std::size_t n) {
+__attribute__((noinline)) void *operator new[](std::size_t n) {
     return ::operator new(n);
 }
-void operator delete(void *p) noexcept {
+__attribute__((noinline)) void operator delete(void *p) noexcept {
     std::free(p);
 }
-void operator delete[](void *p) noexcept {
+__attribute__((noinline)) void operator delete[](void *p) noexcept {
     std::free(p);
 }
-void operator delete(void *p, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept {
     std::free(p);
 }
-void operator delete[](void *p, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept {
     std::free(p);
 }
 
