@@ -1,6 +1,7 @@
 // A generated C program of two source files, with code, for the tests of
-// the C debugger's symbols and scopes (and the end-to-end case
-// cdb_symbols, whose load file tests/cdb/make_e2e_files.cc writes).
+// the C debugger's symbols, scopes and expressions (and the end-to-end
+// cases cdb_symbols and cdb_expr, whose load files
+// tests/cdb/make_e2e_files.cc writes).
 //
 // main.c                                       util.c
 //  1 struct point { int x; int y; };            1 int shared = 7;
@@ -260,6 +261,13 @@ inline program make(const options &o = {})
 inline options e2e_options()
 {
     return {.main_name = "cdb_symbols_main.c", .util_name = "cdb_symbols_util.c"};
+}
+
+// The programs of the end-to-end case cdb_expr: the further names, with
+// or without the call stub.
+inline options expr_e2e_options(bool call_stub)
+{
+    return {.expr_names = true, .call_stub = call_stub};
 }
 
 // The load file's bytes.
