@@ -9,17 +9,11 @@
 #include "cdb/cdb_parse.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
-#include "sym_fixture.h"
+#include "expr_fixture.h"
 
 namespace {
 
-struct CdbCommands : CdbSymTest {
-    cprog::program p = cprog::make({.expr_names = true, .call_stub = true});
-    void SetUp() override {
-        CdbSymTest::SetUp();
-        ASSERT_TRUE(load(p));
-    }
-};
+using CdbCommands = CdbExprTest;
 
 TEST_F(CdbCommands, MessagesAndColumnsOfCommandLines) {
     struct row {

@@ -11,7 +11,7 @@
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_parse.h"
 #include "platform/headless.h"
-#include "sym_fixture.h"
+#include "expr_fixture.h"
 #include "tree_text.h"
 
 namespace {
@@ -24,15 +24,12 @@ int record(cdb_node *n) {
     return n != fail_at;
 }
 
-struct CdbWalk : CdbSymTest {
-    cprog::program p = cprog::make({.expr_names = true, .call_stub = true});
+struct CdbWalk : CdbExprTest {
     cdb_eval_context recording{};
     cdb_node *root = nullptr;
 
     void SetUp() override {
-        CdbSymTest::SetUp();
-        ASSERT_TRUE(load(p));
-        at(0);
+        CdbExprTest::SetUp();
         recording.apply = record;
         cdb_use_eval_context(&recording);
         applied.clear();
@@ -41,7 +38,7 @@ struct CdbWalk : CdbSymTest {
     void TearDown() override {
         cdb_free_tree(root);
         cdb_use_eval_context(nullptr);
-        CdbSymTest::TearDown();
+        CdbExprTest::TearDown();
     }
     void parse(const char *text) {
         cdb_free_tree(root);

@@ -11,19 +11,12 @@
 #include "cdb/cdb_lex.h"
 #include "cdb/cdb_parse.h"
 #include "kernel/cmd_tokens.h"
-#include "sym_fixture.h"
+#include "expr_fixture.h"
 #include "tree_text.h"
 
 namespace {
 
-struct CdbParse : CdbSymTest {
-    cprog::program p = cprog::make({.expr_names = true, .call_stub = true});
-    void SetUp() override {
-        CdbSymTest::SetUp();
-        ASSERT_TRUE(load(p));
-        at(0); // outside every function: the file-level names
-    }
-
+struct CdbParse : CdbExprTest {
     // The tree of a text as text, the tree freed; the message on failure.
     static std::string shape(const char *text) {
         cmd_set_error(nullptr);
@@ -293,6 +286,9 @@ TEST_F(CdbParse, MessagesAndColumns) {
         {"{sizeof int}", "Syntax error near int", 8},
         {"{count.red}", "Syntax error near red", 7},
         {"{count\xe9}", "Syntax error near \xe9", 6},
+        {"{count $r0}", "Syntax error near $r0", 7},
+        {"{add(1, 2 +)}", "Syntax error near )", 11},
+        {"{add(1, nosuch)}", "Undeclared identifier nosuch", 8},
         {"{nosuch}", "Undeclared identifier nosuch", 1},
         {"{1 + nosuch * 2}", "Undeclared identifier nosuch", 5},
         {"{count.x}", "Requesting member `x' in item that is not structure or union", 7},
