@@ -21,8 +21,8 @@ int cdb_decay_operand(cdb_node **slot) {
     *d = *v;
     if (array) {
         n->op = cdb_op_array_decay;
-        // Level 1 becomes a pointer: the array code 3 loses its high bit.
-        d->type = v->type & ~cdb_type(0x20);
+        // Level 1 becomes a pointer; the levels beyond it stay.
+        d->type = (v->type & ~cdb_level1_mask) | (cdb_type(cdb_level_pointer) << 4);
         d->dims[0] = v->dims[1];
         d->dims[1] = v->dims[2];
         d->dims[2] = v->dims[3];
@@ -51,7 +51,7 @@ int object_address(const cdb_value *object, cdb_value *result) {
     case cdb_class_argument: {
         int32_t space = 0;
         uint32_t address = 0;
-        cdb_auto_address(object->space, int32_t(object->loc), &space, &address);
+        if (!cdb_auto_address(object->space, int32_t(object->loc), &space, &address)) return 0;
         result->ival[0] = address;
         result->ival[1] = uint32_t(space);
         return 1;

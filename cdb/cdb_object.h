@@ -11,6 +11,7 @@ int cdb_fetch_value(cdb_value *v);
 
 // The location of a frame-relative object (auto or argument): its
 // absolute address and memory space.  The first argument is not used.
+// 1 done, 0 after a message when the frame cannot be read.
 int cdb_auto_address(int32_t space, int32_t offset, int32_t *out_space, uint32_t *out_address);
 
 // A leaf for a device register named with "$" in an expression, or null
