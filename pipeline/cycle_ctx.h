@@ -37,6 +37,7 @@
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
 #include "pipeline/cycle_dalu.h"
+#include "pipeline/cycle_port.h"
 #include "pipeline/cycle_units.h"
 
 constexpr int cycle_stack_depth = 16;
@@ -238,9 +239,10 @@ struct cycle_latches {
     cycle_decode_latches dec;
     cycle_switch_latches sw;
     cycle_dalu_latches dalu;
+    cycle_port_latches port;
     uint32_t spare[313 - 20 - 9 -
                    (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches) +
-                    sizeof(cycle_dalu_latches)) /
+                    sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches)) /
                        4];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);

@@ -33,7 +33,6 @@ void pipe_clear_edits(cycle_ctx *ctx) {
             slots[i].pending = 0;
 }
 
-void pipe_reset_signals(cycle_ctx *) {}
 
 cycle_ctx *pipe_reset_state(cycle_ctx *ctx) {
     ctx->pending_writes.count = 0;
