@@ -86,6 +86,18 @@ struct cycle_port_signals {
     uint8_t y_queued_s0, y_queued_s1, y_rd_req, y_read, y_read_s0, y_read_s1, y_res_req;
     uint8_t y_res_req_in, y_sw_a_q, y_sw_dir_q, y_sw_in, y_sw_req_q, y_sw_win, y_sw_wint_q;
     uint8_t y_tag1_q, y_tag2_q, y_wr_req, yin_valid, ysrc_to_gdb, ysrc_to_ydb;
+    // inputs that the stage evaluations set for the second half
+    uint8_t aux_in_a, aux_in_b, aux_in_c, aux_in_d, ctl_raw_hz_a, ctl_raw_hz_b, dalu_hold;
+    uint8_t dalu_nfmt, ext_p_access, fetch_go, fetch_kill, fetch_valid, omr10_in, x_dec_a;
+    uint8_t y_dec_a, xsrc_eq_xdst, xsrc_eq_ydst, ysrc_eq_xdst, ysrc_eq_ydst;
+    // second-half signals
+    uint8_t acc_open, acc_p, acc_x, acc_y, ack_set, alt_pend, alt_pend2, bit_test_in;
+    uint8_t bop_c1_q, bop_c2_q, bop_num_hold_in, bop_src_b, bop_src_c_q2, burst_ok_req;
+    uint8_t burst_only, fetch_kill_q, fetch_stall_d, no_aux, p_busy, p_keep_use, p_tag;
+    uint8_t page_cnt_3, q_sel, rc1_ctl_q, rc2_alu_q, rc4_valid_q, rd_ok, slot_rd_prev_d;
+    uint8_t slot_wr_h, sw_late_q, tc_cycle_g, wait_ack, wait_clr, wide_in, x_now, x_sw_a;
+    uint8_t x_sw_dir, x_sw_int, x_sw_int_q, x_sw_req, x_sw_wint, xdec_mid, xsw_pend_q;
+    uint8_t xsw_wide_q, y_now, y_sw_a, y_sw_dir, y_sw_req, y_sw_wint;
 };
 
 struct cycle_port_latches {
@@ -107,6 +119,12 @@ struct cycle_port_latches {
     uint32_t page_cnt, page_cnt_d, static_cnt, static_cnt_d, band_cnt, band_cnt_d;
     uint32_t burst_len, burst_len_h, ws_class;
     uint32_t refresh_rate, refresh_rate_d, refresh_pre, refresh_pre_d;
+    // inputs of the second half: the address stage's X and Y data
+    // addresses, the program-side address, the auxiliary requester's
+    uint32_t x_agu_addr, y_agu_addr, p_access_addr, aux_addr_in, aux_space_in;
+    uint32_t addr_low2;  // low bits of addr_out at a burst start
+    uint32_t ext_data_q; // operand word for the data ALU
+    uint32_t bop_num_q;  // bit number of the next bit operation
     // operand words from the instruction word
     uint32_t alu_op_word, imm_word;
     uint32_t bop_num, bop_num_alt, bop_num_in;

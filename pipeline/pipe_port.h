@@ -14,5 +14,9 @@ void pipe_port_attr(cycle_ctx *ctx);
 void pipe_stage_dispatch_b(cycle_ctx *ctx);
 void pipe_bus_eval_0500(cycle_ctx *ctx);
 void pipe_bus_eval_1100(cycle_ctx *ctx);
+// The second-half stage pair: phases 0x4200 and 0x10200 likewise.
+void pipe_stage_dispatch_c(cycle_ctx *ctx);
+void pipe_bus_eval_4200(cycle_ctx *ctx);
+void pipe_bus_eval_10200(cycle_ctx *ctx);
 // The reset values of the port's signals (full reset and pipeline restart).
 void pipe_reset_signals(cycle_ctx *ctx);

@@ -196,3 +196,45 @@ void port_req_enable(cycle_ctx *ctx);
 // The pin drive of each phase.
 void port_pins_0500(cycle_ctx *ctx, const port_env &e, bool busy);
 void port_pins_1100(cycle_ctx *ctx, const port_env &e, bool busy);
+// The address pin word, driven on group 1 when a select applies.
+void port_address_pins(cycle_ctx *ctx, const port_env &e);
+
+// -- the second half --
+// hold_req_b cleared after a pulse, and the second-half delay stages.
+void port_second_start(cycle_ctx *ctx);
+// What follows mcdis1: its copies, the edge detector and hold_req_b;
+// edge_d3 is edge_pulse_d3 as the evaluation began.
+void port_second_companions(cycle_ctx *ctx, bool edge_d3);
+void port_second_edge_alt(cycle_ctx *ctx);
+bool port_ws_pending(const cycle_ctx *ctx);
+bool port_slow_mode(const cycle_ctx *ctx);
+bool port_ready(const cycle_ctx *ctx);
+bool port_hold_keep(const cycle_ctx *ctx);
+void port_second_hold_req_a(cycle_ctx *ctx);
+void port_second_mcdis0(cycle_ctx *ctx, const port_env &e);
+// Slot writes: the X and Y addresses (with the slot tag in phase 0x4200),
+// the flags with the clears of begun accesses, the program side.
+void port_slot_write_xy(cycle_ctx *ctx, bool with_tag);
+void port_slot_write_flags(cycle_ctx *ctx);
+void port_slot_write_p(cycle_ctx *ctx);
+bool port_aux_pending(const cycle_ctx *ctx);
+void port_second_page_compare(cycle_ctx *ctx, bool phase_4200);
+// The refresh counters with page_ctl bits 13 (sampled) and 23.
+void port_second_refresh(cycle_ctx *ctx, bool b13, bool b23);
+void port_second_attr_4200(cycle_ctx *ctx, const port_env &e);
+void port_second_attr_release(cycle_ctx *ctx, const port_env &e);
+void port_second_attr_10200(cycle_ctx *ctx, const port_env &e);
+void port_second_selects_first(cycle_ctx *ctx, bool phase_4200, bool go2);
+void port_second_selects_last(cycle_ctx *ctx);
+void port_second_transparent(cycle_ctx *ctx);
+void port_second_fetch_pend(cycle_ctx *ctx, bool go2);
+bool port_ack_block(const cycle_ctx *ctx);
+// Samples the acknowledge; returns the level word of group 0.
+uint32_t port_second_sample(cycle_ctx *ctx, const port_env &e);
+void port_second_bus_lost(cycle_ctx *ctx, uint32_t levels);
+void port_second_acc_seen(cycle_ctx *ctx);
+void port_second_page_close(cycle_ctx *ctx);
+bool port_adv(const cycle_ctx *ctx);
+void port_second_keep(cycle_ctx *ctx, bool adv);
+// 1 << n for bit numbers 0-23, 0x80000000 for 24-31.
+uint32_t port_bit_mask(uint32_t n);

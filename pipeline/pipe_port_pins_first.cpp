@@ -2,7 +2,7 @@
 // strobes rd and wr, the bus lines of group 0, the attribute outputs with
 // mcs, and the address bus with its row and column composition.
 //
-// Address pin word (phase 0x1100), by the matched area k:
+// Address pin word (phases 0x1100 and 0x4200), by the matched area k:
 //
 //     area of page kind, page missed:   pins 0-14 page_num,  15-23 addr_out
 //     area of page kind, page hit:      pins 0-23 addr_out
@@ -137,7 +137,7 @@ void port_pins_0500(cycle_ctx *ctx, const port_env &e, bool busy) {
 
 void port_pins_1100(cycle_ctx *ctx, const port_env &e, bool busy) {
     const cycle_port_signals &p = ctx->sig.port;
-    cycle_port_latches &w = ctx->lat.port;
+    const cycle_port_latches &w = ctx->lat.port;
     const bool bus_back = p.port_en && p.bus_busy_src && !p.bus_busy;
 
     const bool rd_keep = p.acc_busy && (!p.slow_mode_q || p.slow_ack) && !p.page_run_h;
@@ -189,12 +189,14 @@ void port_pins_1100(cycle_ctx *ctx, const port_env &e, bool busy) {
         if (drive) attr_pin(e, k, port_attr_level(ctx, k, area, hold));
     }
 
-    if (p.port_en) {
-        bool drive = false;
-        w.addr_pins = address_pins(ctx, &drive);
-        if (drive && e.addr) {
-            e.addr->mode_a = w.addr_pins;
-            e.addr->mode_b = 0xffffff;
-        }
+    if (p.port_en) port_address_pins(ctx, e);
+}
+
+void port_address_pins(cycle_ctx *ctx, const port_env &e) {
+    bool drive = false;
+    ctx->lat.port.addr_pins = address_pins(ctx, &drive);
+    if (drive && e.addr) {
+        e.addr->mode_a = ctx->lat.port.addr_pins;
+        e.addr->mode_b = 0xffffff;
     }
 }
