@@ -5,7 +5,7 @@
 // stores.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -100,12 +100,6 @@ struct WholePort : ::testing::Test {
         pipe_bus_write(c, pin_group_data);
         c->phase = phase_120200;
         pipe_bus_read(c, pin_group_data, 0);
-        if (getenv("PORT_TRACE"))
-            printf("wr%d rd%d q%d%d rb%d%d reqx%d go%d busy%d idle%d m1%d m0%d mine%d new%d seen%d ready%d%d%d cont%d ws%d sc%u\n",
-                   c->sig.slot_wr, p().slot_rd, p().x_queued_s0, p().x_queued_s1, c->sig.req_bit_slot0,
-                   c->sig.req_bit_slot1, p().req_x, p().acc_go, p().acc_busy, p().port_idle, c->sig.mcdis1,
-                   c->sig.mcdis0, p().bus_mine, p().new_req, p().acc_seen, p().port_ready_a, p().port_ready_b,
-                   p().port_block, c->sig.cont_ok, c->sig.ws_stall, w().static_cnt);
         reads.push_back(c->lat.alt_data_in);
     }
     void put(int32_t space, uint32_t addr, uint32_t v) { core_mem_write(space, addr, &v); }
@@ -340,6 +334,82 @@ TEST_F(WholePort, NoAllocationPerCycle) {
         pipe_stage_dispatch_c(c);
     }
     EXPECT_EQ(port_test_allocations, before);
+}
+
+// The fetch stream of external program memory: each fetch is queued,
+// chosen, waits its one wait state and reads the word at its address.
+TEST_F(WholePort, ProgramFetchesThroughThePort) {
+    c->regs[reg_bcr] = 1;
+    for (uint32_t i = 0; i < 16; i++)
+        put(space_pe, 0xa000 + i, 0x100 + i);
+    quiet();
+    p().fetch_valid = p().ext_p_access = 1;
+    p().omr_b15 = 1;
+    std::vector<uint32_t> addrs;
+    for (int i = 0; i < 12; i++) {
+        w().p_access_addr = 0xa000 + uint32_t(i);
+        cycle();
+        if (!c->sig.rd_strobe) continue;
+        EXPECT_EQ(c->sig.bus_space, space_pe);
+        EXPECT_EQ(c->lat.alt_data_in, 0x100 + c->lat.bus_addr - 0xa000) << "word of its address";
+        addrs.push_back(c->lat.bus_addr);
+    }
+    ASSERT_GE(addrs.size(), 5u);
+    for (size_t i = 1; i < addrs.size(); i++)
+        EXPECT_GT(addrs[i], addrs[i - 1]) << "in order";
+    EXPECT_EQ(std::vector<int>(held.begin() + 2, held.begin() + 6), (std::vector<int>{1, 0, 1, 0}))
+        << "one wait state each";
+}
+
+// A read of a read-modify-write locks the bus (bit 16 low) when it
+// starts; the lock ends with the write.
+TEST_F(WholePort, ReadModifyWriteLocksTheBus) {
+    c->regs[reg_bcr] = 1;
+    put(space_xe, 0x400, 0x000042);
+    ask({.x_read = true, .x_addr = 0x400});
+    cw_put(c->ctl_m3, cw3("ccr_late"), true);
+    std::vector<int> lock;
+    const auto lock_low = [&] { return (ctl().mode_b & port_pin::lock) && !(ctl().mode_a & port_pin::lock); };
+    cycle();
+    lock.push_back(lock_low());
+    ask({.x_write = true, .x_addr = 0x400});
+    cw_put(c->ctl_m3, cw3("ccr_late"), false);
+    cycle();
+    lock.push_back(lock_low());
+    quiet();
+    for (int i = 0; i < 8; i++) {
+        cycle();
+        lock.push_back(lock_low());
+    }
+    EXPECT_NE(std::find(lock.begin(), lock.end(), 1), lock.end()) << "locked while the read runs";
+    EXPECT_EQ(lock.back(), 0) << "released after the write";
+    EXPECT_EQ(c->lat.alt_data_in, 0x000042u);
+}
+
+// The auxiliary requester has no source; set by hand, its request is
+// chosen when nothing else is queued and its address goes out.
+TEST_F(WholePort, AuxiliaryRequesterWhiteBox) {
+    p().aux_in_a = p().aux_in_c = 1;
+    w().aux_addr_in = 0x777;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().aux_req, 1);
+    EXPECT_EQ(w().aux_addr, 0x777u);
+    EXPECT_EQ(p().aux_read, 1);
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().req_aux, 1);
+    EXPECT_EQ(w().ext_addr, 0x777u);
+    EXPECT_EQ(p().acc_x, 1) << "aux space 0 is X";
+    EXPECT_EQ(p().acc_write_sel, 0);
+    // With its inputs at 0, as in normal use, it never asks.
+    p().aux_in_a = p().aux_in_c = 0;
+    p().aux_req = 0;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().aux_req + p().req_aux, 0);
 }
 
 } // namespace
