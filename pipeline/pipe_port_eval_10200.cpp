@@ -142,11 +142,8 @@ struct aux_terms {
 
 aux_terms aux_arbitration(cycle_ctx *ctx) {
     cycle_port_signals &p = ctx->sig.port;
-    const uint32_t in = p.aux_ctl_in, req = ctx->lat.port.aux_req_in;
-    const bool hi = (bit_of(in, 1) && p.aux_mode) || bit_of(req, 1);
-    const bool lo = (bit_of(req, 0) && !p.aux_mode) ||
-                    (p.aux_mode && ((bit_of(in, 0) && bit_of(in, 1)) || (bit_of(req, 0) && bit_of(req, 1)) ||
-                                    (bit_of(req, 0) && !bit_of(in, 1)) || (bit_of(in, 0) && !bit_of(req, 1))));
+    // aux_ctl was formed just before (port_aux_ctl).
+    const bool hi = bit_of(p.aux_ctl, 1), lo = bit_of(p.aux_ctl, 0);
     const bool b0 = bit_of(p.aux_state, 0), b1 = bit_of(p.aux_state, 1);
     aux_terms a{};
     if (p.burst_run)

@@ -7,42 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
-#include "core/core_regs.h"
 #include "core/pipe_regs.h"
-#include "kernel/device.h"
-#include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
-#include "pipeline/pipe_mem.h"
-#include "pipeline/pipe_port.h"
-#include "pipeline/pipe_port_impl.h"
 #include "pipeline/pipe_step.h"
-#include "platform/headless.h"
+#include "tests/pipeline/port_bench.h"
 
 namespace {
 
-struct PortBench : ::testing::Test {
+struct PortBench : PortDevice {
     void SetUp() override {
-        headless_install(false);
-        make("dogwood-c");
-    }
-    void TearDown() override { dev_delete_all(); }
-    void make(const char *type) {
-        dev_delete_all();
-        ASSERT_EQ(dev_create(0, type), 1);
-        ASSERT_GE(dev_select(0), 0);
-        c = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
-        cycle_ctx_bind_blocks(c, cur_dev_state->reg_blocks[0], cur_dev_state->reg_blocks[1]);
-        ASSERT_EQ(core_bind_current(), 1);
-        cur_dev_state->sim->fast_mode = 0;
+        PortDevice::SetUp();
         ctl().levels = 0; // acknowledged, bus granted (both active low)
     }
-    cycle_port_signals &p() { return c->sig.port; }
-    cycle_port_latches &w() { return c->lat.port; }
-    pin_group &pins(int g) { return dev_pins_edit(cur_dev_state)[g].cur; }
-    pin_group &ctl() { return pins(0); }
-
+    void make(const char *type) {
+        PortDevice::make(type);
+        ctl().levels = 0;
+    }
     // Slot 0 holds an access of X (18), Y (23) or P (13) at `addr`, chosen
     // by the second half, with the bus owned by the port.
     void choose(int space, uint32_t addr, bool read) {
@@ -104,13 +87,6 @@ struct PortBench : ::testing::Test {
         c->phase = phase_8200;
         pipe_bus_read(c, pin_group_data, 0);
     }
-    uint32_t stored(int32_t space, uint32_t addr) {
-        uint32_t v = 0;
-        core_mem_read(space, addr, &v);
-        return v;
-    }
-
-    cycle_ctx *c = nullptr;
     std::vector<int> held;
     std::vector<const char *> stall;
 };
@@ -130,8 +106,7 @@ TEST_F(PortBench, ResetValues) {
 // stall reported as wait states, then reads the word from external X.
 TEST_F(PortBench, StaticReadHoldsForItsWaitStates) {
     c->regs[reg_bcr] = 3;
-    const uint32_t word = 0x00abcd;
-    core_mem_write(space_xe, 0x2345, &word);
+    put(space_xe, 0x2345, 0x00abcd);
     choose(space_xe, 0x2345, true);
     for (int i = 0; i < 6; i++)
         cycle();

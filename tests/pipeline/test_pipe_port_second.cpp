@@ -11,16 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "core/core_regs.h"
-#include "kernel/device.h"
-#include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
-#include "pipeline/pipe_mem.h"
-#include "pipeline/pipe_port.h"
-#include "pipeline/pipe_port_impl.h"
-#include "pipeline/pipe_step.h"
-#include "platform/headless.h"
+#include "tests/pipeline/port_bench.h"
 
 // Counts the allocations of the test program.
 size_t port_test_allocations = 0;
@@ -39,24 +32,13 @@ void operator delete(void *m, size_t) noexcept {
 
 namespace {
 
-struct WholePort : ::testing::Test {
+struct WholePort : PortDevice {
     void SetUp() override {
-        headless_install(false);
-        dev_delete_all();
-        ASSERT_EQ(dev_create(0, "dogwood-c"), 1);
-        ASSERT_GE(dev_select(0), 0);
-        c = cycle_ctx_of(cur_dev_state->reg_blocks[0]);
-        cycle_ctx_bind_blocks(c, cur_dev_state->reg_blocks[0], cur_dev_state->reg_blocks[1]);
-        ASSERT_EQ(core_bind_current(), 1);
-        cur_dev_state->sim->fast_mode = 0;
+        PortDevice::SetUp();
         // Bus granted (bit 14 low) and the busy line high: the port keeps
         // the bus; acknowledge (bit 12) low.
         ctl().levels = port_pin::busy;
     }
-    void TearDown() override { dev_delete_all(); }
-    cycle_port_signals &p() { return c->sig.port; }
-    cycle_port_latches &w() { return c->lat.port; }
-    pin_group &ctl() { return dev_pins_edit(cur_dev_state)[0].cur; }
 
     // The instruction in decode asks for these accesses (cleared after
     // the cycle unless `keep`).
@@ -78,38 +60,36 @@ struct WholePort : ::testing::Test {
     }
     void quiet() { ask({}); }
 
+    // One cycle: each phase's evaluation (none in the read phases) and
+    // its bus cycle.
     void cycle() {
-        c->phase = phase_0500;
-        pipe_stage_dispatch_b(c);
-        pipe_bus_write(c, pin_group_data);
-        c->phase = phase_0900;
-        pipe_bus_read(c, pin_group_data, 0);
-        c->phase = phase_1100;
-        pipe_stage_dispatch_b(c);
-        pipe_bus_write(c, pin_group_data);
-        c->phase = phase_2100;
-        pipe_bus_read(c, pin_group_data, 0);
-        held.push_back(c->sig.mcdis1);
-        c->phase = phase_4200;
-        pipe_stage_dispatch_c(c);
-        pipe_bus_write(c, pin_group_data);
-        c->phase = phase_8200;
-        pipe_bus_read(c, pin_group_data, 0);
-        c->phase = phase_10200;
-        pipe_stage_dispatch_c(c);
-        pipe_bus_write(c, pin_group_data);
-        c->phase = phase_120200;
-        pipe_bus_read(c, pin_group_data, 0);
+        struct step {
+            uint32_t phase;
+            void (*eval)(cycle_ctx *);
+            bool read;
+        };
+        static constexpr step steps[] = {
+            {.phase = phase_0500, .eval = pipe_stage_dispatch_b, .read = false},
+            {.phase = phase_0900, .eval = nullptr, .read = true},
+            {.phase = phase_1100, .eval = pipe_stage_dispatch_b, .read = false},
+            {.phase = phase_2100, .eval = nullptr, .read = true},
+            {.phase = phase_4200, .eval = pipe_stage_dispatch_c, .read = false},
+            {.phase = phase_8200, .eval = nullptr, .read = true},
+            {.phase = phase_10200, .eval = pipe_stage_dispatch_c, .read = false},
+            {.phase = phase_120200, .eval = nullptr, .read = true},
+        };
+        for (const step &st : steps) {
+            c->phase = st.phase;
+            if (st.eval) st.eval(c);
+            if (st.read)
+                pipe_bus_read(c, pin_group_data, 0);
+            else
+                pipe_bus_write(c, pin_group_data);
+            if (st.phase == phase_2100) held.push_back(c->sig.mcdis1);
+        }
         reads.push_back(c->lat.alt_data_in);
     }
-    void put(int32_t space, uint32_t addr, uint32_t v) { core_mem_write(space, addr, &v); }
-    uint32_t stored(int32_t space, uint32_t addr) {
-        uint32_t v = 0;
-        core_mem_read(space, addr, &v);
-        return v;
-    }
 
-    cycle_ctx *c = nullptr;
     std::vector<int> held;
     std::vector<uint32_t> reads;
 };
