@@ -15,18 +15,20 @@
 #include "pipeline/cw_bits.h"
 #include "tests/pipeline/port_bench.h"
 
-// Counts the allocations of the test program.
+// Counts the allocations of the test program.  Kept out of line, so the
+// compiler does not pair the inlined free with a new it takes for the
+// library's own.
 size_t port_test_allocations = 0;
 
-void *operator new(size_t n) {
+[[gnu::noinline]] void *operator new(size_t n) {
     port_test_allocations++;
     if (void *m = std::malloc(n ? n : 1)) return m;
     throw std::bad_alloc();
 }
-void operator delete(void *m) noexcept {
+[[gnu::noinline]] void operator delete(void *m) noexcept {
     std::free(m);
 }
-void operator delete(void *m, size_t) noexcept {
+[[gnu::noinline]] void operator delete(void *m, size_t) noexcept {
     std::free(m);
 }
 
