@@ -1,37 +1,9 @@
 // The data-ALU pipeline's dispatcher, register decoders, hold paths and
 // interlock.
-#include <cstdlib>
-#include <new>
 
 #include "dalu_bench.h"
+#include "tests/pipeline/alloc_counter.h"
 #include "pipeline/pipe_dalu_timing.h"
-
-// Every allocation of this test program is counted, so that a test can
-// show that an evaluation allocates nothing.  They are kept out of line
-// so that the compiler does not pair an inlined free with a new.
-namespace {
-long allocations = 0;
-} // namespace
-__attribute__((noinline)) void *operator new(std::size_t n) {
-    allocations++;
-    if (void *p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void *operator new[](std::size_t n) {
-    return ::operator new(n);
-}
-__attribute__((noinline)) void operator delete(void *p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void *p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -292,18 +264,18 @@ TEST_F(DaluHold, HalfCycleEvaluationsAllocateNothing) {
     fill();
     move_codes(14, 2);
     c->sig.dalu.xsrc_to_xdb = c->sig.dalu.xin_valid = 1;
-    const long probe = allocations;
+    const long probe = test_allocations();
     int *volatile probe_word = new int(1);
     delete probe_word;
-    ASSERT_EQ(allocations, probe + 1) << "the counter sees allocations";
-    const long before = allocations;
+    ASSERT_EQ(test_allocations(), probe + 1) << "the counter sees allocations";
+    const long before = test_allocations();
     for (int i = 0; i < 4; i++) {
         first();
         second();
         first(false);
         second(false);
     }
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(test_allocations(), before);
 }
 
 } // namespace

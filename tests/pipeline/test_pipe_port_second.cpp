@@ -6,31 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
+#include "tests/pipeline/alloc_counter.h"
 #include "tests/pipeline/port_bench.h"
-
-// Counts the allocations of the test program.  Kept out of line, so the
-// compiler does not pair the inlined free with a new it takes for the
-// library's own.
-size_t port_test_allocations = 0;
-
-[[gnu::noinline]] void *operator new(size_t n) {
-    port_test_allocations++;
-    if (void *m = std::malloc(n ? n : 1)) return m;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void *m) noexcept {
-    std::free(m);
-}
-[[gnu::noinline]] void operator delete(void *m, size_t) noexcept {
-    std::free(m);
-}
 
 namespace {
 
@@ -304,7 +286,7 @@ TEST_F(WholePort, NoAllocationPerCycle) {
     ask({.x_read = true, .y_write = true, .x_addr = 0x100, .y_addr = 0x200});
     cycle(); // the first cycle may set up the stores
     quiet();
-    const size_t before = port_test_allocations;
+    const long before = test_allocations();
     for (int i = 0; i < 20; i++) {
         c->phase = phase_0500;
         pipe_stage_dispatch_b(c);
@@ -315,7 +297,7 @@ TEST_F(WholePort, NoAllocationPerCycle) {
         c->phase = phase_10200;
         pipe_stage_dispatch_c(c);
     }
-    EXPECT_EQ(port_test_allocations, before);
+    EXPECT_EQ(test_allocations(), before);
 }
 
 // The fetch stream of external program memory: each fetch is queued,
