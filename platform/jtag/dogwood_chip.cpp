@@ -64,6 +64,7 @@ void ogdb_write(const dogwood_chip &c, uint32_t value)
 {
     const uint32_t v[3] = {value, 0, 0};
     dev_reg_write(c.dev, 0, reg_ogdb, v);
+    dogwood_chip_core_ready(c);
 }
 
 uint32_t port_read(dogwood_chip &c, uint8_t select)

@@ -218,8 +218,8 @@ void set_fast_mode(const dogwood_chip &c)
         const uint32_t one[3] = {1, 0, 0};
         dev_reg_write(c.dev, g, r, one);
     }
+    dogwood_chip_core_ready(c);
     dev_make_current(c.dev);
-    cycle_ctx_of(state_of(c)->reg_blocks[0])->step_skip = 0;
     dev_debug *db = dev_debugs[c.dev];
     db->run_stop_mode = 0;
     db->run_count = 1;      // the kernel's own run count never ends a run
@@ -402,5 +402,15 @@ bool dogwood_chip_set_reg(dogwood_chip &c, const char *name, uint32_t value)
         return false;
     const uint32_t v[3] = {value, 0, 0};
     dev_reg_write(c.dev, g, r, v);
+    dogwood_chip_core_ready(c);
     return true;
+}
+
+// A register write from outside restarts the simulator's pipeline, which
+// then lets a few cycles pass before the next instruction; the chip's core
+// has no pipeline to refill and runs on at once.
+void dogwood_chip_core_ready(const dogwood_chip &c)
+{
+    if (const dev_state *st = state_of(c))
+        cycle_ctx_of(st->reg_blocks[0])->step_skip = 0;
 }

@@ -12,3 +12,5 @@ void dogwood_chip_enter_debug(dogwood_chip &chip, uint32_t occurrence);
 void dogwood_chip_leave_debug(dogwood_chip &chip, uint32_t word1, uint32_t word2);
 // GO: the word (and its second word) runs on the core held in debug mode.
 void dogwood_chip_execute(dogwood_chip &chip, uint32_t word1, uint32_t word2);
+// After a register write from outside: the core runs on at once.
+void dogwood_chip_core_ready(const dogwood_chip &chip);
