@@ -47,7 +47,9 @@
 //     P and P + 1: the resume pair;
 //   - the memory breakpoint unit compares each instruction's accesses:
 //     pa is the program bus (the instruction's own fetch at its address
-//     reads; program data moves read or write), xa and ya the data buses.
+//     reads, except for the pair sent when the core leaves debug mode,
+//     which the debug port supplied; program data moves read or write),
+//     xa and ya the data buses.
 //     obcr bits 0-1 select the bus (0 off, 1 pa, 2 xa, 3 ya), bits 2-3 and
 //     6-7 the access of comparators 1 and 2 (0 none, 1 write, 2 read,
 //     3 either), bits 4-5 and 8-9 their relation of the address to omlr0

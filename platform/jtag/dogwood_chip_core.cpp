@@ -99,8 +99,9 @@ struct comparator {
 };
 
 // Whether the instruction at `pc`, whose accesses carry ring epoch
-// `epoch`, is an occurrence for the memory breakpoint unit.
-bool breakpoint_occurrence(dogwood_chip &c, uint32_t pc, uint64_t epoch)
+// `epoch`, is an occurrence for the memory breakpoint unit; `fetched`
+// when its words came over the program bus.
+bool breakpoint_occurrence(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool fetched)
 {
     uint32_t bus = c.obcr & 3;
     comparator one = {.access = c.obcr >> 2 & 3, .relation = c.obcr >> 4 & 3, .limit = c.omlr0};
@@ -113,8 +114,8 @@ bool breakpoint_occurrence(dogwood_chip &c, uint32_t pc, uint64_t epoch)
         m2 |= b;
         both |= a && b;
     };
-    if (bus == 1)
-        take(pc & addr_mask, false);   // the instruction's own fetch
+    if (bus == 1 && fetched)
+        take(pc & addr_mask, false);
     int row = c.bus_rows[bus - 1];
     const dev_debug *db = dev_debugs[c.dev];
     if (row >= 0 && db->region_display) {
@@ -151,8 +152,9 @@ void record_flow(dogwood_chip &c, uint32_t pc, bool interrupt)
 }
 
 // What the instruction at `pc` did, looked at after it ran; `halted` when
-// the simulated device stopped by itself.  True when the core stopped.
-bool after_instruction(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool halted)
+// the simulated device stopped by itself, `fetched` when the words came
+// from program memory.  True when the core stopped.
+bool after_instruction(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool halted, bool fetched)
 {
     c.instructions++;
     dev_state *st = state_of(c);
@@ -164,7 +166,7 @@ bool after_instruction(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool halted
     uint32_t stop = 0;
     if (halted && kind_at(c, pc) == insn_debug)
         stop |= dogwood_oscr_debug_stop;
-    if ((c.obcr & 3) && breakpoint_occurrence(c, pc, epoch)) {
+    if ((c.obcr & 3) && breakpoint_occurrence(c, pc, epoch, fetched)) {
         if (c.ombc == 0)
             stop |= dogwood_oscr_memory_stop;
         else
@@ -191,7 +193,7 @@ bool run_one(dogwood_chip &c)
     uint64_t epoch = db->ring_epoch;
     db->running = 1;
     dev_step_cycle(c.dev);
-    return after_instruction(c, pc, epoch, db->running == 0);
+    return after_instruction(c, pc, epoch, db->running == 0, true);
 }
 
 // The mode a running core shows: it sits on a stop or wait instruction.
@@ -322,7 +324,7 @@ void dogwood_chip_leave_debug(dogwood_chip &c, uint32_t word1, uint32_t word2)
     bool halted = st->run_flags & (run_stop_requested | run_illegal_opcode);
     st->run_flags = 0;
     db->ring_epoch++;
-    if (!after_instruction(c, pc, epoch, halted))
+    if (!after_instruction(c, pc, epoch, halted, false))
         update_run_mode(c);
 }
 
