@@ -38,9 +38,6 @@ uint32_t type_flags() {
 uint32_t pc_now() {
     return cur_dev_state ? cur_dev_state->pc : 0;
 }
-int dev_now() {
-    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
-}
 
 // Converts a floating value to the words of a target format.
 void float_to_words(double f, uint32_t flags, uint32_t words[3]) {
@@ -79,7 +76,7 @@ void pack_two_words(uint32_t words[3]) {
 }
 
 int write_reg(int g, int r, const uint32_t words[3]) {
-    if (!dev_reg_write(dev_now(), g, r, words)) {
+    if (!dev_reg_write(dev_working(), g, r, words)) {
         gui_report_error("Error writing register");
         return 0;
     }
@@ -140,12 +137,7 @@ int change_pair(int p) {
         words[2] = f.ext;
         if ((f.flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
     }
-    const mem_methods *m = cur_dev_type->methods;
-    uint32_t step = static_cast<uint32_t>(m->fill(t.space, start, 1, words));
-    if (step == 0) step = 1;
-    uint32_t span = (end - start) & mask;
-    if (span >= step) m->fill(t.space, (start + step) & mask, span - step + 1, words);
-    return 1;
+    return rm_mem_fill(t.space, start, end, mask, words);
 }
 
 // The prompt of the register dialogue; `left` gets the column after "=".

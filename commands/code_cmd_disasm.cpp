@@ -23,8 +23,9 @@ constexpr int page_lines = 21;
 uint32_t code_pc_now() {
     int g = 0, r = 0;
     uint32_t v[3] = {0, 0, 0};
-    if (dev_reg_find(cur_dev_num, "pc", &g, &r)) dev_reg_read(cur_dev_num, g, r, v);
-    dev_make_current(cur_dev_num);
+    int dev = dev_working();
+    if (dev_reg_find(dev, "pc", &g, &r)) dev_reg_read(dev, g, r, v);
+    dev_make_current(dev);
     return v[0];
 }
 
@@ -92,6 +93,10 @@ int cmd_disassemble_run(const char *) {
     uint32_t addr = start;
     uint32_t masked_start = start & mask;
     end &= mask;
+    bool range = p <= cmd_tok->count && cmd_tok->kinds[p] == tk_range;
+    // The units of a range still to show: the walk ends at the range's last
+    // address even where the next address wraps at the top of the space.
+    uint64_t left = range ? uint64_t((end - masked_start) & mask) + 1 : 0;
     int printed = 0;
     bool stopped = false;
     while (limit < 0 || limit > 0) {
@@ -116,9 +121,17 @@ int cmd_disassemble_run(const char *) {
         if (limit > 0) limit--;
         uint32_t words = uint32_t(n > 1 ? n : 1);
         uint32_t next = (addr + words * step) & mask;
-        if ((end >= masked_start && next > end) ||
-            (end < masked_start && next < addr && next > end) || addr == end ||
-            (n == 2 && addr == end - step) || (n == 3 && addr == end - 2 * step)) {
+        bool last;
+        if (range) {
+            uint64_t used = uint64_t(words) * step;
+            last = used >= left;
+            if (!last) left -= used;
+        } else {
+            last = (end >= masked_start && next > end) ||
+                   (end < masked_start && next < addr && next > end) || addr == end ||
+                   (n == 2 && addr == end - step) || (n == 3 && addr == end - 2 * step);
+        }
+        if (last) {
             stopped = true;
             break;
         }

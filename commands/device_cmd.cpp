@@ -35,6 +35,15 @@ void restore_current() {
     if (slot_used(cur_dev_num)) dev_make_current(cur_dev_num);
 }
 
+// A device that is not the current one runs along with it whenever the
+// devices are clocked (free-run: stop mode 0, one breakpoint occurrence).
+void run_along(int n) {
+    dev_debug *dbg = dev_debugs[n];
+    dbg->running = 1;
+    dbg->run_stop_mode = 0;
+    dbg->run_count = 1;
+}
+
 // Makes n the current device of the command window and shows its session.
 void make_current(int n) {
     dev_select(n);
@@ -83,11 +92,7 @@ int cmd_device_run_select(const char *) {
         restore_current();
     }
     // the device left behind runs along in free-run mode
-    if (cur_dev_debug && slot_used(cur_dev_num) && cur_dev_num != n) {
-        cur_dev_debug->running = 1;
-        cur_dev_debug->run_stop_mode = 0;
-        cur_dev_debug->run_count = 1;
-    }
+    if (cur_dev_debug && slot_used(cur_dev_num) && cur_dev_num != n) run_along(cur_dev_num);
     make_current(n);
     return 0;
 }
@@ -99,6 +104,7 @@ int cmd_device_run_on(const char *) {
         return 0;
     }
     int ok = dev_create(n, dev_types[0]->name);
+    if (ok && n != cur_dev_num) run_along(n);
     restore_current();
     return ok ? 0 : -1;
 }
@@ -113,6 +119,9 @@ int cmd_device_run_type(const char *) {
     int n = dev_arg();
     const char *type = dev_types[cmd_tok->values[3].first]->name;
     int ok = dev_create(n, type);
+    // A new device beside the current one runs along, as one left behind
+    // by a selection does.
+    if (ok && n != cur_dev_num) run_along(n);
     if (n != cur_dev_num || !ok)
         restore_current();
     else

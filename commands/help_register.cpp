@@ -77,7 +77,7 @@ void cmd_help_show_register(int g, int r) {
     bool three = d->attrs & 4, two = !three && (d->attrs & 2);
     if (three && (flags & 0x2000000)) return;
     uint32_t v[3] = {0, 0, 0};
-    int dev = cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
+    int dev = dev_working();
     if (!dev_reg_read(dev, g, r, v)) {
         gui_report_error("Error reading register");
         return;

@@ -22,9 +22,6 @@ void set_view_session() {
 uint32_t type_flags() {
     return dev_type_flags_of(cur_dev_type);
 }
-int dev_now() {
-    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
-}
 
 // Collects fixed-width columns and prints a line when it is full.
 struct column_printer {
@@ -51,7 +48,7 @@ struct column_printer {
 } // namespace
 
 void help_show_stack() {
-    int dev = dev_now();
+    int dev = dev_working();
     int gsp, rsp, gsh, rsh, gsl, rsl;
     if (!dev_reg_find(dev, "sp", &gsp, &rsp) || !dev_reg_find(dev, "ssh", &gsh, &rsh) ||
         !dev_reg_find(dev, "ssl", &gsl, &rsl))

@@ -75,7 +75,7 @@ int cmd_log_show(int kind)
     if (kind != log_commands && cur_dev_debug->dev_log)
         print_path("Logging session to:{%s}", cur_dev_debug->dev_log_path);
     if (prof_available && cur_dev_debug->prof.enabled)
-        print_path("Profiling to:{%s}", cur_dev_debug->prof.path);
+        print_path("Profiling to:{%s}", cur_dev_debug->prof.output_path);
     return 1;
 }
 
@@ -141,16 +141,20 @@ int cmd_log_profile(const char *name, int option)
     }
     fclose(f);
     prof_block &p = cur_dev_debug->prof;
-    void *own = p.profile;  // the profiler's data outlives a restart
+    prof_data *kept = p.data; // an earlier profile: prof_start drops it
     p = prof_block{};
-    p.profile = own;
-    snprintf(p.path, sizeof p.path, "%s", path);
+    p.data = kept;
+    snprintf(p.output_path, sizeof p.output_path, "%s", path);
     p.enabled = 1;
-    p.last_cycle = 0;
+    p.last_cycles = 0;
     p.last_pc = cur_dev_state->pc;
+    p.sample_needed = 1;
     gui_print_line("Initializing profiler. Please wait...");
     gui_screen_repaint();
-    prof_start(cur_dev_debug->load_path, path, mode);
+    prof_enabled = 1;
+    const char *program = cur_dev_debug->load_path[0] ? cur_dev_debug->load_path : nullptr;
+    prof_start(program, path, mode == 1 ? "r+" : "w");
+    p.repeat.state = 0;
     gui_print_line("Done.");
     gui_screen_repaint();
     return 1;
@@ -162,8 +166,9 @@ int cmd_log_profile_off()
         return 1;
     gui_print_line("Generating profile. Please wait...");
     gui_screen_repaint();
-    prof_write_report();
+    prof_write_report(cur_dev_debug->prof.total_cycles);
     cur_dev_debug->prof.enabled = 0;
+    prof_refresh_enabled();
     gui_print_line("Done.");
     gui_screen_repaint();
     return 1;

@@ -3,6 +3,8 @@
 // profile.
 #pragma once
 
+#include "profiler/prof.h"
+
 // Executors of the forms.
 int cmd_log_run(const char *line);
 int cmd_log_run_off(const char *line);
@@ -28,7 +30,3 @@ int cmd_log_profile_off();
 // The path of the command log (cmd_log_file), "" when none is open.
 extern char cmd_log_path[256];
 
-// The profiler's services.
-extern int prof_available;
-void prof_start(const char *program, const char *path, int mode);
-void prof_write_report();

@@ -1,8 +1,13 @@
 // Register tables, register flags, region masks and register order of the
-// current device, for the register and memory commands.
+// current device, and the fill of a memory range, for the register and
+// memory commands.
 #include "commands/regmem_util.h"
 
+#include <algorithm>
+
+#include "gui/fe_output.h"
 #include "kernel/device.h"
+#include "kernel/mem_methods.h"
 
 int rm_reg_count(int group) {
     if (!cur_dev_type || group < 0 || group >= cur_dev_type->group_count) return 0;
@@ -46,4 +51,24 @@ int rm_reg_total() {
     for (int g = 0; cur_dev_type && g < cur_dev_type->group_count; g++)
         n += rm_reg_count(g);
     return n;
+}
+
+int rm_mem_fill(int32_t space, uint32_t start, uint32_t end, uint32_t mask,
+                const uint32_t *words) {
+    const mem_methods *m = cur_dev_type->methods;
+    uint32_t stride = uint32_t(m->fill(space, start, 1, words));
+    if (stride == 0) stride = 1;
+    uint64_t values = uint64_t((end - start) & mask) / stride + 1;
+    uint32_t addr = (start + stride) & mask;
+    constexpr uint64_t chunk = 0x10000;
+    for (uint64_t done = 1; done < values;) {
+        if (fe_poll_user_break()) return 0;
+        // a chunk never runs past the top of the space
+        uint64_t room = (uint64_t(mask) - addr) / stride + 1;
+        uint64_t n = std::min({chunk, values - done, room});
+        m->fill(space, addr, uint32_t(n), words);
+        done += n;
+        addr = uint32_t((addr + n * stride) & mask);
+    }
+    return 1;
 }

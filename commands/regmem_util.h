@@ -23,6 +23,12 @@ int rm_reg_order(int g1, int r1, int g2, int r2);
 template <class F> void rm_reg_walk(int g1, int r1, int g2, int r2, bool backward, F fn);
 // Total registers of the current type.
 int rm_reg_total();
+// Writes one value at every address from start to end of a memory space
+// (addresses cut with `mask`, wrapping at its top) through the type's fill
+// method, in chunks of 64K values with the user break polled between them
+// as the loaders poll it; 0 when a break ended the walk.
+int rm_mem_fill(int32_t space, uint32_t start, uint32_t end, uint32_t mask,
+                const uint32_t *words);
 
 void dev_reg_next(int *reg, int *group);
 void dev_reg_prev(int *reg, int *group);

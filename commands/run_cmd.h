@@ -53,5 +53,6 @@ int src_insn_text(uint32_t address, char *text, int size);
 // (batches of up to 1000 cycles, user break honoured).  Returns at once
 // when the current device is not running.
 void run_poll_until_stopped();
-// One batch of the run polling; 1 while the run goes on.
-int run_poll_batch();
+// One batch of the run polling; 1 while the run goes on.  `cycles` counts
+// the cycles this run has stepped so far.
+int run_poll_batch(long *cycles);

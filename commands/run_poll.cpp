@@ -2,11 +2,14 @@
 // cycle by cycle in batches of up to 1000 cycles (one cycle while tracing
 // by instructions), in device-number order, until the current device
 // stops, another device stops (it becomes current) or the user breaks.
+//
+// A run never ends unseen: when another device becomes current the session
+// names it, and a run that cannot step its device (stopped beside it, or
+// switched off) says why.
 #include "commands/run_cmd.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/dev_step.h"
-#include "commands/run_cmd.h"
 #include "kernel/device.h"
 
 namespace {
@@ -17,23 +20,38 @@ bool stepping_device(int d) {
     return dev_states[d] && dev_debugs[d] && !(dev_states[d]->run_flags & run_switched_off);
 }
 
+// A device that is not running ends the run and becomes the current one.
+// `before_any`: no cycle of this run was stepped (it was stopped already).
+void switch_to_stopped(int d, bool before_any) {
+    dev_select(d);
+    gui_show_device_session(d);
+    if (before_any) gui_printf("{The run did not start: dv%d is stopped}", d);
+    gui_printf("Current device: dv%d", d);
+}
+
 } // namespace
 
-int run_poll_batch() {
+int run_poll_batch(long *cycles) {
     if (!cur_dev_debug || !cur_dev_debug->running) return 0;
     int32_t start_mode = cur_dev_debug->run_stop_mode;
     int batch = start_mode == stop_trace_insn ? 1 : run_batch_cycles;
     for (int i = 0; i < batch; i++) {
         dev_make_current(cur_dev_num);
         if (!cur_dev_debug || !cur_dev_debug->running) return 0;
+        if (cur_dev_state->run_flags & run_switched_off) {
+            cur_dev_debug->running = 0;
+            gui_printf("{dv%d is switched off: it does not run}", cur_dev_num);
+            return 0;
+        }
         for (int d = 0; d < dev_max; d++) {
             if (stepping_device(d) && !dev_debugs[d]->running) {
-                dev_select(d);
+                switch_to_stopped(d, *cycles == 0);
                 return 0;
             }
         }
         for (int d = 0; d < dev_max; d++)
             if (stepping_device(d)) dev_step_cycle(d);
+        ++*cycles;
         dev_make_current(cur_dev_num);
         if (!cur_dev_debug || !cur_dev_debug->running) return 0;
         if (start_mode == stop_trace_insn &&
@@ -49,11 +67,14 @@ int run_poll_batch() {
 
 void run_poll_until_stopped() {
     if (!cur_dev_debug || !cur_dev_debug->running) return;
-    while (run_poll_batch()) {
+    fe_run_active = 1;
+    long cycles = 0;
+    while (run_poll_batch(&cycles)) {
         // A break typed while the batch ran stops the device at its next
         // instruction boundary through the halt check.
         fe_poll_user_break();
     }
+    fe_run_active = 0;
     dev_make_current(cur_dev_num);
     cmd_prompt();
 }

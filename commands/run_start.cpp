@@ -13,7 +13,7 @@
 #include "kernel/device.h"
 
 void run_free_all_frames() {
-    int prev = cur_dev_num;
+    int prev = dev_working();
     for (int d = 0; d < dev_max; d++) {
         if (!dev_states[d] || !dev_debugs[d] || (dev_states[d]->run_flags & run_switched_off))
             continue;
@@ -67,8 +67,8 @@ int cmd_go_run(const char *) {
         case tk_addr: {
             int g, r;
             uint32_t value[3] = {v.first, 0, 0};
-            if (!dev_reg_find(cur_dev_num, "pc", &g, &r) ||
-                !dev_reg_write(cur_dev_num, g, r, value)) {
+            if (!dev_reg_find(dev_working(), "pc", &g, &r) ||
+                !dev_reg_write(dev_working(), g, r, value)) {
                 gui_report_error("Error writing register");
                 return -1;
             }

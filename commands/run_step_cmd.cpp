@@ -61,7 +61,7 @@ int until(int halt) {
 uint32_t pc_now() {
     int g, r;
     uint32_t v[3] = {0, 0, 0};
-    if (dev_reg_find(cur_dev_num, "pc", &g, &r) && dev_reg_read(cur_dev_num, g, r, v)) return v[0];
+    if (dev_reg_find(dev_working(), "pc", &g, &r) && dev_reg_read(dev_working(), g, r, v)) return v[0];
     return cur_dev_state ? cur_dev_state->pc : 0;
 }
 

@@ -16,7 +16,7 @@ namespace {
 uint32_t read_named(const char *name) {
     int g, r;
     uint32_t v[3] = {0, 0, 0};
-    if (dev_reg_find(cur_dev_num, name, &g, &r)) dev_reg_read(cur_dev_num, g, r, v);
+    if (dev_reg_find(dev_working(), name, &g, &r)) dev_reg_read(dev_working(), g, r, v);
     return v[0];
 }
 

@@ -19,11 +19,12 @@ int cmd_reset_run(const char *) {
     int32_t mode = -1;
     if (cmd_tok->count >= 3 && cmd_tok->kinds[3] == tk_mode)
         mode = int32_t(cmd_tok->values[3].first);
+    int dev = dev_working();
     if (cmd_tok->values[2].first == 0)
         dev_reset_groups(1, mode);
     else
-        dev_reset(cur_dev_num, mode);
-    dev_make_current(cur_dev_num);
+        dev_reset(dev, mode);
+    dev_make_current(dev);
     dev_clear_run_state();
     return 0;
 }

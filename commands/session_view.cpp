@@ -46,7 +46,7 @@ int cmd_view_run(const char *) {
         dbg->view_mode = 0;
     }
     if (dbg->view_mode == 0)
-        gui_show_device_session(cur_dev_num);
+        gui_show_device_session(dev_working());
     else
         src_show_current_line(0x7fff);
     return 0;

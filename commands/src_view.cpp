@@ -184,9 +184,10 @@ dbg_info *src_view_info()
         return static_cast<dbg_info *>(cur_dev_debug->debug_info);
     // A device without debug information keeps its view state here.
     static dbg_info scratch[dev_max];
-    if (cur_dev_num < 0 || cur_dev_num >= dev_max)
+    int dev = dev_working();
+    if (dev < 0 || dev >= dev_max)
         return nullptr;
-    dbg_info &sc = scratch[cur_dev_num];
+    dbg_info &sc = scratch[dev];
     if (!sc.first_line && !sc.first_addr && !sc.last_addr)
         sc.cur_file = -1;
     return &sc;
@@ -200,7 +201,9 @@ int src_show_current_line_status(int scroll)
         if (!src_view_buffer)
             return -1;
     }
-    if (!dev_make_current(cur_dev_num))
+    // The view of the device worked on: the stop display of a device that
+    // is not the prompt's shows that device.
+    if (!dev_make_current(dev_working()))
         return 0;
     int mode = cur_dev_debug->view_mode;
     bool borrowed = !cur_dev_debug->debug_info;

@@ -13,8 +13,8 @@ constexpr int src_view_show_pc = 0x7fff;
 // The shared view buffer (row 0 the status line); null before first use.
 extern char (*src_view_buffer)[src_view_cols];
 
-// Shows the view of device cur_dev_num: around the pc (scroll 0x7fff) or
-// moved by `scroll` lines or addresses.  0, or -1 when out of memory.
+// Shows the view of the device worked on (dev_working): around the pc
+// (scroll 0x7fff) or moved by `scroll` lines or addresses.  0, or -1 when out of memory.
 int src_show_current_line_status(int scroll);
 void src_show_current_line(int scroll);
 // The view state of the current device: its debug information, or a

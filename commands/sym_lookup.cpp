@@ -54,10 +54,10 @@ uint32_t mismatches_of(const dbg_info *d, int section, FILE *f)
             cache.mismatches.assign(static_cast<size_t>(d->section_count), -1);
         int64_t &m = cache.mismatches[static_cast<size_t>(section)];
         if (m < 0)
-            m = coff_count_section_mismatches(cur_dev_state ? cur_dev_state->dev_num : cur_dev_num, section, f);
+            m = coff_count_section_mismatches(dev_working(), section, f);
         return static_cast<uint32_t>(m);
     }
-    return coff_count_section_mismatches(cur_dev_state ? cur_dev_state->dev_num : cur_dev_num, section, f);
+    return coff_count_section_mismatches(dev_working(), section, f);
 }
 
 // The kernel's disassembly listings print effective addresses through this.

@@ -35,7 +35,7 @@ watch_list *device_watches() {
 void register_value(const watch_entry *e, char *out, size_t size) {
     int group = 0;
     int reg = 0;
-    if (!dev_reg_find(cur_dev_num, e->text, &group, &reg)) {
+    if (!dev_reg_find(dev_working(), e->text, &group, &reg)) {
         snprintf(out, size, "Invalid Expression");
         return;
     }

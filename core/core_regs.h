@@ -49,6 +49,9 @@ extern const reg_desc *const csim_reg_tables[8];
 
 // -- periph_ops slots of both groups (group 0 core, 1 csim) --
 int core_get_reg(int group, int reg, uint32_t *out);
+// sr, omr, la and lc of the current device's core group, in this order, as
+// core_get_reg gives them (the profiler reads them at every instruction).
+int core_get_status_words(uint32_t *out);
 int core_set_reg(int group, int reg, const uint32_t *value);
 void core_read_mapped(int group, uint32_t addr, uint32_t *out, int flag);
 int core_write_mapped(int group, uint32_t addr, uint32_t value, int flag);

@@ -12,6 +12,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
+#include "pipeline/phase_ring.h"
 
 namespace {
 
@@ -214,13 +215,36 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
 // registers instead.
 void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     cycle_ctx *c = core_cur.ctx;
-    bool stopped = (c->ctl_m3[2] & cycle_stop_state_bit) != 0;
+    bool stopped = pipe_stop_state(c);
     if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
         resync_cycle_model();
     } else if (shadow) {
         c->edits_pending = 1;
         pipe_edit_register(c, reg, rec);
     }
+}
+
+} // namespace
+
+namespace {
+
+// sr and omr of the core group are kept 24 bits wide and shown as 16.
+uint32_t status_word(const uint32_t *regs, uint32_t reg) {
+    return regs[reg] & 0xffff;
+}
+
+uint32_t masked_word(const uint32_t *regs, uint32_t reg) {
+    return regs[reg] & core_mask(reg);
+}
+
+// A register that is not composite as core_get_reg gives it (before the
+// 24-bit mask of the value out).
+uint32_t single_word(const reg_file &f, int group, uint32_t reg) {
+    if (is_data_part(reg)) return group == 0 ? f.regs[reg] >> 8 : f.regs[reg];
+    if (reg == reg_omr || reg == reg_sr) return group == 0 ? status_word(f.regs, reg) : f.regs[reg];
+    if (reg == reg_ssh || reg == reg_ssl)
+        return (reg == reg_ssh ? f.ssh : f.ssl)[f.regs[reg_sp] & 0xf];
+    return group == 0 ? masked_word(f.regs, reg) : f.regs[reg] & csim_mask(reg);
 }
 
 } // namespace
@@ -236,16 +260,20 @@ int core_get_reg(int group, int reg_in, uint32_t *out) {
         w[0] = f.regs[p0];
         w[1] = f.regs[p0 + 1];
         w[2] = f.regs[p0 + 2];
-    } else if (is_data_part(reg)) {
-        w[0] = group == 0 ? f.regs[reg] >> 8 : f.regs[reg];
-    } else if (reg == reg_omr || reg == reg_sr) {
-        w[0] = group == 0 ? f.regs[reg] & 0xffff : f.regs[reg];
-    } else if (reg == reg_ssh || reg == reg_ssl) {
-        w[0] = (reg == reg_ssh ? f.ssh : f.ssl)[f.regs[reg_sp] & 0xf];
     } else {
-        w[0] = f.regs[reg] & (group == 0 ? core_mask(reg) : csim_mask(reg));
+        w[0] = single_word(f, group, reg);
     }
     core_reg_value_out(group, reg, w, out);
+    return 1;
+}
+
+int core_get_status_words(uint32_t *out) {
+    if (!core_bind_current()) return 0;
+    const uint32_t *r = core_cur.ctx->regs;
+    out[0] = status_word(r, reg_sr);
+    out[1] = status_word(r, reg_omr);
+    out[2] = masked_word(r, reg_la) & 0xffffff;
+    out[3] = masked_word(r, reg_lc) & 0xffffff;
     return 1;
 }
 

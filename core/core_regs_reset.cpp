@@ -10,6 +10,7 @@
 #include "core/pipe_regs_services.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "pipeline/cw_bits.h"
 #include "pipeline/pipe_irq.h"
 
 namespace {
@@ -87,7 +88,7 @@ void core_restart_at(uint32_t addr, int reinit, int full) {
         cls = cur_dev_type->methods->classify(0, addr);
     c->lat.pc_mem_class = uint32_t(cls);
     c->lat.pc_external = cls == 13; // pe
-    c->ctl_m3[2] &= ~cycle_stop_state_bit;
+    cw_put(c->ctl_m3, cw3("stop"), false);
     c->edit_holdoff = 3;
     c->step_skip = 3;
     if (core_cur.sim) {

@@ -23,8 +23,8 @@ uint32_t read_reg(const char *name)
 {
     int group, reg;
     uint32_t w[3] = {};
-    if (dev_reg_find(cur_dev_num, name, &group, &reg))
-        dev_reg_read(cur_dev_num, group, reg, w);
+    if (dev_reg_find(dev_working(), name, &group, &reg))
+        dev_reg_read(dev_working(), group, reg, w);
     return w[0];
 }
 

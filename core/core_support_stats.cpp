@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "asm/dis.h"
+#include "core/core_reg.h"
+#include "core/core_regs.h"
 #include "core/insn_cond.h"
 #include "core/insn_decode.h"
 #include "kernel/dev_access.h"
@@ -109,8 +111,9 @@ int group_of(int32_t k, int *slot)
 
 void count_mode(prof_stats *s, int group, int32_t mode)
 {
-    s->group[group][0]++;
-    s->group[group][core_stats_mode(mode)]++;
+    uint64_t *forms = &s->counter[pc_forms + stats_mode_count * group];
+    forms[0]++;
+    forms[core_stats_mode(mode)]++;
 }
 
 prof_operand to_slot(const insn_operand &o)
@@ -132,28 +135,29 @@ bool same_operand(const prof_operand &a, const prof_operand &b)
 // The move list of the last decode.
 prof_move_list stats_moves;
 
-// The sr and omr for the decode: the values sampled this cycle, else the
-// registers read by name (the lookups are remembered per type).
+// The sr and omr for the decode: the values sampled as the instruction
+// started, else the device's registers now.
 void sample_status(int dev, uint32_t *sr, uint32_t *omr)
 {
     const dev_debug *db = dev_debugs[dev];
-    if (db && db->prof.captured) {
-        *sr = db->prof.sr;
-        *omr = db->prof.omr;
+    if (db && db->prof.sample_valid) {
+        *sr = db->prof.start_sr;
+        *omr = db->prof.start_omr;
         return;
     }
-    static int cached_type = -1, sr_at[2], omr_at[2];
-    static bool have_sr, have_omr;
-    const dev_state *st = dev_states[dev];
-    if (st->type_index != cached_type) {
-        cached_type = st->type_index;
-        have_sr = dev_reg_find(dev, "sr", &sr_at[0], &sr_at[1]) != 0;
-        have_omr = dev_reg_find(dev, "omr", &omr_at[0], &omr_at[1]) != 0;
-    }
-    uint32_t w[3] = {};
-    *sr = have_sr && dev_reg_read(dev, sr_at[0], sr_at[1], w) ? w[0] : 0;
-    w[0] = 0;
-    *omr = have_omr && dev_reg_read(dev, omr_at[0], omr_at[1], w) ? w[0] : 0;
+    dev_state *st = cur_dev_state;
+    dev_debug *cur_db = cur_dev_debug;
+    const dev_type *type = cur_dev_type;
+    const core_support *support = cur_core_support;
+    dev_make_current(dev);
+    prof_status now;
+    core_stats_status(&now);
+    *sr = now.word[status_sr];
+    *omr = now.word[status_omr];
+    cur_dev_state = st;
+    cur_dev_debug = cur_db;
+    cur_dev_type = type;
+    cur_core_support = support;
 }
 
 } // namespace
@@ -205,7 +209,6 @@ void core_stats_count_insn(prof_stats *s, const prof_insn *insn)
     int32_t k = core_stats_kind(insn);
     if (k < 0 || k >= stats_kind_count)
         return;
-    s->kind_count[k]++;
     int slot = 0;
     if (k == 0) {
         count_mode(s, stats_move_src, insn->slot[0].mode);
@@ -226,20 +229,20 @@ void core_stats_count_insn(prof_stats *s, const prof_insn *insn)
 void core_stats_count_moves(prof_stats *s, const prof_insn *insn)
 {
     int32_t k = core_stats_kind(insn);
-    if (k < 0 || k >= stats_kind_count || s->kind_count[k] == 0)
+    if (k < 0 || k >= stats_kind_count || s->counter[pc_moves_allowed + k] == 0)
         return;
     int n = insn->moves ? insn->moves->count : 0;
     if (n < 0 || n > 2)
         return;
     int op = k != 0;
-    s->kind_moves[k][n]++;
+    s->counter[pc_dyn_moves + 200 * n + k]++;
     if (n == 1)
-        s->one_move_total[op]++;
+        s->counter[pc_move_pairs + op]++;
     if (n == 2) {
-        s->two_move_total[op]++;
+        s->counter[pc_move_pairs + 2 + op]++;
         const prof_move_pair &a = insn->moves->pair[0], &b = insn->moves->pair[1];
         if (same_operand(a.src, b.src) || same_operand(a.dst, b.dst))
-            s->long_pair_total[op]++;
+            s->counter[pc_move_pairs + 4 + op]++;
     }
 }
 
@@ -420,14 +423,26 @@ void core_stats_decode_at(int dev, int32_t space, uint32_t addr, uint32_t next, 
         break;
     }
 
-    insn->taken = d.cond == cc_always ? 1 : core_cc_true(sr, d.cond);
-    if (is_bit_jump(d.kind)) {
-        uint32_t len = (d.flags & insn_flag_two_word) ? 2 : 1;
-        if (next == addr + len)
-            insn->taken = 0;
-    }
+    insn->taken = core_stats_taken(insn, sr, next);
     if (d.kind == insn_rep)
-        dev_debugs[dev]->prof.rep_pending = 1;
+        dev_debugs[dev]->prof.repeat.state = 1;
+}
+
+int core_stats_taken(const prof_insn *insn, uint32_t sr, uint32_t next)
+{
+    if (is_bit_jump(insn->kind)) {
+        uint32_t len = (insn->flags & pi_two_words) ? 2 : 1;
+        if (next == insn->address + len)
+            return 0;
+    }
+    return insn->cond == cc_always ? 1 : core_cc_true(sr, insn->cond);
+}
+
+void core_stats_status(prof_status *out)
+{
+    static_assert(status_sr == 0 && status_omr == 1 && status_la == 2 && status_lc == 3);
+    if (!core_get_status_words(out->word))
+        *out = prof_status{};
 }
 
 const insn_stats_ops core_insn_stats_ops = {
@@ -447,4 +462,6 @@ const insn_stats_ops core_insn_stats_ops = {
     .loop_kind = core_stats_loop_kind,
     .disassemble = core_stats_disassemble,
     .decode_at = core_stats_decode_at,
+    .taken = core_stats_taken,
+    .status = core_stats_status,
 };

@@ -1,7 +1,7 @@
 // Instruction statistics of the profiler (`insn_stats_ops`): the core's
 // view of an executed instruction as the profiler records it (`prof_insn`),
 // the statistics kinds and groups, and the counting rules that fill the
-// profile's statistics block (`prof_stats`).
+// profile's counter table (`prof_stats`).
 #pragma once
 
 #include <cstdint>
@@ -83,14 +83,25 @@ struct prof_insn {
     int32_t taken;
 };
 
-// The counters of one profile that the counting rules increment.
+// The counter table of a profile.  The profiler owns it; the counting rules
+// here add to the counters named below (k a statistics kind, g a group, f
+// an operand form, n the number of parallel moves).
+constexpr int prof_counter_count = 3359;
+enum prof_counter : int {
+    pc_moves_allowed = 23,     // + k: instructions of kind k allow parallel moves
+    pc_dyn_moves = 2423,       // + 200 n + k: executed with n parallel moves
+    pc_move_pairs = 3031,      // + 2 m + p: moves by width m, paired (p 1) with an operation
+    pc_forms = 3037,           // + 16 g (+ f): operand forms of a group
+};
 struct prof_stats {
-    uint32_t kind_count[stats_kind_count];
-    uint32_t kind_moves[stats_kind_count][3];  // instructions with 0, 1, 2 moves
-    uint32_t one_move_total[2];                // [0] plain move, [1] with an operation
-    uint32_t two_move_total[2];
-    uint32_t long_pair_total[2];
-    uint32_t group[stats_group_count][stats_mode_count];  // [g][0] total (and mode 0)
+    uint64_t counter[prof_counter_count];
+};
+
+// The registers the profiler follows at each instruction, as the register
+// display shows them.
+enum prof_status_word { status_sr, status_omr, status_la, status_lc, status_words };
+struct prof_status {
+    uint32_t word[status_words];
 };
 
 struct insn_stats_ops {
@@ -109,7 +120,15 @@ struct insn_stats_ops {
     int (*is_return)(const prof_insn *insn);
     int (*loop_kind)(const prof_insn *insn);
     const char *(*disassemble)(const prof_insn *insn);
+    // Fills a zeroed record.  Apart from sr, omr and the taken flag, what it
+    // fills depends only on the words, omr and the device's type, so a
+    // caller may keep the record and renew those three with `taken`.
     void (*decode_at)(int dev, int32_t space, uint32_t addr, uint32_t next, prof_insn *insn);
+    // Whether the decoded instruction takes its branch or condition with
+    // status sr when execution went on at `next`.
+    int (*taken)(const prof_insn *insn, uint32_t sr, uint32_t next);
+    // sr, omr, la and lc of the current device, read in one call.
+    void (*status)(prof_status *out);
 };
 
 extern const insn_stats_ops core_insn_stats_ops;
@@ -129,3 +148,5 @@ int core_stats_loop_kind(const prof_insn *insn);
 const char *core_stats_disassemble(const prof_insn *insn);
 // Decodes the instruction at (space, addr) of the device while profiling is on.
 void core_stats_decode_at(int dev, int32_t space, uint32_t addr, uint32_t next, prof_insn *insn);
+int core_stats_taken(const prof_insn *insn, uint32_t sr, uint32_t next);
+void core_stats_status(prof_status *out);

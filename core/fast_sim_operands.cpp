@@ -211,13 +211,19 @@ namespace {
 // anything is touched.  The gate below is what all reads of an
 // instruction share: nothing in the write log or pending, fast mode, the
 // class map current and kept for the current type (which has no remap:
-// rings are kept only for it), no roll state 1, no profiler and no untimed
+// rings are kept only for it), no roll state 1, no profiler (Profiled: the
+// gate of read_profiled, which records the read for it) and no untimed
 // input files.  A kept map's device is never null, so this also asks for a
 // device.
-inline bool lane_open(const cycle_ctx *c, const class_map *m, const dev_debug *db) {
+template <bool Profiled>
+inline bool lane_gate(const cycle_ctx *c, const class_map *m, const dev_debug *db) {
     return !(c->write_log.count | c->pending_writes.count) && fsim_cur.fast && m &&
            m->st == cur_dev_state && m->gen == dev_region_gen && m->lane_type == cur_dev_type &&
-           c->roll_state != 1 && !prof_enabled && db && !db->iof_in_untimed;
+           c->roll_state != 1 && (Profiled || !prof_enabled) && db && !db->iof_in_untimed;
+}
+
+inline bool lane_open(const cycle_ctx *c, const class_map *m, const dev_debug *db) {
+    return lane_gate<false>(c, m, db);
 }
 
 // One read through the open lane: true with the word, having logged the
@@ -226,7 +232,8 @@ inline bool lane_open(const cycle_ctx *c, const class_map *m, const dev_debug *d
 // of the device's records.
 inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_map *m,
                                                      dev_debug *db, uint32_t addr, int space,
-                                                     uint32_t *value) {
+                                                     uint32_t *value,
+                                                     int32_t *block_space = nullptr) {
     static_assert(int(ops_x) == int(space_x) && int(ops_y) == int(space_y),
                   "x and y operands name their spaces");
     // Space x or y (space - ops_x 0 or 1), an address below $10000.
@@ -250,14 +257,56 @@ inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_m
     if (r1) dbg_ring_record(r1, addr, 0, epoch);
     if (!sim_runs_fast(m->st->sim)) pipe_record_access(c, addr, v, space);
     if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, addr, v, space);
+    if (block_space) *block_space = b->space;
     *value = v;
     return true;
 }
 
+// A read while some device is profiled: the lane with the read recorded
+// for the profiler, else read_general (which records it on its way).
+[[gnu::noinline]] uint32_t read_profiled(uint32_t addr, int space) {
+    cycle_ctx *c = fsim_cur.ctx;
+    const class_map *m = mem_last_map;
+    dev_debug *db = cur_dev_debug;
+    uint32_t v;
+    int32_t s;
+    if (lane_gate<true>(c, m, db) && lane_read(c, m, db, addr, space, &v, &s)) {
+        prof_record_data_access(s, addr, v, 0, 0);
+        return v;
+    }
+    return read_general(addr, space);
+}
+
+// Any read the lane did not take.
+[[gnu::noinline]] uint32_t read_other(uint32_t addr, int space) {
+    return prof_enabled ? read_profiled(addr, space) : read_general(addr, space);
+}
+
 // The pair's reads when the lane does not serve the first: both as single
 // reads; when it serves the first but not the second: the second.
+// The pair while some device is profiled: as fsim_read_pair, with the
+// lane's reads recorded for the profiler.
+[[gnu::noinline]] uint64_t read_pair_profiled(uint32_t addr0, int space0, uint32_t addr1,
+                                              int space1) {
+    cycle_ctx *c = fsim_cur.ctx;
+    const class_map *m = mem_last_map;
+    dev_debug *db = cur_dev_debug;
+    uint32_t v0, v1;
+    int32_t s0, s1;
+    if (!lane_gate<true>(c, m, db) || !lane_read(c, m, db, addr0, space0, &v0, &s0)) {
+        uint64_t first = read_general(addr0, space0);
+        return first | uint64_t(read_profiled(addr1, space1)) << 32;
+    }
+    prof_record_data_access(s0, addr0, v0, 0, 0);
+    if (c->pending_writes.count || !lane_read(c, m, db, addr1, space1, &v1, &s1))
+        return v0 | uint64_t(read_general(addr1, space1)) << 32;
+    prof_record_data_access(s1, addr1, v1, 0, 0);
+    return v0 | uint64_t(v1) << 32;
+}
+
 [[gnu::noinline]] uint64_t read_pair_general(uint32_t addr0, int space0, uint32_t addr1,
                                              int space1) {
+    if (prof_enabled) return read_pair_profiled(addr0, space0, addr1, space1);
     uint64_t v0 = read_general(addr0, space0);
     return v0 | uint64_t(pipe_fast_read_memory(addr1, space1)) << 32;
 }
@@ -274,7 +323,7 @@ uint32_t pipe_fast_read_memory(uint32_t addr, int space) {
     dev_debug *db = cur_dev_debug;
     uint32_t v;
     if (lane_open(c, m, db) && lane_read(c, m, db, addr, space, &v)) return v;
-    return read_general(addr, space);
+    return read_other(addr, space);
 }
 
 // The gate is asked once: a read of the lane leaves it open but for the

@@ -26,6 +26,7 @@ int gui_error_reported;
 char gui_last_error[256];
 char gui_help_text[100];
 char gui_prompt_text[32];
+volatile sig_atomic_t fe_run_active;
 
 // The screen starts as 24 rows of 80 columns, 21 of them for the session.
 static struct screen_grid_init {
@@ -266,6 +267,8 @@ void gui_screen_load_rows(const char (*block)[257])
     }
     screen_grid.origin_row = 0;
     fe_end_update();
+    if (backend->view_rows)
+        backend->view_rows(block, screen_grid.rows);
 }
 
 void gui_show_device_session(int dev)
@@ -479,6 +482,13 @@ char gui_ask_append_overwrite()
     default:
         return 'c';
     }
+}
+
+int gui_ask_key(const char *question, const char *choices, const char *keys)
+{
+    if (!backend->ask_key)
+        return fe_ask_on_screen;
+    return backend->ask_key(question, choices, keys);
 }
 
 int gui_input_dialog(char *buf, size_t bufsize, int prompt_len)

@@ -9,6 +9,7 @@
 // that the front end installs at start-up.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 
@@ -66,6 +67,14 @@ struct fe_backend {
     int (*page_notice)(const char *text);
     // The program's current directory, for the devices' working directory.
     void (*get_working_dir)(char *out, size_t outsize);
+    // A question asked in the session instead of on the text screen's
+    // status and hint rows: shows the question and its choices, returns
+    // the answer (one of `keys`, lower case) or -1 when no answer can be
+    // had.  Null: the question is asked on the text screen.
+    int (*ask_key)(const char *question, const char *choices, const char *keys);
+    // The rows of the source or disassembly view as they were loaded onto
+    // the screen (`count` rows); a front end without a screen shows them.
+    void (*view_rows)(const char (*rows)[257], int count);
 };
 
 void fe_install_backend(const fe_backend *backend);
@@ -84,6 +93,8 @@ extern int gui_error_reported;
 extern char gui_last_error[256];
 extern char gui_help_text[100];
 extern char gui_prompt_text[32];
+// 1 while the run polling steps devices: a user break then stops the run.
+extern volatile sig_atomic_t fe_run_active;
 
 // Printing.
 int gui_print_line_ex(const char *text, int no_cmd_log, int raw);
@@ -132,6 +143,11 @@ void gui_show_help_line(const char *text);
 int gui_read_key();
 void gui_wait_any_key();
 char gui_ask_append_overwrite();
+// A question answered in the session (see fe_backend::ask_key): the answer,
+// -1 when none can be had, fe_ask_on_screen when the front end asks on its
+// text screen (the caller shows the question there).
+constexpr int fe_ask_on_screen = -2;
+int gui_ask_key(const char *question, const char *choices, const char *keys);
 int gui_input_dialog(char *buf, size_t bufsize, int prompt_len);
 void gui_get_working_dir();
 

@@ -8,8 +8,10 @@
 
 #include "gui/fe_output.h"
 #include "gui/sim_start.h"
+#include "profiler/prof.h"
 
 int main(int argc, char **argv)
 {
+    prof_available = 1;
     return sim_headless_main(argc, argv);
 }

@@ -159,6 +159,13 @@ brk_point *still_listed(dev_debug *dbg, brk_point *bp, int number) {
     return nullptr;
 }
 
+// The first breakpoint numbered above `number` (the list is sorted).
+brk_point *listed_after(dev_debug *dbg, int number) {
+    for (brk_point *p = dbg->brk_list; p; p = p->next)
+        if (p->number > number) return p;
+    return nullptr;
+}
+
 void print_banner(const char *text) {
     fe_begin_update();
     gui_print_line(text);
@@ -226,13 +233,15 @@ void refresh_displays(int stop) {
     dbg_mark_changes(1);
     if (gui_active) {
         gui_refresh_all_windows();
-        int prompt = cur_dev_num;
+        // The check goes on with the device it runs for, which need not be
+        // the prompt's.
+        int working = dev_working();
         for (int d = 0; d < dev_max; d++) {
             if (!dev_states[d] || (dev_states[d]->run_flags & run_switched_off)) continue;
             dev_make_current(d);
             cdb_free_frames();
         }
-        dev_make_current(prompt);
+        dev_make_current(working);
     }
     if (cur_dev_debug && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2))
         src_show_current_line(0x7fff);
@@ -335,23 +344,27 @@ constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_
     if (st->cycle_count % 1000 == 0 && (dbg->run_stop_mode == 0 || dbg->run_stop_mode > 4))
         cmd_show_running();
 
-    for (brk_point *bp = dbg->brk_list; bp; bp = bp->next) {
-        if (!bp->enabled) continue;
-        bool due = boundary || (bp->mentions & brk_mentions_cyc) ||
-                   ((bp->mentions & brk_mentions_pc) && (st->run_flags & run_pc_written));
-        if (!due) continue;
+    for (brk_point *bp = dbg->brk_list; bp;) {
+        bool due = bp->enabled &&
+                   (boundary || (bp->mentions & brk_mentions_cyc) ||
+                    ((bp->mentions & brk_mentions_pc) && (st->run_flags & run_pc_written)));
+        if (!due) {
+            bp = bp->next;
+            continue;
+        }
         int hits = test_point(st, bp);
         int number = bp->number;
-        for (int h = 0; h < hits; h++) {
+        for (int h = 0; h < hits && bp; h++) {
             int was_stop = stop;
             brk_report_hit(bp, &stop, &refresh);
             if (!same_device(dev, st)) return -1;
             if (stop && !was_stop) refresh = 1;
             // An action command may have removed the breakpoint.
             bp = still_listed(dbg, bp, number);
-            if (!bp) break;
         }
-        if (!bp) break;
+        // The walk goes on after the breakpoint's number, whatever an
+        // action command removed.
+        bp = bp ? bp->next : listed_after(dbg, number);
     }
 
     if (boundary) end_of_instruction();

@@ -12,10 +12,6 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 
-int arg_cur_dev() {
-    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
-}
-
 void tok_narrow_begin(tok_narrow *n, int p, int skip, int cut) {
     n->p = p;
     n->old_offset = cmd_tok->offsets[p];
@@ -136,7 +132,9 @@ static int int_after(int p, char prefix, bool masked, uint32_t mask) {
 
 int cmd_arg_colon_count(int p) {
     int ok = cmd_arg_present(p) ? int_after(p, ':', false, 0) : 0;
-    if (ok != 1 || cmd_tok->values[p].first == 0) {
+    // A count is a number of occurrences: zero and negative counts (and
+    // those past the largest signed count) are refused alike.
+    if (ok != 1 || static_cast<int32_t>(cmd_tok->values[p].first) <= 0) {
         arg_fail("Invalid parameter", arg_col(p));
         return 0;
     }

@@ -23,5 +23,3 @@ struct tok_narrow {
 };
 void tok_narrow_begin(tok_narrow *n, int p, int skip, int cut);
 void tok_narrow_end(const tok_narrow *n);
-// The current device's number.
-int arg_cur_dev();

@@ -12,6 +12,7 @@
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/cmd_tokens.h"
+#include "kernel/device.h"
 
 int cmd_arg_dev_type(int p) {
     if (p < 1 || p > cmd_tok->count) return 0;
@@ -62,7 +63,7 @@ int cmd_arg_mem_addr_dev(int p, int dev) {
 }
 
 int cmd_arg_mem_addr(int p) {
-    return cmd_arg_mem_addr_dev(p, arg_cur_dev());
+    return cmd_arg_mem_addr_dev(p, dev_working());
 }
 
 // "dvN:rest": checks rest with `check` for device N.
@@ -117,6 +118,13 @@ int cmd_arg_mem_range(int p) {
             return 0;
         }
         uint32_t count = cmd_tok->values[p].first;
+        // A block that would wrap past the top of the 32-bit addresses has
+        // no last address to end at.
+        if (addr.first + (count - 1) < addr.first) {
+            arg_fail("Block passes the top of memory", arg_col(p));
+            arg_set(p, tk_unknown);
+            return 0;
+        }
         cmd_tok->values[p] = addr;
         cmd_tok->values[p].second = addr.first + count - 1;
         arg_set(p, tk_block);
@@ -147,6 +155,14 @@ int cmd_arg_mem_range(int p) {
             end = (cmd_tok->values[p].first & 0xffff) + (high << 16);
         else if (flags & 0x4000000)
             end = (cmd_tok->values[p].first & 0xffffff) + (high << 24);
+        // A range ends at its last address: one that ends below its start
+        // (after both are cut to the space) is refused, not walked around
+        // the whole space.
+        if ((end & mask) < (addr.first & mask)) {
+            arg_fail("Range ends below its start", arg_col(p));
+            arg_set(p, tk_unknown);
+            return 0;
+        }
         cmd_tok->values[p] = addr;
         cmd_tok->values[p].first = addr.first & mask;
         cmd_tok->values[p].second = end & mask;
@@ -171,7 +187,7 @@ int cmd_arg_reg(int p) {
     tok_value &v = cmd_tok->values[p];
     v.reg = static_cast<int16_t>(reg);
     v.group = static_cast<int16_t>(group);
-    v.dev = static_cast<int16_t>(arg_cur_dev());
+    v.dev = static_cast<int16_t>(dev_working());
     arg_set(p, tk_reg);
     return 1;
 }
@@ -231,7 +247,7 @@ int cmd_arg_periph(int p) {
     int g = find_group(after_prefix(p, "per:"));
     if (g < 0) return 0;
     cmd_tok->values[p].group = static_cast<int16_t>(g);
-    cmd_tok->values[p].dev = static_cast<int16_t>(arg_cur_dev());
+    cmd_tok->values[p].dev = static_cast<int16_t>(dev_working());
     arg_set(p, tk_periph);
     return 1;
 }
@@ -251,7 +267,7 @@ int cmd_arg_periph_all(int p) {
     for (int i = 0; i < 3; i++)
         if (strcmp(t, words[i]) == 0) {
             cmd_tok->values[p].group = static_cast<int16_t>(devlink->group_count() + i);
-            cmd_tok->values[p].dev = static_cast<int16_t>(arg_cur_dev());
+            cmd_tok->values[p].dev = static_cast<int16_t>(dev_working());
             arg_set(p, tk_periph_all);
             return 1;
         }
@@ -264,7 +280,7 @@ int cmd_arg_port(int p) {
     for (int i = 0; i < devlink->port_count(); i++)
         if (strcasecmp(devlink->port_name(i), name) == 0) {
             cmd_tok->values[p].first = static_cast<uint32_t>(i);
-            cmd_tok->values[p].dev = static_cast<int16_t>(arg_cur_dev());
+            cmd_tok->values[p].dev = static_cast<int16_t>(dev_working());
             arg_set(p, tk_port);
             return 1;
         }
@@ -282,12 +298,12 @@ int cmd_arg_pin_dev(int p, int dev) {
 }
 
 int cmd_arg_pin(int p) {
-    if (cmd_arg_pin_dev(p, arg_cur_dev())) return 1;
+    if (cmd_arg_pin_dev(p, dev_working())) return 1;
     return with_device_prefix(p, cmd_arg_pin_dev);
 }
 
 int cmd_arg_pin_range(int p) {
-    int dev = arg_cur_dev();
+    int dev = dev_working();
     if (cmd_arg_pin_dev(p, dev)) return 1;
     if (p < 1 || p > cmd_tok->count) return 0;
     int dots = cmd_str_find_word(tok_work(p), "..");

@@ -29,9 +29,6 @@ const dev_type *type_now() {
 int type_index_now() {
     return cur_dev_state ? cur_dev_state->type_index : 0;
 }
-int dev_now() {
-    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
-}
 
 const region_cache &regions_now() {
     int t = type_index_now();
@@ -70,7 +67,7 @@ int b_region_find(int32_t space, uint32_t addr) {
 }
 void b_mem_read(int32_t space, uint32_t addr, uint32_t words[2]) {
     words[0] = words[1] = 0;
-    dev_mem_read(dev_now(), space, addr, words);
+    dev_mem_read(dev_working(), space, addr, words);
 }
 int b_display_format(int region, uint32_t addr) {
     if (!cur_dev_debug || !cur_dev_debug->region_display || region < 0 ||
@@ -79,11 +76,11 @@ int b_display_format(int region, uint32_t addr) {
     return static_cast<int>(dbg_range_get(cur_dev_debug->region_display[region].formats, addr));
 }
 int b_reg_find(const char *name, int *group, int *reg) {
-    return cur_dev_state && dev_reg_find(dev_now(), name, group, reg);
+    return cur_dev_state && dev_reg_find(dev_working(), name, group, reg);
 }
 void b_reg_read(int group, int reg, uint32_t v[3]) {
     v[0] = v[1] = v[2] = 0;
-    if (cur_dev_state) dev_reg_read(dev_now(), group, reg, v);
+    if (cur_dev_state) dev_reg_read(dev_working(), group, reg, v);
 }
 const reg_desc *reg_row(int group, int reg) {
     const dev_type *t = type_now();

@@ -201,12 +201,18 @@ int cmd_ask_overwrite(const char *path, int mode) {
     if (mode == 1) return 1;
     if (mode == 2) return -1;
     if (mode != 0) return 0;
+    static constexpr const char *question =
+        "A file with the same name currently exists - Enter a character:";
+    static constexpr const char *choices = "{a = append, o = overwrite, c = cancel command :}";
     int key;
     if (gui_active) {
         key = gui_ask_append_overwrite();
+    } else if ((key = gui_ask_key(question, choices, "aoc")) != fe_ask_on_screen) {
+        // Asked in the session; without an answer the file is left alone.
+        if (key < 0) gui_print_line("{No answer: the file is kept and the command cancelled}");
     } else {
-        cmd_status_show("A file with the same name currently exists - Enter a character:");
-        cmd_hint_show("{a = append, o = overwrite, c = cancel command :}");
+        cmd_status_show(question);
+        cmd_hint_show(choices);
         int tries = 0;
         do {
             key = tolower(gui_read_key());

@@ -13,3 +13,5 @@ void cdb_set_data_space();
 void cdb_set_target_params();
 // Debug information of the loaded program of the current device.
 void dbg_debug_info_free();
+// Profiler: drop the current device's profile without writing it.
+void prof_discard();

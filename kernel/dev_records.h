@@ -113,20 +113,56 @@ struct hio_state {
     int32_t session_len;
 };
 
-// The profiler block of a device.
+// One data access as the profiler keeps it; free while `space_class` is 0.
+struct prof_access {
+    int32_t space_class; // 1 X, 2 Y, 3 P, 4 L
+    int32_t kind;        // 0 internal, 1 external, 2 internal ROM
+    uint32_t address;
+    uint32_t value;
+    int32_t write; // 0 read, 1 write
+};
+
+// The repeat record: what a `rep` repeats, counted over its repetitions.
+struct prof_loop {
+    uint32_t address; // of the rep instruction
+    int32_t state;    // 0 idle, 1 armed by the decoder, 2 counting, 3 finished
+    uint64_t cycles;
+    uint32_t count;
+};
+
+constexpr int prof_access_slots = 10;
+
+struct prof_data; // the profile proper, the profiler's own (profiler/prof_data.h)
+
+// The profiler block of a device, zeroed by "log p" before a profile
+// starts.  The kernel samples pc, sr and omr into it on the first cycle of
+// an instruction when sample_needed asks (after "log p" and at the start
+// of every run; within a run the profiler's reading at an instruction
+// boundary is the next instruction's sample) and counts pipeline stalls;
+// everything else is the profiler's.
 struct prof_block {
-    int32_t enabled; // profiling on for the device
-    uint32_t sr;     // sampled at the start of every cycle
-    uint32_t omr;
-    int32_t captured;
-    int32_t cycle_word; // cleared every cycle
-    int32_t started;
-    int32_t rep_pending;
-    uint32_t stall_count;
-    void *profile; // the profiler's own data
-    char path[256];      // the profile output ("log p")
-    uint32_t last_cycle; // cycle count at the last sample
-    uint32_t last_pc;
+    int32_t enabled;           // a profile is open on this device
+    char output_path[256];     // the report path built by "log p"
+    uint32_t last_cycles;      // device cycle counter at the previous boundary
+    uint32_t last_pc;          // pc at the previous boundary
+    uint64_t total_cycles;     // cycles counted since the profile started
+    prof_access access[2 * prof_access_slots]; // reported since the boundary, and before it
+    int32_t access_count[2];   // slots taken of each half
+    prof_loop repeat;
+    uint32_t sr;               // read at the previous boundary
+    uint32_t lc, prev_lc;
+    uint32_t la, prev_la;
+    int32_t prev_repeat_state; // the repeat state at the previous boundary
+    int32_t loop_flag;         // sr bit 15 at the previous boundary
+    int32_t nesting;           // do-loop nesting as tracked at run time
+    int32_t max_nesting;       // deepest nesting seen when a loop ended
+    uint32_t stalls;           // pipeline stall events since the previous boundary
+    uint32_t start_pc;         // sampled on the first cycle of the instruction
+    uint32_t start_sr;
+    uint32_t start_omr;
+    int32_t sample_needed;     // the driver samples pc, sr and omr on the next cycle
+    int32_t sample_valid;      // set by the first sample
+    prof_data *data;           // null while no profile is kept
 };
 
 // One entry of the instruction history ring: the pc and up to ten words.

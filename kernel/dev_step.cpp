@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "core/core_pins.h"
+#include "core/core_support.h"
+#include "core/core_support_stats.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
@@ -18,37 +20,17 @@
 
 namespace {
 
-// Register indexes of sr and omr for the profiler's samples, looked up a
-// single time in the type of device 0 (-1: the type has none).
-struct prof_regs {
-    int looked_up;
-    int sr_group, sr_reg;
-    int omr_group, omr_reg;
-};
-prof_regs prof_reg_index;
-
-uint32_t prof_sample(int dev, int group, int reg) {
-    if (reg < 0) return 0;
-    uint32_t v[3] = {0, 0, 0};
-    dev_reg_read(dev, group, reg, v);
-    return v[0];
-}
-
-void prof_sample_regs(int dev) {
-    dev_debug *dbg = dev_debugs[dev];
-    if (!dbg || !dbg->prof.enabled) return;
-    if (!prof_reg_index.looked_up) {
-        prof_reg_index.looked_up = 1;
-        if (!dev_reg_find(0, "sr", &prof_reg_index.sr_group, &prof_reg_index.sr_reg))
-            prof_reg_index.sr_reg = -1;
-        if (!dev_reg_find(0, "omr", &prof_reg_index.omr_group, &prof_reg_index.omr_reg))
-            prof_reg_index.omr_reg = -1;
-    }
-    dbg->prof.sr = prof_sample(dev, prof_reg_index.sr_group, prof_reg_index.sr_reg);
-    dbg->prof.omr = prof_sample(dev, prof_reg_index.omr_group, prof_reg_index.omr_reg);
-    dev_make_current(dev);
-    dbg->prof.cycle_word = 0;
-    if (dbg->prof.started == 0) dbg->prof.started = 1;
+// The first cycle of an instruction of a profiled device: where it is and
+// sr and omr as it starts, for the profiler's decode at its boundary.
+[[gnu::noinline]] void prof_sample_regs(int dev, prof_block &p) {
+    prof_status now{};
+    if (const insn_stats_ops *ops = cur_core_support ? cur_core_support->prof_classes : nullptr)
+        ops->status(&now);
+    p.start_pc = dev_states[dev]->pc;
+    p.start_sr = now.word[status_sr];
+    p.start_omr = now.word[status_omr];
+    p.sample_needed = 0;
+    p.sample_valid = 1;
 }
 
 bool pin_edges(const dev_type *type) {
@@ -63,7 +45,7 @@ inline void cycle_start(int dev) {
     dev_debug *db = cur_dev_debug;
     db->running = 1;
     if (db->iof_in_timed || db->iof_in_untimed) iof_step_inputs();
-    if (prof_enabled) prof_sample_regs(dev);
+    if (prof_enabled && db->prof.sample_needed) prof_sample_regs(dev, db->prof);
 }
 
 inline void clock_groups(const dev_type *type) {

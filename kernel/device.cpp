@@ -189,6 +189,10 @@ int dev_make_current(int num) {
     return 1;
 }
 
+int dev_working() {
+    return cur_dev_state ? cur_dev_state->dev_num : cur_dev_num;
+}
+
 int dev_create(int num, const char *type_name) {
     if (num < 0 || num >= dev_max) return 0;
     int t = dev_type_find(type_name);
@@ -240,6 +244,9 @@ void dev_clear_run_state() {
     dev_debug *db = cur_dev_debug;
     st->run_flags = 0;
     db->run_word = 0;
+    // Registers may have been changed since the run stopped: the profiler
+    // takes its sample afresh.
+    if (db->prof.enabled) db->prof.sample_needed = 1;
     for (int i = 0; i < cur_dev_type->region_count; i++) {
         db->region_display[i].writes.total = 0;
         db->region_display[i].reads.total = 0;
@@ -256,9 +263,12 @@ void dev_reset_run_state() {
     dev_debug *db = cur_dev_debug;
     const dev_type *type = cur_dev_type;
 
-    // 1. Run words up to the breakpoint list; the list heads.
+    // 1. Run words up to the breakpoint list; the list heads.  An open
+    // profile goes on (it takes the cycle counter going back).
+    prof_block profile = db->prof;
     memset(&db->boundary_word, 0,
            offsetof(dev_debug, brk_list) - offsetof(dev_debug, boundary_word));
+    db->prof = profile;
     db->reset_word = 1;
     db->default_radix = 3; // constants without a prefix read as hexadecimal
     db->brk_list = nullptr;
@@ -345,6 +355,7 @@ void dev_delete(int num) {
             if (type->core_pin_ops && type->core_pin_ops->free) type->core_pin_ops->free(num);
         }
         if (db) {
+            prof_discard();
             if (db->ring) {
                 session_ring_free(db->ring);
                 dsp_free(db->ring);

@@ -180,6 +180,11 @@ int dev_select(int num); // type index, -1 failed
 void dev_set_elf_flag(int num, int value);
 // Makes a device current for the kernel (not cur_dev_num); 0 when empty.
 int dev_make_current(int num);
+// The device the kernel is working on now (cur_dev_state's number), which
+// differs from the prompt's device (cur_dev_num) while another device
+// runs, stops or reads a file; the prompt's device when none is current.
+// Everything done on behalf of a device reads and writes through this.
+int dev_working();
 
 // On the current device.
 void dev_reset_run_state();

@@ -46,7 +46,7 @@ uint32_t core_id() {
 uint32_t read_reg(const char *name) {
     int g, r;
     uint32_t v[3] = {};
-    if (!dev_reg_find(cur_dev_num, name, &g, &r) || !dev_reg_read(cur_dev_num, g, r, v)) {
+    if (!dev_reg_find(dev_working(), name, &g, &r) || !dev_reg_read(dev_working(), g, r, v)) {
         gui_report_error("Error reading register");
         return 0;
     }
@@ -60,7 +60,7 @@ int32_t data_space() {
 
 uint32_t stack_word(const char *reg, uint32_t back) {
     uint32_t w[2] = {};
-    if (!dev_mem_read(cur_dev_num, data_space(), read_reg(reg) - back, w)) {
+    if (!dev_mem_read(dev_working(), data_space(), read_reg(reg) - back, w)) {
         gui_report_error("Error reading memory");
         return 0;
     }
@@ -400,7 +400,7 @@ int hio_service() {
         h.send.count = int32_t(n);
         for (uint32_t i = 0; i < n; i++) {
             uint32_t w[2] = {};
-            if (!dev_mem_read(cur_dev_num, space, addr + i, w)) {
+            if (!dev_mem_read(dev_working(), space, addr + i, w)) {
                 gui_report_error("Error reading memory");
                 return -1;
             }
@@ -412,13 +412,13 @@ int hio_service() {
             unsigned char c = 0;
             hio_read(0, &c, 1);
             uint32_t w[2] = {c, 0};
-            dev_mem_write(cur_dev_num, 1, 0xf001, w);
+            dev_mem_write(dev_working(), 1, 0xf001, w);
             return 1;
         }
         uint32_t addr = hio_arg_address();
         for (int32_t i = 0; i < h.recv.count; i++) {
             uint32_t w[2] = {h.recv.data[i], 0};
-            if (!dev_mem_write(cur_dev_num, space, addr + uint32_t(i), w)) {
+            if (!dev_mem_write(dev_working(), space, addr + uint32_t(i), w)) {
                 gui_report_error("Error writing memory");
                 return -1;
             }

@@ -12,6 +12,7 @@
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"
 #include "kernel/cmd_tokens.h"
+#include "kernel/device.h"
 #include "kernel/iof_cmd.h"
 
 namespace {
@@ -90,7 +91,7 @@ const cmd_action *cmd_input_parse() {
         if (cmd_expect_end(p + 3)) return &input_actions[form];
         return cmd_arg_in_radix(p + 3) && cmd_expect_end(p + 4) ? &input_actions[form] : nullptr;
     }
-    bool pin = cmd_arg_pin_dev(p, arg_cur_dev());
+    bool pin = cmd_arg_pin_dev(p, dev_working());
     if (!pin && !cmd_arg_in_target(p)) return nullptr;
     int q = p + 2;
     bool tail =

@@ -102,7 +102,7 @@ void run_off(int dir, int target_pos, const line_shape &s) {
         int g, r;
         uint32_t v[3] = {};
         if (dev_reg_find_in(cur_dev_type, "tb_outfile_id", &g, &r) &&
-            dev_reg_read(cur_dev_num, g, r, v))
+            dev_reg_read(dev_working(), g, r, v))
             iof_remove_number(dir_out, int((v[0] & 0xffff) | (v[1] << 16)));
         return;
     }
@@ -215,7 +215,7 @@ int create_output() {
             int g, r;
             if (dev_reg_find_in(cur_dev_type, "tb_outfile_id", &g, &r)) {
                 uint32_t v[3] = {uint32_t(f->number) & 0xffff, uint32_t(f->number) >> 16, 0};
-                dev_reg_write(cur_dev_num, g, r, v);
+                dev_reg_write(dev_working(), g, r, v);
             }
         }
         return 1;

@@ -59,12 +59,12 @@ void count_trace_line(const iof_file *f) {
     const tb_regs &t = tb_of_current();
     if (t.id_group < 0 || t.count_group < 0) return;
     uint32_t id[3] = {}, n[3] = {};
-    if (!dev_reg_read(cur_dev_num, t.id_group, t.id_reg, id) || id[0] != uint32_t(f->number))
+    if (!dev_reg_read(dev_working(), t.id_group, t.id_reg, id) || id[0] != uint32_t(f->number))
         return;
-    dev_reg_read(cur_dev_num, t.count_group, t.count_reg, n);
+    dev_reg_read(dev_working(), t.count_group, t.count_reg, n);
     uint32_t v = ((n[0] & 0xffff) | (n[1] << 16)) + 1;
     uint32_t out[3] = {v & 0xffff, v >> 16, 0};
-    dev_reg_write(cur_dev_num, t.count_group, t.count_reg, out);
+    dev_reg_write(dev_working(), t.count_group, t.count_reg, out);
 }
 
 void emitf(iof_file *f, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -368,8 +368,8 @@ __attribute__((noinline)) void put_history(int ring_index) {
     const uint32_t *entry = cur_dev_debug->hist[ring_index];
     int g, r;
     uint32_t sr[3] = {}, omr[3] = {};
-    if (dev_reg_find_in(cur_dev_type, "sr", &g, &r)) dev_reg_read(cur_dev_num, g, r, sr);
-    if (dev_reg_find_in(cur_dev_type, "omr", &g, &r)) dev_reg_read(cur_dev_num, g, r, omr);
+    if (dev_reg_find_in(cur_dev_type, "sr", &g, &r)) dev_reg_read(dev_working(), g, r, sr);
+    if (dev_reg_find_in(cur_dev_type, "omr", &g, &r)) dev_reg_read(dev_working(), g, r, omr);
     uint32_t F = type_flags();
     const char *head, *more;
     if ((F & 0x10000000) && (F & 0x4000000)) {
@@ -445,7 +445,7 @@ int iof_put_pipe_event(const char *text) {
     if (!cur_dev_debug) return 0;
     if (cur_dev_debug->prof.enabled &&
         (strcmp(text, "stall") == 0 || strcmp(text, "dalu") == 0 || strcmp(text, "cont") == 0))
-        cur_dev_debug->prof.stall_count++;
+        cur_dev_debug->prof.stalls++;
     return put_event(text, 1, "\n*** %s", "%" PRIu32 " *** %s\n", " *** %s");
 }
 

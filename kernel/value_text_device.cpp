@@ -39,10 +39,10 @@ uint32_t region_width(int32_t space, uint32_t addr)
 int read_named(const char *name, uint32_t *value)
 {
     int group, reg;
-    if (!dev_reg_find(cur_dev_num, name, &group, &reg))
+    if (!dev_reg_find(dev_working(), name, &group, &reg))
         return 0;
     uint32_t words[3] = {};
-    if (!reg_row(group, reg) || !dev_reg_read(cur_dev_num, group, reg, words))
+    if (!reg_row(group, reg) || !dev_reg_read(dev_working(), group, reg, words))
         return -1;
     *value = words[0];
     return 1;
@@ -54,7 +54,7 @@ int dbg_fmt_reg(int group, int reg, int format, char *out, size_t size)
 {
     uint32_t words[3] = {};
     const reg_desc *row = reg_row(group, reg);
-    if (!row || !dev_reg_read(cur_dev_num, group, reg, words)) {
+    if (!row || !dev_reg_read(dev_working(), group, reg, words)) {
         gui_report_error("Error reading register");
         if (size)
             *out = 0;

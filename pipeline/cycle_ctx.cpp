@@ -89,7 +89,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     visit_words(c->ctl_m3, words, user);
     w(&c->seq_word_saved, 1);
     w(&c->seq_word, 1);
-    visit_words(c->decode_in, words, user);
+    visit_record(&c->dec_in, words, user);
 
     w(&c->edit_holdoff, 1);
     w(&c->step_skip, 1);

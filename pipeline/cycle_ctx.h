@@ -36,6 +36,7 @@
 
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
+#include "pipeline/cycle_units.h"
 
 constexpr int cycle_stack_depth = 16;
 constexpr int cycle_snap_count = 15;
@@ -69,6 +70,17 @@ constexpr uint32_t cycle_stop_state_bit = 0x20000;
 
 // The data-ALU records `alu_decoded` and `alu_ctx` come from core/alu.h and
 // core/alu_decode.h.
+
+// The packed inputs of the six decoders, rewritten every time the decode
+// stage runs: instruction fields (the B fields are bits 0-19 of the decode-B
+// word, the A fields bits 8-23 and 10-23 of the decode-A word shifted down)
+// and the state words.
+struct cycle_decode_inputs {
+    uint32_t dec_b1_op, dec_b2_op, dec_b3_op;
+    uint32_t dec_b1_state, dec_b2_state, dec_b3_state;
+    uint32_t dec_a1_op, dec_a2_op, dec_a3_op;
+    uint32_t dec_a1_state, dec_a2_state, dec_a3_state;
+};
 
 // One memory read of an instruction, for the instruction-level model that
 // follows the pipeline.
@@ -174,7 +186,14 @@ struct cycle_signals {
     uint8_t agu_hold, agu_hold_q;
     // lockstep: the completing instruction runs an interrupt sequence
     uint8_t lk_irq_seq;
-    uint8_t spare[1828 - 81 - 45];
+    cycle_decode_signals dec;
+    cycle_code_signals code;
+    cycle_switch_signals sw;
+    cycle_agu_signals agu;
+    cycle_port_signals port;
+    uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
+                  sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
+                  sizeof(cycle_port_signals)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 
@@ -214,7 +233,9 @@ struct cycle_latches {
     // lockstep inputs of the instruction-level step
     uint32_t lk_irq_return; // return pc of the interrupt sequence
     uint32_t lk_irq_info;   // level the arbitration returned, 0 none
-    uint32_t spare[313 - 20 - 9];
+    cycle_decode_latches dec;
+    cycle_switch_latches sw;
+    uint32_t spare[313 - 20 - 9 - (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches)) / 4];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 
@@ -269,7 +290,7 @@ struct cycle_ctx {
     uint32_t ctl_b2[2], ctl_a2[2], ctl_m2[2];
     uint32_t ctl_b3[3], ctl_a3[3], ctl_m3[3];
     uint32_t seq_word_saved, seq_word; // interrupt-service sequencer word
-    uint32_t decode_in[12];            // packed inputs of the decode trees
+    cycle_decode_inputs dec_in;        // packed inputs of the decode trees
 
     // core control
     uint32_t edit_holdoff; // restart countdown: 3 after a restart, counts down per cycle

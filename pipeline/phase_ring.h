@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "pipeline/cw_bits.h"
 #include "pipeline/cycle_ctx.h"
 
 struct sim_control;
@@ -40,7 +41,7 @@ void pipe_run_phase(cycle_ctx *ctx);
 // Re-samples the core's pins without resetting the register groups.
 void pipe_sample_mode_pins(cycle_ctx *ctx, sim_control *sim);
 
-// The core executes a stop instruction (control word M3 bit 81).
+// The core executes a stop instruction.
 inline bool pipe_stop_state(const cycle_ctx *ctx) {
-    return ctx->ctl_m3[2] & cycle_stop_state_bit;
+    return cw_m(ctx, cw3("stop"));
 }

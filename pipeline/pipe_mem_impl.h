@@ -61,21 +61,21 @@ pin_group *pipe_pin(int group);
 }
 
 // The read of plain memory with nothing attached (no input file, no
-// profiler, no replay): the word, the access rings, the patch check and the
-// lists.  After the prologue (not a first pass, a type and a state, the
+// replay): the word, the access rings, the profiler, the patch check and
+// the lists.  After the prologue (not a first pass, a type and a state, the
 // remap for omr), with addr below $10000.  False, having done nothing, when
 // the read needs the full path (pipe_read_memory_full).
 [[gnu::always_inline]] inline bool pipe_read_plain(cycle_ctx *ctx, int32_t space, uint32_t addr,
                                                    uint32_t *out) {
     const dev_debug *db = cur_dev_debug;
-    if (space < space_p || space > space_y || ctx->roll_state == 1 || prof_enabled || !db ||
-        db->iof_in_untimed)
+    if (space < space_p || space > space_y || ctx->roll_state == 1 || !db || db->iof_in_untimed)
         return false;
     const class_block *b = core_mem_map_block(space, addr);
     if (!b || !b->plain) b = core_mem_plain_block(space, addr);
     if (!b || !b->log_ok) return false;
     uint32_t v = b->words[addr - b->start];
     pipe_log_plain_read(b, addr);
+    if (prof_enabled) prof_record_data_access(b->space, addr, v, 0, 0);
     if (space == space_p) pipe_patch_check(ctx, space, addr, &v);
     if (!sim_runs_fast(cur_dev_state->sim)) pipe_record_access(ctx, addr, v, space);
     if (ctx->roll_state == 0 || ctx->roll_state == 4) pipe_event_post(ctx, addr, v, space);

@@ -1,7 +1,5 @@
-// Services of the profiler that the cycle model's memory path calls.
-// Until the profiler lands, stand-ins in pipeline/pipe_mem_standins.cpp do
-// nothing; its owner deletes them when the real ones land.  The I/O-file
-// services come from kernel/iof.h.
+// Services of the profiler that the cycle model's memory path calls.  The
+// I/O-file services come from kernel/iof.h.
 #pragma once
 
 #include <cstdint>

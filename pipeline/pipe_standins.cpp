@@ -35,15 +35,6 @@ void pipe_clear_edits(cycle_ctx *ctx) {
 
 void pipe_reset_signals(cycle_ctx *) {}
 
-void pipe_reset_agu(cycle_ctx *ctx) {
-    for (int i = 0; i < 8; i++)
-        core_write_reg(reg_m0 + i, 0xffffff);
-    core_write_reg(71, 0);
-    core_write_reg(72, 1);
-    core_write_reg(73, 2);
-    (void)ctx;
-}
-
 cycle_ctx *pipe_reset_state(cycle_ctx *ctx) {
     ctx->pending_writes.count = 0;
     ctx->write_log.count = 0;
@@ -79,5 +70,4 @@ uint32_t pipe_event_take(cycle_ctx *, uint32_t, int32_t) {
     return 0;
 }
 void pipe_event_post(cycle_ctx *, uint32_t, uint32_t, int32_t) {}
-void pipe_write_back(cycle_ctx *) {}
 

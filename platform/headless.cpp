@@ -1,6 +1,8 @@
 // Headless front-end hooks (see headless.h).
 #include "platform/headless.h"
 
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -12,6 +14,7 @@ namespace {
 
 struct headless_state {
     bool echo_stdout = false;
+    FILE *answers = nullptr;
     std::vector<std::string> transcript;
     std::deque<int> keys;
     std::deque<int> box_answers;
@@ -28,18 +31,25 @@ headless_state &hs()
     return s;
 }
 
-void hl_session_line(const char *text, int)
+// A line goes to standard output or to the transcript, never to both: a
+// program that prints its session keeps no copy of it.
+void emit(const char *text)
 {
-    hs().transcript.emplace_back(text);
     if (hs().echo_stdout) {
         fputs(text, stdout);
         fputc('\n', stdout);
+    } else {
+        hs().transcript.emplace_back(text);
     }
 }
 
+void hl_session_line(const char *text, int) { emit(text); }
+
 int hl_message_box(const char *text, fe_box_kind)
 {
-    hs().boxes.emplace_back(text);
+    // The program has printed the text already (as an error line).
+    if (!hs().echo_stdout)
+        hs().boxes.emplace_back(text);
     if (hs().box_answers.empty())
         return fe_answer_ok;
     int a = hs().box_answers.front();
@@ -81,6 +91,69 @@ int hl_page_notice(const char *)
     return a;
 }
 
+// The next answer key: a queued key, else the first character of the next
+// line of the answer stream (blank for an empty line); -1 when there is no
+// more input.
+int next_answer_key()
+{
+    if (!hs().keys.empty()) {
+        int k = hs().keys.front();
+        hs().keys.pop_front();
+        return k;
+    }
+    if (!hs().answers)
+        return -1;
+    char line[256];
+    if (!fgets(line, sizeof line, hs().answers))
+        return -1;
+    if (!strchr(line, '\n')) {
+        int c;
+        while ((c = fgetc(hs().answers)) != EOF && c != '\n') {
+        }
+    }
+    const char *p = line;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    return *p && *p != '\n' && *p != '\r' ? static_cast<unsigned char>(*p) : ' ';
+}
+
+int hl_ask_key(const char *question, const char *choices, const char *keys)
+{
+    gui_print_line(question);
+    gui_print_line(choices);
+    for (;;) {
+        int k = next_answer_key();
+        if (k < 0)
+            return -1;
+        if (k <= 0 || k > 127)
+            continue;
+        k = tolower(k);
+        if (strchr(keys, k)) {
+            char echo[2] = {static_cast<char>(k), 0};
+            gui_echo_line(echo);
+            return k;
+        }
+    }
+}
+
+// The view's rows without their trailing blanks, up to the last row that
+// holds anything.
+void hl_view_rows(const char (*rows)[257], int count)
+{
+    int last = -1;
+    std::vector<std::string> text;
+    for (int r = 0; r < count; r++) {
+        std::string row(rows[r], strnlen(rows[r], 256));
+        size_t e = row.find_last_not_of(' ');
+        row.erase(e == std::string::npos ? 0 : e + 1);
+        if (!row.empty())
+            last = r;
+        text.push_back(row);
+    }
+    for (int r = 0; r <= last; r++)
+        emit(text[static_cast<size_t>(r)].c_str());
+}
+
 void hl_get_working_dir(char *out, size_t size)
 {
     if (!getcwd(out, size))
@@ -99,7 +172,25 @@ const fe_backend headless_hooks = {
     .input_dialog = hl_input_dialog,
     .page_notice = hl_page_notice,
     .get_working_dir = hl_get_working_dir,
+    .ask_key = hl_ask_key,
+    .view_rows = hl_view_rows,
 };
+
+void on_interrupt(int)
+{
+    if (!fe_run_active && user_break_flag) {
+        // Asked twice while nothing runs: end as the signal would.
+        signal(SIGINT, SIG_DFL);
+        raise(SIGINT);
+        return;
+    }
+    if (!fe_run_active) {
+        static const char note[] = "(Ctrl-C again to end dspsim)\n";
+        ssize_t n = write(STDERR_FILENO, note, sizeof note - 1);
+        (void)n;
+    }
+    user_break_flag = 1;
+}
 
 } // namespace
 
@@ -115,8 +206,21 @@ const std::vector<std::string> &headless_transcript() { return hs().transcript; 
 void headless_clear()
 {
     bool echo = hs().echo_stdout;
+    FILE *answers = hs().answers;
     hs() = headless_state{};
     hs().echo_stdout = echo;
+    hs().answers = answers;
+}
+
+void headless_answers_from(FILE *in) { hs().answers = in; }
+
+void headless_catch_interrupt()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
 }
 
 void headless_push_keys(const std::string &keys)

@@ -1,18 +1,25 @@
-// The headless front end: session lines go to an in-memory transcript and
-// to standard output, keys and dialog answers come from scripted queues.
-// It carries the tests and the scripted runs of the programs.
+// The headless front end: session lines go to standard output (the
+// program) or to an in-memory transcript (the tests), keys and dialog
+// answers come from scripted queues or, in the program, from standard
+// input.  It carries the tests and the scripted runs of the programs.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 struct fe_backend;
 
-// Installs the headless hooks; `echo_stdout` sends session lines to stdout.
+// Installs the headless hooks.  With `echo_stdout` (the program) session
+// lines, questions and view rows are printed on standard output and kept
+// nowhere else: what stays in memory is the devices' bounded session rings
+// and the last error.  Without it (the tests) they are kept in the
+// transcript, and message boxes in the box list.
 void headless_install(bool echo_stdout);
 const fe_backend *headless_backend();
 
-// The session as printed so far, one entry a line, markup as given.
+// The session as printed so far, one entry a line, markup as given (empty
+// when lines go to standard output).
 const std::vector<std::string> &headless_transcript();
 void headless_clear();
 
@@ -26,6 +33,15 @@ void headless_push_key(int key);
 void headless_push_box_answer(int answer);
 void headless_push_input(const std::string &text);
 void headless_push_page_answer(int go_on);
+// Questions asked in the session take the queued keys first, then lines
+// read from `in` (the program passes standard input; null: none), each
+// line one answer.
+void headless_answers_from(FILE *in);
+
+// Ctrl-C (SIGINT) as a user break: while devices run it stops them at
+// their next instruction boundary; a second Ctrl-C while nothing runs and
+// the first is still pending ends the program as the signal would.
+void headless_catch_interrupt();
 
 // What the front end was asked to show.
 const std::vector<std::string> &headless_boxes();

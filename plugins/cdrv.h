@@ -23,6 +23,8 @@
 // only; nothing here is written to a file or sent on a wire.
 #pragma once
 
+#include "hwtarget/relay_codes.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -41,26 +43,8 @@ enum : uint32_t {
     cdrv_type_dual_mcu = 12,
 };
 
-// Result of every driver operation, in the Relay's status numbering.
-typedef uint32_t relay_status;
-enum : relay_status {
-    relay_ok = 0,
-    relay_unimplemented = 1,
-    relay_cable_disconnected = 4,
-    relay_core_not_responding = 5,
-    relay_invalid_parameter = 6,
-    relay_core_not_in_debug = 9,
-    relay_internal_failure = 21,
-};
-
-// The mode cdrv_get_state reports.
-typedef uint32_t relay_core_mode;
-enum : relay_core_mode {
-    relay_mode_debug = 0,
-    relay_mode_execute = 1,
-    relay_mode_sleep = 2,
-    relay_mode_wait = 3,
-};
+// Every driver operation returns a relay_status and reports the core's
+// mode as a relay_core_mode: the Relay's own numbering.
 
 // TAP states of the move and scan callbacks.  As the start of a move, 4 and
 // 5 stand for Exit1-DR and Exit1-IR, where a scan leaves the TAP.

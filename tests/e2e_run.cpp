@@ -9,6 +9,7 @@
 //   <name>.out   expected standard output (required for the case to exist)
 //   <name>.rc    expected exit status (default 0)
 //   <name>.args  arguments in place of "<name>.cmd", separated by blanks
+//   <name>.in    standard input (default: empty)
 // In <name>.out the marker "<<*>>" matches any run of characters within a
 // line, for text that legitimately varies (times, paths).
 #include <sys/wait.h>
@@ -114,9 +115,10 @@ int main(int argc, char **argv)
         dup2(out_pipe[1], 1);
         close(out_pipe[0]);
         close(out_pipe[1]);
-        FILE *devnull = fopen("/dev/null", "r");
-        if (devnull)
-            dup2(fileno(devnull), 0);
+        fs::path in = dir / (name + ".in");
+        FILE *input = fopen(fs::exists(in) ? in.c_str() : "/dev/null", "r");
+        if (input)
+            dup2(fileno(input), 0);
         std::vector<char *> av;
         std::string prog = program.string();
         av.push_back(prog.data());

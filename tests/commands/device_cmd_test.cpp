@@ -50,4 +50,30 @@ TEST_F(DeviceCmd, RemovingTheCurrentDeviceSelectsTheLowestOther) {
     EXPECT_EQ(cur_dev_state->dev_num, 2);
     ASSERT_NE(dev_states[5], nullptr);
 }
+TEST_F(DeviceCmd, ANewDeviceBesideTheCurrentOneRunsAlong) {
+    // Made by its type or by switching its slot on, a device that is not
+    // the current one runs along in free-run; the current device made anew
+    // by its type does not run.
+    struct {
+        const char *line;
+        int dev, running;
+    } cases[] = {
+        {.line = "device dv1 dogwood", .dev = 1, .running = 1},
+        {.line = "device dv2 on", .dev = 2, .running = 1},
+        {.line = "device dv1 dogwood-a", .dev = 1, .running = 1},
+        {.line = "device dv0 dogwood-q", .dev = 0, .running = 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        run(c.line);
+        ASSERT_NE(dev_debugs[c.dev], nullptr);
+        EXPECT_EQ(dev_debugs[c.dev]->running, c.running);
+        if (c.running) {
+            EXPECT_EQ(dev_debugs[c.dev]->run_stop_mode, 0);
+            EXPECT_EQ(dev_debugs[c.dev]->run_count, 1);
+        }
+        EXPECT_EQ(cur_dev_num, 0);
+        EXPECT_EQ(cur_dev_state, dev_states[0]);
+    }
+}
 } // namespace

@@ -183,17 +183,22 @@ TEST(InsnStats, KindsAndNames)
 
 TEST(InsnStats, CountingByGroupAndMode)
 {
-    prof_stats s{};
+    static prof_stats s;
+    s = prof_stats{};
+    auto forms = [](int g, int f) { return s.counter[pc_forms + 16 * g + f]; };
     prof_insn jcc = record(insn_jmp, 2);
     jcc.slot[0].mode = 9;
     core_stats_count_insn(&s, &jcc);
-    EXPECT_EQ(s.kind_count[stats_jcc], 1u);
-    EXPECT_EQ(s.group[stats_control][0], 1u);
-    EXPECT_EQ(s.group[stats_control][9], 1u);
+    EXPECT_EQ(forms(stats_control, 0), 1u);
+    EXPECT_EQ(forms(stats_control, 9), 1u);
     prof_insn maci = record(insn_maci);
     maci.slot[1].mode = 3;  // (Rn)- folds into 5
     core_stats_count_insn(&s, &maci);
-    EXPECT_EQ(s.group[stats_mul][5], 1u);
+    EXPECT_EQ(forms(stats_mul, 5), 1u);
+    // Mode 0 shares the group's total word.
+    prof_insn mv0 = record(0);
+    core_stats_count_insn(&s, &mv0);
+    EXPECT_EQ(forms(stats_move_src, 0), 2u);
 
     prof_move_list moves{};
     moves.count = 2;
@@ -204,12 +209,16 @@ TEST(InsnStats, CountingByGroupAndMode)
     prof_insn mv = record(insn_add);
     mv.moves = &moves;
     core_stats_count_insn(&s, &mv);
+    EXPECT_EQ(forms(stats_move_src, 5), 2u);
+    EXPECT_EQ(forms(stats_move_dst, 12), 2u);
+    // The moves are counted only for a kind that allows them.
     core_stats_count_moves(&s, &mv);
-    EXPECT_EQ(s.group[stats_move_src][5], 2u);
-    EXPECT_EQ(s.group[stats_move_dst][12], 2u);
-    EXPECT_EQ(s.kind_moves[insn_add][2], 1u);
-    EXPECT_EQ(s.two_move_total[1], 1u);
-    EXPECT_EQ(s.long_pair_total[1], 1u);
+    EXPECT_EQ(s.counter[int(pc_dyn_moves) + 400 + int(insn_add)], 0u);
+    s.counter[int(pc_moves_allowed) + int(insn_add)] = 1;
+    core_stats_count_moves(&s, &mv);
+    EXPECT_EQ(s.counter[int(pc_dyn_moves) + 400 + int(insn_add)], 1u);
+    EXPECT_EQ(s.counter[3034], 1u); // two moves with an operation
+    EXPECT_EQ(s.counter[3036], 1u); // forming an L-space move
 }
 
 TEST(InsnStats, Predicates)

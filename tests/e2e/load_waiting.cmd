@@ -2,4 +2,3 @@
 load s lunch
 save s lunch
 load d load_waiting
-log p load_waiting_prof

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "gui/fe_output.h"
@@ -248,6 +249,51 @@ TEST_F(FeOutput, QuestionsTakeScriptedAnswers)
     EXPECT_EQ(gui_read_key(), 'a');
     EXPECT_EQ(gui_read_key(), 'b');
     EXPECT_EQ(gui_read_key(), 27);
+}
+
+TEST_F(FeOutput, SessionQuestionsShowAndTakeOneAnswerALine)
+{
+    // Queued keys first, then lines of the answer stream; keys that are no
+    // answer are passed over; no input left gives -1.
+    FILE *in = tmpfile();
+    ASSERT_NE(in, nullptr);
+    fputs("yes\n\nA\n", in);
+    rewind(in);
+    headless_answers_from(in);
+    headless_push_keys("xo");
+    EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), 'o');
+    EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), 'a');
+    EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), -1);
+    headless_answers_from(nullptr);
+    fclose(in);
+    std::vector<std::string> want = {"Q?", "{a or o}", "o", "Q?", "{a or o}", "a", "Q?", "{a or o}"};
+    EXPECT_EQ(headless_transcript(), want);
+}
+
+TEST_F(FeOutput, ProgramSessionKeepsOnlyTheRingInMemory)
+{
+    // Printed to standard output (here /dev/null), a long session leaves
+    // no transcript and no box list behind; the device ring keeps its
+    // newest lines.
+    fflush(stdout);
+    int saved = dup(1);
+    FILE *null = fopen("/dev/null", "w");
+    ASSERT_NE(null, nullptr);
+    dup2(fileno(null), 1);
+    headless_install(true);
+    for (int i = 0; i < 5000; i++)
+        gui_printf("line %d", i);
+    for (int i = 0; i < 50; i++)
+        gui_report_error("an error");
+    size_t kept = headless_transcript().size() + headless_boxes().size();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    fclose(null);
+    headless_install(false);
+    EXPECT_EQ(kept, 0u);
+    EXPECT_EQ(ring_line(50), "line 4999");
+    EXPECT_STREQ(gui_last_error, "an error");
 }
 
 TEST_F(FeOutput, ErrorAndHelpLinesAreBounded)

@@ -282,6 +282,33 @@ TEST_F(Brk, ActionThatDeletesItsBreakpointEndsTheCheckSafely) {
     EXPECT_EQ(d.st()->pc, 0x45u);
 }
 
+TEST_F(Brk, LaterBreakpointsOfTheBoundaryRunAfterAnActionDeletesOne) {
+    // Breakpoints 1 to 3 all hit at $45; 1's action removes a breakpoint.
+    // Those left after it are still tested at that boundary.
+    struct {
+        const char *action;
+        int cnt1, cnt2;
+    } cases[] = {
+        {.action = "break #1 off", .cnt1 = 1, .cnt2 = 1},
+        {.action = "break #2 off", .cnt1 = 0, .cnt2 = 1},
+        {.action = "break #1,2 off", .cnt1 = 0, .cnt2 = 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        cmd("break off");
+        loop_program();
+        cmd((std::string("break #1 p:$45 x ") + c.action).c_str());
+        cmd("break #2 p:$45 i1");
+        cmd("break #3 p:$45 i2");
+        d.dbg()->cnt[0] = d.dbg()->cnt[1] = 0;
+        d.start(0x40);
+        d.run(1000);
+        EXPECT_EQ(d.st()->pc, 0x45u);
+        EXPECT_EQ(d.dbg()->cnt[0], c.cnt1);
+        EXPECT_EQ(d.dbg()->cnt[1], c.cnt2);
+    }
+}
+
 TEST_F(Brk, ActionThatDeletesItsDeviceEndsTheCycle) {
     fsim_device d1;
     d1.dev = 1;

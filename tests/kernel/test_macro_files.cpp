@@ -108,7 +108,8 @@ TEST_F(MacroFiles, RejectedLineEndsEveryMacroAndIsEchoed) {
     write("inner.cmd", "evaluate h `1\nbogus 1 2\nevaluate h `3\n");
     run("outer");
     EXPECT_EQ(session(),
-              (lines{"outer", "inner", "evaluate h `1", " Hex:0001", "{Error in Macro}", "bogus 1 2"}));
+              (lines{"outer", "inner", "evaluate h `1", " Hex:0001", "{Too many parameters}",
+                     "{Error in Macro}", "bogus 1 2"}));
     EXPECT_STREQ(cmd_status_current(), "Too many parameters");
 }
 

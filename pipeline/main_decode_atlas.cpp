@@ -1,0 +1,132 @@
+// decode_atlas: what the cycle model's control words ask for, word by
+// word, beside the instruction-level decoder; and the check of the two
+// over opcode words.
+//
+//     decode_atlas WORD [a1=S] [a2=S] [a3=S] [b1=S] [b2=S] [b3=S] [--prev-b WORD]
+//     decode_atlas --bits
+//     decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD]
+//
+// Words and state words are hexadecimal ("$" or "0x" may lead), the
+// stride and the number of differences shown decimal.  Without state words the
+// word enters decode as a new instruction; with them the first step
+// decodes with those state words (unnamed ones 0).
+#include "pipeline/pipe_atlas.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char usage[] =
+    "usage: decode_atlas WORD [a1=S a2=S a3=S b1=S b2=S b3=S] [--prev-b WORD]\n"
+    "       decode_atlas --bits\n"
+    "       decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD]\n"
+    "words and the packed decoder state words S are hexadecimal; N decimal\n";
+
+bool parse_dec(const char *t, uint32_t &out) {
+    char *end = nullptr;
+    unsigned long v = strtoul(t, &end, 10);
+    if (!*t || *end || v > 0xffffffffUL) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+bool parse_hex(const char *t, uint32_t &out) {
+    if (*t == '$')
+        t++;
+    else if (t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t += 2;
+    if (!*t) return false;
+    char *end = nullptr;
+    unsigned long v = strtoul(t, &end, 16);
+    if (*end || v > 0xffffffffUL) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+int fail(const char *what, const char *arg) {
+    fprintf(stderr, "decode_atlas: %s: %s\n%s", what, arg, usage);
+    return 2;
+}
+
+int run_check(int argc, char **argv) {
+    uint32_t from = 0, to = 0xffffff, stride = 1, show = 20, prev_b = 0;
+    for (int i = 2; i < argc; i++) {
+        uint32_t *target = !strcmp(argv[i], "--from")     ? &from
+                           : !strcmp(argv[i], "--to")     ? &to
+                           : !strcmp(argv[i], "--stride") ? &stride
+                           : !strcmp(argv[i], "--show")   ? &show
+                           : !strcmp(argv[i], "--prev-b") ? &prev_b
+                                                          : nullptr;
+        if (!target) return fail("unknown option", argv[i]);
+        bool count = target == &stride || target == &show;
+        if (i + 1 >= argc || !(count ? parse_dec : parse_hex)(argv[i + 1], *target))
+            return fail("bad number after", argv[i]);
+        i++;
+    }
+    if (stride == 0 || to > 0xffffff || from > to || prev_b > 0xffffff)
+        return fail("bad range", "--from/--to/--stride/--prev-b");
+    atlas_check_result r;
+    for (uint64_t w = from; w <= to; w += stride)
+        pipe_atlas_check_word(uint32_t(w), r, show, prev_b);
+    for (const atlas_difference &d : r.first)
+        for (const std::string &f : d.fields)
+            printf("$%06x %s\n", d.word, f.c_str());
+    printf("checked %llu words with a parallel move: %llu differ, %llu do not end\n",
+           (unsigned long long)r.checked, (unsigned long long)r.differing,
+           (unsigned long long)r.unended);
+    printf("of them undefined: %llu; refused by the instruction-level legality check "
+           "(run there as nop, not compared): %llu, of which %llu have control words "
+           "that differ from their decoded fields\n",
+           (unsigned long long)r.undefined, (unsigned long long)r.illegal,
+           (unsigned long long)r.illegal_differing);
+    printf("with an absolute or immediate address field of register 1-3 or 5-7 "
+           "(compared as register 0 or 4): %llu\n",
+           (unsigned long long)r.reserved_ea);
+    printf("not yet designed (no parallel move): %llu words\n", (unsigned long long)r.undesigned);
+    return r.differing || r.unended ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    if (!strcmp(argv[1], "--bits")) {
+        fputs(pipe_atlas_bits_text().c_str(), stdout);
+        return 0;
+    }
+    if (!strcmp(argv[1], "--check")) return run_check(argc, argv);
+    if (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
+        fputs(usage, stdout);
+        return 0;
+    }
+
+    atlas_start start;
+    if (!parse_hex(argv[1], start.word) || start.word > 0xffffff)
+        return fail("not a 24-bit word", argv[1]);
+    static const char *const names[6] = {"a1=", "a2=", "a3=", "b1=", "b2=", "b3="};
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "--prev-b")) {
+            if (i + 1 >= argc || !parse_hex(argv[i + 1], start.prev_b_word) || start.prev_b_word > 0xffffff)
+                return fail("bad word after", argv[i]);
+            i++;
+            continue;
+        }
+        int k = 0;
+        while (k < 6 && strncmp(argv[i], names[k], 3) != 0)
+            k++;
+        if (k == 6) return fail("unknown argument", argv[i]);
+        static const uint32_t widths[6] = {3, 3, 3, 10, 16, 18};
+        if (!parse_hex(argv[i] + 3, start.state[k]) || start.state[k] >> widths[k])
+            return fail("bad state word", argv[i]);
+        start.explicit_state = true;
+    }
+    atlas_run run = pipe_atlas_decode(start);
+    fputs(pipe_atlas_run_text(start, run).c_str(), stdout);
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The atlas check: the decode side against the instruction side, field
+// by field, for one opcode word.
+#include "core/insn_check.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/pipe_atlas.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string access_list(const std::vector<atlas_access> &v) {
+    std::string s;
+    for (const atlas_access &a : v) {
+        if (!s.empty()) s += ", ";
+        s += pipe_atlas_access_text(a);
+    }
+    return s.empty() ? "none" : s;
+}
+
+std::string num(uint32_t v) {
+    char b[16];
+    snprintf(b, sizeof b, "%u", v);
+    return b;
+}
+
+std::string hex(uint32_t v) {
+    char b[16];
+    snprintf(b, sizeof b, "$%x", v);
+    return b;
+}
+
+} // namespace
+
+std::vector<std::string> pipe_atlas_compare(const atlas_summary &dec, const atlas_summary &ins) {
+    std::vector<std::string> out;
+    auto differ = [&](const char *what, const std::string &a, const std::string &b) {
+        out.push_back(std::string(what) + ": decode " + a + ", instruction " + b);
+    };
+    // With one move, the decoders may route it through either pair of
+    // ports (a Y move with an absolute address uses the second pair).
+    const bool one_move = (!ins.port[0] && !ins.port[1]) || (!ins.port[2] && !ins.port[3]);
+    const uint32_t swapped[4] = {ins.port[2], ins.port[3], ins.port[0], ins.port[1]};
+    const bool ports_swapped = one_move && std::equal(dec.port, dec.port + 4, swapped);
+    for (int k = 0; k < 4 && !ports_swapped; k++) {
+        if (dec.port[k] == ins.port[k]) continue;
+        std::string what = "port " + num(uint32_t(k + 1));
+        differ(what.c_str(), pipe_atlas_reg_name(dec.port[k]), pipe_atlas_reg_name(ins.port[k]));
+    }
+    if (dec.access != ins.access) differ("memory", access_list(dec.access), access_list(ins.access));
+    if (dec.imm != ins.imm || dec.imm_ext != ins.imm_ext ||
+        (dec.imm && !dec.imm_ext && dec.imm_value != ins.imm_value)) {
+        auto imm = [](const atlas_summary &s) {
+            return !s.imm ? std::string("none") : s.imm_ext ? std::string("#ext") : "#" + hex(s.imm_value);
+        };
+        differ("immediate", imm(dec), imm(ins));
+    }
+    if (dec.alu != ins.alu) differ("data ALU", dec.alu ? "yes" : "no", ins.alu ? "yes" : "no");
+    if (dec.cond_lsb != ins.cond_lsb) {
+        auto cond = [](int8_t c) { return c < 0 ? std::string("none") : "bits " + num(uint32_t(c)) + "-" + num(uint32_t(c + 3)); };
+        differ("condition", cond(dec.cond_lsb), cond(ins.cond_lsb));
+    }
+    if (dec.two_word != ins.two_word)
+        differ("words", dec.two_word ? "2" : "1", ins.two_word ? "2" : "1");
+    if (dec.steps != ins.steps) differ("steps", num(dec.steps), num(ins.steps));
+    if (dec.sequential != ins.sequential)
+        differ("sequential pc", dec.sequential ? "yes" : "no", ins.sequential ? "yes" : "no");
+    return out;
+}
+
+namespace {
+
+// Classes with an effective-address field in bits 8-13.
+bool has_ea_field(insn_class c) {
+    return c == 1 || c == 3 || c == 5 || c == 7 || c == 9 || c == 18 || c == 20 || c == 21;
+}
+
+} // namespace
+
+void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, uint32_t prev_b_word) {
+    word &= 0xffffff;
+    if (!pipe_atlas_designed(word)) {
+        r.undesigned++;
+        return;
+    }
+    r.checked++;
+    atlas_start start;
+    start.word = word;
+    start.prev_b_word = prev_b_word;
+    atlas_run run = pipe_atlas_decode(start);
+    if (!run.ended) r.unended++;
+    // An address field of mode 6 with a register field other than 0 and 4
+    // is an absolute address (register bit 2 clear) or an immediate (set)
+    // to the decoders; the instruction-level decoder leaves it empty.  Such
+    // a word is compared with the word of its plain field.
+    uint32_t as = word;
+    if (has_ea_field(core_insn_class(word)) && ((word >> 11) & 7) == 6 && (word & 0x300)) {
+        r.reserved_ea++;
+        as = word & ~0x300u;
+    }
+    std::vector<std::string> d;
+    switch (core_insn_check(as, 0, 0, 0)) {
+    case insn_check_undefined:
+        // The merge's legality check marks the instruction invalid; there
+        // is nothing else to compare.
+        r.undefined++;
+        if (run.steps.empty() || cw_on(run.steps.back().m3, cw3("valid")))
+            d.push_back("valid: decode yes, instruction undefined");
+        break;
+    case insn_check_illegal:
+        // The instruction-level model runs it as a nop; the cycle model has
+        // no such check.  Counted apart, not a fault of either reader.
+        r.illegal++;
+        if (!pipe_atlas_compare(run.summary, pipe_atlas_insn(as)).empty()) r.illegal_differing++;
+        return;
+    default:
+        d = pipe_atlas_compare(run.summary, pipe_atlas_insn(as));
+        break;
+    }
+    if (d.empty()) return;
+    r.differing++;
+    if (r.first.size() < keep) r.first.push_back({word, std::move(d)});
+}

@@ -1,0 +1,273 @@
+// The control-word merge: M1-M3 built group by group from decode B or
+// decode A, cleared, set, or left as they were, under the merge selects of
+// the second half; then the legality check clears the valid bit of an
+// instruction that this derivative does not define.
+//
+// Groups are given as lists of bit positions of the merged word.  Within a
+// block the first branch whose select is set runs.
+//
+//     block  groups                               B      A      flush  hold
+//     1      B-only (sequence state, 33, 37)      take   -      clear  clear 33, 37
+//     2      A-only sequence                      -      take   clear
+//     3      groups with an idle bit              take   take   clear, idle set
+//     4      common                               take   take   clear
+//     5, 7   common, B side                       take   -      clear  clear
+//     6      extension                            take   -      clear  clear
+//     8, 9   tail                                 by the tail selects
+#include <initializer_list>
+
+#include "core/core_regs.h"
+#include "core/insn_check.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/pipe_decode.h"
+
+namespace {
+
+template <int N>
+struct cw_mask {
+    uint32_t w[N] = {};
+};
+
+template <int N>
+constexpr cw_mask<N> bits(std::initializer_list<int> list) {
+    cw_mask<N> m;
+    for (int b : list)
+        m.w[b >> 5] |= 1u << (b & 31);
+    return m;
+}
+template <int N>
+constexpr cw_mask<N> range(int lo, int hi) {
+    cw_mask<N> m;
+    for (int b = lo; b <= hi; b++)
+        m.w[b >> 5] |= 1u << (b & 31);
+    return m;
+}
+template <int N>
+constexpr cw_mask<N> operator|(cw_mask<N> a, cw_mask<N> b) {
+    for (int i = 0; i < N; i++)
+        a.w[i] |= b.w[i];
+    return a;
+}
+
+using m64 = cw_mask<2>;
+using m96 = cw_mask<3>;
+
+// Block 1: B-only groups; the second set is what msel_a_hold clears.
+constexpr m64 b1_m1_seq = bits<2>({0, 3, 4, 5, 6});
+constexpr m64 b1_m1_set2 = bits<2>({33, 37});
+constexpr m64 b1_m2 = bits<2>({0}) | range<2>(3, 9);
+constexpr m96 b1_m3 = range<3>(11, 21);
+// Block 2: A-only groups.
+constexpr m64 b2_m1 = bits<2>({1});
+constexpr m64 b2_m2 = bits<2>({1});
+constexpr m96 b2_m3 = bits<3>({5, 9});
+// Block 3: groups with an idle bit (M1 bit 2, M2 bit 2, M3 bit 10).
+constexpr m64 b3_m1_idle = bits<2>({2});
+constexpr m64 b3_m1_b = bits<2>({34, 36, 39, 41, 44, 45});
+constexpr m64 b3_m1_a = bits<2>({34, 35, 36, 39, 41, 44, 45});
+constexpr m64 b3_m1_35 = bits<2>({35});
+constexpr m64 b3_m2_idle = bits<2>({2});
+constexpr m64 b3_m2 = bits<2>({22, 23, 28, 35, 36, 37, 38});
+constexpr m96 b3_m3_idle = bits<3>({10});
+constexpr m96 b3_m3_b = bits<3>({0, 6, 34});
+constexpr m96 b3_m3_a = bits<3>({0, 6});
+// Block 4: common groups.
+constexpr m64 b4_m1 = range<2>(7, 11) | range<2>(13, 17) | range<2>(19, 24) | range<2>(26, 29) |
+                      bits<2>({31, 32});
+constexpr m64 b4_m2 = bits<2>({10});
+constexpr m96 b4_m3 = bits<3>({62, 76});
+// Block 5.
+constexpr m64 b5_m1 = bits<2>({12, 18, 25, 30});
+constexpr m64 b5_m2 = range<2>(11, 16) | bits<2>({25}) | range<2>(29, 32) | bits<2>({34});
+// Block 6: extension groups.
+constexpr m64 b6_m2 = bits<2>({17, 18, 19, 33});
+constexpr m96 b6_m3 = bits<3>({1, 2, 25, 26, 28, 29}) | range<3>(40, 43) | bits<3>({64}) |
+                      bits<3>({35, 38, 45, 46, 47, 53, 59, 60, 61, 68, 69, 73, 74, 75, 77, 78, 80,
+                               82, 84});
+// Block 7.
+constexpr m96 b7_m3 = bits<3>({3, 4, 8, 22, 23, 24, 27, 30, 31, 32, 36, 37, 39}) |
+                      range<3>(48, 52) | bits<3>({54, 55, 56, 58, 65, 67, 81, 83});
+// Blocks 8 and 9: the tail groups.
+constexpr m96 b8_m3 = bits<3>({44, 63, 70});
+constexpr m96 b9_m3 = bits<3>({66});
+
+// The merge's own question: the word undefined on the bound device's
+// derivative, asked with omr in its 16-bit layout.
+int bound_insn_check(uint32_t word) {
+    uint32_t omr = core_cur.side ? core_omr_from_csim(core_cur.side->regs[reg_omr]) : 0;
+    return core_insn_check(word, core_cur.deriv, omr, 0);
+}
+int (*legality)(uint32_t) = bound_insn_check;
+
+void take64(uint32_t *dst, const uint32_t *src, const m64 &m) {
+    cw_take64(dst, src, m.w);
+}
+void clear64(uint32_t *dst, const m64 &m) {
+    cw_clear64(dst, m.w);
+}
+void set64(uint32_t *dst, const m64 &m) {
+    cw_set64(dst, m.w);
+}
+void take96(uint32_t *dst, const uint32_t *src, const m96 &m) {
+    cw_take96(dst, src, m.w);
+}
+void clear96(uint32_t *dst, const m96 &m) {
+    cw_clear96(dst, m.w);
+}
+void set96(uint32_t *dst, const m96 &m) {
+    cw_set96(dst, m.w);
+}
+
+} // namespace
+
+void cw_take64(uint32_t *dst, const uint32_t *src, const uint32_t *mask) {
+    for (int i = 0; i < 2; i++)
+        dst[i] = (dst[i] & ~mask[i]) | (src[i] & mask[i]);
+}
+void cw_set64(uint32_t *dst, const uint32_t *mask) {
+    for (int i = 0; i < 2; i++)
+        dst[i] |= mask[i];
+}
+void cw_clear64(uint32_t *dst, const uint32_t *mask) {
+    for (int i = 0; i < 2; i++)
+        dst[i] &= ~mask[i];
+}
+void cw_take96(uint32_t *dst, const uint32_t *src, const uint32_t *mask) {
+    for (int i = 0; i < 3; i++)
+        dst[i] = (dst[i] & ~mask[i]) | (src[i] & mask[i]);
+}
+void cw_set96(uint32_t *dst, const uint32_t *mask) {
+    for (int i = 0; i < 3; i++)
+        dst[i] |= mask[i];
+}
+void cw_clear96(uint32_t *dst, const uint32_t *mask) {
+    for (int i = 0; i < 3; i++)
+        dst[i] &= ~mask[i];
+}
+
+void pipe_set_insn_check(int (*check)(uint32_t word)) {
+    legality = check ? check : bound_insn_check;
+}
+
+void pipe_merge_control_words(cycle_ctx *ctx) {
+    cycle_decode_signals &s = ctx->sig.dec;
+    uint32_t *m1 = ctx->ctl_m1, *m2 = ctx->ctl_m2, *m3 = ctx->ctl_m3;
+    const uint32_t *b1 = ctx->ctl_b1, *b2 = ctx->ctl_b2, *b3 = ctx->ctl_b3;
+    const uint32_t *a1 = ctx->ctl_a1, *a2 = ctx->ctl_a2, *a3 = ctx->ctl_a3;
+
+    // 1. B-only groups.
+    if (s.msel_b_main) {
+        take64(m1, b1, b1_m1_seq | b1_m1_set2);
+        take64(m2, b2, b1_m2);
+        take96(m3, b3, b1_m3);
+    } else if (s.msel_flush) {
+        clear64(m1, b1_m1_seq | b1_m1_set2);
+        clear64(m2, b1_m2);
+        clear96(m3, b1_m3);
+    } else if (s.msel_a_hold) {
+        clear64(m1, b1_m1_set2);
+    }
+
+    // 2. A-only groups.
+    if (s.msel_a_main) {
+        take64(m1, a1, b2_m1);
+        take64(m2, a2, b2_m2);
+        take96(m3, a3, b2_m3);
+    } else if (s.msel_flush) {
+        clear64(m1, b2_m1);
+        clear64(m2, b2_m2);
+        clear96(m3, b2_m3);
+    }
+
+    // 3. Groups with an idle bit: decode B copies the idle bits, decode A
+    //    clears them, a flush sets them.  Decode B never sets M1 bit 35;
+    //    under decode A, M3 bit 34 takes A3 bit 33.
+    if (s.msel_b_main) {
+        take64(m1, b1, b3_m1_idle | b3_m1_b);
+        clear64(m1, b3_m1_35);
+        take64(m2, b2, b3_m2_idle | b3_m2);
+        take96(m3, b3, b3_m3_idle | b3_m3_b);
+    } else if (s.msel_a_main) {
+        clear64(m1, b3_m1_idle);
+        take64(m1, a1, b3_m1_a);
+        clear64(m2, b3_m2_idle);
+        take64(m2, a2, b3_m2);
+        clear96(m3, b3_m3_idle);
+        take96(m3, a3, b3_m3_a);
+        cw_put(m3, cw3("alu_k3"), cw_on(a3, cw3("cc_a_low")));
+    } else if (s.msel_flush) {
+        set64(m1, b3_m1_idle);
+        clear64(m1, b3_m1_a);
+        set64(m2, b3_m2_idle);
+        clear64(m2, b3_m2);
+        set96(m3, b3_m3_idle);
+        clear96(m3, b3_m3_b);
+    }
+
+    // 4. Common groups.
+    if (s.msel_b) {
+        take64(m1, b1, b4_m1);
+        take64(m2, b2, b4_m2);
+        take96(m3, b3, b4_m3);
+        s.merge_a3_33 = 0;
+    } else if (s.msel_a) {
+        take64(m1, a1, b4_m1);
+        take64(m2, a2, b4_m2);
+        take96(m3, a3, b4_m3);
+        s.merge_a3_33 = cw_on(a3, cw3("cc_a_low"));
+    } else if (s.msel_flush) {
+        clear64(m1, b4_m1);
+        clear64(m2, b4_m2);
+        clear96(m3, b4_m3);
+        s.merge_a3_33 = 0;
+    }
+
+    // 5. Common groups of the B side.
+    if (s.msel_b) {
+        take64(m1, b1, b5_m1);
+        take64(m2, b2, b5_m2);
+    } else if (s.msel_flush || s.msel_a_hold) {
+        clear64(m1, b5_m1);
+        clear64(m2, b5_m2);
+    }
+
+    // 6. Extension groups.
+    if (s.msel_b_ext) {
+        take64(m2, b2, b6_m2);
+        take96(m3, b3, b6_m3);
+    } else if (s.msel_a_hold || s.msel_flush) {
+        clear64(m2, b6_m2);
+        clear96(m3, b6_m3);
+    }
+
+    // 7.
+    if (s.msel_b)
+        take96(m3, b3, b7_m3);
+    else if (s.msel_a_hold || s.msel_flush)
+        clear96(m3, b7_m3);
+
+    // 8. First tail group: under decode A all three take A3 bit 57.
+    if (s.msel_b_tail) {
+        take96(m3, b3, b8_m3);
+    } else if (s.msel_a_tail) {
+        bool v = cw_on(a3, cw3("a_tail"));
+        cw_put(m3, cw3("seq_pc"), v);
+        cw_put(m3, cw3("vector_go"), v);
+        cw_put(m3, cw3("pc_base"), v);
+    } else if (s.msel_tail_set) {
+        set96(m3, b8_m3);
+    } else if (s.msel_tail_clear) {
+        clear96(m3, b8_m3);
+    }
+
+    // 9. Second tail group.
+    if (s.msel_b_tail)
+        take96(m3, b3, b9_m3);
+    else if (s.msel_a_tail)
+        take96(m3, a3, b9_m3);
+    else if (s.msel_valid_set)
+        set96(m3, b9_m3);
+
+    // 10. Legality.
+    if (legality(ctx->lat.dec.dec_check_word) == insn_check_undefined) cw_put(m3, cw3("valid"), false);
+}

@@ -1,0 +1,167 @@
+// The register-code ports of the first half: candidate codes cut from the
+// operand word under the port's patterns, the selected candidate taken
+// into the port, or the literal code of M1 when the port does not cut;
+// then the classification of the codes the later stages test.
+#include "pipeline/pipe_regcode.h"
+
+#include "pipeline/cw_bits.h"
+
+namespace {
+
+// Bits lo..hi of w as an unsigned number.
+constexpr uint32_t f(uint32_t w, int lo, int hi) {
+    return (w >> lo) & ((1u << (hi - lo + 1)) - 1);
+}
+constexpr uint32_t b(uint32_t w, int n) {
+    return (w >> n) & 1;
+}
+
+// x0, x1, a, b (codes 4, 5, 14, 15) by bits 19:18.
+constexpr uint32_t xab(uint32_t w) {
+    return 4 + b(w, 18) + 2 * b(w, 19) + 8 * b(w, 19);
+}
+// y0, y1, a, b (codes 6, 7, 14, 15) by bits 17:16.
+constexpr uint32_t yab(uint32_t w) {
+    return 6 + b(w, 16) + 8 * b(w, 17);
+}
+
+// Port 1 (patterns M1 7, 8, 9) and port 2 (13, 14, 15).
+void cut_port1(cycle_ctx *ctx, uint32_t w) {
+    cycle_decode_latches &l = ctx->lat.dec;
+    if (cw_m(ctx, cw1("p1_pat_1"))) {
+        l.code_cand_1a = xab(w);
+        l.code_cand_1b = f(w, 16, 20);
+        l.code_cand_1c = f(w, 0, 5);
+    }
+    if (cw_m(ctx, cw1("p1_pat_2"))) {
+        l.code_cand_1a = 4 + b(w, 18);
+        l.code_cand_1b = f(w, 8, 12);
+        l.code_cand_1c = 0x10 + f(w, 0, 2);
+    }
+    if (cw_m(ctx, cw1("p1_pat_3"))) {
+        l.code_cand_1a = f(w, 16, 18) + 8 * f(w, 20, 21);
+        l.code_cand_1b = f(w, 8, 13);
+        l.code_cand_1c = f(w, 0, 3) + 16 * f(w, 18, 19);
+    }
+}
+
+void cut_port2(cycle_ctx *ctx, uint32_t w) {
+    cycle_decode_latches &l = ctx->lat.dec;
+    if (cw_m(ctx, cw1("p2_pat_1"))) {
+        l.code_cand_2a = xab(w);
+        l.code_cand_2b = f(w, 13, 17);
+        l.code_cand_2c = 0x10 + f(w, 8, 10);
+    }
+    if (cw_m(ctx, cw1("p2_pat_2"))) {
+        l.code_cand_2a = 0xe + b(w, 19);
+        l.code_cand_2b = f(w, 8, 13);
+        l.code_cand_2c = f(w, 0, 3) + 16 * f(w, 18, 19);
+    }
+    if (cw_m(ctx, cw1("p2_pat_3"))) {
+        l.code_cand_2a = f(w, 16, 18) + 8 * f(w, 20, 21);
+        l.code_cand_2b = f(w, 0, 5);
+    }
+}
+
+void cut_port3(cycle_ctx *ctx, uint32_t w) {
+    cycle_decode_latches &l = ctx->lat.dec;
+    if (cw_m(ctx, cw1("p3_pat_1"))) l.code_cand_3a = f(w, 16, 18) + 8 * b(w, 20);
+    if (cw_m(ctx, cw1("p3_pat_2"))) {
+        l.code_cand_3a = 6 + b(w, 16);
+        l.code_cand_3b = f(w, 8, 11);
+    }
+    if (cw_m(ctx, cw1("p3_pat_3"))) {
+        l.code_cand_3a = yab(w);
+        l.code_cand_3b = f(w, 0, 3);
+    }
+}
+
+void cut_port4(cycle_ctx *ctx, uint32_t w) {
+    cycle_decode_latches &l = ctx->lat.dec;
+    if (cw_m(ctx, cw1("p4_pat_1"))) l.code_cand_4a = f(w, 16, 18) + 8 * b(w, 20);
+    if (cw_m(ctx, cw1("p4_pat_2"))) {
+        l.code_cand_4a = 0xe + b(w, 17);
+        l.code_cand_4b = f(w, 8, 11);
+    }
+    if (cw_m(ctx, cw1("p4_pat_3"))) {
+        l.code_cand_4a = yab(w);
+        l.code_cand_4b = f(w, 0, 3);
+    }
+}
+
+} // namespace
+
+void pipe_cut_register_codes(cycle_ctx *ctx) {
+    cycle_code_signals &s = ctx->sig.code;
+    cycle_decode_latches &l = ctx->lat.dec;
+    const uint32_t w = l.dec_check_word;
+    const bool cut1 = cw_m(ctx, cw1("p1_cut")), cut2 = cw_m(ctx, cw1("p2_cut"));
+    const bool cut3 = cw_m(ctx, cw1("p3_cut")), cut4 = cw_m(ctx, cw1("p4_cut"));
+    const bool take = !s.mcdis1_carry_s;
+
+    if (cut1 || cut2 || cut3 || cut4) s.code_default_off = 1;
+    if (!s.code_default_off) {
+        l.code_sel_1 = 0x3f;
+        l.code_sel_2 = 0x3f;
+        l.code_sel_3 = 0xf;
+        l.code_sel_4 = 0xf;
+    }
+
+    if (cut1) cut_port1(ctx, w);
+    if (cw_m(ctx, cw1("p1_sel_a"))) l.code_sel_1 = l.code_cand_1a;
+    if (cw_m(ctx, cw1("p1_sel_b"))) l.code_sel_1 = l.code_cand_1b;
+    if (cw_m(ctx, cw1("p1_sel_c"))) l.code_sel_1 = l.code_cand_1c;
+    if (cut1 && take) l.rcode_1 = l.code_sel_1;
+
+    if (cut2) cut_port2(ctx, w);
+    if (cw_m(ctx, cw1("p2_sel_c"))) l.code_sel_2 = l.code_cand_2c;
+    if (cw_m(ctx, cw1("p2_sel_a"))) l.code_sel_2 = l.code_cand_2a;
+    if (cw_m(ctx, cw1("p2_sel_b"))) l.code_sel_2 = l.code_cand_2b;
+    if (cut2 && take) l.rcode_2 = l.code_sel_2;
+
+    if (cut3) cut_port3(ctx, w);
+    if (cw_m(ctx, cw1("p3_sel_a"))) l.code_sel_3 = l.code_cand_3a;
+    if (cw_m(ctx, cw1("p3_sel_b"))) l.code_sel_3 = l.code_cand_3b;
+    if (cut3 && take) l.rcode_3 = l.code_sel_3;
+
+    if (cut4) cut_port4(ctx, w);
+    if (cw_m(ctx, cw1("p4_sel_a"))) l.code_sel_4 = l.code_cand_4a;
+    if (cw_m(ctx, cw1("p4_sel_b"))) l.code_sel_4 = l.code_cand_4b;
+    if (cut4 && take) l.rcode_4 = l.code_sel_4;
+}
+
+void pipe_literal_register_codes(cycle_ctx *ctx) {
+    cycle_code_signals &s = ctx->sig.code;
+    cycle_decode_latches &l = ctx->lat.dec;
+    struct port {
+        bool cut;
+        uint32_t literal;
+        uint32_t &code;
+    };
+    // The literal fields are the pattern and select bits of the port.
+    const port ports[4] = {
+        {cw_m(ctx, cw1("p1_cut")), cw_field(ctx->ctl_m1, cw1("p1_pat_1").bit, 6), l.rcode_1},
+        {cw_m(ctx, cw1("p2_cut")), cw_field(ctx->ctl_m1, cw1("p2_pat_1").bit, 6), l.rcode_2},
+        {cw_m(ctx, cw1("p3_cut")), cw_field(ctx->ctl_m1, cw1("p3_pat_3").bit, 4), l.rcode_3},
+        {cw_m(ctx, cw1("p4_cut")), cw_field(ctx->ctl_m1, cw1("p4_pat_3").bit, 4), l.rcode_4},
+    };
+    for (int k = 0; k < 4; k++) {
+        const port &p = ports[k];
+        if (!p.cut && (p.literal || s.lit_prev[k])) p.code = p.literal;
+        s.lit_any[k] = p.literal != 0;
+    }
+
+    uint32_t c1 = l.rcode_1, c2 = l.rcode_2;
+    s.rc1_alu = (c1 & 0x30) == 0 && (c1 & 0xf) != 0;
+    s.rc1_ctl = (c1 & 0x30) != 0;
+    if (!s.squash_s) {
+        uint32_t h = (c1 >> 1) & 0x1f;
+        s.rc1_stack = (h == 30 || h == 25) && s.rc1_ctl;
+    }
+    if (!s.rc1_pc_hold) s.rc1_pc_move = ((c1 >> 4) & 3) == 3 && s.rc1_ctl;
+    s.rc2_alu = (c2 & 0x30) == 0 && (c2 & 0xf) != 0;
+    s.rc2_ctl = (c2 & 0x30) != 0;
+    if (!s.squash_s) s.rc2_ssh = c2 == 60 && s.rc2_ctl;
+    s.rc3_valid = (l.rcode_3 & 0xf) != 0;
+    s.rc4_valid = (l.rcode_4 & 0xf) != 0;
+}

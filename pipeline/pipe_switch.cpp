@@ -1,0 +1,129 @@
+// The internal bus switch: two buses (A, B) joined by the bit-operation
+// unit, with the byte packer that assembles and splits external bytes.
+// The stage pairs set the transfer selects; one pass moves every selected
+// transfer in a fixed order, so a later transfer sees an earlier one.
+//
+//     x_data_in  pdb  bfu_result  alu_imm  alt_data_in  gdb pins
+//          \      |      |          |         /           |
+//           +---- bus A (sw_bus_a) ---------+  <- low/high from the pins
+//           |  -> x_data_in, y_data_in, alt_data_in
+//           v
+//     bus B (sw_bus_b) <- x, y, bus A, alt (low 16 / high 8 bits each)
+//           |
+//     bit unit: tested bit (bop_bit), set / clear / change by bop_mask
+//           v
+//     bfu_result -> x, y; first half: pdb, gdb pins, alt
+//     byte packer: alt_data_in <-> sw_word_c -> sw_word_d -> pdb, xfer_word
+#include "kernel/device.h"
+#include "kernel/dev_type.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_mem_impl.h"
+
+namespace {
+
+// The bare core's global data bus pins gdb0-gdb23.
+constexpr int pin_group_gdb = 11;
+
+void drive_gdb(uint32_t value) {
+    const dev_type *type = cur_dev_type;
+    if (!type) return;
+    if (type->deriv_bit == deriv_core) {
+        if (pin_group *g = pipe_pin(pin_group_gdb)) {
+            g->mode_a = value;
+            g->mode_b = 0xffffff;
+        }
+    }
+    dev_state *st = cur_dev_state;
+    if (st && st->bus_pins && dev_type_pin_iface_on(type) &&
+        type->pin_iface->bus_words > bus_word_data)
+        st->bus_pins[bus_word_data] = value;
+}
+
+} // namespace
+
+void pipe_write_back(cycle_ctx *ctx) {
+    const cycle_switch_signals &s = ctx->sig.sw;
+    uint8_t &bop_bit = ctx->sig.sw.bop_bit;
+    uint8_t &bop_carry = ctx->sig.sw.bop_carry;
+    cycle_switch_latches &w = ctx->lat.sw;
+    cycle_latches &l = ctx->lat;
+    const bool first = ctx->half_mask & 3;
+    const bool second = ctx->half_mask & 12;
+
+    // 1. Bus A.
+    uint32_t a = w.sw_bus_a;
+    if (!s.sw_a_full) a &= 0xffff;
+    if (s.sw_a_lo_pins) a = (a & 0xff0000) | (l.gdb_word & 0xfffe) | (bop_carry & 1);
+    if (s.sw_a_hi_pins) a = (a & 0xffff) | (l.gdb_word & 0xff0000);
+    if (s.sw_a_from_x)
+        a = l.x_data_in;
+    else if (s.sw_a_from_p)
+        a = l.dec.pdb;
+    else if (s.sw_a_from_res)
+        a = w.bfu_result;
+    else if (s.sw_a_from_ext)
+        a = w.alu_imm;
+    else if (s.sw_a_from_alt)
+        a = l.alt_data_in;
+    w.sw_bus_a = a;
+    if (s.sw_x_from_a) l.x_data_in = a;
+    if (s.sw_y_from_a) l.y_data_in = a;
+    if (s.sw_alt_from_a) l.alt_data_in = a;
+
+    // 2. Bus B: the low 16 and the high 8 bits from their sources.
+    auto lo = [](uint32_t v, uint32_t src) { return (v & ~0xffffu) | (src & 0xffff); };
+    auto hi = [](uint32_t v, uint32_t src) { return (v & 0xffff) | (src & 0xff0000); };
+    uint32_t bb = w.sw_bus_b;
+    if (!s.sw_b_full) bb &= 0xffff;
+    if (s.sw_b_lo_from_x) bb = lo(bb, l.x_data_in);
+    if (s.sw_b_hi_from_x) bb = hi(bb, l.x_data_in);
+    if (second) {
+        if (s.sw_b_lo_from_y) bb = lo(bb, l.y_data_in);
+        if (s.sw_b_hi_from_y) bb = hi(bb, l.y_data_in);
+        if (ctx->half_mask & 4) {
+            if (s.sw_b_lo_from_a) bb = lo(bb, w.sw_bus_a);
+            if (s.sw_b_hi_from_a) bb = hi(bb, w.sw_bus_a);
+        }
+        if (s.sw_b_lo_from_alt) bb = lo(bb, l.alt_data_in);
+        if (s.sw_b_hi_from_alt) bb = hi(bb, l.alt_data_in);
+    }
+    w.sw_bus_b = bb;
+
+    // 3-5. The bit unit.
+    const uint32_t c = w.bop_mask;
+    if (c & 0xffffff) bop_bit = (bb & c) != 0;
+    bop_carry = (s.bop_carry_sel && s.bop_carry_sel2) ? bop_bit : (l.gdb_word & 1);
+    if (!s.bop_active) w.bfu_result = bb;
+    if (s.bop_set)
+        w.bfu_result = bb | c;
+    else if (!s.bop_no_clr)
+        w.bfu_result = bb & ~c;
+    else if (!s.bop_no_chg)
+        w.bfu_result = bb ^ c;
+
+    // 6-7. The result to its destinations.
+    const uint32_t r = w.bfu_result;
+    if (s.sw_x_from_res) l.x_data_in = r;
+    if (s.sw_y_from_res) l.y_data_in = r;
+    if (first) {
+        if (s.sw_p_from_res) l.dec.pdb = r;
+        if (s.sw_pins_from_res) {
+            l.gdb_word = r;
+            drive_gdb(r);
+        }
+        if (s.sw_alt_from_res) l.alt_data_in = r;
+    }
+
+    // 8. The byte packer.
+    if (s.sw_c_from_alt) w.sw_word_c = l.alt_data_in;
+    if (s.sw_c1_from_alt) w.sw_word_c = (w.sw_word_c & ~0xff00u) | ((l.alt_data_in & 0xff) << 8);
+    if (s.sw_c2_from_alt) w.sw_word_c = (w.sw_word_c & 0xffff00) | ((l.alt_data_in & 0xff) << 16);
+    if (s.sw_alt_from_c) l.alt_data_in = w.sw_word_c;
+    if (s.sw_alt0_from_c1) l.alt_data_in = (l.alt_data_in & ~0xffu) | ((w.sw_word_c >> 8) & 0xff);
+    if (s.sw_alt0_from_c2) l.alt_data_in = (l.alt_data_in & ~0xffu) | ((w.sw_word_c >> 16) & 0xff);
+    if (s.sw_d_from_alt) w.sw_word_d = l.alt_data_in;
+    if (s.sw_c_from_e) w.sw_word_c = w.xfer_word;
+    if (s.sw_p_from_d) l.dec.pdb = w.sw_word_d;
+    if (s.sw_e_from_c) w.xfer_word = w.sw_word_c;
+}

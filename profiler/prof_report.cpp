@@ -1,0 +1,88 @@
+// The report files of the profile and the order of its sections.
+#include "profiler/prof_report.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "kernel/device.h"
+#include "profiler/prof_data.h"
+#include "profiler/prof_trap.h"
+
+namespace {
+
+FILE *report_text;
+
+bool reads(const char *mode)
+{
+    return strcmp(mode, "r") == 0 || strcmp(mode, "rb") == 0;
+}
+
+bool appends(const char *mode)
+{
+    return strncmp(mode, "r+", 2) == 0;
+}
+
+} // namespace
+
+FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, int level,
+                     int64_t *mtime)
+{
+    char name[256];
+    snprintf(name, sizeof name, "%s", path ? path : "");
+    if (new_ext) {
+        char *dot = strrchr(name, '.');
+        if (dot && !strpbrk(dot, "/\\"))
+            *dot = '\0';
+        size_t n = strlen(name);
+        snprintf(name + n, sizeof name - n, "%s", new_ext);
+    }
+    char found[256];
+    const char *open_name = name;
+    if ((reads(mode) || appends(mode)) && dbg_path_find(name, nullptr, found))
+        open_name = found;
+    FILE *f = fopen(open_name, reads(mode) ? "rb" : appends(mode) ? "r+b" : "wb");
+    if (!f) {
+        prof_report_message(level, "Failed to open file %s", name);
+        return nullptr;
+    }
+    if (appends(mode) && fseek(f, 0, SEEK_END) != 0) {
+        fclose(f);
+        prof_report_message(prof_msg_abandon, "Failed to open file %s", name);
+        return nullptr;
+    }
+    if (reads(mode) && mtime) {
+        struct stat sb;
+        if (fstat(fileno(f), &sb) != 0) {
+            fclose(f);
+            return nullptr;
+        }
+        *mtime = int64_t(sb.st_mtime);
+    }
+    return f;
+}
+
+void prof_report_open(prof_data *d)
+{
+    prof_report_close();
+    report_text = prof_open_file(d->output_path, d->file_mode, nullptr, prof_msg_abandon);
+}
+
+void prof_report_close()
+{
+    if (report_text)
+        fclose(report_text);
+    report_text = nullptr;
+}
+
+void prof_report_line(const char *text)
+{
+    if (report_text)
+        fprintf(report_text, "%s\r\n", text);
+}
+
+void prof_report_sections(prof_data *d)
+{
+    if (d->state == ps_started)
+        prof_report_line("\r\nNo instructions executed - Static report only");
+}

@@ -1,0 +1,25 @@
+// The report files of the profile being written and the sections written
+// into them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct prof_data;
+
+// Opens a file for the profiler: mode "r"/"rb" reads, "r+" appends,
+// anything else writes.  With a new extension the name's own is replaced.
+// Reading and appending look the name up along the search path first.  A
+// failure gives "Failed to open file %s" at the message level (1 abandons
+// the operation).  `mtime`, when given, gets the modification time of a
+// file opened for reading.
+FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, int level,
+                     int64_t *mtime = nullptr);
+
+// The report files of the current profile.
+void prof_report_open(prof_data *d);
+void prof_report_close();
+// One report line: the text and "\r\n" (nothing while no report is open).
+void prof_report_line(const char *text);
+// The sections of the report, by the profile's state.
+void prof_report_sections(prof_data *d);
