@@ -95,7 +95,7 @@ uint32_t port_read(dogwood_chip &c, uint8_t select)
     case dogwood_opabex:
         return c.opabex;
     case dogwood_trace_buffer: {
-        uint32_t e = c.trace[c.trace_read++ % dogwood_trace_entries];
+        uint32_t e = c.trace[c.scan.trace_read++ % dogwood_trace_entries];
         return (e << 1 | e >> 16) & 0x1FFFF;
     }
     default:
@@ -106,7 +106,7 @@ uint32_t port_read(dogwood_chip &c, uint8_t select)
 
 void write_opdbr(dogwood_chip &c, uint32_t v)
 {
-    bool go = c.command & 0x40, ex = c.command & 0x20;
+    bool go = c.scan.command & debug_port_go, ex = c.scan.command & debug_port_exit;
     c.opdbr = v;
     if (!go) {
         c.latch = v;
@@ -184,7 +184,7 @@ void chip_update_ir(void *ctx, uint32_t instruction)
 {
     auto &c = *static_cast<dogwood_chip *>(ctx);
     c.instruction = instruction;
-    c.command_next = true;
+    c.scan.command_next = true;
     if (instruction != dogwood_ir_debug_request)
         return;
     c.requests++;
@@ -198,42 +198,28 @@ unsigned chip_capture_dr(void *ctx, uint32_t instruction, uint8_t *bits)
     dogwood_chip_advance(c);
     if (instruction != dogwood_ir_debug_port)
         return 0;
-    if (c.command_next)
+    if (c.scan.command_next)
         return 8;
-    uint8_t select = c.command & 0x1F;
+    uint8_t select = debug_port_select(c.scan);
     const dogwood_port_reg *r = port_reg(select);
     unsigned width = r ? r->width : unknown_width;
-    uint32_t v = c.command & 0x80 ? port_read(c, select) & width_mask(width) : 0;
-    for (int i = 0; i < 4; i++)
-        bits[i] = uint8_t(v >> 8 * i);
-    return width;
+    uint32_t v = c.scan.command & debug_port_read ? port_read(c, select) & width_mask(width) : 0;
+    return debug_port_capture(c.scan, bits, width, v);
 }
 
 void chip_update_dr(void *ctx, uint32_t instruction, const uint8_t *bits, unsigned width)
 {
     auto &c = *static_cast<dogwood_chip *>(ctx);
-    if (instruction != dogwood_ir_debug_port)
-        return;
-    if (c.command_next) {
-        c.command = bits[0];
-        c.command_next = false;
-        if (c.command != (0x80 | dogwood_trace_buffer))
-            c.trace_read = 0;
-        return;
-    }
-    c.command_next = true;
-    if (c.command & 0x80)
-        return;
     uint32_t v = 0;
-    for (unsigned i = 0; i < width && i < 32; i++)
-        v |= uint32_t(bits[i / 8] >> (i % 8) & 1) << i;
-    port_write(c, c.command & 0x1F, v & width_mask(width));
+    if (instruction == dogwood_ir_debug_port &&
+        debug_port_update(c.scan, dogwood_trace_buffer, bits, width, &v))
+        port_write(c, debug_port_select(c.scan), v & width_mask(width));
 }
 
 void chip_reset(void *ctx)
 {
     auto &c = *static_cast<dogwood_chip *>(ctx);
-    c.command_next = true;
+    c.scan.command_next = true;
 }
 
 constexpr jtag_device_hooks chip_hooks = {

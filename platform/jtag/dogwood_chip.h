@@ -75,6 +75,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/jtag/debug_port_scan.h"
 #include "platform/jtag/jtag_chain.h"
 
 enum dogwood_chip_mode : uint8_t {
@@ -167,9 +168,7 @@ struct dogwood_chip {
 
     // Test-logic and run state (the model's own).
     uint32_t instruction = 0;
-    bool command_next = true;
-    uint8_t command = 0;
-    unsigned trace_read = 0;
+    debug_port_scan scan;
     bool latch_valid = false;
     uint32_t latch = 0;
     unsigned busy = 0;

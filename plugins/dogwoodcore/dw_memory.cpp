@@ -244,8 +244,12 @@ relay_status fill_words(uint32_t space, uint32_t words, uint32_t u, const uint8_
 }
 
 // The checks every memory slot makes, in order; the bytes per word to use.
-relay_status check_access(uint32_t space, uint32_t bytes_per_word, uint32_t *u)
+relay_status check_access(uint32_t space, uint32_t bytes_per_word, const uint8_t *buffer,
+                          uint32_t *u)
 {
+    dw_module.host.host_select(1);
+    if (!buffer)
+        return relay_invalid_parameter;
     if (relay_status r = dw_need_debug())
         return r;
     if (space > cdrv_space_l)
@@ -297,11 +301,8 @@ relay_status dw_mem_fill(uint32_t space, uint32_t address, uint32_t words, uint3
 relay_status cdrv_read_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
                               uint32_t address, uint32_t count, uint8_t *buffer)
 {
-    dw_module.host.host_select(1);
-    if (!buffer)
-        return relay_invalid_parameter;
     uint32_t u = 0;
-    if (relay_status r = check_access(space, bytes_per_word, &u))
+    if (relay_status r = check_access(space, bytes_per_word, buffer, &u))
         return r;
     return count / u ? dw_mem_read(space, address, count / u, u, buffer) : relay_ok;
 }
@@ -309,11 +310,8 @@ relay_status cdrv_read_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
 relay_status cdrv_write_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
                                uint32_t address, uint32_t count, const uint8_t *buffer)
 {
-    dw_module.host.host_select(1);
-    if (!buffer)
-        return relay_invalid_parameter;
     uint32_t u = 0;
-    if (relay_status r = check_access(space, bytes_per_word, &u))
+    if (relay_status r = check_access(space, bytes_per_word, buffer, &u))
         return r;
     return count / u ? dw_mem_write(space, address, count / u, u, buffer) : relay_ok;
 }
@@ -323,11 +321,8 @@ relay_status cdrv_write_memory(uint32_t, uint32_t space, uint32_t bytes_per_word
 relay_status cdrv_fill_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
                               uint32_t address, uint32_t count, const uint8_t *value)
 {
-    dw_module.host.host_select(1);
-    if (!value)
-        return relay_invalid_parameter;
     uint32_t u = 0;
-    if (relay_status r = check_access(space, bytes_per_word, &u))
+    if (relay_status r = check_access(space, bytes_per_word, value, &u))
         return r;
     return count / u ? dw_mem_fill(space, address, count / u, u, value) : relay_ok;
 }

@@ -8,29 +8,8 @@ namespace dt {
 
 const cdrv_record *dogwood_record()
 {
-    static relay_plugin plugin;
-    static const cdrv_record *record = [] {
-        std::string error;
-        const cdrv_record *r = nullptr;
-        if (relay_plugin_open(plugin, DSP_PLUGIN_DIR "/libdogwoodcore.so", &error))
-            r = relay_plugin_record(plugin, "dogwoodcore", cdrv_type_dogwood, &error);
-        if (!r)
-            ADD_FAILURE() << error;
-        return r;
-    }();
-    return record;
-}
-
-std::string hex(uint32_t v, int digits)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%0*X", digits, v);
-    return text;
-}
-
-std::string status(uint32_t captured)
-{
-    return "IR4 6 -> " + hex(captured, 1);
+    return drv_trace::load_record(DSP_PLUGIN_DIR "/libdogwoodcore.so", "dogwoodcore",
+                                  cdrv_type_dogwood);
 }
 
 lines port_read(uint8_t select, unsigned width, uint32_t value)
@@ -62,22 +41,6 @@ lines exec_imm(uint32_t word, uint32_t imm)
 lines core_read(uint32_t insn, uint32_t value)
 {
     return join({exec(insn), port_read(9, 16, value)});
-}
-
-lines join(std::initializer_list<lines> parts)
-{
-    lines all;
-    for (const lines &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-int count(const lines &trace, const std::string &line)
-{
-    int n = 0;
-    for (const std::string &l : trace)
-        n += l == line;
-    return n;
 }
 
 void DogwoodTest::SetUp()

@@ -20,26 +20,25 @@
 #include "platform/relay/relay_host.h"
 #include "platform/relay/relay_plugin.h"
 #include "plugins/cdrv.h"
+#include "driver_trace.h"
 
 namespace dt {
 
-using lines = std::vector<std::string>;
+using drv_trace::count;
+using drv_trace::hex;
+using drv_trace::join;
+using drv_trace::lines;
+using drv_trace::status;
 
 // The record of the loaded module (loaded once per process).
 const cdrv_record *dogwood_record();
 
-std::string hex(uint32_t v, int digits);
-
 // Trace lines.
-std::string status(uint32_t captured = 13);
 lines port_read(uint8_t select, unsigned width, uint32_t value);
 lines port_write(uint8_t command, unsigned width, uint32_t value);
 lines exec(uint32_t word, int polls = 1);                  // polls: status reads
 lines exec_imm(uint32_t word, uint32_t imm);
 lines core_read(uint32_t insn, uint32_t value);            // exec, then ogdbr
-lines join(std::initializer_list<lines> parts);
-// How many lines of a trace are `line`.
-int count(const lines &trace, const std::string &line);
 
 // Instruction words of the moves used below (read: to x:$FFFB; write: the
 // first word of a load of an immediate).
