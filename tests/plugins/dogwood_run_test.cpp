@@ -184,6 +184,38 @@ TEST_F(DogwoodTest, AHaltRequestsDebugModeAndReloadsTheCache)
     EXPECT_EQ(trace(), (lines{"select 1", status()}));
 }
 
+// Running in batches (as the Relay stand-in runs the chip): the core runs
+// on between the host's calls, a halt stops it mid-loop with the pc the
+// simulator has, and a go resumes the loop there: N loop instructions
+// since the start leave a0 = (N + 2) / 3 and the pc at the N % 3rd.
+TEST_F(DogwoodTest, ABatchRunningCoreHaltsAndResumesWhereItStopped)
+{
+    chip.lockstep = 0;
+    chip.batch = 1000;
+    assemble(0x40, {"inc a", "nop", "jmp $40"});
+    const uint32_t loop_pc[3] = {0x40, 0x41, 0x42};
+    for (const char *part : {"a0", "a1", "a2"})
+        set_sim_reg(part, 0);
+    write_reg(45, 0x40);
+    uint64_t start = chip.instructions + 1;   // the jump to $40 is one of its own
+    ASSERT_EQ(ops->cdrv_go(0), relay_ok);
+    for (int round = 0; round < 3; round++) {
+        relay_core_mode mode = 77;
+        ASSERT_EQ(ops->cdrv_get_state(0, &mode), relay_ok);
+        EXPECT_EQ(mode, relay_mode_execute);
+        ASSERT_EQ(ops->cdrv_halt(0), relay_ok);
+        ASSERT_EQ(chip.mode, dogwood_mode_debug);
+        uint64_t n = chip.instructions - start;
+        EXPECT_GE(n, 1000u * (round + 1));   // a batch at least at each scan
+        EXPECT_EQ(sim_reg("a0"), uint32_t((n + 2) / 3)) << round;
+        EXPECT_EQ(dogwood_chip_pc(chip), loop_pc[n % 3]) << round;
+        EXPECT_EQ(read_reg(45), dogwood_chip_pc(chip)) << round;
+        EXPECT_EQ(read_reg(1), 0u) << round;   // a1: a read while halted mid-loop
+        ASSERT_EQ(ops->cdrv_go(0), relay_ok);
+    }
+    EXPECT_TRUE(chip.faults.empty()) << chip.faults[0];
+}
+
 TEST_F(DogwoodTest, AHaltThatGetsNoAnswerGivesUpAfter101Polls)
 {
     assemble(0x40, {"jmp $40"});
