@@ -354,8 +354,7 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
 // interrupt, repeat or loop control, no cycles, and only a jump moves the
 // pc; its own copy, so the program's steps never test for it.
 template <bool Fast, bool Held = false>
-inline __attribute__((always_inline)) void run_step(const pipe_step_args &args, cycle_ctx *c,
-                                                  dev_state *st) {
+void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
     static_assert(Fast || !Held);
     if (Fast && !st) __builtin_unreachable();
     fsim_cur.ctx = c;
