@@ -2,6 +2,9 @@
 // cycle by cycle in batches of up to 1000 cycles (one cycle while tracing
 // by instructions), in device-number order, until the current device
 // stops, another device stops (it becomes current) or the user breaks.
+// The current device running alone in a plain run goes in bursts
+// (kernel/dev_run.h): the devices are looked at again only after a halt
+// check that may have run commands.
 //
 // A run never ends unseen: when another device becomes current the session
 // names it, and a run that cannot step its device (stopped beside it, or
@@ -9,6 +12,7 @@
 #include "commands/run_cmd.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_line.h"
+#include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"
 
@@ -35,7 +39,7 @@ int run_poll_batch(long *cycles) {
     if (!cur_dev_debug || !cur_dev_debug->running) return 0;
     int32_t start_mode = cur_dev_debug->run_stop_mode;
     int batch = start_mode == stop_trace_insn ? 1 : run_batch_cycles;
-    for (int i = 0; i < batch; i++) {
+    for (int i = 0; i < batch;) {
         dev_make_current(cur_dev_num);
         if (!cur_dev_debug || !cur_dev_debug->running) return 0;
         if (cur_dev_state->run_flags & run_switched_off) {
@@ -43,15 +47,29 @@ int run_poll_batch(long *cycles) {
             gui_printf("{dv%d is switched off: it does not run}", cur_dev_num);
             return 0;
         }
+        // The devices this cycle steps: the first that has stopped ends the run.
+        int count = 0, first = -1;
         for (int d = 0; d < dev_max; d++) {
-            if (stepping_device(d) && !dev_debugs[d]->running) {
+            if (!stepping_device(d)) continue;
+            if (!dev_debugs[d]->running) {
                 switch_to_stopped(d, *cycles == 0);
                 return 0;
             }
+            if (count++ == 0) first = d;
         }
-        for (int d = 0; d < dev_max; d++)
-            if (stepping_device(d)) dev_step_cycle(d);
-        ++*cycles;
+        int ran = 1;
+        if (count == 1 && first == cur_dev_num && start_mode == 0) {
+            // The current device alone, in a plain run: as many cycles at once
+            // as run before the next halt check that may run commands.
+            ran = dev_run_burst(cur_dev_num, batch - i);
+            if (ran == 0) return 0;
+        } else {
+            // A device's halt check may switch off or delete a later one.
+            for (int d = 0; d < dev_max; d++)
+                if (stepping_device(d)) dev_step_cycle(d);
+        }
+        i += ran;
+        *cycles += ran;
         dev_make_current(cur_dev_num);
         if (!cur_dev_debug || !cur_dev_debug->running) return 0;
         if (start_mode == stop_trace_insn &&

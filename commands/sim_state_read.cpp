@@ -16,6 +16,7 @@
 #include "kernel/brk_point.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/device.h"
+#include "kernel/mem_methods.h"
 #include "kernel/hio.h"
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
@@ -309,6 +310,7 @@ bool read_device(sim_in *in, int num) {
             return false;
         dev_region_gen++;
         if (rs.words && !read_words(in, rs.words, type->regions[i].size)) return false;
+        dev_code_changed(st);
         if (!sim_in_header(in)) return false;
         dbg_range_free(&rd.modes);
         dbg_range_free(&rd.formats);

@@ -84,6 +84,9 @@ void core_reset_common(int kind);
 void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim);
 // The same for the bound device while it is the current one.
 void core_sample_bound_pins(cycle_ctx *ctx);
+// True when core_sample_bound_pins would change nothing now (the lines as
+// sampled last, no held reset, no new request, no edge).
+bool core_sampling_settled(const cycle_ctx *ctx);
 
 uint32_t core_mapped_reg_index(uint32_t addr);
 void core_store_mapped(uint32_t reg, uint32_t value);

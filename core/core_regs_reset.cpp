@@ -246,6 +246,23 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     pipe_sample_irq_pins(ctx);
 }
 
+bool core_sampling_settled(const cycle_ctx *ctx) {
+    const pin_group_pair *pins = dev_pins(cur_dev_state);
+    int groups = pins ? core_cur.pin_groups : 0;
+    uint32_t levels = groups > 0 ? pins[0].cur.levels : 0xffffffff;
+    uint32_t now = levels & core_cur.irq_pin_mask;
+    // take_pin_levels would store what is there, hold no reset and raise
+    // no request that is not pending already; no edge on a device line.
+    if (ctx->pin_levels != now || ctx->pin_levels_prev != now || !(levels & 0x10) ||
+        (!(levels & 0x20) && !(ctx->irq_pend_a & 0x20)))
+        return false;
+    if (groups > pin_group_dev_lines) {
+        const pin_group_pair &lines = pins[pin_group_dev_lines];
+        if (lines.prev.levels & ~lines.cur.levels) return false;
+    }
+    return true;
+}
+
 void core_sample_bound_pins(cycle_ctx *ctx) {
     // The binding's type facts stand for the current type.
     const pin_group_pair *pins = dev_pins(cur_dev_state);

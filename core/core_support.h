@@ -12,6 +12,8 @@ struct dis_ea_info;
 struct periph_module;
 struct insn_stats_ops;
 struct cdb_frame_ops;
+struct dev_fast_plan;
+struct dev_fast_result;
 
 constexpr int core_space_width_count = 32;
 constexpr int core_space_help_count = 31;
@@ -57,6 +59,9 @@ struct core_support {
     // C stack frames: the hook that the C debugger fills (null until then).
     const cdb_frame_ops *const *cdb_ops;
     void (*step_hook)();                 // null in every instance
+    // The tight loop of fast mode on the current device (kernel/dev_run.h);
+    // null where the core has none.
+    dev_fast_result (*run_fast)(const dev_fast_plan &plan);
     // Change-display layout of register group g of the type, null when the
     // group has none (the display then shows its registers four to a row).
     const reg_layout *(*reg_layout_of)(int type_index, int group);

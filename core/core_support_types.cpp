@@ -7,6 +7,7 @@
 #include "asm/dis.h"
 #include "core/core_support_impl.h"
 #include "core/core_support_stats.h"
+#include "core/fast_shapes.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_type.h"
 #include "periph/periph.h"
@@ -74,6 +75,7 @@ constexpr core_support make(const char *const *help, const help_topic *topics, i
         .prof_classes = &core_insn_stats_ops,
         .cdb_ops = &core_cdb_frame_ops,
         .step_hook = nullptr,
+        .run_fast = fsim_run_fast,
         .reg_layout_of = nullptr,
     };
 }

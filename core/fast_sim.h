@@ -17,6 +17,8 @@
 #include "core/insn_decode.h"
 #include "pipeline/cycle_ctx.h"
 
+struct dev_state;
+
 // sr bits the step itself uses.
 constexpr uint32_t fsim_sr_c = 0x1;
 constexpr uint32_t fsim_sr_z = 0x4;
@@ -139,6 +141,17 @@ enum : uint8_t { fsim_dst_memory, fsim_dst_word, fsim_dst_register, fsim_dst_ope
 // Data-ALU entries: none, conditional (if, ifu), the general entry, or the
 // plain-shape entry in one of its forms.
 enum : uint8_t { fsim_alu_none, fsim_alu_cond, fsim_alu_decoded, fsim_alu_plain };
+
+// Decodes words w1, w2 into `in` as the step keeps a decode (core_decode_insn
+// under the context's sr and omr, and everything the step derives from
+// it); returns the illegal-program flags the decode raised.
+uint32_t fsim_decode_kept(fsim_insn &in, cycle_ctx *c, uint32_t w1, uint32_t w2);
+// The fast-mode step on a kept decode, for a caller that has bound the
+// register file and the step state (fsim_cur.ctx, fsim_cur.fast) to the
+// current device's context c, found the arbitration quiet and stored pc in
+// the pc register, st->pc and next_pc: what pipe_run_instruction does
+// with the words at pc from there on.
+void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc);
 
 // The handler of each execution kind 0-94.
 extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers;

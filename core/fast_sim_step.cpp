@@ -11,7 +11,6 @@
 #include "pipeline/sim_mode.h"
 #include "asm/agu.h"
 #include "core/alu_exec.h"
-#include "core/core_regs_bind.h"
 #include "core/fast_sim.h"
 #include "core/insn_check.h"
 #include "core/pipe_regs.h"
@@ -23,31 +22,6 @@
 #include "pipeline/pipe_ws.h"
 
 namespace {
-
-uint32_t read_program(uint32_t addr) {
-    uint32_t buf[2] = {0, 0};
-    core_mem_read(space_p, addr & 0xffff, buf);
-    return buf[0] & 0xffffff;
-}
-
-// Decoded instructions kept by word, as the decode memo keeps them (a
-// decode depends on the word, the following word when the instruction takes
-// it, omr PCD and the derivative), with what the step derives from them.
-struct step_memo {
-    uint32_t key; // word | pcd << 24 (~0u: empty)
-    uint32_t derivative;
-    int32_t ext_word;
-    uint32_t illegal_flags; // what the decode added to the illegal-program flags
-    fsim_insn insn;
-};
-constexpr int step_memo_bits = 9;
-step_memo step_memos[1 << step_memo_bits];
-// Every record starts empty: no word and pcd give ~0u.
-[[maybe_unused]] const bool step_memos_emptied = [] {
-    for (step_memo &m : step_memos)
-        m.key = ~0u;
-    return true;
-}();
 
 // The post-update of a move operand's address register, if it has one.
 bool post_update(const insn_operand &op, fsim_update &u) {
@@ -75,17 +49,13 @@ bool post_update(const insn_operand &op, fsim_update &u) {
     }
 }
 
-// A decode memo miss: the memo record m filled for words w1, w2.  Out of
-// line, so that the step's hit path keeps its registers.
-__attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_memo &m,
-                                                             uint32_t key, uint32_t derivative,
-                                                             uint32_t w1, uint32_t w2) {
-    fsim_insn &in = m.insn;
+} // namespace
+
+uint32_t fsim_decode_kept(fsim_insn &in, cycle_ctx *c, uint32_t w1, uint32_t w2) {
     in.d.opcode = int32_t(w1);
     in.d.ext_word = int32_t(w2);
     uint32_t flags = 0;
     core_decode_insn(in.d, c->regs[reg_sr], c->regs[reg_omr], &flags);
-    c->illegal_program_flags |= flags;
     in.updates = 0;
     for (int i = 0; i < 4; i++) {
         in.update[i] = {};
@@ -130,11 +100,48 @@ __attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_
     in.length = (in.d.flags & insn_flag_two_word) ? 2 : 1;
     in.handler = fsim_kept_handler(in);
     in.base_extra = pipe_base_extra(in.d); // what pipe_ws_accumulate adds
+    return flags;
+}
+
+namespace {
+
+uint32_t read_program(uint32_t addr) {
+    uint32_t buf[2] = {0, 0};
+    core_mem_read(space_p, addr & 0xffff, buf);
+    return buf[0] & 0xffffff;
+}
+
+// Decoded instructions kept by word, as the decode memo keeps them (a
+// decode depends on the word, the following word when the instruction takes
+// it, omr PCD and the derivative), with what the step derives from them.
+struct step_memo {
+    uint32_t key; // word | pcd << 24 (~0u: empty)
+    uint32_t derivative;
+    int32_t ext_word;
+    uint32_t illegal_flags; // what the decode added to the illegal-program flags
+    fsim_insn insn;
+};
+constexpr int step_memo_bits = 9;
+step_memo step_memos[1 << step_memo_bits];
+// Every record starts empty: no word and pcd give ~0u.
+[[maybe_unused]] const bool step_memos_emptied = [] {
+    for (step_memo &m : step_memos)
+        m.key = ~0u;
+    return true;
+}();
+
+// A decode memo miss: the memo record m filled for words w1, w2.  Out of
+// line, so that the step's hit path keeps its registers.
+__attribute__((noinline, cold)) const fsim_insn &decode_fill(cycle_ctx *c, step_memo &m,
+                                                             uint32_t key, uint32_t derivative,
+                                                             uint32_t w1, uint32_t w2) {
+    uint32_t flags = fsim_decode_kept(m.insn, c, w1, w2);
+    c->illegal_program_flags |= flags;
     m.key = key;
     m.derivative = derivative;
     m.ext_word = int32_t(w2);
     m.illegal_flags = flags;
-    return in;
+    return m.insn;
 }
 
 // The instruction of words w1, w2 as core_decode_insn decodes it (its
@@ -347,56 +354,13 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
 }
 
-// The step in fast mode (Fast: st is the current device's state) or in
-// the cycle model's lockstep (st may be null); one copy for each, so that
-// neither tests the mode again.  Held: a fast-mode step of words fed from
-// outside while the core is held in debug mode (pipe_run_override): no
-// interrupt, repeat or loop control, no cycles, and only a jump moves the
-// pc; its own copy, so the program's steps never test for it.
+// The step from its decode on: the illegal-opcode check, the next pc, the
+// address updates, repeat and loop-end control, the handler, interrupt
+// entry, the stack extension, the commit of the deferred writes and (in
+// fast mode) the cycle accounting and the pc hand-off.
 template <bool Fast, bool Held = false>
-void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
-    static_assert(Fast || !Held);
-    if (Fast && !st) __builtin_unreachable();
-    fsim_cur.ctx = c;
-    fsim_cur.fast = Fast;
-
-    uint32_t w1 = args.word1, w2 = args.word2;
-    uint32_t pc;
-    if constexpr (Held) {
-        c->sig.irq_take = 0;
-        pipe_ws_reset(c);
-        pc = c->next_pc;
-        c->regs[reg_pc] = pc;
-        st->pc = pc & 0xffff;
-        c->lat.cm_pc = pc;
-        c->sig.wide_access = 0;
-    } else if (Fast) {
-        uint32_t latched, level; // written by the arbitration, not read here
-        c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
-        pipe_ws_reset(c);
-        pc = c->next_pc;
-        // The wrapper stored the reported pc in the pc register and st->pc;
-        // when that is pc, both hold it already.
-        if (c->regs[reg_pc] != pc || args.addr != pc) {
-            w1 = read_program(pc);
-            w2 = read_program(pc + 1);
-            c->regs[reg_pc] = pc;
-            st->pc = pc & 0xffff;
-        }
-        c->lat.cm_pc = pc;
-        c->sig.wide_access = 0;
-    } else {
-        c->irq_long = args.irq_long;
-        c->irq_fast = 0;
-        c->irq_entered = 1;
-        c->irq_new_level = args.irq_level;
-        c->irq_return_pc = args.irq_return;
-        pc = args.addr;
-    }
-    fsim_cur.pc = pc;
-    c->insn_pc = pc; // pipe_write_register(reg_pc, pc): pc is stored as the instruction's pc
-
-    const fsim_insn &in = decode_step(c, w1, w2);
+inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_ctx *c,
+                                                     dev_state *st, uint32_t pc) {
     const decoded_insn &d = in.d;
     // The illegal-opcode check looks at the word at the pc register; that
     // is the decoded word unless the cycle model reports another pc (in
@@ -467,6 +431,58 @@ void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
     }
 }
 
+// The step in fast mode (Fast: st is the current device's state) or in
+// the cycle model's lockstep (st may be null); one copy for each, so that
+// neither tests the mode again.  Held: a fast-mode step of words fed from
+// outside while the core is held in debug mode (pipe_run_override): no
+// interrupt, repeat or loop control, no cycles, and only a jump moves the
+// pc; its own copy, so the program's steps never test for it.
+template <bool Fast, bool Held = false>
+void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
+    static_assert(Fast || !Held);
+    if (Fast && !st) __builtin_unreachable();
+    fsim_cur.ctx = c;
+    fsim_cur.fast = Fast;
+
+    uint32_t w1 = args.word1, w2 = args.word2;
+    uint32_t pc;
+    if constexpr (Held) {
+        c->sig.irq_take = 0;
+        pipe_ws_reset(c);
+        pc = c->next_pc;
+        c->regs[reg_pc] = pc;
+        st->pc = pc & 0xffff;
+        c->lat.cm_pc = pc;
+        c->sig.wide_access = 0;
+    } else if (Fast) {
+        uint32_t latched, level; // written by the arbitration, not read here
+        c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
+        pipe_ws_reset(c);
+        pc = c->next_pc;
+        // The wrapper stored the reported pc in the pc register and st->pc;
+        // when that is pc, both hold it already.
+        if (c->regs[reg_pc] != pc || args.addr != pc) {
+            w1 = read_program(pc);
+            w2 = read_program(pc + 1);
+            c->regs[reg_pc] = pc;
+            st->pc = pc & 0xffff;
+        }
+        c->lat.cm_pc = pc;
+        c->sig.wide_access = 0;
+    } else {
+        c->irq_long = args.irq_long;
+        c->irq_fast = 0;
+        c->irq_entered = 1;
+        c->irq_new_level = args.irq_level;
+        c->irq_return_pc = args.irq_return;
+        pc = args.addr;
+    }
+    fsim_cur.pc = pc;
+    c->insn_pc = pc; // pipe_write_register(reg_pc, pc): pc is stored as the instruction's pc
+
+    step_body<Fast, Held>(decode_step(c, w1, w2), c, st, pc);
+}
+
 } // namespace
 
 void pipe_run_instruction(pipe_step_args args) {
@@ -476,6 +492,18 @@ void pipe_run_instruction(pipe_step_args args) {
         run_step<true>(args, c, st);
     else
         run_step<false>(args, c, st);
+}
+
+void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc) {
+    // run_step<true>'s start where the arbitration finds nothing, the pc
+    // register and st->pc hold pc already and the words are the kept ones.
+    c->sig.irq_take = 0;
+    pipe_ws_reset(c);
+    c->lat.cm_pc = pc;
+    c->sig.wide_access = 0;
+    fsim_cur.pc = pc;
+    c->insn_pc = pc;
+    step_body<true>(in, c, st, pc);
 }
 
 int pipe_run_override(cycle_ctx *c, uint32_t word1, uint32_t word2, pipe_override how) {

@@ -343,6 +343,7 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
     uint32_t *w = row_word(r, addr);
     if (!w) return 0;
     *w = in[0] & 0xffffff;
+    if (space == space_pi || space == space_pr) dev_code_written(cur_dev_state, addr);
     return 1;
 }
 

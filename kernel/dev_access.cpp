@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/dev_access.h"
+#include "kernel/dev_run.h"
 #include "kernel/device.h"
 
 namespace {
@@ -129,13 +130,26 @@ int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg
     return 0;
 }
 
+namespace {
+
+// Before a program access reaches the register groups, they are brought up
+// to date: the tight loop may owe them clock calls (kernel/dev_run.h).
+inline void bus_reached() {
+    dev_bus_accesses++;
+    if (cur_dev_state && cur_dev_state->clocks_owed) dev_clocks_settle();
+}
+
+} // namespace
+
 void dev_bus_write(uint32_t addr, uint32_t value, int flag) {
+    bus_reached();
     const dev_type *type = cur_dev_type;
     for (int g = 0; g < type->group_count; g++)
         if (type->groups[g].ops->write_x) type->groups[g].ops->write_x(g, addr, value, flag);
 }
 
 void dev_bus_read(uint32_t addr, uint32_t *out, int flag) {
+    bus_reached();
     *out = 0;
     const dev_type *type = cur_dev_type;
     for (int g = 0; g < type->group_count; g++)
@@ -143,12 +157,14 @@ void dev_bus_read(uint32_t addr, uint32_t *out, int flag) {
 }
 
 void dev_bus_write_alt(uint32_t addr, uint32_t value, int flag) {
+    bus_reached();
     const dev_type *type = cur_dev_type;
     for (int g = 0; g < type->group_count; g++)
         if (type->groups[g].ops->write_y) type->groups[g].ops->write_y(g, addr, value, flag);
 }
 
 void dev_bus_read_alt(uint32_t addr, uint32_t *out, int flag) {
+    bus_reached();
     *out = 0;
     const dev_type *type = cur_dev_type;
     for (int g = 0; g < type->group_count; g++)

@@ -4,6 +4,7 @@
 // interface is enabled.  Then every further group's clock runs.  The
 // device stops only at an instruction boundary (run flag 0x1 or 0x2).
 #include "kernel/dev_step.h"
+#include "kernel/dev_run.h"
 
 #include <cstddef>
 #include <cstring>
@@ -195,6 +196,12 @@ void dev_step_cycle(int dev) {
     // type and support lookups.
     dev_state *bound = dev_states[dev];
     cycle_plan &plan = cycle_plans[bound->type_index];
+    if (bound->clocks_owed) {
+        // Paid by the tight loop before it hands over; asked again here so
+        // that no cycle ever clocks a group that is behind.
+        dev_make_current(dev);
+        dev_clocks_settle();
+    }
     if (!plan.type) make_plan(plan, bound->type_index);
     cur_dev_state = bound;
     cur_dev_debug = dev_debugs[dev];
@@ -218,22 +225,28 @@ void dev_step_cycle(int dev) {
     if (const dev_debug *db = cur_dev_debug; db && (db->iof_out_timed || db->iof_out_untimed))
         iof_put_outputs();
     dev_state *st = cur_dev_state;
+    dev_cycle_pins(st);
+    st->cycle_count++;
+    dev_cycle_close(dev, st);
+}
+
+void dev_cycle_pins(dev_state *st) {
     // The previous halves take the current ones; analog values are copied
     // only once a device has any.  While no current half was changed since
     // the last copy, the halves are equal already.
-    if (st->analog_pins | st->pins_touched) {
-        int groups = cur_dev_type->pin_group_count;
-        if (st->analog_pins) {
-            pin_group_pair *pins = st->pin_pairs;
-            for (int i = 0; i < groups; i++)
-                pins[i].prev = pins[i].cur;
-        } else {
-            copy_pin_heads(st->pin_pairs, groups);
-        }
-        st->pins_touched = 0;
+    if (!(st->analog_pins | st->pins_touched)) return;
+    int groups = dev_types[st->type_index]->pin_group_count;
+    if (st->analog_pins) {
+        pin_group_pair *pins = st->pin_pairs;
+        for (int i = 0; i < groups; i++)
+            pins[i].prev = pins[i].cur;
+    } else {
+        copy_pin_heads(st->pin_pairs, groups);
     }
-    st->cycle_count++;
+    st->pins_touched = 0;
+}
 
+void dev_cycle_close(int dev, dev_state *st) {
     int stop = brk_check();
     // An action command may have deleted the device.
     if (dev_states[dev] != st || !cur_dev_state) return;

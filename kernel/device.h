@@ -54,6 +54,8 @@ struct dev_state {
     uint32_t *bus_pins;       // pin-level bus record, or null
     int32_t pin_read_pending; // a claimed peripheral read waits for bus word 5
     char page_path[256];      // the page file this run created ("" none)
+    // Clock calls that the tight loop owes the clocked groups (kernel/dev_run.h).
+    uint32_t clocks_owed;
 };
 
 struct dev_debug {

@@ -33,6 +33,15 @@ struct mem_methods {
     uint32_t final_flag; // 1 in the instance of core_mem_remap_none
 };
 
+// Program memory of a device changed: the word at p address `addr` (one
+// held by a row's own words) or any of it.  Every path that writes program
+// words says so, so that the fast run's decode cache (core/fast_cache.h)
+// drops what it decoded from the old words and self-modifying programs run
+// exactly.  Changes of the memory map itself move dev_region_gen instead.
+struct dev_state;
+void dev_code_written(const dev_state *st, uint32_t addr);
+void dev_code_changed(const dev_state *st);
+
 // The instances (core/mem_methods*.cpp).
 extern const mem_methods mem_methods_generic;
 extern const mem_methods mem_methods_region_switch;

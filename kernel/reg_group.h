@@ -64,6 +64,11 @@ struct periph_ops {
     int (*write_y)(int group, uint32_t addr, uint32_t value, int flag); // optional
     const ::edge_ops *edge_ops;                                         // optional
     void (*step)(int group);                                            // optional, never called
+    // The clock rule (periph/periph.h): the clock calls the group can miss
+    // from now on, and the catch-up of `calls` missed ones.  A group with a
+    // clock and without these is clocked in every cycle.
+    uint32_t (*clock_idle)(int group);             // optional
+    void (*clock_skip)(int group, uint32_t calls); // with clock_idle
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -145,6 +145,24 @@ void count_clock(int group) {
     clock_full(group, copy, flags);
 }
 
+// Idle while no output file watches cyc or ictr (their every copy would be
+// written out): the missed calls only mark cyc, flip the toggle and bring
+// the copies of ictr and the break counters up to date, which the catch-up
+// does once.  The toggle is owned by this group; a prescaler that counts it
+// is clocked every cycle itself.
+uint32_t count_clock_idle(int group) {
+    const uint32_t *flags = per_reg_flags(group);
+    return ((flags[count_cyc] | flags[count_ictr]) & per_flag_watch) ? 0 : per_clock_idle;
+}
+
+void count_clock_skip(int group, uint32_t calls) {
+    if (calls == 0) return;
+    count_clock(group);
+    // The first call did the rest; later calls would only flip the toggle
+    // again and find the copies as they are.
+    if (!(calls & 1)) per_sim_control()->toggle ^= 1;
+}
+
 void count_reset(int group, int kind, int32_t mode_pins) {
     (void)kind;
     (void)mode_pins;
@@ -163,4 +181,6 @@ constexpr periph_ops per_count_ops = {
     .state_words = count_state_words,
     .reg_count = count_reg_count,
     .reg_table = count_regs,
+    .clock_idle = count_clock_idle,
+    .clock_skip = count_clock_skip,
 };

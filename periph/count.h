@@ -44,3 +44,5 @@ int count_get_reg(int group, int r, uint32_t *out);
 int count_set_reg(int group, int r, const uint32_t *value);
 void count_clock(int group);
 void count_reset(int group, int kind, int32_t mode_pins);
+uint32_t count_clock_idle(int group);
+void count_clock_skip(int group, uint32_t calls);

@@ -18,6 +18,36 @@
 // types' rows use, kernel/group_ops.h) and `per_<model>_module`, which
 // per_models.cpp pairs; until then the register tables in *_regs.cpp run
 // the plain register-file model of per_generic.h under those names.
+//
+// The clock rule.  Every model with a `clock` says when it next needs it,
+// so that an idle peripheral costs nothing per instruction (the fast
+// run's tight loop, kernel/dev_run.h, leaves it unclocked):
+//
+//   clock_idle(group)        the number of clock calls the instance can
+//                            miss from now on: 0 when it needs the next
+//                            one (it is counting, shifting, transferring,
+//                            a pin it watches may move), a countdown to its
+//                            next event (a timer's compare or overflow, a
+//                            DMA channel's next transfer), per_clock_idle
+//                            when nothing happens until something reaches
+//                            it.  Asked again after every program access to
+//                            the register groups and before every batch.
+//   clock_skip(group, n)     the catch-up: leaves the state block, the
+//                            flags and everything else exactly as n clock
+//                            calls in a row would have left them, when at
+//                            most clock_idle calls are skipped.
+//
+// While the calls are owed, nothing reads the instance: the kernel pays
+// them (dev_clocks_settle) before a program access reaches any register
+// group over the bus, before a debugger access, a halt check that may run
+// commands, a state save, a reset, and before the per-cycle driver clocks
+// the group again.  An instance's missed calls must change nothing that
+// another group or the core reads in the meantime; a model that cannot
+// promise that for some state answers 0 there.  A model without
+// clock_idle is clocked in every cycle, and the device never runs in the
+// tight loop: every model with a clock follows the rule (the timers, DMA,
+// the serial ports and the other peripheral models as they are built),
+// and a table test holds every operations table to it.
 #pragma once
 
 #include <cstdint>
@@ -229,6 +259,9 @@ int per_write_none(int group, uint32_t address, uint32_t value, int flag);
 // table (`offset_to_reg[i]` is the register at base + i, -1 for none);
 // -1 when the address is outside the table.
 int per_decode(int group, uint32_t address, const int8_t *offset_to_reg, int offsets);
+
+// clock_idle of an instance that needs no clock until something reaches it.
+constexpr uint32_t per_clock_idle = ~0u;
 
 // True while the model's clock must do nothing: fast_mode 2, or (for the
 // models that also honour it) the device stopped or the reset pin held.

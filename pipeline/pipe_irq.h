@@ -80,6 +80,10 @@ uint32_t pipe_arbitrate_core(cycle_ctx *ctx, uint32_t *vector, uint32_t *latched
 // written), else 0.  *latched takes the latched flag; *level the level
 // taken, 0 when nothing is pending, unchanged when the sr mask blocks it.
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level);
+// True when no source of the current device asks at all (so that
+// pipe_arbitrate_irq takes nothing and changes nothing, whatever the sr
+// mask): the core's own sources, the register groups and the pin-level bus.
+bool pipe_irq_quiet(const cycle_ctx *ctx);
 // Acknowledges the interrupt recorded by the arbitration.
 void pipe_ack_irq(cycle_ctx *ctx);
 // The pending word with the bit of a taken vector offset cleared (word A,

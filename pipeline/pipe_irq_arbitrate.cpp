@@ -315,6 +315,14 @@ bool bare_core_quiet() {
 
 } // namespace
 
+bool pipe_irq_quiet(const cycle_ctx *ctx) {
+    const dev_type *type = cur_dev_type;
+    if (!type || !cur_dev_state) return true;
+    if (type->deriv_bit == deriv_core) return bare_core_quiet();
+    if (!core_quiet(ctx, type->deriv_bit)) return false;
+    return dev_group_lists_of(type).requesting.empty() && !dev_type_pin_iface_on(type);
+}
+
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     // The step of the one-call cycle: the binding's facts tell which tests
     // can find a request (the first use ends the hand-over).  Only the

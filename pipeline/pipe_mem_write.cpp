@@ -3,6 +3,7 @@
 #include "core/core_reg.h"
 #include "kernel/dev_access.h"
 #include "kernel/display_state.h"
+#include "kernel/mem_methods.h"
 #include "kernel/mem_store.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
@@ -67,7 +68,10 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
             store_word(t, addr, v & 0xffff);
         break;
     case space_pi:
-        if (t.row) store_word(t, addr, v);
+        if (t.row) {
+            store_word(t, addr, v);
+            dev_code_written(st, addr);
+        }
         break;
     default: // ROM and spaces without a word store
         break;

@@ -86,17 +86,7 @@ void fetch_words(cycle_ctx *ctx, uint32_t addr, uint32_t *w1, uint32_t *w2) {
 void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {
     dev_debug *dbg = cur_dev_debug;
     if (!dbg || !dbg->hist) return;
-    if (dbg->hist_count < INT32_MAX) dbg->hist_count++; // how many, up to the largest
-    int index = dbg->hist_index + 1;
-    if (index < 0 || index >= dev_history_size) index = 0;
-    dbg->hist_index = index;
-    uint32_t *e = dbg->hist[index];
-    e[0] = pc;
-    e[1] = w1;
-    e[2] = w2;
-    for (int i = 3; i < dev_history_words; i++)
-        e[i] = 0;
-    iof_put_history(index);
+    iof_put_history(pipe_history_record(dbg, pc, w1, w2));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "kernel/device.h"
 #include "pipeline/cycle_ctx.h"
 
 // The words of the stall report, in the order the rule tries them.
@@ -22,6 +23,23 @@ inline constexpr const char *stall_reason_stall = "stall";
 // program fetch), runs the instruction-level model and records the
 // instruction in the device's history ring.
 void pipe_step_instruction(cycle_ctx *ctx);
+
+// Records an executed instruction in the device's history ring (which it
+// has): its pc and words, the further words of the entry cleared.  Returns
+// the entry's index, for the history's output files.
+inline int pipe_history_record(dev_debug *dbg, uint32_t pc, uint32_t w1, uint32_t w2) {
+    if (dbg->hist_count < INT32_MAX) dbg->hist_count++; // how many, up to the largest
+    int index = dbg->hist_index + 1;
+    if (index < 0 || index >= dev_history_size) index = 0;
+    dbg->hist_index = index;
+    uint32_t *e = dbg->hist[index];
+    e[0] = pc;
+    e[1] = w1;
+    e[2] = w2;
+    for (int i = 3; i < dev_history_words; i++)
+        e[i] = 0;
+    return index;
+}
 
 // The space class of an access-list entry: 3 program spaces (p pe pi pr),
 // 1 X (x xe xi xr), 2 Y (y ye yi yr), 0 any other.

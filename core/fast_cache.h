@@ -1,0 +1,114 @@
+// The decode cache of the fast run: for each device, one entry per
+// program address below $10000 with the instruction decoded from the words
+// there, how the tight loop runs it, and whether the halt check looks at
+// the address.
+//
+//   fsim_cache.pages[pc >> 8] --> 256 entries, made when an address of the
+//                                  page is first run or marked
+//   an entry is valid while its stamp is the cache's stamp
+//
+// What a decode depends on is the key of the whole cache: the device, the
+// memory map (dev_region_gen) and omr PCD; a change of any of them starts
+// every entry again.  The words themselves are the key of each entry: every
+// write of a program word (dev_code_written, kernel/mem_methods.h) drops
+// the entries of its address and of the address before it (whose
+// extension word it may be), so a program that writes its own code runs
+// exactly; and an entry runs only while the words it was decoded from are
+// still in memory, so that no writer can leave a stale decode behind.
+// Only words held by a row's own storage are kept (internal RAM
+// and ROM, whose every writer says so); an instruction elsewhere, or one
+// whose decode raised an illegal-program flag or that ends the run of
+// instructions (illegal, trap, stop, wait, debug), is left to the driver.
+//
+// A breakpoint on a program address is a mark on the entry of that address
+// (kept when the entry is decoded again): the tight loop runs the full halt
+// check only after a cycle whose next pc is marked.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fast_sim.h"
+#include "kernel/dev_run.h"
+#include "pipeline/cycle_ctx.h"
+
+// How the tight loop runs an entry.
+enum fsim_tier : uint8_t {
+    fsim_tier_driver, // the per-cycle driver runs it
+    fsim_tier_kept,   // the step on the kept decode (fsim_run_kept)
+    fsim_tier_shape,  // a shape handler, or the kept step when it declines
+};
+
+struct fsim_entry;
+struct fsim_run_state;
+
+// A shape handler: runs the instruction of its entry at pc as the kept step
+// would, less the register marks that every run of the instruction makes
+// alike (the kept step made them already in this marks generation), and
+// returns true; or returns false having changed nothing.  It leaves the
+// next pc in c->next_pc.
+using fsim_shape_fn = bool (*)(const fsim_entry &e, fsim_run_state &r, uint32_t pc);
+
+// Bits of fsim_entry::traits.
+enum fsim_entry_trait : uint8_t {
+    fsim_trait_flow = 0x1, // the shape may change the next pc itself
+};
+
+struct fsim_entry {
+    uint32_t stamp;  // valid while it is the cache's stamp
+    uint32_t seen;   // marks generation of its last kept step
+    uint8_t tier;    // fsim_tier
+    uint8_t mark;    // the halt check looks when the next pc is here
+    uint8_t length;  // words: 1 or 2
+    uint8_t traits;  // fsim_entry_trait bits
+    uint32_t w1, w2; // the words at the address and after it
+    // Where the words are held, and the row's word masks: the loop runs the
+    // entry only while the words there are still w1 (and w2 for a two-word
+    // instruction), whatever wrote them.
+    const uint32_t *p1, *p2;
+    uint32_t m1, m2;
+    uint32_t cycles; // cycles a step adds without wait states, the driver's one included
+    fsim_shape_fn shape;
+    uint32_t arg[6]; // the shape's operands, as its handler reads them
+    fsim_insn insn;
+};
+
+constexpr int fsim_page_bits = 8;
+constexpr int fsim_page_entries = 1 << fsim_page_bits;
+
+struct fsim_cache {
+    const dev_state *st; // the device the entries belong to
+    uint32_t gen;        // dev_region_gen of the entries
+    uint32_t pcd;        // omr PCD of the entries
+    uint32_t stamp;      // of the valid entries; never 0
+    uint32_t marks_gen;  // advanced whenever the registers' marks may have been cleared
+    int mark_count;      // the marked addresses
+    uint32_t marks[dev_fast_marks_max];
+    fsim_entry *pages[0x10000 >> fsim_page_bits];
+};
+
+// The cache of the current device (st, with context c), made on first use
+// and started again when the device, the memory map or omr PCD changed
+// since its entries were made; null when it cannot be allocated.
+fsim_cache *fsim_cache_for(dev_state *st, const cycle_ctx *c);
+// Marks exactly the plan's addresses.
+void fsim_cache_mark(fsim_cache &cc, const dev_fast_plan &plan);
+// The entry of pc (below $10000) as it is now, decoded when it is not
+// valid; an entry of the driver's tier when a page cannot be allocated.
+fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc);
+// Whether the words an entry (not of the driver's tier) was decoded from
+// are still there.
+inline bool fsim_entry_current(const fsim_entry &e) {
+    return (*e.p1 & e.m1) == e.w1 && (e.length == 1 || (*e.p2 & e.m2) == e.w2);
+}
+inline fsim_entry &fsim_cache_entry(fsim_cache &cc, cycle_ctx *c, uint32_t pc) {
+    if (fsim_entry *page = cc.pages[pc >> fsim_page_bits]) {
+        fsim_entry &e = page[pc & (fsim_page_entries - 1)];
+        if (e.stamp == cc.stamp && (e.tier == fsim_tier_driver || fsim_entry_current(e))) return e;
+    }
+    return fsim_entry_fill(cc, c, pc);
+}
+// Whether the halt check looks when the next pc is pc.
+inline bool fsim_cache_marked(const fsim_cache &cc, uint32_t pc) {
+    const fsim_entry *page = cc.pages[(pc >> fsim_page_bits) & 0xff];
+    return page && page[pc & (fsim_page_entries - 1)].mark;
+}

@@ -1,0 +1,155 @@
+// The tight loop of fast mode (core_support::run_fast, kernel/dev_run.h):
+// cycle after cycle of one device, each with exactly the effect the
+// per-cycle driver gives it, for as long as nothing needs the driver.
+//
+// Per cycle the driver would make the device current, sample the
+// interrupt pins, arbitrate, fetch and step one instruction, record it in
+// the history, clock every group, copy the pins, count the cycle and run
+// the halt check.  Here, once the loop has found on entry that the
+// sampling would change nothing, no source asks for an interrupt and the
+// groups are idle, a cycle is: the entry of the pc in the decode cache,
+// its shape handler or the step on its kept decode, the history, one clock
+// call owed to the groups, the cycle count, and the halt check's common
+// cycle -- or its full check (through the kernel) when the next pc is
+// marked, a report is pending, a break was asked for or the running
+// display is due.  After a kept step that may have changed what the entry
+// found (a register group reached over the bus, the memory map, omr PCD,
+// an interrupt source), the loop returns and the kernel plans again.
+#include "core/core_pins.h"
+#include "core/core_reg.h"
+#include "core/core_regs.h"
+#include "core/core_regs_bind.h"
+#include "core/fast_shapes.h"
+#include "core/insn_check.h"
+#include "core/pipe_regs.h"
+#include "kernel/dev_run.h"
+#include "kernel/group_ops.h"
+#include "kernel/device.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_step.h"
+#include "pipeline/sim_mode.h"
+
+namespace {
+
+// How a cycle of a type runs its core, where the tight loop can take it:
+// the core's four clock phases in one call with their pin sampling, or the
+// core group's clock (dogwood-p), which samples nothing.
+enum cycle_kind { cycle_other, cycle_phases, cycle_clock };
+
+cycle_kind cycle_of(const dev_type *type) {
+    if (type->core_pin_ops == &core_pins_ops)
+        return type->pin_iface && type->pin_iface->enabled ? cycle_other : cycle_phases;
+    if (!type->core_pin_ops && type->group_count > 0 && type->groups[0].ops &&
+        type->groups[0].ops->clock == core_execute_cycle)
+        return cycle_clock;
+    return cycle_other;
+}
+
+bool patches_armed(const cycle_ctx *c) {
+    for (uint8_t armed : c->patch_armed)
+        if (armed) return true;
+    return false;
+}
+
+// What the core needs of the current device for the loop: a cycle the loop
+// can take, fast mode, no held reset or restart, a step that fetches the
+// words at next_pc as the cache holds them (no patch, pc words agreeing),
+// no interrupt being entered or served, nothing for the sampling or the
+// arbitration to do, and no access lists of the cycle model.
+bool core_ready(const dev_state *st, const cycle_ctx *c, cycle_kind kind) {
+    uint32_t pc = c->next_pc;
+    return sim_runs_fast(st->sim) && st->sim->reset_held != 1 && int32_t(c->step_skip) <= 0 &&
+           !patches_armed(c) && pc <= 0xffff && c->regs[reg_pc] == pc && c->insn_pc == pc &&
+           c->lat.cm_pc == pc && c->lat.cm_fetch == pc && st->pc == pc && !c->irq_entered &&
+           !c->irq_fast && !(c->pending_writes.count | c->write_log.count) && c->roll_state == 0 &&
+           c->refill_state == 0 && !core_cur.pc_touch &&
+           (kind != cycle_phases || core_sampling_settled(c)) && pipe_irq_quiet(c);
+}
+
+// What a kept step may have changed of what the loop found on entry.
+bool still_ready(const fsim_run_state &r, uint32_t bus_seen) {
+    const cycle_ctx *c = r.c;
+    return dev_bus_accesses == bus_seen && dev_region_gen == r.cc->gen &&
+           (c->regs[reg_omr] & omr_pcd) == r.cc->pcd && !c->irq_entered && !c->irq_fast &&
+           !(c->pending_writes.count | c->write_log.count) && !r.st->analog_pins &&
+           pipe_irq_quiet(c);
+}
+
+} // namespace
+
+dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
+    dev_fast_result res{0, 1};
+    dev_state *st = cur_dev_state;
+    dev_debug *db = cur_dev_debug;
+    cycle_kind kind = cycle_of(cur_dev_type);
+    if (kind == cycle_other || !core_bind_current()) return res;
+    cycle_ctx *c = core_cur.ctx;
+    if (!core_ready(st, c, kind)) return res;
+    fsim_cache *cc = fsim_cache_for(st, c);
+    if (!cc) return res;
+    if (!plan.keep_marks) cc->marks_gen++;
+    fsim_cache_mark(*cc, plan);
+    fsim_run_state r{c, st, db, cc};
+    const int dev = st->dev_num;
+
+    // What every cycle does before its instruction, the same each time:
+    // the reported pc written (marks; the halt check clears its run flag)
+    // and no illegal-program flag yet.
+    core_step_pc_written(c, st);
+    st->run_flags &= ~uint32_t(run_pc_written);
+    c->illegal_program_flags = 0;
+    fsim_cur.ctx = c;
+    fsim_cur.fast = 1;
+    core_cur.step_ctx = c;
+    const uint32_t bus_seen = dev_bus_accesses;
+
+    uint32_t n = 0;
+    bool closed = false;
+    res.driver_next = 0;
+    for (;;) {
+        uint32_t pc = c->next_pc;
+        if (pc > 0xffff) {
+            res.driver_next = 1;
+            break;
+        }
+        fsim_entry &e = fsim_cache_entry(*cc, c, pc);
+        if (e.tier == fsim_tier_driver) {
+            res.driver_next = 1;
+            break;
+        }
+        bool kept = true;
+        if (e.tier == fsim_tier_shape && e.seen == cc->marks_gen) kept = !e.shape(e, r, pc);
+        if (kept) {
+            pipe_bind_context(c);
+            fsim_run_kept(e.insn, c, st, pc);
+            e.seen = cc->marks_gen;
+        }
+        c->last_fetch_word = e.w1;
+        if (db->hist) pipe_history_record(db, pc, e.w1, e.w2);
+        st->clocks_owed++;
+        if (st->pins_touched) dev_cycle_pins(st);
+        st->cycle_count++;
+        n++;
+
+        uint32_t flags = st->run_flags;
+        if ((flags & ~uint32_t(run_insn_done | run_rep_done)) || user_break_flag ||
+            st->user_break || st->cycle_count % 1000 == 0 || fsim_cache_marked(*cc, c->next_pc)) {
+            // The full halt check of this cycle, as the driver runs it.
+            st->run_flags = flags | run_pc_written;
+            dev_clocks_settle();
+            core_cur.step_ctx = nullptr;
+            dev_cycle_close(dev, st);
+            closed = true;
+            break;
+        }
+        st->run_flags = 0;
+        dev_halt_common();
+        if (n == plan.budget || (kept && !still_ready(r, bus_seen))) break;
+    }
+    if (!closed) {
+        dev_clocks_settle();
+        core_cur.step_ctx = nullptr;
+    }
+    res.cycles = int(n);
+    return res;
+}

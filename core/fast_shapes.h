@@ -1,0 +1,29 @@
+// Shape handlers of the fast run's tight loop: the instructions that run
+// most often in signal-processing loops (multiply-accumulates with their
+// parallel reads, data-ALU operations, moves between data registers,
+// jumps) run on the registers directly, without the register file's
+// deferred writes and marks.  What every run of such an instruction marks
+// alike, the kept step marks in its first run of each marks generation
+// (fsim_cache::marks_gen); the handler makes only the marks that depend on
+// the values.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fast_cache.h"
+
+// What the tight loop and its handlers share while it runs.
+struct fsim_run_state {
+    cycle_ctx *c;
+    dev_state *st;
+    dev_debug *db;
+    fsim_cache *cc;
+};
+
+// The tight loop of fast mode on the current device (core_support::run_fast).
+dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
+
+// Chooses the shape of a freshly decoded entry of the kept tier: sets tier
+// fsim_tier_shape, the handler, its operands and traits, or leaves the
+// entry as it is.
+void fsim_shape_choose(fsim_entry &e);

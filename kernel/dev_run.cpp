@@ -1,0 +1,117 @@
+// Running a device for many cycles: the core's tight loop for the cycles
+// that need no per-cycle look from the kernel, the per-cycle driver for
+// the others, and the clock rule of the register groups that lets the
+// tight loop leave idle groups unclocked.
+#include "kernel/dev_run.h"
+
+#include <algorithm>
+
+#include "core/core_support.h"
+#include "kernel/brk_point.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/group_ops.h"
+#include "kernel/hio.h"
+
+int dev_fast_run_enabled = 1;
+uint64_t dev_fast_run_cycles;
+uint32_t dev_bus_accesses;
+
+uint32_t dev_clocks_idle() {
+    const dev_type *type = cur_dev_type;
+    uint32_t idle = ~0u;
+    for (int g : dev_group_lists_of(type).clocked) {
+        const periph_ops *ops = type->groups[g].ops;
+        // A group that does not say when it needs its clock needs it always.
+        if (!ops->clock_idle || !ops->clock_skip) return 0;
+        idle = std::min(idle, ops->clock_idle(g));
+        if (idle == 0) return 0;
+    }
+    return idle;
+}
+
+void dev_clocks_settle() {
+    dev_state *st = cur_dev_state;
+    uint32_t calls = st->clocks_owed;
+    if (!calls) return;
+    st->clocks_owed = 0;
+    const dev_type *type = cur_dev_type;
+    for (int g : dev_group_lists_of(type).clocked)
+        type->groups[g].ops->clock_skip(g, calls);
+}
+
+namespace {
+
+// The program addresses at which the halt check must look: those of the
+// enabled address breakpoints and the host-I/O entries.  False when a
+// breakpoint needs a look at every cycle (any other kind) or there are
+// more addresses than a plan holds.
+bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
+    plan->mark_count = 0;
+    auto add = [&](uint32_t addr) {
+        if (plan->mark_count == dev_fast_marks_max) return false;
+        plan->marks[plan->mark_count++] = addr & 0xffff;
+        return true;
+    };
+    for (const brk_point *bp = db->brk_list; bp; bp = bp->next) {
+        if (!bp->enabled) continue;
+        if (bp->kind != brk_address || !add(bp->value.first)) return false;
+    }
+    if (db->hio.enabled) {
+        if (db->hio.send_entry && !add(db->hio.send_entry)) return false;
+        if (db->hio.recv_entry && !add(db->hio.recv_entry)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
+    const dev_state *st = cur_dev_state;
+    const dev_debug *db = cur_dev_debug;
+    if (!dev_fast_run_enabled || cycles <= 0 || !st || !db || !cur_core_support ||
+        !cur_core_support->run_fast)
+        return false;
+    // Files, profiling, counted and traced runs, a pending report and
+    // pins that moved since the last copy all want the driver.
+    if (db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
+        prof_enabled || db->prof.enabled || db->run_stop_mode != 0 || db->run_count == 0 ||
+        st->run_flags != 0 || st->user_break || user_break_flag || st->analog_pins ||
+        st->pins_touched)
+        return false;
+    if (!halt_addresses(db, plan)) return false;
+    uint32_t idle = dev_clocks_idle();
+    plan->budget = std::min(uint32_t(cycles), idle);
+    return plan->budget > 0;
+}
+
+int dev_run_burst(int dev, int cycles) {
+    if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev] ||
+        !dev_debugs[dev]->running)
+        return 0;
+    dev_make_current(dev);
+    dev_fast_plan plan;
+    if (dev_fast_plan_make(cycles, &plan)) {
+        // The registers' change marks may have been cleared since the last
+        // burst (a display, a run count, a stop mode): every kept shape
+        // marks again once.
+        plan.keep_marks = 0;
+        dev_fast_result r = cur_core_support->run_fast(plan);
+        if (r.cycles > 0) {
+            dev_fast_run_cycles += uint64_t(r.cycles);
+            return r.cycles;
+        }
+    }
+    dev_step_cycle(dev);
+    return 1;
+}
+
+int dev_run_cycles(int dev, int cycles) {
+    int done = 0;
+    while (done < cycles) {
+        int n = dev_run_burst(dev, cycles - done);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
