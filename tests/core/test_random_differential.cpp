@@ -12,6 +12,7 @@
 // and the run flags must then agree.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fuzz_mutate.h"
 #include "kernel/dev_type.h"
 #include "kernel/display_state.h"
+#include "kernel/dev_run.h"
 #include "kernel/interp_link.h"
 #include "kernel/iof.h"
 #include "kernel/reg_group.h"
@@ -205,4 +207,114 @@ TEST_F(RandomDifferential, GeneralPathsAgreeWithShortOnes) {
     EXPECT_GT(executed, uint64_t(dev_type_count) * uint64_t(per_type) * 20 * 10)
         << "the random words ran";
     EXPECT_LT(inputs_taken, dev_type_count * per_type / 4) << "cases left uncompared";
+}
+
+// The fast run's tight loop against the per-cycle driver: device a runs
+// its cycles through the driver alone, device b through the kernel's
+// bursts (the tight loop wherever it can).  Half the cases put a
+// breakpoint on a random address of both, which the loop keeps as a mark.
+TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
+    const int per_type = fuzz_iterations(6);
+    uint64_t fast_before = dev_fast_run_cycles;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        uint64_t type_fast = dev_fast_run_cycles;
+        // `jmp $0` as the type's assembler writes it, when `jmp $1` is that
+        // word plus 1 (else 0: no jumps are added).
+        uint32_t jmp_word = 0;
+        {
+            fsim_device probe;
+            probe.make(dev_types[t]->name);
+            ASSERT_NE(cmd_run_line(0, "asm p:$40 jmp $0"), 0);
+            ASSERT_NE(cmd_run_line(0, "asm p:$41 jmp $1"), 0);
+            uint32_t w0 = probe.mem(space_p, 0x40);
+            if (probe.mem(space_p, 0x41) == w0 + 1 && w0 != 0) jmp_word = w0;
+            dev_delete_all();
+        }
+        for (int k = 0; k < per_type; k++) {
+            const uint64_t seed = fuzz_seed(0x7165) ^ (uint64_t(t) << 32 | uint64_t(k));
+            SCOPED_TRACE("case " + std::to_string(k));
+            fuzz_rng rng(seed);
+            std::vector<uint32_t> words(3 * 0x200);
+            for (uint32_t &w : words)
+                w = uint32_t(rng.next()) & 0xffffff;
+            static const int set_regs[] = {reg_r0, reg_r1, reg_r4,  reg_m0, reg_m4, reg_n0,
+                                           reg_sp, reg_sr, reg_omr, reg_lc, reg_la, reg_vba};
+            uint32_t reg_values[sizeof set_regs / sizeof set_regs[0]];
+            for (uint32_t &v : reg_values)
+                v = uint32_t(rng.next()) & 0xffffff;
+            // Loops that stay in the words: the random words seldom make
+            // one, so every fourth word jumps back into the first $40.
+            for (uint32_t a = 3; jmp_word && a < 0x200; a += 4)
+                words[3 * a] = jmp_word | uint32_t(rng.below(0x40));
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(dev_types[t]->name);
+                for (uint32_t a = 0; a < 0x200; a++) {
+                    dev[i].program(a, {words[3 * a]});
+                    dev[i].data(space_x, a, {words[3 * a + 1]});
+                    dev[i].data(space_y, a, {words[3 * a + 2]});
+                }
+                for (size_t r = 0; r < sizeof set_regs / sizeof set_regs[0]; r++)
+                    dev[i].set(set_regs[r], reg_values[r]);
+            }
+            if (k % 2) {
+                char line[40];
+                snprintf(line, sizeof line, "break p:$%x", unsigned(rng.below(0x200)));
+                for (int i = 0; i < 2; i++)
+                    ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            }
+            for (int round = 0; round < 20; round++) {
+                uint32_t pc = uint32_t(rng.below(0x200));
+                for (int i = 0; i < 2; i++)
+                    dev[i].start(pc);
+                int cycles[2];
+                cycles[0] = dev[0].run(300);
+                cycles[1] = dev_run_cycles(1, 300);
+                ASSERT_NE(dev_states[1], nullptr);
+                std::string d = difference(dev[0], dev[1]);
+                if (cycles[0] != cycles[1] || !d.empty()) {
+                    ADD_FAILURE() << "seed " << seed << " round " << round << " from " << pc
+                                  << ": cycles " << cycles[0] << "/" << cycles[1] << " " << d;
+                    break;
+                }
+            }
+            dev_delete_all();
+        }
+        if (strcmp(dev_types[t]->name, "dogwood") == 0) {
+            EXPECT_GT(dev_fast_run_cycles - type_fast, uint64_t(per_type) * 1000)
+                << "the tight loop ran";
+        }
+    }
+    EXPECT_GT(dev_fast_run_cycles, fast_before);
+}
+
+// A program that writes its own code: the loop's decode of the word it
+// rewrote must not survive the write.  $44 runs `inc b` once and is then
+// rewritten to `inc a` by the movem after it (two words).
+TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make(dev_types[t]->name);
+            for (const char *line : {"asm p:$100 inc a", "asm p:$44 inc b",
+                                     "asm p:$45 movem x0,p:$44", "asm p:$47 jmp $44"})
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            dev[i].set(reg_x0, dev[i].mem(space_p, 0x100));
+            dev[i].start(0x44);
+        }
+        int cycles[2];
+        cycles[0] = dev[0].run(3000);
+        cycles[1] = dev_run_cycles(1, 3000);
+        EXPECT_EQ(cycles[0], cycles[1]);
+        EXPECT_EQ(difference(dev[0], dev[1]), "");
+        if (strcmp(dev_types[t]->name, "dogwood") == 0) {
+            EXPECT_EQ(dev[1].get(reg_b0), 1u) << "inc b ran once";
+            EXPECT_GT(dev[1].get(reg_a0), 100u);
+        }
+        dev_delete_all();
+    }
 }
