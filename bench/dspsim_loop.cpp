@@ -1,0 +1,139 @@
+// Fast-mode throughput as a user sees it: the real `dspsim` runs a command
+// file that assembles a nested loop (a multiply-accumulate with two
+// parallel reads and an increment, $fff x $fff times, about 33.5 million
+// instructions), switches to fast mode and runs it with `go` to a
+// breakpoint.  The figure is the device's instruction counter over the
+// program's CPU time (user and system, from the operating system), so the
+// run polling, the halt checks and everything else a user waits for are
+// in it.  Cases: `dogwood`; `dogwood` beside two devices that are switched
+// off; `dogwood-a` with all its peripherals.
+//
+//   bench_dspsim_loop [runs] [outer count]
+//
+// Each case is run `runs` times (default 3) and the best is printed: other
+// work on the machine only ever slows a run down.  A smaller outer count
+// (hexadecimal, default fff) shortens the runs, for instruction-count
+// profilers.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct loop_case {
+    const char *name;
+    const char *type;
+    const char *devices; // lines that make further devices, before the program
+};
+
+constexpr loop_case cases[] = {
+    {.name = "dogwood", .type = "dogwood", .devices = ""},
+    {.name = "dogwood, two devices off",
+     .type = "dogwood",
+     .devices = "device dv1 dogwood\ndevice dv1 off\ndevice dv2 dogwood-a\ndevice dv2 off\n"},
+    {.name = "dogwood-a", .type = "dogwood-a", .devices = ""},
+};
+
+std::string command_file(const loop_case &c, const char *outer) {
+    std::ostringstream f;
+    f << "device dv0 " << c.type << "\n"
+      << c.devices << "change fast_mode 1\n"
+      << "asm p:$40 do #$" << outer << ",$47\n"
+      << "asm p:$42 do #$fff,$46\n"
+      << "asm p:$44 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"
+      << "asm p:$45 inc b\n"
+      << "asm p:$46 nop\n"
+      << "asm p:$47 jmp $47\n"
+      << "change pc $40\n"
+      << "break p:$47\n"
+      << "display off\n"
+      << "display on ictr\n"
+      << "go\n"
+      << "quit\n";
+    return f.str();
+}
+
+struct run_result {
+    bool ok;
+    double cpu_seconds;
+    double instructions;
+};
+
+// The instruction counter in the display after the stop ("ictr=" and the
+// value, highlighted).
+double read_ictr(const std::string &session) {
+    size_t at = session.rfind("ictr=");
+    if (at == std::string::npos) return -1;
+    const char *p = session.c_str() + at + 5;
+    while (*p == ' ' || *p == '{')
+        p++;
+    return strtod(p, nullptr);
+}
+
+run_result run_once(const fs::path &dir, const std::string &cmd) {
+    fs::path cmd_path = dir / "loop.cmd", out_path = dir / "session.txt";
+    std::ofstream(cmd_path) << cmd;
+    fflush(stdout); // the child must not write out what the parent has buffered
+    pid_t pid = fork();
+    if (pid < 0) return {false, 0, 0};
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        FILE *out = freopen(out_path.c_str(), "w", stdout);
+        FILE *in = freopen("/dev/null", "r", stdin);
+        if (!out || !in) _exit(126);
+        execl(DSPSIM_PATH, DSPSIM_PATH, "loop.cmd", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {false, 0, 0};
+    std::ifstream in(out_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    double cpu = double(use.ru_utime.tv_sec) + double(use.ru_utime.tv_usec) / 1e6 +
+                 double(use.ru_stime.tv_sec) + double(use.ru_stime.tv_usec) / 1e6;
+    double insns = read_ictr(text.str());
+    return {insns > 0 && cpu > 0, cpu, insns};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int runs = argc > 1 ? atoi(argv[1]) : 3;
+    if (runs < 1) runs = 1;
+    const char *outer = argc > 2 ? argv[2] : "fff";
+    fs::path dir = fs::temp_directory_path() / ("bench_dspsim_loop_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    int failed = 0;
+    for (const loop_case &c : cases) {
+        std::string cmd = command_file(c, outer);
+        double best = 0, insns = 0, cpu = 0;
+        for (int r = 0; r < runs; r++) {
+            run_result res = run_once(dir, cmd);
+            if (!res.ok) {
+                printf("%-26s the run failed (see %s)\n", c.name, (dir / "session.txt").c_str());
+                failed = 1;
+                break;
+            }
+            double rate = res.instructions / res.cpu_seconds;
+            if (rate > best) best = rate, insns = res.instructions, cpu = res.cpu_seconds;
+        }
+        if (best > 0)
+            printf("%-26s %7.1f M instructions/s  (%.0f instructions in %.2f s of CPU time; "
+                   "best of %d runs)\n",
+                   c.name, best / 1e6, insns, cpu, runs);
+    }
+    if (!failed) fs::remove_all(dir);
+    return failed;
+}
