@@ -143,6 +143,35 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
     return "";
 }
 
+// Devices 0 and 1 of the type with the same random words in p, x and y
+// $0-$1ff and the same random address, modifier, stack and control
+// registers.  With a jump word (`jmp $0` of the type), every fourth program
+// word jumps back into the first $40, so that the random words make loops
+// that stay in them.
+void random_pair(fsim_device dev[2], const char *type, fuzz_rng &rng, uint32_t jmp_word) {
+    std::vector<uint32_t> words(3 * 0x200);
+    for (uint32_t &w : words)
+        w = uint32_t(rng.next()) & 0xffffff;
+    static const int set_regs[] = {reg_r0, reg_r1, reg_r4,  reg_m0, reg_m4, reg_n0,
+                                   reg_sp, reg_sr, reg_omr, reg_lc, reg_la, reg_vba};
+    uint32_t reg_values[sizeof set_regs / sizeof set_regs[0]];
+    for (uint32_t &v : reg_values)
+        v = uint32_t(rng.next()) & 0xffffff;
+    for (uint32_t a = 3; jmp_word && a < 0x200; a += 4)
+        words[3 * a] = jmp_word | uint32_t(rng.below(0x40));
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make(type);
+        for (uint32_t a = 0; a < 0x200; a++) {
+            dev[i].program(a, {words[3 * a]});
+            dev[i].data(space_x, a, {words[3 * a + 1]});
+            dev[i].data(space_y, a, {words[3 * a + 2]});
+        }
+        for (size_t r = 0; r < sizeof set_regs / sizeof set_regs[0]; r++)
+            dev[i].set(set_regs[r], reg_values[r]);
+    }
+}
+
 } // namespace
 
 TEST_F(RandomDifferential, GeneralPathsAgreeWithShortOnes) {
@@ -155,26 +184,8 @@ TEST_F(RandomDifferential, GeneralPathsAgreeWithShortOnes) {
             const uint64_t seed = fuzz_seed(0x5eed) ^ (uint64_t(t) << 32 | uint64_t(k));
             SCOPED_TRACE("case " + std::to_string(k));
             fuzz_rng rng(seed);
-            std::vector<uint32_t> words(3 * 0x200);
-            for (uint32_t &w : words)
-                w = uint32_t(rng.next()) & 0xffffff;
-            static const int set_regs[] = {reg_r0, reg_r1, reg_r4,  reg_m0, reg_m4, reg_n0,
-                                           reg_sp, reg_sr, reg_omr, reg_lc, reg_la, reg_vba};
-            uint32_t reg_values[sizeof set_regs / sizeof set_regs[0]];
-            for (uint32_t &v : reg_values)
-                v = uint32_t(rng.next()) & 0xffffff;
             fsim_device dev[2];
-            for (int i = 0; i < 2; i++) {
-                dev[i].dev = i;
-                dev[i].make(dev_types[t]->name);
-                for (uint32_t a = 0; a < 0x200; a++) {
-                    dev[i].program(a, {words[3 * a]});
-                    dev[i].data(space_x, a, {words[3 * a + 1]});
-                    dev[i].data(space_y, a, {words[3 * a + 2]});
-                }
-                for (size_t r = 0; r < sizeof set_regs / sizeof set_regs[0]; r++)
-                    dev[i].set(set_regs[r], reg_values[r]);
-            }
+            random_pair(dev, dev_types[t]->name, rng, 0);
             watch(dev[0], dev[1], dir.path);
             for (int round = 0; round < 20; round++) {
                 uint32_t pc = uint32_t(rng.below(0x200));
@@ -235,30 +246,8 @@ TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
             const uint64_t seed = fuzz_seed(0x7165) ^ (uint64_t(t) << 32 | uint64_t(k));
             SCOPED_TRACE("case " + std::to_string(k));
             fuzz_rng rng(seed);
-            std::vector<uint32_t> words(3 * 0x200);
-            for (uint32_t &w : words)
-                w = uint32_t(rng.next()) & 0xffffff;
-            static const int set_regs[] = {reg_r0, reg_r1, reg_r4,  reg_m0, reg_m4, reg_n0,
-                                           reg_sp, reg_sr, reg_omr, reg_lc, reg_la, reg_vba};
-            uint32_t reg_values[sizeof set_regs / sizeof set_regs[0]];
-            for (uint32_t &v : reg_values)
-                v = uint32_t(rng.next()) & 0xffffff;
-            // Loops that stay in the words: the random words seldom make
-            // one, so every fourth word jumps back into the first $40.
-            for (uint32_t a = 3; jmp_word && a < 0x200; a += 4)
-                words[3 * a] = jmp_word | uint32_t(rng.below(0x40));
             fsim_device dev[2];
-            for (int i = 0; i < 2; i++) {
-                dev[i].dev = i;
-                dev[i].make(dev_types[t]->name);
-                for (uint32_t a = 0; a < 0x200; a++) {
-                    dev[i].program(a, {words[3 * a]});
-                    dev[i].data(space_x, a, {words[3 * a + 1]});
-                    dev[i].data(space_y, a, {words[3 * a + 2]});
-                }
-                for (size_t r = 0; r < sizeof set_regs / sizeof set_regs[0]; r++)
-                    dev[i].set(set_regs[r], reg_values[r]);
-            }
+            random_pair(dev, dev_types[t]->name, rng, jmp_word);
             if (k % 2) {
                 char line[40];
                 snprintf(line, sizeof line, "break p:$%x", unsigned(rng.below(0x200)));
