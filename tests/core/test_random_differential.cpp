@@ -280,8 +280,9 @@ TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
 }
 
 // A program that writes its own code: the loop's decode of the word it
-// rewrote must not survive the write.  $44 runs `inc b` once and is then
-// rewritten to `inc a` by the movem after it (two words).
+// rewrote must not survive the write.  Each pass runs $44 and then writes
+// x0 there (the movem takes two words); x0 and y0 swap, so that $44 is
+// `inc b` and `inc a` in turn.
 TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
     for (int t = 0; t < dev_type_count; t++) {
         SCOPED_TRACE(dev_types[t]->name);
@@ -289,10 +290,13 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
         for (int i = 0; i < 2; i++) {
             dev[i].dev = i;
             dev[i].make(dev_types[t]->name);
-            for (const char *line : {"asm p:$100 inc a", "asm p:$44 inc b",
-                                     "asm p:$45 movem x0,p:$44", "asm p:$47 jmp $44"})
+            for (const char *line :
+                 {"asm p:$100 inc a", "asm p:$101 inc b", "asm p:$44 inc b",
+                  "asm p:$45 movem x0,p:$44", "asm p:$47 move x0,x1", "asm p:$48 move y0,x0",
+                  "asm p:$49 move x1,y0", "asm p:$4a jmp $44"})
                 ASSERT_NE(cmd_run_line(i, line), 0) << line;
             dev[i].set(reg_x0, dev[i].mem(space_p, 0x100));
+            dev[i].set(reg_y0, dev[i].mem(space_p, 0x101));
             dev[i].start(0x44);
         }
         int cycles[2];
@@ -301,8 +305,10 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
         EXPECT_EQ(cycles[0], cycles[1]);
         EXPECT_EQ(difference(dev[0], dev[1]), "");
         if (strcmp(dev_types[t]->name, "dogwood") == 0) {
-            EXPECT_EQ(dev[1].get(reg_b0), 1u) << "inc b ran once";
-            EXPECT_GT(dev[1].get(reg_a0), 100u);
+            // The two increments take turns.
+            uint32_t a = dev[1].get(reg_a0), b = dev[1].get(reg_b0);
+            EXPECT_GT(a, 100u);
+            EXPECT_TRUE(b == a || b == a + 1) << a << " " << b;
         }
         dev_delete_all();
     }
