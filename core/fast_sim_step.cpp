@@ -11,6 +11,7 @@
 #include "pipeline/sim_mode.h"
 #include "asm/agu.h"
 #include "core/alu_exec.h"
+#include "core/core_regs_bind.h"
 #include "core/fast_sim.h"
 #include "core/insn_check.h"
 #include "core/pipe_regs.h"

@@ -47,7 +47,7 @@
 // clock_idle is clocked in every cycle, and the device never runs in the
 // tight loop: every model with a clock follows the rule (the timers, DMA,
 // the serial ports and the other peripheral models as they are built),
-// and a table test holds every operations table to it.
+// and a table test (ClockRule) holds every type's clocked groups to it.
 #pragma once
 
 #include <cstdint>

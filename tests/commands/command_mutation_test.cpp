@@ -3,10 +3,14 @@
 // extreme), run through the interpreter on a fresh device.  Each
 // must be refused or carried out without a crash, an overflow or a hang.
 // Commands that write files, run the shell, end the session or start a run
-// are left out; the lines run in an empty working directory.
+// are left out; the lines run in an empty working directory.  A line that
+// asks for a huge but legal amount of work (a display of four billion
+// words) is stopped after a while as a user would stop it, by a break.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_mutate.h"
+#include "gui/fe_output.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
@@ -66,6 +71,17 @@ bool left_out(const std::string &line) {
     return std::find(std::begin(rows), std::end(rows), row) != std::end(rows);
 }
 
+void on_alarm(int) {
+    user_break_flag = 1;
+}
+
+// A break a quarter of a second from now, as a user's Ctrl-C; 0 cancels.
+void arm_break(bool on) {
+    itimerval t{};
+    t.it_value.tv_usec = on ? 250000 : 0;
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
+
 struct CommandMutation : ::testing::Test {
     void SetUp() override {
         ASSERT_NE(getcwd(home, sizeof home), nullptr);
@@ -73,8 +89,16 @@ struct CommandMutation : ::testing::Test {
         work = mkdtemp(t.data());
         ASSERT_EQ(chdir(work.c_str()), 0);
         headless_install(false);
+        struct sigaction sa = {};
+        sa.sa_handler = on_alarm;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGALRM, &sa, &old_alarm);
     }
     void TearDown() override {
+        arm_break(false);
+        sigaction(SIGALRM, &old_alarm, nullptr);
+        user_break_flag = 0;
         dev_delete_all();
         EXPECT_EQ(chdir(home), 0);
         // whatever a refused or accepted line left behind
@@ -88,6 +112,7 @@ struct CommandMutation : ::testing::Test {
     }
     char home[4096] = {};
     std::string work;
+    struct sigaction old_alarm = {};
 };
 
 } // namespace
@@ -112,7 +137,11 @@ TEST_F(CommandMutation, DamagedLinesAreRefusedOrCarriedOut) {
         for (uint8_t c : b)
             if (c != '\n' && c != '\r' && c != 0) line += char(c);
         if (left_out(line)) continue;
+        arm_break(true);
         cmd_run_line(cur_dev_num < 0 ? 0 : cur_dev_num, line.c_str());
+        arm_break(false);
+        user_break_flag = 0;
+        headless_clear();
         ran++;
         if (std::none_of(dev_states, dev_states + dev_max, [](dev_state *d) { return d; })) {
             ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
