@@ -4,7 +4,8 @@
 // assembly source written beside it, the labels as code-label symbols and
 // explicit modification times.  Lines are "name:" for a label (a line of
 // its own in the source) or an instruction with an optional ";" comment;
-// "@name" in an operand is a label's address.
+// "@name" in an operand is a label's address.  Labels that start with "_"
+// are left out of the symbols.
 #pragma once
 
 #include <sys/stat.h>
@@ -126,6 +127,8 @@ inline prof_load_file prof_program_file(prof_test_device &t, uint32_t origin,
     c.symbols.push_back(fx::coff_sym(".file", 0, 0, -2, 0, 200, 1));
     c.symbols.push_back(fx::coff_aux({0, 0, 0, 0, 4, 0, 0, 0}));
     for (auto &[name, at] : out.labels) {
+        if (name[0] == '_')
+            continue;
         uint32_t off = 0;
         if (name.size() > 8) {
             off = uint32_t(c.strings.size() + 4);
