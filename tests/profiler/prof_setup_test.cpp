@@ -202,6 +202,33 @@ TEST_F(ProfileSetup, MarkedSectionsKeepTheirLineLabels)
     EXPECT_EQ(labels, (std::vector<std::string>{"nop", "jmp", "nop"}));
 }
 
+// An overlay section: its words are loaded from X at the section address
+// and run at the addresses of its line records.  X of this type holds
+// 16-bit words and P 24-bit ones: each instruction word takes two load
+// steps.
+TEST_F(ProfileSetup, OverlaySectionsRunWhereTheirLineRecordsSay)
+{
+    prof_load_file f = prof_program_file(t, 0x40, {"nop"});
+    fx::coff_section ov;
+    ov.name = ".ovl";
+    ov.space = 1;
+    ov.flags = 0x800;
+    ov.address = 0x300;
+    ov.words = {0, 0, 0, 0}; // two nops
+    ov.lines = {{0x600, 0, 1}, {0x601, 0, 1}};
+    f.coff.sections.push_back(ov);
+    prof_write_program(t, f);
+    t.profile_on();
+    std::vector<const prof_insn_rec *> recs = prof_records(t.data());
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[1]->insn.address, 0x600u);
+    EXPECT_EQ(recs[1]->load_class, 1);
+    EXPECT_EQ(recs[1]->load_address, 0x300u);
+    EXPECT_EQ(recs[2]->insn.address, 0x601u);
+    EXPECT_EQ(recs[2]->load_address, 0x302u);
+    EXPECT_EQ(recs[2]->section, 3);
+}
+
 // Module scopes and the chain of file symbols: each section's module and
 // source file.
 TEST_F(ProfileSetup, SectionsTakeTheirModuleAndFile)
