@@ -178,12 +178,30 @@ TEST_F(ProfileSetup, ANewerSourceFileIsNotUsed)
     EXPECT_EQ(prof_records(d).size(), 7u);
 }
 
-TEST_F(ProfileSetup, ABlankBetweenSemicolonAndHashesSetsNoLimit)
+// The nesting limit of a source comment; a line longer than the reader's
+// piece is read whole and the lines after it keep their numbers (the dc
+// line is still found).
+TEST_F(ProfileSetup, NestingLimitsOfSourceComments)
 {
-    prof_load_file f = static_fixture(t, "; ## nested 2");
-    prof_write_program(t, f);
-    t.profile_on();
-    EXPECT_EQ(t.data()->nested, -1);
+    struct header_case {
+        std::string header;
+        int32_t nested;
+    };
+    const header_case cases[] = {
+        {";## nested 2", 2},
+        {";##NESTED 5", 5},
+        {"; ## nested 2", -1},
+        {";" + std::string(1000, 'x') + " ;## nested 4", 4},
+    };
+    for (const header_case &c : cases) {
+        SCOPED_TRACE(c.header.substr(0, 20));
+        prof_load_file f = static_fixture(t, c.header);
+        prof_write_program(t, f);
+        t.profile_on();
+        EXPECT_EQ(t.data()->nested, c.nested);
+        EXPECT_EQ(prof_records(t.data()).size(), 6u);
+        t.profile_off();
+    }
 }
 
 // Labels of a section marked between ".bm" and ".em" are the first
