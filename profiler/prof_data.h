@@ -122,6 +122,7 @@ struct prof_sub {
     int64_t callee_cycles;
     uint64_t calls;
     int64_t mark;
+    prof_sub *merged; // the subroutine it was merged into, once it was
 };
 
 // One direction of a caller-callee pair.
@@ -130,6 +131,46 @@ struct prof_edge {
     uint64_t calls;
     int64_t cycles;
 };
+
+// Directive flags of an instruction record.
+enum prof_directive_flag : uint32_t {
+    pd_ignore = 0x1,
+    pd_return = 0x2,
+    pd_enter = 0x4,
+    pd_enter_any = 0x8,
+    pd_call = 0x10,
+    pd_joint_return = 0x20,
+};
+
+// Flags of a subroutine.
+enum prof_sub_flag : uint32_t {
+    psf_inline = 0x1,
+    psf_named = 0x2,
+    psf_recursive = 0x4,
+    psf_cycle = 0x8,
+};
+
+// Kinds of symbol records.
+enum prof_sym_kind : int32_t {
+    psk_plain = 0,
+    psk_value = 1,
+    psk_aggregate = 2,
+    psk_label = 3, // a code or data label with an address
+    psk_sub = 4,
+    psk_inline_sub = 5,
+};
+
+// One frame of the call stack.
+struct prof_frame {
+    prof_sub *sub;
+    uint32_t pc;              // address of the instruction that entered it
+    uint64_t cycle;           // cycle count of its last accounting
+    prof_edge *callee_edge;   // in sub's callees, for the call it is making
+    prof_edge *caller_edge;   // in sub's callers, for the call that entered it
+    prof_insn_rec *label_rec; // the label record to restore on return
+    int32_t joint;
+};
+constexpr int prof_frame_count = 22;
 
 // Two words, ordered by the first and then the second.
 struct prof_pair {
@@ -174,6 +215,16 @@ struct prof_data {
     const char **section_modules;
     const char **section_files;
     prof_sub *root;
+    // The call graph as it is followed (frame 0 belongs to "__MOTHER__").
+    int32_t sub_counter;
+    prof_frame frames[prof_frame_count];
+    int32_t depth;
+    prof_insn_rec *prev_rec;
+    int32_t prev_call;        // the previous instruction was a call that was taken
+    prof_insn_rec *label_rec; // the active label record
+    const char *error_file;   // where the call graph stopped
+    int32_t error_line;
+    int64_t search_stamp;     // of the latest reachability search
     int32_t state; // prof_state
     prof_hot *hot; // lookup caches of the collection, outside the arena
 };

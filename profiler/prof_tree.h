@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct prof_node {
     int32_t height; // a leaf has 1, an absent child counts 0
@@ -95,3 +96,16 @@ int32_t prof_tree_count(const prof_tree *tree);
 void prof_tree_free(prof_tree *tree, int mode);
 // Forgets the spare node (the arena it came from is going).
 void prof_tree_drop_spare();
+
+// The elements of a tree in its order.
+template <typename T> std::vector<T *> prof_tree_elements(const prof_tree *tree)
+{
+    std::vector<T *> v;
+    for (prof_iter *it = prof_tree_iterate(tree, nullptr, nullptr); it;) {
+        void *e = prof_tree_iterate(it);
+        if (!e)
+            break;
+        v.push_back(static_cast<T *>(e));
+    }
+    return v;
+}

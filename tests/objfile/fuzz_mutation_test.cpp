@@ -41,6 +41,13 @@ TEST(ObjfileMutation, OmfLoader)
     run(fuzz::omf_seeds(), fuzz::omf_load, 3);
 }
 
+TEST(ObjfileMutation, ProfilerReading)
+{
+    uint32_t kept = prof_coff_max_section_words;
+    run(fuzz::prof_setup_seeds(), fuzz::prof_setup_read, 5);
+    prof_coff_max_section_words = kept;
+}
+
 TEST(ObjfileMutation, Appending)
 {
     std::string t = testing::TempDir() + "objfuzzXXXXXX";

@@ -19,6 +19,7 @@
 #include "commands/objfile/omf_writer.h"
 #include "fake_target.h"
 #include "fixture_gen.h"
+#include "profiler/prof_coff.h"
 
 namespace fuzz {
 
@@ -57,6 +58,70 @@ inline void omf_load(const uint8_t *data, size_t size)
     bound(m);
     mem_file f(std::vector<uint8_t>(data, data + size));
     omf_load_image(f.f, &m.t);
+}
+
+// The profiler's own reading of a load file (its section table, symbols,
+// scopes, file chain and line records).  Sections stay small so that a
+// mangled size does not make the run slow.
+inline void prof_setup_read(const uint8_t *data, size_t size)
+{
+    prof_coff_max_section_words = 1u << 12;
+    mem_file f(std::vector<uint8_t>(data, data + size));
+    obj_input in{};
+    prof_coff_image img{};
+    if (obj_input_open(&in, f.f) == 0 && prof_coff_read(&in, &img) == 0) {
+        // What the reading answers is consistent with itself.
+        for (size_t n = 1; n < img.sections.size(); n++)
+            if (img.sections[n].group < int32_t(n) || size_t(img.sections[n].group) >= img.sections.size())
+                abort();
+        if (img.modules.size() != img.sections.size() || img.files.size() != img.sections.size())
+            abort();
+    }
+}
+
+// A load file as the profiler reads it: a text section after an empty
+// first one, with line records, data and bss sections, a file symbol, a
+// module scope, a macro-marked section and labels.
+inline std::vector<fx::bytes> prof_setup_seeds()
+{
+    fx::coff_file c;
+    fx::coff_section first;
+    first.name = ".dat";
+    first.space = 1;
+    c.sections.push_back(first);
+    fx::coff_section t;
+    t.address = 0x40;
+    t.words = {0, 0, 0x0c0040, 0};
+    t.lines = {{0x40, 0, 2}, {0x41, 0, 3}, {0x42, 0, 4}};
+    c.sections.push_back(t);
+    fx::coff_section d;
+    d.name = ".dat";
+    d.space = 1;
+    d.address = 0x100;
+    d.words = {1, 2};
+    c.sections.push_back(d);
+    fx::coff_section b;
+    b.name = ".bss";
+    b.space = 2;
+    b.flags = 0x80;
+    b.size_override = 3;
+    c.sections.push_back(b);
+    c.strings = std::string("mod\0prog.asm\0a_long_label_name\0", 31);
+    c.symbols = {fx::coff_sym(".file", 4, 0, -2, 0, 200, 1),
+                 fx::coff_aux({0, 0, 0, 0, 8, 0, 0, 0}),
+                 fx::coff_sym(".bs", 4, 0, 2, 0, 201, 0),
+                 fx::coff_sym(".text", 0x40, 0, 2, 0, 202, 0),
+                 fx::coff_sym(".file", 0, 0, -2, 0, 200, 1),
+                 fx::coff_aux({0x622e6173, 0x6d000000, 0, 0, 0, 0, 0, 0}),
+                 fx::coff_sym(".bm", 0, 0, 2, 0, 0, 0),
+                 fx::coff_sym(".tx", 0, 0, 2, 0, 0, 0),
+                 fx::coff_sym(".em", 0, 0, 2, 0, 0, 0),
+                 fx::coff_sym("main", 0x40, 0, 2, 0x20, 2, 0),
+                 fx::coff_sym("", 0x42, 0, 2, 4, 213, 0, 17),
+                 fx::coff_sym("tab", 0x101, 1, 3, 4, 3, 0),
+                 fx::coff_sym("count", 3, 0, -1, 4, 2, 0),
+                 fx::coff_sym(".eb", 0, 0, 2, 0, 201, 0)};
+    return {c.build()};
 }
 
 // Appending reads the old file: COFF and OMF text.

@@ -1,5 +1,5 @@
-// Writes the binary load files of the end-to-end case tests/e2e/load_coff.cmd
-// with the test-only generator:
+// Writes the binary load files of the end-to-end cases tests/e2e/load_coff.cmd
+// and tests/e2e/prof_setup.cmd with the test-only generator:
 //   g++ -std=c++20 -Itests/objfile tests/objfile/make_e2e_files.cc -o /tmp/gen && (cd tests/e2e && /tmp/gen)
 #include <fstream>
 
@@ -17,4 +17,19 @@ int main() {
         e.segments.push_back({1, 0x60, {0x01, 0x02, 0xff}, 5});
         out(enc == 1 ? "load_coff_le.eld" : "load_coff_be.eld", e.build());
     }
+    // A profiled program: an empty first section, the code with one line
+    // record per instruction (source prof_setup_prog.asm), a data section,
+    // the source file and the labels as symbols.
+    fx::coff_file p; p.opt[5] = 0x40;
+    fx::coff_section first; first.name = ".dat"; first.space = 1; first.address = 0x3f0; p.sections.push_back(first);
+    fx::coff_section code; code.address = 0x40;
+    code.words = {0x0d0043, 0x0d0043, 0x0c0042, 0x000000, 0x00000c};
+    code.lines = {{0x40, 0, 3}, {0x41, 0, 4}, {0x42, 0, 6}, {0x43, 0, 8}, {0x44, 0, 9}};
+    p.sections.push_back(code);
+    fx::coff_section data; data.name = ".dat"; data.space = 1; data.flags = 0x40; data.address = 0x10; data.words = {1, 2}; p.sections.push_back(data);
+    p.strings = std::string("prof_setup_prog.asm\0", 20);
+    p.symbols = {fx::coff_sym(".file", 2, 0, -2, 0, 200, 1), fx::coff_aux({0, 0, 0, 0, 4, 0, 0, 0}),
+                 fx::coff_sym("main", 0x40, 0, 2, 4, 2, 0), fx::coff_sym("end", 0x42, 0, 2, 4, 2, 0),
+                 fx::coff_sym("sub", 0x43, 0, 2, 4, 2, 0), fx::coff_sym("table", 0x10, 1, 3, 4, 2, 0)};
+    out("prof_setup_prog.cld", p.build());
 }

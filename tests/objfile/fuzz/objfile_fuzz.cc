@@ -1,5 +1,5 @@
 // libFuzzer entry for one reader of load files, chosen at build time with
-// -DOBJ_FUZZ_TARGET=coff_load|elf_load|omf_load|append.  Built and run by
+// -DOBJ_FUZZ_TARGET=coff_load|elf_load|omf_load|prof_setup_read|append.  Built and run by
 // run_fuzz.sh beside this file (needs clang); with -DOBJ_FUZZ_SEEDS the
 // same file instead writes the seed corpus of the target into a directory.
 #include "fuzz_targets.h"
@@ -21,6 +21,8 @@ static std::vector<fx::bytes> seeds_for(const std::string &name)
         return fuzz::elf_seeds();
     if (name == "omf_load")
         return fuzz::omf_seeds();
+    if (name == "prof_setup_read")
+        return fuzz::prof_setup_seeds();
     auto s = fuzz::coff_seeds();
     for (auto &o : fuzz::omf_seeds())
         s.push_back(o);
@@ -56,6 +58,7 @@ static void run_append(const uint8_t *data, size_t size)
 static void run_coff_load(const uint8_t *d, size_t n) { fuzz::coff_load(d, n); }
 static void run_elf_load(const uint8_t *d, size_t n) { fuzz::elf_load(d, n); }
 static void run_omf_load(const uint8_t *d, size_t n) { fuzz::omf_load(d, n); }
+static void run_prof_setup_read(const uint8_t *d, size_t n) { fuzz::prof_setup_read(d, n); }
 
 #define OBJ_CAT2(a, b) a##b
 #define OBJ_CAT(a, b) OBJ_CAT2(a, b)

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of the load-file readers with clang and runs
 # each for the given number of seconds (default 60):
 #   tests/objfile/fuzz/run_fuzz.sh [seconds] [target...]
-# Targets: coff_load elf_load omf_load append.  Work files go to
+# Targets: coff_load elf_load omf_load prof_setup_read append.  Work files go to
 # build/fuzz/ in the source tree.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -10,10 +10,10 @@ root="$(cd "$here/../../.." && pwd)"
 secs="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(coff_load elf_load omf_load append)
+[ ${#targets[@]} -eq 0 ] && targets=(coff_load elf_load omf_load prof_setup_read append)
 out="$root/build/fuzz"
 mkdir -p "$out"
-srcs=("$root"/commands/objfile/*.cpp)
+srcs=("$root"/commands/objfile/*.cpp "$root"/profiler/prof_coff.cpp)
 flags=(-std=c++20 -O1 -g -I"$root" -I"$root/tests" -I"$root/tests/objfile")
 for t in "${targets[@]}"; do
     clang++ "${flags[@]}" -DOBJ_FUZZ_TARGET="$t" -DOBJ_FUZZ_SEEDS \
