@@ -81,12 +81,12 @@ bool command_line_item(const char *item, const char *text)
     return true;
 }
 
-void wd_show_error_line(const char *text)
-{
-    // Without a Command window an error text is reported instead.
-    if (!command_line_item("Error_Line", text) && *text)
-        gui_report_error(text);
-}
+// Without a Command window the text is only kept (as the last error
+// text): the only error-line texts then come from a macro file's rejected
+// line, whose reason the macro reader prints in the session itself, so a
+// report would print it twice and, under "quit e", quit before the macro
+// error is shown.
+void wd_show_error_line(const char *text) { command_line_item("Error_Line", text); }
 
 void wd_show_help_line(const char *text) { command_line_item("Help_Line", text); }
 

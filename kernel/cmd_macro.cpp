@@ -171,10 +171,9 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
         if (!action) {
             // The checker's reason goes to the status row and to the
             // session, which is all that a front end without a status row
-            // (and the session log) shows.  The windowed error line shows
-            // it in the Command window, or reports it when that is closed.
+            // (and the session log) shows.
             cmd_status_show(cmd_error_msg);
-            if (!gui_active && cmd_error_msg && *cmd_error_msg) gui_printf("{%s}", cmd_error_msg);
+            if (cmd_error_msg && *cmd_error_msg) gui_printf("{%s}", cmd_error_msg);
             gui_report_error("Error in Macro");
             gui_echo_line(buf, 1);
             cmd_macro_close_all();
