@@ -280,7 +280,10 @@ void gui_show_device_session(int dev)
     cur_dev_debug = dev_debugs[dev];
     session_ring *ring = cur_dev_debug->ring;
     ring->below_view = screen_grid.rows;
-    if (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2) {
+    // The windowed Session window shows a device's source or disassembly
+    // view in place of its session; text mode prints the view's rows only
+    // when a command asks for them.
+    if (gui_active && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2)) {
         src_show_current_line(src_view_show_pc);
         const dbg_info *view = src_view_info();
         if (backend->session_scroll && view)
