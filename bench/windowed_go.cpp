@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr long cycles = 20000000;
+// The run's length; the first argument sets another.
+long cycles = 20000000;
 
 std::string work_dir;
 
@@ -77,8 +78,10 @@ double run_child(bool windowed)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc > 1 && atol(argv[1]) > 0)
+        cycles = atol(argv[1]);
     if (!write_command_file()) {
         fprintf(stderr, "bench_windowed_go: cannot write the command file\n");
         return 1;
