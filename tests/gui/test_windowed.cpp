@@ -95,6 +95,30 @@ TEST_F(Windowed, AWaitWithACountEndsItselfThatManySecondsLater)
     EXPECT_LT(kit_headless_now() - start, int64_t(3100000000));
 }
 
+// The paging notice: a box after a screenful of lines, kept for reuse;
+// never while a macro file runs.
+TEST_F(Windowed, PagingAsksOutsideMacrosOnly)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    more_enabled = 1;
+    more_line_count = 0;
+    auto boxes = [] {
+        int n = 0;
+        for (kit_window *w : kit_windows())
+            n += !gui_window_record(w);
+        return n;
+    };
+    cmd_macro_depth = 1;
+    for (int i = 0; i < 60; i++)
+        gui_print_line("line", 1);
+    cmd_macro_depth = 0;
+    EXPECT_EQ(boxes(), 0);
+    for (int i = 0; i < 60; i++)
+        gui_print_line("line", 1);
+    EXPECT_EQ(boxes(), 1);
+    more_enabled = 0;
+}
+
 TEST_F(Windowed, UntrustedPreferenceEntriesAreSkipped)
 {
     nlohmann::json store = nlohmann::json::parse(R"({
