@@ -95,6 +95,40 @@ TEST_F(Windowed, AWaitWithACountEndsItselfThatManySecondsLater)
     EXPECT_LT(kit_headless_now() - start, int64_t(3100000000));
 }
 
+// An error box while devices run holds them until it is answered, then
+// the run goes on.
+uint32_t cycles_before_box, cycles_after_box;
+
+int report_during_run(kit_event *)
+{
+    cycles_before_box = dev_states[0]->cycle_count;
+    gui_report_error("boom");
+    cycles_after_box = dev_states[0]->cycle_count;
+    return 1;
+}
+
+int stop_run(kit_event *)
+{
+    gui_user_break();
+    return 1;
+}
+
+TEST_F(Windowed, AnErrorBoxDuringARunHoldsTheDevices)
+{
+    ASSERT_EQ(gui_execute_command("go"), 1);
+    ASSERT_TRUE(gui_polling_pending());
+    kit_event box_event, stop_event;
+    box_event.callback = report_during_run;
+    stop_event.callback = stop_run;
+    kit_post(&box_event, 0, 500000000);
+    kit_post(&stop_event, 2, 0);
+    EXPECT_EQ(kit_run(), kit_run_idle);
+    EXPECT_GT(cycles_before_box, 0u);
+    EXPECT_EQ(cycles_after_box, cycles_before_box);
+    EXPECT_GT(dev_states[0]->cycle_count, cycles_after_box);
+    EXPECT_EQ(dev_debugs[0]->running, 0);
+}
+
 // The paging notice: a box after a screenful of lines, kept for reuse;
 // never while a macro file runs.
 TEST_F(Windowed, PagingAsksOutsideMacrosOnly)
