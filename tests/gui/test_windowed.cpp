@@ -232,4 +232,29 @@ TEST(WindowedRun, QuitWritesTheDevicesAndWindowsThatJqReads)
     fs::remove_all(dir);
 }
 
+// Without a start-up line the path search's "startup.cmd" runs (the working
+// directory has a blank in its name).
+TEST(WindowedRun, WithoutALineTheFoundStartupFileRuns)
+{
+    fs::path dir = fs::temp_directory_path() / ("windowed start " + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "startup.cmd") << "log s ran.log\nevaluate `5\nlog off s\nquit\n";
+    fs::path back = fs::current_path();
+    fs::current_path(dir);
+    gui_launch.start_kit = [](const char *app, const kit_settings &s, std::string *) {
+        kit_headless_start(app, s);
+        return true;
+    };
+    gui_launch.prefs_path = nullptr;
+    gui_launch.session_to_stdout = false;
+    char prog[] = "dspsim";
+    char *argv[] = {prog, nullptr};
+    EXPECT_EQ(gui_main(1, argv), 0);
+    fs::current_path(back);
+    std::ifstream log(dir / "ran.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Hex:0005"), std::string::npos) << text;
+    fs::remove_all(dir);
+}
+
 } // namespace
