@@ -34,8 +34,7 @@ int wd_message_box(const char *text, fe_box_kind kind)
     kit_box_kind k = kind == fe_box_ok_cancel ? kit_box_ok_cancel
                      : kind == fe_box_append_overwrite_cancel ? kit_box_append_overwrite_cancel
                                                               : kit_box_ok;
-    kit_item *button = gui_run_modal(kit_box_new(k, text));
-    switch (kit_answer_role(button)) {
+    switch (gui_run_modal(kit_box_new(k, text))) {
     case kit_role_ok: return fe_answer_ok;
     case kit_role_no: return fe_answer_no;
     default: return kind == fe_box_ok ? fe_answer_ok : fe_answer_cancel;

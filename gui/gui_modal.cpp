@@ -73,13 +73,13 @@ kit_item *gui_run_modal_kept(kit_window *dialog)
     return ended;
 }
 
-kit_item *gui_run_modal(kit_window *dialog)
+kit_role gui_run_modal(kit_window *dialog)
 {
-    kit_item *ended = gui_run_modal_kept(dialog);
-    // The button belongs to the dialog: it stays readable until the
-    // current dispatch ends.
+    // The button belongs to the dialog: its role is read before the
+    // dialog is destroyed.
+    kit_role role = kit_answer_role(gui_run_modal_kept(dialog));
     kit_window_destroy(dialog);
-    return ended;
+    return role;
 }
 
 void gui_run_file_chooser(kit_window *chooser)

@@ -5,9 +5,10 @@
 
 #include "platform/kit/kit_model.h"
 
-// Runs a dialog or notice modally and destroys it; the button that ended
-// it (nullptr: closed otherwise).
-kit_item *gui_run_modal(kit_window *dialog);
+// Runs a dialog or notice modally and destroys it; the role of the button
+// that ended it (read before the dialog goes; kit_role_none: closed
+// otherwise).
+kit_role gui_run_modal(kit_window *dialog);
 // The same, leaving the window to the caller (a notice that is reused).
 kit_item *gui_run_modal_kept(kit_window *dialog);
 // Runs a file chooser the same way and releases it.

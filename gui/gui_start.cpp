@@ -199,8 +199,7 @@ const char *gui_quit_family_word(uint32_t core_id)
 int gui_confirm_quit()
 {
     std::string other = std::string("Zuz") + gui_quit_family_word(cur_dev_type ? cur_dev_type->core_id : 0);
-    kit_item *button = gui_run_modal(kit_box_new(kit_box_ok_other, "Are you sure you want to quit?", "", other));
-    if (kit_answer_role(button) != kit_role_ok)
+    if (gui_run_modal(kit_box_new(kit_box_ok_other, "Are you sure you want to quit?", "", other)) != kit_role_ok)
         return 1;
     gui_execute_command("quit");
     return 0;

@@ -189,7 +189,10 @@ TEST_F(Windowed, ARemovedDevicesWindowsClose)
     EXPECT_EQ(gui_next_window_number(0, win_register), 1);
     ASSERT_EQ(gui_execute_command("device dv1 x"), 1);
     EXPECT_EQ(gui_find_window(win_register, 1, 1), nullptr);
-    EXPECT_FALSE(kit_window_alive(w));
+    bool listed = false;
+    for (kit_window *open : kit_windows())
+        listed = listed || open == w;
+    EXPECT_FALSE(listed);
 }
 
 // A whole scripted run: the saved store brings device 3 back, the start-up
