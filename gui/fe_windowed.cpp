@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "gui/fe_output.h"
 #include "gui/gui_modal.h"
@@ -115,12 +114,6 @@ int wd_input_dialog(char *buf, size_t bufsize, int prompt_len)
     return key;
 }
 
-void wd_get_working_dir(char *out, size_t size)
-{
-    if (!getcwd(out, size))
-        snprintf(out, size, ".");
-}
-
 const fe_backend windowed_hooks = {
     .name = "windowed",
     .session_line = wd_session_line,
@@ -132,7 +125,7 @@ const fe_backend windowed_hooks = {
     .read_key = nullptr,
     .input_dialog = wd_input_dialog,
     .page_notice = wd_page_notice,
-    .get_working_dir = wd_get_working_dir,
+    .get_working_dir = nullptr,   // the process's directory
     .ask_key = nullptr,
     .view_rows = nullptr,
     .session_scroll = gui_session_set_scroll,
