@@ -5,6 +5,7 @@
 
 #include "commands/cmd_exec.h"
 #include "gui/fe_output.h"
+#include "gui/gui_modal.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
@@ -20,6 +21,10 @@ int cmd_more_run_off(const char *) {
 }
 
 int cmd_wait_run(const char *) {
+    if (gui_active) {
+        gui_wait_dialog();
+        return 0;
+    }
     gui_screen_repaint();
     if (cmd_tok->count < 2 || cmd_tok->kinds[2] != tk_count) {
         cmd_hint_show("{Wait command: Type any Key to continue. }\t");

@@ -8,6 +8,7 @@
 #include "commands/cmd_exec.h"
 #include "commands/session_cmd.h"
 #include "gui/fe_output.h"
+#include "gui/gui_start.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/cmd_tokens.h"
@@ -40,6 +41,11 @@ int cmd_quit_run(const char *) {
         cmd_run_line(d, "log off p");
     }
     dev_select(prev);
+    if (gui_active) {
+        // The windowed quit saves the layout and leaves the event loop.
+        gui_quit_save_prefs();
+        return 0;
+    }
     cmd_macro_close_all();
     gui_screen_stop();
     int status = quit_on_error ? exit_code : 0;

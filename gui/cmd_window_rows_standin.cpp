@@ -17,7 +17,6 @@ static constexpr const char *wlist_syntax[] = {"{WL}IST [args]", nullptr};
 static constexpr const char *wmemory_syntax[] = {"{WM}EMORY [args]", nullptr};
 static constexpr const char *woutput_syntax[] = {"{WO}UTPUT [args]", nullptr};
 static constexpr const char *wregister_syntax[] = {"{WR}EGISTER [args]", nullptr};
-static constexpr const char *wsession_syntax[] = {"{WSE}SSION [args]", nullptr};
 static constexpr const char *wsource_syntax[] = {"{WS}OURCE [args]", nullptr};
 static constexpr const char *wstack_syntax[] = {"{WST}ACK [args]", nullptr};
 static constexpr const char *wwatch_syntax[] = {"{WW}ATCH [args]", nullptr};
@@ -31,7 +30,6 @@ const cmd_row cmd_row_wlist = {.name = "wlist", .abbrev = "wl", .topic = "wlist"
 const cmd_row cmd_row_wmemory = {.name = "wmemory", .abbrev = "wm", .topic = "wmemory", .syntax = wmemory_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_woutput = {.name = "woutput", .abbrev = "wo", .topic = "woutput", .syntax = woutput_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wregister = {.name = "wregister", .abbrev = "wr", .topic = "wregister", .syntax = wregister_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
-const cmd_row cmd_row_wsession = {.name = "wsession", .abbrev = "wse", .topic = "wsession", .syntax = wsession_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 0, .while_running = 1};
 const cmd_row cmd_row_wsource = {.name = "wsource", .abbrev = "ws", .topic = "wsource", .syntax = wsource_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wstack = {.name = "wstack", .abbrev = "wst", .topic = "wstack", .syntax = wstack_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wwatch = {.name = "wwatch", .abbrev = "ww", .topic = "wwatch", .syntax = wwatch_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};

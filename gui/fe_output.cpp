@@ -9,7 +9,9 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "commands/dbg_info.h"
 #include "commands/log_cmd.h"
+#include "commands/src_view.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "platform/text_copy.h"
@@ -278,6 +280,19 @@ void gui_show_device_session(int dev)
     cur_dev_debug = dev_debugs[dev];
     session_ring *ring = cur_dev_debug->ring;
     ring->below_view = screen_grid.rows;
+    // The windowed Session window shows a device's source or disassembly
+    // view in place of its session; text mode prints the view's rows only
+    // when a command asks for them.
+    if (gui_active && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2)) {
+        src_show_current_line(src_view_show_pc);
+        const dbg_info *view = src_view_info();
+        if (backend->session_scroll && view)
+            backend->session_scroll(view->view_extent ? int(view->view_extent & 0x7fffffff) : 1,
+                                    int(view->view_top & 0x7fffffff));
+        return;
+    }
+    if (backend->session_scroll)
+        backend->session_scroll(session_ring_size, session_ring_size);
     fe_scroll_session(session_ring_size);
 }
 

@@ -75,6 +75,10 @@ struct fe_backend {
     // The rows of the source or disassembly view as they were loaded onto
     // the screen (`count` rows); a front end without a screen shows them.
     void (*view_rows)(const char (*rows)[257], int count);
+    // The session window's scroll bar: its range and position (range 100
+    // at 100 for the newest session lines; a view's line count and first
+    // line in the source and disassembly views).
+    void (*session_scroll)(int range, int position);
 };
 
 void fe_install_backend(const fe_backend *backend);

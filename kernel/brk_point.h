@@ -85,4 +85,3 @@ int cdb_node_is_true(const cdb_node *node);
 int cdb_is_line_address(uint32_t address);
 int cdb_scope_active(int32_t fn, int32_t block);
 void cdb_last_scope(int32_t *fn, int32_t *block);
-void gui_refresh_all_windows();

@@ -1,0 +1,112 @@
+// The dspsim command line and the start of the windowed front end on the
+// virtual back end (see gui_args.h).
+#include "gui/gui_args.h"
+
+#include <cstring>
+
+#include "gui/gui_start.h"
+#include "platform/kit/kit_headless.h"
+
+namespace {
+
+// The value of an option given as "--name=value" or "--name value".
+bool option_value(const char *name, int argc, char **argv, int *i, std::string *value, bool *matched)
+{
+    size_t n = strlen(name);
+    const char *a = argv[*i];
+    *matched = false;
+    if (strncmp(a, name, n) != 0)
+        return true;
+    if (a[n] == '=') {
+        *matched = true;
+        *value = a + n + 1;
+        return !value->empty();
+    }
+    if (a[n] != 0)
+        return true;
+    *matched = true;
+    if (*i + 1 >= argc)
+        return false;
+    *value = argv[++*i];
+    return true;
+}
+
+std::string script_path;
+
+bool start_virtual_kit(const char *app, const kit_settings &settings, std::string *error)
+{
+    kit_headless_start(app, settings);
+    return script_path.empty() || kit_headless_load_script(script_path, error);
+}
+
+} // namespace
+
+bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error)
+{
+    *out = dspsim_args();
+    out->rest.push_back(argc > 0 ? argv[0] : "dspsim");
+    bool ours = false;
+    for (int k = 1; k < argc && strcmp(argv[k], "--") != 0; k++)
+        if (strcmp(argv[k], "--windows=virtual") == 0)
+            out->windows = true;
+        else if (strncmp(argv[k], "--ui-script", 11) == 0 || strncmp(argv[k], "--prefs", 7) == 0)
+            ours = true;
+    if (!out->windows) {
+        // Text mode takes its command line as it always has.
+        if (ours) {
+            *error = "--ui-script and --prefs need --windows=virtual";
+            return false;
+        }
+        for (int k = 1; k < argc; k++)
+            out->rest.push_back(argv[k]);
+        return true;
+    }
+    int i = 1;
+    bool options = true;
+    for (; i < argc; i++) {
+        const char *a = argv[i];
+        if (!options || strncmp(a, "--", 2) != 0) {
+            out->rest.push_back(a);
+            continue;
+        }
+        if (strcmp(a, "--") == 0) {
+            options = false;
+            continue;
+        }
+        if (strcmp(a, "--windows=virtual") == 0) {
+            out->windows = true;
+            continue;
+        }
+        bool matched;
+        std::string value;
+        if (!option_value("--ui-script", argc, argv, &i, &value, &matched) ||
+            (!matched && !option_value("--prefs", argc, argv, &i, &value, &matched))) {
+            *error = std::string(a) + " needs a file name";
+            return false;
+        }
+        if (!matched) {
+            *error = std::string("unknown option ") + a;
+            return false;
+        }
+        (strncmp(a, "--ui-script", 11) == 0 ? out->ui_script : out->prefs) = value;
+    }
+    if (out->rest.size() > 2) {
+        *error = "one start-up line at most (quote a line with blanks)";
+        return false;
+    }
+    return true;
+}
+
+int dspsim_run_virtual(const dspsim_args &args)
+{
+    script_path = args.ui_script;
+    gui_launch.start_kit = start_virtual_kit;
+    gui_launch.prefs_path = args.prefs.empty() ? nullptr : args.prefs.c_str();
+    gui_launch.session_to_stdout = true;
+    gui_launch.settings = kit_settings();
+    std::vector<char *> argv;
+    for (const std::string &s : args.rest)
+        argv.push_back(const_cast<char *>(s.c_str()));
+    argv.push_back(nullptr);
+    return gui_main(int(argv.size()) - 1, argv.data());
+}

@@ -1,0 +1,3 @@
+; the saved devices and Session window are back; a bad entry is skipped
+device
+quit
