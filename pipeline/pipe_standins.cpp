@@ -1,8 +1,8 @@
 // Minimal stand-ins for services of the cycle-accurate model and of the
 // fast instruction-level simulator that the core register groups and clock
-// phases call.  They keep the core usable (reset values, pin sampling,
-// pending edits recorded) until the real models land; each is deleted here
-// when its real implementation does.
+// phases call.  They keep the core usable (reset values, pin sampling)
+// until the real models land; each is deleted here when its real
+// implementation does.
 #include <cstring>
 
 #include "core/core_regs.h"
