@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "asm/dexp.h"
+#include "cdb/cdb_eval.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 #include "gui/fe_output.h"
@@ -92,6 +93,8 @@ void cdb_reset() {
     cdb_quiet = 0;
     cdb_message[0] = 0;
     cdb_nodes_parse_failed();
+    cdb_use_eval_context(nullptr);
+    cdb_clear_node_stack();
     cdb_scope_block = -1;
     cdb_scope_func = -1;
     cdb_params = *cdb_target_of(714);

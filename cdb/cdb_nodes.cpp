@@ -5,6 +5,7 @@
 // the nodes that reductions consumed (the deferred list).
 #include <cstring>
 
+#include "cdb/cdb_parse.h"
 #include "cdb/cdb_util.h"
 #include "cdb/cdb_value.h"
 
@@ -39,11 +40,7 @@ void vec_release(node_vec *v) {
 // Frees a node's own records: its value, its argument links, itself.
 void free_node_only(cdb_node *n) {
     cdb_free(n->value);
-    for (cdb_arg_link *l = n->args; l;) {
-        cdb_arg_link *next = l->next;
-        cdb_free(l);
-        l = next;
-    }
+    cdb_free_arg_links(n->args);
     cdb_free(n);
 }
 
@@ -67,11 +64,29 @@ cdb_node *cdb_new_node() {
     return n;
 }
 
-int cdb_push_arg(cdb_node *callee, cdb_node *arg) {
+cdb_arg_link *cdb_add_arg(cdb_arg_link *list, cdb_node *arg) {
     auto *l = static_cast<cdb_arg_link *>(cdb_alloc(sizeof(cdb_arg_link)));
-    if (!l) return 0;
+    if (!l) return nullptr;
     l->arg = arg;
-    l->next = callee->args;
+    l->next = list;
+    return l;
+}
+
+cdb_arg_link *cdb_new_arg_list(cdb_node *arg) {
+    return cdb_add_arg(nullptr, arg);
+}
+
+void cdb_free_arg_links(cdb_arg_link *list) {
+    while (list) {
+        cdb_arg_link *next = list->next;
+        cdb_free(list);
+        list = next;
+    }
+}
+
+int cdb_push_arg(cdb_node *callee, cdb_node *arg) {
+    cdb_arg_link *l = cdb_add_arg(callee->args, arg);
+    if (!l) return 0;
     callee->args = l;
     return 1;
 }

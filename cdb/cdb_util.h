@@ -90,5 +90,6 @@ void cdb_print_wrapped(const char *text, const char *first_prefix, const char *c
                        int indent, int session_flag);
 
 // Back to the start-up state: quiet off, no message, no recorded scope,
-// the parameters of core 714, the node lists freed.
+// the parameters of core 714, the node lists freed, the evaluator's own
+// context current with an empty node stack.
 void cdb_reset();

@@ -204,8 +204,8 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
         mark_csim_flags(reg_ssh, reg_mark_written);
         mark_csim_flags(reg_ssl, reg_mark_written);
     }
-    if (reg == reg_a2) core_cur.ctx->sig.sign_a2 = s->regs[reg_a2] & 0x80;
-    if (reg == reg_b2) core_cur.ctx->sig.sign_b2 = s->regs[reg_b2] & 0x80;
+    if (reg == reg_a2) core_cur.ctx->sig.a2_sign = s->regs[reg_a2] & 0x80;
+    if (reg == reg_b2) core_cur.ctx->sig.b2_sign = s->regs[reg_b2] & 0x80;
     return 1;
 }
 
@@ -316,10 +316,10 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
         w0 = (w0 & 0xffff) << 8;
         break;
     case reg_a2:
-        c->sig.sign_a2 = w0 & 0x80;
+        c->sig.a2_sign = w0 & 0x80;
         break;
     case reg_b2:
-        c->sig.sign_b2 = w0 & 0x80;
+        c->sig.b2_sign = w0 & 0x80;
         break;
     case reg_pc:
         if (cur_dev_debug) cur_dev_debug->disasm_continue = 0;

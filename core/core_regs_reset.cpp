@@ -116,8 +116,8 @@ void core_restart_at(uint32_t addr, int reinit, int full) {
         }
     }
     pipe_reset_state(c);
-    c->sig.sign_a2 = core_cur.side->regs[reg_a2] & 0x80;
-    c->sig.sign_b2 = core_cur.side->regs[reg_b2] & 0x80;
+    c->sig.a2_sign = core_cur.side->regs[reg_a2] & 0x80;
+    c->sig.b2_sign = core_cur.side->regs[reg_b2] & 0x80;
 }
 
 void core_power_on_reset() {

@@ -147,6 +147,21 @@ extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handler
 // its kind's, or one that knows the shapes; null for a kind without one.
 fsim_handler fsim_kept_handler(const fsim_insn &in);
 
+// Fetch override: one instruction of the current device (in fast mode)
+// whose words come from outside the program memory, as an on-chip debug
+// port feeds them to the core, bound and run like a fetched one.
+//   pipe_override_resume: the instruction at the pc, exactly as if its
+//     words had been fetched there (interrupts, repeat and loop control,
+//     the pc moves on, cycles are charged);
+//   pipe_override_held: the core is held in debug mode: no interrupt is
+//     taken, no repeat or loop is counted, no cycle is charged and no run
+//     flag is set, and only a jump moves the pc.
+// A separate entry of the step (its own instances): the program's steps
+// never test for it.  1 when it ran, 0 without a current device in fast
+// mode.  The words are decoded by value, never cached by address.
+enum pipe_override : uint8_t { pipe_override_resume, pipe_override_held };
+int pipe_run_override(cycle_ctx *ctx, uint32_t word1, uint32_t word2, pipe_override how);
+
 // The loop end: la + 1 as next pc, LF and FV restored, both loop entries
 // popped; `enddo` keeps the next pc.
 void pipe_loop_end(int set_next_pc);

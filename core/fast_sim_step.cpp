@@ -11,6 +11,7 @@
 #include "pipeline/sim_mode.h"
 #include "asm/agu.h"
 #include "core/alu_exec.h"
+#include "core/core_regs_bind.h"
 #include "core/fast_sim.h"
 #include "core/insn_check.h"
 #include "core/pipe_regs.h"
@@ -348,15 +349,28 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
 
 // The step in fast mode (Fast: st is the current device's state) or in
 // the cycle model's lockstep (st may be null); one copy for each, so that
-// neither tests the mode again.
-template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
+// neither tests the mode again.  Held: a fast-mode step of words fed from
+// outside while the core is held in debug mode (pipe_run_override): no
+// interrupt, repeat or loop control, no cycles, and only a jump moves the
+// pc; its own copy, so the program's steps never test for it.
+template <bool Fast, bool Held = false>
+void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
+    static_assert(Fast || !Held);
     if (Fast && !st) __builtin_unreachable();
     fsim_cur.ctx = c;
     fsim_cur.fast = Fast;
 
     uint32_t w1 = args.word1, w2 = args.word2;
     uint32_t pc;
-    if (Fast) {
+    if constexpr (Held) {
+        c->sig.irq_take = 0;
+        pipe_ws_reset(c);
+        pc = c->next_pc;
+        c->regs[reg_pc] = pc;
+        st->pc = pc & 0xffff;
+        c->lat.cm_pc = pc;
+        c->sig.wide_access = 0;
+    } else if (Fast) {
         uint32_t latched, level; // written by the arbitration, not read here
         c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
         pipe_ws_reset(c);
@@ -390,10 +404,11 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
     // the registers alone).
     int illegal = d.kind == insn_illegal;
     if (!Fast && c->regs[reg_pc] != pc) illegal = illegal_at_pc(c);
-    if (illegal && st) st->run_flags |= run_illegal_opcode;
+    if (illegal && st && !Held) st->run_flags |= run_illegal_opcode;
 
-    c->next_pc = (pc + in.length) & 0xffffff;
-    if (Fast) {
+    c->next_pc = Held ? pc : (pc + in.length) & 0xffffff;
+    if constexpr (Held) {
+    } else if (Fast) {
         if (c->irq_fast == 1 && c->irq_long == 0 && (d.kind == insn_jsr || d.kind == insn_bsr))
             c->irq_long = 1;
     } else {
@@ -401,11 +416,11 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
     }
     pipe_stack_request_clear();
     update_addresses(c, in);
-    repeat_and_loop_control(c, d, st);
+    if (!Held) repeat_and_loop_control(c, d, st);
 
     if (in.handler) in.handler(in);
 
-    if (Fast) enter_interrupt(c, d);
+    if (Fast && !Held) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;
     pipe_stack_request(&ext_count, &ext_dir);
     if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
@@ -420,7 +435,14 @@ template <bool Fast> void run_step(const pipe_step_args &args, cycle_ctx *c, dev
         c->pending_writes.count = 0;
     }
 
-    if (Fast) {
+    if constexpr (Held) {
+        c->insn_pc = c->next_pc;
+        c->regs[reg_pc] = c->next_pc;
+        c->lat.cm_pc = c->next_pc;
+        c->lat.cm_fetch = c->next_pc;
+        st->pc = c->next_pc & 0xffff;
+        return;
+    } else if (Fast) {
         pipe_external_wait_states(c, space_p, c->next_pc);
         // pipe_ws_accumulate with the kept base count.
         uint32_t n = c->lat.ws_total += in.base_extra;
@@ -454,4 +476,27 @@ void pipe_run_instruction(pipe_step_args args) {
         run_step<true>(args, c, st);
     else
         run_step<false>(args, c, st);
+}
+
+int pipe_run_override(cycle_ctx *c, uint32_t word1, uint32_t word2, pipe_override how) {
+    dev_state *st = cur_dev_state;
+    if (!c || !st || !cur_dev_type || !sim_runs_fast(st->sim)) return 0;
+    if (pipe_step_bound(c))
+        pipe_clear_write_queue();
+    else
+        pipe_bind_context(c);
+    pipe_step_args args{};
+    args.ctx = c;
+    args.addr = c->next_pc;
+    args.word1 = word1 & 0xffffff;
+    args.word2 = word2 & 0xffffff;
+    if (how == pipe_override_held) {
+        run_step<true, true>(args, c, st);
+    } else {
+        // As if fetched at the pc: the step takes the words when the pc
+        // register and the fetch address are its next pc.
+        c->regs[reg_pc] = c->next_pc;
+        run_step<true>(args, c, st);
+    }
+    return 1;
 }

@@ -1,16 +1,6 @@
-// Interim services of the source-level stepping, the C debugger
-// and the windowed front end that the halt check calls.  They are weak, so
-// the real definitions replace them as their subsystems land; delete each
-// line then.
+// Interim services of the windowed front end that the halt check calls.
+// They are weak, so the real definitions replace them as their subsystems
+// land; delete each line then.
 #include "kernel/brk_point.h"
 
-__attribute__((weak)) int cdb_eval_tree(cdb_node *) {
-    return 0;
-}
-__attribute__((weak)) cdb_node *cdb_pop_node() {
-    return nullptr;
-}
-__attribute__((weak)) int cdb_node_is_true(const cdb_node *) {
-    return 0;
-}
 __attribute__((weak)) void gui_refresh_all_windows() {}

@@ -36,6 +36,8 @@
 
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
+#include "pipeline/cycle_dalu.h"
+#include "pipeline/cycle_port.h"
 #include "pipeline/cycle_units.h"
 
 constexpr int cycle_stack_depth = 16;
@@ -145,7 +147,7 @@ struct cycle_signals {
     uint8_t op_s2_x0_d, op_s2_x1_d, op_s2_y0_d, op_s2_y1_d;
     uint8_t op_s2_a0_d, op_s2_b0_d;
     // sign latches of a2 and b2 (bit 7 of the extension)
-    uint8_t sign_a2, sign_b2;
+    uint8_t a2_sign, b2_sign;
     // stack extension, derived from omr and sp at a restart
     uint8_t stk_sen, stk_eun, stk_eov, stk_se;
     // register edits are not taken while set
@@ -191,9 +193,10 @@ struct cycle_signals {
     cycle_switch_signals sw;
     cycle_agu_signals agu;
     cycle_port_signals port;
+    cycle_dalu_signals dalu;
     uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
-                  sizeof(cycle_port_signals)];
+                  sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 
@@ -235,7 +238,12 @@ struct cycle_latches {
     uint32_t lk_irq_info;   // level the arbitration returned, 0 none
     cycle_decode_latches dec;
     cycle_switch_latches sw;
-    uint32_t spare[313 - 20 - 9 - (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches)) / 4];
+    cycle_dalu_latches dalu;
+    cycle_port_latches port;
+    uint32_t spare[313 - 20 - 9 -
+                   (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches) +
+                    sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches)) /
+                       4];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 

@@ -1,11 +1,10 @@
 // Signal and latch groups of the cycle context that belong to one unit of
 // the core's netlist each: the decode stage with the control-word merge,
 // the register-code ports, the internal bus switch with its bit unit and
-// byte packer, the address units and the external port's attribute
-// routine.  They are members of `cycle_signals` (bytes, 0 or 1 unless a
-// field says it holds a register number) and `cycle_latches` (32-bit words
-// holding 24-bit values), so snapshots and state files carry them with the
-// rest of the context.
+// byte packer, and the address units.  They are members of
+// `cycle_signals` (bytes, 0 or 1 unless a field says it holds a register
+// number) and `cycle_latches` (32-bit words holding 24-bit values), so
+// snapshots and state files carry them with the rest of the context.
 #pragma once
 
 #include <cstdint>
@@ -81,13 +80,6 @@ struct cycle_agu_signals {
     uint8_t x1_outside, x1_low, x2_outside, x2_low, y1_ext, y2_ext;
     uint8_t x_outside, x_low, x_low2, y_ext;
     uint8_t x1_valid, x2_valid, x_valid;
-};
-
-// What the external port's attribute routine answers.
-struct cycle_port_signals {
-    uint8_t attr_hits; // area 0
-    uint8_t kind_static, kind_fast;
-    uint8_t attr_pkind_a, attr_pkind_b, attr_pkind_c;
 };
 
 // Fetch and decode words and the register-code ports.

@@ -11,8 +11,6 @@
 #include "kernel/device.h"
 #include "pipeline/phase_services.h"
 
-void pipe_reset_signals(cycle_ctx *) {}
-
 cycle_ctx *pipe_reset_state(cycle_ctx *ctx) {
     ctx->pending_writes.count = 0;
     ctx->write_log.count = 0;

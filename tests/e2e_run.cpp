@@ -2,6 +2,7 @@
 // directory and compares what it prints with the expected session text.
 //
 //   e2e_run <program> <dir>/<name>.cmd <workdir>
+//   e2e_run <program> <dir>/<name>.in <workdir>
 //
 // Files beside the command file whose names start with <name> followed by
 // "." or "_" are copied into the work directory first, so a case can bring
@@ -9,7 +10,9 @@
 //   <name>.out   expected standard output (required for the case to exist)
 //   <name>.rc    expected exit status (default 0)
 //   <name>.args  arguments in place of "<name>.cmd", separated by blanks
-//   <name>.in    standard input (default: empty)
+//   <name>.in    standard input: lines typed at the prompt (/dev/null
+//                without one); a case of only typed lines has no .cmd and
+//                runs the program without arguments
 // In <name>.out the marker "<<*>>" matches any run of characters within a
 // line, for text that legitimately varies (times, paths).
 #include <sys/wait.h>
@@ -101,9 +104,11 @@ int main(int argc, char **argv)
         std::string a;
         while (is >> a)
             args.push_back(a);
-    } else {
+    } else if (fs::exists(dir / (name + ".cmd"))) {
         args.push_back(name + ".cmd");
     }
+    fs::path typed = dir / (name + ".in");
+    std::string input = fs::exists(typed) ? typed.string() : "/dev/null";
 
     int out_pipe[2];
     if (pipe(out_pipe) != 0)
@@ -115,10 +120,9 @@ int main(int argc, char **argv)
         dup2(out_pipe[1], 1);
         close(out_pipe[0]);
         close(out_pipe[1]);
-        fs::path in = dir / (name + ".in");
-        FILE *input = fopen(fs::exists(in) ? in.c_str() : "/dev/null", "r");
-        if (input)
-            dup2(fileno(input), 0);
+        FILE *in = fopen(input.c_str(), "r");
+        if (in)
+            dup2(fileno(in), 0);
         std::vector<char *> av;
         std::string prog = program.string();
         av.push_back(prog.data());

@@ -220,7 +220,7 @@ void leave_debug(cedar_chip &c, uint32_t data)
 
 void write_opdbr(cedar_chip &c, uint32_t v)
 {
-    bool go = c.command & 0x40, ex = c.command & 0x20;
+    bool go = c.scan.command & debug_port_go, ex = c.scan.command & debug_port_exit;
     if (!go) {
         c.latch = v;
         c.latch_valid = true;
@@ -275,7 +275,7 @@ void chip_update_ir(void *ctx, uint32_t instruction)
 {
     auto &c = *static_cast<cedar_chip *>(ctx);
     c.instruction = instruction;
-    c.command_next = true;
+    c.scan.command_next = true;
     if (instruction != ir_debug_request)
         return;
     c.requests++;
@@ -294,42 +294,29 @@ unsigned chip_capture_dr(void *ctx, uint32_t instruction, uint8_t *bits)
     auto &c = *static_cast<cedar_chip *>(ctx);
     if (instruction != ir_debug_port)
         return 0;
-    if (c.command_next)
+    if (c.scan.command_next)
         return 8;
-    uint8_t select = c.command & 0x1F;
+    uint8_t select = debug_port_select(c.scan);
     uint32_t v = 0;
-    if (c.command & 0x80) {
+    if (c.scan.command & debug_port_read) {
         if (select == cedar_trace_buffer) {
-            uint32_t e = c.trace[c.trace_read++ % cedar_trace_entries];
+            uint32_t e = c.trace[c.scan.trace_read++ % cedar_trace_entries];
             v = (e << 1 | e >> 24) & 0x1FFFFFF;
         } else {
             v = c.port[select];
         }
     }
-    for (int i = 0; i < 4; i++)
-        bits[i] = uint8_t(v >> 8 * i);
-    return port_width(select);
+    return debug_port_capture(c.scan, bits, port_width(select), v);
 }
 
 void chip_update_dr(void *ctx, uint32_t instruction, const uint8_t *bits, unsigned width)
 {
     auto &c = *static_cast<cedar_chip *>(ctx);
-    if (instruction != ir_debug_port)
-        return;
-    if (c.command_next) {
-        c.command = bits[0];
-        c.command_next = false;
-        if (c.command != (0x80 | cedar_trace_buffer))
-            c.trace_read = 0;
-        return;
-    }
-    c.command_next = true;
-    if (c.command & 0x80)
-        return;
     uint32_t v = 0;
-    for (unsigned i = 0; i < width && i < 32; i++)
-        v |= uint32_t(bits[i / 8] >> (i % 8) & 1) << i;
-    uint8_t select = c.command & 0x1F;
+    if (instruction != ir_debug_port ||
+        !debug_port_update(c.scan, cedar_trace_buffer, bits, width, &v))
+        return;
+    uint8_t select = debug_port_select(c.scan);
     c.port[select] = v & word_mask;
     if (select == cedar_opdbr)
         write_opdbr(c, v & word_mask);
@@ -338,7 +325,7 @@ void chip_update_dr(void *ctx, uint32_t instruction, const uint8_t *bits, unsign
 void chip_reset(void *ctx)
 {
     auto &c = *static_cast<cedar_chip *>(ctx);
-    c.command_next = true;
+    c.scan.command_next = true;
 }
 
 constexpr jtag_device_hooks chip_hooks = {

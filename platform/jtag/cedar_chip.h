@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/jtag/debug_port_scan.h"
 #include "platform/jtag/jtag_chain.h"
 
 constexpr uint32_t cedar_chip_idcode = 0x1CEDA00F;
@@ -135,9 +136,7 @@ struct cedar_chip {
 
     // Test-logic state (the model's own).
     uint32_t instruction = 0;
-    bool command_next = true;
-    uint8_t command = 0;
-    unsigned trace_read = 0;
+    debug_port_scan scan;
     bool latch_valid = false;
     uint32_t latch = 0;
     unsigned busy = 0, stop_countdown = 0;

@@ -5,22 +5,12 @@
 // Data register scans reach the debug port only while instruction 6 is
 // loaded.  A status read loads 6 and leaves it, and every operation that
 // checks the mode starts with one.
+#include "plugins/cdrv_host_stub.h"
 #include "plugins/cedarcore/cedar.h"
 
 namespace cedar {
 
 namespace {
-
-uint32_t get_le32(const uint8_t *b)
-{
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void put_le32(uint8_t *b, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        b[i] = uint8_t(v >> 8 * i);
-}
 
 // After an executed word the core leaves debug mode for the time it takes;
 // back in debug mode it has finished.
@@ -59,9 +49,9 @@ relay_status cdrv_emport_command(uint8_t command, unsigned width, uint32_t *valu
     uint8_t bytes[4] = {};
     if (command & cmd_read) {
         h.host_scan_in(1, width, bytes, tap_run_test_idle);
-        *value = get_le32(bytes);
+        *value = cdrv_get_le32(bytes);
     } else {
-        put_le32(bytes, *value);
+        cdrv_put_le32(bytes, *value);
         h.host_scan_out(1, width, bytes, tap_run_test_idle);
     }
     return relay_ok;
@@ -130,7 +120,7 @@ relay_status cdrv_read_jtag_id(uint32_t *value)
     uint8_t ir = ir_idcode, bytes[4] = {};
     h.host_scan_out(0, 4, &ir, tap_run_test_idle);
     h.host_scan_in(1, 32, bytes, tap_run_test_idle);
-    *value = get_le32(bytes);
+    *value = cdrv_get_le32(bytes);
     return relay_ok;
 }
 

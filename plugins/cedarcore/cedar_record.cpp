@@ -1,55 +1,13 @@
 // The exported record `cedarcore`, the kept host record, the device table
 // and the slots that answer constants.
-//
-// Until a host is bound, and for any callback a host leaves null, the
-// driver talks to nothing: scans capture all ones, as TDO reads on a cable
-// with no chip behind it, so every mode check fails with 5.
 #include <new>
 
+#include "plugins/cdrv_host_stub.h"
 #include "plugins/cedarcore/cedar.h"
 
 namespace cedar {
 
-namespace {
-
-void no_scan_in(uint32_t, uint32_t bits, uint8_t *in, uint32_t)
-{
-    bits &= 0xFFFF;
-    for (uint32_t i = 0; i < bits; i += 8)
-        in[i / 8] = uint8_t(bits - i >= 8 ? 0xFF : (1u << (bits - i)) - 1);
-}
-
-void no_scan_io(uint32_t dr, uint32_t bits, const uint8_t *, uint8_t *in, uint32_t end)
-{
-    no_scan_in(dr, bits, in, end);
-}
-
-void no_scan_out(uint32_t, uint32_t, const uint8_t *, uint32_t) {}
-int32_t no_recover(uint32_t, uint32_t) { return 0; }
-int32_t no_move(uint32_t) { return 0; }
-void no_yield() {}
-void no_select(uint32_t) {}
-
-constexpr cdrv_host no_host = {
-    .host_recover = no_recover,
-    .host_tap_move = no_move,
-    .host_scan_io = no_scan_io,
-    .host_scan_out = no_scan_out,
-    .host_scan_in = no_scan_in,
-    .host_sync_scan_out = no_scan_out,
-    .host_yield = no_yield,
-    .host_select = no_select,
-};
-
-template <typename F> void fill_in(F &slot, F stub)
-{
-    if (!slot)
-        slot = stub;
-}
-
-}  // namespace
-
-module_state cdrv_module = {.host = no_host, .devices = {}};
+module_state cdrv_module = {.host = cdrv_no_host, .devices = {}};
 
 cdrv_device *cdrv_find_device(uint32_t device)
 {
@@ -59,15 +17,7 @@ cdrv_device *cdrv_find_device(uint32_t device)
 
 void cdrv_bind_host(cdrv_host host)
 {
-    fill_in(host.host_recover, no_host.host_recover);
-    fill_in(host.host_tap_move, no_host.host_tap_move);
-    fill_in(host.host_scan_io, no_host.host_scan_io);
-    fill_in(host.host_scan_out, no_host.host_scan_out);
-    fill_in(host.host_scan_in, no_host.host_scan_in);
-    fill_in(host.host_sync_scan_out, no_host.host_sync_scan_out);
-    fill_in(host.host_yield, no_host.host_yield);
-    fill_in(host.host_select, no_host.host_select);
-    cdrv_module.host = host;
+    cdrv_module.host = cdrv_host_filled(host);
 }
 
 relay_status cdrv_open()

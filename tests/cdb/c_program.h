@@ -1,6 +1,7 @@
 // A generated C program of two source files, with code, for the tests of
-// the C debugger's symbols and scopes (and the end-to-end case
-// cdb_symbols, whose load file tests/cdb/make_e2e_files.cc writes).
+// the C debugger's symbols, scopes and expressions (and the end-to-end
+// cases cdb_symbols and cdb_expr, whose load files
+// tests/cdb/make_e2e_files.cc writes).
 //
 // main.c                                       util.c
 //  1 struct point { int x; int y; };            1 int shared = 7;
@@ -61,7 +62,16 @@ struct options {
     int nest_depth = 0;      // blocks of `nest`; 0: no such function
     std::string main_name = "src/main.c";             // inline
     std::string util_name = "lib/util_functions.c";   // in the string table
+    bool expr_names = false; // the further names of main.c below, for expressions
+    bool call_stub = false;  // the start-up code's call stub dummy_call (rts) at p:$18a
 };
+
+// The further names of main.c (options::expr_names), after cube:
+//   typedef int *intp;  typedef unsigned long ulong_t;
+//   typedef unsigned char uchar_t;  typedef int arr3[3];
+//   int *ip;  struct point *ptp;  struct point **ptpp;  struct point pt;
+//   union num nu;  long lg;  int (*fp)();  frac fr;
+//   int blue;  (also an enumeration constant)            at y:$38 .. y:$43
 
 // Entry indexes of the generated table.
 struct program {
@@ -72,6 +82,9 @@ struct program {
     int g_count, g_hidden, g_matrix, g_fl, g_v, g_cube;
     int f_main, main_bf, p_v, p_pp, b_body, l_count, l_r, b_inner, l_inner, l_v, b_deep, l_deep,
         b_sib, l_sib, main_ef, main_end;
+    int t_intp = -1, t_ulong = -1, t_uchar = -1, t_arr3 = -1;
+    int g_ip = -1, g_ptp = -1, g_ptpp = -1, g_pt = -1, g_nu = -1, g_lg = -1, g_fp = -1, g_fr = -1,
+        g_blue = -1;
     int u_shared, u_secret, u_hidden, point2, pointr, num2, other, hue, shade, link2;
     int f_add, add_bf, p_a, p_b, b_add, l_sum, l_ghost, f_twice, twice_bf, f_nest = -1,
                                                                         innermost = -1;
@@ -84,7 +97,7 @@ inline program make(const options &o = {})
     auto &f = p.file;
     f.opt[5] = 0x100;
     coff_section d1{.name = ".dat", .address = 0x10, .space = 2, .flags = 0x40};
-    d1.words.assign(0x28, 0);
+    d1.words.assign(o.expr_names ? 0x34 : 0x28, 0);
     coff_section d2{.name = ".dat", .address = 0x40, .space = 2, .flags = 0x40};
     d2.words = {7, 0, 0, 0, 0};
     coff_section t3{.name = ".txt", .address = 0x100};
@@ -150,6 +163,21 @@ inline program make(const options &o = {})
     p.g_v = t.var("v", 0x19, 2, 1, ct_int, cs_extern);
     p.g_cube = t.var("cube", 0x1b, 2, 1, c_arr(c_arr(c_arr(c_arr(ct_int)))), cs_extern,
                      {.dims = {1, 2, 3, 4}});
+    if (o.expr_names) {
+        p.t_intp = t.var("intp", 0, 0, 0, c_ptr(ct_int), cs_typedef);
+        p.t_ulong = t.var("ulong_t", 0, 0, 0, ct_ulong, cs_typedef);
+        p.t_uchar = t.var("uchar_t", 0, 0, 0, ct_uchar, cs_typedef);
+        p.t_arr3 = t.var("arr3", 0, 0, 0, c_arr(ct_int), cs_typedef, {.dims = {3, 0, 0, 0}});
+        p.g_ip = t.var("ip", 0x38, 2, 1, c_ptr(ct_int), cs_extern);
+        p.g_ptp = t.var("ptp", 0x39, 2, 1, c_ptr(ct_struct), cs_extern, {.tag = uint32_t(p.point)});
+        p.g_ptpp = t.var("ptpp", 0x3a, 2, 1, c_ptr(c_ptr(ct_struct)), cs_extern, {.tag = uint32_t(p.point)});
+        p.g_pt = t.var("pt", 0x3b, 2, 1, ct_struct, cs_extern, {.tag = uint32_t(p.point)});
+        p.g_nu = t.var("nu", 0x3d, 2, 1, ct_union, cs_extern, {.tag = uint32_t(p.num)});
+        p.g_lg = t.var("lg", 0x3f, 2, 1, ct_long, cs_extern);
+        p.g_fp = t.var("fp", 0x41, 2, 1, c_ptr(c_fn(ct_int)), cs_extern);
+        p.g_fr = t.var("fr", 0x42, 2, 1, ct_frac, cs_extern);
+        p.g_blue = t.var("blue", 0x43, 2, 1, ct_int, cs_extern);
+    }
 
     p.f_main = t.begin_function("main", 0x100, 3, ct_int, cs_extern, 8, 0x102, 13, 0);
     p.main_bf = p.f_main + 2;
@@ -214,6 +242,12 @@ inline program make(const options &o = {})
         t.end_function(0x191, 2, 0x192);
     }
 
+    if (o.call_stub) {
+        if (t4.words.size() < 0xb) t4.words.resize(0xb, 0);
+        t4.words[0xa] = 0x00000c;
+        t.sym("dummy_call", 0x18a, 0, 4, 0, cs_extern);
+    }
+
     // A line-0 record holds the function's symbol index, not an address.
     t3.lines[0][0] = uint32_t(p.f_main);
     t4.lines[0][0] = uint32_t(p.f_add);
@@ -227,6 +261,13 @@ inline program make(const options &o = {})
 inline options e2e_options()
 {
     return {.main_name = "cdb_symbols_main.c", .util_name = "cdb_symbols_util.c"};
+}
+
+// The programs of the end-to-end case cdb_expr: the further names, with
+// or without the call stub.
+inline options expr_e2e_options(bool call_stub)
+{
+    return {.expr_names = true, .call_stub = call_stub};
 }
 
 // The load file's bytes.

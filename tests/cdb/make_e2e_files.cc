@@ -1,9 +1,11 @@
-// Writes the load file and C sources of the end-to-end case
-// tests/e2e/cdb_symbols.cmd with the test-only generator:
+// Writes the load files and C sources of the end-to-end cases
+// tests/e2e/cdb_symbols.cmd and tests/e2e/cdb_expr.in with the test-only
+// generator:
 //   g++ -std=c++20 -Itests -Itests/objfile tests/cdb/make_e2e_files.cc -o /tmp/gen_cdb &&
 //   (cd tests/e2e && /tmp/gen_cdb)
-// The unit test CdbSymbols.EndToEndLoadFileIsCurrent checks that the
-// committed load file is what the generator makes.
+// The unit tests CdbSymbolsEndToEnd.LoadFileIsTheGenerators and
+// CdbExprEndToEnd.LoadFilesAreTheGenerators check that the committed load
+// files are what the generator makes.
 #include <fstream>
 
 #include "cdb/c_program.h"
@@ -61,12 +63,19 @@ static const char util_source[] =
     "    return x * 2;\n"
     "}\n";
 
+static void write_program(const char *name, const cprog::options &o)
+{
+    auto p = cprog::make(o);
+    fx::bytes b = cprog::build(p);
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
 int main()
 {
-    auto p = cprog::make(cprog::e2e_options());
-    fx::bytes b = cprog::build(p);
-    std::ofstream("cdb_symbols.cld", std::ios::binary)
-        .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+    write_program("cdb_symbols.cld", cprog::e2e_options());
+    write_program("cdb_expr.cld", cprog::expr_e2e_options(false));
+    write_program("cdb_expr_stub.cld", cprog::expr_e2e_options(true));
     std::ofstream("cdb_symbols_main.c", std::ios::binary) << main_source;
     std::ofstream("cdb_symbols_util.c", std::ios::binary) << util_source;
 }

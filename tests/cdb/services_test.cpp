@@ -43,12 +43,12 @@ TEST_F(CdbServices, MessagesAndTheQuietFlag) {
     EXPECT_EQ(headless_transcript().size(), 2u);
 }
 
-// A command whose C expression may not call a function gets the message
-// as its pending error, capitalised.
+// A command's C expression leaves its message as the command's pending
+// error, capitalised.
 TEST_F(CdbServices, PendingErrorOfACommand) {
     cmd_run_line(0, "break {f(1)}");
     ASSERT_NE(cmd_error_msg, nullptr);
-    EXPECT_STREQ(cmd_error_msg, "Breakpoint expressions cannot contain function calls");
+    EXPECT_STREQ(cmd_error_msg, "Undeclared identifier f");
 }
 
 // Messages are cut at 255 characters; a wrapped line that cannot hold its

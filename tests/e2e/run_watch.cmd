@@ -11,7 +11,7 @@ watch d y:$201
 watch u $ffff
 watch b 5
 watch y:$200+y:$201+y:$202+y:$203+y:$204+y:$205
-watch h {count/2}
+watch h {$r5/2}
 watch
 display off
 go $40

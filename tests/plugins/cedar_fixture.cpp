@@ -4,29 +4,7 @@ namespace ct {
 
 const cdrv_record *cedar_record()
 {
-    static relay_plugin plugin;
-    static const cdrv_record *record = [] {
-        std::string error;
-        const cdrv_record *r = nullptr;
-        if (relay_plugin_open(plugin, DSP_PLUGIN_DIR "/libcedarcore.so", &error))
-            r = relay_plugin_record(plugin, "cedarcore", cdrv_type_cedar, &error);
-        if (!r)
-            ADD_FAILURE() << error;
-        return r;
-    }();
-    return record;
-}
-
-std::string hex(uint32_t v, int digits)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%0*X", digits, v);
-    return text;
-}
-
-std::string status(uint32_t captured)
-{
-    return "IR4 6 -> " + hex(captured, 1);
+    return drv_trace::load_record(DSP_PLUGIN_DIR "/libcedarcore.so", "cedarcore", cdrv_type_cedar);
 }
 
 lines port_read(uint8_t command, uint32_t value)
@@ -58,14 +36,6 @@ lines exec_imm(uint32_t word, uint32_t imm)
 lines core_read(uint32_t insn, uint32_t value)
 {
     return join({exec(insn), port_read(0x89, value)});
-}
-
-lines join(std::initializer_list<lines> parts)
-{
-    lines all;
-    for (const lines &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 const uint8_t refresh_commands[34] = {

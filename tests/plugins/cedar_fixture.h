@@ -22,24 +22,25 @@
 #include "platform/relay/relay_host.h"
 #include "platform/relay/relay_plugin.h"
 #include "plugins/cdrv.h"
+#include "driver_trace.h"
 
 namespace ct {
 
-using lines = std::vector<std::string>;
+using drv_trace::count;
+using drv_trace::hex;
+using drv_trace::join;
+using drv_trace::lines;
+using drv_trace::status;
 
 // The record of the loaded module (loaded once per process).
 const cdrv_record *cedar_record();
 
-std::string hex(uint32_t v, int digits);
-
 // Trace lines.
-std::string status(uint32_t captured = 13);
 lines port_read(uint8_t command, uint32_t value);             // 24 bits, 25 for $92
 lines port_write(uint8_t command, uint32_t value);
 lines exec(uint32_t word, int polls = 1);                      // polls: status reads
 lines exec_imm(uint32_t word, uint32_t imm);
 lines core_read(uint32_t insn, uint32_t value);                // exec, then ogdb
-lines join(std::initializer_list<lines> parts);
 
 // The 34 debug-port read commands of a cache refresh, in position order.
 extern const uint8_t refresh_commands[34];

@@ -111,7 +111,7 @@ TEST_F(WatchCmd, LongExpressionPutsValueOnNextLine) {
 }
 
 TEST_F(WatchCmd, CExpressionNeedsTheCDebugger) {
-    auto out = listing("watch h {count/2}");
+    auto out = listing("watch h {$r5/2}");
     EXPECT_TRUE(numbers().empty());
     bool reported = false;
     for (const auto &l : out)

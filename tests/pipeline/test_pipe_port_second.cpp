@@ -1,0 +1,379 @@
+// The external bus port's second half-cycle (phases 0x4200 and 0x10200)
+// and the whole port: four evaluations per cycle in phase order with the
+// bus cycles between them, requests written into the slots from M1 bits
+// and addresses set by hand, on a device with external X, Y and program
+// stores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "kernel/mem_space.h"
+#include "pipeline/cw_bits.h"
+#include "tests/pipeline/alloc_counter.h"
+#include "tests/pipeline/port_bench.h"
+
+namespace {
+
+struct WholePort : PortDevice {
+    void SetUp() override {
+        PortDevice::SetUp();
+        // Bus granted (bit 14 low) and the busy line high: the port keeps
+        // the bus; acknowledge (bit 12) low.
+        ctl().levels = port_pin::busy;
+    }
+
+    // The instruction in decode asks for these accesses (cleared after
+    // the cycle unless `keep`).
+    struct request {
+        bool x_read, x_write, y_read, y_write;
+        uint32_t x_addr, y_addr;
+    };
+    void ask(const request &r) {
+        memset(c->ctl_m1, 0, sizeof c->ctl_m1);
+        cw_put(c->ctl_m1, cw1("x_read"), r.x_read);
+        cw_put(c->ctl_m1, cw1("x_write"), r.x_write);
+        cw_put(c->ctl_m1, cw1("y_read"), r.y_read);
+        cw_put(c->ctl_m1, cw1("y_write"), r.y_write);
+        w().x_agu_addr = r.x_addr;
+        w().y_agu_addr = r.y_addr;
+        p().x_dec_a = p().y_dec_a = 1;
+        c->sig.agu.x_outside = r.x_read || r.x_write;
+        c->sig.agu.y_ext = r.y_read || r.y_write;
+    }
+    void quiet() { ask({}); }
+
+    // One cycle: each phase's evaluation (none in the read phases) and
+    // its bus cycle.
+    void cycle() {
+        struct step {
+            uint32_t phase;
+            void (*eval)(cycle_ctx *);
+            bool read;
+        };
+        static constexpr step steps[] = {
+            {.phase = phase_0500, .eval = pipe_stage_dispatch_b, .read = false},
+            {.phase = phase_0900, .eval = nullptr, .read = true},
+            {.phase = phase_1100, .eval = pipe_stage_dispatch_b, .read = false},
+            {.phase = phase_2100, .eval = nullptr, .read = true},
+            {.phase = phase_4200, .eval = pipe_stage_dispatch_c, .read = false},
+            {.phase = phase_8200, .eval = nullptr, .read = true},
+            {.phase = phase_10200, .eval = pipe_stage_dispatch_c, .read = false},
+            {.phase = phase_120200, .eval = nullptr, .read = true},
+        };
+        for (const step &st : steps) {
+            c->phase = st.phase;
+            if (st.eval) st.eval(c);
+            if (st.read)
+                pipe_bus_read(c, pin_group_data, 0);
+            else
+                pipe_bus_write(c, pin_group_data);
+            if (st.phase == phase_2100) held.push_back(c->sig.mcdis1);
+        }
+        reads.push_back(c->lat.alt_data_in);
+    }
+
+    std::vector<int> held;
+    std::vector<uint32_t> reads;
+};
+
+TEST_F(WholePort, StaticReadOfX) {
+    c->regs[reg_bcr] = 3;
+    put(space_xe, 0x2345, 0x00abcd);
+    ask({.x_read = true, .x_addr = 0x2345});
+    cycle();
+    quiet();
+    for (int i = 0; i < 8; i++)
+        cycle();
+    EXPECT_EQ(c->sig.bus_space, space_xe);
+    EXPECT_EQ(c->lat.bus_addr, 0x2345u);
+    bool got = false;
+    for (uint32_t v : reads)
+        got = got || v == 0x00abcd;
+    EXPECT_TRUE(got);
+    int n = 0;
+    for (int h : held)
+        n += h;
+    EXPECT_GE(n, 3) << "held for the wait states";
+}
+
+// An acknowledge held inactive keeps the read from happening and the
+// pipeline held; the cycle after its release reads the word.
+TEST_F(WholePort, AcknowledgeHeldInactive) {
+    c->regs[reg_bcr] = 1;
+    put(space_xe, 0x3000, 0x00beef);
+    c->lat.alt_data_in = 0x111111;
+    ctl().levels |= port_pin::ta;
+    ask({.x_read = true, .x_addr = 0x3000});
+    cycle();
+    quiet();
+    for (int i = 0; i < 8; i++)
+        cycle();
+    EXPECT_EQ(c->lat.alt_data_in, 0x111111u) << "not acknowledged";
+    EXPECT_EQ(std::vector<int>(held.end() - 5, held.end()), std::vector<int>(5, 1));
+    ctl().levels &= ~port_pin::ta;
+    cycle();
+    EXPECT_EQ(c->lat.alt_data_in, 0x00beefu);
+    cycle();
+    cycle();
+    EXPECT_EQ(held.back(), 0) << "released";
+}
+
+// Two instructions in a row: an X read and then a Y write queue behind
+// each other and run in order; nothing else writes the external data
+// latch here, so the write puts out the word that the read brought in.
+TEST_F(WholePort, TwoRequestsQueued) {
+    c->regs[reg_bcr] = 1;
+    put(space_xe, 0x100, 0x000123);
+    ask({.x_read = true, .x_addr = 0x100});
+    cycle();
+    ask({.y_write = true, .y_addr = 0x200});
+    cycle();
+    quiet();
+    std::vector<int> spaces;
+    for (int i = 0; i < 10; i++) {
+        cycle();
+        if (spaces.empty() || spaces.back() != c->sig.bus_space) spaces.push_back(c->sig.bus_space);
+    }
+    EXPECT_EQ(spaces, (std::vector<int>{space_xe, space_ye}));
+    EXPECT_EQ(stored(space_ye, 0x200), 0x000123u) << "the external latch still holds the word read";
+    EXPECT_EQ(held.back(), 0);
+}
+
+// With the port halted no slot is written and the choice is kept; the
+// holds are still formed.
+TEST_F(WholePort, HaltedPortWritesNoSlot) {
+    p().port_en_next = 0;
+    p().halt_req_3 = p().halt_req_4 = 1;
+    p().omr_b4 = 1;
+    ask({.x_read = true, .x_addr = 0x100});
+    p().req_y = 1;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().x_queued_s0 + p().x_queued_s1, 0);
+    EXPECT_EQ(w().x_addr_s0 + w().x_addr_s1, 0u);
+    EXPECT_EQ(p().req_y, 1);
+    EXPECT_EQ(p().attr_hits, 0) << "kept";
+    EXPECT_EQ(p().port_en, 0);
+}
+
+TEST_F(WholePort, DispatchByPhase) {
+    const uint32_t phases[] = {phase_0500, phase_1100, phase_8200, 0x1234};
+    for (uint32_t ph : phases) {
+        c->phase = ph;
+        c->half_mask = 0x33;
+        c->sig.req_bit = 1;
+        pipe_stage_dispatch_c(c);
+        EXPECT_EQ(c->half_mask, 0x33u);
+        EXPECT_EQ(c->sig.req_bit_slot0 + c->sig.req_bit_slot1, 0) << std::hex << ph;
+    }
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(c->half_mask, 12u);
+}
+
+// Several choices at a time: phase 0x4200 re-applies aux, X, Y, P in that
+// order, phase 0x10200 loads X, Y, P, aux.
+TEST_F(WholePort, OrderOfTheAddressChoices) {
+    w().x_addr_s0 = 0x111;
+    w().y_addr_s0 = 0x222;
+    w().p_addr_s0 = 0x333;
+    w().aux_addr = 0x444;
+    p().port_en_next = 0; // keeps the choice latches as they are
+    struct row {
+        uint8_t x, y, p, aux;
+        uint32_t want_4200;
+    };
+    const row rows[] = {
+        {1, 1, 1, 1, 0x333}, {1, 1, 0, 1, 0x222}, {1, 0, 0, 1, 0x111}, {0, 0, 0, 1, 0x444},
+    };
+    for (const row &r : rows) {
+        p().req_x = r.x;
+        p().req_y = r.y;
+        p().req_p = r.p;
+        p().req_aux = r.aux;
+        c->phase = phase_4200;
+        pipe_stage_dispatch_c(c);
+        EXPECT_EQ(w().ext_addr, r.want_4200);
+        c->phase = phase_10200;
+        pipe_stage_dispatch_c(c);
+        EXPECT_EQ(w().ext_addr, 0x444u) << "aux loads last";
+    }
+}
+
+// Page compare of phase 0x10200 with page size codes 1 and 3.
+TEST_F(WholePort, PageCompareOfTheSecondHalf) {
+    struct row {
+        uint32_t code, addr;
+        uint8_t hit;
+    };
+    const row rows[] = {
+        {1, 0x345600 ^ 0x200, 1}, // bit 9 is not compared with 1024-word pages
+        {1, 0x345600 ^ 0x400, 0},
+        {3, 0x345600 ^ 0xe00, 1}, // bits 9-11 are not compared with 4096-word pages
+        {3, 0x345600 ^ 0x1000, 0},
+    };
+    for (const row &r : rows) {
+        w().open_page = (0x345600 >> 9) & 0x7fff;
+        w().page_size_code = r.code;
+        p().page_mode_any = 1;
+        p().x_queued_s0 = 1;
+        w().x_addr_s0 = r.addr;
+        p().hit_x = 1;
+        c->phase = phase_10200;
+        pipe_stage_dispatch_c(c);
+        EXPECT_EQ(p().hit_x, r.hit) << r.code << " " << std::hex << r.addr;
+    }
+}
+
+TEST_F(WholePort, WaitStatesOfPhase10200ComeFromArea3) {
+    c->regs[reg_bcr] = 0x1f; // only bits 0-4 are stored
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().attr_hits, 15);
+    EXPECT_EQ(p().ws_sel, 0) << "bcr bits 13-15";
+    c->regs[reg_bcr] = 0xe000;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().ws_sel, 7);
+}
+
+// A held pipeline (mcdis1 at entry) loads no decode-side latch; the
+// transfer selects that need go2 are off.
+TEST_F(WholePort, DecodeLatchesHeldWhileMcdis1) {
+    p().xdec_mid = p().fetch_valid = 1;
+    p().rc2_alu_q = p().sw_i0 = 1;
+    c->sig.cont_ok = 0; // keeps mcdis1 set
+    c->sig.mcdis1 = 1;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().xdec_mid_q + p().fetch_valid_q + p().x_sw_mid, 0);
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(c->sig.sw.sw_a_full + c->sig.sw.sw_b_full, 2);
+    EXPECT_EQ(c->sig.sw.sw_a_from_ext + c->sig.sw.sw_a_from_p, 0);
+    c->sig.cont_ok = 1;
+    c->sig.mcdis1 = 0;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().xdec_mid_q + p().fetch_valid_q + p().x_sw_mid, 3);
+}
+
+TEST(PortBitMask, BitNumbersAbove23) {
+    EXPECT_EQ(port_bit_mask(0), 1u);
+    EXPECT_EQ(port_bit_mask(23), 0x800000u);
+    EXPECT_EQ(port_bit_mask(24), 0x80000000u);
+    EXPECT_EQ(port_bit_mask(31), 0x80000000u);
+    EXPECT_EQ(port_bit_mask(32 + 5), 0x20u);
+}
+
+// The bit operation of phase 0x4200 takes its mask from the bit number.
+TEST_F(WholePort, BitOperationMask) {
+    w().bop_num_q = 27;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(c->lat.sw.bop_mask, 0x80000000u);
+    w().bop_num_q = 7;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(c->lat.sw.bop_mask, 0x80u);
+}
+
+// Four evaluations per cycle allocate nothing.
+TEST_F(WholePort, NoAllocationPerCycle) {
+    c->regs[reg_bcr] = 2;
+    ask({.x_read = true, .y_write = true, .x_addr = 0x100, .y_addr = 0x200});
+    cycle(); // the first cycle may set up the stores
+    quiet();
+    const long before = test_allocations();
+    for (int i = 0; i < 20; i++) {
+        c->phase = phase_0500;
+        pipe_stage_dispatch_b(c);
+        c->phase = phase_1100;
+        pipe_stage_dispatch_b(c);
+        c->phase = phase_4200;
+        pipe_stage_dispatch_c(c);
+        c->phase = phase_10200;
+        pipe_stage_dispatch_c(c);
+    }
+    EXPECT_EQ(test_allocations(), before);
+}
+
+// The fetch stream of external program memory: each fetch is queued,
+// chosen, waits its one wait state and reads the word at its address.
+TEST_F(WholePort, ProgramFetchesThroughThePort) {
+    c->regs[reg_bcr] = 1;
+    for (uint32_t i = 0; i < 16; i++)
+        put(space_pe, 0xa000 + i, 0x100 + i);
+    quiet();
+    p().fetch_valid = p().ext_p_access = 1;
+    p().omr_b15 = 1;
+    std::vector<uint32_t> addrs;
+    for (int i = 0; i < 12; i++) {
+        w().p_access_addr = 0xa000 + uint32_t(i);
+        cycle();
+        if (!c->sig.rd_strobe) continue;
+        EXPECT_EQ(c->sig.bus_space, space_pe);
+        EXPECT_EQ(c->lat.alt_data_in, 0x100 + c->lat.bus_addr - 0xa000) << "word of its address";
+        addrs.push_back(c->lat.bus_addr);
+    }
+    ASSERT_GE(addrs.size(), 5u);
+    for (size_t i = 1; i < addrs.size(); i++)
+        EXPECT_GT(addrs[i], addrs[i - 1]) << "in order";
+    EXPECT_EQ(std::vector<int>(held.begin() + 2, held.begin() + 6), (std::vector<int>{1, 0, 1, 0}))
+        << "one wait state each";
+}
+
+// A read of a read-modify-write locks the bus (bit 16 low) when it
+// starts; the lock ends with the write.
+TEST_F(WholePort, ReadModifyWriteLocksTheBus) {
+    c->regs[reg_bcr] = 1;
+    put(space_xe, 0x400, 0x000042);
+    ask({.x_read = true, .x_addr = 0x400});
+    cw_put(c->ctl_m3, cw3("ccr_late"), true);
+    std::vector<int> lock;
+    const auto lock_low = [&] { return (ctl().mode_b & port_pin::lock) && !(ctl().mode_a & port_pin::lock); };
+    cycle();
+    lock.push_back(lock_low());
+    ask({.x_write = true, .x_addr = 0x400});
+    cw_put(c->ctl_m3, cw3("ccr_late"), false);
+    cycle();
+    lock.push_back(lock_low());
+    quiet();
+    for (int i = 0; i < 8; i++) {
+        cycle();
+        lock.push_back(lock_low());
+    }
+    EXPECT_NE(std::find(lock.begin(), lock.end(), 1), lock.end()) << "locked while the read runs";
+    EXPECT_EQ(lock.back(), 0) << "released after the write";
+    EXPECT_EQ(c->lat.alt_data_in, 0x000042u);
+}
+
+// The auxiliary requester has no source; set by hand, its request is
+// chosen when nothing else is queued and its address goes out.
+TEST_F(WholePort, AuxiliaryRequesterWhiteBox) {
+    p().aux_in_a = p().aux_in_c = 1;
+    w().aux_addr_in = 0x777;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().aux_req, 1);
+    EXPECT_EQ(w().aux_addr, 0x777u);
+    EXPECT_EQ(p().aux_read, 1);
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().req_aux, 1);
+    EXPECT_EQ(w().ext_addr, 0x777u);
+    EXPECT_EQ(p().acc_x, 1) << "aux space 0 is X";
+    EXPECT_EQ(p().acc_write_sel, 0);
+    // With its inputs at 0, as in normal use, it never asks.
+    p().aux_in_a = p().aux_in_c = 0;
+    p().aux_req = 0;
+    c->phase = phase_4200;
+    pipe_stage_dispatch_c(c);
+    c->phase = phase_10200;
+    pipe_stage_dispatch_c(c);
+    EXPECT_EQ(p().aux_req + p().req_aux, 0);
+}
+
+} // namespace
