@@ -20,6 +20,7 @@
 #include "kernel/hio.h"
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
+#include "pipeline/pipe_rollback.h"
 #include "platform/file_open.h"
 
 namespace {
@@ -303,6 +304,11 @@ bool read_device(sim_in *in, int num) {
             read_words(in, db->reg_flags[g].flags, ops->reg_count) && sim_in_header(in) &&
             read_words(in, st->reg_blocks[g], ops->state_words);
     }
+    // The core's roll-back words index its block: a damaged one refuses
+    // the file.
+    if (!in->error && type->group_count > 0 && st->reg_blocks[0] &&
+        type->groups[0].ops->state_words == core_state_words)
+        if (const char *fault = pipe_state_fault(st->reg_blocks[0])) return sim_in_fail(in, fault);
     for (int i = 0; i < type->region_count && !in->error; i++) {
         region_store &rs = st->regions[i];
         dbg_region_display &rd = db->region_display[i];

@@ -209,6 +209,8 @@ struct block_binding {
     reg_edit *edits;
     cycle_event *log;
     cycle_side *side;
+    cycle_ctx *snaps;
+    cycle_side *side_snaps;
 };
 block_binding bound_blocks;
 
@@ -220,6 +222,9 @@ void cycle_ctx_bind_blocks(cycle_ctx *ctx, uint32_t *core_block, uint32_t *csim_
     bound_blocks.edits = blk ? blk->edits : nullptr;
     bound_blocks.log = blk ? blk->log : nullptr;
     bound_blocks.side = csim_block ? cycle_side_of(csim_block) : nullptr;
+    bound_blocks.snaps = blk ? blk->snap : nullptr;
+    bound_blocks.side_snaps =
+        csim_block ? reinterpret_cast<csim_state_block *>(csim_block)->snap : nullptr;
 }
 
 reg_edit *cycle_ctx_edits(const cycle_ctx *ctx) {
@@ -232,4 +237,12 @@ cycle_event *cycle_ctx_log(const cycle_ctx *ctx) {
 
 cycle_side *cycle_ctx_side(const cycle_ctx *ctx) {
     return ctx && ctx == bound_blocks.ctx ? bound_blocks.side : nullptr;
+}
+
+cycle_ctx *cycle_ctx_snaps(const cycle_ctx *ctx) {
+    return ctx && ctx == bound_blocks.ctx ? bound_blocks.snaps : nullptr;
+}
+
+cycle_side *cycle_side_snaps(const cycle_ctx *ctx) {
+    return ctx && ctx == bound_blocks.ctx ? bound_blocks.side_snaps : nullptr;
 }

@@ -395,6 +395,9 @@ void cycle_ctx_bind_blocks(cycle_ctx *ctx, uint32_t *core_block, uint32_t *csim_
 reg_edit *cycle_ctx_edits(const cycle_ctx *ctx);
 cycle_event *cycle_ctx_log(const cycle_ctx *ctx);
 cycle_side *cycle_ctx_side(const cycle_ctx *ctx);
+// The 15 snapshot slots of both blocks: slot k (1-15) is element k - 1.
+cycle_ctx *cycle_ctx_snaps(const cycle_ctx *ctx);
+cycle_side *cycle_side_snaps(const cycle_ctx *ctx);
 
 // The context and side block inside the groups' register blocks.
 inline cycle_ctx *cycle_ctx_of(uint32_t *core_block) {

@@ -44,7 +44,7 @@ uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr) {
 
 const pin_group *pipe_pin_view(int group) {
     const dev_state *st = cur_dev_state;
-    if (!dev_pins(st) || group >= cur_dev_type->pin_group_count) return nullptr;
+    if (!st || !dev_pins(st) || group >= cur_dev_type->pin_group_count) return nullptr;
     return &dev_pins(st)[group].cur;
 }
 

@@ -1,8 +1,8 @@
 // Minimal stand-ins for services of the cycle-accurate model and of the
 // fast instruction-level simulator that the core register groups and clock
-// phases call.  They keep the core usable (reset values, pin sampling,
-// pending edits recorded) until the real models land; each is deleted here
-// when its real implementation does.
+// phases call.  They keep the core usable (reset values, pin sampling)
+// until the real models land; each is deleted here when its real
+// implementation does.
 #include <cstring>
 
 #include "core/core_regs.h"
@@ -10,29 +10,6 @@
 #include "core/pipe_regs_services.h"
 #include "kernel/device.h"
 #include "pipeline/phase_services.h"
-
-void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value) {
-    reg_edit *slots = cycle_ctx_edits(ctx);
-    if (!slots || reg >= uint32_t(cycle_edit_count)) return;
-    // a and b edit their three parts, x and y their two, in the slots that
-    // follow the whole register.
-    int parts = (reg == reg_a || reg == reg_b) ? 3 : (reg == reg_x || reg == reg_y) ? 2 : 0;
-    if (parts == 0) {
-        slots[reg] = {value[0] & 0xffffff, 1};
-    } else {
-        for (int k = 0; k < parts; k++)
-            slots[reg + 1 + k] = {value[k] & 0xffffff, 1};
-    }
-    ctx->edits_pending = 1;
-}
-
-void pipe_clear_edits(cycle_ctx *ctx) {
-    ctx->edits_pending = 0;
-    if (reg_edit *slots = cycle_ctx_edits(ctx))
-        for (int i = 0; i < cycle_edit_count; i++)
-            slots[i].pending = 0;
-}
-
 
 cycle_ctx *pipe_reset_state(cycle_ctx *ctx) {
     ctx->pending_writes.count = 0;
@@ -54,19 +31,11 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     return pipe_reset_state(ctx);
 }
 
-// -- stage evaluations, roll-back and bus switch of the cycle model --
+// -- stage evaluations and the edit path of the cycle model --
 int pipe_cycle_model_present = 0;
 void pipe_eval_stage_a(cycle_ctx *) {}
 void pipe_eval_stage_a2(cycle_ctx *) {}
 void pipe_eval_stage_b(cycle_ctx *) {}
 void pipe_eval_stage_b2(cycle_ctx *) {}
 void pipe_apply_edits(cycle_ctx *) {}
-void pipe_advance_stamp(cycle_ctx *) {}
-void pipe_count_instruction(cycle_ctx *) {}
-void pipe_clear_requests(cycle_ctx *) {}
-void pipe_end_cycle(cycle_ctx *) {}
-uint32_t pipe_event_take(cycle_ctx *, uint32_t, int32_t) {
-    return 0;
-}
-void pipe_event_post(cycle_ctx *, uint32_t, uint32_t, int32_t) {}
 

@@ -1,0 +1,44 @@
+// Roll-back machinery of the cycle model: the snapshot ring, the event log
+// of everything that came into the core from outside (bus reads, pin
+// inputs, pending interrupts) and the edit slots of debugger writes.  All
+// of it lives in the device's own state blocks, found through the binding
+// of the live context (cycle_ctx_bind_blocks); a context that is not bound
+// has no log, snapshots or slots, and these operations then do nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/cycle_ctx.h"
+
+// Kinds of event-log entries.
+enum cycle_event_kind : uint32_t {
+    event_free = 0,
+    event_bus_read = 1,
+    event_pins = 2,
+    event_irq = 5,
+};
+
+// Snapshot ring.  pipe_take_snapshot copies the context and cycle_side into
+// the next slot; pipe_find_snapshot chooses the slot a roll-back restores
+// (0: none qualifies); pipe_rollback restores it, keeping the live register
+// words, both stacks and the bookkeeping that must survive.
+void pipe_take_snapshot(cycle_ctx *ctx);
+uint32_t pipe_find_snapshot(const cycle_ctx *ctx);
+void pipe_rollback(cycle_ctx *ctx);
+
+// Event log: frees the bus-read entry with the lowest index.
+void pipe_event_drop_first(cycle_ctx *ctx);
+// Posts a pin-input (kind 2) or pending-interrupt (kind 5) entry stamped
+// with the instruction stamp, and finds the first such entry of the current
+// instruction stamp (null: none).
+void pipe_event_post_stamped(cycle_ctx *ctx, cycle_event e);
+const cycle_event *pipe_event_find_stamped(const cycle_ctx *ctx, uint32_t kind);
+
+// The register-write opcode of a core register (for a, b, x and y: the
+// number of parts); 0 for registers never edited through the pipeline.
+uint32_t pipe_reg_write_opcode(uint32_t reg);
+
+// The fault of a core group block read from a state file (bookkeeping words
+// that would index outside the block, a roll-back caught mid-way, an
+// access list over its room), or null when the block is sound.
+const char *pipe_state_fault(const uint32_t *core_block);

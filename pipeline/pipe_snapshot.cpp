@@ -1,0 +1,95 @@
+// The snapshot ring of the roll-back machinery: 15 whole copies of the
+// context and of cycle_side, taken at most twice a cycle (a first-half copy
+// when an instruction starts, a second-half copy when the pipeline moved),
+// and the roll-back that restores the copy taken before the instruction at
+// the end of the start-stamp chain entered the pipeline.
+//
+//     slot:  1  2  3 ... 15  1  2 ...      snap_index = the newest
+//     find:  newest-1, newest-2, ... back to the newest (then: none)
+#include <cstring>
+
+#include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_rollback.h"
+
+namespace {
+
+constexpr uint32_t half_first = 3;
+constexpr uint32_t half_second = 12;
+
+uint32_t older_slot(uint32_t k) {
+    return (k + 13) % cycle_snap_count + 1;
+}
+
+bool slot_ok(uint32_t k) {
+    return k >= 1 && k <= uint32_t(cycle_snap_count);
+}
+
+} // namespace
+
+void pipe_take_snapshot(cycle_ctx *ctx) {
+    cycle_ctx *snaps = cycle_ctx_snaps(ctx);
+    cycle_side *side_snaps = cycle_side_snaps(ctx);
+    const cycle_side *side = cycle_ctx_side(ctx);
+    if (!snaps || !side_snaps || !side) return;
+    ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
+    cycle_ctx &slot = snaps[ctx->snap_index - 1];
+    memcpy(static_cast<void *>(&slot), ctx, sizeof slot);
+    memcpy(static_cast<void *>(&side_snaps[ctx->snap_index - 1]), side, sizeof *side);
+    const pin_group *p0 = pipe_pin_view(0);
+    slot.snap_pin_word = p0 ? p0->mode_a : 0;
+}
+
+uint32_t pipe_find_snapshot(const cycle_ctx *ctx) {
+    const cycle_ctx *snaps = cycle_ctx_snaps(ctx);
+    uint32_t newest = ctx->snap_index;
+    if (!snaps || !slot_ok(newest)) return 0;
+    // Three finds in a row along one walk: the first-half copy of the cycle
+    // in which the instruction started, then two second-half copies older
+    // than it.
+    int stage = 0;
+    for (uint32_t k = older_slot(newest); k != newest; k = older_slot(k)) {
+        const cycle_ctx &s = snaps[k - 1];
+        if (stage == 0) {
+            if (s.half_mask == half_first && s.lat.start_stamp[0] == ctx->lat.start_stamp[4] &&
+                s.sig.insn_start == 1)
+                stage = 1;
+        } else if (s.half_mask == half_second) {
+            if (stage == 2) return k;
+            stage = 2;
+        }
+    }
+    return 0;
+}
+
+void pipe_rollback(cycle_ctx *ctx) {
+    uint32_t k = pipe_find_snapshot(ctx);
+    if (k != 0) {
+        cycle_ctx *snaps = cycle_ctx_snaps(ctx);
+        cycle_side *side = cycle_ctx_side(ctx);
+        const cycle_ctx &s = snaps[k - 1];
+        // What the roll-back keeps: the debugger's register words and
+        // stacks, and the bookkeeping of the roll-back itself.
+        cycle_side regs;
+        memcpy(&regs, ctx, sizeof regs);
+        const uint32_t roll_state = ctx->roll_state, snap_index = ctx->snap_index;
+        const uint32_t step_skip = ctx->step_skip, access_count = ctx->pending_writes.count;
+        const uint32_t log_next = ctx->log_next, max_stamp = ctx->max_stamp;
+        const uint32_t max_insn_count = ctx->max_insn_count;
+
+        memcpy(static_cast<void *>(ctx), &s, sizeof *ctx);
+        if (side) memcpy(static_cast<void *>(side), &cycle_side_snaps(ctx)[k - 1], sizeof *side);
+
+        memcpy(static_cast<void *>(ctx), &regs, sizeof regs);
+        ctx->roll_state = roll_state;
+        ctx->snap_index = snap_index;
+        ctx->step_skip = step_skip;
+        ctx->pending_writes.count = access_count;
+        ctx->log_next = log_next;
+        ctx->max_stamp = max_stamp;
+        ctx->max_insn_count = max_insn_count;
+        // The pipeline's own words among the internal registers.
+        for (int r = 67; r <= 70; r++)
+            ctx->regs[r] = s.regs[r];
+    }
+    if (pin_group *p0 = pipe_pin(0)) p0->mode_a = ctx->snap_pin_word;
+}

@@ -1,0 +1,68 @@
+// A state file whose core context holds a damaged roll-back word (one that
+// indexes the snapshot ring, the event log or an access list, or a
+// roll-back caught mid-way) is refused, and every device stays as it was.
+#include "sim_state_fixture.h"
+
+#include <cstring>
+
+#include "commands/sim_state.h"
+#include "gui/fe_output.h"
+#include "pipeline/cycle_ctx.h"
+
+namespace {
+
+using StateBookkeeping = SimStateSession;
+
+TEST_F(StateBookkeeping, DamagedRollbackWordsAreRefused) {
+    const struct {
+        const char *what;
+        void (*damage)(cycle_ctx *c);
+        const char *message;
+    } cases[] = {
+        {"snapshot index 0", [](cycle_ctx *c) { c->snap_index = 0; },
+         "Invalid snapshot index in state file"},
+        {"snapshot index 16", [](cycle_ctx *c) { c->snap_index = 16; },
+         "Invalid snapshot index in state file"},
+        {"log index 3000", [](cycle_ctx *c) { c->log_next = 3000; },
+         "Invalid event-log index in state file"},
+        {"roll state 1", [](cycle_ctx *c) { c->roll_state = 1; },
+         "Register edit under way in state file"},
+        {"refill under way", [](cycle_ctx *c) { c->refill_state = 3; },
+         "Register edit under way in state file"},
+        {"current access list 21", [](cycle_ctx *c) { c->pending_writes.count = 21; },
+         "Invalid access list in state file"},
+        {"previous access list in a snapshot",
+         [](cycle_ctx *c) { reinterpret_cast<core_state_block *>(c)->snap[14].write_log.count = 99; },
+         "Invalid access list in state file"},
+    };
+    ASSERT_EQ(dev_create(0, "dogwood-d"), 1);
+    ASSERT_EQ(dev_create(1, "dogwood-c"), 1);
+    dev_select(1);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        cycle_ctx *c = cycle_ctx_of(dev_states[1]->reg_blocks[0]);
+        cycle_ctx good = *c;
+        cycle_ctx_of(dev_states[0]->reg_blocks[0])->regs[reg_r0] = 0x111;
+        c->regs[reg_r0] = 0x222;
+        k.damage(c);
+        ASSERT_EQ(sim_state_write("bad.sim", 0, 1), 0);
+        *c = good;
+        reinterpret_cast<core_state_block *>(c)->snap[14].write_log.count = 0;
+        c->regs[reg_r0] = 0x333;
+        dev_state *before[2] = {dev_states[0], dev_states[1]};
+
+        gui_last_error[0] = '\0';
+        EXPECT_EQ(sim_state_read("bad.sim"), 1);
+        EXPECT_STREQ(gui_last_error, k.message);
+        EXPECT_EQ(dev_states[0], before[0]);
+        EXPECT_EQ(dev_states[1], before[1]);
+        EXPECT_EQ(cycle_ctx_of(dev_states[1]->reg_blocks[0])->regs[reg_r0], 0x333u);
+    }
+    // The sound file reads.
+    ASSERT_EQ(sim_state_write("good.sim", 0, 1), 0);
+    gui_last_error[0] = '\0';
+    EXPECT_EQ(sim_state_read("good.sim"), 0) << gui_last_error;
+    EXPECT_EQ(cycle_ctx_of(dev_states[1]->reg_blocks[0])->regs[reg_r0], 0x333u);
+}
+
+} // namespace
