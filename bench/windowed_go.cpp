@@ -27,7 +27,8 @@ long cycles = 20000000;
 std::string work_dir;
 
 // Writes the command file: the example program, instruction-level
-// simulation and a run that ends at the cycle breakpoint.
+// simulation and a run that ends at the cycle breakpoint (the count in
+// hexadecimal, the debugger's default radix).
 bool write_command_file()
 {
     char dir[] = "/tmp/bench_windowed_XXXXXX";
@@ -38,7 +39,7 @@ bool write_command_file()
     FILE *f = fopen((work_dir + "/bench.cmd").c_str(), "w");
     if (!f)
         return false;
-    fprintf(f, "load %s\nchange fast_mode 1\nbreak #1 cyc>=%ld\ngo $40\n", lod.c_str(), cycles);
+    fprintf(f, "load %s\nchange fast_mode 1\nbreak #1 cyc>=$%lx\ngo $40\n", lod.c_str(), cycles);
     return fclose(f) == 0;
 }
 
