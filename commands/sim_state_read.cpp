@@ -326,6 +326,10 @@ bool read_device(sim_in *in, int num) {
             !sim_read_ranges(in, &rd.out_tags) || !sim_read_ranges(in, &rd.in_tags))
             return false;
     }
+    // The models derive what they keep outside their blocks (a program
+    // quadrant's page) from the words just read.
+    for (int g = 0; g < type->group_count && !in->error; g++)
+        if (const periph_ops *ops = type->groups[g].ops; ops->state_loaded) ops->state_loaded(g);
     if (in->error || !sim_in_header(in) ||
         !read_words(in, reinterpret_cast<uint32_t *>(st->sim),
                     size_t(type->sim_control_words > 0 ? type->sim_control_words : 0)))

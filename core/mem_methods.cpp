@@ -78,10 +78,11 @@ uint32_t width_mask(int r) {
 // The word of row r at addr, or null when the row has no word there.
 uint32_t *row_word(int r, uint32_t addr) {
     const mem_region &row = cur_dev_type->regions[r];
-    region_store &rs = cur_dev_state->regions[r];
-    if (!rs.words || addr < row.start || addr > rs.end) return nullptr;
+    const region_store &rs = cur_dev_state->regions[r];
+    const region_store &ws = region_words(rs);
+    if (!ws.words || addr < row.start || addr > rs.end) return nullptr;
     uint32_t off = addr - row.start;
-    return off < rs.capacity ? &rs.words[off] : nullptr;
+    return off < ws.capacity ? &ws.words[off] : nullptr;
 }
 
 } // namespace
@@ -182,13 +183,14 @@ void fill_plain(const class_map &m, class_block &b, int32_t space, uint32_t firs
     if (b.row < 0 || !cur_dev_state->regions) return;
     const mem_region &row = cur_dev_type->regions[b.row];
     const region_store &rs = cur_dev_state->regions[b.row];
-    if (is_external(space) || (row.flags & region_periph) || !rs.words) return;
+    const region_store &ws = region_words(rs);
+    if (is_external(space) || (row.flags & region_periph) || !ws.words) return;
     if (row.class_bits & class_external) return;
-    if (first < row.start || last > rs.end || last - row.start >= rs.capacity) return;
+    if (first < row.start || last > rs.end || last - row.start >= ws.capacity) return;
     b.plain = 1;
     b.start = row.start;
     b.width = width_mask(b.row);
-    b.words = rs.words;
+    b.words = ws.words;
     b.log_ok = dbg_mem_log_mask(b.row, first, &b.log_rows) ? 1 : 0;
     b.rings_of = &class_no_rings;
     b.read_rings[0] = b.read_rings[1] = nullptr;
@@ -343,7 +345,10 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
     uint32_t *w = row_word(r, addr);
     if (!w) return 0;
     *w = in[0] & 0xffffff;
-    if (space == space_pi || space == space_pr) dev_code_written(cur_dev_state, addr);
+    // A page's words may be what a program quadrant shows.
+    if (space == space_pi || space == space_pr || space == space_pa || space == space_pb ||
+        space == space_pc || space == space_pd)
+        dev_code_written(cur_dev_state, addr);
     return 1;
 }
 

@@ -44,6 +44,11 @@ static_assert(sizeof(sim_control) == 32 * sizeof(uint32_t));
 // Per-device state of one memory-map row.  The row's end and the disabled
 // word may be changed by the type's remap method: they belong to this
 // device only, the static row is never written.
+//
+// A row may show the words of another row of the same addresses (a program
+// quadrant mapped to one of its pages): `shown` then names that row's
+// store, and every access of the row reaches those words through
+// region_words().  A row owns, frees, clears and saves only its own words.
 struct region_store {
     mem_block *recent;   // paged store: most recently used block
     mem_block *previous; // the block used before it
@@ -51,7 +56,16 @@ struct region_store {
     int32_t disabled;    // 1: switched off by a remap
     uint32_t end;        // current end address (inclusive)
     uint32_t capacity;   // words allocated at `words`
+    region_store *shown; // null: its own words; else the store it shows (not owned)
 };
+
+// The store whose words an access of the row reaches.
+inline region_store &region_words(region_store &rs) {
+    return rs.shown ? *rs.shown : rs;
+}
+inline const region_store &region_words(const region_store &rs) {
+    return rs.shown ? *rs.shown : rs;
+}
 
 // Position of a page-file slot whose block was read back.
 struct page_slot {

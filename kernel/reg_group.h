@@ -69,6 +69,10 @@ struct periph_ops {
     // clock and without these is clocked in every cycle.
     uint32_t (*clock_idle)(int group);             // optional
     void (*clock_skip)(int group, uint32_t calls); // with clock_idle
+    // Called after the kernel wrote the state block directly (a state file
+    // read back), so that the model derives again what it keeps outside
+    // the block.  Optional.
+    void (*state_loaded)(int group);
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -1,7 +1,6 @@
 // Register tables and window layouts of the DSP-side interfaces of the two
 // coprocessors built on generated hardware models (`enc`, the cipher
-// coprocessor, and `viac`, the Viterbi accelerator) and of the `ddm` page
-// configuration register.
+// coprocessor, and `viac`, the Viterbi accelerator).
 //
 // Until a model's own behaviour is built, its operations table here is the
 // plain register-file model (per_generic.h); the model replaces it.
@@ -68,24 +67,6 @@ constexpr periph_layout viac_layout[] = {
     {.reg = per_layout_column_end},
 };
 
-constexpr const char *help_ddm_pcr[] = {"Page Configuration Register ",
-                                        "  ASEL/BSEL/CSEL/DSEL  1 0 : page",
-                                        "                       0 0 : page 0",
-                                        "                       0 1 : page 1",
-                                        "                       1 0 : page 2",
-                                        "                       1 1 : page 3",
-                                        "{D D C C B B A A}",
-                                        "{S S S S S S S S}",
-                                        "{E E E E E E E E}",
-                                        "{L L L L L L L L}",
-                                        "{1 0 1 0 1 0 1 0}",
-                                        nullptr};
-
-constexpr periph_layout ddm_layout[] = {
-    {.reg = 0},
-    {.reg = per_layout_column_end},
-};
-
 } // namespace
 
 // clang-format off
@@ -117,10 +98,6 @@ constexpr reg_desc viac_regs[] = {
     {.name = "vdoba",   .writable = 0x1fff,     .offset = 13, .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_viac_vdoba},
     {.name = "vdoca",   .writable = 0x1fff,     .offset = 14, .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_viac_vdoca},
 };
-
-constexpr reg_desc ddm_regs[] = {
-    {.name = "pcr",  .writable = 0xff,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_ddm_pcr},
-};
 // clang-format on
 
 constexpr periph_module per_enc_module = {
@@ -138,11 +115,3 @@ constexpr periph_module per_viac_module = {
 
 constexpr periph_ops per_viac_ops = per_generic_ops(
     viac_regs, sizeof viac_regs / sizeof viac_regs[0], 1759, 0x24, &per_generic_edges);
-
-constexpr periph_module per_ddm_module = {
-    .layout_count = sizeof ddm_layout / sizeof ddm_layout[0],
-    .layout = ddm_layout,
-};
-
-constexpr periph_ops per_ddm_ops =
-    per_generic_ops(ddm_regs, sizeof ddm_regs / sizeof ddm_regs[0], 1, 0x2e);

@@ -36,10 +36,11 @@ int32_t pipe_mem_unified(int32_t space, uint32_t addr, uint32_t mode) {
 }
 
 uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr) {
-    if (!t.row || !t.store || !t.store->words) return nullptr;
-    if (addr < t.row->start || addr > t.store->end) return nullptr;
+    if (!t.row || !t.store) return nullptr;
+    const region_store &ws = region_words(*t.store);
+    if (!ws.words || addr < t.row->start || addr > t.store->end) return nullptr;
     uint32_t k = addr - t.row->start;
-    return k < t.store->capacity ? &t.store->words[k] : nullptr;
+    return k < ws.capacity ? &ws.words[k] : nullptr;
 }
 
 const pin_group *pipe_pin_view(int group) {
