@@ -313,3 +313,32 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
         dev_delete_all();
     }
 }
+
+// A program that changes pcr while it runs: quadrant 0 shows pa and pb in
+// turn, whose code at $8000 differs, so the loop must drop what it kept of
+// the page shown before at every change.  (While the type's pin-level
+// interface is on, its runs take the driver for every cycle, and the two
+// must agree all the same.)
+TEST_F(RandomDifferential, TightLoopFollowsProgramPageChanges) {
+    fsim_device dev[2];
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make("dogwood-f");
+        cmd_run_line(i, "change pcr 1");
+        ASSERT_NE(cmd_run_line(i, "asm p:$8000 inc b"), 0);
+        ASSERT_NE(cmd_run_line(i, "asm p:$8001 rts"), 0);
+        cmd_run_line(i, "change pcr 0");
+        for (const char *line : {"asm p:$8000 inc a", "asm p:$8001 rts", "asm p:$40 jsr $8000",
+                                 "asm p:$42 bchg #0,y:$ffe5", "asm p:$43 jmp $40"})
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        dev[i].start(0x40);
+    }
+    int cycles[2];
+    cycles[0] = dev[0].run(3000);
+    cycles[1] = dev_run_cycles(1, 3000);
+    EXPECT_EQ(cycles[0], cycles[1]);
+    EXPECT_EQ(difference(dev[0], dev[1]), "");
+    uint32_t a = dev[1].get(reg_a0), b = dev[1].get(reg_b0);
+    EXPECT_GT(a, 100u);
+    EXPECT_TRUE(b == a || b + 1 == a) << a << " " << b;
+}

@@ -100,7 +100,7 @@ constexpr page_case page_cases[] = {
     {.type = "dogwood-f", .first = 0xe4, .then = 0x00, .pages = "0000"},
     // pc and pd missing: quadrants 2 and 3 stay where they were
     {.type = "dogwood-h", .first = 0x00, .then = 0xe4, .pages = "0100"},
-    {.type = "dogwood-h", .first = 0x55, .then = 0xfa, .pages = "0011"},
+    {.type = "dogwood-h", .first = 0x55, .then = 0xf8, .pages = "0111"},
     {.type = "dogwood-h", .first = 0x00, .then = 0x55, .pages = "1111"},
     // pd missing
     {.type = "dogwood-i", .first = 0x00, .then = 0xe4, .pages = "0120"},
@@ -187,6 +187,10 @@ TEST_F(Ddm, DeviceResetsShowPageAAgainAndStopResetKeepsTheMapping) {
     set_pcr(0x1b);
     cmd_run_line(dev, "reset d");
     EXPECT_EQ(pcr(), 0u);
+    EXPECT_EQ(shown_pages(), "0000");
+    set_pcr(0x1b);
+    cmd_run_line(dev, "reset s");
+    EXPECT_EQ(pcr(), 0u);
     poke(space_pd, 0x8001, 0x333333);
     EXPECT_EQ(mem(space_p, 0x8001), 0u) << "pa, cleared by the reset";
 }
@@ -220,7 +224,7 @@ struct DdmState : Ddm {
 TEST_F(DdmState, SavedMappingAndPagesComeBack) {
     marked_device();
     ASSERT_EQ(sim_state_save("one.sim"), 0);
-    cmd_run_line(dev, "reset d");
+    cmd_run_line(dev, "reset s");
     EXPECT_EQ(shown_pages(), "----");
     ASSERT_EQ(sim_state_read("one.sim"), 0);
     EXPECT_EQ(pcr(), 0xe4u);
