@@ -128,6 +128,14 @@ struct StateMutation : SimStateSession {
         strcpy(bp->expr, "count>1");
     }
 
+    // One dogwood-f in slot 0 whose program quadrants show other pages
+    // (pcr $e4), every page holding words of its own.
+    void build_page_device() {
+        ASSERT_EQ(dev_create(0, "dogwood-f"), 1);
+        dev_select(0);
+        run("change pa:$8001 $a0 pb:$a001 $b1 pc:$c001 $c2 pd:$e001 $d3 pcr $e4");
+    }
+
     // One plain dogwood in slot 0, nothing set.
     void build_bare_device() {
         ASSERT_EQ(dev_create(0, "dogwood"), 1);
@@ -187,7 +195,8 @@ TEST_F(StateMutation, DamagedStateFilesAreRefusedWholeOrReadWhole) {
     std::vector<seed> seeds;
     using builder = void (StateMutation::*)();
     const builder builders[] = {&StateMutation::build_two_devices, &StateMutation::build_one_device,
-                                &StateMutation::build_bare_device};
+                                &StateMutation::build_bare_device,
+                                &StateMutation::build_page_device};
     for (builder b : builders) {
         dev_delete_all();
         dbg_search_path[0] = '\0';
