@@ -284,12 +284,17 @@ TEST_F(DdmState, DevicesComeAndGoOverMappedQuadrants) {
 
 TEST_F(Ddm, HelpTopicListedAndShown) {
     make("dogwood-f");
-    headless_clear();
-    cmd_run_line(dev, "help ddm");
-    bool seen = false;
-    for (const std::string &line : headless_transcript())
-        seen |= line.find("DSP Debug Module ( DDM )") != std::string::npos;
-    EXPECT_TRUE(seen);
+    for (const char *line : {"help", "help ddm"}) {
+        SCOPED_TRACE(line);
+        headless_clear();
+        cmd_run_line(dev, line);
+        const char *want =
+            line[4] ? "DSP Debug Module ( DDM )" : " {ddm} : DSP Debug Module ( DDM )";
+        bool seen = false;
+        for (const std::string &text : headless_transcript())
+            seen |= text == want;
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace
