@@ -52,8 +52,8 @@ constexpr reg_group groups_g[] = {
     {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = &core_ops_v3},
     {.name = "csim", .pin_group = 0, .pin_mask = 0xffffff, .ops = &csim_ops_v3},
     {.name = "count", .ops = &per_count_ops},
-    {.name = "viac", .base = 0xff90, .vector = 0x1c, .prio_mask = 0x3000, .ops = &per_viac_ops, .prio_shift = 12, .pin_map = &per_viac_pin_map},
-    {.name = "enc", .pin_group = 19, .pin_mask = 0x80000, .base = 0xffc8, .vector = 0x4e, .prio_mask = 0xc000, .ops = &per_enc_ops, .prio_shift = 14, .pin_map = &per_enc_pin_map},
+    {.name = "viac", .base = 0xff90, .vector = 0x1c, .prio_mask = 0x3000, .ops = &per_viac_ops, .prio_shift = 12, .pin_map = &per_viac_pin_map_gh},
+    {.name = "enc", .pin_group = 19, .pin_mask = 0x80000, .base = 0xffc8, .vector = 0x4e, .prio_mask = 0xc000, .ops = &per_enc_ops, .prio_shift = 14, .pin_map = &per_enc_pin_map_gh},
     {.name = "sap", .pin_group = 20, .pin_mask = 0x3f, .base = 0xffb2, .vector = 0x40, .prio_mask = 0x30, .ops = &per_sap_ops, .prio_shift = 4},
     {.name = "bbp", .pin_group = 21, .pin_mask = 0x3f, .base = 0xffa4, .vector = 0x50, .prio_mask = 0xc, .ops = &per_bbp_ops, .prio_shift = 2},
     {.name = "dpd", .base = 0xffda, .vector = 0x6a, .prio_mask = 0xc00, .ops = &per_dpd_ops, .prio_shift = 10},
@@ -63,8 +63,8 @@ constexpr reg_group groups_h[] = {
     {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = &core_ops_v3},
     {.name = "csim", .pin_group = 0, .pin_mask = 0xffffff, .ops = &csim_ops_v3},
     {.name = "count", .ops = &per_count_ops},
-    {.name = "viac", .base = 0xff90, .vector = 0x1c, .prio_mask = 0x3000, .ops = &per_viac_ops, .prio_shift = 12, .pin_map = &per_viac_pin_map},
-    {.name = "enc", .pin_group = 19, .pin_mask = 0x80000, .base = 0xffc8, .vector = 0x4e, .prio_mask = 0xc000, .ops = &per_enc_ops, .prio_shift = 14, .pin_map = &per_enc_pin_map},
+    {.name = "viac", .base = 0xff90, .vector = 0x1c, .prio_mask = 0x3000, .ops = &per_viac_ops, .prio_shift = 12, .pin_map = &per_viac_pin_map_gh},
+    {.name = "enc", .pin_group = 19, .pin_mask = 0x80000, .base = 0xffc8, .vector = 0x4e, .prio_mask = 0xc000, .ops = &per_enc_ops, .prio_shift = 14, .pin_map = &per_enc_pin_map_gh},
     {.name = "sap", .pin_group = 20, .pin_mask = 0x3f, .base = 0xffb2, .vector = 0x40, .prio_mask = 0x30, .ops = &per_sap_ops, .prio_shift = 4},
     {.name = "bbp", .pin_group = 21, .pin_mask = 0x3f, .base = 0xffa4, .vector = 0x50, .prio_mask = 0xc, .ops = &per_bbp_ops, .prio_shift = 2},
     {.name = "dpd", .base = 0xffda, .vector = 0x6a, .prio_mask = 0xc00, .ops = &per_dpd_ops, .prio_shift = 10},
@@ -77,7 +77,7 @@ constexpr reg_group groups_f[] = {
     {.name = "count", .ops = &per_count_ops},
     {.name = "prescaler", .port_reg = 0xff82, .port_mask = 0, .base = 0xff82, .ops = &per_prescaler_ops},
     {.name = "sap", .pin_group = 20, .pin_mask = 0x3f, .base = 0xffc2, .vector = 0x40, .prio_mask = 0xc0, .ops = &per_sap_ops, .prio_shift = 6},
-    {.name = "viac", .base = 0xffb0, .vector = 0x1c, .prio_mask = 0xc000, .ops = &per_viac_ops, .prio_shift = 14, .pin_map = &per_viac_pin_map},
+    {.name = "viac", .base = 0xffb0, .vector = 0x1c, .prio_mask = 0xc000, .ops = &per_viac_ops, .prio_shift = 14, .pin_map = &per_viac_pin_map_fik},
     {.name = "bbp", .pin_group = 21, .pin_mask = 0x3f, .base = 0xffa4, .vector = 0x50, .prio_mask = 0x30, .ops = &per_bbp_ops, .prio_shift = 4},
     {.name = "dma", .base = 0xff99, .vector = 0xba, .prio_mask = 0x3000, .ops = &per_dma_ops, .prio_shift = 12},
     {.name = "ddm", .base = 0xffe5, .ops = &per_ddm_ops, .y_space = 1},
@@ -85,19 +85,26 @@ constexpr reg_group groups_f[] = {
 
 // dogwood-i, -j and -k: two DMA channels at one base address, dma1 in X
 // and dma2 in Y.  dma2 reads its interrupt level from its own two-bit
-// IPR-P field (bits 10-11), so its level stays within 0 to 3.
-constexpr reg_group groups_ijk[] = {
-    {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = &core_ops_v7},
-    {.name = "csim", .pin_group = 0, .pin_mask = 0xffffff, .ops = &csim_ops_v7},
-    {.name = "count", .ops = &per_count_ops},
-    {.name = "prescaler", .port_reg = 0xff82, .port_mask = 0, .base = 0xff82, .ops = &per_prescaler_ops},
-    {.name = "sap", .pin_group = 20, .pin_mask = 0x3f, .base = 0xffc2, .vector = 0x40, .prio_mask = 0xc0, .ops = &per_sap_ops, .prio_shift = 6},
-    {.name = "viac", .base = 0xffb0, .vector = 0x1c, .prio_mask = 0xc000, .ops = &per_viac_ops, .prio_shift = 14, .pin_map = &per_viac_pin_map},
-    {.name = "bbp", .pin_group = 21, .pin_mask = 0x3f, .base = 0xffa4, .vector = 0x50, .prio_mask = 0x30, .ops = &per_bbp_ops, .prio_shift = 4},
-    {.name = "dma1", .base = 0xff99, .vector = 0xba, .prio_mask = 0x3000, .ops = &per_dma_ops, .suffix = "1", .prio_shift = 12},
-    {.name = "dma2", .base = 0xff99, .vector = 0xc8, .prio_mask = 0xc00, .ops = &per_dma_ops, .suffix = "2", .prio_shift = 10, .y_space = 1},
-    {.name = "ddm", .base = 0xffe5, .ops = &per_ddm_ops, .y_space = 1},
-};
+// IPR-P field (bits 10-11), so its level stays within 0 to 3.  The `viac`
+// request line differs: bit 7 on -i and -k, bit 4 on -j.
+constexpr std::array<reg_group, 10> ijk_groups(const pin_map *viac_pins)
+{
+    return {{
+        {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = &core_ops_v7},
+        {.name = "csim", .pin_group = 0, .pin_mask = 0xffffff, .ops = &csim_ops_v7},
+        {.name = "count", .ops = &per_count_ops},
+        {.name = "prescaler", .port_reg = 0xff82, .port_mask = 0, .base = 0xff82, .ops = &per_prescaler_ops},
+        {.name = "sap", .pin_group = 20, .pin_mask = 0x3f, .base = 0xffc2, .vector = 0x40, .prio_mask = 0xc0, .ops = &per_sap_ops, .prio_shift = 6},
+        {.name = "viac", .base = 0xffb0, .vector = 0x1c, .prio_mask = 0xc000, .ops = &per_viac_ops, .prio_shift = 14, .pin_map = viac_pins},
+        {.name = "bbp", .pin_group = 21, .pin_mask = 0x3f, .base = 0xffa4, .vector = 0x50, .prio_mask = 0x30, .ops = &per_bbp_ops, .prio_shift = 4},
+        {.name = "dma1", .base = 0xff99, .vector = 0xba, .prio_mask = 0x3000, .ops = &per_dma_ops, .suffix = "1", .prio_shift = 12},
+        {.name = "dma2", .base = 0xff99, .vector = 0xc8, .prio_mask = 0xc00, .ops = &per_dma_ops, .suffix = "2", .prio_shift = 10, .y_space = 1},
+        {.name = "ddm", .base = 0xffe5, .ops = &per_ddm_ops, .y_space = 1},
+    }};
+}
+
+constexpr auto groups_ik = ijk_groups(&per_viac_pin_map_fik);
+constexpr auto groups_j = ijk_groups(&per_viac_pin_map_jq);
 
 constexpr reg_group groups_q[] = {
     {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = &core_ops_v4, .req_a = 0x3ff, .req_b = 0xf},
@@ -107,11 +114,11 @@ constexpr reg_group groups_q[] = {
     {.name = "timer1", .pin_group = 0, .pin_mask = 0x1000000, .port_reg = 0xff98, .port_mask = 0, .base = 0xff98, .vector = 0x28, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "1", .prio_shift = 6},
     {.name = "timer2", .pin_group = 0, .pin_mask = 0x2000000, .port_reg = 0xff94, .port_mask = 0, .base = 0xff94, .vector = 0x2c, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "2", .prio_shift = 6},
     {.name = "rsi", .pin_group = 3, .pin_mask = 0x3f, .port_reg = 0xffdd, .port_mask = 0xbf, .base = 0xffd6, .vector = 0x40, .prio_mask = 0xc0, .ops = &per_rsi_ops, .prio_shift = 6},
-    {.name = "viac", .base = 0xffb0, .vector = 0x70, .prio_mask = 0x300, .ops = &per_viac_ops, .prio_shift = 8, .pin_map = &per_viac_pin_map},
+    {.name = "viac", .base = 0xffb0, .vector = 0x70, .prio_mask = 0x300, .ops = &per_viac_ops, .prio_shift = 8, .pin_map = &per_viac_pin_map_jq},
     {.name = "dsc", .pin_group = 19, .pin_mask = 0x3f, .base = 0xffe8, .vector = 0x24, .prio_mask = 0x30, .ops = &per_dsc_ops, .prio_shift = 4},
     {.name = "xint", .base = 0xffcf, .vector = 0x60, .prio_mask = 0x3, .ops = &per_xint_ops, .prio_shift = 0},
     {.name = "bbif", .pin_group = 19, .pin_mask = 0x7ffc0, .base = 0xffa1, .vector = 0x30, .prio_mask = 0xc, .ops = &per_bbif_ops, .prio_shift = 2},
-    {.name = "enc", .pin_group = 19, .pin_mask = 0x80000, .base = 0xffa8, .vector = 0x28, .prio_mask = 0xc00, .ops = &per_enc_ops, .prio_shift = 10, .pin_map = &per_enc_pin_map},
+    {.name = "enc", .pin_group = 19, .pin_mask = 0x80000, .base = 0xffa8, .vector = 0x28, .prio_mask = 0xc00, .ops = &per_enc_ops, .prio_shift = 10, .pin_map = &per_enc_pin_map_q},
     {.name = "count", .ops = &per_count_ops},
 };
 
@@ -380,8 +387,8 @@ constexpr dev_type type_j = {
     .deriv_bit = 0x800,
     .flags = type_flags,
     .reset_arg = 0,
-    .group_count = count_of(groups_ijk),
-    .groups = groups_ijk,
+    .group_count = int(groups_j.size()),
+    .groups = groups_j.data(),
     .region_count = dev_map_j_count,
     .regions = dev_map_j,
     .page_base = "DSPMEM",
@@ -484,8 +491,8 @@ constexpr dev_type type_i = {
     .deriv_bit = 0x800,
     .flags = type_flags,
     .reset_arg = 0,
-    .group_count = count_of(groups_ijk),
-    .groups = groups_ijk,
+    .group_count = int(groups_ik.size()),
+    .groups = groups_ik.data(),
     .region_count = dev_map_i_count,
     .regions = dev_map_i,
     .page_base = "DSPMEM",
@@ -510,8 +517,8 @@ constexpr dev_type type_k = {
     .deriv_bit = 0x800,
     .flags = type_flags,
     .reset_arg = 0,
-    .group_count = count_of(groups_ijk),
-    .groups = groups_ijk,
+    .group_count = int(groups_ik.size()),
+    .groups = groups_ik.data(),
     .region_count = dev_map_k_count,
     .regions = dev_map_k,
     .page_base = "DSPMEM",

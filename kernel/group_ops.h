@@ -35,8 +35,13 @@ extern const periph_ops per_xint_ops;
 extern const periph_ops per_bbif_ops;
 
 // Pin maps of the models with edge operations.
-extern const pin_map per_viac_pin_map;
-extern const pin_map per_enc_pin_map;
+// `viac`: its request line on dogwood-g/-h, -f/-i/-k and -j/-q.
+extern const pin_map per_viac_pin_map_gh;
+extern const pin_map per_viac_pin_map_fik;
+extern const pin_map per_viac_pin_map_jq;
+// `enc`: on dogwood-g/-h and dogwood-q.
+extern const pin_map per_enc_pin_map_gh;
+extern const pin_map per_enc_pin_map_q;
 
 // The core's pin-level clock-edge interface.
 extern const core_pin_ops core_pins_ops;

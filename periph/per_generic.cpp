@@ -57,22 +57,3 @@ int per_generic_write_y(int group, uint32_t address, uint32_t value, int) {
     if (per_row(group).y_space) write_reg(group, address, value);
     return 0;
 }
-
-void per_generic_edge(uint32_t *, int) {}
-
-void per_generic_edge_free(int) {}
-
-int per_generic_claims(int, uint32_t, int) {
-    return 0;
-}
-
-constexpr edge_ops per_generic_edges = {
-    .init = per_generic_edge,
-    .t0_rise = per_generic_edge,
-    .t0_fall = per_generic_edge,
-    .t1_rise = per_generic_edge,
-    .t1_fall = per_generic_edge,
-    .free = per_generic_edge_free,
-    .reset = per_generic_edge,
-    .claims_address = per_generic_claims,
-};

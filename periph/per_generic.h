@@ -11,16 +11,9 @@ int per_generic_write_x(int group, uint32_t address, uint32_t value, int flag);
 void per_generic_read_y(int group, uint32_t address, uint32_t *out, int flag);
 int per_generic_write_y(int group, uint32_t address, uint32_t value, int flag);
 
-// Clock-edge stand-ins of the models built on a generated hardware model:
-// they keep nothing and claim no address.
-void per_generic_edge(uint32_t *bus, int group);
-void per_generic_edge_free(int group);
-int per_generic_claims(int group, uint32_t address, int space);
-extern const edge_ops per_generic_edges;
-
 // An operations table of the plain model over a register table.
 constexpr periph_ops per_generic_ops(const reg_desc *regs, uint32_t reg_count, uint32_t state_words,
-                                     uint32_t io_flags, const edge_ops *edges = nullptr) {
+                                     uint32_t io_flags) {
     return periph_ops{
         .get_reg = per_generic_get_reg,
         .set_reg = per_generic_set_reg,
@@ -37,6 +30,5 @@ constexpr periph_ops per_generic_ops(const reg_desc *regs, uint32_t reg_count, u
         .req_mask = nullptr,
         .read_y = per_generic_read_y,
         .write_y = per_generic_write_y,
-        .edge_ops = edges,
     };
 }

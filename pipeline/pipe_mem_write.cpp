@@ -8,6 +8,7 @@
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_mem_links.h"
+#include "pipeline/sim_mode.h"
 
 namespace {
 
@@ -20,11 +21,14 @@ void notify_write(const mem_target &t, uint32_t addr, uint32_t value) {
     if (prof_enabled) prof_record_data_access(t.space, addr, value, 1, 0);
 }
 
-// A write to peripheral-mapped X (y = 0) or Y (y = 1) space.
+// A write to peripheral-mapped X (y = 0) or Y (y = 1) space.  Only the
+// cycle-accurate model carries an access that a pin-level group claims over
+// the bus record; the instruction-level step reaches that group through its
+// write_x/write_y as every other.
 void write_periph(const cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
     if (pipe_first_pass(ctx)) return;
     dev_state *st = cur_dev_state;
-    if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
+    if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins && !sim_runs_fast(st->sim) &&
         core_pins_claims_address(st->dev_num, addr, y) == 1) {
         st->bus_pins[bus_word_data] = value;
     } else if (y) {

@@ -1,0 +1,65 @@
+// The register paths and clock-edge steps that `enc` and `viac` share.
+#include "periph/coproc.h"
+
+constexpr coproc_tables coproc_sim_tables = {.name = "simulator", .reg_output_files = 1};
+constexpr coproc_tables coproc_hw_tables = {.name = "hardware", .reg_output_files = 0};
+
+namespace {
+
+const coproc_tables *installed = &coproc_sim_tables;
+
+void watch(int group, int r, uint32_t flags) {
+    if ((flags & per_flag_watch) && installed->reg_output_files) per_watch_output(group, r);
+}
+
+} // namespace
+
+void coproc_install(const coproc_tables *tables) {
+    installed = tables ? tables : &coproc_sim_tables;
+}
+
+const coproc_tables &coproc_installed() {
+    return *installed;
+}
+
+int coproc_reg_at(int group, uint32_t addr, int y, int count) {
+    const reg_group &row = per_row(group);
+    if ((row.y_space != 0) != (y != 0)) return -1;
+    uint32_t off = addr - row.base;
+    return off < uint32_t(count) ? int(off) : -1;
+}
+
+void coproc_note_read(int group, int r) {
+    uint32_t &f = per_reg_flags(group)[r];
+    f |= per_flag_read;
+    watch(group, r, f);
+}
+
+void coproc_updated(int group, int r, uint32_t keep) {
+    const periph_ops *ops = per_ops(group);
+    if (r < 0 || uint32_t(r) >= ops->reg_count) return;
+    per_state(group)[r] &= keep;
+    uint32_t &f = per_reg_flags(group)[r];
+    f |= per_flag_changed;
+    watch(group, r, f);
+    const reg_desc &desc = ops->reg_table[r];
+    if (desc.attrs & (per_attr_read | per_attr_write)) per_touch_memory(per_row(group).base + desc.offset);
+}
+
+int coproc_claims(int group, uint32_t addr, int space, int count) {
+    return coproc_reg_at(group, addr, space, count) >= 0 ? 1 : 0;
+}
+
+void coproc_edge_reset(const edge_ops &edges, uint32_t *bus, int group) {
+    if (!bus) return;
+    bus[coproc_bus_reset] = 1;
+    for (int pass = 0; pass < 2; pass++) {
+        edges.t0_rise(bus, group);
+        edges.t0_fall(bus, group);
+        edges.t1_rise(bus, group);
+        edges.t1_fall(bus, group);
+    }
+    bus[coproc_bus_reset] = 0;
+}
+
+void coproc_edge_free(int) {}

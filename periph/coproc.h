@@ -1,0 +1,75 @@
+// What the DSP-side interfaces of the two coprocessors built on generated
+// hardware models (`enc`, periph/enc.cpp, and `viac`, periph/viac.cpp)
+// share.  Each instance keeps its registers in words that it shares with
+// its model, drives the model from the four clock edges of the device's
+// pin-level interface (`edge_ops`) and claims its register addresses for
+// the pin-level bus; the kernel owns the state block and the bus record,
+// so `free` has nothing to release.
+//
+// A device cycle clocks the model 3 + 47 + 3 + 47 = 100 time units:
+//
+//     t0_rise  t0_fall  t1_rise  t1_fall
+//       +3      +47       +3      +47
+//
+// The register paths mark what they touch for the display and write the
+// register output files of the simulator; the hardware debuggers install
+// tables without those files.
+#pragma once
+
+#include <cstdint>
+
+#include "periph/periph.h"
+
+// What differs between the simulator and the hardware debuggers.
+struct coproc_tables {
+    const char *name;
+    int reg_output_files; // register reads and writes go to register output files
+};
+extern const coproc_tables coproc_sim_tables;
+extern const coproc_tables coproc_hw_tables;
+// The simulator's tables are in force until others are installed.
+void coproc_install(const coproc_tables *tables);
+const coproc_tables &coproc_installed();
+
+// The register at `addr` for a program access in space `y` (0 X, 1 Y):
+// the offset from the row's base when the instance answers in that space
+// and the offset is below `count`, else -1.
+int coproc_reg_at(int group, uint32_t addr, int y, int count);
+// A program read of register r: the read marks and the register output
+// files that watch it.
+void coproc_note_read(int group, int r);
+// The update step after register r changed: state word r cut to `keep`,
+// the change marks, the register output files, the memory display.
+void coproc_updated(int group, int r, uint32_t keep);
+
+// `claims_address`: 1 for the `count` addresses from the row's base in the
+// instance's own space (0 X, 1 Y).
+int coproc_claims(int group, uint32_t addr, int space, int count);
+// The edge `reset`: bus word 30 (reset) set, the four edges run twice in
+// their order, the word cleared.
+void coproc_edge_reset(const edge_ops &edges, uint32_t *bus, int group);
+// `free`: the kernel frees the state block.
+void coproc_edge_free(int group);
+
+// The pin map rows both models share.  Before each edge the model sees the
+// core's address bits 0-6 and strobe and its interrupt acknowledge (bit
+// `ack` of bus word 23); after it, its request (word 37, low active) goes
+// to bit `ack` of word 18:
+//
+//   copy in:  34 <- 1,  33[0:6] <- 0[0:6],  39 <- 23[ack]
+//   copy out: 37[0] -> 18[ack]
+template <uint32_t ack> struct coproc_wiring {
+    static constexpr pin_copy_row in[] = {
+        {.word_a = 34, .low_a = 0, .high_a = 31, .word_b = 1,  .low_b = 0,   .high_b = 31},
+        {.word_a = 33, .low_a = 0, .high_a = 6,  .word_b = 0,  .low_b = 0,   .high_b = 6},
+        {.word_a = 39, .low_a = 0, .high_a = 31, .word_b = 23, .low_b = ack, .high_b = ack},
+    };
+    static constexpr pin_copy_row out[] = {
+        {.word_a = 37, .low_a = 0, .high_a = 0, .word_b = 18, .low_b = ack, .high_b = ack},
+    };
+    static constexpr uint32_t in_count = 3;
+    static constexpr uint32_t out_count = 1;
+};
+
+// Bus-record words the models read (kernel/core/core_pins.h draws them).
+constexpr int coproc_bus_reset = 30;

@@ -1,0 +1,228 @@
+// The `enc` register group: the DSP-side interface of the cipher
+// coprocessor.  Its eight registers are the first words of the cipher
+// model's instance, which lives in the group's state block:
+//
+//   words   0..7    encr4 encr3 encr2 encr1 encen encwsr encdtr encadr
+//   word    8       the latched `fclk` input pin (0 or 1)
+//   words   9..212  model block B (word 9 the model time)
+//   words 213..603  model block A
+//
+// The model takes its blocks as (A, B, the bus record, words 0..8).  The
+// first four registers read 0; the others show and take only their own
+// bits (encen bit 0, encwsr bits 0-3, encdtr and encadr bits 0-15), the
+// other bits of their words staying as the model left them.
+//
+// The rising edges latch the pin while its group is known and clock the
+// model 3 units, the falling edges 47; in fast_mode 2 the edges do nothing
+// and with fast_mode 1 the model itself stands still (ciph_advance).
+#include "cipher/ciph_model.h"
+#include "periph/coproc.h"
+#include "periph/per_models.h"
+
+namespace {
+
+constexpr const char *help_enc_encr4[] = {"Reserved", nullptr};
+constexpr const char *help_enc_encr3[] = {"Reserved", nullptr};
+constexpr const char *help_enc_encr2[] = {"Reserved", nullptr};
+constexpr const char *help_enc_encr1[] = {"Reserved", nullptr};
+constexpr const char *help_enc_encen[] = {"Reserved", nullptr};
+constexpr const char *help_enc_encwsr[] = {" ENCWSR (Encryption Waitstates)", nullptr};
+constexpr const char *help_enc_encdtr[] = {"ENCDTR (Encryption Data Register)", nullptr};
+constexpr const char *help_enc_encadr[] = {"ENCADR (Encryption Address Register)", nullptr};
+
+constexpr periph_layout enc_layout[] = {
+    {.reg = 0}, {.reg = 1}, {.reg = 2}, {.reg = 3}, {.reg = per_layout_column_end},
+    {.reg = 4}, {.reg = 5}, {.reg = 6}, {.reg = 7}, {.reg = per_layout_column_end},
+};
+
+constexpr const char *enc_help[] = {"A5/Fire Coprocessor Interface", "=============================",
+                                    nullptr};
+constexpr periph_title enc_topics[] = {
+    {.name = "enc", .lines = enc_help, .description = "A5/Fire Coprocessor Interface"},
+};
+
+// clang-format off
+constexpr reg_desc enc_regs[] = {
+    {.name = "encr4",   .writable = 0x0,        .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encr4},
+    {.name = "encr3",   .writable = 0x0,        .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encr3},
+    {.name = "encr2",   .writable = 0x0,        .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encr2},
+    {.name = "encr1",   .writable = 0x0,        .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encr1},
+    {.name = "encen",   .writable = 0xffff,     .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encen},
+    {.name = "encwsr",  .writable = 0xffff,     .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encwsr},
+    {.name = "encdtr",  .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encdtr},
+    {.name = "encadr",  .writable = 0xffff,     .offset = 7,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_enc_encadr},
+};
+// clang-format on
+constexpr int enc_reg_count = sizeof enc_regs / sizeof enc_regs[0];
+
+// The bits of each register's word that the register shows and a write
+// replaces.
+struct enc_view {
+    uint32_t bits;
+};
+constexpr enc_view enc_views[] = {
+    {.bits = 0}, {.bits = 0}, {.bits = 0}, {.bits = 0},
+    {.bits = 0x1}, {.bits = 0xf}, {.bits = 0xffff}, {.bits = 0xffff},
+};
+static_assert(sizeof enc_views / sizeof enc_views[0] == enc_reg_count);
+
+constexpr int enc_pin_word = 8;
+constexpr int enc_state_words = 612;
+static_assert(ciph_state_words <= enc_state_words && enc_pin_word == ciph_d_words - 1);
+
+uint32_t view(const uint32_t *s, int r) {
+    return s[r] & enc_views[r].bits;
+}
+
+void store(int group, int r, uint32_t value) {
+    uint32_t *s = per_state(group);
+    uint32_t bits = enc_views[r].bits;
+    s[r] = (s[r] & ~bits) | (value & 0xffff & bits);
+    coproc_updated(group, r, enc_regs[r].writable);
+}
+
+int enc_get_reg(int group, int r, uint32_t *out) {
+    if (r >= 0 && r < enc_reg_count) out[0] = view(per_state(group), r);
+    return 1;
+}
+
+int enc_set_reg(int group, int r, const uint32_t *value) {
+    if (r >= 0 && r < enc_reg_count) store(group, r, value[0]);
+    return 1;
+}
+
+void read_in(int group, uint32_t addr, uint32_t *out, int y) {
+    int r = coproc_reg_at(group, addr, y, enc_reg_count);
+    if (r < 0) return;
+    out[0] = view(per_state(group), r);
+    coproc_note_read(group, r);
+}
+
+void write_in(int group, uint32_t addr, uint32_t value, int y) {
+    int r = coproc_reg_at(group, addr, y, enc_reg_count);
+    if (r >= 0) store(group, r, value);
+}
+
+void enc_read_x(int group, uint32_t addr, uint32_t *out, int) {
+    read_in(group, addr, out, 0);
+}
+void enc_read_y(int group, uint32_t addr, uint32_t *out, int) {
+    read_in(group, addr, out, 1);
+}
+int enc_write_x(int group, uint32_t addr, uint32_t value, int) {
+    write_in(group, addr, value, 0);
+    return 0;
+}
+int enc_write_y(int group, uint32_t addr, uint32_t value, int) {
+    write_in(group, addr, value, 1);
+    return 0;
+}
+
+// ---------------------------------------------------------------- edges
+
+void advance(uint32_t *s, uint32_t *bus, uint32_t step) {
+    ciph_advance(s[ciph_state_b + ciph_b_time] + step, s + ciph_state_a, s + ciph_state_b, bus,
+                 s + ciph_state_d);
+}
+
+void enc_init(uint32_t *bus, int group) {
+    uint32_t *s = per_state(group);
+    ciph_reset(s + ciph_state_a, s + ciph_state_b, bus, s + ciph_state_d);
+}
+
+void enc_rise(uint32_t *bus, int group) {
+    const dev_state *st = cur_dev_state;
+    if (st->sim->fast_mode == 2) return;
+    uint32_t *s = st->reg_blocks[group];
+    const reg_group &row = per_row(group);
+    if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {
+        const pin_group &pins = dev_pins(st)[row.pin_group].cur;
+        if (pins.known) s[enc_pin_word] = (pins.levels & row.pin_mask) ? 1 : 0;
+    }
+    advance(s, bus, 3);
+}
+
+void enc_fall(uint32_t *bus, int group) {
+    const dev_state *st = cur_dev_state;
+    if (st->sim->fast_mode == 2) return;
+    advance(st->reg_blocks[group], bus, 47);
+}
+
+void enc_reset(uint32_t *bus, int group);
+
+int enc_claims(int group, uint32_t addr, int space) {
+    return coproc_claims(group, addr, space, enc_reg_count);
+}
+
+constexpr edge_ops enc_edges = {
+    .init = enc_init,
+    .t0_rise = enc_rise,
+    .t0_fall = enc_fall,
+    .t1_rise = enc_rise,
+    .t1_fall = enc_fall,
+    .free = coproc_edge_free,
+    .reset = enc_reset,
+    .claims_address = enc_claims,
+};
+
+void enc_reset(uint32_t *bus, int group) {
+    coproc_edge_reset(enc_edges, bus, group);
+}
+
+// ---------------------------------------------------------------- pins
+
+// Besides the wiring that `viac` shares (periph/coproc.h), the constant
+// is the vector divided by 2 and the select is low while the strobe is low
+// on the instance's eight addresses (address bits 3-6 equal to the select
+// value).
+template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
+    static constexpr pin_const_row consts[] = {
+        {.word = 38, .low = 0, .high = 7, .value = half_vector},
+    };
+    static constexpr pin_select_row selects[] = {
+        {.kind = 1, .word = 40, .low = 0, .high = 31, .select = select},
+    };
+    static constexpr pin_map map = {
+        .copy_in = coproc_wiring<ack>::in,
+        .copy_in_count = coproc_wiring<ack>::in_count,
+        .copy_out = coproc_wiring<ack>::out,
+        .copy_out_count = coproc_wiring<ack>::out_count,
+        .consts = consts,
+        .const_count = 1,
+        .selects = selects,
+        .select_count = 1,
+    };
+};
+
+} // namespace
+
+// dogwood-g and -h ($FFC8, vector $4E, line 7) and dogwood-q ($FFA8,
+// vector $28, line 5).
+constexpr pin_map per_enc_pin_map_gh = enc_pins<7, 0x4e / 2, 9>::map;
+constexpr pin_map per_enc_pin_map_q = enc_pins<5, 0x28 / 2, 5>::map;
+
+constexpr periph_ops per_enc_ops = {
+    .get_reg = enc_get_reg,
+    .set_reg = enc_set_reg,
+    .read_x = enc_read_x,
+    .write_x = enc_write_x,
+    .io_flags = 0x24,
+    .state_words = enc_state_words,
+    .reg_count = enc_reg_count,
+    .reg_table = enc_regs,
+    .read_y = enc_read_y,
+    .write_y = enc_write_y,
+    .edge_ops = &enc_edges,
+};
+
+extern const periph_desc per_enc_desc;
+constexpr periph_module per_enc_module = {
+    .layout_count = sizeof enc_layout / sizeof enc_layout[0],
+    .layout = enc_layout,
+    .desc = &per_enc_desc,
+};
+constexpr periph_desc per_enc_desc = {
+    .topic_count = 1,
+    .topics = enc_topics,
+    .module = per_enc_module,
+};

@@ -1,0 +1,516 @@
+// The coprocessor interfaces built on generated hardware models: the
+// register views of `enc` and `viac` over their shared words, the read
+// marks and register output files of the program paths, the clock edges
+// that drive the model stand-ins (steps, simulation modes, the pin latch,
+// the reset), the pin maps and the claimed addresses of every type, and
+// the DSP-memory user tasks of the Viterbi model.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cipher/ciph_instance.h"
+#include "core/core_pins.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/group_ops.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_space.h"
+#include "periph/coproc.h"
+#include "periph/viac_tasks.h"
+#include "platform/headless.h"
+#include "verilog/model_standin_log.h"
+#include "verilog/viac_model.h"
+#include "verilog/vrt_task.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> watched;
+void record_watch(int group, int reg) {
+    watched.emplace_back(group, reg);
+}
+
+class CoprocTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless_install(false);
+        watched.clear();
+        saved_watch_ = per_watch_output;
+        per_watch_output = record_watch;
+        model_call_log_start(ciph_standin_log, false);
+        model_call_log_start(viac_standin_log, false);
+    }
+    void TearDown() override {
+        per_watch_output = saved_watch_;
+        coproc_install(nullptr);
+        viac_standin_queued = nullptr;
+        model_call_log_start(ciph_standin_log, false);
+        model_call_log_start(viac_standin_log, false);
+        dev_delete_all();
+    }
+
+    // A device of the type, current, and the group of the named register.
+    int make(int dev, const char *type, const char *reg, int *index = nullptr) {
+        EXPECT_EQ(dev_create(dev, type), 1);
+        return find(dev, reg, index);
+    }
+    // The group of a register of an existing device, which becomes current.
+    int find(int dev, const char *reg, int *index = nullptr) {
+        int g = -1, r = -1;
+        EXPECT_EQ(dev_reg_find(dev, reg, &g, &r), 1) << reg;
+        dev_make_current(dev);
+        if (index) *index = r;
+        return g;
+    }
+    static uint32_t *state(int g) { return cur_dev_state->reg_blocks[g]; }
+    static uint32_t time_word(const char *model, int g) {
+        return state(g)[std::string(model) == "enc" ? ciph_state_b : viac_state_b];
+    }
+
+    void (*saved_watch_)(int, int) = nullptr;
+};
+
+// ---------------------------------------------------------------- views
+
+struct view_case {
+    const char *type, *reg;
+    int word;          // the shared word the register lives in
+    uint32_t before;   // that word before the write
+    uint32_t write;    // the value written
+    uint32_t after;    // the word after it
+    uint32_t reads;    // the register after it
+};
+
+// clang-format off
+const view_case view_cases[] = {
+    {"dogwood-g", "vptr",   2,  0,          0x0005,  0x7ffa,     0x0005},
+    {"dogwood-g", "vidr",   0,  0xffff0000, 0x1234,  0x1234,     0x1234},
+    {"dogwood-g", "vbmr",   1,  0,          0x18765, 0x8765,     0x8765},
+    {"dogwood-g", "vmr",    5,  0,          0x00ff,  0xff00,     0x00ff},
+    {"dogwood-g", "vtcr",   6,  0,          0xffff,  0,          0x07ff},
+    {"dogwood-g", "vwadrr", 8,  0,          0x0001,  0x3e,       0x0001},
+    // the two path-metric views share D9 and keep each other's field
+    {"dogwood-g", "vpmara", 9,  0x3f,       0x1234,  0x3b72ff,   0x1234},
+    {"dogwood-g", "vpmarb", 9,  0x3b72ff,   0xfc00,  0x3b72c0,   0xfc00},
+    {"dogwood-g", "vpmara", 9,  0x3b72c0,   0x0000,  0x3fffc0,   0x0000},
+    {"dogwood-g", "vpmarb", 9,  0,          0x07ff,  0x3e,       0x0400},
+    // the model's own registers take writes without effect
+    {"dogwood-g", "vcsr",   4,  0x81,       0xffff,  0x81,       0x0102},
+    {"dogwood-g", "vdica",  11, 0x123,      0x1fff,  0x123,      0x0123},
+    {"dogwood-g", "vdoca",  13, 0x55,       0x1fff,  0x55,       0x0055},
+    {"dogwood-q", "vdiba",  10, 0,          0xffff,  0x1fff,     0x1fff},
+    {"dogwood-j", "vdoba",  12, 0,          0xe001,  0x0001,     0x0001},
+    // enc: its own bits only, the rest of the word kept, encr4-1 always 0
+    {"dogwood-q", "encwsr", 5,  0,          0xfff5,  0x5,        0x5},
+    {"dogwood-q", "encen",  4,  0x8,        0x2,     0x8,        0},
+    {"dogwood-g", "encen",  4,  0x0,        0xffff,  0x1,        1},
+    {"dogwood-g", "encr1",  3,  0x1234,     0xffff,  0,          0},
+    {"dogwood-h", "encdtr", 6,  0xabcd0000, 0x12345, 0x2345,     0x2345},
+    {"dogwood-h", "encadr", 7,  0x0,        0x8001,  0x8001,     0x8001},
+};
+// clang-format on
+
+TEST_F(CoprocTest, RegisterViewsOverTheSharedWords) {
+    for (const view_case &c : view_cases) {
+        for (int program = 0; program < 2; program++) {
+            SCOPED_TRACE(testing::Message() << c.type << " " << c.reg << " write " << std::hex
+                                            << c.write << (program ? " by program" : " by debugger"));
+            int r = -1;
+            int g = make(0, c.type, c.reg, &r);
+            const periph_ops *ops = cur_dev_type->groups[g].ops;
+            uint32_t *s = state(g);
+            uint32_t copy[24];
+            s[c.word] = c.before;
+            // model time and the words around the views
+            s[14] = 0x1357;
+            for (int i = 0; i < 24; i++)
+                copy[i] = s[i];
+            uint32_t addr = cur_dev_type->groups[g].base + uint32_t(r);
+            if (program) {
+                ops->write_x(g, addr, c.write, 1);
+            } else {
+                const uint32_t v[3] = {c.write, 0, 0};
+                ops->set_reg(g, r, v);
+            }
+            EXPECT_EQ(s[c.word], c.after);
+            for (int i = 0; i < 24; i++)
+                if (i != c.word) {
+                    EXPECT_EQ(s[i], copy[i]) << "word " << i;
+                }
+            uint32_t got[3] = {0xdead, 0, 0};
+            ops->get_reg(g, r, got);
+            EXPECT_EQ(got[0], c.reads);
+            got[0] = 0;
+            ops->read_x(g, addr, got, 1);
+            EXPECT_EQ(got[0], c.reads);
+        }
+    }
+}
+
+// Program reads set the read marks and write the register output files
+// that watch the register, as writes do; the hardware debuggers' tables
+// write no files.
+TEST_F(CoprocTest, ProgramAccessesMarkAndWriteRegisterOutputFiles) {
+    for (const char *reg : {"vptr", "encwsr"}) {
+        SCOPED_TRACE(reg);
+        int r = -1;
+        int g = make(0, "dogwood-g", reg, &r);
+        const periph_ops *ops = cur_dev_type->groups[g].ops;
+        uint32_t addr = cur_dev_type->groups[g].base + uint32_t(r);
+        uint32_t &flags = cur_dev_debug->reg_flags[g].flags[r];
+        uint32_t out[3] = {};
+        ops->read_x(g, addr, out, 1);
+        EXPECT_EQ(flags & per_flag_read, per_flag_read);
+        EXPECT_TRUE(watched.empty()) << "no file watches it yet";
+
+        flags |= per_flag_watch;
+        watched.clear();
+        ops->read_x(g, addr, out, 1);
+        ops->read_x(g, addr, out, 1);
+        ops->write_x(g, addr, 3, 1);
+        EXPECT_EQ(watched, (std::vector<std::pair<int, int>>{{g, r}, {g, r}, {g, r}}));
+        EXPECT_EQ(flags & per_flag_changed, per_flag_changed);
+
+        coproc_install(&coproc_hw_tables);
+        watched.clear();
+        ops->read_x(g, addr, out, 1);
+        ops->write_x(g, addr, 3, 1);
+        EXPECT_TRUE(watched.empty());
+        coproc_install(nullptr);
+    }
+}
+
+// An instance answers only in its own space and only at its addresses.
+TEST_F(CoprocTest, ProgramPathsAnswerOnlyTheirAddresses) {
+    int g = make(0, "dogwood-g", "vptr");
+    const periph_ops *ops = cur_dev_type->groups[g].ops;
+    uint32_t out[3] = {0x77, 0, 0};
+    ops->read_x(g, 0xff90 + 15, out, 1);
+    ops->read_y(g, 0xff92, out, 1);
+    EXPECT_EQ(out[0], 0x77u);
+    ops->write_y(g, 0xff92, 5, 1);
+    EXPECT_EQ(state(g)[2], 0u);
+}
+
+// ---------------------------------------------------------------- edges
+
+// The advance targets of a log from entry `from`: every step from the last.
+std::vector<uint32_t> steps(const model_call_log &log, const uint32_t *shared, uint32_t start) {
+    std::vector<uint32_t> out;
+    uint32_t last = start;
+    for (int i = 0; i < log.count && i < model_call_log_max; i++) {
+        const model_call &c = log.calls[i];
+        if (c.shared != shared || c.kind != model_call_advance) continue;
+        out.push_back(c.target - last);
+        last = c.target;
+    }
+    return out;
+}
+
+TEST_F(CoprocTest, EachCycleClocksBothModelsThreePlusFortySevenTwice) {
+    for (const char *type : {"dogwood-g", "dogwood-q"}) {
+        SCOPED_TRACE(type);
+        model_call_log_start(ciph_standin_log, true);
+        model_call_log_start(viac_standin_log, true);
+        int ge = make(0, type, "encen");
+        int gv = find(0, "vptr");
+        // init resets both models on their own shared words
+        ASSERT_GE(ciph_standin_log.count, 1);
+        EXPECT_EQ(ciph_standin_log.calls[0].kind, model_call_reset);
+        EXPECT_EQ(ciph_standin_log.calls[0].shared, state(ge));
+        EXPECT_EQ(viac_standin_log.calls[0].kind, model_call_reset);
+        EXPECT_EQ(viac_standin_log.calls[0].shared, state(gv));
+
+        uint32_t enc_start = time_word("enc", ge), viac_start = time_word("viac", gv);
+        model_call_log_start(ciph_standin_log, true);
+        model_call_log_start(viac_standin_log, true);
+        const int cycles = 5;
+        for (int i = 0; i < cycles; i++)
+            dev_step_cycle(0);
+        std::vector<uint32_t> want;
+        for (int i = 0; i < cycles; i++)
+            want.insert(want.end(), {3, 47, 3, 47});
+        EXPECT_EQ(steps(ciph_standin_log, state(ge), enc_start), want);
+        EXPECT_EQ(steps(viac_standin_log, state(gv), viac_start), want);
+        EXPECT_EQ(time_word("enc", ge), enc_start + 100 * cycles);
+        EXPECT_EQ(time_word("viac", gv), viac_start + 100 * cycles);
+    }
+}
+
+// fast_mode 1: the pin latch runs and the Viterbi model advances, the
+// cipher model stands still; fast_mode 2: the edges do nothing.
+TEST_F(CoprocTest, SimulationModesGateTheEdges) {
+    int ge = make(0, "dogwood-g", "encen");
+    int gv = find(0, "vptr");
+    pin_group &fclk = dev_pin_cur(cur_dev_state, 19);
+    struct mode_case {
+        uint32_t mode;
+        uint32_t level;
+        bool cipher_moves, viterbi_moves, latches;
+    };
+    const mode_case cases[] = {
+        {0, 0x80000, true, true, true},
+        {1, 0x80000, false, true, true},
+        {1, 0x7ffff, false, true, true},
+        {2, 0x80000, false, false, false},
+    };
+    for (const mode_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "fast_mode " << c.mode << std::hex << " levels " << c.level);
+        cur_dev_state->sim->fast_mode = c.mode;
+        fclk.known = 0x80000;
+        fclk.levels = c.level;
+        state(ge)[8] = 7;
+        uint32_t te = time_word("enc", ge), tv = time_word("viac", gv);
+        model_call_log_start(ciph_standin_log, true);
+        model_call_log_start(viac_standin_log, true);
+        dev_step_cycle(0);
+        EXPECT_EQ(time_word("enc", ge) - te, c.cipher_moves ? 100u : 0u);
+        EXPECT_EQ(time_word("viac", gv) - tv, c.viterbi_moves ? 100u : 0u);
+        EXPECT_EQ(ciph_standin_log.count, c.cipher_moves ? 4 : 0);
+        EXPECT_EQ(viac_standin_log.count, c.viterbi_moves ? 4 : 0);
+        EXPECT_EQ(state(ge)[8], c.latches ? (c.level & 0x80000 ? 1u : 0u) : 7u);
+    }
+    // an unknown pin group leaves the latch alone
+    cur_dev_state->sim->fast_mode = 0;
+    fclk.known = 0;
+    fclk.levels = 0x80000;
+    state(ge)[8] = 0;
+    dev_step_cycle(0);
+    EXPECT_EQ(state(ge)[8], 0u);
+}
+
+TEST_F(CoprocTest, EdgeResetClocksTwiceUnderTheResetWord) {
+    int ge = make(0, "dogwood-q", "encen");
+    int gv = find(0, "vptr");
+    dev_step_cycle(0);
+    uint32_t *bus = cur_dev_state->bus_pins;
+    for (int g : {ge, gv}) {
+        SCOPED_TRACE(g == ge ? "enc" : "viac");
+        model_call_log &log = g == ge ? ciph_standin_log : viac_standin_log;
+        uint32_t t0 = time_word(g == ge ? "enc" : "viac", g);
+        model_call_log_start(log, true);
+        bus[30] = 0;
+        cur_dev_type->groups[g].ops->edge_ops->reset(bus, g);
+        EXPECT_EQ(bus[30], 0u);
+        ASSERT_EQ(log.count, 8);
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(log.calls[i].reset_word, 1u) << "edge " << i;
+        EXPECT_EQ(steps(log, state(g), t0),
+                  (std::vector<uint32_t>{3, 47, 3, 47, 3, 47, 3, 47}));
+    }
+    // a device reset runs the same
+    model_call_log_start(viac_standin_log, true);
+    dev_reset(0, 0);
+    EXPECT_EQ(viac_standin_log.count, 8);
+}
+
+// ---------------------------------------------------------------- pins
+
+struct pin_case {
+    const char *type;
+    const pin_map *viac, *enc;
+    uint32_t viac_line, enc_line, half_vector, select;
+};
+
+// clang-format off
+const pin_case pin_cases[] = {
+    {"dogwood-g", &per_viac_pin_map_gh,  &per_enc_pin_map_gh, 6, 7, 0x27, 9},
+    {"dogwood-h", &per_viac_pin_map_gh,  &per_enc_pin_map_gh, 6, 7, 0x27, 9},
+    {"dogwood-f", &per_viac_pin_map_fik, nullptr,             7, 0, 0,    0},
+    {"dogwood-i", &per_viac_pin_map_fik, nullptr,             7, 0, 0,    0},
+    {"dogwood-k", &per_viac_pin_map_fik, nullptr,             7, 0, 0,    0},
+    {"dogwood-j", &per_viac_pin_map_jq,  nullptr,             4, 0, 0,    0},
+    {"dogwood-q", &per_viac_pin_map_jq,  &per_enc_pin_map_q,  4, 5, 0x14, 5},
+};
+// clang-format on
+
+// The words the maps copy before and after each edge.
+void check_wiring(const pin_map *map, uint32_t line) {
+    uint32_t bus[80] = {};
+    bus[0] = 0xfffff5a;  // address: bits 0-6 reach word 33
+    bus[1] = 0x12340;    // strobe word, copied whole
+    bus[23] = 1u << line;
+    bus[33] = 0xff00;
+    core_pins_wire_in(bus, 80, map);
+    EXPECT_EQ(bus[33], 0xff5au);
+    EXPECT_EQ(bus[34], 0x12340u);
+    EXPECT_EQ(bus[39], 1u);
+    bus[23] = ~(1u << line);
+    core_pins_wire_in(bus, 80, map);
+    EXPECT_EQ(bus[39], 0u);
+
+    bus[18] = 0xffffffff;
+    bus[37] = 0;
+    core_pins_wire_out(bus, 80, map);
+    EXPECT_EQ(bus[18], ~(1u << line));
+    bus[37] = 1;
+    core_pins_wire_out(bus, 80, map);
+    EXPECT_EQ(bus[18], 0xffffffffu);
+}
+
+TEST_F(CoprocTest, PinMapsOfEveryType) {
+    for (const pin_case &c : pin_cases) {
+        SCOPED_TRACE(c.type);
+        make(0, c.type, "vptr");
+        for (int g = 0; g < cur_dev_type->group_count; g++) {
+            const reg_group &row = cur_dev_type->groups[g];
+            if (std::string(row.name) == "viac") {
+                EXPECT_EQ(row.pin_map, c.viac);
+            }
+            if (std::string(row.name) == "enc") {
+                EXPECT_EQ(row.pin_map, c.enc);
+            }
+        }
+        {
+            SCOPED_TRACE("viac");
+            check_wiring(c.viac, c.viac_line);
+            EXPECT_EQ(c.viac->const_count + c.viac->select_count, 0u);
+        }
+        if (!c.enc) continue;
+        SCOPED_TRACE("enc");
+        check_wiring(c.enc, c.enc_line);
+        // the constant and the select of the instance's eight addresses
+        uint32_t bus[80] = {};
+        uint32_t base = std::string(c.type) == "dogwood-q" ? 0xffa8 : 0xffc8;
+        for (uint32_t addr : {base, base + 7, base + 8, base - 1}) {
+            for (uint32_t strobe : {0u, 1u}) {
+                bus[0] = addr;
+                bus[1] = strobe;
+                core_pins_wire_in(bus, 80, c.enc);
+                EXPECT_EQ(bus[38] & 0xff, c.half_vector);
+                bool selected = addr >= base && addr <= base + 7 && strobe == 0;
+                EXPECT_EQ(bus[40], selected ? 0u : 1u) << std::hex << addr << " strobe " << strobe;
+            }
+        }
+    }
+}
+
+TEST_F(CoprocTest, ClaimedAddressesPerType) {
+    struct claim_case {
+        const char *type, *reg;
+        uint32_t base, count;
+    };
+    const claim_case cases[] = {
+        {"dogwood-g", "vptr", 0xff90, 15}, {"dogwood-h", "encen", 0xffc8, 8},
+        {"dogwood-f", "vptr", 0xffb0, 15}, {"dogwood-j", "vptr", 0xffb0, 15},
+        {"dogwood-q", "vptr", 0xffb0, 15}, {"dogwood-q", "encen", 0xffa8, 8},
+    };
+    for (const claim_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.reg);
+        int g = make(0, c.type, c.reg);
+        const edge_ops *e = cur_dev_type->groups[g].ops->edge_ops;
+        EXPECT_EQ(e->claims_address(g, c.base - 1, 0), 0);
+        EXPECT_EQ(e->claims_address(g, c.base, 0), 1);
+        EXPECT_EQ(e->claims_address(g, c.base + c.count - 1, 0), 1);
+        EXPECT_EQ(e->claims_address(g, c.base + c.count, 0), 0);
+        EXPECT_EQ(e->claims_address(g, c.base, 1), 0) << "Y space";
+        EXPECT_EQ(core_pins_claims_address(0, c.base, 0), 1);
+    }
+}
+
+// ---------------------------------------------------------------- user tasks
+
+// A task call queued for the Viterbi stand-in runs inside the next edge of
+// whichever device clocks its model first.
+viac_standin_task task_call(const char *task, uint32_t addr, uint32_t data) {
+    viac_standin_task t{};
+    t.task = task;
+    t.count = 2;
+    t.args[0] = {addr & 0xffff, addr >> 16, vrt_readonly};
+    t.args[1] = {data & 0xffff, data >> 16, vrt_readwrite};
+    return t;
+}
+
+class CoprocTaskTest : public CoprocTest {
+  protected:
+    void SetUp() override {
+        CoprocTest::SetUp();
+        make(0, "dogwood-g", "vptr");
+        make(1, "dogwood-q", "vptr");
+    }
+    static uint32_t y(int dev, uint32_t addr) {
+        uint32_t w[3] = {};
+        dev_mem_read(dev, space_y, addr, w);
+        return w[0];
+    }
+    static void set_y(int dev, uint32_t addr, uint32_t v) {
+        const uint32_t w[3] = {v, 0, 0};
+        dev_mem_write(dev, space_y, addr, w);
+    }
+    static void run(int dev, viac_standin_task &t) {
+        viac_standin_queued = &t;
+        dev_step_cycle(dev);
+        EXPECT_EQ(t.done, 1);
+    }
+};
+
+TEST_F(CoprocTaskTest, WriteReachesYMemoryOfTheClockedDeviceOnly) {
+    viac_standin_task t = task_call("$pli_dsp_wmem", 0x100, 0x1234);
+    run(1, t);
+    EXPECT_EQ(y(1, 0x100), 0x1234u);
+    EXPECT_EQ(y(0, 0x100), 0u);
+    t = task_call("$pli_dsp_wmem", 0x101, 0x5678);
+    run(0, t);
+    EXPECT_EQ(y(0, 0x101), 0x5678u);
+    EXPECT_EQ(y(1, 0x101), 0u);
+}
+
+TEST_F(CoprocTaskTest, AddressZeroMovesNothing) {
+    set_y(1, 0, 0x4444);
+    viac_standin_task w = task_call("$pli_dsp_wmem", 0, 0x1234);
+    run(1, w);
+    EXPECT_EQ(y(1, 0), 0x4444u);
+    viac_standin_task r = task_call("$pli_dsp_rmem", 0, 0x9999);
+    run(1, r);
+    EXPECT_EQ(r.args[1].lo, 0x9999u);
+}
+
+TEST_F(CoprocTaskTest, ReadReturnsTheWordInHalves) {
+    set_y(1, 0x120, 0xbeef);
+    set_y(0, 0x120, 0x1111);
+    viac_standin_task t = task_call("$pli_dsp_rmem", 0x120, 0);
+    run(1, t);
+    EXPECT_EQ(t.args[1].lo, 0xbeefu);
+    EXPECT_EQ(t.args[1].hi, 0u);
+    // a read-only data argument takes nothing back
+    t = task_call("$pli_dsp_rmem", 0x120, 0);
+    t.args[1].kind = vrt_readonly;
+    run(1, t);
+    EXPECT_EQ(t.args[1].lo, 0u);
+}
+
+TEST_F(CoprocTaskTest, OnlyTheCallReasonActs) {
+    dev_make_current(1);
+    vrt_params[0] = {.width = 16, .kind = vrt_readonly, .value_lo = 0x100, .value_hi = 0};
+    vrt_params[1] = {.width = 16, .kind = vrt_readwrite, .value_lo = 0x77, .value_hi = 0};
+    vrt_param_count = 2;
+    for (int32_t reason : {vrt_reason_finish, vrt_reason_end_of_compile}) {
+        per_viac_pli_wmem(0, reason);
+        per_viac_pli_rmem(0, reason);
+    }
+    EXPECT_EQ(y(1, 0x100), 0u);
+    EXPECT_EQ(vrt_params[1].value_lo, 0x77u);
+    vrt_param_count = 0;
+}
+
+// The stores are the chip's own data moves: a memory output file on the
+// address records them.
+TEST_F(CoprocTaskTest, StoresReachMemoryOutputFiles) {
+    std::string path = testing::TempDir() + "coproc_task_out";
+    std::remove((path + ".io").c_str());
+    cmd_run_line(1, ("output y:$100 " + path).c_str());
+    viac_standin_task t = task_call("$pli_dsp_wmem", 0x100, 0x2a);
+    run(1, t);
+    cmd_run_line(1, "output off");
+    std::ifstream in(path + ".io");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("002a"), std::string::npos) << text.str();
+    std::remove((path + ".io").c_str());
+}
+
+} // namespace
