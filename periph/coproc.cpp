@@ -46,6 +46,18 @@ void coproc_updated(int group, int r, uint32_t keep) {
     if (desc.attrs & (per_attr_read | per_attr_write)) per_touch_memory(per_row(group).base + desc.offset);
 }
 
+void coproc_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y) {
+    int r = coproc_reg_at(group, addr, y, m.count);
+    if (r < 0) return;
+    out[0] = m.view(per_state(group), r);
+    coproc_note_read(group, r);
+}
+
+void coproc_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y) {
+    int r = coproc_reg_at(group, addr, y, m.count);
+    if (r >= 0) m.store(group, r, value);
+}
+
 int coproc_claims(int group, uint32_t addr, int space, int count) {
     return coproc_reg_at(group, addr, space, count) >= 0 ? 1 : 0;
 }

@@ -42,6 +42,51 @@ void coproc_note_read(int group, int r);
 // the change marks, the register output files, the memory display.
 void coproc_updated(int group, int r, uint32_t keep);
 
+int coproc_claims(int group, uint32_t addr, int space, int count);
+
+// The register side of a model: its registers are views of the shared
+// words at the head of the state block.
+struct coproc_regs {
+    int count; // registers at base + 0 .. count - 1
+    // The value as read, from the head of the state block.
+    uint32_t (*view)(const uint32_t *shared, int r);
+    // A write of the program or the debugger, with the update step.
+    void (*store)(int group, int r, uint32_t value);
+};
+
+// The register paths of the operations table over a model's views: get_reg
+// and set_reg for the debugger, read_x/read_y and write_x/write_y for the
+// program at the instance's addresses (reads set the read marks).
+void coproc_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y);
+void coproc_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y);
+template <const coproc_regs &M> struct coproc_paths {
+    static int get_reg(int group, int r, uint32_t *out) {
+        if (r >= 0 && r < M.count) out[0] = M.view(per_state(group), r);
+        return 1;
+    }
+    static int set_reg(int group, int r, const uint32_t *value) {
+        if (r >= 0 && r < M.count) M.store(group, r, value[0]);
+        return 1;
+    }
+    static void read_x(int group, uint32_t addr, uint32_t *out, int) {
+        coproc_read(M, group, addr, out, 0);
+    }
+    static void read_y(int group, uint32_t addr, uint32_t *out, int) {
+        coproc_read(M, group, addr, out, 1);
+    }
+    static int write_x(int group, uint32_t addr, uint32_t value, int) {
+        coproc_write(M, group, addr, value, 0);
+        return 0;
+    }
+    static int write_y(int group, uint32_t addr, uint32_t value, int) {
+        coproc_write(M, group, addr, value, 1);
+        return 0;
+    }
+    static int claims(int group, uint32_t addr, int space) {
+        return coproc_claims(group, addr, space, M.count);
+    }
+};
+
 // `claims_address`: 1 for the `count` addresses from the row's base in the
 // instance's own space (0 X, 1 Y).
 int coproc_claims(int group, uint32_t addr, int space, int count);

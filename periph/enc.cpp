@@ -81,42 +81,8 @@ void store(int group, int r, uint32_t value) {
     coproc_updated(group, r, enc_regs[r].writable);
 }
 
-int enc_get_reg(int group, int r, uint32_t *out) {
-    if (r >= 0 && r < enc_reg_count) out[0] = view(per_state(group), r);
-    return 1;
-}
-
-int enc_set_reg(int group, int r, const uint32_t *value) {
-    if (r >= 0 && r < enc_reg_count) store(group, r, value[0]);
-    return 1;
-}
-
-void read_in(int group, uint32_t addr, uint32_t *out, int y) {
-    int r = coproc_reg_at(group, addr, y, enc_reg_count);
-    if (r < 0) return;
-    out[0] = view(per_state(group), r);
-    coproc_note_read(group, r);
-}
-
-void write_in(int group, uint32_t addr, uint32_t value, int y) {
-    int r = coproc_reg_at(group, addr, y, enc_reg_count);
-    if (r >= 0) store(group, r, value);
-}
-
-void enc_read_x(int group, uint32_t addr, uint32_t *out, int) {
-    read_in(group, addr, out, 0);
-}
-void enc_read_y(int group, uint32_t addr, uint32_t *out, int) {
-    read_in(group, addr, out, 1);
-}
-int enc_write_x(int group, uint32_t addr, uint32_t value, int) {
-    write_in(group, addr, value, 0);
-    return 0;
-}
-int enc_write_y(int group, uint32_t addr, uint32_t value, int) {
-    write_in(group, addr, value, 1);
-    return 0;
-}
+constexpr coproc_regs enc_model = {.count = enc_reg_count, .view = view, .store = store};
+using enc_paths = coproc_paths<enc_model>;
 
 // ---------------------------------------------------------------- edges
 
@@ -150,10 +116,6 @@ void enc_fall(uint32_t *bus, int group) {
 
 void enc_reset(uint32_t *bus, int group);
 
-int enc_claims(int group, uint32_t addr, int space) {
-    return coproc_claims(group, addr, space, enc_reg_count);
-}
-
 constexpr edge_ops enc_edges = {
     .init = enc_init,
     .t0_rise = enc_rise,
@@ -162,7 +124,7 @@ constexpr edge_ops enc_edges = {
     .t1_fall = enc_fall,
     .free = coproc_edge_free,
     .reset = enc_reset,
-    .claims_address = enc_claims,
+    .claims_address = enc_paths::claims,
 };
 
 void enc_reset(uint32_t *bus, int group) {
@@ -202,16 +164,16 @@ constexpr pin_map per_enc_pin_map_gh = enc_pins<7, 0x4e / 2, 9>::map;
 constexpr pin_map per_enc_pin_map_q = enc_pins<5, 0x28 / 2, 5>::map;
 
 constexpr periph_ops per_enc_ops = {
-    .get_reg = enc_get_reg,
-    .set_reg = enc_set_reg,
-    .read_x = enc_read_x,
-    .write_x = enc_write_x,
+    .get_reg = enc_paths::get_reg,
+    .set_reg = enc_paths::set_reg,
+    .read_x = enc_paths::read_x,
+    .write_x = enc_paths::write_x,
     .io_flags = 0x24,
     .state_words = enc_state_words,
     .reg_count = enc_reg_count,
     .reg_table = enc_regs,
-    .read_y = enc_read_y,
-    .write_y = enc_write_y,
+    .read_y = enc_paths::read_y,
+    .write_y = enc_paths::write_y,
     .edge_ops = &enc_edges,
 };
 

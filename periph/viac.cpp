@@ -176,42 +176,9 @@ void store(int group, int r, uint32_t value) {
     coproc_updated(group, r, ~0u);
 }
 
-int viac_get_reg(int group, int r, uint32_t *out) {
-    if (r >= 0 && r < viac_reg_count) out[0] = view(per_state(group) + viac_state_d, r);
-    return 1;
-}
-
-int viac_set_reg(int group, int r, const uint32_t *value) {
-    if (r >= 0 && r < viac_reg_count) store(group, r, value[0]);
-    return 1;
-}
-
-void read_in(int group, uint32_t addr, uint32_t *out, int y) {
-    int r = coproc_reg_at(group, addr, y, viac_reg_count);
-    if (r < 0) return;
-    out[0] = view(per_state(group) + viac_state_d, r);
-    coproc_note_read(group, r);
-}
-
-void write_in(int group, uint32_t addr, uint32_t value, int y) {
-    int r = coproc_reg_at(group, addr, y, viac_reg_count);
-    if (r >= 0) store(group, r, value);
-}
-
-void viac_read_x(int group, uint32_t addr, uint32_t *out, int) {
-    read_in(group, addr, out, 0);
-}
-void viac_read_y(int group, uint32_t addr, uint32_t *out, int) {
-    read_in(group, addr, out, 1);
-}
-int viac_write_x(int group, uint32_t addr, uint32_t value, int) {
-    write_in(group, addr, value, 0);
-    return 0;
-}
-int viac_write_y(int group, uint32_t addr, uint32_t value, int) {
-    write_in(group, addr, value, 1);
-    return 0;
-}
+static_assert(viac_state_d == 0, "the views read the head of the state block");
+constexpr coproc_regs viac_model = {.count = viac_reg_count, .view = view, .store = store};
+using viac_paths = coproc_paths<viac_model>;
 
 // ---------------------------------------------------------------- edges
 
@@ -230,10 +197,6 @@ template <uint32_t step> void viac_edge(uint32_t *bus, int group) {
 
 void viac_edge_reset(uint32_t *bus, int group);
 
-int viac_claims(int group, uint32_t addr, int space) {
-    return coproc_claims(group, addr, space, viac_reg_count);
-}
-
 constexpr edge_ops viac_edges = {
     .init = viac_init,
     .t0_rise = viac_edge<3>,
@@ -242,7 +205,7 @@ constexpr edge_ops viac_edges = {
     .t1_fall = viac_edge<47>,
     .free = coproc_edge_free,
     .reset = viac_edge_reset,
-    .claims_address = viac_claims,
+    .claims_address = viac_paths::claims,
 };
 
 void viac_edge_reset(uint32_t *bus, int group) {
@@ -267,16 +230,16 @@ constexpr pin_map per_viac_pin_map_fik = viac_pins<7>::map;
 constexpr pin_map per_viac_pin_map_jq = viac_pins<4>::map;
 
 constexpr periph_ops per_viac_ops = {
-    .get_reg = viac_get_reg,
-    .set_reg = viac_set_reg,
-    .read_x = viac_read_x,
-    .write_x = viac_write_x,
+    .get_reg = viac_paths::get_reg,
+    .set_reg = viac_paths::set_reg,
+    .read_x = viac_paths::read_x,
+    .write_x = viac_paths::write_x,
     .io_flags = 0x24,
     .state_words = viac_state_words,
     .reg_count = viac_reg_count,
     .reg_table = viac_regs,
-    .read_y = viac_read_y,
-    .write_y = viac_write_y,
+    .read_y = viac_paths::read_y,
+    .write_y = viac_paths::write_y,
     .edge_ops = &viac_edges,
 };
 
