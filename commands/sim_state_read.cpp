@@ -304,6 +304,8 @@ bool read_device(sim_in *in, int num) {
             read_words(in, db->reg_flags[g].flags, ops->reg_count) && sim_in_header(in) &&
             read_words(in, st->reg_blocks[g], ops->state_words);
     }
+    // Restored requests are found by the next arbitration.
+    st->irq_groups = ~0u;
     // The core's roll-back words index its block: a damaged one refuses
     // the file.
     if (!in->error && type->group_count > 0 && st->reg_blocks[0] &&

@@ -121,7 +121,8 @@ struct core_binding {
     // What the interrupt arbitration of the step may skip: arb_none asks
     // everything; arb_core_only: no group and no pin bus can request, so
     // the core's own words decide; arb_bare_pins: the bare core, with both
-    // of its request pin groups.
+    // of its request pin groups; arb_core_marked: as arb_core_only while
+    // no group has marked a request (dev_state::irq_groups).
     uint32_t arb_kind;
     uint32_t arb_level_lines; // irq lines with a level mode
     uint32_t arb_word_b;      // lines of pending word B that request
@@ -130,7 +131,12 @@ struct core_binding {
     uint64_t pc_touch;
 };
 
-enum core_arb_kind : uint32_t { arb_none = 0, arb_core_only = 1, arb_bare_pins = 2 };
+enum core_arb_kind : uint32_t {
+    arb_none = 0,
+    arb_core_only = 1,
+    arb_bare_pins = 2,
+    arb_core_marked = 3, // the core's words, and the groups only while one is marked
+};
 
 extern core_binding core_cur;
 

@@ -26,11 +26,9 @@ uint32_t arb_kind_of(const dev_type *type) {
                    ? arb_bare_pins
                    : arb_none;
     if (dev_type_pin_iface_on(type)) return arb_none;
-    for (int i = 1; i < type->group_count; i++) {
-        const reg_group &grp = type->groups[i];
-        if (grp.prio_mask != 0 && grp.ops && grp.ops->irq_pending) return arb_none;
-    }
-    return arb_core_only;
+    const dev_group_lists &lists = dev_group_lists_of(type);
+    if (lists.requesting.empty()) return arb_core_only;
+    return lists.requests_marked ? arb_core_marked : arb_none;
 }
 
 } // namespace

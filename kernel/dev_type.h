@@ -145,6 +145,8 @@ struct dev_group_lists {
     int group_count;
     std::vector<int> clocked;
     std::vector<int> requesting;
+    // Every requesting group marks its requests in dev_state::irq_groups.
+    bool requests_marked;
 };
 const dev_group_lists &dev_group_lists_build(const dev_type *type);
 extern const dev_group_lists *dev_group_lists_last;

@@ -106,13 +106,15 @@ constexpr std::array<reg_group, 10> ijk_groups(const pin_map *viac_pins)
 constexpr auto groups_ik = ijk_groups(&per_viac_pin_map_fik);
 constexpr auto groups_j = ijk_groups(&per_viac_pin_map_jq);
 
+// The timers of dogwood-q raise $54/$58/$5C (overflow +2): $24 and $28 are
+// the vectors of dsc and enc on this type.
 constexpr reg_group groups_q[] = {
     {.name = "core", .pin_group = 0, .pin_mask = 0xffffff, .ops = &core_ops_v4, .req_a = 0x3ff, .req_b = 0xf},
     {.name = "csim", .pin_group = 0, .pin_mask = 0xffffff, .ops = &csim_ops_v4},
     {.name = "prescaler", .port_reg = 0xff92, .port_mask = 0, .base = 0xff92, .ops = &per_prescaler_ops},
-    {.name = "timer0", .pin_group = 0, .pin_mask = 0x800000, .port_reg = 0xff9c, .port_mask = 0, .base = 0xff9c, .vector = 0x24, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "0", .prio_shift = 6},
-    {.name = "timer1", .pin_group = 0, .pin_mask = 0x1000000, .port_reg = 0xff98, .port_mask = 0, .base = 0xff98, .vector = 0x28, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "1", .prio_shift = 6},
-    {.name = "timer2", .pin_group = 0, .pin_mask = 0x2000000, .port_reg = 0xff94, .port_mask = 0, .base = 0xff94, .vector = 0x2c, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "2", .prio_shift = 6},
+    {.name = "timer0", .pin_group = 0, .pin_mask = 0x800000, .port_reg = 0xff9c, .port_mask = 0, .base = 0xff9c, .vector = 0x54, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "0", .prio_shift = 6},
+    {.name = "timer1", .pin_group = 0, .pin_mask = 0x1000000, .port_reg = 0xff98, .port_mask = 0, .base = 0xff98, .vector = 0x58, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "1", .prio_shift = 6},
+    {.name = "timer2", .pin_group = 0, .pin_mask = 0x2000000, .port_reg = 0xff94, .port_mask = 0, .base = 0xff94, .vector = 0x5c, .prio_mask = 0xc0, .ops = &per_timer_ops, .suffix = "2", .prio_shift = 6},
     {.name = "rsi", .pin_group = 3, .pin_mask = 0x3f, .port_reg = 0xffdd, .port_mask = 0xbf, .base = 0xffd6, .vector = 0x40, .prio_mask = 0xc0, .ops = &per_rsi_ops, .prio_shift = 6},
     {.name = "viac", .base = 0xffb0, .vector = 0x70, .prio_mask = 0x300, .ops = &per_viac_ops, .prio_shift = 8, .pin_map = &per_viac_pin_map_jq},
     {.name = "dsc", .pin_group = 19, .pin_mask = 0x3f, .base = 0xffe8, .vector = 0x24, .prio_mask = 0x30, .ops = &per_dsc_ops, .prio_shift = 4},

@@ -212,6 +212,7 @@ int dev_create(int num, const char *type_name) {
     }
     st->type_index = t;
     st->dev_num = num;
+    st->irq_groups = ~0u; // asked until the arbitration finds them quiet
     db->streams_enabled = 1; // host I/O of the target program is served
     dev_states[num] = st;
     dev_debugs[num] = db;

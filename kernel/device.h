@@ -56,6 +56,11 @@ struct dev_state {
     char page_path[256];      // the page file this run created ("" none)
     // Clock calls that the tight loop owes the clocked groups (kernel/dev_run.h).
     uint32_t clocks_owed;
+    // Groups that may hold an interrupt request (bit g, bit 31 for every
+    // group from 31 up).  Models whose operations set `irq_marks` set their
+    // bit when a request may have become pending; the arbitration asks the
+    // groups only while a bit is set and clears the word when none asks.
+    uint32_t irq_groups;
 };
 
 struct dev_debug {

@@ -73,6 +73,9 @@ struct periph_ops {
     // read back), so that the model derives again what it keeps outside
     // the block.  Optional.
     void (*state_loaded)(int group);
+    // 1: the model marks its requests in dev_state::irq_groups, so the
+    // arbitration may leave it unasked while its bit is clear.
+    uint32_t irq_marks;
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -278,6 +278,13 @@ struct per_irq_source {
     int32_t vector;
 };
 
+// A model whose operations set `irq_marks` calls this whenever one of its
+// requests may have become pending (a request added, its enable turned on),
+// so that the arbitration asks the groups again (dev_state::irq_groups).
+inline void per_irq_mark(int group) {
+    cur_dev_state->irq_groups |= group < 31 ? 1u << group : 0x80000000u;
+}
+
 // `irq_pending` of a model: the vector of the first set request in table
 // order, -1 when none.
 int32_t per_irq_first(int group, uint32_t pending, const per_irq_source *src, int n,

@@ -4,10 +4,10 @@
 //
 //   tcsr  15 PCE 14 TCF 13 TOF 12 DO 11 DI 10 DIR 9 TRM 8 INV 7-4 TC 2 TCIE 1 TOIE 0 TE
 //
-// Until a model's own behaviour is built, its operations table here is the
-// plain register-file model (per_generic.h); the model replaces it.
-#include "periph/per_generic.h"
+// The tables are data that the hardware debuggers also use; the models'
+// behaviour is in timer.cpp and prescaler.cpp.
 #include "periph/per_models.h"
+#include "periph/timer.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ constexpr periph_layout prescaler_layout[] = {
 } // namespace
 
 // clang-format off
-constexpr reg_desc timer_regs[] = {
+constexpr reg_desc timer_regs[timer_reg_count] = {
     {.name = "tcsr",  .writable = 0xfff7,     .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_timer_tcsr},
     {.name = "tcr",   .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_wo16, .help = help_timer_tcr},
     {.name = "tlr",   .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_wo16, .help = help_timer_tlr},
     {.name = "tcpr",  .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_timer_tcpr},
 };
 
-constexpr reg_desc prescaler_regs[] = {
+constexpr reg_desc prescaler_regs[prescaler_reg_count] = {
     {.name = "tpcr",  .writable = 0x3fff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_prescaler_tpcr},
     {.name = "tplr",  .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_prescaler_tplr},
 };
@@ -54,13 +54,7 @@ constexpr periph_module per_timer_module = {
     .layout = timer_layout,
 };
 
-constexpr periph_ops per_timer_ops =
-    per_generic_ops(timer_regs, sizeof timer_regs / sizeof timer_regs[0], 16, 0x26);
-
 constexpr periph_module per_prescaler_module = {
     .layout_count = sizeof prescaler_layout / sizeof prescaler_layout[0],
     .layout = prescaler_layout,
 };
-
-constexpr periph_ops per_prescaler_ops =
-    per_generic_ops(prescaler_regs, sizeof prescaler_regs / sizeof prescaler_regs[0], 4, 0x26);

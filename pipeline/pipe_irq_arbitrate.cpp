@@ -172,11 +172,16 @@ struct arb_best {
 
 void arbitrate_groups(const cycle_ctx *ctx, arb_best &b) {
     const dev_type *type = cur_dev_type;
+    dev_state *st = cur_dev_state;
+    const dev_group_lists &lists = dev_group_lists_of(type);
+    if (lists.requests_marked && !st->irq_groups) return;
     uint32_t iprp = ctx->regs[reg_iprp];
-    for (int g : dev_group_lists_of(type).requesting) {
+    bool any = false;
+    for (int g : lists.requesting) {
         const reg_group &grp = type->groups[g];
         int32_t v = grp.ops->irq_pending(g);
         if (v < 0) continue;
+        any = true;
         uint32_t lvl, vec;
         if (v & 0x40000000) {
             lvl = 4;
@@ -187,6 +192,8 @@ void arbitrate_groups(const cycle_ctx *ctx, arb_best &b) {
         }
         if (lvl > b.level) b = {lvl, vec, g, 0};
     }
+    // No group asks: the marking groups set their bits again when one may.
+    if (!any && lists.requests_marked) st->irq_groups = 0;
 }
 
 // Requests of the pin-level bus: in fast mode rising edges of device lines
@@ -268,6 +275,12 @@ bool core_quiet(const cycle_ctx *ctx, uint32_t deriv) {
     return pipe_core_sources_quiet(ctx, pipe_irq_level_lines(deriv), pipe_irq_word_b_lines(deriv));
 }
 
+// No register group can be asking: none can request, or every one marks
+// its requests and no mark is set.
+inline bool groups_quiet(const dev_group_lists &lists) {
+    return lists.requesting.empty() || (lists.requests_marked && !cur_dev_state->irq_groups);
+}
+
 // The bare core while mnmirq and mirqn0-11 are all high: no request.
 bool bare_core_quiet() {
     const dev_state *st = cur_dev_state;
@@ -306,7 +319,7 @@ bool bare_core_quiet() {
 // groups and the pin bus are asked next.
 [[gnu::noinline]] int arbitrate_core_quiet(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
                                            uint32_t *level) {
-    if (!dev_group_lists_of(type).requesting.empty() || dev_type_pin_iface_on(type))
+    if (!groups_quiet(dev_group_lists_of(type)) || dev_type_pin_iface_on(type))
         return arbitrate_device(ctx, type, latched, level);
     *latched = 0;
     *level = 0;
@@ -320,7 +333,7 @@ bool pipe_irq_quiet(const cycle_ctx *ctx) {
     if (!type || !cur_dev_state) return true;
     if (type->deriv_bit == deriv_core) return bare_core_quiet();
     if (!core_quiet(ctx, type->deriv_bit)) return false;
-    return dev_group_lists_of(type).requesting.empty() && !dev_type_pin_iface_on(type);
+    return groups_quiet(dev_group_lists_of(type)) && !dev_type_pin_iface_on(type);
 }
 
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
@@ -333,6 +346,9 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
         bool quiet = false;
         if (core_cur.arb_kind == arb_core_only) {
             quiet = pipe_core_sources_quiet(ctx, core_cur.arb_level_lines, core_cur.arb_word_b);
+        } else if (core_cur.arb_kind == arb_core_marked) {
+            quiet = !cur_dev_state->irq_groups &&
+                    pipe_core_sources_quiet(ctx, core_cur.arb_level_lines, core_cur.arb_word_b);
         } else if (core_cur.arb_kind == arb_bare_pins) {
             const pin_group_pair *p = dev_pins(cur_dev_state);
             quiet = !p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&
@@ -352,7 +368,7 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     if (!core_quiet(ctx, type->deriv_bit)) return arbitrate_device(ctx, type, latched, level);
     // Found without a call, so that a quiet instruction saves no registers.
     const dev_group_lists *lists = dev_group_lists_kept(type);
-    if (!lists || !lists->requesting.empty() || dev_type_pin_iface_on(type))
+    if (!lists || !groups_quiet(*lists) || dev_type_pin_iface_on(type))
         return arbitrate_core_quiet(ctx, type, latched, level);
     *latched = 0;
     *level = 0;

@@ -83,9 +83,9 @@ const inst type_ijk[] = {
 };
 const inst type_q[] = {
     {2, "prescaler", "prescaler", 0xff92, 0, 0, 0, nullptr, 0},
-    {3, "timer0", "timer", 0xff9c, 0x24, 0xc0, 6, "0", 0},
-    {4, "timer1", "timer", 0xff98, 0x28, 0xc0, 6, "1", 0},
-    {5, "timer2", "timer", 0xff94, 0x2c, 0xc0, 6, "2", 0},
+    {3, "timer0", "timer", 0xff9c, 0x54, 0xc0, 6, "0", 0},
+    {4, "timer1", "timer", 0xff98, 0x58, 0xc0, 6, "1", 0},
+    {5, "timer2", "timer", 0xff94, 0x5c, 0xc0, 6, "2", 0},
     {6, "rsi", "rsi", 0xffd6, 0x40, 0xc0, 6, nullptr, 0},
     {7, "viac", "viac", 0xffb0, 0x70, 0x300, 8, nullptr, 0},
     {8, "dsc", "dsc", 0xffe8, 0x24, 0x30, 4, nullptr, 0},

@@ -1,0 +1,140 @@
+// Peripheral models under the FIR loop of bench_fast_fir: one figure per
+// scenario, in simulated DSP cycles per second of host time, through the
+// per-cycle driver (every group clocked in every cycle) and through
+// dev_run_cycles (the fast run's tight loop wherever the clock rule lets
+// the groups wait), then the cost of single model calls.
+//
+// Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
+// model at reset, dogwood-a with its three timers toggling TIO and
+// interrupting (a two-word fast handler per timer), dogwood-q at reset.
+// Later models add their scenarios to the table.
+#include <chrono>
+#include <cstdio>
+
+#include "bench/fir_bench.h"
+#include "kernel/dev_run.h"
+#include "kernel/group_ops.h"
+#include "periph/timer.h"
+#include "platform/headless.h"
+
+namespace {
+
+void put_x(int dev, uint32_t addr, uint32_t value) {
+    bench_put(dev, space_x, addr, value);
+}
+
+// Three timers in toggle mode with reload, each interrupting at level 3
+// through a two-word fast handler (nop, nop) at its vector.
+bool timers_interrupting(int dev) {
+    for (uint32_t v : {0x24u, 0x28u, 0x2cu}) {
+        bench_put(dev, space_p, v, 0);
+        bench_put(dev, space_p, v + 1, 0);
+    }
+    uint32_t sr[3] = {0, 0, 0};
+    dev_reg_write(dev, 0, reg_sr, sr); // interrupt mask 0
+    put_x(dev, 0xfffe, 0x300);         // IPR-P: timers at level 3
+    const uint32_t bases[] = {0xff8c, 0xff88, 0xff84};
+    const uint32_t periods[] = {199, 299, 499}; // compares every 400, 600, 1000 cycles
+    for (int i = 0; i < 3; i++) {
+        put_x(dev, bases[i] + 1, periods[i]); // tcpr
+        put_x(dev, bases[i] + 2, 0);          // tlr
+        put_x(dev, bases[i] + 3, 0x225);      // tcsr: TE, TCIE, TC 2, TRM
+    }
+    return true;
+}
+
+struct scenario {
+    const char *name;
+    const char *type;
+    bool (*setup)(int dev); // after the FIR set-up; null: none
+};
+
+constexpr scenario scenarios[] = {
+    {.name = "dogwood", .type = "dogwood", .setup = nullptr},
+    {.name = "dogwood-a at reset", .type = "dogwood-a", .setup = nullptr},
+    {.name = "dogwood-a 3 timers interrupting", .type = "dogwood-a", .setup = timers_interrupting},
+    {.name = "dogwood-q at reset", .type = "dogwood-q", .setup = nullptr},
+};
+
+// Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round.
+double run_rounds(int dev) {
+    double best = 0;
+    int per_round = bench_calls() / 5;
+    for (int round = 0; round < 5; round++) {
+        const dev_state *st = dev_states[dev];
+        uint32_t c0 = st->cycle_count;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int done = 0; done < per_round && dev_debugs[dev]->running;)
+            done += dev_run_cycles(dev, 1000);
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double cycles = double(st->cycle_count - c0);
+        if (t > 0 && cycles / t > best) best = cycles / t;
+    }
+    return best;
+}
+
+bool prepare(const scenario &s, int dev) {
+    if (!bench_fir_setup(dev, s.type)) return false;
+    return !s.setup || s.setup(dev);
+}
+
+void measure(const scenario &s, double reference[2]) {
+    const int dev = 0;
+    double rate[2] = {0, 0};
+    if (!prepare(s, dev)) {
+        printf("%s: cannot set up the device\n", s.name);
+        return;
+    }
+    rate[0] = bench_fir_rounds(dev).cycles_per_s;
+    uint32_t ictr = dev_states[dev]->insn_count;
+    dev_delete(dev);
+    if (!prepare(s, dev)) return;
+    rate[1] = run_rounds(dev);
+    dev_delete(dev);
+    if (!reference[0]) {
+        reference[0] = rate[0];
+        reference[1] = rate[1];
+    }
+    printf("%-34s driver %6.1f M cycles/s (%3.0f%%)  tight loop %6.1f M cycles/s (%3.0f%%)%s\n",
+           s.name, rate[0] / 1e6, 100 * rate[0] / reference[0], rate[1] / 1e6,
+           100 * rate[1] / reference[1], ictr ? "" : "  (no instructions ran)");
+}
+
+// Nanoseconds per call of a model operation on the current device.
+template <typename F> double per_call(F f) {
+    const int n = 2000000;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; i++)
+        f();
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return t / n * 1e9;
+}
+
+void call_costs() {
+    const int dev = 0;
+    if (!bench_fir_setup(dev, "dogwood-a") || !timers_interrupting(dev)) return;
+    dev_make_current(dev);
+    const int g = 11; // timer0 of dogwood-a
+    printf("timer clock, counting        %6.1f ns/call\n", per_call([] { timer_clock(g); }));
+    printf("timer clock_idle, counting   %6.1f ns/call\n",
+           per_call([] { (void)timer_clock_idle(g); }));
+    printf("timer irq_pending            %6.1f ns/call\n",
+           per_call([] { (void)per_timer_ops.irq_pending(g); }));
+    uint32_t stop[3] = {0, 0, 0};
+    dev_reg_write(dev, g, timer_tcsr, stop);
+    dev_make_current(dev);
+    printf("timer clock, stopped         %6.1f ns/call\n", per_call([] { timer_clock(g); }));
+    dev_delete(dev);
+}
+
+} // namespace
+
+int main() {
+    headless_install(false);
+    double reference[2] = {0, 0};
+    for (const scenario &s : scenarios)
+        measure(s, reference);
+    call_costs();
+    dev_delete_all();
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The half-rate toggle seen from a clocked model that counts it (the
+// timers and the prescaler), for the clock rule's countdowns and catch-ups.
+//
+// The `count` group flips the toggle in its own clock, so a model clocked
+// after it in the group order sees the flipped value in the same cycle and
+// one clocked before it sees the old one.  When the kernel pays owed calls
+// it pays them group by group in the same order, so a model after `count`
+// finds the toggle already advanced by the calls being paid.
+#pragma once
+
+#include <cstdint>
+
+// The toggle as it was before the first of `calls` owed calls of `group`,
+// asked from the group's catch-up.
+uint32_t per_toggle_before_skip(int group, uint32_t calls);
+// How many of the next `calls` clock calls of `group` see the toggle high,
+// when it was `toggle` before the first of them.
+uint32_t per_toggle_highs(int group, uint32_t toggle, uint32_t calls);
+// The most clock calls of `group` from now on that see the toggle high
+// fewer than `highs` times (highs >= 1; per_clock_idle when the toggle
+// never moves and is low).
+uint32_t per_toggle_calls_before(int group, uint32_t toggle, uint32_t highs);
