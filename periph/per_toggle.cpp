@@ -2,6 +2,8 @@
 // per_toggle.h).
 #include "periph/per_toggle.h"
 
+#include <algorithm>
+
 #include "kernel/group_ops.h"
 #include "periph/periph.h"
 
@@ -15,12 +17,6 @@ int count_group() {
 }
 
 } // namespace
-
-uint32_t per_toggle_before_skip(int group, uint32_t calls) {
-    uint32_t toggle = per_sim_control()->toggle & 1;
-    int c = count_group();
-    return (c >= 0 && c < group) ? toggle ^ (calls & 1) : toggle;
-}
 
 uint32_t per_toggle_highs(int group, uint32_t toggle, uint32_t calls) {
     int c = count_group();
@@ -38,4 +34,28 @@ uint32_t per_toggle_calls_before(int group, uint32_t toggle, uint32_t highs) {
     if (c < 0) return toggle ? spare : per_clock_idle;
     uint32_t first = c < group ? toggle ^ 1 : toggle;
     return first ? 2 * spare : 2 * spare + 1;
+}
+
+void per_toggle_catch_up(int group, uint32_t calls, uint32_t (*idle)(int, uint32_t),
+                         void (*skip)(int, uint32_t, uint32_t), void (*clock)(int)) {
+    sim_control *sc = per_sim_control();
+    const uint32_t now = sc->toggle;
+    const int c = count_group();
+    // While owed calls are paid, a `count` group before this one has had
+    // its calls paid already: the toggle has moved by `calls` flips.
+    const bool before = c >= 0 && c < group;
+    const uint32_t start = (before ? now ^ (calls & 1) : now) & 1;
+    for (uint32_t done = 0; done < calls;) {
+        uint32_t t = c >= 0 ? start ^ (done & 1) : start;
+        uint32_t n = std::min(idle(group, t), calls - done);
+        if (n) {
+            skip(group, t, n);
+            done += n;
+            continue;
+        }
+        sc->toggle = before ? t ^ 1 : t;
+        clock(group);
+        sc->toggle = now;
+        done++;
+    }
 }

@@ -10,9 +10,6 @@
 
 #include <cstdint>
 
-// The toggle as it was before the first of `calls` owed calls of `group`,
-// asked from the group's catch-up.
-uint32_t per_toggle_before_skip(int group, uint32_t calls);
 // How many of the next `calls` clock calls of `group` see the toggle high,
 // when it was `toggle` before the first of them.
 uint32_t per_toggle_highs(int group, uint32_t toggle, uint32_t calls);
@@ -20,3 +17,15 @@ uint32_t per_toggle_highs(int group, uint32_t toggle, uint32_t calls);
 // fewer than `highs` times (highs >= 1; per_clock_idle when the toggle
 // never moves and is low).
 uint32_t per_toggle_calls_before(int group, uint32_t toggle, uint32_t highs);
+
+// Pays `calls` owed clock calls of a model that counts the toggle, exactly
+// as that many clock calls would: each run of calls that the model's
+// countdown allows goes through `skip`, every other call through `clock`
+// with the toggle as that call sees it.  The kernel may owe a call beyond
+// the countdown it was given (the cycle of a program access that changed
+// the model is paid after the access), so a catch-up never trusts it.
+//   idle(group, toggle)          the countdown from now, the toggle as it
+//                                is before the next call
+//   skip(group, toggle, calls)   at most that many calls at once
+void per_toggle_catch_up(int group, uint32_t calls, uint32_t (*idle)(int, uint32_t),
+                         void (*skip)(int, uint32_t, uint32_t), void (*clock)(int));

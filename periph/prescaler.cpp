@@ -87,10 +87,12 @@ void prescaler_clock(int group) {
     per_reg_update(group, prescaler_tpcr);
 }
 
+namespace {
+
 // Idle until the source event that reloads: a countdown over the toggle,
 // or, with a pin source, until the pin moves (it cannot while the clocks
 // are owed).
-uint32_t prescaler_clock_idle(int group) {
+uint32_t idle_from(int group, uint32_t toggle) {
     if (per_fast_no_periph()) return per_clock_idle;
     const uint32_t *w = per_state(group);
     if (held(w)) return w[prescaler_tpcr] ? 0 : per_clock_idle;
@@ -100,21 +102,26 @@ uint32_t prescaler_clock_idle(int group) {
         return (per_pins_now(0)->known & pin) && per_pins_rising(0, pin) ? 0 : per_clock_idle;
     }
     uint32_t events = (w[prescaler_tpcr] & pl_mask) + 1;
-    return per_toggle_calls_before(group, per_sim_control()->toggle, events);
+    return per_toggle_calls_before(group, toggle, events);
 }
 
-void prescaler_clock_skip(int group, uint32_t calls) {
-    if (!calls || per_fast_no_periph()) return;
+void skip_counting(int group, uint32_t toggle, uint32_t calls) {
     uint32_t *w = per_state(group);
-    if (held(w)) {
-        w[prescaler_tpcr] = 0;
-        return;
-    }
-    if (source_of(w) != 0) return;
-    uint32_t n = per_toggle_highs(group, per_toggle_before_skip(group, calls), calls);
+    if (per_fast_no_periph() || held(w) || source_of(w) != 0) return;
+    uint32_t n = per_toggle_highs(group, toggle, calls);
     if (!n) return;
     w[prescaler_tpcr] = ((w[prescaler_tpcr] & pl_mask) - n) & pl_mask;
     per_reg_update(group, prescaler_tpcr);
+}
+
+} // namespace
+
+uint32_t prescaler_clock_idle(int group) {
+    return idle_from(group, per_sim_control()->toggle);
+}
+
+void prescaler_clock_skip(int group, uint32_t calls) {
+    per_toggle_catch_up(group, calls, idle_from, skip_counting, prescaler_clock);
 }
 
 void prescaler_reset(int group, int kind, int32_t mode_pins) {

@@ -335,13 +335,13 @@ void timer_clock(int group) {
     if (!loaded && w[timer_counter] == 0) overflow(group, w, tc);
 }
 
-// Idle while no count tick can bring an event: stopped, waiting for an
-// input edge or a prescaler tick, or counting towards a compare or an
-// overflow that is still ticks away (a countdown in clock calls).
-uint32_t timer_clock_idle(int group) {
+namespace {
+
+// The countdown of clock calls from now, the toggle being `toggle` before
+// the next call.
+uint32_t idle_from(int group, uint32_t toggle) {
     if (per_clock_gated()) return per_clock_idle;
     const uint32_t *w = per_state(group);
-    if (w[timer_pending] && w[timer_irq_on]) per_irq_mark(group);
     if (w[timer_compared] || pin_moved(group, w)) return 0;
     if (w[timer_phase] == 0) return per_clock_idle;
     if (w[timer_pulse_end] || w[timer_edge]) return 0;
@@ -363,17 +363,17 @@ uint32_t timer_clock_idle(int group) {
     } else {
         event = ticks_to_event(w[timer_counter], tcpr, tc);
     }
-    return per_toggle_calls_before(group, per_sim_control()->toggle, event);
+    return per_toggle_calls_before(group, toggle, event);
 }
 
-void timer_clock_skip(int group, uint32_t calls) {
-    if (!calls || per_clock_gated()) return;
+// `calls` calls within the countdown: only the counter moves.
+void skip_counting(int group, uint32_t toggle, uint32_t calls) {
+    if (per_clock_gated()) return;
     uint32_t *w = per_state(group);
     w[timer_compared] = 0;
-    follow_pin(group, w);
     uint32_t tc = mode_of(w[timer_started]);
     if (w[timer_phase] != 2 || tc == 3 || (w[timer_tcsr] & tcsr_pce)) return;
-    uint32_t ticks = per_toggle_highs(group, per_toggle_before_skip(group, calls), calls);
+    uint32_t ticks = per_toggle_highs(group, toggle, calls);
     if (!ticks) return;
     if (w[timer_load]) {
         w[timer_load] = 0;
@@ -385,6 +385,21 @@ void timer_clock_skip(int group, uint32_t calls) {
         w[timer_tcr] = w[timer_counter];
         per_reg_update(group, timer_tcr);
     }
+}
+
+} // namespace
+
+// Idle while no count tick can bring an event: stopped, waiting for an
+// input edge or a prescaler tick, or counting towards a compare or an
+// overflow that is still ticks away (a countdown in clock calls).
+uint32_t timer_clock_idle(int group) {
+    const uint32_t *w = per_state(group);
+    if (w[timer_pending] && w[timer_irq_on]) per_irq_mark(group);
+    return idle_from(group, per_sim_control()->toggle);
+}
+
+void timer_clock_skip(int group, uint32_t calls) {
+    per_toggle_catch_up(group, calls, idle_from, skip_counting, timer_clock);
 }
 
 void timer_reset(int group, int kind, int32_t mode_pins) {

@@ -393,8 +393,8 @@ TEST(TimerWaveform, TogglePeriodAgreesWithSigrok) {
 }
 
 // The clock rule: from random running states, skipping as many calls as
-// clock_idle allows (and any fewer) leaves every word, flag and pin as the
-// calls would have.
+// clock_idle allows (fewer, or one more) leaves every word, flag and pin as
+// the calls would have.
 TEST(ClockRuleTimer, SkippedCallsLeaveWhatTheCallsWould) {
     std::mt19937 rng(3030);
     auto setup = [&](timer_device &d, uint32_t seed) {
@@ -434,9 +434,14 @@ TEST(ClockRuleTimer, SkippedCallsLeaveWhatTheCallsWould) {
         uint32_t idle = per_clock_idle;
         for (int g = g_count; g < 6; g++)
             idle = std::min(idle, per_ops(g)->clock_idle(g));
-        if (idle == 0) continue;
+        // Mostly within the countdown; sometimes one call beyond it, as
+        // when the cycle of a program access that changed a model is paid
+        // after the access.
         uint32_t n = std::min<uint32_t>(idle, 1 + rng() % 3000);
-        if (rng() % 3 == 0) n = 1 + rng() % n;
+        if (n == 0 || rng() % 4 == 0)
+            n++;
+        else if (rng() % 3 == 0)
+            n = 1 + rng() % n;
         std::vector<uint32_t> want;
         {
             timer_device b;
@@ -450,7 +455,7 @@ TEST(ClockRuleTimer, SkippedCallsLeaveWhatTheCallsWould) {
         ASSERT_EQ(snapshot(a), want) << "seed " << seed << " calls " << n;
         skipped_total += int(n);
     }
-    EXPECT_GT(skipped_total, 10000);
+    EXPECT_GT(skipped_total, 100000);
 }
 
 } // namespace

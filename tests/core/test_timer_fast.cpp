@@ -1,0 +1,101 @@
+// Timers under fast mode's tight loop: two dogwood-a devices run the same
+// program, whose three timers toggle, modulate and pulse TIO through the
+// half-rate toggle and the prescaler and interrupt it; one runs through
+// the per-cycle driver, the other through dev_run_cycles, which leaves the
+// timers unclocked between their events.  After every burst the cycle
+// counts, the handlers' counters (so the cycle of every interrupt), the
+// timers' and prescaler's state blocks and the pins must agree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/dev_run.h"
+#include "kernel/dev_type.h"
+#include "kernel/group_ops.h"
+#include "kernel/interp_link.h"
+#include "test_fast_sim_fixture.h"
+
+namespace {
+
+constexpr const char *timer_program[] = {
+    "asm p:$40 movep #$300,x:$fffe", // timers at level 3
+    "asm p:$42 andi #$fc,mr",
+    // timer0: toggle with reload, compare every 20 ticks
+    "asm p:$43 movep #19,x:$ff8d",
+    "asm p:$45 movep #0,x:$ff8e",
+    "asm p:$47 movep #$225,x:$ff8f",
+    // timer1: PWM over $FFC0..$FFFF, high from $FFE0, both requests
+    "asm p:$49 movep #$ffe0,x:$ff89",
+    "asm p:$4b movep #$ffc0,x:$ff8a",
+    "asm p:$4d movep #$277,x:$ff8b",
+    // timer2: pulse through the prescaler (PL 2), compare at 7
+    "asm p:$4f movep #2,x:$ff83",
+    "asm p:$51 movep #7,x:$ff85",
+    "asm p:$53 movep #$8215,x:$ff87",
+    "asm p:$55 do #$fff,$58",
+    "asm p:$57 inc a",
+    "asm p:$58 move (r0)+",
+    "asm p:$59 jmp $55",
+    "asm p:$24 move (r1)+",
+    "asm p:$25 nop",
+    "asm p:$26 move (r4)+",
+    "asm p:$27 nop",
+    "asm p:$28 move (r2)+",
+    "asm p:$29 nop",
+    "asm p:$2a move (r5)+",
+    "asm p:$2b nop",
+    "asm p:$2c move (r3)+",
+    "asm p:$2d nop",
+};
+
+std::string difference(const fsim_device &a, const fsim_device &b) {
+    std::string d;
+    if (a.st()->cycle_count != b.st()->cycle_count) d += " cycles";
+    for (int r : {reg_r0, reg_r1, reg_r2, reg_r3, reg_r4, reg_r5, reg_pc})
+        if (a.get(r) != b.get(r)) d += " register " + std::to_string(r);
+    const dev_type *type = dev_types[a.st()->type_index];
+    for (int g = 0; g < type->group_count; g++) {
+        if (type->groups[g].ops != &per_timer_ops && type->groups[g].ops != &per_prescaler_ops)
+            continue;
+        for (uint32_t i = 0; i < type->groups[g].ops->state_words; i++)
+            if (a.st()->reg_blocks[g][i] != b.st()->reg_blocks[g][i])
+                d += std::string(" ") + type->groups[g].name + " word " + std::to_string(i);
+    }
+    const pin_group &pa = a.st()->pin_pairs[0].cur, &pb = b.st()->pin_pairs[0].cur;
+    if (pa.mode_a != pb.mode_a || pa.mode_b != pb.mode_b) d += " pins";
+    return d;
+}
+
+TEST(TimerFastRun, TightLoopAgreesWithDriver) {
+    fsim_device dev[2];
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make("dogwood-a");
+        for (const char *line : timer_program)
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        dev[i].start(0x40);
+    }
+    uint64_t fast_before = dev_fast_run_cycles;
+    const int bursts[] = {1, 7, 40, 333, 1000, 4096};
+    uint32_t interrupts = 0;
+    for (int round = 0; round < 60; round++) {
+        int n = bursts[round % 6];
+        int ran[2];
+        ran[0] = dev[0].run(n);
+        ran[1] = dev_run_cycles(1, n);
+        std::string d = difference(dev[0], dev[1]);
+        ASSERT_TRUE(ran[0] == ran[1] && d.empty())
+            << "round " << round << ": cycles " << ran[0] << "/" << ran[1] << d;
+    }
+    for (int r : {reg_r1, reg_r2, reg_r3, reg_r4, reg_r5})
+        interrupts += dev[0].get(r);
+    EXPECT_GT(dev[0].get(reg_r1), 100u) << "timer0 compares";
+    EXPECT_GT(dev[0].get(reg_r5), 5u) << "timer1 overflows";
+    EXPECT_GT(dev[0].get(reg_r3), 20u) << "timer2 compares through the prescaler";
+    EXPECT_GT(interrupts, 200u);
+    EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
+    dev_delete_all();
+}
+
+} // namespace
