@@ -164,26 +164,30 @@ bool edge_is(uint32_t *w, uint32_t level) {
     return (e == 1 && level == 1) || (e == 2 && level == 0);
 }
 
-// DI follows a known TIO input; a change is remembered as an edge.
-void follow_pin(int group, uint32_t *w) {
+// The DI bit that the TIO input gives, with its level in `level`; -1 while
+// the input is not known.
+int64_t pin_di(int group, const uint32_t *w, uint32_t *level) {
     const reg_group &row = row_of(group);
     const pin_group *pins = per_pins_now(row.pin_group);
-    if (!(pins->known & row.pin_mask)) return;
-    uint32_t level = (pins->levels & row.pin_mask) ? 1 : 0;
-    uint32_t di = (level ^ (w[timer_inv] & 1)) ? tcsr_di : 0;
-    if ((w[timer_tcsr] & tcsr_di) == di) return;
+    if (!(pins->known & row.pin_mask)) return -1;
+    *level = (pins->levels & row.pin_mask) ? 1 : 0;
+    return (*level ^ (w[timer_inv] & 1)) ? tcsr_di : 0;
+}
+
+// DI follows a known TIO input; a change is remembered as an edge.
+void follow_pin(int group, uint32_t *w) {
+    uint32_t level = 0;
+    int64_t di = pin_di(group, w, &level);
+    if (di < 0 || (w[timer_tcsr] & tcsr_di) == di) return;
     w[timer_tcsr] ^= tcsr_di;
     per_reg_update(group, timer_tcsr);
     w[timer_edge] = level ? 1 : 2;
 }
 
 bool pin_moved(int group, const uint32_t *w) {
-    const reg_group &row = row_of(group);
-    const pin_group *pins = per_pins_now(row.pin_group);
-    if (!(pins->known & row.pin_mask)) return false;
-    uint32_t level = (pins->levels & row.pin_mask) ? 1 : 0;
-    uint32_t di = (level ^ (w[timer_inv] & 1)) ? tcsr_di : 0;
-    return (w[timer_tcsr] & tcsr_di) != di;
+    uint32_t level = 0;
+    int64_t di = pin_di(group, w, &level);
+    return di >= 0 && (w[timer_tcsr] & tcsr_di) != di;
 }
 
 // Takes this timer's tick from the prescaler; false when none is there.

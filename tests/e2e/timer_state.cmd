@@ -45,4 +45,11 @@ break #2 cyc>=$10
 go
 output off
 system -c cat timer_state_reset.io
+; reset s does the same to the timers and clears the prescaler
+change tplr $4003 tcsr0 $221
+evaluate tpcr
+reset s
+evaluate tplr
+evaluate tpcr
+evaluate tcsr0
 quit
