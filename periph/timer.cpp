@@ -291,8 +291,14 @@ int timer_write_x(int group, uint32_t address, uint32_t value, int) {
 }
 
 void timer_clock(int group) {
-    if (per_clock_gated()) return;
     uint32_t *w = per_state(group);
+    const reg_group &row = row_of(group);
+    // A stopped timer whose pin nothing drives from outside has nothing to
+    // do, gated or not.
+    if (!(w[timer_phase] | w[timer_compared]) &&
+        !(per_pins_now(row.pin_group)->known & row.pin_mask))
+        return;
+    if (per_clock_gated()) return;
     w[timer_compared] = 0;
     follow_pin(group, w);
     uint32_t phase = w[timer_phase];
