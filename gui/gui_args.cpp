@@ -49,12 +49,13 @@ bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *err
     for (int k = 1; k < argc && strcmp(argv[k], "--") != 0; k++)
         if (strcmp(argv[k], "--windows=virtual") == 0)
             out->windows = true;
-        else if (strncmp(argv[k], "--ui-script", 11) == 0 || strncmp(argv[k], "--prefs", 7) == 0)
+        else if (strncmp(argv[k], "--ui-script", 11) == 0 || strncmp(argv[k], "--prefs", 7) == 0 ||
+                 strcmp(argv[k], "--single-document") == 0)
             ours = true;
     if (!out->windows) {
         // Text mode takes its command line as it always has.
         if (ours) {
-            *error = "--ui-script and --prefs need --windows=virtual";
+            *error = "--ui-script, --prefs and --single-document need --windows=virtual";
             return false;
         }
         for (int k = 1; k < argc; k++)
@@ -75,6 +76,10 @@ bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *err
         }
         if (strcmp(a, "--windows=virtual") == 0) {
             out->windows = true;
+            continue;
+        }
+        if (strcmp(a, "--single-document") == 0) {
+            out->single_document = true;
             continue;
         }
         bool matched;
@@ -104,6 +109,7 @@ int dspsim_run_virtual(const dspsim_args &args)
     gui_launch.prefs_path = args.prefs.empty() ? nullptr : args.prefs.c_str();
     gui_launch.session_to_stdout = true;
     gui_launch.settings = kit_settings();
+    gui_launch.settings.mdi = !args.single_document;
     std::vector<char *> argv;
     for (const std::string &s : args.rest)
         argv.push_back(const_cast<char *>(s.c_str()));

@@ -1,6 +1,7 @@
 // The command line of dspsim: text mode (`dspsim [command-file]`) or the
 // windowed front end on the virtual back end
-// (`dspsim --windows=virtual [--ui-script FILE] [--prefs FILE] [line]`).
+// (`dspsim --windows=virtual [--ui-script FILE] [--prefs FILE]
+// [--single-document] [line]`).
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ struct dspsim_args {
     bool windows = false;        // the windowed front end
     std::string ui_script;       // the user's driver script ("" none)
     std::string prefs;           // the preference file ("" none)
+    bool single_document = false;    // windows top-level, not inside the main window
     std::vector<std::string> rest;   // the program name, then the line or command file
 };
 

@@ -1,5 +1,6 @@
 // Layout tables of the front end's windows and dialogs (Session,
-// Interact_Input, AppPrefs) and the chooser's filter dictionary.
+// Interact_Input, AppPrefs) and the chooser's filter dictionary; the main
+// window's family is in gui_layout_main.cpp.
 #include "gui/gui_resources.h"
 
 #include "platform/kit/kit_layout.h"
@@ -74,6 +75,7 @@ void gui_register_resources()
         kit_add_resources(resources);
     if (!kit_dict_lookup("Filter Types", "Default"))
         kit_add_dicts(dicts);
+    gui_register_main_resources();
 }
 
 std::span<const kit_contract_item> gui_contract_items() { return contract_items; }

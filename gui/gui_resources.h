@@ -14,3 +14,8 @@ void gui_register_resources();
 // The items and member orders the front end finds by name.
 std::span<const kit_contract_item> gui_contract_items();
 std::span<const kit_contract_members> gui_contract_members();
+
+// The main window, the About dialog and the List, Input and Output
+// windows (registered by gui_register_resources).
+void gui_register_main_resources();
+std::span<const kit_contract_item> gui_main_contract_items();

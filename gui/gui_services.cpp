@@ -48,12 +48,12 @@ void gui_combo_settle(kit_item *combo)
         kit_combo_select(combo, 0);
 }
 
-bool gui_load_text_file(kit_item *view, const char *path)
+int gui_load_text_file(kit_item *view, const char *path)
 {
     constexpr size_t piece_max = 7680;
     FILE *f = plat_fopen_regular(path, "rb");
     if (!f)
-        return false;
+        return 0;
     std::string carry;
     char buf[8192];
     for (;;) {
@@ -73,6 +73,7 @@ bool gui_load_text_file(kit_item *view, const char *path)
         carry = piece.substr(cut + 1);
     }
     kit_view_append(view, carry);
+    bool failed = ferror(f) != 0;
     fclose(f);
-    return true;
+    return failed ? -1 : 1;
 }

@@ -16,6 +16,7 @@ int gui_next_breakpoint_number();
 // After a dialog filled a combo box: its first entry selected.
 void gui_combo_settle(kit_item *combo);
 // Appends a text file to a text view in pieces cut at line breaks (a line
-// longer than a piece gets a line break of its own); false when the file
-// cannot be read (nothing is loaded).
-bool gui_load_text_file(kit_item *view, const char *path);
+// longer than a piece gets a line break of its own).  1 when loaded; 0
+// when the file cannot be opened (nothing is loaded); -1 when reading
+// failed part way (what was read stays).
+int gui_load_text_file(kit_item *view, const char *path);

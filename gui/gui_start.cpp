@@ -179,22 +179,7 @@ void gui_quit_save_prefs()
     kit_post(&quit_event, 0, 1);
 }
 
-const char *gui_quit_family_word(uint32_t core_id)
-{
-    struct family_row {
-        uint32_t core_id;
-        const char *word;
-    };
-    static constexpr family_row words[] = {
-        {.core_id = 709, .word = "alder"}, {.core_id = 710, .word = "hazel"},  {.core_id = 711, .word = "birch"},
-        {.core_id = 712, .word = "cedar"}, {.core_id = 713, .word = "ginkgo"}, {.core_id = 714, .word = "elder"},
-        {.core_id = 715, .word = "ironwood"},
-    };
-    for (const family_row &r : words)
-        if (r.core_id == core_id)
-            return r.word;
-    return "";
-}
+const char *gui_quit_family_word(uint32_t core_id) { return gui_family_word(core_id, 1); }
 
 int gui_confirm_quit()
 {

@@ -13,6 +13,11 @@
 //   <name>.in    standard input: lines typed at the prompt (/dev/null
 //                without one); a case of only typed lines has no .cmd and
 //                runs the program without arguments
+//   <name>.env   NAME=VALUE lines set in the program's environment
+//   <name>.files pairs "LEFT EXPECTED" of files in the work directory
+//                compared line by line after the run (EXPECTED may
+//                hold "<<*>>"); a program that leaves children behind
+//                is waited for through its standard output
 // In <name>.out the marker "<<*>>" matches any run of characters within a
 // line, for text that legitimately varies (times, paths).
 #include <sys/wait.h>
@@ -107,6 +112,14 @@ int main(int argc, char **argv)
     } else if (fs::exists(dir / (name + ".cmd"))) {
         args.push_back(name + ".cmd");
     }
+    std::vector<std::string> env;
+    {
+        std::istringstream is(read_file(dir / (name + ".env")));
+        std::string l;
+        while (std::getline(is, l))
+            if (l.find('=') != std::string::npos)
+                env.push_back(l);
+    }
     fs::path typed = dir / (name + ".in");
     std::string input = fs::exists(typed) ? typed.string() : "/dev/null";
 
@@ -129,6 +142,8 @@ int main(int argc, char **argv)
         for (auto &a : args)
             av.push_back(a.data());
         av.push_back(nullptr);
+        for (auto &e : env)
+            putenv(e.data());
         execv(prog.c_str(), av.data());
         _exit(127);
     }
@@ -164,6 +179,23 @@ int main(int argc, char **argv)
         std::cerr << "  expected: " << (i < want.size() ? want[i] : "<end of session>") << "\n";
         std::cerr << "  actual:   " << (i < got.size() ? got[i] : "<end of session>") << "\n";
         std::cerr << "whole session in " << (work / "actual.out").string() << ":\n" << actual;
+    }
+    {
+        std::istringstream is(read_file(dir / (name + ".files")));
+        std::string left, right;
+        while (is >> left >> right) {
+            bool have = false;
+            auto want_lines = split_lines(read_file(work / right));
+            auto got_lines = split_lines(read_file(work / left, &have));
+            size_t k = 0;
+            for (; k < want_lines.size() && k < got_lines.size(); k++)
+                if (!line_matches(want_lines[k], got_lines[k]))
+                    break;
+            if (!have || k < want_lines.size() || k < got_lines.size()) {
+                ok = false;
+                std::cerr << left << " differs from " << right << " at line " << k + 1 << "\n";
+            }
+        }
     }
     if (rc != want_rc) {
         ok = false;

@@ -1,0 +1,50 @@
+// Openers of the command dialogs that the menus and the palette reach.
+// Each is named after its dialog's resource in lower case and opens the
+// dialog modeless (or raises the one already open).
+#pragma once
+
+// Save_Mem serves three menu items: COFF, ELF and OMF (a file_kind).
+void gui_open_save_mem_dialog(int file_kind);
+void gui_open_load_coff_dialog();
+void gui_open_load_elf_dialog();
+void gui_open_input_open_dialog();
+void gui_open_input_pin_dialog();
+void gui_open_input_addr_dialog();
+void gui_open_input_close_dialog();
+void gui_open_output_open_dialog();
+void gui_open_output_close_dialog();
+void gui_open_redir_stream_dialog();
+void gui_open_redir_off_dialog();
+void gui_open_log_close_dialog();
+void gui_open_disp_mem_dialog();
+void gui_open_disp_reg_dialog();
+void gui_open_disassemble_dialog();
+void gui_open_list_file_dialog();
+void gui_open_evaluate_dialog();
+void gui_open_where_dialog();
+void gui_open_add_watch_dialog();
+void gui_open_watch_off_dialog();
+void gui_open_type_dialog();
+void gui_open_change_reg_dialog();
+void gui_open_change_mem_dialog();
+void gui_open_copy_mem_dialog();
+void gui_open_set_def_radix_dialog();
+void gui_open_set_radix_dialog();
+void gui_open_set_device_dialog();
+void gui_open_device_dialog();
+void gui_open_up_dialog();
+void gui_open_down_dialog();
+void gui_open_go_dialog();
+void gui_open_step_dialog();
+void gui_open_trace_dialog();
+void gui_open_next_dialog();
+void gui_open_until_dialog();
+void gui_open_set_break_dialog();
+void gui_open_clear_break_dialog();
+void gui_open_enable_break_dialog();
+void gui_open_disable_break_dialog();
+void gui_open_wait_dialog();
+void gui_open_reset_dialog();
+void gui_open_register_win_dialog();
+void gui_open_memory_win_dialog();
+void gui_open_watch_win_dialog();

@@ -1,0 +1,1 @@
+; the splash for 5 seconds, then the About dialog and its key counter

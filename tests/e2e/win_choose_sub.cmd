@@ -1,0 +1,2 @@
+; run from the Macro item
+evaluate r0

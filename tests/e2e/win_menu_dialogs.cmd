@@ -1,0 +1,1 @@
+; the dialog items of the menus and the palette, driven by the ui script

@@ -1,0 +1,3 @@
+; the menu items and palette buttons that run a fixed line; Repeat runs
+; the newest history line again
+evaluate `7

@@ -1,0 +1,1 @@
+; with the multiple-document setting: Tile, Cascade, and Exit

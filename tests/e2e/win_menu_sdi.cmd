@@ -1,0 +1,1 @@
+; without the multiple-document setting: no Tile, no Cascade, and Quit
