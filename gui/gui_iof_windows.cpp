@@ -124,7 +124,10 @@ void refresh_window(const iof_window_kind &k, kit_window *w)
     if (!rec || !rec->main_item)
         return;
     int remembered = cur_dev_num;
-    dev_select(rec->device);
+    if (dev_select(rec->device) < 0) {
+        dev_select(remembered);
+        return;
+    }
     kit_item *list = rec->main_item;
     const iof_file *untimed = cur_dev_debug ? cur_dev_debug->*k.untimed : nullptr;
     const iof_file *timed = cur_dev_debug ? cur_dev_debug->*k.timed : nullptr;

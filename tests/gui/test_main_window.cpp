@@ -481,3 +481,36 @@ TEST_F(MainWindow, InputAndOutputRowsInNumberOrderWithTheUntimedFileFirst)
 }
 
 } // namespace
+
+namespace {
+
+// Each Input window shows its own device's files, whichever device the
+// prompt addresses when the windows are refreshed.
+TEST_F(MainWindow, InputWindowsOfTwoDevicesShowTheirOwnFiles)
+{
+    ASSERT_TRUE(dev_create(1, "dogwood-d"));
+    iof_file a = {}, b = {};
+    a.number = 1;
+    snprintf(a.target, sizeof a.target, "x:$1");
+    snprintf(a.path, sizeof a.path, "dev0.io");
+    b.number = 2;
+    snprintf(b.target, sizeof b.target, "y:$2");
+    snprintf(b.path, sizeof b.path, "dev1.io");
+    dev_debugs[0]->iof_in_untimed = &a;
+    dev_debugs[1]->iof_in_untimed = &b;
+    gui_execute_command("winput");
+    dev_select(1);
+    gui_execute_command("winput");
+    gui_refresh_windows(-2, 0);
+    EXPECT_EQ(cur_dev_num, 1);
+    kit_item *in0 = gui_find_window(win_input, 0, 0)->main_item, *in1 = gui_find_window(win_input, 1, 0)->main_item;
+    EXPECT_EQ(gui_find_window(win_input, 1, 0)->window->title, "Dv01 Input");
+    ASSERT_EQ(kit_cells_rows(in0), 1);
+    ASSERT_EQ(kit_cells_rows(in1), 1);
+    EXPECT_EQ(kit_cells_text(in0, 0, 0), "Input #1 Untimed reads of x:$1 from dev0.io");
+    EXPECT_EQ(kit_cells_text(in1, 0, 0), "Input #2 Untimed reads of y:$2 from dev1.io");
+    dev_debugs[1]->iof_in_untimed = nullptr;
+    dev_select(0);
+}
+
+} // namespace
