@@ -514,3 +514,21 @@ TEST_F(MainWindow, InputWindowsOfTwoDevicesShowTheirOwnFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A file that opens but fails part way (the process's memory reads fail
+// at address 0) is reported; the window stays open.
+TEST_F(MainWindow, AReadErrorInAListFileIsReported)
+{
+    kit_boxes_clear();
+    ASSERT_EQ(gui_execute_command("wlist win4 /proc/self/mem"), 1);
+    EXPECT_EQ(last_box(), "Error reading file:/proc/self/mem");
+    EXPECT_NE(gui_find_window(win_list, -1, 4), nullptr);
+    kit_boxes_clear();
+    ASSERT_EQ(gui_execute_command("wlist win4 no_such_file.lst"), 1);
+    EXPECT_EQ(last_box(), "");
+    EXPECT_EQ(kit_text(gui_find_window(win_list, -1, 4)->main_item), "");
+}
+
+} // namespace
