@@ -144,7 +144,11 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         }
         st->run_flags = 0;
         dev_halt_common();
-        if (n == plan.budget || (kept && !still_ready(r, bus_seen))) break;
+        // A shape changes nothing that the loop found on entry but by a
+        // read of a register group over the bus (a parallel read from a
+        // peripheral's addresses).
+        if (n == plan.budget || (kept ? !still_ready(r, bus_seen) : dev_bus_accesses != bus_seen))
+            break;
     }
     if (!closed) {
         dev_clocks_settle();

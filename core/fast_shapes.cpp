@@ -1,5 +1,226 @@
 // Shape handlers of the fast run: the choice of a shape for a decode and
 // the handlers (see core/fast_shapes.h).
+//
+// Each handler is the kept step (fsim_run_kept) of its shape with what the
+// tight loop guarantees taken as given: the arbitration found nothing, no
+// interrupt is being entered or served, no write waits in the cycle
+// model's lists, the write queue is empty and the step state is bound to
+// the current device.  Before it changes anything it asks what would make
+// the step take a path it does not know (a repeat, the end of the last
+// turn of a hardware loop, a modifier only the address unit steps by) and
+// declines; the loop then runs the kept step.
 #include "core/fast_shapes.h"
 
-void fsim_shape_choose(fsim_entry &) {}
+#include "core/alu_exec.h"
+#include "core/alu_handlers.h"
+#include "core/alu_pipe_port.h"
+#include "core/pipe_regs.h"
+#include "kernel/device.h"
+#include "pipeline/pipe_ws.h"
+
+namespace {
+
+// Which operands a shape keeps in fsim_entry::arg.
+enum : int {
+    arg_low = 0, // the accumulator's low word code (reg_a0 or reg_b0)
+    arg_imm = 1, // the data ALU's immediate field of the opcode
+};
+
+// The loop control of the step, asked before the shape changes anything:
+// true when the step would take no path other than the shape's (no
+// repeat, and at a loop's last address a turn that is not the last).
+inline __attribute__((always_inline)) bool loop_known(const cycle_ctx *c, const fsim_entry &e, uint32_t pc) {
+    if (c->rep_active != 0) return false;
+    const uint32_t *regs = c->regs;
+    if (!(regs[reg_sr] & fsim_sr_lf)) return true;
+    uint32_t last = (pc + e.length - 1) & 0xffffff;
+    if (last != (regs[reg_la] & pipe_binding.masks[reg_la])) return true;
+    return regs[reg_lc] != 1 || (regs[reg_sr] & fsim_sr_fv);
+}
+
+// The step's loop control where loop_known said yes: at the loop's last
+// address the count goes down and the next pc is the loop's start.
+inline __attribute__((always_inline)) void loop_control(cycle_ctx *c, const fsim_entry &e) {
+    uint32_t *regs = c->regs;
+    if (!(regs[reg_sr] & fsim_sr_lf)) return;
+    // pipe_read_register of la, a plain word of the core table.
+    static_assert(reg_la < core_table_rows && reg_la < core_reg_words);
+    pipe_binding.flags[reg_la] |= reg_mark_read;
+    uint32_t la = regs[reg_la] &= pipe_binding.masks[reg_la];
+    uint32_t last = (fsim_cur.pc + e.length - 1) & 0xffffff;
+    if (last != la) return;
+    pipe_store_now(reg_lc, c->regs[reg_lc] - 1);
+    c->next_pc = c->ssh_stack[c->regs[reg_sp] & 0xf];
+}
+
+// The step's start, as fsim_run_kept and its body make it.
+inline __attribute__((always_inline)) void step_begin(cycle_ctx *c, const fsim_entry &e, uint32_t pc) {
+    c->sig.irq_take = 0;
+    pipe_ws_reset(c);
+    c->lat.cm_pc = pc;
+    c->sig.wide_access = 0;
+    fsim_cur.pc = pc;
+    c->insn_pc = pc;
+    c->next_pc = (pc + e.length) & 0xffffff;
+    pipe_stack_request_clear();
+}
+
+// The step's end: no interrupt entered, the stack extension, the deferred
+// writes, the cycles and the pc hand-off.
+inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st, const fsim_entry &e) {
+    c->irq_entered = 0;
+    int ext_count = 0, ext_dir = 0;
+    pipe_stack_request(&ext_count, &ext_dir);
+    if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
+    if (pipe_queue.count)
+        pipe_apply_write_queue();
+    else
+        pipe_queue_reset();
+    if (c->pending_writes.count | c->write_log.count) {
+        c->write_log = c->pending_writes;
+        c->pending_writes.count = 0;
+    }
+    pipe_external_wait_states(c, space_p, c->next_pc);
+    st->cycle_count += c->lat.ws_total += e.insn.base_extra;
+    uint32_t next = c->next_pc;
+    c->insn_pc = next;
+    c->regs[reg_pc] = next;
+    c->lat.cm_pc = next;
+    c->lat.cm_fetch = next;
+    st->pc = next & 0xffff;
+    st->run_flags |= run_insn_done;
+    st->insn_count++;
+}
+
+// An instruction whose step is its loop control alone (nop, and moves
+// without transfers or data ALU operation).
+[[gnu::flatten]] bool shape_bare(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    if (!loop_known(c, e, pc)) return false;
+    step_begin(c, e, pc);
+    loop_control(c, e);
+    step_end(c, r.st, e);
+    return true;
+}
+
+// A data ALU operation on one accumulator alone (inc, dec, neg, abs, asl,
+// rnd and their like, without transfers): core_alu_execute_decoded of its
+// decode, reading the accumulator as the plain shapes read it.
+[[gnu::flatten]] bool shape_accumulator(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    if (!loop_known(c, e, pc)) return false;
+    step_begin(c, e, pc);
+    loop_control(c, e);
+    const alu_decoded &dec = e.insn.alu;
+    uint32_t low = e.arg[arg_low];
+    uint32_t image = alu_sr_to_image(c->regs[reg_sr]);
+    alu_ctx x = {};
+    x.plus = dec.plus;
+    x.dest_code = dec.d_out;
+    x.src_mid = e.arg[arg_imm];
+    pipe_peek_accumulator(low, x.dst_low, x.dst_mid, x.dst_ext);
+    alu_shape_source(dec, x);
+    x.dst_low &= ~0xFFu, x.dst_mid &= ~0xFFu, x.src_low &= ~0xFFu, x.src_mid &= ~0xFFu;
+    // The counting operations of loops called directly, so that they are
+    // compiled in here.
+    alu_handler run = core_alu_ops[dec.op].run;
+    if (run == alu_run_inc)
+        alu_run_inc(x, image);
+    else if (run == alu_run_dec)
+        alu_run_dec(x, image);
+    else
+        run(x, image);
+    pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, alu_image_to_sr(image));
+    step_end(c, r.st, e);
+    return true;
+}
+
+// A multiply-accumulate on accumulator `low` (reg_a0 or reg_b0) with its
+// two (Rn)+ reads of x and y memory into a word of x and a word of y: the
+// kept step with its handler's short path (h_move_pair_on in
+// core/fast_sim_handlers.cpp) in one, the address updates stored after the
+// reads, the accumulator and sr after the data ALU's reads and the data
+// words last, as the apply of the write queue would store and mark them.
+// That path's conditions hold in the tight loop but for the output files,
+// asked here: with any on the registers it writes, the kept step runs.
+template <uint32_t low>
+[[gnu::flatten]] bool shape_move_pair(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    if (!loop_known(c, e, pc)) return false;
+    const fsim_insn &in = e.insn;
+    const decoded_insn &d = in.d;
+    uint32_t *regs = c->regs;
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t n0 = in.update[0].n & 7u, n1 = in.update[2].n & 7u;
+    uint32_t m0 = regs[reg_m0 + n0], m1 = regs[reg_m0 + n1];
+    uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
+    if (o0 == fsim_agu || o1 == fsim_agu) return false;
+    uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
+    uint32_t dc0 = uint32_t(d.move_operand[1].reg), dc1 = uint32_t(d.move_operand[3].reg);
+    if ((flags[rc0] | flags[rc1] | flags[dc0] | flags[dc1] | flags[reg_x] | flags[reg_y] |
+         flags[reg_sr] | flags[low] | flags[low + 1] | flags[low + 2] | flags[low - 1]) &
+        reg_has_output)
+        return false;
+    step_begin(c, e, pc);
+    const uint32_t *masks = pipe_binding.masks;
+    flags[rc0] |= reg_mark_read;
+    uint32_t a0 = regs[rc0] &= masks[rc0];
+    uint32_t u0 = fsim_step_in_block(a0, m0, o0, 0);
+    fsim_cur.ea[0] = a0 & 0xffff;
+    flags[rc1] |= reg_mark_read;
+    uint32_t a1 = regs[rc1] &= masks[rc1];
+    uint32_t u1 = fsim_step_in_block(a1, m1, o1, 0);
+    fsim_cur.ea[2] = a1 & 0xffff;
+    loop_control(c, e);
+    const insn_operand &src0 = d.move_operand[0];
+    const insn_operand &src1 = d.move_operand[2];
+    uint64_t words = fsim_read_pair(a0 & 0xffff, src0.space, a1 & 0xffff, src1.space);
+    regs[rc0] = u0 & masks[rc0];
+    flags[rc0] |= reg_mark_written;
+    regs[rc1] = u1 & masks[rc1];
+    flags[rc1] |= reg_mark_written;
+    alu_port_multiply<low, true, true>(in.alu, in.alu_plain, regs[reg_sr]);
+    regs[dc0] = (((uint32_t(words) + uint32_t(src0.value)) & 0xffff) << 8) & masks[dc0];
+    flags[dc0] |= reg_mark_written;
+    flags[reg_x] |= reg_mark_written;
+    regs[dc1] = (((uint32_t(words >> 32) + uint32_t(src1.value)) & 0xffff) << 8) & masks[dc1];
+    flags[dc1] |= reg_mark_written;
+    flags[reg_y] |= reg_mark_written;
+    step_end(c, r.st, e);
+    return true;
+}
+
+// An operation core_alu_execute_decoded runs on one accumulator alone, as
+// shape_accumulator runs it.
+bool accumulator_only(const fsim_insn &in) {
+    const alu_decoded &dec = in.alu;
+    if (in.alu_path != fsim_alu_decoded || dec.op == alu_none || dec.op >= alu_op_count ||
+        dec.op == alu_norm || dec.op == alu_clr)
+        return false;
+    if (core_alu_ops[dec.op].flags & (alu_f_long | alu_f_short | alu_f_pow2)) return false;
+    return (dec.d_in == alu_reg_a || dec.d_in == alu_reg_b) && dec.d_out == dec.d_in &&
+           dec.s1 == alu_reg_none && dec.s2 == alu_reg_none;
+}
+
+} // namespace
+
+void fsim_shape_choose(fsim_entry &e) {
+    const fsim_insn &in = e.insn;
+    fsim_handler_kind kind = fsim_handler_kind_of(in.handler);
+    bool no_transfer = in.move_src[0] == fsim_src_none && in.move_src[1] == fsim_src_none;
+    if (kind == fsim_handler_move_pair && in.up_pair) {
+        // The pair's handler takes the multiply-accumulates on a (plain
+        // form 0) and on b (form 1).
+        e.shape = in.alu_path == fsim_alu_plain ? shape_move_pair<reg_a0> : shape_move_pair<reg_b0>;
+    } else if (kind == fsim_handler_move && no_transfer && in.updates == 0) {
+        if (in.alu_path == fsim_alu_none) {
+            e.shape = shape_bare;
+        } else if (accumulator_only(in)) {
+            e.shape = shape_accumulator;
+            e.arg[arg_low] = in.alu.d_in == alu_reg_a ? reg_a0 : reg_b0;
+            e.arg[arg_imm] = alu_immediate_field(in.alu.op, uint32_t(in.d.opcode),
+                                                 uint32_t(in.d.ext_word));
+        }
+    }
+    if (e.shape) e.tier = fsim_tier_shape;
+}

@@ -159,6 +159,11 @@ extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handler
 // The handler that the step keeps for a decode whose move shapes are set:
 // its kind's, or one that knows the shapes; null for a kind without one.
 fsim_handler fsim_kept_handler(const fsim_insn &in);
+// What a kept handler is, for the tight loop's choice of a shape: the
+// general move handler (transfers, then the data ALU), the handler of a
+// multiply-accumulate with its two (Rn)+ reads of x and y, or another.
+enum fsim_handler_kind : uint8_t { fsim_handler_other, fsim_handler_move, fsim_handler_move_pair };
+fsim_handler_kind fsim_handler_kind_of(fsim_handler h);
 
 // Fetch override: one instruction of the current device (in fast mode)
 // whose words come from outside the program memory, as an on-chip debug

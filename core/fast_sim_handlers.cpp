@@ -521,3 +521,9 @@ void pipe_loop_end(int set_next_pc) {
     pipe_write_register(reg_lc, c->ssl_stack[c->regs[reg_sp] & 0xf]);
     pipe_write_register(reg_la, pipe_stack_pop());
 }
+
+fsim_handler_kind fsim_handler_kind_of(fsim_handler h) {
+    if (h == h_move) return fsim_handler_move;
+    if (h == h_move_pair_on<0> || h == h_move_pair_on<1>) return fsim_handler_move_pair;
+    return fsim_handler_other;
+}

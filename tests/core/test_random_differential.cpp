@@ -342,3 +342,99 @@ TEST_F(RandomDifferential, TightLoopFollowsProgramPageChanges) {
     EXPECT_GT(a, 100u);
     EXPECT_TRUE(b == a || b + 1 == a) << a << " " << b;
 }
+
+// The tight loop's shape handlers against the driver: each case puts three
+// instructions of the common shapes (multiply-accumulates with their two
+// parallel reads, operations on one accumulator, nop) in a hardware loop,
+// with random accumulators, data, address registers, modifiers (linear,
+// modulo, reverse carry and multiple wrap, which the handlers leave to the
+// address unit) and sr modes (scaling, saturation), on every type.  Device
+// a runs through the driver alone, device b through the kernel's bursts;
+// the loop runs to its end and past it, so that the last turn, which the
+// handlers leave to the kept step, comes too.
+TEST_F(RandomDifferential, ShapesAgreeWithDriver) {
+    static const char *const shapes[] = {
+        "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+        "mac -x1,y1,b x:(r0)+,x1 y:(r4)+,y1",
+        "mac x0,y1,b x:(r0)+,x0 y:(r4)+,y1",
+        "mac y0,x0,a x:(r0)+,x1 y:(r4)+,y0",
+        "mpy x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+        "inc a",
+        "inc b",
+        "dec a",
+        "neg b",
+        "abs a",
+        "asl b",
+        "asr a",
+        "rnd b",
+        "not a",
+        "nop",
+    };
+    constexpr int shape_count = sizeof shapes / sizeof shapes[0];
+    static const uint32_t modifiers[] = {0xffff, 0xffffff, 0x7, 0xf, 0x3f, 0x0, 0x8003};
+    const int per_type = fuzz_iterations(8);
+    uint64_t fast_before = dev_fast_run_cycles;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        for (int k = 0; k < per_type; k++) {
+            const uint64_t seed = fuzz_seed(0x54a9) ^ (uint64_t(t) << 32 | uint64_t(k));
+            SCOPED_TRACE("case " + std::to_string(k));
+            fuzz_rng rng(seed);
+            const char *picked[3];
+            for (const char *&p : picked)
+                p = shapes[rng.below(shape_count)];
+            uint32_t turns = 1 + uint32_t(rng.below(40));
+            uint32_t regs[12];
+            for (uint32_t &v : regs)
+                v = uint32_t(rng.next()) & 0xffffff;
+            uint32_t m0 = modifiers[rng.below(sizeof modifiers / sizeof modifiers[0])];
+            uint32_t m4 = modifiers[rng.below(sizeof modifiers / sizeof modifiers[0])];
+            // Scaling (S1:S0), saturation (SM) and rounding (RM) modes and
+            // random condition codes.
+            uint32_t sr = 0x300 | (regs[11] & 0x6cff);
+            std::vector<uint32_t> words(2 * 0x100);
+            for (uint32_t &w : words)
+                w = uint32_t(rng.next()) & 0xffffff;
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(dev_types[t]->name);
+                char line[80];
+                snprintf(line, sizeof line, "asm p:$40 do #$%x,$44", unsigned(turns));
+                std::string lines[] = {line, std::string("asm p:$42 ") + picked[0],
+                                       std::string("asm p:$43 ") + picked[1],
+                                       std::string("asm p:$44 ") + picked[2], "asm p:$45 nop",
+                                       "asm p:$46 jmp $40"};
+                for (const std::string &l : lines)
+                    ASSERT_NE(cmd_run_line(i, l.c_str()), 0) << l;
+                for (uint32_t a = 0; a < 0x100; a++) {
+                    dev[i].data(space_x, a, {words[2 * a]});
+                    dev[i].data(space_y, a, {words[2 * a + 1]});
+                }
+                dev[i].set(reg_a0, regs[0], regs[1], regs[2] & 0xff);
+                dev[i].set(reg_b0, regs[3], regs[4], regs[5] & 0xff);
+                dev[i].set(reg_x0, regs[6]);
+                dev[i].set(reg_y1, regs[7]);
+                dev[i].set(reg_r0, regs[8] & 0xff);
+                dev[i].set(reg_r4, regs[9] & 0xff);
+                dev[i].set(reg_n0, regs[10] & 0xf);
+                dev[i].set(reg_m0, m0);
+                dev[i].set(reg_m4, m4);
+                dev[i].set(reg_sr, sr);
+                dev[i].start(0x40);
+            }
+            int cycles = int(turns) * 3 * 4 + 40;
+            int done[2];
+            done[0] = dev[0].run(cycles);
+            done[1] = dev_run_cycles(1, cycles);
+            ASSERT_NE(dev_states[1], nullptr);
+            std::string d = difference(dev[0], dev[1]);
+            if (done[0] != done[1] || !d.empty())
+                ADD_FAILURE() << "seed " << seed << ": " << picked[0] << " / " << picked[1]
+                              << " / " << picked[2] << " x" << turns << ": cycles " << done[0]
+                              << "/" << done[1] << " " << d;
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+}
