@@ -2,7 +2,6 @@
 // memory through the type's memory methods, memory-mapped peripheral
 // registers through a broadcast to every group, and the lookups of
 // registers and memory spaces by name.
-#include <cctype>
 #include <cstring>
 
 #include "kernel/dev_access.h"
@@ -29,8 +28,10 @@ struct state_guard {
     }
 };
 
-int lower(int c) {
-    return tolower(static_cast<unsigned char>(c));
+// tolower of the "C" locale, which the debugger runs in, without the call:
+// an expression breakpoint looks its register names up every cycle.
+inline int lower(int c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
 } // namespace
