@@ -14,9 +14,9 @@
 #include "core/alu_exec.h"
 #include "core/alu_handlers.h"
 #include "core/alu_pipe_port.h"
+#include "core/fast_step_parts.h"
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
-#include "pipeline/pipe_ws.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ inline __attribute__((always_inline)) void loop_control(cycle_ctx *c, const fsim
 
 // The step's start, as fsim_run_kept and its body make it.
 inline __attribute__((always_inline)) void step_begin(cycle_ctx *c, const fsim_entry &e, uint32_t pc) {
-    c->sig.irq_take = 0;
-    pipe_ws_reset(c);
-    c->lat.cm_pc = pc;
-    c->sig.wide_access = 0;
-    fsim_cur.pc = pc;
-    c->insn_pc = pc;
+    fsim_quiet_start(c, pc);
     c->next_pc = (pc + e.length) & 0xffffff;
     pipe_stack_request_clear();
 }
@@ -157,10 +152,7 @@ template <uint32_t low>
     if (o0 == fsim_agu || o1 == fsim_agu) return false;
     uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
     uint32_t dc0 = uint32_t(d.move_operand[1].reg), dc1 = uint32_t(d.move_operand[3].reg);
-    if ((flags[rc0] | flags[rc1] | flags[dc0] | flags[dc1] | flags[reg_x] | flags[reg_y] |
-         flags[reg_sr] | flags[low] | flags[low + 1] | flags[low + 2] | flags[low - 1]) &
-        reg_has_output)
-        return false;
+    if (fsim_pair_outputs<low>(flags, rc0, rc1, dc0, dc1)) return false;
     step_begin(c, e, pc);
     const uint32_t *masks = pipe_binding.masks;
     flags[rc0] |= reg_mark_read;
@@ -179,13 +171,7 @@ template <uint32_t low>
     flags[rc0] |= reg_mark_written;
     regs[rc1] = u1 & masks[rc1];
     flags[rc1] |= reg_mark_written;
-    alu_port_multiply<low, true, true>(in.alu, in.alu_plain, regs[reg_sr]);
-    regs[dc0] = (((uint32_t(words) + uint32_t(src0.value)) & 0xffff) << 8) & masks[dc0];
-    flags[dc0] |= reg_mark_written;
-    flags[reg_x] |= reg_mark_written;
-    regs[dc1] = (((uint32_t(words >> 32) + uint32_t(src1.value)) & 0xffff) << 8) & masks[dc1];
-    flags[dc1] |= reg_mark_written;
-    flags[reg_y] |= reg_mark_written;
+    fsim_pair_finish<low>(in, words);
     step_end(c, r.st, e);
     return true;
 }

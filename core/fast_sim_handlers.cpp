@@ -6,6 +6,7 @@
 #include "core/alu_exec.h"
 #include "core/alu_pipe_port.h"
 #include "core/fast_sim.h"
+#include "core/fast_step_parts.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 #include "kernel/device.h"
@@ -127,8 +128,6 @@ template <int plain_form> [[gnu::noinline]] void move_pair_declined(const fsim_i
 
 template <int plain_form> [[gnu::flatten]] void h_move_pair_on(const fsim_insn &in) {
     static_assert(plain_form == 0 || plain_form == 1);
-    // An accumulator's whole register comes right before its low word.
-    static_assert(reg_a == reg_a0 - 1 && reg_b == reg_b0 - 1);
     constexpr uint32_t low = plain_form ? reg_b0 : reg_a0;
     const decoded_insn &d = in.d;
     uint32_t *flags = pipe_binding.flags;
@@ -138,10 +137,7 @@ template <int plain_form> [[gnu::flatten]] void h_move_pair_on(const fsim_insn &
     uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
     if (pipe_queue.count != 2 || pipe_queue.room < 7 ||
         !(pipe_queue.codes_and & pipe_queue_high_codes) || (fsim_cur.fast && ctx()->sig.irq_take) ||
-        ((flags[e[0].code] | flags[e[1].code] | flags[code0] | flags[code1] | flags[reg_x] |
-          flags[reg_y] | flags[reg_sr] | flags[low] | flags[low + 1] | flags[low + 2] |
-          flags[low - 1]) &
-         reg_has_output)) {
+        fsim_pair_outputs<low>(flags, e[0].code, e[1].code, code0, code1)) {
         move_pair_declined<plain_form>(in);
         return;
     }
@@ -166,14 +162,7 @@ template <int plain_form> [[gnu::flatten]] void h_move_pair_on(const fsim_insn &
     code0 = uint32_t(d.move_operand[1].reg);
     code1 = uint32_t(d.move_operand[3].reg);
     pipe_queue.codes_and &= code0 & code1;
-    alu_port_multiply<low, true, true>(in.alu, in.alu_plain, ctx()->regs[reg_sr]);
-    // Then the transfers, after the data ALU's reads of x and y.
-    regs[code0] = (((uint32_t(words) + uint32_t(src0.value)) & 0xffff) << 8) & masks[code0];
-    flags[code0] |= reg_mark_written;
-    flags[reg_x] |= reg_mark_written;
-    regs[code1] = (((uint32_t(words >> 32) + uint32_t(src1.value)) & 0xffff) << 8) & masks[code1];
-    flags[code1] |= reg_mark_written;
-    flags[reg_y] |= reg_mark_written;
+    fsim_pair_finish<low>(in, words);
 }
 
 void h_logic_imm(const fsim_insn &in) {

@@ -13,6 +13,7 @@
 #include "core/alu_exec.h"
 #include "core/core_regs_bind.h"
 #include "core/fast_sim.h"
+#include "core/fast_step_parts.h"
 #include "core/insn_check.h"
 #include "core/pipe_regs.h"
 #include "kernel/device.h"
@@ -498,12 +499,7 @@ void pipe_run_instruction(pipe_step_args args) {
 void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc) {
     // run_step<true>'s start where the arbitration finds nothing, the pc
     // register and st->pc hold pc already and the words are the kept ones.
-    c->sig.irq_take = 0;
-    pipe_ws_reset(c);
-    c->lat.cm_pc = pc;
-    c->sig.wide_access = 0;
-    fsim_cur.pc = pc;
-    c->insn_pc = pc;
+    fsim_quiet_start(c, pc);
     step_body<true>(in, c, st, pc);
 }
 

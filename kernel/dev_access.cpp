@@ -101,12 +101,16 @@ int dev_reg_find(int dev, const char *name, int *group, int *reg) {
 
 int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg) {
     if (!name || !*name) return 0;
+    // Most names differ from the one sought in their first letter.
+    const int first = lower(static_cast<unsigned char>(name[0]));
     for (int g = 0; g < type->group_count; g++) {
         const reg_group &grp = type->groups[g];
         if (grp.suffix && grp.suffix[0]) continue;
         const periph_ops *ops = grp.ops;
         for (uint32_t r = 0; ops->reg_table && r < ops->reg_count; r++) {
-            if (dbg_name_cmp(ops->reg_table[r].name, name) == 0) {
+            const char *rn = ops->reg_table[r].name;
+            if (lower(static_cast<unsigned char>(rn[0])) != first) continue;
+            if (dbg_name_cmp(rn, name) == 0) {
                 *group = g;
                 *reg = int(r);
                 return 1;
