@@ -1,0 +1,165 @@
+// relaysim: a Relay stand-in serving simulated chips.  It listens on the
+// loopback interface, speaks the Relay wire protocol (hwtarget/relay_wire.h)
+// to any number of clients, and runs each request on converter 0, whose
+// chain holds simulated dogwood chips served by the core driver plug-ins,
+// loaded with dlopen and bound to the plug-in host (relay_host.h) on the
+// direct path or through libportprobe.so's simulated parallel port.
+//
+// Requests and what serves them:
+//   37 hello          the client's connection word is kept; a client major
+//                     version below 4 answers 12
+//   5, 34             the chain: set must name the chain served, get lists it
+//   6, 7              the clock (kept), the server's version
+//   9                 driver get_state
+//   10, 11            a chip reset with (then enter_debug with reload) or
+//                     without debug request, on every core of the chain
+//   13-15             driver memory slots, with the words as sent
+//   16, 17            driver register slots, one register at a time
+//   18, 20, 22        driver go, halt, step
+//   35                notify: 0, 1 and 2 are recorded, 5 arms a delayed go
+//                     (started from the control channel)
+//   36                16 status bytes (below)
+//   others            1, after the checks
+// Every request is checked before it runs: a request before the hello, a
+// handle naming another connection, converter or core answers 7; a payload
+// or argument unlike the opcode's answers 6; a count beyond one message 22.
+// A length word out of the request limits loses the stream: the client is
+// dropped.  The protocol has no authentication, which is why relaysim binds
+// loopback only.
+//
+// Status bytes of a core (opcode 36):
+//   0  the core's mode as last seen (relay_core_mode)
+//   1  1: the core stopped by itself after a go or a step
+//   2  1: its run state changed (debug mode entered or left)
+//   3  1: it was reset by an outside event (the control channel)
+//   4  1: a delayed go is armed
+//   5  the last notify value recorded (0, 1, 2), 255 before any
+// Bytes 1-3 are cleared once a status request has reported them.  When a
+// running core stops by itself the server also sends every client an event
+// message (opcode 28, word 3 the core, word 4 its mode).
+//
+// One thread: one request runs at a time; between requests the loop lets
+// running cores run by asking their drivers for the state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hwtarget/relay_wire.h"
+#include "platform/jtag/dogwood_chip.h"
+#include "platform/jtag/jtag_chain.h"
+#include "platform/relay/relay_host.h"
+#include "platform/relay/relay_plugin.h"
+
+// The version relaysim reports in hello and version replies.
+constexpr uint32_t relaysim_major = 4;
+constexpr uint32_t relaysim_minor = 3;
+constexpr uint32_t relaysim_status_bytes = 16;
+constexpr uint8_t relaysim_no_note = 255;
+
+struct relaysim_options {
+    uint16_t port = relay_default_port;       // 0: an ephemeral port
+    std::string port_file;                    // the port taken is written here
+    std::string control;                      // control socket path, or none
+    std::vector<uint32_t> chain = {2};        // core types of converter 0
+    std::string type = "dogwood-a";           // simulated chip type
+    relay_jtag_path jtag = relay_jtag_direct;
+    std::string lib_path;                     // plug-in folder
+};
+
+// The options of the command line (argv[0] is skipped).  `lib_path` starts
+// as `default_lib_path` (RELAY_LIB_PATH or the build's plug-in folder).
+// False with a message in `error`; `help` set for --help.
+bool relaysim_parse(int argc, const char *const *argv, const std::string &default_lib_path,
+                    relaysim_options *o, bool *help, std::string *error);
+extern const char relaysim_usage[];
+
+// One core of the chain and what the server knows of it.
+struct relaysim_core {
+    uint32_t type = 0;
+    const cdrv_record *record = nullptr;
+    uint32_t device = 0;                 // the driver's device index
+    dogwood_chip chip;
+    relay_core_mode mode = relay_mode_debug;
+    bool running = false;                // left debug mode by go, step or reset
+    bool armed = false;                  // notify 5 seen, go not yet started
+    uint8_t stopped_self = 0, changed = 0, outside_reset = 0;
+    uint8_t last_note = relaysim_no_note;
+    uint32_t clock = 0;                  // word 8 of the last clock request
+    std::vector<uint32_t> notes;         // values 0, 1, 2 as they came
+};
+
+struct relaysim_client {
+    int fd = -1;
+    relay_inbox in;
+    bool greeted = false;
+    uint32_t connection = 0;             // word 2 of its hello
+};
+
+struct relaysim_control_conn {
+    int fd = -1;
+    std::string line;
+};
+
+struct relaysim_server {
+    relaysim_options options;
+    relay_host host;
+    jtag_chain chain;
+    relay_plugin plugin;
+    std::vector<std::unique_ptr<relaysim_core>> cores;
+
+    int listener = -1;
+    uint16_t port = 0;
+    int control_listener = -1;
+    std::vector<std::unique_ptr<relaysim_client>> clients;
+    std::vector<relaysim_control_conn> controls;
+
+    bool silent = false;                 // requests are read and dropped
+    bool tracing = false;
+    std::vector<std::string> trace;      // one line per request while tracing
+    bool quit = false;
+    uint64_t requests = 0;
+};
+
+// Opens the chips, loads and binds the drivers, attaches the cores, opens
+// the listener and the control socket and writes the port file.  False
+// with a message; relaysim_close then undoes what was done.
+bool relaysim_open(relaysim_server &s, const relaysim_options &o, std::string *error);
+void relaysim_close(relaysim_server &s);
+
+// Serves until `quit` is set (by the control channel) or *stop becomes
+// nonzero (a signal handler's flag).
+void relaysim_run(relaysim_server &s, volatile int *stop);
+
+// Chain work shared by requests and the control channel.
+bool relaysim_open_chain(relaysim_server &s, std::string *error);
+void relaysim_close_chain(relaysim_server &s);
+// What a driver reported of a core's mode: running cores that reach debug
+// mode stopped by themselves (and every client hears of it).
+void relaysim_note_mode(relaysim_server &s, relaysim_core &c, relay_core_mode mode);
+// A chip reset of every core, into debug mode or running; `outside` marks
+// a reset by an event rather than a request.
+relay_status relaysim_reset(relaysim_server &s, bool debug, bool outside);
+// Goes on every core with a delayed go armed; how many went.
+int relaysim_start_armed(relaysim_server &s);
+// Asks the driver of each running core for its state (which lets the
+// chip run).
+void relaysim_poll_running(relaysim_server &s);
+void relaysim_send_event(relaysim_server &s, uint32_t core, uint32_t mode);
+
+// One request message of `length` bytes from a client: its reply message
+// into `reply` (false: no reply).
+bool relaysim_serve(relaysim_server &s, relaysim_client &c, const uint8_t *message,
+                    uint32_t length, std::vector<uint8_t> *reply);
+
+// One control line, answered by one line ("ok ..." or "error ...").
+std::string relaysim_control(relaysim_server &s, const std::string &line);
+bool relaysim_control_open(relaysim_server &s, std::string *error);
+void relaysim_control_close(relaysim_server &s);
+// Accepts and serves control connections that poll found ready.
+void relaysim_control_accept(relaysim_server &s);
+void relaysim_control_read(relaysim_server &s, size_t index);
+// Closes every client connection.
+void relaysim_drop_clients(relaysim_server &s);

@@ -1,0 +1,122 @@
+// relaysim's command line.
+#include <arpa/inet.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/relay/relaysim.h"
+#include "platform/tcp_link.h"
+
+const char relaysim_usage[] =
+    "usage: relaysim [options]\n"
+    "  --port N          TCP port on 127.0.0.1 (default 41475; 0: any free port)\n"
+    "  --port-file F     write the port taken to F\n"
+    "  --listen A        address to listen on: loopback only (127.0.0.1, localhost)\n"
+    "  --control S       control socket (a Unix socket path) for tests\n"
+    "  --chain T[,T...]  core types of converter 0 (default 2: one dogwood core)\n"
+    "  --type T          simulated chip type (default dogwood-a)\n"
+    "  --jtag P          direct, or portprobe (libportprobe.so on a simulated port)\n"
+    "plug-ins are loaded from RELAY_LIB_PATH (default the build's plug-in folder)\n";
+
+namespace {
+
+bool parse_number(const char *text, uint32_t max, uint32_t *value)
+{
+    if (!*text)
+        return false;
+    char *end = nullptr;
+    unsigned long v = strtoul(text, &end, 10);
+    if (*end || text[0] == '-' || v > max)
+        return false;
+    *value = uint32_t(v);
+    return true;
+}
+
+bool parse_chain(const char *text, std::vector<uint32_t> *chain)
+{
+    chain->clear();
+    std::string list = text;
+    size_t at = 0;
+    for (;;) {
+        size_t comma = list.find(',', at);
+        std::string item = list.substr(at, comma == std::string::npos ? comma : comma - at);
+        uint32_t type = 0;
+        if (!parse_number(item.c_str(), 0xFFFF, &type))
+            return false;
+        chain->push_back(type);
+        if (comma == std::string::npos)
+            return true;
+        at = comma + 1;
+    }
+}
+
+}  // namespace
+
+bool relaysim_parse(int argc, const char *const *argv, const std::string &default_lib_path,
+                    relaysim_options *o, bool *help, std::string *error)
+{
+    *o = relaysim_options{};
+    o->lib_path = default_lib_path;
+    *help = false;
+    for (int i = 1; i < argc; i++) {
+        const char *opt = argv[i];
+        if (!strcmp(opt, "--help") || !strcmp(opt, "-h")) {
+            *help = true;
+            return true;
+        }
+        if (i + 1 >= argc) {
+            *error = std::string(strncmp(opt, "--", 2) ? "unknown option " : "missing value of ") +
+                     opt;
+            return false;
+        }
+        const char *value = argv[++i];
+        uint32_t n = 0;
+        if (!strcmp(opt, "--port")) {
+            if (!parse_number(value, 65535, &n)) {
+                *error = std::string("bad port ") + value;
+                return false;
+            }
+            o->port = uint16_t(n);
+        } else if (!strcmp(opt, "--port-file")) {
+            o->port_file = value;
+        } else if (!strcmp(opt, "--listen")) {
+            // The protocol is unauthenticated: only this machine may reach it.
+            uint32_t address = 0;
+            if (!tcp_resolve_ipv4(value, &address) || address != htonl(0x7F000001)) {
+                *error = std::string("listens on loopback (127.0.0.1) only, not ") + value;
+                return false;
+            }
+        } else if (!strcmp(opt, "--control")) {
+            o->control = value;
+        } else if (!strcmp(opt, "--chain")) {
+            if (!parse_chain(value, &o->chain)) {
+                *error = std::string("bad chain ") + value;
+                return false;
+            }
+        } else if (!strcmp(opt, "--type")) {
+            if (!dogwood_chip_idcode_of(value)) {
+                *error = std::string("unknown chip type ") + value;
+                return false;
+            }
+            o->type = value;
+        } else if (!strcmp(opt, "--jtag")) {
+            if (!strcmp(value, "direct"))
+                o->jtag = relay_jtag_direct;
+            else if (!strcmp(value, "portprobe"))
+                o->jtag = relay_jtag_portprobe;
+            else {
+                *error = std::string("bad JTAG path ") + value + " (direct or portprobe)";
+                return false;
+            }
+        } else {
+            *error = std::string("unknown option ") + opt;
+            return false;
+        }
+    }
+    // The dogwood driver serves one core, at the chain position it selects.
+    if (o->chain.size() != 1 || o->chain[0] != cdrv_type_dogwood) {
+        *error = "serves a chain of one dogwood core (--chain 2)";
+        return false;
+    }
+    return true;
+}

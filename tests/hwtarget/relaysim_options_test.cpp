@@ -1,0 +1,69 @@
+// relaysim's command line: what it takes and what it refuses.
+#include <gtest/gtest.h>
+
+#include "platform/relay/relaysim.h"
+
+namespace {
+
+struct parsed {
+    bool ok;
+    relaysim_options o;
+    std::string error;
+};
+
+parsed parse(std::vector<const char *> args)
+{
+    args.insert(args.begin(), "relaysim");
+    parsed p;
+    bool help = false;
+    p.ok = relaysim_parse(int(args.size()), args.data(), "/plugins", &p.o, &help, &p.error);
+    return p;
+}
+
+TEST(RelaysimOptions, DefaultsAndValues)
+{
+    parsed p = parse({});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.port, 41475);
+    EXPECT_EQ(p.o.chain, std::vector<uint32_t>{2});
+    EXPECT_EQ(p.o.type, "dogwood-a");
+    EXPECT_EQ(p.o.jtag, relay_jtag_direct);
+    EXPECT_EQ(p.o.lib_path, "/plugins");
+
+    p = parse({"--port", "0", "--port-file", "pf", "--listen", "127.0.0.1", "--jtag", "portprobe",
+               "--type", "dogwood-b", "--chain", "2", "--control", "c.sock"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.port, 0);
+    EXPECT_EQ(p.o.port_file, "pf");
+    EXPECT_EQ(p.o.jtag, relay_jtag_portprobe);
+    EXPECT_EQ(p.o.type, "dogwood-b");
+    EXPECT_EQ(p.o.control, "c.sock");
+    EXPECT_TRUE(parse({"--listen", "localhost"}).ok);
+}
+
+TEST(RelaysimOptions, Refusals)
+{
+    const struct {
+        std::vector<const char *> args;
+        const char *error;
+    } rows[] = {
+        {{"--listen", "0.0.0.0"}, "listens on loopback (127.0.0.1) only, not 0.0.0.0"},
+        {{"--listen", "10.1.2.3"}, "listens on loopback (127.0.0.1) only, not 10.1.2.3"},
+        {{"--port", "65536"}, "bad port 65536"},
+        {{"--port", "-1"}, "bad port -1"},
+        {{"--port"}, "missing value of --port"},
+        {{"--jtag", "usb"}, "bad JTAG path usb (direct or portprobe)"},
+        {{"--type", "cedar-x"}, "unknown chip type cedar-x"},
+        {{"--chain", "2,"}, "bad chain 2,"},
+        {{"--chain", "1"}, "serves a chain of one dogwood core (--chain 2)"},
+        {{"--chain", "2,2"}, "serves a chain of one dogwood core (--chain 2)"},
+        {{"--verbose", "1"}, "unknown option --verbose"},
+    };
+    for (const auto &r : rows) {
+        parsed p = parse(r.args);
+        EXPECT_FALSE(p.ok) << r.error;
+        EXPECT_EQ(p.error, r.error);
+    }
+}
+
+}  // namespace
