@@ -330,7 +330,10 @@ relay_status check_request(exchange &e, const request_row *row)
 std::string trace_line(const exchange &e, relay_status status)
 {
     char text[64];
+    // The opcode's name without the common prefix.
     std::string line = relay_opcode_name(word(e, relay_rq_opcode));
+    if (line.rfind("relay_op_", 0) == 0)
+        line.erase(0, 9);
     snprintf(text, sizeof text, " %u/%u/%u", word(e, 2), word(e, 3), word(e, 4));
     line += text;
     for (uint32_t i = 5; i <= 10; i++) {

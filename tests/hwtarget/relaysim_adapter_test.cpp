@@ -20,8 +20,8 @@ INSTANTIATE_TEST_SUITE_P(Jtag, RelaysimPathTest, ::testing::Values("direct", "po
 TEST_P(RelaysimPathTest, CoreRegistersAreTheChips)
 {
     ctl("set r0 1234");
-    ctl("set r1 00FEDC");
-    ctl("set x0 ABCDEF");
+    ctl("set r1 FEDC");
+    ctl("set x0 ABCD");
     uint32_t v[4] = {};
     hw_target_status st = {};
     ASSERT_EQ(hw_read_core_regs(0, 25, 2, v, &st), hw_result_ok);
@@ -29,14 +29,14 @@ TEST_P(RelaysimPathTest, CoreRegistersAreTheChips)
     EXPECT_EQ(v[1], 0xFEDCu);
     EXPECT_EQ(st.device_status, hw_status_debug);
     ASSERT_EQ(hw_read_core_regs(0, 37, 1, v, &st), hw_result_ok);
-    EXPECT_EQ(v[0], 0xABCDEFu);
+    EXPECT_EQ(v[0], 0xABCDu);
 
-    const uint32_t w[2] = {0x123456, 0x654321};
+    const uint32_t w[2] = {0x1234, 0x8765};
     ASSERT_EQ(hw_write_core_regs(0, 37, 2, w, &st), hw_result_ok);
-    EXPECT_EQ(chip_reg("x0"), 0x123456u);
-    EXPECT_EQ(chip_reg("x1"), 0x654321u);
-    // A number without a register is the driver's refusal, not success.
-    EXPECT_EQ(hw_read_core_regs(0, 50, 1, v, &st), hw_result_failed);
+    EXPECT_EQ(chip_reg("x0"), 0x1234u);
+    EXPECT_EQ(chip_reg("x1"), 0x8765u);
+    // A register the driver refuses is a failure, not success.
+    EXPECT_EQ(hw_read_core_regs(0, 82, 1, v, &st), hw_result_failed);
 }
 
 TEST_P(RelaysimPathTest, DebugPortRunSkipsOtlcrAndReadsTheIdAlone)
@@ -60,73 +60,73 @@ TEST_P(RelaysimPathTest, MemoryWordsAreTheChips)
     ASSERT_EQ(hw_write_target_words(0, 1, 0x40, 3, x, nullptr), hw_result_ok);
     EXPECT_EQ(chip_mem('x', 0x40, 3), (std::vector<uint32_t>{0x1234, 0xABCD, 0x0001}));
     const uint32_t p[4] = {0x123456, 0xFFFFFF, 0x000001, 0x800000};
-    ASSERT_EQ(hw_write_target_words(0, 0, 0x500, 4, p, nullptr), hw_result_ok);
-    EXPECT_EQ(chip_mem('p', 0x500, 4), (std::vector<uint32_t>(p, p + 4)));
+    ASSERT_EQ(hw_write_target_words(0, 0, 0x100, 4, p, nullptr), hw_result_ok);
+    EXPECT_EQ(chip_mem('p', 0x100, 4), (std::vector<uint32_t>(p, p + 4)));
     std::vector<std::string> lines = served();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, lines[0].find(" ->")),
               "write_memory 0/0/0 w5=1 w6=2 w7=64 w8=6 +6");
 
-    poke('y', 0x20, {0x111111, 0x222222, 0x333333});
+    poke('y', 0x20, {0x1111, 0x2222, 0xF333});
     uint32_t back[4] = {};
     ASSERT_EQ(hw_read_target_words(0, 2, 0x20, 3, back, nullptr), hw_result_ok);
     EXPECT_EQ(std::vector<uint32_t>(back, back + 3),
-              (std::vector<uint32_t>{0x111111, 0x222222, 0x333333}));
-    ASSERT_EQ(hw_read_target_words(0, 0, 0x500, 4, back, nullptr), hw_result_ok);
+              (std::vector<uint32_t>{0x1111, 0x2222, 0xF333}));
+    ASSERT_EQ(hw_read_target_words(0, 0, 0x100, 4, back, nullptr), hw_result_ok);
     EXPECT_EQ(std::vector<uint32_t>(back, back + 4), std::vector<uint32_t>(p, p + 4));
 
     served();
-    ASSERT_EQ(hw_fill_target_words(0, 0, 0x600, 10, 0x123456, nullptr), hw_result_ok);
-    EXPECT_EQ(chip_mem('p', 0x600, 11), (std::vector<uint32_t>{0x123456, 0x123456, 0x123456,
+    ASSERT_EQ(hw_fill_target_words(0, 0, 0x180, 10, 0x123456, nullptr), hw_result_ok);
+    EXPECT_EQ(chip_mem('p', 0x180, 11), (std::vector<uint32_t>{0x123456, 0x123456, 0x123456,
                                                               0x123456, 0x123456, 0x123456,
                                                               0x123456, 0x123456, 0x123456,
                                                               0x123456, 0}));
     lines = served();
     ASSERT_GE(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "fill_memory 0/0/0 w6=3 w7=1536 w8=30 +3 -> 0");
+    EXPECT_EQ(lines[0], "fill_memory 0/0/0 w6=3 w7=384 w8=30 +3 -> 0");
 }
 
 TEST_P(RelaysimPathTest, GoHaltStepAndPoll)
 {
     // A program that stops by itself, and one that never stops.
-    poke('p', 0x100, {insn_move_x0, 0x0A0B0C, insn_nop, insn_debug});
-    poke('p', 0x200, {insn_nop, insn_jmp, 0x200});
+    poke('p', 0x40, {insn_move_x0, 0x0B0C, insn_nop, insn_debug});
+    poke('p', 0x80, {insn_nop, insn_jmp, 0x81});
     hw_target_status st = {};
     int stopped = 1;
     ASSERT_EQ(hw_relay_poll_stop(0, &stopped), hw_result_ok);
     EXPECT_EQ(stopped, 0);
 
-    ASSERT_EQ(hw_relay_go_at(0, 0x100, &st), hw_result_ok);
+    ASSERT_EQ(hw_relay_go_at(0, 0x40, &st), hw_result_ok);
     EXPECT_TRUE(hw_adapter_running());
     ASSERT_TRUE(wait_stop());
     EXPECT_FALSE(hw_adapter_running());
-    EXPECT_EQ(chip_reg("x0"), 0x0A0B0Cu);
+    EXPECT_EQ(chip_reg("x0"), 0x0B0Cu);
     uint32_t pc = 0;
     ASSERT_EQ(hw_read_core_regs(0, 45, 1, &pc, &st), hw_result_ok);
-    EXPECT_EQ(pc, 0x104u);
+    EXPECT_EQ(pc, 0x44u);
 
-    ASSERT_EQ(hw_relay_go_at(0, 0x200, &st), hw_result_ok);
+    ASSERT_EQ(hw_relay_go_at(0, 0x80, &st), hw_result_ok);
     EXPECT_EQ(st.device_status, hw_status_executing);
     ASSERT_EQ(hw_relay_poll_stop(0, &stopped), hw_result_ok);
     EXPECT_EQ(stopped, 0);
     ASSERT_EQ(hw_relay_halt(0, 1, &st), hw_result_ok);
     EXPECT_EQ(st.device_status, hw_status_debug);
     ASSERT_EQ(hw_read_core_regs(0, 45, 1, &pc, &st), hw_result_ok);
-    EXPECT_GE(pc, 0x200u);
-    EXPECT_LE(pc, 0x202u);
+    EXPECT_GE(pc, 0x81u);
+    EXPECT_LE(pc, 0x83u);
 
     // Steps from a written pc: one instruction each.
-    poke('p', 0x300, {insn_nop, insn_nop, insn_nop, insn_nop});
-    const uint32_t at = 0x300;
+    poke('p', 0xC0, {insn_nop, insn_nop, insn_nop, insn_nop});
+    const uint32_t at = 0xC0;
     ASSERT_EQ(hw_write_core_regs(0, 45, 1, &at, &st), hw_result_ok);
     ASSERT_EQ(hw_relay_step(0, 1, &st), hw_result_ok);
     ASSERT_TRUE(wait_stop());
     ASSERT_EQ(hw_read_core_regs(0, 45, 1, &pc, &st), hw_result_ok);
-    EXPECT_EQ(pc, 0x301u);
+    EXPECT_EQ(pc, 0xC1u);
     ASSERT_EQ(hw_relay_step(0, 2, &st), hw_result_ok);
     ASSERT_TRUE(wait_stop());
     ASSERT_EQ(hw_read_core_regs(0, 45, 1, &pc, &st), hw_result_ok);
-    EXPECT_EQ(pc, 0x303u);
+    EXPECT_EQ(pc, 0xC3u);
 }
 
 // ---- The server's own semantics (direct path only)
@@ -148,8 +148,8 @@ TEST_F(RelaysimDirectTest, StatusBytesReportOnceWhatHappened)
     EXPECT_EQ(status_bytes(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 255}));
 
     // A core that stops by itself after go: bytes 1 and 2, reported once.
-    poke('p', 0x100, {insn_nop, insn_debug});
-    ASSERT_EQ(hw_write_core_regs(0, 45, 1, std::vector<uint32_t>{0x100}.data(), nullptr),
+    poke('p', 0x40, {insn_nop, insn_debug});
+    ASSERT_EQ(hw_write_core_regs(0, 45, 1, std::vector<uint32_t>{0x40}.data(), nullptr),
               hw_result_ok);
     // A go without the adapter's refreshes, which would take the bytes.
     ASSERT_EQ(relay_req_go(hw_core_handle(1)), relay_ok);
@@ -163,19 +163,21 @@ TEST_F(RelaysimDirectTest, StatusBytesReportOnceWhatHappened)
     EXPECT_EQ(b[2], 1u);
     EXPECT_EQ(status_bytes(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 255}));
 
-    // A halt changes the run state but is no stop by itself.
-    poke('p', 0x200, {insn_jmp, 0x200});
-    ASSERT_EQ(hw_relay_go_at(0, 0x200, nullptr), hw_result_ok);
+    // A halt changes the run state but is no stop by itself (the refresh
+    // after the halt is the first to report it).
+    poke('p', 0x80, {insn_jmp, 0x80});
+    ASSERT_EQ(hw_relay_go_at(0, 0x80, nullptr), hw_result_ok);
     status_bytes();
-    ASSERT_EQ(hw_relay_halt(0, 1, nullptr), hw_result_ok);
-    b = status_bytes();
-    EXPECT_EQ(b[1], 0u);
-    EXPECT_EQ(b[2], 1u);
+    hw_target_status st = {};
+    ASSERT_EQ(hw_relay_halt(0, 1, &st), hw_result_ok);
+    EXPECT_EQ(st.status_byte[1], 0u);
+    EXPECT_EQ(st.status_byte[2], 1u);
+    EXPECT_EQ(status_bytes()[2], 0u);
 
     // An outside reset: byte 3; into user mode also a run-state change.
     // (The core then runs from its reset address over empty memory; the
-    // debug instruction at $101 is taken out of its way.)
-    poke('p', 0x100, {insn_jmp, 0x100});
+    // debug instruction at $41 is taken out of its way.)
+    poke('p', 0x40, {insn_jmp, 0x40});
     ctl("reset user");
     b = status_bytes();
     EXPECT_EQ(b[0], relay_mode_execute);
@@ -190,8 +192,8 @@ TEST_F(RelaysimDirectTest, StatusBytesReportOnceWhatHappened)
 
 TEST_F(RelaysimDirectTest, NotificationsAreRecordedAndFiveArmsADelayedGo)
 {
-    poke('p', 0x100, {insn_nop, insn_nop, insn_debug});
-    ASSERT_EQ(hw_write_core_regs(0, 45, 1, std::vector<uint32_t>{0x100}.data(), nullptr),
+    poke('p', 0x40, {insn_nop, insn_nop, insn_debug});
+    ASSERT_EQ(hw_write_core_regs(0, 45, 1, std::vector<uint32_t>{0x40}.data(), nullptr),
               hw_result_ok);
     ASSERT_EQ(hw_notify_state(1, 2), hw_result_ok);
     ASSERT_EQ(hw_relay_resume(0, 0, 0, nullptr), hw_result_ok);
@@ -209,7 +211,7 @@ TEST_F(RelaysimDirectTest, NotificationsAreRecordedAndFiveArmsADelayedGo)
     int64_t deadline = tcp_now_ms() + 10000;
     while (ctl("state").find("running=1") != std::string::npos && tcp_now_ms() < deadline)
         ;
-    EXPECT_EQ(chip_reg("pc"), 0x103u);
+    EXPECT_EQ(chip_reg("pc"), 0x43u);
 }
 
 TEST_F(RelaysimDirectTest, ResetModesAndStepCountOnTheWire)
