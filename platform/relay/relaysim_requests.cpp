@@ -119,6 +119,9 @@ relay_status serve_reset_run(exchange &e)
     return serve_reset(e, false);
 }
 
+// Words of one memory space of the chip (16-bit addresses).
+constexpr uint32_t memory_words = 0x10000;
+
 // Memory words: word 6 bytes per word, word 8 a byte count that is a whole
 // number of words.
 relay_status check_memory(const exchange &e)
@@ -155,6 +158,10 @@ relay_status serve_fill_memory(exchange &e)
     if (relay_status r = check_memory(e))
         return r;
     if (e.payload_length != word(e, 6))
+        return relay_invalid_parameter;
+    // A fill carries one word whatever its count: more words than a memory
+    // space holds would keep the server busy for nothing.
+    if (word(e, 8) / word(e, 6) > memory_words)
         return relay_invalid_parameter;
     return ops_of(e).cdrv_fill_memory(e.core->device, word(e, 5), word(e, 6), word(e, 7),
                                       word(e, 8), e.payload);
