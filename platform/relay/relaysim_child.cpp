@@ -56,7 +56,8 @@ void remove_files(relaysim_child &c)
 }  // namespace
 
 bool relaysim_child_start(relaysim_child &c, const std::string &program,
-                          const std::vector<std::string> &args, std::string *error)
+                          const std::vector<std::string> &args, std::string *error,
+                          const std::string &lib_path)
 {
     char dir[] = "/tmp/relaysimXXXXXX";
     if (!mkdtemp(dir)) {
@@ -83,6 +84,8 @@ bool relaysim_child_start(relaysim_child &c, const std::string &program,
         int null = open("/dev/null", O_WRONLY);
         if (null >= 0)
             dup2(null, 1);
+        if (!lib_path.empty())
+            setenv("RELAY_LIB_PATH", lib_path.c_str(), 1);
         execv(program.c_str(), argv.data());
         _exit(127);
     }

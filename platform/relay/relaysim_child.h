@@ -17,10 +17,12 @@ struct relaysim_child {
 };
 
 // Starts `program` with --port 0, a port file and a control socket, and the
-// extra arguments; waits (at most 30 s) for its port.  False with a message;
-// whatever was started is then ended.
+// extra arguments; waits (at most 30 s) for its port.  A `lib_path` sets
+// the child's RELAY_LIB_PATH (none: the child inherits ours).  False with
+// a message; whatever was started is then ended.
 bool relaysim_child_start(relaysim_child &c, const std::string &program,
-                          const std::vector<std::string> &args, std::string *error);
+                          const std::vector<std::string> &args, std::string *error,
+                          const std::string &lib_path = "");
 // One control command and its answer line (without the newline); an
 // "error ..." line when the child does not answer within 10 s.
 std::string relaysim_child_command(relaysim_child &c, const std::string &line);

@@ -11,7 +11,11 @@
 void RelaysimTest::start(const std::vector<std::string> &args)
 {
     std::string error;
-    ASSERT_TRUE(relaysim_child_start(sim, DSP_BINARY_DIR "/relaysim", args, &error)) << error;
+    // The plug-ins of this build, whatever another test put in our
+    // environment.
+    ASSERT_TRUE(relaysim_child_start(sim, DSP_BINARY_DIR "/relaysim", args, &error,
+                                     DSP_BINARY_DIR))
+        << error;
     ASSERT_EQ(relay_connect("127.0.0.1", sim.port, 5, &slot), relay_ok);
     hw_adapter_attach(slot);
     ctl("trace on");
