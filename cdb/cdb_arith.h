@@ -99,6 +99,14 @@ void cdb_double_to_long_accum(double x, cdb_value *v);
 // The words of a fixed-point value from its dval, in its own layout.
 void cdb_double_to_fixed(cdb_value *v);
 
+// The long-accum words of any fixed-point value (the form every
+// fixed-point conversion passes through), the signed number they hold
+// (the value times 2^(2W-1)), and the words of a fixed-point type from
+// them: a narrower type drops the low word and wraps at its width.
+void cdb_fixed_long_accum_words(const cdb_value *v, uint32_t la[3]);
+__int128 cdb_long_accum_scaled(const uint32_t la[3]);
+void cdb_fixed_from_long_accum(const uint32_t la[3], cdb_type type, cdb_value *v);
+
 // Doubles of cores 710 and 716: the low 21 fraction bits cleared.
 double cdb_trim(double x);
 void cdb_trim_double(const cdb_value *source, cdb_value *copy);

@@ -13,48 +13,84 @@
 #include "cdb/cdb_arith.h"
 #include "cdb/cdb_util.h"
 
-namespace {
-
-// The parts (extension, upper, lower) of a fixed-point value by type.
-struct fixed_parts {
-    uint64_t x2, x1, x0;
-};
-
-fixed_parts parts_of(const cdb_value *v) {
-    const uint64_t m = cdb_params.word_mask;
-    const uint64_t sign = cdb_params.word_sign;
-    const uint64_t w0 = v->ival[0] & m, w1 = v->ival[1] & m;
+void cdb_fixed_long_accum_words(const cdb_value *v, uint32_t la[3]) {
+    const uint32_t m = cdb_params.word_mask;
+    const uint32_t sign = cdb_params.word_sign;
+    const uint32_t w0 = v->ival[0] & m, w1 = v->ival[1] & m;
+    la[0] = la[1] = la[2] = 0;
     switch (v->type) {
     case cdb_t_frac:
-        return {(w0 & sign) ? cdb_params.ext_mask : 0, w0, 0};
+        la[1] = w0;
+        la[2] = (w0 & sign) ? cdb_params.ext_mask : 0;
+        break;
     case cdb_t_ufrac:
-        return {0, w0, 0};
+        la[1] = w0;
+        break;
     case cdb_t_lfrac:
-        return {(w1 & sign) ? cdb_params.ext_mask : 0, w1, w0};
+        la[0] = w0;
+        la[1] = w1;
+        la[2] = (w1 & sign) ? cdb_params.ext_mask : 0;
+        break;
     case cdb_t_ulfrac:
-        return {0, w1, w0};
+        la[0] = w0;
+        la[1] = w1;
+        break;
     case cdb_t_accum:
-        return {v->ival[1], w0, 0};
+        la[1] = w0;
+        la[2] = v->ival[1];
+        break;
     case cdb_t_laccum:
-        return {v->ival[2], w1, w0};
+        la[0] = w0;
+        la[1] = w1;
+        la[2] = v->ival[2];
+        break;
     default:
-        return {0, 0, 0};
+        break;
     }
 }
 
-} // namespace
-
-void cdb_fixed_to_double(cdb_value *v) {
+__int128 cdb_long_accum_scaled(const uint32_t la[3]) {
     const uint32_t w = cdb_params.word_bits;
     const uint32_t n = cdb_params.ext_bits + 2 * w;
-    fixed_parts p = parts_of(v);
-    unsigned __int128 x = (static_cast<unsigned __int128>(p.x2) << (2 * w)) |
-                          (static_cast<unsigned __int128>(p.x1) << w) | p.x0;
+    unsigned __int128 x = (static_cast<unsigned __int128>(la[2]) << (2 * w)) |
+                          (static_cast<unsigned __int128>(la[1] & cdb_params.word_mask) << w) |
+                          (la[0] & cdb_params.word_mask);
     unsigned __int128 top = static_cast<unsigned __int128>(1) << (n - 1);
     x &= (top << 1) - 1;
-    __int128 s = (x & top) ? static_cast<__int128>(x) - static_cast<__int128>(top << 1)
-                           : static_cast<__int128>(x);
-    v->dval = std::ldexp(static_cast<double>(s), -int(2 * w - 1));
+    return (x & top) ? static_cast<__int128>(x) - static_cast<__int128>(top << 1)
+                     : static_cast<__int128>(x);
+}
+
+void cdb_fixed_from_long_accum(const uint32_t la[3], cdb_type type, cdb_value *v) {
+    switch (type) {
+    case cdb_t_laccum:
+        for (int i = 0; i < 3; i++)
+            v->ival[i] = la[i];
+        break;
+    case cdb_t_accum:
+        v->ival[0] = la[1];
+        v->ival[1] = la[2];
+        v->ival[2] = 0;
+        break;
+    case cdb_t_lfrac:
+    case cdb_t_ulfrac:
+        v->ival[0] = la[0];
+        v->ival[1] = la[1];
+        v->ival[2] = 0;
+        break;
+    default: // frac, unsigned frac
+        v->ival[0] = la[1];
+        v->ival[1] = 0;
+        v->ival[2] = 0;
+        break;
+    }
+}
+
+void cdb_fixed_to_double(cdb_value *v) {
+    uint32_t la[3];
+    cdb_fixed_long_accum_words(v, la);
+    v->dval = std::ldexp(static_cast<double>(cdb_long_accum_scaled(la)),
+                         -int(2 * cdb_params.word_bits - 1));
 }
 
 void cdb_double_to_long_accum(double x, cdb_value *v) {
@@ -94,28 +130,7 @@ void cdb_double_to_fixed(cdb_value *v) {
     if (!cdb_is_fixed(v->type)) return;
     cdb_value la = *v;
     cdb_double_to_long_accum(v->dval, &la);
-    switch (v->type) {
-    case cdb_t_laccum:
-        for (int i = 0; i < 3; i++)
-            v->ival[i] = la.ival[i];
-        break;
-    case cdb_t_accum:
-        v->ival[0] = la.ival[1];
-        v->ival[1] = la.ival[2];
-        v->ival[2] = 0;
-        break;
-    case cdb_t_lfrac:
-    case cdb_t_ulfrac:
-        v->ival[0] = la.ival[0];
-        v->ival[1] = la.ival[1];
-        v->ival[2] = 0;
-        break;
-    default: // frac, unsigned frac
-        v->ival[0] = la.ival[1];
-        v->ival[1] = 0;
-        v->ival[2] = 0;
-        break;
-    }
+    cdb_fixed_from_long_accum(la.ival, v->type, v);
 }
 
 double cdb_trim(double x) {

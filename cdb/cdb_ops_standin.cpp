@@ -1,11 +1,9 @@
 // STAND-IN, to be deleted handler by handler by the tasks that build the
-// C conversions and the operators: provisional handlers that type each
-// node from its first operand (a cast from its type name) and, in
-// evaluate mode, give it that operand's value words, so that trees of
-// every shape can be built and walked.  A dereference designates the
-// object its pointer points at; the operand of sizeof is never read;
-// member nodes keep what the parser gave them; a call of a target
-// function is refused.
+// operators: provisional handlers that type each node from its first
+// operand and, in evaluate mode, give it that operand's value words, so
+// that trees of every shape can be built and walked.  A dereference
+// designates the object its pointer points at; member nodes keep what
+// the parser gave them; a call of a target function is refused.
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
 #include "cdb/cdb_ops.h"
@@ -39,15 +37,6 @@ int binary(cdb_node **left, cdb_node *node, int mode) {
 }
 
 } // namespace
-
-int cdb_cast_op(cdb_node **type_leaf, cdb_node **operand, int32_t, cdb_node *node, int mode) {
-    return typed_by(*type_leaf, *operand, node, mode);
-}
-
-int cdb_sizeof_op(cdb_node **operand, int32_t, cdb_node *node, int mode) {
-    if (mode == cdb_check_mode) cdb_copy_type(node->value, (*operand)->value);
-    return 1;
-}
 
 int cdb_mul_div_op(cdb_node **l, cdb_node **, int32_t, cdb_node *n, int m) { return binary(l, n, m); }
 int cdb_add_op(cdb_node **l, cdb_node **, int32_t, cdb_node *n, int m) { return binary(l, n, m); }

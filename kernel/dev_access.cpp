@@ -14,7 +14,7 @@ namespace {
 bool select_state(int dev) {
     if (dev < 0 || dev >= dev_max || !dev_states[dev]) return false;
     cur_dev_state = dev_states[dev];
-    cur_dev_type = dev_types[cur_dev_state->type_index];
+    cur_dev_type = dev_type_of_state(cur_dev_state);
     return true;
 }
 

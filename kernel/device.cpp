@@ -184,9 +184,13 @@ int dev_make_current(int num) {
     if (num < 0 || num >= dev_max || !dev_states[num]) return 0;
     cur_dev_state = dev_states[num];
     cur_dev_debug = dev_debugs[num];
-    cur_dev_type = dev_types[cur_dev_state->type_index];
+    cur_dev_type = dev_type_of_state(cur_dev_state);
     cur_core_support = dev_core_support(cur_dev_state->type_index);
     return 1;
+}
+
+const dev_type *dev_type_of_state(const dev_state *st) {
+    return st->type_override ? st->type_override : dev_types[st->type_index];
 }
 
 int dev_working() {

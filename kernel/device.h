@@ -61,6 +61,11 @@ struct dev_state {
     // bit when a request may have become pending; the arbitration asks the
     // groups only while a bit is set and clears the word when none asks.
     uint32_t irq_groups;
+
+    // Tests only: a variant of the type (another core id, extra register
+    // rows) that the device takes whenever it becomes current; null in
+    // every real device.
+    const dev_type *type_override;
 };
 
 struct dev_debug {
@@ -187,6 +192,8 @@ int dev_select(int num); // type index, -1 failed
 void dev_set_elf_flag(int num, int value);
 // Makes a device current for the kernel (not cur_dev_num); 0 when empty.
 int dev_make_current(int num);
+// The type a device runs with: its type_override, else its table entry.
+const dev_type *dev_type_of_state(const dev_state *st);
 // The device the kernel is working on now (cur_dev_state's number), which
 // differs from the prompt's device (cur_dev_num) while another device
 // runs, stops or reads a file; the prompt's device when none is current.

@@ -1,7 +1,7 @@
 // Device 0 of type dogwood-a (core 714), the C debugger's globals reset,
-// and a way to make current a test-only copy of the type with another
-// core id, through the run-state reset that refreshes the target
-// parameters.
+// and a way to give the device a test-only copy of its type with another
+// core id (kept whenever the device becomes current again), through the
+// run-state reset that refreshes the target parameters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@ struct CdbTest : ::testing::Test {
         if (!saved_type) saved_type = cur_dev_type;
         type_copy = *saved_type;
         type_copy.core_id = core_id;
+        cur_dev_state->type_override = &type_copy;
         cur_dev_type = &type_copy;
         dev_reset_run_state();
     }

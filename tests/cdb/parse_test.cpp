@@ -125,14 +125,14 @@ TEST_F(CdbParse, TypeNames) {
         {"{(unsigned long frac)count}", 0x10003},
         {"{(accum)count}", 0x10004},
         {"{(long accum)count}", 0x10005},
-        {"{(struct point)pt}", 0x8},
-        {"{(union num)nu}", 0x9},
+        {"{(struct point *)ptp}", 0x18},
+        {"{(union num *)ip}", 0x19},
         {"{(enum color)count}", 0xa},
         // Typedef names reach the rows of the combined types.
         {"{(ulong_t int)count}", 0xf},
         {"{(ulong_t frac)count}", 0x10003},
         {"{(uchar_t int)count}", 0xc},
-        {"{(point_t)pt}", 0x8},
+        {"{(point_t *)ptp}", 0x18},
         // Each star is a pointer level in front.
         {"{(char *)ip}", 0x12},
         {"{(int **)ip}", 0x54},
