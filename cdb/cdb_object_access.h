@@ -42,7 +42,9 @@ double cdb_ext_to_double(const uint32_t w[3]);
 void cdb_double_to_ext(double x, uint32_t w[3]);
 
 // Attribute flags of a named register, from its row in the register
-// table: the word-count and width bits as the row has them, and
+// table: the word-count and width bits as the row has them, and the
+// access the program has at the register's address (a register the
+// program only reads is read-only to the debugger's C expressions too).
 enum cdb_register_flag : uint32_t {
     cdb_reg_read_only = 0x100,
     cdb_reg_write_only = 0x200,

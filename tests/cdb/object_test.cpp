@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "cdb/cdb_frame.h"
@@ -224,6 +225,108 @@ TEST_F(CdbObjects, Core715ObjectsAreRefused) {
     EXPECT_EQ(last_line(), "{C error: unable to read memory}");
     EXPECT_EQ(cdb_store_value(&v), 0);
     EXPECT_EQ(last_line(), "{C error: unable to write memory}");
+}
+
+// Cores with wider words, on a memory of 32-bit words per space (L is
+// the Y:X pair) that fails above $1000.
+std::map<std::pair<int32_t, uint32_t>, uint32_t> wide;
+
+int wide_read(int32_t space, uint32_t addr, uint32_t *out) {
+    if (addr >= 0x1000) return 0;
+    if (space == sl) {
+        out[0] = wide[{sy, addr}];
+        out[1] = wide[{sx, addr}];
+    } else {
+        out[0] = wide[{space, addr}];
+    }
+    return 1;
+}
+
+int wide_write(int32_t space, uint32_t addr, const uint32_t *in) {
+    if (addr >= 0x1000) return 0;
+    if (space == sl) {
+        wide[{sy, addr}] = in[0];
+        wide[{sx, addr}] = in[1];
+    } else {
+        wide[{space, addr}] = in[0];
+    }
+    return 1;
+}
+
+struct CdbWideObjects : CdbObjects {
+    mem_methods methods{};
+    void use_wide_core(uint32_t core) {
+        use_core(core);
+        methods = *type_copy.methods;
+        methods.read_word = wide_read;
+        methods.write_word = wide_write;
+        type_copy.methods = &methods;
+        wide.clear();
+    }
+};
+
+TEST_F(CdbWideObjects, SplitFloatsAndLongsOn709) {
+    use_wide_core(709);
+    // A split float is its exponent word, then its mantissa word.
+    wide[{sy, 0x20}] = 8192;
+    wide[{sy, 0x21}] = 0x400000;
+    cdb_value f = memory(cdb_t_float, 0x20);
+    ASSERT_EQ(cdb_fetch_value(&f), 1);
+    EXPECT_EQ(f.ival[0], 8192u);
+    EXPECT_EQ(f.ival[1], 0x400000u);
+    f = memory(cdb_t_double, 0x30, sl);
+    f.ival[0] = 8191;
+    f.ival[1] = 0x600000;
+    ASSERT_EQ(cdb_store_value(&f), 1);
+    EXPECT_EQ((wide[{sy, 0x30}]), 8191u);
+    EXPECT_EQ((wide[{sx, 0x30}]), 0x600000u);
+    EXPECT_EQ(wide.count({sy, 0x31}), 0u);
+
+    // A long accum reads its third word outside L.
+    wide[{sx, 0x40}] = 0x111111;
+    wide[{sx, 0x41}] = 0x222222;
+    wide[{sx, 0x42}] = 0x33;
+    cdb_value la = memory(cdb_t_laccum, 0x40, sx);
+    ASSERT_EQ(cdb_fetch_value(&la), 1);
+    EXPECT_EQ(la.ival[0], 0x111111u);
+    EXPECT_EQ(la.ival[1], 0x222222u);
+    EXPECT_EQ(la.ival[2], 0x33u);
+
+    // A failed access stops the store with the message.
+    cdb_value l = memory(cdb_t_long, 0xfff, sx);
+    headless_clear();
+    EXPECT_EQ(cdb_store_value(&l), 0);
+    EXPECT_EQ(last_line(), "{C error: unable to write memory}");
+    EXPECT_EQ(cdb_fetch_value(&l), 0);
+    EXPECT_EQ(last_line(), "{C error: unable to read memory}");
+}
+
+TEST_F(CdbWideObjects, DoublesAndLongsOn710) {
+    use_wide_core(710);
+    const uint64_t bits = std::bit_cast<uint64_t>(-1.25e-3);
+    // Outside L the high half comes first; in L the low half is Y.
+    wide[{sy, 0x20}] = uint32_t(bits >> 32);
+    wide[{sy, 0x21}] = uint32_t(bits);
+    cdb_value d = memory(cdb_t_double, 0x20);
+    ASSERT_EQ(cdb_fetch_value(&d), 1);
+    EXPECT_EQ(d.dval, -1.25e-3);
+    d = memory(cdb_t_double, 0x30, sl);
+    d.dval = 6.5;
+    ASSERT_EQ(cdb_store_value(&d), 1);
+    EXPECT_EQ((wide[{sy, 0x30}]), uint32_t(std::bit_cast<uint64_t>(6.5)));
+    EXPECT_EQ((wide[{sx, 0x30}]), uint32_t(std::bit_cast<uint64_t>(6.5) >> 32));
+
+    // A float is one word; a long is one word and its store goes to Y.
+    wide[{sy, 0x40}] = std::bit_cast<uint32_t>(0.1f);
+    cdb_value f = memory(cdb_t_float, 0x40);
+    ASSERT_EQ(cdb_fetch_value(&f), 1);
+    EXPECT_EQ(f.fval, 0.1f);
+    cdb_value l = memory(cdb_t_long, 0x50, sl);
+    l.ival[0] = 0x89abcdef;
+    ASSERT_EQ(cdb_store_value(&l), 1);
+    EXPECT_EQ((wide[{sy, 0x50}]), 0x89abcdefu);
+    EXPECT_EQ(wide.count({sy, 0x51}), 0u);
+    EXPECT_EQ(wide.count({sx, 0x50}), 0u);
 }
 
 // Bit fields.
