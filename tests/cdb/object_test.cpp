@@ -329,6 +329,109 @@ TEST_F(CdbWideObjects, DoublesAndLongsOn710) {
     EXPECT_EQ(wide.count({sx, 0x50}), 0u);
 }
 
+// Named registers of the wider cores, in a test register group added to
+// the device's type: 710's floating registers (one in the extended
+// format) and a 712 register whose 32-bit word holds two target words.
+uint32_t test_regs[4][3];
+
+int get_test_reg(int, int reg, uint32_t *out) {
+    for (int k = 0; k < 3; k++)
+        out[k] = test_regs[reg][k];
+    return 1;
+}
+
+int set_test_reg(int, int reg, const uint32_t *value) {
+    for (int k = 0; k < 3; k++)
+        test_regs[reg][k] = value[k];
+    return 1;
+}
+
+constexpr reg_desc test_reg_rows[] = {
+    {.name = "d0", .writable = 0xffffffff, .attrs = 0x80004},
+    {.name = "d1", .writable = 0xffffffff, .attrs = 0x2},
+    {.name = "d2.s", .writable = 0xffffffff, .attrs = 0x1},
+    {.name = "pair", .writable = 0xffffffff, .attrs = 0x2000002},
+};
+
+constexpr periph_ops test_reg_ops = {
+    .get_reg = get_test_reg,
+    .set_reg = set_test_reg,
+    .reg_count = 4,
+    .reg_table = test_reg_rows,
+};
+
+struct CdbTestRegisters : CdbObjects {
+    std::vector<reg_group> groups;
+    int group = 0;
+
+    void use_core_with_registers(uint32_t core) {
+        use_core(core);
+        groups.assign(type_copy.groups, type_copy.groups + type_copy.group_count);
+        groups.push_back({.name = "test", .ops = &test_reg_ops});
+        group = type_copy.group_count;
+        type_copy.groups = groups.data();
+        type_copy.group_count = int32_t(groups.size());
+        memset(test_regs, 0, sizeof test_regs);
+    }
+    void TearDown() override {
+        // The device goes back to its own type before it is deleted.
+        if (cur_dev_state) cur_dev_state->type_override = nullptr;
+        CdbObjects::TearDown();
+    }
+    cdb_node *reg(const char *name, cdb_type want) {
+        cdb_node *n = cdb_register_node(name);
+        EXPECT_NE(n, nullptr) << name;
+        if (n) EXPECT_EQ(n->value->type, want) << name;
+        return n;
+    }
+};
+
+TEST_F(CdbTestRegisters, FloatingRegistersOf710) {
+    use_core_with_registers(710);
+    cdb_node *ext = reg("d0", cdb_t_double);
+    ASSERT_NE(ext, nullptr);
+    uint32_t w[3];
+    cdb_double_to_ext(-3.5, w);
+    set_test_reg(group, 0, w);
+    ASSERT_EQ(cdb_fetch_value(ext->value), 1);
+    EXPECT_EQ(ext->value->dval, -3.5);
+    ext->value->dval = 0.15625;
+    ASSERT_EQ(cdb_store_value(ext->value), 1);
+    EXPECT_EQ(test_regs[0][2], 0x3fcu); // biased exponent of 2^-3
+    EXPECT_EQ(test_regs[0][1] >> 31, 1u);
+    EXPECT_EQ(cdb_ext_to_double(test_regs[0]), 0.15625);
+
+    cdb_node *plain = reg("d1", cdb_t_double);
+    ASSERT_NE(plain, nullptr);
+    plain->value->dval = 2.0;
+    ASSERT_EQ(cdb_store_value(plain->value), 1);
+    EXPECT_EQ(test_regs[1][0], 0u);
+    EXPECT_EQ(test_regs[1][1], 0x40000000u);
+
+    cdb_node *single = reg("D2.S", cdb_t_float);
+    ASSERT_NE(single, nullptr);
+    test_regs[2][0] = std::bit_cast<uint32_t>(-0.5f);
+    ASSERT_EQ(cdb_fetch_value(single->value), 1);
+    EXPECT_EQ(single->value->fval, -0.5f);
+    cdb_nodes_parse_failed();
+}
+
+TEST_F(CdbTestRegisters, TwoWordRegisterOf712) {
+    use_core_with_registers(712);
+    cdb_node *n = reg("pair", cdb_t_ulong);
+    ASSERT_NE(n, nullptr);
+    test_regs[3][0] = 0xab123456;
+    ASSERT_EQ(cdb_fetch_value(n->value), 1);
+    EXPECT_EQ(n->value->ival[0], 0x123456u);
+    EXPECT_EQ(n->value->ival[1], 0xabu);
+    n->value->ival[0] = 0x654321;
+    n->value->ival[1] = 0xcd;
+    ASSERT_EQ(cdb_store_value(n->value), 1);
+    EXPECT_EQ(test_regs[3][0], 0xcd654321u);
+    EXPECT_EQ(test_regs[3][1], 0u);
+    cdb_nodes_parse_failed();
+}
+
 // Bit fields.
 
 // The struct `bits` whose members are the given fields.
