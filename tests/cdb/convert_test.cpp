@@ -214,7 +214,8 @@ TEST_F(CdbConvert, FixedPointTargets) {
         const uint32_t w = cdb_params.word_bits;
         // n in accum words: n * 2^(W-1), word low, extension high.
         auto accum_of = [&](int64_t n) {
-            unsigned __int128 scaled = static_cast<unsigned __int128>(static_cast<__int128>(n) << (w - 1));
+            const __int128 one = static_cast<__int128>(1) << (w - 1);
+            const auto scaled = static_cast<unsigned __int128>(static_cast<__int128>(n) * one);
             return std::pair<uint32_t, uint32_t>(uint32_t(scaled) & cdb_params.word_mask,
                                                  uint32_t(scaled >> w) & cdb_params.ext_mask);
         };
