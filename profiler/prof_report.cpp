@@ -1,4 +1,5 @@
-// The report files of the profile and the order of its sections.
+// The report files of the profile and the order of its sections.  (The
+// subroutine sections go between the addressing modes and the coverage.)
 #include "profiler/prof_report.h"
 
 #include <sys/stat.h>
@@ -7,11 +8,10 @@
 
 #include "kernel/device.h"
 #include "profiler/prof_data.h"
+#include "profiler/prof_output.h"
 #include "profiler/prof_trap.h"
 
 namespace {
-
-FILE *report_text;
 
 bool reads(const char *mode)
 {
@@ -64,25 +64,36 @@ FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, in
 
 void prof_report_open(prof_data *d)
 {
-    prof_report_close();
-    report_text = prof_open_file(d->output_path, d->file_mode, nullptr, prof_msg_abandon);
+    prof_output_open(d->object_path, d->output_path, d->file_mode);
 }
 
 void prof_report_close()
 {
-    if (report_text)
-        fclose(report_text);
-    report_text = nullptr;
+    prof_output_close();
 }
 
 void prof_report_line(const char *text)
 {
-    if (report_text)
-        fprintf(report_text, "%s\r\n", text);
+    prof_log_message("%s\r\n", prof_plain_text(text).c_str());
 }
 
 void prof_report_sections(prof_data *d)
 {
-    if (d->state == ps_started)
-        prof_report_line("\r\nNo instructions executed - Static report only");
+    bool dynamic = d->state == ps_dynamic;
+    if (!dynamic)
+        prof_log_message("\r\nNo instructions executed - Static report only\r\n");
+    prof_report_basic(d);
+    if (dynamic) {
+        prof_report_data_refs(d);
+        prof_report_symbol_refs(d);
+    }
+    for (bool by_percentage : {false, true})
+        prof_report_occurrences(d, by_percentage);
+    for (bool by_percentage : {false, true})
+        prof_report_loops(d, by_percentage);
+    prof_report_moves(d);
+    if (dynamic) {
+        prof_report_modes(d);
+        prof_report_coverage(d);
+    }
 }

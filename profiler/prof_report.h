@@ -1,5 +1,5 @@
-// The report files of the profile being written and the sections written
-// into them.
+// The report of a profile: the files it is written to and its sections in
+// their order.  The sections write through prof_output.h.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,17 @@ FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, in
 // The report files of the current profile.
 void prof_report_open(prof_data *d);
 void prof_report_close();
-// One report line: the text and "\r\n" (nothing while no report is open).
+// One report line: the text (shown as it is) and "\r\n".
 void prof_report_line(const char *text);
 // The sections of the report, by the profile's state.
 void prof_report_sections(prof_data *d);
+
+// The sections (prof_report_*.cpp, prof_coverage.cpp).
+void prof_report_basic(prof_data *d);
+void prof_report_data_refs(prof_data *d);
+void prof_report_symbol_refs(prof_data *d);
+void prof_report_occurrences(prof_data *d, bool by_percentage);
+void prof_report_loops(prof_data *d, bool by_percentage);
+void prof_report_moves(prof_data *d);
+void prof_report_modes(prof_data *d);
+void prof_report_coverage(prof_data *d);

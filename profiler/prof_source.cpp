@@ -11,22 +11,6 @@
 
 namespace {
 
-// Reads one whole line (in pieces of up to 400 characters) without its
-// line end; false at the end of the file.
-bool read_line(FILE *f, std::string *out)
-{
-    out->clear();
-    char piece[401];
-    while (fgets(piece, sizeof piece, f)) {
-        size_t n = strlen(piece);
-        bool whole = n && piece[n - 1] == '\n';
-        out->append(piece, whole ? n - 1 : n);
-        if (whole)
-            return true;
-    }
-    return !out->empty();
-}
-
 // ";##" followed (after blanks) by "nested" sets the profile's limit.
 void note_nesting(const std::string &text)
 {
@@ -61,6 +45,24 @@ bool open_file(prof_source_reader *r, const char *file)
 
 } // namespace
 
+bool prof_source_read_line(FILE *f, std::string *out)
+{
+    out->clear();
+    char piece[401];
+    bool got = false;
+    while (fgets(piece, sizeof piece, f)) {
+        got = true;
+        size_t n = strlen(piece);
+        bool whole = n && piece[n - 1] == '\n';
+        out->append(piece, whole ? n - 1 : n);
+        if (whole)
+            break;
+    }
+    if (!out->empty() && out->back() == '\r')
+        out->pop_back();
+    return got;
+}
+
 void prof_source_reset(prof_source_reader *r)
 {
     r->f = nullptr;
@@ -94,7 +96,7 @@ void prof_source_fetch(prof_source_reader *r, const char *file, int32_t line, bo
         return;
     }
     while (r->line < line) {
-        if (!read_line(r->f, &r->text)) {
+        if (!prof_source_read_line(r->f, &r->text)) {
             r->text.clear();
             r->line = line;
             return;

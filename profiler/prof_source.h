@@ -18,6 +18,10 @@ struct prof_source_reader {
     std::string text; // the latest line
 };
 
+// Reads one whole line (in pieces of up to 400 characters) without its
+// line end ("\n" or "\r\n"); false at the end of the file.
+bool prof_source_read_line(FILE *f, std::string *out);
+
 void prof_source_reset(prof_source_reader *r);
 void prof_source_close(prof_source_reader *r);
 // Fills `out` for line `line` of `file` (a name kept by the profile); the

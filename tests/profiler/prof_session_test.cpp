@@ -8,6 +8,7 @@
 #include <string>
 
 #include "prof_fixture.h"
+#include "prof_ps_check.h"
 #include "profiler/prof_report.h"
 #include "profiler/prof_trap.h"
 
@@ -22,6 +23,7 @@ class ProfileSession : public ::testing::Test {
         dev_select(0);
         prof_available = 1;
         headless_clear();
+        prof_fix_clock();
     }
     void TearDown() override
     {
@@ -58,8 +60,9 @@ TEST_F(ProfileSession, NothingExecutedGivesTheStaticReportAndAppendKeepsTheFile)
     EXPECT_TRUE(printed("Generating profile. Please wait..."));
     EXPECT_FALSE(prof_enabled);
     EXPECT_EQ(t.data(), nullptr);
-    const std::string report = "\r\nNo instructions executed - Static report only\r\n";
-    EXPECT_EQ(file("prof.log"), report);
+    const std::string report = file("prof.log");
+    EXPECT_NE(report.find("\r\nNo instructions executed - Static report only\r\n"),
+              std::string::npos);
 
     ASSERT_EQ(cmd_log_profile("prof", 1), 1); // -a
     EXPECT_STREQ(t.data()->file_mode, "r+");
@@ -118,7 +121,8 @@ TEST_F(ProfileSession, MessagesByLevel)
     prof_report_message(prof_msg_report, "in the %s", "report");
     prof_report_close();
     prof_arena_free(d.arena.first);
-    EXPECT_EQ(file("msg.log"), "Warning: in the report\r\n");
+    std::string report = file("msg.log");
+    EXPECT_EQ(report.substr(report.find("\r\n\r\n") + 4), "Warning: in the report\r\n");
     EXPECT_FALSE(printed("Warning: in the report"));
 }
 
