@@ -189,7 +189,7 @@ class cov_listing {
 
     void start_main(const char *file)
     {
-        if (file)
+        if (file && *file)
             start_file(file);
     }
 
@@ -359,6 +359,17 @@ void list_nested(cov_listing &l, const std::vector<prof_insn_rec *> &recs, int32
     }
 }
 
+// The main source: that of the first section that names one.
+const char *main_source(const prof_data *d)
+{
+    if (d->main_source && *d->main_source)
+        return d->main_source;
+    for (int32_t i = 1; d->section_files && i <= d->section_count; i++)
+        if (d->section_files[i] && *d->section_files[i])
+            return d->section_files[i];
+    return nullptr;
+}
+
 void listing(prof_data *d)
 {
     bool nested = d->nested >= 0;
@@ -368,7 +379,7 @@ void listing(prof_data *d)
         (r->insn.flags & pi_created_in_run ? created : known).push_back(r);
     cov_listing l(d, nested);
     if (nested) {
-        l.start_main(d->main_source);
+        l.start_main(main_source(d));
         list_nested(l, known, d->nested);
     } else {
         list_flat(l, known);
