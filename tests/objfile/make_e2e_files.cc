@@ -1,5 +1,6 @@
-// Writes the binary load files of the end-to-end cases tests/e2e/load_coff.cmd
-// and tests/e2e/prof_setup.cmd with the test-only generator:
+// Writes the binary load files of the end-to-end cases tests/e2e/load_coff.cmd,
+// tests/e2e/prof_setup.cmd and tests/e2e/prof_report.cmd with the test-only
+// generator:
 //   g++ -std=c++20 -Itests/objfile tests/objfile/make_e2e_files.cc -o /tmp/gen && (cd tests/e2e && /tmp/gen)
 #include <fstream>
 
@@ -32,4 +33,22 @@ int main() {
                  fx::coff_sym("main", 0x40, 0, 2, 4, 2, 0), fx::coff_sym("end", 0x42, 0, 2, 4, 2, 0),
                  fx::coff_sym("sub", 0x43, 0, 2, 4, 2, 0), fx::coff_sym("table", 0x10, 1, 3, 4, 2, 0)};
     out("prof_setup_prog.cld", p.build());
+    // A profiled program with a table in X, a result in Y, a do-loop and a
+    // repeat (source prof_report_prog.asm).
+    fx::coff_file r; r.opt[5] = 0x40;
+    r.sections.push_back(first);
+    fx::coff_section sum; sum.address = 0x40;
+    sum.words = {0x60f400, 0x000100, 0x200013, 0x060380, 0x000046, 0x44d800, 0x200040,
+                 0x0602a0, 0x200032, 0x5e7000, 0x000200, 0x567000, 0x000300, 0x0c004d};
+    sum.lines = {{0x40, 0, 3}, {0x42, 0, 4}, {0x43, 0, 5}, {0x45, 0, 6}, {0x46, 0, 7},
+                 {0x47, 0, 9}, {0x48, 0, 10}, {0x49, 0, 11}, {0x4b, 0, 12}, {0x4d, 0, 14}};
+    r.sections.push_back(sum);
+    fx::coff_section table; table.name = ".dat"; table.space = 1; table.flags = 0x40; table.address = 0x100; table.words = {0x10, 0x20, 0x30}; r.sections.push_back(table);
+    fx::coff_section result; result.name = ".dat"; result.space = 2; result.flags = 0x40; result.address = 0x200; result.words = {0}; r.sections.push_back(result);
+    r.strings = std::string("prof_report_prog.asm\0", 21);
+    r.symbols = {fx::coff_sym(".file", 2, 0, -2, 0, 200, 1), fx::coff_aux({0, 0, 0, 0, 4, 0, 0, 0}),
+                 fx::coff_sym("main", 0x40, 0, 2, 4, 2, 0), fx::coff_sym("loop_end", 0x47, 0, 2, 4, 2, 0),
+                 fx::coff_sym("end", 0x4d, 0, 2, 4, 2, 0), fx::coff_sym("table", 0x100, 1, 3, 4, 2, 0),
+                 fx::coff_sym("result", 0x200, 2, 4, 4, 2, 0)};
+    out("prof_report_prog.cld", r.build());
 }
