@@ -17,6 +17,7 @@
 
 #include "asm/dis.h"
 #include "prof_fixture.h"
+#include "prof_ps_check.h"
 
 namespace {
 
@@ -212,6 +213,55 @@ struct oracle_case {
     int fast_mode;
 };
 
+// The numbers of the written report: totals, the dynamic occurrences, the
+// data reads and writes, and each coverage line's address, cycles and
+// passes.
+struct report_numbers {
+    uint64_t cycles = 0, insns = 0, occurrences = 0, reads = 0, writes = 0;
+    std::vector<std::tuple<uint32_t, uint64_t, uint64_t>> lines; // address, cycles, passes
+};
+
+report_numbers read_report(const std::string &text)
+{
+    report_numbers n;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    bool dynamic = false, occurrences = false, coverage = false;
+    for (const std::string &l : lines) {
+        unsigned long long a = 0, b = 0;
+        char name[32] = "";
+        if (l == "Dynamic")
+            dynamic = true;
+        if (dynamic && sscanf(l.c_str(), "Total cycle count : %llu", &a) == 1)
+            n.cycles = a;
+        if (dynamic && sscanf(l.c_str(), "Instructions : %llu", &a) == 1 && !n.insns)
+            n.insns = a;
+        for (const char *kind : {"Internal", "External", "Internal ROM", "External ROM"})
+            if (l.rfind(std::string(10, ' ') + kind + std::string(15 - strlen(kind), ' '), 0) == 0)
+                if (sscanf(l.c_str() + 25, "%llu %llu", &a, &b) >= 1) {
+                    n.reads += a;
+                    n.writes += l.find("--") == std::string::npos ? b : 0;
+                }
+        if (l.rfind("Instruction Occurrence Breakdown (sorted alphabetically)", 0) == 0)
+            occurrences = true;
+        else if (l.rfind("  TOTAL", 0) == 0)
+            occurrences = false;
+        else if (occurrences && l.size() > 2 && (l[0] == '+' || l[0] == ' ') && l[1] == ' ' &&
+                 sscanf(l.c_str() + 2, "%31s %llu %*f %llu", name, &a, &b) == 3)
+            n.occurrences += b;
+        if (l.rfind("Note : new instructions", 0) == 0)
+            coverage = true;
+        else if (coverage && l.size() > 45) {
+            uint32_t address = uint32_t(strtoul(l.substr(8, 6).c_str(), nullptr, 16));
+            n.lines.emplace_back(address, strtoull(l.substr(22, 4).c_str(), nullptr, 10),
+                                 strtoull(l.substr(34, 4).c_str(), nullptr, 10));
+        }
+    }
+    std::sort(n.lines.begin(), n.lines.end());
+    return n;
+}
+
 class ProfileOracle : public ::testing::TestWithParam<oracle_case> {
   protected:
     prof_test_device profiled, traced;
@@ -305,6 +355,18 @@ TEST_P(ProfileOracle, RecordsAndCountersEqualTheTrace)
     profiled.profile_off();
     EXPECT_EQ(profiled.data(), nullptr);
     EXPECT_FALSE(prof_enabled);
+
+    report_numbers shown = read_report(prof_read_all((profiled.dir / "prof.log").string()));
+    EXPECT_EQ(shown.cycles, o.cycles);
+    EXPECT_EQ(shown.insns, o.count);
+    EXPECT_EQ(shown.occurrences, o.count);
+    EXPECT_EQ(shown.reads, reads);
+    EXPECT_EQ(shown.writes, writes);
+    std::vector<std::tuple<uint32_t, uint64_t, uint64_t>> traced_lines;
+    for (auto &[key, c] : o.insns)
+        traced_lines.emplace_back(std::get<0>(key), c.cycles, c.passes);
+    std::sort(traced_lines.begin(), traced_lines.end());
+    EXPECT_EQ(shown.lines, traced_lines);
 }
 
 const oracle_case oracle_cases[] = {
