@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 #include "kernel/device.h"
 #include "profiler/prof_data.h"
@@ -28,27 +29,26 @@ bool appends(const char *mode)
 FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, int level,
                      int64_t *mtime)
 {
-    char name[256];
-    snprintf(name, sizeof name, "%s", path ? path : "");
+    std::string name = path ? path : "";
     if (new_ext) {
-        char *dot = strrchr(name, '.');
-        if (dot && !strpbrk(dot, "/\\"))
-            *dot = '\0';
-        size_t n = strlen(name);
-        snprintf(name + n, sizeof name - n, "%s", new_ext);
+        size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && name.find_first_of("/\\", dot) == std::string::npos)
+            name.erase(dot);
+        name += new_ext;
     }
+    std::string open_name = name;
     char found[256];
-    const char *open_name = name;
-    if ((reads(mode) || appends(mode)) && dbg_path_find(name, nullptr, found))
+    if ((reads(mode) || appends(mode)) && name.size() < sizeof found &&
+        dbg_path_find(name.c_str(), nullptr, found))
         open_name = found;
-    FILE *f = fopen(open_name, reads(mode) ? "rb" : appends(mode) ? "r+b" : "wb");
+    FILE *f = fopen(open_name.c_str(), reads(mode) ? "rb" : appends(mode) ? "r+b" : "wb");
     if (!f) {
-        prof_report_message(level, "Failed to open file %s", name);
+        prof_report_message(level, "Failed to open file %s", name.c_str());
         return nullptr;
     }
     if (appends(mode) && fseek(f, 0, SEEK_END) != 0) {
         fclose(f);
-        prof_report_message(prof_msg_abandon, "Failed to open file %s", name);
+        prof_report_message(prof_msg_abandon, "Failed to open file %s", name.c_str());
         return nullptr;
     }
     if (reads(mode) && mtime) {

@@ -130,6 +130,9 @@ TEST_F(ProfileSession, OpeningFiles)
 {
     std::string base = (t.dir / "sub.v1").string();
     std::filesystem::create_directories(base);
+    // A path longer than 256 characters is used whole.
+    std::string deep = base + "/" + std::string(150, 'a') + "/" + std::string(150, 'b');
+    std::filesystem::create_directories(deep);
     struct open_case {
         std::string path;
         const char *ext;
@@ -139,6 +142,7 @@ TEST_F(ProfileSession, OpeningFiles)
         {.path = base + "/metrics.log", .ext = ".ps", .made = base + "/metrics.ps"},
         {.path = base + "/metrics", .ext = ".ps", .made = base + "/metrics.ps"},
         {.path = base + "/plain", .ext = nullptr, .made = base + "/plain"},
+        {.path = deep + "/metrics.log", .ext = ".ps", .made = deep + "/metrics.ps"},
     };
     for (const open_case &c : cases) {
         FILE *f = prof_open_file(c.path.c_str(), "w", c.ext, prof_msg_warn);
