@@ -205,36 +205,6 @@ void text_char(char c)
     }
 }
 
-void text_write(const char *line)
-{
-    for (const char *p = line; *p;) {
-        unsigned char c = static_cast<unsigned char>(*p++);
-        if (c == only_text)
-            continue;
-        if (c != command) {
-            text_char(char(c));
-            continue;
-        }
-        char letter = *p;
-        if (!letter)
-            break;
-        p++;
-        if (letter == 'N') {
-            for (char x : prof_squeeze(command_field(p).c_str()))
-                text_char(x);
-        } else if (letter == 'C') {
-            command_field(p); // a PostScript position
-        } else {
-            char x;
-            int count;
-            if (!repeat_field(p, &x, &count))
-                break;
-            for (int i = 0; i < count; i++)
-                text_char(x);
-        }
-    }
-}
-
 // PostScript file.
 
 void ps_raw(const char *s)
@@ -329,16 +299,54 @@ void ps_page_header()
     ps_raw("hl ");
 }
 
-void ps_write(const char *line)
+void ps_column(int at)
+{
+    ps_flush();
+    char s[32];
+    snprintf(s, sizeof s, "%d sc ", at);
+    ps_raw(s);
+}
+
+void ps_rule(int width)
+{
+    ps_flush();
+    char s[32];
+    snprintf(s, sizeof s, "%d da ", width);
+    ps_raw(s);
+}
+
+void ps_before()
+{
+    if (out.new_page)
+        ps_page_header();
+}
+
+// What one of the two files makes of the pieces of a line.
+struct line_sink {
+    unsigned char skipped;    // the first byte that sends a line to this file alone
+    void (*before)();         // before each byte, or null
+    void (*put)(char c);
+    void (*column)(int at);   // null: positions are not shown
+    void (*rule)(int width);  // null: a rule is a run of hyphens
+};
+
+constexpr line_sink text_sink = {
+    .skipped = only_text, .before = nullptr, .put = text_char, .column = nullptr, .rule = nullptr};
+constexpr line_sink ps_sink = {
+    .skipped = only_ps, .before = ps_before, .put = ps_char, .column = ps_column, .rule = ps_rule};
+
+// Writes the line's characters and commands; a command cut short by the
+// end of the line ends it.
+void write_line(const char *line, const line_sink &sink)
 {
     for (const char *p = line; *p;) {
-        if (out.new_page)
-            ps_page_header();
+        if (sink.before)
+            sink.before();
         unsigned char c = static_cast<unsigned char>(*p++);
-        if (c == only_ps)
+        if (c == sink.skipped)
             continue;
         if (c != command) {
-            ps_char(char(c));
+            sink.put(char(c));
             continue;
         }
         char letter = *p;
@@ -347,26 +355,21 @@ void ps_write(const char *line)
         p++;
         if (letter == 'N') {
             for (char x : prof_squeeze(command_field(p).c_str()))
-                ps_char(x);
+                sink.put(x);
         } else if (letter == 'C') {
             int at = atoi(command_field(p).c_str());
-            ps_flush();
-            char s[32];
-            snprintf(s, sizeof s, "%d sc ", at);
-            ps_raw(s);
+            if (sink.column)
+                sink.column(at);
         } else {
             char x;
             int count;
             if (!repeat_field(p, &x, &count))
                 break;
-            if (x == '-') {
-                ps_flush();
-                char s[32];
-                snprintf(s, sizeof s, "%d da ", count);
-                ps_raw(s);
+            if (x == '-' && sink.rule) {
+                sink.rule(count);
             } else {
                 for (int i = 0; i < count; i++)
-                    ps_char(x);
+                    sink.put(x);
             }
         }
     }
@@ -376,14 +379,14 @@ void dispatch(const std::string &line)
 {
     unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
     if (first == only_text) {
-        text_write(line.c_str());
+        write_line(line.c_str(), text_sink);
     } else if (first == only_ps) {
-        ps_write(line.c_str());
+        write_line(line.c_str(), ps_sink);
     } else if (first == raw_ps) {
         ps_raw(line.c_str() + 1);
     } else {
-        text_write(line.c_str());
-        ps_write(line.c_str());
+        write_line(line.c_str(), text_sink);
+        write_line(line.c_str(), ps_sink);
     }
 }
 

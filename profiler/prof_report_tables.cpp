@@ -80,9 +80,25 @@ bool kind_occurs(prof_data *d, int k)
     return counter(d, pc_static_kind + k) || counter(d, pc_dynamic_kind + k);
 }
 
-bool any_insns(prof_data *d)
+// The kinds a table lists: those that occur, in the table's order.
+std::vector<int> listed_kinds(prof_data *d, bool by_percentage)
 {
-    return counter(d, pc_static_insns) || counter(d, pc_dynamic_insns);
+    std::vector<int> v;
+    if (!counter(d, pc_static_insns) && !counter(d, pc_dynamic_insns))
+        return v;
+    for (int k : kinds_sorted(d, by_percentage))
+        if (kind_occurs(d, k))
+            v.push_back(k);
+    return v;
+}
+
+// The rule under a table's heads: its static columns, then its dynamic ones.
+void heads_rule(int static_width, int dynamic_width, bool dynamic)
+{
+    prof_log_message("\203P-%d\203", static_width);
+    if (dynamic)
+        prof_log_message("\203P-%d\203", dynamic_width);
+    prof_log_message("\r\n");
 }
 
 } // namespace
@@ -103,26 +119,18 @@ void prof_report_occurrences(prof_data *d, bool by_percentage)
         prof_log_message("%10s%10s", "# occur", "% of 100");
     prof_log_message("\r\n");
     prof_ps_font(font_pop);
-    prof_log_message("\203P-37\203");
-    if (dynamic)
-        prof_log_message("\203P-20\203");
-    prof_log_message("\r\n");
+    heads_rule(37, 20, dynamic);
     bool marked = false;
-    if (any_insns(d)) {
-        for (int k : kinds_sorted(d, by_percentage)) {
-            if (!kind_occurs(d, k))
-                continue;
-            char mark = moves_mark(d, k);
-            marked |= mark == '+';
-            ull s = counter(d, pc_static_kind + k);
-            prof_log_message("%c %-12s%10llu%10.2f", mark, kind_name(k), s,
-                             percent(s, total_static));
-            if (dynamic) {
-                ull n = counter(d, pc_dynamic_kind + k);
-                prof_log_message("%10llu%10.2f", n, percent(n, total_dynamic));
-            }
-            prof_log_message("\r\n");
+    for (int k : listed_kinds(d, by_percentage)) {
+        char mark = moves_mark(d, k);
+        marked |= mark == '+';
+        ull s = counter(d, pc_static_kind + k);
+        prof_log_message("%c %-12s%10llu%10.2f", mark, kind_name(k), s, percent(s, total_static));
+        if (dynamic) {
+            ull n = counter(d, pc_dynamic_kind + k);
+            prof_log_message("%10llu%10.2f", n, percent(n, total_dynamic));
         }
+        prof_log_message("\r\n");
     }
     prof_log_message("\r\n%2s%-12s%10llu%10.2f", "", "TOTAL", total_static, 100.0);
     if (dynamic)
@@ -150,31 +158,23 @@ void prof_report_loops(prof_data *d, bool by_percentage)
         prof_log_message("%10s%10s", "no loop", "max");
     prof_log_message("\r\n");
     prof_ps_font(font_pop);
-    prof_log_message("\203P-47\203");
-    if (dynamic)
-        prof_log_message("\203P-30\203");
-    prof_log_message("\r\n");
+    heads_rule(47, 30, dynamic);
     bool marked = false;
     ull outside_static = 0, outside_dynamic = 0;
-    if (any_insns(d)) {
-        for (int k : kinds_sorted(d, by_percentage)) {
-            if (!kind_occurs(d, k))
-                continue;
-            char mark = moves_mark(d, k);
-            marked |= mark == '+';
-            ull out_s = counter(d, pc_static_outside + k);
-            outside_static += out_s;
-            prof_log_message("%c %-12s%10llu%10llu%10llu", mark, kind_name(k), out_s,
-                             counter(d, pc_static_deepest + k),
-                             counter(d, pc_static_deepest_count + k));
-            if (dynamic) {
-                ull out_d = counter(d, pc_dynamic_outside + k);
-                outside_dynamic += out_d;
-                prof_log_message("%10llu%10llu%10llu", out_d, counter(d, pc_dynamic_deepest + k),
-                                 counter(d, pc_dynamic_deepest_count + k));
-            }
-            prof_log_message("\r\n");
+    for (int k : listed_kinds(d, by_percentage)) {
+        char mark = moves_mark(d, k);
+        marked |= mark == '+';
+        ull out_s = counter(d, pc_static_outside + k);
+        outside_static += out_s;
+        prof_log_message("%c %-12s%10llu%10llu%10llu", mark, kind_name(k), out_s,
+                         counter(d, pc_static_deepest + k), counter(d, pc_static_deepest_count + k));
+        if (dynamic) {
+            ull out_d = counter(d, pc_dynamic_outside + k);
+            outside_dynamic += out_d;
+            prof_log_message("%10llu%10llu%10llu", out_d, counter(d, pc_dynamic_deepest + k),
+                             counter(d, pc_dynamic_deepest_count + k));
         }
+        prof_log_message("\r\n");
     }
     prof_log_message("\r\n%2s%-12s%10llu%20s", "", "TOTAL", outside_static, "");
     if (dynamic)
