@@ -9,6 +9,9 @@
 
 #include "prof_load_fixture.h"
 #include "prof_ps_check.h"
+#include "kernel/mem_store.h"
+#include "profiler/prof_output.h"
+#include "profiler/prof_report.h"
 
 namespace {
 
@@ -232,6 +235,34 @@ TEST_F(ProfileReport, NestedListingFollowsIncludes)
     ASSERT_NE(cov, std::string::npos);
     expect_file_text(text.substr(cov), "nested_listing.log");
     prof_expect_valid_ps(ps_path(), 8);
+}
+
+// A listing abandoned on the way (here: no memory for walking the
+// instruction records) ends the section with a note; what came before
+// stays, and the PostScript copy is still whole.
+TEST_F(ProfileReport, AFailedListingIsAborted)
+{
+    prof_load_file f = sum_program(t);
+    prof_write_program(t, f);
+    t.start(0x40);
+    t.profile_on();
+    t.run_continuous(3);
+    std::string path = (t.dir / "cov.log").string();
+    prof_output_open(f.coff_path.c_str(), path.c_str(), "w");
+    dsp_alloc_fail_count = 1;
+    prof_report_coverage(t.data());
+    dsp_alloc_fail_count = 0;
+    prof_output_close();
+    std::string text = prof_read_all(path);
+    EXPECT_NE(text.find("Code Coverage Report\r\n"), std::string::npos);
+    std::string end = "all/cond   \r\n\r\n\r\nCode coverage report aborted\r\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    prof_expect_valid_ps((t.dir / "cov.ps").string(), 1);
+    t.profile_off(); // out of memory now: no report
+    EXPECT_EQ(headless_transcript().back(), "Done.");
+    EXPECT_EQ(headless_transcript()[headless_transcript().size() - 2],
+              "Warning: Profiler file not generated");
 }
 
 struct unusable_case {
