@@ -295,8 +295,8 @@ TEST_F(ProfileReport, UnusableSourcesAreReconstructed)
     }
 }
 
-// Parentheses, backslashes, a control byte, UTF-8 and a 500-character
-// line in the source: the text report shows them as they are and the
+// Parentheses, backslashes, a control byte, UTF-8, a 500-character line
+// and an empty line in the source: the text report shows them as they are and the
 // PostScript copy stays readable.
 TEST_F(ProfileReport, HostileSourceText)
 {
@@ -307,7 +307,7 @@ TEST_F(ProfileReport, HostileSourceText)
         "\tnop\t; (unbalanced ( and \\ backslash \\",
         std::string("\tnop\t; a control byte \x83N4\x83 here ) and \\)"),
         "\tnop\t; caf\xc3\xa9 \xe2\x82\xac " + long_comment,
-        "end",
+        "",
         "\tjmp\tend",
     };
     {
@@ -319,6 +319,9 @@ TEST_F(ProfileReport, HostileSourceText)
     std::string text = run(f);
     for (size_t i = 1; i < 4; i++)
         EXPECT_NE(text.find("[000" + std::to_string(i + 1) + "]  000") , std::string::npos);
+    // An empty line is a line like any other: the source goes on after it.
+    EXPECT_NE(text.find("[0005]" + std::string(40, ' ') + "\r\n[0006]  000043"), std::string::npos);
+    EXPECT_EQ(text.find("Failed to read"), std::string::npos);
     for (size_t i = 1; i < src.size(); i++) {
         std::string shown = src[i];
         for (size_t at = shown.find('\t'); at != std::string::npos; at = shown.find('\t'))
