@@ -486,11 +486,6 @@ void prof_output_open(const char *object, const char *path, const char *mode)
     prof_ps_font(font_push, 4, 10);
 }
 
-bool prof_output_is_open()
-{
-    return out.text || out.ps;
-}
-
 void prof_output_close()
 {
     if (out.text)

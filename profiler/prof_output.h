@@ -28,7 +28,6 @@ extern time_t (*prof_clock)();
 // opened abandons the operation.
 void prof_output_open(const char *object, const char *path, const char *mode);
 void prof_output_close();
-bool prof_output_is_open();
 
 void prof_log_message(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // A section title in the bold font, with a blank line before and after.
