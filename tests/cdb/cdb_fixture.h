@@ -36,7 +36,11 @@ struct CdbTest : ::testing::Test {
         type_copy.core_id = core_id;
         cur_dev_state->type_override = &type_copy;
         cur_dev_type = &type_copy;
+        // The run-state reset forgets the loaded program's debug
+        // information (a real reset frees it first); keep it.
+        auto *info = cur_dev_debug->debug_info;
         dev_reset_run_state();
+        cur_dev_debug->debug_info = info;
     }
 
     static std::string last_line() {
