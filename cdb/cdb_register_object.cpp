@@ -16,26 +16,11 @@
 #include "cdb/cdb_object_access.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
+#include "cdb/cdb_value.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 
 namespace {
-
-bool is_int_family(cdb_type t) {
-    switch (t) {
-    case cdb_t_char:
-    case cdb_t_short:
-    case cdb_t_int:
-    case cdb_t_enum:
-    case cdb_t_enum_member:
-    case cdb_t_uchar:
-    case cdb_t_ushort:
-    case cdb_t_uint:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // 715 keeps a second word for these.
 bool is_715_wide_int(cdb_type t) {
@@ -98,7 +83,7 @@ bool variable_from_words(cdb_value *v, const uint32_t r[3]) {
         v->ival[1] = core == 715 ? 0 : uint32_t(cdb_data_space());
         return true;
     }
-    if (is_int_family(t)) {
+    if (cdb_is_one_word_int(t)) {
         v->ival[0] = r[0];
         v->ival[1] = core == 715 && is_715_wide_int(t) ? r[1] : 0;
         return true;
@@ -150,7 +135,7 @@ bool variable_to_words(const cdb_value *v, uint32_t r[3]) {
         r[0] = v->ival[0] & cdb_params.addr_mask;
         return true;
     }
-    if (is_int_family(t)) {
+    if (cdb_is_one_word_int(t)) {
         r[0] = v->ival[0];
         if (core == 715 && is_715_wide_int(t)) r[1] = v->ival[1];
         return true;

@@ -381,7 +381,9 @@ struct CdbTestRegisters : CdbObjects {
     cdb_node *reg(const char *name, cdb_type want) {
         cdb_node *n = cdb_register_node(name);
         EXPECT_NE(n, nullptr) << name;
-        if (n) EXPECT_EQ(n->value->type, want) << name;
+        if (n) {
+            EXPECT_EQ(n->value->type, want) << name;
+        }
         return n;
     }
 };
