@@ -2,8 +2,7 @@
 // operators: provisional handlers that type each node from its first
 // operand and, in evaluate mode, give it that operand's value words, so
 // that trees of every shape can be built and walked.  A dereference
-// designates the object its pointer points at; member nodes keep what
-// the parser gave them; a call of a target function is refused.
+// designates the object its pointer points at; a call of a target function is refused.
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
 #include "cdb/cdb_ops.h"
@@ -71,8 +70,6 @@ int cdb_deref_op(cdb_node **operand, int32_t, cdb_node *node, int mode) {
     return 1;
 }
 
-int cdb_member_op(cdb_node **, cdb_node **, int32_t, cdb_node *, int) { return 1; }
-int cdb_pointer_member_op(cdb_node **, cdb_node **, int32_t, cdb_node *, int) { return 1; }
 
 int cdb_call_node(cdb_node **callee, int32_t, cdb_node *node, int mode) {
     if (mode == cdb_check_mode) {

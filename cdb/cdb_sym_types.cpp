@@ -117,6 +117,13 @@ int32_t cdb_find_member(int32_t tag, const char *name) {
     return -1;
 }
 
+int32_t cdb_first_member(int32_t tag) {
+    cdb_table t = cdb_current_table();
+    if (tag <= 0 || !t.has(tag)) return -1;
+    int32_t j = t.next(tag);
+    return t.has(j) && !is_end(t, j) ? j : -1;
+}
+
 int32_t cdb_next_member(int32_t member) {
     cdb_table t = cdb_current_table();
     if (!t.has(member)) return -1;

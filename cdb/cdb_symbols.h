@@ -82,6 +82,7 @@ int cdb_find_function_in_file(const char *name, int file);
 
 // Tags and members.
 int32_t cdb_find_member(int32_t tag, const char *name);
+int32_t cdb_first_member(int32_t tag);     // -1 none
 int32_t cdb_next_member(int32_t member); // -1 at the end of the list
 uint32_t cdb_tag_size(int32_t tag);      // words; 1 when unknown
 int32_t cdb_enum_tag_of(int32_t index);

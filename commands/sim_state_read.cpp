@@ -11,6 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cdb/cdb_parse.h"
+#include "cdb/cdb_util.h"
+#include "cdb/cdb_value.h"
 #include "commands/load_cmd.h"
 #include "commands/sim_state.h"
 #include "kernel/brk_point.h"
@@ -133,7 +136,6 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
         if (on_register && !names_register(v))
             return sim_in_fail(in, "Invalid breakpoint in state file");
         last = bp->number;
-        if (bp->kind == brk_c_expr) bp->c_tree = cdb_parse_expr(bp->expr);
     }
     return true;
 }
@@ -155,7 +157,6 @@ bool read_watches(sim_in *in, watch_list *list) {
         }
         w->reserved[0] = int32_t(r0);
         w->reserved[1] = int32_t(r1);
-        if (w->kind == watch_c_expr && dbg_watch_free_tree) w->cexpr = cdb_parse_expr(w->text);
         dbg_watch_insert(list, w);
     }
     return true;
@@ -418,6 +419,35 @@ bool read_device(sim_in *in, int num) {
     return true;
 }
 
+// C breakpoint conditions and C watch expressions name the program's
+// symbols, which a device has again only once its load file is read, and
+// the parse needs the device current: they are parsed when every device
+// of the state file is in place.  A text that no longer parses keeps no
+// tree (the breakpoint never hits, the watch shows its error).
+void parse_c_items() {
+    cdb_set_quiet(1);
+    for (int i = 0; i < dev_max; i++) {
+        if (!dev_states[i] || !dev_debugs[i] || !dev_make_current(i)) continue;
+        dev_debug *db = dev_debugs[i];
+        for (brk_point *bp = db->brk_list; bp; bp = bp->next) {
+            if (bp->kind != brk_c_expr) continue;
+            if (bp->c_tree) cdb_free_tree(bp->c_tree);
+            bp->c_tree = cdb_parse_expr(bp->expr);
+            cdb_last_scope(&bp->scope_fn, &bp->scope_block);
+        }
+        for (watch_entry *w = db->watches.next; w; w = w->next) {
+            if (w->kind != watch_c_expr || !dbg_watch_free_tree) continue;
+            if (w->cexpr) dbg_watch_free_tree(w->cexpr);
+            w->cexpr = cdb_parse_expr(w->text);
+            int32_t fn = -1, block = -1;
+            cdb_last_scope(&fn, &block);
+            w->scope[0] = block;
+            w->scope[1] = fn;
+        }
+    }
+    cdb_set_quiet(0);
+}
+
 // The devices set aside while the saved session is built.
 struct saved_tables {
     dev_state *st[dev_max];
@@ -534,6 +564,7 @@ int sim_state_read(const char *path) {
     created_files.clear();
     drop_old(&saved);
     strcpy(dbg_search_path, search_path);
+    parse_c_items();
     dev_select(view);
     cur_dev_debug->running = 0;
     gui_show_device_session(view);

@@ -1,6 +1,8 @@
-// The watch command: the current device's list of watch items (registers
-// and assembler-syntax expressions re-evaluated whenever they are shown).
-// C expressions need the C debugger, which this version does not have.
+// The watch command: the current device's list of watch items (registers,
+// assembler-syntax and C expressions re-evaluated whenever they are shown).
+// A C item keeps its parsed expression and the scope it was parsed in; it
+// is evaluated only while that scope is live, with the C debugger's
+// messages silenced.
 #include "commands/watch_cmd.h"
 
 #include <cstdio>
@@ -8,6 +10,11 @@
 #include <string>
 
 #include "asm/dexp.h"
+#include "cdb/cdb_eval.h"
+#include "cdb/cdb_parse.h"
+#include "cdb/cdb_symbols.h"
+#include "cdb/cdb_text.h"
+#include "cdb/cdb_util.h"
 #include "commands/cmd_exec.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_args.h"
@@ -22,11 +29,6 @@ namespace {
 
 constexpr int value_column = 40;
 constexpr char radix_letters[] = "bdfhu";
-
-int no_c_debugger() {
-    gui_report_error("C expressions need the C debugger, not available in this version");
-    return -1;
-}
 
 watch_list *device_watches() {
     return cur_dev_debug ? &cur_dev_debug->watches : nullptr;
@@ -48,8 +50,24 @@ void register_value(const watch_entry *e, char *out, size_t size) {
     snprintf(out, size, "%s", text[0] == ' ' ? text + 1 : text);
 }
 
-// Shows the watch list after every stop.
-const bool hook_installed = (dbg_print_watches = cmd_watch_show_all, true);
+std::string c_value(const watch_entry *e) {
+    if (!e->cexpr) return "Error evaluating C expression";
+    if (!cdb_scope_active(e->scope[1], e->scope[0])) return "Expression out of scope";
+    // Quiet through the text too: a read that fails while the value is
+    // formatted must not print a message at every stop.
+    cdb_set_quiet(1);
+    std::string text = "Error evaluating C expression";
+    if (cdb_eval_tree(e->cexpr) == cdb_eval_done) {
+        cdb_node *result = cdb_pop_node();
+        if (result && result->value) text = cdb_value_text(result->value, e->radix);
+    }
+    cdb_set_quiet(0);
+    return text;
+}
+
+// Shows the watch list after every stop; frees the parsed C expressions
+// of items that are deleted.
+const bool hook_installed = (dbg_print_watches = cmd_watch_show_all, dbg_watch_free_tree = cdb_free_tree, true);
 
 } // namespace
 
@@ -80,25 +98,25 @@ void cmd_watch_show_item(const watch_entry *e) {
     char header[watch_text_max + 32];
     char radix = e->radix >= 0 && e->radix <= 4 ? radix_letters[e->radix] : ' ';
     snprintf(header, sizeof header, "#%d %c %s", e->number, radix, e->text);
-    char value[512];
-    if (e->kind == watch_register)
-        register_value(e, value, sizeof value);
-    else if (e->kind == watch_c_expr)
-        snprintf(value, sizeof value, "Expression out of scope");
-    else
-        cmd_watch_format_value(e, value, sizeof value);
-    size_t len = strlen(header);
-    if (len > size_t(value_column)) {
-        gui_print_line(header);
-        std::string line(value_column, ' ');
-        line += value;
-        gui_print_line(line.c_str());
-        return;
+    std::string value;
+    if (e->kind == watch_c_expr) {
+        value = c_value(e);
+    } else {
+        char text[512];
+        if (e->kind == watch_register)
+            register_value(e, text, sizeof text);
+        else
+            cmd_watch_format_value(e, text, sizeof text);
+        value = text;
     }
+    // A long header puts the value on the next line, at the value column.
     std::string line = header;
-    line.append(value_column - len, ' ');
+    if (line.size() > size_t(value_column))
+        line += '\n';
+    else
+        line.append(value_column - line.size(), ' ');
     line += value;
-    gui_print_line(line.c_str());
+    cdb_print_wrapped(line.c_str(), "", "", value_column, 1);
 }
 
 void cmd_watch_show_all() {
@@ -122,7 +140,6 @@ int cmd_watch_run_set(const char *) {
         radix = int(cmd_tok->values[p].first);
         p++;
     }
-    if (cmd_tok->kinds[p] == tk_c_expr) return no_c_debugger();
     watch_entry *e = number ? dbg_watch_find(list, number) : nullptr;
     bool fresh = e == nullptr;
     if (fresh) {
@@ -140,7 +157,14 @@ int cmd_watch_run_set(const char *) {
     }
     e->radix = radix;
     snprintf(e->text, sizeof e->text, "%s", tok_typed(p));
-    if (cmd_tok->kinds[p] == tk_reg)
+    if (cmd_tok->kinds[p] == tk_c_expr) {
+        e->kind = watch_c_expr;
+        e->cexpr = cdb_parse_expr(e->text);
+        int32_t fn = -1, block = -1;
+        cdb_last_scope(&fn, &block);
+        e->scope[0] = block;
+        e->scope[1] = fn;
+    } else if (cmd_tok->kinds[p] == tk_reg)
         e->kind = watch_register;
     else if (cmd_tok->kinds[p] == tk_float || (cmd_tok->values[p].flags & dexp_floating))
         e->kind = watch_float;

@@ -1,5 +1,6 @@
 // Writes the load files and C sources of the end-to-end cases
-// tests/e2e/cdb_symbols.cmd and tests/e2e/cdb_expr.in with the test-only
+// tests/e2e/cdb_symbols.cmd, tests/e2e/cdb_expr.in and tests/e2e/cdb_values.cmd
+// with the test-only
 // generator:
 //   g++ -std=c++20 -Itests -Itests/objfile tests/cdb/make_e2e_files.cc -o /tmp/gen_cdb &&
 //   (cd tests/e2e && /tmp/gen_cdb)
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "cdb/c_program.h"
+#include "cdb/values_program.h"
 
 static const char main_source[] =
     "struct point { int x; int y; };\n"
@@ -71,11 +73,39 @@ static void write_program(const char *name, const cprog::options &o)
         .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+static const char values_source[] =
+    "struct bits { unsigned lo:4; int mid:5; unsigned hi:7; int arr[2][2]; };\n"
+    "struct pt { int x; int y; };\n"
+    "enum mode { idle, run = 3, halt };\n"
+    "char ca = 'A', cnl = '\\n', coct = 200;    short sh = -5;\n"
+    "int i = -1;  unsigned int ui = 65535;  long lg = 65536;\n"
+    "unsigned long ulg = 4294967295;  float fl = 1.0;  double db = 2.5;\n"
+    "frac fr = 0.5;  unsigned frac ufr = 1.5;  long frac lfr = -0.5;\n"
+    "accum ac1 = 2.5, ac2 = -1.0, ac3 = 20.0;  long accum lac = 0.25;\n"
+    "enum mode md1 = run, md2 = 7;\n"
+    "struct bits bb = { 5, -3, 100, { { 1, 2 }, { 3, 4 } } };\n"
+    "char *str = \"hi\";  char *lstr = LONG_STRING;\n"
+    "struct unknown un;  int arr[3] = { 1, 2, 3 };  int flag;  int *ip = &i;\n"
+    "struct pt pts[6] = { { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 }, { 9, 10 }, { 11, 12 } };\n"
+    "int main()\n"
+    "{\n"
+    "    static int v = 42;\n"
+    "    register int r;\n"
+    "    int loc;\n"
+    "    flag = 1;\n"
+    "    for (;;) ;\n"
+    "}\n";
+
 int main()
 {
     write_program("cdb_symbols.cld", cprog::e2e_options());
     write_program("cdb_expr.cld", cprog::expr_e2e_options(false));
     write_program("cdb_expr_stub.cld", cprog::expr_e2e_options(true));
+    auto values = cvals::make("cdb_values.c");
+    fx::bytes b = cvals::build(values);
+    std::ofstream("cdb_values.cld", std::ios::binary)
+        .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream("cdb_values.c", std::ios::binary) << values_source;
     std::ofstream("cdb_symbols_main.c", std::ios::binary) << main_source;
     std::ofstream("cdb_symbols_util.c", std::ios::binary) << util_source;
 }
