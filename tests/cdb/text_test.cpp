@@ -5,6 +5,7 @@
 // structures with bit fields, read failures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <random>
@@ -279,6 +280,24 @@ TEST_F(CdbValueObjects, ReadFailuresEndTheText) {
     EXPECT_EQ(value_of("i"), "");
     cdb_set_quiet(0);
     EXPECT_TRUE(headless_transcript().empty());
+}
+
+// Every element of an array is shown, however many; a user break stops a
+// huge (or damaged) one between elements.
+TEST_F(CdbValueObjects, HugeArraysPrintWholeUnlessBroken) {
+    cdb_node *n = cdb_identifier_node("arr");
+    ASSERT_NE(n, nullptr);
+    cdb_value v = *n->value;
+    cdb_nodes_parse_failed();
+    v.dims[0] = 100000;
+    std::string whole = cdb_value_text(&v, 3);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), ','), 99999);
+    EXPECT_EQ(whole.back(), '}');
+    cur_dev_state->user_break = 1;
+    std::string cut = cdb_value_text(&v, 3);
+    cur_dev_state->user_break = 0;
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), ','), 256);
+    EXPECT_NE(cut.back(), '}');
 }
 
 // The end-to-end case cdb_values loads a committed file: it must be the
