@@ -191,27 +191,6 @@ void append_address(uint32_t address, int radix) {
     append_radix(cdb_t_none, n, radix);
 }
 
-// One-word objects that a pointer into L finds in Y.
-bool one_word_object(cdb_type t) {
-    if (cdb_is_pointer(t)) return true;
-    if (cdb_derived(t) != 0) return false;
-    switch (cdb_base(t)) {
-    case cdb_t_char:
-    case cdb_t_short:
-    case cdb_t_int:
-    case cdb_t_enum:
-    case cdb_t_enum_member:
-    case cdb_t_uchar:
-    case cdb_t_ushort:
-    case cdb_t_uint:
-        return true;
-    case cdb_t_float:
-        return core_710();
-    default:
-        return false;
-    }
-}
-
 void append_string(const cdb_value *pointer, cdb_type char_type) {
     cdb_value c{};
     c.type = char_type;
@@ -243,12 +222,7 @@ void append_pointer(const cdb_value *v, int radix) {
     int32_t space = 0;
     if (!cdb_is_function(target)) {
         space = cdb_data_space();
-        if (space == 3) {
-            cdb_type t = target;
-            while (cdb_is_array(t))
-                t = cdb_type_remove_level(t);
-            if (one_word_object(t)) space = 2;
-        }
+        if (space == 3 && cdb_one_word_in_l(target)) space = 2;
     }
     const uint32_t address = v->ival[0] & cdb_params.addr_mask;
     cdb_text_append(cdb_space_name(space, address));

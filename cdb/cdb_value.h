@@ -72,6 +72,9 @@ inline bool cdb_is_array(cdb_type t) { return (t & cdb_level1_mask) == 0x30; }
 // Classes of plain (underived) types.
 bool cdb_is_integral(cdb_type t);   // char .. unsigned long, enum, enum member
 bool cdb_is_one_word_int(cdb_type t); // integral but not long or unsigned long
+// Objects that the L space keeps in its Y half (arrays by their elements):
+// pointers, one-word integers, and floats of core 710.
+bool cdb_one_word_in_l(cdb_type t);
 bool cdb_is_long(cdb_type t);       // long, unsigned long
 bool cdb_is_floating(cdb_type t);   // float, double
 bool cdb_is_fixed(cdb_type t);      // frac .. long accum

@@ -33,29 +33,6 @@ const char *frame_register_name() {
     }
 }
 
-// Objects of one word that the L space keeps in its Y half.
-bool one_word_in_l(cdb_type t) {
-    while (cdb_is_array(t))
-        t = cdb_type_remove_level(t);
-    if (cdb_is_pointer(t)) return true;
-    if (cdb_derived(t) != 0) return false;
-    switch (cdb_base(t)) {
-    case cdb_t_char:
-    case cdb_t_short:
-    case cdb_t_int:
-    case cdb_t_enum:
-    case cdb_t_enum_member:
-    case cdb_t_uchar:
-    case cdb_t_ushort:
-    case cdb_t_uint:
-        return true;
-    case cdb_t_float:
-        return cdb_params.core_id == 710;
-    default:
-        return false;
-    }
-}
-
 std::string printed(const char *fmt, auto... args) {
     char text[320];
     snprintf(text, sizeof text, fmt, args...);
@@ -89,7 +66,7 @@ std::string location_text(const cdb_value *v) {
     uint32_t address = v->loc;
     const bool in_frame = v->sclass == cdb_class_auto || v->sclass == cdb_class_argument;
     if (in_frame && !cdb_auto_address(v->space, int32_t(v->loc), &space, &address)) return "";
-    if (space == space_l && one_word_in_l(v->type)) space = space_y;
+    if (space == space_l && cdb_one_word_in_l(v->type)) space = space_y;
     address &= cdb_params.addr_mask;
     const char *space_name = cdb_space_name(space, address);
     if (in_frame) {

@@ -282,6 +282,19 @@ TEST_F(CdbValueObjects, ReadFailuresEndTheText) {
     EXPECT_TRUE(headless_transcript().empty());
 }
 
+// With C data in L, a pointer to a one-word object points into Y; one to
+// a two-word object stays in L.
+TEST_F(CdbValueObjects, PointersIntoLSpace) {
+    cdb_set_data_space_code(3);
+    cdb_value v{};
+    v.type = 0x14; // pointer to int
+    v.ival[0] = 0x20;
+    EXPECT_STREQ(cdb_value_text(&v, -1), (std::string(cdb_space_name(2, 0x20)) + ":0x20").c_str());
+    v.type = 0x15; // pointer to long
+    EXPECT_STREQ(cdb_value_text(&v, -1), (std::string(cdb_space_name(3, 0x20)) + ":0x20").c_str());
+    EXPECT_NE(std::string(cdb_space_name(2, 0x20)), cdb_space_name(3, 0x20));
+}
+
 // Every element of an array is shown, however many; a user break stops a
 // huge (or damaged) one between elements.
 TEST_F(CdbValueObjects, HugeArraysPrintWholeUnlessBroken) {
