@@ -2,10 +2,12 @@
 // virtual back end (see gui_args.h).
 #include "gui/gui_args.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gui/gui_start.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/kit/kit_prefs.h"
 
 namespace {
 
@@ -41,26 +43,48 @@ bool start_virtual_kit(const char *app, const kit_settings &settings, std::strin
 
 } // namespace
 
-bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error)
+static int run_windowed(const dspsim_args &args);
+
+bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error, bool windows_by_default)
 {
     *out = dspsim_args();
     out->rest.push_back(argc > 0 ? argv[0] : "dspsim");
-    bool ours = false;
+    bool ours = false, script = false, headless = false, real = false;
     for (int k = 1; k < argc && strcmp(argv[k], "--") != 0; k++)
         if (strcmp(argv[k], "--windows=virtual") == 0)
             out->windows = true;
-        else if (strncmp(argv[k], "--ui-script", 11) == 0 || strncmp(argv[k], "--prefs", 7) == 0 ||
-                 strcmp(argv[k], "--single-document") == 0)
+        else if (strcmp(argv[k], "--windows") == 0)
+            real = true;
+        else if (strcmp(argv[k], "--headless") == 0)
+            headless = true;
+        else if (strncmp(argv[k], "--ui-script", 11) == 0)
+            script = ours = true;
+        else if (strncmp(argv[k], "--prefs", 7) == 0 || strcmp(argv[k], "--single-document") == 0)
             ours = true;
+    if (int(headless) + int(real) + int(out->windows) > 1) {
+        *error = "--headless, --windows and --windows=virtual exclude each other";
+        return false;
+    }
+    if (real || (windows_by_default && !headless && !out->windows))
+        out->windows = out->real_windows = true;
     if (!out->windows) {
         // Text mode takes its command line as it always has.
         if (ours) {
-            *error = "--ui-script, --prefs and --single-document need --windows=virtual";
+            *error = "--ui-script, --prefs and --single-document need --windows or --windows=virtual";
             return false;
         }
-        for (int k = 1; k < argc; k++)
-            out->rest.push_back(argv[k]);
+        bool options = true;
+        for (int k = 1; k < argc; k++) {
+            if (strcmp(argv[k], "--") == 0)
+                options = false;
+            if (!options || strcmp(argv[k], "--headless") != 0)
+                out->rest.push_back(argv[k]);
+        }
         return true;
+    }
+    if (script && out->real_windows) {
+        *error = "--ui-script needs --windows=virtual (a person is the user of real windows)";
+        return false;
     }
     int i = 1;
     bool options = true;
@@ -74,7 +98,7 @@ bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *err
             options = false;
             continue;
         }
-        if (strcmp(a, "--windows=virtual") == 0) {
+        if (strcmp(a, "--windows=virtual") == 0 || strcmp(a, "--windows") == 0) {
             out->windows = true;
             continue;
         }
@@ -108,8 +132,27 @@ int dspsim_run_virtual(const dspsim_args &args)
     gui_launch.start_kit = start_virtual_kit;
     gui_launch.prefs_path = args.prefs.empty() ? nullptr : args.prefs.c_str();
     gui_launch.session_to_stdout = true;
+    return run_windowed(args);
+}
+
+int dspsim_run_windows(const dspsim_args &args,
+                       bool (*start_kit)(const char *app, const kit_settings &settings, std::string *error))
+{
+    static std::string prefs;
+    prefs = args.prefs.empty() ? kit_prefs_default_path(gui_program_name(args.rest[0].c_str())) : args.prefs;
+    gui_launch.start_kit = start_kit;
+    gui_launch.prefs_path = prefs.empty() ? nullptr : prefs.c_str();
+    gui_launch.session_to_stdout = false;
+    int status = run_windowed(args);
+    return status;
+}
+
+static int run_windowed(const dspsim_args &args)
+{
     gui_launch.settings = kit_settings();
-    gui_launch.settings.mdi = !args.single_document;
+    // DSPSIM_MDI=0 asks for top-level windows as --single-document does.
+    const char *mdi = getenv("DSPSIM_MDI");
+    gui_launch.settings.mdi = !args.single_document && !(args.real_windows && mdi && strcmp(mdi, "0") == 0);
     std::vector<char *> argv;
     for (const std::string &s : args.rest)
         argv.push_back(const_cast<char *>(s.c_str()));

@@ -1,14 +1,19 @@
-// The command line of dspsim: text mode (`dspsim [command-file]`) or the
-// windowed front end on the virtual back end
-// (`dspsim --windows=virtual [--ui-script FILE] [--prefs FILE]
+// The command line of dspsim: text mode (`dspsim [--headless]
+// [command-file]`), real windows (`dspsim --windows [--prefs FILE]
+// [--single-document] [line]`, the default when the program has a window
+// back end and a display) or the windowed front end on the virtual back
+// end (`dspsim --windows=virtual [--ui-script FILE] [--prefs FILE]
 // [--single-document] [line]`).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/kit/kit_loop.h"
+
 struct dspsim_args {
     bool windows = false;        // the windowed front end
+    bool real_windows = false;   // ... on the window system, not the virtual back end
     std::string ui_script;       // the user's driver script ("" none)
     std::string prefs;           // the preference file ("" none)
     bool single_document = false;    // windows top-level, not inside the main window
@@ -16,9 +21,15 @@ struct dspsim_args {
 };
 
 // Splits the options off; false with a message for a command line that
-// cannot be run.
-bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error);
+// cannot be run.  `windows_by_default`: real windows unless --headless or
+// --windows=virtual says otherwise.
+bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error,
+                       bool windows_by_default = false);
 
 // Runs the windowed front end on the virtual (headless) back end with
 // the parsed options; returns the exit status.
 int dspsim_run_virtual(const dspsim_args &args);
+// Runs it on a real back end, started by `start_kit`; the preference
+// store is the --prefs file, else the user's default one.
+int dspsim_run_windows(const dspsim_args &args,
+                       bool (*start_kit)(const char *app, const kit_settings &settings, std::string *error));

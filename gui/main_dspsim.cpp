@@ -1,28 +1,57 @@
-// dspsim entry point.  Text mode (the default) prints the session on
-// standard output: the command file given on the command line (or
-// "startup.cmd" when present) runs, then command lines are read from
-// standard input until it ends or "quit" is given.  With
-// --windows=virtual the windowed front end runs on the kit's virtual back
-// end, a driver script (--ui-script) playing the user.
+// dspsim entry point.  Text mode prints the session on standard output:
+// the command file given on the command line (or "startup.cmd" when
+// present) runs, then command lines are read from standard input until it
+// ends or "quit" is given.  With a window back end built in and a display
+// to show it on (or with --windows) the windowed front end runs on real
+// windows; --headless keeps text mode.  With --windows=virtual the
+// windowed front end runs on the kit's virtual back end, a driver script
+// (--ui-script) playing the user.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gui/gui_args.h"
 #include "gui/sim_start.h"
 #include "profiler/prof.h"
+#if DSP_WITH_QT
+#include "platform/qt/kit_qt.h"
+#endif
+
+// A display to open windows on: an X server or a Wayland compositor named
+// in the environment.
+static bool display_named()
+{
+    const char *x = getenv("DISPLAY"), *wl = getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
 
 int main(int argc, char **argv)
 {
     prof_available = 1;
     dspsim_args args;
     std::string error;
-    if (!dspsim_parse_args(argc, argv, &args, &error)) {
+    bool have_windows = DSP_WITH_QT + 0 != 0;
+    if (!dspsim_parse_args(argc, argv, &args, &error, have_windows && display_named())) {
         fprintf(stderr, "dspsim: %s\n", error.c_str());
-        fprintf(stderr, "usage: dspsim [command-file]\n"
-                        "       dspsim --windows=virtual [--ui-script FILE] [--prefs FILE] [line]\n");
+        fprintf(stderr, "usage: dspsim [--headless] [command-file]\n"
+                        "       dspsim --windows [--prefs FILE] [--single-document] [line]\n"
+                        "       dspsim --windows=virtual [--ui-script FILE] [--prefs FILE] [--single-document] [line]\n");
         return 2;
+    }
+    if (args.real_windows) {
+#if DSP_WITH_QT
+        return dspsim_run_windows(args, kit_qt_start);
+#else
+        fprintf(stderr, "dspsim: this build has no window back end (built without Qt 6): use --headless\n");
+        return 2;
+#endif
     }
     if (args.windows)
         return dspsim_run_virtual(args);
-    return sim_headless_main(argc, argv);
+    std::vector<char *> text_argv;
+    for (std::string &a : args.rest)
+        text_argv.push_back(a.data());
+    text_argv.push_back(nullptr);
+    return sim_headless_main(int(args.rest.size()), text_argv.data());
 }

@@ -48,6 +48,9 @@ struct kit_backend {
     void (*window_destroyed)(kit_window *w);
     void (*window_changed)(kit_window *w, unsigned what);
     void (*item_changed)(kit_item *item, unsigned what);
+    // What a child window's frame adds to its size inside an MDI area
+    // (title bar and borders), so that tiling fits frames in; null: none.
+    void (*mdi_frame)(int *extra_w, int *extra_h);
 };
 
 // Model code reports changes through these.

@@ -491,8 +491,11 @@ void kit_mdi_tile(kit_item *area)
         cols++;
     int rows = (n + cols - 1) / cols;
     int cw = area->rect.w / cols, chh = area->rect.h / rows;
+    int fw = 0, fh = 0;
+    if (const kit_backend *b = kit_st().backend; b && b->mdi_frame)
+        b->mdi_frame(&fw, &fh);
     for (int i = 0; i < n; i++)
-        kit_moved(kids[i], {(i % cols) * cw, (i / cols) * chh, cw, chh});
+        kit_moved(kids[i], {(i % cols) * cw, (i / cols) * chh, std::max(1, cw - fw), std::max(1, chh - fh)});
 }
 
 void kit_mdi_cascade(kit_item *area)
