@@ -14,6 +14,7 @@
 //                without one); a case of only typed lines has no .cmd and
 //                runs the program without arguments
 //   <name>.env   NAME=VALUE lines set in the program's environment
+//                (DISPLAY and WAYLAND_DISPLAY are unset unless given here)
 //   <name>.files pairs "LEFT EXPECTED" of files in the work directory
 //                compared line by line after the run (EXPECTED may
 //                hold "<<*>>"); a program that leaves children behind
@@ -142,6 +143,10 @@ int main(int argc, char **argv)
         for (auto &a : args)
             av.push_back(a.data());
         av.push_back(nullptr);
+        // Sessions are text: no program opens windows on the tester's
+        // display unless its case names one.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         for (auto &e : env)
             putenv(e.data());
         execv(prog.c_str(), av.data());

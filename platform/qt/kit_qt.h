@@ -17,6 +17,7 @@
 
 #include "platform/kit/kit_loop.h"
 
+class QAction;
 class QWidget;
 struct kit_backend;
 struct kit_item;
@@ -31,6 +32,8 @@ const kit_backend *kit_qt_backend();
 // and items not built yet), and a window's outer widget: the top-level
 // window or the QMdiSubWindow around it.
 QWidget *kit_qt_item_widget(const kit_item *item);
+// The action of a menu item, menu or palette button (nullptr for others).
+QAction *kit_qt_item_action(const kit_item *item);
 QWidget *kit_qt_window_widget(const kit_window *w);
 // Deletes the widgets of destroyed windows now, when no input handler of
 // ours is running (the loop does it at every top-level turn).

@@ -603,3 +603,9 @@ QWidget *kit_qt_item_widget(const kit_item *item)
     qt_item_rec *r = qt_item(item);
     return r ? r->widget : nullptr;
 }
+
+QAction *kit_qt_item_action(const kit_item *item)
+{
+    qt_item_rec *r = qt_item(item);
+    return r ? r->action : nullptr;
+}

@@ -1,0 +1,2 @@
+; text mode asked for by name
+quit

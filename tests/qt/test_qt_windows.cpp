@@ -1,0 +1,309 @@
+// The windowed front end on the Qt back end, without a display (Qt's
+// offscreen platform): real widget input (triggered actions, key presses,
+// mouse clicks on buttons and check boxes, the file dialog's accept)
+// reaches the model as the driver's operations and runs what the headless
+// tests expect; canvases show what they drew; kit events run under Qt's
+// waiting.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "gui/fe_output.h"
+#include "gui/fe_windowed.h"
+#include "gui/gui_exec.h"
+#include "gui/gui_main.h"
+#include "gui/gui_prefs.h"
+#include "gui/gui_registry.h"
+#include "gui/gui_resources.h"
+#include "gui/gui_session.h"
+#include "gui/gui_start.h"
+#include "kernel/cmd_line.h"
+#include "kernel/cmd_macro.h"
+#include "kernel/device.h"
+#include "platform/kit/kit_box.h"
+#include "platform/kit/kit_drive.h"
+#include "platform/kit/kit_menu.h"
+#include "platform/kit/kit_model.h"
+#include "platform/kit/kit_prefs.h"
+#include "platform/qt/kit_qt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QtWindows : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(kit_qt_start("dspsim", kit_settings(), &why)) << why;
+        gui_register_resources();
+        fe_windowed_install(false);
+        gui_active = 1;
+        gui_quitting = 0;
+        gui_wait_pending = 0;
+        dev_type_build_maps();
+        ASSERT_TRUE(dev_create(0, "dogwood-a"));
+        dev_select(0);
+        gui_open_main_window();
+        ASSERT_NE(gui_main_window(), nullptr);
+        dir = fs::temp_directory_path() / ("qt_windows_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        pump();
+    }
+    void TearDown() override
+    {
+        gui_close_windows(-2);
+        gui_cancel_polling();
+        kit_shutdown();
+        kit_prefs_close();
+        cmd_macro_close_all();
+        dev_delete_all();
+        gui_active = 0;
+        fe_install_backend(nullptr);
+        kit_qt_collect();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Lets paints and Qt's queued work happen, as the loop's turns do.
+    static void pump()
+    {
+        for (int i = 0; i < 4; i++) {
+            kit_flush_paints();
+            QCoreApplication::processEvents();
+        }
+    }
+    static QWidget *widget(kit_window *w, const char *item)
+    {
+        return kit_qt_item_widget(kit_find(w, item));
+    }
+    // Runs `answer` from Qt's loop once the modal run that follows has
+    // started turning.
+    static void when_modal(std::function<void()> answer) { QTimer::singleShot(0, std::move(answer)); }
+    static QAbstractButton *box_button(const QString &text)
+    {
+        auto *box = qobject_cast<QMessageBox *>(kit_qt_window_widget(kit_drive_box()));
+        if (!box)
+            return nullptr;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    fs::path dir;
+};
+
+TEST_F(QtWindows, TriggeredActionsRunTheirMenuLines)
+{
+    struct action_case {
+        const char *command, *line;
+    };
+    const action_case cases[] = {
+        {"M_Disp_Version", "display v"},
+        {"M_Disp_Radix", "radix"},
+        {"Palette_Reset", "reset d"},
+    };
+    for (const action_case &c : cases) {
+        QAction *action = kit_qt_item_action(kit_find_command(gui_main_window(), c.command));
+        ASSERT_NE(action, nullptr) << c.command;
+        action->trigger();
+        EXPECT_STREQ(cmd_history[0], c.line) << c.command;
+    }
+    // Busy greys whole menus; an action fired in a greyed menu reaches the
+    // driver, which refuses it as it would refuse the user.
+    gui_set_windows_busy(1, -2);
+    QAction *display = kit_qt_item_action(kit_find(gui_main_window(), "Main_Menu_Bar/DisplayMenu"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->isEnabled());
+    EXPECT_TRUE(kit_qt_item_action(kit_find_command(gui_main_window(), "M_Exec_Stop"))->isEnabled());
+    kit_qt_item_action(kit_find_command(gui_main_window(), "M_Disp_Radix"))->trigger();
+    EXPECT_STREQ(cmd_history[0], "reset d");
+    gui_set_windows_busy(0, -2);
+    EXPECT_TRUE(display->isEnabled());
+}
+
+TEST_F(QtWindows, EveryFourthKeyInAboutShowsTheTeam)
+{
+    gui_about();
+    pump();
+    kit_window *about = kit_find_window("About Zuzdogwood");
+    ASSERT_NE(about, nullptr);
+    QWidget *frame = kit_qt_window_widget(about);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "About Zuzdogwood");
+    auto *version = qobject_cast<QLabel *>(widget(about, "About_Version"));
+    ASSERT_NE(version, nullptr);
+    QString banner = version->text();
+    for (int k = 1; k <= 3; k++)
+        QTest::keyClick(frame, Qt::Key_K);
+    EXPECT_EQ(version->text(), banner);
+    QTest::keyClick(frame, Qt::Key_K);
+    EXPECT_EQ(version->text(), "\nQuillon Testbed Development Team");
+    EXPECT_FALSE(qobject_cast<QLabel *>(widget(about, "About_Credits"))->text().isEmpty());
+}
+
+TEST_F(QtWindows, TheCloseBoxAsksAndOnlyOkQuits)
+{
+    QWidget *main = kit_qt_window_widget(gui_main_window());
+    ASSERT_NE(main, nullptr);
+    bool found = false;
+    when_modal([&] {
+        QAbstractButton *other = box_button("Zuzelder");
+        found = other != nullptr;
+        if (other)
+            QTest::mouseClick(other, Qt::LeftButton);
+    });
+    main->close();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(gui_quitting, 0);
+    ASSERT_NE(gui_main_window(), nullptr);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_FALSE(kit_boxes_shown().empty());
+    EXPECT_EQ(kit_boxes_shown().back().text, "Are you sure you want to quit?");
+    EXPECT_EQ(kit_boxes_shown().back().answer, "Other");
+
+    when_modal([&] {
+        if (QAbstractButton *ok = box_button("OK"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    main->close();
+    EXPECT_EQ(kit_boxes_shown().back().answer, "OK");
+    EXPECT_EQ(gui_quitting, 1);
+}
+
+TEST_F(QtWindows, PreferencesToggleAndOkStoreSavePos)
+{
+    kit_prefs_open((dir / "prefs.json").string());
+    gui_prefs_dialog();
+    pump();
+    kit_window *prefs = kit_find_window("AppPrefs");
+    ASSERT_NE(prefs, nullptr);
+    auto *save = qobject_cast<QCheckBox *>(widget(prefs, "Save_Pos"));
+    auto *ok = qobject_cast<QPushButton *>(widget(prefs, "OK"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_FALSE(save->isChecked());   // off while the store says nothing
+    for (int expected : {1, 0}) {
+        QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(6, save->height() / 2));
+        EXPECT_EQ(kit_toggle_on(kit_find(prefs, "Save_Pos")), expected == 1);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(kit_prefs().contains("SavePos"));
+        EXPECT_EQ(kit_prefs()["SavePos"], expected);
+    }
+}
+
+int red_pixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); y++)
+        for (int x = 0; x < img.width(); x++) {
+            QColor c = img.pixelColor(x, y);
+            n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
+TEST_F(QtWindows, TheSessionPaintsHighlightedTextRed)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    pump();
+    kit_window *session = gui_session_window();
+    ASSERT_NE(session, nullptr);
+    QWidget *canvas = widget(session, "Session_Text");
+    ASSERT_NE(canvas, nullptr);
+    gui_print_line("plain words only");
+    pump();
+    EXPECT_EQ(red_pixels(canvas->grab().toImage()), 0);
+    gui_print_line("then {a highlighted run} among plain words");
+    pump();
+    EXPECT_GT(red_pixels(canvas->grab().toImage()), 20);
+}
+
+int offers_taken;
+
+// Takes only a path ending in "b.lod".
+int take_b(kit_window *, const char *path)
+{
+    std::string p = path;
+    bool take = p.size() >= 5 && p.compare(p.size() - 5, 5, "b.lod") == 0;
+    offers_taken += take;
+    return take;
+}
+
+TEST_F(QtWindows, AFileDialogWhoseChoiceIsRefusedStaysOpen)
+{
+    for (const char *name : {"a.lod", "b.lod"})
+        std::ofstream(dir / name) << "x\n";
+    kit_window *chooser = kit_chooser_new(kit_chooser_open, "Load");
+    kit_chooser_set_dir(chooser, dir.string());
+    kit_chooser_add_filter(chooser, "Load files", "*.lod");
+    kit_chooser_set_apply(chooser, take_b, nullptr);
+    offers_taken = 0;
+    bool open_after_refusal = false;
+    when_modal([&] {
+        auto *d = qobject_cast<QFileDialog *>(kit_qt_window_widget(chooser));
+        if (!d)
+            return;
+        d->selectFile((dir / "a.lod").c_str());
+        static_cast<QDialog *>(d)->accept();
+        open_after_refusal = d->isVisible() && chooser->visible && !chooser->modal_ended;
+        d->selectFile((dir / "b.lod").c_str());
+        static_cast<QDialog *>(d)->accept();
+    });
+    kit_item *ended = kit_run_modal(chooser);
+    EXPECT_TRUE(open_after_refusal);
+    EXPECT_EQ(offers_taken, 1);
+    ASSERT_EQ(chooser->chooser->tried.size(), 1u);
+    EXPECT_EQ(chooser->chooser->tried[0], (dir / "a.lod").string());
+    EXPECT_EQ(kit_answer_role(ended), kit_role_ok);
+    kit_window_destroy(chooser);
+}
+
+int event_runs;
+int count_run(kit_event *)
+{
+    event_runs++;
+    return 1;
+}
+int stop_loop(kit_event *)
+{
+    kit_loop_stop();
+    return 1;
+}
+
+TEST_F(QtWindows, ARepostedPendingEventRunsOnceUnderQtsWait)
+{
+    kit_event once, stop;
+    once.callback = count_run;
+    stop.callback = stop_loop;
+    event_runs = 0;
+    kit_post(&once, 0, 50000000);
+    kit_post(&once, 0, 100000000);   // moved, not queued twice
+    kit_post(&stop, 0, 200000000);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kit_run(), kit_run_stopped);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(event_runs, 1);
+    EXPECT_GE(took, std::chrono::milliseconds(190));
+}
+
+} // namespace
