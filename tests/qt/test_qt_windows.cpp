@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "gui/fe_output.h"
@@ -54,7 +55,9 @@ class QtWindows : public ::testing::Test {
     void SetUp() override
     {
         std::string why;
-        ASSERT_TRUE(kit_qt_start("dspsim", kit_settings(), &why)) << why;
+        kit_settings settings;
+        settings.mdi = mdi;
+        ASSERT_TRUE(kit_qt_start("dspsim", settings, &why)) << why;
         gui_register_resources();
         fe_windowed_install(false);
         gui_active = 1;
@@ -109,6 +112,12 @@ class QtWindows : public ::testing::Test {
         return nullptr;
     }
     fs::path dir;
+    bool mdi = true;
+};
+
+class TopLevelWindows : public QtWindows {
+  protected:
+    TopLevelWindows() { mdi = false; }
 };
 
 TEST_F(QtWindows, TriggeredActionsRunTheirMenuLines)
@@ -307,3 +316,27 @@ TEST_F(QtWindows, ARepostedPendingEventRunsOnceUnderQtsWait)
 }
 
 } // namespace
+
+namespace {
+
+// The List window's text, in either setting, read back from the widget.
+void list_shows_its_file(const fs::path &dir)
+{
+    std::ofstream(dir / "listed.asm") << "; first line\n    rts\n";
+    ASSERT_EQ(gui_execute_command(("wlist " + (dir / "listed.asm").string()).c_str()), 1);
+    QCoreApplication::processEvents();
+    kit_window *list = nullptr;
+    for (kit_window *w : kit_windows())
+        if (w->resource == "List")
+            list = w;
+    ASSERT_NE(list, nullptr);
+    auto *view = qobject_cast<QTextEdit *>(kit_qt_item_widget(kit_find(list, "List_Text")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->toPlainText(), "; first line\n    rts\n");
+    EXPECT_TRUE(view->isVisible());
+}
+
+} // namespace
+
+TEST_F(QtWindows, AListWindowShowsItsFile) { list_shows_its_file(dir); }
+TEST_F(TopLevelWindows, AListWindowShowsItsFile) { list_shows_its_file(dir); }

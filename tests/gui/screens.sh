@@ -1,0 +1,104 @@
+#!/bin/bash
+# Pictures of dspsim's real windows on a virtual X server.
+#
+#   screens.sh <dspsim> <output-dir>
+#
+# Runs the program twice under xvfb-run: with top-level windows
+# (DSPSIM_MDI=0), writing one PNG per window (the splash, the main window,
+# the Session and List windows, the About dialog opened through the File
+# menu with keys), and with the windows inside the main window, tiled
+# through the Window menu (main-mdi.png).  Fails when a window does not
+# appear or a picture is blank (too few colours).
+set -euo pipefail
+
+if [ "${1:-}" != "--inside" ]; then
+    dspsim=$(readlink -f "$1")
+    out=$(readlink -m "$2")
+    mkdir -p "$out"
+    rm -f "$out"/*.png
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$dspsim" "$out"
+fi
+dspsim=$2
+out=$3
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+# A small file for the List window.
+printf '%s\n' "; a listing to look at" "    move #\$12,x0" "    add x0,a" "    rts" > sample.asm
+
+fail() {
+    echo "screens: $*" >&2
+    exit 1
+}
+
+# The window id of the first visible window with exactly this title.
+wait_window() {
+    local id
+    id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) ||
+        fail "no window \"$1\" appeared"
+    [ -n "$id" ] || fail "no window \"$1\" appeared"
+    sleep 0.7   # let it paint
+    echo "$id"
+}
+
+# Writes the window's picture and checks that it shows something.
+shoot() {
+    local id=$1 name=$2 colours
+    # Without a window manager top-level windows overlap as they open.
+    xdotool windowraise "$id" 2>/dev/null || true
+    sleep 0.5
+    import -window "$id" "$out/$name.png" || fail "cannot take $name.png"
+    colours=$(identify -format '%k' "$out/$name.png")
+    [ "$colours" -ge 6 ] || fail "$name.png is blank ($colours colours)"
+    echo "screens: $name.png ($colours colours)"
+}
+
+start() {
+    "$dspsim" --windows --prefs "$work/prefs.json" "wlist sample.asm" > "$work/session.txt" 2> "$work/errors.txt" &
+    pid=$!
+}
+
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+
+# Menu keys go to the focused main window.
+menu_keys() {
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    for k in "$@"; do
+        xdotool key --delay 150 "$k"
+        sleep 0.3
+    done
+}
+
+export DSPSIM_MDI=0
+start
+shoot "$(wait_window Zuzelder)" splash
+main=$(wait_window Zuzdogwood)
+shoot "$main" main
+shoot "$(wait_window Session)" session
+shoot "$(wait_window "List Win1 sample.asm")" list
+menu_keys "$main" alt+f a
+shoot "$(wait_window "About Zuzdogwood")" about
+stop
+
+unset DSPSIM_MDI
+start
+main=$(wait_window Zuzdogwood)
+sleep 3.5   # the start-up line opens the List window two seconds after the others
+menu_keys "$main" alt+w Up Up Return
+sleep 1
+shoot "$main" main-mdi
+stop
+[ -s "$work/errors.txt" ] && sed 's/^/screens: dspsim said: /' "$work/errors.txt" >&2
+exit 0
