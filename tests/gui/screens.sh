@@ -16,7 +16,7 @@ if [ "${1:-}" != "--inside" ]; then
     out=$(readlink -m "$2")
     mkdir -p "$out"
     rm -f "$out"/*.png
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$dspsim" "$out"
+    exec xvfb-run -a -s "-screen 0 1800x1100x24" "$0" --inside "$dspsim" "$out"
 fi
 dspsim=$2
 out=$3
@@ -50,10 +50,17 @@ wait_window() {
 # Writes the window's picture and checks that it shows something.
 shoot() {
     local id=$1 name=$2 colours
-    # Without a window manager top-level windows overlap as they open.
+    # Without a window manager top-level windows stay where they open, over
+    # each other: each is moved to free screen space first (at $3 $4).
+    if [ $# -ge 4 ]; then
+        xdotool windowmove --sync "$id" "$3" "$4" 2>/dev/null || true
+    fi
     xdotool windowraise "$id" 2>/dev/null || true
-    sleep 0.5
-    import -window "$id" "$out/$name.png" || fail "cannot take $name.png"
+    sleep 0.7
+    # Taken from the screen: a window Qt has resized can read back empty.
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$name.png" ||
+        fail "cannot take $name.png"
     colours=$(identify -format '%k' "$out/$name.png")
     [ "$colours" -ge 6 ] || fail "$name.png is blank ($colours colours)"
     echo "screens: $name.png ($colours colours)"
@@ -85,11 +92,13 @@ export DSPSIM_MDI=0
 start
 shoot "$(wait_window Zuzelder)" splash
 main=$(wait_window Zuzdogwood)
+session=$(wait_window Session)
+list=$(wait_window "List Win1 sample.asm")
+shoot "$session" session 1100 20
+shoot "$list" list 1100 460
 shoot "$main" main
-shoot "$(wait_window Session)" session
-shoot "$(wait_window "List Win1 sample.asm")" list
 menu_keys "$main" alt+f a
-shoot "$(wait_window "About Zuzdogwood")" about
+shoot "$(wait_window "About Zuzdogwood")" about 1100 820
 stop
 
 unset DSPSIM_MDI
