@@ -48,6 +48,16 @@
 
 namespace fs = std::filesystem;
 
+// No display: Qt's offscreen platform, whatever the environment says.
+static const int offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+// Leaks inside Qt and fontconfig (caches held for the life of the
+// process) are suppressed; nothing of ours is.
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" DSP_SOURCE_DIR "/tests/qt/lsan.supp";
+}
+
 namespace {
 
 class QtWindows : public ::testing::Test {
