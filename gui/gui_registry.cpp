@@ -180,7 +180,9 @@ static kit_window *last_of_kind(const gui_window_rec *rec)
     return best ? best->window : nullptr;
 }
 
-void gui_main_view_add_window(kit_window *w)
+void gui_main_view_add_window(kit_window *w) { gui_main_view_add_window_at(w, kit_place_default); }
+
+void gui_main_view_add_window_at(kit_window *w, kit_place how)
 {
     if (kit_item *view = gui_main_view())
         kit_mdi_add(view, w);
@@ -190,7 +192,9 @@ void gui_main_view_add_window(kit_window *w)
         return;
     }
     kit_window *after = rec ? last_of_kind(rec) : nullptr;
-    if (after)
+    if (how != kit_place_default)
+        kit_window_place(w, how);
+    else if (after)
         kit_window_place(w, kit_place_offset, after, 24, 24);
     else
         kit_window_place(w, kit_place_default);

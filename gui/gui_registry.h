@@ -89,6 +89,9 @@ gui_window_rec *gui_find_window(int kind, int device, int number);
 // windows are re-opened, else offset from the last window of its kind,
 // else by the kit; it joins the main window's view when that is open.
 void gui_main_view_add_window(kit_window *w);
+// The same with the window's own placement when no restore rectangle is
+// in force (the Command window sits at the top right).
+void gui_main_view_add_window_at(kit_window *w, kit_place how);
 void gui_main_view_remove_window(kit_window *w);
 void gui_tile_windows();
 void gui_cascade_windows();

@@ -76,6 +76,7 @@ void gui_register_resources()
     if (!kit_dict_lookup("Filter Types", "Default"))
         kit_add_dicts(dicts);
     gui_register_main_resources();
+    gui_register_debug_resources();
 }
 
 std::span<const kit_contract_item> gui_contract_items() { return contract_items; }

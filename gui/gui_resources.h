@@ -19,3 +19,8 @@ std::span<const kit_contract_members> gui_contract_members();
 // windows (registered by gui_register_resources).
 void gui_register_main_resources();
 std::span<const kit_contract_item> gui_main_contract_items();
+
+// The Command, Memory and Register windows (registered by
+// gui_register_resources).
+void gui_register_debug_resources();
+std::span<const kit_contract_item> gui_debug_contract_items();

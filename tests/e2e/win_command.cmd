@@ -1,0 +1,2 @@
+; lines typed into the Command window run like these
+evaluate 1
