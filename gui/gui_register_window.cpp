@@ -126,6 +126,13 @@ void apply_ruler(kit_item *list, reg_view *v, kit_item *ruler)
     v->ruler_applied[1] = m1;
 }
 
+// A new grid: nothing of the old layout's texts stays.
+void reshape(kit_item *list, int rows, int cols)
+{
+    kit_cells_set_size(list, 0, 0);
+    kit_cells_set_size(list, rows, cols);
+}
+
 void core_layout(kit_item *list, reg_view *v, int relayout)
 {
     const periph_ops *ops = group_ops(0);
@@ -135,7 +142,7 @@ void core_layout(kit_item *list, reg_view *v, int relayout)
         int slots;
         int rows = gui_core_layout_build(cur_dev_state->type_index, v->cell_regs, &slots);
         memset(v->cell_marked, 1, sizeof v->cell_marked);
-        kit_cells_set_size(list, rows, 2 * slots);
+        reshape(list, rows, 2 * slots);
     }
     int rows = kit_cells_rows(list);
     for (int r = 0; r < rows && r < reg_layout_rows; r++)
@@ -167,8 +174,11 @@ void list_layout(kit_item *list, reg_view *v, int relayout)
     const periph_ops *ops = group_ops(v->group_index);
     if (!ops)
         return;
-    if (relayout)
-        kit_cells_set_size(list, int(ops->reg_count), 2);
+    if (relayout) {
+        for (auto &row : v->cell_regs)
+            std::fill(row, row + reg_layout_slots, reg_slot_empty);
+        reshape(list, int(ops->reg_count), 2);
+    }
     int row = 0;
     for (int reg = gui_next_register_by_name(v->group_index, -1); reg >= 0;
          reg = gui_next_register_by_name(v->group_index, reg)) {
