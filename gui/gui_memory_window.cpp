@@ -146,7 +146,8 @@ void fill_grid(kit_item *list, mem_view *v, const mem_region &region, kit_item *
         v->redraw_all = true;
     }
     // Read ahead: every shown word once.
-    std::vector<uint32_t> block(size_t(std::max(rows * values, 1)) * 2, 0);
+    std::vector<uint32_t> &block = v->read_ahead;
+    block.assign(size_t(std::max(rows * values, 1)) * 2, 0);
     const mem_methods *m = cur_dev_type ? cur_dev_type->methods : nullptr;
     for (int i = 0; i < rows * values; i++) {
         uint64_t a = uint64_t(first) + uint64_t(i);

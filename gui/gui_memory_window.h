@@ -23,6 +23,7 @@ struct mem_view {
     std::vector<uint32_t> value_cache;
     int cache_count = 0;
     int cache_words = 0;
+    std::vector<uint32_t> read_ahead;   // the shown words, read once a refresh
     bool redraw_all = true;
     int columns = 2;             // grid columns, the address column included
     kit_event resize_event;      // the deferred relayout after a resize

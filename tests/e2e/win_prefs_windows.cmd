@@ -1,0 +1,2 @@
+; a saved Memory window and a Register window with its ruler come back
+change y:$1 $5
