@@ -20,6 +20,7 @@
 
 #include "gui/fe_output.h"
 #include "gui/gui_exec.h"
+#include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"
 #include "kernel/cmd_args.h"
@@ -42,21 +43,7 @@ void gui_memory_edit_begin(kit_item *list, int row, int col);
 
 const incell_class memory_class = {.name = "memincell", .edit_begin = gui_memory_edit_begin, .draw_cell = nullptr};
 
-// Selects the window's device for the life of the scope.
-struct device_scope {
-    int remembered = cur_dev_num;
-    bool ok;
-    explicit device_scope(int dev) : ok(dev_select(dev) >= 0) {}
-    ~device_scope() { dev_select(remembered); }
-};
-
 mem_view *view_of(kit_item *list) { return static_cast<mem_view *>(kit_cells_model_data(list)); }
-
-kit_item *list_of(kit_window *w)
-{
-    gui_window_rec *rec = gui_window_record(w);
-    return rec ? rec->main_item : nullptr;
-}
 
 const mem_region *shown_region(const mem_view *v)
 {
@@ -204,7 +191,7 @@ void fill_grid(kit_item *list, mem_view *v, const mem_region &region, kit_item *
 void refresh_here(kit_window *w, int relayout)
 {
     gui_window_rec *rec = gui_window_record(w);
-    kit_item *list = list_of(w);
+    kit_item *list = gui_grid_of(w);
     mem_view *v = view_of(list);
     if (!rec || !v || !cur_dev_type || cur_dev_type->region_count <= 0)
         return;
@@ -277,26 +264,22 @@ int gui_memory_edit_done(kit_item *field, const kit_note *note)
     if (!rec || !st || !v || st->edit_column < 1 || st->edit_row < 0)
         return 1;
     int row = st->edit_row, col = st->edit_column;
-    device_scope scope(rec->device);
-    if (!scope.ok)
-        return 1;
-    char addr[32];
-    uint64_t a = cell_address(uint32_t(kit_scroll_value(kit_try_find(w, "Mem_Scroll"))), v->columns, row, col);
-    dbg_fmt_addr(uint32_t(a), addr, sizeof addr);
-    // The typed text goes in whole: cutting it could leave another command.
-    std::string line = std::string("change ") + v->region_name + ":$" + addr + " " + kit_text(field);
-    if (line.size() >= size_t(cmd_text_max)) {
-        gui_execute_command(line.c_str());   // refuses it with the usual message
-        return 1;
+    bool ran = false;
+    {
+        gui_device_scope scope(rec->device);
+        if (!scope.ok)
+            return 1;
+        char addr[32];
+        uint64_t a = cell_address(uint32_t(kit_scroll_value(kit_try_find(w, "Mem_Scroll"))), v->columns, row, col);
+        dbg_fmt_addr(uint32_t(a), addr, sizeof addr);
+        ran = gui_grid_run_change(std::string(v->region_name) + ":$" + addr, kit_text(field));
+        if (ran && kit_window_alive(w) && gui_window_record(w) == rec) {
+            gui_device_scope again(rec->device);
+            edit_next(w, list, row, col);
+        }
     }
-    if (!cmd_dispatch(line.c_str()))
-        return 1;
-    gui_execute_command(line.c_str());
-    if (kit_window_alive(w) && gui_window_record(w) == rec) {
-        device_scope again(rec->device);
-        edit_next(w, list, row, col);
-    }
-    cmd_prompt();
+    if (ran)
+        cmd_prompt();
     return 1;
 }
 
@@ -312,12 +295,12 @@ int gui_memory_scrolled(kit_item *bar, const kit_note *note)
     if (note->kind != kit_note_scrolled)
         return 0;
     gui_window_rec *rec = gui_window_record(bar->window);
-    mem_view *v = view_of(list_of(bar->window));
+    mem_view *v = view_of(gui_grid_of(bar->window));
     if (!rec || !v)
         return 1;
     incell_set_editing(rec->main_item, 0);
     v->redraw_all = true;
-    device_scope scope(rec->device);
+    gui_device_scope scope(rec->device);
     if (scope.ok)
         refresh_here(bar->window, 0);
     return 1;
@@ -329,10 +312,10 @@ int gui_memory_scroll_to(kit_item *field, const kit_note *note)
         return 0;
     kit_window *w = field->window;
     gui_window_rec *rec = gui_window_record(w);
-    mem_view *v = view_of(list_of(w));
+    mem_view *v = view_of(gui_grid_of(w));
     if (!rec || !v)
         return 1;
-    device_scope scope(rec->device);
+    gui_device_scope scope(rec->device);
     if (!scope.ok)
         return 1;
     v->redraw_all = true;
@@ -351,7 +334,7 @@ int resized(kit_event *ev)
     gui_window_rec *rec = gui_window_record(w);
     if (!rec)
         return 1;
-    device_scope scope(rec->device);
+    gui_device_scope scope(rec->device);
     if (scope.ok)
         refresh_here(w, 1);
     return 1;
@@ -364,10 +347,10 @@ int gui_memory_notify(kit_window *w, const kit_note *note)
         return 1;
     }
     if (note->kind == kit_note_resized) {
-        mem_view *v = view_of(list_of(w));
+        mem_view *v = view_of(gui_grid_of(w));
         if (!v)
             return 0;
-        incell_set_editing(list_of(w), 0);
+        incell_set_editing(gui_grid_of(w), 0);
         v->redraw_all = true;
         v->resize_event.callback = resized;
         v->resize_event.target = w;
@@ -437,42 +420,13 @@ void gui_memory_open()
     refresh_here(w, 1);
 }
 
-void gui_memory_off()
-{
-    int number = cmd_tok->kinds[2] == tk_window ? int(cmd_tok->values[2].first) : 0;
-    for (const gui_window_entry &e : gui_list_windows())
-        if (e.rec->kind == win_memory && e.rec->device == cur_dev_num && (!number || e.rec->number == number) &&
-            kit_window_alive(e.window))
-            e.rec->close(e.window);
-}
+void gui_memory_off() { gui_grid_off(win_memory); }
 
-void gui_memory_refresh(kit_window *w, int relayout)
-{
-    gui_window_rec *rec = gui_window_record(w);
-    if (!rec)
-        return;
-    device_scope scope(rec->device);
-    if (scope.ok)
-        refresh_here(w, relayout);
-}
+void gui_memory_refresh(kit_window *w, int relayout) { gui_grid_refresh(w, relayout, refresh_here); }
 
-void gui_memory_set_busy(kit_window *w, int busy)
-{
-    kit_window_set_busy(w, busy != 0);
-    incell_enable_editing(list_of(w), !busy);
-}
+void gui_memory_set_busy(kit_window *w, int busy) { gui_grid_set_busy(w, busy); }
 
 void gui_memory_close(kit_window *w)
 {
-    gui_window_rec *rec = gui_window_record(w);
-    if (!rec)
-        return;
-    gui_main_view_remove_window(w);
-    kit_item *list = rec->main_item;
-    mem_view *v = view_of(list);
-    kit_cells_set_model_data(list, nullptr);
-    incell_detach(list);
-    delete v;
-    gui_free_window_record(rec);
-    kit_window_destroy(w);
+    gui_grid_close(w, [](void *view) { delete static_cast<mem_view *>(view); });
 }

@@ -20,6 +20,7 @@
 
 #include "gui/fe_output.h"
 #include "gui/gui_exec.h"
+#include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"
 #include "gui/gui_services.h"
@@ -49,20 +50,7 @@ int gui_register_draw_cell(kit_item *list, int row, int col, kit_colour *fg);
 
 const incell_class register_class = {.name = "regincell", .edit_begin = gui_register_edit_begin, .draw_cell = gui_register_draw_cell};
 
-struct device_scope {
-    int remembered = cur_dev_num;
-    bool ok;
-    explicit device_scope(int dev) : ok(dev_select(dev) >= 0) {}
-    ~device_scope() { dev_select(remembered); }
-};
-
 reg_view *view_of(const kit_item *list) { return static_cast<reg_view *>(kit_cells_model_data(list)); }
-
-kit_item *list_of(kit_window *w)
-{
-    gui_window_rec *rec = gui_window_record(w);
-    return rec ? rec->main_item : nullptr;
-}
 
 const periph_ops *group_ops(int group)
 {
@@ -195,7 +183,7 @@ void list_layout(kit_item *list, reg_view *v, int relayout)
 void refresh_here(kit_window *w, int relayout)
 {
     gui_window_rec *rec = gui_window_record(w);
-    kit_item *list = list_of(w);
+    kit_item *list = gui_grid_of(w);
     reg_view *v = view_of(list);
     if (!rec || !v || !cur_dev_state || !cur_dev_type)
         return;
@@ -288,27 +276,23 @@ int gui_register_edit_done(kit_item *field, const kit_note *note)
     if (!rec || !st)
         return 1;
     int row = st->edit_row, col = st->edit_column;
-    device_scope scope(rec->device);
-    std::string name;
-    if (!scope.ok || !named_register(list, row, col, &name))
-        return 1;
-    // The typed text goes in whole: cutting it could leave another command.
-    std::string line = "change " + name + " " + kit_text(field);
-    if (line.size() >= size_t(cmd_text_max)) {
-        gui_execute_command(line.c_str());   // refuses it with the usual message
-        return 1;
+    bool ran = false;
+    {
+        gui_device_scope scope(rec->device);
+        std::string name;
+        if (!scope.ok || !named_register(list, row, col, &name))
+            return 1;
+        ran = gui_grid_run_change(name, kit_text(field));
+        if (ran && kit_window_alive(w) && gui_window_record(w) == rec) {
+            int next = std::min(row + 1, kit_cells_rows(list) - 1);
+            kit_cells_clear_selection(list);
+            kit_cells_select(list, next, col, true);
+            kit_cells_scroll_to_row(list, next);
+            incell_set_editing(list, 0);
+        }
     }
-    if (!cmd_dispatch(line.c_str()))
-        return 1;
-    gui_execute_command(line.c_str());
-    if (kit_window_alive(w) && gui_window_record(w) == rec) {
-        int next = std::min(row + 1, kit_cells_rows(list) - 1);
-        kit_cells_clear_selection(list);
-        kit_cells_select(list, next, col, true);
-        kit_cells_scroll_to_row(list, next);
-        incell_set_editing(list, 0);
-    }
-    cmd_prompt();
+    if (ran)
+        cmd_prompt();
     return 1;
 }
 
@@ -327,7 +311,7 @@ int gui_register_ruler(kit_item *ruler, const kit_note *note)
     static bool inside;
     if (note->kind != kit_note_marker || inside || note->index < 0 || note->index > 1)
         return 0;
-    kit_item *list = list_of(ruler->window);
+    kit_item *list = gui_grid_of(ruler->window);
     reg_view *v = view_of(list);
     if (!v)
         return 0;
@@ -348,7 +332,7 @@ int gui_register_notify(kit_window *w, const kit_note *note)
     }
     // The window itself takes input: the edit ends.
     if (note->kind == kit_note_resized || note->kind == kit_note_moved)
-        incell_set_editing(list_of(w), 0);
+        incell_set_editing(gui_grid_of(w), 0);
     return 0;
 }
 
@@ -433,42 +417,13 @@ void gui_register_open()
     win_register_min_size(w, 20, 70);
 }
 
-void gui_register_off()
-{
-    int number = cmd_tok->kinds[2] == tk_window ? int(cmd_tok->values[2].first) : 0;
-    for (const gui_window_entry &e : gui_list_windows())
-        if (e.rec->kind == win_register && e.rec->device == cur_dev_num && (!number || e.rec->number == number) &&
-            kit_window_alive(e.window))
-            e.rec->close(e.window);
-}
+void gui_register_off() { gui_grid_off(win_register); }
 
-void gui_register_refresh(kit_window *w, int relayout)
-{
-    gui_window_rec *rec = gui_window_record(w);
-    if (!rec)
-        return;
-    device_scope scope(rec->device);
-    if (scope.ok)
-        refresh_here(w, relayout);
-}
+void gui_register_refresh(kit_window *w, int relayout) { gui_grid_refresh(w, relayout, refresh_here); }
 
-void gui_register_set_busy(kit_window *w, int busy)
-{
-    kit_window_set_busy(w, busy != 0);
-    incell_enable_editing(list_of(w), !busy);
-}
+void gui_register_set_busy(kit_window *w, int busy) { gui_grid_set_busy(w, busy); }
 
 void gui_register_close(kit_window *w)
 {
-    gui_window_rec *rec = gui_window_record(w);
-    if (!rec)
-        return;
-    gui_main_view_remove_window(w);
-    kit_item *list = rec->main_item;
-    reg_view *v = view_of(list);
-    kit_cells_set_model_data(list, nullptr);
-    incell_detach(list);
-    delete v;
-    gui_free_window_record(rec);
-    kit_window_destroy(w);
+    gui_grid_close(w, [](void *view) { delete static_cast<reg_view *>(view); });
 }

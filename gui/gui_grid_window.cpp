@@ -1,0 +1,75 @@
+// What the windows over an in-place edit grid share (see
+// gui_grid_window.h).
+#include "gui/gui_grid_window.h"
+
+#include "gui/gui_exec.h"
+#include "gui/gui_incell.h"
+#include "gui/gui_registry.h"
+#include "kernel/cmd_args.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
+#include "kernel/device.h"
+#include "platform/kit/kit_cells.h"
+
+gui_device_scope::gui_device_scope(int dev) : remembered(cur_dev_num), ok(dev_select(dev) >= 0) {}
+
+gui_device_scope::~gui_device_scope() { dev_select(remembered); }
+
+kit_item *gui_grid_of(kit_window *w)
+{
+    gui_window_rec *rec = gui_window_record(w);
+    return rec ? rec->main_item : nullptr;
+}
+
+void gui_grid_off(int kind)
+{
+    int number = cmd_tok->kinds[2] == tk_window ? int(cmd_tok->values[2].first) : 0;
+    for (const gui_window_entry &e : gui_list_windows())
+        if (e.rec->kind == kind && e.rec->device == cur_dev_num && (!number || e.rec->number == number) &&
+            kit_window_alive(e.window))
+            e.rec->close(e.window);
+}
+
+void gui_grid_refresh(kit_window *w, int relayout, void (*refresh)(kit_window *w, int relayout))
+{
+    gui_window_rec *rec = gui_window_record(w);
+    if (!rec)
+        return;
+    gui_device_scope scope(rec->device);
+    if (scope.ok)
+        refresh(w, relayout);
+}
+
+void gui_grid_set_busy(kit_window *w, int busy)
+{
+    kit_window_set_busy(w, busy != 0);
+    incell_enable_editing(gui_grid_of(w), !busy);
+}
+
+void gui_grid_close(kit_window *w, void (*free_view)(void *view))
+{
+    gui_window_rec *rec = gui_window_record(w);
+    if (!rec)
+        return;
+    gui_main_view_remove_window(w);
+    kit_item *list = rec->main_item;
+    void *view = kit_cells_model_data(list);
+    kit_cells_set_model_data(list, nullptr);
+    incell_detach(list);
+    free_view(view);
+    gui_free_window_record(rec);
+    kit_window_destroy(w);
+}
+
+bool gui_grid_run_change(const std::string &target, const std::string &text)
+{
+    std::string line = "change " + target + " " + text;
+    if (line.size() >= size_t(cmd_text_max)) {
+        gui_execute_command(line.c_str());   // refuses it with the usual message
+        return false;
+    }
+    if (!cmd_dispatch(line.c_str()))
+        return false;
+    gui_execute_command(line.c_str());
+    return true;
+}

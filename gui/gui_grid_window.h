@@ -1,0 +1,38 @@
+// What the per-device windows over an in-place edit grid (Memory,
+// Register) share: working on the window's own device, the OFF form of
+// their window command, their busy state and their close.
+#pragma once
+
+#include <string>
+
+#include "platform/kit/kit_model.h"
+
+// Makes a device current for the life of the scope and the previous one
+// current again at its end; `ok` is false when the device is gone.
+struct gui_device_scope {
+    int remembered;
+    bool ok;
+    explicit gui_device_scope(int dev);
+    ~gui_device_scope();
+    gui_device_scope(const gui_device_scope &) = delete;
+    gui_device_scope &operator=(const gui_device_scope &) = delete;
+};
+
+// Runs "change TARGET TEXT" for the current device when the interpreter
+// accepts it; true when it ran.  The typed text goes in whole (cutting it
+// could leave a different command): a line over 255 characters is refused
+// with the usual message, and a line that does not parse runs nothing and
+// says nothing.
+bool gui_grid_run_change(const std::string &target, const std::string &text);
+// The window's main item (its grid), nullptr without a record.
+kit_item *gui_grid_of(kit_window *w);
+// Closes the windows of a kind of the current device: the one numbered by
+// the window token of the command line, or all of them.
+void gui_grid_off(int kind);
+// Runs a refresh with the window's device current.
+void gui_grid_refresh(kit_window *w, int relayout, void (*refresh)(kit_window *w, int relayout));
+// Busy: the kit's busy state, and no in-place editing meanwhile.
+void gui_grid_set_busy(kit_window *w, int busy);
+// Takes the window out of the main view, frees its view record (the
+// grid's model data) with `free_view`, and the record and the window.
+void gui_grid_close(kit_window *w, void (*free_view)(void *view));
