@@ -193,11 +193,11 @@ void refresh_here(kit_window *w, int relayout)
     gui_window_rec *rec = gui_window_record(w);
     kit_item *list = gui_grid_of(w);
     mem_view *v = view_of(list);
-    if (!rec || !v || !cur_dev_type || cur_dev_type->region_count <= 0)
+    kit_item *bar = kit_try_find(w, "Mem_Scroll");
+    if (!rec || !v || !bar || !cur_dev_type || cur_dev_type->region_count <= 0)
         return;
     incell_set_editing(list, 0);
     kit_cells_clear_selection(list);
-    kit_item *bar = kit_try_find(w, "Mem_Scroll");
     int index = find_region_again(v);
     if (index != v->region_index || dbg_strcasecmp(cur_dev_type->regions[index].name, v->region_name) != 0) {
         set_region(v, index);
