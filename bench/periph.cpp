@@ -6,7 +6,9 @@
 //
 // Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
 // model at reset, dogwood-a with its three timers toggling TIO and
-// interrupting (a two-word fast handler per timer), dogwood-q at reset.
+// interrupting (a two-word fast handler per timer), dogwood-q at reset,
+// dogwood-g at reset and with its `bbp` port sending and receiving without
+// pause (internal clock, PM 0, 16-bit words, both data interrupts).
 // Later models add their scenarios to the table.
 #include <chrono>
 #include <cstdio>
@@ -43,6 +45,27 @@ bool timers_interrupting(int dev) {
     return true;
 }
 
+// bbp of dogwood-g in synchronous mode on its internal clock (PM 0, a
+// 16-cycle bit), 16-bit words back to back with a bit-long frame sync,
+// every pin serial; the transmit and receive data interrupts at level 3
+// go to two-word fast handlers that write TX and read RX.
+bool bbp_transferring(int dev) {
+    const uint32_t movep_rx = 0x084f2a; // movep x:$ffaa,b  (bbp rxb)
+    const uint32_t movep_tx = 0x084c2c; // movep x0,x:$ffac (bbp txb)
+    bench_put(dev, space_p, 0x50, movep_rx);
+    bench_put(dev, space_p, 0x51, 0);
+    bench_put(dev, space_p, 0x58, movep_tx);
+    bench_put(dev, space_p, 0x59, 0);
+    uint32_t sr[3] = {0, 0, 0};
+    dev_reg_write(dev, 0, reg_sr, sr);
+    put_x(dev, 0xfffe, 0xc);      // IPR-P: bbp at level 3
+    put_x(dev, 0xffa6, 0x4000);   // crab: WL 2, PM 0
+    put_x(dev, 0xffa8, 0x1031);   // crcb: SYN, SCKD, SCD2, FSL0
+    put_x(dev, 0xffa7, 0x0f00);   // crbb: TE, RE, TIE, RIE
+    put_x(dev, 0xffaf, 0xbf);     // pcrb: every pin serial, outputs on
+    return true;
+}
+
 struct scenario {
     const char *name;
     const char *type;
@@ -54,6 +77,8 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood-a at reset", .type = "dogwood-a", .setup = nullptr},
     {.name = "dogwood-a 3 timers interrupting", .type = "dogwood-a", .setup = timers_interrupting},
     {.name = "dogwood-q at reset", .type = "dogwood-q", .setup = nullptr},
+    {.name = "dogwood-g at reset", .type = "dogwood-g", .setup = nullptr},
+    {.name = "dogwood-g bbp transferring", .type = "dogwood-g", .setup = bbp_transferring},
 };
 
 // Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round.

@@ -1,5 +1,5 @@
-// Register tables and window layouts of the synchronous serial ports:
-// `bbp`, `sap` and `rsi`, three models of one serial engine.
+// Register tables and window layouts of the synchronous serial ports
+// `sap` and `rsi`, models of the serial engine that `bbp` (bbp.cpp) uses.
 //
 // Until a model's own behaviour is built, its operations table here is the
 // plain register-file model (per_generic.h); the model replaces it.
@@ -8,24 +8,6 @@
 
 namespace {
 
-constexpr const char *help_bbp_rcrb[] = {"BBP Rx Counter Load reg", nullptr};
-constexpr const char *help_bbp_tcrb[] = {"BBP Tx Counter Load reg", nullptr};
-constexpr const char *help_bbp_crab[] = {"Control Register A.", nullptr};
-constexpr const char *help_bbp_crbb[] = {"Control Register B.", nullptr};
-constexpr const char *help_bbp_crcb[] = {"Control Register C.", nullptr};
-constexpr const char *help_bbp_bbpsrb[] = {"Status Register.", nullptr};
-constexpr const char *help_bbp_rxb[] = {"Serial Receive Register.", nullptr};
-constexpr const char *help_bbp_tsrb[] = {"Time Slot Register.", nullptr};
-constexpr const char *help_bbp_txb[] = {"Serial Transmit Register.", nullptr};
-constexpr const char *help_bbp_pdrb[] = {"BBP GPIO Data Register", nullptr};
-constexpr const char *help_bbp_prrb[] = {"BBP GPIO Direction Register", nullptr};
-constexpr const char *help_bbp_pcrb[] = {"BBP Port Control Register", nullptr};
-
-constexpr periph_layout bbp_layout[] = {
-    {.reg = 0}, {.reg = 2}, {.reg = 3},  {.reg = 4},  {.reg = per_layout_column_end},
-    {.reg = 5}, {.reg = 6}, {.reg = 7},  {.reg = 8},  {.reg = per_layout_column_end},
-    {.reg = 1}, {.reg = 9}, {.reg = 10}, {.reg = 11}, {.reg = per_layout_column_end},
-};
 
 constexpr const char *help_sap_bcbra[] = {"SAP BRM Constant B register", nullptr};
 constexpr const char *help_sap_bcara[] = {"SAP BRM Constant A register", nullptr};
@@ -82,21 +64,6 @@ constexpr periph_layout rsi_layout[] = {
 } // namespace
 
 // clang-format off
-constexpr reg_desc bbp_regs[] = {
-    {.name = "rcrb",    .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_rcrb},
-    {.name = "tcrb",    .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_tcrb},
-    {.name = "crab",    .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_crab},
-    {.name = "crbb",    .writable = 0xfff3,     .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_crbb},
-    {.name = "crcb",    .writable = 0xf0ff,     .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_crcb},
-    {.name = "bbpsrb",  .writable = 0xff,       .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_ro8,  .help = help_bbp_bbpsrb},
-    {.name = "rxb",     .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_ro16, .help = help_bbp_rxb},
-    {.name = "tsrb",    .writable = 0x0,        .offset = 7,  .init_flags = per_init_hex, .attrs = per_attr_ro8,  .help = help_bbp_tsrb},
-    {.name = "txb",     .writable = 0xffff,     .offset = 8,  .init_flags = per_init_hex, .attrs = per_attr_wo16, .help = help_bbp_txb},
-    {.name = "pdrb",    .writable = 0x3f,       .offset = 9,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_pdrb},
-    {.name = "prrb",    .writable = 0x3f,       .offset = 10, .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_prrb},
-    {.name = "pcrb",    .writable = 0xbf,       .offset = 11, .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_pcrb},
-};
-
 constexpr reg_desc sap_regs[] = {
     {.name = "bcbra",   .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_sap_bcbra},
     {.name = "bcara",   .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_sap_bcara},
@@ -124,14 +91,6 @@ constexpr reg_desc rsi_regs[] = {
     {.name = "tx",     .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_wo16, .help = help_rsi_tx},
 };
 // clang-format on
-
-constexpr periph_module per_bbp_module = {
-    .layout_count = sizeof bbp_layout / sizeof bbp_layout[0],
-    .layout = bbp_layout,
-};
-
-constexpr periph_ops per_bbp_ops =
-    per_generic_ops(bbp_regs, sizeof bbp_regs / sizeof bbp_regs[0], 97, 0x2e);
 
 constexpr periph_module per_sap_module = {
     .layout_count = sizeof sap_layout / sizeof sap_layout[0],
