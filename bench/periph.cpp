@@ -50,8 +50,8 @@ bool timers_interrupting(int dev) {
 // every pin serial; the transmit and receive data interrupts at level 3
 // go to two-word fast handlers that write TX and read RX.
 bool bbp_transferring(int dev) {
-    const uint32_t movep_rx = 0x084f2a; // movep x:$ffaa,b  (bbp rxb)
-    const uint32_t movep_tx = 0x084c2c; // movep x0,x:$ffac (bbp txb)
+    const uint32_t movep_rx = 0x044fca; // movep x:$ffaa,b  (bbp rxb)
+    const uint32_t movep_tx = 0x04c4cc; // movep x0,x:$ffac (bbp txb)
     bench_put(dev, space_p, 0x50, movep_rx);
     bench_put(dev, space_p, 0x51, 0);
     bench_put(dev, space_p, 0x58, movep_tx);

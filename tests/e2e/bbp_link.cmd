@@ -54,8 +54,12 @@ device dv1
 reset d
 change pc $80 y:$100..$103 0
 device dv2
+output t bbpsrb bbp_link_flags
+output t sckb..stdb bbp_link_pins
 break #1 cyc>=$500
 go
+output off
 display y:$100..$103
-evaluate bbpsrb
+system -c head -16 bbp_link_flags.tio
+system -c head -24 bbp_link_pins.tio
 quit

@@ -23,6 +23,7 @@ display off
 output bbp bbp_tx_words
 output t bbp bbp_tx_timed
 output t sc2b..stdb bbp_tx_pins
+output t bbpsrb bbp_tx_flags
 break #1 cyc>=$420
 go
 output off
@@ -30,6 +31,7 @@ system -c cat bbp_tx_words.io; echo
 evaluate bbpsrb
 system -c cat bbp_tx_timed.tio
 system -c head -12 bbp_tx_pins.tio
+system -c head -12 bbp_tx_flags.tio
 ; network mode, four slots a frame (DC 3): the same words in slots 0-3
 reset d
 change pc $80 r1 0
