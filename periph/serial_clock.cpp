@@ -563,6 +563,25 @@ void serve_pins(const cycle &c) {
     if (outputs) per_pins_drive(c.pg, outputs << c.shift, (data & outputs) << c.shift);
 }
 
+// True while nothing but an inversion of the internal clock can move the
+// running engine: the start-up is over, both bit clocks are the internal
+// clock at its level, no pin the engine watches is an input, and no write
+// reached the port since its last clock.
+bool waits_for_divider(const serial_model &m, const uint32_t *w, const uint32_t *e, uint32_t pcr) {
+    if (e[sw_touched]) return false;
+    uint32_t crc = role_word(m, w, serial_crc);
+    const uint32_t *t = e + sw_tx_side, *r = e + sw_rx_side;
+    if (t[ss_startup] || r[ss_startup] || !t[ss_gate] || !r[ss_gate]) return false;
+    bool sync = crc & scrc_syn;
+    if (!(crc & scrc_sckd) || !(crc & scrc_scd2)) return false;
+    if (!sync && !((crc & scrc_scd0) && (crc & scrc_scd1))) return false;
+    if ((pcr & spcr_outputs) && m.word[serial_pdr] >= 0 && m.word[serial_prr] >= 0 &&
+        (~pcr & ~w[m.word[serial_prr]] & 0x3f))
+        return false;
+    uint32_t level = (e[sw_iclk] & 1) ^ ((crc & scrc_ckp) ? 1 : 0);
+    return (t[ss_prev_clk] & 1) == level && (r[ss_prev_clk] & 1) == level;
+}
+
 inline int pin_shift(uint32_t mask) {
     return mask ? __builtin_ctz(mask) : 0;
 }
@@ -579,15 +598,25 @@ void serial_clock(const serial_model &m, int group) {
     uint32_t *w = per_state(group);
     uint32_t *e = w + m.priv;
     uint32_t cra = role_word(m, w, serial_cra);
-    bool rose = divider_step(e, cra) && (e[sw_iclk] & 1);
+    bool inverted = divider_step(e, cra);
+    bool rose = inverted && (e[sw_iclk] & 1);
     uint32_t pcr = role_word(m, w, serial_pcr) & m.pcr_mask;
     if (!pcr) {
         stopped_requests(m, group, w);
         per_io_word(group) &= ~per_io_accept;
         return;
     }
-    per_io_word(group) |= per_io_accept;
     if (m.before_pins) m.before_pins(group, w);
+    if (!inverted && waits_for_divider(m, w, e, pcr)) {
+        // Between inversions a waiting engine only sees no edge.
+        e[sw_tx_side + int(ss_event)] = serial_no_event;
+        e[sw_rx_side + int(ss_event)] = serial_no_event;
+        follow_status(m, group, e, role_word(m, w, serial_sr), role_word(m, w, serial_crb), true,
+                      e[sw_pending]);
+        return;
+    }
+    e[sw_touched] = 0;
+    per_io_word(group) |= per_io_accept;
     const reg_group &row = per_row(group);
     int sr_r = m.word[serial_sr];
     cycle c{.m = m,
@@ -655,23 +684,7 @@ uint32_t serial_clock_idle(const serial_model &m, int group) {
     // as the next call would make them.
     follow_status(m, group, e, role_word(m, w, serial_sr), role_word(m, w, serial_crb), true,
                   e[sw_pending]);
-    uint32_t crc = role_word(m, w, serial_crc);
-    const uint32_t *t = e + sw_tx_side, *r = e + sw_rx_side;
-    if (t[ss_startup] || r[ss_startup] || !t[ss_gate] || !r[ss_gate]) return 0;
-    // Anything but the internal clock, or a pin the engine watches, may
-    // move at any cycle.
-    bool sync = crc & scrc_syn;
-    if (!(crc & scrc_sckd)) return 0;
-    if (!sync && !(crc & scrc_scd0)) return 0;
-    if (!(crc & scrc_scd2)) return 0;
-    if (!sync && !(crc & scrc_scd1)) return 0;
-    if ((pcr & spcr_outputs) && m.word[serial_pdr] >= 0 && m.word[serial_prr] >= 0 &&
-        (~pcr & ~w[m.word[serial_prr]] & 0x3f))
-        return 0;
-    // The bit clocks are the internal clock: their edges come with it.
-    uint32_t ckp = (crc & scrc_ckp) ? 1 : 0;
-    uint32_t level = (e[sw_iclk] & 1) ^ ckp;
-    if ((t[ss_prev_clk] & 1) != level || (r[ss_prev_clk] & 1) != level) return 0;
+    if (!waits_for_divider(m, w, e, pcr)) return 0;
     uint32_t n = divider_calls_to_invert(e, role_word(m, w, serial_cra)) - 1;
     if (m.own_idle) {
         uint32_t own = m.own_idle(group, w);

@@ -109,6 +109,7 @@ void serial_write(const serial_model &m, int group, int role, uint32_t value) {
     }
     w[r] = value & writable;
     per_reg_update(group, r);
+    e[sw_touched] = 1;
     bool stopped = pcr_of(m, w) == 0;
     switch (role) {
     case serial_tsr:
@@ -139,6 +140,10 @@ void serial_write(const serial_model &m, int group, int role, uint32_t value) {
     default:
         break;
     }
+}
+
+void serial_touch(const serial_model &m, int group) {
+    per_state(group)[m.priv + sw_touched] = 1;
 }
 
 void serial_write_iprp(const serial_model &m, int group, uint32_t value) {

@@ -123,6 +123,7 @@ enum serial_word : int {
     sw_arm_roe,      // SR was read with ROE set: reading RX clears ROE
     sw_arm_tue,      // SR was read with TUE set: writing TX clears TUE
     sw_rx_suppress,  // the receiver's first last-slot request is suppressed
+    sw_touched,      // a write reached the port since its last clock
     sw_tx_side,      // transmitter words (serial_side_word)
     sw_rx_side = sw_tx_side + serial_side_words,
     sw_used = sw_rx_side + serial_side_words,
@@ -160,6 +161,9 @@ struct serial_model {
 void serial_write(const serial_model &m, int group, int role, uint32_t value);
 // A write of IPR-P: the model keeps its field.
 void serial_write_iprp(const serial_model &m, int group, uint32_t value);
+// A model's state changed from outside its write paths (a state file read
+// back): the next clock runs in full.
+void serial_touch(const serial_model &m, int group);
 // Side effects of program reads (access flag 1) of SR and RX.
 void serial_read_sr(const serial_model &m, int group);
 void serial_read_rx(const serial_model &m, int group);
