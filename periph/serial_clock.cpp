@@ -531,10 +531,17 @@ void follow_status(const serial_model &m, int group, uint32_t *e, uint32_t sr, u
     }
 }
 
+// A stopped port's requests, worked out again only when what they follow
+// changed (SR, the enables, the IPR-P field, an acknowledge).
 void stopped_requests(const serial_model &m, int group, uint32_t *w) {
     uint32_t *e = w + m.priv;
-    follow_status(m, group, e, role_word(m, w, serial_sr), role_word(m, w, serial_crb), false,
-                  e[sw_pending]);
+    uint32_t sr = role_word(m, w, serial_sr), crb = role_word(m, w, serial_crb);
+    uint32_t key = (sr & (ssr_tde | ssr_tue | ssr_rdf | ssr_roe)) | (crb & (scrb_tie | scrb_rie)) |
+                   (e[sw_iprp] ? 0x10000 : 0) |
+                   (e[sw_pending] & (sreq_tx_data | sreq_rx_data)) << 20 | 0x80000000;
+    if (key == e[sw_stopped_key]) return;
+    e[sw_stopped_key] = key;
+    follow_status(m, group, e, sr, crb, false, e[sw_pending]);
 }
 
 void serve_pins(const cycle &c) {
@@ -606,6 +613,7 @@ void serial_clock(const serial_model &m, int group) {
         per_io_word(group) &= ~per_io_accept;
         return;
     }
+    e[sw_stopped_key] = 0;
     if (m.before_pins) m.before_pins(group, w);
     if (!inverted && waits_for_divider(m, w, e, pcr)) {
         // Between inversions a waiting engine only sees no edge.
@@ -682,6 +690,7 @@ uint32_t serial_clock_idle(const serial_model &m, int group) {
     }
     // A program access may have changed SR: the requests follow it now,
     // as the next call would make them.
+    e[sw_stopped_key] = 0;
     follow_status(m, group, e, role_word(m, w, serial_sr), role_word(m, w, serial_crb), true,
                   e[sw_pending]);
     if (!waits_for_divider(m, w, e, pcr)) return 0;

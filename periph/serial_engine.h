@@ -124,6 +124,7 @@ enum serial_word : int {
     sw_arm_tue,      // SR was read with TUE set: writing TX clears TUE
     sw_rx_suppress,  // the receiver's first last-slot request is suppressed
     sw_touched,      // a write reached the port since its last clock
+    sw_stopped_key,  // what the requests of a stopped port last followed
     sw_tx_side,      // transmitter words (serial_side_word)
     sw_rx_side = sw_tx_side + serial_side_words,
     sw_used = sw_rx_side + serial_side_words,
