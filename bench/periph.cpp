@@ -58,11 +58,11 @@ bool bbp_transferring(int dev) {
     bench_put(dev, space_p, 0x59, 0);
     uint32_t sr[3] = {0, 0, 0};
     dev_reg_write(dev, 0, reg_sr, sr);
-    put_x(dev, 0xfffe, 0xc);      // IPR-P: bbp at level 3
-    put_x(dev, 0xffa6, 0x4000);   // crab: WL 2, PM 0
-    put_x(dev, 0xffa8, 0x1031);   // crcb: SYN, SCKD, SCD2, FSL0
-    put_x(dev, 0xffa7, 0x0f00);   // crbb: TE, RE, TIE, RIE
-    put_x(dev, 0xffaf, 0xbf);     // pcrb: every pin serial, outputs on
+    put_x(dev, 0xfffe, 0xc);    // IPR-P: bbp at level 3
+    put_x(dev, 0xffa6, 0x4000); // crab: WL 2, PM 0
+    put_x(dev, 0xffa8, 0x1031); // crcb: SYN, SCKD, SCD2, FSL0
+    put_x(dev, 0xffa7, 0x0f00); // crbb: TE, RE, TIE, RIE
+    put_x(dev, 0xffaf, 0xbf);   // pcrb: every pin serial, outputs on
     return true;
 }
 

@@ -37,10 +37,10 @@ static_assert(bbp_state_words == 97);
 
 // The program's request order: the first set bit wins.
 constexpr per_irq_source bbp_irqs[] = {
-    {.bit = sreq_rx_exc, .vector = 2},   {.bit = sreq_rx_data, .vector = 0},
-    {.bit = sreq_rx_fc, .vector = 6},    {.bit = sreq_rx_last, .vector = 4},
-    {.bit = sreq_tx_exc, .vector = 10},  {.bit = sreq_tx_last, .vector = 12},
-    {.bit = sreq_tx_data, .vector = 8},  {.bit = sreq_tx_fc, .vector = 14},
+    {.bit = sreq_rx_exc, .vector = 2},  {.bit = sreq_rx_data, .vector = 0},
+    {.bit = sreq_rx_fc, .vector = 6},   {.bit = sreq_rx_last, .vector = 4},
+    {.bit = sreq_tx_exc, .vector = 10}, {.bit = sreq_tx_last, .vector = 12},
+    {.bit = sreq_tx_data, .vector = 8}, {.bit = sreq_tx_fc, .vector = 14},
 };
 
 constexpr serial_model bbp_model = {
@@ -65,12 +65,10 @@ constexpr int8_t bbp_roles[bbp_reg_count] = {
 };
 
 // Address offsets the program reads and writes.
-constexpr int8_t bbp_read_decode[] = {bbp_rcrb, bbp_tcrb, bbp_crab, bbp_crbb,
-                                      bbp_crcb, bbp_bbpsrb, bbp_rxb, -1,
-                                      -1,       bbp_pdrb, bbp_prrb, bbp_pcrb};
-constexpr int8_t bbp_write_decode[] = {bbp_rcrb, bbp_tcrb, bbp_crab, bbp_crbb,
-                                       bbp_crcb, -1,       -1,       bbp_tsrb,
-                                       bbp_txb,  bbp_pdrb, bbp_prrb, bbp_pcrb};
+constexpr int8_t bbp_read_decode[] = {bbp_rcrb, bbp_tcrb, bbp_crab, bbp_crbb, bbp_crcb, bbp_bbpsrb,
+                                      bbp_rxb,  -1,       -1,       bbp_pdrb, bbp_prrb, bbp_pcrb};
+constexpr int8_t bbp_write_decode[] = {bbp_rcrb, bbp_tcrb, bbp_crab, bbp_crbb, bbp_crcb, -1,
+                                       -1,       bbp_tsrb, bbp_txb,  bbp_pdrb, bbp_prrb, bbp_pcrb};
 
 constexpr uint32_t iprp_address = 0xfffe;
 
@@ -138,11 +136,9 @@ uint32_t bbp_req_mask(int group) {
 
 constexpr const char *help_bbp_rcrb[] = {"BBP Rx Counter Load reg", nullptr};
 constexpr const char *help_bbp_tcrb[] = {"BBP Tx Counter Load reg", nullptr};
-constexpr const char *help_bbp_crab[] = {"Control Register A.",
-                                         "{P W W D D D D D P P P P P P P P}",
+constexpr const char *help_bbp_crab[] = {"Control Register A.", "{P W W D D D D D P P P P P P P P}",
                                          "{S L L C C C C C M M M M M M M M}",
-                                         "{R 1 0 4 3 2 1 0 7 6 5 4 3 2 1 0}",
-                                         nullptr};
+                                         "{R 1 0 4 3 2 1 0 7 6 5 4 3 2 1 0}", nullptr};
 constexpr const char *help_bbp_crbb[] = {"Control Register B.",
                                          "{R T R T R T R T R T R T * * O O}",
                                          "{E E L L I I E E C C C C     F F}",
@@ -202,7 +198,9 @@ constexpr const char *bbp_topic_lines[] = {
 };
 
 constexpr periph_title bbp_topics[] = {
-    {.name = "bbp", .lines = bbp_topic_lines, .description = "I/O file format for bbp0 bbp1 peripheral"},
+    {.name = "bbp",
+     .lines = bbp_topic_lines,
+     .description = "I/O file format for bbp0 bbp1 peripheral"},
 };
 
 } // namespace

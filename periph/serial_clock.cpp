@@ -338,8 +338,7 @@ void tx_status(cycle &c, uint32_t *s, uint32_t mode) {
     bool last = s[ss_last];
     bool generated = !detected_mode(mode);
     if (!s[ss_enable]) return;
-    if (!((last && (generated || s[ss_detected])) || (!last && (mode == 2 || mode == 4))))
-        return;
+    if (!((last && (generated || s[ss_detected])) || (!last && (mode == 2 || mode == 4)))) return;
     if ((c.sr & ssr_tde) && mode != 7) c.sr |= ssr_tue;
     if (!network(c) || s[ss_net]) c.sr |= ssr_tde;
     c.sr = last ? c.sr | ssr_tfs : c.sr & ~ssr_tfs;
@@ -360,7 +359,8 @@ void transmitter(cycle &c, uint32_t &clk_out) {
     if (ev == 0) phase_at_event0(s, mode, e);
     bool short_sync = ((c.crc & scrc_fsl0) != 0) != ((c.crc & scrc_fsl1) != 0);
     bool fsr = c.crc & scrc_fsr;
-    bool issued = ev != serial_no_event && !detected_mode(mode) && generate_sync(s, ev, short_sync, fsr);
+    bool issued =
+        ev != serial_no_event && !detected_mode(mode) && generate_sync(s, ev, short_sync, fsr);
     uint32_t level = detected_mode(mode) ? ((c.in & spin_sc2) != 0) ^ ((c.crc & scrc_fsp) != 0)
                                          : s[ss_generated] & 1;
     detect_sync(s, level, ev, !short_sync && !fsr, issued);
@@ -446,11 +446,10 @@ void receiver(cycle &c, uint32_t tx_clk) {
     if (!sync) {
         bool short_sync = c.crc & scrc_fsl1;
         bool fsr = c.crc & scrc_fsr;
-        bool issued = ev != serial_no_event && !detected_mode(mode) &&
-                      generate_sync(s, ev, short_sync, fsr);
-        uint32_t level = detected_mode(mode)
-                             ? ((c.in & spin_sc1) != 0) ^ ((c.crc & scrc_fsp) != 0)
-                             : s[ss_generated] & 1;
+        bool issued =
+            ev != serial_no_event && !detected_mode(mode) && generate_sync(s, ev, short_sync, fsr);
+        uint32_t level = detected_mode(mode) ? ((c.in & spin_sc1) != 0) ^ ((c.crc & scrc_fsp) != 0)
+                                             : s[ss_generated] & 1;
         detect_sync(s, level, ev, !short_sync && !fsr, issued);
     }
     if (ev == serial_no_event) return;

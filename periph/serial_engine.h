@@ -64,14 +64,14 @@ constexpr uint32_t ssr_if0 = 0x1, ssr_if1 = 0x2, ssr_tfs = 0x4, ssr_rfs = 0x8, s
                    ssr_roe = 0x20, ssr_tde = 0x40, ssr_rdf = 0x80;
 constexpr uint32_t spcr_outputs = 0x80;
 // Pin bits relative to the row's lowest pin.
-constexpr uint32_t spin_sc0 = 0x1, spin_sc1 = 0x2, spin_sc2 = 0x4, spin_sck = 0x8,
-                   spin_srd = 0x10, spin_std = 0x20;
+constexpr uint32_t spin_sc0 = 0x1, spin_sc1 = 0x2, spin_sc2 = 0x4, spin_sck = 0x8, spin_srd = 0x10,
+                   spin_std = 0x20;
 
 // Request bits of the engine's pending word; a model orders them (and its
 // own bits from serial_req_model up) in its per_irq_source table.
 constexpr uint32_t sreq_rx_exc = 0x1, sreq_rx_data = 0x2, sreq_rx_fc = 0x4, sreq_rx_last = 0x8,
-                   sreq_tx_exc = 0x10, sreq_tx_last = 0x20, sreq_tx_data = 0x40,
-                   sreq_tx_fc = 0x80, serial_req_model = 0x100;
+                   sreq_tx_exc = 0x10, sreq_tx_last = 0x20, sreq_tx_data = 0x40, sreq_tx_fc = 0x80,
+                   serial_req_model = 0x100;
 
 // The words of one direction (transmitter or receiver), from its base.
 enum serial_side_word : int {
@@ -99,33 +99,33 @@ constexpr uint32_t serial_no_event = 8;
 
 // The engine's private words, from the model's `priv`.
 enum serial_word : int {
-    sw_pre,          // divider pre-counter (0-7)
-    sw_mod,          // divider modulus counter
-    sw_iclk,         // internal clock level
-    sw_pending,      // request bits (sreq_*)
-    sw_iprp,         // IPR-P AND the row's priority mask
-    sw_tx_word,      // the word being sent (TX at the word start)
-    sw_tx_out,       // the output value of that word (-2 after a reset)
-    sw_msb_mark,     // bit sent next, most significant first
-    sw_lsb_mark,     // bit sent next, least significant first
-    sw_tts,          // transmit in this slot
-    sw_tsr_written,  // TSR was written: skip the next slot
-    sw_skip,         // this slot is skipped
-    sw_of0,          // OF0 latched at the word start
-    sw_of1,          // OF1 latched at the word start
-    sw_tde_latched,  // TDE at the word start
-    sw_rx_shift,     // receive shift register (-2 after a reset)
-    sw_rx_complete,  // a received word waits for the transfer into RX
-    sw_if0,          // IF0 and IF1 latched with the word
+    sw_pre,         // divider pre-counter (0-7)
+    sw_mod,         // divider modulus counter
+    sw_iclk,        // internal clock level
+    sw_pending,     // request bits (sreq_*)
+    sw_iprp,        // IPR-P AND the row's priority mask
+    sw_tx_word,     // the word being sent (TX at the word start)
+    sw_tx_out,      // the output value of that word (-2 after a reset)
+    sw_msb_mark,    // bit sent next, most significant first
+    sw_lsb_mark,    // bit sent next, least significant first
+    sw_tts,         // transmit in this slot
+    sw_tsr_written, // TSR was written: skip the next slot
+    sw_skip,        // this slot is skipped
+    sw_of0,         // OF0 latched at the word start
+    sw_of1,         // OF1 latched at the word start
+    sw_tde_latched, // TDE at the word start
+    sw_rx_shift,    // receive shift register (-2 after a reset)
+    sw_rx_complete, // a received word waits for the transfer into RX
+    sw_if0,         // IF0 and IF1 latched with the word
     sw_if1,
-    sw_rfs,          // the word's frame sync (RFS pending)
-    sw_idle,         // extension word of the last input value (-2: idle)
-    sw_arm_roe,      // SR was read with ROE set: reading RX clears ROE
-    sw_arm_tue,      // SR was read with TUE set: writing TX clears TUE
-    sw_rx_suppress,  // the receiver's first last-slot request is suppressed
-    sw_touched,      // a write reached the port since its last clock
-    sw_stopped_key,  // what the requests of a stopped port last followed
-    sw_tx_side,      // transmitter words (serial_side_word)
+    sw_rfs,         // the word's frame sync (RFS pending)
+    sw_idle,        // extension word of the last input value (-2: idle)
+    sw_arm_roe,     // SR was read with ROE set: reading RX clears ROE
+    sw_arm_tue,     // SR was read with TUE set: writing TX clears TUE
+    sw_rx_suppress, // the receiver's first last-slot request is suppressed
+    sw_touched,     // a write reached the port since its last clock
+    sw_stopped_key, // what the requests of a stopped port last followed
+    sw_tx_side,     // transmitter words (serial_side_word)
     sw_rx_side = sw_tx_side + serial_side_words,
     sw_used = sw_rx_side + serial_side_words,
     serial_engine_words = 79, // the block's size; words from sw_used are spare

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 constexpr const char *help_sap_bcbra[] = {"SAP BRM Constant B register", nullptr};
 constexpr const char *help_sap_bcara[] = {"SAP BRM Constant A register", nullptr};
 constexpr const char *help_sap_tcra[] = {"SAP Timer Count Register", nullptr};

@@ -128,10 +128,9 @@ TEST(Bbp, InternalClockDividesByPrescalerAndModulus) {
         int half_period;
     };
     const row rows[] = {
-        {.cra_v = 1, .half_period = 16},              // PM 1, by 8: a bit period of 32
-        {.cra_v = scra_psr, .half_period = 1},        // PM 0, by 1: every cycle
-        {.cra_v = 0, .half_period = 8},
-        {.cra_v = scra_psr | 4, .half_period = 5},
+        {.cra_v = 1, .half_period = 16},       // PM 1, by 8: a bit period of 32
+        {.cra_v = scra_psr, .half_period = 1}, // PM 0, by 1: every cycle
+        {.cra_v = 0, .half_period = 8},          {.cra_v = scra_psr | 4, .half_period = 5},
         {.cra_v = 0xff, .half_period = 256 * 8},
     };
     for (const row &r : rows) {
@@ -158,14 +157,26 @@ TEST(Bbp, WiredPortReceivesWhatItSends) {
         std::vector<uint32_t> sent, expected;
     };
     const row rows[] = {
-        {"16 bits", wl(2), sync_internal, {0x4f30, 0xff16, 0xc397, 0x2082}, {0x4f30, 0xff16, 0xc397, 0x2082}},
+        {"16 bits",
+         wl(2),
+         sync_internal,
+         {0x4f30, 0xff16, 0xc397, 0x2082},
+         {0x4f30, 0xff16, 0xc397, 0x2082}},
         {"12 bits", wl(1), sync_internal, {0xabcd, 0x1234}, {0xabc0, 0x1230}},
         {"8 bits", wl(0), sync_internal, {0x4f30, 0xff16}, {0x4f00, 0xff00}},
         {"16 bits lsb first", wl(2), sync_internal | scrc_shfd, {0x8001, 0x1234}, {0x8001, 0x1234}},
         {"8 bits lsb first", wl(0), sync_internal | scrc_shfd, {0xc100, 0x3500}, {0xc100, 0x3500}},
         {"clock polarity", wl(2), sync_internal | scrc_ckp, {0x5a5a, 0x0ff0}, {0x5a5a, 0x0ff0}},
-        {"word-long early sync", wl(2), scrc_syn | scrc_sckd | scrc_scd2 | scrc_fsr, {0x1357, 0x9bdf}, {0x1357, 0x9bdf}},
-        {"prescaler range", wl(2) | scra_psr | 2, sync_internal, {0x0001, 0x8000}, {0x0001, 0x8000}},
+        {"word-long early sync",
+         wl(2),
+         scrc_syn | scrc_sckd | scrc_scd2 | scrc_fsr,
+         {0x1357, 0x9bdf},
+         {0x1357, 0x9bdf}},
+        {"prescaler range",
+         wl(2) | scra_psr | 2,
+         sync_internal,
+         {0x0001, 0x8000},
+         {0x0001, 0x8000}},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -275,7 +286,8 @@ TEST(Bbp, TransmitFrameCounterInterruptsAtThirdSyncThenEverySecond) {
 TEST(Bbp, NetworkModeSlotsSkipsAndLastSlotRequest) {
     bbp_device d;
     d.wire = true;
-    const std::vector<uint32_t> words = {0x1001, 0x2002, 0x3003, 0x4004, 0x5005, 0x6006, 0x7007, 0x8008};
+    const std::vector<uint32_t> words = {0x1001, 0x2002, 0x3003, 0x4004,
+                                         0x5005, 0x6006, 0x7007, 0x8008};
     d.write(tx, words[0]);
     start(d, wl(2) | dc(3), scrb_te | scrb_re | scrb_tie | scrb_rie | scrb_tlie,
           sync_internal | scrc_mod);
@@ -495,14 +507,25 @@ TEST(BbpSigrok, SpiDecodesTheWordsOfAWordLongFrameSync) {
         std::vector<uint32_t> words, expected;
     };
     const row rows[] = {
-        {"16 msb", 2, 0, ":wordsize=16", {0x4f30, 0xff16, 0xc397, 0x2082}, {0x4f30, 0xff16, 0xc397, 0x2082}},
+        {"16 msb",
+         2,
+         0,
+         ":wordsize=16",
+         {0x4f30, 0xff16, 0xc397, 0x2082},
+         {0x4f30, 0xff16, 0xc397, 0x2082}},
         {"8 msb", 0, 0, ":wordsize=8", {0x4f00, 0xff00, 0xc300}, {0x4f, 0xff, 0xc3}},
-        {"16 lsb", 2, scrc_shfd, ":wordsize=16:bitorder=lsb-first", {0x0001, 0x8421}, {0x0001, 0x8421}},
+        {"16 lsb",
+         2,
+         scrc_shfd,
+         ":wordsize=16:bitorder=lsb-first",
+         {0x0001, 0x8421},
+         {0x0001, 0x8421}},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         // Normal mode, two slots a frame: the sync is high for the word sent.
-        waveform wf = transmit(r.words, wl(r.wl_v) | dc(1), scrc_syn | scrc_sckd | scrc_scd2 | r.shfd);
+        waveform wf =
+            transmit(r.words, wl(r.wl_v) | dc(1), scrc_syn | scrc_sckd | scrc_scd2 | r.shfd);
         std::string path = temp_vcd("spi");
         ASSERT_TRUE(vcd_write(path, wf.sig, wf.sig[0].changes.back().cycle + 100));
         std::string decoder =
@@ -518,15 +541,15 @@ TEST(BbpSigrok, SpiDecodesTheWordsOfAWordLongFrameSync) {
 }
 
 TEST(BbpSigrok, TdmAudioDecodesFourNetworkSlots) {
-    const std::vector<uint32_t> words = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888};
+    const std::vector<uint32_t> words = {0x1111, 0x2222, 0x3333, 0x4444,
+                                         0x5555, 0x6666, 0x7777, 0x8888};
     // Network mode, four slots, a word-long sync one bit early.
-    waveform wf = transmit(words, wl(2) | dc(3),
-                           scrc_syn | scrc_sckd | scrc_scd2 | scrc_mod | scrc_fsr);
+    waveform wf =
+        transmit(words, wl(2) | dc(3), scrc_syn | scrc_sckd | scrc_scd2 | scrc_mod | scrc_fsr);
     std::string path = temp_vcd("tdm");
     ASSERT_TRUE(vcd_write(path, wf.sig, wf.sig[0].changes.back().cycle + 100));
-    std::vector<std::string> got =
-        vcd_decode(path, "tdm_audio:clock=sck:frame=fs:data=std:bps=16:channels=4:edge=falling",
-                   "tdm_audio");
+    std::vector<std::string> got = vcd_decode(
+        path, "tdm_audio:clock=sck:frame=fs:data=std:bps=16:channels=4:edge=falling", "tdm_audio");
     unlink(path.c_str());
     std::vector<std::string> want;
     char text[32];
