@@ -3,9 +3,9 @@
 // registers the host reaches, which have no DSP address) and the
 // general-purpose ports `portb` to `porte`.
 //
-// Until a model's own behaviour is built, its operations table here is the
-// plain register-file model (per_generic.h); the model replaces it.
-#include "periph/per_generic.h"
+// The models' behaviour is in host.cpp and port.cpp; the help topics
+// `host` and `portio` are in host_help.cpp.
+#include "periph/host.h"
 #include "periph/per_models.h"
 
 namespace {
@@ -62,7 +62,8 @@ constexpr const char *help_portb_hpcr[] = {"DSP Host Port Control Register. ",
                                            "{                        N N N  }",
                                            nullptr};
 
-constexpr periph_layout portb_layout[] = {
+// Every port shows one column of its three registers in table order.
+constexpr periph_layout port_layout[] = {
     {.reg = 0},
     {.reg = 1},
     {.reg = 2},
@@ -74,40 +75,22 @@ constexpr const char *help_portc_pcrc[] = {"DSP Port control register.", "P * P 
 constexpr const char *help_portc_prrc[] = {"DSP Port direction register.", nullptr};
 constexpr const char *help_portc_pdrc[] = {"DSP Port GPIO Data Register.", nullptr};
 
-constexpr periph_layout portc_layout[] = {
-    {.reg = 0},
-    {.reg = 1},
-    {.reg = 2},
-    {.reg = per_layout_column_end},
-};
 
 constexpr const char *help_portd_pcrd[] = {"DSP Port control register.", "P * P P P P P P",
                                            "E * C C C C C C", "N * 5 4 3 2 1 0", nullptr};
 constexpr const char *help_portd_prrd[] = {"DSP Port direction register.", nullptr};
 constexpr const char *help_portd_pdrd[] = {"DSP Port GPIO Data Register.", nullptr};
 
-constexpr periph_layout portd_layout[] = {
-    {.reg = 0},
-    {.reg = 1},
-    {.reg = 2},
-    {.reg = per_layout_column_end},
-};
 
 constexpr const char *help_porte_pcre[] = {"DSP Port control register.", nullptr};
 constexpr const char *help_porte_prre[] = {"DSP Port direction register.", nullptr};
 constexpr const char *help_porte_pdre[] = {"DSP Port GPIO Data Register.", nullptr};
 
-constexpr periph_layout porte_layout[] = {
-    {.reg = 0},
-    {.reg = 1},
-    {.reg = 2},
-    {.reg = per_layout_column_end},
-};
 
 } // namespace
 
 // clang-format off
-constexpr reg_desc host_regs[] = {
+constexpr reg_desc host_regs[host_reg_count] = {
     {.name = "hcr",   .writable = 0x1f,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_host_hcr},
     {.name = "hsr",   .writable = 0x1f,       .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_ro16, .help = help_host_hsr, .ordinal = 1},
     {.name = "hbar",  .writable = 0xff,       .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_host_hbar, .ordinal = 2},
@@ -123,67 +106,59 @@ constexpr reg_desc host_regs[] = {
     {.name = "txl",   .writable = 0xff,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_host8, .help = help_host_txl},
 };
 
-constexpr reg_desc portb_regs[] = {
+constexpr reg_desc portb_regs[3] = {
     {.name = "hddr",  .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = 0x10000061,    .help = help_portb_hddr},
     {.name = "hdr",   .writable = 0xffff,     .offset = 7,  .init_flags = per_init_hex, .attrs = 0x10000061,    .help = help_portb_hdr},
     {.name = "hpcr",  .writable = 0xff7f,     .offset = 2,  .init_flags = per_init_hex, .attrs = 0x10000061,    .help = help_portb_hpcr},
 };
 
-constexpr reg_desc portc_regs[] = {
+constexpr reg_desc portc_regs[3] = {
     {.name = "pcrc",  .writable = 0xbf,       .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_bus8, .help = help_portc_pcrc},
     {.name = "prrc",  .writable = 0x3f,       .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw8,  .help = help_portc_prrc},
     {.name = "pdrc",  .writable = 0x3f,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw8,  .help = help_portc_pdrc},
 };
 
-constexpr reg_desc portd_regs[] = {
+constexpr reg_desc portd_regs[3] = {
     {.name = "pcrd",  .writable = 0xbf,       .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_bus8, .help = help_portd_pcrd},
     {.name = "prrd",  .writable = 0x3f,       .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw8,  .help = help_portd_prrd},
     {.name = "pdrd",  .writable = 0x3f,       .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw8,  .help = help_portd_pdrd},
 };
 
-constexpr reg_desc porte_regs[] = {
+constexpr reg_desc porte_regs[3] = {
     {.name = "pcre",  .writable = 0x7,        .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_bus8, .help = help_porte_pcre},
     {.name = "prre",  .writable = 0x7,        .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw8,  .help = help_porte_prre},
     {.name = "pdre",  .writable = 0x7,        .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw8,  .help = help_porte_pdre},
 };
 // clang-format on
 
+extern const periph_desc per_host_desc;
+extern const periph_desc per_port_desc;
+
 constexpr periph_module per_host_module = {
     .layout_count = sizeof host_layout / sizeof host_layout[0],
     .layout = host_layout,
+    .desc = &per_host_desc,
 };
 
-constexpr periph_ops per_host_ops =
-    per_generic_ops(host_regs, sizeof host_regs / sizeof host_regs[0], 33, 0x24);
+// One module for the four ports; each model's name refers to it.
+constexpr periph_module port_module = {
+    .layout_count = sizeof port_layout / sizeof port_layout[0],
+    .layout = port_layout,
+    .desc = &per_port_desc,
+};
+constexpr periph_module per_portb_module = port_module;
+constexpr periph_module per_portc_module = port_module;
+constexpr periph_module per_portd_module = port_module;
+constexpr periph_module per_porte_module = port_module;
 
-constexpr periph_module per_portb_module = {
-    .layout_count = sizeof portb_layout / sizeof portb_layout[0],
-    .layout = portb_layout,
+constexpr periph_desc per_host_desc = {
+    .topic_count = 1,
+    .topics = &per_host_topic,
+    .module = per_host_module,
 };
 
-constexpr periph_ops per_portb_ops =
-    per_generic_ops(portb_regs, sizeof portb_regs / sizeof portb_regs[0], 5, 0x25);
-
-constexpr periph_module per_portc_module = {
-    .layout_count = sizeof portc_layout / sizeof portc_layout[0],
-    .layout = portc_layout,
+constexpr periph_desc per_port_desc = {
+    .topic_count = 1,
+    .topics = &per_port_topic,
+    .module = port_module,
 };
-
-constexpr periph_ops per_portc_ops =
-    per_generic_ops(portc_regs, sizeof portc_regs / sizeof portc_regs[0], 3, 0x25);
-
-constexpr periph_module per_portd_module = {
-    .layout_count = sizeof portd_layout / sizeof portd_layout[0],
-    .layout = portd_layout,
-};
-
-constexpr periph_ops per_portd_ops =
-    per_generic_ops(portd_regs, sizeof portd_regs / sizeof portd_regs[0], 3, 0x25);
-
-constexpr periph_module per_porte_module = {
-    .layout_count = sizeof porte_layout / sizeof porte_layout[0],
-    .layout = porte_layout,
-};
-
-constexpr periph_ops per_porte_ops =
-    per_generic_ops(porte_regs, sizeof porte_regs / sizeof porte_regs[0], 3, 0x25);

@@ -1,0 +1,562 @@
+// Behaviour of the host interface: the DSP's register paths, the host-side
+// register writes, and the host bus simulated at pin level.
+//
+// While HEN is set, each clock call takes one value of the instance's
+// input file as the levels of the host pins (the control byte on pins 15
+// to 8, the data byte on 7 to 0), decodes host reads and writes from the
+// strobe edges against the previous cycle, moves words between the two
+// sides, drives the data byte and the request pins and writes the pin word
+// to the output file whenever it changes.
+//
+//   pin   single strobe   dual strobe   multiplexed
+//   0-7   data            data          address bits 0-7, then data
+//   8-10  HA0-HA2         HA0-HA2       8 HAS (high), 9-10 address bits 8-9
+//   11    HRW (1 read)    HRD (low)     HRW / HRD
+//   12    HDS (low)       HWR (low)     HDS / HWR
+//   13    HCS (low)       HCS           address bit 10
+//   14    HREQ (low); the transmit request in double request mode
+//   15    HACK input; the receive request output in double request mode
+//
+// A multiplexed input word with bits $A00000 set is an address word whose
+// bits are spread over the pins (see address_word); any other multiplexed
+// word is a data word with its strobe bits moved up (data_word).  Every
+// word of the state block may come from a state file: only the host
+// address (three bits) selects anything, and it is cut before use.
+#include "periph/host.h"
+
+#include "kernel/group_ops.h"
+#include "kernel/iof.h"
+
+namespace {
+
+constexpr uint32_t data_pins = 0xff;
+constexpr uint32_t pin_has = 0x100, pin_rd = 0x800, pin_ds = 0x1000, pin_cs = 0x2000,
+                   pin_req = 0x4000, pin_ack = 0x8000;
+
+inline void update(int group, int r) {
+    per_reg_update(group, r);
+}
+
+// Host address map: the register a host access of address 0-7 reaches,
+// -1 for none.  Rows: write, write with HBEND, read, read with HBEND.
+constexpr int8_t host_map[4][8] = {
+    {host_icr, host_cvr, -1, host_ivr, -1, -1, host_txh, host_txl},
+    {host_icr, host_cvr, -1, host_ivr, -1, -1, host_txl, host_txh},
+    {host_icr, host_cvr, host_isr, host_ivr, -1, -1, host_rxh, host_rxl},
+    {host_icr, host_cvr, host_isr, host_ivr, -1, -1, host_rxl, host_rxh},
+};
+
+int map_register(const uint32_t *w, bool read, uint32_t address) {
+    int row = (read ? 2 : 0) + ((w[host_icr] & icr_hbend) ? 1 : 0);
+    return host_map[row][address & 7];
+}
+
+// The DSP write of hcr, hbar or htx.  A debugger write leaves the watch
+// output to the update step that follows it.
+void dsp_write(int group, int r, uint32_t value, bool debugger) {
+    uint32_t *w = per_state(group);
+    uint32_t *flags = per_reg_flags(group);
+    value &= host_regs[r].writable;
+    if (r == host_hcr) {
+        w[host_isr] = (w[host_isr] & ~(isr_hf2 | isr_hf3)) | (value & (hcr_hf2 | hcr_hf3));
+        flags[host_isr] |= per_flag_changed;
+    } else if (r == host_htx) {
+        w[host_hsr] &= ~hsr_htde;
+        update(group, host_hsr);
+    }
+    w[r] = value;
+    flags[r] |= per_flag_changed;
+    if (!debugger && (flags[r] & per_flag_watch)) per_watch_output(group, r);
+}
+
+void store(int group, int r, uint32_t value) {
+    per_state(group)[r] = value;
+    update(group, r);
+}
+
+// The write of a host-side register (debugger or host access).
+void host_write(int group, int r, uint32_t v) {
+    uint32_t *w = per_state(group);
+    switch (r) {
+    case host_icr:
+        if (v & icr_init) {
+            if (v & icr_rreq) {
+                w[host_isr] &= ~isr_rxdf;
+                w[host_hsr] |= hsr_htde;
+            }
+            if (v & icr_treq) {
+                w[host_isr] |= isr_txde;
+                w[host_hsr] &= ~hsr_hrdf;
+            }
+            update(group, host_isr);
+        }
+        // HF0 and HF1 of icr (bits 3, 4) are hsr's bits 3, 4.
+        w[host_hsr] = (w[host_hsr] & ~(hsr_hf0 | hsr_hf1)) | (v & (icr_hf0 | icr_hf1));
+        update(group, host_hsr);
+        store(group, r, v & 0x3f);
+        break;
+    case host_cvr:
+        w[host_hsr] = (v & cvr_hc) ? w[host_hsr] | hsr_hcp : w[host_hsr] & ~hsr_hcp;
+        update(group, host_hsr);
+        store(group, r, v & 0xff);
+        break;
+    case host_ivr:
+    case host_rxh:
+    case host_rxl:
+        store(group, r, v & 0xff);
+        break;
+    case host_txh:
+        store(group, r, v & 0xff);
+        if (w[host_icr] & icr_hbend) {
+            w[host_tx_word] = (w[host_txh] << 8 | w[host_txl]) & 0xffff;
+            w[host_tx_wait] = 1;
+        }
+        break;
+    case host_txl:
+        store(group, r, v & 0xff);
+        if (!(w[host_icr] & icr_hbend)) {
+            w[host_tx_word] = (w[host_txh] << 8 | w[host_txl]) & 0xffff;
+            w[host_tx_wait] = 1;
+        }
+        break;
+    case host_hcr:
+    case host_hbar:
+    case host_htx:
+        dsp_write(group, r, v, true);
+        update(group, r);
+        break;
+    case host_hsr:
+    case host_hrx:
+    case host_isr:
+        store(group, r, v);
+        break;
+    default:
+        break;
+    }
+}
+
+// Reset kind 0 restores the host side; kinds 1 and 2 also the DSP side's
+// hcr and hbar and the copies of portb's registers.
+void reset_registers(int group, int kind) {
+    uint32_t *w = per_state(group);
+    store(group, host_hsr, 0x02);
+    if (kind != per_reset_stop) {
+        store(group, host_hcr, 0);
+        store(group, host_hbar, 0x80);
+        w[host_hpcr] = w[host_hdr] = w[host_hddr] = 0;
+    }
+    store(group, host_cvr, 0x32);
+    store(group, host_icr, 0);
+    store(group, host_isr, 0x06);
+    store(group, host_ivr, 0x0f);
+    w[host_cmd_cond] = w[host_rx_req] = w[host_tx_req] = w[host_tx_wait] = w[host_cmd_latch] = 0;
+}
+
+// The interrupt conditions of hcr and hsr while IPR-P enables the host
+// field: bit 0 receive, bit 1 transmit, bit 2 host command.
+uint32_t conditions(const uint32_t *w) {
+    if (!w[host_iprp]) return 0;
+    uint32_t hcr = w[host_hcr], hsr = w[host_hsr], c = 0;
+    if ((hcr & hcr_hrie) && (hsr & hsr_hrdf)) c |= 1;
+    if ((hcr & hcr_htie) && (hsr & hsr_htde)) c |= 2;
+    if ((hcr & hcr_hcie) && (hsr & hsr_hcp)) c |= 4;
+    return c;
+}
+
+void take_conditions(int group, uint32_t *w) {
+    uint32_t c = conditions(w);
+    w[host_rx_req] = c & 1;
+    w[host_tx_req] = (c >> 1) & 1;
+    w[host_cmd_cond] = (c >> 2) & 1;
+    if (c & 4) w[host_cmd_latch] = 1;
+    if (c) per_irq_mark(group);
+}
+
+bool conditions_stand(const uint32_t *w) {
+    uint32_t c = conditions(w);
+    return w[host_rx_req] == (c & 1) && w[host_tx_req] == ((c >> 1) & 1) &&
+           w[host_cmd_cond] == ((c >> 2) & 1) && (!(c & 4) || w[host_cmd_latch]);
+}
+
+// A multiplexed address word spread over the pins.
+uint32_t address_word(uint32_t v) {
+    return (v & 0x7) | ((v >> 1) & 0xf8) | (v & 0x600) | ((v << 2) & 0x2000) |
+           ((v >> 4) & 0x100) | ((v >> 2) & 0x1800) | ((v >> 1) & 0xc000);
+}
+
+// A multiplexed data word: the strobes and the request pins move up.
+uint32_t data_word(uint32_t v) {
+    return (v & 0x1ff) | ((v << 2) & 0x1800) | ((v << 3) & 0xc000);
+}
+
+// The modes of one enabled cycle, from the copy of hpcr and icr.
+struct bus_mode {
+    uint32_t host;    // the pins the interface owns
+    uint32_t in_pol;  // input pins whose active level is inverted
+    uint32_t out_pol; // request pins whose output level is inverted
+    uint32_t control; // input pins the host always drives
+    bool mux, dual, double_req;
+};
+
+bus_mode mode_of(const uint32_t *w, uint32_t pin_mask) {
+    uint32_t hpcr = w[host_hpcr];
+    bus_mode m{};
+    m.host = pin_mask & ~host_gpio_pins(hpcr);
+    m.mux = (hpcr & hpcr_hmux) != 0;
+    m.dual = (hpcr & hpcr_hdds) != 0;
+    m.double_req = (w[host_icr] & icr_hdrq) != 0;
+    if (!m.mux && (hpcr & hpcr_hcsp)) m.in_pol |= pin_cs;
+    if (m.mux && (hpcr & hpcr_hasp)) m.in_pol |= pin_has;
+    if (hpcr & hpcr_hdsp) m.in_pol |= m.dual ? (pin_rd | pin_ds) : pin_ds;
+    if (!m.double_req) {
+        if (hpcr & hpcr_hap) m.out_pol |= pin_ack;
+        if (hpcr & hpcr_hrp) m.out_pol |= pin_req;
+    } else if (hpcr & hpcr_hrp) {
+        m.out_pol |= pin_req | pin_ack;
+    }
+    m.control = 0x3f00 | (m.double_req ? 0 : pin_ack);
+    return m;
+}
+
+// One input value onto the host pins.
+void take_input(pin_group *pins, const bus_mode &m, uint32_t v) {
+    uint32_t levels = v, known = m.control;
+    if (m.mux && (v & 0xa00000) == 0xa00000) {
+        levels = address_word(v);
+        known |= data_pins;
+    } else {
+        if (m.mux) levels = data_word(v);
+        uint32_t active = (levels ^ m.in_pol);
+        bool drives = m.dual ? !(active & pin_ds) : !(active & (pin_ds | pin_rd));
+        if (drives) known |= data_pins;
+    }
+    pins->levels = (pins->levels & ~m.host) | (levels & m.host);
+    pins->known = (pins->known & ~m.host) | (known & m.host);
+}
+
+// Edges of one pin between the previous and this cycle (polarity applied).
+struct edges {
+    uint32_t now, before;
+    bool fell(uint32_t pin) const { return (before & pin) && !(now & pin); }
+    bool rose(uint32_t pin) const { return !(before & pin) && (now & pin); }
+};
+
+// The cycle's work on the working output word and the working isr.
+struct cycle_work {
+    uint32_t out;  // output levels: data byte and request pins
+    uint32_t isr;  // working isr
+    uint32_t data_enable; // -1 keep, 0 release, 1 drive the data pins
+    bool changed;
+};
+
+void decode_access(int group, uint32_t *w, const bus_mode &m, const edges &e, cycle_work &c) {
+    if (m.mux) {
+        if (e.now & pin_has) {
+            w[host_addr_phase] = 1;
+            w[host_addr] = (e.now & 0xff) | ((e.now >> 1) & 0x300) | ((e.now >> 3) & 0x400);
+        } else {
+            w[host_addr_phase] = 0;
+        }
+    } else {
+        w[host_addr_phase] = 0;
+        w[host_addr] = (e.now >> 8) & 7;
+    }
+    uint32_t address = w[host_addr] & 7;
+    bool selected = m.mux ? (w[host_addr] & 0x7ff) >> 3 == w[host_hbar] : !(e.now & pin_cs);
+    if (!selected || w[host_addr_phase]) return;
+    bool read_level = (e.now & pin_rd) != 0;
+    bool write_start = m.dual ? e.fell(pin_ds) : e.fell(pin_ds) && !read_level;
+    bool write_end = m.dual ? e.rose(pin_ds) : e.rose(pin_ds) && !read_level;
+    bool read_start = m.dual ? e.fell(pin_rd) : e.fell(pin_ds) && read_level;
+    bool read_end = m.dual ? e.rose(pin_rd) : e.rose(pin_ds) && read_level;
+    if (write_start) {
+        if (address == 7) {
+            w[host_isr] &= ~isr_txde;
+            update(group, host_isr);
+            c.isr = w[host_isr];
+        }
+    } else if (write_end) {
+        int r = map_register(w, false, address);
+        if (r >= 0) host_write(group, r, e.now & data_pins);
+        c.isr = w[host_isr];
+        c.data_enable = 0;
+    } else if (read_start) {
+        int r = map_register(w, true, address);
+        if (r >= 0) {
+            per_reg_flags(group)[r] |= per_flag_read;
+            if (r == host_isr) {
+                c.isr = (c.isr & ~(isr_hf2 | isr_hf3)) | (w[host_hcr] & (hcr_hf2 | hcr_hf3));
+                c.out = (c.out & ~data_pins) | (c.isr & data_pins);
+            } else {
+                c.out = (c.out & ~data_pins) | (w[r] & data_pins);
+            }
+        }
+        if (address == 7) c.isr &= ~isr_rxdf;
+        c.data_enable = 1;
+    } else if (read_end) {
+        c.data_enable = 0;
+    }
+}
+
+// Words across: htx to the host's rxh/rxl, the host's word to hrx.
+void move_words(int group, uint32_t *w, const bus_mode &m, const edges &e, cycle_work &c) {
+    bool idle = m.dual ? (e.now & (pin_rd | pin_ds)) == (pin_rd | pin_ds) : (e.now & pin_ds) != 0;
+    uint32_t *flags = per_reg_flags(group);
+    if (idle && !(w[host_hsr] & hsr_htde) && !(c.isr & isr_rxdf)) {
+        store(group, host_rxh, (w[host_htx] >> 8) & 0xff);
+        store(group, host_rxl, w[host_htx] & 0xff);
+        flags[host_htx] |= per_flag_read;
+        w[host_hsr] |= hsr_htde;
+        update(group, host_hsr);
+        c.isr |= isr_rxdf;
+    }
+    if (!(c.isr & isr_txde) && !(w[host_hsr] & hsr_hrdf) && w[host_tx_wait]) {
+        store(group, host_hrx, w[host_tx_word] & 0xffff);
+        w[host_tx_wait] = 0;
+        flags[host_txh] |= per_flag_read;
+        flags[host_txl] |= per_flag_read;
+        c.isr |= isr_txde;
+        w[host_hsr] |= hsr_hrdf;
+        update(group, host_hsr);
+    }
+}
+
+void host_enabled_cycle(int group, uint32_t *w) {
+    const reg_group &row = per_row(group);
+    const int pg = row.pin_group;
+    const bus_mode m = mode_of(w, row.pin_mask);
+    cycle_work c{.out = per_pins_now(pg)->mode_a & data_pins,
+                 .isr = w[host_isr],
+                 .data_enable = ~0u,
+                 .changed = false};
+    if (!w[host_enabled]) {
+        per_io_set_accept(group, true);
+        w[host_enabled] = 1;
+        pin_group *p = per_pins(pg);
+        p->mode_b &= ~m.host;
+        c.changed = true;
+    }
+    dexp_value v;
+    if (iof_get_periph(group, &v)) take_input(per_pins(pg), m, v.low);
+
+    edges e{.now = (per_pins_now(pg)->levels ^ m.in_pol) & m.host,
+            .before = (per_pins_prev(pg)->levels ^ m.in_pol) & m.host};
+    decode_access(group, w, m, e, c);
+    move_words(group, w, m, e, c);
+
+    const uint32_t icr = w[host_icr];
+    const bool rx_request = (icr & icr_rreq) && (c.isr & isr_rxdf);
+    const bool tx_request = (c.isr & isr_txde) && (icr & icr_treq);
+    const uint32_t hreq = (rx_request || tx_request) ? isr_hreq : 0;
+    if ((c.isr & isr_hreq) != hreq) {
+        c.isr = (c.isr & ~isr_hreq) | hreq;
+        c.changed = true;
+    }
+    if (!m.double_req && hreq && (e.now & pin_rd)) {
+        if (e.fell(pin_ack)) {
+            c.out = (c.out & ~data_pins) | (w[host_ivr] & data_pins);
+            c.data_enable = 1;
+        } else if (e.rose(pin_ack)) {
+            c.data_enable = 0;
+        }
+    }
+    c.isr = (c.isr & ~isr_trdy) | ((c.isr & isr_txde) && !(w[host_hsr] & hsr_hrdf) ? isr_trdy : 0);
+    if (c.isr != w[host_isr]) store(group, host_isr, c.isr);
+
+    // Request pins: high is idle; with both requests in double request mode
+    // both are low.
+    if (!m.double_req) {
+        if (!hreq) c.out |= pin_req;
+    } else if (!hreq) {
+        c.out |= pin_req | pin_ack;
+    } else if (!rx_request) {
+        c.out |= pin_ack;
+    } else if (!tx_request) {
+        c.out |= pin_req;
+    }
+    const uint32_t out = (c.out ^ m.out_pol) & m.host;
+
+    // Output enables: the data pins as the accesses left them; pin 14
+    // always, pin 15 as the receive request in double request mode; an
+    // open-drain request pin is released while it is high.
+    uint32_t enables = per_pins_now(pg)->mode_b;
+    if (c.data_enable != ~0u) enables = c.data_enable ? enables | data_pins : enables & ~data_pins;
+    uint32_t req_pins = pin_req | (m.double_req ? pin_ack : 0);
+    if (w[host_hpcr] & hpcr_hrod) {
+        if ((w[host_hpcr] & hpcr_hren) && (out & pin_req)) req_pins &= ~pin_req;
+        if ((w[host_hpcr] & hpcr_haen) && m.double_req && (out & pin_ack)) req_pins &= ~pin_ack;
+    }
+    enables = (enables & ~(pin_req | pin_ack)) | req_pins;
+    const pin_group *now = per_pins_now(pg);
+    const uint32_t levels = (now->mode_a & ~m.host) | out;
+    enables = (now->mode_b & ~m.host) | (enables & m.host);
+    if (levels != now->mode_a || enables != now->mode_b) {
+        pin_group *p = per_pins(pg);
+        p->mode_a = levels;
+        p->mode_b = enables;
+    }
+    if (c.changed || out != (per_pins_prev(pg)->mode_a & m.host)) iof_put_periph(group, &out, -1);
+}
+
+} // namespace
+
+int host_get_reg(int group, int r, uint32_t *out) {
+    return per_get_reg_word(group, r, out);
+}
+
+int host_set_reg(int group, int r, const uint32_t *value) {
+    if (r >= 0 && r < host_reg_count) host_write(group, r, value[0]);
+    return 1;
+}
+
+void host_read_x(int group, uint32_t address, uint32_t *out, int flag) {
+    const reg_group &row = per_row(group);
+    uint32_t *w = per_state(group);
+    switch (address - row.base) {
+    case 0:
+        out[0] = w[host_hcr];
+        return;
+    case 1:
+        out[0] = w[host_hsr];
+        return;
+    case 3:
+        out[0] = w[host_hbar];
+        return;
+    case 4:
+        out[0] = w[host_hrx];
+        if (flag == 1) {
+            w[host_hsr] &= ~hsr_hrdf;
+            if (w[host_isr] & isr_txde) {
+                w[host_isr] |= isr_trdy;
+                update(group, host_isr);
+            }
+        }
+        return;
+    default:
+        break;
+    }
+    switch (address - row.port_reg) {
+    case 2:
+        out[0] = w[host_hpcr] & row.port_mask;
+        break;
+    case 6:
+        out[0] = w[host_hddr] & row.pin_mask;
+        break;
+    case 7:
+        out[0] = w[host_hdr] & row.pin_mask;
+        break;
+    default:
+        break;
+    }
+}
+
+int host_write_x(int group, uint32_t address, uint32_t value, int) {
+    const reg_group &row = per_row(group);
+    uint32_t *w = per_state(group);
+    switch (address - row.base) {
+    case 0:
+        dsp_write(group, host_hcr, value, false);
+        return 0;
+    case 3:
+        dsp_write(group, host_hbar, value, false);
+        return 0;
+    case 5:
+        dsp_write(group, host_htx, value, false);
+        return 0;
+    default:
+        break;
+    }
+    if (address == host_iprp_address) {
+        w[host_iprp] = value & row.prio_mask;
+        return 0;
+    }
+    switch (address - row.port_reg) {
+    case 2:
+        return static_cast<int>(w[host_hpcr] = value & row.port_mask);
+    case 6:
+        return static_cast<int>(w[host_hddr] = value & row.pin_mask);
+    case 7:
+        return static_cast<int>(w[host_hdr] = value & row.pin_mask);
+    default:
+        return 0;
+    }
+}
+
+void host_clock(int group) {
+    if (per_clock_gated()) return;
+    uint32_t *w = per_state(group);
+    if (w[host_hpcr] & hpcr_hen) {
+        host_enabled_cycle(group, w);
+    } else if (w[host_enabled]) {
+        // A disabled interface drives none of the pins it owned.
+        w[host_enabled] = 0;
+        per_io_set_accept(group, false);
+        const reg_group &row = per_row(group);
+        per_pins_release(row.pin_group, row.pin_mask & ~host_gpio_pins(w[host_hpcr]));
+        reset_registers(group, per_reset_stop);
+    }
+    take_conditions(group, w);
+}
+
+// A disabled interface needs its clock only to bring the interrupt
+// conditions up to date; an enabled one reads its pins in every cycle.
+uint32_t host_clock_idle(int group) {
+    if (per_clock_gated()) return per_clock_idle;
+    const uint32_t *w = per_state(group);
+    if ((w[host_hpcr] & hpcr_hen) || w[host_enabled] || !conditions_stand(w)) return 0;
+    if (w[host_iprp] && (w[host_cmd_cond] | w[host_rx_req] | w[host_tx_req])) per_irq_mark(group);
+    return per_clock_idle;
+}
+
+void host_clock_skip(int group, uint32_t calls) {
+    for (uint32_t i = 0; i < calls && host_clock_idle(group) == 0; i++)
+        host_clock(group);
+}
+
+void host_reset(int group, int kind, int32_t) {
+    reset_registers(group, kind);
+}
+
+int32_t host_irq_pending(int group) {
+    const uint32_t *w = per_state(group);
+    if (!w[host_iprp]) return -1;
+    if (w[host_cmd_cond]) return static_cast<int32_t>((w[host_cvr] << 1) & 0xff);
+    int32_t vector = static_cast<int32_t>(per_row(group).vector);
+    if (w[host_rx_req]) return vector;
+    if (w[host_tx_req]) return vector + 2;
+    return -1;
+}
+
+void host_irq_ack(int group, int32_t vector) {
+    uint32_t *w = per_state(group);
+    int32_t own = static_cast<int32_t>(per_row(group).vector);
+    if (w[host_cmd_latch] && vector == static_cast<int32_t>((w[host_cvr] << 1) & 0xff)) {
+        w[host_cvr] &= ~cvr_hc;
+        update(group, host_cvr);
+        w[host_hsr] &= ~hsr_hcp;
+        update(group, host_hsr);
+        w[host_cmd_latch] = w[host_cmd_cond] = 0;
+    } else if (vector == own) {
+        w[host_rx_req] = 0;
+    } else if (vector == own + 2) {
+        w[host_tx_req] = 0;
+    }
+}
+
+constexpr periph_ops per_host_ops = {
+    .get_reg = host_get_reg,
+    .set_reg = host_set_reg,
+    .read_x = host_read_x,
+    .write_x = host_write_x,
+    .clock = host_clock,
+    .reset = host_reset,
+    .irq_pending = host_irq_pending,
+    .irq_ack = host_irq_ack,
+    .io_flags = 0x24,
+    .state_words = host_state_words,
+    .reg_count = host_reg_count,
+    .reg_table = host_regs,
+    .clock_idle = host_clock_idle,
+    .clock_skip = host_clock_skip,
+    .irq_marks = 1,
+};
