@@ -6,16 +6,23 @@
 //
 // Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
 // model at reset, dogwood-a with its three timers toggling TIO and
-// interrupting (a two-word fast handler per timer), dogwood-q at reset,
-// dogwood-g at reset and with its `bbp` port sending and receiving without
-// pause (internal clock, PM 0, 16-bit words, both data interrupts).
-// Later models add their scenarios to the table.
+// interrupting (a two-word fast handler per timer), dogwood-a with every
+// model at work (the timers as before, the host interface enabled and
+// reading its input file, the loop writing each result to pdrc),
+// dogwood-q at reset, dogwood-g at reset and with its `bbp` port sending
+// and receiving without pause (internal clock, PM 0, 16-bit words, both
+// data interrupts).  Later models add their scenarios to the table.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "bench/fir_bench.h"
 #include "kernel/dev_run.h"
 #include "kernel/group_ops.h"
+#include "kernel/interp_link.h"
 #include "periph/timer.h"
 #include "platform/headless.h"
 
@@ -66,6 +73,34 @@ bool bbp_transferring(int dev) {
     return true;
 }
 
+// The host's input file: the host reads rxh and rxl over and over (single
+// strobe), so the interface moves a word whenever the program's writes of
+// htx give it one.
+std::string host_input_path() {
+    auto dir = std::filesystem::temp_directory_path();
+    return (dir / ("bench_periph_host_" + std::to_string(getpid()))).string();
+}
+
+// The timers, the host interface and portc at work: the loop writes its
+// result to pdrc (every pin an output) in place of x:$30.
+bool all_models(int dev) {
+    if (!timers_interrupting(dev)) return false;
+    std::string path = host_input_path();
+    FILE *f = fopen((path + ".io").c_str(), "w");
+    if (!f) return false;
+    fputs("(9800#3 8e00 9e00 8f00 9f00)\n", f);
+    fclose(f);
+    put_x(dev, 0xffbe, 0x3f);  // prrc: every pin an output
+    put_x(dev, 0xffc4, 0x40);  // hpcr: HEN
+    bench_put(dev, space_p, 0x4c, 0x547000); // move a1,x:>$ffbd
+    bench_put(dev, space_p, 0x4d, 0xffbd);
+    bench_put(dev, space_p, 0x4e, 0x0c0048); // jmp <$48
+    dev_make_current(dev);
+    bool opened = cmd_run_line(dev, ("input host " + path).c_str()) >= 0;
+    std::filesystem::remove(path + ".io");
+    return opened && dev_debugs[dev]->iof_in_untimed;
+}
+
 struct scenario {
     const char *name;
     const char *type;
@@ -76,6 +111,7 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood", .type = "dogwood", .setup = nullptr},
     {.name = "dogwood-a at reset", .type = "dogwood-a", .setup = nullptr},
     {.name = "dogwood-a 3 timers interrupting", .type = "dogwood-a", .setup = timers_interrupting},
+    {.name = "dogwood-a all models at work", .type = "dogwood-a", .setup = all_models},
     {.name = "dogwood-q at reset", .type = "dogwood-q", .setup = nullptr},
     {.name = "dogwood-g at reset", .type = "dogwood-g", .setup = nullptr},
     {.name = "dogwood-g bbp transferring", .type = "dogwood-g", .setup = bbp_transferring},

@@ -63,6 +63,17 @@ uint32_t data_value(int group, uint32_t stored, uint32_t inputs, int flag) {
     return ((levels & inputs) | (stored & ~inputs)) & row.pin_mask;
 }
 
+// Reset kinds 1 and 2 clear the three registers in the given order; the
+// pins keep their drive.
+void clear_registers(int group, int kind, const int (&order)[3]) {
+    if (kind == per_reset_stop) return;
+    uint32_t *w = per_state(group);
+    for (int r : order) {
+        w[r] = 0;
+        per_reg_update(group, r);
+    }
+}
+
 // ---------------------------------------------------------------- portb
 
 constexpr int8_t portb_decode[] = {-1, -1, portb_hpcr, -1, -1, -1, portb_hddr, portb_hdr};
@@ -123,12 +134,7 @@ int portb_write_x(int group, uint32_t address, uint32_t value, int) {
 }
 
 void portb_reset(int group, int kind, int32_t) {
-    if (kind == per_reset_stop) return;
-    uint32_t *w = per_state(group);
-    for (int r : {portb_hpcr, portb_hddr, portb_hdr}) {
-        w[r] = 0;
-        per_reg_update(group, r);
-    }
+    clear_registers(group, kind, {portb_hpcr, portb_hddr, portb_hdr});
 }
 
 // ---------------------------------------------------------------- portc, portd, porte
@@ -178,12 +184,7 @@ int port_write_x(int group, uint32_t address, uint32_t value, int) {
 }
 
 void port_reset(int group, int kind, int32_t) {
-    if (kind == per_reset_stop) return;
-    uint32_t *w = per_state(group);
-    for (int r : {port_control, port_direction, port_data}) {
-        w[r] = 0;
-        per_reg_update(group, r);
-    }
+    clear_registers(group, kind, {port_control, port_direction, port_data});
 }
 
 constexpr periph_ops port_ops(const reg_desc *regs) {
