@@ -482,9 +482,15 @@ int host_write_x(int group, uint32_t address, uint32_t value, int) {
     }
 }
 
+// Nothing to do while the interface is off and IPR-P keeps its
+// interrupts off (irq_pending answers none then, whatever the words say).
+inline bool host_asleep(const uint32_t *w) {
+    return !((w[host_hpcr] & hpcr_hen) | w[host_enabled] | w[host_iprp]);
+}
+
 void host_clock(int group) {
-    if (per_clock_gated()) return;
     uint32_t *w = per_state(group);
+    if (host_asleep(w) || per_clock_gated()) return;
     if (w[host_hpcr] & hpcr_hen) {
         host_enabled_cycle(group, w);
     } else if (w[host_enabled]) {
@@ -501,8 +507,8 @@ void host_clock(int group) {
 // A disabled interface needs its clock only to bring the interrupt
 // conditions up to date; an enabled one reads its pins in every cycle.
 uint32_t host_clock_idle(int group) {
-    if (per_clock_gated()) return per_clock_idle;
     const uint32_t *w = per_state(group);
+    if (host_asleep(w) || per_clock_gated()) return per_clock_idle;
     if ((w[host_hpcr] & hpcr_hen) || w[host_enabled] || !conditions_stand(w)) return 0;
     if (w[host_iprp] && (w[host_cmd_cond] | w[host_rx_req] | w[host_tx_req])) per_irq_mark(group);
     return per_clock_idle;
