@@ -90,8 +90,8 @@ bool all_models(int dev) {
     if (!f) return false;
     fputs("(9800#3 8e00 9e00 8f00 9f00)\n", f);
     fclose(f);
-    put_x(dev, 0xffbe, 0x3f);  // prrc: every pin an output
-    put_x(dev, 0xffc4, 0x40);  // hpcr: HEN
+    put_x(dev, 0xffbe, 0x3f);                // prrc: every pin an output
+    put_x(dev, 0xffc4, 0x40);                // hpcr: HEN
     bench_put(dev, space_p, 0x4c, 0x547000); // move a1,x:>$ffbd
     bench_put(dev, space_p, 0x4d, 0xffbd);
     bench_put(dev, space_p, 0x4e, 0x0c0048); // jmp <$48

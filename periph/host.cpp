@@ -180,8 +180,8 @@ bool conditions_stand(const uint32_t *w) {
 
 // A multiplexed address word spread over the pins.
 uint32_t address_word(uint32_t v) {
-    return (v & 0x7) | ((v >> 1) & 0xf8) | (v & 0x600) | ((v << 2) & 0x2000) |
-           ((v >> 4) & 0x100) | ((v >> 2) & 0x1800) | ((v >> 1) & 0xc000);
+    return (v & 0x7) | ((v >> 1) & 0xf8) | (v & 0x600) | ((v << 2) & 0x2000) | ((v >> 4) & 0x100) |
+           ((v >> 2) & 0x1800) | ((v >> 1) & 0xc000);
 }
 
 // A multiplexed data word: the strobes and the request pins move up.
@@ -243,8 +243,8 @@ struct edges {
 
 // The cycle's work on the working output word and the working isr.
 struct cycle_work {
-    uint32_t out;  // output levels: data byte and request pins
-    uint32_t isr;  // working isr
+    uint32_t out;         // output levels: data byte and request pins
+    uint32_t isr;         // working isr
     uint32_t data_enable; // -1 keep, 0 release, 1 drive the data pins
     bool changed;
 };

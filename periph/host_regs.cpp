@@ -75,17 +75,14 @@ constexpr const char *help_portc_pcrc[] = {"DSP Port control register.", "P * P 
 constexpr const char *help_portc_prrc[] = {"DSP Port direction register.", nullptr};
 constexpr const char *help_portc_pdrc[] = {"DSP Port GPIO Data Register.", nullptr};
 
-
 constexpr const char *help_portd_pcrd[] = {"DSP Port control register.", "P * P P P P P P",
                                            "E * C C C C C C", "N * 5 4 3 2 1 0", nullptr};
 constexpr const char *help_portd_prrd[] = {"DSP Port direction register.", nullptr};
 constexpr const char *help_portd_pdrd[] = {"DSP Port GPIO Data Register.", nullptr};
 
-
 constexpr const char *help_porte_pcre[] = {"DSP Port control register.", nullptr};
 constexpr const char *help_porte_prre[] = {"DSP Port direction register.", nullptr};
 constexpr const char *help_porte_pdre[] = {"DSP Port GPIO Data Register.", nullptr};
-
 
 } // namespace
 

@@ -34,8 +34,8 @@ constexpr reg_group hp_groups[] = {
 };
 // clang-format on
 constexpr int g_host = 1, g_portb = 2, g_portc = 3;
-constexpr uint32_t a_hcr = 0xffc2, a_hsr = 0xffc3, a_hpcr = 0xffc4, a_hbar = 0xffc5,
-                   a_hrx = 0xffc6, a_htx = 0xffc7, a_hddr = 0xffc8, a_hdr = 0xffc9;
+constexpr uint32_t a_hcr = 0xffc2, a_hsr = 0xffc3, a_hpcr = 0xffc4, a_hbar = 0xffc5, a_hrx = 0xffc6,
+                   a_htx = 0xffc7, a_hddr = 0xffc8, a_hdr = 0xffc9;
 constexpr uint32_t a_pdrc = 0xffbd, a_prrc = 0xffbe, a_pcrc = 0xffbf, a_iprp = 0xfffe;
 
 class hp_device : public fake_device {
@@ -546,7 +546,7 @@ TEST(HostBusWaveform, ParallelDecoderReadsTheWordsOfHtx) {
         const pin_group &p = d.pins();
         for (int b = 0; b < 9; b++) {
             uint32_t m = b < 8 ? 1u << b : 0x1000u;
-            char c = (p.mode_b & m) ? ((p.mode_a & m) ? '1' : '0')
+            char c = (p.mode_b & m)  ? ((p.mode_a & m) ? '1' : '0')
                      : (p.known & m) ? ((p.levels & m) ? '1' : '0')
                                      : 'x';
             auto &ch = sig[size_t(b)].changes;
