@@ -9,12 +9,15 @@
 // interrupting (a two-word fast handler per timer), dogwood-a with every
 // model at work (the timers as before, the host interface enabled and
 // reading its input file, the loop writing each result to pdrc),
-// dogwood-q at reset, dogwood-g at reset and with its `bbp` port sending
-// and receiving without pause (internal clock, PM 0, 16-bit words, both
-// data interrupts).  Later models add their scenarios to the table.
+// dogwood-q at reset, dogwood-q with its baseband interface transmitting
+// on a clock from a pin input file and receiving words from another into
+// its buffer, dogwood-g at reset and with its `bbp` port sending and
+// receiving without pause (internal clock, PM 0, 16-bit words, both data
+// interrupts).  Later models add their scenarios to the table.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -101,6 +104,46 @@ bool all_models(int dev) {
     return opened && dev_debugs[dev]->iof_in_untimed;
 }
 
+// The baseband interface of dogwood-q busy on both sides: l1en high and
+// clkx toggling every cycle from pin input files (a word sent every 32
+// cycles), and words framed on dr, fsr and clkr received into a 16-word
+// buffer in Y memory with a request every 4 words (IPR-P leaves them
+// untaken).
+bool bbif_busy(int dev) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bench_bbif_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const char *name, const std::string &text) {
+        std::ofstream(dir / name) << text << "\n";
+        return (dir / name).string();
+    };
+    // dr fsr clkr: clkr high then low per bit, fsr with the first bit, the
+    // word $A5C3.
+    std::string frame = "(";
+    for (int bit = 15; bit >= 0; bit--) {
+        char data = ((0xa5c3 >> bit) & 1) ? '1' : '0';
+        char fs = bit == 15 ? '1' : '0';
+        frame += std::string(" ") + data + fs + '1' + ' ' + data + fs + '0';
+    }
+    frame += " )";
+    std::string lines[] = {
+        "input l1en " + write("bbif_en.io", "(1)"),
+        "input clkx " + write("bbif_clk.io", "(0 1)"),
+        "input dr..clkr " + write("bbif_rx.io", frame),
+    };
+    bool ok = true;
+    for (const std::string &line : lines)
+        ok = ok && cmd_run_line(dev, line.c_str()) != 0;
+    fs::remove_all(dir);              // the files stay open
+    put_x(dev, 0xffa7, 0x5a5a);       // dxr
+    put_x(dev, 0xffa5, 0x400);        // ar (and rca)
+    put_x(dev, 0xffa4, 15);           // bk
+    put_x(dev, 0xffa1, 4);            // iwc
+    put_x(dev, 0xffa3, 0x80c | 0x10); // spc: BRE
+    dev_make_current(dev);
+    return ok;
+}
+
 struct scenario {
     const char *name;
     const char *type;
@@ -115,6 +158,7 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood-q at reset", .type = "dogwood-q", .setup = nullptr},
     {.name = "dogwood-g at reset", .type = "dogwood-g", .setup = nullptr},
     {.name = "dogwood-g bbp transferring", .type = "dogwood-g", .setup = bbp_transferring},
+    {.name = "dogwood-q bbif sending, receiving", .type = "dogwood-q", .setup = bbif_busy},
 };
 
 // Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round.
@@ -139,6 +183,20 @@ bool prepare(const scenario &s, int dev) {
     return !s.setup || s.setup(dev);
 }
 
+// The figures of the type at reset, for the scenarios that load its models.
+struct idle_figure {
+    const char *type;
+    double rate[2];
+};
+idle_figure idle_figures[8];
+int idle_count;
+
+const idle_figure *idle_of(const char *type) {
+    for (int i = 0; i < idle_count; i++)
+        if (std::string(idle_figures[i].type) == type) return &idle_figures[i];
+    return nullptr;
+}
+
 void measure(const scenario &s, double reference[2]) {
     const int dev = 0;
     double rate[2] = {0, 0};
@@ -159,6 +217,12 @@ void measure(const scenario &s, double reference[2]) {
     printf("%-34s driver %6.1f M cycles/s (%3.0f%%)  tight loop %6.1f M cycles/s (%3.0f%%)%s\n",
            s.name, rate[0] / 1e6, 100 * rate[0] / reference[0], rate[1] / 1e6,
            100 * rate[1] / reference[1], ictr ? "" : "  (no instructions ran)");
+    const idle_figure *idle = idle_of(s.type);
+    if (!s.setup && !idle && idle_count < 8)
+        idle_figures[idle_count++] = {s.type, {rate[0], rate[1]}};
+    else if (s.setup && idle)
+        printf("%-34s driver %3.0f%%, tight loop %3.0f%% of %s at reset\n", "",
+               100 * rate[0] / idle->rate[0], 100 * rate[1] / idle->rate[1], s.type);
 }
 
 // Nanoseconds per call of a model operation on the current device.

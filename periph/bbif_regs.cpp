@@ -11,33 +11,6 @@
 
 namespace {
 
-constexpr const char *help_bbif_dxr[] = {"BBIF data buffer for Transmit data", nullptr};
-constexpr const char *help_bbif_drr[] = {"BBIF data buffer for recieve data", nullptr};
-constexpr const char *help_bbif_ar[] = {"BBIF ABU base address register", nullptr};
-constexpr const char *help_bbif_bk[] = {"BBIF ABU buffer size register", nullptr};
-constexpr const char *help_bbif_spc[] = {"BBIF Serial port control.", nullptr};
-constexpr const char *help_bbif_rca[] = {"BBIF receive current addres", nullptr};
-constexpr const char *help_bbif_iwc[] = {"BBIF interupt word count register", nullptr};
-
-constexpr periph_layout bbif_layout[] = {
-    {.reg = 6},
-    {.reg = 5},
-    {.reg = 4},
-    {.reg = 3},
-    {.reg = per_layout_column_end},
-    {.reg = 2},
-    {.reg = 1},
-    {.reg = 0},
-    {.reg = per_layout_column_end},
-};
-
-constexpr const char *help_xint_xctrl[] = {"XINT control register ", nullptr};
-
-constexpr periph_layout xint_layout[] = {
-    {.reg = 0},
-    {.reg = per_layout_column_end},
-};
-
 constexpr const char *help_dsc_drxh[] = {"DSC RX HeaderB Register", nullptr};
 constexpr const char *help_dsc_drd0[] = {"DSC Transmit data 0 register", nullptr};
 constexpr const char *help_dsc_drd1[] = {"DSC Transmit data 2 register", nullptr};
@@ -86,20 +59,6 @@ constexpr periph_layout dsc_layout[] = {
 } // namespace
 
 // clang-format off
-constexpr reg_desc bbif_regs[] = {
-    {.name = "dxr",  .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_dxr},
-    {.name = "drr",  .writable = 0xffff,     .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_drr},
-    {.name = "ar",   .writable = 0xffff,     .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_ar},
-    {.name = "bk",   .writable = 0xffff,     .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_bk},
-    {.name = "spc",  .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_spc},
-    {.name = "rca",  .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_rca},
-    {.name = "iwc",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbif_iwc},
-};
-
-constexpr reg_desc xint_regs[] = {
-    {.name = "xctrl",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_xint_xctrl},
-};
-
 constexpr reg_desc dsc_regs[] = {
     {.name = "drxh",   .writable = 0xf03f,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drxh},
     {.name = "drd0",   .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drd0},
@@ -121,22 +80,6 @@ constexpr reg_desc dsc_regs[] = {
     {.name = "data0",  .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_int16, .help = help_dsc_data0},
 };
 // clang-format on
-
-constexpr periph_module per_bbif_module = {
-    .layout_count = sizeof bbif_layout / sizeof bbif_layout[0],
-    .layout = bbif_layout,
-};
-
-constexpr periph_ops per_bbif_ops =
-    per_generic_ops(bbif_regs, sizeof bbif_regs / sizeof bbif_regs[0], 37, 0x24);
-
-constexpr periph_module per_xint_module = {
-    .layout_count = sizeof xint_layout / sizeof xint_layout[0],
-    .layout = xint_layout,
-};
-
-constexpr periph_ops per_xint_ops =
-    per_generic_ops(xint_regs, sizeof xint_regs / sizeof xint_regs[0], 2, 0x24);
 
 constexpr periph_module per_dsc_module = {
     .layout_count = sizeof dsc_layout / sizeof dsc_layout[0],
