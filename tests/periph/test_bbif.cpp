@@ -233,6 +233,30 @@ TEST_F(Bbif, SpiDecoderReadsTheTransmittedWords) {
     EXPECT_EQ(decoded, (std::vector<std::string>{"A5F0", "3C5A", "9FF1"}));
 }
 
+// The same decoder on the timed pin output file that dspsim writes in the
+// transmitter's command-file test (dx, dxen_n, l1en and clkx): the two
+// complete words of $A5F0.
+TEST(BbifSession, SpiDecoderReadsTheTimedPinFileOfDspsim) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bbif_session_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char *f : {"bbif_tx.cmd", "bbif_tx_en.io", "bbif_tx_clk.io"})
+        fs::copy_file(fs::path(DSP_SOURCE_DIR) / "tests" / "e2e" / f, dir / f,
+                      fs::copy_options::overwrite_existing);
+    std::string run = "cd '" + dir.string() + "' && '" + DSP_BINARY_DIR +
+                      "/dspsim' bbif_tx.cmd > session.txt 2>&1 < /dev/null";
+    ASSERT_EQ(system(run.c_str()), 0);
+    std::vector<vcd_signal> sig;
+    ASSERT_TRUE(vcd_read_timed((dir / "bbif_tx_pins.tio").string(),
+                               {"dx", "dxen_n", "l1en", "clkx"}, sig));
+    ASSERT_TRUE(vcd_write((dir / "pins.vcd").string(), sig, 100));
+    auto decoded = vcd_decode((dir / "pins.vcd").string(),
+                              "spi:clk=clkx:mosi=dx:cs=dxen_n:cpol=0:cpha=1:wordsize=16",
+                              "spi=mosi-data");
+    fs::remove_all(dir);
+    EXPECT_EQ(decoded, (std::vector<std::string>{"A5F0", "A5F0"}));
+}
+
 TEST_F(Bbif, ReceiverFramesWordsIntoDrrWithoutBre) {
     program(addr_spc, spc_at_reset);
     // Bits without a frame sync are not taken.
