@@ -26,6 +26,7 @@
 #include "kernel/dev_run.h"
 #include "kernel/group_ops.h"
 #include "kernel/interp_link.h"
+#include "periph/bbif.h"
 #include "periph/timer.h"
 #include "platform/headless.h"
 
@@ -108,7 +109,9 @@ bool all_models(int dev) {
 // clkx toggling every cycle from pin input files (a word sent every 32
 // cycles), and words framed on dr, fsr and clkr received into a 16-word
 // buffer in Y memory with a request every 4 words (IPR-P leaves them
-// untaken).
+// untaken).  Each file repeats a long group: a pass of a group rewinds
+// the file, a system call, which a two-value group would pay every other
+// cycle.
 bool bbif_busy(int dev) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("bench_bbif_" + std::to_string(getpid()));
@@ -117,19 +120,21 @@ bool bbif_busy(int dev) {
         std::ofstream(dir / name) << text << "\n";
         return (dir / name).string();
     };
-    // dr fsr clkr: clkr high then low per bit, fsr with the first bit, the
-    // word $A5C3.
-    std::string frame = "(";
-    for (int bit = 15; bit >= 0; bit--) {
-        char data = ((0xa5c3 >> bit) & 1) ? '1' : '0';
-        char fs = bit == 15 ? '1' : '0';
-        frame += std::string(" ") + data + fs + '1' + ' ' + data + fs + '0';
-    }
-    frame += " )";
+    std::string clock = "(";
+    for (int i = 0; i < 2048; i++)
+        clock += " 0 1";
+    // dr fsr clkr: clkr high then low per bit, fsr with the first bit.
+    std::string frames = "(";
+    for (uint32_t word = 0xa5c3; word < 0xa5c3 + 64; word++)
+        for (int bit = 15; bit >= 0; bit--) {
+            char data = ((word >> bit) & 1) ? '1' : '0';
+            char sync = bit == 15 ? '1' : '0';
+            frames += std::string(" ") + data + sync + '1' + ' ' + data + sync + '0';
+        }
     std::string lines[] = {
-        "input l1en " + write("bbif_en.io", "(1)"),
-        "input clkx " + write("bbif_clk.io", "(0 1)"),
-        "input dr..clkr " + write("bbif_rx.io", frame),
+        "input l1en " + write("bbif_en.io", "1"),
+        "input clkx " + write("bbif_clk.io", clock + " )"),
+        "input dr..clkr " + write("bbif_rx.io", frames + " )"),
     };
     bool ok = true;
     for (const std::string &line : lines)
@@ -249,6 +254,20 @@ void call_costs() {
     dev_reg_write(dev, g, timer_tcsr, stop);
     dev_make_current(dev);
     printf("timer clock, stopped         %6.1f ns/call\n", per_call([] { timer_clock(g); }));
+    dev_delete(dev);
+    // The baseband interface of dogwood-q (group 10): both clocks still,
+    // then clkx toggled before every call (a bit sent every other call).
+    if (!bench_fir_setup(dev, "dogwood-q") || !bbif_busy(dev)) return;
+    dev_make_current(dev);
+    const int b = 10;
+    bbif_clock(b);
+    printf("bbif clock, clocks still     %6.1f ns/call\n", per_call([] { bbif_clock(b); }));
+    printf("bbif clock, clkx toggling    %6.1f ns/call\n", per_call([] {
+               per_pins(19)->levels ^= bbif_pin_clkx;
+               bbif_clock(b);
+           }));
+    printf("bbif irq_pending             %6.1f ns/call\n",
+           per_call([] { (void)bbif_irq_pending(b); }));
     dev_delete(dev);
 }
 
