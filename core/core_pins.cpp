@@ -10,6 +10,8 @@
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char *edge_names[4] = {"t0_pos_edge", "t0_neg_edge", "t1_pos_edge", "t1_neg_edge"};
@@ -45,33 +47,157 @@ uint32_t field_mask(uint32_t low, uint32_t high) {
     return (width == 32 ? 0xffffffffu : ((1u << width) - 1)) << low;
 }
 
-uint32_t get_field(const uint32_t *bus, uint32_t word, uint32_t low, uint32_t high) {
-    return (bus[word] & field_mask(low, high)) >> low;
+// A pin-map row checked once and reduced to masks and shifts.  A copy and
+// a constant are one form: bus[to] takes, within to_mask,
+//     ((bus[from] & from_mask) >> from_low << to_low) | bits
+// (a constant has no source bits and its value in place in `bits`).  A
+// chip select is the active-low decode of address bits 3-6 while the
+// strobe is low (`decoded`) or a constant low line.  Rows that fail the
+// check are left out.
+struct wire_step {
+    uint32_t to, from;
+    uint32_t to_mask, from_mask;
+    uint32_t bits;
+    uint8_t to_low, from_low;
+};
+
+struct wire_select {
+    uint32_t to, to_mask;
+    uint32_t select;
+    uint8_t to_low, decoded;
+};
+
+// The wiring of one map: its copy-in rows and constants, its selects
+// (which the pin maps list after them, and which read the words the
+// copies wrote), and its copy-out rows.
+struct wiring {
+    std::vector<wire_step> in;
+    std::vector<wire_select> selects;
+    std::vector<wire_step> out;
+};
+
+void add_copy(std::vector<wire_step> &out, uint32_t to, uint32_t to_low, uint32_t to_high,
+              uint32_t from, uint32_t from_low, uint32_t from_high, int words) {
+    if (!field_ok(to, to_low, to_high, words) || !field_ok(from, from_low, from_high, words))
+        return;
+    out.push_back({.to = to, .from = from, .to_mask = field_mask(to_low, to_high),
+                   .from_mask = field_mask(from_low, from_high), .bits = 0,
+                   .to_low = uint8_t(to_low), .from_low = uint8_t(from_low)});
 }
 
-void put_field(uint32_t *bus, uint32_t word, uint32_t low, uint32_t high, uint32_t value) {
-    uint32_t m = field_mask(low, high);
-    bus[word] = (bus[word] & ~m) | ((value << low) & m);
+void add_wiring(wiring &w, const pin_map *map, int words) {
+    if (!map) return;
+    for (uint32_t i = 0; i < map->copy_in_count; i++) {
+        const pin_copy_row &r = map->copy_in[i];
+        add_copy(w.in, r.word_a, r.low_a, r.high_a, r.word_b, r.low_b, r.high_b, words);
+    }
+    for (uint32_t i = 0; i < map->const_count; i++) {
+        const pin_const_row &r = map->consts[i];
+        if (!field_ok(r.word, r.low, r.high, words)) continue;
+        uint32_t m = field_mask(r.low, r.high);
+        w.in.push_back({.to = r.word, .from = 0, .to_mask = m, .from_mask = 0,
+                        .bits = (r.value << r.low) & m, .to_low = 0, .from_low = 0});
+    }
+    // The selects read the address and strobe words.
+    if (words > 34) {
+        for (uint32_t i = 0; i < map->select_count; i++) {
+            const pin_select_row &r = map->selects[i];
+            if (!field_ok(r.word, r.low, r.high, words)) continue;
+            w.selects.push_back({.to = r.word, .to_mask = field_mask(r.low, r.high),
+                                 .select = r.select, .to_low = uint8_t(r.low),
+                                 .decoded = uint8_t(r.kind == 1)});
+        }
+    }
+    for (uint32_t i = 0; i < map->copy_out_count; i++) {
+        const pin_copy_row &r = map->copy_out[i];
+        add_copy(w.out, r.word_b, r.low_b, r.high_b, r.word_a, r.low_a, r.high_a, words);
+    }
 }
 
-void run_edge(dev_state *st, const dev_type *type, core_edge edge) {
-    uint32_t *bus = st->bus_pins;
+inline void run_steps(uint32_t *bus, const wire_step *s, const wire_step *end) {
+    for (; s != end; s++) {
+        uint32_t v = (((bus[s->from] & s->from_mask) >> s->from_low) << s->to_low) | s->bits;
+        bus[s->to] = (bus[s->to] & ~s->to_mask) | (v & s->to_mask);
+    }
+}
+
+inline void run_selects(uint32_t *bus, const wire_select *s, const wire_select *end) {
+    for (; s != end; s++) {
+        uint32_t line = 0;
+        if (s->decoded) line = ((bus[33] >> 3) & 0xf) == s->select && (bus[34] & 1) == 0 ? 0 : 1;
+        bus[s->to] = (bus[s->to] & ~s->to_mask) | ((line << s->to_low) & s->to_mask);
+    }
+}
+
+void run_wiring_in(uint32_t *bus, const wiring &w) {
+    run_steps(bus, w.in.data(), w.in.data() + w.in.size());
+    run_selects(bus, w.selects.data(), w.selects.data() + w.selects.size());
+}
+
+void run_wiring_out(uint32_t *bus, const wiring &w) {
+    run_steps(bus, w.out.data(), w.out.data() + w.out.size());
+}
+
+// What the four edges of a type do, made once from its constant tables:
+// the groups with edge operations, in group order, each with its wiring
+// before and after its edge.  A type without such groups, or with a bus
+// record too short for the core's words, has an empty plan and its edges
+// cost a test.
+struct edge_group {
+    int group;
+    edge_fn fn[4]; // per core_edge; null: the slot is empty
+    wiring wires;
+};
+
+struct edge_plan {
+    const dev_type *type; // null until made
+    std::vector<edge_group> groups;
+};
+
+void make_edge_plan(edge_plan &p, const dev_type *type) {
+    p.groups.clear();
+    p.type = type;
     int words = type->pin_iface ? type->pin_iface->bus_words : 0;
-    if (!bus || words <= 34) return;
-    if (st->cycle_count < 8) bus[30] = 1;
-    if (edge == edge_t0_rise)
-        bus[26] = 0;
-    else if (edge == edge_t1_rise)
-        bus[26] = 1;
+    if (words <= 34) return;
     for (int g = 0; g < type->group_count; g++) {
         const reg_group &grp = type->groups[g];
         const edge_ops *e = edges_of(grp);
         if (!e) continue;
-        core_pins_wire_in(bus, words, grp.pin_map);
-        if (edge_fn fn = edge_slot(e, edge)) fn(bus, g);
-        core_pins_wire_out(bus, words, grp.pin_map);
+        edge_group &eg = p.groups.emplace_back();
+        eg.group = g;
+        for (int k = 0; k < 4; k++)
+            eg.fn[k] = edge_slot(e, core_edge(k));
+        add_wiring(eg.wires, grp.pin_map, words);
+    }
+}
+
+edge_plan edge_plans[dev_type_count];
+
+void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
+    uint32_t *bus = st->bus_pins;
+    if (p.groups.empty() || !bus) return;
+    if (st->cycle_count < 8) bus[30] = 1;
+    // Nothing more in fast mode 2: the models stand still, and nothing but
+    // their edges reads or moves the words wired to them.
+    if (st->sim && st->sim->fast_mode == 2) return;
+    if (edge == edge_t0_rise)
+        bus[26] = 0;
+    else if (edge == edge_t1_rise)
+        bus[26] = 1;
+    for (const edge_group &eg : p.groups) {
+        run_wiring_in(bus, eg.wires);
+        if (edge_fn fn = eg.fn[edge]) fn(bus, eg.group);
+        run_wiring_out(bus, eg.wires);
     }
     core_pins_trace(bus, edge_names[edge]);
+}
+
+// The plan of a device's type, made on its first edge.
+void run_planned_edge(dev_state *st, core_edge edge) {
+    if (!st || st->type_index < 0 || st->type_index >= dev_type_count) return;
+    edge_plan &p = edge_plans[st->type_index];
+    if (!p.type) make_edge_plan(p, dev_types[st->type_index]);
+    run_edge(st, p, edge);
 }
 
 dev_state *state_of(int dev) {
@@ -102,44 +228,21 @@ void core_pins_reset_bus(uint32_t *bus, int words) {
 }
 
 void core_pins_wire_in(uint32_t *bus, int words, const pin_map *map) {
-    if (!map) return;
-    for (uint32_t i = 0; i < map->copy_in_count; i++) {
-        const pin_copy_row &r = map->copy_in[i];
-        if (field_ok(r.word_a, r.low_a, r.high_a, words) &&
-            field_ok(r.word_b, r.low_b, r.high_b, words))
-            put_field(bus, r.word_a, r.low_a, r.high_a,
-                      get_field(bus, r.word_b, r.low_b, r.high_b));
-    }
-    for (uint32_t i = 0; i < map->const_count; i++) {
-        const pin_const_row &r = map->consts[i];
-        if (field_ok(r.word, r.low, r.high, words)) put_field(bus, r.word, r.low, r.high, r.value);
-    }
-    for (uint32_t i = 0; i < map->select_count; i++) {
-        const pin_select_row &r = map->selects[i];
-        if (!field_ok(r.word, r.low, r.high, words)) continue;
-        uint32_t line = 0;
-        if (r.kind == 1) {
-            // active-low chip select of address bits 3-6 while the strobe is low
-            bool hit = ((bus[33] >> 3) & 0xf) == r.select && (bus[34] & 1) == 0;
-            line = hit ? 0 : 1;
-        }
-        put_field(bus, r.word, r.low, r.high, line);
-    }
+    wiring w;
+    add_wiring(w, map, words);
+    run_wiring_in(bus, w);
 }
 
 void core_pins_wire_out(uint32_t *bus, int words, const pin_map *map) {
-    if (!map) return;
-    for (uint32_t i = 0; i < map->copy_out_count; i++) {
-        const pin_copy_row &r = map->copy_out[i];
-        if (field_ok(r.word_a, r.low_a, r.high_a, words) &&
-            field_ok(r.word_b, r.low_b, r.high_b, words))
-            put_field(bus, r.word_b, r.low_b, r.high_b,
-                      get_field(bus, r.word_a, r.low_a, r.high_a));
-    }
+    wiring w;
+    add_wiring(w, map, words);
+    run_wiring_out(bus, w);
 }
 
 void core_pins_edge(dev_state *st, const dev_type *type, core_edge edge) {
-    run_edge(st, type, edge);
+    edge_plan p{};
+    make_edge_plan(p, type);
+    run_edge(st, p, edge);
 }
 
 void core_pins_init_on(dev_state *st, const dev_type *type) {
@@ -170,23 +273,19 @@ void core_pins_init(int dev) {
 }
 
 void core_pins_t0_rise(int dev) {
-    dev_state *st = state_of(dev);
-    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t0_rise);
+    run_planned_edge(state_of(dev), edge_t0_rise);
 }
 
 void core_pins_t0_fall(int dev) {
-    dev_state *st = state_of(dev);
-    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t0_fall);
+    run_planned_edge(state_of(dev), edge_t0_fall);
 }
 
 void core_pins_t1_rise(int dev) {
-    dev_state *st = state_of(dev);
-    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t1_rise);
+    run_planned_edge(state_of(dev), edge_t1_rise);
 }
 
 void core_pins_t1_fall(int dev) {
-    dev_state *st = state_of(dev);
-    if (const dev_type *type = type_of(st)) run_edge(st, type, edge_t1_fall);
+    run_planned_edge(state_of(dev), edge_t1_fall);
 }
 
 void core_pins_free(int dev) {

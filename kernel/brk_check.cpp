@@ -76,7 +76,9 @@ int expression_hit(dev_state *st, const brk_point *bp) {
     memcpy(text, bp->expr, sizeof text);
     sv_optr = text;
     dexp_tb_line_count = 0;
+    dev_reg_names = &bp->names;
     dexp_value *v = dexp_eval(cur_dev_type->flags);
+    dev_reg_names = nullptr;
     if (dexp_tb_line_count) {
         st->run_flags |= run_testbench_hit;
         dexp_tb_line_count = 0;

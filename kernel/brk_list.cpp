@@ -112,6 +112,7 @@ int apply_tokens(brk_point *bp, int first, const char *line, int modifying) {
     if (value_tok < 0) return 0;
     copy_text(bp->expr, tok_typed(value_tok));
     bp->mentions = mentions_of(bp->expr);
+    bp->names = {};
     return 1;
 }
 

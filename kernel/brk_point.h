@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernel/cmd_table.h"
+#include "kernel/dev_access.h"
 #include "kernel/cmd_tokens.h"
 
 struct cdb_node;
@@ -54,6 +55,9 @@ struct brk_point {
     brk_point *next;
     cdb_node *c_tree; // kind 12
     int32_t scope_fn, scope_block;
+    // The register names of `expr`, looked up on its first test and not in
+    // every cycle; emptied when the text changes.
+    mutable dev_reg_name_memo names;
 };
 
 // Texts of the kinds and actions in lists and reports.

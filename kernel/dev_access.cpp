@@ -3,6 +3,7 @@
 // registers through a broadcast to every group, and the lookups of
 // registers and memory spaces by name.
 #include <cstring>
+#include <iterator>
 
 #include "kernel/dev_access.h"
 #include "kernel/dev_run.h"
@@ -94,9 +95,34 @@ int dev_reg_write_cur(int group, int reg, const uint32_t *value) {
     return 1;
 }
 
+dev_reg_name_memo *dev_reg_names;
+
 int dev_reg_find(int dev, const char *name, int *group, int *reg) {
     if (!select_state(dev)) return 0;
-    return dev_reg_find_in(cur_dev_type, name, group, reg);
+    dev_reg_name_memo *memo = dev_reg_names;
+    if (!memo || !name) return dev_reg_find_in(cur_dev_type, name, group, reg);
+    if (memo->type != cur_dev_type) {
+        memo->type = cur_dev_type;
+        memo->count = 0;
+    }
+    for (int i = 0; i < memo->count; i++) {
+        const dev_reg_name_row &row = memo->rows[i];
+        if (strcmp(row.name, name) != 0) continue;
+        if (row.found) *group = row.group, *reg = row.reg;
+        return row.found;
+    }
+    int g = 0, r = 0;
+    int found = dev_reg_find_in(cur_dev_type, name, &g, &r);
+    if (found) *group = g, *reg = r;
+    size_t len = strlen(name);
+    if (memo->count < int(std::size(memo->rows)) && len < sizeof memo->rows[0].name) {
+        dev_reg_name_row &row = memo->rows[memo->count++];
+        memcpy(row.name, name, len + 1);
+        row.found = found;
+        row.group = g;
+        row.reg = r;
+    }
+    return found;
 }
 
 int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg) {

@@ -15,6 +15,21 @@ int dev_reg_find(int dev, const char *name, int *group, int *reg);
 int dev_reg_write_cur(int group, int reg, const uint32_t *value);
 int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg);
 
+// The names an evaluation that repeats looked up already (an expression
+// breakpoint tested in every cycle), with what dev_reg_find answered for
+// them on `type`.  While dev_reg_names points at one, dev_reg_find answers
+// the names it holds from it and adds those it finds room for.
+struct dev_reg_name_row {
+    char name[24];
+    int32_t found, group, reg;
+};
+struct dev_reg_name_memo {
+    const dev_type *type; // of the rows; another type starts them again
+    int32_t count;
+    dev_reg_name_row rows[8];
+};
+extern dev_reg_name_memo *dev_reg_names;
+
 // Bus broadcasts on the current device: every group is asked in order.
 void dev_bus_write(uint32_t addr, uint32_t value, int flag);
 void dev_bus_read(uint32_t addr, uint32_t *out, int flag);

@@ -64,6 +64,7 @@ struct cycle_plan {
     int count_group;              // the only clocked group, when it is `count`; else -1
     bool edges;                   // pin-level clock edges after each phase
     bool one_call;                // the core runs its four phases in one call
+    bool one_call_fast2;          // so it does in fast mode 2, where the edges do nothing
 };
 cycle_plan cycle_plans[dev_type_count];
 
@@ -77,6 +78,7 @@ cycle_plan cycle_plans[dev_type_count];
         p.count_group = clocked[0];
     p.edges = pin_edges(type);
     p.one_call = type->core_pin_ops == &core_pins_ops && !p.edges;
+    p.one_call_fast2 = type->core_pin_ops == &core_pins_ops && p.edges;
     p.type = type;
 }
 
@@ -209,7 +211,10 @@ void dev_step_cycle(int dev) {
     cur_core_support = plan.support;
     const dev_type *type = plan.type;
     const bool edges = plan.edges;
-    if (plan.one_call) {
+    // In fast mode 2 the edges leave everything alone once the first eight
+    // cycles (which assert the models' reset word) are over.
+    if (plan.one_call ||
+        (plan.one_call_fast2 && bound->sim && bound->sim->fast_mode == 2 && bound->cycle_count >= 8)) {
         // No pin edges between the phases: the core runs them in one call.
         cycle_start(dev);
         core_pins_cycle();

@@ -162,6 +162,46 @@ TEST_F(CorePins, ChipSelectIsActiveLow) {
     }
 }
 
+// Fast mode 2: the models stand still, so the edges call nothing and move
+// no word; only the reset word of the first eight cycles is still asserted.
+TEST_F(CorePins, FastMode2EdgesDoNothingButTheResetWord) {
+    sim_control sim{};
+    sim.fast_mode = 2;
+    st.sim = &sim;
+    const core_edge edges[] = {edge_t0_rise, edge_t0_fall, edge_t1_rise, edge_t1_fall};
+    for (uint32_t cycle : {100u, 3u}) {
+        SCOPED_TRACE(cycle);
+        st.cycle_count = cycle;
+        for (uint32_t i = 0; i < 80; i++)
+            bus[i] = 0x1000 + i;
+        uint32_t before[80];
+        memcpy(before, bus, sizeof bus);
+        for (core_edge e : edges)
+            core_pins_edge(&st, &type, e);
+        EXPECT_TRUE(calls.empty());
+        if (cycle < 8) before[30] = 1;
+        EXPECT_EQ(memcmp(before, bus, sizeof bus), 0);
+    }
+    sim.fast_mode = 1;
+    core_pins_edge(&st, &type, edge_t0_rise);
+    EXPECT_EQ(calls.size(), 2u) << "fast mode 1 runs the edges";
+}
+
+// A record too short for the address and strobe words gets no chip
+// selects (they would read beyond it); its other rows still apply.
+TEST_F(CorePins, ShortRecordTakesNoSelects) {
+    static constexpr pin_const_row one[] = {{.word = 2, .low = 0, .high = 3, .value = 5}};
+    static constexpr pin_select_row sel[] = {{.kind = 1, .word = 3, .low = 0, .high = 0, .select = 0}};
+    static constexpr pin_map m = {.consts = one, .const_count = 1, .selects = sel, .select_count = 1};
+    uint32_t small[8] = {0, 0, 0, 0xfe, 0, 0, 0, 0};
+    core_pins_wire_in(small, 8, &m);
+    EXPECT_EQ(small[2], 5u);
+    EXPECT_EQ(small[3], 0xfeu);
+    bus[3] = 0xff;
+    core_pins_wire_in(bus, 80, &m);
+    EXPECT_EQ(bus[3], 0xfeu) << "selected: address bits 3-6 and the strobe low";
+}
+
 TEST_F(CorePins, RowsOutsideTheRecordAreIgnored) {
     static constexpr pin_const_row bad[] = {{.word = 80, .low = 0, .high = 3, .value = 1},
                                             {.word = 2, .low = 5, .high = 40, .value = 1},

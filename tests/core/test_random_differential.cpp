@@ -22,6 +22,7 @@
 #include "kernel/dev_type.h"
 #include "kernel/display_state.h"
 #include "kernel/dev_run.h"
+#include "kernel/dev_step.h"
 #include "kernel/interp_link.h"
 #include "kernel/iof.h"
 #include "kernel/reg_group.h"
@@ -277,6 +278,61 @@ TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
         }
     }
     EXPECT_GT(dev_fast_run_cycles, fast_before);
+}
+
+// In fast mode 2 the pin-level edges do nothing once the first eight
+// cycles are over, and the driver runs the core's phases in one call on
+// the types whose pin interface is on.  Device a runs every cycle through
+// the four parts with the edges between them, device b through
+// dev_step_cycle; both start at cycle 0, so that the first cycles (which
+// assert the models' reset word) come too.
+TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
+    int types = 0;
+    for (int t = 0; t < dev_type_count; t++) {
+        if (!dev_type_pin_iface_on(dev_types[t])) continue;
+        types++;
+        SCOPED_TRACE(dev_types[t]->name);
+        for (int k = 0; k < fuzz_iterations(2); k++) {
+            const uint64_t seed = fuzz_seed(0x7266) ^ (uint64_t(t) << 32 | uint64_t(k));
+            fuzz_rng rng(seed);
+            fsim_device dev[2];
+            random_pair(dev, dev_types[t]->name, rng, 0);
+            for (int i = 0; i < 2; i++)
+                ASSERT_NE(cmd_run_line(i, "change fast_mode 2"), 0);
+            for (int round = 0; round < 10; round++) {
+                uint32_t pc = uint32_t(rng.below(0x200));
+                for (int i = 0; i < 2; i++)
+                    dev[i].start(pc);
+                int cycles[2] = {0, 0};
+                while (dev_debugs[0] && dev_debugs[0]->running && cycles[0] < 200) {
+                    dev_cycle_begin(0);
+                    dev_cycle_phase1(0);
+                    dev_cycle_phase2(0);
+                    dev_cycle_end(0);
+                    dev_state *st = dev_states[0];
+                    dev_cycle_pins(st);
+                    st->cycle_count++;
+                    dev_cycle_close(0, st);
+                    cycles[0]++;
+                }
+                cycles[1] = dev[1].run(200);
+                ASSERT_NE(dev_states[0], nullptr);
+                ASSERT_NE(dev_states[1], nullptr);
+                std::string d = difference(dev[0], dev[1]);
+                const uint32_t *bus[2] = {dev[0].st()->bus_pins, dev[1].st()->bus_pins};
+                int words = dev_types[t]->pin_iface->bus_words;
+                if (d.empty() && bus[0] && bus[1] && memcmp(bus[0], bus[1], words * 4) != 0)
+                    d = "bus words";
+                if (cycles[0] != cycles[1] || !d.empty()) {
+                    ADD_FAILURE() << "seed " << seed << " round " << round << " from " << pc
+                                  << ": cycles " << cycles[0] << "/" << cycles[1] << " " << d;
+                    break;
+                }
+            }
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(types, 0);
 }
 
 // A program that writes its own code: the loop's decode of the word it

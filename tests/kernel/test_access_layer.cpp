@@ -225,3 +225,32 @@ TEST_F(AccessLayer, RegisterReadSelectsTheDevice) {
 }
 
 } // namespace
+
+// A memo of looked-up names answers exactly as the lookup does: found and
+// unknown names, case, more names than it holds, names longer than a row,
+// and devices of two types taking turns (a memo of one type is started
+// again for the other).
+TEST_F(AccessLayer, NameMemoAnswersAsTheLookup) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    ASSERT_EQ(dev_create(1, "dogwood-q"), 1);
+    const char *names[] = {"a",   "A1",  "x0",   "cyc",  "tcsr0", "nosuch", "sr",   "omr",
+                           "pc",  "r7",  "tcsr2", "b",   "ictr",  "",       "vptr", "encen",
+                           "a_name_longer_than_any_row_holds"};
+    dev_reg_name_memo memo{};
+    for (int pass = 0; pass < 3; pass++)
+        for (int dev : {0, 1})
+            for (const char *name : names) {
+                SCOPED_TRACE(testing::Message() << "pass " << pass << " dev " << dev << " " << name);
+                int g0 = -1, r0 = -1, g1 = -1, r1 = -1;
+                dev_reg_names = nullptr;
+                int want = dev_reg_find(dev, name, &g0, &r0);
+                dev_reg_names = &memo;
+                int got = dev_reg_find(dev, name, &g1, &r1);
+                dev_reg_names = nullptr;
+                EXPECT_EQ(got, want);
+                EXPECT_EQ(g1, g0);
+                EXPECT_EQ(r1, r0);
+            }
+    EXPECT_EQ(memo.count, int(std::size(memo.rows)));
+    EXPECT_EQ(memo.type, dev_types[type_dogwood_q]);
+}
