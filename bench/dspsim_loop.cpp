@@ -6,14 +6,16 @@
 // program's CPU time (user and system, from the operating system), so the
 // run polling, the halt checks and everything else a user waits for are
 // in it.  Cases: `dogwood`; `dogwood` beside two devices that are switched
-// off; `dogwood-a` with all its peripherals.
+// off; `dogwood-a` with all its peripherals; `dogwood-g` and `dogwood-q`,
+// whose coprocessor edges run in every cycle (through the per-cycle
+// driver), in fast modes 1 and 2, on a quarter of the loop.
 //
 //   bench_dspsim_loop [runs] [outer count]
 //
 // Each case is run `runs` times (default 3) and the best is printed: other
 // work on the machine only ever slows a run down.  A smaller outer count
-// (hexadecimal, default fff) shortens the runs, for instruction-count
-// profilers.
+// (hexadecimal, default fff, for every case) shortens the runs, for
+// instruction-count profilers.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,8 @@ struct loop_case {
     const char *name;
     const char *type;
     const char *devices; // lines that make further devices, before the program
+    int fast_mode = 1;
+    const char *outer = "fff"; // the outer count unless one is given
 };
 
 constexpr loop_case cases[] = {
@@ -42,12 +46,16 @@ constexpr loop_case cases[] = {
      .type = "dogwood",
      .devices = "device dv1 dogwood\ndevice dv1 off\ndevice dv2 dogwood-a\ndevice dv2 off\n"},
     {.name = "dogwood-a", .type = "dogwood-a", .devices = ""},
+    {.name = "dogwood-g", .type = "dogwood-g", .devices = "", .outer = "3ff"},
+    {.name = "dogwood-g, fast_mode 2", .type = "dogwood-g", .devices = "", .fast_mode = 2,
+     .outer = "3ff"},
+    {.name = "dogwood-q", .type = "dogwood-q", .devices = "", .outer = "3ff"},
 };
 
 std::string command_file(const loop_case &c, const char *outer) {
     std::ostringstream f;
     f << "device dv0 " << c.type << "\n"
-      << c.devices << "change fast_mode 1\n"
+      << c.devices << "change fast_mode " << c.fast_mode << "\n"
       << "asm p:$40 do #$" << outer << ",$47\n"
       << "asm p:$42 do #$fff,$46\n"
       << "asm p:$44 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"
@@ -112,12 +120,12 @@ run_result run_once(const fs::path &dir, const std::string &cmd) {
 int main(int argc, char **argv) {
     int runs = argc > 1 ? atoi(argv[1]) : 3;
     if (runs < 1) runs = 1;
-    const char *outer = argc > 2 ? argv[2] : "fff";
+    const char *outer = argc > 2 ? argv[2] : nullptr;
     fs::path dir = fs::temp_directory_path() / ("bench_dspsim_loop_" + std::to_string(getpid()));
     fs::create_directories(dir);
     int failed = 0;
     for (const loop_case &c : cases) {
-        std::string cmd = command_file(c, outer);
+        std::string cmd = command_file(c, outer ? outer : c.outer);
         double best = 0, insns = 0, cpu = 0;
         for (int r = 0; r < runs; r++) {
             run_result res = run_once(dir, cmd);

@@ -281,13 +281,14 @@ TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
 }
 
 // In fast mode 2 the pin-level edges do nothing once the first eight
-// cycles are over, and the driver runs the core's phases in one call on
-// the types whose pin interface is on.  Device a runs every cycle through
-// the four parts with the edges between them, device b through
-// dev_step_cycle; both start at cycle 0, so that the first cycles (which
-// assert the models' reset word) come too.
+// cycles are over: on the types whose pin interface is on, the driver then
+// runs the core's phases in one call and the tight loop takes the device.
+// Device a runs every cycle through the four parts with the edges between
+// them, device b through the kernel's bursts; both start at cycle 0, so
+// that the first cycles (which assert the models' reset word) come too.
 TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
     int types = 0;
+    uint64_t fast_before = dev_fast_run_cycles;
     for (int t = 0; t < dev_type_count; t++) {
         if (!dev_type_pin_iface_on(dev_types[t])) continue;
         types++;
@@ -315,7 +316,7 @@ TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
                     dev_cycle_close(0, st);
                     cycles[0]++;
                 }
-                cycles[1] = dev[1].run(200);
+                cycles[1] = dev_run_cycles(1, 200);
                 ASSERT_NE(dev_states[0], nullptr);
                 ASSERT_NE(dev_states[1], nullptr);
                 std::string d = difference(dev[0], dev[1]);
@@ -333,6 +334,7 @@ TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
         }
     }
     EXPECT_GT(types, 0);
+    EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
 }
 
 // A program that writes its own code: the loop's decode of the word it
