@@ -31,21 +31,14 @@
 
 namespace {
 
-// How a cycle of a device runs its core, where the tight loop can take it:
+// How a cycle of a type runs its core, where the tight loop can take it:
 // the core's four clock phases in one call with their pin sampling, or the
-// core group's clock (dogwood-p), which samples nothing.  With the pin
-// interface on, the edges between the phases leave everything alone in
-// fast mode 2 once the first eight cycles are over (core/core_pins.cpp);
-// fast mode changes only by a command or a program access to `count`, and
-// either ends the loop.
+// core group's clock (dogwood-p), which samples nothing.
 enum cycle_kind { cycle_other, cycle_phases, cycle_clock };
 
-cycle_kind cycle_of(const dev_type *type, const dev_state *st) {
-    if (type->core_pin_ops == &core_pins_ops) {
-        if (!type->pin_iface || !type->pin_iface->enabled) return cycle_phases;
-        return st->sim && st->sim->fast_mode == 2 && st->cycle_count >= 8 ? cycle_phases
-                                                                           : cycle_other;
-    }
+cycle_kind cycle_of(const dev_type *type) {
+    if (type->core_pin_ops == &core_pins_ops)
+        return type->pin_iface && type->pin_iface->enabled ? cycle_other : cycle_phases;
     if (!type->core_pin_ops && type->group_count > 0 && type->groups[0].ops &&
         type->groups[0].ops->clock == core_execute_cycle)
         return cycle_clock;
@@ -88,7 +81,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     dev_fast_result res{0, 1};
     dev_state *st = cur_dev_state;
     dev_debug *db = cur_dev_debug;
-    cycle_kind kind = cycle_of(cur_dev_type, st);
+    cycle_kind kind = cycle_of(cur_dev_type);
     if (kind == cycle_other || !core_bind_current()) return res;
     cycle_ctx *c = core_cur.ctx;
     if (!core_ready(st, c, kind)) return res;

@@ -282,13 +282,12 @@ TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
 
 // In fast mode 2 the pin-level edges do nothing once the first eight
 // cycles are over: on the types whose pin interface is on, the driver then
-// runs the core's phases in one call and the tight loop takes the device.
-// Device a runs every cycle through the four parts with the edges between
-// them, device b through the kernel's bursts; both start at cycle 0, so
-// that the first cycles (which assert the models' reset word) come too.
+// runs the core's phases in one call.  Device a runs every cycle through
+// the four parts with the edges between them, device b through the
+// kernel's bursts; both start at cycle 0, so that the first cycles (which
+// assert the models' reset word) come too.
 TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
     int types = 0;
-    uint64_t fast_before = dev_fast_run_cycles;
     for (int t = 0; t < dev_type_count; t++) {
         if (!dev_type_pin_iface_on(dev_types[t])) continue;
         types++;
@@ -334,7 +333,6 @@ TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
         }
     }
     EXPECT_GT(types, 0);
-    EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
 }
 
 // A program that writes its own code: the loop's decode of the word it
