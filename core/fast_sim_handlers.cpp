@@ -384,9 +384,9 @@ void h_trap(const fsim_insn &in) {
     const decoded_insn &d = in.d;
     if (!fsim_cur.fast || !fsim_cond(d)) return;
     cycle_ctx *c = ctx();
-    c->irq_vector = 8;
-    c->irq_level = 3;
-    c->irq_source = 0;
+    c->arb_vector = 8;
+    c->arb_level = 3;
+    c->arb_source = 0;
     c->sig.irq_take = 1;
 }
 

@@ -339,17 +339,17 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
         c->irq_entered = 0;
         return;
     }
-    uint32_t offset = c->irq_vector;
+    uint32_t offset = c->arb_vector;
     if (offset >= 255 || (offset & 1)) return;
     c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);
     c->irq_pend_b = pipe_clear_vector_flag_ext(c->irq_pend_b, offset);
     c->irq_entered = 1;
     c->irq_fast = 1;
     c->irq_long = 0;
-    c->irq_saved_source = c->irq_source;
-    c->irq_saved_vector = c->irq_vector;
+    c->irq_saved_source = c->arb_source;
+    c->irq_saved_vector = c->arb_vector;
     pipe_ack_irq(c);
-    c->irq_new_level = c->irq_level;
+    c->irq_new_level = c->arb_level;
     c->irq_offset = offset;
     c->irq_return_pc = c->next_pc;
     c->next_pc = (c->regs[reg_vba] + offset) & 0xffff;
@@ -415,8 +415,8 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         if (c->irq_fast == 1 && c->irq_long == 0 &&
             c->next_pc > ((c->regs[reg_vba] + c->irq_offset) & 0xffff) + 1) {
             c->next_pc = c->irq_return_pc;
-            c->irq_source = c->irq_saved_source;
-            c->irq_vector = c->irq_saved_vector;
+            c->arb_source = c->irq_saved_source;
+            c->arb_vector = c->irq_saved_vector;
             c->irq_fast = 0;
             c->irq_long = 0;
         }

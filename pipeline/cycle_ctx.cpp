@@ -65,9 +65,9 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     visit_words(c->irq_spare, words, user);
     w(&c->pin_levels, 1);
     w(&c->pin_levels_prev, 1);
-    w(&c->irq_source, 1);
-    w(&c->irq_level, 1);
-    w(&c->irq_vector, 1);
+    w(&c->arb_source, 1);
+    w(&c->arb_level, 1);
+    w(&c->arb_vector, 1);
     w(&c->irq_entered, 1);
     w(&c->irq_fast, 1);
     w(&c->irq_long, 1);

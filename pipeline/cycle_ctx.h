@@ -280,9 +280,9 @@ struct cycle_ctx {
     uint32_t irq_spare[4];
     uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
     uint32_t pin_levels_prev;  // ... and in the previous cycle
-    uint32_t irq_source;       // arbitration: requesting group, -1 a device line
-    uint32_t irq_level;        // arbitration: priority level (at most 3)
-    uint32_t irq_vector;       // arbitration: vector of the request
+    uint32_t arb_source;       // arbitration: requesting group, -1 a device line
+    uint32_t arb_level;         // arbitration: priority level (at most 3)
+    uint32_t arb_vector;       // arbitration: vector of the request
     uint32_t irq_entered;      // 1 in the step after an interrupt entry
     uint32_t irq_fast;         // a fast interrupt executes
     uint32_t irq_long;         // the fast interrupt became a long one

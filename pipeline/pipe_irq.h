@@ -14,9 +14,9 @@
 //
 // A vector is an offset from the vector base register: the request is
 // taken at vba plus the vector, in both models.  The arbitration leaves the
-// offset in `irq_vector`, the source in `irq_source` (0 the core, -1 the
+// offset in `arb_vector`, the source in `arb_source` (0 the core, -1 the
 // pin-level bus or a core boundary line, else the register group) and the
-// level in `irq_level`.
+// level in `arb_level`.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +76,7 @@ void pipe_sample_irq_pins(cycle_ctx *ctx);
 // acknowledge).
 uint32_t pipe_arbitrate_core(cycle_ctx *ctx, uint32_t *vector, uint32_t *latched);
 // Chooses the interrupt to take over the core, the register groups and the
-// pin-level bus.  1 when one is taken (irq_source, irq_level, irq_vector
+// pin-level bus.  1 when one is taken (arb_source, arb_level, arb_vector
 // written), else 0.  *latched takes the latched flag; *level the level
 // taken, 0 when nothing is pending, unchanged when the sr mask blocks it.
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level);

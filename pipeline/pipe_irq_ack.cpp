@@ -24,8 +24,8 @@ bool even_in(uint32_t v, uint32_t lo, uint32_t hi) {
 void pipe_ack_irq(cycle_ctx *ctx) {
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return;
-    int32_t source = int32_t(ctx->irq_source);
-    uint32_t vec = ctx->irq_vector;
+    int32_t source = int32_t(ctx->arb_source);
+    uint32_t vec = ctx->arb_vector;
     if (source >= 0) {
         if (type->deriv_bit == deriv_core || source >= type->group_count) return;
         const periph_ops *ops = type->groups[source].ops;

@@ -138,15 +138,15 @@ uint32_t *bus_words(int needed) {
         *level = 0;
         return 0;
     }
-    ctx->irq_source = uint32_t(line);
-    ctx->irq_level = best;
+    ctx->arb_source = uint32_t(line);
+    ctx->arb_level = best;
     // The vector is what the interrupt controller drives on vab, in words
     // of two.  The cycle model's stages load it when they fetch the vector;
     // the instruction-level step has no such stage and takes it here, or
     // it would enter at whatever vector the last interrupt or trap left.
     if (sim_runs_fast(cur_dev_state->sim)) {
         const pin_group *vab = pin_view(pin_group_vab);
-        ctx->irq_vector = vab ? (vab->levels & 0xff) * 2 : 0;
+        ctx->arb_vector = vab ? (vab->levels & 0xff) * 2 : 0;
     }
     if (pin_group *ack = pin_cur(pin_group_pivsse)) {
         ack->mode_b = 0xffffff;
@@ -308,10 +308,10 @@ bool bare_core_quiet() {
     uint32_t sr = (!sim_runs_fast(sim) && side) ? side->regs[reg_sr] : ctx->regs[reg_sr];
     if (b.level <= ((sr >> 8) & 3)) return 0;
     uint32_t lvl = b.level > 3 ? 3 : b.level;
-    ctx->irq_level = lvl;
+    ctx->arb_level = lvl;
     *level = lvl;
-    ctx->irq_vector = b.vector;
-    ctx->irq_source = uint32_t(b.source);
+    ctx->arb_vector = b.vector;
+    ctx->arb_source = uint32_t(b.source);
     return 1;
 }
 

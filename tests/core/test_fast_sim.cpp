@@ -365,7 +365,7 @@ TEST(FastSimBareCore, PinRequestIsTakenAtVbaPlusTheVectorOnVab) {
     d.set(reg_vba, 0x100);
     d.set(reg_iprp, 0x1); // mirqn0 at level 1
     d.set(reg_sr, 0);
-    d.ctx()->irq_vector = 8; // as a trap leaves it
+    d.ctx()->arb_vector = 8; // as a trap leaves it
     d.start(0x40);
     for (int i = 0; i < 3; i++)
         dev_step_cycle(d.dev);

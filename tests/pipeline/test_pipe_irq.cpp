@@ -665,14 +665,14 @@ TEST_F(PipeIrq, ArbitrationPicksTheRightRequest) {
         scripted_pending[1] = k.g1;
         scripted_pending[2] = k.g2;
         scripted_pending[3] = k.g3;
-        c->irq_vector = c->irq_source = 0;
+        c->arb_vector = c->arb_source = 0;
         uint32_t latched = 99, level = 77;
         EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), k.taken);
         EXPECT_EQ(level, k.level);
         if (k.taken) {
-            EXPECT_EQ(c->irq_level, k.level);
-            EXPECT_EQ(c->irq_vector, k.vector);
-            EXPECT_EQ(int32_t(c->irq_source), k.source);
+            EXPECT_EQ(c->arb_level, k.level);
+            EXPECT_EQ(c->arb_vector, k.vector);
+            EXPECT_EQ(int32_t(c->arb_source), k.source);
             EXPECT_EQ(latched, k.latched);
         }
     }
@@ -717,13 +717,13 @@ TEST_F(PipeIrq, CoreSourcesAloneDecideWithoutRequestingGroups) {
         c->irq_pend_b = k.pend_b;
         c->pin_levels = k.pins;
         c->irq_levels[0] = k.level0;
-        c->irq_vector = c->irq_source = 0;
+        c->arb_vector = c->arb_source = 0;
         uint32_t latched = 99, level = 77;
         EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), k.taken);
         EXPECT_EQ(level, k.level);
         EXPECT_EQ(latched, k.latched);
         if (k.taken) {
-            EXPECT_EQ(c->irq_vector, k.vector);
+            EXPECT_EQ(c->arb_vector, k.vector);
         }
     }
 }
@@ -761,7 +761,7 @@ TEST_F(PipeIrq, PinBusInTheCycleModel) {
     c->regs[reg_iprp] = (1u << 4) | (2u << 10); // line 2 level 1, line 5 level 2
     EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
     EXPECT_EQ(level, 2u);
-    EXPECT_EQ(int32_t(c->irq_source), -1);
+    EXPECT_EQ(int32_t(c->arb_source), -1);
     EXPECT_EQ(bus[bus_irq_ack], 1u << 5);
     EXPECT_EQ(bus[bus_irq_nmi_ack], 0u);
 
@@ -781,7 +781,7 @@ TEST_F(PipeIrq, PinBusEdgesInFastModeAndTheirAcknowledge) {
     c->regs[reg_iprp] = (2u << 8) | (3u << 10);
     uint32_t latched = 9, level = 0;
     ASSERT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
-    EXPECT_EQ(c->irq_vector, 0x72u) << "line 1 before line 2";
+    EXPECT_EQ(c->arb_vector, 0x72u) << "line 1 before line 2";
     EXPECT_EQ(level, 2u);
     EXPECT_EQ(latched, 0u);
     lines.cur.mode_a = 0x7;
@@ -796,7 +796,7 @@ TEST_F(PipeIrq, PinBusEdgesInFastModeAndTheirAcknowledge) {
     g_lines.cur.levels = 0x4;
     c->regs[reg_iprp] = 1u << 14;
     ASSERT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
-    EXPECT_EQ(c->irq_vector, 0x4eu);
+    EXPECT_EQ(c->arb_vector, 0x4eu);
     EXPECT_EQ(level, 1u);
 }
 
@@ -817,7 +817,7 @@ TEST_F(PipeIrq, BareCoreTakesBoundaryPins) {
     c->regs[reg_iprp] = (1u << 6) | (1u << 12); // lines 3 and 6 at level 1
     EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
     EXPECT_EQ(level, 1u);
-    EXPECT_EQ(c->irq_source, 3u) << "the lower line on a tie";
+    EXPECT_EQ(c->arb_source, 3u) << "the lower line on a tie";
     EXPECT_EQ(ack.mode_b, 0xffffffu);
     EXPECT_EQ(ack.mode_a, 1u << 3);
     EXPECT_EQ(bnd.mode_a & 0x100, 0u);
@@ -878,21 +878,21 @@ TEST_F(PipeIrq, SamplingTurnsEdgesIntoPendingBits) {
 TEST_F(PipeIrq, AcknowledgeCallsTheWinningGroup) {
     cycle_ctx *c = make("dogwood-a");
     script_groups();
-    c->irq_source = 2;
-    c->irq_vector = 0x41;
+    c->arb_source = 2;
+    c->arb_vector = 0x41;
     pipe_ack_irq(c);
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0], std::make_pair(2, int32_t(0x40)));
 
     // source 0: the core's own acknowledge clears the pending bit
     c->irq_pend_a = 0x300;
-    c->irq_source = 0;
-    c->irq_vector = 0x12;
+    c->arb_source = 0;
+    c->arb_vector = 0x12;
     pipe_ack_irq(c);
     EXPECT_EQ(c->irq_pend_a, 0x100u);
 
     // a source beyond the group table is ignored
-    c->irq_source = 40;
+    c->arb_source = 40;
     pipe_ack_irq(c);
     EXPECT_EQ(acks.size(), 1u);
 }
