@@ -37,6 +37,7 @@
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
 #include "pipeline/cycle_dalu.h"
+#include "pipeline/cycle_flow.h"
 #include "pipeline/cycle_port.h"
 #include "pipeline/cycle_units.h"
 
@@ -194,9 +195,11 @@ struct cycle_signals {
     cycle_agu_signals agu;
     cycle_port_signals port;
     cycle_dalu_signals dalu;
+    cycle_flow_signals flow;
     uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
-                  sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals)];
+                  sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
+                  sizeof(cycle_flow_signals)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 
@@ -214,8 +217,16 @@ struct cycle_latches {
         uint32_t cm_fetch;
         uint32_t retire_addr;
     };
-    uint32_t fetch_latch;    // fetch address latch
-    uint32_t pa_latch;       // program-address latch (fetch address - 1)
+    // The next fetch address, and the address being fetched (one less in
+    // straight-line flow); a pipeline restart loads both.
+    union {
+        uint32_t fetch_latch;
+        uint32_t fetch_next_pc;
+    };
+    union {
+        uint32_t pa_latch;
+        uint32_t fetch_pc;
+    };
     uint32_t pc_mem_class;   // memory class of the pc's address
     uint32_t pc_external;    // the pc lies in external program memory
     uint32_t sp_copy;        // stack pointer as the pipeline sees it
@@ -240,9 +251,11 @@ struct cycle_latches {
     cycle_switch_latches sw;
     cycle_dalu_latches dalu;
     cycle_port_latches port;
+    cycle_flow_latches flow;
     uint32_t spare[313 - 20 - 9 -
                    (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches) +
-                    sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches)) /
+                    sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches) +
+                    sizeof(cycle_flow_latches)) /
                        4];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
@@ -281,7 +294,7 @@ struct cycle_ctx {
     uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
     uint32_t pin_levels_prev;  // ... and in the previous cycle
     uint32_t arb_source;       // arbitration: requesting group, -1 a device line
-    uint32_t arb_level;         // arbitration: priority level (at most 3)
+    uint32_t arb_level;        // arbitration: priority level (at most 3)
     uint32_t arb_vector;       // arbitration: vector of the request
     uint32_t irq_entered;      // 1 in the step after an interrupt entry
     uint32_t irq_fast;         // a fast interrupt executes

@@ -15,18 +15,26 @@ namespace {
 
 constexpr int pin_group_ctrl = 0;
 
+constexpr pipe_stage_evals stage_evals = {
+    .full_a = pipe_eval_stage_a,
+    .held_a = pipe_eval_stage_a2,
+    .full_b = pipe_eval_stage_b,
+    .held_b = pipe_eval_stage_b2,
+};
+const pipe_stage_evals *evals = &stage_evals;
+
 void eval_first_half(cycle_ctx *ctx) {
     if (ctx->sig.mcdis0)
-        pipe_eval_stage_a2(ctx);
+        evals->held_a(ctx);
     else
-        pipe_eval_stage_a(ctx);
+        evals->full_a(ctx);
 }
 
 void eval_second_half(cycle_ctx *ctx) {
     if (ctx->sig.mcdis1)
-        pipe_eval_stage_b2(ctx);
+        evals->held_b(ctx);
     else
-        pipe_eval_stage_b(ctx);
+        evals->full_b(ctx);
 }
 
 void mark_boundary() {
@@ -115,6 +123,10 @@ void pipe_phase_10200(cycle_ctx *ctx) {
     ctx->seq_word = ctx->seq_word_saved; // both passes start from one value
     eval_second_half(ctx);
     pipe_bus_write(ctx, pin_group_data);
+}
+
+void pipe_set_stage_evals(const pipe_stage_evals *e) {
+    evals = e ? e : &stage_evals;
 }
 
 void pipe_update_hold(cycle_ctx *ctx) {

@@ -9,6 +9,7 @@
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_port.h"
+#include "pipeline/pipe_stage.h"
 #include "pipeline/pipe_port_impl.h"
 
 namespace {
@@ -226,4 +227,5 @@ void pipe_reset_signals(cycle_ctx *ctx) {
     s.slot_wr = p.agu_ok_h = p.ref_req_ok = p.agu_ok = p.req_enable = p.cont_ok_next = 1;
     s.cont_ok = p.port_ready_b = p.port_ready_a = p.port_en = p.port_en_next = p.new_req = 1;
     p.p_keep_s0 = p.acc_end_ok = 1;
+    pipe_reset_flow(ctx);
 }

@@ -31,11 +31,7 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     return pipe_reset_state(ctx);
 }
 
-// -- stage evaluations and the edit path of the cycle model --
+// -- the edit path of the cycle model --
 int pipe_cycle_model_present = 0;
-void pipe_eval_stage_a(cycle_ctx *) {}
-void pipe_eval_stage_a2(cycle_ctx *) {}
-void pipe_eval_stage_b(cycle_ctx *) {}
-void pipe_eval_stage_b2(cycle_ctx *) {}
 void pipe_apply_edits(cycle_ctx *) {}
 

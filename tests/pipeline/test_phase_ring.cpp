@@ -11,6 +11,7 @@
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem.h"
 #include "platform/headless.h"
+#include "stage_doubles.h"
 
 namespace {
 
@@ -43,9 +44,11 @@ struct PhaseRing : ::testing::Test {
     void SetUp() override {
         headless_install(false);
         probe_resets = 0;
+        pipe_set_stage_evals(&stage_evals_none);
         make("dogwood-c");
     }
     void TearDown() override {
+        pipe_set_stage_evals(nullptr);
         if (saved_type) cur_dev_type = saved_type;
         dev_delete_all();
     }

@@ -16,6 +16,7 @@
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_rollback.h"
 #include "platform/headless.h"
+#include "stage_doubles.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Rollback : ::testing::Test {
     void SetUp() override {
         headless_install(false);
         dev_delete_all();
+        pipe_set_stage_evals(&stage_evals_none);
         ASSERT_EQ(dev_create(0, "dogwood-c"), 1);
         ASSERT_GE(dev_select(0), 0);
         c = bind(0);
@@ -41,7 +43,10 @@ struct Rollback : ::testing::Test {
         c->step_skip = 0;
         dev_pins_edit(cur_dev_state)[0].cur.levels |= 0x30; // reset and nmi high
     }
-    void TearDown() override { dev_delete_all(); }
+    void TearDown() override {
+        pipe_set_stage_evals(nullptr);
+        dev_delete_all();
+    }
 
     static cycle_ctx *bind(int dev) {
         dev_select(dev);

@@ -1,0 +1,123 @@
+// Signals and word latches of the instruction flow: the register-code
+// chain behind the four ports, the address-register interlock, the fetch,
+// decode and condition latches, the flow-control and merge terms, the
+// interrupt-service sequencer, the completion chain and the requests of
+// the register-edit path.  Members of `cycle_signals` and `cycle_latches`,
+// so snapshots and state files carry them with the rest of the context.
+//
+// Naming, as elsewhere in the netlist: a latch written by the second half
+// ends in _s; _2 and _3 are one and two stages further down a chain; _d
+// is a first-half copy of a second-half latch.  A signal this system adds
+// to those the core's documentation names says its role beside it.
+#pragma once
+
+#include <cstdint>
+
+struct cycle_flow_signals {
+    // -- register-code chain of port 1 and the port classification copies --
+    uint8_t rc1_ctl_s, rc1_ctl_2, rc1_ctl_2s, rc1_ctl_3, rc1_ctl_3s;
+    uint8_t rc1_alu_s, rc3_valid_s;
+    uint8_t wr_code_valid, alu_code_a_valid, alu_code_b_valid;
+    uint8_t rc_busy_0, rc_busy_1, rc_busy_1s, rc_busy_2, rc_busy_2s;
+    uint8_t rc1_agu, rc1_agu_2, rc1_agu_2s, rc1_agu_3;
+    // -- address-register interlock --
+    uint8_t agu_hz_1, agu_hz_12, agu_wait;
+    uint8_t agu_hz_1_d;  // agu_hz_1 one cycle old (first half)
+    uint8_t agu_stall;   // first half: agu_hz_12 or the one-cycle-old agu_hz_1
+    uint8_t agu_active;  // first-half copy of squash_cond
+    uint8_t agu_hold_s;  // second-half copy of agu_hold, read by the first half
+    uint8_t decode_wait; // the instruction in decode waits
+    uint8_t ctl_hazard;  // a move into la, sp or sc is in flight on port 1
+    uint8_t loop_end_hz; // loop-end hazard latch (designed by the loop family)
+    // -- flow control --
+    uint8_t squash, squash_prev, squash_arm, squash_cond, squash_soft;
+    uint8_t squash_arm_set, squash_arm_clr; // second-half set and clear terms of squash_arm
+    uint8_t squash_req_d;                   // first-half copy of M3 "squash_req"
+    uint8_t ibuf_pending, ibuf_pending_s;
+    uint8_t buf_ready;  // second half: ibuf holds a word that decode has not taken
+    uint8_t ibuf_full;  // first half: ibuf was loaded and not yet taken
+    uint8_t dec_advance, dec_force, dec_from_ibuf, dec_ready, decode_hold;
+    uint8_t check_enable;
+    uint8_t dec_take_s; // second decode term of the second half (squash_cond, no flow change)
+    uint8_t ibuf_load_en, ibuf_alt_en;
+    uint8_t ibuf_next_d; // M3 "ibuf_next" in the previous first half, squash_s clear
+    uint8_t refill_term; // buffer refill requested by the second half
+    uint8_t alt_xfer, alt_xfer_s, alt_pending, alt_ready, alt_abort;
+    uint8_t clear_req;   // first half: ibuf_alt2 and pdb are cleared (clear-request term)
+    uint8_t reload_term; // first half: pdb is reloaded from ibuf_alt2
+    uint8_t fetch_tag;   // tag latch of the fetch stream
+    uint8_t fetch_tag_in; // first-half tag
+    uint8_t fetch_rec, fetch_rec_d; // recorded fetch_valid, and its first-half copy
+    uint8_t fetch_req, fetch_valid_b, refetch;
+    uint8_t fetch_stop;  // first-half stop term of the fetch stream
+    uint8_t fetch_block; // first-half fetch-block latch
+    uint8_t fetch_count; // first half: the word on pdb was taken, the fetch moves on
+    uint8_t pdb_empty;   // pdb holds no fetched word (after a restart)
+    uint8_t restart_flush; // the first merge after a restart flushes
+    uint8_t fetch_load;  // the fetch-address load latch
+    uint8_t squash_addr_block; // first-half squash-address block
+    uint8_t retry_d, abort_d, abort_dd; // first-half retry (M3 "retry") and abort terms
+    uint8_t p_xfer_d;    // first-half copy of M1 "p_xfer"
+    uint8_t insn_load_d; // M3 "insn_load" as the first half saw it
+    uint8_t predec_t_saved, predec_u_saved;
+    uint8_t rel_base_en; // first-half relative-base term
+    // -- conditions and flow change --
+    uint8_t cond_true, cond_early, cond_flow, cond_flow_s;
+    uint8_t cond_copy_a, cond_copy_b, cond_copy_ok;
+    uint8_t cond_latch_en_a, cond_latch_en_b;
+    uint8_t cond_force, cond_force_s; // condition-force term and its second-half copy
+    uint8_t bit_test_res;             // held result of the bit test
+    uint8_t bit_test_s;               // bit-test result for the first half
+    uint8_t dec_b5;                   // bit 5 of dec_word_b, sampled
+    uint8_t flow_pend_a, flow_pend_b;
+    uint8_t pend_jump; // pending-jump latch (designed by the jump family)
+    uint8_t fall_through, no_fall_through, ft_forced;
+    uint8_t flow_jump, flow_return, flow_ft_jump; // first-half jump, return and fall-through-jump terms
+    uint8_t taken_ok, seq_flag2_in;
+    uint8_t cmove_suppress; // conditional-move suppress term of the address datapath
+    uint8_t alu_skip_in;
+    // -- merge selects carried and their companions --
+    uint8_t merged_b2_27, merged_b1_38x, merge_tail_flag, dec_b_sel, dec_b_sel_d;
+    uint8_t m2_b20_term, m2_b21_term;
+    uint8_t merge_busy_s; // the last merge was busy (flow change, decode wait or hard squash)
+    uint8_t a_hold_term;  // first-half A-hold term
+    uint8_t agu_free, agu_hold_hard;
+    uint8_t ibuf_free;
+    uint8_t spec_hold, spec_term, spec_flag_1, spec_flag_2;
+    uint8_t bit_path, sr_write_case;
+    // -- interrupt-service sequencer and arbitration point --
+    uint8_t seq_state, seq_run, seq_run_s, seq_run_d;
+    uint8_t reset_insn, seq_clear, seq_clear_d, periph_reset;
+    uint8_t irq_won, irq_gate, vector_take, arb_block;
+    uint8_t arb_latched_any; // the arbitration latched a request
+    uint8_t ack_term;        // acknowledge term (pin pivack)
+    uint8_t ack_hold_a, ack_hold_b, tail_block;
+    // -- completion chain and requests of the edit path --
+    uint8_t start_en;      // second half: the next decode load starts an instruction
+    uint8_t count_inhibit; // second half: the start is not counted
+    uint8_t pc_hold;       // first half: the pc is held (stop state)
+    uint8_t rerun_pending, inj_op_pending, inj_val_pending, finish_pending;
+    uint8_t resume, resume_d, ext_word_req, ext_pending, value_taken;
+    uint8_t drain_hold, drain_latch, ack_clear, restart_copy;
+    uint8_t dalu_hold_copy;
+};
+
+struct cycle_flow_latches {
+    // fetch and decode words and their program addresses (fetch_pc and
+    // fetch_next_pc are the program-counter latches of cycle_latches)
+    uint32_t ibuf, ibuf_alt, ibuf_alt2;
+    uint32_t pdb_pc, ibuf_pc, ibuf_alt_pc, dec_pc;
+    uint32_t pc_saved, pc_next, fetch_load_addr, pc_rel_base;
+    // the register-code chain and the codes of the register port and ALU
+    uint32_t rcode_1_s, rcode_1_2, rcode_1_2s, rcode_1_3, rcode_1_3s, rcode_3_s;
+    uint32_t wr_code, alu_code_a, alu_code_b;
+    // condition codes
+    uint32_t cond_code_1, cond_code_1s, cond_code_2, cond_code_2s, cond_code_3, cond_code_eval;
+    // sequencer inputs and the vector latch
+    uint32_t seq_flags, irq_vector;
+    // address of the instruction at each stage of the completion chain
+    uint32_t done_pc[4];
+    uint32_t report_pc_s, retire_addr_s;
+    // the edit path's words
+    uint32_t saved_pdb, saved_dec_word, inj_opcode_l, inj_value_l;
+};

@@ -1,0 +1,427 @@
+// First half-cycle evaluation of the core pipeline.  Each latch of the
+// first half takes its second-half partner, or keeps its value under a
+// hold, or is set and cleared by its rules; what the first half computes
+// is read by the second half and the reverse.
+//
+//     both passes (0x500, 0x1100)     A1 code transfers  A2 ports
+//                                     A3 literals  A4 merge clears
+//                                     A5 pre-decode  A6 condition
+//                                     A7 flow and holds  A8 stage pair
+//     second pass only (0x1100)       B1 fetch and decode latches ...
+//                                     B17 tail latches
+//
+// The compact evaluation runs while the half is held: only the stage
+// pair, the held ALU stage, the write-back, the memory writes and a few
+// bus-side terms move.
+#include "core/core_reg.h"
+#include "kernel/device.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_cond.h"
+#include "pipeline/pipe_dalu.h"
+#include "pipeline/pipe_decode.h"
+#include "pipeline/pipe_port.h"
+#include "pipeline/pipe_regcode.h"
+#include "pipeline/pipe_stage.h"
+
+namespace {
+
+constexpr uint32_t code_sr = 57, code_la = 62, code_sp = 59, code_sc = 49;
+
+uint32_t side_reg(const cycle_ctx *ctx, int reg) {
+    const cycle_side *s = cycle_ctx_side(ctx);
+    return s ? s->regs[reg] : ctx->regs[reg];
+}
+
+bool is_b_class(uint32_t w) {
+    return (w & 0xf00000) == 0;
+}
+
+// A1: the first half takes the port-1 chain, the ALU codes, the condition
+// chain and their flags from the second half.
+void code_transfers(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_flow_latches &l = ctx->lat.flow;
+    if (!(f.rc_busy_0 && f.rc_busy_1s)) {
+        l.rcode_1_2 = l.rcode_1_s;
+        f.rc1_agu_2 = f.rc1_agu;
+    }
+    if (!(f.rc_busy_1s && f.rc_busy_2s)) {
+        l.rcode_1_3 = l.rcode_1_2s;
+        f.rc1_agu_3 = f.rc1_agu_2s;
+    }
+    if (f.rc1_ctl_3s) l.wr_code = l.rcode_1_3s;
+    if (f.rc1_alu_s) l.alu_code_a = l.rcode_1_s & 15;
+    if (f.rc3_valid_s) l.alu_code_b = l.rcode_3_s;
+    l.cond_code_2 = l.cond_code_1s;
+    l.cond_code_3 = l.cond_code_2s;
+    f.rc1_ctl_2 = f.rc1_ctl_s;
+    f.rc1_ctl_3 = f.rc1_ctl_2s;
+    f.wr_code_valid = f.rc1_ctl_3s;
+    f.alu_code_a_valid = f.rc1_alu_s;
+    f.alu_code_b_valid = f.rc3_valid_s;
+    f.rc_busy_1 = f.rc_busy_0;
+    f.rc_busy_2 = f.rc_busy_1s;
+
+    // A move into la, sp or sc in flight on port 1 (la only together with
+    // an sr move or the loop-end hazard).
+    const uint32_t c0 = ctx->lat.dec.rcode_1, c1 = l.rcode_1_2, c2 = l.rcode_1_3;
+    const bool k0 = ctx->sig.code.rc1_ctl, k1 = f.rc1_ctl_2, k2 = f.rc1_ctl_3;
+    auto at = [&](uint32_t code) {
+        return (k0 && c0 == code) || (k1 && c1 == code) || (k2 && c2 == code);
+    };
+    f.ctl_hazard = (at(code_la) && (at(code_sr) || f.loop_end_hz)) || at(code_sp) || at(code_sc);
+    // The interlock of the second half one cycle back.
+    f.agu_stall = f.agu_hz_12 || f.agu_hz_1_d;
+}
+
+// A4: the merge of the next second half sees only the selects that half
+// sets.
+void clear_merge_selects(cycle_ctx *ctx) {
+    cycle_decode_signals &d = ctx->sig.dec;
+    d.msel_a = d.msel_b = d.msel_b_main = d.msel_a_main = d.msel_b_ext = d.msel_flush = 0;
+    d.msel_a_hold = d.msel_a_tail = d.msel_b_tail = d.msel_tail_set = d.msel_tail_clear = 0;
+    d.msel_valid_set = 0;
+}
+
+// A5: pre-decode bits of decode A while the decode keeps its sequence.
+void predecode_keep(cycle_ctx *ctx) {
+    cycle_decode_signals &d = ctx->sig.dec;
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.squash_cond && !f.dec_force) {
+        if (cw_m(ctx, cw1("a_seq"))) d.predec_a1 = 1;
+        if (cw_m(ctx, cw2("a_seq"))) d.predec_a2 = d.predec_a2x = 1;
+        if (cw_m(ctx, cw3("a_predec"))) d.predec_a3 = 1;
+        d.aseq3_1 = cw_m(ctx, cw3("a_seq"));
+    } else if (!ctx->sig.port.fetch_wait) {
+        d.aseq3_1 = 0;
+    }
+}
+
+// A6: the condition code of the instruction in decode, and the test of
+// this half.
+void condition(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_flow_latches &l = ctx->lat.flow;
+    const uint32_t wa = ctx->lat.dec.dec_word_a, wb = ctx->lat.dec.dec_word_b;
+    if (cw_m(ctx, cw3("cc_a_high")))
+        l.cond_code_1 = (wa >> 12) & 15;
+    else if (ctx->sig.dec.merge_a3_33)
+        l.cond_code_1 = (wa >> 8) & 15;
+    else if (cw_m(ctx, cw3("cc_b_low")))
+        l.cond_code_1 = wb & 15;
+
+    const bool bit = ctx->sig.port.bit_test_in;
+    bool result = f.dec_b5 ? bit : !bit;
+    f.bit_test_res = result;
+    if (!cw_m(ctx, cw3("bit_test")))
+        result = pipe_cond_true(int32_t(l.cond_code_eval), side_reg(ctx, reg_sr)) != 0;
+    f.cond_true = result;
+    if (f.cond_latch_en_a) f.cond_copy_a = result;
+    if (f.cond_latch_en_b && f.cond_copy_ok) f.cond_copy_b = f.cond_true;
+}
+
+// A7: squash, the decode-advance enable, the hold latches and the
+// pending flow change.
+void flow_control(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_signals &s = ctx->sig;
+    if (f.squash_arm_set) f.squash_arm = 1;
+    if (f.squash_arm_clr) f.squash_arm = 0;
+    f.squash = f.squash_arm && (f.squash_cond || s.code.squash_s);
+    f.squash_prev = s.code.squash_s;
+    f.agu_active = f.squash_cond;
+    f.squash_req_d = cw_m(ctx, cw3("squash_req"));
+    f.retry_d = cw_m(ctx, cw3("retry"));
+    f.p_xfer_d = cw_m(ctx, cw1("p_xfer"));
+    s.flow.reset_insn = cw_m(ctx, cw3("reset_insn"));
+
+    if (cw_m(ctx, cw3("from_ibuf"))) f.ibuf_pending = 1;
+    if (f.squash_cond && !f.agu_hold_s && f.ibuf_pending_s && f.buf_ready) f.ibuf_pending = 0;
+    // Decode takes a buffered word when one waits and decode is ready.
+    f.dec_from_ibuf = f.ibuf_pending_s && f.buf_ready && f.squash_cond && !f.agu_hold_s;
+
+    f.dec_advance = (f.dec_ready && !f.dec_from_ibuf && !f.agu_hold_s) ? 1 : f.dec_force;
+    s.agu_hold_q = f.dec_advance && !s.port.fetch_wait;
+    s.port.insn_load_in = f.dec_advance || cw_m(ctx, cw3("insn_load"));
+
+    const bool pend = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
+                      cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("flow_seq")) || f.pend_jump;
+    if (f.cond_latch_en_a) f.flow_pend_a = pend;
+    if (f.cond_latch_en_b) {
+        f.flow_pend_b = pend;
+        f.cond_flow = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test"));
+    }
+
+    // Decode-condition enable F and the terms it samples.  The stack
+    // terms L and X come with the stack datapath; until then they are 0.
+    const bool hazard = pipe_seq_hazard(ctx, s.dec.dcond_1);
+    const bool enable = !(cw_m(ctx, cw3("b_seq0")) || cw_m(ctx, cw2("b_seq0")) ||
+                          cw_m(ctx, cw1("b_seq0"))) &&
+                        (cw_m(ctx, cw3("stack_hold")) || f.squash_cond || hazard || f.agu_hold_s);
+    if (enable) {
+        const cycle_flow_latches &l = ctx->lat.flow;
+        auto stack_move = [](uint32_t c) {
+            uint32_t h = (c >> 1) & 0x1f;
+            return h == 30 || h == 25;
+        };
+        s.dec.dcond_1 = (f.rc1_ctl_2 && stack_move(l.rcode_1_2)) ||
+                        (f.rc1_ctl_3 && stack_move(l.rcode_1_3));
+        s.dec.dcond_2 = 0;
+        s.dec.dcond_3 = 0;
+        s.dec.omr16_sample = (side_reg(ctx, reg_omr) >> 16) & 1;
+    }
+    // The instruction entering decode does not redo its port cuts while
+    // the half is held (decode keeps its word).
+    f.decode_hold = 0;
+}
+
+void first_pass(cycle_ctx *ctx) {
+    code_transfers(ctx);
+    pipe_register_code_ports(ctx); // A2, A3
+    clear_merge_selects(ctx);
+    predecode_keep(ctx);
+    condition(ctx);
+    flow_control(ctx);
+    pipe_stage_dispatch_b(ctx); // A8
+}
+
+// B1: the fetch latches take pdb, decode takes its next word.
+void fetch_decode_latches(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_flow_latches &l = ctx->lat.flow;
+    cycle_decode_latches &d = ctx->lat.dec;
+    cycle_decode_signals &ds = ctx->sig.dec;
+    const bool fw = ctx->sig.port.fetch_wait, da = f.dec_advance, fi = f.dec_from_ibuf;
+    const bool sq = ctx->sig.code.squash_s;
+
+    if (!sq && (cw_m(ctx, cw3("ibuf_load")) || (f.refill_term && !da)))
+        f.ibuf_load_en = 1;
+    else
+        f.ibuf_load_en = f.ibuf_next_d;
+    f.ibuf_next_d = cw_m(ctx, cw3("ibuf_next")) && !sq;
+    if (f.ibuf_load_en && !fw) {
+        l.ibuf = d.pdb;
+        f.ibuf_full = 1;
+    }
+    f.ibuf_alt_en = cw_m(ctx, cw3("ibuf_alt")) && !sq && !fw;
+    if (f.ibuf_alt_en) l.ibuf_alt = d.pdb;
+
+    if (ctx->sig.agu_hold_q) d.dec_word_a = d.pdb;
+    if (fi) {
+        d.dec_word_a = l.ibuf;
+        f.ibuf_full = 0;
+    }
+    if (f.alt_xfer_s && !f.squash_prev) l.ibuf_alt2 = l.ibuf_alt;
+    if (da && !fw) {
+        if (is_b_class(d.pdb) || ctx->sig.port.sw_late_q) d.dec_word_b = d.pdb;
+        ds.dec_b_insn = is_b_class(d.pdb);
+    }
+    if (fi) {
+        if (is_b_class(l.ibuf)) d.dec_word_b = l.ibuf;
+        ds.dec_b_insn = is_b_class(l.ibuf);
+    }
+    if (!(f.alt_xfer_s && !f.squash_prev)) l.ibuf_alt2 = f.clear_req ? 0 : l.ibuf;
+    // The fetch moves on once decode has taken the word on pdb, or while
+    // pdb holds none.
+    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty;
+
+    // Pre-decode bits of a new instruction.
+    if ((f.squash_cond || f.dec_force) && !fw) {
+        uint8_t t = pipe_predecode_t(d.pdb), u = pipe_predecode_u(d.pdb);
+        if (f.ibuf_pending_s) {
+            t = f.predec_t_saved;
+            u = f.predec_u_saved;
+        }
+        ds.predec_a1 = ds.predec_a2 = ds.predec_a3 = t;
+        ds.predec_a2x = u;
+    }
+    if (cw_m(ctx, cw3("insn_load")) && !fw) {
+        f.predec_t_saved = pipe_predecode_t(d.pdb);
+        f.predec_u_saved = pipe_predecode_u(d.pdb);
+    }
+    f.check_enable = f.dec_advance || f.dec_from_ibuf;
+}
+
+// B2: the sequencer state, the peripheral reset and the vector take.
+void sequencer_inputs(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    f.seq_state = ctx->seq_word & 15;
+    if (f.periph_reset) dev_reset_groups(2, -1);
+    f.vector_take = f.irq_gate && f.irq_won;
+    // The sequencer runs from the vector take until it is back in state 1.
+    f.seq_run = f.vector_take || f.seq_state != 1;
+    f.seq_run_d = f.seq_run_s;
+    f.seq_clear_d = f.seq_clear;
+    pipe_datapath().first_control(ctx);
+}
+
+// B3: program-address latches.
+void program_addresses(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_flow_latches &l = ctx->lat.flow;
+    cycle_latches &w = ctx->lat;
+    const bool fw = ctx->sig.port.fetch_wait, sq = ctx->sig.code.squash_s;
+    const bool fi_ok = f.dec_from_ibuf && !sq, da_ok = f.dec_advance && !sq;
+    if (f.fetch_load) w.fetch_next_pc = l.fetch_load_addr;
+    if (cw_m(ctx, cw3("pc_save")) && !sq) l.pc_saved = l.pc_next;
+
+    if (!fw && (da_ok || f.ibuf_alt_en || f.ibuf_load_en)) l.pdb_pc = w.fetch_pc;
+    for (int k = 0; k < 2; k++) {
+        if (!fw && f.ibuf_load_en) l.ibuf_pc = l.pdb_pc;
+        if (fi_ok) l.pdb_pc = l.ibuf_pc;
+    }
+    if (!fw && f.ibuf_alt_en) l.ibuf_alt_pc = l.pdb_pc;
+    if (fi_ok || (!fw && da_ok)) l.dec_pc = l.pdb_pc;
+    ctx->sig.dec.dcond_4 = (side_reg(ctx, reg_sr) >> 19) & 1;
+    pipe_datapath().first_regs(ctx);
+}
+
+// B8: the decode inputs of the next step, then the decode stage.
+void decode(cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_decode_latches &d = ctx->lat.dec;
+    const bool fw = ctx->sig.port.fetch_wait;
+    pipe_seq_terms t{};
+    const bool start = f.squash_cond || f.dec_force;
+    t.keep = !start;
+    t.enter = start && !fw;
+    // The stack terms L, X and the extension term E come with the stack
+    // datapath.
+    t.limit = 0;
+    t.extend = 0;
+    t.hazard = pipe_seq_hazard(ctx, ctx->sig.dec.dcond_1);
+    t.q = pipe_seq_q(ctx, ctx->sig.dec.dcond_1);
+    t.keep_b = t.keep && (ctx->sig.dec.dec_b_insn || ctx->sig.dec.dec_b_cont);
+    t.enter_b = t.enter && (ctx->sig.port.sw_late_q || is_b_class(d.pdb) ||
+                            (f.dec_from_ibuf && is_b_class(ctx->lat.flow.ibuf)) ||
+                            f.ibuf_pending_s);
+    t.t_word = f.ibuf_pending_s ? f.predec_t_saved : pipe_predecode_t(d.dec_word_a);
+    t.u_word = f.ibuf_pending_s ? f.predec_u_saved : pipe_predecode_u(d.dec_word_a);
+    pipe_decode_inputs(ctx, t);
+    pipe_decode_stage(ctx);
+}
+
+// B17: the start chain, the completion chain, the reported addresses and
+// the requests of the edit path.
+void tail_latches(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    cycle_flow_signals &f = s.flow;
+    cycle_flow_latches &l = ctx->lat.flow;
+    cycle_latches &w = ctx->lat;
+    const bool fw = s.port.fetch_wait;
+
+    f.pc_hold = cw_m(ctx, cw3("stop"));
+    const bool decode_load =
+        ((f.start_en && !f.dec_from_ibuf && !f.agu_hold_s) || f.dec_force) && !fw && !f.pc_hold;
+    if (f.dec_from_ibuf || decode_load) s.insn_start = 1;
+    if (s.insn_start) w.start_stamp[0] = ctx->cycle_counter;
+    s.insn_valid = s.insn_start && !f.count_inhibit;
+    if (s.done_chain_2) w.start_stamp[2] = w.start_stamp[1];
+    if (s.done_chain_4) w.start_stamp[4] = w.start_stamp[3];
+
+    // Completion chain: an instruction started here completes two cycles
+    // on, carrying its address.
+    s.done_chain_1 = s.insn_start;
+    if (s.insn_start) l.done_pc[0] = l.dec_pc;
+    s.done_chain_3 = s.done_chain_2;
+    l.done_pc[2] = l.done_pc[1];
+    s.pc_load = s.done_chain_4;
+    if (cw_m(ctx, cw3("stop")) || s.wait_state) s.pc_load_en = 1;
+    if (s.pc_load_clr) s.pc_load_en = 0;
+    w.report_pc = l.report_pc_s;
+    w.retire_addr = l.retire_addr_s;
+
+    if (s.drain_busy) l.saved_pdb = ctx->lat.dec.pdb;
+    if (s.rb_req_rerun) f.rerun_pending = 1;
+    if (s.req_ack) f.rerun_pending = 0;
+    if (s.inject_req) {
+        f.inj_op_pending = 1;
+        l.inj_opcode_l = w.inject_opcode;
+    }
+    if (f.dec_force) f.inj_op_pending = 0;
+    if (s.inject_req_b) {
+        f.inj_val_pending = 1;
+        l.inj_value_l = w.inject_value;
+    }
+    if (f.value_taken) f.inj_val_pending = 0;
+    if (s.rb_req_finish) f.finish_pending = 1;
+    if (f.resume) f.finish_pending = 0;
+    f.resume_d = f.resume;
+    f.agu_hz_1_d = f.agu_hz_1;
+}
+
+} // namespace
+
+void pipe_eval_stage_a(cycle_ctx *ctx) {
+    first_pass(ctx);
+    if (ctx->phase == phase_0500) return;
+
+    fetch_decode_latches(ctx);      // B1
+    sequencer_inputs(ctx);          // B2
+    program_addresses(ctx);         // B3
+    pipe_stage_dispatch_a(ctx, 1);  // B4
+    pipe_write_back(ctx);           // B5
+    decode(ctx);                    // B6-B8
+    pipe_first_interlock(ctx);      // B9
+    const pipe_datapath_ops &dp = pipe_datapath();
+    dp.first_address(ctx);          // B10-B13
+    dp.first_ack(ctx);              // B14
+    dp.first_memory(ctx, 0);        // B15, B16
+    tail_latches(ctx);              // B17
+}
+
+void pipe_eval_stage_a2(cycle_ctx *ctx) {
+    pipe_stage_dispatch_b(ctx);
+    if (ctx->phase == phase_0500) return;
+    pipe_stage_dispatch_a(ctx, 0);
+    pipe_write_back(ctx);
+    pipe_datapath().first_memory(ctx, 1);
+    cycle_signals &s = ctx->sig;
+    s.agu_hold = s.flow.decode_wait && !s.flow_change;
+    s.port.sr_b13 = (side_reg(ctx, reg_sr) >> 13) & 1;
+    s.insn_valid = s.insn_start && !s.flow.count_inhibit;
+}
+
+// -- address-register interlock --
+
+bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu) {
+    if (!is_agu) return false;
+    const uint32_t reg = code & 7;
+    const uint32_t na = (dec_word_a >> 8) & 7;
+    const uint32_t nb = 4 * (1 - ((dec_word_a >> 10) & 1)) + 2 * ((dec_word_a >> 14) & 1) +
+                        ((dec_word_a >> 13) & 1);
+    return reg == na || ((dec_word_a >> 23) & 1 && reg == nb);
+}
+
+namespace {
+
+// Port 1 cut or loaded a code in this step (a code left over from an
+// earlier instruction does not count).
+bool port1_fresh(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw1("p1_cut")) || ctx->sig.code.lit_any[0];
+}
+
+bool flow_term(const cycle_ctx *ctx, bool ft) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_decode_signals &d = ctx->sig.dec;
+    return ((ft && f.flow_ft_jump) || f.flow_jump || (f.flow_return && !d.cw_b3_7 && !d.cw_a3_7)) &&
+           !f.squash;
+}
+
+} // namespace
+
+void pipe_first_interlock(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    cycle_flow_signals &f = s.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
+    const uint32_t wa = ctx->lat.dec.dec_word_a, c1 = ctx->lat.dec.rcode_1;
+    const bool use = (s.dec.cw_b2_26 || s.dec.cw_a2_24) && f.agu_active;
+    const bool hit = pipe_agu_code_conflict(wa, c1, port1_fresh(ctx) && pipe_code_is_agu(c1)) ||
+                     pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2) ||
+                     pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
+    f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) ||
+                    (c1 == code_sr && s.code.rc1_ctl && f.squash_cond);
+    s.flow_change = flow_term(ctx, !f.no_fall_through && f.fall_through);
+    s.agu_hold = (f.decode_wait && !s.flow_change) || f.squash;
+}

@@ -1,0 +1,252 @@
+// Second half-cycle evaluation of the core pipeline, run in phases 0x4200
+// and 0x10200 on the same first-half latches; the sequencer word is put
+// back between the calls, memory reads take effect only in the second,
+// and the arbitration runs only in the first.
+//
+//     1 code transfers   2 interlock    3 decode-word sampling
+//     4 flow terms       5 sequencer and arbitration gate
+//     6 merge, M2 units  7 code selection   8 fetch terms, vector
+//     9-12 datapath blocks   13 stage pair   14 (0x10200) ALU stage,
+//     settle loop, next addresses
+//
+// The compact form runs while the pipeline stalls: the fetch unit, the
+// reads, the stage pair and, in 0x10200, the held ALU stage.
+#include "core/core_reg.h"
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_dalu.h"
+#include "pipeline/pipe_decode.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_port.h"
+#include "pipeline/pipe_stage.h"
+
+namespace {
+
+bool ctl_code(uint32_t c) {
+    return (c & 0x30) != 0;
+}
+bool alu_code(uint32_t c) {
+    return (c & 0x30) == 0 && (c & 0xf) != 0;
+}
+
+// 1: the second half takes the port codes into the chain.
+void code_transfers(cycle_ctx *ctx) {
+    cycle_code_signals &c = ctx->sig.code;
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_flow_latches &l = ctx->lat.flow;
+    const cycle_decode_latches &d = ctx->lat.dec;
+    const bool hold = f.decode_hold;
+    if (!(f.rc_busy_1 && f.rc_busy_2)) {
+        l.rcode_1_2s = l.rcode_1_2;
+        f.rc1_agu_2s = f.rc1_agu_2;
+    }
+    if (f.rc1_ctl_3) l.rcode_1_3s = l.rcode_1_3;
+    c.rc2_ctl = ctl_code(d.rcode_2);
+    if (c.rc2_ctl && !hold) l.wr_code = d.rcode_2;
+    c.rc2_alu = alu_code(d.rcode_2);
+    if (c.rc2_alu && !hold) l.alu_code_a = d.rcode_2 & 0xf;
+    c.rc1_alu = alu_code(d.rcode_1);
+    c.rc4_valid = (d.rcode_4 & 0xf) != 0;
+    if (c.rc4_valid && !hold) l.alu_code_b = d.rcode_4;
+    c.rc1_ctl = ctl_code(d.rcode_1);
+    if ((!f.rc_busy_1 || c.rc1_alu || c.rc1_ctl) && !hold) {
+        l.rcode_1_s = d.rcode_1;
+        // Only a code this step cut or loaded enters the interlock chain.
+        f.rc1_agu = pipe_code_is_agu(d.rcode_1) &&
+                    (cw_m(ctx, cw1("p1_cut")) || c.lit_any[0]) && !c.mcdis1_carry_s;
+    }
+    c.rc3_valid = (d.rcode_3 & 0xf) != 0;
+    if (c.rc3_valid && !hold) l.rcode_3_s = d.rcode_3;
+    f.rc1_alu_s = c.rc1_alu;
+    f.rc3_valid_s = c.rc3_valid;
+    f.rc1_ctl_s = c.rc1_ctl;
+    f.rc1_ctl_2s = f.rc1_ctl_2;
+    f.rc1_ctl_3s = f.rc1_ctl_3;
+    f.wr_code_valid = c.rc2_ctl;
+    f.alu_code_a_valid = c.rc2_alu;
+    f.alu_code_b_valid = c.rc4_valid;
+    if (c.rc1_ctl)
+        f.rc_busy_0 = 0;
+    else if (!f.rc_busy_1)
+        f.rc_busy_0 = 1;
+    f.rc_busy_1s = f.rc_busy_1;
+    f.rc_busy_2s = f.rc_busy_2;
+    ctx->sig.port.dalu_in_term = d.rcode_2 == 57 && c.rc2_ctl;
+    for (int k = 0; k < 4; k++)
+        c.lit_prev[k] = c.lit_any[k];
+}
+
+// 3: decode-word sampling and the operand word of the ports.
+void sample_decode_words(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_decode_latches &d = ctx->lat.dec;
+    if (f.decode_hold) return;
+    f.dec_b5 = (d.dec_word_b >> 5) & 1;
+    if (f.check_enable) d.dec_check_word = (d.dec_word_a & 0xffff00) | (d.dec_word_b & 0xff);
+}
+
+// 7: the selected codes go back to their defaults and are re-selected by
+// M1 (a later bit wins).
+void select_codes(cycle_ctx *ctx) {
+    cycle_decode_latches &d = ctx->lat.dec;
+    ctx->sig.code.code_default_off = 0;
+    d.code_sel_1 = 0x3f;
+    d.code_sel_2 = 0x3f;
+    d.code_sel_3 = 0xf;
+    d.code_sel_4 = 0xf;
+    if (cw_m(ctx, cw1("p1_sel_a"))) d.code_sel_1 = d.code_cand_1a;
+    if (cw_m(ctx, cw1("p1_sel_b"))) d.code_sel_1 = d.code_cand_1b;
+    if (cw_m(ctx, cw1("p1_sel_c"))) d.code_sel_1 = d.code_cand_1c;
+    if (cw_m(ctx, cw1("p2_sel_a"))) d.code_sel_2 = d.code_cand_2a;
+    if (cw_m(ctx, cw1("p2_sel_b"))) d.code_sel_2 = d.code_cand_2b;
+    if (cw_m(ctx, cw1("p2_sel_c"))) d.code_sel_2 = d.code_cand_2c;
+    if (cw_m(ctx, cw1("p3_sel_a"))) d.code_sel_3 = d.code_cand_3a;
+    if (cw_m(ctx, cw1("p3_sel_b"))) d.code_sel_3 = d.code_cand_3b;
+    if (cw_m(ctx, cw1("p4_sel_a"))) d.code_sel_4 = d.code_cand_4a;
+    if (cw_m(ctx, cw1("p4_sel_b"))) d.code_sel_4 = d.code_cand_4b;
+}
+
+// The completion chain's second-half stages and the reported addresses.
+void completion(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    cycle_flow_latches &l = ctx->lat.flow;
+    s.done_chain_2 = s.done_chain_1 && !s.flow_change;
+    l.done_pc[1] = l.done_pc[0];
+    s.done_chain_4 = s.done_chain_3;
+    l.done_pc[3] = l.done_pc[2];
+    ctx->lat.start_stamp[1] = ctx->lat.start_stamp[0];
+    ctx->lat.start_stamp[3] = ctx->lat.start_stamp[2];
+    if (s.done_chain_4) {
+        l.retire_addr_s = l.done_pc[3];
+        // The pc after it: the instruction behind it when that has
+        // started, else the one decode takes next.
+        l.report_pc_s = s.done_chain_2 ? l.done_pc[1] : l.dec_pc + 1;
+    }
+    const bool stop = cw_m(ctx, cw3("stop"));
+    s.insn_done = (s.pc_load || stop || s.wait_state) && !s.done_latch_b && !s.pc_load_en;
+    if (!s.done_latch_b) s.pc_load_clr = s.pc_load;
+    s.insn_start = 0;
+    s.flow.start_en = s.flow.dec_ready;
+}
+
+// A vector that came over the pin-level bus drives its device interrupt
+// line high on the types that have one for it.
+void drive_vector_line(const dev_type *type, dev_state *st, uint32_t vec) {
+    if (!dev_pins(st) || pin_group_dev_lines >= type->pin_group_count) return;
+    static constexpr uint32_t q_vectors[3] = {0x70, 0x72, 0x28};  // bits 0, 1, 2
+    static constexpr uint32_t gh_vectors[3] = {0x1c, 0x1e, 0x4e}; // bits 0, 1, 2
+    const uint32_t *v = type->deriv_bit == deriv_q                                   ? q_vectors
+                        : type->deriv_bit == deriv_g || type->deriv_bit == deriv_h ? gh_vectors
+                                                                                   : nullptr;
+    if (!v) return;
+    for (int bit = 0; bit < 3; bit++) {
+        if (vec != v[bit]) continue;
+        pin_group &g = dev_pin_cur(st, pin_group_dev_lines);
+        g.mode_a |= 1u << bit;
+        g.mode_b |= 1u << bit;
+    }
+}
+
+} // namespace
+
+void pipe_second_sequencer(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if ((f.seq_run || f.seq_run_d) && !f.reset_insn && !f.seq_clear_d && !f.squash_prev)
+        ctx->seq_word = pipe_pick_stage_word(ctx->lat.flow.seq_flags, f.seq_state);
+    if (f.reset_insn || f.seq_clear_d) ctx->seq_word = 1;
+    f.periph_reset = f.reset_insn;
+    f.seq_clear = cw_m(ctx, cw3("flow_seq")) || cw_m(ctx, cw3("core_irq")) ||
+                  cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("seq_clear")) || cw_m(ctx, cw3("stop"));
+    f.seq_run_s = f.seq_run;
+    f.irq_gate = !f.seq_run && !f.reset_insn && !f.arb_block;
+    // The block lasts for the cycle after a reset.
+    if (ctx->phase == phase_10200) f.arb_block = 0;
+}
+
+void pipe_second_arbitration(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if (ctx->phase == phase_4200 && !f.seq_run && !f.reset_insn) {
+        uint32_t latched = 0, level = 0;
+        f.irq_won = pipe_arbitrate_irq(ctx, &latched, &level) != 0;
+        f.arb_latched_any = latched != 0;
+        ctx->lat.lk_irq_info = level;
+    }
+    if (!f.vector_take) return;
+    uint32_t &vec = ctx->lat.flow.irq_vector;
+    const dev_type *type = cur_dev_type;
+    dev_state *st = cur_dev_state;
+    const uint32_t deriv = type ? type->deriv_bit : 0;
+    const bool pins = st && type && dev_pins(st);
+    if (deriv == deriv_core) {
+        vec = pins && pin_group_vab < type->pin_group_count ? (dev_pins(st)[pin_group_vab].cur.levels & 0xff) * 2
+                                                            : 0;
+    } else if (int32_t(ctx->arb_source) == -1) {
+        const bool bus = st && st->bus_pins && dev_type_pin_iface_on(type) &&
+                         type->pin_iface->bus_words > bus_irq_vector;
+        vec = bus ? st->bus_pins[bus_irq_vector] * 2 : 0;
+        drive_vector_line(type, st, vec);
+    } else {
+        vec = ctx->arb_vector;
+    }
+    if (f.seq_run || f.reset_insn) ctx->regs[reg_vba] = (ctx->regs[reg_vba] & ~0xffu) | (vec & 0xff);
+}
+
+void pipe_eval_stage_b(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    s.agu_hold_q = 0;
+    code_transfers(ctx);                   // 1
+    sample_decode_words(ctx);              // 3
+    pipe_flow_fetch_moves(ctx);            // 4
+    pipe_flow_conditions(ctx);
+    pipe_flow_squash(ctx);
+    pipe_flow_merge_selects(ctx);
+    pipe_flow_holds(ctx);
+    pipe_second_interlock(ctx);            // 2 (results after the flow terms)
+    pipe_flow_fetch_late(ctx);
+    pipe_flow_injection(ctx);
+    completion(ctx);
+    pipe_second_sequencer(ctx);            // 5
+    pipe_merge_control_words(ctx);         // 6
+    pipe_rewrite_m2_units(ctx);
+    select_codes(ctx);                     // 7
+    pipe_second_arbitration(ctx);          // 8
+    pipe_flow_addresses(ctx);
+    const pipe_datapath_ops &dp = pipe_datapath();
+    dp.second_regs(ctx);                   // 9, 10
+    dp.second_bus(ctx);                    // 11
+    dp.second_reads(ctx, 0);               // 12
+    pipe_stage_dispatch_c(ctx);            // 13
+    if (ctx->phase != phase_10200) return;
+    if (s.port.fetch_valid) s.flow.pdb_empty = 0;
+    s.flow.restart_flush = 0;
+    pipe_stage_dispatch_a(ctx, !s.mcdis1); // 14
+    pipe_flow_cond_reload(ctx);
+    pipe_flow_ack_term(ctx);
+    dp.second_late(ctx, 0);
+}
+
+void pipe_eval_stage_b2(cycle_ctx *ctx) {
+    const pipe_datapath_ops &dp = pipe_datapath();
+    dp.second_reads(ctx, 1);
+    pipe_stage_dispatch_c(ctx);
+    if (ctx->phase != phase_10200) return;
+    pipe_stage_dispatch_a(ctx, !ctx->sig.mcdis1);
+    pipe_flow_cond_reload(ctx);
+    dp.second_late(ctx, 1);
+}
+
+void pipe_second_interlock(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    cycle_flow_signals &f = s.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
+    const uint32_t wa = ctx->lat.dec.dec_word_a;
+    const bool c1 = pipe_agu_code_conflict(wa, ctx->lat.dec.rcode_1, f.rc1_agu);
+    const bool c2 = pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2);
+    const bool c3 = pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
+    const bool use = (s.dec.cw_b2_26 || s.dec.cw_a2_24) && f.agu_active;
+    f.agu_hz_1 = c1 && use && !s.flow_change;
+    f.agu_hz_12 = (c1 || c2) && use && !s.flow_change;
+    f.agu_wait = ((use && (c1 || c2 || c3)) || f.agu_stall) && !f.squash;
+}
