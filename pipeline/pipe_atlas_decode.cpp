@@ -14,6 +14,7 @@
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_regcode.h"
+#include "pipeline/pipe_stage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,7 @@ void reset_context(cycle_ctx *ctx) {
     memset(&ctx->sig.dec, 0, sizeof ctx->sig.dec);
     memset(&ctx->sig.code, 0, sizeof ctx->sig.code);
     memset(&ctx->sig.agu, 0, sizeof ctx->sig.agu);
+    memset(&ctx->sig.flow, 0, sizeof ctx->sig.flow);
     memset(&ctx->lat.dec, 0, sizeof ctx->lat.dec);
     memset(&ctx->dec_in, 0, sizeof ctx->dec_in);
     pipe_clear_decode_words(ctx);
@@ -89,26 +91,19 @@ void select_merge(cycle_ctx *ctx, const atlas_carry &c) {
     s.msel_a_hold = !b && c.dec_b_sel_d;
 }
 
-// M2's unit bits after the merge, and the carried bits of the merge.
+// M2's unit bits after the merge, and the carried bits of the merge, as
+// the second half makes them.
 void after_merge(cycle_ctx *ctx, atlas_carry &c) {
-    cycle_decode_signals &s = ctx->sig.dec;
-    const bool bit10 = ctx->lat.dec.dec_word_a & 0x400;
-    uint32_t *m2 = ctx->ctl_m2;
-    if (s.msel_b) {
-        cw_put(m2, cw2("unit2"), (c.m2_b20_term && bit10) || s.cw_b2_20);
-        cw_put(m2, cw2("unit1"), (c.m2_b20_term && !bit10) || c.m2_b21_term || s.cw_b2_21);
-        ctx->sig.agu.agu_ea = c.m2_b20_term ? 1 : s.cw_b2_24;
-        c.merged_b2_27 = s.cw_b2_27;
-    } else {
-        cw_put(m2, cw2("unit2"), false);
-        cw_put(m2, cw2("unit1"), c.m2_b21_term || s.cw_a2_21);
-        ctx->sig.agu.agu_ea = s.cw_a2_24;
-        c.merged_b2_27 = 0;
-    }
+    cycle_flow_signals &f = ctx->sig.flow;
+    f.m2_b20_term = c.m2_b20_term;
+    f.m2_b21_term = c.m2_b21_term;
+    pipe_merge_carried_bits(ctx);
+    pipe_rewrite_m2_units(ctx);
+    c.merged_b2_27 = f.merged_b2_27;
     // What the next first half latches for the next rewrite.
     c.m2_b20_term = c.merged_b2_27;
     c.m2_b21_term = cw_m(ctx, cw2("word1_load"));
-    c.dec_b_sel_d = s.msel_b;
+    c.dec_b_sel_d = ctx->sig.dec.msel_b;
 }
 
 // The address-unit selection of the second half on the word.

@@ -104,6 +104,15 @@ void pipe_flow_merge_selects(cycle_ctx *ctx) {
     d.msel_tail_clear = s.agu_hold;
     d.msel_valid_set = s.flow_change || f.decode_wait || f.squash;
 
+    pipe_merge_carried_bits(ctx);
+    f.dec_b_sel = bsel;
+    f.merge_busy_s = busy;
+}
+
+void pipe_merge_carried_bits(cycle_ctx *ctx) {
+    cycle_signals &s = ctx->sig;
+    cycle_flow_signals &f = s.flow;
+    const cycle_decode_signals &d = s.dec;
     if (d.msel_flush) f.merged_b2_27 = f.merged_b1_38x = s.agu.agu_ea = 0;
     if (d.msel_b) {
         f.merged_b2_27 = d.cw_b2_27;
@@ -116,8 +125,6 @@ void pipe_flow_merge_selects(cycle_ctx *ctx) {
         s.agu.agu_ea = d.cw_a2_24;
     }
     if (d.msel_a || d.msel_flush) f.merge_tail_flag = 1;
-    f.dec_b_sel = bsel;
-    f.merge_busy_s = busy;
 }
 
 void pipe_flow_holds(cycle_ctx *ctx) {

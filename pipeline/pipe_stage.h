@@ -64,6 +64,9 @@ void pipe_flow_injection(cycle_ctx *ctx);    // words of the register-edit path
 void pipe_flow_addresses(cycle_ctx *ctx);    // program-address moves (after arbitration)
 void pipe_flow_ack_term(cycle_ctx *ctx);     // the acknowledge term (phase 0x10200)
 void pipe_flow_cond_reload(cycle_ctx *ctx);  // after the ALU stage (phase 0x10200)
+// The bits the merge carries beside the control words (merged_b2_27,
+// merged_b1_38x, agu_ea, merge_tail_flag), by the merge selects.
+void pipe_merge_carried_bits(cycle_ctx *ctx);
 // Bits 20 and 21 of M2 after the merge, from the merge selects.
 void pipe_rewrite_m2_units(cycle_ctx *ctx);
 

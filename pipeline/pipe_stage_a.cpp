@@ -132,6 +132,11 @@ void flow_control(cycle_ctx *ctx) {
     f.squash_prev = s.code.squash_s;
     f.agu_active = f.squash_cond;
     f.squash_req_d = cw_m(ctx, cw3("squash_req"));
+    // The M2 rewrite terms follow the merges that were not busy.
+    if (!f.merge_busy_s) {
+        f.m2_b20_term = f.merged_b2_27;
+        f.m2_b21_term = cw_m(ctx, cw2("word1_load"));
+    }
     f.retry_d = cw_m(ctx, cw3("retry"));
     f.p_xfer_d = cw_m(ctx, cw1("p_xfer"));
     s.flow.reset_insn = cw_m(ctx, cw3("reset_insn"));

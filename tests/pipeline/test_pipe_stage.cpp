@@ -269,6 +269,19 @@ void count_memory(cycle_ctx *, int) {
 void count_address(cycle_ctx *) {
     address_calls++;
 }
+// Datapath blocks that count their calls: memory requests, reads and next
+// addresses in one count, everything else in the other.
+constexpr pipe_datapath_ops counted = {
+    .first_control = count_address,
+    .first_regs = count_address,
+    .first_address = count_address,
+    .first_ack = count_address,
+    .first_memory = count_memory,
+    .second_regs = count_address,
+    .second_bus = count_address,
+    .second_reads = count_memory,
+    .second_late = count_memory,
+};
 
 struct Stage : ::testing::Test {
     cycle_ctx *c = nullptr;
@@ -339,17 +352,6 @@ uint32_t one_step_word(uint32_t k) {
 
 TEST_F(Stage, FirstPassRunsOnlyTheFirstBlocks) {
     pipe_set_decoders(&counting);
-    const pipe_datapath_ops counted = {
-        .first_control = count_address,
-        .first_regs = count_address,
-        .first_address = count_address,
-        .first_ack = count_address,
-        .first_memory = count_memory,
-        .second_regs = count_address,
-        .second_bus = count_address,
-        .second_reads = count_memory,
-        .second_late = count_memory,
-    };
     pipe_set_datapath(&counted);
     c->lat.dec.pdb = 0x200000;
     c->lat.dec.dec_word_a = 0x123456;
@@ -373,17 +375,6 @@ TEST_F(Stage, FirstPassRunsOnlyTheFirstBlocks) {
 // memory writes.
 TEST_F(Stage, HeldHalvesMoveOnlyMemoryWrites) {
     pipe_set_decoders(&counting);
-    const pipe_datapath_ops counted = {
-        .first_control = count_address,
-        .first_regs = count_address,
-        .first_address = count_address,
-        .first_ack = count_address,
-        .first_memory = count_memory,
-        .second_regs = count_address,
-        .second_bus = count_address,
-        .second_reads = count_memory,
-        .second_late = count_memory,
-    };
     pipe_set_datapath(&counted);
     c->lat.dec.pdb = 0x200000;
     c->lat.dec.dec_word_a = 0x123456;
