@@ -427,6 +427,6 @@ void pipe_first_interlock(cycle_ctx *ctx) {
                      pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
     f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) ||
                     (c1 == code_sr && s.code.rc1_ctl && f.squash_cond);
-    s.flow_change = flow_term(ctx, !f.no_fall_through && f.fall_through);
+    s.flow_change = flow_term(ctx, f.fall_through);
     s.agu_hold = (f.decode_wait && !s.flow_change) || f.squash;
 }

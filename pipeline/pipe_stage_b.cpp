@@ -38,6 +38,7 @@ void code_transfers(cycle_ctx *ctx) {
     cycle_flow_latches &l = ctx->lat.flow;
     const cycle_decode_latches &d = ctx->lat.dec;
     const bool hold = f.decode_hold;
+    c.mcdis1_carry_s = ctx->sig.mcdis1_carry;
     if (!(f.rc_busy_1 && f.rc_busy_2)) {
         l.rcode_1_2s = l.rcode_1_2;
         f.rc1_agu_2s = f.rc1_agu_2;

@@ -459,4 +459,41 @@ TEST_F(Stage, StraightLineFlowAfterRestarts) {
     }
 }
 
+// An instruction that forms its address from r3 right after one that
+// moves a value into r3 waits in decode; the stall report says "agu".
+TEST_F(Stage, AddressRegisterMoveHoldsTheNextInstruction) {
+    const uint32_t filler = one_step_word(0);
+    const uint32_t move_r3 = 0x209383, use_r3 = 0x100303;
+    for (uint32_t w : {move_r3, use_r3}) {
+        atlas_start s;
+        s.word = w;
+        ASSERT_EQ(pipe_atlas_decode(s).steps.size(), 1u) << std::hex << w;
+    }
+    write_pc(0x40);
+    const uint32_t program[] = {filler, move_r3, use_r3, filler, filler, filler, filler, filler};
+    for (uint32_t k = 0; k < 8; k++)
+        put(0x40 + k, program[k]);
+    std::vector<uint32_t> retired;
+    std::vector<int> done;
+    int agu_reports = 0;
+    for (int k = 0; k < 12; k++) {
+        for (int e = 0; e < 4; e++) {
+            pipe_run_edge(c, e);
+            if (e == 1 && c->sig.agu_hold && c->sig.agu_hold_q) agu_reports++;
+            if (e == 2 && c->sig.insn_done) {
+                retired.push_back(c->lat.retire_addr);
+                done.push_back(k);
+            }
+        }
+    }
+    ASSERT_GE(retired.size(), 6u);
+    for (size_t k = 3; k < retired.size(); k++)
+        EXPECT_EQ(retired[k], 0x40 + uint32_t(k - 3)) << "in program order";
+    // The user of r3 waits while the move is at each of the three stages
+    // of port 1: the instruction after it comes three cycles late.
+    EXPECT_EQ(done[6] - done[5], 4);
+    EXPECT_EQ(done[5] - done[4], 1);
+    EXPECT_EQ(agu_reports, 1) << "the cycle the user enters decode";
+}
+
 } // namespace
