@@ -225,32 +225,31 @@ TEST_F(Terms, ClearRequestPutsZeroOnPdb) {
     EXPECT_EQ(c->sig.flow.fetch_tag, 1);
 }
 
-// reset_insn puts the sequencer back to state 1 whatever the call.
-TEST_F(Terms, ResetInstructionForcesSequencerWord) {
-    for (uint32_t phase : {phase_4200, phase_10200}) {
-        ctx = {};
-        c->phase = phase;
-        c->seq_word = 0x3204;
-        c->sig.flow.seq_state = 4;
-        c->sig.flow.seq_run = 1;
-        c->sig.flow.reset_insn = 1;
-        pipe_second_sequencer(c);
-        EXPECT_EQ(c->seq_word, 1u);
-        EXPECT_EQ(c->sig.flow.periph_reset, 1);
-        EXPECT_EQ(c->sig.flow.irq_gate, 0);
+// reset_insn puts the sequencer back to state 1 in both calls; otherwise
+// it advances, except while squash_prev holds.
+TEST_F(Terms, SequencerWordInBothCalls) {
+    struct row {
+        bool reset_insn, squash_prev;
+        uint32_t word;
+    };
+    const row rows[] = {{true, false, 0x0001}, {true, true, 0x0001}, {false, false, 0x4145},
+                        {false, true, 0x3204}};
+    for (const row &r : rows) {
+        for (uint32_t phase : {phase_4200, phase_10200}) {
+            ctx = {};
+            c->phase = phase;
+            c->seq_word = 0x3204;
+            c->lat.flow.seq_flags = 1;
+            c->sig.flow.seq_state = 4;
+            c->sig.flow.seq_run = 1;
+            c->sig.flow.reset_insn = r.reset_insn;
+            c->sig.flow.squash_prev = r.squash_prev;
+            pipe_second_sequencer(c);
+            EXPECT_EQ(c->seq_word, r.word) << r.reset_insn << r.squash_prev << " phase " << phase;
+            EXPECT_EQ(c->sig.flow.periph_reset, r.reset_insn);
+            EXPECT_EQ(c->sig.flow.irq_gate, 0);
+        }
     }
-    // Without it the sequencer advances, and not while squash_prev holds.
-    ctx = {};
-    c->seq_word = 0x3204;
-    c->sig.flow.seq_state = 4;
-    c->sig.flow.seq_run = 1;
-    c->lat.flow.seq_flags = 1;
-    pipe_second_sequencer(c);
-    EXPECT_EQ(c->seq_word, 0x4145u);
-    c->seq_word = 0x3204;
-    c->sig.flow.squash_prev = 1;
-    pipe_second_sequencer(c);
-    EXPECT_EQ(c->seq_word, 0x3204u);
 }
 
 // -- a device, for the passes and the flow --
