@@ -1,12 +1,8 @@
-// Register tables and window layouts of the `dogwood-q` baseband side:
-// the `bbif` baseband interface (registers numbered backwards from their
-// addresses), the `xint` control register and the `dsc` serial link (DSP
-// registers first, then the controller's registers, which have no DSP
-// address).
-//
-// Until a model's own behaviour is built, its operations table here is the
-// plain register-file model (per_generic.h); the model replaces it.
-#include "periph/per_generic.h"
+// Register table, Register window layout and help topic of the `dsc`
+// serial link: the DSP's registers first, then the controller's, which
+// have no DSP address (the controller reaches them through the instance's
+// input file).  The behaviour is in dsc.cpp.
+#include "periph/dsc.h"
 #include "periph/per_models.h"
 
 namespace {
@@ -56,10 +52,42 @@ constexpr periph_layout dsc_layout[] = {
     {.reg = per_layout_column_end},
 };
 
+constexpr const char *dsc_help[] = {
+    "YARROW DSC MODULE",
+    "=================",
+    "The DSC module implements the speech/data control interface of the",
+    "chip. It receives and transmits serial Manchester data with the",
+    "peripherals on a DSC bus, and supplies the frame sync and the data",
+    "clock of the serial interface between the codec companion chip",
+    "(KUMQUAT) and the DSP.",
+    "It has 8 registers for the DSP (drxh, drd0-drd2, dtxh, dtd0-dtd2)",
+    "and 10 registers for the microcontroller (ctrl3, stat1, ctrl2, stat0,",
+    "ctrl1, ctrl0, head, data2, data1, data0).",
+    "",
+    "The microcontroller writes its registers through the input file of",
+    "the dsc peripheral, read once the link is up after a reset.  Each",
+    "value is x<address>_<data>, both in hexadecimal, the address being",
+    "the controller's (0 ctrl3, 2 stat1, ... 12 data0):",
+    "",
+    "  {x00_0000 x0a_0000}",
+    "  Clear RST, DSCBUS and dscclk: the link runs.",
+    "  {x0c_0001 x0e_1234 x10_5678 x12_9abc}",
+    "  Send a message: head, data2, data1, then data0, which starts it.",
+    "  {+0 x00_0000 +1 x0a_0000}",
+    "  The first example as a timed file.",
+    "",
+    "An untimed file gives one value per cycle; its last value stays in",
+    "force, so end it with a value such as 0, which the link ignores.",
+    nullptr};
+
+constexpr periph_title dsc_topics[] = {
+    {.name = "dsc", .lines = dsc_help, .description = "Yarrow DSC module"},
+};
+
 } // namespace
 
 // clang-format off
-constexpr reg_desc dsc_regs[] = {
+constexpr reg_desc dsc_regs[dsc_reg_count] = {
     {.name = "drxh",   .writable = 0xf03f,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drxh},
     {.name = "drd0",   .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drd0},
     {.name = "drd1",   .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_dsc_drd1},
@@ -81,10 +109,18 @@ constexpr reg_desc dsc_regs[] = {
 };
 // clang-format on
 
+extern const periph_desc per_dsc_desc;
+
 constexpr periph_module per_dsc_module = {
     .layout_count = sizeof dsc_layout / sizeof dsc_layout[0],
     .layout = dsc_layout,
+    .parse_value = dsc_parse_value,
+    .input_value = dsc_input_value,
+    .desc = &per_dsc_desc,
 };
 
-constexpr periph_ops per_dsc_ops =
-    per_generic_ops(dsc_regs, sizeof dsc_regs / sizeof dsc_regs[0], 46, 0x24);
+constexpr periph_desc per_dsc_desc = {
+    .topic_count = 1,
+    .topics = dsc_topics,
+    .module = per_dsc_module,
+};
