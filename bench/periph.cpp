@@ -13,12 +13,14 @@
 // on a clock from a pin input file and receiving words from another into
 // its buffer, dogwood-g at reset and with its `bbp` port sending and
 // receiving without pause (internal clock, PM 0, 16-bit words, both data
-// interrupts).  Later models add their scenarios to the table.
+// interrupts), dogwood-q with its dsc link running and sending a message
+// in every frame.  Later models add their scenarios to the table.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -149,6 +151,28 @@ bool bbif_busy(int dev) {
     return ok;
 }
 
+// The dsc link at the full bit rate, let run by the controller's registers;
+// the time-slot handler ($24, level 3) asks for the next DSP message in
+// every frame, so the transmitter is always busy.
+bool dsc_messages(int dev) {
+    int g = 0, r = 0;
+    const std::pair<const char *, uint32_t> regs[] = {{"ctrl1", 1}, {"ctrl3", 0}, {"ctrl0", 0}};
+    for (auto [name, value] : regs) {
+        if (!dev_reg_find(dev, name, &g, &r)) return false;
+        uint32_t v[3] = {value, 0, 0};
+        dev_reg_write(dev, g, r, v);
+    }
+    bench_put(dev, space_p, 0x24, 0x08f4ac); // movep #$d,x:$ffec (dtxh)
+    bench_put(dev, space_p, 0x25, 0x00000d);
+    uint32_t sr[3] = {0, 0, 0};
+    dev_reg_write(dev, 0, reg_sr, sr);
+    put_x(dev, 0xfffe, 0x30);
+    for (uint32_t i = 0; i < 3; i++)
+        put_x(dev, 0xffed + i, 0x1111 * (i + 1)); // dtd0-dtd2
+    put_x(dev, 0xffec, 0xd);                       // dtxh: the first message
+    return true;
+}
+
 struct scenario {
     const char *name;
     const char *type;
@@ -164,6 +188,7 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood-g at reset", .type = "dogwood-g", .setup = nullptr},
     {.name = "dogwood-g bbp transferring", .type = "dogwood-g", .setup = bbp_transferring},
     {.name = "dogwood-q bbif sending, receiving", .type = "dogwood-q", .setup = bbif_busy},
+    {.name = "dogwood-q dsc messages", .type = "dogwood-q", .setup = dsc_messages},
 };
 
 // Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round.
