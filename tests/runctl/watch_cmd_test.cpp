@@ -1,7 +1,7 @@
 // The watch list through the interpreter: numbering (explicit numbers,
 // lowest free number), replacing an item in place, deletion of one or all,
 // register and assembler-syntax values in the radixes, long expressions
-// putting the value on the next line, C expressions refused; and the
+// putting the value on the next line, C expressions as items; and the
 // call-stack commands, which print nothing without C information.
 #include <gtest/gtest.h>
 
@@ -110,13 +110,16 @@ TEST_F(WatchCmd, LongExpressionPutsValueOnNextLine) {
     EXPECT_NE(out[1].find("$00b2"), std::string::npos) << out[1];
 }
 
-TEST_F(WatchCmd, CExpressionNeedsTheCDebugger) {
-    auto out = listing("watch h {$r5/2}");
-    EXPECT_TRUE(numbers().empty());
-    bool reported = false;
-    for (const auto &l : out)
-        if (l.find("C debugger") != std::string::npos) reported = true;
-    EXPECT_TRUE(reported);
+// A C expression becomes an item of its own kind, shown in its radix; a
+// register the C debugger reads needs no program.
+TEST_F(WatchCmd, CExpressionIsAnItem) {
+    run("change r5 $12");
+    run("watch h {$r5}");
+    EXPECT_EQ(numbers(), std::vector<int>{1});
+    auto out = listing("watch");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].substr(0, 9), "#1 h {$r5");
+    EXPECT_NE(out[0].find("0x12"), std::string::npos) << out[0];
 }
 
 TEST_F(WatchCmd, StackCommandsPrintNothingWithoutCInformation) {
