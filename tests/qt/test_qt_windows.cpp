@@ -15,12 +15,14 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include "gui/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
+#include "gui/gui_incell.h"
 #include "gui/gui_main.h"
 #include "gui/gui_prefs.h"
 #include "gui/gui_registry.h"
@@ -39,7 +42,9 @@
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/device.h"
+#include "kernel/mem_methods.h"
 #include "platform/kit/kit_box.h"
+#include "platform/kit/kit_cells.h"
 #include "platform/kit/kit_drive.h"
 #include "platform/kit/kit_menu.h"
 #include "platform/kit/kit_model.h"
@@ -350,3 +355,106 @@ void list_shows_its_file(const fs::path &dir)
 
 TEST_F(QtWindows, AListWindowShowsItsFile) { list_shows_its_file(dir); }
 TEST_F(TopLevelWindows, AListWindowShowsItsFile) { list_shows_its_file(dir); }
+
+namespace {
+
+uint32_t x_word(uint32_t addr)
+{
+    uint32_t w[2] = {};
+    core_mem_read(space_x, addr, w);
+    return w[0];
+}
+
+// A press and release on a cell of a list, in the table view's viewport.
+void click_cell(kit_item *list, int row, int col)
+{
+    auto *view = qobject_cast<QAbstractScrollArea *>(kit_qt_item_widget(list));
+    ASSERT_NE(view, nullptr);
+    kit_rect r = kit_cells_cell_rect(list, row, col);
+    QPoint at = QPoint(r.x + r.w / 2, r.y + r.h / 2) - view->viewport()->geometry().topLeft();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+TEST_F(QtWindows, AMemoryCellClickedTypedAndEnteredChangesTheDevice)
+{
+    ASSERT_EQ(gui_execute_command("wmemory x $100"), 1);
+    pump();
+    kit_window *mem = kit_find_window("Dv00 Memory Win1 x");
+    ASSERT_NE(mem, nullptr);
+    kit_item *list = kit_find(mem, "Memory_List");
+    ASSERT_EQ(kit_cells_text(list, 0, 0), "x:$0100");
+
+    // The address column is not edited.
+    click_cell(list, 0, 0);
+    EXPECT_FALSE(incell_editing(list));
+
+    click_cell(list, 0, 2);   // x:$101
+    ASSERT_TRUE(incell_editing(list));
+    pump();
+    auto *edit = qobject_cast<QLineEdit *>(kit_qt_item_widget(kit_cells_edit_field(list)));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), "$0000");
+    QTest::keyClicks(edit, "$12");   // over the selected value
+    EXPECT_EQ(edit->text(), "$12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(x_word(0x101), 0x12u);
+    EXPECT_EQ(x_word(0x100), 0u);
+    EXPECT_EQ(kit_cells_text(list, 0, 2), "$0012");
+    EXPECT_STREQ(cmd_history[0], "change x:$0101 $12");
+    // The edit moves on to the next cell.
+    ASSERT_TRUE(incell_editing(list));
+    EXPECT_EQ(incell_of(list)->edit_column, 3);
+
+    // A bad value changes nothing and the edit stays.
+    edit->selectAll();
+    QTest::keyClicks(edit, "$zz");
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(x_word(0x102), 0u);
+    EXPECT_TRUE(incell_editing(list));
+    EXPECT_EQ(incell_of(list)->edit_column, 3);
+
+    // Escape ends the edit unstored.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(incell_editing(list));
+    EXPECT_EQ(x_word(0x102), 0u);
+}
+
+TEST_F(QtWindows, TheCommandLineCompletesOnABlankAndRunsOnEnter)
+{
+    ASSERT_EQ(gui_execute_command("wcommand"), 1);
+    pump();
+    kit_window *cmd = kit_find_window("Command");
+    ASSERT_NE(cmd, nullptr);
+    kit_item *line = kit_find(cmd, "Command_Line");
+    auto *edit = qobject_cast<QLineEdit *>(kit_qt_item_widget(line));
+    ASSERT_NE(edit, nullptr);
+
+    QTest::keyClicks(edit, "b");
+    QTest::keyClick(edit, Qt::Key_Space);
+    EXPECT_EQ(edit->text(), "break ");
+    EXPECT_EQ(kit_text(line), "break ");
+    EXPECT_EQ(edit->cursorPosition(), 6);
+    EXPECT_NE(kit_text(kit_find(cmd, "Help_Line")).find("REAK"), std::string::npos);
+
+    // Escape empties the line; Enter runs what was typed and clears it.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), "");
+    QTest::keyClicks(edit, "change x:$100 $5a");
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(x_word(0x100), 0x5au);
+    EXPECT_STREQ(cmd_history[0], "change x:$100 $5a");
+    EXPECT_EQ(edit->text(), "");
+
+    // A bad line stays, with its message on the error line.
+    QTest::keyClicks(edit, "evaluate 2+(3");
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(edit->text(), "evaluate 2+(3");
+    EXPECT_FALSE(kit_text(kit_find(cmd, "Error_Line")).empty());
+}
