@@ -5,8 +5,9 @@
 #
 # Runs the program twice under xvfb-run: with top-level windows
 # (DSPSIM_MDI=0), writing one PNG per window (the splash, the main window,
-# the Session and List windows, the About dialog opened through the File
-# menu with keys), and with the windows inside the main window, tiled
+# the Session and List windows, a core Register window and a Memory window
+# opened by the start-up command file, the About dialog opened through the
+# File menu with keys), and with the windows inside the main window, tiled
 # through the Window menu (main-mdi.png).  Fails when a window does not
 # appear or a picture is blank (too few colours).
 set -euo pipefail
@@ -29,8 +30,12 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-# A small file for the List window.
+# A small file for the List window, and the start-up command file that
+# opens the windows (a few registers and words set so that the pictures
+# show more than zeros).
 printf '%s\n' "; a listing to look at" "    move #\$12,x0" "    add x0,a" "    rts" > sample.asm
+printf '%s\n' "wlist sample.asm" "change x0 \$123456" \
+    "change x:\$2 \$abcdef" "change x:\$5 \$1" "wregister" "wmemory x" > screens.cmd
 
 fail() {
     echo "screens: $*" >&2
@@ -67,7 +72,7 @@ shoot() {
 }
 
 start() {
-    "$dspsim" --windows --prefs "$work/prefs.json" "wlist sample.asm" > "$work/session.txt" 2> "$work/errors.txt" &
+    "$dspsim" --windows --prefs "$work/prefs.json" screens.cmd > "$work/session.txt" 2> "$work/errors.txt" &
     pid=$!
 }
 
@@ -99,6 +104,9 @@ shoot "$list" list 1100 460
 shoot "$main" main
 menu_keys "$main" alt+f a
 shoot "$(wait_window "About Zuzdogwood")" about 1100 820
+# Shot last, each raised over whatever it opened on.
+shoot "$(wait_window "Dv00 Register Win1 core")" register 20 560
+shoot "$(wait_window "Dv00 Memory Win1 x")" memory 900 560
 stop
 
 unset DSPSIM_MDI
