@@ -109,6 +109,14 @@ class QtWindows : public ::testing::Test {
             QCoreApplication::processEvents();
         }
     }
+    // The window a command line opens, found by its title.
+    static kit_window *opened(const char *line, const char *title)
+    {
+        if (gui_execute_command(line) != 1)
+            return nullptr;
+        pump();
+        return kit_find_window(title);
+    }
     static QWidget *widget(kit_window *w, const char *item)
     {
         return kit_qt_item_widget(kit_find(w, item));
@@ -379,9 +387,7 @@ void click_cell(kit_item *list, int row, int col)
 
 TEST_F(QtWindows, AMemoryCellClickedTypedAndEnteredChangesTheDevice)
 {
-    ASSERT_EQ(gui_execute_command("wmemory x $100"), 1);
-    pump();
-    kit_window *mem = kit_find_window("Dv00 Memory Win1 x");
+    kit_window *mem = opened("wmemory x $100", "Dv00 Memory Win1 x");
     ASSERT_NE(mem, nullptr);
     kit_item *list = kit_find(mem, "Memory_List");
     ASSERT_EQ(kit_cells_text(list, 0, 0), "x:$0100");
@@ -426,9 +432,7 @@ TEST_F(QtWindows, AMemoryCellClickedTypedAndEnteredChangesTheDevice)
 
 TEST_F(QtWindows, TheCommandLineCompletesOnABlankAndRunsOnEnter)
 {
-    ASSERT_EQ(gui_execute_command("wcommand"), 1);
-    pump();
-    kit_window *cmd = kit_find_window("Command");
+    kit_window *cmd = opened("wcommand", "Command");
     ASSERT_NE(cmd, nullptr);
     kit_item *line = kit_find(cmd, "Command_Line");
     auto *edit = qobject_cast<QLineEdit *>(kit_qt_item_widget(line));
