@@ -101,12 +101,12 @@ session=$(wait_window Session)
 list=$(wait_window "List Win1 sample.asm")
 shoot "$session" session 1100 20
 shoot "$list" list 1100 460
+# Below the main window: they stay above it wherever they are.
+shoot "$(wait_window "Dv00 Register Win1 core")" register 0 770
+shoot "$(wait_window "Dv00 Memory Win1 x")" memory 630 770
 shoot "$main" main
 menu_keys "$main" alt+f a
 shoot "$(wait_window "About Zuzdogwood")" about 1100 820
-# Shot last, each raised over whatever it opened on.
-shoot "$(wait_window "Dv00 Register Win1 core")" register 20 560
-shoot "$(wait_window "Dv00 Memory Win1 x")" memory 900 560
 stop
 
 unset DSPSIM_MDI
