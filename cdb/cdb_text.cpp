@@ -58,13 +58,17 @@ void cdb_text_append(const char *text) {
             capacity *= 2;
         }
     }
-    char *grown = static_cast<char *>(cdb_realloc(buffer.text, capacity + 1));
-    if (!grown) {
-        buffer.full = true;
-        return;
+    // Only a changed capacity moves the buffer: a reallocation per append
+    // would copy a long text once for every item appended to it.
+    if (capacity != buffer.capacity) {
+        char *grown = static_cast<char *>(cdb_realloc(buffer.text, capacity + 1));
+        if (!grown) {
+            buffer.full = true;
+            return;
+        }
+        buffer.text = grown;
+        buffer.capacity = capacity;
     }
-    buffer.text = grown;
-    buffer.capacity = capacity;
     memcpy(buffer.text + buffer.length, text, n + 1);
     buffer.length = need;
 }
