@@ -20,14 +20,13 @@
 #include <cstring>
 
 #include "cdb/cdb_arith.h"
+#include "cdb/cdb_object_access.h"
 #include "cdb/cdb_text.h"
 #include "cdb/cdb_util.h"
 
 namespace {
 
 bool core_715() { return cdb_params.core_id == 715; }
-bool core_710() { return cdb_params.core_id == 710; }
-bool core_24bit() { return cdb_params.core_id == 709 || cdb_params.core_id == 712; }
 
 std::string printed(const char *fmt, auto... args) {
     char text[128];
@@ -111,7 +110,7 @@ std::string cdb_wide_decimal_text(uint32_t w0, uint32_t w1, bool is_signed) {
 
 std::string cdb_decimal_text(const uint32_t w[3], int count) {
     if (core_715()) return printed("%" PRId32, int32_t(joined16(w)));
-    if (core_24bit() || core_710()) {
+    if (cdb_core_24bit() || cdb_core_32bit()) {
         if (count == 1) return cdb_wide_decimal_text(w[0], w[1], true);
         return printed("%" PRId64, sign_extend(w[0], cdb_params.word_bits));
     }
@@ -121,7 +120,7 @@ std::string cdb_decimal_text(const uint32_t w[3], int count) {
 
 std::string cdb_unsigned_text(const uint32_t w[3], int count) {
     if (core_715()) return printed("%" PRIu32, joined16(w));
-    if (core_24bit() || core_710()) {
+    if (cdb_core_24bit() || cdb_core_32bit()) {
         if (count == 1) return cdb_wide_decimal_text(w[0], w[1], false);
         return printed("%" PRIu32, w[0] & cdb_params.word_mask);
     }
@@ -131,7 +130,7 @@ std::string cdb_unsigned_text(const uint32_t w[3], int count) {
 
 std::string cdb_hex_text(const uint32_t w[3], int count) {
     if (core_715()) count = 1;
-    const int width = core_710() ? 8 : core_24bit() ? 6 : 4;
+    const int width = cdb_core_32bit() ? 8 : cdb_core_24bit() ? 6 : 4;
     const uint32_t m = cdb_params.word_mask;
     if (count == 2 && (w[2] & m) != 0)
         return printed("0x%" PRIx32 "%0*" PRIx32 "%0*" PRIx32, w[2] & m, width, w[1] & m, width, w[0] & m);
@@ -152,19 +151,19 @@ std::string cdb_exponent_text(double x) {
 }
 
 std::string cdb_float_e_text(const uint32_t w[3]) {
-    if (core_24bit()) {
+    if (cdb_core_24bit()) {
         cdb_value v{};
         v.ival[0] = w[1] & cdb_params.word_mask; // exponent
         v.ival[1] = w[0] & cdb_params.word_mask; // mantissa
         cdb_split_to_double(&v);
         return cdb_exponent_text(v.dval);
     }
-    if (core_710()) return cdb_exponent_text(double(std::bit_cast<float>(w[0])));
+    if (cdb_core_32bit()) return cdb_exponent_text(double(std::bit_cast<float>(w[0])));
     return cdb_exponent_text(double(std::bit_cast<float>(joined16(w))));
 }
 
 std::string cdb_double_e_text(const uint32_t w[3]) {
-    if (core_710()) {
+    if (cdb_core_32bit()) {
         uint64_t bits = (uint64_t(w[1]) << 32) | w[0];
         return cdb_exponent_text(std::bit_cast<double>(bits));
     }

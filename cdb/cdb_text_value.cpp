@@ -15,6 +15,7 @@
 #include "cdb/cdb_object.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_sym_table.h"
+#include "cdb/cdb_object_access.h"
 #include "cdb/cdb_text.h"
 #include "cdb/cdb_util.h"
 #include "gui/fe_output.h"
@@ -29,9 +30,7 @@ constexpr uint32_t poll_every = 256; // array elements between user-break polls
 // ends its text there too.
 bool text_stopped = false;
 
-bool core_710() { return cdb_params.core_id == 710; }
 bool core_715() { return cdb_params.core_id == 715; }
-bool core_24bit() { return cdb_params.core_id == 709 || cdb_params.core_id == 712; }
 
 void append(const std::string &s) {
     cdb_text_append(s.c_str());
@@ -53,7 +52,7 @@ void append_radix(cdb_type base, const words &n, int radix) {
         append(cdb_decimal_text(n.w, n.count));
         break;
     case cdb_radix_fraction:
-        if (core_710())
+        if (cdb_core_32bit())
             append(base == cdb_t_double ? cdb_double_e_text(n.w) : cdb_float_e_text(n.w));
         else
             append(cdb_fraction_text(base, n.w, n.count));
@@ -81,7 +80,7 @@ words words_of(const cdb_value *v) {
     case cdb_t_lfrac:
     case cdb_t_ulfrac:
         n.w[0] = v->ival[0];
-        if (!core_710()) {
+        if (!cdb_core_32bit()) {
             n.w[1] = v->ival[1];
             n.count = 1;
         }
@@ -99,7 +98,7 @@ words words_of(const cdb_value *v) {
         break;
     case cdb_t_float:
     case cdb_t_double:
-        if (core_710()) {
+        if (cdb_core_32bit()) {
             if (cdb_base(v->type) == cdb_t_float) {
                 n.w[0] = std::bit_cast<uint32_t>(v->fval);
             } else {
@@ -108,7 +107,7 @@ words words_of(const cdb_value *v) {
                 n.w[1] = uint32_t(bits >> 32);
                 n.count = 1;
             }
-        } else if (core_24bit()) {
+        } else if (cdb_core_24bit()) {
             // The first target word (the exponent) is the high word.
             n.w[0] = v->ival[1] & m;
             n.w[1] = v->ival[0] & m;
@@ -171,7 +170,7 @@ void append_number(const cdb_value *v, int radix) {
         append(cdb_float_e_text(n.w));
         break;
     case cdb_t_double:
-        append(core_710() ? cdb_double_e_text(n.w) : cdb_float_e_text(n.w));
+        append(cdb_core_32bit() ? cdb_double_e_text(n.w) : cdb_float_e_text(n.w));
         break;
     default: // the fixed-point types
         append(cdb_fraction_text(base, n.w, n.count));
@@ -184,7 +183,7 @@ void append_address(uint32_t address, int radix) {
     words n;
     n.w[0] = address;
     if (!is_radix(radix)) radix = cdb_radix_hex;
-    if (radix == cdb_radix_fraction && !core_710()) {
+    if (radix == cdb_radix_fraction && !cdb_core_32bit()) {
         append(cdb_fraction_text(cdb_t_none, n.w, 0));
         return;
     }
