@@ -24,6 +24,8 @@
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
 #include "pipeline/pipe_rollback.h"
+#include "profiler/prof.h"
+#include "profiler/prof_save.h"
 #include "platform/file_open.h"
 
 namespace {
@@ -493,7 +495,7 @@ void drop_old(const saved_tables *s) {
     }
 }
 
-bool read_session(sim_in *in, char *search_path, int *view) {
+bool read_session(sim_in *in, char *search_path, int *view, std::string *side) {
     int32_t len, status, devices;
     char profiler[256];
     if (!sim_in_int(in, INT32_MIN, INT32_MAX, &status)) return false;
@@ -507,7 +509,9 @@ bool read_session(sim_in *in, char *search_path, int *view) {
     size_t n = 0;
     while (in->p < in->end && *in->p != '\n' && n + 1 < sizeof profiler)
         profiler[n++] = *in->p++;
+    while (n > 0 && (profiler[n - 1] == ' ' || profiler[n - 1] == '\r')) n--;
     profiler[n] = '\0';
+    *side = profiler;
     if (!sim_in_header(in) || !sim_in_int(in, 0, dev_max, &devices)) return false;
     for (int d = 0; d < devices; d++) {
         int32_t num, type;
@@ -553,7 +557,8 @@ int sim_state_read(const char *path) {
     saved_tables saved;
     set_aside(&saved);
     created_files.clear();
-    if (!read_session(&in, search_path, &view)) {
+    std::string side;
+    if (!read_session(&in, search_path, &view, &side)) {
         put_back(&saved);
         for (const std::string &path : created_files)
             unlink(path.c_str());
@@ -565,6 +570,8 @@ int sim_state_read(const char *path) {
     drop_old(&saved);
     strcpy(dbg_search_path, search_path);
     parse_c_items();
+    // The profiles continue in the devices just made.
+    if (prof_available) prof_state_hooks.state_restore(path, side.c_str());
     dev_select(view);
     cur_dev_debug->running = 0;
     gui_show_device_session(view);

@@ -15,6 +15,8 @@
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
+#include "profiler/prof.h"
+#include "profiler/prof_save.h"
 
 namespace {
 
@@ -229,8 +231,12 @@ int sim_state_write(const char *path, int first, int last) {
     fprintf(f, "\n[dspsim state file]\n");
     header(f, "source_path");
     fprintf(f, "%d\n^%s\n", int(strlen(dbg_search_path)), dbg_search_path);
+    // The profiles go into a side file of their own, named here.
+    std::string side;
+    if (prof_available && prof_state_hooks.state_save(path, first, last, &side) != 0)
+        side.clear();
     header(f, "profiler");
-    fprintf(f, "(null)\n");
+    fprintf(f, "%s\n", side.empty() ? "(null)" : side.c_str());
     header(f, "numdevices");
     fprintf(f, "%d\n", last - first + 1);
 
@@ -245,14 +251,19 @@ int sim_state_write(const char *path, int first, int last) {
         ok = write_device(f, n);
     }
     dev_make_current(cur_dev_num);
-    if (!ok) return fail_temp(&out, "Error writing file");
+    auto fail = [&] {
+        if (!side.empty()) prof_state_hooks.state_discard(path, side.c_str());
+        return fail_temp(&out, "Error writing file");
+    };
+    if (!ok) return fail();
     header(f, "viewdev");
     fprintf(f, " %d\n", cur_dev_num);
     // Complete: the status line becomes 711.
     if (fflush(f) != 0 || fseek(f, 0, SEEK_SET) != 0 ||
         fprintf(f, "%d", sim_status_complete) != 3)
-        return fail_temp(&out, "Error writing file");
+        return fail();
     if (obj_out_commit(&out) != 0) {
+        if (!side.empty()) prof_state_hooks.state_discard(path, side.c_str());
         gui_report_error("Error writing file");
         return 1;
     }

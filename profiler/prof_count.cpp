@@ -295,7 +295,7 @@ prof_insn_rec *prof_insn_create(uint32_t address, int32_t space_class, uint32_t 
         rec->label = line->label;
     } else {
         rec->insn.flags |= pi_created_in_run;
-        rec->file = "{new}";
+        rec->file = prof_new_file;
         rec->line = -2;
     }
     prof_apply_directives(rec, line ? line->directive : nullptr);

@@ -52,6 +52,9 @@ enum prof_flag : uint64_t {
     pf_out_of_memory = 0x10,
 };
 
+// The source file of instruction records made during the run.
+extern const char prof_new_file[];
+
 // Flags of an instruction record (added to the decoder's flags).
 constexpr uint32_t pi_created_in_run = 0x1000;
 

@@ -213,12 +213,10 @@ void ps_raw(const char *s)
         fputs(s, out.ps);
 }
 
-void ps_flush()
+std::string ps_string(const std::string &text)
 {
-    if (out.pending.empty())
-        return;
     std::string s = "(";
-    for (char ch : out.pending) {
+    for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == '(' || c == ')' || c == '\\') {
             s += '\\';
@@ -231,7 +229,14 @@ void ps_flush()
             s += ch;
         }
     }
-    s += ") sh \r\n";
+    return s + ")";
+}
+
+void ps_flush()
+{
+    if (out.pending.empty())
+        return;
+    std::string s = ps_string(out.pending) + " sh \r\n";
     ps_raw(s.c_str());
     out.pending.clear();
 }
@@ -436,6 +441,17 @@ std::string prof_squeeze(const char *field)
     std::string pad(size_t(w > 4 ? w - 4 : 0), ' ');
     snprintf(s, sizeof s, "%s%02ue%d", negative ? "-" : "", unsigned(v), divisions);
     return left ? s + pad : pad + s;
+}
+
+void prof_ps_new_page()
+{
+    ps_flush();
+    ps_page_header();
+}
+
+std::string prof_ps_string(const char *text)
+{
+    return ps_string(text ? text : "");
 }
 
 std::string prof_plain_text(const char *text)

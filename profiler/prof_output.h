@@ -49,6 +49,12 @@ enum prof_font_op {
 };
 void prof_ps_font(int op, int a = 0, int b = 0);
 
+// Ends the PostScript page (unless nothing was drawn on it yet) and starts
+// the next one with its header: a drawing begins on a page of its own.
+void prof_ps_new_page();
+// A PostScript string literal of the text, parentheses included.
+std::string prof_ps_string(const char *text);
+
 // The text of a squeezed number field: an optional "-" (left-justified),
 // the width digit and the formatted number.
 std::string prof_squeeze(const char *field);

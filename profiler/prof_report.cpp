@@ -1,5 +1,4 @@
-// The report files of the profile and the order of its sections.  (The
-// subroutine sections go between the addressing modes and the coverage.)
+// The report files of the profile and the order of its sections.
 #include "profiler/prof_report.h"
 
 #include <sys/stat.h>
@@ -94,6 +93,7 @@ void prof_report_sections(prof_data *d)
     prof_report_moves(d);
     if (dynamic) {
         prof_report_modes(d);
+        prof_report_subroutines(d);
         prof_report_coverage(d);
     }
 }

@@ -33,3 +33,6 @@ void prof_report_loops(prof_data *d, bool by_percentage);
 void prof_report_moves(prof_data *d);
 void prof_report_modes(prof_data *d);
 void prof_report_coverage(prof_data *d);
+// The subroutine sections (prof_report_subs.cpp), after the call graph was
+// completed; they re-sort the subroutines and edge trees for their lists.
+void prof_report_subroutines(prof_data *d);
