@@ -112,6 +112,23 @@ std::vector<std::string> words_of(const std::string &s)
     return w;
 }
 
+// The words without the dependency tree, which the text shows as lines
+// and the PostScript copy draws: from its title to the coverage listing.
+std::vector<std::string> without_trees(std::vector<std::string> w)
+{
+    auto find = [&](std::initializer_list<const char *> seq) {
+        for (size_t i = 0; i + seq.size() <= w.size(); i++)
+            if (std::equal(seq.begin(), seq.end(), w.begin() + long(i)))
+                return i;
+        return w.size();
+    };
+    size_t from = find({"Subroutine", "Dependency", "Graph"});
+    size_t to = find({"Code", "Coverage", "Report"});
+    if (from < to && to < w.size())
+        w.erase(w.begin() + long(from), w.begin() + long(to));
+    return w;
+}
+
 // The words a reader of the PostScript copy sees: the text report without
 // its page headers, text-only heads and rules.
 std::vector<std::string> shown_words(const std::string &text)
@@ -179,7 +196,8 @@ TEST_F(ProfileReport, FlatReportEqualsTheExpectedTextAndItsCopyReadsTheSame)
     std::string dir = t.dir.string();
     for (size_t at = shown.find(dir); at != std::string::npos; at = shown.find(dir, at))
         shown.replace(at, dir.size(), "<dir>");
-    std::vector<std::string> read = ps_words(shown), written = shown_words(text);
+    std::vector<std::string> read = without_trees(ps_words(shown)),
+                             written = without_trees(shown_words(text));
     size_t i = 0;
     while (i < read.size() && i < written.size() && read[i] == written[i])
         i++;
@@ -234,7 +252,7 @@ TEST_F(ProfileReport, NestedListingFollowsIncludes)
     size_t cov = text.find("Code Coverage Report");
     ASSERT_NE(cov, std::string::npos);
     expect_file_text(text.substr(cov), "nested_listing.log");
-    prof_expect_valid_ps(ps_path(), 8);
+    prof_expect_valid_ps(ps_path(), 12);
 }
 
 // A listing abandoned on the way (here: no memory for walking the
