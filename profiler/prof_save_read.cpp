@@ -395,6 +395,8 @@ prof_data *read_profile(prof_be_in &in)
     if (!d)
         return nullptr;
     prof_data *kept_profile = prof_profile;
+    // Trees of this profile take no node of another's arena.
+    prof_tree_drop_spare();
     prof_profile = d;
     bool done = prof_trap_run([&] {
         prof_arena_create(&d->arena, 20000);

@@ -26,17 +26,7 @@ class CallGraph : public ::testing::Test {
     // stays open.
     graph run(const graph_program &p, prof_load_file *file = nullptr)
     {
-        constexpr uint32_t origin = 0x40;
-        prof_load_file f = prof_program_file(profiled, origin, p.lines);
-        prof_program_file(traced, origin, p.lines);
-        graph want = oracle(traced, p, f.labels, origin);
-        prof_write_program(profiled, f);
-        profiled.start(origin);
-        profiled.profile_on();
-        profiled.run_continuous(int(want.steps));
-        if (file)
-            *file = f;
-        return want;
+        return profile_against_oracle(profiled, traced, p, file);
     }
 };
 

@@ -228,4 +228,22 @@ inline graph_program deep_program(int frames)
     return p;
 }
 
+// Profiles the program on one device and traces it on the other: the
+// oracle's graph.  The profile stays open.
+inline graph profile_against_oracle(prof_test_device &profiled, prof_test_device &traced,
+                                    const graph_program &p, prof_load_file *file = nullptr)
+{
+    constexpr uint32_t origin = 0x40;
+    prof_load_file f = prof_program_file(profiled, origin, p.lines);
+    prof_program_file(traced, origin, p.lines);
+    graph want = oracle(traced, p, f.labels, origin);
+    prof_write_program(profiled, f);
+    profiled.start(origin);
+    profiled.profile_on();
+    profiled.run_continuous(int(want.steps));
+    if (file)
+        *file = f;
+    return want;
+}
+
 } // namespace graph_oracle

@@ -176,6 +176,49 @@ tree_rows dependency_rows(const std::vector<std::string> &lines)
     return t;
 }
 
+// Every point the drawings name lies on the letter-size page.
+void expect_drawings_on_page(const std::string &ps)
+{
+    size_t from = ps.find("%% Subroutine call tree start");
+    ASSERT_NE(from, std::string::npos);
+    std::istringstream in(ps.substr(from));
+    std::vector<long> numbers;
+    int operators = 0;
+    auto on_page = [&](long x, long y, const std::string &op) {
+        EXPECT_TRUE(x >= 0 && x <= 612 && y >= 0 && y <= 792) << op << " at " << x << " " << y;
+    };
+    for (std::string w; in >> w;) {
+        char *end = nullptr;
+        long v = strtol(w.c_str(), &end, 10);
+        if (!w.empty() && *end == '\0') {
+            numbers.push_back(v);
+            continue;
+        }
+        size_t n = numbers.size();
+        auto at = [&](size_t back) { return numbers[n - back]; };
+        if ((w == "rc" || w == "cp" || w == "rv" || w == "ra") && n >= 2) {
+            on_page(at(2), at(1), w);
+        } else if (w == "ia" && n >= 4) {
+            on_page(at(2), at(1), w);
+            on_page(at(2) - at(3), at(1) + at(4), w);
+        } else if (w == "li" && n >= 4) {
+            on_page(at(4), at(3), w);
+            on_page(at(2), at(1), w);
+        } else if (w == "ar" && n >= 6) {
+            on_page(at(4), at(3), w);
+            on_page(at(2), at(1), w);
+            EXPECT_EQ(at(4) - at(2), at(5)) << "ar's horizontal offset";
+            EXPECT_EQ(at(3) - at(1), at(6)) << "ar's vertical offset";
+        } else {
+            numbers.clear();
+            continue;
+        }
+        operators++;
+        numbers.clear();
+    }
+    EXPECT_GT(operators, 0);
+}
+
 class SubroutineReport : public ::testing::Test {
   protected:
     prof_test_device profiled, traced;
@@ -196,17 +239,7 @@ class SubroutineReport : public ::testing::Test {
 
     graph profile(const graph_program &p, prof_load_file *file = nullptr)
     {
-        constexpr uint32_t origin = 0x40;
-        prof_load_file f = prof_program_file(profiled, origin, p.lines);
-        prof_program_file(traced, origin, p.lines);
-        graph want = oracle(traced, p, f.labels, origin);
-        prof_write_program(profiled, f);
-        profiled.start(origin);
-        profiled.profile_on();
-        profiled.run_continuous(int(want.steps));
-        if (file)
-            *file = f;
-        return want;
+        return profile_against_oracle(profiled, traced, p, file);
     }
     std::string report()
     {
@@ -271,6 +304,8 @@ TEST_F(SubroutineReport, TablesAndTreeEqualTheTrace)
 
         std::string ps = prof_read_all(ps_path());
         EXPECT_EQ(ps.find(" rv ") != std::string::npos, !want_self.empty());
+        EXPECT_EQ(ps.find(" ra\r\n") != std::string::npos, !want_self.empty());
+        expect_drawings_on_page(ps);
         prof_expect_valid_ps(ps_path(), ps_pages(ps));
         std::string shown = prof_ps_text(ps_path());
         for (auto &[n, s] : want.subs)
@@ -377,6 +412,7 @@ TEST_F(SubroutineReport, LargeGraphsDrawOverPagesOrAreRefused)
     std::string ps = prof_read_all(ps_path());
     EXPECT_NE(ps.find("( : Sorry - Graph too Big) sh"), std::string::npos);
     EXPECT_EQ(ps.find(" cp\r\n"), std::string::npos);
+    expect_drawings_on_page(ps);
     size_t tree = ps.find("Subroutine call tree start"), tree_end = ps.find("Subroutine call tree end");
     ASSERT_NE(tree, std::string::npos);
     ASSERT_NE(tree_end, std::string::npos);
