@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int src_view_rows = 100;
 constexpr int src_view_cols = 257;
@@ -29,3 +30,14 @@ void src_view_source(int scroll, uint32_t pc, int32_t space);
 // 1 filled, 0 when the file cannot be opened.
 int src_view_fill_lines(const char *name, uint32_t first, int file, uint32_t pc_line,
                         int pc_file);
+
+// Pieces of a disassembly row, shared with the Assembly window.
+struct dis_ea_info;
+// The ten program words of an instruction at `a` (word k at a + k steps,
+// the step the type's packed read gives, 1 without one); returns the step.
+uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words);
+// The label column: 13 characters, the nearest symbol and the offset.
+std::string src_view_label_field(uint32_t addr, int32_t space);
+// " ;" and the symbolic forms of the locations the instruction accesses,
+// empty when none; `window_order` gives the Assembly window's order.
+std::string src_view_annotation(const dis_ea_info &ea, bool window_order);

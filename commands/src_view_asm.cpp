@@ -66,30 +66,40 @@ bool read_ea_registers(dis_ea_info *ea, uint32_t *sr, uint32_t *omr)
     return true;
 }
 
-std::string annotation(const dis_ea_info &ea)
+} // namespace
+
+// The flag orders differ: the session view lists l before the third
+// address, the Assembly window y (third) before l.
+std::string src_view_annotation(const dis_ea_info &ea, bool window_order)
 {
     struct piece {
         uint32_t flag;
         int32_t space;
         int which; // 0 first, 1 second, 2 third address
     };
-    static constexpr piece pieces[] = {
+    static constexpr piece view_pieces[] = {
         {.flag = 0x01, .space = 0, .which = 0}, {.flag = 0x02, .space = 1, .which = 1},
         {.flag = 0x40, .space = 0, .which = 1}, {.flag = 0x08, .space = 3, .which = 1},
         {.flag = 0x10, .space = 2, .which = 1}, {.flag = 0x04, .space = 2, .which = 2},
+        {.flag = 0x20, .space = 1, .which = 2}, {.flag = 0x80, .space = 0, .which = 2},
+    };
+    static constexpr piece window_pieces[] = {
+        {.flag = 0x01, .space = 0, .which = 0}, {.flag = 0x02, .space = 1, .which = 1},
+        {.flag = 0x40, .space = 0, .which = 1}, {.flag = 0x04, .space = 2, .which = 2},
+        {.flag = 0x08, .space = 3, .which = 1}, {.flag = 0x10, .space = 2, .which = 1},
         {.flag = 0x20, .space = 1, .which = 2}, {.flag = 0x80, .space = 0, .which = 2},
     };
     if (!ea.ea_flags)
         return "";
     std::string text = " ;";
     const uint32_t addrs[3] = {ea.p_addr, ea.x_addr, ea.y_addr};
-    for (const piece &p : pieces)
+    for (const piece &p : window_order ? window_pieces : view_pieces)
         if (ea.ea_flags & p.flag)
             text += std::string(coff_format_symbolic_address(p.space, addrs[p.which])).substr(0, 47);
     return text == " ;" ? "" : text;
 }
 
-std::string label_field(uint32_t addr, int32_t space)
+std::string src_view_label_field(uint32_t addr, int32_t space)
 {
     int local = 0;
     int sym = coff_symbol_at_address(addr, space, &local);
@@ -106,7 +116,30 @@ std::string label_field(uint32_t addr, int32_t space)
     return field;
 }
 
-} // namespace
+uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
+{
+    const mem_methods *mm = cur_dev_type->methods;
+    uint32_t per_value = 1;
+    if (mm->read_packed) {
+        uint32_t at = a;
+        for (int k = 0; k < 10; k++) {
+            uint32_t v[2] = {0, 0};
+            int step = mm->read_packed(space, at & mask, v, 0);
+            step = step < 1 ? 1 : step;
+            if (k == 0)
+                per_value = static_cast<uint32_t>(step);
+            words[k] = v[0];
+            at += static_cast<uint32_t>(step);
+        }
+    } else {
+        for (int k = 0; k < 10; k++) {
+            uint32_t v[2] = {0, 0};
+            mm->read_word(space, (a + static_cast<uint32_t>(k)) & mask, v);
+            words[k] = v[0];
+        }
+    }
+    return per_value;
+}
 
 void src_view_disassembly(int scroll, uint32_t pc, int32_t space)
 {
@@ -138,30 +171,11 @@ void src_view_disassembly(int scroll, uint32_t pc, int32_t space)
         d->last_addr = a - 1;
         return;
     }
-    const mem_methods *mm = cur_dev_type->methods;
     const char *fmt = (mask & 0x1000000) ? "%s%08x %s %s%s" : (mask & 0x10000) ? "%s%06x %s %s%s"
                                                                                 : "%s%04x %s %s%s";
     for (int i = 1; i < rows; i++) {
         uint32_t words[10] = {};
-        uint32_t per_value = 1;
-        if (mm->read_packed) {
-            uint32_t at = a;
-            for (int k = 0; k < 10; k++) {
-                uint32_t v[2] = {0, 0};
-                int step = mm->read_packed(d->first_space, at & mask, v, 0);
-                step = step < 1 ? 1 : step;
-                if (k == 0)
-                    per_value = static_cast<uint32_t>(step);
-                words[k] = v[0];
-                at += static_cast<uint32_t>(step);
-            }
-        } else {
-            for (int k = 0; k < 10; k++) {
-                uint32_t v[2] = {0, 0};
-                mm->read_word(d->first_space, (a + static_cast<uint32_t>(k)) & mask, v);
-                words[k] = v[0];
-            }
-        }
+        uint32_t per_value = src_view_read_insn_words(d->first_space, a, mask, words);
         ea.pc = a;
         ea.ea_flags = 0;
         char text[dis_text_max + 1] = "";
@@ -172,7 +186,7 @@ void src_view_disassembly(int scroll, uint32_t pc, int32_t space)
             used = 1;
         std::string row_text(512, '\0');
         snprintf(row_text.data(), row_text.size(), fmt, a == pc ? "=>" : "  ", a,
-                 label_field(a, d->first_space).c_str(), text, annotation(ea).c_str());
+                 src_view_label_field(a, d->first_space).c_str(), text, src_view_annotation(ea, false).c_str());
         size_t n = strnlen(row_text.c_str(), static_cast<size_t>(cols));
         memcpy(src_view_buffer[i], row_text.c_str(), n);
         a = (a + static_cast<uint32_t>(used) * per_value) & mask;

@@ -53,6 +53,11 @@ int core_get_reg(int group, int reg, uint32_t *out);
 // core_get_reg gives them (the profiler reads them at every instruction).
 int core_get_status_words(uint32_t *out);
 int core_set_reg(int group, int reg, const uint32_t *value);
+// Level 0-15 of the current device's hardware stack as the ssh and ssl
+// registers show it when sp points there, read without touching sp (a
+// write of sp would reach the cycle model and the change marks): out[0]
+// the ssh word, out[1] the ssl word; 0 for a bad level or no core.
+int core_read_stack_level(int level, uint32_t *out);
 void core_read_mapped(int group, uint32_t addr, uint32_t *out, int flag);
 int core_write_mapped(int group, uint32_t addr, uint32_t value, int flag);
 void core_execute_cycle(int group);

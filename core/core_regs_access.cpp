@@ -267,6 +267,19 @@ int core_get_reg(int group, int reg_in, uint32_t *out) {
     return 1;
 }
 
+int core_read_stack_level(int level, uint32_t *out) {
+    out[0] = out[1] = 0;
+    if (level < 0 || level > 15 || !core_bind_current()) return 0;
+    reg_file f = file_of(0);
+    uint32_t w[3] = {f.ssh[level], 0, 0}, v[3];
+    core_reg_value_out(0, reg_ssh, w, v);
+    out[0] = v[0];
+    w[0] = f.ssl[level];
+    core_reg_value_out(0, reg_ssl, w, v);
+    out[1] = v[0];
+    return 1;
+}
+
 int core_get_status_words(uint32_t *out) {
     if (!core_bind_current()) return 0;
     const uint32_t *r = core_cur.ctx->regs;

@@ -65,6 +65,10 @@ struct core_support {
     // Change-display layout of register group g of the type, null when the
     // group has none (the display then shows its registers four to a row).
     const reg_layout *(*reg_layout_of)(int type_index, int group);
+    // Level 0-15 of the current device's hardware stack: out[0] its ssh
+    // word, out[1] its ssl word, sp untouched; 1 when read.  Null where the
+    // core has no such stack.
+    int (*read_stack_level)(int level, uint32_t *out);
 };
 
 // The record of a device type (kernel/dev_type.h declares it too).

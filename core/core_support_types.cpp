@@ -7,6 +7,7 @@
 #include "asm/dis.h"
 #include "core/core_support_impl.h"
 #include "core/core_support_stats.h"
+#include "core/core_regs.h"
 #include "core/fast_shapes.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_type.h"
@@ -77,6 +78,7 @@ constexpr core_support make(const char *const *help, const help_topic *topics, i
         .step_hook = nullptr,
         .run_fast = fsim_run_fast,
         .reg_layout_of = nullptr,
+        .read_stack_level = core_read_stack_level,
     };
 }
 

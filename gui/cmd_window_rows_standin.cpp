@@ -8,16 +8,10 @@ static const cmd_action window_standin_action = {.run = window_standin_run, .fla
 static const cmd_action *window_standin_parse() { return &window_standin_action; }
 static constexpr const char *window_no_help[] = {nullptr};
 
-static constexpr const char *wasm_syntax[] = {"{WA}SM [args]", nullptr};
-static constexpr const char *wbreakpoint_syntax[] = {"{WB}REAKPOINT [args]", nullptr};
 static constexpr const char *wcalls_syntax[] = {"{WC}ALLS [args]", nullptr};
 static constexpr const char *wsource_syntax[] = {"{WS}OURCE [args]", nullptr};
-static constexpr const char *wstack_syntax[] = {"{WST}ACK [args]", nullptr};
 static constexpr const char *wwatch_syntax[] = {"{WW}ATCH [args]", nullptr};
 
-const cmd_row cmd_row_wasm = {.name = "wasm", .abbrev = "wa", .topic = "wasm", .syntax = wasm_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
-const cmd_row cmd_row_wbreakpoint = {.name = "wbreakpoint", .abbrev = "wb", .topic = "wbreakpoint", .syntax = wbreakpoint_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wcalls = {.name = "wcalls", .abbrev = "wc", .topic = "wcalls", .syntax = wcalls_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wsource = {.name = "wsource", .abbrev = "ws", .topic = "wsource", .syntax = wsource_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
-const cmd_row cmd_row_wstack = {.name = "wstack", .abbrev = "wst", .topic = "wstack", .syntax = wstack_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wwatch = {.name = "wwatch", .abbrev = "ww", .topic = "wwatch", .syntax = wwatch_syntax, .help = window_no_help, .parse = window_standin_parse, .dev_list_mode = 2, .while_running = 1};

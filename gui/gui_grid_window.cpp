@@ -21,13 +21,17 @@ kit_item *gui_grid_of(kit_window *w)
     return rec ? rec->main_item : nullptr;
 }
 
-void gui_grid_off(int kind)
+int gui_grid_off(int kind)
 {
     int number = cmd_tok->kinds[2] == tk_window ? int(cmd_tok->values[2].first) : 0;
+    int closed = 0;
     for (const gui_window_entry &e : gui_list_windows())
         if (e.rec->kind == kind && e.rec->device == cur_dev_num && (!number || e.rec->number == number) &&
-            kit_window_alive(e.window))
+            kit_window_alive(e.window)) {
             e.rec->close(e.window);
+            closed++;
+        }
+    return closed;
 }
 
 void gui_grid_refresh(kit_window *w, int relayout, void (*refresh)(kit_window *w, int relayout))

@@ -27,8 +27,8 @@ bool gui_grid_run_change(const std::string &target, const std::string &text);
 // The window's main item (its grid), nullptr without a record.
 kit_item *gui_grid_of(kit_window *w);
 // Closes the windows of a kind of the current device: the one numbered by
-// the window token of the command line, or all of them.
-void gui_grid_off(int kind);
+// the window token of the command line, or all of them; returns how many.
+int gui_grid_off(int kind);
 // Runs a refresh with the window's device current.
 void gui_grid_refresh(kit_window *w, int relayout, void (*refresh)(kit_window *w, int relayout));
 // Busy: the kit's busy state, and no in-place editing meanwhile.

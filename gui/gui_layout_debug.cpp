@@ -1,5 +1,6 @@
-// Layout tables of the Command, Memory and Register windows, with the
-// contract rows of the names their code looks up.
+// Layout tables of the Command, Memory, Register, Assembly, Stack and
+// Breakpoints windows, with the contract rows of the names their code
+// looks up.
 //
 //   Command                      Memory                     Register
 //   +------------------------+   +---------------------+   +----------------+
@@ -10,6 +11,15 @@
 //   | Error_Line             |   |                 | m |   |                |
 //   | Help_Line              |   +-----------------+---+   +----------------+
 //   +------------------------+
+//
+//   Assembly                         Stack            Breakpoints
+//   +----------------------------+   +------------+   +-----------------+
+//   | Scroll_To                  |   | Ruler      |   | Breakpoint_List |
+//   | Ruler                      |   +------------+   |                 |
+//   +------------------------+---+   | Stack_List |   +-----------------+
+//   | Asm_List               | A |   |            |
+//   |                        | s |   +------------+
+//   +------------------------+---+
 #include "gui/gui_resources.h"
 
 #include "platform/kit/kit_layout.h"
@@ -40,6 +50,25 @@ constexpr kit_item_def register_items[] = {
     {.depth = 0, .name = "Register_List", .kind = kit_cells, .rect = {0, 20, 600, 240}, .anchors = kit_anchor_all},
 };
 
+// The ruler's markers are the address, label, instruction and annotation
+// column widths less 5; the label column holds 13 characters.
+constexpr kit_item_def assembly_items[] = {
+    {.depth = 0, .name = "Scroll_To",  .kind = kit_text_field, .rect = {0, 0, 200, 22},    .anchors = kit_anchor_left | kit_anchor_top},
+    {.depth = 0, .name = "Ruler",      .kind = kit_ruler,      .rect = {0, 24, 760, 20},   .anchors = kit_anchor_left | kit_anchor_top | kit_anchor_right, .value = 5, .init = "51 107 235 315"},
+    {.depth = 0, .name = "Asm_List",   .kind = kit_cells,      .rect = {0, 44, 744, 256},  .anchors = kit_anchor_all},
+    {.depth = 0, .name = "Asm_Scroll", .kind = kit_scroll_bar, .rect = {744, 44, 16, 256}, .anchors = kit_anchor_top | kit_anchor_right | kit_anchor_bottom},
+};
+
+// Level, ssh and ssl columns; sixteen rows.
+constexpr kit_item_def stack_items[] = {
+    {.depth = 0, .name = "Ruler",      .kind = kit_ruler, .rect = {0, 0, 240, 20},   .anchors = kit_anchor_left | kit_anchor_top | kit_anchor_right, .value = 5, .init = "35 91 91"},
+    {.depth = 0, .name = "Stack_List", .kind = kit_cells, .rect = {0, 20, 240, 260}, .anchors = kit_anchor_all},
+};
+
+constexpr kit_item_def breakpoints_items[] = {
+    {.depth = 0, .name = "Breakpoint_List", .kind = kit_cells, .rect = {0, 0, 420, 160}, .anchors = kit_anchor_all},
+};
+
 constexpr kit_resource resources[] = {
     {.name = "Command", .kind = kit_res_dialog, .class_name = "Command", .title = "Command", .width = 440, .height = 236,
      .min_width = 120, .min_height = 90, .items = command_items},
@@ -47,6 +76,12 @@ constexpr kit_resource resources[] = {
      .min_width = 64, .min_height = 48, .items = memory_items},
     {.name = "Register", .kind = kit_res_dialog, .class_name = "Win_Register", .title = "Register", .width = 600,
      .height = 260, .min_width = 20, .min_height = 70, .items = register_items},
+    {.name = "Assembly", .kind = kit_res_dialog, .class_name = "Assembly", .title = "Assembly", .width = 760, .height = 300,
+     .min_width = 120, .min_height = 80, .items = assembly_items},
+    {.name = "Stack", .kind = kit_res_dialog, .class_name = "Stack", .title = "Stack", .width = 240, .height = 280,
+     .min_width = 80, .min_height = 60, .items = stack_items},
+    {.name = "Breakpoints", .kind = kit_res_dialog, .class_name = "Breakpoints", .title = "Breakpoints", .width = 420,
+     .height = 160, .min_width = 80, .min_height = 40, .items = breakpoints_items},
 };
 
 constexpr kit_contract_item contract_items[] = {
@@ -60,6 +95,13 @@ constexpr kit_contract_item contract_items[] = {
     {.resource = "Memory", .path = "Scroll_To", .kind = kit_text_field},
     {.resource = "Register", .path = "Register_List", .kind = kit_cells},
     {.resource = "Register", .path = "Ruler", .kind = kit_ruler},
+    {.resource = "Assembly", .path = "Asm_List", .kind = kit_cells},
+    {.resource = "Assembly", .path = "Asm_Scroll", .kind = kit_scroll_bar},
+    {.resource = "Assembly", .path = "Ruler", .kind = kit_ruler},
+    {.resource = "Assembly", .path = "Scroll_To", .kind = kit_text_field},
+    {.resource = "Stack", .path = "Stack_List", .kind = kit_cells},
+    {.resource = "Stack", .path = "Ruler", .kind = kit_ruler},
+    {.resource = "Breakpoints", .path = "Breakpoint_List", .kind = kit_cells},
 };
 
 } // namespace

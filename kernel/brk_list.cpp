@@ -164,14 +164,18 @@ template <typename F> void for_listed(F fn) {
 }
 
 void print_point(const brk_point *bp, int numbered) {
-    char text[600];
-    snprintf(text, sizeof text, numbered ? "%d. %s%s %s%s%s" : "Break #%d %s%s %s%s%s", bp->number,
-             brk_kind_text[bp->kind % 13], bp->expr, brk_action_text[bp->action & 7], bp->command,
-             bp->enabled ? "" : " disabled");
+    char text[brk_line_max];
+    brk_format(bp, numbered, text, sizeof text);
     gui_echo_line(text);
 }
 
 } // namespace
+
+void brk_format(const brk_point *bp, int numbered, char *text, size_t size) {
+    snprintf(text, size, numbered ? "%d. %s%s %s%s%s" : "Break #%d %s%s %s%s%s", bp->number,
+             brk_kind_text[bp->kind % 13], bp->expr, brk_action_text[bp->action & 7], bp->command,
+             bp->enabled ? "" : " disabled");
+}
 
 int brk_create(const char *line) {
     if (!cur_dev_debug) return 0;

@@ -3,6 +3,7 @@
 // the per-cycle driver runs after every cycle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/cmd_table.h"
@@ -63,6 +64,11 @@ struct brk_point {
 // Texts of the kinds and actions in lists and reports.
 extern const char *const brk_kind_text[13];
 extern const char *const brk_action_text[8];
+
+// A breakpoint as the `break` listing shows it: "Break #N ..." or, when
+// numbered, "N. ...".  A buffer of brk_line_max holds any of them.
+constexpr size_t brk_line_max = 600;
+void brk_format(const brk_point *bp, int numbered, char *text, size_t size);
 
 // The `break` command: parse function and its six actions.
 const cmd_action *cmd_break_parse();

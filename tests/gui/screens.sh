@@ -5,8 +5,8 @@
 #
 # Runs the program twice under xvfb-run: with top-level windows
 # (DSPSIM_MDI=0), writing one PNG per window (the splash, the main window,
-# the Session and List windows, a core Register window and a Memory window
-# opened by the start-up command file, the About dialog opened through the
+# the Session and List windows, a core Register window, a Memory window and
+# an Assembly window opened by the start-up command file, the About dialog opened through the
 # File menu with keys), and with the windows inside the main window, tiled
 # through the Window menu (main-mdi.png).  Fails when a window does not
 # appear or a picture is blank (too few colours).
@@ -31,11 +31,13 @@ trap cleanup EXIT
 cd "$work"
 
 # A small file for the List window, and the start-up command file that
-# opens the windows (a few registers and words set so that the pictures
-# show more than zeros).
+# opens the windows (a few registers and words set, a small program with
+# a breakpoint, so that the pictures show more than zeros).
 printf '%s\n' "; a listing to look at" "    move #\$12,x0" "    add x0,a" "    rts" > sample.asm
 printf '%s\n' "wlist sample.asm" "change x0 \$123456" \
-    "change x:\$2 \$abcdef" "change x:\$5 \$1" "wregister" "wmemory x" > screens.cmd
+    "change x:\$2 \$abcdef" "change x:\$5 \$1" "wregister" "wmemory x" \
+    "asm p:\$0 move #\$12,x0" "asm p:\$1 add x0,a x:(r0)+,y0" "asm p:\$2 jmp \$0" \
+    "break p:\$2" "change pc \$1" "wasm" > screens.cmd
 
 fail() {
     echo "screens: $*" >&2
@@ -101,6 +103,7 @@ session=$(wait_window Session)
 list=$(wait_window "List Win1 sample.asm")
 shoot "$session" session 1100 20
 shoot "$list" list 1100 460
+shoot "$(wait_window "Dv00 Assembly")" assembly 1030 460
 # Below the main window: they stay above it wherever they are.
 shoot "$(wait_window "Dv00 Register Win1 core")" register 0 770
 shoot "$(wait_window "Dv00 Memory Win1 x")" memory 630 770

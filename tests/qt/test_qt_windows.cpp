@@ -39,6 +39,7 @@
 #include "gui/gui_resources.h"
 #include "gui/gui_session.h"
 #include "gui/gui_start.h"
+#include "kernel/brk_point.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/device.h"
@@ -461,4 +462,25 @@ TEST_F(QtWindows, TheCommandLineCompletesOnABlankAndRunsOnEnter)
     pump();
     EXPECT_EQ(edit->text(), "evaluate 2+(3");
     EXPECT_FALSE(kit_text(kit_find(cmd, "Error_Line")).empty());
+}
+
+TEST_F(QtWindows, AnAssemblyAddressDoubleClickedSetsABreakpoint)
+{
+    kit_window *asm_window = opened("wasm", "Dv00 Assembly");
+    ASSERT_NE(asm_window, nullptr);
+    kit_item *list = kit_find(asm_window, "Asm_List");
+    ASSERT_GE(kit_cells_rows(list), 3);
+    ASSERT_EQ(kit_cells_text(list, 2, 0), "0002");
+    auto *view = qobject_cast<QAbstractScrollArea *>(kit_qt_item_widget(list));
+    ASSERT_NE(view, nullptr);
+    kit_rect r = kit_cells_cell_rect(list, 2, 0);
+    QPoint at = QPoint(r.x + r.w / 2, r.y + r.h / 2) - view->viewport()->geometry().topLeft();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    pump();
+    ASSERT_NE(cur_dev_debug->brk_list, nullptr);
+    EXPECT_EQ(cur_dev_debug->brk_list->value.first, 2u);
+    EXPECT_TRUE(cur_dev_debug->brk_list->enabled);
+    EXPECT_STREQ(cmd_history[0], "break p:$0002");
+    // No edit started on the address.
+    EXPECT_FALSE(incell_editing(list));
 }

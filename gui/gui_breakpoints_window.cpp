@@ -1,0 +1,155 @@
+// The Breakpoints window (see gui_breakpoints_window.h).
+//
+//   +-- Dv00 Breakpoints -------------------------+
+//   | Break #1 p:$100 h                           |
+//   | Break #2 rw x:$10 x display disabled        |
+//   +---------------------------------------------+
+//
+// The column only grows: a long breakpoint widens it, and it keeps that
+// width after the breakpoint goes.  While a command runs a selection
+// filter keeps clicks from selecting anything.
+#include "gui/gui_breakpoints_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gui/fe_output.h"
+#include "gui/gui_exec.h"
+#include "gui/gui_grid_window.h"
+#include "gui/gui_registry.h"
+#include "kernel/brk_point.h"
+#include "kernel/cmd_line.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
+#include "kernel/device.h"
+#include "platform/kit/kit_cells.h"
+#include "platform/kit/kit_font.h"
+
+namespace {
+
+constexpr int column_width = 512;
+constexpr const char row_prefix[] = "Break #";
+
+void refresh_here(kit_window *w, int)
+{
+    kit_item *list = gui_grid_of(w);
+    if (!list || !cur_dev_debug)
+        return;
+    kit_font font = kit_item_font(list);
+    int margin = kit_cells_of(list)->margin;
+    int width = kit_cells_width(list, 0);
+    int row = 0;
+    for (const brk_point *bp = cur_dev_debug->brk_list; bp; bp = bp->next, row++) {
+        char text[brk_line_max];
+        brk_format(bp, 0, text, sizeof text);
+        if (row >= kit_cells_rows(list))
+            kit_cells_insert_rows(list, row, 1);
+        if (kit_cells_text(list, row, 0) != text)
+            kit_cells_set_text(list, row, 0, text);
+        width = std::max(width, int(std::lround(kit_text_width(font, text))) + 2 * margin);
+    }
+    if (kit_cells_rows(list) > row)
+        kit_cells_delete_rows(list, row, kit_cells_rows(list) - row);
+    if (width != kit_cells_width(list, 0))
+        kit_cells_set_width(list, 0, width);
+}
+
+int gui_breakpoints_double_click(kit_item *list, const kit_note *note)
+{
+    if (note->kind != kit_note_double_click || note->row < 0 || note->col < 0)
+        return note->kind == kit_note_double_click;
+    gui_window_rec *rec = gui_window_record(list->window);
+    if (!rec)
+        return 1;
+    std::string text = kit_cells_text(list, note->row, note->col).substr(0, 255);
+    if (text.compare(0, sizeof row_prefix - 1, row_prefix) != 0)
+        return 1;
+    const char *digits = text.c_str() + sizeof row_prefix - 1;
+    char *end;
+    long number = strtol(digits, &end, 10);
+    if (end == digits)
+        return 1;
+    char line[64];
+    snprintf(line, sizeof line, text.find("disabled") != std::string::npos ? "break #`%ld e" : "break #`%ld d", number);
+    {
+        gui_device_scope scope(rec->device);
+        if (scope.ok && cmd_dispatch(line))
+            gui_execute_command(line);
+    }
+    cmd_prompt();
+    return 1;
+}
+
+void gui_breakpoints_selection_filter(kit_item *list) { kit_cells_clear_selection(list); }
+
+int gui_breakpoints_notify(kit_window *w, const kit_note *note)
+{
+    if (note->kind == kit_note_close_request) {
+        gui_breakpoints_close(w);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void gui_breakpoints_open()
+{
+    if (!cur_dev_state)
+        return;
+    if (gui_window_rec *open = gui_find_window(win_breakpoints, cur_dev_num, 0)) {
+        kit_window_show(open->window);
+        kit_window_raise(open->window);
+        return;
+    }
+    kit_window *w = kit_load("Breakpoints");
+    if (!w)
+        return;
+    auto *rec = new gui_window_rec;
+    rec->kind = win_breakpoints;
+    rec->device = cur_dev_num;
+    rec->main_item = kit_find(w, "Breakpoint_List");
+    rec->set_busy = gui_breakpoints_set_busy;
+    rec->refresh = gui_breakpoints_refresh;
+    rec->close = gui_breakpoints_close;
+    gui_attach_window(w, rec);
+    gui_apply_default_font(rec);
+    kit_window_set_handler(w, gui_breakpoints_notify);
+    char title[32];
+    snprintf(title, sizeof title, "Dv%02d Breakpoints", rec->device);
+    kit_window_set_title(w, title);
+    gui_main_view_add_window(w);
+    kit_item *list = rec->main_item;
+    kit_cells_set_size(list, 1, 1);
+    kit_cells_set_width(list, 0, column_width);
+    kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));
+    kit_item_set_handler(list, gui_breakpoints_double_click);
+    kit_window_show(w);
+    refresh_here(w, 1);
+}
+
+void gui_breakpoints_off()
+{
+    if (!gui_grid_off(win_breakpoints))
+        gui_report_error("Window not found");
+}
+
+void gui_breakpoints_refresh(kit_window *w, int relayout) { gui_grid_refresh(w, relayout, refresh_here); }
+
+void gui_breakpoints_set_busy(kit_window *w, int busy)
+{
+    kit_window_set_busy(w, busy != 0);
+    if (kit_item *list = gui_grid_of(w)) {
+        kit_cells_hooks hooks = kit_cells_of(list)->hooks;
+        hooks.selection_filter = busy ? gui_breakpoints_selection_filter : nullptr;
+        kit_cells_set_hooks(list, hooks);
+    }
+}
+
+void gui_breakpoints_close(kit_window *w)
+{
+    gui_grid_close(w, [](void *) {});
+}

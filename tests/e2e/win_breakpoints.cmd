@@ -1,0 +1,2 @@
+; Breakpoints window: one row per kind and action, toggling, the column
+wbreakpoint

@@ -1,0 +1,2 @@
+; Stack window: the occupied levels red, the stack pointer's warnings
+wstack
