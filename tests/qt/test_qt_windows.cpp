@@ -470,7 +470,7 @@ TEST_F(QtWindows, AnAssemblyAddressDoubleClickedSetsABreakpoint)
     ASSERT_NE(asm_window, nullptr);
     kit_item *list = kit_find(asm_window, "Asm_List");
     ASSERT_GE(kit_cells_rows(list), 3);
-    ASSERT_EQ(kit_cells_text(list, 2, 0), "0002");
+    ASSERT_EQ(kit_cells_text(list, 2, 0), "8002");   // from the reset pc
     auto *view = qobject_cast<QAbstractScrollArea *>(kit_qt_item_widget(list));
     ASSERT_NE(view, nullptr);
     kit_rect r = kit_cells_cell_rect(list, 2, 0);
@@ -478,9 +478,9 @@ TEST_F(QtWindows, AnAssemblyAddressDoubleClickedSetsABreakpoint)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     pump();
     ASSERT_NE(cur_dev_debug->brk_list, nullptr);
-    EXPECT_EQ(cur_dev_debug->brk_list->value.first, 2u);
+    EXPECT_EQ(cur_dev_debug->brk_list->value.first, 0x8002u);
     EXPECT_TRUE(cur_dev_debug->brk_list->enabled);
-    EXPECT_STREQ(cmd_history[0], "break p:$0002");
+    EXPECT_STREQ(cmd_history[0], "break p:$8002");
     // No edit started on the address.
     EXPECT_FALSE(incell_editing(list));
 }
