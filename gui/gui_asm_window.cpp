@@ -394,22 +394,6 @@ int gui_asm_scroll_to(kit_item *field, const kit_note *note)
     return 1;
 }
 
-int gui_asm_ruler(kit_item *ruler, const kit_note *note)
-{
-    static bool inside;
-    if (note->kind != kit_note_marker || inside || note->index < 0 || note->index >= asm_columns)
-        return 0;
-    kit_item *list = gui_grid_of(ruler->window);
-    if (!list)
-        return 0;
-    inside = true;
-    kit_cells_set_width(list, note->index, note->value + kit_ruler_offset(ruler));
-    if (incell_state *st = incell_of(list); st && incell_editing(list))
-        kit_item_set_rect(st->edit_field, incell_editing_rect(list, st->edit_field->rect));
-    inside = false;
-    return 1;
-}
-
 int resized(kit_event *ev)
 {
     gui_asm_refresh(ev->target, 1);
@@ -418,10 +402,8 @@ int resized(kit_event *ev)
 
 int gui_asm_notify(kit_window *w, const kit_note *note)
 {
-    if (note->kind == kit_note_close_request) {
-        gui_asm_close(w);
+    if (gui_grid_notify_close(w, note))
         return 1;
-    }
     if (note->kind == kit_note_resized) {
         asm_view *v = view_of(gui_grid_of(w));
         if (!v)
@@ -445,10 +427,9 @@ void gui_asm_setup(kit_window *w, gui_window_rec *rec)
     kit_item_set_handler(list, gui_asm_list_note);
 
     kit_item *ruler = kit_find(w, "Ruler");
-    kit_item_set_handler(ruler, gui_asm_ruler);
+    kit_item_set_handler(ruler, gui_grid_ruler);
     kit_cells_set_size(list, 0, asm_columns);
-    for (int c = 0; c < asm_columns && c < kit_ruler_count(ruler); c++)
-        kit_cells_set_width(list, c, kit_ruler_marker(ruler, c) + kit_ruler_offset(ruler));
+    gui_grid_apply_ruler(list, ruler);
     kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));
 
     kit_item *bar = kit_find(w, "Asm_Scroll");
@@ -470,30 +451,13 @@ void gui_asm_open()
 {
     if (!cur_dev_state || !cur_dev_type)
         return;
-    if (gui_window_rec *open = gui_find_window(win_assembly, cur_dev_num, 0)) {
-        kit_window_show(open->window);
-        kit_window_raise(open->window);
-        return;
-    }
-    kit_window *w = kit_load("Assembly");
+    kit_window *w = gui_grid_open_single(win_assembly, "Assembly", "Asm_List", "Assembly",
+                                         {.set_busy = gui_asm_set_busy, .refresh = gui_asm_refresh, .close = gui_asm_close},
+                                         gui_asm_notify);
     if (!w)
         return;
-    auto *rec = new gui_window_rec;
-    rec->kind = win_assembly;
-    rec->device = cur_dev_num;
-    rec->number = 0;
-    rec->main_item = kit_find(w, "Asm_List");
-    rec->set_busy = gui_asm_set_busy;
-    rec->refresh = gui_asm_refresh;
-    rec->close = gui_asm_close;
-    gui_attach_window(w, rec);
-    gui_apply_default_font(rec);
-    kit_window_set_handler(w, gui_asm_notify);
-    char title[32];
-    snprintf(title, sizeof title, "Dv%02d Assembly", rec->device);
-    kit_window_set_title(w, title);
     gui_main_view_add_window(w);
-    gui_asm_setup(w, rec);
+    gui_asm_setup(w, gui_window_record(w));
     kit_window_show(w);
     refresh_here(w, 1);
 }

@@ -85,44 +85,20 @@ int gui_breakpoints_double_click(kit_item *list, const kit_note *note)
 
 void gui_breakpoints_selection_filter(kit_item *list) { kit_cells_clear_selection(list); }
 
-int gui_breakpoints_notify(kit_window *w, const kit_note *note)
-{
-    if (note->kind == kit_note_close_request) {
-        gui_breakpoints_close(w);
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
 
 void gui_breakpoints_open()
 {
     if (!cur_dev_state)
         return;
-    if (gui_window_rec *open = gui_find_window(win_breakpoints, cur_dev_num, 0)) {
-        kit_window_show(open->window);
-        kit_window_raise(open->window);
-        return;
-    }
-    kit_window *w = kit_load("Breakpoints");
+    kit_window *w = gui_grid_open_single(
+        win_breakpoints, "Breakpoints", "Breakpoint_List", "Breakpoints",
+        {.set_busy = gui_breakpoints_set_busy, .refresh = gui_breakpoints_refresh, .close = gui_breakpoints_close},
+        gui_grid_notify_close);
     if (!w)
         return;
-    auto *rec = new gui_window_rec;
-    rec->kind = win_breakpoints;
-    rec->device = cur_dev_num;
-    rec->main_item = kit_find(w, "Breakpoint_List");
-    rec->set_busy = gui_breakpoints_set_busy;
-    rec->refresh = gui_breakpoints_refresh;
-    rec->close = gui_breakpoints_close;
-    gui_attach_window(w, rec);
-    gui_apply_default_font(rec);
-    kit_window_set_handler(w, gui_breakpoints_notify);
-    char title[32];
-    snprintf(title, sizeof title, "Dv%02d Breakpoints", rec->device);
-    kit_window_set_title(w, title);
     gui_main_view_add_window(w);
-    kit_item *list = rec->main_item;
+    kit_item *list = gui_grid_of(w);
     kit_cells_set_size(list, 1, 1);
     kit_cells_set_width(list, 0, column_width);
     kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));

@@ -2,6 +2,9 @@
 // gui_grid_window.h).
 #include "gui/gui_grid_window.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "gui/gui_exec.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"
@@ -19,6 +22,64 @@ kit_item *gui_grid_of(kit_window *w)
 {
     gui_window_rec *rec = gui_window_record(w);
     return rec ? rec->main_item : nullptr;
+}
+
+kit_window *gui_grid_open_single(int kind, const char *resource, const char *main_item, const char *title,
+                                 const gui_grid_ops &ops, kit_window_fn notify)
+{
+    if (gui_window_rec *open = gui_find_window(kind, cur_dev_num, 0)) {
+        kit_window_show(open->window);
+        kit_window_raise(open->window);
+        return nullptr;
+    }
+    kit_window *w = kit_load(resource);
+    if (!w)
+        return nullptr;
+    auto *rec = new gui_window_rec;
+    rec->kind = kind;
+    rec->device = cur_dev_num;
+    rec->main_item = kit_find(w, main_item);
+    rec->set_busy = ops.set_busy;
+    rec->refresh = ops.refresh;
+    rec->close = ops.close;
+    gui_attach_window(w, rec);
+    gui_apply_default_font(rec);
+    kit_window_set_handler(w, notify);
+    char text[64];
+    snprintf(text, sizeof text, "Dv%02d %s", rec->device, title);
+    kit_window_set_title(w, text);
+    return w;
+}
+
+int gui_grid_notify_close(kit_window *w, const kit_note *note)
+{
+    gui_window_rec *rec = gui_window_record(w);
+    if (note->kind != kit_note_close_request || !rec || !rec->close)
+        return 0;
+    rec->close(w);
+    return 1;
+}
+
+int gui_grid_ruler(kit_item *ruler, const kit_note *note)
+{
+    // The width change may redraw the ruler, which must not come back here.
+    static bool inside;
+    kit_item *list = gui_grid_of(ruler->window);
+    if (note->kind != kit_note_marker || inside || !list || note->index < 0 || note->index >= kit_cells_cols(list))
+        return 0;
+    inside = true;
+    kit_cells_set_width(list, note->index, note->value + kit_ruler_offset(ruler));
+    if (incell_state *st = incell_of(list); st && incell_editing(list))
+        kit_item_set_rect(st->edit_field, incell_editing_rect(list, st->edit_field->rect));
+    inside = false;
+    return 1;
+}
+
+void gui_grid_apply_ruler(kit_item *list, kit_item *ruler)
+{
+    int columns = std::min(kit_cells_cols(list), kit_ruler_count(ruler));
+    for (int c = 0; c < columns; c++)
+        kit_cells_set_width(list, c, kit_ruler_marker(ruler, c) + kit_ruler_offset(ruler));
 }
 
 int gui_grid_off(int kind)

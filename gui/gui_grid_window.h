@@ -1,6 +1,7 @@
 // What the per-device windows over an in-place edit grid (Memory,
-// Register) share: working on the window's own device, the OFF form of
-// their window command, their busy state and their close.
+// Register, Assembly, Stack, Breakpoints) share: working on the window's
+// own device, opening the one-per-device ones, the OFF form of their
+// window command, their rulers, their busy state and their close.
 #pragma once
 
 #include <string>
@@ -24,6 +25,27 @@ struct gui_device_scope {
 // with the usual message, and a line that does not parse runs nothing and
 // says nothing.
 bool gui_grid_run_change(const std::string &target, const std::string &text);
+// The operations of a window record.
+struct gui_grid_ops {
+    void (*set_busy)(kit_window *w, int busy);
+    void (*refresh)(kit_window *w, int relayout);
+    void (*close)(kit_window *w);
+};
+// Opens the current device's window of a kind that has one per device
+// (number 0): raises it when it is open already (nullptr then), else
+// loads the resource, attaches its record (main item `main_item`),
+// applies the default font, installs `notify` and titles it
+// "DvNN <title>".  The caller sets it up and shows it.
+kit_window *gui_grid_open_single(int kind, const char *resource, const char *main_item, const char *title,
+                                 const gui_grid_ops &ops, kit_window_fn notify);
+// A window handler that closes the window on its close box.
+int gui_grid_notify_close(kit_window *w, const kit_note *note);
+// A ruler handler: a dragged marker k sets the width of the main grid's
+// column k to its position plus the ruler's offset, and an active edit
+// field follows its cell.
+int gui_grid_ruler(kit_item *ruler, const kit_note *note);
+// Sets the columns of a grid from the ruler's markers.
+void gui_grid_apply_ruler(kit_item *list, kit_item *ruler);
 // The window's main item (its grid), nullptr without a record.
 kit_item *gui_grid_of(kit_window *w);
 // Closes the windows of a kind of the current device: the one numbered by

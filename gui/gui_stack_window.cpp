@@ -107,67 +107,25 @@ void refresh_here(kit_window *w, int)
         gui_print_line("{  STACK POINTER INDICATES STACK OVERFLOW ERROR  }", 1);
 }
 
-int gui_stack_ruler(kit_item *ruler, const kit_note *note)
-{
-    static bool inside;
-    if (note->kind != kit_note_marker || inside || note->index < 0 || note->index >= stack_columns)
-        return 0;
-    kit_item *list = gui_grid_of(ruler->window);
-    if (!list)
-        return 0;
-    inside = true;
-    kit_cells_set_width(list, note->index, note->value + kit_ruler_offset(ruler));
-    inside = false;
-    return 1;
-}
-
-int gui_stack_notify(kit_window *w, const kit_note *note)
-{
-    if (note->kind == kit_note_close_request) {
-        gui_stack_close(w);
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
 
 void gui_stack_open()
 {
     if (!cur_dev_state)
         return;
-    if (gui_window_rec *open = gui_find_window(win_stack, cur_dev_num, 0)) {
-        kit_window_show(open->window);
-        kit_window_raise(open->window);
-        return;
-    }
-    kit_window *w = kit_load("Stack");
+    kit_window *w = gui_grid_open_single(win_stack, "Stack", "Stack_List", "Stack",
+                                         {.set_busy = gui_stack_set_busy, .refresh = gui_stack_refresh, .close = gui_stack_close},
+                                         gui_grid_notify_close);
     if (!w)
         return;
-    auto *rec = new gui_window_rec;
-    rec->kind = win_stack;
-    rec->device = cur_dev_num;
-    rec->main_item = kit_find(w, "Stack_List");
-    rec->set_busy = gui_stack_set_busy;
-    rec->refresh = gui_stack_refresh;
-    rec->close = gui_stack_close;
-    gui_attach_window(w, rec);
-    gui_apply_default_font(rec);
-    kit_window_set_handler(w, gui_stack_notify);
-    char title[32];
-    snprintf(title, sizeof title, "Dv%02d Stack", rec->device);
-    kit_window_set_title(w, title);
-
-    kit_item *list = rec->main_item;
+    kit_item *list = gui_grid_of(w);
     incell_attach(list, &stack_class, nullptr, gui_stack_selection_filter);
     incell_enable_editing(list, 0);
     kit_cells_set_model_data(list, new stack_view);
     kit_item *ruler = kit_find(w, "Ruler");
-    kit_item_set_handler(ruler, gui_stack_ruler);
-    int columns = kit_ruler_count(ruler);
-    kit_cells_set_size(list, 1, columns);
-    for (int c = 0; c < columns; c++)
-        kit_cells_set_width(list, c, kit_ruler_marker(ruler, c) + kit_ruler_offset(ruler));
+    kit_item_set_handler(ruler, gui_grid_ruler);
+    kit_cells_set_size(list, 1, stack_columns);
+    gui_grid_apply_ruler(list, ruler);
     kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));
     refresh_here(w, 1);
     gui_main_view_add_window(w);
