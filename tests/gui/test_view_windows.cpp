@@ -141,6 +141,27 @@ TEST_F(ViewWindows, TheRowsAgreeWithTheDisassemblersListing)
     EXPECT_EQ(rows, 15);
 }
 
+TEST_F(ViewWindows, ATypedInstructionIsNeverCutAndAnOverLongLineAssemblesNothing)
+{
+    run("wasm");
+    kit_item *list = item("Dv00 Assembly", "Asm_List");
+    ASSERT_NE(list, nullptr);
+    jump(0x10);
+    ASSERT_TRUE(kit_drive_click_cell(list, 0, 2));
+    ASSERT_TRUE(incell_editing(list));
+    kit_item *field = kit_cells_edit_field(list);
+    // "asm p:$0010 " and 244 characters: one over the line limit.  Cut to
+    // fit, the line would assemble "move #1,x0".
+    std::string text = "move #1,x0" + std::string(234, ' ');
+    ASSERT_TRUE(kit_drive_set_text(field, text));
+    ASSERT_TRUE(kit_drive_key(field->window, field, kit_key_enter));
+    EXPECT_EQ(p_word(0, 0x10), 0u);
+    EXPECT_STREQ(gui_last_error, "Command line too long (255 characters at most)");
+    // The edit stays on the row.
+    EXPECT_TRUE(incell_editing(list));
+    EXPECT_EQ(incell_of(list)->edit_row, 0);
+}
+
 TEST_F(ViewWindows, AStackRefreshLeavesSpItsMarksAndTheCycleModelAlone)
 {
     int g, sp_reg;
