@@ -72,6 +72,29 @@ bool row_address(const kit_item *list, int row, uint32_t *addr)
     return true;
 }
 
+// A breakpoint whose value can name a program address: not one on a
+// register or a C expression, nor one on data memory (a breakpoint on
+// x:$10 is not one on the instruction at p:$10).
+bool on_program(const brk_point *bp)
+{
+    switch (bp->kind) {
+    case brk_reg_read:
+    case brk_reg_access:
+    case brk_reg_write:
+    case brk_c_expr:
+        return false;
+    case brk_mem_read:
+    case brk_mem_access:
+    case brk_mem_write:
+    case brk_dma_read:
+    case brk_dma_access:
+    case brk_dma_write:
+        return bp->value.space == space_p;
+    default:
+        return true;
+    }
+}
+
 // Number of the first breakpoint of the device whose value is the
 // address, negative when it is disabled; 0 when none.
 int breakpoint_at(int dev, uint32_t addr)
@@ -79,7 +102,7 @@ int breakpoint_at(int dev, uint32_t addr)
     if (dev < 0 || dev >= dev_max || !dev_debugs[dev])
         return 0;
     for (const brk_point *bp = dev_debugs[dev]->brk_list; bp; bp = bp->next)
-        if (bp->value.first == addr)
+        if (bp->value.first == addr && on_program(bp))
             return bp->enabled ? bp->number : -bp->number;
     return 0;
 }
