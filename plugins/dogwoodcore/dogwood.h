@@ -18,8 +18,8 @@
 // travel through the 24-bit window x:$FFF4 (bpmrg), read and loaded as its
 // high byte x:$FFF2 (bpmrh) and low word x:$FFF3 (bpmrl).
 //
-// One loaded library serves one core: the state is module-wide and the
-// device argument of every operation is ignored.
+// One driver state serves one core: the device argument of every
+// operation is ignored.
 #pragma once
 
 #include <stdint.h>
@@ -139,9 +139,15 @@ struct mem_save {
     bool saved_x0, saved_x1, saved_r0, saved_m0, saved_window;
 };
 
-// Module state: one core.
+// The driver's state for one core.  The `dogwoodcore` library owns one
+// (dw_module); a library for a chip that carries a dogwood core beside
+// others owns its own and passes it to the same operations.
 struct module_state {
-    cdrv_host host;
+    const cdrv_host *host;            // the library's kept host record
+    // The JTAG port is shared with another core: a status capture of all
+    // zeros or all ones is taken again after host_recover, and a debug
+    // request that fails is repeated after one.
+    bool shared_port;
     uint32_t cache[port_positions];   // registers 61-80
     uint32_t invalid;                 // starts at 1: nothing cached
     uint32_t pending_pc;              // valid while pc_written
@@ -151,61 +157,71 @@ struct module_state {
 };
 extern module_state dw_module;
 
+// A fresh state (nothing cached, no pending pc) on a kept host record.
+constexpr module_state dw_state_init(const cdrv_host *host, bool shared_port)
+{
+    return {.host = host, .shared_port = shared_port, .cache = {}, .invalid = 1,
+            .pending_pc = 0, .pc_written = false, .last_trace = 0, .save = {}};
+}
+
 // JTAG and debug-port access.
-relay_status dw_emport_out(uint32_t select, uint32_t width, bool go, bool ex, uint32_t value);
-relay_status dw_emport_in(uint32_t select, uint32_t width, uint32_t *value);
-relay_status dw_emport_read(uint32_t position, uint32_t *value);
-relay_status dw_emport_write(uint32_t position, uint32_t value);
-relay_status dw_read_status(uint32_t *status);
-relay_status dw_need_debug();
-relay_status dw_wait_debug(uint32_t n);
-relay_status dw_exec(uint32_t word);
-relay_status dw_exec_imm(uint32_t word, uint32_t second);
-relay_status dw_exit_resume(uint32_t opilr, uint32_t opdbr);
-relay_status dw_exit_jump(uint32_t address);
-relay_status dw_debug_request();
-relay_status dw_read_jtag_id(uint32_t *value);
+relay_status dw_emport_out(module_state &m, uint32_t select, uint32_t width, bool go, bool ex,
+                           uint32_t value);
+relay_status dw_emport_in(module_state &m, uint32_t select, uint32_t width, uint32_t *value);
+relay_status dw_emport_read(module_state &m, uint32_t position, uint32_t *value);
+relay_status dw_emport_write(module_state &m, uint32_t position, uint32_t value);
+relay_status dw_read_status(module_state &m, uint32_t *status);
+relay_status dw_need_debug(module_state &m);
+relay_status dw_wait_debug(module_state &m, uint32_t n);
+relay_status dw_exec(module_state &m, uint32_t word);
+relay_status dw_exec_imm(module_state &m, uint32_t word, uint32_t second);
+relay_status dw_exit_resume(module_state &m, uint32_t opilr, uint32_t opdbr);
+relay_status dw_exit_jump(module_state &m, uint32_t address);
+relay_status dw_debug_request(module_state &m);
+relay_status dw_read_jtag_id(module_state &m, uint32_t *value);
 
 // Core registers.
-relay_status dw_core_read(uint32_t number, uint32_t *value);
-relay_status dw_core_write(uint32_t number, uint32_t value);
-relay_status dw_read_ssh(uint32_t *value);
-relay_status dw_read_ssl(uint32_t *value);
-relay_status dw_write_ssh(uint32_t value);
-relay_status dw_write_ssl(uint32_t value);
+relay_status dw_core_read(module_state &m, uint32_t number, uint32_t *value);
+relay_status dw_core_write(module_state &m, uint32_t number, uint32_t value);
+relay_status dw_read_ssh(module_state &m, uint32_t *value);
+relay_status dw_read_ssl(module_state &m, uint32_t *value);
+relay_status dw_write_ssh(module_state &m, uint32_t value);
+relay_status dw_write_ssl(module_state &m, uint32_t value);
 
 // The cache and what is derived from it.
-relay_status dw_cache_reload();
-relay_status dw_compute_pc(uint32_t *pc);
+relay_status dw_cache_reload(module_state &m);
+relay_status dw_compute_pc(module_state &m, uint32_t *pc);
 
 // Memory: k words of space s at an address, u bytes per word in the buffer.
-relay_status dw_mem_read(uint32_t space, uint32_t address, uint32_t words, uint32_t u,
-                         uint8_t *buffer);
-relay_status dw_mem_write(uint32_t space, uint32_t address, uint32_t words, uint32_t u,
-                          const uint8_t *buffer);
-relay_status dw_mem_fill(uint32_t space, uint32_t address, uint32_t words, uint32_t u,
-                         const uint8_t *value);
+relay_status dw_mem_read(module_state &m, uint32_t space, uint32_t address, uint32_t words,
+                         uint32_t u, uint8_t *buffer);
+relay_status dw_mem_write(module_state &m, uint32_t space, uint32_t address, uint32_t words,
+                          uint32_t u, const uint8_t *buffer);
+relay_status dw_mem_fill(module_state &m, uint32_t space, uint32_t address, uint32_t words,
+                         uint32_t u, const uint8_t *value);
 
-// The operation slots.
-void cdrv_bind_host(cdrv_host host);
-relay_status cdrv_open();
+// The operations behind the slots that scan, on a given state.
+relay_status dw_select(module_state &m);
+relay_status dw_get_state(module_state &m, relay_core_mode *mode);
+relay_status dw_read_memory(module_state &m, uint32_t space, uint32_t bytes_per_word,
+                            uint32_t address, uint32_t count, uint8_t *buffer);
+relay_status dw_write_memory(module_state &m, uint32_t space, uint32_t bytes_per_word,
+                             uint32_t address, uint32_t count, const uint8_t *buffer);
+relay_status dw_fill_memory(module_state &m, uint32_t space, uint32_t bytes_per_word,
+                            uint32_t address, uint32_t count, const uint8_t *value);
+relay_status dw_read_register(module_state &m, uint32_t number, uint32_t *value);
+relay_status dw_write_register(module_state &m, uint32_t number, uint32_t value);
+relay_status dw_go(module_state &m);
+relay_status dw_halt(module_state &m);
+relay_status dw_step(module_state &m, int32_t count);
+// Debug mode entered: the cache is stale; with `reload` it is read again
+// and the fetch address becomes the pending pc.
+relay_status dw_enter_debug(module_state &m, uint32_t reload);
+
+// The slots that answer constants, the same in every record that drives a
+// dogwood core.
 relay_status cdrv_set_param(uint32_t device, uint32_t index, uint32_t value);
-relay_status cdrv_get_state(uint32_t device, relay_core_mode *mode);
-relay_status cdrv_get_info(uint32_t device, cdrv_info *info);
 relay_status cdrv_get_pattern_table(uint32_t *length, const uint32_t **pattern, uint32_t *flag);
-relay_status cdrv_select(uint32_t device);
-relay_status cdrv_enter_debug(uint32_t device, uint32_t reload);
-relay_status cdrv_read_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
-                              uint32_t address, uint32_t count, uint8_t *buffer);
-relay_status cdrv_write_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
-                               uint32_t address, uint32_t count, const uint8_t *buffer);
-relay_status cdrv_fill_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
-                              uint32_t address, uint32_t count, const uint8_t *value);
-relay_status cdrv_read_register(uint32_t device, uint32_t number, uint32_t *value);
-relay_status cdrv_write_register(uint32_t device, uint32_t number, uint32_t value);
-relay_status cdrv_go(uint32_t device);
-relay_status cdrv_halt(uint32_t device);
-relay_status cdrv_step(uint32_t device, int32_t count);
 relay_status cdrv_query_one(uint32_t a, uint32_t b, uint32_t *out);
 relay_status cdrv_reserved17();
 relay_status cdrv_query_two(uint32_t a, uint32_t *out1, uint32_t *out2);

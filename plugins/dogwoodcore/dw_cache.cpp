@@ -12,12 +12,11 @@
 
 namespace dogwood {
 
-relay_status dw_cache_reload()
+relay_status dw_cache_reload(module_state &m)
 {
-    module_state &m = dw_module;
     m.last_trace = m.cache[pos_trace_newest];
     for (uint32_t p = 0; p < port_positions; p++) {
-        if (relay_status r = dw_emport_read(p, &m.cache[p])) {
+        if (relay_status r = dw_emport_read(m, p, &m.cache[p])) {
             m.invalid = 1;
             return r;
         }
@@ -27,9 +26,8 @@ relay_status dw_cache_reload()
     return relay_ok;
 }
 
-relay_status dw_compute_pc(uint32_t *pc)
+relay_status dw_compute_pc(module_state &m, uint32_t *pc)
 {
-    const module_state &m = dw_module;
     if (m.pc_written) {
         *pc = m.pending_pc;
         return relay_ok;
@@ -42,7 +40,7 @@ relay_status dw_compute_pc(uint32_t *pc)
     uint32_t flow = m.cache[pos_trace_newest];
     if (flow != m.last_trace && !(flow & 0x10000)) {
         uint8_t bytes[3] = {};
-        if (relay_status r = dw_mem_read(cdrv_space_p, flow, 1, 3, bytes))
+        if (relay_status r = dw_mem_read(m, cdrv_space_p, flow, 1, 3, bytes))
             return r;
         uint32_t word = uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2];
         *pc = flow + cdrv_insn_words(word, cdrv_insn_length_table);

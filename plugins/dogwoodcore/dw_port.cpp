@@ -13,9 +13,9 @@ namespace dogwood {
 
 namespace {
 
-void load_ir(uint8_t instruction)
+void load_ir(module_state &m, uint8_t instruction)
 {
-    dw_module.host.host_scan_out(0, 4, &instruction, tap_run_test_idle);
+    m.host->host_scan_out(0, 4, &instruction, tap_run_test_idle);
 }
 
 bool valid_status(uint32_t s)
@@ -25,10 +25,11 @@ bool valid_status(uint32_t s)
 
 }  // namespace
 
-relay_status dw_emport_out(uint32_t select, uint32_t width, bool go, bool ex, uint32_t value)
+relay_status dw_emport_out(module_state &m, uint32_t select, uint32_t width, bool go, bool ex,
+                           uint32_t value)
 {
-    const cdrv_host &h = dw_module.host;
-    load_ir(ir_debug_port);
+    const cdrv_host &h = *m.host;
+    load_ir(m, ir_debug_port);
     uint8_t command = uint8_t((select & 0x3F) | (go ? cmd_go : 0) | (ex ? cmd_exit : 0));
     h.host_scan_out(1, 8, &command, tap_run_test_idle);
     uint8_t bytes[4];
@@ -37,10 +38,10 @@ relay_status dw_emport_out(uint32_t select, uint32_t width, bool go, bool ex, ui
     return relay_ok;
 }
 
-relay_status dw_emport_in(uint32_t select, uint32_t width, uint32_t *value)
+relay_status dw_emport_in(module_state &m, uint32_t select, uint32_t width, uint32_t *value)
 {
-    const cdrv_host &h = dw_module.host;
-    load_ir(ir_debug_port);
+    const cdrv_host &h = *m.host;
+    load_ir(m, ir_debug_port);
     uint8_t command = uint8_t(cmd_read | select);
     h.host_scan_out(1, 8, &command, tap_run_test_idle);
     uint8_t bytes[4] = {};
@@ -49,92 +50,111 @@ relay_status dw_emport_in(uint32_t select, uint32_t width, uint32_t *value)
     return relay_ok;
 }
 
-relay_status dw_emport_read(uint32_t position, uint32_t *value)
+relay_status dw_emport_read(module_state &m, uint32_t position, uint32_t *value)
 {
     const port_position &p = dw_emport_positions[position];
     uint32_t v = 0;
-    relay_status r = dw_emport_in(p.select, p.width, &v);
+    relay_status r = dw_emport_in(m, p.select, p.width, &v);
     if (position >= pos_trace_first && position <= pos_trace_newest)
         v = (v & 1) << 16 | (v >> 1 & 0xFFFF);
     *value = v;
     return r;
 }
 
-relay_status dw_emport_write(uint32_t position, uint32_t value)
+relay_status dw_emport_write(module_state &m, uint32_t position, uint32_t value)
 {
     const port_position &p = dw_emport_positions[position];
-    return dw_emport_out(p.select, p.width, false, false, value);
+    return dw_emport_out(m, p.select, p.width, false, false, value);
 }
 
-relay_status dw_read_status(uint32_t *status)
+relay_status dw_read_status(module_state &m, uint32_t *status)
 {
     uint8_t out = ir_debug_port, in = 0;
-    dw_module.host.host_scan_io(0, 4, &out, &in, tap_run_test_idle);
+    m.host->host_scan_io(0, 4, &out, &in, tap_run_test_idle);
+    if (m.shared_port && (in == 0x00 || in == 0xFF)) {
+        // The other core's side of the port may hold the line: one more try.
+        m.host->host_recover(1, 1);
+        m.host->host_scan_io(0, 4, &out, &in, tap_run_test_idle);
+    }
     *status = in;
     return valid_status(in) ? relay_ok : relay_cable_disconnected;
 }
 
-relay_status dw_need_debug()
+relay_status dw_need_debug(module_state &m)
 {
     uint32_t status;
-    if (relay_status r = dw_read_status(&status))
+    if (relay_status r = dw_read_status(m, &status))
         return r;
     return status == status_debug ? relay_ok : relay_core_not_responding;
 }
 
-relay_status dw_wait_debug(uint32_t n)
+relay_status dw_wait_debug(module_state &m, uint32_t n)
 {
     for (uint64_t i = 0; i <= n; i++) {
         uint32_t status;
-        if (relay_status r = dw_read_status(&status))
+        if (relay_status r = dw_read_status(m, &status))
             return r;
         if (status == status_debug)
             return relay_ok;
         if (i % yield_every == yield_every - 1)
-            dw_module.host.host_yield();
+            m.host->host_yield();
     }
     return relay_core_not_responding;
 }
 
-relay_status dw_exec(uint32_t word)
+relay_status dw_exec(module_state &m, uint32_t word)
 {
-    dw_emport_out(dw_emport_positions[pos_opdbr].select, 24, true, false, word);
-    return dw_wait_debug(exec_polls);
+    dw_emport_out(m, dw_emport_positions[pos_opdbr].select, 24, true, false, word);
+    return dw_wait_debug(m, exec_polls);
 }
 
-relay_status dw_exec_imm(uint32_t word, uint32_t second)
+relay_status dw_exec_imm(module_state &m, uint32_t word, uint32_t second)
 {
     uint32_t opdbr = dw_emport_positions[pos_opdbr].select;
-    dw_emport_out(opdbr, 24, false, false, word);
-    dw_emport_out(opdbr, 24, true, false, second);
-    return dw_wait_debug(exec_polls);
+    dw_emport_out(m, opdbr, 24, false, false, word);
+    dw_emport_out(m, opdbr, 24, true, false, second);
+    return dw_wait_debug(m, exec_polls);
 }
 
-relay_status dw_exit_resume(uint32_t opilr, uint32_t opdbr)
+relay_status dw_exit_resume(module_state &m, uint32_t opilr, uint32_t opdbr)
 {
     uint32_t select = dw_emport_positions[pos_opdbr].select;
-    dw_emport_out(select, 24, false, false, opilr);
-    return dw_emport_out(select, 24, true, true, opdbr);
+    dw_emport_out(m, select, 24, false, false, opilr);
+    return dw_emport_out(m, select, 24, true, true, opdbr);
 }
 
-relay_status dw_exit_jump(uint32_t address)
+relay_status dw_exit_jump(module_state &m, uint32_t address)
 {
-    return dw_exit_resume(insn_jump, address);
+    return dw_exit_resume(m, insn_jump, address);
 }
 
-relay_status dw_debug_request()
+namespace {
+
+relay_status request_once(module_state &m)
 {
-    load_ir(ir_debug_port);
+    load_ir(m, ir_debug_port);
     for (uint32_t i = 0; i < request_scans; i++)
-        load_ir(ir_debug_request);
-    return dw_wait_debug(request_polls);
+        load_ir(m, ir_debug_request);
+    return dw_wait_debug(m, request_polls);
 }
 
-relay_status dw_read_jtag_id(uint32_t *value)
+}  // namespace
+
+relay_status dw_debug_request(module_state &m)
 {
-    load_ir(ir_idcode);
+    relay_status r = request_once(m);
+    if (r && m.shared_port) {
+        m.host->host_recover(1, 1);
+        r = request_once(m);
+    }
+    return r;
+}
+
+relay_status dw_read_jtag_id(module_state &m, uint32_t *value)
+{
+    load_ir(m, ir_idcode);
     uint8_t bytes[4] = {};
-    dw_module.host.host_scan_in(1, 32, bytes, tap_run_test_idle);
+    m.host->host_scan_in(1, 32, bytes, tap_run_test_idle);
     *value = cdrv_get_le32(bytes);
     return relay_ok;
 }

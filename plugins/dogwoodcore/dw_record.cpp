@@ -1,37 +1,21 @@
-// The exported record `dogwoodcore`, the module state with the kept host
-// record, and the slots that answer constants.
+// The exported record `dogwoodcore`: the library's one driver state with
+// its kept host record, the slots that answer constants, and the slots
+// that run the shared operations on the library's state.
 #include "plugins/cdrv_host_stub.h"
 #include "plugins/dogwoodcore/dogwood.h"
 
 namespace dogwood {
 
-module_state dw_module = {.host = cdrv_no_host, .cache = {}, .invalid = 1, .pending_pc = 0,
-                          .pc_written = false, .last_trace = 0, .save = {}};
+namespace {
 
-void cdrv_bind_host(cdrv_host host)
-{
-    dw_module.host = cdrv_host_filled(host);
-}
+cdrv_host dw_host = cdrv_no_host;
 
-relay_status cdrv_open()
-{
-    return relay_ok;
-}
+}  // namespace
+
+module_state dw_module = dw_state_init(&dw_host, false);
 
 relay_status cdrv_set_param(uint32_t, uint32_t, uint32_t)
 {
-    return relay_ok;
-}
-
-relay_status cdrv_get_info(uint32_t, cdrv_info *info)
-{
-    if (!info)
-        return relay_invalid_parameter;
-    info->tap_count = 1;
-    info->tap_word[0] = 0;
-    info->ir_length[0] = 4;
-    info->status_insn[0] = &dw_status_insn;
-    info->request_insn[0] = &dw_request_insn;
     return relay_ok;
 }
 
@@ -45,9 +29,9 @@ relay_status cdrv_get_pattern_table(uint32_t *length, const uint32_t **pattern, 
     return relay_ok;
 }
 
-relay_status cdrv_select(uint32_t)
+relay_status dw_select(module_state &m)
 {
-    dw_module.host.host_select(1);
+    m.host->host_select(1);
     return relay_ok;
 }
 
@@ -77,7 +61,7 @@ relay_status cdrv_reserved19(uint32_t)
     return relay_ok;
 }
 
-// One core, kept module-wide: nothing per device to make or free.
+// One core per driver state: nothing per device to make or free.
 relay_status cdrv_attach_device(uint32_t)
 {
     return relay_ok;
@@ -87,6 +71,90 @@ relay_status cdrv_release_devices(uint32_t)
 {
     return relay_ok;
 }
+
+namespace {
+
+void bind_host(cdrv_host host)
+{
+    dw_host = cdrv_host_filled(host);
+}
+
+relay_status open_driver()
+{
+    return relay_ok;
+}
+
+relay_status get_info(uint32_t, cdrv_info *info)
+{
+    if (!info)
+        return relay_invalid_parameter;
+    info->tap_count = 1;
+    info->tap_word[0] = 0;
+    info->ir_length[0] = 4;
+    info->status_insn[0] = &dw_status_insn;
+    info->request_insn[0] = &dw_request_insn;
+    return relay_ok;
+}
+
+relay_status select(uint32_t)
+{
+    return dw_select(dw_module);
+}
+
+relay_status get_state(uint32_t, relay_core_mode *mode)
+{
+    return dw_get_state(dw_module, mode);
+}
+
+relay_status enter_debug(uint32_t, uint32_t reload)
+{
+    return dw_enter_debug(dw_module, reload);
+}
+
+relay_status read_memory(uint32_t, uint32_t space, uint32_t bytes_per_word, uint32_t address,
+                         uint32_t count, uint8_t *buffer)
+{
+    return dw_read_memory(dw_module, space, bytes_per_word, address, count, buffer);
+}
+
+relay_status write_memory(uint32_t, uint32_t space, uint32_t bytes_per_word, uint32_t address,
+                          uint32_t count, const uint8_t *buffer)
+{
+    return dw_write_memory(dw_module, space, bytes_per_word, address, count, buffer);
+}
+
+relay_status fill_memory(uint32_t, uint32_t space, uint32_t bytes_per_word, uint32_t address,
+                         uint32_t count, const uint8_t *value)
+{
+    return dw_fill_memory(dw_module, space, bytes_per_word, address, count, value);
+}
+
+relay_status read_register(uint32_t, uint32_t number, uint32_t *value)
+{
+    return dw_read_register(dw_module, number, value);
+}
+
+relay_status write_register(uint32_t, uint32_t number, uint32_t value)
+{
+    return dw_write_register(dw_module, number, value);
+}
+
+relay_status go(uint32_t)
+{
+    return dw_go(dw_module);
+}
+
+relay_status halt(uint32_t)
+{
+    return dw_halt(dw_module);
+}
+
+relay_status step(uint32_t, int32_t count)
+{
+    return dw_step(dw_module, count);
+}
+
+}  // namespace
 
 }  // namespace dogwood
 
@@ -99,22 +167,22 @@ const cdrv_record dogwoodcore = {
     .interface_version = cdrv_interface_version,
     .aux = 13,
     .ops = {
-        .cdrv_bind_host = cdrv_bind_host,
-        .cdrv_open = cdrv_open,
+        .cdrv_bind_host = bind_host,
+        .cdrv_open = open_driver,
         .cdrv_set_param = cdrv_set_param,
-        .cdrv_get_state = cdrv_get_state,
-        .cdrv_get_info = cdrv_get_info,
+        .cdrv_get_state = get_state,
+        .cdrv_get_info = get_info,
         .cdrv_get_pattern_table = cdrv_get_pattern_table,
-        .cdrv_select = cdrv_select,
-        .cdrv_enter_debug = cdrv_enter_debug,
-        .cdrv_read_memory = cdrv_read_memory,
-        .cdrv_write_memory = cdrv_write_memory,
-        .cdrv_fill_memory = cdrv_fill_memory,
-        .cdrv_read_register = cdrv_read_register,
-        .cdrv_write_register = cdrv_write_register,
-        .cdrv_go = cdrv_go,
-        .cdrv_halt = cdrv_halt,
-        .cdrv_step = cdrv_step,
+        .cdrv_select = select,
+        .cdrv_enter_debug = enter_debug,
+        .cdrv_read_memory = read_memory,
+        .cdrv_write_memory = write_memory,
+        .cdrv_fill_memory = fill_memory,
+        .cdrv_read_register = read_register,
+        .cdrv_write_register = write_register,
+        .cdrv_go = go,
+        .cdrv_halt = halt,
+        .cdrv_step = step,
         .cdrv_query_one = cdrv_query_one,
         .cdrv_reserved17 = cdrv_reserved17,
         .cdrv_query_two = cdrv_query_two,

@@ -9,84 +9,84 @@
 
 namespace dogwood {
 
-relay_status dw_core_read(uint32_t number, uint32_t *value)
+relay_status dw_core_read(module_state &m, uint32_t number, uint32_t *value)
 {
-    if (relay_status r = dw_exec(dw_reg_insns[number].read))
+    if (relay_status r = dw_exec(m, dw_reg_insns[number].read))
         return r;
     uint32_t v = 0;
-    if (relay_status r = dw_emport_read(pos_ogdbr, &v))
+    if (relay_status r = dw_emport_read(m, pos_ogdbr, &v))
         return r;
     *value = number == reg_a2 || number == reg_b2 ? v & 0xFF : v;
     return relay_ok;
 }
 
-relay_status dw_core_write(uint32_t number, uint32_t value)
+relay_status dw_core_write(module_state &m, uint32_t number, uint32_t value)
 {
-    return dw_exec_imm(dw_reg_insns[number].write, value);
+    return dw_exec_imm(m, dw_reg_insns[number].write, value);
 }
 
 // Reading ssh pops the stack: sc, sp and ep are put back as they were.
-relay_status dw_read_ssh(uint32_t *value)
+relay_status dw_read_ssh(module_state &m, uint32_t *value)
 {
     uint32_t sp = 0, sc = 0, ep = 0, v = 0;
-    if (relay_status r = dw_core_read(reg_sp, &sp))
+    if (relay_status r = dw_core_read(m, reg_sp, &sp))
         return r;
     if (sp == 0) {
         *value = empty_stack;
         return relay_ok;
     }
-    relay_status r = dw_core_read(reg_sc, &sc);
+    relay_status r = dw_core_read(m, reg_sc, &sc);
     if (!r)
-        r = dw_core_read(reg_ep, &ep);
+        r = dw_core_read(m, reg_ep, &ep);
     if (!r)
-        r = dw_core_read(reg_ssh, &v);
+        r = dw_core_read(m, reg_ssh, &v);
     if (!r)
-        r = dw_core_write(reg_sc, sc);
+        r = dw_core_write(m, reg_sc, sc);
     if (!r)
-        r = dw_core_write(reg_sp, sp);
+        r = dw_core_write(m, reg_sp, sp);
     if (!r)
-        r = dw_core_write(reg_ep, ep);
+        r = dw_core_write(m, reg_ep, ep);
     if (!r)
         *value = v;
     return r;
 }
 
-relay_status dw_read_ssl(uint32_t *value)
+relay_status dw_read_ssl(module_state &m, uint32_t *value)
 {
     uint32_t sp = 0;
-    if (relay_status r = dw_core_read(reg_sp, &sp))
+    if (relay_status r = dw_core_read(m, reg_sp, &sp))
         return r;
     if (sp == 0) {
         *value = empty_stack;
         return relay_ok;
     }
-    return dw_core_read(reg_ssl, value);
+    return dw_core_read(m, reg_ssl, value);
 }
 
 // A write of ssh pushes: sp goes one down first, so the top is replaced.
-relay_status dw_write_ssh(uint32_t value)
+relay_status dw_write_ssh(module_state &m, uint32_t value)
 {
     uint32_t sp = 0;
-    if (relay_status r = dw_core_read(reg_sp, &sp))
+    if (relay_status r = dw_core_read(m, reg_sp, &sp))
         return r;
     if (sp == 0)
         return relay_ok;
-    if (relay_status r = dw_core_write(reg_sp, sp - 1))
+    if (relay_status r = dw_core_write(m, reg_sp, sp - 1))
         return r;
-    return dw_core_write(reg_ssh, value);
+    return dw_core_write(m, reg_ssh, value);
 }
 
-relay_status dw_write_ssl(uint32_t value)
+relay_status dw_write_ssl(module_state &m, uint32_t value)
 {
     uint32_t sp = 0;
-    if (relay_status r = dw_core_read(reg_sp, &sp))
+    if (relay_status r = dw_core_read(m, reg_sp, &sp))
         return r;
-    return sp == 0 ? relay_ok : dw_core_write(reg_ssl, value);
+    return sp == 0 ? relay_ok : dw_core_write(m, reg_ssl, value);
 }
 
-relay_status cdrv_read_register(uint32_t, uint32_t number, uint32_t *value)
+relay_status dw_read_register(module_state &m, uint32_t number, uint32_t *value)
 {
-    dw_module.host.host_select(1);
+    m.host->host_select(1);
     if (!value)
         return relay_invalid_parameter;
     if (number >= reg_refused) {
@@ -94,62 +94,61 @@ relay_status cdrv_read_register(uint32_t, uint32_t number, uint32_t *value)
         return relay_invalid_parameter;
     }
     if (number == reg_jtag_id)
-        return dw_read_jtag_id(value);
-    if (relay_status r = dw_need_debug())
+        return dw_read_jtag_id(m, value);
+    if (relay_status r = dw_need_debug(m))
         return r;
     if (number == reg_ssh)
-        return dw_read_ssh(value);
+        return dw_read_ssh(m, value);
     if (number == reg_ssl)
-        return dw_read_ssl(value);
+        return dw_read_ssl(m, value);
     if (number == reg_pc)
-        return dw_compute_pc(value);
+        return dw_compute_pc(m, value);
     if (number >= reg_port_first) {
-        *value = dw_module.cache[number - reg_port_first];
+        *value = m.cache[number - reg_port_first];
         return relay_ok;
     }
     if (number >= reg_none_first) {
         *value = 0;
         return relay_ok;
     }
-    return dw_core_read(number, value);
+    return dw_core_read(m, number, value);
 }
 
-relay_status cdrv_write_register(uint32_t, uint32_t number, uint32_t value)
+relay_status dw_write_register(module_state &m, uint32_t number, uint32_t value)
 {
-    module_state &m = dw_module;
-    m.host.host_select(1);
-    if (relay_status r = dw_need_debug())
+    m.host->host_select(1);
+    if (relay_status r = dw_need_debug(m))
         return r;
     if (number >= reg_refused)
         return relay_invalid_parameter;
     switch (number) {
     case reg_omr:
         // Written twice unless bit 11 is set.
-        if (relay_status r = dw_core_write(reg_omr, value))
+        if (relay_status r = dw_core_write(m, reg_omr, value))
             return r;
-        return value & omr_no_second_write ? relay_ok : dw_core_write(reg_omr, value);
+        return value & omr_no_second_write ? relay_ok : dw_core_write(m, reg_omr, value);
     case reg_ssh:
-        return dw_write_ssh(value);
+        return dw_write_ssh(m, value);
     case reg_ssl:
-        return dw_write_ssl(value);
+        return dw_write_ssl(m, value);
     case reg_pc:
         m.pending_pc = value;
         m.pc_written = true;
         return relay_ok;
     case reg_oscr:
         m.cache[pos_oscr] = value & ~1u;
-        return dw_emport_write(pos_oscr, m.cache[pos_oscr]);
+        return dw_emport_write(m, pos_oscr, m.cache[pos_oscr]);
     default:
         break;
     }
     uint32_t position = number - reg_port_first;
     if (number >= reg_port_first && position >= pos_ombc && position <= pos_omlr1) {
         m.cache[position] = value;
-        return dw_emport_write(position, value);
+        return dw_emport_write(m, position, value);
     }
     if (number >= core_regs)
         return relay_ok;   // 46-60, 62, 63, 68-81: accepted, no effect
-    return dw_core_write(number, value);
+    return dw_core_write(m, number, value);
 }
 
 }  // namespace dogwood
