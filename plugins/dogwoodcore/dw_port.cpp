@@ -23,6 +23,13 @@ bool valid_status(uint32_t s)
     return s == 1 || s == 5 || s == 9 || s == status_debug;
 }
 
+// A capture of all zeros or all ones: $00, $FF, or $0F, which is what the
+// four bits of the scan deliver of a line that reads all ones.
+bool blank_status(uint8_t s)
+{
+    return s == 0x00 || s == 0xFF || s == 0x0F;
+}
+
 }  // namespace
 
 relay_status dw_emport_out(module_state &m, uint32_t select, uint32_t width, bool go, bool ex,
@@ -71,7 +78,7 @@ relay_status dw_read_status(module_state &m, uint32_t *status)
 {
     uint8_t out = ir_debug_port, in = 0;
     m.host->host_scan_io(0, 4, &out, &in, tap_run_test_idle);
-    if (m.shared_port && (in == 0x00 || in == 0xFF)) {
+    if (m.shared_port && blank_status(in)) {
         // The other core's side of the port may hold the line: one more try.
         m.host->host_recover(1, 1);
         m.host->host_scan_io(0, 4, &out, &in, tap_run_test_idle);
