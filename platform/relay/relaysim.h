@@ -1,9 +1,21 @@
 // relaysim: a Relay stand-in serving simulated chips.  It listens on the
 // loopback interface, speaks the Relay wire protocol (hwtarget/relay_wire.h)
 // to any number of clients, and runs each request on converter 0, whose
-// chain holds simulated dogwood chips served by the core driver plug-ins,
-// loaded with dlopen and bound to the plug-in host (relay_host.h) on the
-// direct path or through libportprobe.so's simulated parallel port.
+// chain holds simulated chips served by the core driver plug-ins, loaded
+// with dlopen and bound to the plug-in host (relay_host.h) on the direct
+// path or through libportprobe.so's simulated parallel port.
+//
+// Chains served (--chain):
+//   2       one dogwood core (libdogwoodcore.so), the simulated dogwood
+//           chip at host position 1
+//   11,12   the dual-core chip (libdualcore.so, direct path only): core 0
+//           its DSP core, the simulated dogwood chip at position 1, core 1
+//           its MCU core, the MCU model at position 2.  The chip's
+//           synchronization object (type 10) is no core of the chain: the
+//           server opens it, selects the chip through it and attaches it,
+//           which sets the MCU driver up for the chip revision.
+// Before each driver operation on a core the server calls the core's
+// select slot, so that the scans reach that core.
 //
 // Requests and what serves them:
 //   37 hello          the client's connection word is kept; a client major
@@ -50,6 +62,7 @@
 #include "hwtarget/relay_wire.h"
 #include "platform/jtag/dogwood_chip.h"
 #include "platform/jtag/jtag_chain.h"
+#include "platform/jtag/mcu_chip.h"
 #include "platform/relay/relay_host.h"
 #include "platform/relay/relay_plugin.h"
 
@@ -81,7 +94,8 @@ struct relaysim_core {
     uint32_t type = 0;
     const cdrv_record *record = nullptr;
     uint32_t device = 0;                 // the driver's device index
-    dogwood_chip chip;
+    dogwood_chip chip;                   // a DSP core's chip (types 2 and 11)
+    mcu_chip mcu;                        // the MCU core's model (type 12)
     relay_core_mode mode = relay_mode_debug;
     bool running = false;                // left debug mode by go, step or reset
     bool armed = false;                  // notify 5 seen, go not yet started
@@ -106,8 +120,10 @@ struct relaysim_control_conn {
 struct relaysim_server {
     relaysim_options options;
     relay_host host;
-    jtag_chain chain;
+    jtag_chain chain;                    // position 1: the DSP chips
+    jtag_chain mcu_chain;                // position 2: the dual-core chip's MCU
     relay_plugin plugin;
+    const cdrv_record *sync = nullptr;   // the dual-core chip's synchronization object
     std::vector<std::unique_ptr<relaysim_core>> cores;
 
     int listener = -1;
@@ -136,6 +152,8 @@ void relaysim_run(relaysim_server &s, volatile int *stop);
 // Chain work shared by requests and the control channel.
 bool relaysim_open_chain(relaysim_server &s, std::string *error);
 void relaysim_close_chain(relaysim_server &s);
+// The core's driver operations, after its select slot brought the core in.
+const cdrv_ops &relaysim_driver(relaysim_core &c);
 // What a driver reported of a core's mode: running cores that reach debug
 // mode stopped by themselves (and every client hears of it).
 void relaysim_note_mode(relaysim_server &s, relaysim_core &c, relay_core_mode mode);

@@ -13,7 +13,8 @@ const char relaysim_usage[] =
     "  --port-file F     write the port taken to F\n"
     "  --listen A        address to listen on: loopback only (127.0.0.1, localhost)\n"
     "  --control S       control socket (a Unix socket path) for tests\n"
-    "  --chain T[,T...]  core types of converter 0 (default 2: one dogwood core)\n"
+    "  --chain T[,T...]  core types of converter 0: 2 one dogwood core (default),\n"
+    "                    11,12 the dual-core chip's DSP and MCU cores\n"
     "  --type T          simulated chip type (default dogwood-a)\n"
     "  --jtag P          direct, or portprobe (libportprobe.so on a simulated port)\n"
     "plug-ins are loaded from RELAY_LIB_PATH (default the build's plug-in folder)\n";
@@ -113,9 +114,16 @@ bool relaysim_parse(int argc, const char *const *argv, const std::string &defaul
             return false;
         }
     }
-    // The dogwood driver serves one core, at the chain position it selects.
-    if (o->chain.size() != 1 || o->chain[0] != cdrv_type_dogwood) {
-        *error = "serves a chain of one dogwood core (--chain 2)";
+    // The dogwood driver serves one core, at the chain position it selects;
+    // the dual-core chip is its two cores, on the direct path.
+    const std::vector<uint32_t> dogwood = {cdrv_type_dogwood};
+    const std::vector<uint32_t> dual = {cdrv_type_dual_dsp, cdrv_type_dual_mcu};
+    if (o->chain != dogwood && o->chain != dual) {
+        *error = "serves one dogwood core (--chain 2) or the dual-core chip (--chain 11,12)";
+        return false;
+    }
+    if (o->chain == dual && o->jtag != relay_jtag_direct) {
+        *error = "serves the dual-core chip on the direct path only";
         return false;
     }
     return true;

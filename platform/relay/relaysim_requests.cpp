@@ -26,7 +26,7 @@ uint32_t word(const exchange &e, uint32_t i)
 
 const cdrv_ops &ops_of(const exchange &e)
 {
-    return e.core->record->ops;
+    return relaysim_driver(*e.core);
 }
 
 // Words of one request or reply payload at most.

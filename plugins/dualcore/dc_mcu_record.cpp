@@ -48,8 +48,10 @@ relay_status get_pattern_table(uint32_t *length, const uint32_t **pattern, uint3
 }
 
 // The chip's port reaches the MCU core after instruction 3 on position 2.
+// The instruction replaces any command loaded before.
 relay_status select(uint32_t)
 {
+    dc_mcu.aux_loaded = false;
     uint8_t enable = mcu_ir_enable;
     dc_host.host_scan_out(0, 4, &enable, tap_run_test_idle);
     dc_host.host_select(2);

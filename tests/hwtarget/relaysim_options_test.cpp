@@ -39,10 +39,15 @@ TEST(RelaysimOptions, DefaultsAndValues)
     EXPECT_EQ(p.o.type, "dogwood-b");
     EXPECT_EQ(p.o.control, "c.sock");
     EXPECT_TRUE(parse({"--listen", "localhost"}).ok);
+    p = parse({"--chain", "11,12"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.chain, (std::vector<uint32_t>{11, 12}));
 }
 
 TEST(RelaysimOptions, Refusals)
 {
+    const char *const chains =
+        "serves one dogwood core (--chain 2) or the dual-core chip (--chain 11,12)";
     const struct {
         std::vector<const char *> args;
         const char *error;
@@ -55,8 +60,12 @@ TEST(RelaysimOptions, Refusals)
         {{"--jtag", "usb"}, "bad JTAG path usb (direct or portprobe)"},
         {{"--type", "cedar-x"}, "unknown chip type cedar-x"},
         {{"--chain", "2,"}, "bad chain 2,"},
-        {{"--chain", "1"}, "serves a chain of one dogwood core (--chain 2)"},
-        {{"--chain", "2,2"}, "serves a chain of one dogwood core (--chain 2)"},
+        {{"--chain", "1"}, chains},
+        {{"--chain", "2,2"}, chains},
+        {{"--chain", "12,11"}, chains},
+        {{"--chain", "10,11,12"}, chains},
+        {{"--chain", "11,12", "--jtag", "portprobe"},
+         "serves the dual-core chip on the direct path only"},
         {{"--verbose", "1"}, "unknown option --verbose"},
     };
     for (const auto &r : rows) {
