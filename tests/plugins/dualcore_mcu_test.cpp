@@ -36,6 +36,51 @@ TEST_F(DualTest, RegisterReadExecutesAMoveThroughTheChain)
     EXPECT_EQ(mcu_reg(36), 0xC0FFEEu);
 }
 
+TEST_F(DualTest, RegisterWritesLoadTheValueThroughTheDataField)
+{
+    settle_mcu();
+    ASSERT_EQ(mops->cdrv_write_register(0, 7, 0x1234), relay_ok);
+    EXPECT_EQ(mcu.r[7], 0x1234u);
+    lines t = trace();
+    lines loading = mcu_exec(0x1234, 0x80000000, 0x1277, 0xFFDB);
+    EXPECT_NE(std::search(t.begin(), t.end(), loading.begin(), loading.end()), t.end());
+
+    // The alternate file, and a control register by way of r0 (whose copy
+    // the core gets back at go).
+    ASSERT_EQ(mops->cdrv_write_register(0, 16 + 9, 0xBEEF), relay_ok);
+    EXPECT_EQ(mcu.alt[9], 0xBEEFu);
+    EXPECT_EQ(mcu.r[9], 0u);
+    ASSERT_EQ(mops->cdrv_write_register(0, 44, 0x600D), relay_ok);
+    EXPECT_EQ(mcu.ctl[12], 0x600Du);
+    t = trace();
+    loading = mcu_exec(0x600D, 0x80000000, 0x18C0, 0xFFDB);
+    EXPECT_NE(std::search(t.begin(), t.end(), loading.begin(), loading.end()), t.end());
+}
+
+TEST_F(DualTest, AuxRegistersAndSelectTwo)
+{
+    settle_mcu();
+    mcu.aux[1] = 0xA7;
+    mcu.aux[9] = 0x01020304;
+    EXPECT_EQ(mcu_reg(70), 0xA7u);
+    EXPECT_EQ(mcu_reg(75), 0x01020304u);
+    ASSERT_EQ(mops->cdrv_write_register(0, 81, 0xCAFEF00D), relay_ok);
+    EXPECT_EQ(mcu.aux[19], 0xCAFEF00Du);
+    lines t = trace();
+    // Each access loads command $18 after the bracket's own command.
+    EXPECT_EQ(count(t, "IR8 18"), 3);
+    lines write = {"IR8 18", "DR8 27", "DR32 CAFEF00D"};
+    EXPECT_NE(std::search(t.begin(), t.end(), write.begin(), write.end()), t.end());
+    lines read = {"IR8 18", "DR8 02", "DR8 -> A7"};
+    EXPECT_NE(std::search(t.begin(), t.end(), read.begin(), read.end()), t.end());
+
+    mcu.port[2] = 0x55AA55AA;
+    EXPECT_EQ(mcu_reg(82), 0x55AA55AAu);
+    EXPECT_EQ(trace(), (lines{"IR8 8E", poll_debug, "IR8 82", "DR32 -> 55AA55AA"}));
+    ASSERT_EQ(mops->cdrv_write_register(0, 82, 1), relay_ok);
+    EXPECT_EQ(mcu.port[2], 0x55AA55AAu);
+}
+
 TEST_F(DualTest, ProgramCounterOffsetByGenerationAndControlBits)
 {
     struct row {
