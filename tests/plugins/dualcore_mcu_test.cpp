@@ -230,6 +230,19 @@ TEST_F(DualTest, ParametersAndTracedExecution)
     EXPECT_EQ(mcu.executed, 3u);   // the copies of r0 and r1, then r2
 }
 
+TEST_F(DualTest, ChainCaptureNeverExceedsTheChain)
+{
+    // A chain width beyond 128 bits would overrun the chain buffer.
+    mops->cdrv_set_param(0, 6, 4096);
+    settle_mcu();
+    mcu.r[3] = 0x31;
+    EXPECT_EQ(mcu_reg(3), 0x31u);
+    lines t = trace();
+    auto at = std::find(t.begin(), t.end(), "IR8 8B");
+    ASSERT_NE(at, t.end());
+    EXPECT_EQ((at + 1)->substr(0, 6), "DR128 ");
+}
+
 TEST_F(DualTest, MemoryRoundTripsOfEveryUnit)
 {
     settle_mcu();
