@@ -78,8 +78,6 @@ relay_status mcu_cmd_write(mcu_state &m, uint32_t select, uint32_t width, bool g
         mcu_chain_set_field(m, select - mcu_sel_field0, value);
         return relay_ok;
     }
-    uint8_t data[mcu_chain_bytes] = {};
-    const uint8_t *out = data;
     if (select == mcu_sel_field0 + mcu_field_control) {
         mcu_chain_set_field(m, mcu_field_control, value);
         scan_command(uint8_t(mcu_sel_chain | flags));
@@ -93,8 +91,9 @@ relay_status mcu_cmd_write(mcu_state &m, uint32_t select, uint32_t width, bool g
         dc_host.host_tap_move(tap_run_test_idle);
         return relay_ok;
     }
+    uint8_t data[4];
     cdrv_put_le32(data, value);
-    dc_host.host_scan_out(1, width > 32 ? 32 : width, out, tap_run_test_idle);
+    dc_host.host_scan_out(1, width > 32 ? 32 : width, data, tap_run_test_idle);
     return relay_ok;
 }
 
