@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "core/insn_cond.h"
+#include "core/status_layout.h"
 
 // Operation codes; `core_alu_ops` has one row per code, in this order.
 enum alu_op : uint32_t {
@@ -183,10 +184,3 @@ struct alu_op_row {
 
 extern const alu_op_row core_alu_ops[alu_op_count];
 
-// The status image and the 16-bit sr.
-constexpr uint32_t alu_sr_to_image(uint32_t sr) {
-    return ((sr & 0x6000) << 7) | ((sr & 0x1000) << 4) | (sr & 0x8fff) | 0x22000;
-}
-constexpr uint32_t alu_image_to_sr(uint32_t image) {
-    return ((image & 0x300000) >> 7) | ((image & 0x10000) >> 4) | (image & 0x8fff);
-}

@@ -66,7 +66,7 @@ __attribute__((noinline)) void plain_by_handler(uint32_t low, const alu_decoded 
                                                 alu_handler run, uint32_t s1, uint32_t s2,
                                                 uint32_t d_low, uint32_t d_mid, uint32_t d_ext,
                                                 uint32_t sr) {
-    uint32_t image = alu_sr_to_image(sr);
+    uint32_t image = core_sr_to_csim(sr);
     alu_ctx c = {};
     c.plus = dec.plus;
     c.dest_code = dec.d_out;
@@ -76,7 +76,7 @@ __attribute__((noinline)) void plain_by_handler(uint32_t low, const alu_decoded 
     alu_shape_source(dec, c);
     c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
     run(c, image);
-    pipe_write_accumulator_sr(low, c.res_low, c.res_mid, c.res_ext, alu_image_to_sr(image));
+    pipe_write_accumulator_sr(low, c.res_low, c.res_mid, c.res_ext, core_sr_from_csim(image));
 }
 
 // core_alu_execute_plain on accumulator `low` (reg_a0 or reg_b0), which the

@@ -146,7 +146,7 @@ template <class Regs>
 void core_alu_execute_decoded_on(Regs &regs, const alu_decoded &dec, uint32_t opcode,
                                  uint32_t ext_word, uint32_t entry_flags, uint32_t sr_value) {
     using namespace alu_regno;
-    uint32_t image = alu_sr_to_image(sr_value);
+    uint32_t image = core_sr_to_csim(sr_value);
     alu_ctx c = {};
     core_alu_load_operands(regs, dec, opcode, ext_word, entry_flags, c);
     c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;
@@ -168,7 +168,7 @@ void core_alu_execute_decoded_on(Regs &regs, const alu_decoded &dec, uint32_t op
     default:
         break;
     }
-    if (!(entry_flags & alu_entry_keep_sr)) regs.write(sr, alu_image_to_sr(image));
+    if (!(entry_flags & alu_entry_keep_sr)) regs.write(sr, core_sr_from_csim(image));
 }
 
 // Runs the data ALU operation of one instruction; returns nothing.

@@ -9,17 +9,14 @@
 //     others   w0
 //
 // In the core block a0..y1 keep their 16 bits in bits 23-8 and sr/omr the
-// 16-bit layout; the csim block holds sr and omr in the 24-bit layout:
-//
-//     omr  core 0x805f | 0x1f00 (8-12)      | 0x20 (5)   | -
-//          csim 0x805f | 0x1f0000 (16-20)   | 0x100 (8)  | -
-//     sr   core 0x8fff | 0x6000 (13-14)     | 0x1000 (12)| -
-//          csim 0x8fff | 0x300000 (20-21)   | 0x10000(16)| 0x22000 always set
+// 16-bit layout; the csim block holds sr and omr in the 24-bit layout
+// (core/status_layout.h).
 #pragma once
 
 #include <cstdint>
 
 #include "core/core_reg.h"
+#include "core/status_layout.h"
 #include "kernel/reg_group.h"
 #include "pipeline/cycle_ctx.h"
 
@@ -77,10 +74,6 @@ void core_step_pc_written(cycle_ctx *ctx, dev_state *st);
 // Copies the 45 shadow-resident registers and both stacks; direction 0 core
 // block to csim block, 1 csim to core, converting sr and omr.
 void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction);
-uint32_t core_omr_to_csim(uint32_t v);
-uint32_t core_omr_from_csim(uint32_t v);
-uint32_t core_sr_to_csim(uint32_t v);
-uint32_t core_sr_from_csim(uint32_t v);
 
 void core_restart_pipeline();
 void core_restart_at(uint32_t addr, int reinit, int full);

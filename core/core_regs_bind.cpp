@@ -151,19 +151,6 @@ int core_reg_is_composite(uint32_t reg) {
     return reg == reg_a || reg == reg_b || reg == reg_x || reg == reg_y;
 }
 
-uint32_t core_omr_to_csim(uint32_t v) {
-    return ((v & 0x1f00) << 8) | (v & 0x805f) | ((v & 0x20) << 3);
-}
-uint32_t core_omr_from_csim(uint32_t v) {
-    return ((v & 0x1f0000) >> 8) | (v & 0x805f) | ((v & 0x100) >> 3);
-}
-uint32_t core_sr_to_csim(uint32_t v) {
-    return ((v & 0x6000) << 7) | ((v & 0x1000) << 4) | (v & 0x8fff) | 0x22000;
-}
-uint32_t core_sr_from_csim(uint32_t v) {
-    return ((v & 0x300000) >> 7) | ((v & 0x10000) >> 4) | (v & 0x8fff);
-}
-
 void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t *out) {
     // word: the register's own word, or for a composite its three parts
     out[0] = word[0];

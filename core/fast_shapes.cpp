@@ -108,7 +108,7 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
     loop_control(c, e);
     const alu_decoded &dec = e.insn.alu;
     uint32_t low = e.arg[arg_low];
-    uint32_t image = alu_sr_to_image(c->regs[reg_sr]);
+    uint32_t image = core_sr_to_csim(c->regs[reg_sr]);
     alu_ctx x = {};
     x.plus = dec.plus;
     x.dest_code = dec.d_out;
@@ -125,7 +125,7 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
         alu_run_dec(x, image);
     else
         run(x, image);
-    pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, alu_image_to_sr(image));
+    pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, core_sr_from_csim(image));
     step_end(c, r.st, e);
     return true;
 }

@@ -17,7 +17,7 @@
 //
 // Data registers hold 16-bit values left-aligned (bits 23-8); a2/b2 hold 8
 // bits.  In the context sr and omr use the 16-bit layout; in `cycle_side`
-// the 24-bit layout (see core_regs_convert.h).
+// the 24-bit layout (see core/status_layout.h).
 //
 // Everything is a 32-bit word or a byte, so a context has the same size on
 // every host, can be copied whole for a snapshot and is written to a file
@@ -39,6 +39,7 @@
 #include "pipeline/cycle_dalu.h"
 #include "pipeline/cycle_flow.h"
 #include "pipeline/cycle_port.h"
+#include "pipeline/cycle_regs.h"
 #include "pipeline/cycle_units.h"
 
 constexpr int cycle_stack_depth = 16;
@@ -196,10 +197,11 @@ struct cycle_signals {
     cycle_port_signals port;
     cycle_dalu_signals dalu;
     cycle_flow_signals flow;
+    cycle_dp_signals dp;
     uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
-                  sizeof(cycle_flow_signals)];
+                  sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 
@@ -252,10 +254,11 @@ struct cycle_latches {
     cycle_dalu_latches dalu;
     cycle_port_latches port;
     cycle_flow_latches flow;
+    cycle_dp_latches dp;
     uint32_t spare[313 - 20 - 9 -
                    (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches) +
                     sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches) +
-                    sizeof(cycle_flow_latches)) /
+                    sizeof(cycle_flow_latches) + sizeof(cycle_dp_latches)) /
                        4];
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);

@@ -12,6 +12,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_atlas.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stage.h"
@@ -110,12 +111,7 @@ void after_merge(cycle_ctx *ctx, atlas_carry &c) {
 void select_units(cycle_ctx *ctx, uint32_t word, atlas_step &st) {
     cycle_agu_signals &a = ctx->sig.agu;
     const bool k10 = word & 0x400;
-    a.agu_fixed = cw_m(ctx, cw2("rel_9"));
-    a.agu_nint = cw_m(ctx, cw2("disp_7")) || cw_m(ctx, cw2("disp_long"));
-    a.agu_force1 = (cw_m(ctx, cw2("io_low")) && k10) || cw_m(ctx, cw2("abs_6")) ||
-                   cw_m(ctx, cw2("abs_12")) || cw_m(ctx, cw2("io_high"));
-    a.agu_force2 = (cw_m(ctx, cw2("io_low")) && !k10) || cw_m(ctx, cw2("io_unit2")) ||
-                   cw_m(ctx, cw2("rel_9"));
+    pipe_agu_mode_flags(ctx, k10, false, false, false);
     pipe_agu_select(ctx, word);
     const bool both = (word & 0x800000) || cw_m(ctx, cw3("agu_const"));
     st.unit_active[0] = (a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both;

@@ -81,9 +81,9 @@ void pipe_reset_flow(cycle_ctx *ctx);
 // -- datapath blocks called by the evaluations --
 //
 // Register ports, system stack, status, address units, pins and memory
-// requests of both halves.  Installed as a table so that tests can set
-// their results by hand; the built-in stand-ins do the least the flow
-// needs (a program read into pdb and the next fetch address).
+// requests of both halves.  Installed as a table so that tests can count
+// or replace the blocks; the built-in table holds the blocks of
+// pipeline/pipe_dp.h.
 struct pipe_datapath_ops {
     void (*first_control)(cycle_ctx *ctx);  // seq_state outputs, pires, seq_flags, ack request (B2, B6)
     void (*first_regs)(cycle_ctx *ctx);     // sr and omr samples, wr_reg, stack and read ports (B3, B6, B7, B10)
@@ -95,5 +95,5 @@ struct pipe_datapath_ops {
     void (*second_reads)(cycle_ctx *ctx, int compact); // X, Y and P reads (block 12)
     void (*second_late)(cycle_ctx *ctx, int compact);  // settle loop, pc_next, next addresses (block 14)
 };
-void pipe_set_datapath(const pipe_datapath_ops *ops); // null: the stand-ins
+void pipe_set_datapath(const pipe_datapath_ops *ops); // null: the built-in blocks
 const pipe_datapath_ops &pipe_datapath();

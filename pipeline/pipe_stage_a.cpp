@@ -20,6 +20,7 @@
 #include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_dalu.h"
 #include "pipeline/pipe_decode.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stage.h"
@@ -179,6 +180,7 @@ void flow_control(cycle_ctx *ctx) {
     // The instruction entering decode does not redo its port cuts while
     // the half is held (decode keeps its word).
     f.decode_hold = 0;
+    pipe_dp_core_requests(ctx);
 }
 
 void first_pass(cycle_ctx *ctx) {

@@ -18,6 +18,7 @@
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_dalu.h"
 #include "pipeline/pipe_decode.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_stage.h"
@@ -191,7 +192,12 @@ void pipe_second_arbitration(cycle_ctx *ctx) {
     } else {
         vec = ctx->arb_vector;
     }
-    if (f.seq_run || f.reset_insn) ctx->regs[reg_vba] = (ctx->regs[reg_vba] & ~0xffu) | (vec & 0xff);
+    // vba lives in the pipeline's register file, where the vector fetch
+    // reads it.
+    if (f.seq_run || f.reset_insn) {
+        uint32_t &vba = dp_regs(ctx)[reg_vba];
+        vba = (vba & ~0xffu) | (vec & 0xff);
+    }
 }
 
 void pipe_eval_stage_b(cycle_ctx *ctx) {

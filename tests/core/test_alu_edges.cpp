@@ -164,8 +164,8 @@ TEST(AluEdges, CmpuIgnoresExtensions) {
 
 TEST(AluEdges, StatusImageRoundTrip) {
     for (uint32_t sr = 0; sr < 0x10000; sr += 0x35) {
-        uint32_t img = alu_sr_to_image(sr);
-        EXPECT_EQ(alu_image_to_sr(img), sr);
+        uint32_t img = core_sr_to_csim(sr);
+        EXPECT_EQ(core_sr_from_csim(img), sr);
         EXPECT_EQ(bool(img & alu_img_sm), bool(sr & 0x2000));
         EXPECT_EQ(bool(img & alu_img_rm), bool(sr & 0x4000));
         EXPECT_EQ(bool(img & alu_img_fv), bool(sr & 0x1000));

@@ -328,11 +328,11 @@ TEST(AluMultiplyDirect, MatchesTheContextForm) {
             c.plus = plus;
             c.src_mid = s1 & 0xffff00, c.src_low = s2 & 0xffff00;
             c.dst_low = low & 0xffff00, c.dst_mid = mid & 0xffff00, c.dst_ext = ext;
-            uint32_t image = alu_sr_to_image(sr);
+            uint32_t image = core_sr_to_csim(sr);
             multiply(c, image, *f.kind);
             uint32_t r_low = low, r_mid = mid, r_ext = ext;
             uint32_t got_sr = f.direct(s1, s2, plus, r_low, r_mid, r_ext, sr);
-            ASSERT_EQ(got_sr, alu_image_to_sr(image))
+            ASSERT_EQ(got_sr, core_sr_from_csim(image))
                 << std::hex << "case " << i << " form " << (&f - forms) << " sr " << sr;
             ASSERT_EQ(r_low, c.res_low) << "case " << i;
             ASSERT_EQ(r_mid, c.res_mid) << "case " << i;

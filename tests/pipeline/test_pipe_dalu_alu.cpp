@@ -90,7 +90,7 @@ TEST_F(DaluAlu, EveryOperationMatchesTheInstructionLevelAlu) {
                 return k == 0 ? 0 : k == 1 ? 0xff : rng() & 0xff;
             };
             const uint32_t sr16 = rng() & 0xefff;
-            const uint32_t image = alu_sr_to_image(sr16) | 0x22000;
+            const uint32_t image = core_sr_to_csim(sr16) | 0x22000;
             const bool left = rng() & 1;
             reset_module();
             plain_regs want;
@@ -108,7 +108,7 @@ TEST_F(DaluAlu, EveryOperationMatchesTheInstructionLevelAlu) {
             c->lat.sw.alu_imm = imm_word(op, opcode, ext_word);
             core_alu_execute_decoded_on(want, dec, opcode, ext_word,
                                         left ? alu_entry_norm_left : alu_entry_norm_right,
-                                        alu_image_to_sr(image));
+                                        core_sr_from_csim(image));
             run(opcode, left);
             SCOPED_TRACE(testing::Message() << std::hex << "op " << std::dec << op << std::hex
                                             << " opcode 0x" << opcode << " trial " << std::dec

@@ -1,0 +1,133 @@
+// Signals and word latches of the register and address datapath of both
+// half-cycles: the register ports, the system stack with sp and sc, the
+// status update, the two address units with their operands and write-back,
+// the global data bus, the memory-core address bus and the pins of the
+// bare core, the memory reads and write requests, and the program-fetch
+// tracking.  Members of `cycle_signals` (`dp`) and `cycle_latches` (`dp`).
+//
+// Multi-bit values of up to eight bits (register numbers, the 4-bit stack
+// index, the 5-bit stack counter) are bytes here; -1 in a write index means
+// no stack write.  A field under "terms" is a one-bit control term that the
+// stage evaluations form from the control words and their own latches;
+// these blocks only read it.
+#pragma once
+
+#include <cstdint>
+
+struct cycle_dp_signals {
+    // -- register ports (register numbers) --
+    uint8_t wr_reg, rd_reg, move_reg, move_reg_b, move_held, agu_move_reg;
+    uint8_t rd_req, wr_from_bus;
+    uint8_t move1_flag, move2_flag, move1_en, move2_en;
+    // -- sr and omr samples --
+    uint8_t sr_b0, sr_b7, sr_b10, sr_b11, sr_b12, sr_b14, sr_b19, sr_b20, sr_b21, sr_b6_clear;
+    uint8_t omr_b7, omr_b10, omr_b11, omr_b20, omr_b89;
+    // -- stack, stack pointer and stack counter --
+    uint8_t ss_index, ss_index_s, ss_index_next, ss_base, ss_adj;
+    uint8_t sc_in, sc_cur, sc_next, sc_low;
+    int8_t ssh_widx, ssl_widx;
+    uint8_t stack_err_seen, sp_eq_sz, sse_busy, sse_busy_s, sp_small;
+    uint8_t loop_mask, popped_flags, pushed_flags, loop_flag, loop_flag_held;
+    uint8_t irq_level;
+    uint8_t lc_is_one; // the loop counter holds 1 (cleared by an lc write of another value)
+    // stack-state flags for the first half
+    uint8_t stk_full, stk_near_full, stk_ext, stk_empty, stk_one_left, stk_low;
+    uint8_t stk_cmp_a, stk_cmp_b;
+    // -- control-register interlock and late destination classes --
+    uint8_t ctl_raw_hz;
+    uint8_t late_dst_agu1, late_dst_agu2, late_dst_lc, late_dst_ss_alias, late_dst_ctl;
+    // -- address units --
+    uint8_t agu1_active, agu2_active, agu1_fwds, agu2_fwds;
+    uint8_t agu_last_reg; // register updated by the previous address operation
+    uint8_t agu1_wb_reg, agu2_wb_reg;
+    uint8_t x_int_req, y_int_req; // internal-access requests (M1 bits 39/41, 44/45)
+    uint8_t periph_strobe_a, periph_strobe_b;
+    uint8_t p_access_class;
+    uint8_t dab_sel;
+    // -- interrupts and pins --
+    uint8_t irq_ack_req, irq_ack_req_s, mrdinh;
+    uint8_t pin_sel_x, pin_sel_y, pin_sel_xe, pin_sel_ye; // second-half selects copied
+    // -- memory reads, page terms, load enables --
+    uint8_t x_page_hit, y_page_hit, p_page_hit;
+    uint8_t x_ld_1, x_ld_1b, y_ld_1, y_ld_1b, x_pend, y_pend;
+    uint8_t x_ld_2, x_ld_2b, y_ld_2, y_ld_2b, p_ld_2, p_ld_2b;
+    uint8_t p_ld_1, p_pend, p_ld_int, p_ext_pend, p_ext_1, p_ext_2;
+    // -- program-fetch tracking --
+    uint8_t pfs_state, pfs_match, pfs_hold, pfs_hit_s, pfs_load, pfs_load_b, pfs_f;
+    uint8_t pfs_tag, pfs_tag_s, pfs_mode, pfs_mode_b;
+    uint8_t p_block, fetch_adv, fetch_adv_lock, ext_p_access;
+
+    // -- terms --
+    // register ports and moves
+    uint8_t t_mrd_match_a, t_mrd_match_b; // read at the address of a pending external write
+    uint8_t t_bus_ld1, t_bus_ld2;         // unit bus-value latches take gdb
+    uint8_t t_sc_en, t_sp_sample_en;
+    uint8_t t_cmove_suppress;             // conditional move into r0-r7 suppressed
+    uint8_t t_wd1_ld, t_wd2_ld;           // agu1_wdata / agu2_wdata take their masters
+    // stack read port and stack arithmetic
+    uint8_t t_pop, t_push, t_adj_en, t_sp_load;
+    uint8_t t_sp_keep, t_sp_inc, t_sc_keep, t_sc_inc; // decrement and carry terms, inverted keep
+    uint8_t t_sp_wr_hi, t_sp_wr_mid, t_sp_wr_lo, t_sp_hold;
+    uint8_t t_ss_step; // 4-bit step of the stack index from sp_sample
+    uint8_t t_sc_wr, t_sc_low_en, t_ext_mode;
+    uint8_t t_sp_eq_sz_en, t_push_term, t_pop_hold, t_sext_a;
+    // loop flags
+    uint8_t t_loop_hold, t_loop_override, t_restore_en, t_push_flag_en, t_ssl_flag_en;
+    uint8_t t_flag15_a, t_flag16_a, t_flag15_b, t_flag16_b, t_flag_update, t_loop_active;
+    uint8_t t_loop_sel;
+    // loop registers, immediates, interlock
+    uint8_t t_la_wr, t_lc_wr, t_loop_push, t_count16;
+    uint8_t t_omr_or, t_omr_and, t_sr_or, t_sr_and;
+    uint8_t t_stack_port, t_ssh_access, t_stack_ext, t_pend_ctl;
+    // settle loop and next program address
+    uint8_t t_stack_data, t_irq_taking, t_status_return, t_mode_a, t_mode_b;
+    uint8_t t_ld16, t_ld15, t_sr_image, t_irq_status, t_mode_flag, t_flag16, t_flag15;
+    uint8_t t_ccr_late, t_ssl_image, t_image_load, t_stack_return, t_ssh_data;
+    uint8_t t_alt, t_return, t_hold;
+    // address units (first half)
+    uint8_t t_agu1_fwd, t_agu2_fwd, t_agu1_int, t_agu2_int, t_ep_fwd, t_mod_use;
+    uint8_t t_upd1_en, t_upd2_en, t_upd_hold;
+    uint8_t t_vfetch, t_vsecond, t_jump, t_loop_start, t_la_load, t_loop_end, t_pa_load;
+    uint8_t t_seq_adv, t_seq_free, t_seq_return, t_seq_restart;
+    // operands and write-back (second half)
+    uint8_t t_pc_rel, t_long_disp, t_whole_word, t_abs_term, t_rel_term;
+    uint8_t t_imm1, t_imm2, t_wb_block, t_ep_upd, t_wb1_ld, t_wb2_ld;
+    uint8_t agu1_wb_cand, agu2_wb_cand;
+    // buses and pins
+    uint8_t t_bus_block, t_unit1_bus, t_unit2_bus, t_move_block;
+    uint8_t t_x_from_1, t_x_from_2, t_y_from_1, t_y_from_2, t_dbus_sel, t_addr_drive;
+    uint8_t t_x_sel_req, t_y_sel_req, t_periph_block, t_mcab_ld;
+    // reads and fetch tracking
+    uint8_t t_x_bus_a, t_x_bus_b, t_y_bus_a, t_y_bus_b, t_x_bus2_a, t_x_bus2_b;
+    uint8_t t_y_bus2, t_p_bus2_a, t_p_bus2_b, t_p_bus2;
+    uint8_t x_rd_en_1, x_rd_en_2, y_rd_en_1, y_rd_en_2, p_rd_en_1, p_rd_en_2;
+    uint8_t rd_enable; // the second half's peripheral read-enable word is nonzero
+    uint8_t t_pfs_enable, t_pfs_restart, t_pfs_hit, t_pfs_state_in, t_pfs_match_busy;
+    uint8_t t_pfs_d, t_pfs_e, t_pfs_tag_in, t_pfs_lock, t_fetch_adv, t_ext_busy;
+    uint8_t t_x_wr1, t_x_wr2, t_y_wr1, t_y_wr2, t_p_wr1, t_p_wr2; // write requests
+    uint8_t t_ar1, t_ar2, t_sub1, t_sub2, t_lin1, t_lin2, t_ar_block;
+};
+
+struct cycle_dp_latches {
+    // register ports and stack
+    uint32_t rd_value, wr_value, rd_result;
+    uint32_t ssh_top, ssl_top, ssh_read, ssl_read, ssh_wdata, ssl_wdata, ssh_bus;
+    uint32_t sp_next, sp_sample, sp_keep;
+    uint32_t sr_image, ss_sr_word, loop_flags, la_next, lc_next, pc_base;
+    uint32_t flag_word, flag_mask, mode_word_a, mode_word_b; // settle-loop inputs
+    // address units
+    uint32_t agu1_addr, agu2_addr, xab_1, xab_2, data_addr;
+    uint32_t agu1_upd, agu2_upd, agu1_upd_m, agu2_upd_m;
+    uint32_t agu1_rval, agu1_nval, agu1_mval, agu2_rval, agu2_nval, agu2_mval;
+    uint32_t agu_word_m, agu_word, agu1_word_m, agu1_word, agu2_word_m, agu2_word;
+    uint32_t agu1_abs, agu2_abs, agu1_disp, agu2_disp;
+    uint32_t agu1_wb_value, agu2_wb_value, agu1_wdata, agu2_wdata, agu1_wdata_m, agu2_wdata_m;
+    uint32_t agu1_move_val, agu2_move_val;
+    // buses
+    uint32_t mcab_word, mcab_stage, xab_sel, yab_sel, x_addr_bus, y_addr_bus;
+    // reads and write requests
+    uint32_t x_rd_addr_1, x_rd_addr_2, y_rd_addr_1, y_rd_addr_2, p_rd_addr_1, p_rd_addr_2;
+    uint32_t x_wr_addr_1, x_wr_addr_2, y_wr_addr_1, y_wr_addr_2, p_wr_addr_1, p_wr_addr_2;
+    uint32_t periph_rd_addr, periph_wr_addr, addr2_in, paddr, p_addr_copy;
+    uint32_t pfs_pc, pfs_ref;
+};

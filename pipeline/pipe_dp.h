@@ -1,0 +1,98 @@
+// The register and address datapath blocks of the two half-cycle
+// evaluations, and the small pieces of arithmetic both halves share.  The
+// stage evaluations reach the blocks through `pipe_datapath()`; tests call
+// them one by one with the terms set by hand.
+#pragma once
+
+#include <cstdint>
+
+#include "core/core_reg.h"
+#include "core/core_regs.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_stage.h"
+
+// -- shared by both halves --
+
+// The register file the pipeline works on: the bound csim block, else the
+// context's own register words (a context without a device, in tests).
+inline uint32_t *dp_regs(cycle_ctx *ctx) {
+    cycle_side *s = cycle_ctx_side(ctx);
+    return s ? s->regs : ctx->regs;
+}
+inline uint32_t *dp_ssh_stack(cycle_ctx *ctx) {
+    cycle_side *s = cycle_ctx_side(ctx);
+    return s ? s->ssh_stack : ctx->ssh_stack;
+}
+inline uint32_t *dp_ssl_stack(cycle_ctx *ctx) {
+    cycle_side *s = cycle_ctx_side(ctx);
+    return s ? s->ssl_stack : ctx->ssl_stack;
+}
+// Address-unit membership by the register attribute word.
+inline bool dp_unit1_reg(uint32_t reg) {
+    return reg < uint32_t(core_reg_words) && (core_reg_class[reg] & 3) == 3;
+}
+inline bool dp_unit2_reg(uint32_t reg) {
+    return reg < uint32_t(core_reg_words) && (core_reg_class[reg] & 5) == 5;
+}
+
+// Register-port numbers from wr_code: the port number (program-control
+// registers, codes 48-63, else 0) and the move number (any register).
+uint8_t pipe_port_reg_number(uint32_t wr_code, bool valid);
+uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid);
+
+// The program's view of a register through the read port.
+uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg);
+
+// Stack arithmetic, one rule for both halves: sp_next and sc_next from
+// sp_sample and sc_cur with the keep and increment terms, and the next
+// stack index from ss_base and ss_adj with the carry bit.
+uint32_t pipe_sp_step(uint32_t sp_sample, bool keep, bool inc);
+uint8_t pipe_sc_step(uint32_t sc, bool keep, bool inc);
+uint8_t pipe_ss_index_step(uint32_t base, uint32_t adj, bool carry);
+
+// The omr stack-extension status bits (17-19) forced onto `omr`.
+uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term, bool busy);
+
+// -- first half --
+// The global data bus word as the pins or the pin-level bus give it.
+uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx);
+// The core's exception requests in irq_pend_a (both passes).
+void pipe_dp_core_requests(cycle_ctx *ctx);
+void pipe_dp_first_control(cycle_ctx *ctx); // sequencer inputs, vector, pires
+void pipe_dp_first_regs(cycle_ctx *ctx);    // samples, ports, stack, omr status
+void pipe_dp_first_address(cycle_ctx *ctx); // address units, program addresses, pins
+void pipe_dp_first_ack(cycle_ctx *ctx);     // acknowledge at a rise of irq_ack_req
+void pipe_dp_first_memory(cycle_ctx *ctx, int compact); // write requests, peripheral read
+// Pin drive of the bare core (group, bit) and the bus_pins word.
+void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word);
+void pipe_dp_drive_word(int group, uint32_t value, int bus_word);
+
+// -- second half --
+void pipe_dp_second_regs(cycle_ctx *ctx);  // write port, interlock, immediates, loops, sp/sc
+void pipe_dp_late_classes(cycle_ctx *ctx); // late destination classes
+void pipe_dp_second_bus(cycle_ctx *ctx);   // moves, operands, write-back, gdb, mcab, pins
+void pipe_dp_second_reads(cycle_ctx *ctx, int compact); // reads, load enables, fetch tracking
+void pipe_dp_second_late(cycle_ctx *ctx, int compact);  // settle loop, pc_next, next addresses
+void pipe_dp_settle_status(cycle_ctx *ctx);
+void pipe_dp_compact_status(cycle_ctx *ctx);
+void pipe_dp_next_pc(cycle_ctx *ctx);
+void pipe_dp_operands(cycle_ctx *ctx);
+// The selection inputs of the address units from M2, the word's bit 10
+// and the program-relative, long-displacement and absolute terms.
+void pipe_agu_mode_flags(cycle_ctx *ctx, bool k10, bool rel_term, bool long_term, bool abs_term);
+
+// Words of the pin-level bus record that the datapath drives.
+enum dp_bus_word : int {
+    bus_word_mcab = 0,
+    bus_word_mcselx = 1,
+    bus_word_mcselxe = 2,
+    bus_word_mcsely = 3,
+    bus_word_mcselye = 4,
+    bus_word_pivack = 21,
+};
+// Pin groups and bits of the bare core.
+constexpr int pin_group_pmb = 9;
+constexpr int pin_group_mcab = 10;
+constexpr int pin_group_gdb = 11;
+constexpr uint32_t pin_mcselx = 0x1, pin_mcsely = 0x2, pin_mcselxe = 0x4, pin_mcselye = 0x8;
+constexpr uint32_t pin_mrdinh = 0x10, pin_pivrd = 0x40, pin_pivack = 0x80, pin_pires = 0x800;

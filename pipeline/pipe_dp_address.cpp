@@ -1,0 +1,243 @@
+// The address side of the first half-cycle: the register moves into the
+// address units, the two units' effective addresses with forwarding of a
+// post-modified register, the bus addresses and their classification, the
+// data-address select, the program-space address with its memory class,
+// the loop and program-base addresses, the bare core's bus-select pins
+// and mcab; then the memory write requests and the peripheral read.
+//
+//     unit 1: r0-r3, n0-n3, m0-m3, ep, internal 68 (address), 70 (offset)
+//     unit 2: r4-r7, n4-n7, m4-m7, internal 67 (address), 69 (offset)
+//
+//     M2 unit1_x / unit1_y   unit 1 to X / Y     M2 unit1_p  unit 1 to P
+//     M2 unit2_x / unit2_y   unit 2 to X / Y     M2 unit2_p  unit 2 to P
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/pipe_agu.h"
+#include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_mem_impl.h"
+
+uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx) {
+    const dev_type *type = cur_dev_type;
+    dev_state *st = cur_dev_state;
+    uint32_t &gdb = ctx->lat.gdb_word;
+    if (!type || !st) return gdb;
+    if (type->deriv_bit == deriv_core) {
+        if (const pin_group *g = pipe_pin_view(pin_group_gdb)) gdb = g->levels & 0xffffff;
+    } else if (st->bus_pins && dev_type_pin_iface_on(type) &&
+               type->pin_iface->bus_words > bus_word_data) {
+        gdb = st->bus_pins[bus_word_data];
+    }
+    return gdb;
+}
+
+namespace {
+
+void register_moves(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    d.move_reg = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+    if (d.move_reg_b) {
+        d.move1_flag = dp_unit1_reg(d.move_reg_b);
+        d.move2_flag = dp_unit2_reg(d.move_reg_b);
+        d.move_held = d.move_reg_b;
+    } else {
+        d.move1_flag = d.move2_flag = 0;
+    }
+    d.move1_en = d.move1_flag && !d.t_mrd_match_a;
+    d.move2_en = d.move2_flag && !d.t_mrd_match_a;
+    if (d.move_held) {
+        if (dp_unit1_reg(d.move_held))
+            w.agu1_move_val = core_read_reg(d.move_held);
+        else if (dp_unit2_reg(d.move_held))
+            w.agu2_move_val = core_read_reg(d.move_held);
+    }
+    if (d.move1_flag) w.agu1_wdata_m = w.agu1_move_val;
+    if (d.move2_flag) w.agu2_wdata_m = w.agu2_move_val;
+    if (d.t_bus_ld1) w.agu1_wdata_m = pipe_dp_refresh_gdb(ctx);
+    if (d.t_bus_ld2) w.agu2_wdata_m = pipe_dp_refresh_gdb(ctx);
+    if (d.wr_from_bus) w.wr_value = pipe_dp_refresh_gdb(ctx);
+}
+
+// Effective address of one unit: the internal address register, ep (unit
+// 1), or the selected address register; a forwarding unit takes the
+// updated address of the second half instead.
+uint32_t unit_address(cycle_ctx *ctx, bool active, bool internal, uint32_t internal_reg, bool from_ep,
+                      bool forwards, bool fwd_term, uint32_t rn, uint32_t upd, uint32_t cur) {
+    uint32_t a = cur;
+    if (active) {
+        if (internal)
+            a = dp_regs(ctx)[internal_reg];
+        else if (from_ep && !forwards)
+            a = core_read_reg(reg_ep);
+        else if (!forwards && rn)
+            a = core_read_reg(rn);
+    }
+    if ((forwards && !fwd_term) || fwd_term) a = upd;
+    return a;
+}
+
+void address_units(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    cycle_agu_signals &a = ctx->sig.agu;
+    const bool k10 = w.agu_word & 0x400, both = w.agu_word & 0x800000;
+    const bool cst = cw_m(ctx, cw3("agu_const")), ep = cw_m(ctx, cw2("ep_addr"));
+    d.agu1_active = ((a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both || cst) && !d.t_agu1_fwd;
+    d.agu2_active = ((a.agu_ea && k10) || cw_m(ctx, cw2("unit2")) || both || cst) && !d.t_agu2_fwd;
+    const uint32_t c1 = (ep || d.t_agu1_int) ? 0 : a.agu1_rn;
+    const uint32_t c2 = d.t_agu2_int ? 0 : a.agu2_rn;
+    d.agu1_fwds = (c1 && c1 == d.agu_last_reg) || (d.t_ep_fwd && ep);
+    d.agu2_fwds = c2 && c2 == d.agu_last_reg;
+
+    pipe_agu_latch_args args{};
+    args.unit1_active = d.agu1_active;
+    args.unit2_active = d.agu2_active;
+    args.agu1_nsel = a.agu1_nsel;
+    args.agu2_nsel = a.agu2_nsel;
+    args.agu1_msel = a.agu1_msel;
+    args.agu2_msel = a.agu2_msel;
+    args.agu_ea = a.agu_ea;
+    args.agu_const = cst;
+    args.agu_nint = d.t_mod_use;
+    args.agu1_n_int = d.t_agu1_int;
+    args.agu2_n_int = d.t_agu2_int;
+    args.force = ep;
+    pipe_agu_latch_select(ctx, args);
+    if (d.agu1_active) {
+        if (a.agu1_rn) w.agu1_rval = core_read_reg(a.agu1_rn);
+        if (a.agu1_nsel2) w.agu1_nval = core_read_reg(a.agu1_nsel2);
+        if (a.agu1_msel2) w.agu1_mval = core_read_reg(a.agu1_msel2);
+    }
+    if (d.agu2_active) {
+        if (a.agu2_rn) w.agu2_rval = core_read_reg(a.agu2_rn);
+        if (a.agu2_nsel2) w.agu2_nval = core_read_reg(a.agu2_nsel2);
+        if (a.agu2_msel2) w.agu2_mval = core_read_reg(a.agu2_msel2);
+    }
+    w.agu1_addr = unit_address(ctx, d.agu1_active, d.t_agu1_int, 68, ep, d.agu1_fwds, d.t_agu1_fwd,
+                               a.agu1_rn, w.agu1_upd, w.agu1_addr);
+    w.agu2_addr = unit_address(ctx, d.agu2_active, d.t_agu2_int, 67, false, d.agu2_fwds,
+                               d.t_agu2_fwd, a.agu2_rn, w.agu2_upd, w.agu2_addr);
+}
+
+void bus_addresses(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    cycle_agu_signals &a = ctx->sig.agu;
+    const bool x1 = cw_m(ctx, cw2("unit1_x")), y1 = cw_m(ctx, cw2("unit1_y"));
+    const bool x2 = cw_m(ctx, cw2("unit2_x")), y2 = cw_m(ctx, cw2("unit2_y"));
+    if (x1 || y1) w.xab_1 = w.agu1_addr;
+    if (x2 || y2) w.xab_2 = w.agu2_addr;
+    if (d.x_ld_1) w.x_addr_bus = w.xab_sel;
+    if (d.y_ld_1) w.y_addr_bus = w.yab_sel;
+    const cycle_port_signals &p = ctx->sig.port;
+    if (!p.fetch_wait) {
+        const uint32_t pdb = ctx->lat.dec.pdb;
+        const bool next = cw_m(ctx, cw2("addr_next"));
+        if (p.insn_load_in || next || cw_m(ctx, cw2("word1_load"))) w.agu1_word_m = pdb;
+        if (p.insn_load_in || next) w.agu2_word_m = pdb;
+        if (p.insn_load_in) w.agu_word_m = pdb;
+    }
+    if (d.t_upd1_en && !d.t_upd_hold) w.agu1_upd_m = w.agu1_upd;
+    if (d.t_upd2_en && !d.t_upd_hold) w.agu2_upd_m = w.agu2_upd;
+
+    pipe_classify_data_addr(ctx, w.agu1_addr, w.agu2_addr, x1, y1, x2, y2, p.sr_b13);
+    if ((x1 && !y2) || (y1 && !x2)) d.dab_sel = 1;
+    if ((x2 && !y1) || (y2 && !x1)) d.dab_sel = 0;
+    if (x1 && y2) d.dab_sel = !a.x1_low;
+    if (x2 && y1) d.dab_sel = a.x2_low;
+    w.data_addr = d.dab_sel ? w.xab_1 : w.xab_2;
+
+    const bool x_ext = a.x_outside, y_ext = a.y_ext;
+    d.x_int_req = (cw_m(ctx, cw1("x_read")) || cw_m(ctx, cw1("x_write")) || x1 || x2) && !x_ext;
+    d.y_int_req = (cw_m(ctx, cw1("y_read")) || cw_m(ctx, cw1("y_write")) || y1 || y2) && !y_ext;
+    d.periph_strobe_a = cw_m(ctx, cw1("x_read")) && !a.x_low;
+    d.periph_strobe_b = cw_m(ctx, cw1("x_write")) && !a.x_low;
+}
+
+void set_program_address(cycle_ctx *ctx, uint32_t addr) {
+    ctx->lat.port.p_access_addr = addr;
+    ctx->sig.dp.p_access_class = uint8_t(core_mem_classify(space_p, addr));
+}
+
+// The program-space address: the word after the next fetch address in
+// straight-line flow, then the vector, a taken jump's target and the
+// units' program addresses (the last one set wins).
+void program_address(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    if (!d.pfs_hold) {
+        ctx->lat.port.p_access_addr = (ctx->lat.fetch_next_pc + 1) & 0xffff;
+        if (d.t_vfetch || d.t_vsecond) {
+            uint32_t &vba = dp_regs(ctx)[reg_vba];
+            vba &= ~1u;
+            set_program_address(ctx, vba | d.t_vsecond);
+        }
+        if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
+        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, w.agu1_addr);
+        if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, w.agu2_addr);
+    }
+    ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
+    const uint32_t *r = dp_regs(ctx);
+    if (d.t_loop_start) w.la_next = r[reg_la];
+    if (d.t_la_load) w.la_next = ctx->lat.port.p_access_addr;
+    if (d.t_loop_end) w.pc_base = r[reg_la];
+    if (d.t_pa_load && (cw_m(ctx, cw3("pc_base")) || cw_m(ctx, cw3("no_vector"))))
+        w.pc_base = ctx->lat.port.p_access_addr;
+}
+
+void select_pins(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcselx, d.pin_sel_x, -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcsely, d.pin_sel_y, -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcselxe, d.pin_sel_xe, -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcselye, d.pin_sel_ye, -1);
+    d.mrdinh = d.t_mrd_match_a || d.t_mrd_match_b;
+    pipe_dp_drive_pin(pin_group_pmb, pin_mrdinh, d.mrdinh, -1);
+    if (d.t_mcab_ld) {
+        w.mcab_word = w.mcab_stage;
+        pipe_dp_drive_word(pin_group_mcab, w.mcab_word, bus_word_mcab);
+    }
+}
+
+} // namespace
+
+void pipe_dp_first_address(cycle_ctx *ctx) {
+    register_moves(ctx);
+    address_units(ctx);
+    bus_addresses(ctx);
+    program_address(ctx);
+    select_pins(ctx);
+}
+
+void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    cycle_latches &l = ctx->lat;
+    struct request {
+        uint8_t on;
+        int32_t space;
+        uint32_t addr;
+        const uint32_t *value;
+    };
+    const request requests[] = {
+        {d.t_x_wr1, space_x, w.x_wr_addr_1, &l.x_data_in},
+        {d.t_x_wr2, space_x, w.x_wr_addr_2, &l.sw.xfer_word},
+        {d.t_y_wr1, space_y, w.y_wr_addr_1, &l.y_data_in},
+        {d.t_y_wr2, space_y, w.y_wr_addr_2, &l.sw.xfer_word},
+        {d.t_p_wr1, space_p, w.p_wr_addr_1, &l.dec.pdb},
+        {d.t_p_wr2, space_p, w.p_wr_addr_2, &l.sw.xfer_word},
+    };
+    for (const request &r : requests)
+        if (r.on) pipe_write_memory(ctx, r.space, r.addr, r.value);
+    d.x_page_hit = d.y_page_hit = d.p_page_hit = 0;
+    if (compact) return;
+    if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
+        pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
+    if (d.rd_req) w.rd_result = w.rd_value;
+}

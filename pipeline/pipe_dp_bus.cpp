@@ -1,0 +1,248 @@
+// The bus side of the second half-cycle: the global data bus, the memory-
+// core address bus and the bus-select pins of the bare core; the X, Y and
+// P reads of the cycle with their page terms and address-load enables;
+// the program-fetch tracking; and, at the end of the cycle, the next
+// access addresses and the address arithmetic.
+//
+// A stalled cycle (mcdis1) makes no first-access X or Y read; the second
+// accesses and the program read go on.
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/pipe_agu.h"
+#include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_mem.h"
+
+namespace {
+
+bool page_of(uint32_t a, uint32_t b) {
+    return ((a >> 8) & 7) == ((b >> 8) & 7);
+}
+
+void load_gdb(cycle_ctx *ctx, uint32_t v) {
+    ctx->lat.gdb_word = v;
+    pipe_dp_drive_word(pin_group_gdb, v, bus_word_data);
+}
+
+void data_bus(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    if (d.rd_req && !d.ctl_raw_hz && !d.t_bus_block) load_gdb(ctx, w.rd_result);
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    if (ctx->phase == phase_10200 && st && type && st->bus_pins && dev_type_pin_iface_on(type) &&
+        st->pin_read_pending && type->pin_iface->bus_words > bus_word_data) {
+        st->pin_read_pending = 0;
+        load_gdb(ctx, st->bus_pins[bus_word_data]);
+    }
+    const bool moves = d.t_cmove_suppress || !d.t_move_block;
+    if (d.t_unit1_bus && moves) load_gdb(ctx, w.agu1_rval);
+    if (d.t_unit2_bus && moves) load_gdb(ctx, w.agu2_rval);
+}
+
+void address_bus(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    if (d.t_x_from_1)
+        w.xab_sel = w.xab_1;
+    else if (d.t_x_from_2)
+        w.xab_sel = w.xab_2;
+    if (d.t_y_from_1)
+        w.yab_sel = w.xab_1;
+    else if (d.t_y_from_2)
+        w.yab_sel = w.xab_2;
+    w.data_addr = d.dab_sel ? w.xab_1 : w.xab_2;
+    if (d.t_addr_drive) {
+        w.mcab_word = w.mcab_stage = w.data_addr;
+        pipe_dp_drive_word(pin_group_mcab, w.mcab_word, bus_word_mcab);
+    }
+}
+
+void select_pins(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    d.pin_sel_x = !d.t_x_sel_req || a.x_low;
+    d.pin_sel_y = !d.t_y_sel_req || a.x_valid || (d.t_x_sel_req && !a.x_low);
+    d.pin_sel_xe = d.pin_sel_ye = 1;
+    const bool both = ctx->phase != phase_4200;
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcselx, d.pin_sel_x, both ? bus_word_mcselx : -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcsely, d.pin_sel_y, both ? bus_word_mcsely : -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcselxe, true, bus_word_mcselxe);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mcselye, true, bus_word_mcselye);
+    if (ctx->phase == phase_10200)
+        pipe_dp_drive_pin(pin_group_pmb, pin_pivack, ctx->sig.flow.ack_term, bus_word_pivack);
+    d.irq_ack_req_s = d.irq_ack_req;
+}
+
+// Page term of a second access: the same 256-word page (bits 8-10) as the
+// first access, below the peripheral space.
+uint8_t page_term(bool bus2, bool load, uint32_t addr2, uint32_t addr) {
+    return bus2 && load && addr2 <= 0xffff80 && page_of(addr2, addr);
+}
+
+void data_reads(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    cycle_latches &l = ctx->lat;
+    cycle_port_signals &p = ctx->sig.port;
+    const bool stalled = ctx->sig.mcdis1;
+
+    d.x_page_hit = page_term(d.t_x_bus2_a || d.t_x_bus2_b, d.x_ld_1 || d.x_ld_1b, w.addr2_in, w.x_addr_bus);
+    if (d.x_page_hit) p.bus2_free = 0;
+    w.x_wr_addr_2 = w.addr2_in;
+    if (!stalled && d.x_rd_en_1) pipe_read_memory(ctx, space_x, w.x_rd_addr_1, &l.x_data_in);
+    if (d.x_rd_en_2) pipe_read_memory(ctx, space_x, w.x_rd_addr_2, &l.sw.xfer_word);
+
+    d.y_page_hit = page_term(d.t_y_bus2, d.y_ld_1 || d.y_ld_1b, w.addr2_in, w.y_addr_bus);
+    if (d.y_page_hit) p.bus2_free = 0;
+    w.y_wr_addr_2 = w.addr2_in;
+    if (!stalled && d.y_rd_en_1) pipe_read_memory(ctx, space_y, w.y_rd_addr_1, &l.y_data_in);
+    if (p.req_enable && d.y_rd_en_2) pipe_read_memory(ctx, space_y, w.y_rd_addr_2, &l.sw.xfer_word);
+}
+
+// Steps before the reads: the fetch-stream state, the stall, the advance
+// terms and the program address of the cycle.
+void fetch_tracking(cycle_ctx *ctx, bool hold) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    cycle_signals &s = ctx->sig;
+    cycle_port_signals &p = s.port;
+    d.pfs_mode = d.pfs_mode_b = d.omr_b10;
+    if (d.t_pfs_enable && !hold) {
+        d.pfs_hold = d.t_pfs_restart && s.dec.dcond_4;
+        d.pfs_hit_s = d.t_pfs_hit;
+    }
+    if (d.t_pfs_enable) {
+        if (d.t_pfs_restart)
+            d.pfs_state = 3;
+        else if (p.hold_gate)
+            d.pfs_state = (d.t_pfs_state_in & 1) ? d.t_pfs_state_in : uint8_t(d.pfs_state & ~1u);
+        d.pfs_match = !p.hold_gate && (d.pfs_state & 3) == (w.pfs_ref & 3);
+    }
+    if (d.t_pfs_enable && !hold && (d.t_pfs_d || d.t_pfs_e) && !d.t_pfs_hit) {
+        d.pfs_f = 0;
+        d.pfs_tag_s = d.t_pfs_tag_in;
+        w.pfs_pc = w.pfs_ref;
+    }
+    p.pfs_active = s.dec.dcond_4 || d.pfs_hold || d.t_pfs_match_busy;
+    p.fetch_stall = (!s.cont_ok && (!s.burst_stall || !p.pfs_active)) || s.ws_stall ||
+                    s.dalu_stall || s.aux_stall;
+    d.p_block = !p.fetch_go || p.fetch_stall;
+    // A restart of the stream ends a locked fetch.
+    if (d.t_pfs_restart) d.pfs_load = d.pfs_load_b = 0;
+    d.pfs_load = d.pfs_load || d.t_pfs_lock;
+    d.pfs_load_b = d.pfs_load_b || d.t_pfs_lock;
+    if (d.pfs_load) d.pfs_tag = d.pfs_tag_s;
+    d.fetch_adv_lock = (!d.t_pfs_hit && d.pfs_load && !d.pfs_f) || (d.t_pfs_hit && !s.port_step);
+    d.fetch_adv = !d.pfs_load && ((!s.port_step && s.flow.fetch_valid_b) || d.t_fetch_adv) &&
+                  !d.t_pfs_restart;
+    d.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
+    w.paddr = d.pfs_load ? w.pfs_pc : ctx->lat.port.p_access_addr;
+}
+
+void program_reads(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    cycle_signals &s = ctx->sig;
+    const bool adv = d.fetch_adv, lock = d.fetch_adv_lock, ext = d.ext_p_access;
+    d.p_page_hit = page_term(d.t_p_bus2_a || d.t_p_bus2_b, (adv || lock) && !ext, w.addr2_in, w.paddr);
+    if (d.p_page_hit) s.port.bus2_free = 0;
+    w.p_wr_addr_2 = w.addr2_in;
+
+    d.p_ld_1 = adv && !ext;
+    if (d.p_ld_1)
+        d.p_pend = 1;
+    else if (!d.p_block)
+        d.p_pend = 0;
+    d.p_ld_int = lock && !ext && core_mem_classify(space_p, w.paddr) == space_pi;
+
+    // The first program read is the fetch of the instruction stream.
+    d.p_rd_en_1 = s.port.fetch_valid;
+    w.p_rd_addr_1 = ctx->lat.fetch_pc;
+    if (!d.p_block && d.p_rd_en_1) pipe_read_memory(ctx, space_p, w.p_rd_addr_1, &ctx->lat.dec.pdb);
+    if (s.port.req_enable && d.p_rd_en_2)
+        pipe_read_memory(ctx, space_p, w.p_rd_addr_2, &ctx->lat.sw.xfer_word);
+
+    const bool busy = d.t_ext_busy, dc4 = s.dec.dcond_4;
+    const bool ext_go = dc4 && adv && ext && !busy;
+    if (ext_go)
+        d.p_ext_pend = 1;
+    else if (!(d.p_block && !adv))
+        d.p_ext_pend = 0;
+    d.p_ext_1 = ext_go;
+    d.p_ext_2 = dc4 && lock && ext && !busy;
+}
+
+void load_enables(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const bool step = ctx->sig.port_step, stalled = ctx->sig.mcdis1;
+    d.x_ld_1 = d.t_x_bus_a && !step;
+    d.x_ld_1b = d.t_x_bus_b && !step;
+    d.y_ld_1 = d.t_y_bus_a && !step;
+    d.y_ld_1b = d.t_y_bus_b && !step;
+    if (d.x_ld_1)
+        d.x_pend = 1;
+    else if (!stalled)
+        d.x_pend = 0;
+    if (d.y_ld_1)
+        d.y_pend = 1;
+    else if (!stalled)
+        d.y_pend = 0;
+}
+
+} // namespace
+
+void pipe_dp_second_bus(cycle_ctx *ctx) {
+    pipe_dp_operands(ctx);
+    data_bus(ctx);
+    address_bus(ctx);
+    select_pins(ctx);
+}
+
+void pipe_dp_second_reads(cycle_ctx *ctx, int compact) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    const bool hold = compact && ctx->sig.mcdis1 && !d.t_pfs_match_busy;
+    fetch_tracking(ctx, hold);
+    data_reads(ctx);
+    program_reads(ctx);
+    if (!compact) {
+        w.periph_rd_addr = d.t_periph_block ? 0 : w.mcab_word;
+        if (w.periph_wr_addr) pipe_write_memory(ctx, space_xi, w.periph_wr_addr, &w.wr_value);
+    }
+    load_enables(ctx);
+}
+
+void pipe_dp_second_late(cycle_ctx *ctx, int compact) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    if (ctx->phase != phase_10200) return;
+    if (compact) {
+        pipe_dp_compact_status(ctx);
+    } else {
+        pipe_dp_settle_status(ctx);
+        pipe_dp_next_pc(ctx);
+    }
+    const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
+    const uint32_t mask = short_mode ? 0xffff : 0xffffffff;
+    w.x_wr_addr_1 = w.x_addr_bus & mask;
+    w.y_wr_addr_1 = w.y_addr_bus & mask;
+    w.p_wr_addr_1 = w.paddr & mask;
+    w.p_addr_copy = w.paddr & mask;
+    const bool free = ctx->sig.port.bus2_free, req = ctx->sig.port.req_enable;
+    d.x_ld_2 = d.t_x_bus2_a && free;
+    d.x_ld_2b = d.t_x_bus2_b && free;
+    d.y_ld_2 = d.t_y_bus2 && free;
+    d.y_ld_2b = req && d.t_y_bus2 && free;
+    d.p_ld_2 = d.t_p_bus2 && free;
+    d.p_ld_2b = req && d.t_p_bus2 && free;
+    if (compact) return;
+    const cycle_dalu_signals &a = ctx->sig.dalu;
+    if (d.t_ar1)
+        w.agu1_upd = pipe_agu_add(w.agu1_addr, w.agu1_nval, w.agu1_mval, d.t_sub1, d.t_lin1,
+                                  short_mode, a.alu_pb_src, a.alu_pa_src);
+    if (d.t_ar2)
+        w.agu2_upd = pipe_agu_add(w.agu2_addr, w.agu2_nval, w.agu2_mval, d.t_sub2, d.t_lin2,
+                                  short_mode, a.alu_pb_src, a.alu_pa_src);
+}

@@ -1,0 +1,212 @@
+// The register side of the first half-cycle: the sr and omr samples, the
+// register-port numbers, the stack read port with the next sp, sc and
+// stack index, the loop flags, the omr stack-extension status and the
+// stack-error request; the sequencer inputs, the vector-take pin and the
+// acknowledge; the core's exception requests.
+//
+// The stack read port in order: the index (one lower on a pop), the next
+// index, the ssh and ssl words at it (to the read port, or on a pop to
+// la and the status path), the register-read port, the loop flags, then
+// the next sp and sc.
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_port_impl.h"
+
+void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word) {
+    const dev_type *type = cur_dev_type;
+    dev_state *st = cur_dev_state;
+    if (!type || !st) return;
+    if (type->deriv_bit == deriv_core) pin_drive(pipe_pin(group), bit, level);
+    if (bus_word >= 0 && st->bus_pins && dev_type_pin_iface_on(type) &&
+        type->pin_iface->bus_words > bus_word)
+        st->bus_pins[bus_word] = level;
+}
+
+void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
+    const dev_type *type = cur_dev_type;
+    dev_state *st = cur_dev_state;
+    if (!type || !st) return;
+    if (type->deriv_bit == deriv_core)
+        if (pin_group *g = pipe_pin(group)) {
+            g->mode_b = 0xffffff;
+            g->mode_a = value & 0xffffff;
+        }
+    if (st->bus_pins && dev_type_pin_iface_on(type) && type->pin_iface->bus_words > bus_word)
+        st->bus_pins[bus_word] = value;
+}
+
+void pipe_dp_core_requests(cycle_ctx *ctx) {
+    const bool seq_clear = ctx->sig.flow.seq_clear;
+    if (cw_m(ctx, cw3("core_irq")))
+        ctx->irq_pend_a |= 0x4;
+    else if (!seq_clear)
+        ctx->irq_pend_a &= ~0x4u;
+    if (cw_m(ctx, cw3("trap")) && !ctx->sig.flow.squash)
+        ctx->irq_pend_a |= 0x10;
+    else if (!seq_clear)
+        ctx->irq_pend_a &= ~0x10u;
+}
+
+void pipe_dp_first_control(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_dp_signals &d = ctx->sig.dp;
+    const bool reset = cw_m(ctx, cw3("reset_insn"));
+    pipe_dp_drive_pin(pin_group_pmb, pin_pires, reset, -1);
+    if (f.vector_take) pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, true, -1);
+    if (d.t_vfetch) {
+        f.vector_take = 0;
+        pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, false, -1);
+    }
+    if (f.irq_won && !ctx->sig.code.squash_s && !f.periph_reset) {
+        f.seq_state = ctx->seq_word & 15;
+        uint32_t flags = 0;
+        flags |= d.t_seq_adv ? 0x1 : 0;
+        flags |= d.t_seq_free ? 0x2 : 0;
+        flags |= d.t_seq_return ? 0x4 : 0;
+        flags |= cw_m(ctx, cw3("seq_flag3")) ? 0x8 : 0;
+        flags |= (cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
+                  cw_m(ctx, cw3("seq_flag4")))
+                     ? 0x10
+                     : 0;
+        flags |= f.arb_latched_any ? 0x20 : 0;
+        flags |= (cw_m(ctx, cw3("seq_flag4")) && cw_m(ctx, cw3("seq_flag6"))) ? 0x40 : 0;
+        flags |= d.t_seq_restart ? 0x80 : 0;
+        ctx->lat.flow.seq_flags = flags;
+    }
+    if (f.periph_reset) {
+        f.seq_state = 0;
+        ctx->lat.flow.seq_flags = 0;
+    }
+    d.irq_level = uint8_t(ctx->lat.lk_irq_info);
+    d.irq_ack_req = d.t_vsecond && d.t_seq_adv && !f.ack_hold_a && !f.ack_hold_b;
+    pipe_dp_drive_pin(pin_group_pmb, pin_pivack, d.irq_ack_req, -1);
+}
+
+namespace {
+
+void samples(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_port_signals &p = ctx->sig.port;
+    const uint32_t *r = dp_regs(ctx);
+    const uint32_t sr = r[reg_sr], omr = r[reg_omr];
+    auto bit = [](uint32_t v, int n) { return uint8_t((v >> n) & 1); };
+    d.sr_b0 = bit(sr, 0);
+    d.sr_b7 = bit(sr, 7);
+    d.sr_b10 = bit(sr, 10);
+    d.sr_b11 = bit(sr, 11);
+    d.sr_b12 = bit(sr, 12);
+    p.sr_b13 = bit(sr, 13);
+    d.sr_b14 = bit(sr, 14);
+    p.sr_b17 = bit(sr, 17);
+    d.sr_b19 = bit(sr, 19);
+    d.sr_b20 = bit(sr, 20);
+    d.sr_b21 = bit(sr, 21);
+    d.sr_b6_clear = !bit(sr, 6);
+    p.omr_b4 = bit(omr, 4);
+    d.omr_b7 = bit(omr, 7);
+    d.omr_b10 = bit(omr, 10);
+    p.omr_b12 = bit(omr, 12);
+    p.omr_b15 = bit(omr, 15);
+    d.omr_b20 = bit(omr, 20);
+    ctx->sig.ta_qualify = bit(omr, 11);
+    p.mode_pair = uint8_t((omr & 0x300) ? (omr >> 8) & 3 : (sr >> 22) & 3);
+    if (d.t_sc_en) d.sc_in = uint8_t(r[reg_sc] & 0x1f);
+    d.sc_cur = d.sc_in;
+}
+
+void stack_error(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const uint32_t *r = dp_regs(ctx);
+    const uint32_t omr = r[reg_omr];
+    const bool cond = (!(omr & 0x100000) && (r[reg_sp] & 0x10)) || (omr & 0x60000);
+    if (cond && !d.stack_err_seen) ctx->irq_pend_a |= 0x2;
+    d.stack_err_seen = cond;
+}
+
+void omr_status(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const uint32_t *r = dp_regs(ctx);
+    if (d.t_sp_eq_sz_en) d.sp_eq_sz = r[reg_sp] == r[reg_sz];
+    const uint32_t omr = r[reg_omr];
+    const uint32_t v = pipe_omr_status(ctx, omr, d.sp_eq_sz && d.t_push_term && !d.t_pop_hold,
+                                       d.sse_busy_s);
+    if (v != omr) core_write_reg(reg_omr, v);
+}
+
+void loop_flags(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    d.loop_mask = uint8_t((w.ssl_read >> 15) & 3);
+    if (d.t_pop) {
+        w.lc_next = w.ss_sr_word;
+        d.popped_flags = d.loop_mask;
+    }
+    w.loop_flags &= ~0x18000u;
+    if (!(d.t_loop_hold && !d.t_loop_override)) {
+        uint32_t v = 0;
+        if (d.t_restore_en) v |= uint32_t(d.popped_flags) << 15;
+        if (d.t_push_flag_en) v |= uint32_t(d.pushed_flags) << 15;
+        if (d.t_ssl_flag_en) v |= uint32_t(d.loop_mask) << 15;
+        const uint32_t a = (d.t_flag15_a ? 0x8000u : 0) | (d.t_flag16_a ? 0x10000u : 0);
+        const uint32_t b = (d.t_flag15_b ? 0x8000u : 0) | (d.t_flag16_b ? 0x10000u : 0);
+        v |= a & b;
+        if (d.t_flag_update) v |= 0x10000;
+        if (d.t_loop_active) v |= 0x8000;
+        w.loop_flags |= v;
+    }
+    d.loop_flag = d.t_loop_sel ? (w.loop_flags >> 15) & 1 : d.loop_flag_held;
+}
+
+void stack_read_port(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    const uint32_t *r = dp_regs(ctx);
+    if (d.t_sp_sample_en) w.sp_sample = r[reg_sp];
+    const bool pop = d.t_pop;
+    d.ss_index = pop ? uint8_t((d.ss_index_s - 1) & 15) : d.ss_index_s;
+    d.ss_adj = d.t_adj_en ? uint8_t(d.sc_low ^ 1) : 0;
+    d.ss_base = d.t_sp_load ? uint8_t(w.sp_sample & 15) : d.ss_index_s;
+    d.ss_index_next = pipe_ss_index_step(d.ss_base, d.ss_adj, d.t_push);
+
+    d.ssh_widx = d.ssl_widx = -1;
+    w.ssh_top = dp_ssh_stack(ctx)[d.ss_index & 15];
+    if (!pop) {
+        w.ssh_read = w.ssh_top;
+    } else {
+        w.ssh_bus = w.ssh_top;
+        w.la_next = w.ssh_bus;
+    }
+    w.ssl_top = dp_ssl_stack(ctx)[d.ss_index & 15];
+    if (pop)
+        w.ss_sr_word = w.ssl_top;
+    else
+        w.ssl_read = w.ssl_top;
+
+    d.rd_req = d.rd_reg != 0 || w.periph_rd_addr != 0;
+    if (!d.rd_req) w.rd_value = 0;
+    if (d.rd_reg) w.rd_value = pipe_read_port_value(ctx, d.rd_reg);
+
+    loop_flags(ctx);
+    w.sp_next = pipe_sp_step(w.sp_sample, d.t_sp_keep, d.t_sp_inc);
+    d.sc_next = pipe_sc_step(d.sc_cur, d.t_sc_keep, d.t_sc_inc);
+}
+
+} // namespace
+
+void pipe_dp_first_regs(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    samples(ctx);
+    stack_error(ctx);
+    d.wr_reg = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+    omr_status(ctx);
+    stack_read_port(ctx);
+}
+
+void pipe_dp_first_ack(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    if (d.irq_ack_req && !d.irq_ack_req_s) pipe_ack_irq(ctx);
+}

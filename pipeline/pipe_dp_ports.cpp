@@ -1,0 +1,58 @@
+// The register ports of the pipeline and the arithmetic of the system
+// stack, shared by both half-cycles.
+//
+// The read port gives the program's view of a register: omr and sr in the
+// 16-bit image (the register file keeps them in the 24-bit layout), sc in
+// 5 bits, sp in 6 bits unless omr bit 20 extends the stack, vba without its
+// low byte (the vector of the interrupt last taken), and ssh/ssl as the
+// stack read port offers them.  The write port applies the inverse.
+#include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_regcode.h"
+
+uint8_t pipe_port_reg_number(uint32_t wr_code, bool valid) {
+    if (valid && (wr_code & 0x30) == 0x30) return pipe_reg_code_table[48 + (wr_code & 15)];
+    return pipe_reg_code_table[52 + (wr_code & 3)];
+}
+
+uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid) {
+    if ((wr_code & 0x40) || valid) return pipe_reg_code_table[wr_code & 0x3f];
+    return 0;
+}
+
+uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
+    const uint32_t *r = dp_regs(ctx);
+    switch (reg) {
+    case reg_omr: return core_omr_from_csim(r[reg_omr]);
+    case reg_sc: return r[reg_sc] & 0x1f;
+    case reg_sp: return (r[reg_omr] & 0x100000) ? r[reg_sp] : r[reg_sp] & 0x3f;
+    case reg_sr: return core_sr_from_csim(r[reg_sr]);
+    case reg_ssh:
+    case 74: return ctx->lat.dp.ssh_read;
+    case reg_ssl:
+    case 75: return ctx->lat.dp.ssl_read;
+    case reg_vba: return r[reg_vba] & 0xffff00;
+    default: return reg < uint32_t(core_reg_words) ? r[reg] : 0;
+    }
+}
+
+uint32_t pipe_sp_step(uint32_t sp_sample, bool keep, bool inc) {
+    return sp_sample + (keep ? 0 : 0xfffffe) + (inc ? 1 : 0);
+}
+
+uint8_t pipe_sc_step(uint32_t sc, bool keep, bool inc) {
+    return uint8_t((sc + (keep ? 0 : 30) + (inc ? 1 : 0)) & 0x1f);
+}
+
+uint8_t pipe_ss_index_step(uint32_t base, uint32_t adj, bool carry) {
+    return uint8_t((base + adj + ((adj & 3) ? 12 : 0) + (carry ? 1 : 0)) & 15);
+}
+
+uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term, bool busy) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    if (d.wr_reg == reg_omr) return omr;
+    const bool extended = omr & 0x100000;
+    if (extended && (d.rd_reg == 74 || d.wr_reg == 74)) omr |= 0x80000;
+    if (extended && ext_term) omr |= 0x40000;
+    if (busy) omr |= 0x20000;
+    return omr;
+}
