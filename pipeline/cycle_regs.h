@@ -82,7 +82,9 @@ struct cycle_dp_signals {
     // settle loop and next program address
     uint8_t t_stack_data, t_irq_taking, t_status_return, t_mode_a, t_mode_b;
     uint8_t t_ld16, t_ld15, t_sr_image, t_irq_status, t_mode_flag, t_flag16, t_flag15;
-    uint8_t t_ccr_late, t_ssl_image, t_image_load, t_stack_return, t_ssh_data;
+    uint8_t t_ccr_late; // M3 ccr_late three cycles on (ccr_late_1, _2 between)
+    uint8_t ccr_late_1, ccr_late_2;
+    uint8_t t_ssl_image, t_image_load, t_stack_return, t_ssh_data;
     uint8_t t_alt, t_return, t_hold;
     // address units (first half)
     uint8_t t_agu1_fwd, t_agu2_fwd, t_agu1_int, t_agu2_int, t_ep_fwd, t_mod_use;

@@ -235,6 +235,13 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     };
     for (const request &r : requests)
         if (r.on) pipe_write_memory(ctx, r.space, r.addr, r.value);
+    // The write-request addresses move on as the read addresses of the
+    // second half (the first program read follows the fetch stream).
+    w.x_rd_addr_1 = w.x_wr_addr_1;
+    w.x_rd_addr_2 = w.x_wr_addr_2;
+    w.y_rd_addr_1 = w.y_wr_addr_1;
+    w.y_rd_addr_2 = w.y_wr_addr_2;
+    w.p_rd_addr_2 = w.p_wr_addr_2;
     d.x_page_hit = d.y_page_hit = d.p_page_hit = 0;
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)

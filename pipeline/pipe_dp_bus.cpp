@@ -10,6 +10,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
+#include "pipeline/cw_bits.h"
 #include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
@@ -238,6 +239,10 @@ void pipe_dp_second_late(cycle_ctx *ctx, int compact) {
     d.p_ld_2 = d.t_p_bus2 && free;
     d.p_ld_2b = req && d.t_p_bus2 && free;
     if (compact) return;
+    // The condition-code update follows its instruction down the pipeline.
+    d.t_ccr_late = d.ccr_late_2;
+    d.ccr_late_2 = d.ccr_late_1;
+    d.ccr_late_1 = cw_m(ctx, cw3("ccr_late"));
     const cycle_dalu_signals &a = ctx->sig.dalu;
     if (d.t_ar1)
         w.agu1_upd = pipe_agu_add(w.agu1_addr, w.agu1_nval, w.agu1_mval, d.t_sub1, d.t_lin1,

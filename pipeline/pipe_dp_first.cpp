@@ -130,6 +130,7 @@ void stack_error(cycle_ctx *ctx) {
 void omr_status(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const uint32_t *r = dp_regs(ctx);
+    d.sse_busy_s = d.sse_busy;
     if (d.t_sp_eq_sz_en) d.sp_eq_sz = r[reg_sp] == r[reg_sz];
     const uint32_t omr = r[reg_omr];
     const uint32_t v = pipe_omr_status(ctx, omr, d.sp_eq_sz && d.t_push_term && !d.t_pop_hold,
@@ -165,7 +166,10 @@ void stack_read_port(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     const uint32_t *r = dp_regs(ctx);
-    if (d.t_sp_sample_en) w.sp_sample = r[reg_sp];
+    if (d.t_sp_sample_en) {
+        w.sp_sample = r[reg_sp];
+        d.sp_small = !(w.sp_sample & ~3u);
+    }
     const bool pop = d.t_pop;
     d.ss_index = pop ? uint8_t((d.ss_index_s - 1) & 15) : d.ss_index_s;
     d.ss_adj = d.t_adj_en ? uint8_t(d.sc_low ^ 1) : 0;

@@ -481,6 +481,11 @@ TEST_F(DatapathAddress, WriteRequests) {
     core_mem_read(space_p, 0x43, &v);
     EXPECT_EQ(v, 0xd4u);
     EXPECT_EQ(d().x_page_hit, 0);
+    // The request addresses move on as the read addresses.
+    EXPECT_EQ(w().x_rd_addr_1, 0x40u);
+    EXPECT_EQ(w().x_rd_addr_2, 0x41u);
+    EXPECT_EQ(w().y_rd_addr_1, 0x42u);
+    EXPECT_EQ(w().p_rd_addr_2, 0x43u);
 }
 
 } // namespace

@@ -252,8 +252,8 @@ TEST_F(DatapathRegs, OmrStatusBits) {
         {"push at sz", 0x100000, 0, 0, [](cycle_dp_signals &d) { d.sp_eq_sz = d.t_push_term = 1; }, 0x140000},
         {"push at sz, pop held", 0x100000, 0, 0,
          [](cycle_dp_signals &d) { d.sp_eq_sz = d.t_push_term = d.t_pop_hold = 1; }, 0x100000},
-        {"busy", 0, 0, 0, [](cycle_dp_signals &d) { d.sse_busy_s = 1; }, 0x20000},
-        {"the port writes omr", 0x100000, 0x3a, 74, [](cycle_dp_signals &d) { d.sse_busy_s = 1; }, 0x100000},
+        {"busy in the second half", 0, 0, 0, [](cycle_dp_signals &d) { d.sse_busy = 1; }, 0x20000},
+        {"the port writes omr", 0x100000, 0x3a, 74, [](cycle_dp_signals &d) { d.sse_busy = 1; }, 0x100000},
     };
     for (const row &r : rows) {
         clear_pipeline();
@@ -264,6 +264,35 @@ TEST_F(DatapathRegs, OmrStatusBits) {
         r.set(d());
         pipe_dp_first_regs(c);
         EXPECT_EQ(side->regs[reg_omr], r.expect) << r.what;
+    }
+}
+
+// The stack extension is busy when an sp of at most 3 with clear low bits
+// is sampled on the extended stack and not decremented; the next first
+// half marks omr bit 17.
+TEST_F(DatapathRegs, StackExtensionBusy) {
+    struct row {
+        uint32_t sp;
+        bool keep;
+        uint32_t omr;
+        uint8_t busy;
+    };
+    const row rows[] = {
+        {0x0, true, 0x100000, 1}, {0x4, true, 0x100000, 0}, {0x1, true, 0x100000, 0},
+        {0x0, false, 0x100000, 0}, {0x0, true, 0, 0},
+    };
+    for (const row &r : rows) {
+        clear_pipeline();
+        side->regs[reg_omr] = r.omr;
+        side->regs[reg_sp] = r.sp;
+        d().t_sp_sample_en = 1;
+        d().t_sp_keep = r.keep;
+        pipe_dp_first_regs(c);
+        EXPECT_EQ(d().sp_small, r.sp < 4) << r.sp;
+        pipe_dp_second_regs(c);
+        EXPECT_EQ(d().sse_busy, r.busy) << r.sp << " " << r.keep;
+        pipe_dp_first_regs(c);
+        EXPECT_EQ(side->regs[reg_omr] & 0x20000, r.busy ? 0x20000u : 0u) << r.sp;
     }
 }
 

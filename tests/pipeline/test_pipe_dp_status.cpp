@@ -94,6 +94,22 @@ TEST_F(DatapathStatus, ConditionTestSeesTheNewFlags) {
     cw_put(c->ctl_m3, cw3("bit_test"), false);
 }
 
+// M3's condition-code update reaches sr three cycles on; a held cycle
+// does not move it.
+TEST_F(DatapathStatus, ConditionCodeUpdateThreeCyclesOn) {
+    clear_pipeline();
+    side->regs[reg_sr] = 0x22000;
+    c->alu_ccr_mask = c->alu_ccr_val = 0x04;
+    c->sig.dalu.ccr_idle = 1;
+    for (int cycle = 0; cycle < 5; cycle++) {
+        cw_put(c->ctl_m3, cw3("ccr_late"), cycle == 0);
+        if (cycle == 2) pipe_dp_second_late(c, 1); // held: nothing moves
+        pipe_dp_second_late(c, 0);
+        EXPECT_EQ(side->regs[reg_sr] & 4, cycle == 3 ? 4u : 0u) << "cycle " << cycle;
+        side->regs[reg_sr] = 0x22000;
+    }
+}
+
 // The ssl write notifies only for a new word at the current sp index; it
 // re-masks the register file's copy, which the test watches.
 TEST_F(DatapathStatus, SslWriteNotification) {
