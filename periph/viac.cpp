@@ -35,7 +35,8 @@
 // where these registers live (for vdoca it is the model time).
 //
 // The edges clock the model 3 units on the rising and 47 on the falling
-// edges, in every simulation mode but fast_mode 2, where they do nothing.
+// edges, in every simulation mode but fast_mode 2, where they do nothing;
+// init gives the model its device type's straps and resets it.
 #include "periph/coproc.h"
 #include "periph/per_models.h"
 #include "verilog/viac_model.h"
@@ -182,8 +183,12 @@ using viac_paths = coproc_paths<viac_model>;
 
 // ---------------------------------------------------------------- edges
 
+// The accelerator knows its block by address bits 6-4 of the instance's
+// base; dogwood-q moved its vectors from $1C/$1E to $70/$72.
 void viac_init(uint32_t *bus, int group) {
     uint32_t *s = per_state(group);
+    bool q = cur_dev_state && cur_dev_state->type_index == type_dogwood_q;
+    viac_configure(s + viac_state_b, per_row(group).base >> 4, q ? 0x70 : 0x1c);
     viac_reset(s + viac_state_a, s + viac_state_b, bus, s + viac_state_d);
 }
 

@@ -1,8 +1,8 @@
-// The call log of the stand-ins for the generated hardware models (the
-// cipher model behind `enc`, the Viterbi model behind `viac`).  Until the
-// generated evaluators are part of the build, a stand-in only keeps the
-// model time as the real model would and notes every call here, so that
-// the peripherals' clock-edge bindings can be checked call by call.
+// The call log of the stand-in for the generated cipher model behind
+// `enc`.  Until the generated evaluators are part of the build, the
+// stand-in only keeps the model time as the real model would and notes
+// every call here, so that the peripheral's clock-edge bindings can be
+// checked call by call.
 //
 // Nothing is noted while the log is off (the default): the edges of a
 // running device pay one test of the flag.
@@ -31,7 +31,6 @@ struct model_call_log {
 };
 
 extern model_call_log ciph_standin_log;
-extern model_call_log viac_standin_log;
 
 inline void model_call_note(model_call_log &log, int32_t kind, uint32_t target,
                             const uint32_t *bus, const uint32_t *shared) {

@@ -1,9 +1,13 @@
 ; the coprocessor interfaces of dogwood-q as a program sees them: it writes
 ; vptr, vpmara, vpmarb, encwsr and encen at their addresses and stores
-; what it reads back at x:$10..$14
+; what it reads back at x:$10..$14, once the accelerator's power-on pulse
+; is over
 device dv1 dogwood-q
 device dv1
-change pc $40
+change pc $30
+asm p:$30 rep #$10
+asm p:$31 nop
+asm p:$32 jmp $40
 ; vptr, vpmara and vpmarb of the Viterbi accelerator
 asm p:$40 move #>$5,x0
 asm p:$42 move x0,x:$ffb2

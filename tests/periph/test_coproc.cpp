@@ -1,9 +1,9 @@
 // The coprocessor interfaces built on generated hardware models: the
 // register views of `enc` and `viac` over their shared words, the read
 // marks and register output files of the program paths, the clock edges
-// that drive the model stand-ins (steps, simulation modes, the pin latch,
-// the reset), the pin maps and the claimed addresses of every type, and
-// the DSP-memory user tasks of the Viterbi model.
+// that drive the models (steps, simulation modes, the pin latch, the
+// reset), the pin maps and the claimed addresses of every type, and the
+// DSP-memory user tasks of the Viterbi model.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "platform/headless.h"
 #include "verilog/model_standin_log.h"
 #include "verilog/viac_model.h"
+#include "verilog/viac_signals.h"
 #include "verilog/vrt_task.h"
 
 namespace {
@@ -42,14 +43,11 @@ class CoprocTest : public ::testing::Test {
         saved_watch_ = per_watch_output;
         per_watch_output = record_watch;
         model_call_log_start(ciph_standin_log, false);
-        model_call_log_start(viac_standin_log, false);
     }
     void TearDown() override {
         per_watch_output = saved_watch_;
         coproc_install(nullptr);
-        viac_standin_queued = nullptr;
         model_call_log_start(ciph_standin_log, false);
-        model_call_log_start(viac_standin_log, false);
         dev_delete_all();
     }
 
@@ -215,19 +213,17 @@ TEST_F(CoprocTest, EachCycleClocksBothModelsThreePlusFortySevenTwice) {
     for (const char *type : {"dogwood-g", "dogwood-q"}) {
         SCOPED_TRACE(type);
         model_call_log_start(ciph_standin_log, true);
-        model_call_log_start(viac_standin_log, true);
         int ge = make(0, type, "encen");
         int gv = find(0, "vptr");
-        // init resets both models on their own shared words
+        // init resets the cipher model on its own shared words; the device
+        // reset then clocks the Viterbi model two cycles from its reset
         ASSERT_GE(ciph_standin_log.count, 1);
         EXPECT_EQ(ciph_standin_log.calls[0].kind, model_call_reset);
         EXPECT_EQ(ciph_standin_log.calls[0].shared, state(ge));
-        EXPECT_EQ(viac_standin_log.calls[0].kind, model_call_reset);
-        EXPECT_EQ(viac_standin_log.calls[0].shared, state(gv));
+        EXPECT_EQ(time_word("viac", gv), 199u);
 
         uint32_t enc_start = time_word("enc", ge), viac_start = time_word("viac", gv);
         model_call_log_start(ciph_standin_log, true);
-        model_call_log_start(viac_standin_log, true);
         const int cycles = 5;
         for (int i = 0; i < cycles; i++)
             dev_step_cycle(0);
@@ -235,7 +231,6 @@ TEST_F(CoprocTest, EachCycleClocksBothModelsThreePlusFortySevenTwice) {
         for (int i = 0; i < cycles; i++)
             want.insert(want.end(), {3, 47, 3, 47});
         EXPECT_EQ(steps(ciph_standin_log, state(ge), enc_start), want);
-        EXPECT_EQ(steps(viac_standin_log, state(gv), viac_start), want);
         EXPECT_EQ(time_word("enc", ge), enc_start + 100 * cycles);
         EXPECT_EQ(time_word("viac", gv), viac_start + 100 * cycles);
     }
@@ -266,12 +261,10 @@ TEST_F(CoprocTest, SimulationModesGateTheEdges) {
         state(ge)[8] = 7;
         uint32_t te = time_word("enc", ge), tv = time_word("viac", gv);
         model_call_log_start(ciph_standin_log, true);
-        model_call_log_start(viac_standin_log, true);
         dev_step_cycle(0);
         EXPECT_EQ(time_word("enc", ge) - te, c.cipher_moves ? 100u : 0u);
         EXPECT_EQ(time_word("viac", gv) - tv, c.viterbi_moves ? 100u : 0u);
         EXPECT_EQ(ciph_standin_log.count, c.cipher_moves ? 4 : 0);
-        EXPECT_EQ(viac_standin_log.count, c.viterbi_moves ? 4 : 0);
         EXPECT_EQ(state(ge)[8], c.latches ? (c.level & 0x80000 ? 1u : 0u) : 7u);
     }
     // an unknown pin group leaves the latch alone
@@ -288,24 +281,30 @@ TEST_F(CoprocTest, EdgeResetClocksTwiceUnderTheResetWord) {
     int gv = find(0, "vptr");
     dev_step_cycle(0);
     uint32_t *bus = cur_dev_state->bus_pins;
-    for (int g : {ge, gv}) {
-        SCOPED_TRACE(g == ge ? "enc" : "viac");
-        model_call_log &log = g == ge ? ciph_standin_log : viac_standin_log;
-        uint32_t t0 = time_word(g == ge ? "enc" : "viac", g);
-        model_call_log_start(log, true);
+    {
+        SCOPED_TRACE("enc");
+        uint32_t t0 = time_word("enc", ge);
+        model_call_log_start(ciph_standin_log, true);
         bus[30] = 0;
-        cur_dev_type->groups[g].ops->edge_ops->reset(bus, g);
+        cur_dev_type->groups[ge].ops->edge_ops->reset(bus, ge);
         EXPECT_EQ(bus[30], 0u);
-        ASSERT_EQ(log.count, 8);
+        ASSERT_EQ(ciph_standin_log.count, 8);
         for (int i = 0; i < 8; i++)
-            EXPECT_EQ(log.calls[i].reset_word, 1u) << "edge " << i;
-        EXPECT_EQ(steps(log, state(g), t0),
+            EXPECT_EQ(ciph_standin_log.calls[i].reset_word, 1u) << "edge " << i;
+        EXPECT_EQ(steps(ciph_standin_log, state(ge), t0),
                   (std::vector<uint32_t>{3, 47, 3, 47, 3, 47, 3, 47}));
     }
+    {
+        SCOPED_TRACE("viac");
+        uint32_t t0 = time_word("viac", gv);
+        cur_dev_type->groups[gv].ops->edge_ops->reset(bus, gv);
+        EXPECT_EQ(bus[30], 0u);
+        EXPECT_EQ(time_word("viac", gv), t0 + 200);
+    }
     // a device reset runs the same
-    model_call_log_start(viac_standin_log, true);
+    uint32_t before = time_word("viac", gv);
     dev_reset(0, 0);
-    EXPECT_EQ(viac_standin_log.count, 8);
+    EXPECT_EQ(time_word("viac", gv), before + 200);
 }
 
 // ---------------------------------------------------------------- pins
@@ -414,16 +413,13 @@ TEST_F(CoprocTest, ClaimedAddressesPerType) {
 
 // ---------------------------------------------------------------- user tasks
 
-// A task call queued for the Viterbi stand-in runs inside the next edge of
-// whichever device clocks its model first.
-viac_standin_task task_call(const char *task, uint32_t addr, uint32_t data) {
-    viac_standin_task t{};
-    t.task = task;
-    t.count = 2;
-    t.args[0] = {addr & 0xffff, addr >> 16, vrt_readonly};
-    t.args[1] = {data & 0xffff, data >> 16, vrt_readwrite};
-    return t;
-}
+// The model's task call sites run on the blocks of a device's `viac`
+// instance while that device is the current one, as inside its edges.
+struct site_call {
+    void (*site)(int32_t, uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+    uint32_t addr, data;
+    uint32_t data_after = 0;
+};
 
 class CoprocTaskTest : public CoprocTest {
   protected:
@@ -441,46 +437,82 @@ class CoprocTaskTest : public CoprocTest {
         const uint32_t w[3] = {v, 0, 0};
         dev_mem_write(dev, space_y, addr, w);
     }
-    static void run(int dev, viac_standin_task &t) {
-        viac_standin_queued = &t;
-        dev_step_cycle(dev);
-        EXPECT_EQ(t.done, 1);
+    // The site's address and register words of the instance.
+    static void run(int dev, site_call &c) {
+        int g = -1, r = -1;
+        ASSERT_EQ(dev_reg_find(dev, "vptr", &g, &r), 1);
+        dev_make_current(dev);
+        uint32_t *s = state(g);
+        uint32_t *A = s + viac_state_a, *B = s + viac_state_b, *D = s + viac_state_d;
+        bool out = c.site == viac_call_wmem;
+        uint32_t &addr = B[out ? vs_dma_out_addr : vs_dma_in_addr];
+        uint32_t &data = D[out ? 3 : c.site == viac_call_rmem_a ? 1 : 0];
+        addr = c.addr;
+        data = c.data;
+        c.site(vrt_reason_call, A, B, cur_dev_state->bus_pins, D);
+        c.data_after = data;
     }
 };
 
 TEST_F(CoprocTaskTest, WriteReachesYMemoryOfTheClockedDeviceOnly) {
-    viac_standin_task t = task_call("$pli_dsp_wmem", 0x100, 0x1234);
+    site_call t{viac_call_wmem, 0x100, 0x1234};
     run(1, t);
     EXPECT_EQ(y(1, 0x100), 0x1234u);
     EXPECT_EQ(y(0, 0x100), 0u);
-    t = task_call("$pli_dsp_wmem", 0x101, 0x5678);
+    t = {viac_call_wmem, 0x101, 0x5678};
     run(0, t);
     EXPECT_EQ(y(0, 0x101), 0x5678u);
     EXPECT_EQ(y(1, 0x101), 0u);
 }
 
+// Inside a running accelerator's edge: the output channel's transfer
+// (forced here until its unit is built) writes vodr at slot 48.
+TEST_F(CoprocTaskTest, TransferFromInsideAnEdge) {
+    int g = find(1, "vptr");
+    for (int i = 0; i < 10; i++)
+        dev_step_cycle(1); // past the power-on pulse
+    uint32_t *s = state(g);
+    uint32_t *B = s + viac_state_b;
+    B[vs_halt_ff] = 0;
+    B[vs_stopped] = 0;
+    B[vs_dma_out_go] = 1;
+    B[vs_dma_out_addr] = 0x140;
+    s[viac_state_d + 3] = 0x0abc;
+    viac_quiet_forget(s + viac_state_a);
+    dev_step_cycle(1);
+    EXPECT_EQ(y(1, 0x140), 0u) << "the t1 half latches the request first";
+    dev_step_cycle(1);
+    EXPECT_EQ(y(1, 0x140), 0x0abcu);
+    EXPECT_EQ(y(0, 0x140), 0u);
+}
+
 TEST_F(CoprocTaskTest, AddressZeroMovesNothing) {
     set_y(1, 0, 0x4444);
-    viac_standin_task w = task_call("$pli_dsp_wmem", 0, 0x1234);
+    site_call w{viac_call_wmem, 0, 0x1234};
     run(1, w);
     EXPECT_EQ(y(1, 0), 0x4444u);
-    viac_standin_task r = task_call("$pli_dsp_rmem", 0, 0x9999);
+    site_call r{viac_call_rmem_a, 0, 0x9999};
     run(1, r);
-    EXPECT_EQ(r.args[1].lo, 0x9999u);
+    EXPECT_EQ(r.data_after, 0x9999u);
 }
 
 TEST_F(CoprocTaskTest, ReadReturnsTheWordInHalves) {
     set_y(1, 0x120, 0xbeef);
     set_y(0, 0x120, 0x1111);
-    viac_standin_task t = task_call("$pli_dsp_rmem", 0x120, 0);
-    run(1, t);
-    EXPECT_EQ(t.args[1].lo, 0xbeefu);
-    EXPECT_EQ(t.args[1].hi, 0u);
-    // a read-only data argument takes nothing back
-    t = task_call("$pli_dsp_rmem", 0x120, 0);
-    t.args[1].kind = vrt_readonly;
-    run(1, t);
-    EXPECT_EQ(t.args[1].lo, 0u);
+    // both read sites take the word back: vbmr and vidr
+    for (auto site : {viac_call_rmem_a, viac_call_rmem_b}) {
+        site_call t{site, 0x120, 0};
+        run(1, t);
+        EXPECT_EQ(t.data_after, 0xbeefu);
+    }
+    // the routine itself changes a read-only data argument not at all
+    dev_make_current(1);
+    vrt_params[0] = {.width = 13, .kind = vrt_readwrite, .value_lo = 0x120, .value_hi = 0};
+    vrt_params[1] = {.width = 16, .kind = vrt_readonly, .value_lo = 0, .value_hi = 0};
+    vrt_param_count = 2;
+    per_viac_pli_rmem(0, vrt_reason_call);
+    EXPECT_EQ(vrt_params[1].value_lo, 0u);
+    vrt_param_count = 0;
 }
 
 TEST_F(CoprocTaskTest, OnlyTheCallReasonActs) {
@@ -503,7 +535,7 @@ TEST_F(CoprocTaskTest, StoresReachMemoryOutputFiles) {
     std::string path = testing::TempDir() + "coproc_task_out";
     std::remove((path + ".io").c_str());
     cmd_run_line(1, ("output y:$100 " + path).c_str());
-    viac_standin_task t = task_call("$pli_dsp_wmem", 0x100, 0x2a);
+    site_call t{viac_call_wmem, 0x100, 0x2a};
     run(1, t);
     cmd_run_line(1, "output off");
     std::ifstream in(path + ".io");

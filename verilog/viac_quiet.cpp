@@ -1,0 +1,138 @@
+// The quiet-cycle record of the Viterbi accelerator model: recording the
+// edges run in full, the steady-cycle test and the replay.
+#include "verilog/viac_quiet.h"
+
+bool viac_quiet_enabled = true;
+uint64_t viac_quiet_replays;
+
+namespace {
+
+uint32_t *record(uint32_t *A, int edge) {
+    return A + va_quiet_edges + edge * va_edge_record_words;
+}
+
+// The word a noted write went to, or null when a damaged record names a
+// word outside the model's.
+uint32_t *target_of(const viac_m &m, uint32_t where) {
+    uint32_t i = where & 0xffff;
+    switch (where & ~0xffffu) {
+    case viac_in_b:
+        return i >= 1 && i < uint32_t(viac_b_words) ? m.B + i : nullptr;
+    case viac_in_d:
+        return i < uint32_t(viac_d_words) ? m.D + i : nullptr;
+    case viac_in_c:
+        return i == vc_data || i == vc_vec_out || i == vc_irq_n ? m.C + i : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+bool sees_what_it_saw(const viac_m &m, const uint32_t *rec) {
+    for (int i = 0; i < 11; i++)
+        if (m.C[viac_bus_inputs[i]] != rec[vr_inputs + i]) return false;
+    for (int i = 0; i < viac_d_words; i++)
+        if (m.D[i] != rec[vr_shared + i]) return false;
+    return true;
+}
+
+// After a cycle of four recorded edges: every word of B and D they
+// changed holds again the value it had before the first change.
+bool cycle_is_steady(const viac_m &m) {
+    for (int e = 0; e < 4; e++) {
+        const uint32_t *rec = record(m.A, e);
+        for (uint32_t i = 0; i < rec[vr_count]; i++) {
+            uint32_t where = rec[vr_log + 3 * i];
+            if ((where & ~0xffffu) == viac_in_c) continue;
+            // The value before the cycle's first change of this word.
+            uint32_t first = rec[vr_log + 3 * i + 1];
+            bool found = false;
+            for (int f = 0; f <= e && !found; f++) {
+                const uint32_t *r = record(m.A, f);
+                uint32_t end = f == e ? i : r[vr_count];
+                for (uint32_t j = 0; j < end; j++)
+                    if (r[vr_log + 3 * j] == where) {
+                        first = r[vr_log + 3 * j + 1];
+                        found = true;
+                        break;
+                    }
+            }
+            const uint32_t *w = target_of(m, where);
+            if (!w || *w != first) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void viac_quiet_forget(uint32_t *A) {
+    A[va_quiet_state] = 0;
+    A[va_quiet_learned] = 0;
+}
+
+viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
+    uint32_t d = target - time;
+    uint32_t r = time == 0xFFFFFFFFu ? 99 : time % 100;
+    if (d == 3 && r == 99) return viac_edge_t0_rise;
+    if (d == 47 && r == 2) return viac_edge_t0_fall;
+    if (d == 3 && r == 49) return viac_edge_t1_rise;
+    if (d == 47 && r == 52) return viac_edge_t1_fall;
+    return viac_no_edge;
+}
+
+bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
+    uint32_t *A = m.A;
+    if (A[va_quiet_state] != 1 || !viac_quiet_enabled) return false;
+    const uint32_t *rec = record(A, edge);
+    uint32_t n = rec[vr_count];
+    if (n > uint32_t(vr_log_max) || !sees_what_it_saw(m, rec)) {
+        viac_quiet_forget(A);
+        return false;
+    }
+    for (uint32_t i = 0; i < n; i++)
+        if (!target_of(m, rec[vr_log + 3 * i])) {
+            viac_quiet_forget(A);
+            return false;
+        }
+    for (uint32_t i = 0; i < n; i++)
+        *target_of(m, rec[vr_log + 3 * i]) = rec[vr_log + 3 * i + 2];
+    viac_quiet_replays++;
+    return true;
+}
+
+void viac_quiet_begin(const viac_m &m, viac_edge_kind edge) {
+    uint32_t *A = m.A;
+    A[va_quiet_state] = 0;
+    if (edge == viac_no_edge) {
+        // Run, noted into a record that the next steady test refuses.
+        A[va_quiet_learned] = 0;
+        A[va_quiet_cur] = va_quiet_edges;
+        A[va_quiet_edges + vr_count] = 0;
+        A[va_quiet_mark] = 1;
+        return;
+    }
+    if (edge == viac_edge_t0_rise) A[va_quiet_learned] = 0;
+    uint32_t *rec = record(A, edge);
+    for (int i = 0; i < 11; i++)
+        rec[vr_inputs + i] = m.C[viac_bus_inputs[i]];
+    for (int i = 0; i < viac_d_words; i++)
+        rec[vr_shared + i] = m.D[i];
+    rec[vr_count] = 0;
+    A[va_quiet_cur] = uint32_t(rec - A);
+    A[va_quiet_mark] = 0;
+}
+
+void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
+    uint32_t *A = m.A;
+    if (edge == viac_no_edge) {
+        A[va_quiet_learned] = 0;
+        return;
+    }
+    if (A[va_quiet_mark])
+        A[va_quiet_learned] = 0;
+    else
+        A[va_quiet_learned] |= 1u << edge;
+    if (edge != viac_edge_t1_fall) return;
+    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && cycle_is_steady(m);
+    A[va_quiet_learned] = 0;
+}

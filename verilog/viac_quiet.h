@@ -1,0 +1,39 @@
+// The quiet-cycle shortcut of the Viterbi accelerator model.  Each clock
+// edge that the model runs in full is recorded in block A: the bus words
+// it saw at its start, block D at its start, and every word it changed
+// (where, old value, new value).  When all four edges of a cycle were run
+// in full and together left every changed word of blocks B and D as the
+// cycle found it, the model is in a steady cycle: an edge that then finds
+// the same bus words and block D as its record must do again exactly what
+// it did, so its recorded writes are applied instead of its slots.  Any
+// difference, a task call or a full record ends the steady state until a
+// whole cycle has been run in full again.
+//
+// The record lives in the instance's own words, so a state file restores
+// it together with the state it describes.  A record read back from a file
+// is checked before it is applied: a write outside the model's words ends
+// the steady state instead.
+#pragma once
+
+#include "verilog/viac_units.h"
+
+enum viac_edge_kind : int {
+    viac_no_edge = -1,
+    viac_edge_t0_rise = 0,
+    viac_edge_t0_fall = 1,
+    viac_edge_t1_rise = 2,
+    viac_edge_t1_fall = 3,
+};
+
+// The edge that an advance from `time` to `target` is, if it is one.
+viac_edge_kind viac_edge_of(uint32_t time, uint32_t target);
+// Applies the record of `edge` when the model is steady and the edge sees
+// what its record saw; false when the slots must run.
+bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge);
+// Around slots run in full.
+void viac_quiet_begin(const viac_m &m, viac_edge_kind edge);
+void viac_quiet_end(const viac_m &m, viac_edge_kind edge);
+// The call sites of the tasks: what a task reads is outside the record.
+inline void viac_quiet_mark(uint32_t *A) {
+    A[va_quiet_mark] = 1;
+}

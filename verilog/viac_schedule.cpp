@@ -1,0 +1,275 @@
+// The Viterbi accelerator model's schedule: the evaluators, named after
+// the time slot they run in, the table of the twelve slots with their
+// evaluators in order, the model reset and the advance that runs slots
+// until the model time reaches its target.
+//
+// The model time only takes values whose remainder modulo 100 is a slot of
+// the table.  It is kept below 2^31 + 100 by moving it down a multiple of
+// 100 (the slot stays), so it never meets the top of its 32-bit range,
+// where 2^32 is no multiple of 100; 0xFFFFFFFF stays "not started".
+#include "verilog/viac_quiet.h"
+#include "verilog/viac_units.h"
+#include "verilog/vrt_services.h"
+#include "verilog/vrt_task.h"
+
+namespace {
+
+using evaluator = void (*)(const viac_m &m);
+
+// -- the evaluators ---------------------------------------------------------
+
+void eval_00a(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_reset(m, true);
+}
+void eval_00b(const viac_m &m) {
+    bus_write_strobes(m);
+    bus_read_strobes(m);
+}
+void eval_00c(const viac_m &m) {
+    ctl_t0_rise(m);
+}
+void eval_00d(const viac_m &m) {
+    viac_t0_next n{};
+    ctl_t0_sample(m, n);
+    bus_t0_sample(m, n);
+    ctl_t0_commit(m, n);
+    bus_t0_commit(m, n);
+}
+void eval_00e(const viac_m &m) {
+    ctl_decode(m);
+    ctl_reset(m, true);
+}
+void eval_00f(const viac_m &m) {
+    bus_write_strobes(m);
+}
+void eval_01(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_reset(m, false);
+    bus_t0_eval(m);
+    bus_status(m);
+    bus_t0_pulses(m);
+    bus_vpmarb_copy(m);
+}
+void eval_02(const viac_m &m) {
+    ctl_inputs(m);
+    bus_vector(m);
+}
+void eval_47(const viac_m &m) {
+    ctl_inputs(m);
+    bus_vpmarb_copy(m);
+}
+void eval_48a(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_reset(m, true);
+    bus_decode(m);
+}
+void eval_48b(const viac_m &m) {
+    bus_t0_eval(m);
+    bus_addr_latch(m);
+}
+void eval_48c(const viac_m &m) {
+    bus_read_latch(m);
+    bus_read_strobes(m);
+}
+void eval_48d(const viac_m &m) {
+    bus_status(m);
+    bus_t0_pulses(m);
+}
+void eval_48e(const viac_m &m) {
+    // The output channel's transfer, while the accelerator runs.
+    if (m.B[vs_t0_en] && m.B[vs_dma_out_go_t1]) viac_call_wmem(vrt_reason_call, m.A, m.B, m.C, m.D);
+    ctl_t0_fall(m);
+}
+void eval_48f(const viac_m &) {}
+void eval_48g(const viac_m &) {}
+void eval_48h(const viac_m &) {}
+void eval_49(const viac_m &m) {
+    ctl_inputs(m);
+    bus_vpmarb_copy(m);
+    bus_vector(m);
+}
+void eval_50a(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_reset(m, false);
+}
+void eval_50b(const viac_m &m) {
+    bus_read_strobes(m);
+}
+void eval_50c(const viac_m &m) {
+    ctl_t1_rise(m);
+    ctl_reset(m, false);
+}
+void eval_50d(const viac_m &m) {
+    bus_t1_edge(m);
+    ctl_stopped(m);
+}
+void eval_50e(const viac_m &m) {
+    bus_write_strobes(m);
+}
+void eval_51(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_reset(m, false);
+    ctl_stopped(m);
+    bus_t1_eval(m);
+    bus_status(m);
+    bus_vpmarb_copy(m);
+}
+void eval_52(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_stopped(m);
+    bus_vector(m);
+}
+void eval_97(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_stopped(m);
+    bus_vpmarb_copy(m);
+}
+void eval_98a(const viac_m &m) {
+    ctl_inputs(m);
+    ctl_reset(m, true);
+    bus_decode(m);
+}
+void eval_98b(const viac_m &m) {
+    ctl_stopped(m);
+    bus_t1_eval(m);
+    bus_status(m);
+}
+void eval_98c(const viac_m &m) {
+    bus_t1_latch(m);
+    bus_read_strobes(m);
+}
+void eval_98d(const viac_m &m) {
+    // The input channel's reads, in a running cycle.
+    if (!m.B[vs_stopped]) {
+        if (!m.B[vs_eq_mode] && !(m.B[vs_dma_in_req_d_n] & 1))
+            viac_call_rmem_a(vrt_reason_call, m.A, m.B, m.C, m.D);
+        if (m.B[vs_dma_vidr_load]) viac_call_rmem_b(vrt_reason_call, m.A, m.B, m.C, m.D);
+    }
+    ctl_t1_fall(m);
+}
+void eval_98e(const viac_m &m) {
+    bus_write_strobes(m);
+}
+void eval_98f(const viac_m &) {}
+void eval_98g(const viac_m &) {}
+void eval_99(const viac_m &m) {
+    bus_vpmarb_copy(m);
+    bus_vector(m);
+}
+
+// -- the schedule -----------------------------------------------------------
+
+constexpr int slot_max_evals = 8;
+
+struct slot_row {
+    uint8_t slot;      // the new time modulo 100
+    uint8_t step;      // the time step that reaches it
+    uint8_t count;     // evaluators
+    evaluator evals[slot_max_evals];
+};
+
+// clang-format off
+constexpr slot_row slot_rows[] = {
+    //  slot      step      count      evaluators, in order
+    {.slot = 0,  .step = 1,  .count = 6, .evals = {eval_00a, eval_00b, eval_00c, eval_00d, eval_00e, eval_00f}},
+    {.slot = 1,  .step = 1,  .count = 1, .evals = {eval_01}},
+    {.slot = 2,  .step = 1,  .count = 1, .evals = {eval_02}},
+    {.slot = 47, .step = 45, .count = 1, .evals = {eval_47}},
+    {.slot = 48, .step = 1,  .count = 8, .evals = {eval_48a, eval_48b, eval_48c, eval_48d, eval_48e, eval_48f, eval_48g, eval_48h}},
+    {.slot = 49, .step = 1,  .count = 1, .evals = {eval_49}},
+    {.slot = 50, .step = 1,  .count = 5, .evals = {eval_50a, eval_50b, eval_50c, eval_50d, eval_50e}},
+    {.slot = 51, .step = 1,  .count = 1, .evals = {eval_51}},
+    {.slot = 52, .step = 1,  .count = 1, .evals = {eval_52}},
+    {.slot = 97, .step = 45, .count = 1, .evals = {eval_97}},
+    {.slot = 98, .step = 1,  .count = 7, .evals = {eval_98a, eval_98b, eval_98c, eval_98d, eval_98e, eval_98f, eval_98g}},
+    {.slot = 99, .step = 1,  .count = 1, .evals = {eval_99}},
+};
+// clang-format on
+constexpr int slot_count = sizeof slot_rows / sizeof slot_rows[0];
+static_assert(slot_count == 12);
+
+constexpr bool slots_chain() {
+    for (int i = 0; i < slot_count; i++) {
+        const slot_row &prev = slot_rows[(i + slot_count - 1) % slot_count];
+        if ((prev.slot + slot_rows[i].step) % 100 != slot_rows[i].slot) return false;
+        if (slot_rows[i].count < 1 || slot_rows[i].count > slot_max_evals) return false;
+        for (int e = 0; e < slot_rows[i].count; e++)
+            if (!slot_rows[i].evals[e]) return false;
+    }
+    return true;
+}
+static_assert(slots_chain(), "each slot must follow the one before it by its step");
+
+// For each remainder of the time modulo 100, the row of the slot that
+// follows it; -1 off the slot grid.
+struct next_table {
+    int8_t row[100];
+};
+constexpr next_table make_next() {
+    next_table t{};
+    for (int r = 0; r < 100; r++)
+        t.row[r] = -1;
+    for (int i = 0; i < slot_count; i++)
+        t.row[slot_rows[(i + slot_count - 1) % slot_count].slot] = int8_t(i);
+    return t;
+}
+constexpr next_table next_slot = make_next();
+
+// The time is moved down once it reaches this, by a multiple of 100.
+constexpr uint32_t rebase_at = 0x80000000u;
+
+void run_slot(const viac_m &m, const slot_row &row) {
+    for (int e = 0; e < row.count; e++)
+        row.evals[e](m);
+}
+
+} // namespace
+
+void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
+    vrt_model_reset();
+    // The initial values of time 0; the power-on counter restarts.
+    B[vs_time] = 0;
+    B[vs_por] = 0;
+    B[vs_por_count] = 0;
+    B[vs_t0_clk] = 0;
+    B[vs_vpmarb_wr_q] = 0;
+    B[vs_t1_clk] = 1;
+    B[vs_time] = viac_time_unstarted;
+    viac_quiet_forget(A);
+}
+
+void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
+    const viac_m m{A, B, C, D};
+    uint32_t t = B[vs_time];
+    if (t != viac_time_unstarted) {
+        if (next_slot.row[t % 100] < 0) {
+            // Only a damaged state holds such a time: start afresh, keeping
+            // the distance asked for.
+            int32_t ahead = int32_t(target - t);
+            viac_reset(A, B, C, D);
+            t = viac_time_unstarted;
+            target = t + uint32_t(ahead > 0 ? ahead : 0);
+        } else if (t >= rebase_at) {
+            uint32_t shift = (t / 100 - 1) * 100;
+            t -= shift;
+            target -= shift;
+            B[vs_time] = t;
+        }
+    }
+    if (t != viac_time_unstarted && int32_t(target - t) <= 0) return;
+    viac_edge_kind edge = viac_edge_of(t, target);
+    if (edge != viac_no_edge && viac_quiet_replay(m, edge)) {
+        B[vs_time] = target;
+        return;
+    }
+    viac_quiet_begin(m, edge);
+    do {
+        int row = t == viac_time_unstarted ? 0 : next_slot.row[t % 100];
+        const slot_row &s = slot_rows[row];
+        t = t == viac_time_unstarted ? 0 : t + s.step;
+        B[vs_time] = t;
+        run_slot(m, s);
+    } while (int32_t(target - t) > 0);
+    viac_quiet_end(m, edge);
+}

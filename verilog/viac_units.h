@@ -1,0 +1,137 @@
+// What the evaluators of the Viterbi accelerator model share: the blocks
+// of one instance, the word writes that note every change for the
+// quiet-cycle record, and the steps of the units that the evaluators of
+// the schedule run (verilog/viac_schedule.cpp says which run in which
+// slot).
+//
+// Every write of an evaluator goes through set_b, set_d or set_c: a write
+// that changes its word is noted in the record of the edge in progress
+// (verilog/viac_quiet.cpp), so that an edge that will see the same state
+// and inputs again can be replayed from its notes.
+#pragma once
+
+#include <cstdint>
+
+#include "verilog/viac_model.h"
+#include "verilog/viac_signals.h"
+
+struct viac_m {
+    uint32_t *A, *B, *C, *D;
+};
+
+// Where a noted write went: block in bits 16-17, word in bits 0-15.
+enum viac_where : uint32_t {
+    viac_in_b = 1u << 16,
+    viac_in_d = 2u << 16,
+    viac_in_c = 3u << 16,
+};
+
+// Layout of one edge record in block A, from its first word.
+constexpr int vr_inputs = 0;   // the bus words of viac_bus_inputs at the edge's start
+constexpr int vr_shared = 11;  // block D at the edge's start
+constexpr int vr_count = 25;   // writes noted
+constexpr int vr_log = 26;     // (where, old, new) per write
+constexpr int vr_log_max = 31;
+static_assert(vr_log + 3 * vr_log_max == va_edge_record_words);
+
+// The bus-record words the model reads (and those it drives, whose
+// earlier value decides whether a write changes them).
+inline constexpr int viac_bus_inputs[11] = {5, 6, 7, 8, 20, 22, 26, 33, 34, 37, 39};
+
+inline void viac_note(uint32_t *A, uint32_t where, uint32_t old, uint32_t value) {
+    uint32_t rec = A[va_quiet_cur];
+    uint32_t n = A[rec + vr_count];
+    if (n < vr_log_max) {
+        uint32_t *e = A + rec + vr_log + 3 * n;
+        e[0] = where;
+        e[1] = old;
+        e[2] = value;
+        A[rec + vr_count] = n + 1;
+    } else {
+        A[va_quiet_mark] = 1;
+    }
+}
+
+inline void set_b(const viac_m &m, int s, uint32_t v) {
+    uint32_t &w = m.B[s];
+    if (w != v) {
+        viac_note(m.A, viac_in_b | uint32_t(s), w, v);
+        w = v;
+    }
+}
+inline void set_d(const viac_m &m, int i, uint32_t v) {
+    uint32_t &w = m.D[i];
+    if (w != v) {
+        viac_note(m.A, viac_in_d | uint32_t(i), w, v);
+        w = v;
+    }
+}
+inline void set_c(const viac_m &m, int i, uint32_t v) {
+    uint32_t &w = m.C[i];
+    if (w != v) {
+        viac_note(m.A, viac_in_c | uint32_t(i), w, v);
+        w = v;
+    }
+}
+
+// Bus-record words (the device's bus_pins).
+enum viac_bus_word : int {
+    vc_data = 5,
+    vc_t0_hold = 6,
+    vc_t1_hold = 7,
+    vc_rd_inhibit = 8,
+    vc_vec_cycle = 20,
+    vc_vec_out = 22,
+    vc_clk_phase = 26,
+    vc_pa = 33,
+    vc_psel_n = 34,
+    vc_irq_n = 37,
+    vc_irq_ack = 39,
+};
+
+// -- Clocks, power-on reset, commands, stop/run (viac_control.cpp) --------
+
+// The hold and phase inputs and the clock enables made from them.
+void ctl_inputs(const viac_m &m);
+// rst_n from the power-on pulse and the command; while it is low the
+// flip-flops take their reset values (`with_halt`: halt_ff is set too)
+// and the registers and latches their reset forms.
+void ctl_reset(const viac_m &m, bool with_halt);
+void ctl_t0_rise(const viac_m &m);
+void ctl_t0_fall(const viac_m &m);
+void ctl_t1_rise(const viac_m &m);
+void ctl_t1_fall(const viac_m &m);
+void ctl_decode(const viac_m &m);
+// stopped follows halt_ff while bus_t1 is 1.
+void ctl_stopped(const viac_m &m);
+
+// The flip-flops of every unit take their next values together at the t0
+// edge: each unit samples from the values before the edge, then all commit.
+struct viac_t0_next {
+    bool bus_edge, en_edge, in_reset;
+    uint32_t cmd, halt_ff;
+    uint32_t rsel_lo_q, rsel_hi_q;
+    uint32_t pcf_hold, ierr_ff, oerr_ff, vdica_copy_upd;
+};
+void ctl_t0_sample(const viac_m &m, viac_t0_next &n);
+void ctl_t0_commit(const viac_m &m, const viac_t0_next &n);
+
+// -- Bus interface, registers, status, interrupt (viac_bus.cpp) -----------
+
+void bus_decode(const viac_m &m);
+void bus_t0_eval(const viac_m &m); // slots 1 and 48
+void bus_addr_latch(const viac_m &m); // slot 48: the write address
+void bus_read_latch(const viac_m &m); // slot 48: the data to drive
+void bus_t0_pulses(const viac_m &m);  // t0 evaluations: modes, interrupt, reloads
+void bus_t1_eval(const viac_m &m);    // slots 51 and 98
+void bus_t1_latch(const viac_m &m);   // slot 98: write address on, read address in
+void bus_status(const viac_m &m);     // slots 1, 48, 51 and 98
+void bus_write_strobes(const viac_m &m);
+void bus_read_strobes(const viac_m &m);
+void bus_vector(const viac_m &m);     // the last slot of every edge
+void bus_vpmarb_copy(const viac_m &m);
+void bus_t1_edge(const viac_m &m);    // rising edge of bus_t1
+void bus_t0_sample(const viac_m &m, viac_t0_next &n);
+void bus_t0_commit(const viac_m &m, const viac_t0_next &n);
+// The register words and latches that a reset sets.
+void bus_reset(const viac_m &m);
