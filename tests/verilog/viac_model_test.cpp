@@ -33,32 +33,56 @@ struct instance {
 };
 
 // One cycle of traffic from a seeded generator: the core's words as the
-// bench moves them, mostly quiet, now and then an access to a register.
+// bench moves them, mostly quiet, now and then an access to a register or
+// a held half cycle.
+struct cycle_plan {
+    uint32_t hold0, hold1, inhibit, vec, ack, data;
+    uint32_t pa[2], psel_n[2];
+};
+
 struct traffic {
     std::mt19937 rng;
     explicit traffic(uint32_t seed) : rng(seed) {}
     uint32_t pick(uint32_t n) { return rng() % n; }
-    void cycle(instance &m, bool noisy) {
-        uint32_t *bus = m.bus;
+    cycle_plan draw(bool noisy) {
+        cycle_plan p{};
         bool access = noisy || pick(16) == 0;
-        bus[6] = access && pick(8) == 0;
-        bus[7] = access && pick(8) == 0;
-        bus[8] = access && pick(4) == 0;
-        bus[20] = access && pick(4) == 0;
-        bus[39] = pick(2);
-        if (access) bus[5] = rng() & 0xffff;
-        bus[26] = 0;
-        m.edge(3);
-        bus[33] = access ? (0x10 | pick(16)) : 0;
-        bus[34] = access && pick(2) ? 0 : 1;
-        m.edge(47);
-        bus[34] = 1;
-        bus[26] = 1;
-        m.edge(3);
-        bus[33] = access ? (0x10 | pick(16)) : 0;
-        bus[34] = access && pick(2) ? 0 : 1;
-        m.edge(47);
-        bus[34] = 1;
+        p.hold0 = pick(access ? 8 : 32) == 0;
+        p.hold1 = pick(access ? 8 : 32) == 0;
+        p.inhibit = access && pick(4) == 0;
+        p.vec = access && pick(4) == 0;
+        p.ack = pick(2);
+        p.data = access ? rng() & 0xffff : 0x5a5a;
+        for (int h = 0; h < 2; h++) {
+            p.pa[h] = access ? (0x10 | pick(16)) : 0;
+            p.psel_n[h] = access && pick(2) ? 0 : 1;
+        }
+        return p;
+    }
+    // Edge e (0-3) of the cycle on an instance.
+    static void edge(instance &m, const cycle_plan &p, int e) {
+        uint32_t *bus = m.bus;
+        if (e == 0) {
+            bus[6] = p.hold0;
+            bus[7] = p.hold1;
+            bus[8] = p.inhibit;
+            bus[20] = p.vec;
+            bus[39] = p.ack;
+            bus[5] = p.data;
+            bus[26] = 0;
+        }
+        if (e == 2) bus[26] = 1;
+        if (e == 1 || e == 3) {
+            bus[33] = p.pa[e / 2];
+            bus[34] = p.psel_n[e / 2];
+        }
+        m.edge(e % 2 ? 47 : 3);
+        if (e == 1 || e == 3) bus[34] = 1;
+    }
+    void cycle(instance &m, bool noisy) {
+        cycle_plan p = draw(noisy);
+        for (int e = 0; e < 4; e++)
+            edge(m, p, e);
     }
 };
 
@@ -233,7 +257,7 @@ TEST(ViacQuiet, ShortcutMatchesFullEvaluation) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         instance quick, full;
-        traffic tq(seed), tf(seed);
+        traffic tq(seed);
         uint64_t replays = viac_quiet_replays;
         for (int c = 0; c < 3000; c++) {
             bool noisy = (c / 50) % 4 == 0; // bursts, then quiet
@@ -245,12 +269,15 @@ TEST(ViacQuiet, ShortcutMatchesFullEvaluation) {
                     viac_quiet_forget(m->A());
                 }
             }
-            viac_quiet_enabled = true;
-            tq.cycle(quick, noisy);
-            viac_quiet_enabled = false;
-            tf.cycle(full, noisy);
-            viac_quiet_enabled = true;
-            expect_same_design(quick, full, "cycle");
+            cycle_plan p = tq.draw(noisy);
+            for (int e = 0; e < 4; e++) {
+                viac_quiet_enabled = true;
+                traffic::edge(quick, p, e);
+                viac_quiet_enabled = false;
+                traffic::edge(full, p, e);
+                viac_quiet_enabled = true;
+                expect_same_design(quick, full, "edge");
+            }
             if (c % 500 == 250) {
                 // the debugger writes a shared word between cycles
                 quick.D()[5] = full.D()[5] = uint32_t(c) * 7919u & 0xffff;
