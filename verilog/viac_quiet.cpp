@@ -2,6 +2,8 @@
 // edges run in full, the steady-cycle test and the replay.
 #include "verilog/viac_quiet.h"
 
+#include <cstring>
+
 bool viac_quiet_enabled = true;
 uint64_t viac_quiet_replays;
 
@@ -13,7 +15,7 @@ uint32_t *record(uint32_t *A, int edge) {
 
 // The word a noted write went to, or null when a damaged record names a
 // word outside the model's.
-uint32_t *target_of(const viac_m &m, uint32_t where) {
+[[gnu::always_inline]] inline uint32_t *target_of(const viac_m &m, uint32_t where) {
     uint32_t i = where & 0xffff;
     switch (where & ~0xffffu) {
     case viac_in_b:
@@ -30,9 +32,7 @@ uint32_t *target_of(const viac_m &m, uint32_t where) {
 bool sees_what_it_saw(const viac_m &m, const uint32_t *rec) {
     for (int i = 0; i < 11; i++)
         if (m.C[viac_bus_inputs[i]] != rec[vr_inputs + i]) return false;
-    for (int i = 0; i < viac_d_words; i++)
-        if (m.D[i] != rec[vr_shared + i]) return false;
-    return true;
+    return memcmp(m.D, rec + vr_shared, viac_d_words * sizeof(uint32_t)) == 0;
 }
 
 // After a cycle of four recorded edges: every word of B and D they
