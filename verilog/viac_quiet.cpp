@@ -36,28 +36,22 @@ bool sees_what_it_saw(const viac_m &m, const uint32_t *rec) {
 }
 
 // After a cycle of four recorded edges: every word of B and D they
-// changed holds again the value it had before the first change.
+// changed holds again the value it had before its first change.
 bool cycle_is_steady(const viac_m &m) {
+    constexpr int words = viac_b_words + viac_d_words;
+    uint32_t seen[(words + 31) / 32] = {};
     for (int e = 0; e < 4; e++) {
         const uint32_t *rec = record(m.A, e);
         for (uint32_t i = 0; i < rec[vr_count]; i++) {
             uint32_t where = rec[vr_log + 3 * i];
             if ((where & ~0xffffu) == viac_in_c) continue;
-            // The value before the cycle's first change of this word.
-            uint32_t first = rec[vr_log + 3 * i + 1];
-            bool found = false;
-            for (int f = 0; f <= e && !found; f++) {
-                const uint32_t *r = record(m.A, f);
-                uint32_t end = f == e ? i : r[vr_count];
-                for (uint32_t j = 0; j < end; j++)
-                    if (r[vr_log + 3 * j] == where) {
-                        first = r[vr_log + 3 * j + 1];
-                        found = true;
-                        break;
-                    }
-            }
             const uint32_t *w = target_of(m, where);
-            if (!w || *w != first) return false;
+            if (!w) return false;
+            uint32_t bit = (where & ~0xffffu) == viac_in_b ? (where & 0xffff) : viac_b_words + (where & 0xffff);
+            if (seen[bit / 32] >> (bit % 32) & 1) continue;
+            seen[bit / 32] |= 1u << (bit % 32);
+            // the first change of the word in the cycle: its old value
+            if (*w != rec[vr_log + 3 * i + 1]) return false;
         }
     }
     return true;
