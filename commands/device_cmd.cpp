@@ -78,7 +78,7 @@ int cmd_device_run(const char *) {
     }
     gui_echo_line("");
     gui_echo_line("--Possible device types--");
-    for (int t = 0; t < dev_type_count && dev_types[t] && dev_types[t]->name; t++)
+    for (int t = 0; t < dev_type_slots && dev_types[t] && dev_types[t]->name; t++)
         gui_echo_line(dev_types[t]->name);
     return 0;
 }

@@ -516,7 +516,7 @@ bool read_session(sim_in *in, char *search_path, int *view, std::string *side) {
     for (int d = 0; d < devices; d++) {
         int32_t num, type;
         if (!sim_in_header(in) || !sim_in_int(in, 0, dev_max - 1, &num) ||
-            !sim_in_int(in, -1, dev_type_count - 1, &type))
+            !sim_in_int(in, -1, dev_types_listed() - 1, &type))
             return false;
         if (dev_states[num]) return sim_in_fail(in, "Device saved twice in state file");
         if (type < 0) continue;

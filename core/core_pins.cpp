@@ -171,7 +171,7 @@ void make_edge_plan(edge_plan &p, const dev_type *type) {
     }
 }
 
-edge_plan edge_plans[dev_type_count];
+edge_plan edge_plans[dev_type_slots];
 
 void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
     uint32_t *bus = st->bus_pins;
@@ -194,7 +194,9 @@ void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
 
 // The plan of a device's type, made on its first edge.
 void run_planned_edge(dev_state *st, core_edge edge) {
-    if (!st || st->type_index < 0 || st->type_index >= dev_type_count) return;
+    if (!st || st->type_index < 0 || st->type_index >= dev_type_slots ||
+        !dev_types[st->type_index])
+        return;
     edge_plan &p = edge_plans[st->type_index];
     if (!p.type) make_edge_plan(p, dev_types[st->type_index]);
     run_edge(st, p, edge);
@@ -205,7 +207,7 @@ dev_state *state_of(int dev) {
 }
 
 const dev_type *type_of(const dev_state *st) {
-    if (!st || st->type_index < 0 || st->type_index >= dev_type_count) return nullptr;
+    if (!st || st->type_index < 0 || st->type_index >= dev_type_slots) return nullptr;
     return dev_types[st->type_index];
 }
 

@@ -378,10 +378,10 @@ uint32_t core_mapped_reg_index(uint32_t addr) {
     if (addr < 0xff80 || addr > 0xffff) return 0;
     // One map per device type, built once from the core rows with a bus
     // address; types of one derivative share the first such type's map.
-    static uint8_t maps[dev_type_count][128];
+    static uint8_t maps[dev_type_slots][128];
     static bool built;
     if (!built) {
-        for (int t = 0; t < dev_type_count; t++) {
+        for (int t = 0; t < dev_type_slots && dev_types[t]; t++) {
             const periph_ops *ops = dev_types[t]->groups[0].ops;
             if (!ops || !ops->reg_table) continue;
             for (uint32_t r = 0; r < ops->reg_count && r < uint32_t(core_table_rows); r++) {
@@ -393,7 +393,7 @@ uint32_t core_mapped_reg_index(uint32_t addr) {
         built = true;
     }
     if (!cur_dev_type) return 0;
-    for (int t = 0; t < dev_type_count; t++)
+    for (int t = 0; t < dev_type_slots && dev_types[t]; t++)
         if (dev_types[t]->deriv_bit == cur_dev_type->deriv_bit) return maps[t][addr - 0xff80];
     return 0;
 }

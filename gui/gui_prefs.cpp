@@ -141,7 +141,7 @@ void gui_load_device_prefs(const json &store)
     for (const json &e : *devices) {
         int num, type;
         if (!e.is_object() || !int_entry(e, "DevNum", 0, dev_max - 1, &num) ||
-            !int_entry(e, "DevType", 0, dev_type_count - 1, &type) || !dev_types[type])
+            !int_entry(e, "DevType", 0, dev_type_slots - 1, &type) || !dev_types[type])
             continue;
         char line[cmd_edit_max];
         snprintf(line, sizeof line, "device dv%d %s", num, dev_types[type]->name);

@@ -76,7 +76,7 @@ int gui_core_layout_build(int type_index, int cells[reg_layout_rows][reg_layout_
     for (int r = 0; r < reg_layout_rows; r++)
         std::fill(cells[r], cells[r] + reg_layout_slots, reg_slot_empty);
     *max_slots = 0;
-    if (type_index < 0 || type_index >= dev_type_count)
+    if (type_index < 0 || type_index >= dev_type_slots || !dev_types[type_index])
         return 0;
     const dev_type *type = dev_types[type_index];
     int row = 0, slot = 0;

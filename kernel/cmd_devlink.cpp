@@ -21,7 +21,7 @@ struct region_cache {
     int count = -1;
     devlink_region rows[128];
 };
-region_cache region_caches[dev_type_count];
+region_cache region_caches[dev_type_slots];
 
 const dev_type *type_now() {
     return cur_dev_type ? cur_dev_type : dev_types[0];
@@ -32,7 +32,7 @@ int type_index_now() {
 
 const region_cache &regions_now() {
     int t = type_index_now();
-    if (t < 0 || t >= dev_type_count) t = 0;
+    if (t < 0 || t >= dev_type_slots || !dev_types[t]) t = 0;
     region_cache &c = region_caches[t];
     if (c.count < 0) {
         const dev_type *type = dev_types[t];
@@ -130,7 +130,7 @@ int b_pin_find(int dev, const char *name) {
     return -1;
 }
 int b_dev_type_find(const char *name) {
-    for (int i = 0; i < dev_type_count; i++)
+    for (int i = 0; i < dev_type_slots && dev_types[i]; i++)
         if (strcmp(dev_types[i]->name, name) == 0) return i;
     return -1;
 }

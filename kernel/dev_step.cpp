@@ -66,7 +66,7 @@ struct cycle_plan {
     bool one_call;                // the core runs its four phases in one call
     bool one_call_fast2;          // so it does in fast mode 2, where the edges do nothing
 };
-cycle_plan cycle_plans[dev_type_count];
+cycle_plan cycle_plans[dev_type_slots];
 
 [[gnu::noinline]] void make_plan(cycle_plan &p, int type_index) {
     const dev_type *type = dev_types[type_index];

@@ -20,7 +20,7 @@ static void store_map(const dev_type *type) {
 }
 
 static void build_maps() {
-    for (int t = 0; t < dev_type_count; t++) {
+    for (int t = 0; t < dev_type_slots && dev_types[t]; t++) {
         const dev_type *type = dev_types[t];
         for (int s = 0; s < mem_space_count; s++)
             type->space_map[s] = -1;
@@ -44,9 +44,23 @@ void dev_type_build_maps_once() {
 
 int dev_type_find(const char *name) {
     if (!name) return -1;
-    for (int t = 0; t < dev_type_count && dev_types[t]; t++)
+    for (int t = 0; t < dev_type_slots && dev_types[t]; t++)
         if (dbg_name_cmp(dev_types[t]->name, name) == 0) return t;
     return -1;
+}
+
+void dev_types_install(const dev_type *const *types, int count) {
+    for (int t = 0; t < dev_type_slots; t++)
+        dev_types[t] = t < count ? types[t] : nullptr;
+    build_maps();
+    dev_region_gen++;
+}
+
+int dev_types_listed() {
+    int n = 0;
+    while (n < dev_type_slots && dev_types[n])
+        n++;
+    return n;
 }
 
 int dev_type_select(const char *name) {
@@ -62,8 +76,8 @@ uint32_t dev_region_gen = 1;
 
 namespace {
 
-// One slot per built-in type, and one for any other type table.
-dev_group_lists group_lists[dev_type_count + 1];
+// One slot per listed type, and one for any other type table.
+dev_group_lists group_lists[dev_type_slots + 1];
 
 } // namespace
 
@@ -71,7 +85,7 @@ const dev_group_lists *dev_group_lists_last;
 
 const dev_group_lists &dev_group_lists_build(const dev_type *type) {
     int t = 0;
-    while (t < dev_type_count && dev_types[t] != type)
+    while (t < dev_type_slots && dev_types[t] != type)
         t++;
     dev_group_lists &g = group_lists[t];
     if (g.type != type || g.groups != type->groups || g.group_count != type->group_count) {

@@ -92,7 +92,10 @@ struct dev_type {
     uint32_t (*flags_fn)();             // optional replacement of `flags`
 };
 
+// The simulator's types; a program may install a list of up to
+// dev_type_slots types in their place (the hardware debuggers do).
 constexpr int dev_type_count = 15;
+constexpr int dev_type_slots = 19;
 
 // Type indexes (slots of the type table).
 enum dev_type_index : int32_t {
@@ -113,8 +116,18 @@ enum dev_type_index : int32_t {
     type_dogwood_k = 14,
 };
 
-// The table of types, in slot order (dogwood-a first).
-extern const dev_type *const dev_types[dev_type_count];
+// The simulator's table of types, in slot order (dogwood-a first).
+extern const dev_type *const dev_types_sim[dev_type_count];
+// The installed list that everything reads: the simulator's types unless
+// a program installed others; it ends at the first empty slot.
+extern const dev_type *dev_types[dev_type_slots];
+// Installs a list (at most dev_type_slots types; the rest of the slots
+// become empty) and rebuilds the space-code maps.  Done at start-up,
+// before the first device is created: per-type caches built from the old
+// list are not rebuilt.
+void dev_types_install(const dev_type *const *types, int count);
+// The number of types in the installed list.
+int dev_types_listed();
 
 // The core support record of a type (the core model's tables).
 const core_support *dev_core_support(int type_index);

@@ -542,7 +542,12 @@ constexpr dev_type type_k = {
 } // namespace
 // clang-format on
 
-const dev_type *const dev_types[dev_type_count] = {
+const dev_type *const dev_types_sim[dev_type_count] = {
+    &type_a, &type_d, &type_p, &type_m, &type_base, &type_c, &type_e, &type_b,
+    &type_g, &type_j, &type_f, &type_q, &type_h,    &type_i, &type_k,
+};
+
+const dev_type *dev_types[dev_type_slots] = {
     &type_a, &type_d, &type_p, &type_m, &type_base, &type_c, &type_e, &type_b,
     &type_g, &type_j, &type_f, &type_q, &type_h,    &type_i, &type_k,
 };

@@ -100,8 +100,8 @@ struct cover_lists {
     std::vector<std::vector<int16_t>> rows;
 };
 
-// One slot per built-in type, and one for any other type table.
-cover_lists cover_cache[dev_type_count + 1];
+// One slot per listed type, and one for any other type table.
+cover_lists cover_cache[dev_type_slots + 1];
 
 const cover_lists *last_cover;
 
@@ -121,11 +121,11 @@ const cover_lists &cover_lists_rebuild()
 {
     const dev_type *type = cur_dev_type;
     int t = cur_dev_state ? cur_dev_state->type_index : -1;
-    if (t < 0 || t >= dev_type_count || dev_types[t] != type) {
-        for (t = 0; t < dev_type_count && dev_types[t] != type; t++) {
+    if (t < 0 || t >= dev_type_slots || dev_types[t] != type) {
+        for (t = 0; t < dev_type_slots && dev_types[t] != type; t++) {
         }
     }
-    cover_lists &c = cover_cache[t < dev_type_count ? t : dev_type_count];
+    cover_lists &c = cover_cache[t < dev_type_slots ? t : dev_type_slots];
     if (c.type != type || c.regions != type->regions ||
         c.rows.size() != size_t(type->region_count)) {
         c.type = type;

@@ -41,7 +41,7 @@ struct tb_regs {
     int id_group, id_reg;       // tb_outfile_id, -1 none
     int count_group, count_reg; // tb_line_count, -1 none
 };
-tb_regs tb_cache[dev_type_count];
+tb_regs tb_cache[dev_type_slots];
 
 const tb_regs &tb_of_current() {
     tb_regs &t = tb_cache[cur_dev_state->type_index];

@@ -12,12 +12,12 @@ constexpr int max_groups = 16;
 
 struct type_modules {
     bool built;
-    const periph_module *by_group[dev_type_count][max_groups];
+    const periph_module *by_group[dev_type_slots][max_groups];
 };
 type_modules modules;
 
 void build_modules() {
-    for (int t = 0; t < dev_type_count; t++) {
+    for (int t = 0; t < dev_type_slots && dev_types[t]; t++) {
         const dev_type *type = dev_types[t];
         for (int g = 0; g < type->group_count && g < max_groups; g++)
             modules.by_group[t][g] = per_model_of(type->groups[g].ops)
@@ -35,7 +35,7 @@ const periph_module *current_module(int group) {
 } // namespace
 
 const periph_module *const *per_type_modules(int type_index) {
-    if (type_index < 0 || type_index >= dev_type_count) return nullptr;
+    if (type_index < 0 || type_index >= dev_type_slots) return nullptr;
     if (!modules.built) build_modules();
     return modules.by_group[type_index];
 }
