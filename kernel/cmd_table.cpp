@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-const cmd_row *const cmd_table[] = {
+const cmd_row *const cmd_table_sim[] = {
     &cmd_row_asm,         &cmd_row_break,    &cmd_row_change,    &cmd_row_copy,
     &cmd_row_device,      &cmd_row_disassemble, &cmd_row_display, &cmd_row_down,
     &cmd_row_evaluate,    &cmd_row_finish,   &cmd_row_frame,     &cmd_row_go,
@@ -20,8 +20,17 @@ const cmd_row *const cmd_table[] = {
     &cmd_row_wmemory,     &cmd_row_woutput,  &cmd_row_wregister, &cmd_row_wsession,
     &cmd_row_wsource,     &cmd_row_wstack,   &cmd_row_wwatch,
 };
-const int cmd_table_count = sizeof cmd_table / sizeof cmd_table[0];
-static_assert(sizeof cmd_table / sizeof cmd_table[0] == 51, "the command table has 51 rows");
+const int cmd_table_sim_count = sizeof cmd_table_sim / sizeof cmd_table_sim[0];
+static_assert(sizeof cmd_table_sim / sizeof cmd_table_sim[0] == 51, "the command table has 51 rows");
+
+const cmd_row *const *cmd_table = cmd_table_sim;
+int cmd_table_count = cmd_table_sim_count;
+
+void cmd_table_install(const cmd_row *const *rows, int count)
+{
+    cmd_table = rows;
+    cmd_table_count = rows && count > 0 ? count : 0;
+}
 
 int cmd_table_check(char *msg, int msgsize)
 {

@@ -29,8 +29,14 @@ extern const cmd_action cmd_action_nop;
 extern const cmd_action cmd_action_macro;
 int cmd_nop(const char *line);
 
-extern const cmd_row *const cmd_table[];
-extern const int cmd_table_count;
+// The installed table that the lookup, the completion and help read: the
+// simulator's rows unless a program installed its own at start-up.
+extern const cmd_row *const *cmd_table;
+extern int cmd_table_count;
+// The simulator's table.
+extern const cmd_row *const cmd_table_sim[];
+extern const int cmd_table_sim_count;
+void cmd_table_install(const cmd_row *const *rows, int count);
 
 // The rows, each defined by its command's module.
 extern const cmd_row cmd_row_asm, cmd_row_break, cmd_row_change, cmd_row_copy, cmd_row_device,
