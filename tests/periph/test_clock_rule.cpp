@@ -10,7 +10,7 @@ namespace {
 
 TEST(ClockRule, EveryClockedGroupOfEveryTypeCanBeLeftUnclocked) {
     int checked = 0;
-    for (const dev_type *type : dev_types) {
+    for (const dev_type *type : dev_types_sim) {
         for (int g : dev_group_lists_of(type).clocked) {
             const periph_ops *ops = type->groups[g].ops;
             SCOPED_TRACE(std::string(type->name) + " group " + type->groups[g].name);

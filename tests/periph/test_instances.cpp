@@ -113,7 +113,7 @@ const type_rows all_types[] = {
 #undef ROWS
 
 const dev_type *type_named(const char *name) {
-    for (const dev_type *t : dev_types)
+    for (const dev_type *t : dev_types_sim)
         if (std::strcmp(t->name, name) == 0) return t;
     return nullptr;
 }
@@ -158,7 +158,7 @@ TEST(PeriphInstances, EveryTypeHasItsInstances) {
 
 // No two program-visible registers of a type at one address of one space.
 TEST(PeriphInstances, NoTwoRegistersShareAnAddress) {
-    for (const dev_type *t : dev_types) {
+    for (const dev_type *t : dev_types_sim) {
         SCOPED_TRACE(t->name);
         struct seen {
             int y;
@@ -234,7 +234,7 @@ TEST_F(PeriphDeviceTest, RegistersFoundByNameAtTheirTypesGroups) {
 // Through the kernel's access layer: the simulation mode is switched by its
 // register on every type and a device reset returns it to 0.
 TEST_F(PeriphDeviceTest, SimulationModeThroughTheAccessLayer) {
-    for (const dev_type *t : dev_types) {
+    for (const dev_type *t : dev_types_sim) {
         SCOPED_TRACE(t->name);
         ASSERT_EQ(dev_create(2, t->name), 1);
         ASSERT_GE(dev_select(2), 0);
