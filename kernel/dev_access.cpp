@@ -74,8 +74,8 @@ int dbg_str_lower(char *text) {
 
 int dev_reg_read(int dev, int group, int reg, uint32_t *out) {
     if (!select_state(dev)) return 0;
-    cur_dev_type->groups[group].ops->get_reg(group, reg, out);
-    return 1;
+    int r = cur_dev_type->groups[group].ops->get_reg(group, reg, out);
+    return dev_props->set_reg_always ? (r ? 1 : 0) : 1;
 }
 
 int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
@@ -86,6 +86,7 @@ int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
 int dev_reg_write_cur(int group, int reg, const uint32_t *value) {
     const reg_group &grp = cur_dev_type->groups[group];
     const periph_ops *ops = grp.ops;
+    if (dev_props->set_reg_always) return ops->set_reg(group, reg, value) ? 1 : 0;
     if (reg >= 0 && uint32_t(reg) < ops->reg_count && ops->reg_table &&
         (ops->reg_table[reg].attrs & reg_attr_bus_write)) {
         dev_bus_write(grp.base + ops->reg_table[reg].offset, value[0], 1);
@@ -219,6 +220,23 @@ int dev_mem_write_block(int dev, int32_t space, uint32_t addr, uint32_t count,
     state_guard guard;
     if (!select_state(dev)) return 0;
     return cur_dev_type->methods->fill(space, addr, count, value);
+}
+
+int dev_mem_read_block(int dev, int32_t space, uint32_t addr, uint32_t count, uint32_t *out) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    const mem_methods *m = cur_dev_type->methods;
+    if (m->read_words) return m->read_words(space, addr, count, out);
+    return mem_words_each(m->read_word, space, addr, count, out);
+}
+
+int dev_mem_write_words(int dev, int32_t space, uint32_t addr, uint32_t count,
+                        const uint32_t *in) {
+    state_guard guard;
+    if (!select_state(dev)) return 0;
+    const mem_methods *m = cur_dev_type->methods;
+    if (m->write_words) return m->write_words(space, addr, count, in);
+    return mem_words_each(m->write_word, space, addr, count, in);
 }
 
 int dev_mem_read_any(int dev, int32_t space, uint32_t addr, uint32_t *out) {

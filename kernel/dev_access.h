@@ -42,6 +42,12 @@ int dev_mem_read(int dev, int32_t space, uint32_t addr, uint32_t *out);
 int dev_mem_write(int dev, int32_t space, uint32_t addr, const uint32_t *in);
 int dev_mem_write_block(int dev, int32_t space, uint32_t addr, uint32_t count,
                         const uint32_t *value);
+// `count` values in one call of the type's block methods (two words a
+// value in the L spaces); 1 when all moved.  The hardware debuggers move
+// the block in one Relay request.
+int dev_mem_read_block(int dev, int32_t space, uint32_t addr, uint32_t count, uint32_t *out);
+int dev_mem_write_words(int dev, int32_t space, uint32_t addr, uint32_t count,
+                        const uint32_t *in);
 int dev_mem_read_any(int dev, int32_t space, uint32_t addr, uint32_t *out);
 int dev_mem_write_any(int dev, int32_t space, uint32_t addr, const uint32_t *in);
 

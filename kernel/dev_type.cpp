@@ -49,6 +49,14 @@ int dev_type_find(const char *name) {
     return -1;
 }
 
+const dev_table_props dev_props_sim = {.name = "simulator", .set_reg_always = 0, .region_first_row = 0};
+const dev_table_props *dev_props = &dev_props_sim;
+
+void dev_props_install(const dev_table_props *props) {
+    dev_props = props ? props : &dev_props_sim;
+    dev_region_gen++;
+}
+
 void dev_types_install(const dev_type *const *types, int count) {
     for (int t = 0; t < dev_type_slots; t++)
         dev_types[t] = t < count ? types[t] : nullptr;
@@ -171,7 +179,7 @@ int dev_region_find_in(const dev_type *type, const dev_state *st, int32_t space,
         bounds(first, &lo, &hi);
     } else {
         int last = more ? type->region_count - 1 : first;
-        row = more ? first : 0;
+        row = more || dev_props->region_first_row ? first : 0;
         for (int i = first + 1; i <= last; i++)
             if (type->regions[i].space == space && holds(i)) {
                 row = i;

@@ -129,6 +129,23 @@ void dev_types_install(const dev_type *const *types, int count);
 // The number of types in the installed list.
 int dev_types_listed();
 
+// How the kernel treats the installed tables.  The simulator's rules are
+// in force until a program installs others (the hardware debuggers: their
+// register operations talk to the chip, which has no bus to broadcast on).
+struct dev_table_props {
+    const char *name;
+    // Register writes always go to the group's set_reg (never over the
+    // bus) and register reads and writes answer what the operation did.
+    int32_t set_reg_always;
+    // The region search answers a space's first row where the simulator
+    // answers row 0 (the first row holds not the address and has no
+    // continuation flag).
+    int32_t region_first_row;
+};
+extern const dev_table_props dev_props_sim;
+extern const dev_table_props *dev_props;
+void dev_props_install(const dev_table_props *props); // null: the simulator's
+
 // The core support record of a type (the core model's tables).
 const core_support *dev_core_support(int type_index);
 

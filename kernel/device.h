@@ -66,6 +66,10 @@ struct dev_state {
     // rows) that the device takes whenever it becomes current; null in
     // every real device.
     const dev_type *type_override;
+
+    // The hardware debuggers' own fields of the target record (clock,
+    // saved pipeline words, status counters); null in the simulator.
+    struct hw_target_ext *hw;
 };
 
 struct dev_debug {

@@ -28,6 +28,13 @@ struct mem_methods {
     // cover, or 0 when it would fail.  Lets a loader check a whole file
     // before it writes the first word.  Optional.
     int (*probe_write)(int32_t space, uint32_t addr, int packed);
+    // `count` values from addr upwards in one call (two words a value in
+    // the two-word spaces); 1 when every value moved, 0 otherwise.  The
+    // simulator's instances loop over read_word / write_word; the hardware
+    // debuggers move the block in one Relay request.  Optional: the access
+    // layer loops itself when a slot is null.
+    int (*read_words)(int32_t space, uint32_t addr, uint32_t count, uint32_t *out);
+    int (*write_words)(int32_t space, uint32_t addr, uint32_t count, const uint32_t *in);
     // Slots 8 to 17: reserved for core families that no type here has.
     const void *reserved[10];
     uint32_t final_flag; // 1 in the instance of core_mem_remap_none
@@ -53,6 +60,24 @@ extern const mem_methods mem_methods_fixed_nop;
 int core_mem_read(int32_t space, uint32_t addr, uint32_t *out);
 int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in);
 int core_mem_fill(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value);
+int core_mem_read_words(int32_t space, uint32_t addr, uint32_t count, uint32_t *out);
+int core_mem_write_words(int32_t space, uint32_t addr, uint32_t count, const uint32_t *in);
+// Words of one value of a space: 2 in the two-word (L) spaces, else 1.
+int mem_space_value_words(int32_t space);
+// `count` values through a one-value method (read_word or write_word):
+// the address advances by what each call answers (1, or the em bytes of
+// an e0/e1 word).  1 when every call succeeded.
+template <typename Word>
+int mem_words_each(int (*one)(int32_t, uint32_t, Word *), int32_t space, uint32_t addr,
+                   uint32_t count, Word *words) {
+    const int per = mem_space_value_words(space);
+    for (uint32_t i = 0; i < count; i++) {
+        int r = one(space, addr, words + static_cast<unsigned long>(i) * per);
+        if (r <= 0) return 0;
+        addr += uint32_t(r);
+    }
+    return 1;
+}
 int32_t core_mem_classify(int32_t space, uint32_t addr);
 // The classified space and its memory-map row (-1: the type has none).
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row);
