@@ -1,0 +1,71 @@
+// Device records of the hardware debuggers: each chip keeps the same two
+// records as a simulated device (its dev_state, here the target record,
+// and its dev_debug), created from the hardware device types with the
+// kernel's own per-group and per-region allocations, plus the target
+// record's hardware fields.  All devices print into one session ring of
+// 100 lines: the debugger talks to one board, whichever chip speaks.
+#include <cstring>
+
+#include "hwtarget/hw_adapter_internal.h"
+#include "hwtarget/hw_kernel.h"
+#include "kernel/dev_hooks.h"
+#include "kernel/device.h"
+#include "kernel/display_state_watch.h"
+#include "kernel/mem_store.h"
+
+int hw_windowed_build;
+
+namespace {
+
+session_ring shared_ring;
+bool shared_ring_ready;
+
+session_ring *ring() {
+    if (!shared_ring_ready) shared_ring_ready = session_ring_init(&shared_ring) != 0;
+    return shared_ring_ready ? &shared_ring : nullptr;
+}
+
+} // namespace
+
+void hw_reset_debug_state() {
+    dev_debug *db = cur_dev_debug;
+    iof_close_all();
+    brk_delete_all();
+    dbg_watch_clear(&db->watches);
+    dev_reset_run_state();
+    if (!hw_windowed_build) strcpy(cur_dev_state->work_dir, "./");
+    session_ring_clear(db->ring);
+}
+
+int hw_create_device(int num, const char *type_name) {
+    if (num < 0 || num >= dev_max || dev_type_find(type_name) < 0) return 0;
+    hw_delete_device(num);
+    session_ring *shared = ring();
+    auto *hw = static_cast<hw_target_ext *>(dsp_alloc(sizeof(hw_target_ext), 1));
+    if (!shared || !hw || !dev_create(num, type_name)) {
+        dsp_free(hw);
+        return 0;
+    }
+    dev_state *st = dev_states[num];
+    dev_debug *db = dev_debugs[num];
+    hw->clock_khz = hw_clock_default_khz;
+    st->hw = hw;
+    // The device's own ring gives way to the shared one.
+    session_ring_free(db->ring);
+    dsp_free(db->ring);
+    db->ring = shared;
+    dev_make_current(num);
+    hw_reset_debug_state();
+    return 1;
+}
+
+void hw_delete_device(int num) {
+    if (num < 0 || num >= dev_max || !dev_states[num]) return;
+    dev_state *st = dev_states[num];
+    dev_debug *db = dev_debugs[num];
+    if (st->hw && hw_adapter.counters == st->hw->counters) hw_set_status_counters(nullptr);
+    dsp_free(st->hw);
+    st->hw = nullptr;
+    if (db && db->ring == &shared_ring) db->ring = nullptr; // not the device's to free
+    dev_delete(num);
+}
