@@ -7,6 +7,7 @@
 //   function returning T           ->  pointer to function returning T
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
+#include "cdb/cdb_ops.h"
 #include "cdb/cdb_util.h"
 
 int cdb_decay_operand(cdb_node **slot) {
@@ -40,28 +41,6 @@ int cdb_decay_operand(cdb_node **slot) {
 
 namespace {
 
-int object_address(const cdb_value *object, cdb_value *result) {
-    switch (object->sclass) {
-    case cdb_class_extern:
-    case cdb_class_static:
-        result->ival[0] = object->loc;
-        result->ival[1] = uint32_t(object->space);
-        return 1;
-    case cdb_class_auto:
-    case cdb_class_argument: {
-        int32_t space = 0;
-        uint32_t address = 0;
-        if (!cdb_auto_address(object->space, int32_t(object->loc), &space, &address)) return 0;
-        result->ival[0] = address;
-        result->ival[1] = uint32_t(space);
-        return 1;
-    }
-    default:
-        cdb_internal_error(cdb_module_eval, __LINE__);
-        return 0;
-    }
-}
-
 // Evaluate mode of both decay nodes; check mode has nothing left to do.
 int decay(cdb_node **operand, cdb_node *node, int mode, bool (*is_kind)(cdb_type),
           int (*address)(const cdb_value *, cdb_value *)) {
@@ -74,11 +53,11 @@ int decay(cdb_node **operand, cdb_node *node, int mode, bool (*is_kind)(cdb_type
 } // namespace
 
 int cdb_array_address(const cdb_value *object, cdb_value *result) {
-    return object_address(object, result);
+    return cdb_object_address(object, result);
 }
 
 int cdb_function_address(const cdb_value *object, cdb_value *result) {
-    return object_address(object, result);
+    return cdb_object_address(object, result);
 }
 
 int cdb_array_decay_op(cdb_node **operand, int32_t, cdb_node *node, int mode) {

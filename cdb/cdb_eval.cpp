@@ -11,6 +11,7 @@
 // The stack never wraps: a push onto a full stack fails the evaluation.
 #include "cdb/cdb_eval.h"
 
+#include "cdb/cdb_ops.h"
 #include "cdb/cdb_util.h"
 
 namespace {
@@ -153,6 +154,7 @@ int cdb_eval_loop() {
 }
 
 int cdb_apply_node(cdb_node *node) {
+    if (node->op == cdb_op_lvalue_ref) return cdb_lvalue_ref_apply(node);
     if (node->left && node->mid)
         return cdb_conditional_op(node, &node->mid, &node->right, node, cdb_evaluate_mode);
     if (node->left) return cdb_binary_op(&node->left, &node->right, node->op, node, cdb_evaluate_mode);

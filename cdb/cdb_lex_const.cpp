@@ -4,9 +4,9 @@
 // low word on core 710, whose words have 32 bits) and typed by value and
 // suffix: a high word makes the constant long (unsigned when its sign bit
 // is set); a set sign bit in the low word makes a hexadecimal or octal
-// constant unsigned and a decimal one long (on 710 also unsigned).  On
-// core 714 (16-bit words) 40000 is long, 0x9C40 unsigned int and 65536
-// the long (0, 1).
+// constant (or one with the suffix U) unsigned and a decimal one long (on
+// 710 also unsigned).  On core 714 (16-bit words) 40000 is long, 0x9C40
+// and 40000u unsigned int and 65536 the long (0, 1).
 //
 // Floating constants are host doubles; by core they also fill the split
 // format of 709 and 712 or the single-precision float of the 16-bit
@@ -79,21 +79,24 @@ cdb_node *cdb_int_constant_node(const char *text) {
         lo &= t.word_mask;
     }
     if (t.core_id == 710) hi = 0;
-    bool is_long = false, is_unsigned = false;
+    bool suffix_long = false, suffix_unsigned = false;
+    for (; *p; p++) {
+        if (*p == 'l' || *p == 'L') suffix_long = true;
+        if (*p == 'u' || *p == 'U') suffix_unsigned = true;
+    }
+    // As C types them: the first of int, unsigned int (not for a decimal
+    // constant without U), long, unsigned long that holds the value.
+    bool is_long = suffix_long, is_unsigned = suffix_unsigned;
     if (hi != 0) {
         is_long = true;
-        is_unsigned = (hi & t.word_sign) != 0;
+        is_unsigned = is_unsigned || (hi & t.word_sign) != 0;
     } else if (lo & t.word_sign) {
-        if (base != 10) {
+        if (base != 10 || suffix_unsigned) {
             is_unsigned = true;
         } else {
             is_long = true;
             is_unsigned = t.core_id == 710;
         }
-    }
-    for (; *p; p++) {
-        if (*p == 'l' || *p == 'L') is_long = true;
-        if (*p == 'u' || *p == 'U') is_unsigned = true;
     }
     cdb_type type = is_long ? (is_unsigned ? cdb_t_ulong : cdb_t_long) : (is_unsigned ? cdb_t_uint : cdb_t_int);
     cdb_node *n = new_leaf(type);

@@ -68,3 +68,50 @@ int cdb_target_call(cdb_node *callee, cdb_node *call);
 int cdb_conditional_check(cdb_node *node, cdb_node **then_part, cdb_node **else_part);
 int cdb_conditional_value(cdb_value *condition, cdb_value *then_value, cdb_value *else_value,
                           cdb_value *result);
+
+// The operator's text in messages ("*", "<<=", "&&").
+const char *cdb_op_text(int32_t op);
+
+// Value workers of the operators: each fetches the operands that
+// designate target objects, computes in the target's formats by the
+// operands' (common) type and fills the result's words.  1 done, 0 after
+// a message ("attempt to divide by 0", a failed read, an internal error).
+int cdb_multiply(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_divide(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_modulus(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_bit_and(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_bit_xor(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_bit_or(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_shift_left(cdb_value *a, cdb_value *count, cdb_value *result);
+int cdb_shift_right(cdb_value *a, cdb_value *count, cdb_value *result);
+// Pointer plus or minus an integer (in elements of the pointed-to type),
+// and the distance of two pointers in elements of the left's.
+int cdb_pointer_offset(cdb_value *pointer, cdb_value *index, cdb_value *result);
+int cdb_pointer_minus(cdb_value *pointer, cdb_value *index, cdb_value *result);
+int cdb_pointer_difference(cdb_value *a, cdb_value *b, cdb_value *result);
+// Comparisons: the result is the int 0 or 1.
+int cdb_less(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_greater(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_less_equal(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_greater_equal(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_equal(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_not_equal(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_logical_and(cdb_value *a, cdb_value *b, cdb_value *result);
+int cdb_logical_or(cdb_value *a, cdb_value *b, cdb_value *result);
+
+// Assignment: the right value's words written into the object the left
+// designates; the result holds what the object holds then.
+int cdb_store_assigned(cdb_value *left, cdb_value *right, cdb_value *result);
+// ++ and -- on an object: one element for a pointer, one unit of the
+// lowest word for every other type (1.0 for floats).
+int cdb_increment(cdb_value *v);
+int cdb_decrement(cdb_value *v);
+// The address and memory space of an object (storage classes extern,
+// static, fixed local, auto, argument) into result's ival[0] and ival[1].
+int cdb_object_address(const cdb_value *object, cdb_value *result);
+int cdb_complement(cdb_value *v, cdb_value *result);
+int cdb_not(cdb_value *v, cdb_value *result);
+int cdb_subscript_address(cdb_value *pointer, cdb_value *index, cdb_value *result);
+// The node that repeats the object of a compound assignment's left
+// operand (op cdb_op_lvalue_ref) takes that operand's designation.
+int cdb_lvalue_ref_apply(cdb_node *node);

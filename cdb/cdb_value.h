@@ -179,6 +179,11 @@ enum cdb_node_op : int32_t {
     cdb_op_comma = 326,
     cdb_op_array_decay = 328,
     cdb_op_function_decay = 329,
+    // A compound assignment's left operand once more, inside the operation
+    // that computes the new value: it repeats the designation of the
+    // operand (`ref`) that the walk evaluated first, so that a[i++] += 1
+    // evaluates i++ once.
+    cdb_op_lvalue_ref = 330,
 };
 
 struct cdb_node;
@@ -196,6 +201,7 @@ struct cdb_node {
     int32_t op;      // cdb_node_op; 0 for a leaf
     cdb_value *value; // owned by the node
     cdb_arg_link *args; // only on a call's callee
+    const cdb_node *ref; // cdb_op_lvalue_ref: the operand it repeats (not owned)
     int32_t done;       // evaluated in the current walk
 };
 

@@ -1,15 +1,16 @@
 // Writes the load files and C sources of the end-to-end cases
-// tests/e2e/cdb_symbols.cmd, tests/e2e/cdb_expr.in and tests/e2e/cdb_values.cmd
-// with the test-only
-// generator:
+// tests/e2e/cdb_symbols.cmd, tests/e2e/cdb_expr.in, tests/e2e/cdb_values.cmd
+// and tests/e2e/cdb_ops.cmd with the test-only generator:
 //   g++ -std=c++20 -Itests -Itests/objfile tests/cdb/make_e2e_files.cc -o /tmp/gen_cdb &&
 //   (cd tests/e2e && /tmp/gen_cdb)
-// The unit tests CdbSymbolsEndToEnd.LoadFileIsTheGenerators and
-// CdbExprEndToEnd.LoadFilesAreTheGenerators check that the committed load
+// The unit tests CdbSymbolsEndToEnd.LoadFileIsTheGenerators,
+// CdbExprEndToEnd.LoadFilesAreTheGenerators and
+// CdbOpsEndToEnd.LoadFileIsTheGenerators check that the committed load
 // files are what the generator makes.
 #include <fstream>
 
 #include "cdb/c_program.h"
+#include "cdb/ops_program.h"
 #include "cdb/values_program.h"
 
 static const char main_source[] =
@@ -96,6 +97,20 @@ static const char values_source[] =
     "    for (;;) ;\n"
     "}\n";
 
+static const char ops_source[] =
+    "struct pt { int x; int y; };\n"
+    "struct other { int a; int b; };\n"
+    "int x;  int i;  int a[5] = { 10, 20, 30, 40, 50 };\n"
+    "long la[8] = { 0, 100, 200, 300, 400, 500, 600, 700 };\n"
+    "long *p = &la[6];  long *q = &la[3];\n"
+    "struct pt s1 = { 1, 2 }, s2 = { 3, 4 };  struct other s3 = { 5, 6 };\n"
+    "int *ip = a;  int count = 7;  frac fr = 0.5;  unsigned u;  void *vp;  int flag;\n"
+    "int main()\n"
+    "{\n"
+    "    register int r;\n"
+    "    for (;;) ;\n"
+    "}\n";
+
 int main()
 {
     write_program("cdb_symbols.cld", cprog::e2e_options());
@@ -106,6 +121,11 @@ int main()
     std::ofstream("cdb_values.cld", std::ios::binary)
         .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
     std::ofstream("cdb_values.c", std::ios::binary) << values_source;
+    auto ops = cops::make("cdb_ops.c");
+    fx::bytes o = cops::build(ops);
+    std::ofstream("cdb_ops.cld", std::ios::binary)
+        .write(reinterpret_cast<const char *>(o.data()), static_cast<std::streamsize>(o.size()));
+    std::ofstream("cdb_ops.c", std::ios::binary) << ops_source;
     std::ofstream("cdb_symbols_main.c", std::ios::binary) << main_source;
     std::ofstream("cdb_symbols_util.c", std::ios::binary) << util_source;
 }

@@ -38,18 +38,21 @@ TEST_F(CdbParse, TreeShapes) {
         {"{count*v+3}", "(+ (* count v) 3)"},
         {"{count-v-3}", "(- (- count v) 3)"},
         {"{count=v=3}", "(= count (= v 3))"},
-        {"{count += v *= 2}", "(+= count (*= v 2))"},
+        // A compound assignment becomes a plain one whose value repeats
+        // the left operand's object.
+        {"{count += v *= 2}", "(= count (+ ref (= v (* ref 2))))"},
         {"{count?v:lg?1:2}", "(?: count v (?: lg 1 2))"},
         {"{count?v=1:2}", "(?: count (= v 1) 2)"},
         {"{count||v&&lg}", "(|| count (&& v lg))"},
-        {"{count|v^lg&1}", "(| count (^ v (& lg 1)))"},
-        {"{count==v<lg}", "(== count (< v lg))"},
-        {"{count!=v>=lg<<1}", "(!= count (>= v (<< lg 1)))"},
+        {"{count|v^count&1}", "(| count (^ v (& count 1)))"},
+        {"{count==v<count}", "(== count (< v count))"},
+        {"{count!=v>=count<<1}", "(!= count (>= v (<< count 1)))"},
         {"{count<<v+1}", "(<< count (+ v 1))"},
         {"{count%v/2*3}", "(* (/ (% count v) 2) 3)"},
         {"{-count*v}", "(* (- count) v)"},
         {"{!count++}", "(! (post++ count))"},
-        {"{++count--}", "(++ (post-- count))"},
+        {"{-count--}", "(- (post-- count))"},
+        {"{++count--}", "error: Operand to pre-increment not an lvalue"},
         {"{~-+count}", "(~ (- (+ count)))"},
         {"{*&count}", "(* (& count))"},
         {"{count,v,3}", "(, (, count v) 3)"},
@@ -58,8 +61,8 @@ TEST_F(CdbParse, TreeShapes) {
         {"{ count   }  ", "count"},
         // The view operator binds like a cast, below the postfix operators.
         {"{ip#4}", "(# ip 4)"},
-        {"{*ip#4}", "(* (# ip 4))"},
-        {"{ip[1]#2}", "(# ([] ip 1) 2)"},
+        {"{*ip#4}", "(* (decay (# ip 4)))"},
+        {"{ptpp[1]#2}", "(# ([] ptpp 1) 2)"},
         // Casts and sizeof.
         {"{(int)count}", "(cast 0x4 count)"},
         {"{count = (int)3}", "(= count (cast 0x4 3))"},
@@ -83,7 +86,7 @@ TEST_F(CdbParse, TreeShapes) {
         {"{&matrix}", "(& matrix)"},
         {"{main + 0}", "(+ (fdecay main) 0)"},
         // Constants and enumeration constants are leaves.
-        {"{'A' + blue + 0x10}", "(+ (+ 65 6) 16)"},
+        {"{'A' + blue + 0x10}", "(+ (+ 65 (cast 0x4 6)) 16)"},
     };
     for (const row &r : rows)
         EXPECT_EQ(shape(r.text), r.tree) << r.text;

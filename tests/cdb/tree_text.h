@@ -79,6 +79,7 @@ inline std::string tree_text(const cdb_node *n) {
     using namespace tree_text_detail;
     if (!n) return "null";
     if (n->op == cdb_op_leaf) return leaf_text(n);
+    if (n->op == cdb_op_lvalue_ref) return "ref";
     std::string s = "(" + op_name(n->op);
     if (n->op == cdb_op_cast) return s + " " + hex(n->left->value->type) + " " + tree_text(n->right) + ")";
     if (n->op == cdb_op_sizeof && n->mid->op == cdb_op_leaf && !n->mid->value->lvalue &&
