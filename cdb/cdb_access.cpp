@@ -6,21 +6,13 @@
 #include "cdb/cdb_convert.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
+#include "cdb/cdb_operand.h"
 #include "cdb/cdb_ops.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 
 namespace {
 
-bool pointer(const cdb_node *n) {
-    return cdb_is_pointer(n->value->type);
-}
-bool void_pointer(const cdb_node *n) {
-    return pointer(n) && cdb_type_remove_level(n->value->type) == cdb_t_void;
-}
-bool integral(const cdb_node *n) {
-    return cdb_is_integral(n->value->type);
-}
 
 int refuse(const char *text) {
     cdb_set_error(text);
@@ -54,14 +46,14 @@ int cdb_subscript_address(cdb_value *pointer_value, cdb_value *index, cdb_value 
 
 int cdb_subscript_op(cdb_node **left, cdb_node **right, int32_t, cdb_node *node, int mode) {
     cdb_node *p = *left, *i = *right;
-    if (!pointer(p)) {
-        if (mode == cdb_check_mode && !pointer(i)) return refuse("trying to subscript something which isn't an array");
+    if (!cdb_node_pointer(p)) {
+        if (mode == cdb_check_mode && !cdb_node_pointer(i)) return refuse("trying to subscript something which isn't an array");
         p = *right;
         i = *left;
     }
     if (mode != cdb_check_mode) return cdb_subscript_address(p->value, i->value, node->value);
-    if (!integral(i)) return refuse("array subscript is not an integer");
-    if (void_pointer(p)) return refuse("pointer arithmetic with void pointers is not allowed");
+    if (!cdb_node_integral(i)) return refuse("array subscript is not an integer");
+    if (cdb_node_void_pointer(p)) return refuse("pointer arithmetic with void pointers is not allowed");
     designate_element(node->value, p->value);
     return 1;
 }
@@ -74,8 +66,8 @@ int cdb_view_op(cdb_node **left, cdb_node **right, int32_t, cdb_node *node, int 
         v->space = int32_t(p->ival[1]);
         return 1;
     }
-    if (!pointer(*left) || !integral(*right)) return refuse("left operand of # is not a pointer");
-    if (void_pointer(*left)) return refuse("the # operator can not be used on void pointers");
+    if (!cdb_node_pointer(*left) || !cdb_node_integral(*right)) return refuse("left operand of # is not a pointer");
+    if (cdb_node_void_pointer(*left)) return refuse("the # operator can not be used on void pointers");
     cdb_copy_type(v, p);
     v->type = (p->type & ~cdb_level1_mask) | (cdb_type(cdb_level_array) << 4);
     v->dims[3] = v->dims[2];
@@ -97,8 +89,8 @@ int cdb_conditional_check(cdb_node *node, cdb_node **then_part, cdb_node **else_
                (t->type == cdb_t_union && e->type == cdb_t_union)) {
         if (!cdb_types_compatible(t->type, t->tag, e->type, e->tag)) return refuse("incompatible types in ?:");
     } else {
-        if (!pointer(*then_part) || !pointer(*else_part)) return refuse("invalid types in ?:");
-        if (!void_pointer(*then_part) && !void_pointer(*else_part) &&
+        if (!cdb_node_pointer(*then_part) || !cdb_node_pointer(*else_part)) return refuse("invalid types in ?:");
+        if (!cdb_node_void_pointer(*then_part) && !cdb_node_void_pointer(*else_part) &&
             !cdb_types_compatible(t->type, t->tag, e->type, e->tag))
             return refuse("invalid types in ?:");
     }
@@ -110,10 +102,7 @@ int cdb_conditional_value(cdb_value *condition, cdb_value *then_value, cdb_value
                           cdb_value *result) {
     cdb_value *chosen = cdb_value_is_zero(condition) ? else_value : then_value;
     if (!cdb_fetch_value(chosen)) return 0;
-    result->dval = chosen->dval;
-    result->fval = chosen->fval;
-    for (int k = 0; k < 3; k++)
-        result->ival[k] = chosen->ival[k];
+    cdb_copy_words(result, chosen);
     return 1;
 }
 

@@ -17,24 +17,13 @@
 #include "cdb/cdb_convert.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
+#include "cdb/cdb_operand.h"
 #include "cdb/cdb_ops.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 
 namespace {
 
-bool arithmetic(const cdb_node *n) {
-    return cdb_is_arithmetic(n->value->type);
-}
-bool integral(const cdb_node *n) {
-    return cdb_is_integral(n->value->type);
-}
-bool pointer(const cdb_node *n) {
-    return cdb_is_pointer(n->value->type);
-}
-bool void_pointer(const cdb_node *n) {
-    return pointer(n) && cdb_type_remove_level(n->value->type) == cdb_t_void;
-}
 
 bool assignable(const cdb_node *left) {
     if (left->value->lvalue == 1 && !cdb_is_array(left->value->type)) return true;
@@ -63,7 +52,7 @@ int check_assign(cdb_node **left, cdb_node **right, cdb_node *node) {
     cdb_node *l = *left, *r = *right;
     if (!assignable(l)) return 0;
     const cdb_type lt = l->value->type, rt = r->value->type;
-    if (arithmetic(l) && arithmetic(r)) {
+    if (cdb_node_arithmetic(l) && cdb_node_arithmetic(r)) {
         cdb_node *cast = cdb_insert_cast(lt, r);
         if (!cast) return 0;
         *right = cast;
@@ -71,10 +60,10 @@ int check_assign(cdb_node **left, cdb_node **right, cdb_node *node) {
         if (!check_aggregate(l->value, r->value, "structure")) return 0;
     } else if (lt == cdb_t_union && rt == cdb_t_union) {
         if (!check_aggregate(l->value, r->value, "union")) return 0;
-    } else if (pointer(l) && pointer(r)) {
-        if (!void_pointer(r) && !cdb_types_compatible(lt, l->value->tag, rt, r->value->tag))
+    } else if (cdb_node_pointer(l) && cdb_node_pointer(r)) {
+        if (!cdb_node_void_pointer(r) && !cdb_types_compatible(lt, l->value->tag, rt, r->value->tag))
             cdb_warning("assignment of two incompatible pointer types");
-    } else if (!(pointer(l) && integral(r))) {
+    } else if (!(cdb_node_pointer(l) && cdb_node_integral(r))) {
         return refuse("incompatible types in assignment");
     }
     cdb_copy_type(node->value, l->value);
@@ -86,7 +75,7 @@ int check_assign(cdb_node **left, cdb_node **right, cdb_node *node) {
 int check_compound(const cdb_node *l, const cdb_node *r, int32_t op, bool *as_pointer) {
     *as_pointer = false;
     if (!assignable(l)) return 0;
-    const bool both_arithmetic = arithmetic(l) && arithmetic(r);
+    const bool both_arithmetic = cdb_node_arithmetic(l) && cdb_node_arithmetic(r);
     switch (op) {
     case cdb_op_mul_assign:
     case cdb_op_div_assign:
@@ -95,20 +84,20 @@ int check_compound(const cdb_node *l, const cdb_node *r, int32_t op, bool *as_po
         return 0;
     case cdb_op_add_assign:
         if (both_arithmetic) return 1;
-        if (!integral(r)) return refuse("operands of += invalid");
-        if (!pointer(l)) return refuse("left operand of += is not arithmetic or pointer type");
-        if (void_pointer(l)) return refuse("pointer arithmetic with void pointers is not allowed");
+        if (!cdb_node_integral(r)) return refuse("operands of += invalid");
+        if (!cdb_node_pointer(l)) return refuse("left operand of += is not arithmetic or pointer type");
+        if (cdb_node_void_pointer(l)) return refuse("pointer arithmetic with void pointers is not allowed");
         *as_pointer = true;
         return 1;
     case cdb_op_sub_assign:
         if (both_arithmetic) return 1;
-        if (!pointer(l)) return refuse("operands of binary -= invalid");
-        if (!integral(r)) return refuse("right operand of binary -= is not arithmetic or pointer type");
-        if (void_pointer(l)) return refuse("pointer arithmetic with void pointers is not allowed");
+        if (!cdb_node_pointer(l)) return refuse("operands of binary -= invalid");
+        if (!cdb_node_integral(r)) return refuse("right operand of binary -= is not arithmetic or pointer type");
+        if (cdb_node_void_pointer(l)) return refuse("pointer arithmetic with void pointers is not allowed");
         *as_pointer = true;
         return 1;
     default:
-        if (integral(l) && integral(r)) return 1;
+        if (cdb_node_integral(l) && cdb_node_integral(r)) return 1;
         cdb_set_errorf("operands of binary %s are not both integral types", cdb_op_text(op));
         return 0;
     }
@@ -196,14 +185,8 @@ int cdb_store_assigned(cdb_value *left, cdb_value *right, cdb_value *result) {
     if (!cdb_fetch_value(right)) return 0;
     cdb_value source = *right;
     if (cdb_params.core_id == 710) cdb_trim_double(right, &source);
-    left->dval = source.dval;
-    left->fval = source.fval;
-    for (int k = 0; k < 3; k++)
-        left->ival[k] = source.ival[k];
+    cdb_copy_words(left, &source);
     if (!cdb_store_value(left)) return 0;
-    result->dval = left->dval;
-    result->fval = left->fval;
-    for (int k = 0; k < 3; k++)
-        result->ival[k] = left->ival[k];
+    cdb_copy_words(result, left);
     return 1;
 }

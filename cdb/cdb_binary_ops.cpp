@@ -9,6 +9,7 @@
 #include "cdb/cdb_convert.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
+#include "cdb/cdb_operand.h"
 #include "cdb/cdb_ops.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
@@ -37,18 +38,6 @@ constexpr op_name op_names[] = {
     {.op = cdb_op_xor_assign, .text = "^="}, {.op = cdb_op_or_assign, .text = "|="},
 };
 
-bool arithmetic(const cdb_node *n) {
-    return cdb_is_arithmetic(n->value->type);
-}
-bool integral(const cdb_node *n) {
-    return cdb_is_integral(n->value->type);
-}
-bool pointer(const cdb_node *n) {
-    return cdb_is_pointer(n->value->type);
-}
-bool void_pointer(const cdb_node *n) {
-    return pointer(n) && cdb_type_remove_level(n->value->type) == cdb_t_void;
-}
 
 // Both operands converted to their common type, which the node takes.
 int converted(cdb_node **left, cdb_node **right, cdb_node *node) {
@@ -80,8 +69,28 @@ int void_arithmetic() {
 
 using worker = int (*)(cdb_value *, cdb_value *, cdb_value *);
 
-int run(worker w, cdb_node **left, cdb_node **right, cdb_node *node) {
-    return w((*left)->value, (*right)->value, node->value);
+struct op_worker {
+    int32_t op;
+    worker run;
+};
+
+// The value worker of each operator whose operands alone choose it.
+constexpr op_worker op_workers[] = {
+    {.op = cdb_op_star, .run = cdb_multiply},      {.op = cdb_op_div, .run = cdb_divide},
+    {.op = cdb_op_mod, .run = cdb_modulus},        {.op = cdb_op_amp, .run = cdb_bit_and},
+    {.op = cdb_op_xor, .run = cdb_bit_xor},        {.op = cdb_op_or, .run = cdb_bit_or},
+    {.op = cdb_op_shl, .run = cdb_shift_left},     {.op = cdb_op_shr, .run = cdb_shift_right},
+    {.op = cdb_op_lt, .run = cdb_less},            {.op = cdb_op_gt, .run = cdb_greater},
+    {.op = cdb_op_le, .run = cdb_less_equal},      {.op = cdb_op_ge, .run = cdb_greater_equal},
+    {.op = cdb_op_eq, .run = cdb_equal},           {.op = cdb_op_ne, .run = cdb_not_equal},
+    {.op = cdb_op_log_and, .run = cdb_logical_and}, {.op = cdb_op_log_or, .run = cdb_logical_or},
+};
+
+int run(int32_t op, cdb_node **left, cdb_node **right, cdb_node *node) {
+    for (const op_worker &w : op_workers)
+        if (w.op == op) return w.run((*left)->value, (*right)->value, node->value);
+    cdb_internal_error(cdb_module_eval, __LINE__);
+    return 0;
 }
 
 } // namespace
@@ -94,30 +103,30 @@ const char *cdb_op_text(int32_t op) {
 
 int cdb_mul_div_op(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node, int mode) {
     if (mode == cdb_check_mode) {
-        if (!arithmetic(*left) || !arithmetic(*right))
+        if (!cdb_node_arithmetic(*left) || !cdb_node_arithmetic(*right))
             return refuse("operands of binary %s are not both arithmetic types", op);
         return converted(left, right, node);
     }
-    return run(op == cdb_op_div ? cdb_divide : cdb_multiply, left, right, node);
+    return run(op, left, right, node);
 }
 
 int cdb_add_op(cdb_node **left, cdb_node **right, int32_t, cdb_node *node, int mode) {
     cdb_node *l = *left, *r = *right;
     if (mode != cdb_check_mode) {
-        if (pointer(l)) return cdb_pointer_offset(l->value, r->value, node->value);
-        if (pointer(r)) return cdb_pointer_offset(r->value, l->value, node->value);
+        if (cdb_node_pointer(l)) return cdb_pointer_offset(l->value, r->value, node->value);
+        if (cdb_node_pointer(r)) return cdb_pointer_offset(r->value, l->value, node->value);
         return cdb_add_values(l->value, r->value, node->value);
     }
-    if (arithmetic(l) && arithmetic(r)) return converted(left, right, node);
+    if (cdb_node_arithmetic(l) && cdb_node_arithmetic(r)) return converted(left, right, node);
     cdb_node *p = l;
-    if (!integral(l)) {
-        if (!integral(r)) return refuse("operands of binary %s invalid", cdb_op_plus);
-        if (!pointer(l)) return refuse("left operand of binary %s is not arithmetic or pointer type", cdb_op_plus);
+    if (!cdb_node_integral(l)) {
+        if (!cdb_node_integral(r)) return refuse("operands of binary %s invalid", cdb_op_plus);
+        if (!cdb_node_pointer(l)) return refuse("left operand of binary %s is not arithmetic or pointer type", cdb_op_plus);
     } else {
-        if (!pointer(r)) return refuse("right operand of binary %s is not arithmetic or pointer type", cdb_op_plus);
+        if (!cdb_node_pointer(r)) return refuse("right operand of binary %s is not arithmetic or pointer type", cdb_op_plus);
         p = r;
     }
-    if (void_pointer(p)) return void_arithmetic();
+    if (cdb_node_void_pointer(p)) return void_arithmetic();
     cdb_copy_type(node->value, p->value);
     return 1;
 }
@@ -127,58 +136,44 @@ int cdb_add_op(cdb_node **left, cdb_node **right, int32_t, cdb_node *node, int m
 int cdb_sub_op(cdb_node **left, cdb_node **right, int32_t, cdb_node *node, int mode) {
     cdb_node *l = *left, *r = *right;
     if (mode != cdb_check_mode) {
-        if (pointer(l) && pointer(r)) return cdb_pointer_difference(l->value, r->value, node->value);
-        if (pointer(l)) return cdb_pointer_minus(l->value, r->value, node->value);
+        if (cdb_node_pointer(l) && cdb_node_pointer(r)) return cdb_pointer_difference(l->value, r->value, node->value);
+        if (cdb_node_pointer(l)) return cdb_pointer_minus(l->value, r->value, node->value);
         return cdb_sub_values(l->value, r->value, node->value);
     }
-    if (arithmetic(l) && arithmetic(r)) return converted(left, right, node);
-    if (pointer(l) && pointer(r)) {
+    if (cdb_node_arithmetic(l) && cdb_node_arithmetic(r)) return converted(left, right, node);
+    if (cdb_node_pointer(l) && cdb_node_pointer(r)) {
         if (!cdb_types_compatible(l->value->type, l->value->tag, r->value->type, r->value->tag))
             cdb_warning("subtracting pointers to incompatible types");
-        if (void_pointer(l)) return void_arithmetic();
+        if (cdb_node_void_pointer(l)) return void_arithmetic();
         set_truth(node);
         return 1;
     }
-    if (!pointer(l)) return refuse("operands of binary %s invalid", cdb_op_minus);
-    if (!integral(r)) return refuse("right operand of binary %s is not arithmetic or pointer type", cdb_op_minus);
-    if (void_pointer(l)) return void_arithmetic();
+    if (!cdb_node_pointer(l)) return refuse("operands of binary %s invalid", cdb_op_minus);
+    if (!cdb_node_integral(r)) return refuse("right operand of binary %s is not arithmetic or pointer type", cdb_op_minus);
+    if (cdb_node_void_pointer(l)) return void_arithmetic();
     cdb_copy_type(node->value, l->value);
     return 1;
 }
 
 int cdb_integral_op(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node, int mode) {
     if (mode == cdb_check_mode) {
-        if (!integral(*left) || !integral(*right))
+        if (!cdb_node_integral(*left) || !cdb_node_integral(*right))
             return refuse("operands of binary %s are not both integral types", op);
         return converted(left, right, node);
     }
-    switch (op) {
-    case cdb_op_mod:
-        return run(cdb_modulus, left, right, node);
-    case cdb_op_amp:
-        return run(cdb_bit_and, left, right, node);
-    case cdb_op_xor:
-        return run(cdb_bit_xor, left, right, node);
-    case cdb_op_or:
-        return run(cdb_bit_or, left, right, node);
-    case cdb_op_shl:
-        return run(cdb_shift_left, left, right, node);
-    case cdb_op_shr:
-        return run(cdb_shift_right, left, right, node);
-    default:
-        cdb_internal_error(cdb_module_eval, __LINE__);
-        return 0;
-    }
+    return run(op, left, right, node);
 }
+
+namespace {
 
 // Both arithmetic (converted) or both pointers; `void_excuses` lets a
 // pointer to void meet any pointer without the warning.
 int check_comparison(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node, bool void_excuses) {
     cdb_node *l = *left, *r = *right;
-    if (arithmetic(l) && arithmetic(r)) {
+    if (cdb_node_arithmetic(l) && cdb_node_arithmetic(r)) {
         if (!cdb_usual_conversions(left, right)) return 0;
-    } else if (pointer(l) && pointer(r)) {
-        bool excused = void_excuses && (void_pointer(l) || void_pointer(r));
+    } else if (cdb_node_pointer(l) && cdb_node_pointer(r)) {
+        bool excused = void_excuses && (cdb_node_void_pointer(l) || cdb_node_void_pointer(r));
         if (!excused && !cdb_types_compatible(l->value->type, l->value->tag, r->value->type, r->value->tag))
             cdb_warning("comparing two incompatible pointer types");
     } else {
@@ -188,26 +183,16 @@ int check_comparison(cdb_node **left, cdb_node **right, int32_t op, cdb_node *no
     return 1;
 }
 
+} // namespace
+
 int cdb_relational_op(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node, int mode) {
     if (mode == cdb_check_mode) return check_comparison(left, right, op, node, false);
-    switch (op) {
-    case cdb_op_lt:
-        return run(cdb_less, left, right, node);
-    case cdb_op_gt:
-        return run(cdb_greater, left, right, node);
-    case cdb_op_le:
-        return run(cdb_less_equal, left, right, node);
-    case cdb_op_ge:
-        return run(cdb_greater_equal, left, right, node);
-    default:
-        cdb_internal_error(cdb_module_eval, __LINE__);
-        return 0;
-    }
+    return run(op, left, right, node);
 }
 
 int cdb_equality_op(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node, int mode) {
     if (mode == cdb_check_mode) return check_comparison(left, right, op, node, true);
-    return run(op == cdb_op_ne ? cdb_not_equal : cdb_equal, left, right, node);
+    return run(op, left, right, node);
 }
 
 int cdb_logical_op(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node, int mode) {
@@ -217,7 +202,7 @@ int cdb_logical_op(cdb_node **left, cdb_node **right, int32_t op, cdb_node *node
         set_truth(node);
         return 1;
     }
-    return run(op == cdb_op_log_or ? cdb_logical_or : cdb_logical_and, left, right, node);
+    return run(op, left, right, node);
 }
 
 int cdb_comma_op(cdb_node **, cdb_node **right, int32_t, cdb_node *node, int mode) {
@@ -228,10 +213,7 @@ int cdb_comma_op(cdb_node **, cdb_node **right, int32_t, cdb_node *node, int mod
         return 1;
     }
     if (!cdb_fetch_value(r)) return 0;
-    v->dval = r->dval;
-    v->fval = r->fval;
-    for (int k = 0; k < 3; k++)
-        v->ival[k] = r->ival[k];
+    cdb_copy_words(v, r);
     v->loc = r->loc;
     v->space = r->space;
     return 1;

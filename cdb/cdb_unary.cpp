@@ -9,17 +9,11 @@
 #include "cdb/cdb_convert.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_object.h"
+#include "cdb/cdb_operand.h"
 #include "cdb/cdb_ops.h"
 #include "cdb/cdb_util.h"
 
 namespace {
-
-void copy_words(cdb_value *to, const cdb_value *from) {
-    to->dval = from->dval;
-    to->fval = from->fval;
-    for (int k = 0; k < 3; k++)
-        to->ival[k] = from->ival[k];
-}
 
 // Check of + - ~: the operand promoted, its type the node's.
 int promoted(cdb_node **operand, cdb_node *node, bool ok, const char *message) {
@@ -56,7 +50,7 @@ int step(cdb_value *v, bool up) {
         v->ival[0] = sum.ival[0];
     } else {
         if (!(up ? cdb_add_values(v, &one, &sum) : cdb_sub_values(v, &one, &sum))) return 0;
-        copy_words(v, &sum);
+        cdb_copy_words(v, &sum);
     }
     return cdb_store_value(v);
 }
@@ -108,12 +102,12 @@ int cdb_incdec_op(cdb_node **operand, int32_t op, cdb_node *node, int mode) {
     }
     if (row->post) {
         if (!cdb_fetch_value(v)) return 0;
-        copy_words(node->value, v);
+        cdb_copy_words(node->value, v);
         return row->up ? cdb_increment(v) : cdb_decrement(v);
     }
     if (!(row->up ? cdb_increment(v) : cdb_decrement(v))) return 0;
     if (!cdb_fetch_value(v)) return 0;
-    copy_words(node->value, v);
+    cdb_copy_words(node->value, v);
     return 1;
 }
 
@@ -181,7 +175,7 @@ int cdb_plus_op(cdb_node **operand, int32_t, cdb_node *node, int mode) {
     if (mode == cdb_check_mode)
         return promoted(operand, node, cdb_is_arithmetic((*operand)->value->type), "operand of unary + invalid");
     if (!cdb_fetch_value((*operand)->value)) return 0;
-    copy_words(node->value, (*operand)->value);
+    cdb_copy_words(node->value, (*operand)->value);
     return 1;
 }
 
