@@ -109,7 +109,7 @@ const form_case form_cases[] = {
     {"watch #3 off", cmd_watch_run_off, nullptr},
     {"watch #3", cmd_watch_run, nullptr},
     {"watch r0", cmd_watch_run_set, nullptr},
-    {"watch h {$r0/2}", cmd_watch_run_set, nullptr},
+    {"watch h {*$r0/2}", cmd_watch_run_set, nullptr},
     {"watch {f(1)}", nullptr, "Undeclared identifier f"}, // calls: tests/cdb
     {"watch #0 r0", nullptr, "Range of Watch Number is 1-255"},
     {"evaluate r0+p:$50", cmd_evaluate_run, nullptr},
