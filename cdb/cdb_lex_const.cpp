@@ -91,7 +91,10 @@ cdb_node *cdb_int_constant_node(const char *text) {
         is_long = true;
         is_unsigned = is_unsigned || (hi & t.word_sign) != 0;
     } else if (lo & t.word_sign) {
-        if (base != 10 || suffix_unsigned) {
+        if (suffix_long) {
+            // Two words hold it as a signed long; a one-word long not.
+            is_unsigned = is_unsigned || t.group == cdb_group_one_word;
+        } else if (base != 10 || suffix_unsigned) {
             is_unsigned = true;
         } else {
             is_long = true;

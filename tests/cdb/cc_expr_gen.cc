@@ -92,7 +92,7 @@ expr constant() {
         snprintf(text, sizeof text, "%uu", v); // 65535u: unsigned int, not long
         t = t_uint;
     } else if (form == 1) {
-        snprintf(text, sizeof text, "%uL", v & 0x7fffffff);
+        snprintf(text, sizeof text, rnd.below(2) ? "%uL" : "0x%XL", v & 0x7fffffff);
         v &= 0x7fffffff;
         t = t_long;
     } else if (form == 2) {

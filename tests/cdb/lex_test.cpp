@@ -160,6 +160,9 @@ TEST_F(CdbLex, IntegerConstantsByValueAndSuffix) {
         {714, "{12ul}", cdb_t_ulong, 12, 0},
         {714, "{7L}", cdb_t_long, 7, 0},
         {714, "{7u}", cdb_t_uint, 7, 0},
+        {714, "{40000u}", cdb_t_uint, 40000, 0},       // U: unsigned int holds it
+        {714, "{40000ul}", cdb_t_ulong, 40000, 0},
+        {714, "{0x8000L}", cdb_t_long, 0x8000, 0},
         {714, "{0}", cdb_t_int, 0, 0},
         {714, "{0xabcdef1234}", cdb_t_ulong, 0x1234, 0xcdef},
         // 24-bit words.

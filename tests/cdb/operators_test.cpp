@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "ops_program.h"
 #include "sym_fixture.h"
+#include "values_program.h"
 
 namespace {
 
@@ -487,6 +488,17 @@ TEST_F(CdbOpsProgram, UnaryOperatorsPromote) {
 TEST_F(CdbOpsProgram, AWriteStaysWhenTheRestFails) {
     EXPECT_FALSE(run("{x = 4, x / 0}").ok);
     EXPECT_EQ(word("{x}"), 4u);
+}
+
+using CdbValuesProgram = CdbSymTest;
+
+// A structure whose tag the program does not describe cannot be copied.
+TEST_F(CdbValuesProgram, AStructureWithoutItsTypeIsNotAssigned) {
+    auto p = cvals::make();
+    ASSERT_TRUE(load_bytes(cvals::build(p)));
+    outcome o = run("{un = un}");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, "Structure type and contents not available");
 }
 
 // The end-to-end case cdb_ops loads a committed file: the generator's.
