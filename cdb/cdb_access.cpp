@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int refuse(const char *text) {
     cdb_set_error(text);
     return 0;

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 bool assignable(const cdb_node *left) {
     if (left->value->lvalue == 1 && !cdb_is_array(left->value->type)) return true;
     cdb_set_error("left side is not an lvalue in assignment");

@@ -38,7 +38,6 @@ constexpr op_name op_names[] = {
     {.op = cdb_op_xor_assign, .text = "^="}, {.op = cdb_op_or_assign, .text = "|="},
 };
 
-
 // Both operands converted to their common type, which the node takes.
 int converted(cdb_node **left, cdb_node **right, cdb_node *node) {
     if (!cdb_usual_conversions(left, right)) return 0;
