@@ -3,10 +3,13 @@
 // evaluated against the device's memory again and again (two reads, two
 // comparisons, the truth test), with count changing between rounds so
 // that both outcomes of && occur.  Prints evaluations per second and the
-// heap allocations per evaluation, which must be none.
+// heap allocations per evaluation, which must be none.  The rate is
+// taken from the thread's processor time (one core), so that other work
+// on the machine does not change it; the wall-clock rate is shown too.
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +33,12 @@ extern "C" void *malloc(size_t size) {
 }
 
 namespace {
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 bool load_program(std::string &dir) {
     char name[] = "/tmp/bench_cdb_XXXXXX";
@@ -70,16 +79,18 @@ int main(int argc, char **argv) {
     }
     long hits = 0, evaluations = 0;
     unsigned long allocs = 0;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     for (long r = 0; r < rounds; r++) {
         set_count(r % 2 ? 50 : 150);
         const unsigned long before = allocations;
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = cpu_seconds();
         for (long k = 0; k < per_round; k++) {
             cdb_set_quiet(1);
             if (cdb_eval_tree(tree) == cdb_eval_done) hits += cdb_node_is_true(cdb_pop_node());
             cdb_set_quiet(0);
         }
+        cpu += cpu_seconds() - cpu_start;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         allocs += allocations - before;
         evaluations += per_round;
@@ -91,9 +102,12 @@ int main(int argc, char **argv) {
         fprintf(stderr, "wrong outcomes: %ld true of %ld\n", hits, evaluations);
         return 1;
     }
-    printf("C condition {count > 100 && flag == 0}: %ld evaluations in %.3f s\n", evaluations, seconds);
-    printf("  %.2f million evaluations per second (goal: 1), %.3f heap allocations per evaluation "
-           "(goal: 0)\n",
-           double(evaluations) / seconds / 1e6, double(allocs) / double(evaluations));
+    printf("C condition {count > 100 && flag == 0}: %ld evaluations in %.3f s of processor time "
+           "(%.3f s wall clock)\n",
+           evaluations, cpu, seconds);
+    printf("  %.2f million evaluations per second on one core (goal: 1; %.2f by the wall clock), "
+           "%.3f heap allocations per evaluation (goal: 0)\n",
+           double(evaluations) / cpu / 1e6, double(evaluations) / seconds / 1e6,
+           double(allocs) / double(evaluations));
     return allocs == 0 ? 0 : 1;
 }
