@@ -6,9 +6,11 @@
 //
 // Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
 // model at reset, dogwood-a with its three timers toggling TIO and
-// interrupting (a two-word fast handler per timer), dogwood-a with every
-// model at work (the timers as before, the host interface enabled and
-// reading its input file, the loop writing each result to pdrc),
+// interrupting (a two-word fast handler per timer), dogwood-a with rsi0
+// sending to rsi1 over a pin link while the timers interrupt, dogwood-a
+// with every model at work (the timers and the rsi link as before, the
+// host interface enabled and reading its input file, the loop writing
+// each result to pdrc),
 // dogwood-q at reset, dogwood-q with its baseband interface transmitting
 // on a clock from a pin input file and receiving words from another into
 // its buffer, dogwood-g at reset and with its `bbp` port sending and
@@ -79,6 +81,37 @@ bool bbp_transferring(int dev) {
     return true;
 }
 
+// rsi0 of dogwood-a sending to rsi1 over the link of srd1 to std0, both in
+// synchronous mode on their internal clocks (PM 0, 16-bit words, a
+// bit-long generated frame sync, every pin serial); rsi0's transmit data
+// interrupt ($36) and rsi1's receive data interrupt ($40), at level 3 with
+// whatever IPR-P already holds, go to two-word fast handlers.
+bool rsi_link(int dev, uint32_t iprp) {
+    const uint32_t movep_tx0 = 0x04c4dc; // movep x0,x:$ffbc (rsi0 tx)
+    const uint32_t movep_rx1 = 0x044fca; // movep x:$ffaa,b  (rsi1 rx)
+    bench_put(dev, space_p, 0x36, movep_tx0);
+    bench_put(dev, space_p, 0x37, 0);
+    bench_put(dev, space_p, 0x40, movep_rx1);
+    bench_put(dev, space_p, 0x41, 0);
+    uint32_t sr[3] = {0, 0, 0};
+    dev_reg_write(dev, 0, reg_sr, sr);
+    put_x(dev, 0xfffe, iprp | 0x3c);
+    for (uint32_t base : {0xffb6u, 0xffa6u}) {
+        put_x(dev, base, 0x4000);     // cra: WL 2, PM 0
+        put_x(dev, base + 2, 0x1031); // crc: SYN, SCKD, SCD2, FSL0
+    }
+    put_x(dev, 0xffb7, 0x0500); // rsi0 crb: TE, TIE
+    put_x(dev, 0xffa7, 0x0a00); // rsi1 crb: RE, RIE
+    put_x(dev, 0xffbf, 0xbf);   // pcrc: rsi0 on every pin, outputs on
+    put_x(dev, 0xffaf, 0xbf);   // pcrd: rsi1 likewise
+    dev_make_current(dev);
+    return cmd_run_line(dev, "input srd1 std0") >= 0;
+}
+
+bool rsi_link_timers(int dev) {
+    return timers_interrupting(dev) && rsi_link(dev, 0x300);
+}
+
 // The host's input file: the host reads rxh and rxl over and over (single
 // strobe), so the interface moves a word whenever the program's writes of
 // htx give it one.
@@ -87,10 +120,11 @@ std::string host_input_path() {
     return (dir / ("bench_periph_host_" + std::to_string(getpid()))).string();
 }
 
-// The timers, the host interface and portc at work: the loop writes its
-// result to pdrc (every pin an output) in place of x:$30.
+// The timers, rsi0 sending to rsi1, the host interface and portc at work:
+// the loop writes its result to pdrc (every pin an output, all of them
+// left to rsi0) in place of x:$30.
 bool all_models(int dev) {
-    if (!timers_interrupting(dev)) return false;
+    if (!rsi_link_timers(dev)) return false;
     std::string path = host_input_path();
     FILE *f = fopen((path + ".io").c_str(), "w");
     if (!f) return false;
@@ -183,6 +217,7 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood", .type = "dogwood", .setup = nullptr},
     {.name = "dogwood-a at reset", .type = "dogwood-a", .setup = nullptr},
     {.name = "dogwood-a 3 timers interrupting", .type = "dogwood-a", .setup = timers_interrupting},
+    {.name = "dogwood-a rsi0 to rsi1, 3 timers", .type = "dogwood-a", .setup = rsi_link_timers},
     {.name = "dogwood-a all models at work", .type = "dogwood-a", .setup = all_models},
     {.name = "dogwood-q at reset", .type = "dogwood-q", .setup = nullptr},
     {.name = "dogwood-g at reset", .type = "dogwood-g", .setup = nullptr},

@@ -14,6 +14,7 @@
 // counters after them (97 words).
 #include "periph/per_models.h"
 #include "periph/serial_engine.h"
+#include "periph/serial_help.h"
 
 namespace {
 
@@ -136,30 +137,16 @@ uint32_t bbp_req_mask(int group) {
 
 constexpr const char *help_bbp_rcrb[] = {"BBP Rx Counter Load reg", nullptr};
 constexpr const char *help_bbp_tcrb[] = {"BBP Tx Counter Load reg", nullptr};
-constexpr const char *help_bbp_crab[] = {"Control Register A.", "{P W W D D D D D P P P P P P P P}",
-                                         "{S L L C C C C C M M M M M M M M}",
-                                         "{R 1 0 4 3 2 1 0 7 6 5 4 3 2 1 0}", nullptr};
 constexpr const char *help_bbp_crbb[] = {"Control Register B.",
                                          "{R T R T R T R T R T R T * * O O}",
                                          "{E E L L I I E E C C C C     F F}",
                                          "{I I I I E E     I I E E     1 0}",
                                          "{E E E E         E E            }",
                                          nullptr};
-constexpr const char *help_bbp_crcb[] = {"Control Register C.",
-                                         "{F F F F * * * * S C S S S S M S}",
-                                         "{S S S S         H K C C C C O Y}",
-                                         "{P R L L         F P K D D D D N}",
-                                         "{    1 0         D   D 2 1 0    }",
-                                         nullptr};
-constexpr const char *help_bbp_bbpsrb[] = {"Status Register.", "{R T R T R T I I}",
-                                           "{D D O U F F F F}", "{F E E E S S 1 0}", nullptr};
-constexpr const char *help_bbp_rxb[] = {"Serial Receive Register.", nullptr};
-constexpr const char *help_bbp_tsrb[] = {"Time Slot Register.", nullptr};
-constexpr const char *help_bbp_txb[] = {"Serial Transmit Register.", nullptr};
 constexpr const char *help_bbp_pdrb[] = {"BBP GPIO Data Register", nullptr};
 constexpr const char *help_bbp_prrb[] = {"BBP GPIO Direction Register", nullptr};
-constexpr const char *help_bbp_pcrb[] = {"BBP Port Control Register", "{P * P P P P P P}",
-                                         "{C   C C C C C C}", "{7   5 4 3 2 1 0}", nullptr};
+constexpr const char *help_bbp_pcrb[] = {"BBP Port Control Register", serial_help_pcr_bits[0],
+                                         serial_help_pcr_bits[1], serial_help_pcr_bits[2], nullptr};
 
 constexpr periph_layout bbp_layout[] = {
     {.reg = 0}, {.reg = 2}, {.reg = 3},  {.reg = 4},  {.reg = per_layout_column_end},
@@ -167,39 +154,12 @@ constexpr periph_layout bbp_layout[] = {
     {.reg = 1}, {.reg = 9}, {.reg = 10}, {.reg = 11}, {.reg = per_layout_column_end},
 };
 
-constexpr const char *bbp_topic_lines[] = {
-    "I/O file format for bbp0 bbp1 peripheral",
-    "",
-    "An input file holds the words the BBP receiver gets, one hexadecimal",
-    "value per active time slot.  The word idle stands for an empty slot:",
-    "RX reads 0 for it and for every later word until a value comes.",
-    "",
-    "Untimed input values are received back to back at the frame rate",
-    "from the moment the receiver is enabled.  Timed input values carry a",
-    "+time stamp or an absolute cycle count before each value.  A lower",
-    "case t in place of a value prompts the user for it.",
-    "",
-    "An output file receives the words the BBP transmitter sends, one",
-    "per active time slot, from the moment the transmitter is enabled;",
-    "a timed output file adds the cycle count to each word.",
-    "",
-    "Examples:",
-    "",
-    "  4F30 FF16 C397 2082",
-    "",
-    "  (4401 4302 4111 3922)",
-    "",
-    "  +0 1233 +30 F1",
-    "",
-    "  (+0 411 +0 226 +0 236)#10",
-    "",
-    "  2000 6304 12000 9688",
-    nullptr,
-};
+constexpr serial_topic_text bbp_topic_text = serial_topic_for("BBP", "bbp");
+constexpr auto bbp_topic_lines = serial_topic_lines<bbp_topic_text>();
 
 constexpr periph_title bbp_topics[] = {
     {.name = "bbp",
-     .lines = bbp_topic_lines,
+     .lines = bbp_topic_lines.data(),
      .description = "I/O file format for bbp0 bbp1 peripheral"},
 };
 
@@ -209,13 +169,13 @@ constexpr periph_title bbp_topics[] = {
 constexpr reg_desc bbp_regs[] = {
     {.name = "rcrb",    .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_rcrb},
     {.name = "tcrb",    .writable = 0xffff,     .offset = 1,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_tcrb},
-    {.name = "crab",    .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_crab},
+    {.name = "crab",    .writable = 0xffff,     .offset = 2,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = serial_help_cra},
     {.name = "crbb",    .writable = 0xfff3,     .offset = 3,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_crbb},
-    {.name = "crcb",    .writable = 0xf0ff,     .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_crcb},
-    {.name = "bbpsrb",  .writable = 0xff,       .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_ro8,  .help = help_bbp_bbpsrb},
-    {.name = "rxb",     .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_ro16, .help = help_bbp_rxb},
-    {.name = "tsrb",    .writable = 0x0,        .offset = 7,  .init_flags = per_init_hex, .attrs = per_attr_ro8,  .help = help_bbp_tsrb},
-    {.name = "txb",     .writable = 0xffff,     .offset = 8,  .init_flags = per_init_hex, .attrs = per_attr_wo16, .help = help_bbp_txb},
+    {.name = "crcb",    .writable = 0xf0ff,     .offset = 4,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = serial_help_crc},
+    {.name = "bbpsrb",  .writable = 0xff,       .offset = 5,  .init_flags = per_init_hex, .attrs = per_attr_ro8,  .help = serial_help_sr},
+    {.name = "rxb",     .writable = 0xffff,     .offset = 6,  .init_flags = per_init_hex, .attrs = per_attr_ro16, .help = serial_help_rx},
+    {.name = "tsrb",    .writable = 0x0,        .offset = 7,  .init_flags = per_init_hex, .attrs = per_attr_ro8,  .help = serial_help_tsr},
+    {.name = "txb",     .writable = 0xffff,     .offset = 8,  .init_flags = per_init_hex, .attrs = per_attr_wo16, .help = serial_help_tx},
     {.name = "pdrb",    .writable = 0x3f,       .offset = 9,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_pdrb},
     {.name = "prrb",    .writable = 0x3f,       .offset = 10, .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_prrb},
     {.name = "pcrb",    .writable = 0xbf,       .offset = 11, .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_pcrb},

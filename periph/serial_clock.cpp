@@ -546,12 +546,15 @@ void stopped_requests(const serial_model &m, int group, uint32_t *w) {
 void serve_pins(const cycle &c) {
     if (c.pg < 0) return;
     constexpr uint32_t serial_pins = spin_sc0 | spin_sc1 | spin_sc2 | spin_sck | spin_std;
+    int pdr = c.m.word[serial_pdr], prr = c.m.word[serial_prr];
+    bool own_port = pdr >= 0 && prr >= 0;
     if (!c.outputs) {
-        per_pins_release(c.pg, serial_pins << c.shift);
+        // A port that shares its pins with a general-purpose port leaves
+        // that port's pins alone.
+        per_pins_release(c.pg, (own_port ? serial_pins : serial_pins & c.pcr) << c.shift);
         return;
     }
-    int pdr = c.m.word[serial_pdr], prr = c.m.word[serial_prr];
-    if (pdr < 0 || prr < 0) return;
+    if (!own_port) return;
     uint32_t general = ~c.pcr & 0x3f;
     if (!general) return;
     uint32_t dir = c.w[prr], data = c.w[pdr];

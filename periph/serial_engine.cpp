@@ -70,12 +70,6 @@ void serial_reset(const serial_model &m, int group, int kind) {
     uint32_t *w = per_state(group);
     uint32_t *e = w + m.priv;
     if (kind != per_reset_stop) {
-        for (int role : {serial_cra, serial_crb, serial_crc, serial_pdr, serial_prr, serial_pcr}) {
-            int r = m.word[role];
-            if (r < 0) continue;
-            w[r] = 0;
-            per_reg_update(group, r);
-        }
         e[sw_pending] = 0;
         if (m.word[serial_tcr] >= 0)
             for (int i = 0; i < serial_counter_words; i++)
@@ -83,10 +77,21 @@ void serial_reset(const serial_model &m, int group, int kind) {
         e[sw_pre] = 0;
         e[sw_mod] = 0;
         e[sw_iclk] = 0;
+        // Released before PCR clears; a port sharing its pins with a
+        // general-purpose port releases only those in serial function.
         const reg_group &row = per_row(group);
-        if (row.pin_mask && row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count)
-            per_pins_release(row.pin_group, row.pin_mask);
+        uint32_t mine = row.pin_mask;
+        if (m.word[serial_pdr] < 0 || m.word[serial_prr] < 0)
+            mine &= pcr_of(m, w) << (mine ? __builtin_ctz(mine) : 0);
+        if (mine && row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count)
+            per_pins_release(row.pin_group, mine);
         if (m.dma_tx | m.dma_rx) per_sim_control()->dma_request &= ~(m.dma_tx | m.dma_rx);
+        for (int role : {serial_cra, serial_crb, serial_crc, serial_pdr, serial_prr, serial_pcr}) {
+            int r = m.word[role];
+            if (r < 0) continue;
+            w[r] = 0;
+            per_reg_update(group, r);
+        }
     }
     serial_engine_reset(m, group);
 }
