@@ -2,16 +2,20 @@
 // and its rollover request, both request orders, decode, reset kinds,
 // rsi's copies of the shared port words with the control word as PCR, the
 // pins it shares with `portc`, words through a wire, damaged private words
-// and the clock rule.
+// and the clock rule; sigrok-cli decodes the words sent on STD.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "fake_device.h"
 #include "fixture_model.h"
 #include "kernel/group_ops.h"
 #include "periph/serial_engine.h"
+#include "vcd_pins.h"
 
 namespace {
 
@@ -435,6 +439,51 @@ TEST(SerialPorts, SkippedCallsLeaveWhatTheCallsWould) {
         SCOPED_TRACE(r.p->g * 1000 + r.cra_v);
         EXPECT_EQ(after_calls(*r.p, r.cra_v, r.crb_v, 9000, true),
                   after_calls(*r.p, r.cra_v, r.crb_v, 9000, false));
+    }
+}
+
+// ------------------------------------------------------------ sigrok
+
+TEST(SerialPortsSigrok, SpiDecodesTheWordsOnStd) {
+    const std::vector<uint32_t> words = {0x4f30, 0xff16, 0xc397, 0x2082};
+    for (const port_map *p : {&sap_map, &rsi_map}) {
+        SCOPED_TRACE(p->g);
+        // Normal mode, two slots a frame, a word-long sync: it is high for
+        // the word sent.
+        port_device d;
+        int pg = p->g == g_sap ? 0 : 1;
+        d.write(p->cra, wl16 | (1u << scra_dc_shift));
+        d.write(p->cra + 2, scrc_syn | scrc_sckd | scrc_scd2);
+        d.write(p->cra + 1, scrb_te | scrb_tie);
+        d.write(p->tx, words[0]);
+        d.write(p->pcr, 0xbf);
+        std::vector<vcd_signal> sig{{"sck", {}}, {"fs", {}}, {"std", {}}};
+        size_t next = 1;
+        uint32_t *e = d.w(p->g) + p->priv;
+        for (int i = 0; i < 200000 && next <= words.size() + 1; i++) {
+            d.cycle();
+            const char pins[3] = {d.pin(pg, spin_sck), d.pin(pg, spin_sc2), d.pin(pg, spin_std)};
+            for (int k = 0; k < 3; k++) {
+                char level = pins[k] == 'H' ? '1' : pins[k] == 'L' ? '0' : 'x';
+                if (sig[k].changes.empty() || sig[k].changes.back().level != level)
+                    sig[k].changes.push_back({d.cycles, level});
+            }
+            if (e[sw_pending] & sreq_tx_data) {
+                d.write(p->tx, next < words.size() ? words[next] : 0);
+                next++;
+                per_ops(p->g)->irq_ack(p->g, p->vector + 6);
+            }
+        }
+        std::string path = "/tmp/sap_rsi_" + std::to_string(getpid()) + ".vcd";
+        ASSERT_TRUE(vcd_write(path, sig, sig[0].changes.back().cycle + 100));
+        std::vector<std::string> got = vcd_decode(
+            path, "spi:clk=sck:mosi=std:cs=fs:cs_polarity=active-high:cpol=0:cpha=1:wordsize=16",
+            "spi=mosi-data");
+        unlink(path.c_str());
+        const std::vector<std::string> want = {"4F30", "FF16", "C397", "2082"};
+        ASSERT_GE(got.size(), want.size());
+        got.resize(want.size());
+        EXPECT_EQ(got, want);
     }
 }
 
