@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -60,6 +61,17 @@ bool timers_interrupting(int dev) {
     return true;
 }
 
+// Two-word fast handlers of one instruction word each (then a nop), and
+// the interrupt mask opened.
+void serial_handlers(int dev, std::initializer_list<std::pair<uint32_t, uint32_t>> handlers) {
+    for (auto [vector, word] : handlers) {
+        bench_put(dev, space_p, vector, word);
+        bench_put(dev, space_p, vector + 1, 0);
+    }
+    uint32_t sr[3] = {0, 0, 0};
+    dev_reg_write(dev, 0, reg_sr, sr);
+}
+
 // bbp of dogwood-g in synchronous mode on its internal clock (PM 0, a
 // 16-cycle bit), 16-bit words back to back with a bit-long frame sync,
 // every pin serial; the transmit and receive data interrupts at level 3
@@ -67,12 +79,7 @@ bool timers_interrupting(int dev) {
 bool bbp_transferring(int dev) {
     const uint32_t movep_rx = 0x044fca; // movep x:$ffaa,b  (bbp rxb)
     const uint32_t movep_tx = 0x04c4cc; // movep x0,x:$ffac (bbp txb)
-    bench_put(dev, space_p, 0x50, movep_rx);
-    bench_put(dev, space_p, 0x51, 0);
-    bench_put(dev, space_p, 0x58, movep_tx);
-    bench_put(dev, space_p, 0x59, 0);
-    uint32_t sr[3] = {0, 0, 0};
-    dev_reg_write(dev, 0, reg_sr, sr);
+    serial_handlers(dev, {{0x50, movep_rx}, {0x58, movep_tx}});
     put_x(dev, 0xfffe, 0xc);    // IPR-P: bbp at level 3
     put_x(dev, 0xffa6, 0x4000); // crab: WL 2, PM 0
     put_x(dev, 0xffa8, 0x1031); // crcb: SYN, SCKD, SCD2, FSL0
@@ -89,12 +96,7 @@ bool bbp_transferring(int dev) {
 bool rsi_link(int dev, uint32_t iprp) {
     const uint32_t movep_tx0 = 0x04c4dc; // movep x0,x:$ffbc (rsi0 tx)
     const uint32_t movep_rx1 = 0x044fca; // movep x:$ffaa,b  (rsi1 rx)
-    bench_put(dev, space_p, 0x36, movep_tx0);
-    bench_put(dev, space_p, 0x37, 0);
-    bench_put(dev, space_p, 0x40, movep_rx1);
-    bench_put(dev, space_p, 0x41, 0);
-    uint32_t sr[3] = {0, 0, 0};
-    dev_reg_write(dev, 0, reg_sr, sr);
+    serial_handlers(dev, {{0x36, movep_tx0}, {0x40, movep_rx1}});
     put_x(dev, 0xfffe, iprp | 0x3c);
     for (uint32_t base : {0xffb6u, 0xffa6u}) {
         put_x(dev, base, 0x4000);     // cra: WL 2, PM 0

@@ -165,10 +165,6 @@ uint32_t rsi_req_mask(int group) {
     return serial_req_mask(rsi_model, group);
 }
 
-void rsi_state_loaded(int group) {
-    serial_touch(rsi_model, group);
-}
-
 // ---------------------------------------------------------------- help
 
 constexpr const char *help_rsi_crb[] = {"Control Register B.",
@@ -241,6 +237,5 @@ constexpr periph_ops per_rsi_ops = {
     .req_mask = rsi_req_mask,
     .clock_idle = rsi_clock_idle,
     .clock_skip = rsi_clock_skip,
-    .state_loaded = rsi_state_loaded,
     .irq_marks = 1,
 };

@@ -200,10 +200,6 @@ uint32_t sap_req_mask(int group) {
     return serial_req_mask(sap_model, group);
 }
 
-void sap_state_loaded(int group) {
-    serial_touch(sap_model, group);
-}
-
 // ---------------------------------------------------------------- help
 
 constexpr const char *help_sap_bcbra[] = {"SAP BRM Constant B register", nullptr};
@@ -292,6 +288,5 @@ constexpr periph_ops per_sap_ops = {
     .req_mask = sap_req_mask,
     .clock_idle = sap_clock_idle,
     .clock_skip = sap_clock_skip,
-    .state_loaded = sap_state_loaded,
     .irq_marks = 1,
 };

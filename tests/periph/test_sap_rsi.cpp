@@ -378,7 +378,6 @@ TEST(SerialPorts, DamagedPrivateWordsNeitherCrashNorEscapeTheBlock) {
                 d.w(g)[i] = rng() & 0xffff;
             for (uint32_t i = priv; i < ops->state_words; i++)
                 d.w(g)[i] = round % 2 ? rng() : 0xffffffff;
-            ops->state_loaded(g);
         }
         for (int i = 0; i < 3000; i++) {
             d.cycle();
