@@ -1,6 +1,7 @@
 // Openers of the command dialogs that the menus and the palette reach.
 // Each is named after its dialog's resource in lower case and opens the
-// dialog modeless (or raises the one already open).
+// dialog modeless; a dialog that is open already stays as it is.  The
+// command dialogs are built on gui_dialog.h.
 #pragma once
 
 // Save_Mem serves three menu items: COFF, ELF and OMF (a file_kind).

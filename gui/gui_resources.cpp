@@ -77,6 +77,7 @@ void gui_register_resources()
         kit_add_dicts(dicts);
     gui_register_main_resources();
     gui_register_debug_resources();
+    gui_register_dialog_resources();
 }
 
 std::span<const kit_contract_item> gui_contract_items() { return contract_items; }

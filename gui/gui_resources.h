@@ -24,3 +24,8 @@ std::span<const kit_contract_item> gui_main_contract_items();
 // gui_register_resources).
 void gui_register_debug_resources();
 std::span<const kit_contract_item> gui_debug_contract_items();
+
+// The command dialogs (registered by gui_register_resources).
+void gui_register_dialog_resources();
+std::span<const kit_contract_item> gui_dialog_contract_items();
+std::span<const kit_contract_members> gui_dialog_contract_members();
