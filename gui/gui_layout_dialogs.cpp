@@ -1,6 +1,8 @@
 // Layout tables of the command dialogs, with the contract rows of the
 // items and member orders their code finds by name.  Every dialog ends in
 // an OK button (runs its line; the dialog stays) and a Close button.
+// Integer fields take any number: the command's check decides (a number
+// out of its range gets the checker's message, as typed).
 // Members of exclusive groups are listed in the order that gives their
 // positions, whatever their place on screen (Set_Break's Execute is the
 // last access member but shows first in its row of four).
@@ -25,7 +27,7 @@ namespace {
 
 constexpr kit_item_def watch_win_items[] = {
     {.depth = 0, .name = "Win_Num_Lab", .kind = kit_label, .label = "Window", .rect = {12, 14, 80, 20}},
-    {.depth = 0, .name = "Win_Num", .kind = kit_int_field, .rect = {96, 12, 64, 22}, .value = 1, .min = 1, .max = 99},
+    {.depth = 0, .name = "Win_Num", .kind = kit_int_field, .rect = {96, 12, 64, 22}, .value = 1},
     {.depth = 0, .name = "Expression_Lab", .kind = kit_label, .label = "Expression", .rect = {12, 44, 80, 20}},
     {.depth = 0, .name = "Expression", .kind = kit_text_field, .rect = {96, 42, 300, 22}},
     {.depth = 0, .name = "Radix", .kind = kit_exclusive, .label = "Radix", .rect = {12, 74, 384, 72}},
@@ -76,7 +78,7 @@ constexpr kit_item_def type_items[] = {
 
 constexpr kit_item_def set_break_items[] = {
     {.depth = 0, .name = "Number_Lab", .kind = kit_label, .label = "Number", .rect = {12, 14, 60, 20}},
-    {.depth = 0, .name = "Number", .kind = kit_int_field, .rect = {76, 12, 64, 22}, .value = 1, .min = 1, .max = 99},
+    {.depth = 0, .name = "Number", .kind = kit_int_field, .rect = {76, 12, 64, 22}, .value = 1},
     {.depth = 0, .name = "Type", .kind = kit_exclusive, .label = "Kind", .rect = {12, 42, 436, 48}},
     {.depth = 1, .name = "Memory", .kind = kit_toggle, .label = "Memory", .rect = {8, 20, 136, 20}, .value = 1},
     {.depth = 1, .name = "Register", .kind = kit_toggle, .label = "Register", .rect = {148, 20, 136, 20}},
@@ -157,7 +159,7 @@ constexpr kit_item_def reset_items[] = {
 constexpr kit_item_def wait_items[] = {
     {.depth = 0, .name = "Forever", .kind = kit_toggle, .label = "Until stopped", .rect = {12, 12, 120, 20}},
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Seconds", .rect = {12, 40, 60, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 38, 64, 22}, .value = 1, .min = 1, .max = 999999},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 38, 64, 22}, .value = 1},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {72, 68, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {164, 68, 80, 24}, .role = kit_role_close},
 };
@@ -172,7 +174,7 @@ constexpr kit_item_def until_items[] = {
 
 constexpr kit_item_def next_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Count", .rect = {12, 14, 50, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1, .min = 1, .max = 2147483647},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "Increment", .kind = kit_exclusive, .label = "Unit", .rect = {12, 42, 316, 48}},
     {.depth = 1, .name = "Lines", .kind = kit_toggle, .label = "Lines", .rect = {8, 20, 96, 20}},
     {.depth = 1, .name = "Instructions", .kind = kit_toggle, .label = "Instructions", .rect = {108, 20, 96, 20}, .value = 1},
@@ -183,7 +185,7 @@ constexpr kit_item_def next_items[] = {
 
 constexpr kit_item_def trace_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Count", .rect = {12, 14, 50, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1, .min = 1, .max = 2147483647},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "Increment", .kind = kit_exclusive, .label = "Unit", .rect = {12, 42, 316, 48}},
     {.depth = 1, .name = "Lines", .kind = kit_toggle, .label = "Lines", .rect = {8, 20, 96, 20}},
     {.depth = 1, .name = "Instructions", .kind = kit_toggle, .label = "Instructions", .rect = {108, 20, 96, 20}, .value = 1},
@@ -195,7 +197,7 @@ constexpr kit_item_def trace_items[] = {
 
 constexpr kit_item_def step_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Count", .rect = {12, 14, 50, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1, .min = 1, .max = 2147483647},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "Increment", .kind = kit_exclusive, .label = "Unit", .rect = {12, 42, 316, 48}},
     {.depth = 1, .name = "Lines", .kind = kit_toggle, .label = "Lines", .rect = {8, 20, 96, 20}},
     {.depth = 1, .name = "Instructions", .kind = kit_toggle, .label = "Instructions", .rect = {108, 20, 96, 20}, .value = 1},
@@ -216,21 +218,21 @@ constexpr kit_item_def go_items[] = {
     {.depth = 0, .name = "To", .kind = kit_group, .label = "Breakpoint", .rect = {12, 120, 376, 52}, .flags = kit_flag_disabled},
     {.depth = 1, .name = "Break_Num", .kind = kit_combo, .rect = {8, 20, 100, 22}},
     {.depth = 1, .name = "Count_Lab", .kind = kit_label, .label = "Occurrence", .rect = {124, 22, 80, 20}},
-    {.depth = 1, .name = "Count", .kind = kit_int_field, .rect = {208, 20, 80, 22}, .value = 1, .min = 1, .max = 2147483647},
+    {.depth = 1, .name = "Count", .kind = kit_int_field, .rect = {208, 20, 80, 22}, .value = 1},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {212, 192, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {304, 192, 80, 24}, .role = kit_role_close},
 };
 
 constexpr kit_item_def down_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Frames", .rect = {12, 14, 60, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}, .value = 1, .min = 1, .max = 9999},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {52, 60, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {144, 60, 80, 24}, .role = kit_role_close},
 };
 
 constexpr kit_item_def up_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Frames", .rect = {12, 14, 60, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}, .value = 1, .min = 1, .max = 9999},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {52, 60, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {144, 60, 80, 24}, .role = kit_role_close},
 };

@@ -7,7 +7,7 @@
 # (DSPSIM_MDI=0), writing one PNG per window (the splash, the main window,
 # the Session and List windows, a core Register window, a Memory window and
 # an Assembly window opened by the start-up command file, the About dialog opened through the
-# File menu with keys), and with the windows inside the main window, tiled
+# File menu with keys, the Set_Break dialog through the Execute menu), and with the windows inside the main window, tiled
 # through the Window menu (main-mdi.png).  Fails when a window does not
 # appear or a picture is blank (too few colours).
 set -euo pipefail
@@ -110,6 +110,8 @@ shoot "$(wait_window "Dv00 Memory Win1 x")" memory 630 770
 shoot "$main" main
 menu_keys "$main" alt+f a
 shoot "$(wait_window "About Zuzdogwood")" about 1100 820
+menu_keys "$main" alt+e b s
+shoot "$(wait_window "Set Breakpoint")" set_break 560 300
 stop
 
 unset DSPSIM_MDI

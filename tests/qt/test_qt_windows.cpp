@@ -19,18 +19,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "gui/fe_output.h"
 #include "gui/fe_windowed.h"
+#include "gui/gui_dialogs.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_main.h"
@@ -483,4 +487,43 @@ TEST_F(QtWindows, AnAssemblyAddressDoubleClickedSetsABreakpoint)
     EXPECT_STREQ(cmd_history[0], "break p:$8002");
     // No edit started on the address.
     EXPECT_FALSE(incell_editing(list));
+}
+
+TEST_F(QtWindows, SetBreakFilledThroughItsWidgetsRunsItsLine)
+{
+    ASSERT_EQ(gui_execute_command("break #1 p:$1"), 1);
+    gui_open_set_break_dialog();
+    pump();
+    kit_window *dialog = kit_find_window("Set_Break");
+    ASSERT_NE(dialog, nullptr);
+    auto *number = qobject_cast<QSpinBox *>(widget(dialog, "Number"));
+    auto *reg_kind = qobject_cast<QRadioButton *>(widget(dialog, "Type/Register"));
+    auto *reg_combo = qobject_cast<QComboBox *>(widget(dialog, "Reg/Reg_Combo"));
+    auto *read_write = qobject_cast<QRadioButton *>(widget(dialog, "Access/Read_Write"));
+    auto *command = qobject_cast<QRadioButton *>(widget(dialog, "Action/Command"));
+    auto *command_text = qobject_cast<QLineEdit *>(widget(dialog, "Cmd/Command_Text"));
+    auto *ok = qobject_cast<QPushButton *>(widget(dialog, "OK"));
+    ASSERT_TRUE(number && reg_kind && reg_combo && read_write && command && command_text && ok);
+    EXPECT_EQ(number->value(), 2);
+    // The register group opens with its kind, the command text with its action.
+    EXPECT_FALSE(reg_combo->isEnabled());
+    QTest::mouseClick(reg_kind, Qt::LeftButton, {}, QPoint(6, reg_kind->height() / 2));
+    pump();
+    EXPECT_TRUE(reg_combo->isEnabled());
+    ASSERT_GE(reg_combo->findText("r1"), 0);
+    ASSERT_NE(reg_combo->lineEdit(), nullptr);
+    reg_combo->lineEdit()->selectAll();
+    QTest::keyClicks(reg_combo->lineEdit(), "r1");
+    QTest::mouseClick(read_write, Qt::LeftButton, {}, QPoint(6, read_write->height() / 2));
+    EXPECT_FALSE(command_text->isEnabled());
+    QTest::mouseClick(command, Qt::LeftButton, {}, QPoint(6, command->height() / 2));
+    pump();
+    EXPECT_TRUE(command_text->isEnabled());
+    QTest::keyClicks(command_text, "display r1");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    pump();
+    EXPECT_STREQ(cmd_history[0], "break #`2 rw r1 x display r1");
+    ASSERT_NE(dev_debugs[0]->brk_list->next, nullptr);
+    EXPECT_EQ(dev_debugs[0]->brk_list->next->number, 2);
+    EXPECT_EQ(number->value(), 3);
 }
