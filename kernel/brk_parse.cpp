@@ -63,19 +63,25 @@ const cmd_action *parse() {
     int n = cmd_tok->count;
     if (n < 2) return &break_actions[act_list];
 
-    if (tok_work(2)[0] == '#' && cmd_arg_brk_number(2)) {
-        cmd_tok->values[2].second = cmd_tok->values[2].first;
-        if (n == 2) return &break_actions[act_list];
-        if (n == 3) {
-            int a = switch_word(3);
-            if (a >= 0) return &break_actions[a];
+    if (tok_work(2)[0] == '#') {
+        if (cmd_arg_brk_number(2)) {
+            cmd_tok->values[2].second = cmd_tok->values[2].first;
+            if (n == 2) return &break_actions[act_list];
+            if (n == 3) {
+                int a = switch_word(3);
+                if (a >= 0) return &break_actions[a];
+            }
+            if (is_word(3, access_words, 3))
+                return access_form(3) ? &break_actions[act_modify] : nullptr;
+            if (is_word(3, dma_words, 3)) return dma_form(3) ? &break_actions[act_modify] : nullptr;
+            if (condition(3)) return &break_actions[act_modify];
+            if (end_or_action(3)) return &break_actions[act_modify];
+            return nullptr;
         }
-        if (is_word(3, access_words, 3))
-            return access_form(3) ? &break_actions[act_modify] : nullptr;
-        if (is_word(3, dma_words, 3)) return dma_form(3) ? &break_actions[act_modify] : nullptr;
-        if (condition(3)) return &break_actions[act_modify];
-        if (end_or_action(3)) return &break_actions[act_modify];
-        return nullptr;
+        // One number that is refused keeps the reason ("Range of Break
+        // Number is 1-99"); only lists ("#1,3", "#1..5") go on to the
+        // switch form below.
+        if (!strchr(tok_work(2), ',') && !strstr(tok_work(2), "..")) return nullptr;
     }
     if (is_word(2, access_words, 3)) return access_form(2) ? &break_actions[act_create] : nullptr;
     if (is_word(2, dma_words, 3)) return dma_form(2) ? &break_actions[act_create] : nullptr;

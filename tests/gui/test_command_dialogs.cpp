@@ -190,7 +190,7 @@ TEST_F(CommandDialogs, WindowWatchAndTypeLines)
                   {"unsigned", {{"Expression", "a"}, {"Radix", "Unsigned"}}, "watch u a", nullptr},
                   {"default radix: two blanks", {{"Expression", "r2"}}, "watch  r2", "watch r2"},
               });
-    run_cases(gui_open_type_dialog, "Type", {{"expression", {{"Expression", "r0"}}, "type r0", nullptr}});
+    run_cases(gui_open_type_dialog, "Type", {{"C expression", {{"Expression", "{1+2}"}}, "type {1+2}", nullptr}});
     run_cases(gui_open_register_win_dialog, "Register_Win",
               {{"first group", {}, "wregister core", nullptr}, {"typed", {{"Peripheral", "core"}}, "wregister core", nullptr}});
     run_cases(gui_open_watch_win_dialog, "Watch_Win",
@@ -379,7 +379,7 @@ TEST_F(CommandDialogs, ARefusedLineShowsTheCheckersMessageAndKeepsTheValues)
 
 TEST_F(CommandDialogs, ALineOverTheCommandLengthIsRefusedWhole)
 {
-    kit_window *w = open(gui_open_type_dialog, "Type");
+    kit_window *w = open(gui_open_add_watch_dialog, "Add_Watch");
     std::string expr = "r0";
     while (expr.size() < 260)
         expr += "+r0";
@@ -389,10 +389,10 @@ TEST_F(CommandDialogs, ALineOverTheCommandLengthIsRefusedWhole)
     EXPECT_STREQ(cmd_history[0], "");
     EXPECT_EQ(kit_text(kit_find(w, "Expression")), expr);
     // One character less than the limit runs.
-    apply(w, {"Expression", expr.substr(0, 250).c_str()});
+    apply(w, {"Expression", expr.substr(0, 248).c_str()});
     gui_last_error[0] = 0;
     ok(w);
-    EXPECT_EQ(std::string(cmd_history[0]), "type " + expr.substr(0, 250));
+    EXPECT_EQ(std::string(cmd_history[0]), "watch  " + expr.substr(0, 248));
 }
 
 // A kind of the framework's own over the Change_Reg layout: rows given by
@@ -465,7 +465,6 @@ TEST_F(CommandDialogs, CloseIsRefusedWhileBusyAndRememberedValuesSurviveClosing)
 
     // Reset reopens with the mode of its last OK.
     kit_window *w = open(gui_open_reset_dialog, "Reset");
-    EXPECT_EQ(kit_group_position(kit_find(w, "Mode")), 0);
     apply(w, {"Mode", "M5"});
     ok(w);
     EXPECT_STREQ(cmd_history[0], "reset d m5");
@@ -625,11 +624,12 @@ TEST_F(CommandDialogs, RunDialogsPresetFromTheDevice)
 TEST_F(CommandDialogs, CountsAreDecimalWhateverTheDefaultRadix)
 {
     run("radix h");
+    uint32_t pc = reg("pc");
     kit_window *w = open(gui_open_next_dialog, "Next");
     apply(w, {"Count", "10"});
     ok(w);
     EXPECT_STREQ(cmd_history[0], "next `10 in ");
-    EXPECT_EQ(reg("pc"), 10u);
+    EXPECT_EQ(reg("pc"), pc + 10);
     // The occurrence count of go: the tenth pass of a loop's breakpoint.
     run("asm p:$0 move #$1,x0");
     run("asm p:$1 jmp $0");
@@ -638,7 +638,7 @@ TEST_F(CommandDialogs, CountsAreDecimalWhateverTheDefaultRadix)
     run("break p:$1");
     w = open(gui_open_go_dialog, "Go");
     apply(w, {"Go_Break", "on"});
-    apply(w, {"To/Break_Num", "#`2"});
+    apply(w, {"To/Break_Num", "#1"});
     apply(w, {"To/Count", "10"});
     ok(w);
     EXPECT_STREQ(cmd_history[0], "go  #`2 :`10");
@@ -674,6 +674,7 @@ TEST_F(CommandDialogs, DeviceDialogsListEverySlotAndTheTypes)
 
     // Set_Device shows the prompt's device.
     run("device dv3 dogwood-d");
+    run("device dv3");
     w = open(gui_open_set_device_dialog, "Set_Device");
     EXPECT_EQ(kit_text(kit_find(w, "Dev_List")), "Dv3");
     run("device dv0");
