@@ -6,6 +6,8 @@
 #include <string>
 
 #include "kernel/brk_point.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
 #include "kernel/interp_link.h"
 
 namespace {
@@ -115,6 +117,18 @@ TEST_F(Brk, SyntaxErrorsCreateNothing) {
         cmd(line);
         EXPECT_EQ(count(), 0) << line;
     }
+}
+
+// A number out of range says so, whatever follows it; a list of numbers
+// still reaches the switch form.
+TEST_F(Brk, ARefusedNumberKeepsTheRangeMessage) {
+    dev_select(d.dev);
+    for (const char *line : {"break #0 p:$41", "break #`100 w r0 n", "break #`100", "break #`150 r0==1"}) {
+        EXPECT_EQ(cmd_dispatch(line), nullptr) << line;
+        EXPECT_STREQ(cmd_error_msg, "Range of Break Number is 1-99") << line;
+    }
+    EXPECT_NE(cmd_dispatch("break #1,3 off"), nullptr);
+    EXPECT_NE(cmd_dispatch("break #1..5 d"), nullptr);
 }
 
 TEST_F(Brk, AddressBreakpointStopsBeforeTheInstruction) {
