@@ -100,7 +100,7 @@ constexpr kit_item_def set_break_items[] = {
     {.depth = 1, .name = "Read_Write", .kind = kit_toggle, .label = "Read/write", .rect = {220, 20, 102, 20}},
     {.depth = 1, .name = "DMA_Read", .kind = kit_toggle, .label = "DMA read", .rect = {8, 44, 102, 20}},
     {.depth = 1, .name = "DMA_Write", .kind = kit_toggle, .label = "DMA write", .rect = {114, 44, 102, 20}},
-    {.depth = 1, .name = "DMA_Read_Write", .kind = kit_toggle, .label = "DMA read/write", .rect = {220, 44, 102, 20}},
+    {.depth = 1, .name = "DMA_Read_Write", .kind = kit_toggle, .label = "DMA access", .rect = {220, 44, 102, 20}},
     {.depth = 1, .name = "Execute", .kind = kit_toggle, .label = "Execute", .rect = {326, 20, 102, 20}, .value = 1},
     {.depth = 0, .name = "Action", .kind = kit_exclusive, .label = "Action", .rect = {12, 348, 436, 72}},
     {.depth = 1, .name = "Halt", .kind = kit_toggle, .label = "Halt", .rect = {8, 20, 102, 20}, .value = 1},
@@ -117,25 +117,8 @@ constexpr kit_item_def set_break_items[] = {
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {364, 490, 80, 24}, .role = kit_role_close},
 };
 
-constexpr kit_item_def disable_break_items[] = {
-    {.depth = 0, .name = "Number", .kind = kit_list, .rect = {12, 12, 196, 172}, .flags = kit_flag_multiple},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {32, 196, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {124, 196, 80, 24}, .role = kit_role_close},
-};
-
-constexpr kit_item_def enable_break_items[] = {
-    {.depth = 0, .name = "Number", .kind = kit_list, .rect = {12, 12, 196, 172}, .flags = kit_flag_multiple},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {32, 196, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {124, 196, 80, 24}, .role = kit_role_close},
-};
-
-constexpr kit_item_def clear_break_items[] = {
-    {.depth = 0, .name = "Number", .kind = kit_list, .rect = {12, 12, 196, 172}, .flags = kit_flag_multiple},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {32, 196, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {124, 196, 80, 24}, .role = kit_role_close},
-};
-
-constexpr kit_item_def watch_off_items[] = {
+// The breakpoint and watch lists.
+constexpr kit_item_def number_list_items[] = {
     {.depth = 0, .name = "Number", .kind = kit_list, .rect = {12, 12, 196, 172}, .flags = kit_flag_multiple},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {32, 196, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {124, 196, 80, 24}, .role = kit_role_close},
@@ -183,19 +166,8 @@ constexpr kit_item_def next_items[] = {
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {244, 128, 80, 24}, .role = kit_role_close},
 };
 
-constexpr kit_item_def trace_items[] = {
-    {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Count", .rect = {12, 14, 50, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1},
-    {.depth = 0, .name = "Increment", .kind = kit_exclusive, .label = "Unit", .rect = {12, 42, 316, 48}},
-    {.depth = 1, .name = "Lines", .kind = kit_toggle, .label = "Lines", .rect = {8, 20, 96, 20}},
-    {.depth = 1, .name = "Instructions", .kind = kit_toggle, .label = "Instructions", .rect = {108, 20, 96, 20}, .value = 1},
-    {.depth = 1, .name = "Cycles", .kind = kit_toggle, .label = "Cycles", .rect = {208, 20, 96, 20}},
-    {.depth = 0, .name = "Halt", .kind = kit_toggle, .label = "Halt at breakpoints", .rect = {12, 98, 200, 20}},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {152, 128, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {244, 128, 80, 24}, .role = kit_role_close},
-};
-
-constexpr kit_item_def step_items[] = {
+// Trace and Step.
+constexpr kit_item_def count_unit_cycles_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Count", .rect = {12, 14, 50, 20}},
     {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {66, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "Increment", .kind = kit_exclusive, .label = "Unit", .rect = {12, 42, 316, 48}},
@@ -223,14 +195,8 @@ constexpr kit_item_def go_items[] = {
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {304, 192, 80, 24}, .role = kit_role_close},
 };
 
-constexpr kit_item_def down_items[] = {
-    {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Frames", .rect = {12, 14, 60, 20}},
-    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}, .value = 1},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {52, 60, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {144, 60, 80, 24}, .role = kit_role_close},
-};
-
-constexpr kit_item_def up_items[] = {
+// Down and Up.
+constexpr kit_item_def frames_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Frames", .rect = {12, 14, 60, 20}},
     {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}, .value = 1},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {52, 60, 80, 24}, .role = kit_role_ok},
@@ -334,19 +300,19 @@ constexpr kit_resource resources[] = {
     {.name = "Add_Watch", .kind = kit_res_dialog, .class_name = "Add_Watch", .title = "Add Watch", .width = 408, .height = 166, .items = add_watch_items},
     {.name = "Type", .kind = kit_res_dialog, .class_name = "Type", .title = "Type", .width = 408, .height = 96, .items = type_items},
     {.name = "Set_Break", .kind = kit_res_dialog, .class_name = "Set_Break", .title = "Set Breakpoint", .width = 460, .height = 526, .items = set_break_items},
-    {.name = "Disable_Break", .kind = kit_res_dialog, .class_name = "Disable_Break", .title = "Disable Breakpoints", .width = 220, .height = 232, .items = disable_break_items},
-    {.name = "Enable_Break", .kind = kit_res_dialog, .class_name = "Enable_Break", .title = "Enable Breakpoints", .width = 220, .height = 232, .items = enable_break_items},
-    {.name = "Clear_Break", .kind = kit_res_dialog, .class_name = "Clear_Break", .title = "Clear Breakpoints", .width = 220, .height = 232, .items = clear_break_items},
-    {.name = "Watch_Off", .kind = kit_res_dialog, .class_name = "Watch_Off", .title = "Remove Watches", .width = 220, .height = 232, .items = watch_off_items},
+    {.name = "Disable_Break", .kind = kit_res_dialog, .class_name = "Disable_Break", .title = "Disable Breakpoints", .width = 220, .height = 232, .items = number_list_items},
+    {.name = "Enable_Break", .kind = kit_res_dialog, .class_name = "Enable_Break", .title = "Enable Breakpoints", .width = 220, .height = 232, .items = number_list_items},
+    {.name = "Clear_Break", .kind = kit_res_dialog, .class_name = "Clear_Break", .title = "Clear Breakpoints", .width = 220, .height = 232, .items = number_list_items},
+    {.name = "Watch_Off", .kind = kit_res_dialog, .class_name = "Watch_Off", .title = "Remove Watches", .width = 220, .height = 232, .items = number_list_items},
     {.name = "Reset", .kind = kit_res_dialog, .class_name = "Reset", .title = "Reset Device", .width = 300, .height = 140, .items = reset_items},
     {.name = "Wait", .kind = kit_res_dialog, .class_name = "Wait", .title = "Wait", .width = 260, .height = 104, .items = wait_items},
     {.name = "Until", .kind = kit_res_dialog, .class_name = "Until", .title = "Run Until", .width = 360, .height = 104, .items = until_items},
     {.name = "Next", .kind = kit_res_dialog, .class_name = "Next", .title = "Next", .width = 340, .height = 164, .items = next_items},
-    {.name = "Trace", .kind = kit_res_dialog, .class_name = "Trace", .title = "Trace", .width = 340, .height = 164, .items = trace_items},
-    {.name = "Step", .kind = kit_res_dialog, .class_name = "Step", .title = "Step", .width = 340, .height = 164, .items = step_items},
+    {.name = "Trace", .kind = kit_res_dialog, .class_name = "Trace", .title = "Trace", .width = 340, .height = 164, .items = count_unit_cycles_items},
+    {.name = "Step", .kind = kit_res_dialog, .class_name = "Step", .title = "Step", .width = 340, .height = 164, .items = count_unit_cycles_items},
     {.name = "Go", .kind = kit_res_dialog, .class_name = "Go", .title = "Go", .width = 400, .height = 228, .items = go_items},
-    {.name = "Down", .kind = kit_res_dialog, .class_name = "Down", .title = "Down", .width = 240, .height = 96, .items = down_items},
-    {.name = "Up", .kind = kit_res_dialog, .class_name = "Up", .title = "Up", .width = 240, .height = 96, .items = up_items},
+    {.name = "Down", .kind = kit_res_dialog, .class_name = "Down", .title = "Down", .width = 240, .height = 96, .items = frames_items},
+    {.name = "Up", .kind = kit_res_dialog, .class_name = "Up", .title = "Up", .width = 240, .height = 96, .items = frames_items},
     {.name = "Device", .kind = kit_res_dialog, .class_name = "Device", .title = "Devices", .width = 360, .height = 300, .items = device_items},
     {.name = "Set_Device", .kind = kit_res_dialog, .class_name = "Set_Device", .title = "Current Device", .width = 240, .height = 96, .items = set_device_items},
     {.name = "Set_Radix", .kind = kit_res_dialog, .class_name = "Set_Radix", .title = "Display Radix", .width = 440, .height = 330, .items = set_radix_items},
