@@ -211,7 +211,7 @@ TEST_F(CommandDialogs, MemoryWinEntriesServeAsTheCommandsTail)
     EXPECT_EQ(kit_text(map), entry) << "the first entry shows";
     ok(w);
     EXPECT_EQ(std::string(cmd_history[0]), "wmemory " + entry);
-    EXPECT_NE(kit_find_window("Dv00 Memory Win1 x"), nullptr);
+    EXPECT_NE(kit_find_window(std::string("Dv00 Memory Win1 ") + first.name), nullptr);
     EXPECT_EQ(kit_active_window(), w) << "the dialog raises itself above the new window";
     // The ";" ends the command: the description is a comment.
     EXPECT_EQ(cmd_dispatch(cmd_history[0]), cmd_dispatch((std::string("wmemory ") + first.name + " $0").c_str()));
