@@ -23,7 +23,7 @@ std::vector<std::string> all_breaks() { return gui_dialog_breakpoint_rows(gui_br
 void list_init(gui_dialog_rec *d);
 int list_ok(gui_dialog_rec *d);
 
-//                                  resource                                                                         rows              command  after
+// Each list dialog: its kind, the rows it lists, and its line "COMMAND ROW AFTER".
 const list_dialog_row list_dialogs[] = {
     {.kind = {.resource = "Disable_Break", .init = list_init, .ok = list_ok, .flags = 0, .list = "Number"}, .rows = enabled_breaks,  .after = "d",   .command = "break"},
     {.kind = {.resource = "Enable_Break",  .init = list_init, .ok = list_ok, .flags = 0, .list = "Number"}, .rows = disabled_breaks, .after = "e",   .command = "break"},

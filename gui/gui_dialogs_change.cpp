@@ -57,7 +57,7 @@ int change_reg_ok(gui_dialog_rec *d)
     return gui_dialog_run_lines(d, lines);
 }
 
-//                                 resource                  init                   ok
+// The kinds: resource, initialisation, OK handler.
 constexpr gui_dialog_kind copy_mem = {.resource = "Copy_Mem",     .init = copy_mem_init,   .ok = copy_mem_ok,   .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind change_mem = {.resource = "Change_Mem", .init = change_mem_init, .ok = change_mem_ok, .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind change_reg = {.resource = "Change_Reg", .init = change_reg_init, .ok = change_reg_ok, .flags = 0, .list = nullptr};

@@ -129,7 +129,7 @@ int set_def_radix_ok(gui_dialog_rec *d)
     return letter ? gui_dialog_run_line(d, std::string("radix ") + letter) : 0;
 }
 
-//                                    resource                     init                      ok
+// The kinds: resource, initialisation, OK handler.
 constexpr gui_dialog_kind device = {.resource = "Device",               .init = device_init,        .ok = device_ok,        .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind set_device = {.resource = "Set_Device",       .init = set_device_init,    .ok = set_device_ok,    .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind set_radix = {.resource = "Set_Radix",         .init = set_radix_init,     .ok = set_radix_ok,     .flags = 0, .list = nullptr};

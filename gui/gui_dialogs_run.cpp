@@ -81,14 +81,14 @@ std::string unit_letters(gui_dialog_rec *d)
 }
 
 // "<command> `COUNT UNIT HALT"
-int count_unit_ok(gui_dialog_rec *d)
+int count_unit_line(gui_dialog_rec *d, const char *command)
 {
-    const char *command = d->kind->resource;
-    std::string name = command;
-    for (char &c : name)
-        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return gui_dialog_run_line(d, name + " " + decimal(gui_dialog_int(d, "Count")) + " " + unit_letters(d) + " " + halt_letter(d));
+    return gui_dialog_run_line(d, std::string(command) + " " + decimal(gui_dialog_int(d, "Count")) + " " + unit_letters(d) + " " +
+                                      halt_letter(d));
 }
+int next_ok(gui_dialog_rec *d) { return count_unit_line(d, "next"); }
+int trace_ok(gui_dialog_rec *d) { return count_unit_line(d, "trace"); }
+int step_ok(gui_dialog_rec *d) { return count_unit_line(d, "step"); }
 
 // ---- Go ----
 
@@ -129,13 +129,13 @@ int go_ok(gui_dialog_rec *d)
 int down_ok(gui_dialog_rec *d) { return gui_dialog_run_line(d, "down " + decimal(gui_dialog_int(d, "Count"))); }
 int up_ok(gui_dialog_rec *d) { return gui_dialog_run_line(d, "up " + decimal(gui_dialog_int(d, "Count"))); }
 
-//                               resource                init                    ok
+// The kinds: resource, initialisation, OK handler.
 constexpr gui_dialog_kind reset = {.resource = "Reset", .init = reset_init,      .ok = reset_ok,      .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind wait = {.resource = "Wait",   .init = wait_init,       .ok = wait_ok,       .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind until = {.resource = "Until", .init = nullptr,         .ok = until_ok,      .flags = 0, .list = nullptr};
-constexpr gui_dialog_kind next = {.resource = "Next",   .init = count_unit_init, .ok = count_unit_ok, .flags = 0, .list = nullptr};
-constexpr gui_dialog_kind trace = {.resource = "Trace", .init = count_unit_init, .ok = count_unit_ok, .flags = 0, .list = nullptr};
-constexpr gui_dialog_kind step = {.resource = "Step",   .init = count_unit_init, .ok = count_unit_ok, .flags = 0, .list = nullptr};
+constexpr gui_dialog_kind next = {.resource = "Next",   .init = count_unit_init, .ok = next_ok,       .flags = 0, .list = nullptr};
+constexpr gui_dialog_kind trace = {.resource = "Trace", .init = count_unit_init, .ok = trace_ok,      .flags = 0, .list = nullptr};
+constexpr gui_dialog_kind step = {.resource = "Step",   .init = count_unit_init, .ok = step_ok,       .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind go = {.resource = "Go",       .init = go_init,         .ok = go_ok,         .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind down = {.resource = "Down",   .init = nullptr,         .ok = down_ok,       .flags = 0, .list = nullptr};
 constexpr gui_dialog_kind up = {.resource = "Up",       .init = nullptr,         .ok = up_ok,         .flags = 0, .list = nullptr};

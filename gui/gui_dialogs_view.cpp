@@ -14,8 +14,8 @@
 namespace {
 
 // The `Radix` group of Watch_Win and Add_Watch: the letter of each member
-// position; the last position (and none) leaves the command's default.
-//                                       Decimal Fractional Floating_Point Hexadecimal Unsigned Default
+// position (Decimal, Fractional, Floating_Point, Hexadecimal, Unsigned,
+// Default); the last position (and none) leaves the command's default.
 constexpr const char *watch_radix_letters[] = {"d", "f", "f", "h", "u", ""};
 
 std::string watch_radix_letter(gui_dialog_rec *d)
@@ -102,7 +102,7 @@ int add_watch_ok(gui_dialog_rec *d)
 
 int type_ok(gui_dialog_rec *d) { return gui_dialog_run_line(d, "type " + gui_dialog_text(d, "Expression")); }
 
-//                                    resource        init                   ok               flags
+// The kinds: resource, initialisation, OK handler, flags.
 constexpr gui_dialog_kind watch_win = {.resource = "Watch_Win", .init = radix_members_by_core, .ok = watch_win_ok, .flags = gui_dialog_raise_after, .list = nullptr};
 constexpr gui_dialog_kind memory_win = {.resource = "Memory_Win", .init = memory_win_init, .ok = memory_win_ok, .flags = gui_dialog_raise_after, .list = nullptr};
 constexpr gui_dialog_kind register_win = {.resource = "Register_Win", .init = register_win_init, .ok = register_win_ok, .flags = gui_dialog_raise_after, .list = nullptr};
