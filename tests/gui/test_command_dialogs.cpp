@@ -756,3 +756,40 @@ TEST_F(CommandDialogs, LayoutsKeepTheirContract)
 }
 
 } // namespace
+
+namespace {
+
+// The hazel family (core id 710): floating point in place of fractional,
+// and the DMA accesses of Set_Break.
+TEST_F(CommandDialogs, TheHazelFamilyOffersFloatingPointAndDmaAccesses)
+{
+    dev_type hazel = *dev_type_of_state(dev_states[0]);
+    hazel.core_id = gui_core_hazel;
+    dev_states[0]->type_override = &hazel;
+    dev_select(0);
+    for (auto [opener, resource] : std::initializer_list<opener_row>{opener_row{gui_open_watch_win_dialog, "Watch_Win"},
+                                                                     opener_row{gui_open_add_watch_dialog, "Add_Watch"},
+                                                                     opener_row{gui_open_set_radix_dialog, "Set_Radix"}}) {
+        kit_window *w = open(opener, resource);
+        EXPECT_FALSE(kit_item_enabled(kit_find(w, "Radix/Fractional"))) << resource;
+        EXPECT_TRUE(kit_item_enabled(kit_find(w, "Radix/Floating_Point"))) << resource;
+    }
+    kit_window *w = open(gui_open_set_break_dialog, "Set_Break");
+    EXPECT_TRUE(kit_item_enabled(kit_find(w, "Access/DMA_Read_Write")));
+    apply(w, {"Type", "Register"});
+    EXPECT_FALSE(kit_item_enabled(kit_find(w, "Access/DMA_Read_Write")));
+    apply(w, {"Type", "Memory"});
+    EXPECT_TRUE(kit_item_enabled(kit_find(w, "Access/DMA_Read")));
+    apply(w, {"Access", "DMA_Write"});
+    apply(w, {"Mem/Space", "x"});
+    apply(w, {"Mem/Start_Addr", "$40"});
+    ok(w);
+    EXPECT_STREQ(cmd_history[0], "break #`1 dw x:$40 h ");
+    for (const char *resource : {"Watch_Win", "Add_Watch", "Set_Radix", "Set_Break"})
+        if (kit_window *open_window = kit_find_window(resource))
+            kit_drive_close(open_window);
+    dev_states[0]->type_override = nullptr;
+    dev_select(0);
+}
+
+} // namespace
