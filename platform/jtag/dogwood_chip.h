@@ -181,6 +181,10 @@ struct dogwood_chip {
 // the chip's type) and stops it in debug mode at its reset address.  False
 // with a message when the type is unknown or no slot is free.
 bool dogwood_chip_open(dogwood_chip &chip, std::string *error);
+// Installs the chips' device types: the simulator's, with the page
+// register pcr mirrored from Y:$FFE5 to X:$FFE5.  A server of simulated
+// chips calls it once before it opens any.
+void dogwood_chip_types_install();
 // Deletes the device.
 void dogwood_chip_close(dogwood_chip &chip);
 

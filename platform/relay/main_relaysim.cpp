@@ -46,6 +46,7 @@ int main(int argc, char **argv)
     sigaction(SIGINT, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    dogwood_chip_types_install();
     relaysim_server s;
     if (!relaysim_open(s, o, &error)) {
         fprintf(stderr, "relaysim: %s\n", error.c_str());

@@ -108,6 +108,22 @@ TEST_F(HwKernelTest, PagedSpaceSelectsThePageAroundTheAccess) {
     EXPECT_EQ(memory_requests(), (std::vector<std::string>{"read_memory 1:20"}));
 }
 
+// The chip answers the page register in Y and mirrors it in X: the
+// register view (X-mapped) and the page selection (Y) see one register.
+TEST_F(HwKernelTest, PageRegisterViewReadsThePageSelected) {
+    open("dogwood-j");
+    int g, r;
+    reg("pcr", &g, &r);
+    poke('y', 0xFFE5, {0x55});
+    uint32_t v[3] = {};
+    ASSERT_EQ(dev_reg_read(0, g, r, v), 1);
+    EXPECT_EQ(v[0], 0x55u);
+    v[0] = 0x12;
+    ASSERT_EQ(dev_reg_write(0, g, r, v), 1);
+    EXPECT_EQ(chip_mem('y', 0xFFE5, 1), std::vector<uint32_t>{0x12});
+    EXPECT_EQ(chip_mem('x', 0xFFE5, 1), std::vector<uint32_t>{0x12});
+}
+
 TEST_F(HwKernelTest, LongWordsAreYThenX) {
     open("dogwood-a");
     poke('x', 0x10, {0x000111, 0x000333});
