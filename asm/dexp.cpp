@@ -248,7 +248,11 @@ static dexp_value *try_register(int *state) {
     }
     *state = 1;
     uint32_t words[3] = {0, 0, 0};
-    devlink->reg_read(group, reg, words);
+    if (!devlink->reg_read(group, reg, words)) {
+        dexp_free(v);
+        *state = -1;
+        return nullptr;
+    }
     v->low = words[0];
     v->mid = words[1];
     v->ext = words[2];

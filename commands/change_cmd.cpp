@@ -138,7 +138,9 @@ int change_pair(int p) {
         words[2] = f.ext;
         if ((f.flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
     }
-    return rm_mem_fill(t.space, start, end, mask, words);
+    if (rm_mem_fill(t.space, start, end, mask, words)) return 1;
+    if (fe_hardware_build) gui_report_error("Error writing memory");
+    return 0;
 }
 
 // The prompt of the register dialogue; `left` gets the column after "=".

@@ -77,7 +77,8 @@ int cmd_help_user_stop(int state) {
 void cmd_help_list_commands() {
     set_view_session();
     fe_begin_update();
-    gui_print_line("{     -------------- DSP SIMULATOR COMMANDS --------------}");
+    gui_print_line(fe_hardware_build ? "{     ----------------- DSP Testbed COMMANDS -----------------}"
+                                     : "{     -------------- DSP SIMULATOR COMMANDS --------------}");
     for (int i = 0; i < cmd_table_count; i++)
         print_lines(cmd_table[i]->syntax);
     print_lines(summary_trailer);

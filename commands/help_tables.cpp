@@ -218,6 +218,11 @@ int cmd_help_run_reg(const char *) {
 }
 
 int cmd_help_run_periph(const char *) {
+    // On hardware the table is refused while the chip runs a program.
+    if (fe_hardware_build && cur_dev_debug && cur_dev_debug->running) {
+        gui_report_error("Device is not in debug mode");
+        return -1;
+    }
     set_view_session();
     for (int g = 0; cur_dev_type && g < cur_dev_type->group_count; g++) {
         const reg_group &grp = cur_dev_type->groups[g];

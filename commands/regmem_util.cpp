@@ -57,6 +57,8 @@ int rm_mem_fill(int32_t space, uint32_t start, uint32_t end, uint32_t mask,
                 const uint32_t *words) {
     const mem_methods *m = cur_dev_type->methods;
     uint32_t stride = uint32_t(m->fill(space, start, 1, words));
+    // The hardware's fill answers whether the target took the words.
+    if (stride == 0 && dev_props->set_reg_always) return 0;
     if (stride == 0) stride = 1;
     uint64_t values = uint64_t((end - start) & mask) / stride + 1;
     uint32_t addr = (start + stride) & mask;
@@ -66,7 +68,7 @@ int rm_mem_fill(int32_t space, uint32_t start, uint32_t end, uint32_t mask,
         // a chunk never runs past the top of the space
         uint64_t room = (uint64_t(mask) - addr) / stride + 1;
         uint64_t n = std::min({chunk, values - done, room});
-        m->fill(space, addr, uint32_t(n), words);
+        if (!m->fill(space, addr, uint32_t(n), words) && dev_props->set_reg_always) return 0;
         done += n;
         addr = uint32_t((addr + n * stride) & mask);
     }

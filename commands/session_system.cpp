@@ -73,7 +73,8 @@ const char *session_rest_of_line(const char *line, int words) {
 }
 
 int cmd_system_run(const char *) {
-    gui_print_line("To return to the simulator program, type EXIT");
+    gui_print_line(fe_hardware_build ? "To return to the Testbed program, type EXIT"
+                                     : "To return to the simulator program, type EXIT");
     const char *shell = getenv("SHELL");
     if (!shell || !*shell || strlen(shell) > system_command_max) shell = "/bin/sh";
     return run_shell(shell, false);

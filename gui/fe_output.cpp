@@ -29,6 +29,7 @@ char gui_last_error[256];
 char gui_help_text[100];
 char gui_prompt_text[32];
 volatile sig_atomic_t fe_run_active;
+int fe_hardware_build;
 
 // The screen starts as 24 rows of 80 columns, 21 of them for the session.
 static struct screen_grid_init {
@@ -158,8 +159,32 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
     return 1;
 }
 
-void gui_print_line(const char *text, int no_cmd_log) { gui_print_line_ex(text, no_cmd_log, 0); }
-void gui_echo_line(const char *text, int no_cmd_log) { gui_print_line_ex(text, no_cmd_log, 1); }
+// The hardware debuggers' header before the lines of another device.
+static void pod_header()
+{
+    static int last_dev;
+    if (!fe_hardware_build || !cur_dev_state)
+        return;
+    int dev = dev_working();
+    if (dev == last_dev)
+        return;
+    last_dev = dev;
+    char header[32];
+    snprintf(header, sizeof header, "{Pod #%d}", dev);
+    gui_print_line_ex(header, 1, 0);
+}
+
+void gui_print_line(const char *text, int no_cmd_log)
+{
+    pod_header();
+    gui_print_line_ex(text, no_cmd_log, 0);
+}
+
+void gui_echo_line(const char *text, int no_cmd_log)
+{
+    pod_header();
+    gui_print_line_ex(text, no_cmd_log, 1);
+}
 
 void gui_printf(const char *fmt, ...)
 {

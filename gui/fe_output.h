@@ -99,6 +99,10 @@ extern char gui_help_text[100];
 extern char gui_prompt_text[32];
 // 1 while the run polling steps devices: a user break then stops the run.
 extern volatile sig_atomic_t fe_run_active;
+// Set by the hardware debuggers: a line printed for another device than
+// the one before is preceded by the header "{Pod #%d}", and the shared
+// commands use the hardware debuggers' texts.
+extern int fe_hardware_build;
 
 // Printing.
 int gui_print_line_ex(const char *text, int no_cmd_log, int raw);

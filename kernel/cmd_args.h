@@ -102,6 +102,9 @@ int cmd_arg_device(int p);
 int cmd_arg_dev_type(int p);
 int cmd_arg_region(int p);
 int cmd_arg_mem_addr_dev(int p, int dev);
+// The kernel's own form of it, for a hardware build's checker that tries
+// more forms around it.
+int cmd_arg_mem_addr_kernel(int p, int dev);
 int cmd_arg_mem_addr(int p);
 int cmd_arg_mem_addr_any(int p);
 int cmd_arg_mem_range(int p);

@@ -284,5 +284,9 @@ int cmd_arg_device(int p) {
     if (n < 0) return 0;
     cmd_tok->values[p].first = static_cast<uint32_t>(n);
     arg_set(p, tk_device);
+    // One device is a device list of one (the hardware builds' check pass
+    // and their device, force and wait commands read it).
+    cmd_tok->dev_count = 1;
+    cmd_tok->devs[0] = n;
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "kernel/cmd_args_internal.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_neighbours.h"
+#include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 
@@ -37,6 +38,12 @@ int cmd_arg_region(int p) {
 }
 
 int cmd_arg_mem_addr_dev(int p, int dev) {
+    if (cmd_device_ops_in_use && cmd_device_ops_in_use->parse_device_address)
+        return cmd_device_ops_in_use->parse_device_address(p, dev);
+    return cmd_arg_mem_addr_kernel(p, dev);
+}
+
+int cmd_arg_mem_addr_kernel(int p, int dev) {
     if (!devlink->dev_exists(dev)) return 0;
     if (!cmd_arg_present(p)) return 0;
     devlink_saved saved;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "asm/dexp_link.h"
+#include "gui/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
@@ -78,9 +79,14 @@ int b_display_format(int region, uint32_t addr) {
 int b_reg_find(const char *name, int *group, int *reg) {
     return cur_dev_state && dev_reg_find(dev_working(), name, group, reg);
 }
-void b_reg_read(int group, int reg, uint32_t v[3]) {
+int b_reg_read(int group, int reg, uint32_t v[3]) {
     v[0] = v[1] = v[2] = 0;
-    if (cur_dev_state) dev_reg_read(dev_working(), group, reg, v);
+    if (!cur_dev_state) return 1;
+    if (dev_reg_read(dev_working(), group, reg, v)) return 1;
+    // Only the hardware tables answer what the read did.
+    if (!dev_props->set_reg_always) return 1;
+    gui_report_error("Error reading register");
+    return 0;
 }
 const reg_desc *reg_row(int group, int reg) {
     const dev_type *t = type_now();

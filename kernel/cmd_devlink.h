@@ -44,7 +44,9 @@ struct cmd_devlink {
     int (*display_format)(int region, uint32_t addr);
     // Registers of the current device: 1 found.
     int (*reg_find)(const char *name, int *group, int *reg);
-    void (*reg_read)(int group, int reg, uint32_t value[3]);
+    // 0 when the read failed (reported here: the hardware's target did
+    // not answer).
+    int (*reg_read)(int group, int reg, uint32_t value[3]);
     uint32_t (*reg_attr)(int group, int reg);  // reg_desc attribute flags
     uint32_t (*reg_flags)(int group, int reg); // the device's register flag word
     // Register groups (peripherals) of the current type.

@@ -146,6 +146,8 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
     select_device(dev);
     if (fe_poll_user_break()) {
         cmd_macro_close_all();
+        // The hardware debuggers say why the command file stopped.
+        if (cmd_device_ops_in_use) gui_report_error("MACRO ABORTED");
         return nullptr;
     }
     if (size == 0) return nullptr;
@@ -167,7 +169,8 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
             cmd_macro_close_all();
             return nullptr;
         }
-        const cmd_action *action = cmd_dispatch(buf);
+        // The hardware debuggers check the line for each device it names.
+        const cmd_action *action = cmd_dispatch(buf, cmd_device_ops_in_use != nullptr);
         if (!action) {
             // The checker's reason goes to the status row and to the
             // session, which is all that a front end without a status row

@@ -55,7 +55,32 @@ extern const cmd_row cmd_row_asm, cmd_row_break, cmd_row_change, cmd_row_copy, c
 int cmd_lookup(int pos);
 // Tokenises the line, finds the command and returns the chosen action;
 // nullptr with the reason in cmd_error_msg.
-const cmd_action *cmd_dispatch(const char *line);
+//
+// With `check` 1 (the hardware debuggers' check pass) the line is checked
+// for every device it names: by the row's device-list mode, token 2 is
+// taken as one device (mode 1) or a device list (mode 2) and cut out of
+// the line (cmd_tok->checked, cmd_tok->run_line), otherwise the list is
+// the current device alone; the parse function then runs with each listed
+// device made current, and the first refusal refuses the line (its error
+// column moved back into the line as typed).  The device that was current
+// before is current again afterwards.  The list is left in cmd_tok for the
+// caller, which runs cmd_tok->run_line for each listed device.
+const cmd_action *cmd_dispatch(const char *line, int check = 0);
+
+// What the check pass needs of a hardware build, installed at start-up
+// (null in the simulator: lists are never taken off the line).
+struct cmd_device_ops {
+    // Token p as a device list ("dv1,2,5", "dv0..3", "dv2"): 1 with the
+    // list in cmd_tok (possibly empty), 0 when it is no "dv" token.
+    int (*parse_device_list)(int p);
+    // Makes device n the prompt's and the kernel's current device,
+    // creating it first when it does not exist; 0 when that fails.
+    int (*select_device)(int n);
+    // The memory-address checker for device n (cmd_arg_mem_addr_dev).
+    int (*parse_device_address)(int p, int n);
+};
+void cmd_device_ops_install(const cmd_device_ops *ops);
+extern const cmd_device_ops *cmd_device_ops_in_use;
 // Checks the rows of the table (names, abbreviations, order); returns the
 // number of faults and leaves a description of the first in `msg`.
 int cmd_table_check(char *msg, int msgsize);

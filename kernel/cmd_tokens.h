@@ -11,6 +11,7 @@ struct dexp_value;
 constexpr int cmd_text_max = 256;              // 255 characters and a NUL
 constexpr int cmd_tok_slots = 128;             // slot 0 holds no token
 constexpr int cmd_tok_max = cmd_tok_slots - 2; // the end marker needs a slot
+constexpr int cmd_dev_list_max = 32;           // devices a device list names
 
 // The value of one token; the fields of an evaluated expression first.
 struct tok_value {
@@ -36,6 +37,15 @@ struct cmd_tokens {
     tok_value values[cmd_tok_slots];
     const char *line; // the line as passed to cmd_dispatch
     int error_col;    // column of the last checker error
+    // Device lists (the hardware builds' check pass, cmd_dispatch with
+    // check 1): the line as given, the line left to run for each listed
+    // device (device-list token cut out; null for a comment line or a
+    // macro call) and the devices, in the order written.
+    char saved_line[cmd_text_max];
+    char checked[cmd_text_max];
+    const char *run_line;
+    int dev_count;
+    int devs[cmd_dev_list_max];
 };
 
 extern cmd_tokens cmd_token_record;

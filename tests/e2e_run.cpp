@@ -19,6 +19,16 @@
 //                compared line by line after the run (EXPECTED may
 //                hold "<<*>>"); a program that leaves children behind
 //                is waited for through its standard output
+//   <name>.relay relaysim's options: relaysim (beside the program) is
+//                started on a free port for the run, "@PORT@" in the
+//                arguments becomes its port, and the program finds in
+//                $RELAYCTL a command that sends relaysim's control
+//                channel one line ("$RELAYCTL reset user"); relaysim is
+//                ended by its pid afterwards
+//
+//   e2e_run --control <socket> <word>...
+// sends the words as one control line and fails unless relaysim answers
+// "ok" (what $RELAYCTL runs).
 // In <name>.out the marker "<<*>>" matches any run of characters within a
 // line, for text that legitimately varies (times, paths).
 #include <sys/wait.h>
@@ -33,7 +43,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/relay/relaysim_child.h"
+
 namespace fs = std::filesystem;
+
+static int control_main(int argc, char **argv)
+{
+    relaysim_child c;
+    if (!relaysim_child_attach(c, argv[2])) {
+        std::cerr << "e2e_run: no relaysim control channel at " << argv[2] << "\n";
+        return 2;
+    }
+    std::string line;
+    for (int i = 3; i < argc; i++)
+        line += std::string(i > 3 ? " " : "") + argv[i];
+    std::string answer = relaysim_child_command(c, line);
+    close(c.control);
+    if (answer.compare(0, 2, "ok") == 0)
+        return 0;
+    std::cerr << "e2e_run: " << line << ": " << answer << "\n";
+    return 1;
+}
 
 static std::string read_file(const fs::path &p, bool *ok = nullptr)
 {
@@ -80,6 +110,8 @@ static bool line_matches(const std::string &pat, const std::string &line)
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--control")
+        return control_main(argc, argv);
     if (argc != 4) {
         std::cerr << "usage: e2e_run <program> <case.cmd> <workdir>\n";
         return 2;
@@ -102,18 +134,44 @@ int main(int argc, char **argv)
         fs::copy(ent.path(), work / fn, fs::copy_options::recursive, ec);
     }
 
+    // A Relay for the hardware debuggers.
+    relaysim_child relay;
+    bool have_relay = false;
+    std::string relay_text = read_file(dir / (name + ".relay"), &have_relay);
+    if (have_relay) {
+        std::vector<std::string> opts;
+        std::istringstream is(relay_text);
+        std::string o;
+        while (is >> o)
+            opts.push_back(o);
+        fs::path build = program.parent_path();
+        std::string error;
+        if (!relaysim_child_start(relay, (build / "relaysim").string(), opts, &error,
+                                  build.string())) {
+            std::cerr << "e2e_run: " << error << "\n";
+            return 2;
+        }
+    }
+
     std::vector<std::string> args;
     bool have_args = false;
     std::string argtext = read_file(dir / (name + ".args"), &have_args);
     if (have_args) {
         std::istringstream is(argtext);
         std::string a;
-        while (is >> a)
+        while (is >> a) {
+            size_t at = a.find("@PORT@");
+            if (at != std::string::npos)
+                a.replace(at, 6, std::to_string(relay.port));
             args.push_back(a);
+        }
     } else if (fs::exists(dir / (name + ".cmd"))) {
         args.push_back(name + ".cmd");
     }
     std::vector<std::string> env;
+    if (have_relay)
+        env.push_back("RELAYCTL=" + fs::read_symlink("/proc/self/exe").string() + " --control " + relay.dir +
+                      "/control");
     {
         std::istringstream is(read_file(dir / (name + ".env")));
         std::string l;
@@ -162,6 +220,8 @@ int main(int argc, char **argv)
     int status = 0;
     waitpid(pid, &status, 0);
     int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (have_relay)
+        relaysim_child_stop(relay);
 
     std::ofstream(work / "actual.out", std::ios::binary) << actual;
 

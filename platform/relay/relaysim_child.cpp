@@ -114,6 +114,12 @@ bool relaysim_child_start(relaysim_child &c, const std::string &program,
     return true;
 }
 
+bool relaysim_child_attach(relaysim_child &c, const std::string &control_path)
+{
+    c.control = connect_control(control_path);
+    return c.control >= 0;
+}
+
 std::string relaysim_child_command(relaysim_child &c, const std::string &line)
 {
     std::string text = line + "\n";

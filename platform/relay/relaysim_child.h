@@ -23,6 +23,9 @@ struct relaysim_child {
 bool relaysim_child_start(relaysim_child &c, const std::string &program,
                           const std::vector<std::string> &args, std::string *error,
                           const std::string &lib_path = "");
+// Connects to the control socket of a relaysim started elsewhere (its
+// path), so that relaysim_child_command reaches it; false when it cannot.
+bool relaysim_child_attach(relaysim_child &c, const std::string &control_path);
 // One control command and its answer line (without the newline); an
 // "error ..." line when the child does not answer within 10 s.
 std::string relaysim_child_command(relaysim_child &c, const std::string &line);

@@ -115,7 +115,10 @@ inline int reg_find(const char *name, int *group, int *reg)
         }
     return 0;
 }
-inline void reg_read(int, int reg, uint32_t v[3]) { memcpy(v, regs[reg].value, sizeof regs[reg].value); }
+inline int reg_read(int, int reg, uint32_t v[3]) {
+    memcpy(v, regs[reg].value, sizeof regs[reg].value);
+    return 1;
+}
 inline uint32_t reg_attr(int, int reg) { return regs[reg].attr; }
 inline uint32_t reg_flags(int, int reg) { return regs[reg].flags; }
 inline int group_count() { return 3; }

@@ -1,0 +1,171 @@
+// tbdebugcon's start-up and read-execute loop.  Lines come from the
+// running command file or from standard input; each is checked for every
+// device its device list names (the check pass) and then run for each of
+// them through the hardware line runner.  This front end prints the
+// session on standard output; the full-screen console takes its place on
+// a terminal.
+#include "console/con_main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gui/fe_output.h"
+#include "hwtarget/hw_dispatch.h"
+#include "hwtarget/hw_kernel.h"
+#include "kernel/cmd_devlink.h"
+#include "kernel/cmd_macro.h"
+#include "kernel/cmd_table.h"
+#include "kernel/cmd_tokens.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "platform/headless.h"
+#include "profiler/prof.h"
+
+con_args con_parse_args(int argc, char **argv) {
+    con_args a = {.relay = con_default_relay, .file = nullptr};
+    int n = argc - 1;
+    if (n == 1) {
+        a.file = argv[1];
+    } else if (n >= 2 && strcmp(argv[1], "-d") == 0) {
+        a.relay = argv[2];
+        if (n == 3) a.file = argv[3];
+    }
+    return a;
+}
+
+namespace {
+
+void refuse_running() {
+    gui_report_error("Device is not in debug mode");
+}
+
+void run_for(int dev, const cmd_row *row, const char *line) {
+    if (!row->while_running && dev_debugs[dev] && dev_debugs[dev]->running)
+        refuse_running();
+    else
+        hw_dispatch_command(dev, line);
+}
+
+// Device 0 at start-up: prepared and asked whether its core is stopped.
+void check_default_device() {
+    int debug = 0;
+    if (!hw_reset_device(0) || !hw_in_debug_mode(0, &debug)) {
+        gui_report_error("Unable to communicate with default target device");
+        return;
+    }
+    if (!debug)
+        cur_dev_debug->running = 1;
+    else if (!hw_check_registers(0))
+        gui_report_error("Error reading registers");
+}
+
+// A line typed at the prompt: checked, then run when it passes.
+void run_typed(const char *line) {
+    if (!cmd_dispatch(line, 1)) {
+        gui_echo_line(line, 0);
+        if (cmd_error_msg && *cmd_error_msg) gui_report_error(cmd_error_msg);
+        cmd_tok->dev_count = 0;
+        return;
+    }
+    user_break_flag = 0;
+    if (cur_dev_state) cur_dev_state->user_break = 0;
+    con_run_checked(line);
+}
+
+void run_macro_lines() {
+    char line[cmd_text_max];
+    while (cmd_macro_depth) {
+        if (!cmd_macro_next(cur_dev_num, line, sizeof line)) continue;
+        if (!cmd_macro_depth) break;
+        con_run_checked(line);
+    }
+}
+
+bool read_line(std::string *line) {
+    line->clear();
+    int c;
+    while ((c = getchar()) != EOF && c != '\n')
+        *line += static_cast<char>(c);
+    if (c == EOF && line->empty()) return false;
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return true;
+}
+
+} // namespace
+
+void con_run_checked(const char *line) {
+    cmd_tokens *t = cmd_tok;
+    if (!t->run_line || t->kinds[1] != 'c') {
+        t->dev_count = 0;
+        hw_dispatch_command(cur_dev_num, line);
+        return;
+    }
+    const cmd_row *row = cmd_table[t->values[1].first];
+    char run[cmd_text_max];
+    snprintf(run, sizeof run, "%s", t->run_line);
+    int count = t->dev_count;
+    int devs[cmd_dev_list_max];
+    memcpy(devs, t->devs, sizeof devs);
+    if (row->dev_list_mode == 0) {
+        run_for(cur_dev_num, row, run);
+    } else {
+        int before = cur_dev_num;
+        for (int i = 0; i < count; i++) {
+            if (!hw_select_device(devs[i])) continue;
+            // The line runner reads the list for its echo.
+            t->dev_count = count;
+            memcpy(t->devs, devs, sizeof devs);
+            run_for(devs[i], row, run);
+        }
+        hw_select_device(before);
+    }
+    t->dev_count = 0;
+}
+
+int con_main(int argc, char **argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    con_args args = con_parse_args(argc, argv);
+    prof_available = 0;
+    hw_types_install();
+    hw_cmd_table_install();
+    cmd_run_line_install(hw_dispatch_command);
+    if (!hw_connect_relay(args.relay)) {
+        fputs("Please make sure the Relay is running\n", stdout);
+        fflush(stdout);
+        return 1;
+    }
+    headless_install(true);
+    headless_answers_from(stdin);
+    headless_catch_interrupt();
+    gui_active = 0;
+    fe_hardware_build = 1;
+    dev_type_build_maps();
+    if (!hw_create_device(0, con_default_type)) {
+        fprintf(stderr, "tbdebugcon: cannot create device 0\n");
+        return 1;
+    }
+    cur_dev_num = 0;
+    dev_make_current(0);
+    cur_dev_debug->running = 0;
+    check_default_device();
+    gui_print_line(con_banner, 1);
+    char startup[cmd_macro_path_max + 8];
+    if (args.file)
+        hw_dispatch_command(0, args.file);
+    else if (devlink->path_find("startup", ".cmd", startup, sizeof startup))
+        hw_dispatch_command(0, startup);
+    std::string line;
+    while (true) {
+        run_macro_lines();
+        printf("%d>", cur_dev_num);
+        fflush(stdout);
+        if (!read_line(&line)) break;
+        if (line.size() > 255)
+            gui_report_error("Command line too long (255 characters at most)");
+        else
+            run_typed(line.c_str());
+    }
+    putchar('\n');
+    return hw_quit_run("quit");
+}

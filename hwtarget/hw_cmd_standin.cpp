@@ -1,0 +1,58 @@
+// Commands of the hardware debuggers whose hardware forms are not built
+// yet.  Their lines are checked as the simulator checks them (so device
+// lists, addresses and registers are judged already), and running one
+// answers "Not available yet".  Each row leaves this file when its
+// hardware form arrives.
+#include "gui/fe_output.h"
+#include "hwtarget/hw_cmd_rows.h"
+
+namespace {
+
+int not_available(const char *) {
+    gui_report_error("Not available yet");
+    return -1;
+}
+
+const cmd_action action_not_available = {.run = not_available, .flags = 0};
+
+template <const cmd_row *Row>
+const cmd_action *checked_not_available() {
+    return Row->parse() ? &action_not_available : nullptr;
+}
+
+// Rows of the hardware debuggers only: any arguments.
+const cmd_action *any_not_available() {
+    return &action_not_available;
+}
+
+} // namespace
+
+// clang-format off
+const hw_cmd_standin hw_cmd_standins[] = {
+    {.name = "asm",         .parse = checked_not_available<&cmd_row_asm>},
+    {.name = "break",       .parse = checked_not_available<&cmd_row_break>},
+    {.name = "cchange",     .parse = any_not_available},
+    {.name = "cdisplay",    .parse = any_not_available},
+    {.name = "cforce",      .parse = any_not_available},
+    {.name = "cgo",         .parse = any_not_available},
+    {.name = "cload",       .parse = any_not_available},
+    {.name = "csave",       .parse = any_not_available},
+    {.name = "cstep",       .parse = any_not_available},
+    {.name = "ctrace",      .parse = any_not_available},
+    {.name = "device",      .parse = checked_not_available<&cmd_row_device>},
+    {.name = "finish",      .parse = checked_not_available<&cmd_row_finish>},
+    {.name = "force",       .parse = any_not_available},
+    {.name = "go",          .parse = checked_not_available<&cmd_row_go>},
+    {.name = "host",        .parse = any_not_available},
+    {.name = "input",       .parse = checked_not_available<&cmd_row_input>},
+    {.name = "load",        .parse = checked_not_available<&cmd_row_load>},
+    {.name = "next",        .parse = checked_not_available<&cmd_row_next>},
+    {.name = "output",      .parse = checked_not_available<&cmd_row_output>},
+    {.name = "save",        .parse = checked_not_available<&cmd_row_save>},
+    {.name = "step",        .parse = checked_not_available<&cmd_row_step>},
+    {.name = "trace",       .parse = checked_not_available<&cmd_row_trace>},
+    {.name = "until",       .parse = checked_not_available<&cmd_row_until>},
+    {.name = "wait",        .parse = checked_not_available<&cmd_row_wait>},
+};
+// clang-format on
+const int hw_cmd_standin_count = sizeof hw_cmd_standins / sizeof hw_cmd_standins[0];

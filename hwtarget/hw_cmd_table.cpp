@@ -1,0 +1,143 @@
+// The hardware debuggers' command table: 59 rows in lookup order, each
+// with the device-list mode and the allowed-while-running flag that the
+// check pass and the front ends read.  Beside the simulator's table it has
+// no history and no reset row, it has the converter commands, force and
+// host, and finish is abbreviated "fi" because force takes "f".  The rows
+// are the commands' own with these words set here; a command whose
+// hardware form is still to come takes its stand-in parse function.
+#include <cstring>
+
+#include "commands/cmd_exec.h"
+#include "hwtarget/hw_cmd_rows.h"
+#include "hwtarget/hw_dispatch.h"
+#include "kernel/cmd_table.h"
+
+namespace {
+
+struct hw_cmd_spec {
+    const cmd_row *row;
+    int dev_list_mode;    // 0 none, 1 one device, 2 a device list
+    int while_running;    // 1: may be given for a running device
+    const char *abbrev;   // null: the row's own
+};
+
+// clang-format off
+//   row                           mode  running  abbreviation
+constexpr hw_cmd_spec hw_cmd_specs[] = {
+    {.row = &cmd_row_asm,         .dev_list_mode = 1, .while_running = 0},
+    {.row = &cmd_row_break,       .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_cchange,     .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_cdisplay,    .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_cforce,      .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_cgo,         .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_cload,       .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_csave,       .dev_list_mode = 1, .while_running = 1},
+    {.row = &cmd_row_cstep,       .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_ctrace,      .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_change,      .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_copy,        .dev_list_mode = 1, .while_running = 0},
+    {.row = &cmd_row_device,      .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_disassemble, .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_display,     .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_down,        .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_evaluate,    .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_finish,      .dev_list_mode = 2, .while_running = 0, .abbrev = "fi"},
+    {.row = &cmd_row_force,       .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_frame,       .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_go,          .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_help,        .dev_list_mode = 1, .while_running = 1},
+    {.row = &cmd_row_host,        .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_input,       .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_list,        .dev_list_mode = 0, .while_running = 0},
+    {.row = &cmd_row_load,        .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_log,         .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_more,        .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_next,        .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_output,      .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_path,        .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_quit,        .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_radix,       .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_redirect,    .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_save,        .dev_list_mode = 1, .while_running = 0},
+    {.row = &cmd_row_step,        .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_streams,     .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_system,      .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_trace,       .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_type,        .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_until,       .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_up,          .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_view,        .dev_list_mode = 0, .while_running = 0},
+    {.row = &cmd_row_wait,        .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_watch,       .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_where,       .dev_list_mode = 2, .while_running = 0},
+    {.row = &cmd_row_wasm,        .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wbreakpoint, .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wcalls,      .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wcommand,    .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_winput,      .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wlist,       .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_wmemory,     .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_woutput,     .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wregister,   .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wsession,    .dev_list_mode = 0, .while_running = 1},
+    {.row = &cmd_row_wsource,     .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wstack,      .dev_list_mode = 2, .while_running = 1},
+    {.row = &cmd_row_wwatch,      .dev_list_mode = 2, .while_running = 1},
+};
+// clang-format on
+constexpr int row_count = sizeof hw_cmd_specs / sizeof hw_cmd_specs[0];
+static_assert(row_count == 59, "the hardware command table has 59 rows");
+
+cmd_row rows[row_count];
+const cmd_row *row_ptrs[row_count];
+
+const cmd_action hw_quit_action = {.run = hw_quit_run, .flags = 0};
+
+// The hardware forms of shared commands built so far.
+const cmd_action *quit_parse() {
+    const cmd_action *a = cmd_row_quit.parse();
+    return a && a->run == cmd_quit_run ? &hw_quit_action : a;
+}
+
+struct hw_cmd_form {
+    const char *name;
+    const cmd_action *(*parse)();
+};
+constexpr hw_cmd_form hw_cmd_forms[] = {
+    {.name = "quit", .parse = quit_parse},
+};
+
+const cmd_action *(*standin_parse(const char *name))() {
+    for (const hw_cmd_form &f : hw_cmd_forms)
+        if (strcmp(f.name, name) == 0) return f.parse;
+    for (int i = 0; i < hw_cmd_standin_count; i++)
+        if (strcmp(hw_cmd_standins[i].name, name) == 0) return hw_cmd_standins[i].parse;
+    return nullptr;
+}
+
+void build() {
+    for (int i = 0; i < row_count; i++) {
+        const hw_cmd_spec &s = hw_cmd_specs[i];
+        cmd_row r = *s.row;
+        r.dev_list_mode = s.dev_list_mode;
+        r.while_running = s.while_running;
+        if (s.abbrev) r.abbrev = s.abbrev;
+        if (auto parse = standin_parse(r.name)) r.parse = parse;
+        rows[i] = r;
+        row_ptrs[i] = &rows[i];
+    }
+}
+
+const cmd_device_ops hw_device_ops = {
+    .parse_device_list = hw_parse_device_list,
+    .select_device = hw_select_device,
+    .parse_device_address = hw_parse_device_address,
+};
+
+} // namespace
+
+void hw_cmd_table_install() {
+    if (!row_ptrs[0]) build();
+    cmd_table_install(row_ptrs, row_count);
+    cmd_device_ops_install(&hw_device_ops);
+}

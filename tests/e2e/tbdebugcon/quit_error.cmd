@@ -1,0 +1,4 @@
+quit e
+display r0
+display nosuchregister
+display r1
