@@ -174,6 +174,9 @@ int cmd_line_editor(int dev, char *out, size_t outsize) {
             continue;
         }
         idle_escapes = 0;
+        // The hardware debuggers cut the line at the cursor with ^A; their
+        // ^Z is an ordinary control key.
+        if (cmd_device_ops_in_use && (key == 1 || key == 26)) key = key == 1 ? 26 : 0;
         switch (key) {
         case 21:
             scroll(-1, -1);
@@ -275,7 +278,8 @@ int cmd_line_editor(int dev, char *out, size_t outsize) {
                     snprintf(cmd_edit_line, sizeof cmd_edit_line, "%s", cmd_history[0]);
                 }
             }
-            if (cmd_dispatch(cmd_edit_line)) {
+            // The hardware debuggers check the line for each listed device.
+            if (cmd_dispatch(cmd_edit_line, cmd_device_ops_in_use != nullptr)) {
                 cmd_history_add(cmd_edit_line);
                 clear_break();
                 snprintf(out, outsize, "%s", cmd_edit_line);

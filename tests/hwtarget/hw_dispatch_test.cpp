@@ -13,6 +13,7 @@
 #include "hwtarget/hw_kernel.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
+#include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
@@ -271,6 +272,19 @@ TEST_F(HwDispatchTest, CommandLineArguments) {
         else
             EXPECT_EQ(a.file, nullptr);
     }
+}
+
+TEST_F(HwDispatchTest, LineEditorCutsWithCtrlA) {
+    constexpr int ctrl_a = 1, ctrl_l = 12, ctrl_z = 26, enter = 13;
+    auto edit = [](int cut_key) {
+        headless_push_keys("display r0 r1");
+        for (int key : {ctrl_l, ctrl_l, cut_key, enter})
+            headless_push_key(key);
+        char out[256] = "";
+        return cmd_line_editor(0, out, sizeof out) ? std::string(out) : std::string("<none>");
+    };
+    EXPECT_EQ(edit(ctrl_a), "display r0 ");
+    EXPECT_EQ(edit(ctrl_z), "display r0 r1") << "^Z cuts nothing here";
 }
 
 TEST_F(HwDispatchTest, TableRowsAndWords) {
