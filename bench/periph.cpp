@@ -16,7 +16,9 @@
 // its buffer, dogwood-g at reset and with its `bbp` port sending and
 // receiving without pause (internal clock, PM 0, 16-bit words, both data
 // interrupts), dogwood-q with its dsc link running and sending a message
-// in every frame.  Later models add their scenarios to the table.
+// in every frame, dogwood-f at reset and with its `dma` channel storing
+// every word `bbp` receives (DAUTO).  Later models add their scenarios to
+// the table.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -209,6 +211,20 @@ bool dsc_messages(int dev) {
     return true;
 }
 
+// bbp of dogwood-f receiving without pause (internal clock, PM 0, 16-bit
+// words, RE alone) and dma storing each word into a 16-word buffer at
+// Y:$300 block after block (DAUTO, PRQ 0 from rxb); no interrupts.
+bool bbp_feeding_dma(int dev) {
+    put_x(dev, 0xffa6, 0x4000); // crab: WL 2, PM 0
+    put_x(dev, 0xffa8, 0x1031); // crcb: SYN, SCKD, SCD2, FSL0
+    put_x(dev, 0xffa7, 0x0200); // crbb: RE
+    put_x(dev, 0xffaf, 0xbf);   // pcrb: every pin serial, outputs on
+    put_x(dev, 0xff9e, 0x300);  // dbar
+    put_x(dev, 0xff9b, 15);     // dbsr
+    put_x(dev, 0xff9f, 0xc82a); // dcra: DPE, TE, DAUTO, PRQ 0, PA $2a (rxb)
+    return true;
+}
+
 struct scenario {
     const char *name;
     const char *type;
@@ -226,6 +242,8 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood-g bbp transferring", .type = "dogwood-g", .setup = bbp_transferring},
     {.name = "dogwood-q bbif sending, receiving", .type = "dogwood-q", .setup = bbif_busy},
     {.name = "dogwood-q dsc messages", .type = "dogwood-q", .setup = dsc_messages},
+    {.name = "dogwood-f at reset", .type = "dogwood-f", .setup = nullptr},
+    {.name = "dogwood-f bbp feeding dma", .type = "dogwood-f", .setup = bbp_feeding_dma},
 };
 
 // Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round.
