@@ -11,10 +11,10 @@
 namespace {
 
 constexpr const char *help_dma_dcrb[] = {"Dpd Control Register A (DCRB)",
-                                         "{* * * * * * * * * * * P P P P P}",
-                                         "{                      D P P B K}",
-                                         "{                      A M M O E}",
-                                         "{                        1 0    }",
+                                         "{* * * P P P P P}",
+                                         "{      D P P B K}",
+                                         "{      A M M O E}",
+                                         "{        1 0    }",
                                          nullptr};
 constexpr const char *help_dma_dtor[] = {"DMA Time Out Register (DTOR)", nullptr};
 constexpr const char *help_dma_dbsr[] = {"DMA Buffer Size Register (DBSR)", nullptr};

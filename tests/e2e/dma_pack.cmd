@@ -40,7 +40,8 @@ go
 display y:$100..$107
 evaluate dacn
 evaluate dcra
-; memory to peripheral
+; memory to peripheral: the port's first word goes out before the first
+; request (txb as the reset left it)
 reset d
 change pc $80 y:$100 $0400 y:$101 $f300 y:$102 $0f00 y:$103 $f160
 asm p:$85 movep #3,x:$ff9b
@@ -48,13 +49,13 @@ asm p:$87 movep #7,x:$ff99
 asm p:$89 movep #$d0ac,x:$ff9f
 asm p:$8f movep #$0100,x:$ffa7
 input off
-output bbp dma_pack_sent
+output t bbp dma_pack_sent
 break #2 off
 break #3 pc==$ba
 go
 break #3 off
-break #4 cyc>=$400
+break #4 cyc>=$800
 go
 output off
-system -c cat dma_pack_sent.io; echo
+system -c cat dma_pack_sent.tio
 quit

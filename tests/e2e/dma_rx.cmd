@@ -44,4 +44,16 @@ go
 display y:$100..$103
 evaluate dacn
 evaluate bbpsrb
+; the cycle model moves the same words
+reset d
+change fast_mode 0
+change pc $80 y:$100..$103 0
+input off
+input bbp dma_rx_words
+break #2 off
+break #3 pc==$ba
+go
+display y:$100..$103
+evaluate dacn
+evaluate dcra
 quit

@@ -1,6 +1,7 @@
 ; dma of dogwood-f serving sap (at $ffc2): PRQ 2 stores what sap receives
 ; from its input file (PA $4a = rxa), PRQ 3 feeds sap's transmitter from
-; Y memory (PA $4c = txa); sap in synchronous mode on its internal clock
+; Y memory (PA $4c = txa) after the program's first word; sap in
+; synchronous mode on its internal clock
 device dv1 dogwood-f
 device dv1
 change pc $80
@@ -26,15 +27,21 @@ evaluate dacn
 input off
 reset d
 change pc $80 y:$200 $1111 y:$201 $2222 y:$202 $3333 y:$203 $4444
-asm p:$83 movep #$200,x:$ff9e
+asm p:$83 movep #$201,x:$ff9e
+asm p:$85 movep #2,x:$ff9b
 asm p:$87 movep #$d1cc,x:$ff9f
-asm p:$8d movep #$0100,x:$ffc7
-output sap dma_sap_words
+asm p:$8d move y:$200,x0
+asm p:$8f movep x0,x:$ffcc
+asm p:$90 movep #$bf,x:$ffcf
+asm p:$92 movep #$0100,x:$ffc7
+asm p:$94 nop
+asm p:$95 jmp $94
+output t sap dma_sap_sent
 go
 evaluate dacn
 break #1 off
-break #2 cyc>=$300
+break #2 cyc>=$a00
 go
 output off
-system -c cat dma_sap_words.io; echo
+system -c cat dma_sap_sent.tio
 quit

@@ -16,19 +16,19 @@ asm p:$90 nop
 asm p:$91 jmp $90
 input bbp dma_state_words
 display off
-break #1 cyc>=$1a5
+break #1 cyc>=$500
 go
 break off
 save s dma_state_mid
 output t y:$100..$10f dma_state_after_save
-break #2 cyc>=$900
+break #2 cyc>=$1200
 go
 output off
 display y:$100..$10f
 evaluate dacn
 load s dma_state_mid
 output t y:$100..$10f dma_state_after_load
-break #2 cyc>=$900
+break #2 cyc>=$1200
 go
 output off
 display y:$100..$10f
