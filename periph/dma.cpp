@@ -226,7 +226,8 @@ uint32_t dma_pack_half(uint32_t latch, uint32_t m, uint32_t dcrb, int half, uint
 
 void dma_clock(int group) {
     uint32_t *w = per_state(group);
-    if (uint32_t &wait = w[w_wait]) {
+    uint32_t &wait = w[w_wait];
+    if (wait) {
         wait = (wait > dma_wait_max ? dma_wait_max : wait) - 1;
         return;
     }
