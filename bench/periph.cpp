@@ -21,6 +21,7 @@
 // the table.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -353,12 +354,22 @@ void call_costs() {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     headless_install(false);
+    // An argument picks the scenarios whose names contain it (for
+    // profilers), with the reference and their types at reset.
+    const char *only = argc > 1 ? argv[1] : nullptr;
+    auto wanted = [&](const scenario &s) {
+        if (!only || &s == scenarios || strstr(s.name, only)) return true;
+        if (s.setup) return false;
+        for (const scenario &t : scenarios)
+            if (strstr(t.name, only) && !strcmp(t.type, s.type)) return true;
+        return false;
+    };
     double reference[2] = {0, 0};
     for (const scenario &s : scenarios)
-        measure(s, reference);
-    call_costs();
+        if (wanted(s)) measure(s, reference);
+    if (!only) call_costs();
     dev_delete_all();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "kernel/hio.h"
+#include "kernel/iof.h"
 
 int dev_fast_run_enabled = 1;
 uint64_t dev_fast_run_cycles;
@@ -66,20 +67,46 @@ bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
 
 } // namespace
 
-bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
+namespace {
+
+// Whether the tight loop can never take the current device's cycles while
+// the conditions of a run stand: a file is open, or the type's core has no
+// tight loop for its cycles (pin-level clock edges between the phases).
+bool driver_only() {
+    const dev_debug *db = cur_dev_debug;
+    const dev_type *type = cur_dev_type;
+    bool settled = false;
+    return (db->iof_in_untimed && !iof_inputs_only_links(&settled)) || db->iof_in_timed ||
+           db->iof_out_untimed || db->iof_out_timed || !cur_core_support ||
+           !cur_core_support->run_fast || (type->pin_iface && type->pin_iface->enabled);
+}
+
+// The kernel's conditions for the tight loop without the groups' idle time.
+bool fast_conditions(int cycles, dev_fast_plan *plan) {
     const dev_state *st = cur_dev_state;
     const dev_debug *db = cur_dev_debug;
     if (!dev_fast_run_enabled || cycles <= 0 || !st || !db || !cur_core_support ||
         !cur_core_support->run_fast)
         return false;
     // Files, profiling, counted and traced runs, a pending report and
-    // pins that moved since the last copy all want the driver.
-    if (db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
+    // pins that moved since the last copy all want the driver.  Pin links
+    // within the tight loop's reach do not: no pin moves in the loop but
+    // through an access that ends it, so a link whose destination already
+    // follows its source would be stepped to no effect.
+    bool links_settled = true;
+    if (db->iof_in_untimed && !iof_inputs_only_links(&links_settled)) return false;
+    if (!links_settled || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
         prof_enabled || db->prof.enabled || db->run_stop_mode != 0 || db->run_count == 0 ||
         st->run_flags != 0 || st->user_break || user_break_flag || st->analog_pins ||
         st->pins_touched)
         return false;
-    if (!halt_addresses(db, plan)) return false;
+    return halt_addresses(db, plan);
+}
+
+} // namespace
+
+bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
+    if (!fast_conditions(cycles, plan)) return false;
     uint32_t idle = dev_clocks_idle();
     plan->budget = std::min(uint32_t(cycles), idle);
     return plan->budget > 0;
@@ -90,6 +117,9 @@ int dev_run_burst(int dev, int cycles) {
         !dev_debugs[dev]->running)
         return 0;
     dev_make_current(dev);
+    // Where the tight loop cannot run for the whole batch, the driver runs
+    // it and owes the groups their calls while they wait.
+    if (driver_only()) return dev_step_burst(dev, cycles);
     dev_fast_plan plan;
     if (dev_fast_plan_make(cycles, &plan)) {
         // The registers' change marks may have been cleared since the last

@@ -3,6 +3,15 @@
 // phase steps, with the pin-level clock edges after each phase when its pin
 // interface is enabled.  Then every further group's clock runs.  The
 // device stops only at an instruction boundary (run flag 0x1 or 0x2).
+//
+// A driver burst (dev_step_burst) runs the same cycles but keeps the clock
+// rule of the tight loop: while every clocked group has said it can miss
+// its next calls, the calls are owed (dev_state::clocks_owed) instead of
+// made.  What the groups' answers rest on is watched cycle by cycle: a
+// program access to the groups (dev_bus_accesses), a pin that moved, an
+// interrupt request that the core may acknowledge, an input value offered
+// to a group, a halt check that may look at the groups or run commands.
+// Any of these pays the owed calls first and asks the groups again.
 #include "kernel/dev_step.h"
 #include "kernel/dev_run.h"
 
@@ -16,6 +25,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
+#include "gui/fe_output.h"
 #include "kernel/iof.h"
 #include "periph/count.h"
 
@@ -192,23 +202,22 @@ void dev_cycle_end(int dev) {
     cycle_end(dev, cur_dev_type, pin_edges(cur_dev_type));
 }
 
-void dev_step_cycle(int dev) {
-    if (dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return;
-    // The device becomes current, with the plan of its type in place of the
-    // type and support lookups.
-    dev_state *bound = dev_states[dev];
+namespace {
+
+// The device becomes current, with the plan of its type in place of the
+// type and support lookups.
+inline cycle_plan &bind_device(int dev, dev_state *bound) {
     cycle_plan &plan = cycle_plans[bound->type_index];
-    if (bound->clocks_owed) {
-        // Paid by the tight loop before it hands over; asked again here so
-        // that no cycle ever clocks a group that is behind.
-        dev_make_current(dev);
-        dev_clocks_settle();
-    }
     if (!plan.type) make_plan(plan, bound->type_index);
     cur_dev_state = bound;
     cur_dev_debug = dev_debugs[dev];
     cur_dev_type = plan.type;
     cur_core_support = plan.support;
+    return plan;
+}
+
+// The core's part of a cycle: the file inputs, the phases and the edges.
+inline void run_core(int dev, const cycle_plan &plan, const dev_state *bound) {
     const dev_type *type = plan.type;
     const bool edges = plan.edges;
     // In fast mode 2 the edges leave everything alone once the first eight
@@ -218,21 +227,183 @@ void dev_step_cycle(int dev) {
         // No pin edges between the phases: the core runs them in one call.
         cycle_start(dev);
         core_pins_cycle();
-        clock_planned(plan);
     } else {
         cycle_begin(dev, type, edges);
         cycle_middle(dev, type, edges, 1);
         cycle_middle(dev, type, edges, 2);
         cycle_end_core(dev, type, edges);
-        clock_planned(plan);
     }
+}
 
+// After the clocks: the outputs, the pins and the cycle count.
+inline void finish_cycle() {
     if (const dev_debug *db = cur_dev_debug; db && (db->iof_out_timed || db->iof_out_untimed))
         iof_put_outputs();
     dev_state *st = cur_dev_state;
     dev_cycle_pins(st);
     st->cycle_count++;
-    dev_cycle_close(dev, st);
+}
+
+} // namespace
+
+void dev_step_cycle(int dev) {
+    if (dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return;
+    dev_state *bound = dev_states[dev];
+    if (bound->clocks_owed) {
+        // Paid by the tight loop before it hands over; asked again here so
+        // that no cycle ever clocks a group that is behind.
+        dev_make_current(dev);
+        dev_clocks_settle();
+    }
+    const cycle_plan &plan = bind_device(dev, bound);
+    run_core(dev, plan, bound);
+    clock_planned(plan);
+    finish_cycle();
+    dev_cycle_close(dev, cur_dev_state);
+}
+
+namespace {
+
+// Whether a pin of the device moved in this cycle so far: a current half
+// that differs from its previous half (which holds the last cycle's end).
+// Pin writers that leave every value as it was move nothing.
+bool pins_moved(const dev_state *st, int groups) {
+    if (!st->pins_touched) return false;
+    const pin_group_pair *p = st->pin_pairs;
+    for (int i = 0; i < groups; i++)
+        if (memcmp(&p[i].cur, &p[i].prev, offsetof(pin_group, analog)) != 0) return true;
+    return false;
+}
+
+// Whether the core's arbitration leaves every group unasked in this cycle,
+// so that no request can be acknowledged (an acknowledge changes a group).
+inline bool requests_quiet(const dev_state *st, const dev_group_lists &lists) {
+    return lists.requesting.empty() || (lists.requests_marked && !st->irq_groups);
+}
+
+// Input files whose every step leaves the groups alone (pins, ports, links
+// and the values a group pulls itself) or offers a value to a group only
+// while the group takes input (`offered`: such a file is open).  A timed
+// register or memory value, or an analog one, ends the owing.
+bool inputs_allow_owing(const iof_file *f, bool timed, bool *offered) {
+    for (; f; f = f->next) {
+        switch (f->kind) {
+        case iof_pin:
+        case iof_pins:
+        case iof_port:
+        case iof_pin_link:
+        case iof_pin_pullup:
+        case iof_mem_link:
+            break;
+        case iof_mem:
+            if (timed) return false;
+            break;
+        case iof_periph:
+            *offered = true;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool outputs_allow_owing(const iof_file *f) {
+    for (; f; f = f->next)
+        if (f->kind == iof_reg) return false;
+    return true;
+}
+
+// A group that takes input values now gets one at the next cycle's start.
+bool input_offered(const iof_file *f) {
+    for (; f; f = f->next)
+        if (f->kind == iof_periph && (cur_dev_debug->reg_flags[f->a].io_flags & 0x1)) return true;
+    return false;
+}
+
+// The conditions under which a burst may owe the groups their calls, as
+// they stand at its start (a change of any of them goes through a command,
+// after which the burst has ended).  Breakpoints, the host-I/O service,
+// stop modes and profiling look at the device in every cycle.
+bool owing_allowed(const dev_state *st, const dev_debug *db, const cycle_plan &plan,
+                   bool *offered) {
+    if (!dev_fast_run_enabled || db->brk_list || db->hio.enabled || db->run_stop_mode != 0 ||
+        prof_enabled || db->prof.enabled || st->analog_pins || plan.lists->clocked.empty())
+        return false;
+    for (int g : plan.lists->clocked) {
+        const periph_ops *ops = plan.type->groups[g].ops;
+        if (!ops->clock_idle || !ops->clock_skip) return false;
+    }
+    *offered = false;
+    return inputs_allow_owing(db->iof_in_untimed, false, offered) &&
+           inputs_allow_owing(db->iof_in_timed, true, offered) &&
+           outputs_allow_owing(db->iof_out_untimed) && outputs_allow_owing(db->iof_out_timed);
+}
+
+// Whether this cycle's halt check is the full one (brk_check), which may
+// look at the groups and run commands.
+inline bool full_check_due(const dev_state *st) {
+    constexpr uint32_t plain = run_insn_done | run_rep_done | run_pc_written;
+    return user_break_flag || st->user_break || (st->run_flags & ~plain) ||
+           st->cycle_count % 1000 == 0;
+}
+
+} // namespace
+
+uint64_t dev_owed_cycles;
+
+int dev_step_burst(int dev, int cycles) {
+    if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return 0;
+    dev_state *st = dev_states[dev];
+    if (st->clocks_owed) {
+        dev_make_current(dev);
+        dev_clocks_settle();
+    }
+    const cycle_plan &plan = bind_device(dev, st);
+    bool offered = false;
+    if (cycles == 1 || !owing_allowed(st, cur_dev_debug, plan, &offered)) {
+        dev_step_cycle(dev);
+        return 1;
+    }
+    const dev_group_lists &lists = *plan.lists;
+    const int pin_groups = plan.type->pin_group_count;
+    uint32_t budget = 0; // clock calls the groups may still miss
+    uint32_t bus_seen = dev_bus_accesses;
+    int n = 0;
+    while (n < cycles) {
+        bind_device(dev, st);
+        if (!requests_quiet(st, lists) || (offered && input_offered(cur_dev_debug->iof_in_untimed)) ||
+            (offered && input_offered(cur_dev_debug->iof_in_timed))) {
+            // The core may acknowledge a request, or a group is offered an
+            // input value: the groups are brought up to date first.
+            if (st->clocks_owed) dev_clocks_settle();
+            budget = 0;
+        }
+        run_core(dev, plan, st);
+        if (budget && dev_bus_accesses == bus_seen && !pins_moved(st, pin_groups)) {
+            st->clocks_owed++;
+            budget--;
+            dev_owed_cycles++;
+        } else {
+            if (st->clocks_owed) dev_clocks_settle();
+            clock_planned(plan);
+            budget = requests_quiet(st, lists) ? dev_clocks_idle() : 0;
+            bus_seen = dev_bus_accesses;
+        }
+        finish_cycle();
+        n++;
+        const bool full = full_check_due(st);
+        if (full && st->clocks_owed) dev_clocks_settle();
+        dev_cycle_close(dev, st);
+        // An action command may have deleted the device.
+        if (dev_states[dev] != st) return n;
+        if (full || !dev_debugs[dev]->running) break;
+    }
+    if (st->clocks_owed) {
+        dev_make_current(dev);
+        dev_clocks_settle();
+    }
+    return n;
 }
 
 void dev_cycle_pins(dev_state *st) {

@@ -9,6 +9,13 @@
 
 // One cycle; a number outside 0-31 or an empty slot does nothing.
 void dev_step_cycle(int dev);
+// Up to `cycles` cycles of a running device, each exactly as dev_step_cycle
+// runs it, with the groups' clock calls owed while the clock rule lets
+// them wait; ends after a halt check that may have run commands or when
+// the device stops.  Returns the cycles run (0: no device).
+int dev_step_burst(int dev, int cycles);
+// The cycles whose clock calls a burst owed, for tests and measurements.
+extern uint64_t dev_owed_cycles;
 // The four parts of a cycle, in this order.
 void dev_cycle_begin(int dev);
 void dev_cycle_phase1(int dev);

@@ -224,6 +224,56 @@ void iof_link_pin(int src_dev, uint32_t src_pin, uint32_t dst_pin, int analog) {
     }
 }
 
+namespace {
+
+// Whether a step of the link would change nothing (see iof_link_pin and
+// iof_link_pin_pullup).
+bool link_settled(const iof_file *f) {
+    uint32_t sm = 0, dm = 0;
+    const pin_group *s = source_pin(f->src_dev, f->src_addr, &sm);
+    if (!s || f->b >= uint32_t(cur_dev_type->pin_count)) return true;
+    dm = cur_dev_type->pins[f->b].mask;
+    const pin_group &d = dev_pins(cur_dev_state)[cur_dev_type->pins[f->b].group].cur;
+    bool known = d.known & dm, high = d.levels & dm;
+    bool s1 = s->mode_a & sm, s2 = s->mode_b & sm;
+    if (f->kind == iof_pin_link) return s2 ? known && high == s1 : !known;
+    bool follow = s2 && (!(d.mode_b & dm) || (d.mode_a & dm));
+    bool level = !s2 ? true : follow ? s1 : high;
+    return known && high == level;
+}
+
+// Whether the source of a link is a pin of an on-chip peripheral of its
+// device, outside the core's pin group: only the peripheral's clock and
+// its register writes move such a pin, never the core on its own.
+bool peripheral_source(const iof_file *f) {
+    int dev = f->src_dev;
+    if (dev < 0 || dev >= dev_max || !dev_states[dev]) return false;
+    const dev_type *type = dev_types[dev_states[dev]->type_index];
+    if (f->src_addr >= uint32_t(type->pin_count) || type->group_count < 1) return false;
+    const pin_row &pin = type->pins[f->src_addr];
+    if (pin.group == type->groups[0].pin_group) return false;
+    for (int g = 1; g < type->group_count; g++)
+        if (type->groups[g].pin_group == pin.group && (type->groups[g].pin_mask & pin.mask))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int iof_inputs_only_links(bool *settled) {
+    *settled = true;
+    const dev_debug *db = cur_dev_debug;
+    if (!db || !cur_dev_state || !cur_dev_type) return 0;
+    if (db->iof_in_timed) return 0;
+    for (const iof_file *f = db->iof_in_untimed; f; f = f->next) {
+        bool digital_link = (f->kind == iof_pin_link && f->radix != iof_float) ||
+                            f->kind == iof_pin_pullup;
+        if (!digital_link || !peripheral_source(f)) return 0;
+        if (*settled && !link_settled(f)) *settled = false;
+    }
+    return 1;
+}
+
 void iof_link_pin_pullup(int src_dev, uint32_t src_pin, uint32_t dst_pin) {
     uint32_t sm = 0, dm = 0;
     const pin_group *s = source_pin(src_dev, src_pin, &sm);

@@ -10,10 +10,22 @@
 namespace {
 
 // The `count` group of the current type: -1 none (the toggle never moves).
+// Asked in every countdown and catch-up, so the answer for the last group
+// table asked is kept (a table never changes).
 int count_group() {
-    for (int g = 0; g < per_group_count(); g++)
-        if (per_ops(g) == &per_count_ops) return g;
-    return -1;
+    static const reg_group *table;
+    static int count = -1, group = -1;
+    if (table != cur_dev_type->groups || count != per_group_count()) {
+        group = -1;
+        for (int g = 0; g < per_group_count(); g++)
+            if (per_ops(g) == &per_count_ops) {
+                group = g;
+                break;
+            }
+        table = cur_dev_type->groups;
+        count = per_group_count();
+    }
+    return group;
 }
 
 } // namespace
