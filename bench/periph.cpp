@@ -1,8 +1,11 @@
-// Peripheral models under the FIR loop of bench_fast_fir: one figure per
-// scenario, in simulated DSP cycles per second of host time, through the
-// per-cycle driver (every group clocked in every cycle) and through
-// dev_run_cycles (the fast run's tight loop wherever the clock rule lets
-// the groups wait), then the cost of single model calls.
+// Peripheral models under the FIR loop of bench_fast_fir: per scenario, in
+// simulated DSP cycles per second, the per-cycle driver (every group
+// clocked in every cycle, wall time) and dev_run_cycles as a run goes (the
+// fast run's tight loop, and the driver's bursts that owe the waiting
+// groups their clock calls; CPU time of the thread), the latter also with
+// the owing switched off; then the cost of single model calls.
+//
+//   bench_periph [part of a scenario name]
 //
 // Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
 // model at reset, dogwood-a with its three timers toggling TIO and
@@ -28,6 +31,7 @@
 #include <string>
 #include <utility>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/fir_bench.h"
@@ -247,17 +251,25 @@ constexpr scenario scenarios[] = {
     {.name = "dogwood-f bbp feeding dma", .type = "dogwood-f", .setup = bbp_feeding_dma},
 };
 
-// Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Rounds of dev_run_cycles in bursts of 1000 cycles; the fastest round in
+// simulated cycles per second of the thread's CPU time (other work on a
+// shared machine disturbs it less than the wall time).
 double run_rounds(int dev) {
     double best = 0;
     int per_round = bench_calls() / 5;
     for (int round = 0; round < 5; round++) {
         const dev_state *st = dev_states[dev];
         uint32_t c0 = st->cycle_count;
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = thread_seconds();
         for (int done = 0; done < per_round && dev_debugs[dev]->running;)
             done += dev_run_cycles(dev, 1000);
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double t = thread_seconds() - t0;
         double cycles = double(st->cycle_count - c0);
         if (t > 0 && cycles / t > best) best = cycles / t;
     }
@@ -272,7 +284,7 @@ bool prepare(const scenario &s, int dev) {
 // The figures of the type at reset, for the scenarios that load its models.
 struct idle_figure {
     const char *type;
-    double rate[2];
+    double driver, run;
 };
 idle_figure idle_figures[8];
 int idle_count;
@@ -283,32 +295,37 @@ const idle_figure *idle_of(const char *type) {
     return nullptr;
 }
 
-void measure(const scenario &s, double reference[2]) {
+// dev_run_cycles with the driver's owing switched on or off.
+double run_with_owing(const scenario &s, int dev, int owing) {
+    dev_burst_owing_enabled = owing;
+    double f = 0;
+    if (prepare(s, dev)) f = run_rounds(dev);
+    dev_delete(dev);
+    dev_burst_owing_enabled = 1;
+    return f;
+}
+
+void measure(const scenario &s, double *reference) {
     const int dev = 0;
-    double rate[2] = {0, 0};
     if (!prepare(s, dev)) {
         printf("%s: cannot set up the device\n", s.name);
         return;
     }
-    rate[0] = bench_fir_rounds(dev).cycles_per_s;
+    double driver = bench_fir_rounds(dev).cycles_per_s;
     uint32_t ictr = dev_states[dev]->insn_count;
     dev_delete(dev);
-    if (!prepare(s, dev)) return;
-    rate[1] = run_rounds(dev);
-    dev_delete(dev);
-    if (!reference[0]) {
-        reference[0] = rate[0];
-        reference[1] = rate[1];
-    }
-    printf("%-34s driver %6.1f M cycles/s (%3.0f%%)  tight loop %6.1f M cycles/s (%3.0f%%)%s\n",
-           s.name, rate[0] / 1e6, 100 * rate[0] / reference[0], rate[1] / 1e6,
-           100 * rate[1] / reference[1], ictr ? "" : "  (no instructions ran)");
+    double old_run = run_with_owing(s, dev, 0);
+    double run = run_with_owing(s, dev, 1);
+    if (!*reference) *reference = run;
+    printf("%-34s driver %5.1f  run %5.1f M cycles/s (%3.0f%%)  owing off %5.1f%s\n", s.name,
+           driver / 1e6, run / 1e6, 100 * run / *reference, old_run / 1e6,
+           ictr ? "" : "  (no instructions ran)");
     const idle_figure *idle = idle_of(s.type);
     if (!s.setup && !idle && idle_count < 8)
-        idle_figures[idle_count++] = {s.type, {rate[0], rate[1]}};
+        idle_figures[idle_count++] = {s.type, driver, run};
     else if (s.setup && idle)
-        printf("%-34s driver %3.0f%%, tight loop %3.0f%% of %s at reset\n", "",
-               100 * rate[0] / idle->rate[0], 100 * rate[1] / idle->rate[1], s.type);
+        printf("%-34s run %3.0f%%, driver %3.0f%% of %s at reset\n", "", 100 * run / idle->run,
+               100 * driver / idle->driver, s.type);
 }
 
 // Nanoseconds per call of a model operation on the current device.
@@ -366,9 +383,9 @@ int main(int argc, char **argv) {
             if (strstr(t.name, only) && !strcmp(t.type, s.type)) return true;
         return false;
     };
-    double reference[2] = {0, 0};
+    double reference = 0;
     for (const scenario &s : scenarios)
-        if (wanted(s)) measure(s, reference);
+        if (wanted(s)) measure(s, &reference);
     if (!only) call_costs();
     dev_delete_all();
     return 0;

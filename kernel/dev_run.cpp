@@ -15,6 +15,7 @@
 #include "kernel/iof.h"
 
 int dev_fast_run_enabled = 1;
+int dev_burst_owing_enabled = 1;
 uint64_t dev_fast_run_cycles;
 uint32_t dev_bus_accesses;
 
@@ -76,7 +77,8 @@ bool driver_only() {
     const dev_debug *db = cur_dev_debug;
     const dev_type *type = cur_dev_type;
     bool settled = false;
-    return (db->iof_in_untimed && !iof_inputs_only_links(&settled)) || db->iof_in_timed ||
+    return (db->iof_in_untimed && (!dev_burst_owing_enabled || !iof_inputs_only_links(&settled))) ||
+           db->iof_in_timed ||
            db->iof_out_untimed || db->iof_out_timed || !cur_core_support ||
            !cur_core_support->run_fast || (type->pin_iface && type->pin_iface->enabled);
 }
@@ -94,7 +96,8 @@ bool fast_conditions(int cycles, dev_fast_plan *plan) {
     // through an access that ends it, so a link whose destination already
     // follows its source would be stepped to no effect.
     bool links_settled = true;
-    if (db->iof_in_untimed && !iof_inputs_only_links(&links_settled)) return false;
+    if (db->iof_in_untimed && (!dev_burst_owing_enabled || !iof_inputs_only_links(&links_settled)))
+        return false;
     if (!links_settled || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
         prof_enabled || db->prof.enabled || db->run_stop_mode != 0 || db->run_count == 0 ||
         st->run_flags != 0 || st->user_break || user_break_flag || st->analog_pins ||

@@ -42,6 +42,10 @@ int dev_run_burst(int dev, int cycles);
 extern int dev_fast_run_enabled;
 // The cycles the tight loop has run, for tests and measurements.
 extern uint64_t dev_fast_run_cycles;
+// Whether a run owes the clock calls of waiting groups in the driver's
+// bursts and lets the tight loop run beside pin links (measurements switch
+// it off to compare: every cycle with a file open then clocks every group).
+extern int dev_burst_owing_enabled;
 
 constexpr int dev_fast_marks_max = 64;
 

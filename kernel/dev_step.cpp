@@ -327,8 +327,9 @@ bool input_offered(const iof_file *f) {
 // stop modes and profiling look at the device in every cycle.
 bool owing_allowed(const dev_state *st, const dev_debug *db, const cycle_plan &plan,
                    bool *offered) {
-    if (!dev_fast_run_enabled || db->brk_list || db->hio.enabled || db->run_stop_mode != 0 ||
-        prof_enabled || db->prof.enabled || st->analog_pins || plan.lists->clocked.empty())
+    if (!dev_fast_run_enabled || !dev_burst_owing_enabled || db->brk_list || db->hio.enabled ||
+        db->run_stop_mode != 0 || prof_enabled || db->prof.enabled || st->analog_pins ||
+        plan.lists->clocked.empty())
         return false;
     for (int g : plan.lists->clocked) {
         const periph_ops *ops = plan.type->groups[g].ops;
