@@ -370,6 +370,9 @@ int dev_step_burst(int dev, int cycles) {
     const int pin_groups = plan.type->pin_group_count;
     uint32_t budget = 0; // clock calls the groups may still miss
     uint32_t bus_seen = dev_bus_accesses;
+    // A group that needs every call keeps answering 0: the question waits
+    // a growing number of cycles (clocking them all is never wrong).
+    uint32_t ask_wait = 0, ask_gap = 1;
     int n = 0;
     while (n < cycles) {
         bind_device(dev, st);
@@ -388,7 +391,18 @@ int dev_step_burst(int dev, int cycles) {
         } else {
             if (st->clocks_owed) dev_clocks_settle();
             clock_planned(plan);
-            budget = requests_quiet(st, lists) ? dev_clocks_idle() : 0;
+            budget = 0;
+            if (ask_wait) {
+                ask_wait--;
+            } else if (requests_quiet(st, lists)) {
+                budget = dev_clocks_idle();
+                if (budget) {
+                    ask_gap = 1;
+                } else {
+                    ask_wait = ask_gap;
+                    ask_gap = ask_gap < 64 ? ask_gap * 2 : 64;
+                }
+            }
             bus_seen = dev_bus_accesses;
         }
         finish_cycle();
