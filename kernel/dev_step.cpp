@@ -11,7 +11,8 @@
 // program access to the groups (dev_bus_accesses), a pin that moved, an
 // interrupt request that the core may acknowledge, an input value offered
 // to a group, a halt check that may look at the groups or run commands.
-// Any of these pays the owed calls first and asks the groups again.
+// Any of these pays the owed calls first and asks the groups again.  Input
+// files that move pins keep a burst from owing at all.
 #include "kernel/dev_step.h"
 #include "kernel/dev_run.h"
 
@@ -21,11 +22,11 @@
 #include "core/core_pins.h"
 #include "core/core_support.h"
 #include "core/core_support_stats.h"
+#include "gui/fe_output.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
-#include "gui/fe_output.h"
 #include "kernel/iof.h"
 #include "periph/count.h"
 
@@ -281,18 +282,15 @@ inline bool requests_quiet(const dev_state *st, const dev_group_lists &lists) {
     return lists.requesting.empty() || (lists.requests_marked && !st->irq_groups);
 }
 
-// Input files whose every step leaves the groups alone (pins, ports, links
-// and the values a group pulls itself) or offers a value to a group only
-// while the group takes input (`offered`: such a file is open).  A timed
-// register or memory value, or an analog one, ends the owing.
+// Input files whose every step leaves the groups alone (memory values the
+// core reads, the values a group pulls itself) or offers a value to a
+// group only while the group takes input (`offered`: such a file is open).
+// A file that moves pins ends the owing: the calls owed for the cycles
+// before the move would be paid seeing the pins after it.  So does a timed
+// register or memory value, or an analog one.
 bool inputs_allow_owing(const iof_file *f, bool timed, bool *offered) {
     for (; f; f = f->next) {
         switch (f->kind) {
-        case iof_pin:
-        case iof_pins:
-        case iof_port:
-        case iof_pin_link:
-        case iof_pin_pullup:
         case iof_mem_link:
             break;
         case iof_mem:
@@ -323,11 +321,11 @@ bool input_offered(const iof_file *f) {
 
 // The conditions under which a burst may owe the groups their calls, as
 // they stand at its start (a change of any of them goes through a command,
-// after which the burst has ended).  Breakpoints, the host-I/O service,
-// stop modes and profiling look at the device in every cycle.
+// after which the burst has ended).  Breakpoints, stop modes and profiling
+// look at the device in every cycle.
 bool owing_allowed(const dev_state *st, const dev_debug *db, const cycle_plan &plan,
                    bool *offered) {
-    if (!dev_fast_run_enabled || !dev_burst_owing_enabled || db->brk_list || db->hio.enabled ||
+    if (!dev_fast_run_enabled || !dev_burst_owing_enabled || db->brk_list ||
         db->run_stop_mode != 0 || prof_enabled || db->prof.enabled || st->analog_pins ||
         plan.lists->clocked.empty())
         return false;
@@ -342,11 +340,15 @@ bool owing_allowed(const dev_state *st, const dev_debug *db, const cycle_plan &p
 }
 
 // Whether this cycle's halt check is the full one (brk_check), which may
-// look at the groups and run commands.
-inline bool full_check_due(const dev_state *st) {
+// look at the groups and run commands, or serves a host-I/O entry.
+inline bool full_check_due(const dev_state *st, const dev_debug *db) {
     constexpr uint32_t plain = run_insn_done | run_rep_done | run_pc_written;
-    return user_break_flag || st->user_break || (st->run_flags & ~plain) ||
-           st->cycle_count % 1000 == 0;
+    if (user_break_flag || st->user_break || (st->run_flags & ~plain) ||
+        st->cycle_count % 1000 == 0)
+        return true;
+    const hio_state &h = db->hio;
+    return h.enabled && ((h.send_entry && h.send_entry == st->pc) ||
+                         (h.recv_entry && h.recv_entry == st->pc));
 }
 
 } // namespace
@@ -407,7 +409,7 @@ int dev_step_burst(int dev, int cycles) {
         }
         finish_cycle();
         n++;
-        const bool full = full_check_due(st);
+        const bool full = full_check_due(st, cur_dev_debug);
         if (full && st->clocks_owed) dev_clocks_settle();
         dev_cycle_close(dev, st);
         // An action command may have deleted the device.

@@ -50,8 +50,8 @@ const std::vector<std::string> main_loop = {
     "asm p:$144 jmp $140",
 };
 
-// rsi0 sends a table (x:$200..) to rsi1 over the link of srd1 to std0;
-// rsi1's words go to y:$100 onwards.
+// rsi0 sends a table (x:$200..), with rsi_linked to rsi1 over the link of
+// srd1 to std0; rsi1's words go to y:$100 onwards.
 const std::vector<std::string> rsi_link = {
     "change x:$200 $4f30 x:$201 $ff16 x:$202 $c397 x:$203 $2082 r1 $200 m1 3 r0 $100 m0 $f",
     "asm p:$36 movep x:(r1)+,x:$ffbc",
@@ -67,6 +67,9 @@ const std::vector<std::string> rsi_link = {
     "asm p:$11c movep #$bf,x:$ffbf",
     "asm p:$11e movep #$bf,x:$ffaf",
     "asm p:$120 jmp $140",
+};
+
+const std::vector<std::string> rsi_linked = {
     "input srd1 std0",
 };
 
@@ -164,22 +167,17 @@ TEST_P(DriverBurst, AgreesWithSingleCycles) {
         for (const auto &part : c.parts)
             for (const std::string &line : part) {
                 std::string text = resolve(line, dir.path, i);
-                if (!text.empty()) ASSERT_NE(cmd_run_line(i, text.c_str()), 0) << text;
+                if (!text.empty()) {
+                    ASSERT_NE(cmd_run_line(i, text.c_str()), 0) << text;
+                }
             }
         dev[i].start(0x100);
     }
-    ASSERT_TRUE(dev[1].dbg()->iof_in_untimed || dev[1].dbg()->iof_in_timed);
+    const dev_debug *db = dev[1].dbg();
+    ASSERT_TRUE(db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed);
     const uint64_t owed_before = dev_owed_cycles, fast_before = dev_fast_run_cycles;
-    const int bursts[] = {1, 7, 40, 333, 1000, 4096};
-    for (int round = 0; round < 60; round++) {
-        int n = bursts[round % 6];
-        int ran[2];
-        ran[0] = dev[0].run(n);
-        ran[1] = dev_run_cycles(1, n);
-        std::string d = difference(dev[0], dev[1]);
-        ASSERT_TRUE(ran[0] == ran[1] && d.empty())
-            << "round " << round << ": cycles " << ran[0] << "/" << ran[1] << d;
-    }
+    fsim_compare_rounds(dev[0], dev[1], difference);
+    if (HasFatalFailure()) return;
     EXPECT_GT(dev[0].get(reg_r2) + dev[0].get(reg_r3) + dev[0].get(reg_r4), 50u)
         << "the timers interrupt";
     EXPECT_GE(dev_owed_cycles - owed_before, c.min_owed) << "the burst owed the clocks";
@@ -203,16 +201,24 @@ TEST_P(DriverBurst, AgreesWithSingleCycles) {
 }
 
 const burst_case cases[] = {
-    // Files open: driver bursts.
-    {.name = "rsi_link_recorded",
+    // Output files: driver bursts that owe the waiting groups their calls.
+    {.name = "rsi_recorded",
      .parts = {timers, main_loop, rsi_link, rsi_outputs},
      .min_owed = 10000,
      .min_fast = 0},
-    {.name = "tio_events", .parts = {timers, main_loop, tio_events}, .min_owed = 10000, .min_fast = 0},
+    // Input files that move pins or offer values: driver cycles.
+    {.name = "rsi_linked_recorded",
+     .parts = {timers, main_loop, rsi_link, rsi_linked, rsi_outputs},
+     .min_owed = 0,
+     .min_fast = 0},
+    {.name = "tio_events", .parts = {timers, main_loop, tio_events}, .min_owed = 0, .min_fast = 0},
     {.name = "host", .parts = {timers, main_loop, host}, .min_owed = 0, .min_fast = 0},
     // The link alone: the tight loop runs while the link's destination
     // follows its source.
-    {.name = "rsi_link", .parts = {timers, main_loop, rsi_link}, .min_owed = 0, .min_fast = 10000},
+    {.name = "rsi_link",
+     .parts = {timers, main_loop, rsi_link, rsi_linked},
+     .min_owed = 0,
+     .min_fast = 10000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, DriverBurst, ::testing::ValuesIn(cases),

@@ -13,6 +13,7 @@
 
 #include "core/core_reg.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"
 #include "kernel/mem_space.h"
@@ -110,3 +111,20 @@ struct fsim_device {
         return n;
     }
 };
+
+// Runs `a` through the per-cycle driver and `b` through dev_run_cycles in
+// 60 rounds of varied lengths; after each, both must have run as many
+// cycles and `difference(a, b)` must be empty (it names what differs).
+template <typename Difference>
+void fsim_compare_rounds(fsim_device &a, fsim_device &b, Difference difference) {
+    const int bursts[] = {1, 7, 40, 333, 1000, 4096};
+    for (int round = 0; round < 60; round++) {
+        int n = bursts[round % 6];
+        int ran[2];
+        ran[0] = a.run(n);
+        ran[1] = dev_run_cycles(b.dev, n);
+        std::string d = difference(a, b);
+        ASSERT_TRUE(ran[0] == ran[1] && d.empty())
+            << "round " << round << ": cycles " << ran[0] << "/" << ran[1] << d;
+    }
+}

@@ -77,17 +77,9 @@ TEST(TimerFastRun, TightLoopAgreesWithDriver) {
         dev[i].start(0x40);
     }
     uint64_t fast_before = dev_fast_run_cycles;
-    const int bursts[] = {1, 7, 40, 333, 1000, 4096};
     uint32_t interrupts = 0;
-    for (int round = 0; round < 60; round++) {
-        int n = bursts[round % 6];
-        int ran[2];
-        ran[0] = dev[0].run(n);
-        ran[1] = dev_run_cycles(1, n);
-        std::string d = difference(dev[0], dev[1]);
-        ASSERT_TRUE(ran[0] == ran[1] && d.empty())
-            << "round " << round << ": cycles " << ran[0] << "/" << ran[1] << d;
-    }
+    fsim_compare_rounds(dev[0], dev[1], difference);
+    if (HasFatalFailure()) return;
     for (int r : {reg_r1, reg_r2, reg_r3, reg_r4, reg_r5})
         interrupts += dev[0].get(r);
     EXPECT_GT(dev[0].get(reg_r1), 100u) << "timer0 compares";
