@@ -56,6 +56,7 @@ void ctl_reset(const viac_m &m, bool with_halt) {
         set_b(m, p.word, p.value);
     if (with_halt) set_b(m, vs_halt_ff, 1);
     bus_reset(m);
+    datapath_comb(m);
 }
 
 void ctl_t0_rise(const viac_m &m) {

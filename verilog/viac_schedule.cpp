@@ -30,11 +30,20 @@ void eval_00c(const viac_m &m) {
     ctl_t0_rise(m);
 }
 void eval_00d(const viac_m &m) {
+    // Every flip-flop samples the values from before the edge, then all
+    // take their new values together.
+    datapath_comb(m);
     viac_t0_next n{};
+    viac_ff_queue q;
     ctl_t0_sample(m, n);
     bus_t0_sample(m, n);
+    seq_t0_sample(m, n, q);
+    trellis_t0_sample(m, n, q);
+    fifo_t0_sample(m, n, q);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
+    ff_commit(m, q);
+    datapath_comb(m);
 }
 void eval_00e(const viac_m &m) {
     ctl_decode(m);
@@ -75,6 +84,8 @@ void eval_48c(const viac_m &m) {
 void eval_48d(const viac_m &m) {
     bus_status(m);
     bus_t0_pulses(m);
+    fifo_t0_write(m);
+    datapath_comb(m);
 }
 void eval_48e(const viac_m &m) {
     // The output channel's transfer, while the accelerator runs.
@@ -112,6 +123,8 @@ void eval_51(const viac_m &m) {
     ctl_reset(m, false);
     ctl_stopped(m);
     bus_t1_eval(m);
+    trellis_t1_latch(m);
+    fifo_t1_latch(m);
     bus_status(m);
     bus_vpmarb_copy(m);
 }
@@ -133,11 +146,14 @@ void eval_98a(const viac_m &m) {
 void eval_98b(const viac_m &m) {
     ctl_stopped(m);
     bus_t1_eval(m);
+    trellis_t1_latch(m);
+    fifo_t1_latch(m);
     bus_status(m);
 }
 void eval_98c(const viac_m &m) {
     bus_t1_latch(m);
     bus_read_strobes(m);
+    datapath_comb(m);
 }
 void eval_98d(const viac_m &m) {
     // The input channel's reads, in a running cycle.

@@ -135,3 +135,50 @@ void bus_t0_sample(const viac_m &m, viac_t0_next &n);
 void bus_t0_commit(const viac_m &m, const viac_t0_next &n);
 // The register words and latches that a reset sets.
 void bus_reset(const viac_m &m);
+
+// -- Sequencer, trellis addressing, branch-metric FIFO ---------------------
+// (viac_sequencer.cpp, viac_trellis.cpp, viac_bm_fifo.cpp)
+
+// The next values of the units' flip-flops, gathered at the t0 edge before
+// any of them is committed.  Every unit queues each of its flip-flops once.
+struct viac_ff_queue {
+    static constexpr int max = 64;
+    int n = 0;
+    int16_t word[max];
+    uint32_t value[max];
+};
+inline void ff_next(viac_ff_queue &q, int s, uint32_t v) {
+    if (q.n < viac_ff_queue::max) {
+        q.word[q.n] = int16_t(s);
+        q.value[q.n++] = v;
+    }
+}
+inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
+    for (int i = 0; i < q.n; i++)
+        set_b(m, q.word[i], q.value[i]);
+}
+
+// The combinational signals of the three units, from the words they read:
+// the trellis first (its keys and code bits feed the others), then the
+// FIFO, then the sequencer.
+void trellis_comb(const viac_m &m);
+void fifo_comb(const viac_m &m);
+void seq_comb(const viac_m &m);
+inline void datapath_comb(const viac_m &m) {
+    trellis_comb(m);
+    fifo_comb(m);
+    seq_comb(m);
+}
+
+// Flip-flops, sampled from the combinational signals just evaluated; a
+// stopped accelerator or one in reset queues nothing.
+void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+
+// Plain t1 latches (slots 51 and 98): the bank addresses; the FIFO's write
+// selects, pointer and half.
+void trellis_t1_latch(const viac_m &m);
+void fifo_t1_latch(const viac_m &m);
+// Slot 48, t0 half: the FIFO's write data and the entry writes.
+void fifo_t0_write(const viac_m &m);

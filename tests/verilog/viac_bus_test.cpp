@@ -92,24 +92,33 @@ TEST_P(ViacBench, ModeRegisterAndIdleStatus) {
     EXPECT_EQ(bench_.read_data, 0x5555u);
 }
 
+// One clock with step_done set, as the sequencer's flip-flop holds it in a
+// step's last clock (forced after the t0 edge that would clear it).
+void step_done_clock(bus_bench &b, uint32_t *B) {
+    bench_edge(b, edge_t0_rise);
+    B[vs_step_done] = 1;
+    bench_edge(b, edge_t0_fall);
+    bench_edge(b, edge_t1_rise);
+    bench_edge(b, edge_t1_fall);
+    b.cycle++;
+}
+
 TEST_P(ViacBench, CounterCountsDownFromZeroToAllOnes) {
     power_up(true);
     write(6, 0);
     idle(1); // vtcr_cap follows a write one cycle later
     EXPECT_EQ(sig(vs_vtcr_cap), 0u);
     EXPECT_EQ(sig(vs_vtcr_zero), 1u);
-    force(vs_step_done, 1);
-    idle(1);
-    force(vs_step_done, 0);
+    viac_quiet_forget(A());
+    step_done_clock(bench_, B());
     EXPECT_EQ(read(6), 0x07ffu);
     idle(1);
     EXPECT_EQ(sig(vs_vtcr_cap), 0x7ffu);
     // a step from 2 leaves 1: the sequencer's last step
     write(6, 2);
     idle(1);
-    force(vs_step_done, 1);
-    idle(1);
-    force(vs_step_done, 0);
+    viac_quiet_forget(A());
+    step_done_clock(bench_, B());
     idle(1);
     EXPECT_EQ(read(6), 1u);
     EXPECT_EQ(sig(vs_vtcr_is1), 1u);
@@ -280,15 +289,21 @@ TEST_P(ViacBench, InterruptVectorsAndStickyErrors) {
         start(c.type);
         power_up(true);
         write(5, c.vmr);
-        if (c.source == vs_run_end) {
-            force(vs_ierr_event, c.vmr & 0x100 ? 1 : 0);
-            force(vs_run_end, 1);
-        } else {
-            force(c.source, 1);
+        // the input error stands in for the DMA channel's address check
+        if (c.source == vs_ierr_event || (c.vmr & 0x100)) {
+            force(vs_ierr_event, 1);
+            idle(1);
+            force(vs_ierr_event, 0);
         }
-        idle(1);
-        force(vs_ierr_event, 0);
-        force(vs_run_end, 0);
+        if (c.source == vs_run_end) {
+            // a one-step equaliser run ends
+            write(6, 1);
+            write(4, 0x4000);
+            idle(2);
+            write(0, 0x1234);
+            idle(22);
+            EXPECT_EQ(sig(vs_run_done_d), 1u);
+        }
         idle(2);
         EXPECT_EQ(bus()[37], 0u) << "request";
         EXPECT_EQ(bus()[18] >> request_bit() & 1, 0u);
