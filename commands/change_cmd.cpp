@@ -84,10 +84,11 @@ int write_reg(int g, int r, const uint32_t words[3]) {
     return 1;
 }
 
-// The end of a memory operation: frames and the code views follow the pc.
+// The end of a memory operation: the C frames were read from the old
+// state and go; the code views follow the pc.
 void after_change(uint32_t old_pc) {
     bool moved = pc_now() != old_pc;
-    if (moved) cdb_free_frames();
+    cdb_free_frames();
     if (cur_dev_debug && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2))
         src_show_current_line(moved ? 0x7fff : 0);
 }
@@ -214,7 +215,6 @@ void skip_hidden(int *g, int *r, bool backward) {
 
 int cmd_change_run(const char *) {
     if (!cur_dev_type || !cur_dev_state || rm_reg_total() == 0) return -1;
-    uint32_t old_pc = pc_now();
     int g = 0, r = 0;
     if (cmd_tok->kinds[2] == tk_reg) {
         g = cmd_tok->values[2].group;
@@ -261,7 +261,7 @@ int cmd_change_run(const char *) {
             dev_reg_prev(&r, &g);
         skip_hidden(&g, &r, !forward);
     }
-    if (pc_now() != old_pc) cdb_free_frames();
+    cdb_free_frames();
     return status;
 }
 
@@ -312,7 +312,6 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
 
 int cmd_change_run_addr(const char *) {
     if (!cur_dev_type || !cur_dev_state) return -1;
-    uint32_t old_pc = pc_now();
     int32_t space = cmd_tok->values[2].space;
     uint32_t addr = cmd_tok->values[2].first;
     uint32_t mask = rm_region_mask(cmd_tok->values[2].group);
@@ -353,7 +352,7 @@ int cmd_change_run_addr(const char *) {
         }
         addr = (key == key_prev ? addr - step : addr + step) & mask;
     }
-    if (pc_now() != old_pc) cdb_free_frames();
+    cdb_free_frames();
     return status;
 }
 

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cdb/cdb_calls.h"
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"
+#include "commands/stack_frames.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
@@ -41,12 +43,6 @@ const cmd_action *frame_parse() {
     return cmd_arg_frame(2) && cmd_expect_end(3) ? &frame_actions[1] : nullptr;
 }
 
-// Frames of the current device's call stack.  The list is built by the C
-// debugger; without one there are none.
-int frame_count() {
-    return cur_dev_debug && cur_dev_debug->frame_head ? 1 : 0;
-}
-
 const cmd_action where_actions[] = {
     {.run = cmd_where_run, .flags = 0},
     {.run = cmd_where_run_count, .flags = 0},
@@ -55,9 +51,9 @@ const cmd_action *where_parse() {
     if (cmd_expect_end(2)) return &where_actions[0];
     if (!cmd_arg_int_any(2) || !cmd_expect_end(3)) return nullptr;
     // Without a call stack the count form prints nothing, as `where` does.
-    int frames = frame_count();
+    int frames = cdb_frame_count();
     if (frames == 0) return &where_actions[1];
-    long n = labs(static_cast<long>(static_cast<int32_t>(cmd_tok->values[2].first)));
+    long n = labs(stack_where_count(cmd_tok->values[2].first));
     if (n > frames) {
         char msg[64];
         snprintf(msg, sizeof msg, "There aren't %ld frames", n);

@@ -3,6 +3,7 @@
 // value of a C expression in braces.
 #include "asm/dexp.h"
 #include "cdb/cdb_eval.h"
+#include "cdb/cdb_frame.h"
 #include "cdb/cdb_parse.h"
 #include "cdb/cdb_text.h"
 #include "cdb/cdb_value.h"
@@ -25,7 +26,11 @@ int evaluate_c(const char *text, int radix) {
     if (status == cdb_eval_suspended) return 0;
     if (status == cdb_eval_done) {
         cdb_node *result = cdb_pop_node();
-        if (result && result->value) cdb_print_typed_value(radix, result->value);
+        if (result && result->value) {
+            cdb_print_typed_value(radix, result->value);
+            // The evaluation may have changed the selected frame's arguments.
+            cdb_refresh_frame_args(cdb_selected_frame());
+        }
     }
     cdb_free_tree(tree);
     return status == cdb_eval_done ? 0 : -1;

@@ -1,13 +1,11 @@
 // Services of the C debugger that the debug-information tables, the
-// lookups and the views use.  Those declared weak are null until the C
-// debugger defines them, and the callers fall back (the device's pc; no
-// frame-operation init).
+// lookups and the views use.
 #pragma once
 
 #include <cstdint>
 
 // The pc of the selected C frame, or the device's pc without frames.
-uint32_t cdb_view_pc() __attribute__((weak));
+uint32_t cdb_view_pc();
 // The ".file" symbol named before "@" in the text (the selected frame's
 // file without one); -1 when none.
 int cdb_find_file_symbol(const char *text);
@@ -17,4 +15,4 @@ int cdb_find_function_in_file(const char *name, int file);
 // model).
 void cdb_set_data_space_code(int32_t code);
 // The `init` operation of the current device type's C frame operations.
-void cdb_frame_ops_init() __attribute__((weak));
+void cdb_frame_ops_init();

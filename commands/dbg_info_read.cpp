@@ -491,8 +491,7 @@ void coff_install_debug_info(int dev, dbg_info *d, const char *path)
         } else {
             coff_discard_debug_info(dev, d);
         }
-        if (cdb_frame_ops_init)
-            cdb_frame_ops_init();
+        cdb_frame_ops_init();
     }
     cur_dev_debug = prev_debug;
     cur_dev_state = prev_state;

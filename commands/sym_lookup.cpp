@@ -85,9 +85,7 @@ void sym_refresh_end()
 
 uint32_t sym_view_pc()
 {
-    if (cdb_view_pc)
-        return cdb_view_pc();
-    return cur_dev_state ? cur_dev_state->pc : 0;
+    return cdb_view_pc();
 }
 
 int32_t sym_classify(int32_t space, uint32_t addr)

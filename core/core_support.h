@@ -56,7 +56,8 @@ struct core_support {
     int32_t help_count;
     const help_topic *help_topics;
     const insn_stats_ops *prof_classes;  // instruction statistics of the profiler
-    // C stack frames: the hook that the C debugger fills (null until then).
+    // C stack frames: the frame operations of the type (every type installs
+    // the default core's).
     const cdb_frame_ops *const *cdb_ops;
     void (*step_hook)();                 // null in every instance
     // The tight loop of fast mode on the current device (kernel/dev_run.h);

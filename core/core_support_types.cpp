@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "asm/dis.h"
+#include "cdb/cdb_frame.h"
 #include "core/core_support_impl.h"
 #include "core/core_support_stats.h"
 #include "core/core_regs.h"
@@ -13,7 +14,8 @@
 #include "kernel/dev_type.h"
 #include "periph/periph.h"
 
-const cdb_frame_ops *core_cdb_frame_ops;
+// Every device type unwinds C frames with the default core's analysis.
+const cdb_frame_ops *core_cdb_frame_ops = &cdb_frm_ops;
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Services of other subsystems that the device life cycle calls when a
-// device is reset or deleted.  Until those subsystems land, stand-ins in
-// kernel/dev_hooks_standin.cpp do nothing.
+// device is reset or deleted.
 #pragma once
 
 // I/O files: close and remove every file of the current device's lists.

@@ -19,6 +19,8 @@ struct core_support;
 struct iof_file;
 struct brk_point;
 struct cdb_frame;
+struct cdb_prologue_entry;
+struct cdb_epilogue_entry;
 struct dbg_info;
 
 // Run flags of dev_state (`dev_run_flags`).
@@ -140,8 +142,13 @@ struct dev_debug {
     int32_t hist_index;
     int32_t hist_count;
     uint32_t (*hist)[dev_history_words];
-    // 11. Debug information of the loaded program.
+    // 11. Debug information of the loaded program, and the C debugger's
+    //     stack-offset tables built from its code (freed with it).
     dbg_info *debug_info;
+    int32_t prologue_count;
+    cdb_prologue_entry *prologue_table;
+    int32_t epilogue_count;
+    cdb_epilogue_entry *epilogue_table;
     // 12. Host I/O.
     hio_state hio;
     // 13. View mode: 0 session, 1 and 2 the source and disassembly views.
