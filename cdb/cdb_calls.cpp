@@ -8,10 +8,10 @@
 
 namespace {
 
-const cdb_frame *frame_at(int i) {
+cdb_frame *frame_at(int i) {
     if (i < 0) return nullptr;
     if (!cdb_innermost_frame()) cdb_build_backtrace();
-    const cdb_frame *f = cdb_innermost_frame();
+    cdb_frame *f = cdb_innermost_frame();
     for (; f && i > 0; i--)
         f = f->outer;
     return f;
@@ -53,9 +53,9 @@ const char *cdb_frame_text(int i) {
 }
 
 int cdb_select_frame_number(int i) {
-    const cdb_frame *f = frame_at(i);
+    cdb_frame *f = frame_at(i);
     if (!f) return 0;
-    cdb_select_frame(const_cast<cdb_frame *>(f));
+    cdb_select_frame(f);
     return 1;
 }
 

@@ -106,7 +106,12 @@ uint32_t cdb_frm_frame_base(uint32_t pc, uint32_t entry_sp);
 bool cdb_frm_is_loop_start(uint32_t address);
 uint32_t cdb_frm_hw_return(int32_t *level);
 
-// Program words that the table build reads: the hardware debuggers first
-// look in the target layer's pending memory blocks (1 with the word in
-// *out when found there).  Null in the simulator.
-extern int (*cdb_frm_pending_word)(int32_t space, uint32_t address, uint32_t *out);
+// What the hardware debuggers' target access changes in the frame
+// analysis; every slot is null in the simulator.
+struct cdb_frm_target_ops {
+    // A program word of the table build from the target layer's pending
+    // memory blocks: 1 with the word in *out when found there (the word is
+    // read from the target otherwise).
+    int (*pending_word)(int32_t space, uint32_t address, uint32_t *out);
+};
+extern cdb_frm_target_ops cdb_frm_target;

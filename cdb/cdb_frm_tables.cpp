@@ -20,6 +20,7 @@
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_frm_table.h"
 #include "cdb/cdb_sym_table.h"
+#include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
 #include "core/core_support.h"
@@ -28,7 +29,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
 
-int (*cdb_frm_pending_word)(int32_t space, uint32_t address, uint32_t *out) = nullptr;
+cdb_frm_target_ops cdb_frm_target = {.pending_word = nullptr};
 
 namespace {
 
@@ -57,7 +58,7 @@ void mark_frame_base(walk_state &w) {
 }
 
 bool read_program_word(int32_t space, uint32_t address, uint32_t *out) {
-    if (cdb_frm_pending_word && cdb_frm_pending_word(space, address, out)) return true;
+    if (cdb_frm_target.pending_word && cdb_frm_target.pending_word(space, address, out)) return true;
     return dev_mem_read(cur_dev_state->dev_num, space, address, out) != 0;
 }
 
@@ -195,17 +196,22 @@ template <class T> T *store_table(const std::vector<T> &rows, int32_t *count) {
 
 } // namespace
 
-int cdb_frm_init() {
-    if (!cur_dev_debug || !cur_dev_state) return 1;
-    run_time_routines rt;
-    rt.prolog = routine_address("prolog");
-    rt.epilog = routine_address("epilog");
+void cdb_frm_free_tables() {
+    if (!cur_dev_debug) return;
     dsp_free(cur_dev_debug->prologue_table);
     dsp_free(cur_dev_debug->epilogue_table);
     cur_dev_debug->prologue_table = nullptr;
     cur_dev_debug->epilogue_table = nullptr;
     cur_dev_debug->prologue_count = 0;
     cur_dev_debug->epilogue_count = 0;
+}
+
+int cdb_frm_init() {
+    if (!cur_dev_debug || !cur_dev_state) return 1;
+    run_time_routines rt;
+    rt.prolog = routine_address("prolog");
+    rt.epilog = routine_address("epilog");
+    cdb_frm_free_tables();
 
     std::vector<cdb_prologue_entry> prologue;
     std::vector<cdb_epilogue_entry> epilogue;

@@ -16,3 +16,5 @@ int cdb_find_function_in_file(const char *name, int file);
 void cdb_set_data_space_code(int32_t code);
 // The `init` operation of the current device type's C frame operations.
 void cdb_frame_ops_init();
+// Frees the current device's C stack-offset tables.
+void cdb_frm_free_tables();

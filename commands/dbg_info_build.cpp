@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asm/dexp.h"
+#include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
@@ -69,23 +70,11 @@ static void free_files(dbg_info *d)
     d->nfiles = d->nfiles_copy = 0;
 }
 
-// The C debugger's stack-offset tables are made from the program's code
-// at each load of its debug information and go with it.
-static void free_frame_tables()
-{
-    if (!cur_dev_debug)
-        return;
-    dsp_free(cur_dev_debug->prologue_table);
-    dsp_free(cur_dev_debug->epilogue_table);
-    cur_dev_debug->prologue_table = nullptr;
-    cur_dev_debug->epilogue_table = nullptr;
-    cur_dev_debug->prologue_count = 0;
-    cur_dev_debug->epilogue_count = 0;
-}
-
 void coff_free_debug_info()
 {
-    free_frame_tables();
+    // The C debugger's stack-offset tables were made from the program's
+    // code at the load of this debug information and go with it.
+    cdb_frm_free_tables();
     dbg_info *d = dbg_cur();
     if (!d)
         return;

@@ -243,7 +243,9 @@ struct function_rows {
 
 // The load file: data words in sections 1 and 2, code in section 3 (p:$100),
 // the C symbols of frames.c, the run-time routines as plain labels.
-inline program make(const std::string &source_name = "frames.c") {
+// Without `runtime_symbols` the routines "prolog" and "epilog" have no
+// symbols (calls of them are plain calls to the frame analysis).
+inline program make(const std::string &source_name = "frames.c", bool runtime_symbols = true) {
     using namespace fx;
     program p;
     assemble(p);
@@ -333,8 +335,10 @@ inline program make(const std::string &source_name = "frames.c") {
     // The start-up code and the run-time routines: plain labels, after the
     // last function.
     t.sym("start", p.at["start"], 0, 3, 0, cs_extern);
-    t.sym("prolog", p.at["prolog"], 0, 3, 0, cs_extern);
-    t.sym("epilog", p.at["epilog"], 0, 3, 0, cs_extern);
+    if (runtime_symbols) {
+        t.sym("prolog", p.at["prolog"], 0, 3, 0, cs_extern);
+        t.sym("epilog", p.at["epilog"], 0, 3, 0, cs_extern);
+    }
 
     for (size_t k = 0; k < first_record.size(); k++)
         text.lines[first_record[k]][0] = uint32_t(entries[k]);

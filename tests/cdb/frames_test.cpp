@@ -17,6 +17,7 @@
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
+#include "core/core_support.h"
 #include "core/core_support_impl.h"
 #include "frames_program.h"
 #include "kernel/cmd_tokens.h"
@@ -230,6 +231,33 @@ TEST_F(CdbFramesTest, TablesOfTheProgram) {
     EXPECT_FALSE(cdb_frm_is_loop_start(prog.at["start"]));
 }
 
+// Without symbols for the run-time routines their calls are ordinary
+// calls: f's prologue then moves nothing, and the other rules still hold.
+TEST_F(CdbFramesTest, TablesWithoutRunTimeRoutines) {
+    auto plain = cframes::make("frames.c", false);
+    ASSERT_TRUE(load_bytes(cframes::build(plain), "plain.cld"));
+    EXPECT_EQ(cdb_frm_stack_offset(prog.at["f_b"]), 0);
+    EXPECT_EQ(cdb_frm_frame_base(prog.at["f_b"], 0x50), 0x50u);
+    EXPECT_EQ(cdb_frm_stack_offset(prog.at["g_b"]), 3);
+    EXPECT_EQ(cdb_frm_stack_offset(prog.at["rec_b"]), 2);
+}
+
+// The hardware debuggers' pending memory blocks are read before the
+// target: here they hold an rts at f's start, which ends f's walk there.
+uint32_t pending_at = 0;
+TEST_F(CdbFramesTest, TableBuildTakesPendingWordsFirst) {
+    pending_at = prog.at["f"];
+    cdb_frm_target.pending_word = [](int32_t, uint32_t address, uint32_t *out) {
+        if (address != pending_at) return 0;
+        *out = 0x00000c;
+        return 1;
+    };
+    cdb_frm_init();
+    cdb_frm_target.pending_word = nullptr;
+    EXPECT_EQ(cdb_frm_stack_offset(prog.at["f_b"]), 0);
+    EXPECT_EQ(cdb_frm_stack_offset(prog.at["g_b"]), 3);
+}
+
 TEST_F(CdbFramesTest, ReturnAddressBeforeAndAfterTheSsshPush) {
     // On rec's pushing instruction the return address is still on the
     // hardware stack; one word later it is read from the software stack.
@@ -260,6 +288,9 @@ TEST_F(CdbFramesTest, SelectedFrameGivesViewPcAndFramePointer) {
     cmd_run_line(0, "evaluate {x}");
     EXPECT_EQ(headless_transcript(),
               (std::vector<std::string>{"evaluate {t}", "int: 3", "evaluate {x}", "int: 1"}));
+    // An assignment shows in the selected frame's line at once.
+    cmd_run_line(0, "evaluate {x = 7}");
+    EXPECT_NE(std::string(cdb_selected_frame()->text).find("(x=7, y=2, z=3)"), std::string::npos);
     // A run drops the list; the live values come back.
     step();
     EXPECT_EQ(cdb_selected_frame(), nullptr);
@@ -283,28 +314,45 @@ TEST_F(CdbFramesTest, CallsInterfaceNumbersTheFrames) {
 }
 
 // Stack contents that keep looking like loop starts: the hardware-stack
-// walk stops at level 0 instead of going below it.
+// walk stops at level 0 instead of going below it.  Both ways of reading a
+// level: the core's stack reader, and sp pointed at the level (put back
+// afterwards) for a core without one.
 TEST_F(CdbFramesTest, HardwareStackWalkStopsAtTheBottom) {
-    const uint32_t loop = prog.at["g_l"];
-    for (uint32_t level = 1; level <= 3; level++) {
-        set_reg("sp", level);
-        set_reg("ssh", loop);
+    for (bool reader : {true, false}) {
+        SCOPED_TRACE(reader ? "stack reader" : "sp moved");
+        core_support without_reader = *cur_core_support;
+        without_reader.read_stack_level = nullptr;
+        // The register helpers make the device current again, which
+        // installs its own record: swap it right around each walk.
+        auto walk = [&](int32_t *level) {
+            const core_support *saved = cur_core_support;
+            if (!reader) cur_core_support = &without_reader;
+            uint32_t r = cdb_frm_hw_return(level);
+            cur_core_support = saved;
+            return r;
+        };
+        const uint32_t loop = prog.at["g_l"];
+        for (uint32_t level = 1; level <= 3; level++) {
+            set_reg("sp", level);
+            set_reg("ssh", loop);
+        }
+        set_reg("sp", 3);
+        int32_t level = 3;
+        EXPECT_EQ(walk(&level), 0u);
+        EXPECT_EQ(level, 0);
+        EXPECT_EQ(reg("sp"), 3u);
+        // A return address under one loop: two levels skipped, one taken.
+        set_reg("sp", 1);
+        set_reg("ssh", prog.at["f_r"]);
+        set_reg("sp", 3);
+        level = 3;
+        EXPECT_EQ(walk(&level), prog.at["f_r"]);
+        EXPECT_EQ(level, 0);
+        EXPECT_EQ(reg("sp"), 3u);
+        level = 0;
+        EXPECT_EQ(walk(&level), 0u);
+        EXPECT_EQ(level, 0);
     }
-    set_reg("sp", 3);
-    int32_t level = 3;
-    EXPECT_EQ(cdb_frm_hw_return(&level), 0u);
-    EXPECT_EQ(level, 0);
-    EXPECT_EQ(reg("sp"), 3u);
-    // A return address under one loop: two levels skipped, one taken.
-    set_reg("sp", 1);
-    set_reg("ssh", prog.at["f_r"]);
-    set_reg("sp", 3);
-    level = 3;
-    EXPECT_EQ(cdb_frm_hw_return(&level), prog.at["f_r"]);
-    EXPECT_EQ(level, 0);
-    level = 0;
-    EXPECT_EQ(cdb_frm_hw_return(&level), 0u);
-    EXPECT_EQ(level, 0);
 }
 
 TEST_F(CdbFramesTest, FramesOutsideKnownCode) {
@@ -387,6 +435,20 @@ TEST_F(CdbFramesTest, CorruptStackCannotMakeTheWalkEndless) {
     ASSERT_EQ(lines.size(), size_t(cdb_frame_limit));
     EXPECT_NE(lines.back().find(" in ??? ()"), std::string::npos);
     EXPECT_NE(lines[998].find(" in g ("), std::string::npos);
+}
+
+// A type without frame operations: the frame pointer is the core's frame
+// register (r6 on this core), and the backtrace starts from r0 and r6 and
+// steps outward with the per-core methods.
+TEST_F(CdbFramesTest, TypeWithoutFrameOperations) {
+    FakeOps fake(nullptr);
+    run_to(prog.at["g_r"]);
+    set_reg("r0", 0x1234);
+    EXPECT_EQ(cdb_frame_pointer(), reg("r6"));
+    cdb_build_backtrace();
+    ASSERT_NE(cdb_innermost_frame(), nullptr);
+    EXPECT_EQ(cdb_innermost_frame()->frame_ptr, 0x1234u);
+    EXPECT_EQ(cdb_innermost_frame()->stack_ptr, reg("r6"));
 }
 
 TEST_F(CdbFramesTest, StackPointerWithoutListNeedsReadSp) {

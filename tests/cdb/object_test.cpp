@@ -28,13 +28,14 @@ uint32_t read_test_fp() { return test_fp; }
 constexpr cdb_frame_ops test_frame_ops = {.read_fp = read_test_fp};
 
 struct CdbObjects : CdbExprTest {
+    const cdb_frame_ops *installed = core_cdb_frame_ops;
     void SetUp() override {
         CdbExprTest::SetUp();
         test_fp = 0x200;
         core_cdb_frame_ops = &test_frame_ops;
     }
     void TearDown() override {
-        core_cdb_frame_ops = nullptr;
+        core_cdb_frame_ops = installed;
         CdbExprTest::TearDown();
     }
 
