@@ -12,6 +12,7 @@
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"
 #include "commands/stack_frames.h"
+#include "commands/watch_cmd.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
@@ -69,27 +70,27 @@ const cmd_action watch_actions[] = {
     {.run = cmd_watch_run, .flags = 0},
 };
 
-// [radix] expression end, from position p.
-int watch_expression(int p) {
-    if (p + 1 <= cmd_tok->count && cmd_arg_radix(p)) p++;
-    int ok = cmd_tok_starts(p, '{') ? cmd_arg_c_expr_watch(p)
-                                    : cmd_arg_reg(p) || cmd_arg_mem_addr(p) || cmd_arg_value(p);
-    return ok && cmd_expect_end(p + 1);
-}
-
 const cmd_action *watch_parse() {
     if (cmd_expect_end(2)) return &watch_actions[2];
     if (cmd_tok_starts(2, '#')) {
         if (!cmd_arg_watch_number(2)) return nullptr;
         if (cmd_expect_end(3)) return &watch_actions[2];
-        if (watch_expression(3)) return &watch_actions[0];
+        if (cmd_watch_item_args(3)) return &watch_actions[0];
         return cmd_words_end(3, "off") ? &watch_actions[1] : nullptr;
     }
     if (cmd_words_end(2, "off")) return &watch_actions[1];
-    return watch_expression(2) ? &watch_actions[0] : nullptr;
+    return cmd_watch_item_args(2) ? &watch_actions[0] : nullptr;
 }
 
 } // namespace
+
+// [radix] expression end, from position p.
+int cmd_watch_item_args(int p) {
+    if (p + 1 <= cmd_tok->count && cmd_arg_radix(p)) p++;
+    int ok = cmd_tok_starts(p, '{') ? cmd_arg_c_expr_watch(p)
+                                    : cmd_arg_reg(p) || cmd_arg_mem_addr(p) || cmd_arg_value(p);
+    return ok && cmd_expect_end(p + 1);
+}
 
 // clang-format off
 // name, abbreviation, topic, syntax, help, parse, device-list mode, while running

@@ -69,6 +69,21 @@ std::string expand_tabs(const char *text)
 
 } // namespace
 
+std::string src_view_space_name(int32_t code)
+{
+    const char *n = coff_space_name(static_cast<uint32_t>(code));
+    return n ? n : std::to_string(code);
+}
+
+std::string src_view_read_line(FILE *f, const src_file_entry &e, uint32_t k)
+{
+    char text[161] = "";
+    if (!e.offsets || k < 1 || k >= static_cast<uint32_t>(e.nlines) || fseek(f, e.offsets[k], SEEK_SET) != 0 ||
+        fscanf(f, "%160[^\n\r]", text) != 1)
+        text[0] = 0;
+    return expand_tabs(text);
+}
+
 int src_view_fill_lines(const char *name, uint32_t first, int file, uint32_t pc_line, int pc_file)
 {
     dbg_info *d = dbg_cur();
@@ -84,13 +99,9 @@ int src_view_fill_lines(const char *name, uint32_t first, int file, uint32_t pc_
             set_row(i, "");
             continue;
         }
-        char text[161] = "";
-        if (fseek(f, e.offsets[k], SEEK_SET) == 0 && fscanf(f, "%160[^\n\r]", text) != 1)
-            text[0] = 0;
         const char *mark = pc_line && file == pc_file && k == pc_line ? "=>" : "  ";
         char row[400];
-        snprintf(row, sizeof row, "%s% 6d %s", mark, static_cast<int>(k),
-                 expand_tabs(text).c_str());
+        snprintf(row, sizeof row, "%s% 6d %s", mark, static_cast<int>(k), src_view_read_line(f, e, k).c_str());
         set_row(i, row);
     }
     fclose(f);
@@ -132,15 +143,14 @@ void src_view_source(int scroll, uint32_t pc, int32_t space)
     }
 }
 
-void src_view_status_line()
+std::string src_view_status_tail(uint32_t pc)
 {
     dbg_info *d = dbg_cur();
-    uint32_t pc = sym_view_pc();
     int32_t s = sym_classify(coff_space_p, pc);
-    std::string pc_file = tail(coff_source_file_name_at(pc, s), 20);
-    uint32_t pc_line = coff_line_at_address(pc, s);
+    std::string pc_file = d ? tail(coff_source_file_name_at(pc, s), 20) : "";
+    uint32_t pc_line = d ? coff_line_at_address(pc, s) : 0;
     int local = 0;
-    int sym = coff_symbol_at_address(pc, s, &local);
+    int sym = d ? coff_symbol_at_address(pc, s, &local) : sym_none;
     std::string label = "no_label";
     char offset[16] = "";
     if (sym != sym_none) {
@@ -148,31 +158,43 @@ void src_view_status_line()
         if (pc != d->syms[sym].value)
             snprintf(offset, sizeof offset, "+%u", unsigned(pc - d->syms[sym].value));
     }
-    int sec = coff_section_at_address(pc, s);
+    int sec = d ? coff_section_at_address(pc, s) : 0;
     std::string scope = "global";
-    if (sec && d->sections[sec].scope && d->sections[sec].scope < static_cast<uint32_t>(d->nsyms))
-        scope = dbg_string_at(d->syms[d->sections[sec].scope].value);
     std::string macro;
-    if (int m = coff_section_block_symbol(sec))
-        macro = " macro:" + std::string(dbg_string_at(d->syms[m].value)).substr(0, 12);
-    auto space_name = [](int32_t code) {
-        const char *n = coff_space_name(static_cast<uint32_t>(code));
-        return std::string(n ? n : std::to_string(code));
-    };
-    const char *mark = local ? "_" : "";
+    if (sec) {
+        if (d->sections[sec].scope && d->sections[sec].scope < static_cast<uint32_t>(d->nsyms))
+            scope = dbg_string_at(d->syms[d->sections[sec].scope].value);
+        if (int m = coff_section_block_symbol(sec))
+            macro = " macro:" + std::string(dbg_string_at(d->syms[m].value)).substr(0, 12);
+    }
+    char text[400];
+    snprintf(text, sizeof text, "pc=%.20s@%u %s:$%x <%s%.12s%s>%s section:%.12s", pc_file.c_str(), pc_line,
+             src_view_space_name(s).c_str(), pc, local ? "_" : "", label.c_str(), offset, macro.c_str(), scope.c_str());
+    return text;
+}
+
+std::string src_view_status_text(int file, uint32_t first_line, uint32_t pc)
+{
+    dbg_info *d = dbg_cur();
     char row[600];
-    char tail_part[400];
-    snprintf(tail_part, sizeof tail_part, "pc=%.20s@%u %s:$%x <%s%.12s%s>%s section:%.12s",
-             pc_file.c_str(), pc_line, space_name(s).c_str(), pc, mark, label.c_str(),
-             offset, macro.c_str(), scope.c_str());
-    if (cur_dev_debug->view_mode == 1)
-        snprintf(row, sizeof row, "asm:%s:$%x %s", space_name(d->first_space).c_str(),
-                 d->first_addr, tail_part);
-    else if (d->cur_file >= 0 && d->cur_file < d->nfiles)
-        snprintf(row, sizeof row, "src:%.20s@%u %s", tail(d->files[d->cur_file].name, 20),
-                 d->first_line, tail_part);
+    if (d && file >= 0 && file < d->nfiles)
+        snprintf(row, sizeof row, "src:%.20s@%u %s", tail(d->files[file].name, 20), first_line,
+                 src_view_status_tail(pc).c_str());
     else
-        snprintf(row, sizeof row, "no_source_file %s", tail_part);
+        snprintf(row, sizeof row, "no_source_file %s", src_view_status_tail(pc).c_str());
+    return row;
+}
+
+void src_view_status_line()
+{
+    dbg_info *d = dbg_cur();
+    uint32_t pc = sym_view_pc();
+    char row[600];
+    if (cur_dev_debug->view_mode == 1)
+        snprintf(row, sizeof row, "asm:%s:$%x %s", src_view_space_name(d->first_space).c_str(), d->first_addr,
+                 src_view_status_tail(pc).c_str());
+    else
+        snprintf(row, sizeof row, "%s", src_view_status_text(d->cur_file, d->first_line, pc).c_str());
     set_row(0, row);
     if (cur_dev_debug->dev_log && cur_dev_debug->log_status_line)
         gui_echo_line(src_view_buffer[0]);

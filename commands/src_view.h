@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 constexpr int src_view_rows = 100;
@@ -30,6 +31,17 @@ void src_view_source(int scroll, uint32_t pc, int32_t space);
 // 1 filled, 0 when the file cannot be opened.
 int src_view_fill_lines(const char *name, uint32_t first, int file, uint32_t pc_line,
                         int pc_file);
+
+// Pieces of the source rows and the status line, shared with the Source
+// window.  A line of a source file: at most 160 characters read at its
+// recorded offset, tabs expanded to multiples of 8 ("" outside the file or
+// when the seek fails).
+struct src_file_entry;
+std::string src_view_read_line(FILE *f, const src_file_entry &e, uint32_t k);
+// "src:FILE@FIRST pc=..." for a shown file, else "no_source_file pc=...";
+// the pc's file, line, space, label, macro and section scope.
+std::string src_view_status_text(int file, uint32_t first_line, uint32_t pc);
+std::string src_view_space_name(int32_t code);
 
 // Pieces of a disassembly row, shared with the Assembly window.
 struct dis_ea_info;

@@ -50,26 +50,27 @@ void register_value(const watch_entry *e, char *out, size_t size) {
     snprintf(out, size, "%s", text[0] == ' ' ? text + 1 : text);
 }
 
-std::string c_value(const watch_entry *e) {
+// Shows the watch list after every stop; frees the parsed C expressions
+// of items that are deleted.
+const bool hook_installed = (dbg_print_watches = cmd_watch_show_all, dbg_watch_free_tree = cdb_free_tree, true);
+
+} // namespace
+
+std::string cmd_watch_c_value(const watch_entry *e) {
     if (!e->cexpr) return "Error evaluating C expression";
     if (!cdb_scope_active(e->scope[1], e->scope[0])) return "Expression out of scope";
     // Quiet through the text too: a read that fails while the value is
     // formatted must not print a message at every stop.
+    int was_quiet = cdb_quiet;
     cdb_set_quiet(1);
     std::string text = "Error evaluating C expression";
     if (cdb_eval_tree(e->cexpr) == cdb_eval_done) {
         cdb_node *result = cdb_pop_node();
         if (result && result->value) text = cdb_value_text(result->value, e->radix);
     }
-    cdb_set_quiet(0);
+    cdb_set_quiet(was_quiet);
     return text;
 }
-
-// Shows the watch list after every stop; frees the parsed C expressions
-// of items that are deleted.
-const bool hook_installed = (dbg_print_watches = cmd_watch_show_all, dbg_watch_free_tree = cdb_free_tree, true);
-
-} // namespace
 
 void cmd_watch_format_value(const watch_entry *e, char *out, size_t size) {
     // Evaluating at display time must not leave a command error behind.
@@ -100,7 +101,7 @@ void cmd_watch_show_item(const watch_entry *e) {
     snprintf(header, sizeof header, "#%d %c %s", e->number, radix, e->text);
     std::string value;
     if (e->kind == watch_c_expr) {
-        value = c_value(e);
+        value = cmd_watch_c_value(e);
     } else {
         char text[512];
         if (e->kind == watch_register)
@@ -126,10 +127,7 @@ void cmd_watch_show_all() {
         cmd_watch_show_item(e);
 }
 
-int cmd_watch_run_set(const char *) {
-    watch_list *list = device_watches();
-    if (!list) return -1;
-    int p = 2;
+int cmd_watch_set_item(watch_list *list, int p) {
     int number = 0;
     if (cmd_tok->kinds[p] == tk_watch) {
         number = int(cmd_tok->values[p].first);
@@ -172,6 +170,11 @@ int cmd_watch_run_set(const char *) {
         e->kind = watch_asm_expr;
     if (fresh) dbg_watch_insert(list, e);
     return 0;
+}
+
+int cmd_watch_run_set(const char *) {
+    watch_list *list = device_watches();
+    return list ? cmd_watch_set_item(list, 2) : -1;
 }
 
 int cmd_watch_run_off(const char *) {

@@ -95,18 +95,6 @@ bool on_program(const brk_point *bp)
     }
 }
 
-// Number of the first breakpoint of the device whose value is the
-// address, negative when it is disabled; 0 when none.
-int breakpoint_at(int dev, uint32_t addr)
-{
-    if (dev < 0 || dev >= dev_max || !dev_debugs[dev])
-        return 0;
-    for (const brk_point *bp = dev_debugs[dev]->brk_list; bp; bp = bp->next)
-        if (bp->value.first == addr && on_program(bp))
-            return bp->enabled ? bp->number : -bp->number;
-    return 0;
-}
-
 void set_if_changed(kit_item *list, int row, int col, const std::string &text)
 {
     if (kit_cells_text(list, row, col) != text)
@@ -276,7 +264,7 @@ int gui_asm_draw_cell(kit_item *list, int row, int, kit_colour *fg)
         *fg = kit_red;
         return 1;
     }
-    int bp = breakpoint_at(v->device, addr);
+    int bp = gui_program_breakpoint_at(v->device, addr);
     if (bp)
         *fg = bp > 0 ? kit_blue : kit_magenta;
     return 1;
@@ -463,11 +451,23 @@ void gui_asm_setup(kit_window *w, gui_window_rec *rec)
 
 } // namespace
 
+// Number of the first breakpoint of the device whose value is the
+// address, negative when it is disabled; 0 when none.
+int gui_program_breakpoint_at(int dev, uint32_t addr)
+{
+    if (dev < 0 || dev >= dev_max || !dev_debugs[dev])
+        return 0;
+    for (const brk_point *bp = dev_debugs[dev]->brk_list; bp; bp = bp->next)
+        if (bp->value.first == addr && on_program(bp))
+            return bp->enabled ? bp->number : -bp->number;
+    return 0;
+}
+
 int gui_asm_row_breakpoint(kit_item *list, int row)
 {
     const asm_view *v = view_of(list);
     uint32_t addr;
-    return v && row_address(list, row, &addr) ? breakpoint_at(v->device, addr) : 0;
+    return v && row_address(list, row, &addr) ? gui_program_breakpoint_at(v->device, addr) : 0;
 }
 
 void gui_asm_open()

@@ -32,3 +32,7 @@ void gui_asm_close(kit_window *w);
 // The breakpoint at a row's address: its number when enabled, minus it
 // when disabled, 0 when none (or no such row).
 int gui_asm_row_breakpoint(kit_item *list, int row);
+// The first breakpoint of a device on a program address (not one on a
+// register, a C expression or data memory): its number, negative when
+// it is disabled; 0 when none.
+int gui_program_breakpoint_at(int dev, uint32_t addr);

@@ -10,11 +10,10 @@
 // filter keeps clicks from selecting anything.
 #include "gui/gui_breakpoints_window.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gui/fe_output.h"
 #include "gui/gui_exec.h"
@@ -38,23 +37,13 @@ void refresh_here(kit_window *w, int)
     kit_item *list = gui_grid_of(w);
     if (!list || !cur_dev_debug)
         return;
-    kit_font font = kit_item_font(list);
-    int margin = kit_cells_of(list)->margin;
-    int width = kit_cells_width(list, 0);
-    int row = 0;
-    for (const brk_point *bp = cur_dev_debug->brk_list; bp; bp = bp->next, row++) {
+    std::vector<std::string> rows;
+    for (const brk_point *bp = cur_dev_debug->brk_list; bp; bp = bp->next) {
         char text[brk_line_max];
         brk_format(bp, 0, text, sizeof text);
-        if (row >= kit_cells_rows(list))
-            kit_cells_insert_rows(list, row, 1);
-        if (kit_cells_text(list, row, 0) != text)
-            kit_cells_set_text(list, row, 0, text);
-        width = std::max(width, int(std::lround(kit_text_width(font, text))) + 2 * margin);
+        rows.push_back(text);
     }
-    if (kit_cells_rows(list) > row)
-        kit_cells_delete_rows(list, row, kit_cells_rows(list) - row);
-    if (width != kit_cells_width(list, 0))
-        kit_cells_set_width(list, 0, width);
+    gui_grid_write_rows(list, rows);
 }
 
 int gui_breakpoints_double_click(kit_item *list, const kit_note *note)
@@ -82,8 +71,6 @@ int gui_breakpoints_double_click(kit_item *list, const kit_note *note)
     cmd_prompt();
     return 1;
 }
-
-void gui_breakpoints_selection_filter(kit_item *list) { kit_cells_clear_selection(list); }
 
 } // namespace
 
@@ -115,15 +102,7 @@ void gui_breakpoints_off()
 
 void gui_breakpoints_refresh(kit_window *w, int relayout) { gui_grid_refresh(w, relayout, refresh_here); }
 
-void gui_breakpoints_set_busy(kit_window *w, int busy)
-{
-    kit_window_set_busy(w, busy != 0);
-    if (kit_item *list = gui_grid_of(w)) {
-        kit_cells_hooks hooks = kit_cells_of(list)->hooks;
-        hooks.selection_filter = busy ? gui_breakpoints_selection_filter : nullptr;
-        kit_cells_set_hooks(list, hooks);
-    }
-}
+void gui_breakpoints_set_busy(kit_window *w, int busy) { gui_grid_set_busy_unselectable(w, busy); }
 
 void gui_breakpoints_close(kit_window *w)
 {

@@ -3,6 +3,7 @@
 #include "gui/gui_grid_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "gui/gui_exec.h"
@@ -13,6 +14,7 @@
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 #include "platform/kit/kit_cells.h"
+#include "platform/kit/kit_font.h"
 
 gui_device_scope::gui_device_scope(int dev) : remembered(cur_dev_num), ok(dev_select(dev) >= 0) {}
 
@@ -126,9 +128,8 @@ void gui_grid_close(kit_window *w, void (*free_view)(void *view))
     kit_window_destroy(w);
 }
 
-bool gui_grid_run_change(const std::string &target, const std::string &text)
+bool gui_grid_run_accepted(const std::string &line)
 {
-    std::string line = "change " + target + " " + text;
     if (line.size() >= size_t(cmd_text_max)) {
         gui_execute_command(line.c_str());   // refuses it with the usual message
         return false;
@@ -137,4 +138,45 @@ bool gui_grid_run_change(const std::string &target, const std::string &text)
         return false;
     gui_execute_command(line.c_str());
     return true;
+}
+
+bool gui_grid_run_change(const std::string &target, const std::string &text)
+{
+    return gui_grid_run_accepted("change " + target + " " + text);
+}
+
+void gui_grid_write_rows(kit_item *list, const std::vector<std::string> &rows)
+{
+    kit_font font = kit_item_font(list);
+    int margin = kit_cells_of(list)->margin;
+    int width = kit_cells_width(list, 0);
+    int row = 0;
+    for (const std::string &text : rows) {
+        if (row >= kit_cells_rows(list))
+            kit_cells_insert_rows(list, row, 1);
+        if (kit_cells_text(list, row, 0) != text)
+            kit_cells_set_text(list, row, 0, text);
+        width = std::max(width, int(std::lround(kit_text_width(font, text))) + 2 * margin);
+        row++;
+    }
+    if (kit_cells_rows(list) > row)
+        kit_cells_delete_rows(list, row, kit_cells_rows(list) - row);
+    if (width != kit_cells_width(list, 0))
+        kit_cells_set_width(list, 0, width);
+}
+
+namespace {
+
+void select_nothing(kit_item *list) { kit_cells_clear_selection(list); }
+
+} // namespace
+
+void gui_grid_set_busy_unselectable(kit_window *w, int busy)
+{
+    kit_window_set_busy(w, busy != 0);
+    if (kit_item *list = gui_grid_of(w)) {
+        kit_cells_hooks hooks = kit_cells_of(list)->hooks;
+        hooks.selection_filter = busy ? select_nothing : nullptr;
+        kit_cells_set_hooks(list, hooks);
+    }
 }

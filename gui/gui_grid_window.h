@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kit/kit_model.h"
 
@@ -25,6 +26,8 @@ struct gui_device_scope {
 // with the usual message, and a line that does not parse runs nothing and
 // says nothing.
 bool gui_grid_run_change(const std::string &target, const std::string &text);
+// The same for any line built from typed text.
+bool gui_grid_run_accepted(const std::string &line);
 // The operations of a window record.
 struct gui_grid_ops {
     void (*set_busy)(kit_window *w, int busy);
@@ -58,3 +61,10 @@ void gui_grid_set_busy(kit_window *w, int busy);
 // Takes the window out of the main view, frees its view record (the
 // grid's model data) with `free_view`, and the record and the window.
 void gui_grid_close(kit_window *w, void (*free_view)(void *view));
+// The one-column lists (Breakpoints, Calls): writes the texts as rows,
+// deletes the rows after them, and widens the column to the widest text
+// (it never narrows).
+void gui_grid_write_rows(kit_item *list, const std::vector<std::string> &rows);
+// Busy state of a list whose rows are picked by double click: nothing can
+// be selected while a command runs.
+void gui_grid_set_busy_unselectable(kit_window *w, int busy);

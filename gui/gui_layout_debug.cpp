@@ -1,5 +1,5 @@
-// Layout tables of the Command, Memory, Register, Assembly, Stack and
-// Breakpoints windows, with the contract rows of the names their code
+// Layout tables of the Command, Memory, Register, Assembly, Stack,
+// Breakpoints, Source, Watch and Calls windows, with the contract rows of the names their code
 // looks up.
 //
 //   Command                      Memory                     Register
@@ -69,6 +69,24 @@ constexpr kit_item_def breakpoints_items[] = {
     {.depth = 0, .name = "Breakpoint_List", .kind = kit_cells, .rect = {0, 0, 420, 160}, .anchors = kit_anchor_all},
 };
 
+// The rows are drawn on the canvas in the fixed font, whatever the
+// window's font.
+constexpr kit_item_def source_items[] = {
+    {.depth = 0, .name = "Source_Text",   .kind = kit_canvas,     .rect = {0, 0, 564, 244},  .anchors = kit_anchor_all},
+    {.depth = 0, .name = "Source_Scroll", .kind = kit_scroll_bar, .rect = {564, 0, 16, 244}, .anchors = kit_anchor_top | kit_anchor_right | kit_anchor_bottom, .value = 0, .min = 0, .max = 1},
+};
+
+// The ruler's markers are the number, radix, text and value column
+// widths less 5.
+constexpr kit_item_def watch_items[] = {
+    {.depth = 0, .name = "Ruler",      .kind = kit_ruler, .rect = {0, 0, 480, 20},   .anchors = kit_anchor_left | kit_anchor_top | kit_anchor_right, .value = 5, .init = "35 15 130 280"},
+    {.depth = 0, .name = "Watch_List", .kind = kit_cells, .rect = {0, 20, 480, 180}, .anchors = kit_anchor_all},
+};
+
+constexpr kit_item_def calls_items[] = {
+    {.depth = 0, .name = "Calls_List", .kind = kit_cells, .rect = {0, 0, 420, 160}, .anchors = kit_anchor_all},
+};
+
 constexpr kit_resource resources[] = {
     {.name = "Command", .kind = kit_res_dialog, .class_name = "Command", .title = "Command", .width = 440, .height = 236,
      .min_width = 120, .min_height = 90, .items = command_items},
@@ -82,6 +100,12 @@ constexpr kit_resource resources[] = {
      .min_width = 80, .min_height = 60, .items = stack_items},
     {.name = "Breakpoints", .kind = kit_res_dialog, .class_name = "Breakpoints", .title = "Breakpoints", .width = 420,
      .height = 160, .min_width = 80, .min_height = 40, .items = breakpoints_items},
+    {.name = "Source", .kind = kit_res_dialog, .class_name = "Source", .title = "Source", .width = 580, .height = 244,
+     .min_width = 80, .min_height = 40, .items = source_items},
+    {.name = "Watch", .kind = kit_res_dialog, .class_name = "Watch", .title = "Watch", .width = 480, .height = 200,
+     .min_width = 80, .min_height = 50, .items = watch_items},
+    {.name = "Calls", .kind = kit_res_dialog, .class_name = "Calls", .title = "Calls", .width = 420, .height = 160,
+     .min_width = 80, .min_height = 40, .items = calls_items},
 };
 
 constexpr kit_contract_item contract_items[] = {
@@ -102,6 +126,11 @@ constexpr kit_contract_item contract_items[] = {
     {.resource = "Stack", .path = "Stack_List", .kind = kit_cells},
     {.resource = "Stack", .path = "Ruler", .kind = kit_ruler},
     {.resource = "Breakpoints", .path = "Breakpoint_List", .kind = kit_cells},
+    {.resource = "Source", .path = "Source_Text", .kind = kit_canvas},
+    {.resource = "Source", .path = "Source_Scroll", .kind = kit_scroll_bar},
+    {.resource = "Watch", .path = "Watch_List", .kind = kit_cells},
+    {.resource = "Watch", .path = "Ruler", .kind = kit_ruler},
+    {.resource = "Calls", .path = "Calls_List", .kind = kit_cells},
 };
 
 } // namespace

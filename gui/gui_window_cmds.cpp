@@ -1,13 +1,15 @@
 // The command rows of the one-per-device windows without arguments but
-// OFF: `wasm` (Assembly), `wbreakpoint` (Breakpoints) and `wstack`
-// (Stack).  Each opens or raises its window for the current device, or
+// OFF: `wasm` (Assembly), `wbreakpoint` (Breakpoints), `wcalls` (Calls),
+// `wsource` (Source) and `wstack` (Stack).  Each opens or raises its window for the current device, or
 // closes it.  Without windows (a headless run) they do nothing.
 //
-//   wasm [off]    wbreakpoint [off]    wstack [off]
+//   wasm [off]    wbreakpoint [off]    wcalls [off]    wsource [off]    wstack [off]
 #include "commands/cmd_rows_util.h"
 #include "gui/fe_output.h"
 #include "gui/gui_asm_window.h"
 #include "gui/gui_breakpoints_window.h"
+#include "gui/gui_calls_window.h"
+#include "gui/gui_source_window.h"
 #include "gui/gui_stack_window.h"
 #include "kernel/cmd_table.h"
 
@@ -45,6 +47,8 @@ template <void (*open)(), void (*off)()> struct window_command {
 
 using wasm_command = window_command<gui_asm_open, gui_asm_off>;
 using wbreakpoint_command = window_command<gui_breakpoints_open, gui_breakpoints_off>;
+using wcalls_command = window_command<gui_calls_open, gui_calls_off>;
+using wsource_command = window_command<gui_source_open, gui_source_off>;
 using wstack_command = window_command<gui_stack_open, gui_stack_off>;
 
 constexpr const char *wasm_syntax[] = {"{WA}SM [{OFF}]", nullptr};
@@ -77,6 +81,36 @@ constexpr const char *wbreakpoint_help[] = {
     nullptr,
 };
 
+constexpr const char *wcalls_syntax[] = {"{WC}ALLS [{OFF}]", nullptr};
+constexpr const char *wcalls_help[] = {
+    "  {----------- WCALLS: Calls Window -----------}",
+    "",
+    "  {WC}ALLS [{OFF}]",
+    "",
+    "  {wcalls}",
+    "  Open a C call stack window for the current device.",
+    "",
+    "  {wcalls off}",
+    "  Close the C call stack  window for the current device.",
+    "",
+    nullptr,
+};
+
+constexpr const char *wsource_syntax[] = {"{WS}OURCE [{OFF}]", nullptr};
+constexpr const char *wsource_help[] = {
+    "  {----------- WSOURCE: Source Window -----------}",
+    "",
+    "  {WS}OURCE [{OFF}]",
+    "",
+    "  {wsource}",
+    "  Open a source window for the current device.",
+    "",
+    "  {wsource off}",
+    "  Close the source window for the current device.",
+    "",
+    nullptr,
+};
+
 constexpr const char *wstack_syntax[] = {"{WST}ACK [{OFF}]", nullptr};
 constexpr const char *wstack_help[] = {
     "  {----------- WSTACK: Stack Window -----------}",
@@ -96,4 +130,6 @@ constexpr const char *wstack_help[] = {
 
 const cmd_row cmd_row_wasm = {.name = "wasm", .abbrev = "wa", .topic = "wasm", .syntax = wasm_syntax, .help = wasm_help, .parse = wasm_command::parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wbreakpoint = {.name = "wbreakpoint", .abbrev = "wb", .topic = "wbreakpoint", .syntax = wbreakpoint_syntax, .help = wbreakpoint_help, .parse = wbreakpoint_command::parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wcalls = {.name = "wcalls", .abbrev = "wc", .topic = "wcalls", .syntax = wcalls_syntax, .help = wcalls_help, .parse = wcalls_command::parse, .dev_list_mode = 2, .while_running = 1};
+const cmd_row cmd_row_wsource = {.name = "wsource", .abbrev = "ws", .topic = "wsource", .syntax = wsource_syntax, .help = wsource_help, .parse = wsource_command::parse, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_wstack = {.name = "wstack", .abbrev = "wst", .topic = "wstack", .syntax = wstack_syntax, .help = wstack_help, .parse = wstack_command::parse, .dev_list_mode = 2, .while_running = 1};

@@ -5,13 +5,16 @@
 #
 # Runs the program twice under xvfb-run: with top-level windows
 # (DSPSIM_MDI=0), writing one PNG per window (the splash, the main window,
-# the Session and List windows, a core Register window, a Memory window and
-# an Assembly window opened by the start-up command file, the About dialog opened through the
-# File menu with keys, the Set_Break dialog through the Execute menu), and with the windows inside the main window, tiled
+# the Session and List windows, a core Register window, a Memory window,
+# an Assembly window, and a second device's Source and Watch windows on a
+# program with source lines, opened by the start-up command file, the
+# About dialog opened through the File menu with keys, the Set_Break
+# dialog through the Execute menu), and with the windows inside the main window, tiled
 # through the Window menu (main-mdi.png).  Fails when a window does not
 # appear or a picture is blank (too few colours).
 set -euo pipefail
 
+here=$(dirname "$(readlink -f "$0")")
 if [ "${1:-}" != "--inside" ]; then
     dspsim=$(readlink -f "$1")
     out=$(readlink -m "$2")
@@ -33,11 +36,15 @@ cd "$work"
 # A small file for the List window, and the start-up command file that
 # opens the windows (a few registers and words set, a small program with
 # a breakpoint, so that the pictures show more than zeros).
+cp "$here/../e2e/win_source.cld" "$here/../e2e/win_source_main.asm" "$here/../e2e/win_source_util.asm" .
 printf '%s\n' "; a listing to look at" "    move #\$12,x0" "    add x0,a" "    rts" > sample.asm
 printf '%s\n' "wlist sample.asm" "change x0 \$123456" \
     "change x:\$2 \$abcdef" "change x:\$5 \$1" "wregister" "wmemory x" \
     "asm p:\$0 move #\$12,x0" "asm p:\$1 add x0,a x:(r0)+,y0" "asm p:\$2 jmp \$0" \
-    "break p:\$2" "change pc \$1" "wasm" > screens.cmd
+    "break p:\$2" "change pc \$1" "wasm" \
+    "device dv1 dogwood-a" "device dv1" "load win_source" "change pc \$105" "break @14" \
+    "change r0 \$1234" "wsource" "wwatch r0" "wwatch b r0" "wwatch x:\$100" "wwatch y:\$10+1" \
+    "device dv0" > screens.cmd
 
 fail() {
     echo "screens: $*" >&2
@@ -107,6 +114,8 @@ shoot "$(wait_window "Dv00 Assembly")" assembly 1030 460
 # Below the main window: they stay above it wherever they are.
 shoot "$(wait_window "Dv00 Register Win1 core")" register 0 770
 shoot "$(wait_window "Dv00 Memory Win1 x")" memory 630 770
+shoot "$(wait_window "Dv01 Source")" source 1100 20
+shoot "$(wait_window "Dv01 Watch Win1")" watch 1100 460
 shoot "$main" main
 menu_keys "$main" alt+f a
 shoot "$(wait_window "About Zuzdogwood")" about 1100 820

@@ -527,3 +527,21 @@ TEST_F(QtWindows, SetBreakFilledThroughItsWidgetsRunsItsLine)
     EXPECT_EQ(dev_debugs[0]->brk_list->next->number, 2);
     EXPECT_EQ(number->value(), 3);
 }
+
+TEST_F(QtWindows, ASourceLineDoubleClickedSetsABreakpoint)
+{
+    ASSERT_EQ(gui_execute_command("path " DSP_SOURCE_DIR "/tests/e2e"), 1);
+    ASSERT_EQ(gui_execute_command("load " DSP_SOURCE_DIR "/tests/e2e/win_source"), 1);
+    kit_window *source = opened("wsource", "Dv00 Source");
+    ASSERT_NE(source, nullptr);
+    QWidget *canvas = widget(source, "Source_Text");
+    ASSERT_NE(canvas, nullptr);
+    // The pc's line 10 is the fourth text row: line 11 is the fifth, 12
+    // pixels a row below the 2-pixel inset.
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(40, 2 + 5 * 12 + 6));
+    pump();
+    EXPECT_STREQ(cmd_history[0], "break @11");
+    ASSERT_NE(cur_dev_debug->brk_list, nullptr);
+    EXPECT_EQ(cur_dev_debug->brk_list->value.first, 0x102u);
+    EXPECT_TRUE(cur_dev_debug->brk_list->enabled);
+}

@@ -1,0 +1,30 @@
+main line 1
+main line 2
+main line 3
+main line 4
+	move	x0,a	; tabbed
+main line 6
+main line 7
+main line 8
+main line 9
+main line 10
+main line 11
+main line 12
+main line 13
+main line 14
+main line 15
+main line 16
+main line 17
+main line 18
+main line 19
+long xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxEND
+main line 21
+main line 22
+main line 23
+main line 24
+main line 25
+main line 26
+main line 27
+main line 28
+main line 29
+main line 30
