@@ -115,6 +115,8 @@ void layout(kit_window *w, src_view *v)
 bool read_rows(src_view *v, const src_file_entry &e, int file, int pc_file, uint32_t pc_line)
 {
     char path[256];
+    if (!e.name)
+        return false;
     dbg_path_find(e.name, "", path);
     FILE *f = plat_fopen_regular(path, "rb");
     if (!f)
