@@ -81,7 +81,10 @@ struct cycle_dp_signals {
     uint8_t t_stack_port, t_ssh_access, t_stack_ext, t_pend_ctl;
     // settle loop and next program address
     uint8_t t_stack_data, t_irq_taking, t_status_return, t_mode_a, t_mode_b;
-    uint8_t t_ld16, t_ld15, t_sr_image, t_irq_status, t_mode_flag, t_flag16, t_flag15;
+    uint8_t t_ld16, t_ld15, t_sr_image, t_irq_status, t_mode_flag;
+    // the settle loop's own loop-flag latches (sr bits 16 and 15), loaded
+    // under t_ld16 / t_ld15 and kept from cycle to cycle
+    uint8_t settle_flag16, settle_flag15;
     uint8_t t_ccr_late; // M3 ccr_late three cycles on (ccr_late_1, _2 between)
     uint8_t ccr_late_1, ccr_late_2;
     uint8_t t_ssl_image, t_image_load, t_stack_return, t_ssh_data;

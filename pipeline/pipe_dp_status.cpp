@@ -42,12 +42,13 @@ void settle_pass(cycle_ctx *ctx, uint32_t &v) {
         if (d.t_loop_push) f |= 0x8000;
         w.loop_flags |= f & sr_loop_flags;
     }
-    if (d.t_ld16) d.t_flag16 = (w.loop_flags >> 16) & 1;
-    if (d.t_ld15) d.t_flag15 = (w.loop_flags >> 15) & 1;
+    if (d.t_ld16) d.settle_flag16 = (w.loop_flags >> 16) & 1;
+    if (d.t_ld15) d.settle_flag15 = (w.loop_flags >> 15) & 1;
 
     if (d.t_sr_image) v = core_sr_to_csim(w.sr_image);
     if (d.t_irq_status) v = (v & 0xffdde0ff) | (uint32_t(d.irq_level) << 8);
-    if (d.t_mode_flag) v = (v & 0xfffe7fff) | (d.t_flag16 ? 0x10000 : 0) | (d.t_flag15 ? 0x8000 : 0);
+    if (d.t_mode_flag)
+        v = (v & 0xfffe7fff) | (d.settle_flag16 ? 0x10000 : 0) | (d.settle_flag15 ? 0x8000 : 0);
     if (d.t_ccr_late) v = apply_ccr(ctx, v);
     if (d.t_ssl_image) w.ss_sr_word = core_sr_from_csim(v);
     if (d.t_image_load) w.sr_image = w.ss_sr_word;
