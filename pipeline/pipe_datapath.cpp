@@ -10,6 +10,7 @@ constexpr pipe_datapath_ops blocks = {
     .first_address = pipe_dp_first_address,
     .first_ack = pipe_dp_first_ack,
     .first_memory = pipe_dp_first_memory,
+    .second_fetch = pipe_dp_second_fetch,
     .second_regs = pipe_dp_second_regs,
     .second_bus = pipe_dp_second_bus,
     .second_reads = pipe_dp_second_reads,

@@ -68,10 +68,11 @@ void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word);
 void pipe_dp_drive_word(int group, uint32_t value, int bus_word);
 
 // -- second half --
+void pipe_dp_second_fetch(cycle_ctx *ctx, int compact); // fetch-stream state, stall, advance terms
 void pipe_dp_second_regs(cycle_ctx *ctx);  // write port, interlock, immediates, loops, sp/sc
 void pipe_dp_late_classes(cycle_ctx *ctx); // late destination classes
 void pipe_dp_second_bus(cycle_ctx *ctx);   // moves, operands, write-back, gdb, mcab, pins
-void pipe_dp_second_reads(cycle_ctx *ctx, int compact); // reads, load enables, fetch tracking
+void pipe_dp_second_reads(cycle_ctx *ctx, int compact); // reads, load enables
 void pipe_dp_second_late(cycle_ctx *ctx, int compact);  // settle loop, pc_next, next addresses
 void pipe_dp_settle_status(cycle_ctx *ctx);
 void pipe_dp_compact_status(cycle_ctx *ctx);

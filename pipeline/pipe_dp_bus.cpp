@@ -102,8 +102,8 @@ void data_reads(cycle_ctx *ctx) {
     if (p.req_enable && d.y_rd_en_2) pipe_read_memory(ctx, space_y, w.y_rd_addr_2, &l.sw.xfer_word);
 }
 
-// Steps before the reads: the fetch-stream state, the stall, the advance
-// terms and the program address of the cycle.
+// The fetch-stream state, the stall, the advance terms and the program
+// address of the cycle, ahead of the arbitration and the reads.
 void fetch_tracking(cycle_ctx *ctx, bool hold) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
@@ -201,11 +201,14 @@ void pipe_dp_second_bus(cycle_ctx *ctx) {
     select_pins(ctx);
 }
 
+void pipe_dp_second_fetch(cycle_ctx *ctx, int compact) {
+    const bool hold = compact && ctx->sig.mcdis1 && !ctx->sig.dp.t_pfs_match_busy;
+    fetch_tracking(ctx, hold);
+}
+
 void pipe_dp_second_reads(cycle_ctx *ctx, int compact) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
-    const bool hold = compact && ctx->sig.mcdis1 && !d.t_pfs_match_busy;
-    fetch_tracking(ctx, hold);
     data_reads(ctx);
     program_reads(ctx);
     if (!compact) {

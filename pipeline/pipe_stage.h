@@ -90,6 +90,7 @@ struct pipe_datapath_ops {
     void (*first_address)(cycle_ctx *ctx);  // access flags, pins, address units, data_addr (B11-B13)
     void (*first_ack)(cycle_ctx *ctx);      // acknowledge on a rise of irq_ack_req (B14)
     void (*first_memory)(cycle_ctx *ctx, int compact); // write requests, peripheral read (B15, B16)
+    void (*second_fetch)(cycle_ctx *ctx, int compact); // program-fetch unit terms (block 8)
     void (*second_regs)(cycle_ctx *ctx);    // write port, omr, sr, loops, sp, sc (blocks 9, 10)
     void (*second_bus)(cycle_ctx *ctx);     // pins, operands, address write-back (block 11)
     void (*second_reads)(cycle_ctx *ctx, int compact); // X, Y and P reads (block 12)

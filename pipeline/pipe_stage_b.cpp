@@ -218,9 +218,10 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
     pipe_merge_control_words(ctx);         // 6
     pipe_rewrite_m2_units(ctx);
     select_codes(ctx);                     // 7
-    pipe_second_arbitration(ctx);          // 8
-    pipe_flow_addresses(ctx);
     const pipe_datapath_ops &dp = pipe_datapath();
+    dp.second_fetch(ctx, 0);               // 8
+    pipe_second_arbitration(ctx);
+    pipe_flow_addresses(ctx);
     dp.second_regs(ctx);                   // 9, 10
     dp.second_bus(ctx);                    // 11
     dp.second_reads(ctx, 0);               // 12
@@ -236,6 +237,7 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
 
 void pipe_eval_stage_b2(cycle_ctx *ctx) {
     const pipe_datapath_ops &dp = pipe_datapath();
+    dp.second_fetch(ctx, 1);
     dp.second_reads(ctx, 1);
     pipe_stage_dispatch_c(ctx);
     if (ctx->phase != phase_10200) return;

@@ -320,6 +320,12 @@ TEST_F(DatapathAddress, ProgramAddress) {
     EXPECT_EQ(c->lat.port.p_access_addr, 0x5u);
 }
 
+// The fetch unit's terms and then the reads, as the second half runs them.
+void fetch_and_read(cycle_ctx *c, int compact) {
+    pipe_dp_second_fetch(c, compact);
+    pipe_dp_second_reads(c, compact);
+}
+
 TEST_F(DatapathAddress, ReadsOfACycle) {
     put(space_x, 0x10, 0x111111);
     put(space_x, 0x11, 0x222222);
@@ -340,7 +346,7 @@ TEST_F(DatapathAddress, ReadsOfACycle) {
         w().x_rd_addr_2 = 0x11;
         w().y_rd_addr_1 = 0x20;
         w().y_rd_addr_2 = 0x21;
-        pipe_dp_second_reads(c, stalled);
+        fetch_and_read(c, stalled);
         EXPECT_EQ(c->lat.x_data_in, stalled ? 0u : 0x111111u) << stalled;
         EXPECT_EQ(c->lat.y_data_in, stalled ? 0u : 0x333333u) << stalled;
         EXPECT_EQ(c->lat.sw.xfer_word, 0x444444u) << stalled << ": the second accesses go on";
@@ -354,14 +360,14 @@ TEST_F(DatapathAddress, ReadsOfACycle) {
     c->lat.fetch_pc = 0x30;
     c->sig.ws_stall = 1;
     c->sig.cont_ok = 1;
-    pipe_dp_second_reads(c, 0);
+    fetch_and_read(c, 0);
     EXPECT_EQ(d().p_block, 1);
     EXPECT_EQ(c->lat.dec.pdb, 0u);
     clear_pipeline();
     c->phase = phase_4200;
     c->sig.port.fetch_valid = c->sig.port.fetch_go = c->sig.cont_ok = 1;
     c->lat.fetch_pc = 0x30;
-    pipe_dp_second_reads(c, 0);
+    fetch_and_read(c, 0);
     EXPECT_EQ(c->lat.dec.pdb, 0u);
     c->phase = phase_10200;
 }
@@ -388,7 +394,7 @@ TEST_F(DatapathAddress, PageTermsAndLoadEnables) {
         w().x_addr_bus = r.bus;
         d().t_x_bus2_a = r.term;
         d().x_ld_1 = r.load;
-        pipe_dp_second_reads(c, 0);
+        fetch_and_read(c, 0);
         EXPECT_EQ(d().x_page_hit, r.hit) << r.what;
         EXPECT_EQ(c->sig.port.bus2_free, !r.hit) << r.what;
         EXPECT_EQ(w().x_wr_addr_2, r.addr2) << r.what;
@@ -397,20 +403,20 @@ TEST_F(DatapathAddress, PageTermsAndLoadEnables) {
     // pending flag.
     clear_pipeline();
     d().t_x_bus_a = 1;
-    pipe_dp_second_reads(c, 0);
+    fetch_and_read(c, 0);
     EXPECT_EQ(d().x_ld_1, 1);
     EXPECT_EQ(d().x_pend, 1);
     d().t_x_bus_a = 0;
     c->sig.mcdis1 = 1;
-    pipe_dp_second_reads(c, 1);
+    fetch_and_read(c, 1);
     EXPECT_EQ(d().x_pend, 1);
     c->sig.mcdis1 = 0;
-    pipe_dp_second_reads(c, 0);
+    fetch_and_read(c, 0);
     EXPECT_EQ(d().x_pend, 0);
     clear_pipeline();
     d().t_x_bus_a = 1;
     c->sig.port_step = 1;
-    pipe_dp_second_reads(c, 0);
+    fetch_and_read(c, 0);
     EXPECT_EQ(d().x_ld_1, 0);
 }
 

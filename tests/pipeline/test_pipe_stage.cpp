@@ -268,6 +268,14 @@ void count_memory(cycle_ctx *, int) {
 void count_address(cycle_ctx *) {
     address_calls++;
 }
+// The fetch-unit block notes its calls and whether the arbitration of the
+// same pass had already run.
+int fetch_calls = 0;
+int fetch_after_arbitration = 0;
+void count_fetch(cycle_ctx *c, int) {
+    fetch_calls++;
+    if (c->sig.flow.irq_won) fetch_after_arbitration++;
+}
 // Datapath blocks that count their calls: memory requests, reads and next
 // addresses in one count, everything else in the other.
 constexpr pipe_datapath_ops counted = {
@@ -276,6 +284,7 @@ constexpr pipe_datapath_ops counted = {
     .first_address = count_address,
     .first_ack = count_address,
     .first_memory = count_memory,
+    .second_fetch = count_fetch,
     .second_regs = count_address,
     .second_bus = count_address,
     .second_reads = count_memory,
@@ -381,7 +390,7 @@ TEST_F(Stage, HeldHalvesMoveOnlyMemoryWrites) {
     c->seq_word = 0x3204;
     c->sig.flow.dec_ready = 1;
     c->sig.flow.seq_run = 1;
-    decode_calls = memory_calls = address_calls = 0;
+    decode_calls = memory_calls = address_calls = fetch_calls = 0;
     for (uint32_t phase : {phase_0500, phase_1100}) {
         c->phase = phase;
         pipe_eval_stage_a2(c);
@@ -396,6 +405,20 @@ TEST_F(Stage, HeldHalvesMoveOnlyMemoryWrites) {
     EXPECT_EQ(decode_calls, 0);
     EXPECT_EQ(address_calls, 0);
     EXPECT_EQ(memory_calls, 1 + 2 + 1) << "the write requests, and the reads and next addresses";
+    EXPECT_EQ(fetch_calls, 2) << "the fetch unit goes on in both held passes";
+}
+
+// The fetch unit's terms are formed before the arbitration of the pass.
+TEST_F(Stage, FetchUnitBeforeArbitration) {
+    pipe_set_datapath(&counted);
+    fetch_calls = fetch_after_arbitration = 0;
+    c->irq_pend_a = 0x10; // a trap
+    c->sig.flow.irq_won = 0;
+    c->phase = phase_4200;
+    pipe_eval_stage_b(c);
+    EXPECT_EQ(c->sig.flow.irq_won, 1);
+    EXPECT_EQ(fetch_calls, 1);
+    EXPECT_EQ(fetch_after_arbitration, 0);
 }
 
 // No arbitration in phase 0x10200.
