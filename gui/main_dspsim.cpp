@@ -13,6 +13,7 @@
 
 #include "gui/gui_args.h"
 #include "gui/sim_start.h"
+#include "pipeline/sim_mode.h"
 #include "profiler/prof.h"
 #if DSP_WITH_QT
 #include "platform/qt/kit_qt.h"
@@ -29,6 +30,10 @@ static bool display_named()
 int main(int argc, char **argv)
 {
     prof_available = 1;
+    // Simulation mode 0 runs the eight-phase cycle model only when asked
+    // for; otherwise it runs the instruction-level step as modes 1 and 2 do.
+    const char *cycle_model = getenv("DSP_CYCLE_MODEL");
+    if (cycle_model && std::string(cycle_model) == "1") pipe_cycle_model_present = 1;
     dspsim_args args;
     std::string error;
     bool have_windows = DSP_WITH_QT + 0 != 0;

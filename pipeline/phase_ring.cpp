@@ -6,6 +6,9 @@
 #include "kernel/device.h"
 #include "pipeline/phase_handlers.h"
 #include "pipeline/pipe_irq.h"
+#include "pipeline/sim_mode.h"
+
+int pipe_cycle_model_present = 0;
 
 namespace {
 

@@ -32,6 +32,5 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
 }
 
 // -- the edit path of the cycle model --
-int pipe_cycle_model_present = 0;
 void pipe_apply_edits(cycle_ctx *) {}
 
