@@ -99,9 +99,13 @@ atlas_run pipe_atlas_decode(const atlas_start &start);
 // run even on a word the legality check refuses.  An extension word is
 // taken as such, not by its value.
 atlas_summary pipe_atlas_insn(uint32_t word);
-// The word has a parallel-move field (the decode tables give it in full).
-inline bool pipe_atlas_designed(uint32_t word) {
+// The word has a parallel-move field.
+inline bool pipe_atlas_parallel(uint32_t word) {
     return (word & 0xf00000) != 0;
+}
+// The decode tables give the word in full: a parallel move, or nop.
+inline bool pipe_atlas_designed(uint32_t word) {
+    return pipe_atlas_parallel(word) || (word & 0xffffff) == 0;
 }
 
 // The fields in which two summaries differ, as short texts.

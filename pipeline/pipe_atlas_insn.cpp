@@ -154,7 +154,7 @@ atlas_summary pipe_atlas_insn(uint32_t word) {
               [&](const atlas_access &x, const atlas_access &y) { return key(x) < key(y); });
     sum.access.erase(std::unique(sum.access.begin(), sum.access.end()), sum.access.end());
 
-    sum.alu = pipe_atlas_designed(word) && (d.flags & insn_flag_alu);
+    sum.alu = pipe_atlas_parallel(word) && (d.flags & insn_flag_alu);
     if (d.cond != cc_always) sum.cond_lsb = cond_lsb_of(c);
     sum.steps = uint8_t(1 + (extra_step ? 1 : 0));
     sum.sequential = !is_flow_kind(d.kind);

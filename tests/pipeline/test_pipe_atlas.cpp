@@ -52,6 +52,28 @@ TEST(Atlas, ParallelMoveWordsAgreeWithTheInstructionDecoder) {
     EXPECT_GT(r.undefined, 0u);
 }
 
+// nop is one decode-B step: valid, the sequential pc, the end of the
+// instruction; the check compares it like a parallel move.
+TEST(Atlas, NopIsOneDecodeBStep) {
+    atlas_start s;
+    s.word = 0;
+    atlas_run run = pipe_atlas_decode(s);
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(run.steps.size(), 1u);
+    EXPECT_TRUE(run.steps[0].decode_b);
+    EXPECT_TRUE(run.steps[0].ends);
+    EXPECT_EQ(run.steps[0].b1[0] | run.steps[0].b1[1], 0u) << "its b1 leaf is empty";
+    const uint32_t *m3 = run.steps[0].m3;
+    EXPECT_TRUE(cw_on(m3, cw3("seq_pc")));
+    EXPECT_TRUE(cw_on(m3, cw3("vector_go")));
+    EXPECT_TRUE(cw_on(m3, cw3("valid")));
+    EXPECT_TRUE(cw_on(m3, cw3("pc_base")));
+    atlas_check_result r;
+    pipe_atlas_check_word(0, r, 30);
+    EXPECT_EQ(r.checked, 1u);
+    EXPECT_EQ(r.differing, 0u) << report(r);
+}
+
 // A parallel move's operand word takes its low byte from the last B-class
 // word; no reader of a parallel move may depend on it.
 TEST(Atlas, TheLastBClassWordDoesNotMatter) {
@@ -124,8 +146,8 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     ASSERT_EQ(run.summary.access.size(), 1u);
     EXPECT_EQ(run.summary.access[0].kind, atlas_addr_ext);
 
-    // Not compared: no parallel move.
-    start.word = 0x000000;
+    // Not compared: no parallel move (rts).
+    start.word = 0x00000c;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
     EXPECT_NE(text.find("not designed yet"), std::string::npos) << text;
