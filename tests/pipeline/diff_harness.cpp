@@ -1,0 +1,343 @@
+// The differential harness of the cycle model against fast mode.
+#include "tests/pipeline/diff_harness.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "core/core_reg.h"
+#include "core/core_regs.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_neighbours.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/dev_type.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "kernel/reg_group.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/phase_ring.h"
+#include "pipeline/pipe_step.h"
+#include "platform/headless.h"
+
+const char *const diff_types[4] = {"dogwood", "dogwood-a", "dogwood-p", "dogwood-g"};
+
+namespace {
+
+// The registers compared at a boundary: the debugger's registers less the
+// composites, pc (the boundary's address is compared instead) and the
+// peripheral words of the group.
+// clang-format off
+constexpr int compared_regs[] = {
+    reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_b2, reg_bcr, reg_ep, reg_la, reg_lc,
+    reg_m0, reg_m1, reg_m2, reg_m3, reg_m4, reg_m5, reg_m6, reg_m7,
+    reg_n0, reg_n1, reg_n2, reg_n3, reg_n4, reg_n5, reg_n6, reg_n7,
+    reg_omr, reg_r0, reg_r1, reg_r2, reg_r3, reg_r4, reg_r5, reg_r6, reg_r7,
+    reg_sc, reg_sp, reg_sr, reg_sz, reg_vba, reg_x0, reg_x1, reg_y0, reg_y1,
+};
+// clang-format on
+constexpr int compared_count = int(sizeof compared_regs / sizeof compared_regs[0]);
+
+const char *reg_name(int reg) {
+    const reg_desc *rows = cur_dev_type ? cur_dev_type->groups[0].ops->reg_table : nullptr;
+    return rows ? rows[reg].name : "?";
+}
+
+// What an instruction boundary shows.
+struct boundary {
+    uint32_t pc, w1, w2;
+    uint32_t insn_count;
+    uint32_t regs[compared_count];
+    uint32_t ssh[16], ssl[16];
+    int cycle;
+};
+
+cycle_ctx *ctx_of(int dev) {
+    return cycle_ctx_of(dev_states[dev]->reg_blocks[0]);
+}
+
+// A register word as the comparison sees it: vba without its vector byte,
+// the address registers to 16 bits in 16-bit mode.
+uint32_t compared_word(const cycle_ctx *c, int reg) {
+    uint32_t v = c->regs[reg];
+    if (reg == reg_vba) return v & ~0xffu;
+    const bool short_mode = (c->regs[reg_sr] >> 13) & 1;
+    const bool address = reg >= reg_m0 && reg <= reg_n7 ? true : (reg >= reg_r0 && reg <= reg_r7);
+    if (short_mode && address) return v & 0xffff;
+    return v;
+}
+
+boundary take_boundary(int dev, int cycle) {
+    boundary b{};
+    const dev_debug *dbg = dev_debugs[dev];
+    const uint32_t *e = dbg->hist[dbg->hist_index];
+    b.pc = e[0];
+    b.w1 = e[1];
+    b.w2 = e[2];
+    b.insn_count = dev_states[dev]->insn_count;
+    const cycle_ctx *c = ctx_of(dev);
+    for (int i = 0; i < compared_count; i++)
+        b.regs[i] = compared_word(c, compared_regs[i]);
+    for (int k = 0; k < 16; k++) {
+        b.ssh[k] = c->ssh_stack[k];
+        b.ssl[k] = c->ssl_stack[k];
+    }
+    b.cycle = cycle;
+    return b;
+}
+
+struct device_run {
+    std::vector<boundary> bounds;
+    diff_timing timing;
+    bool timed_out = false;
+};
+
+// Runs the device until it has completed `count` instructions.
+device_run run_device(int dev, int count, int max_cycles) {
+    device_run r;
+    dev_make_current(dev);
+    const dev_debug *dbg = dev_debugs[dev];
+    auto seen = dbg->hist_count;
+    r.timing.start_cycle = int(dev_states[dev]->cycle_count);
+    for (int cycle = 0; cycle < max_cycles && int(r.bounds.size()) < count; cycle++) {
+        dev_step_cycle(dev);
+        if (dbg->hist_count != seen) {
+            seen = dbg->hist_count;
+            r.bounds.push_back(take_boundary(dev, cycle));
+            r.timing.done_cycles.push_back(int(dev_states[dev]->cycle_count));
+            r.timing.retired.push_back(r.bounds.back().pc);
+            r.timing.words.push_back(r.bounds.back().w1);
+            r.timing.next_words.push_back(r.bounds.back().w2);
+        }
+    }
+    r.timed_out = int(r.bounds.size()) < count;
+    return r;
+}
+
+void fill_data(uint32_t seed) {
+    uint32_t v = seed * 0x9e3779b9u + 0x12345;
+    for (int32_t space : {space_x, space_y}) {
+        for (uint32_t a = 0; a < diff_data_words; a++) {
+            v = v * 1103515245u + 12345u;
+            uint32_t w = (v >> 4) & 0xffffff;
+            core_mem_write(space, a, &w);
+        }
+    }
+}
+
+std::string hex(uint32_t v) {
+    char b[16];
+    snprintf(b, sizeof b, "$%06" PRIx32, v);
+    return b;
+}
+
+void compare_bounds(const device_run &fast, const device_run &model, diff_result &out) {
+    const size_t n = std::min(fast.bounds.size(), model.bounds.size());
+    for (size_t k = 0; k < n; k++) {
+        const boundary &a = fast.bounds[k], &b = model.bounds[k];
+        std::string at = "instruction " + std::to_string(k) + " at " + hex(a.pc) + ": ";
+        if (a.pc != b.pc || a.w1 != b.w1 || a.w2 != b.w2)
+            out.differences.push_back(at + "executed " + hex(b.pc) + " " + hex(b.w1) + " " +
+                                      hex(b.w2) + ", fast mode " + hex(a.w1) + " " + hex(a.w2));
+        if (a.insn_count - fast.bounds[0].insn_count != b.insn_count - model.bounds[0].insn_count)
+            out.differences.push_back(at + "instruction counter");
+        for (int i = 0; i < compared_count; i++)
+            if (a.regs[i] != b.regs[i])
+                out.differences.push_back(at + reg_name(compared_regs[i]) + " " + hex(b.regs[i]) +
+                                          ", fast mode " + hex(a.regs[i]));
+        for (int s = 0; s < 16; s++)
+            if (a.ssh[s] != b.ssh[s] || a.ssl[s] != b.ssl[s])
+                out.differences.push_back(at + "system stack entry " + std::to_string(s));
+    }
+}
+
+// Memory at the end: data and program words of the device's spaces.
+void compare_memory(diff_result &out) {
+    struct span {
+        int32_t space;
+        const char *name;
+        uint32_t end;
+    };
+    const span spans[] = {{space_x, "x", 0x400}, {space_y, "y", 0x400}, {space_p, "p", 0x200}};
+    for (const span &s : spans) {
+        int reported = 0;
+        for (uint32_t a = 0; a < s.end; a++) {
+            uint32_t w[2][2] = {};
+            for (int dev : {0, 1}) {
+                dev_make_current(dev);
+                core_mem_read(s.space, a, w[dev]);
+            }
+            if (w[0][0] != w[1][0] && reported++ < 4)
+                out.differences.push_back(std::string("memory ") + s.name + ":" + hex(a) + " " +
+                                          hex(w[1][0]) + ", fast mode " + hex(w[0][0]));
+        }
+    }
+}
+
+// The pipeline's register file after the drain, against the registers.
+void compare_drained(diff_result &out) {
+    dev_make_current(1);
+    cycle_ctx *c = ctx_of(1);
+    auto copy = std::make_unique<cycle_ctx>();
+    *copy = *c;
+    core_copy_shadow_regs(cycle_ctx_side(c), copy.get(), 1);
+    for (int reg : compared_regs) {
+        const uint32_t core = compared_word(c, reg), side = compared_word(copy.get(), reg);
+        if (core != side)
+            out.drained.push_back(std::string("drained pipeline register ") + reg_name(reg) +
+                                      " " + hex(side) + ", registers " + hex(core));
+    }
+    for (int s = 0; s < 16; s++)
+        if (c->ssh_stack[s] != copy->ssh_stack[s] || c->ssl_stack[s] != copy->ssl_stack[s])
+            out.drained.push_back("drained pipeline stack entry " + std::to_string(s));
+}
+
+// The files through which a device shows its memory writes (X and Y, in
+// order) and its stall reports (stamped with the cycle).
+struct output_files {
+    std::filesystem::path dir;
+    explicit output_files(int dev) {
+        dir = std::filesystem::temp_directory_path() /
+              ("diff_" + std::to_string(getpid()) + "_" + std::to_string(dev));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~output_files() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void open(int dev) const {
+        snprintf(dev_states[dev]->work_dir, sizeof dev_states[dev]->work_dir, "%s", dir.c_str());
+        dev_select(dev);
+        cmd_run_line(dev, "output x:$0..$3ff xw -rh");
+        cmd_run_line(dev, "output y:$0..$3ff yw -rh");
+        cmd_run_line(dev, "output t ehistory ev");
+        dev_make_current(dev);
+    }
+    void close(int dev) const {
+        dev_select(dev);
+        cmd_run_line(dev, "output off");
+    }
+    std::string read(const char *name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The stall reports: "<cycle> *** <word>" lines.
+    std::vector<std::pair<uint32_t, std::string>> reports() const {
+        std::vector<std::pair<uint32_t, std::string>> out;
+        std::istringstream in(read("ev.tio"));
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t at = line.find(" *** ");
+            if (at == std::string::npos) continue;
+            out.emplace_back(uint32_t(std::stoul(line.substr(0, at))), line.substr(at + 5));
+        }
+        return out;
+    }
+};
+
+bool load_program(const diff_program &p, std::vector<uint32_t> *words, diff_result &out) {
+    uint32_t at = p.origin;
+    if (p.lines.empty()) {
+        *words = p.words;
+    } else {
+        for (const std::string &line : p.lines) {
+            asm_assemble_line(line.c_str(), at);
+            if (asm_result.status <= 0) {
+                out.differences.push_back("cannot assemble \"" + line + "\": " +
+                                          (asm_result.message ? asm_result.message : ""));
+                return false;
+            }
+            words->push_back(asm_result.word0);
+            if (asm_result.status > 1) words->push_back(asm_result.word1);
+            at += uint32_t(asm_result.status);
+        }
+    }
+    return true;
+}
+
+// How many instructions the words hold (a two-word form counts once).
+int count_instructions(const diff_program &p, const std::vector<uint32_t> &words) {
+    if (!p.lines.empty()) return int(p.lines.size());
+    return int(words.size());
+}
+
+} // namespace
+
+std::string diff_result::text() const {
+    std::vector<std::string> all = differences;
+    all.insert(all.end(), drained.begin(), drained.end());
+    std::string s;
+    for (size_t i = 0; i < all.size() && i < 12; i++)
+        s += all[i] + "\n";
+    if (all.size() > 12) s += "... " + std::to_string(all.size() - 12) + " more\n";
+    return s;
+}
+
+diff_result diff_run(const char *type, const diff_program &p) {
+    diff_result out;
+    std::vector<uint32_t> words;
+    if (!load_program(p, &words, out)) return out;
+    for (int k = 0; k < diff_drain_nops; k++)
+        words.push_back(0);
+    const int count = count_instructions(p, words) + (p.lines.empty() ? 0 : diff_drain_nops);
+
+    dev_delete_all();
+    headless_install(false);
+    gui_active = 0;
+    quit_on_error = 0;
+    const output_files files[2] = {output_files(0), output_files(1)};
+    for (int dev : {0, 1}) {
+        if (dev_create(dev, type) != 1) {
+            out.differences.push_back(std::string("cannot create a ") + type);
+            return out;
+        }
+        dev_make_current(dev);
+        dev_states[dev]->sim->fast_mode = dev == 0 ? 1 : 0;
+        core_mem_write_words(space_p, p.origin, uint32_t(words.size()), words.data());
+        // What follows the program runs on as nops.
+        fill_data(p.data_seed);
+        for (const diff_reg &r : p.regs)
+            dev_reg_write(dev, 0, r.reg, r.value);
+        uint32_t pc[3] = {p.origin, 0, 0};
+        dev_reg_write(dev, 0, reg_pc, pc);
+        dev_debugs[dev]->default_radix = 3;
+        files[dev].open(dev);
+    }
+    const int max_cycles = 40 * count + 40;
+    device_run fast = run_device(0, count, max_cycles);
+    device_run model = run_device(1, count, max_cycles);
+    if (fast.timed_out)
+        out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +
+                                  " of " + std::to_string(count) + " instructions");
+    if (model.timed_out)
+        out.differences.push_back("the cycle model completed " +
+                                  std::to_string(model.bounds.size()) + " of " +
+                                  std::to_string(count) + " instructions");
+    for (int dev : {0, 1})
+        files[dev].close(dev);
+    for (const char *name : {"xw.io", "yw.io"})
+        if (files[0].read(name) != files[1].read(name))
+            out.differences.push_back(std::string("memory writes of ") + name + ": " +
+                                      files[1].read(name) + "fast mode: " + files[0].read(name));
+    for (const auto &[cycle, word] : files[1].reports()) {
+        model.timing.report_cycles.push_back(int(cycle));
+        model.timing.report_words.push_back(word);
+    }
+    compare_bounds(fast, model, out);
+    compare_memory(out);
+    compare_drained(out);
+    out.instructions = int(std::min(fast.bounds.size(), model.bounds.size()));
+    out.timing = model.timing;
+    dev_delete_all();
+    return out;
+}

@@ -1,0 +1,89 @@
+// The differential harness: one program, with the same data and registers,
+// on two devices of one type, device 0 in fast mode and device 1 in the
+// cycle model (mode 0).  Both run until the program's instructions and the
+// four nops after them have completed; then the two runs are compared:
+//
+//   at every instruction boundary  the executed address and words, the
+//                                  instruction counter, the registers of
+//                                  the instruction-level model
+//   per space                      the memory writes in their order
+//   at the end                     all data and program memory, and the
+//                                  pipeline's own register file against
+//                                  the registers (after the nops drained it)
+//
+// Cycle counts, stall reports and pins are not compared; nor the low byte
+// of vba (the vector latch) or address-register bits above 15 in 16-bit
+// mode.  The cycle model's run also yields its cycles per boundary and its
+// stall reports, for the timing rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A register value to load before the run: the register's core number and
+// its words as dev_reg_write takes them.
+struct diff_reg {
+    int reg;
+    uint32_t value[3];
+};
+
+struct diff_program {
+    std::vector<std::string> lines; // source lines, assembled from origin
+    std::vector<uint32_t> words;    // or the words themselves (when lines is empty)
+    std::vector<diff_reg> regs;     // loaded in order, before pc
+    uint32_t origin = 0x40;
+    uint32_t data_seed = 1; // the X and Y data below data_words
+};
+
+// What a run of the cycle model showed of its timing.
+struct diff_timing {
+    int start_cycle = 0;                // the device's cycle counter before the run
+    std::vector<int> done_cycles;       // the counter after each instruction's completion
+    std::vector<int> report_cycles;        // the cycle of each stall report
+    std::vector<std::string> report_words; // and its word
+    std::vector<uint32_t> retired;      // the address of each completed instruction
+    std::vector<uint32_t> words;        // its first word
+    std::vector<uint32_t> next_words;   // and the word after it
+};
+
+struct diff_result {
+    // The differences found, by what was compared (empty: the runs agree).
+    std::vector<std::string> differences; // runs, boundaries, writes and memory
+    std::vector<std::string> drained;     // the pipeline's register file after the drain
+    int instructions = 0;                 // boundaries compared
+    diff_timing timing;
+    bool ok() const { return differences.empty() && drained.empty(); }
+    // The instruction-level model of the cycle model's device agrees with
+    // fast mode at every boundary, in its writes and in memory.
+    bool lockstep_ok() const { return differences.empty(); }
+    std::string text() const; // the first differences, one a line
+};
+
+// Words of X and Y data filled from the seed, at 0 .. data_words - 1.
+constexpr uint32_t diff_data_words = 0x100;
+// The nops that end every program.
+constexpr int diff_drain_nops = 4;
+
+// Runs the program on two devices of the type (0 and 1, created afresh and
+// deleted afterwards) and compares them.  The program's lines are
+// assembled at origin; the four nops follow.
+diff_result diff_run(const char *type, const diff_program &p);
+
+// The timing rules of the cycle model, checked on a run: each row names
+// a rule and the part of the model that forces it.
+struct diff_timing_rule {
+    const char *name;
+    const char *forced_by;
+};
+extern const diff_timing_rule diff_timing_rules[];
+extern const int diff_timing_rule_count;
+// The rules the run breaks, as differences (an empty list: it keeps them).
+std::vector<std::string> diff_check_timing(const diff_timing &t);
+// The cycles the run took beyond the three restart completions and its
+// instructions' counts.
+int diff_hazard_cycles(const diff_timing &t);
+
+// The device types every corpus runs on: the bare core, three types with
+// the standard memory map, one with a pin-level bus.
+extern const char *const diff_types[4];

@@ -1,0 +1,79 @@
+// The timing rules of the cycle model, checked on the runs of the
+// differential harness.  An instruction without hazards takes the base
+// count of its timing row (the conditional count for a conditional form),
+// at least one cycle per program word; the first instruction after a
+// restart completes after the three completions of the flushed pipeline;
+// over a run, the cycles beyond those counts are the stall-reported ones.
+#include <cstdio>
+#include <string>
+
+#include "core/insn_decode.h"
+#include "kernel/device.h"
+#include "pipeline/pipe_ws.h"
+#include "tests/pipeline/diff_harness.h"
+
+// clang-format off
+const diff_timing_rule diff_timing_rules[] = {
+    {.name = "base count",      .forced_by = "the instruction's timing row; internal memory, no hazard"},
+    {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
+    {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
+    {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
+};
+// clang-format on
+const int diff_timing_rule_count = int(sizeof diff_timing_rules / sizeof diff_timing_rules[0]);
+
+namespace {
+
+// The cycles an instruction takes without hazards: its base count, at
+// least its words.
+int base_cycles(uint32_t w1, uint32_t w2) {
+    decoded_insn d{};
+    d.opcode = int32_t(w1);
+    d.ext_word = int32_t(w2);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    const int base = int(pipe_base_extra(d)) + 1;
+    const int words = (d.flags & insn_flag_two_word) ? 2 : 1;
+    return base > words ? base : words;
+}
+
+} // namespace
+
+int diff_hazard_cycles(const diff_timing &t) {
+    if (t.done_cycles.empty()) return 0;
+    int plain = 3;
+    for (size_t k = 0; k < t.words.size(); k++)
+        plain += base_cycles(t.words[k], t.next_words[k]);
+    // The counter moves on after each cycle: a completion noted at n came
+    // in cycle n - 1 of the run, the first cycle being 0.
+    return t.done_cycles.back() - t.start_cycle - plain;
+}
+
+std::vector<std::string> diff_check_timing(const diff_timing &t) {
+    std::vector<std::string> out;
+    if (t.done_cycles.empty()) return out;
+    const int stalls = int(t.report_cycles.size());
+    const int hazards = diff_hazard_cycles(t);
+    if (hazards != stalls)
+        out.push_back("the run took " + std::to_string(hazards) +
+                      " cycles more than its instructions' counts, with " + std::to_string(stalls) +
+                      " stall reports");
+    if (stalls) return out;
+    // Without hazards every completion is where the counts put it.
+    const int first = t.done_cycles[0] - 1 - t.start_cycle;
+    const int expect_first = 3 + base_cycles(t.words[0], t.next_words[0]) - 1;
+    if (first != expect_first)
+        out.push_back("restart: the first instruction completed in cycle " + std::to_string(first) +
+                      ", not " + std::to_string(expect_first));
+    for (size_t k = 1; k < t.done_cycles.size(); k++) {
+        const int took = t.done_cycles[k] - t.done_cycles[k - 1];
+        const int want = base_cycles(t.words[k], t.next_words[k]);
+        if (took != want) {
+            char where[64];
+            snprintf(where, sizeof where, "instruction at $%06x", unsigned(t.retired[k]));
+            out.push_back(std::string(where) + " took " + std::to_string(took) + " cycles, " +
+                          std::to_string(want) + " by its count");
+        }
+    }
+    return out;
+}

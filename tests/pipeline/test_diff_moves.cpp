@@ -1,0 +1,195 @@
+// The cycle model against fast mode on the parallel-move family: directed
+// programs of the forms the cycle model runs, on every device type of the
+// corpus, and the harness's own check that a fault in a decoder vector
+// shows as a difference.
+#include <gtest/gtest.h>
+
+#include "core/core_reg.h"
+#include "decode/pla.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/pipe_decode.h"
+#include "tests/pipeline/diff_harness.h"
+
+namespace {
+
+// Address registers pointing into the seeded data, and a few data
+// registers with values of both signs.
+diff_program with_regs(std::vector<std::string> lines) {
+    diff_program p;
+    p.lines = std::move(lines);
+    p.regs = {
+        {reg_r0, {0x10, 0, 0}},     {reg_r1, {0x30, 0, 0}},     {reg_r4, {0x20, 0, 0}},
+        {reg_r5, {0x50, 0, 0}},     {reg_n0, {2, 0, 0}},        {reg_n4, {3, 0, 0}},
+        {reg_x0, {0x400000, 0, 0}}, {reg_y0, {0xc00000, 0, 0}}, {reg_x1, {0x123456, 0, 0}},
+        {reg_y1, {0x0fedcb, 0, 0}}, {reg_a, {0x12, 0x345678, 0x9abcde}},
+    };
+    return p;
+}
+
+struct directed_case {
+    const char *what;
+    std::vector<std::string> lines;
+};
+
+// Every comparison, and the timing rules.
+void run_cases(const std::vector<directed_case> &cases) {
+    for (const char *type : diff_types) {
+        for (const directed_case &c : cases) {
+            diff_result r = diff_run(type, with_regs(c.lines));
+            EXPECT_TRUE(r.ok()) << type << ", " << c.what << ":\n" << r.text();
+            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops) << type << ", " << c.what;
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << c.what << ": " << broken;
+        }
+    }
+}
+
+// The instruction-level model that follows the cycle model: the same
+// registers at every boundary, the same writes and memory, and one
+// completion per cycle.  The pipeline's own register file is not compared.
+void run_lockstep_cases(const std::vector<directed_case> &cases) {
+    for (const char *type : diff_types) {
+        for (const directed_case &c : cases) {
+            diff_result r = diff_run(type, with_regs(c.lines));
+            EXPECT_TRUE(r.lockstep_ok()) << type << ", " << c.what << ":\n" << r.text();
+            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops) << type << ", " << c.what;
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << c.what << ": " << broken;
+        }
+    }
+}
+
+TEST(DiffMoves, Nop) {
+    run_cases({
+        {"one nop", {"nop"}},
+        {"a run of nops", {"nop", "nop", "nop", "nop", "nop", "nop"}},
+    });
+}
+
+// Register to register, on data-ALU and address registers, alone and
+// behind a data-ALU transfer; back to back, so that each move's source is
+// the one before's destination.
+TEST(DiffMoves, RegisterToRegisterInLockstep) {
+    run_lockstep_cases({
+        {"data to accumulator", {"move x0,a"}},
+        {"accumulator to data", {"move a,y1"}},
+        {"data to address", {"move x0,r2"}},
+        {"address to data", {"move r1,y0"}},
+        {"with a transfer", {"tfr x0,b y1,a"}},
+        {"a chain", {"move x1,b", "move b,y0", "move y0,r3", "move r3,x0", "tfr x0,a"}},
+    });
+}
+
+// The data-ALU operation alone.
+TEST(DiffMoves, AluAloneInLockstep) {
+    run_lockstep_cases({
+        {"clr", {"clr a"}},
+        {"add", {"add x0,a"}},
+        {"mac", {"mac x0,y0,a"}},
+        {"sub, neg, add", {"sub y1,b", "neg b", "add b,a"}},
+        {"shifts and rounding", {"asl a", "asr b", "rnd a"}},
+        {"tests", {"tst a", "cmp x0,b"}},
+    });
+}
+
+// An address register written by a move and used by the next address
+// update: the interlock holds the user, and reports "agu"; k independent
+// instructions between them shorten the hold by k, down to 0.
+TEST(DiffMoves, AddressInterlockShortensWithDistance) {
+    for (const char *type : diff_types) {
+        int first = -1;
+        for (int k = 0; k <= 4; k++) {
+            std::vector<std::string> lines = {"move x1,r3"};
+            for (int i = 0; i < k; i++)
+                lines.push_back("tfr x0,b");
+            lines.push_back("move (r3)+");
+            diff_result r = diff_run(type, with_regs(lines));
+            EXPECT_TRUE(r.lockstep_ok()) << type << ", " << k << ":\n" << r.text();
+            const int held = diff_hazard_cycles(r.timing);
+            int agu = 0;
+            for (const std::string &w : r.timing.report_words)
+                agu += w == "agu";
+            EXPECT_EQ(agu > 0, held > 0) << type << ", " << k << " between";
+            if (k == 0) {
+                first = held;
+                EXPECT_GT(first, 0) << type << ": the user waits";
+            } else {
+                EXPECT_EQ(held, first > k ? first - k : 0) << type << ", " << k << " between";
+            }
+        }
+    }
+}
+
+// -- the harness finds faults --
+
+// The decoders with one bit of one vector flipped: decoder 'a' or 'b',
+// vector 1-3.
+char flipped_decoder = 'a';
+int flipped_word = 1, flipped_bit = 0;
+void flip(char decoder, uint32_t *w1, uint32_t *w2, uint32_t *w3) {
+    if (decoder != flipped_decoder) return;
+    uint32_t *w = flipped_word == 1 ? w1 : flipped_word == 2 ? w2 : w3;
+    w[flipped_bit / 32] ^= 1u << (flipped_bit % 32);
+}
+void flipped_decode_a(cycle_ctx *ctx) {
+    const cycle_decode_inputs &in = ctx->dec_in;
+    pla_word64 a1 = pla_decode_a1(in.dec_a1_op, in.dec_a1_state);
+    pla_word64 a2 = pla_decode_a2(in.dec_a2_op, in.dec_a2_state);
+    pla_word96 a3 = pla_decode_a3(in.dec_a3_op, in.dec_a3_state);
+    ctx->ctl_a1[0] = a1.w0;
+    ctx->ctl_a1[1] = a1.w1;
+    ctx->ctl_a2[0] = a2.w0;
+    ctx->ctl_a2[1] = a2.w1;
+    ctx->ctl_a3[0] = a3.w0;
+    ctx->ctl_a3[1] = a3.w1;
+    ctx->ctl_a3[2] = a3.w2;
+    flip('a', ctx->ctl_a1, ctx->ctl_a2, ctx->ctl_a3);
+}
+void flipped_decode_b(cycle_ctx *ctx) {
+    const cycle_decode_inputs &in = ctx->dec_in;
+    pla_word64 b1 = pla_decode_b1(in.dec_b1_op, in.dec_b1_state);
+    pla_word64 b2 = pla_decode_b2(in.dec_b2_op, in.dec_b2_state);
+    pla_word96 b3 = pla_decode_b3(in.dec_b3_op, in.dec_b3_state);
+    ctx->ctl_b1[0] = b1.w0;
+    ctx->ctl_b1[1] = b1.w1;
+    ctx->ctl_b2[0] = b2.w0;
+    ctx->ctl_b2[1] = b2.w1;
+    ctx->ctl_b3[0] = b3.w0;
+    ctx->ctl_b3[1] = b3.w1;
+    ctx->ctl_b3[2] = b3.w2;
+    flip('b', ctx->ctl_b1, ctx->ctl_b2, ctx->ctl_b3);
+}
+constexpr pipe_decoders flipped = {.a = flipped_decode_a, .b = flipped_decode_b};
+
+// The lockstep comparisons and the timing rules hold.
+bool clean(const diff_result &r) {
+    return r.lockstep_ok() && diff_check_timing(r.timing).empty();
+}
+
+// A fault in a first-stage vector of a parallel move, or in a designed
+// term of nop, shows: the instruction goes on past its end.
+TEST(DiffHarness, AFlippedDecoderBitIsReported) {
+    struct restore {
+        ~restore() { pipe_set_decoders(nullptr); }
+    } restore_decoders;
+    const diff_program program = with_regs({"move x0,a", "tfr x0,b y1,a", "move a,y1", "add x0,a"});
+    ASSERT_TRUE(clean(diff_run("dogwood-a", program)));
+    struct flip_case {
+        const char *what;
+        char decoder;
+        int word, bit;
+    };
+    const flip_case flips[] = {
+        {"A3 end of a parallel move", 'a', 3, cw3("end").bit},
+        {"B3 end of nop", 'b', 3, cw3("end").bit},
+    };
+    for (const flip_case &f : flips) {
+        flipped_decoder = f.decoder;
+        flipped_word = f.word;
+        flipped_bit = f.bit;
+        pipe_set_decoders(&flipped);
+        EXPECT_FALSE(clean(diff_run("dogwood-a", program))) << f.what;
+    }
+}
+
+} // namespace
