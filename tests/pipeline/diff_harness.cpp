@@ -191,8 +191,8 @@ void compare_drained(diff_result &out) {
     for (int reg : compared_regs) {
         const uint32_t core = compared_word(c, reg), side = compared_word(copy.get(), reg);
         if (core != side)
-            out.drained.push_back(std::string("drained pipeline register ") + reg_name(reg) +
-                                      " " + hex(side) + ", registers " + hex(core));
+            out.drained.push_back(std::string("drained pipeline register ") + reg_name(reg) + " " +
+                                  hex(side) + ", registers " + hex(core));
     }
     for (int s = 0; s < 16; s++)
         if (c->ssh_stack[s] != copy->ssh_stack[s] || c->ssl_stack[s] != copy->ssl_stack[s])
@@ -253,8 +253,8 @@ bool load_program(const diff_program &p, std::vector<uint32_t> *words, diff_resu
         for (const std::string &line : p.lines) {
             asm_assemble_line(line.c_str(), at);
             if (asm_result.status <= 0) {
-                out.differences.push_back("cannot assemble \"" + line + "\": " +
-                                          (asm_result.message ? asm_result.message : ""));
+                out.differences.push_back("cannot assemble \"" + line +
+                                          "\": " + (asm_result.message ? asm_result.message : ""));
                 return false;
             }
             words->push_back(asm_result.word0);

@@ -38,13 +38,13 @@ struct diff_program {
 
 // What a run of the cycle model showed of its timing.
 struct diff_timing {
-    int start_cycle = 0;                // the device's cycle counter before the run
-    std::vector<int> done_cycles;       // the counter after each instruction's completion
+    int start_cycle = 0;                   // the device's cycle counter before the run
+    std::vector<int> done_cycles;          // the counter after each instruction's completion
     std::vector<int> report_cycles;        // the cycle of each stall report
     std::vector<std::string> report_words; // and its word
-    std::vector<uint32_t> retired;      // the address of each completed instruction
-    std::vector<uint32_t> words;        // its first word
-    std::vector<uint32_t> next_words;   // and the word after it
+    std::vector<uint32_t> retired;         // the address of each completed instruction
+    std::vector<uint32_t> words;           // its first word
+    std::vector<uint32_t> next_words;      // and the word after it
 };
 
 struct diff_result {

@@ -18,10 +18,17 @@ diff_program with_regs(std::vector<std::string> lines) {
     diff_program p;
     p.lines = std::move(lines);
     p.regs = {
-        {reg_r0, {0x10, 0, 0}},     {reg_r1, {0x30, 0, 0}},     {reg_r4, {0x20, 0, 0}},
-        {reg_r5, {0x50, 0, 0}},     {reg_n0, {2, 0, 0}},        {reg_n4, {3, 0, 0}},
-        {reg_x0, {0x400000, 0, 0}}, {reg_y0, {0xc00000, 0, 0}}, {reg_x1, {0x123456, 0, 0}},
-        {reg_y1, {0x0fedcb, 0, 0}}, {reg_a, {0x12, 0x345678, 0x9abcde}},
+        {reg_r0, {0x10, 0, 0}},
+        {reg_r1, {0x30, 0, 0}},
+        {reg_r4, {0x20, 0, 0}},
+        {reg_r5, {0x50, 0, 0}},
+        {reg_n0, {2, 0, 0}},
+        {reg_n4, {3, 0, 0}},
+        {reg_x0, {0x400000, 0, 0}},
+        {reg_y0, {0xc00000, 0, 0}},
+        {reg_x1, {0x123456, 0, 0}},
+        {reg_y1, {0x0fedcb, 0, 0}},
+        {reg_a, {0x12, 0x345678, 0x9abcde}},
     };
     return p;
 }
@@ -37,7 +44,8 @@ void run_cases(const std::vector<directed_case> &cases) {
         for (const directed_case &c : cases) {
             diff_result r = diff_run(type, with_regs(c.lines));
             EXPECT_TRUE(r.ok()) << type << ", " << c.what << ":\n" << r.text();
-            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops) << type << ", " << c.what;
+            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops)
+                << type << ", " << c.what;
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << type << ", " << c.what << ": " << broken;
         }
@@ -52,7 +60,8 @@ void run_lockstep_cases(const std::vector<directed_case> &cases) {
         for (const directed_case &c : cases) {
             diff_result r = diff_run(type, with_regs(c.lines));
             EXPECT_TRUE(r.lockstep_ok()) << type << ", " << c.what << ":\n" << r.text();
-            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops) << type << ", " << c.what;
+            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops)
+                << type << ", " << c.what;
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << type << ", " << c.what << ": " << broken;
         }
