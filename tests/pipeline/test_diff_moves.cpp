@@ -4,7 +4,13 @@
 // shows as a difference.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/core_reg.h"
+#include "core/insn_class_table.h"
+#include "core/insn_decode.h"
+#include "pipeline/pipe_atlas.h"
+#include "tests/fuzz_mutate.h"
 #include "decode/pla.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
@@ -127,6 +133,64 @@ TEST(DiffMoves, AddressInterlockShortensWithDistance) {
             }
         }
     }
+}
+
+// -- random programs --
+
+// The classes of the family drawn at random: the register forms the
+// cycle model runs (register to register, immediate short, address
+// update, the data-ALU operation alone).
+constexpr int random_classes[] = {16, 17, 18, 19};
+
+// A word of the class at random within its mask that the instruction
+// decoder takes and that reaches no memory.
+uint32_t random_word(int cls, fuzz_rng &rng) {
+    for (;;) {
+        const insn_class_row *row = nullptr;
+        for (const insn_class_row &r : insn_class_rows)
+            if (r.cls == cls) row = &r;
+        const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        uint32_t illegal = 0;
+        if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
+        bool memory = false;
+        for (const atlas_access &a : pipe_atlas_insn(w).access)
+            memory = memory || a.space != 0;
+        if (!memory) return w;
+    }
+}
+
+TEST(DiffMoves, RandomRegisterFormsInLockstep) {
+    fuzz_rng rng(fuzz_seed(56));
+    const int iterations = fuzz_iterations(12);
+    std::set<int> classes_seen;
+    for (const char *type : diff_types) {
+        for (int i = 0; i < iterations; i++) {
+            diff_program p = with_regs({});
+            p.lines.clear();
+            for (int k = 0; k < 6; k++) {
+                const int cls = random_classes[rng.next() % 4];
+                p.words.push_back(random_word(cls, rng));
+                classes_seen.insert(cls);
+            }
+            p.data_seed = uint32_t(rng.next());
+            diff_result r = diff_run(type, p);
+            std::string words;
+            for (uint32_t w : p.words) {
+                char b[10];
+                snprintf(b, sizeof b, " $%06x", w);
+                words += b;
+            }
+            EXPECT_TRUE(r.lockstep_ok()) << type << ":" << words << "\n" << r.text();
+            EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
+            if (r.timing.report_cycles.empty()) {
+                for (const std::string &broken : diff_check_timing(r.timing))
+                    ADD_FAILURE() << type << ":" << words << ": " << broken;
+            }
+        }
+    }
+    EXPECT_EQ(classes_seen.size(), 4u) << "every class drawn";
 }
 
 // -- the harness finds faults --
