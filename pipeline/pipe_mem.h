@@ -23,6 +23,10 @@ constexpr int bus_word_data = 5;
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
+// The read of a DMA or DPD transfer made with the core's context: as
+// pipe_read_memory, but the lockstep model's access list does not take it
+// (only the pipeline's own reads answer the core's).
+void pipe_read_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
 
 // ROM patching of a program word read through space p from an address that
 // is not external: an armed par k holding the address replaces the word by

@@ -152,9 +152,20 @@ uint32_t pipe_space_class(int32_t space) {
     }
 }
 
+namespace {
+// Nonzero while a transfer of a peripheral reads with the core's context.
+int transfer_reads = 0;
+} // namespace
+
+void pipe_read_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
+    transfer_reads++;
+    pipe_read_memory(ctx, space, addr, out);
+    transfer_reads--;
+}
+
 void pipe_record_access(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space) {
     const dev_state *st = cur_dev_state;
-    if (!st || sim_runs_fast(st->sim)) return;
+    if (!st || sim_runs_fast(st->sim) || transfer_reads) return;
     cycle_access_list &l = ctx->pending_writes;
     if (l.count > uint32_t(cycle_access_max)) l.count = cycle_access_max;
     if (l.count == uint32_t(cycle_access_max)) {

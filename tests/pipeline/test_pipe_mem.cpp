@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core_reg.h"
+#include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
 #include "kernel/mem_methods.h"
@@ -248,6 +249,24 @@ TEST_F(PipeMem, ReadsFillTheAccessListOfTheCycleModelOnly) {
     c->pending_writes.count = 0;
     read(space_x, 0x21);
     EXPECT_EQ(c->pending_writes.count, 0u);
+}
+
+// A peripheral's transfer with the core's context reads the word but never
+// answers a core read; a pipeline restart empties the list.
+TEST_F(PipeMem, TransfersAndRestartsLeaveNoReadsForTheCore) {
+    write(space_x, 0x21, 0x77);
+    c->pending_writes.count = 0;
+    c->phase = phase_1100;
+    uint32_t v = 0;
+    pipe_read_memory_transfer(c, space_x, 0x21, &v);
+    EXPECT_EQ(v, 0x77u);
+    EXPECT_EQ(c->pending_writes.count, 0u);
+    read(space_x, 0x21);
+    EXPECT_EQ(c->pending_writes.count, 1u) << "the pipeline's own reads still count";
+    uint32_t pc[3] = {0x40, 0, 0};
+    dev_reg_write(cur_dev_num, 0, reg_pc, pc);
+    EXPECT_EQ(c->pending_writes.count, 0u);
+    EXPECT_EQ(c->write_log.count, 0u);
 }
 
 TEST_F(PipeMem, BusCycles) {
