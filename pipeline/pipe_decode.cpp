@@ -63,6 +63,10 @@ void pipe_set_decoders(const pipe_decoders *d) {
     decoders = d ? d : &generated_decoders;
 }
 
+const pipe_decoders &pipe_generated_decoders() {
+    return generated_decoders;
+}
+
 void pipe_clear_decode_words(cycle_ctx *ctx) {
     ctx->ctl_b1[0] = ctx->ctl_b1[1] = 0;
     ctx->ctl_a1[0] = ctx->ctl_a1[1] = 0;

@@ -34,6 +34,8 @@ struct pipe_decoders {
     void (*b)(cycle_ctx *ctx); // fills B1-B3 from the packed inputs
 };
 void pipe_set_decoders(const pipe_decoders *d);
+// The generated decoders (for doubles that change what they give).
+const pipe_decoders &pipe_generated_decoders();
 
 // -- control-word merge (second half, both passes) --
 void pipe_merge_control_words(cycle_ctx *ctx);

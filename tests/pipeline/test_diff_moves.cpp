@@ -11,7 +11,6 @@
 #include "core/insn_decode.h"
 #include "pipeline/pipe_atlas.h"
 #include "tests/fuzz_mutate.h"
-#include "decode/pla.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
 #include "tests/pipeline/diff_harness.h"
@@ -205,31 +204,11 @@ void flip(char decoder, uint32_t *w1, uint32_t *w2, uint32_t *w3) {
     w[flipped_bit / 32] ^= 1u << (flipped_bit % 32);
 }
 void flipped_decode_a(cycle_ctx *ctx) {
-    const cycle_decode_inputs &in = ctx->dec_in;
-    pla_word64 a1 = pla_decode_a1(in.dec_a1_op, in.dec_a1_state);
-    pla_word64 a2 = pla_decode_a2(in.dec_a2_op, in.dec_a2_state);
-    pla_word96 a3 = pla_decode_a3(in.dec_a3_op, in.dec_a3_state);
-    ctx->ctl_a1[0] = a1.w0;
-    ctx->ctl_a1[1] = a1.w1;
-    ctx->ctl_a2[0] = a2.w0;
-    ctx->ctl_a2[1] = a2.w1;
-    ctx->ctl_a3[0] = a3.w0;
-    ctx->ctl_a3[1] = a3.w1;
-    ctx->ctl_a3[2] = a3.w2;
+    pipe_generated_decoders().a(ctx);
     flip('a', ctx->ctl_a1, ctx->ctl_a2, ctx->ctl_a3);
 }
 void flipped_decode_b(cycle_ctx *ctx) {
-    const cycle_decode_inputs &in = ctx->dec_in;
-    pla_word64 b1 = pla_decode_b1(in.dec_b1_op, in.dec_b1_state);
-    pla_word64 b2 = pla_decode_b2(in.dec_b2_op, in.dec_b2_state);
-    pla_word96 b3 = pla_decode_b3(in.dec_b3_op, in.dec_b3_state);
-    ctx->ctl_b1[0] = b1.w0;
-    ctx->ctl_b1[1] = b1.w1;
-    ctx->ctl_b2[0] = b2.w0;
-    ctx->ctl_b2[1] = b2.w1;
-    ctx->ctl_b3[0] = b3.w0;
-    ctx->ctl_b3[1] = b3.w1;
-    ctx->ctl_b3[2] = b3.w2;
+    pipe_generated_decoders().b(ctx);
     flip('b', ctx->ctl_b1, ctx->ctl_b2, ctx->ctl_b3);
 }
 constexpr pipe_decoders flipped = {.a = flipped_decode_a, .b = flipped_decode_b};
