@@ -138,7 +138,8 @@ TEST(DiffMoves, AddressInterlockShortensWithDistance) {
 
 // The classes of the family drawn at random: the register forms the
 // cycle model runs (register to register, immediate short, address
-// update, the data-ALU operation alone).
+// update, the data-ALU operation alone), each program under one of the
+// status modes (plain, scaling down or up, 16-bit mode).
 constexpr int random_classes[] = {16, 17, 18, 19};
 
 // A word of the class at random within its mask that the instruction
@@ -174,6 +175,10 @@ TEST(DiffMoves, RandomRegisterFormsInLockstep) {
                 classes_seen.insert(cls);
             }
             p.data_seed = uint32_t(rng.next());
+            // Plain, scaling down or up, 16-bit mode.
+            const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
+            const uint32_t sr = modes[rng.next() % 4];
+            p.regs.push_back({reg_sr, {sr, 0, 0}});
             diff_result r = diff_run(type, p);
             std::string words;
             for (uint32_t w : p.words) {
@@ -181,7 +186,9 @@ TEST(DiffMoves, RandomRegisterFormsInLockstep) {
                 snprintf(b, sizeof b, " $%06x", w);
                 words += b;
             }
-            EXPECT_TRUE(r.lockstep_ok()) << type << ":" << words << "\n" << r.text();
+            EXPECT_TRUE(r.lockstep_ok())
+                << type << ", sr $" << std::hex << sr << ":" << words << "\n"
+                << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
             if (r.timing.report_cycles.empty()) {
                 for (const std::string &broken : diff_check_timing(r.timing))
