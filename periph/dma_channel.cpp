@@ -51,7 +51,7 @@ uint32_t dma_read(int32_t space, uint32_t addr) {
     if (!c) return 0;
     uint32_t saved = c->phase, v = 0;
     c->phase = dma_access_phase;
-    pipe_read_memory(c, space, addr & 0xffff, &v);
+    pipe_read_memory_transfer(c, space, addr & 0xffff, &v);
     c->phase = saved;
     return v;
 }

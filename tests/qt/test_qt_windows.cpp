@@ -51,6 +51,7 @@
 #include "platform/kit/kit_box.h"
 #include "platform/kit/kit_cells.h"
 #include "platform/kit/kit_drive.h"
+#include "platform/kit/kit_font.h"
 #include "platform/kit/kit_menu.h"
 #include "platform/kit/kit_model.h"
 #include "platform/kit/kit_prefs.h"
@@ -536,9 +537,12 @@ TEST_F(QtWindows, ASourceLineDoubleClickedSetsABreakpoint)
     ASSERT_NE(source, nullptr);
     QWidget *canvas = widget(source, "Source_Text");
     ASSERT_NE(canvas, nullptr);
-    // The pc's line 10 is the fourth text row: line 11 is the fifth, 12
-    // pixels a row below the 2-pixel inset.
-    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(40, 2 + 5 * 12 + 6));
+    // The pc's line 10 is the fourth text row: line 11 is the fifth, rows
+    // of the window's fixed font below the 2-pixel inset.
+    kit_font rows;
+    ASSERT_TRUE(kit_font_from_spec("family:fixedsys-size:6", &rows));
+    int row_h = kit_font_line_height(rows);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(40, 2 + 5 * row_h + row_h / 2));
     pump();
     EXPECT_STREQ(cmd_history[0], "break @11");
     ASSERT_NE(cur_dev_debug->brk_list, nullptr);
