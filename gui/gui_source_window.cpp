@@ -230,6 +230,12 @@ void gui_source_draw(kit_item *canvas, kit_gc *gc)
     kit_gc_save(gc);
     kit_gc_set_font(gc, row_font());
     kit_colour fg = kit_canvas_fg(canvas), bg = kit_canvas_bg(canvas);
+    // The whole canvas first: the rows leave the inset and the part of a
+    // column that does not fit, which would otherwise keep what a window
+    // painted there before.
+    int width, height;
+    kit_item_inner_size(canvas, &width, &height);
+    kit_gc_fill(gc, {0, 0, width, height}, bg);
     for (int r = 0; r < v->rows; r++) {
         int y = inset + r * v->line_h;
         kit_gc_fill(gc, {inset, y, v->columns * v->char_w, v->line_h}, bg);

@@ -5,7 +5,7 @@
 #
 # Runs the program twice under xvfb-run: with top-level windows
 # (DSPSIM_MDI=0), writing one PNG per window (the splash, the main window,
-# the Session and List windows, a core Register window, a Memory window,
+# the Session, Command and List windows, a core Register window, a Memory window,
 # an Assembly window, and a second device's Source and Watch windows on a
 # program with source lines, opened by the start-up command file, the
 # About dialog opened through the File menu with keys, the Set_Break
@@ -78,6 +78,12 @@ shoot() {
     colours=$(identify -format '%k' "$out/$name.png")
     [ "$colours" -ge 6 ] || fail "$name.png is blank ($colours colours)"
     echo "screens: $name.png ($colours colours)"
+    # Windows moved into place are taken off the screen once shot, so
+    # that none of them shows through a later picture (without a window
+    # manager a raise is not always kept).
+    if [ $# -ge 4 ]; then
+        xdotool windowunmap --sync "$id" 2>/dev/null || true
+    fi
 }
 
 start() {
@@ -108,6 +114,9 @@ shoot "$(wait_window Zuzelder)" splash
 main=$(wait_window Zuzdogwood)
 session=$(wait_window Session)
 list=$(wait_window "List Win1 sample.asm")
+# The Command window opened by the start-up file goes first: it opens
+# where the later pictures are taken.
+shoot "$(wait_window Command)" command 1100 820
 shoot "$session" session 1100 20
 shoot "$list" list 1100 460
 shoot "$(wait_window "Dv00 Assembly")" assembly 1030 460
