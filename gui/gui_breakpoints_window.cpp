@@ -84,13 +84,7 @@ void gui_breakpoints_open()
         gui_grid_notify_close);
     if (!w)
         return;
-    gui_main_view_add_window(w);
-    kit_item *list = gui_grid_of(w);
-    kit_cells_set_size(list, 1, 1);
-    kit_cells_set_width(list, 0, column_width);
-    kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));
-    kit_item_set_handler(list, gui_breakpoints_double_click);
-    kit_window_show(w);
+    gui_grid_show_one_column(w, column_width, gui_breakpoints_double_click);
     refresh_here(w, 1);
 }
 

@@ -180,3 +180,14 @@ void gui_grid_set_busy_unselectable(kit_window *w, int busy)
         kit_cells_set_hooks(list, hooks);
     }
 }
+
+void gui_grid_show_one_column(kit_window *w, int width, kit_item_fn double_click)
+{
+    gui_main_view_add_window(w);
+    kit_item *list = gui_grid_of(w);
+    kit_cells_set_size(list, 1, 1);
+    kit_cells_set_width(list, 0, width);
+    kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));
+    kit_item_set_handler(list, double_click);
+    kit_window_show(w);
+}

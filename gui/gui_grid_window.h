@@ -68,3 +68,7 @@ void gui_grid_write_rows(kit_item *list, const std::vector<std::string> &rows);
 // Busy state of a list whose rows are picked by double click: nothing can
 // be selected while a command runs.
 void gui_grid_set_busy_unselectable(kit_window *w, int busy);
+// Sets up and shows a newly opened one-column list: one cell of the given
+// width, rows of the list's font, `double_click` as the list's handler,
+// and the window in the main view.
+void gui_grid_show_one_column(kit_window *w, int width, kit_item_fn double_click);
