@@ -13,18 +13,12 @@
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 
+gui_prompt_device_scope::gui_prompt_device_scope() : was(dev_working()) { dev_make_current(cur_dev_num); }
+gui_prompt_device_scope::~gui_prompt_device_scope() { dev_make_current(was); }
+
 namespace {
 
-// The prompt's device is the kernel's working device for the life of the
-// scope (lists are filled and lines checked for it); the device worked on
-// before is working again afterwards.
-struct prompt_device_scope {
-    int was = dev_working();
-    prompt_device_scope() { dev_make_current(cur_dev_num); }
-    ~prompt_device_scope() { dev_make_current(was); }
-    prompt_device_scope(const prompt_device_scope &) = delete;
-    prompt_device_scope &operator=(const prompt_device_scope &) = delete;
-};
+using prompt_device_scope = gui_prompt_device_scope;
 
 gui_dialog_rec *record_of(kit_window *w) { return w ? static_cast<gui_dialog_rec *>(w->user_data) : nullptr; }
 
@@ -223,6 +217,16 @@ int gui_dialog_run_lines(gui_dialog_rec *d, const std::vector<std::string> &line
     return ran;
 }
 
+int gui_dialog_run_each(gui_dialog_rec *d, const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines) {
+        check_and_run(d, line);
+        if (!gui_dialog_is_open(d))
+            break;
+    }
+    return 1;
+}
+
 int gui_dialog_run_rows(gui_dialog_rec *d, const char *path, std::string (*build)(gui_dialog_rec *d, const std::string &row))
 {
     std::vector<std::string> lines;
@@ -255,7 +259,7 @@ std::vector<std::string> gui_dialog_region_names()
     return names;
 }
 
-std::vector<std::string> gui_dialog_register_rows()
+std::vector<std::string> gui_dialog_register_rows(uint32_t need_attrs)
 {
     std::vector<std::string> rows;
     prompt_device_scope scope;
@@ -267,7 +271,7 @@ std::vector<std::string> gui_dialog_register_rows()
             continue;
         for (int r = gui_next_register_by_name(g, -1); r >= 0; r = gui_next_register_by_name(g, r)) {
             const reg_desc &reg = group.ops->reg_table[r];
-            if (reg.attrs & reg_attr_hidden)
+            if ((reg.attrs & reg_attr_hidden) || (reg.attrs & need_attrs) != need_attrs)
                 continue;
             rows.push_back(std::string(reg.name) + (group.suffix ? group.suffix : ""));
         }

@@ -28,6 +28,7 @@
 // selected member (-1: none), members in layout order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,14 +111,29 @@ int gui_dialog_run_line(gui_dialog_rec *d, const std::string &line);
 int gui_dialog_run_rows(gui_dialog_rec *d, const char *path, std::string (*build)(gui_dialog_rec *d, const std::string &row));
 // The same over rows given by the caller, without rebuilding a list.
 int gui_dialog_run_lines(gui_dialog_rec *d, const std::vector<std::string> &lines);
+// Each line checked and run in turn; a refused one is reported and the
+// next is still tried.  Always 1.
+int gui_dialog_run_each(gui_dialog_rec *d, const std::vector<std::string> &lines);
+
+// The prompt's device is the kernel's working device for the life of the
+// scope (lists are filled and lines checked for it); the device worked on
+// before is working again afterwards.
+struct gui_prompt_device_scope {
+    int was;
+    gui_prompt_device_scope();
+    ~gui_prompt_device_scope();
+    gui_prompt_device_scope(const gui_prompt_device_scope &) = delete;
+    gui_prompt_device_scope &operator=(const gui_prompt_device_scope &) = delete;
+};
 
 // What the dialogs list, for the prompt's device: the names of its type's
 // memory map rows in table order; its registers (each group in table
 // order, names in byte order, hidden rows skipped, with the group's
-// suffix); "#`N" of its breakpoints (all, or those enabled or disabled)
+// suffix; with `need_attrs`, only rows carrying all those attribute
+// bits); "#`N" of its breakpoints (all, or those enabled or disabled)
 // and watches; "DvN" of every device slot.
 std::vector<std::string> gui_dialog_region_names();
-std::vector<std::string> gui_dialog_register_rows();
+std::vector<std::string> gui_dialog_register_rows(uint32_t need_attrs = 0);
 enum gui_brk_filter { gui_brk_all, gui_brk_enabled, gui_brk_disabled };
 std::vector<std::string> gui_dialog_breakpoint_rows(gui_brk_filter filter);
 std::vector<std::string> gui_dialog_watch_rows();

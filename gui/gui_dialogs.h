@@ -4,6 +4,25 @@
 // command dialogs are built on gui_dialog.h.
 #pragma once
 
+// What the debuggers' dialogs differ by.  The simulator's variant is in
+// use unless a build installs its own.
+struct gui_save_ext_row {
+    int kind;        // file_kind of the Save menu item
+    const char *ext; // default extension of its files
+};
+struct gui_dialog_variant {
+    const gui_save_ext_row *save_exts;
+    int save_ext_count;
+    const char *save_ext_other; // the kinds without a row
+    bool display_access_modes;  // Disp_Reg and Disp_Mem offer Read, Write, Read_Write
+};
+extern const gui_dialog_variant gui_dialog_sim_variant;
+extern const gui_dialog_variant *gui_dialog_variant_in_use;
+
+// The lowest file number, from 1, that no input (0) or output (1) file of
+// the prompt's device carries.
+int gui_iof_free_number(int direction);
+
 // Save_Mem serves three menu items: COFF, ELF and OMF (a file_kind).
 void gui_open_save_mem_dialog(int file_kind);
 void gui_open_load_coff_dialog();

@@ -21,6 +21,9 @@
 //   +-------------------------------------------+
 #include "gui/gui_resources.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/kit/kit_layout.h"
 
 namespace {
@@ -293,6 +296,284 @@ constexpr kit_item_def change_reg_items[] = {
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {204, 264, 80, 24}, .role = kit_role_close},
 };
 
+// ---- the I/O file dialogs ----
+//
+//   Output_Open (Input_Open the same, with To and From exchanged)
+//   +----------------------------------------------------+
+//   | File: [Select...] [File_Name                     ] |
+//   | Number [  ]  [ ] Timed                             |
+//   | Source:           Memory:  [map] Address [      ]  |
+//   |  (Memory) ...     Port:    [port]                  |
+//   |  (History)        Pins:    [start] .. [end]        |
+//   |  (EHistory)       Register: [reg]                  |
+//   |                   Peripheral: [group]              |
+//   | Radix:  d f fp h u s default                       |
+//   | Destination: (File) (Terminal)                     |
+//   |                                      [OK] [Close]  |
+//   +----------------------------------------------------+
+// The opening state agrees with the selected members: a memory target
+// (only Mem enabled) and a named file (File_Name enabled).
+
+// The parts the two layouts share, joined in order.
+template <size_t... N> constexpr std::array<kit_item_def, (N + ...)> join_items(const kit_item_def (&...parts)[N])
+{
+    std::array<kit_item_def, (N + ...)> out{};
+    size_t at = 0;
+    ((std::copy(parts, parts + N, out.begin() + at), at += N), ...);
+    return out;
+}
+
+constexpr kit_item_def iof_file_items[] = {
+    {.depth = 0, .name = "File_Name", .kind = kit_group, .label = "File", .rect = {12, 12, 496, 52}},
+    {.depth = 1, .name = "Select_File", .kind = kit_button, .label = "Select...", .rect = {8, 20, 80, 24}},
+    {.depth = 1, .name = "File_Name", .kind = kit_text_field, .rect = {96, 21, 392, 22}},
+    {.depth = 0, .name = "Number_Lab", .kind = kit_label, .label = "Number", .rect = {12, 76, 60, 20}},
+    {.depth = 0, .name = "Number", .kind = kit_int_field, .rect = {76, 74, 64, 22}, .value = 1},
+    {.depth = 0, .name = "Timed", .kind = kit_toggle, .label = "Timed", .rect = {160, 76, 100, 20}},
+};
+
+constexpr kit_item_def iof_target_items[] = {
+    {.depth = 0, .name = "Mem", .kind = kit_group, .label = "Memory", .rect = {184, 104, 324, 52}},
+    {.depth = 1, .name = "Memory_Map", .kind = kit_combo, .rect = {8, 20, 100, 22}},
+    {.depth = 1, .name = "Address_Lab", .kind = kit_label, .label = "Address", .rect = {116, 22, 56, 20}},
+    {.depth = 1, .name = "Address", .kind = kit_text_field, .rect = {176, 20, 140, 22}},
+    {.depth = 0, .name = "Port", .kind = kit_group, .label = "Port", .rect = {184, 160, 324, 52}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Port", .kind = kit_combo, .rect = {8, 20, 160, 22}},
+    {.depth = 0, .name = "Pin", .kind = kit_group, .label = "Pins", .rect = {184, 216, 324, 52}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Start_Pin", .kind = kit_combo, .rect = {8, 20, 130, 22}},
+    {.depth = 1, .name = "Range_Lab", .kind = kit_label, .label = "..", .rect = {146, 22, 20, 20}},
+    {.depth = 1, .name = "End_Pin", .kind = kit_combo, .rect = {170, 20, 130, 22}},
+    {.depth = 0, .name = "Register", .kind = kit_group, .label = "Register", .rect = {184, 272, 324, 52}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Register", .kind = kit_combo, .rect = {8, 20, 160, 22}},
+    {.depth = 0, .name = "Peripheral", .kind = kit_group, .label = "Peripheral", .rect = {184, 328, 324, 52}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Peripheral", .kind = kit_combo, .rect = {8, 20, 160, 22}},
+};
+
+constexpr kit_item_def output_attach_items[] = {
+    {.depth = 0, .name = "From", .kind = kit_exclusive, .label = "Source", .rect = {12, 104, 160, 192}},
+    {.depth = 1, .name = "From_Memory", .kind = kit_toggle, .label = "Memory", .rect = {8, 20, 140, 20}, .value = 1},
+    {.depth = 1, .name = "From_Port", .kind = kit_toggle, .label = "Port", .rect = {8, 44, 140, 20}},
+    {.depth = 1, .name = "From_Pin", .kind = kit_toggle, .label = "Pins", .rect = {8, 68, 140, 20}},
+    {.depth = 1, .name = "From_Register", .kind = kit_toggle, .label = "Register", .rect = {8, 92, 140, 20}},
+    {.depth = 1, .name = "From_Peripheral", .kind = kit_toggle, .label = "Peripheral", .rect = {8, 116, 140, 20}},
+    {.depth = 1, .name = "From_History", .kind = kit_toggle, .label = "History", .rect = {8, 140, 140, 20}},
+    {.depth = 1, .name = "From_EHistory", .kind = kit_toggle, .label = "Extended history", .rect = {8, 164, 140, 20}},
+};
+
+constexpr kit_item_def output_tail_items[] = {
+    {.depth = 0, .name = "Radix", .kind = kit_exclusive, .label = "Radix", .rect = {12, 388, 496, 72}},
+    {.depth = 1, .name = "Decimal", .kind = kit_toggle, .label = "Decimal", .rect = {8, 20, 116, 20}},
+    {.depth = 1, .name = "Fractional", .kind = kit_toggle, .label = "Fractional", .rect = {128, 20, 116, 20}},
+    {.depth = 1, .name = "Floating_Point", .kind = kit_toggle, .label = "Floating point", .rect = {248, 20, 116, 20}},
+    {.depth = 1, .name = "Hexadecimal", .kind = kit_toggle, .label = "Hexadecimal", .rect = {368, 20, 116, 20}},
+    {.depth = 1, .name = "Unsigned", .kind = kit_toggle, .label = "Unsigned", .rect = {8, 44, 116, 20}},
+    {.depth = 1, .name = "String", .kind = kit_toggle, .label = "String", .rect = {128, 44, 116, 20}},
+    {.depth = 1, .name = "Default", .kind = kit_toggle, .label = "Default", .rect = {248, 44, 116, 20}, .value = 1},
+    {.depth = 0, .name = "To", .kind = kit_exclusive, .label = "Destination", .rect = {12, 468, 496, 48}},
+    {.depth = 1, .name = "File", .kind = kit_toggle, .label = "File", .rect = {8, 20, 116, 20}, .value = 1},
+    {.depth = 1, .name = "Term", .kind = kit_toggle, .label = "Terminal", .rect = {128, 20, 116, 20}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {336, 530, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {428, 530, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def input_attach_items[] = {
+    {.depth = 0, .name = "To", .kind = kit_exclusive, .label = "Target", .rect = {12, 104, 160, 144}},
+    {.depth = 1, .name = "To_Memory", .kind = kit_toggle, .label = "Memory", .rect = {8, 20, 140, 20}, .value = 1},
+    {.depth = 1, .name = "To_Port", .kind = kit_toggle, .label = "Port", .rect = {8, 44, 140, 20}},
+    {.depth = 1, .name = "To_Pin", .kind = kit_toggle, .label = "Pins", .rect = {8, 68, 140, 20}},
+    {.depth = 1, .name = "To_Register", .kind = kit_toggle, .label = "Register", .rect = {8, 92, 140, 20}},
+    {.depth = 1, .name = "To_Peripheral", .kind = kit_toggle, .label = "Peripheral", .rect = {8, 116, 140, 20}},
+};
+
+constexpr kit_item_def input_tail_items[] = {
+    {.depth = 0, .name = "Radix", .kind = kit_exclusive, .label = "Radix", .rect = {12, 388, 496, 72}},
+    {.depth = 1, .name = "Decimal", .kind = kit_toggle, .label = "Decimal", .rect = {8, 20, 116, 20}},
+    {.depth = 1, .name = "Fractional", .kind = kit_toggle, .label = "Fractional", .rect = {128, 20, 116, 20}},
+    {.depth = 1, .name = "Floating_Point", .kind = kit_toggle, .label = "Floating point", .rect = {248, 20, 116, 20}},
+    {.depth = 1, .name = "Hexadecimal", .kind = kit_toggle, .label = "Hexadecimal", .rect = {368, 20, 116, 20}},
+    {.depth = 1, .name = "Unsigned", .kind = kit_toggle, .label = "Unsigned", .rect = {8, 44, 116, 20}},
+    {.depth = 1, .name = "Default", .kind = kit_toggle, .label = "Default", .rect = {128, 44, 116, 20}, .value = 1},
+    {.depth = 0, .name = "From", .kind = kit_exclusive, .label = "Values from", .rect = {12, 468, 496, 48}},
+    {.depth = 1, .name = "File", .kind = kit_toggle, .label = "File", .rect = {8, 20, 116, 20}, .value = 1},
+    {.depth = 1, .name = "Term", .kind = kit_toggle, .label = "Terminal", .rect = {128, 20, 116, 20}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {336, 530, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {428, 530, 80, 24}, .role = kit_role_close},
+};
+
+constexpr auto output_open_items = join_items(iof_file_items, output_attach_items, iof_target_items, output_tail_items);
+constexpr auto input_open_items = join_items(iof_file_items, input_attach_items, iof_target_items, input_tail_items);
+
+constexpr kit_item_def input_pin_items[] = {
+    {.depth = 0, .name = "Number_Lab", .kind = kit_label, .label = "Number", .rect = {12, 14, 60, 20}},
+    {.depth = 0, .name = "Number", .kind = kit_int_field, .rect = {76, 12, 64, 22}, .value = 1},
+    {.depth = 0, .name = "To", .kind = kit_group, .label = "Pin of this device", .rect = {12, 42, 376, 52}},
+    {.depth = 1, .name = "To_Pin", .kind = kit_combo, .rect = {8, 20, 140, 22}},
+    {.depth = 0, .name = "From", .kind = kit_group, .label = "Values from", .rect = {12, 100, 376, 52}},
+    {.depth = 1, .name = "From_Dev", .kind = kit_combo, .rect = {8, 20, 100, 22}},
+    {.depth = 1, .name = "From_Pin", .kind = kit_combo, .rect = {116, 20, 140, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {216, 166, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {308, 166, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def input_addr_items[] = {
+    {.depth = 0, .name = "Number_Lab", .kind = kit_label, .label = "Number", .rect = {12, 14, 60, 20}},
+    {.depth = 0, .name = "Number", .kind = kit_int_field, .rect = {76, 12, 64, 22}, .value = 1},
+    {.depth = 0, .name = "To", .kind = kit_group, .label = "Address of this device", .rect = {12, 42, 376, 52}},
+    {.depth = 1, .name = "Space", .kind = kit_combo, .rect = {8, 20, 100, 22}},
+    {.depth = 1, .name = "Addr", .kind = kit_text_field, .rect = {116, 20, 140, 22}},
+    {.depth = 0, .name = "From", .kind = kit_group, .label = "Values from", .rect = {12, 100, 376, 52}},
+    {.depth = 1, .name = "Dev", .kind = kit_combo, .rect = {8, 20, 100, 22}},
+    {.depth = 1, .name = "Space", .kind = kit_combo, .rect = {116, 20, 100, 22}},
+    {.depth = 1, .name = "Addr", .kind = kit_text_field, .rect = {224, 20, 140, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {216, 166, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {308, 166, 80, 24}, .role = kit_role_close},
+};
+
+// ---- load, save, log and stream dialogs ----
+
+// Load_COFF and Load_ELF.
+constexpr kit_item_def load_items[] = {
+    {.depth = 0, .name = "Load", .kind = kit_exclusive, .label = "Load", .rect = {12, 12, 456, 48}},
+    {.depth = 1, .name = "Memory", .kind = kit_toggle, .label = "Memory only", .rect = {8, 20, 140, 20}},
+    {.depth = 1, .name = "Symbols", .kind = kit_toggle, .label = "Symbols only", .rect = {152, 20, 140, 20}},
+    {.depth = 1, .name = "Both", .kind = kit_toggle, .label = "Memory and symbols", .rect = {296, 20, 150, 20}, .value = 1},
+    {.depth = 0, .name = "File_Name", .kind = kit_group, .label = "File", .rect = {12, 68, 456, 52}},
+    {.depth = 1, .name = "Select_File", .kind = kit_button, .label = "Select...", .rect = {8, 20, 80, 24}},
+    {.depth = 1, .name = "File_Name", .kind = kit_text_field, .rect = {96, 21, 352, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {296, 132, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {388, 132, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def save_mem_items[] = {
+    {.depth = 0, .name = "Space_Lab", .kind = kit_label, .label = "Space", .rect = {12, 14, 44, 20}},
+    {.depth = 0, .name = "Memory_Map", .kind = kit_combo, .rect = {60, 12, 120, 22}},
+    {.depth = 0, .name = "Start_Lab", .kind = kit_label, .label = "Start", .rect = {12, 44, 44, 20}},
+    {.depth = 0, .name = "Start_Address", .kind = kit_text_field, .rect = {60, 42, 150, 22}},
+    {.depth = 0, .name = "End_Lab", .kind = kit_label, .label = "End", .rect = {218, 44, 30, 20}},
+    {.depth = 0, .name = "End_Address", .kind = kit_text_field, .rect = {252, 42, 176, 22}},
+    {.depth = 0, .name = "File", .kind = kit_button, .label = "File...", .rect = {12, 72, 44, 24}},
+    {.depth = 0, .name = "File_Name", .kind = kit_text_field, .rect = {60, 73, 368, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {252, 110, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {344, 110, 80, 24}, .role = kit_role_close},
+};
+
+// The toggles start off and disabled; the dialog enables those of the
+// logs that are open.
+constexpr kit_item_def log_close_items[] = {
+    {.depth = 0, .name = "File_Type", .kind = kit_group, .label = "Close", .rect = {12, 12, 236, 120}},
+    {.depth = 1, .name = "Commands", .kind = kit_toggle, .label = "Command log", .rect = {8, 20, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Session", .kind = kit_toggle, .label = "Session log", .rect = {8, 44, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Profile", .kind = kit_toggle, .label = "Profile", .rect = {8, 68, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Source", .kind = kit_toggle, .label = "Source status line", .rect = {8, 92, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {76, 144, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {168, 144, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def redir_stream_items[] = {
+    {.depth = 0, .name = "Stream", .kind = kit_exclusive, .label = "Stream", .rect = {12, 12, 456, 48}},
+    {.depth = 1, .name = "Std_In", .kind = kit_toggle, .label = "Standard input", .rect = {8, 20, 140, 20}},
+    {.depth = 1, .name = "Std_Out", .kind = kit_toggle, .label = "Standard output", .rect = {152, 20, 140, 20}, .value = 1},
+    {.depth = 1, .name = "Std_Err", .kind = kit_toggle, .label = "Standard error", .rect = {296, 20, 140, 20}},
+    {.depth = 0, .name = "File_Name", .kind = kit_group, .label = "File", .rect = {12, 68, 456, 52}},
+    {.depth = 1, .name = "Select_File", .kind = kit_button, .label = "Select...", .rect = {8, 20, 80, 24}},
+    {.depth = 1, .name = "File_Name", .kind = kit_text_field, .rect = {96, 21, 352, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {296, 132, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {388, 132, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def redir_off_items[] = {
+    {.depth = 0, .name = "Streams", .kind = kit_group, .label = "End the redirection of", .rect = {12, 12, 236, 96}},
+    {.depth = 1, .name = "Std_In", .kind = kit_toggle, .label = "Standard input", .rect = {8, 20, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Std_Out", .kind = kit_toggle, .label = "Standard output", .rect = {8, 44, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Std_Err", .kind = kit_toggle, .label = "Standard error", .rect = {8, 68, 216, 20}, .flags = kit_flag_disabled},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {76, 120, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {168, 120, 80, 24}, .role = kit_role_close},
+};
+
+// ---- the Display menu's dialogs ----
+
+constexpr kit_item_def where_items[] = {
+    {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Frames", .rect = {12, 14, 60, 20}},
+    {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}},
+    {.depth = 0, .name = "Frames", .kind = kit_exclusive, .label = "Show", .rect = {12, 42, 336, 48}},
+    {.depth = 1, .name = "Innermost", .kind = kit_toggle, .label = "Innermost", .rect = {8, 20, 100, 20}},
+    {.depth = 1, .name = "Outermost", .kind = kit_toggle, .label = "Outermost", .rect = {112, 20, 100, 20}},
+    {.depth = 1, .name = "All", .kind = kit_toggle, .label = "From the innermost", .rect = {216, 20, 110, 20}, .value = 1},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {176, 102, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {268, 102, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def evaluate_items[] = {
+    {.depth = 0, .name = "Expression_Lab", .kind = kit_label, .label = "Expression", .rect = {12, 14, 80, 20}},
+    {.depth = 0, .name = "Expression", .kind = kit_text_field, .rect = {96, 12, 300, 22}},
+    {.depth = 0, .name = "Radix", .kind = kit_exclusive, .label = "Radix", .rect = {12, 44, 384, 96}},
+    {.depth = 1, .name = "Binary", .kind = kit_toggle, .label = "Binary", .rect = {8, 20, 108, 20}},
+    {.depth = 1, .name = "Decimal", .kind = kit_toggle, .label = "Decimal", .rect = {120, 20, 108, 20}},
+    {.depth = 1, .name = "Fractional", .kind = kit_toggle, .label = "Fractional", .rect = {232, 20, 108, 20}},
+    {.depth = 1, .name = "Floating_Point", .kind = kit_toggle, .label = "Floating point", .rect = {8, 44, 108, 20}},
+    {.depth = 1, .name = "Hexadecimal", .kind = kit_toggle, .label = "Hexadecimal", .rect = {120, 44, 108, 20}},
+    {.depth = 1, .name = "Unsigned", .kind = kit_toggle, .label = "Unsigned", .rect = {232, 44, 108, 20}},
+    {.depth = 1, .name = "Default", .kind = kit_toggle, .label = "Default", .rect = {8, 68, 108, 20}, .value = 1},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {220, 152, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {312, 152, 80, 24}, .role = kit_role_close},
+};
+
+// Opens on the current position: the address group starts disabled.
+constexpr kit_item_def list_file_items[] = {
+    {.depth = 0, .name = "List", .kind = kit_exclusive, .label = "List", .rect = {12, 12, 376, 48}},
+    {.depth = 1, .name = "Current", .kind = kit_toggle, .label = "Current", .rect = {8, 20, 84, 20}, .value = 1},
+    {.depth = 1, .name = "Next", .kind = kit_toggle, .label = "Next", .rect = {96, 20, 84, 20}},
+    {.depth = 1, .name = "Previous", .kind = kit_toggle, .label = "Previous", .rect = {184, 20, 84, 20}},
+    {.depth = 1, .name = "Addr", .kind = kit_toggle, .label = "At", .rect = {272, 20, 84, 20}},
+    {.depth = 0, .name = "Address", .kind = kit_group, .label = "Address or line", .rect = {12, 68, 376, 52}, .flags = kit_flag_disabled},
+    {.depth = 1, .name = "Address", .kind = kit_text_field, .rect = {8, 20, 356, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {216, 132, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {308, 132, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def disassemble_items[] = {
+    {.depth = 0, .name = "Space_Lab", .kind = kit_label, .label = "Space", .rect = {12, 14, 44, 20}},
+    {.depth = 0, .name = "Memory_Space", .kind = kit_combo, .rect = {60, 12, 120, 22}},
+    {.depth = 0, .name = "Start_Lab", .kind = kit_label, .label = "Start", .rect = {12, 44, 44, 20}},
+    {.depth = 0, .name = "Start_Address", .kind = kit_text_field, .rect = {60, 42, 150, 22}},
+    {.depth = 0, .name = "End_Lab", .kind = kit_label, .label = "End", .rect = {218, 44, 30, 20}},
+    {.depth = 0, .name = "End_Address", .kind = kit_text_field, .rect = {252, 42, 176, 22}},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {252, 80, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {344, 80, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def disp_mem_items[] = {
+    {.depth = 0, .name = "Space_Lab", .kind = kit_label, .label = "Space", .rect = {12, 14, 44, 20}},
+    {.depth = 0, .name = "Memory_Space", .kind = kit_combo, .rect = {60, 12, 120, 22}},
+    {.depth = 0, .name = "Start_Lab", .kind = kit_label, .label = "Start", .rect = {12, 44, 44, 20}},
+    {.depth = 0, .name = "Start_Address", .kind = kit_text_field, .rect = {60, 42, 150, 22}},
+    {.depth = 0, .name = "End_Lab", .kind = kit_label, .label = "End", .rect = {218, 44, 30, 20}},
+    {.depth = 0, .name = "End_Address", .kind = kit_text_field, .rect = {252, 42, 176, 22}},
+    {.depth = 0, .name = "Display", .kind = kit_exclusive, .label = "Display", .rect = {12, 72, 416, 72}},
+    {.depth = 1, .name = "Always", .kind = kit_toggle, .label = "Always", .rect = {8, 20, 130, 20}},
+    {.depth = 1, .name = "Never", .kind = kit_toggle, .label = "Never", .rect = {142, 20, 130, 20}},
+    {.depth = 1, .name = "Read", .kind = kit_toggle, .label = "When read", .rect = {276, 20, 130, 20}},
+    {.depth = 1, .name = "Write", .kind = kit_toggle, .label = "When written", .rect = {8, 44, 130, 20}},
+    {.depth = 1, .name = "Read_Write", .kind = kit_toggle, .label = "When accessed", .rect = {142, 44, 130, 20}},
+    {.depth = 1, .name = "Now", .kind = kit_toggle, .label = "Now", .rect = {276, 44, 130, 20}, .value = 1},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {252, 156, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {344, 156, 80, 24}, .role = kit_role_close},
+};
+
+constexpr kit_item_def disp_reg_items[] = {
+    {.depth = 0, .name = "Regs", .kind = kit_group, .label = "Registers", .rect = {12, 12, 276, 196}},
+    {.depth = 1, .name = "Registers", .kind = kit_list, .rect = {8, 20, 260, 168}, .flags = kit_flag_multiple},
+    {.depth = 0, .name = "Display", .kind = kit_exclusive, .label = "Display", .rect = {300, 12, 150, 172}},
+    {.depth = 1, .name = "Always", .kind = kit_toggle, .label = "Always", .rect = {8, 20, 130, 20}},
+    {.depth = 1, .name = "Never", .kind = kit_toggle, .label = "Never", .rect = {8, 44, 130, 20}},
+    {.depth = 1, .name = "Read", .kind = kit_toggle, .label = "When read", .rect = {8, 68, 130, 20}},
+    {.depth = 1, .name = "Write", .kind = kit_toggle, .label = "When written", .rect = {8, 92, 130, 20}},
+    {.depth = 1, .name = "Read_Write", .kind = kit_toggle, .label = "When accessed", .rect = {8, 116, 130, 20}},
+    {.depth = 1, .name = "Now", .kind = kit_toggle, .label = "Now", .rect = {8, 140, 130, 20}, .value = 1},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {278, 220, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {370, 220, 80, 24}, .role = kit_role_close},
+};
+
 constexpr kit_resource resources[] = {
     {.name = "Watch_Win", .kind = kit_res_dialog, .class_name = "Watch_Win", .title = "Watch Window", .width = 408, .height = 196, .items = watch_win_items},
     {.name = "Memory_Win", .kind = kit_res_dialog, .class_name = "Memory_Win", .title = "Memory Window", .width = 468, .height = 96, .items = memory_win_items},
@@ -320,6 +601,24 @@ constexpr kit_resource resources[] = {
     {.name = "Copy_Mem", .kind = kit_res_dialog, .class_name = "Copy_Mem", .title = "Copy Memory", .width = 440, .height = 232, .items = copy_mem_items},
     {.name = "Change_Mem", .kind = kit_res_dialog, .class_name = "Change_Mem", .title = "Change Memory", .width = 440, .height = 164, .items = change_mem_items},
     {.name = "Change_Reg", .kind = kit_res_dialog, .class_name = "Change_Reg", .title = "Change Registers", .width = 300, .height = 300, .items = change_reg_items},
+    {.name = "Output_Open", .kind = kit_res_dialog, .class_name = "Output_Open", .title = "Open Output File", .width = 520, .height = 566, .items = output_open_items},
+    {.name = "Input_Open", .kind = kit_res_dialog, .class_name = "Input_Open", .title = "Open Input File", .width = 520, .height = 566, .items = input_open_items},
+    {.name = "Input_Pin", .kind = kit_res_dialog, .class_name = "Input_Pin", .title = "Input from a Pin", .width = 400, .height = 202, .items = input_pin_items},
+    {.name = "Input_Addr", .kind = kit_res_dialog, .class_name = "Input_Addr", .title = "Input from an Address", .width = 400, .height = 202, .items = input_addr_items},
+    {.name = "Output_Close", .kind = kit_res_dialog, .class_name = "Output_Close", .title = "Close Output Files", .width = 220, .height = 232, .items = number_list_items},
+    {.name = "Input_Close", .kind = kit_res_dialog, .class_name = "Input_Close", .title = "Close Input Files", .width = 220, .height = 232, .items = number_list_items},
+    {.name = "Load_COFF", .kind = kit_res_dialog, .class_name = "Load_COFF", .title = "Load COFF File", .width = 480, .height = 168, .items = load_items},
+    {.name = "Load_ELF", .kind = kit_res_dialog, .class_name = "Load_ELF", .title = "Load ELF File", .width = 480, .height = 168, .items = load_items},
+    {.name = "Save_Mem", .kind = kit_res_dialog, .class_name = "Save_Mem", .title = "Save Memory", .width = 440, .height = 146, .items = save_mem_items},
+    {.name = "Log_Close", .kind = kit_res_dialog, .class_name = "Log_Close", .title = "Close Logs", .width = 260, .height = 180, .items = log_close_items},
+    {.name = "Redir_Stream", .kind = kit_res_dialog, .class_name = "Redir_Stream", .title = "Redirect Stream", .width = 480, .height = 168, .items = redir_stream_items},
+    {.name = "Redir_Off", .kind = kit_res_dialog, .class_name = "Redir_Off", .title = "End Redirection", .width = 260, .height = 156, .items = redir_off_items},
+    {.name = "Where", .kind = kit_res_dialog, .class_name = "Where", .title = "Where", .width = 360, .height = 138, .items = where_items},
+    {.name = "Evaluate", .kind = kit_res_dialog, .class_name = "Evaluate", .title = "Evaluate", .width = 408, .height = 188, .items = evaluate_items},
+    {.name = "List_File", .kind = kit_res_dialog, .class_name = "List_File", .title = "List Source", .width = 400, .height = 168, .items = list_file_items},
+    {.name = "Disassemble", .kind = kit_res_dialog, .class_name = "Disassemble", .title = "Disassemble", .width = 440, .height = 116, .items = disassemble_items},
+    {.name = "Disp_Mem", .kind = kit_res_dialog, .class_name = "Disp_Mem", .title = "Display Memory", .width = 440, .height = 192, .items = disp_mem_items},
+    {.name = "Disp_Reg", .kind = kit_res_dialog, .class_name = "Disp_Reg", .title = "Display Registers", .width = 462, .height = 256, .items = disp_reg_items},
 };
 
 constexpr kit_contract_item contract_items[] = {
@@ -402,6 +701,95 @@ constexpr kit_contract_item contract_items[] = {
     {.resource = "Change_Reg", .path = "Regs", .kind = kit_group},
     {.resource = "Change_Reg", .path = "Regs/Registers", .kind = kit_list},
     {.resource = "Change_Reg", .path = "Value_Text", .kind = kit_text_field},
+    {.resource = "Output_Open", .path = "File_Name", .kind = kit_group},
+    {.resource = "Output_Open", .path = "File_Name/Select_File", .kind = kit_button},
+    {.resource = "Output_Open", .path = "File_Name/File_Name", .kind = kit_text_field},
+    {.resource = "Output_Open", .path = "Number", .kind = kit_int_field},
+    {.resource = "Output_Open", .path = "Timed", .kind = kit_toggle},
+    {.resource = "Output_Open", .path = "Mem", .kind = kit_group},
+    {.resource = "Output_Open", .path = "Mem/Memory_Map", .kind = kit_combo},
+    {.resource = "Output_Open", .path = "Mem/Address", .kind = kit_text_field},
+    {.resource = "Output_Open", .path = "Port", .kind = kit_group},
+    {.resource = "Output_Open", .path = "Port/Port", .kind = kit_combo},
+    {.resource = "Output_Open", .path = "Pin", .kind = kit_group},
+    {.resource = "Output_Open", .path = "Pin/Start_Pin", .kind = kit_combo},
+    {.resource = "Output_Open", .path = "Pin/End_Pin", .kind = kit_combo},
+    {.resource = "Output_Open", .path = "Peripheral", .kind = kit_group},
+    {.resource = "Output_Open", .path = "Peripheral/Peripheral", .kind = kit_combo},
+    {.resource = "Output_Open", .path = "Register", .kind = kit_group},
+    {.resource = "Output_Open", .path = "Register/Register", .kind = kit_combo},
+    {.resource = "Output_Open", .path = "Radix", .kind = kit_exclusive},
+    {.resource = "Output_Open", .path = "From", .kind = kit_exclusive},
+    {.resource = "Output_Open", .path = "To", .kind = kit_exclusive},
+    {.resource = "Input_Open", .path = "File_Name", .kind = kit_group},
+    {.resource = "Input_Open", .path = "File_Name/Select_File", .kind = kit_button},
+    {.resource = "Input_Open", .path = "File_Name/File_Name", .kind = kit_text_field},
+    {.resource = "Input_Open", .path = "Number", .kind = kit_int_field},
+    {.resource = "Input_Open", .path = "Timed", .kind = kit_toggle},
+    {.resource = "Input_Open", .path = "Mem", .kind = kit_group},
+    {.resource = "Input_Open", .path = "Mem/Memory_Map", .kind = kit_combo},
+    {.resource = "Input_Open", .path = "Mem/Address", .kind = kit_text_field},
+    {.resource = "Input_Open", .path = "Port", .kind = kit_group},
+    {.resource = "Input_Open", .path = "Port/Port", .kind = kit_combo},
+    {.resource = "Input_Open", .path = "Pin", .kind = kit_group},
+    {.resource = "Input_Open", .path = "Pin/Start_Pin", .kind = kit_combo},
+    {.resource = "Input_Open", .path = "Pin/End_Pin", .kind = kit_combo},
+    {.resource = "Input_Open", .path = "Peripheral", .kind = kit_group},
+    {.resource = "Input_Open", .path = "Peripheral/Peripheral", .kind = kit_combo},
+    {.resource = "Input_Open", .path = "Register", .kind = kit_group},
+    {.resource = "Input_Open", .path = "Register/Register", .kind = kit_combo},
+    {.resource = "Input_Open", .path = "Radix", .kind = kit_exclusive},
+    {.resource = "Input_Open", .path = "To", .kind = kit_exclusive},
+    {.resource = "Input_Open", .path = "From", .kind = kit_exclusive},
+    {.resource = "Input_Pin", .path = "Number", .kind = kit_int_field},
+    {.resource = "Input_Pin", .path = "To/To_Pin", .kind = kit_combo},
+    {.resource = "Input_Pin", .path = "From/From_Dev", .kind = kit_combo},
+    {.resource = "Input_Pin", .path = "From/From_Pin", .kind = kit_combo},
+    {.resource = "Input_Addr", .path = "Number", .kind = kit_int_field},
+    {.resource = "Input_Addr", .path = "To/Space", .kind = kit_combo},
+    {.resource = "Input_Addr", .path = "To/Addr", .kind = kit_text_field},
+    {.resource = "Input_Addr", .path = "From/Dev", .kind = kit_combo},
+    {.resource = "Input_Addr", .path = "From/Space", .kind = kit_combo},
+    {.resource = "Input_Addr", .path = "From/Addr", .kind = kit_text_field},
+    {.resource = "Output_Close", .path = "Number", .kind = kit_list},
+    {.resource = "Input_Close", .path = "Number", .kind = kit_list},
+    {.resource = "Load_COFF", .path = "Load", .kind = kit_exclusive},
+    {.resource = "Load_COFF", .path = "File_Name/Select_File", .kind = kit_button},
+    {.resource = "Load_COFF", .path = "File_Name/File_Name", .kind = kit_text_field},
+    {.resource = "Load_ELF", .path = "Load", .kind = kit_exclusive},
+    {.resource = "Load_ELF", .path = "File_Name/Select_File", .kind = kit_button},
+    {.resource = "Load_ELF", .path = "File_Name/File_Name", .kind = kit_text_field},
+    {.resource = "Save_Mem", .path = "Memory_Map", .kind = kit_combo},
+    {.resource = "Save_Mem", .path = "Start_Address", .kind = kit_text_field},
+    {.resource = "Save_Mem", .path = "End_Address", .kind = kit_text_field},
+    {.resource = "Save_Mem", .path = "File", .kind = kit_button},
+    {.resource = "Save_Mem", .path = "File_Name", .kind = kit_text_field},
+    {.resource = "Log_Close", .path = "File_Type/Commands", .kind = kit_toggle},
+    {.resource = "Log_Close", .path = "File_Type/Session", .kind = kit_toggle},
+    {.resource = "Log_Close", .path = "File_Type/Profile", .kind = kit_toggle},
+    {.resource = "Log_Close", .path = "File_Type/Source", .kind = kit_toggle},
+    {.resource = "Redir_Stream", .path = "Stream", .kind = kit_exclusive},
+    {.resource = "Redir_Stream", .path = "File_Name/Select_File", .kind = kit_button},
+    {.resource = "Redir_Stream", .path = "File_Name/File_Name", .kind = kit_text_field},
+    {.resource = "Redir_Off", .path = "Streams/Std_In", .kind = kit_toggle},
+    {.resource = "Redir_Off", .path = "Streams/Std_Out", .kind = kit_toggle},
+    {.resource = "Redir_Off", .path = "Streams/Std_Err", .kind = kit_toggle},
+    {.resource = "Where", .path = "Count", .kind = kit_int_field},
+    {.resource = "Where", .path = "Frames", .kind = kit_exclusive},
+    {.resource = "Evaluate", .path = "Expression", .kind = kit_text_field},
+    {.resource = "Evaluate", .path = "Radix", .kind = kit_exclusive},
+    {.resource = "List_File", .path = "List", .kind = kit_exclusive},
+    {.resource = "List_File", .path = "Address", .kind = kit_group},
+    {.resource = "List_File", .path = "Address/Address", .kind = kit_text_field},
+    {.resource = "Disassemble", .path = "Memory_Space", .kind = kit_combo},
+    {.resource = "Disassemble", .path = "Start_Address", .kind = kit_text_field},
+    {.resource = "Disassemble", .path = "End_Address", .kind = kit_text_field},
+    {.resource = "Disp_Mem", .path = "Memory_Space", .kind = kit_combo},
+    {.resource = "Disp_Mem", .path = "Start_Address", .kind = kit_text_field},
+    {.resource = "Disp_Mem", .path = "End_Address", .kind = kit_text_field},
+    {.resource = "Disp_Mem", .path = "Display", .kind = kit_exclusive},
+    {.resource = "Disp_Reg", .path = "Display", .kind = kit_exclusive},
+    {.resource = "Disp_Reg", .path = "Regs/Registers", .kind = kit_list},
 };
 
 constexpr kit_contract_members contract_members[] = {
@@ -418,6 +806,20 @@ constexpr kit_contract_members contract_members[] = {
     {.resource = "Device", .group = "Option", .members = "Type|On|Off|Remove"},
     {.resource = "Set_Radix", .group = "Radix", .members = "Decimal|Hexadecimal|Fractional|Floating_Point|Unsigned"},
     {.resource = "Set_Def_Radix", .group = "Radix", .members = "Decimal|Hexadecimal|Unsigned|Binary"},
+    {.resource = "Output_Open", .group = "From", .members = "From_Memory|From_Port|From_Pin|From_Register|From_Peripheral|From_History|From_EHistory"},
+    {.resource = "Output_Open", .group = "To", .members = "File|Term"},
+    {.resource = "Output_Open", .group = "Radix", .members = "Decimal|Fractional|Floating_Point|Hexadecimal|Unsigned|String|Default"},
+    {.resource = "Input_Open", .group = "To", .members = "To_Memory|To_Port|To_Pin|To_Register|To_Peripheral"},
+    {.resource = "Input_Open", .group = "From", .members = "File|Term"},
+    {.resource = "Input_Open", .group = "Radix", .members = "Decimal|Fractional|Floating_Point|Hexadecimal|Unsigned|Default"},
+    {.resource = "Load_COFF", .group = "Load", .members = "Memory|Symbols|Both"},
+    {.resource = "Load_ELF", .group = "Load", .members = "Memory|Symbols|Both"},
+    {.resource = "Redir_Stream", .group = "Stream", .members = "Std_In|Std_Out|Std_Err"},
+    {.resource = "Where", .group = "Frames", .members = "Innermost|Outermost|All"},
+    {.resource = "Evaluate", .group = "Radix", .members = "Binary|Decimal|Fractional|Floating_Point|Hexadecimal|Unsigned|Default"},
+    {.resource = "List_File", .group = "List", .members = "Current|Next|Previous|Addr"},
+    {.resource = "Disp_Mem", .group = "Display", .members = "Always|Never|Read|Write|Read_Write|Now"},
+    {.resource = "Disp_Reg", .group = "Display", .members = "Always|Never|Read|Write|Read_Write|Now"},
 };
 
 } // namespace

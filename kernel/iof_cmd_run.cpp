@@ -230,9 +230,12 @@ int create_output() {
 int iof_hash_number(int p) {
     if (p < 1 || p > cmd_tok->count) return 0;
     const char *t = tok_work(p);
-    if (t[0] != '#' || !isdigit(static_cast<unsigned char>(t[1]))) return 0;
+    if (t[0] != '#') return 0;
+    // The number is decimal; the command language's decimal mark may say so.
+    const char *digits = t[1] == '`' ? t + 2 : t + 1;
+    if (!isdigit(static_cast<unsigned char>(digits[0]))) return 0;
     char *end;
-    long n = strtol(t + 1, &end, 10);
+    long n = strtol(digits, &end, 10);
     if (*end || n < 1 || n > 0x7fffffff) return 0;
     cmd_tok->values[p].first = uint32_t(n);
     cmd_tok->kinds[p] = tk_brk_number;

@@ -19,6 +19,10 @@ const grammar_case grammar[] = {
     {"output",                         cmd_output_run},
     {"output off",                     cmd_output_run_off},
     {"output #3 off",                  cmd_output_run_off},
+    {"output #`3 off",                 cmd_output_run_off},
+    {"output #`3 t x:$0 f -rd",        cmd_output_run_file},
+    {"output #` x:$0 f",               nullptr},
+    {"output #`0 x:$0 f",              nullptr},
     {"output off x",                   nullptr},
     {"output x:$0 f",                  cmd_output_run_file},
     {"output x:$0 term",               cmd_output_run_file},
@@ -43,6 +47,7 @@ const grammar_case grammar[] = {
     {"input",                          cmd_input_run},
     {"input off",                      cmd_input_run_off},
     {"input #4 off",                   cmd_input_run_off},
+    {"input #`4 x:$0 Dv0:y:$1",        cmd_input_run_file},
     {"input x:$0 f",                   cmd_input_run_file},
     {"input x:$0 term",                cmd_input_run_term},
     {"input x:$0 off",                 cmd_input_run_off},
@@ -108,7 +113,7 @@ TEST_F(IofCmd, NumbersArePerDirectionAndListedInOrder) {
     current();
     EXPECT_EQ(count(cur_dev_debug->iof_in_untimed), 1);
     EXPECT_EQ(count(cur_dev_debug->iof_out_untimed), 1);
-    run("output #5 x:$2 g"); // replaces output 5
+    run("output #`5 x:$2 g"); // replaces output 5: the decimal mark names the same number
     current();
     EXPECT_EQ(count(cur_dev_debug->iof_out_untimed), 1);
     EXPECT_EQ(cur_dev_debug->iof_out_untimed->kind, iof_mem);
