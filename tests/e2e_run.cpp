@@ -15,6 +15,8 @@
 //                runs the program without arguments
 //   <name>.env   NAME=VALUE lines set in the program's environment
 //                (DISPLAY and WAYLAND_DISPLAY are unset unless given here)
+//   <name>.copy  names of further files of the case directory copied into
+//                the work directory (fixtures that belong to another case)
 //   <name>.files pairs "LEFT EXPECTED" of files in the work directory
 //                compared line by line after the run (EXPECTED may
 //                hold "<<*>>"); a program that leaves children behind
@@ -132,6 +134,13 @@ int main(int argc, char **argv)
         if (fn.size() > name.size() && fn[name.size()] != '.' && fn[name.size()] != '_')
             continue;
         fs::copy(ent.path(), work / fn, fs::copy_options::recursive, ec);
+    }
+    {
+        std::istringstream is(read_file(dir / (name + ".copy")));
+        std::string fn;
+        while (is >> fn)
+            if (fn.find('/') == std::string::npos)
+                fs::copy(dir / fn, work / fn, fs::copy_options::overwrite_existing, ec);
     }
 
     // A Relay for the hardware debuggers.

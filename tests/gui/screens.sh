@@ -9,7 +9,8 @@
 # an Assembly window, and a second device's Source and Watch windows on a
 # program with source lines, opened by the start-up command file, the
 # About dialog opened through the File menu with keys, the Set_Break
-# dialog through the Execute menu), and with the windows inside the main window, tiled
+# dialog through the Execute menu, the Output_Open dialog through the
+# File menu's Output entry), and with the windows inside the main window, tiled
 # through the Window menu (main-mdi.png).  Fails when a window does not
 # appear or a picture is blank (too few colours).
 set -euo pipefail
@@ -130,6 +131,9 @@ menu_keys "$main" alt+f a
 shoot "$(wait_window "About Zuzdogwood")" about 1100 820
 menu_keys "$main" alt+e b s
 shoot "$(wait_window "Set Breakpoint")" set_break 560 300
+# File > Output > Open...: the fifth entry of the File menu, then its first
+menu_keys "$main" alt+f Down Down Down Down Right Return
+shoot "$(wait_window "Open Output File")" output_open 560 300
 stop
 
 unset DSPSIM_MDI

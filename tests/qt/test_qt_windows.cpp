@@ -46,7 +46,9 @@
 #include "kernel/brk_point.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_macro.h"
+#include "kernel/dev_type.h"
 #include "kernel/device.h"
+#include "kernel/iof.h"
 #include "kernel/mem_methods.h"
 #include "platform/kit/kit_box.h"
 #include "platform/kit/kit_cells.h"
@@ -527,6 +529,43 @@ TEST_F(QtWindows, SetBreakFilledThroughItsWidgetsRunsItsLine)
     ASSERT_NE(dev_debugs[0]->brk_list->next, nullptr);
     EXPECT_EQ(dev_debugs[0]->brk_list->next->number, 2);
     EXPECT_EQ(number->value(), 3);
+}
+
+TEST_F(QtWindows, OutputOpenTakesAFilePickedInTheFileDialog)
+{
+    gui_open_output_open_dialog();
+    pump();
+    kit_window *dialog = kit_find_window("Output_Open");
+    ASSERT_NE(dialog, nullptr);
+    auto *select = qobject_cast<QPushButton *>(widget(dialog, "File_Name/Select_File"));
+    auto *name = qobject_cast<QLineEdit *>(widget(dialog, "File_Name/File_Name"));
+    auto *address = qobject_cast<QLineEdit *>(widget(dialog, "Mem/Address"));
+    auto *ok = qobject_cast<QPushButton *>(widget(dialog, "OK"));
+    ASSERT_TRUE(select && name && address && ok);
+    std::string picked = (dir / "picked.io").string();
+    QString title;
+    when_modal([&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        title = d->windowTitle();
+        d->selectFile(QString::fromStdString(picked));
+        static_cast<QDialog *>(d)->accept();
+    });
+    QTest::mouseClick(select, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(title, "Open IO File");
+    EXPECT_EQ(name->text().toStdString(), picked);
+    EXPECT_STREQ(cmd_history[0], "") << "picking runs nothing";
+    QTest::keyClicks(address, "$10");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    pump();
+    // The first memory region of the type, the picked file, no radix option.
+    std::string line = "output #`1  " + std::string(cur_dev_type->regions[0].name) + ":$10 \"" + picked + "\" ";
+    EXPECT_EQ(std::string(cmd_history[0]), line);
+    ASSERT_NE(dev_debugs[0]->iof_out_untimed, nullptr);
+    EXPECT_STREQ(dev_debugs[0]->iof_out_untimed->path, picked.c_str());
+    EXPECT_TRUE(fs::exists(picked));
 }
 
 TEST_F(QtWindows, ASourceLineDoubleClickedSetsABreakpoint)
