@@ -178,12 +178,7 @@ TEST_F(MainWindow, DispatchRunsLinesIntoTheHistoryAndRepeatsTheNewest)
 
 TEST_F(MainWindow, DialogRowsReachTheirOpeners)
 {
-    for (const char *name : {"M_File_Load_COFF", "M_File_Save_ELF"}) {
-        gui_last_error[0] = 0;
-        EXPECT_EQ(gui_menu_dispatch(id(name)), 1) << name;
-        EXPECT_STREQ(gui_last_error, "Dialog not built yet") << name;
-    }
-    for (auto [name, resource] : {std::pair{"M_Exec_Go", "Go"}, std::pair{"M_Win_Watch", "Watch_Win"}, std::pair{"Palette_Device", "Set_Device"}}) {
+    for (auto [name, resource] : {std::pair{"M_File_Load_COFF", "Load_COFF"}, std::pair{"M_File_Save_ELF", "Save_Mem"}, std::pair{"M_Exec_Go", "Go"}, std::pair{"M_Win_Watch", "Watch_Win"}, std::pair{"Palette_Device", "Set_Device"}}) {
         EXPECT_EQ(gui_menu_dispatch(id(name)), 1) << name;
         EXPECT_NE(kit_find_window(resource), nullptr) << name;
     }

@@ -533,6 +533,7 @@ TEST_F(QtWindows, SetBreakFilledThroughItsWidgetsRunsItsLine)
 
 TEST_F(QtWindows, OutputOpenTakesAFilePickedInTheFileDialog)
 {
+    memset(cmd_history, 0, sizeof cmd_history);
     gui_open_output_open_dialog();
     pump();
     kit_window *dialog = kit_find_window("Output_Open");
