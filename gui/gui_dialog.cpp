@@ -6,6 +6,7 @@
 
 #include "gui/fe_output.h"
 #include "gui/gui_exec.h"
+#include "gui/gui_modal.h"
 #include "gui/gui_services.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_table.h"
@@ -168,6 +169,41 @@ void gui_dialog_bind(gui_dialog_rec *d, const char *path, gui_dialog_change_fn f
         }
     d->changes.emplace_back(item, fn);
     kit_item_set_handler(item, member_changed);
+}
+
+namespace {
+
+// The dialog whose chooser is up (choosers are modal: one at a time).
+gui_dialog_rec *choosing;
+
+int take_chosen(const char *path)
+{
+    if (choosing && gui_dialog_is_open(choosing))
+        kit_set_text(gui_dialog_item(choosing, choosing->chosen_field), path);
+    return 1;
+}
+
+int chooser_clicked(kit_item *item, const kit_note *note)
+{
+    gui_dialog_rec *d = record_of(item->window);
+    if (note->kind != kit_note_clicked || !d || !d->chooser_kind)
+        return 0;
+    gui_dialog_rec *outer = choosing;
+    choosing = d;
+    gui_choose_file(take_chosen, d->chooser_kind(d), d->chooser_open);
+    choosing = outer;
+    return 1;
+}
+
+} // namespace
+
+void gui_dialog_bind_chooser(gui_dialog_rec *d, const char *button, const char *field, int (*kind)(gui_dialog_rec *d), int open)
+{
+    d->chosen_field = field;
+    d->chooser_kind = kind;
+    d->chooser_open = open;
+    if (kit_item *b = gui_dialog_item(d, button))
+        kit_item_set_handler(b, chooser_clicked);
 }
 
 // ---- running lines ----

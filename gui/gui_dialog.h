@@ -70,6 +70,10 @@ struct gui_dialog_rec {
     int window_id;       // the window's creation serial
     // Change handlers bound by init, by item.
     std::vector<std::pair<const kit_item *, gui_dialog_change_fn>> changes;
+    // The file chooser bound by init (gui_dialog_bind_chooser).
+    const char *chosen_field;
+    int (*chooser_kind)(gui_dialog_rec *d);
+    int chooser_open;
 };
 
 // Opens the dialog of a kind (see above).
@@ -99,6 +103,11 @@ void gui_dialog_fill_combo(gui_dialog_rec *d, const char *path, const std::vecto
 void gui_dialog_fill_list(gui_dialog_rec *d, const char *path, const std::vector<std::string> &rows);
 // Calls `fn` when the user changes the toggle or member at `path`.
 void gui_dialog_bind(gui_dialog_rec *d, const char *path, gui_dialog_change_fn fn);
+// The button at `button` runs the file chooser (file kind from `kind`,
+// asked when the button is clicked; `open` 1 for an existing file); the
+// path chosen replaces the text of the field at `field`.  Choosing runs
+// nothing.
+void gui_dialog_bind_chooser(gui_dialog_rec *d, const char *button, const char *field, int (*kind)(gui_dialog_rec *d), int open);
 
 // Checks one line and runs it as a typed line, or reports why not; busy
 // meanwhile; then raises a gui_dialog_raise_after dialog.  1 when it ran.

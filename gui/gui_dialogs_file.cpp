@@ -30,57 +30,19 @@ const gui_dialog_variant *gui_dialog_variant_in_use = &gui_dialog_sim_variant;
 
 namespace {
 
-// The chooser's answer replaces the text of a dialog's file name field.
-void take_path(gui_dialog_rec *d, const char *field, const char *path)
-{
-    if (gui_dialog_is_open(d))
-        kit_set_text(gui_dialog_item(d, field), path);
-}
-
-gui_dialog_rec *record_of_item(kit_item *item) { return item->window ? static_cast<gui_dialog_rec *>(item->window->user_data) : nullptr; }
-
 // ---- Load_COFF and Load_ELF ----
 
 int load_ok(gui_dialog_rec *d);
 void load_init(gui_dialog_rec *d);
 
-struct load_dialog_row {
-    gui_dialog_kind kind;
-    int file_kind;
-    gui_file_handler chosen;
-};
-int coff_chosen(const char *path);
-int elf_chosen(const char *path);
+constexpr gui_dialog_kind load_coff = {.resource = "Load_COFF", .init = load_init, .ok = load_ok, .flags = 0, .list = nullptr};
+constexpr gui_dialog_kind load_elf = {.resource = "Load_ELF", .init = load_init, .ok = load_ok, .flags = 0, .list = nullptr};
+gui_dialog_rec load_coff_rec = {.kind = &load_coff};
+gui_dialog_rec load_elf_rec = {.kind = &load_elf};
 
-const load_dialog_row load_dialogs[] = {
-    {.kind = {.resource = "Load_COFF", .init = load_init, .ok = load_ok, .flags = 0, .list = nullptr}, .file_kind = file_coff, .chosen = coff_chosen},
-    {.kind = {.resource = "Load_ELF", .init = load_init, .ok = load_ok, .flags = 0, .list = nullptr}, .file_kind = file_elf, .chosen = elf_chosen},
-};
-gui_dialog_rec load_recs[] = {{.kind = &load_dialogs[0].kind}, {.kind = &load_dialogs[1].kind}};
+int load_file_kind(gui_dialog_rec *d) { return d == &load_elf_rec ? file_elf : file_coff; }
 
-int coff_chosen(const char *path)
-{
-    take_path(&load_recs[0], "File_Name/File_Name", path);
-    return 1;
-}
-int elf_chosen(const char *path)
-{
-    take_path(&load_recs[1], "File_Name/File_Name", path);
-    return 1;
-}
-
-const load_dialog_row &load_row_of(const gui_dialog_rec *d) { return load_dialogs[d == &load_recs[1] ? 1 : 0]; }
-
-int load_select_clicked(kit_item *item, const kit_note *note)
-{
-    gui_dialog_rec *d = record_of_item(item);
-    if (note->kind != kit_note_clicked || !d)
-        return 0;
-    gui_choose_file(load_row_of(d).chosen, load_row_of(d).file_kind, 1);
-    return 1;
-}
-
-void load_init(gui_dialog_rec *d) { kit_item_set_handler(gui_dialog_item(d, "File_Name/Select_File"), load_select_clicked); }
+void load_init(gui_dialog_rec *d) { gui_dialog_bind_chooser(d, "File_Name/Select_File", "File_Name/File_Name", load_file_kind, 1); }
 
 // Memory only, symbols only, both.
 constexpr const char *load_words[] = {"m", "d"};
@@ -100,24 +62,12 @@ constexpr gui_dialog_kind save_mem = {.resource = "Save_Mem", .init = save_init,
 // `remembered` is the file kind of the menu item that opened it.
 gui_dialog_rec save_mem_rec = {.kind = &save_mem};
 
-int save_chosen(const char *path)
-{
-    take_path(&save_mem_rec, "File_Name", path);
-    return 1;
-}
-
-int save_select_clicked(kit_item *, const kit_note *note)
-{
-    if (note->kind != kit_note_clicked)
-        return 0;
-    gui_choose_file(save_chosen, save_mem_rec.remembered, 0);
-    return 1;
-}
+int save_file_kind(gui_dialog_rec *d) { return d->remembered; }
 
 void save_init(gui_dialog_rec *d)
 {
     gui_dialog_fill_combo(d, "Memory_Map", gui_dialog_region_names());
-    kit_item_set_handler(gui_dialog_item(d, "File"), save_select_clicked);
+    gui_dialog_bind_chooser(d, "File", "File_Name", save_file_kind, 0);
 }
 
 const char *save_extension(int kind)
@@ -214,21 +164,9 @@ int redir_stream_ok(gui_dialog_rec *d);
 constexpr gui_dialog_kind redir_stream = {.resource = "Redir_Stream", .init = redir_stream_init, .ok = redir_stream_ok, .flags = 0, .list = nullptr};
 gui_dialog_rec redir_stream_rec = {.kind = &redir_stream};
 
-int stream_chosen(const char *path)
-{
-    take_path(&redir_stream_rec, "File_Name/File_Name", path);
-    return 1;
-}
+int stream_file_kind(gui_dialog_rec *) { return file_stream; }
 
-int stream_select_clicked(kit_item *, const kit_note *note)
-{
-    if (note->kind != kit_note_clicked)
-        return 0;
-    gui_choose_file(stream_chosen, file_stream, 0);
-    return 1;
-}
-
-void redir_stream_init(gui_dialog_rec *d) { kit_item_set_handler(gui_dialog_item(d, "File_Name/Select_File"), stream_select_clicked); }
+void redir_stream_init(gui_dialog_rec *d) { gui_dialog_bind_chooser(d, "File_Name/Select_File", "File_Name/File_Name", stream_file_kind, 0); }
 
 constexpr const char *stream_words[] = {"stdin", "stdout", "stderr"};
 
@@ -249,8 +187,8 @@ gui_dialog_rec redir_off_rec = {.kind = &redir_off};
 
 } // namespace
 
-void gui_open_load_coff_dialog() { gui_dialog_open(&load_recs[0]); }
-void gui_open_load_elf_dialog() { gui_dialog_open(&load_recs[1]); }
+void gui_open_load_coff_dialog() { gui_dialog_open(&load_coff_rec); }
+void gui_open_load_elf_dialog() { gui_dialog_open(&load_elf_rec); }
 
 void gui_open_save_mem_dialog(int file_kind)
 {

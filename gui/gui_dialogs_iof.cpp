@@ -216,34 +216,13 @@ void term_on(gui_dialog_rec *d, int on)
         gui_dialog_enable(d, "File_Name", false);
 }
 
-// The chooser's answer replaces the file name of the dialog it serves.
-int take_chosen_path(gui_dialog_rec *d, const char *path)
-{
-    if (gui_dialog_is_open(d))
-        kit_set_text(gui_dialog_item(d, "File_Name/File_Name"), path);
-    return 1;
-}
-int output_chosen(const char *path) { return take_chosen_path(&open_recs[0], path); }
-int input_chosen(const char *path) { return take_chosen_path(&open_recs[1], path); }
-
-int select_file_clicked(kit_item *item, const kit_note *note)
-{
-    if (note->kind != kit_note_clicked)
-        return 0;
-    gui_dialog_rec *d = static_cast<gui_dialog_rec *>(item->window->user_data);
-    if (!d)
-        return 0;
-    const open_dialog_row &r = open_row_of(d);
-    int kind = gui_dialog_on(d, "Timed") ? file_tio : file_io;
-    gui_choose_file(r.direction == dir_output ? output_chosen : input_chosen, kind, r.chooser_open);
-    return 1;
-}
+// The chooser asks for a timed file while Timed is on.
+int io_file_kind(gui_dialog_rec *d) { return gui_dialog_on(d, "Timed") ? file_tio : file_io; }
 
 void open_init(gui_dialog_rec *d)
 {
     const open_dialog_row &r = open_row_of(d);
-    if (kit_item *button = gui_dialog_item(d, "File_Name/Select_File"))
-        kit_item_set_handler(button, select_file_clicked);
+    gui_dialog_bind_chooser(d, "File_Name/Select_File", "File_Name/File_Name", io_file_kind, r.chooser_open);
     kit_set_int(gui_dialog_item(d, "Number"), gui_iof_free_number(r.direction));
     gui_dialog_fill_combo(d, "Mem/Memory_Map", gui_dialog_region_names());
     gui_dialog_fill_combo(d, "Port/Port", port_names());

@@ -360,16 +360,29 @@ constexpr kit_item_def output_attach_items[] = {
     {.depth = 1, .name = "From_EHistory", .kind = kit_toggle, .label = "Extended history", .rect = {8, 164, 140, 20}},
 };
 
-constexpr kit_item_def output_tail_items[] = {
+// Radix members in the positions of both dialogs; Output_Open adds String.
+constexpr kit_item_def iof_radix_items[] = {
     {.depth = 0, .name = "Radix", .kind = kit_exclusive, .label = "Radix", .rect = {12, 388, 496, 72}},
     {.depth = 1, .name = "Decimal", .kind = kit_toggle, .label = "Decimal", .rect = {8, 20, 116, 20}},
     {.depth = 1, .name = "Fractional", .kind = kit_toggle, .label = "Fractional", .rect = {128, 20, 116, 20}},
     {.depth = 1, .name = "Floating_Point", .kind = kit_toggle, .label = "Floating point", .rect = {248, 20, 116, 20}},
     {.depth = 1, .name = "Hexadecimal", .kind = kit_toggle, .label = "Hexadecimal", .rect = {368, 20, 116, 20}},
     {.depth = 1, .name = "Unsigned", .kind = kit_toggle, .label = "Unsigned", .rect = {8, 44, 116, 20}},
+};
+
+constexpr kit_item_def output_tail_items[] = {
     {.depth = 1, .name = "String", .kind = kit_toggle, .label = "String", .rect = {128, 44, 116, 20}},
     {.depth = 1, .name = "Default", .kind = kit_toggle, .label = "Default", .rect = {248, 44, 116, 20}, .value = 1},
     {.depth = 0, .name = "To", .kind = kit_exclusive, .label = "Destination", .rect = {12, 468, 496, 48}},
+};
+
+constexpr kit_item_def input_tail_items[] = {
+    {.depth = 1, .name = "Default", .kind = kit_toggle, .label = "Default", .rect = {128, 44, 116, 20}, .value = 1},
+    {.depth = 0, .name = "From", .kind = kit_exclusive, .label = "Values from", .rect = {12, 468, 496, 48}},
+};
+
+// The members of the file-or-terminal group, and the buttons.
+constexpr kit_item_def iof_end_items[] = {
     {.depth = 1, .name = "File", .kind = kit_toggle, .label = "File", .rect = {8, 20, 116, 20}, .value = 1},
     {.depth = 1, .name = "Term", .kind = kit_toggle, .label = "Terminal", .rect = {128, 20, 116, 20}},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {336, 530, 80, 24}, .role = kit_role_ok},
@@ -385,23 +398,8 @@ constexpr kit_item_def input_attach_items[] = {
     {.depth = 1, .name = "To_Peripheral", .kind = kit_toggle, .label = "Peripheral", .rect = {8, 116, 140, 20}},
 };
 
-constexpr kit_item_def input_tail_items[] = {
-    {.depth = 0, .name = "Radix", .kind = kit_exclusive, .label = "Radix", .rect = {12, 388, 496, 72}},
-    {.depth = 1, .name = "Decimal", .kind = kit_toggle, .label = "Decimal", .rect = {8, 20, 116, 20}},
-    {.depth = 1, .name = "Fractional", .kind = kit_toggle, .label = "Fractional", .rect = {128, 20, 116, 20}},
-    {.depth = 1, .name = "Floating_Point", .kind = kit_toggle, .label = "Floating point", .rect = {248, 20, 116, 20}},
-    {.depth = 1, .name = "Hexadecimal", .kind = kit_toggle, .label = "Hexadecimal", .rect = {368, 20, 116, 20}},
-    {.depth = 1, .name = "Unsigned", .kind = kit_toggle, .label = "Unsigned", .rect = {8, 44, 116, 20}},
-    {.depth = 1, .name = "Default", .kind = kit_toggle, .label = "Default", .rect = {128, 44, 116, 20}, .value = 1},
-    {.depth = 0, .name = "From", .kind = kit_exclusive, .label = "Values from", .rect = {12, 468, 496, 48}},
-    {.depth = 1, .name = "File", .kind = kit_toggle, .label = "File", .rect = {8, 20, 116, 20}, .value = 1},
-    {.depth = 1, .name = "Term", .kind = kit_toggle, .label = "Terminal", .rect = {128, 20, 116, 20}},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {336, 530, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {428, 530, 80, 24}, .role = kit_role_close},
-};
-
-constexpr auto output_open_items = join_items(iof_file_items, output_attach_items, iof_target_items, output_tail_items);
-constexpr auto input_open_items = join_items(iof_file_items, input_attach_items, iof_target_items, input_tail_items);
+constexpr auto output_open_items = join_items(iof_file_items, output_attach_items, iof_target_items, iof_radix_items, output_tail_items, iof_end_items);
+constexpr auto input_open_items = join_items(iof_file_items, input_attach_items, iof_target_items, iof_radix_items, input_tail_items, iof_end_items);
 
 constexpr kit_item_def input_pin_items[] = {
     {.depth = 0, .name = "Number_Lab", .kind = kit_label, .label = "Number", .rect = {12, 14, 60, 20}},

@@ -261,6 +261,8 @@ TEST_F(FileDialogs, SelectFileAsksForAFileOfTheTimedKind)
         bool timed;
         const char *title;
         kit_chooser_style style;
+        const char *button = "File_Name/Select_File";
+        const char *field = "File_Name/File_Name";
     };
     const chooser_case cases[] = {
         {gui_open_output_open_dialog, "Output_Open", false, "Open IO File", kit_chooser_save},
@@ -269,6 +271,7 @@ TEST_F(FileDialogs, SelectFileAsksForAFileOfTheTimedKind)
         {gui_open_load_coff_dialog, "Load_COFF", false, "Load Memory COFF", kit_chooser_open},
         {gui_open_load_elf_dialog, "Load_ELF", false, "Load Memory ELF", kit_chooser_open},
         {gui_open_redir_stream_dialog, "Redir_Stream", false, "Open Stream File", kit_chooser_save},
+        {[] { gui_open_save_mem_dialog(file_omf); }, "Save_Mem", false, "Save Memory OMF", kit_chooser_save, "File", "File_Name"},
     };
     for (const chooser_case &c : cases) {
         SCOPED_TRACE(c.resource);
@@ -278,10 +281,10 @@ TEST_F(FileDialogs, SelectFileAsksForAFileOfTheTimedKind)
         seen = {.title = "", .answer = (dir / "in.tio").string()};
         kit_event ev{.callback = answer_chooser};
         kit_post(&ev, 0, 0);
-        ASSERT_TRUE(kit_drive_click(kit_find(w, "File_Name/Select_File"))) << kit_drive_error();
+        ASSERT_TRUE(kit_drive_click(kit_find(w, c.button))) << kit_drive_error();
         EXPECT_EQ(seen.title, c.title);
         EXPECT_EQ(seen.style, c.style);
-        EXPECT_EQ(kit_text(kit_find(w, "File_Name/File_Name")), seen.answer);
+        EXPECT_EQ(kit_text(kit_find(w, c.field)), seen.answer);
         EXPECT_STREQ(cmd_history[0], "") << "choosing runs nothing";
     }
 }
