@@ -429,18 +429,23 @@ constexpr kit_item_def input_addr_items[] = {
 
 // ---- load, save, log and stream dialogs ----
 
-// Load_COFF and Load_ELF.
-constexpr kit_item_def load_items[] = {
-    {.depth = 0, .name = "Load", .kind = kit_exclusive, .label = "Load", .rect = {12, 12, 456, 48}},
-    {.depth = 1, .name = "Memory", .kind = kit_toggle, .label = "Memory only", .rect = {8, 20, 140, 20}},
-    {.depth = 1, .name = "Symbols", .kind = kit_toggle, .label = "Symbols only", .rect = {152, 20, 140, 20}},
-    {.depth = 1, .name = "Both", .kind = kit_toggle, .label = "Memory and symbols", .rect = {296, 20, 150, 20}, .value = 1},
+// A file picked or typed below a group of choices, then the buttons
+// (Load_COFF, Load_ELF, Redir_Stream).
+constexpr kit_item_def file_pick_items[] = {
     {.depth = 0, .name = "File_Name", .kind = kit_group, .label = "File", .rect = {12, 68, 456, 52}},
     {.depth = 1, .name = "Select_File", .kind = kit_button, .label = "Select...", .rect = {8, 20, 80, 24}},
     {.depth = 1, .name = "File_Name", .kind = kit_text_field, .rect = {96, 21, 352, 22}},
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {296, 132, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {388, 132, 80, 24}, .role = kit_role_close},
 };
+
+constexpr kit_item_def load_choice_items[] = {
+    {.depth = 0, .name = "Load", .kind = kit_exclusive, .label = "Load", .rect = {12, 12, 456, 48}},
+    {.depth = 1, .name = "Memory", .kind = kit_toggle, .label = "Memory only", .rect = {8, 20, 140, 20}},
+    {.depth = 1, .name = "Symbols", .kind = kit_toggle, .label = "Symbols only", .rect = {152, 20, 140, 20}},
+    {.depth = 1, .name = "Both", .kind = kit_toggle, .label = "Memory and symbols", .rect = {296, 20, 150, 20}, .value = 1},
+};
+constexpr auto load_items = join_items(load_choice_items, file_pick_items);
 
 constexpr kit_item_def save_mem_items[] = {
     {.depth = 0, .name = "Space_Lab", .kind = kit_label, .label = "Space", .rect = {12, 14, 44, 20}},
@@ -467,17 +472,13 @@ constexpr kit_item_def log_close_items[] = {
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {168, 144, 80, 24}, .role = kit_role_close},
 };
 
-constexpr kit_item_def redir_stream_items[] = {
+constexpr kit_item_def stream_choice_items[] = {
     {.depth = 0, .name = "Stream", .kind = kit_exclusive, .label = "Stream", .rect = {12, 12, 456, 48}},
     {.depth = 1, .name = "Std_In", .kind = kit_toggle, .label = "Standard input", .rect = {8, 20, 140, 20}},
     {.depth = 1, .name = "Std_Out", .kind = kit_toggle, .label = "Standard output", .rect = {152, 20, 140, 20}, .value = 1},
     {.depth = 1, .name = "Std_Err", .kind = kit_toggle, .label = "Standard error", .rect = {296, 20, 140, 20}},
-    {.depth = 0, .name = "File_Name", .kind = kit_group, .label = "File", .rect = {12, 68, 456, 52}},
-    {.depth = 1, .name = "Select_File", .kind = kit_button, .label = "Select...", .rect = {8, 20, 80, 24}},
-    {.depth = 1, .name = "File_Name", .kind = kit_text_field, .rect = {96, 21, 352, 22}},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {296, 132, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {388, 132, 80, 24}, .role = kit_role_close},
 };
+constexpr auto redir_stream_items = join_items(stream_choice_items, file_pick_items);
 
 constexpr kit_item_def redir_off_items[] = {
     {.depth = 0, .name = "Streams", .kind = kit_group, .label = "End the redirection of", .rect = {12, 12, 236, 96}},
@@ -529,24 +530,23 @@ constexpr kit_item_def list_file_items[] = {
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {308, 132, 80, 24}, .role = kit_role_close},
 };
 
-constexpr kit_item_def disassemble_items[] = {
+// A memory range (Disassemble, Disp_Mem).
+constexpr kit_item_def memory_range_items[] = {
     {.depth = 0, .name = "Space_Lab", .kind = kit_label, .label = "Space", .rect = {12, 14, 44, 20}},
     {.depth = 0, .name = "Memory_Space", .kind = kit_combo, .rect = {60, 12, 120, 22}},
     {.depth = 0, .name = "Start_Lab", .kind = kit_label, .label = "Start", .rect = {12, 44, 44, 20}},
     {.depth = 0, .name = "Start_Address", .kind = kit_text_field, .rect = {60, 42, 150, 22}},
     {.depth = 0, .name = "End_Lab", .kind = kit_label, .label = "End", .rect = {218, 44, 30, 20}},
     {.depth = 0, .name = "End_Address", .kind = kit_text_field, .rect = {252, 42, 176, 22}},
+};
+
+constexpr kit_item_def disassemble_buttons[] = {
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {252, 80, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {344, 80, 80, 24}, .role = kit_role_close},
 };
+constexpr auto disassemble_items = join_items(memory_range_items, disassemble_buttons);
 
-constexpr kit_item_def disp_mem_items[] = {
-    {.depth = 0, .name = "Space_Lab", .kind = kit_label, .label = "Space", .rect = {12, 14, 44, 20}},
-    {.depth = 0, .name = "Memory_Space", .kind = kit_combo, .rect = {60, 12, 120, 22}},
-    {.depth = 0, .name = "Start_Lab", .kind = kit_label, .label = "Start", .rect = {12, 44, 44, 20}},
-    {.depth = 0, .name = "Start_Address", .kind = kit_text_field, .rect = {60, 42, 150, 22}},
-    {.depth = 0, .name = "End_Lab", .kind = kit_label, .label = "End", .rect = {218, 44, 30, 20}},
-    {.depth = 0, .name = "End_Address", .kind = kit_text_field, .rect = {252, 42, 176, 22}},
+constexpr kit_item_def disp_mem_mode_items[] = {
     {.depth = 0, .name = "Display", .kind = kit_exclusive, .label = "Display", .rect = {12, 72, 416, 72}},
     {.depth = 1, .name = "Always", .kind = kit_toggle, .label = "Always", .rect = {8, 20, 130, 20}},
     {.depth = 1, .name = "Never", .kind = kit_toggle, .label = "Never", .rect = {142, 20, 130, 20}},
@@ -557,6 +557,7 @@ constexpr kit_item_def disp_mem_items[] = {
     {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {252, 156, 80, 24}, .role = kit_role_ok},
     {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {344, 156, 80, 24}, .role = kit_role_close},
 };
+constexpr auto disp_mem_items = join_items(memory_range_items, disp_mem_mode_items);
 
 constexpr kit_item_def disp_reg_items[] = {
     {.depth = 0, .name = "Regs", .kind = kit_group, .label = "Registers", .rect = {12, 12, 276, 196}},
