@@ -104,6 +104,17 @@ int cdb_eval_tree(cdb_node *root) {
     return cdb_eval_loop();
 }
 
+int cdb_eval_aside(cdb_node *root, cdb_node **result) {
+    static cdb_eval_context aside;
+    cdb_eval_context *previous = cdb_use_eval_context(&aside);
+    int status = cdb_eval_tree(root);
+    if (status == cdb_eval_suspended) status = cdb_eval_failed;
+    *result = status == cdb_eval_done ? cdb_pop_node() : nullptr;
+    cdb_clear_node_stack();
+    cdb_use_eval_context(previous);
+    return status;
+}
+
 int cdb_resume_eval() {
     return cdb_eval_loop();
 }

@@ -53,6 +53,11 @@ struct cdb_eval_context {
 cdb_eval_context *cdb_use_eval_context(cdb_eval_context *ctx);
 
 int cdb_eval_tree(cdb_node *root);
+// Evaluates a tree that holds no call (a breakpoint condition, a watch,
+// `type`) on a node stack of its own, so that an evaluation suspended on a
+// target call keeps its stack.  Status 1 puts the root in *result (null
+// otherwise); a suspension counts as a failure.
+int cdb_eval_aside(cdb_node *root, cdb_node **result);
 // Goes on after a target call has returned and its call node, on top of
 // the stack, holds the result; 0 with an empty stack.
 int cdb_resume_eval();

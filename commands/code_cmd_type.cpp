@@ -87,11 +87,10 @@ int cmd_type_run(const char *) {
     if (cmd_tok->kinds[2] != tk_c_expr) return -1;
     cdb_node *tree = cdb_parse_expr(tok_typed(2));
     if (!tree) return -1;
-    int status = cdb_eval_tree(tree);
-    if (status == cdb_eval_suspended) return 0;
+    cdb_node *result = nullptr;
+    const int status = cdb_eval_aside(tree, &result);
     if (status == cdb_eval_done) {
-        cdb_node *result = cdb_pop_node();
-        if (result && result->value) {
+        if (result->value) {
             const cdb_value *v = result->value;
             std::string text = cdb_type_text(v);
             if (v->lvalue == 1) text += location_text(v);

@@ -9,6 +9,7 @@
 #include "asm/dexp.h"
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
+#include "commands/run_cmd.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
@@ -72,6 +73,8 @@ static void free_files(dbg_info *d)
 
 void coff_free_debug_info()
 {
+    // A C evaluation waiting for a call refers to this program's symbols.
+    cmd_evaluate_drop_call();
     // The C debugger's stack-offset tables were made from the program's
     // code at the load of this debug information and go with it.
     cdb_frm_free_tables();

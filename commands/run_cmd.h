@@ -49,6 +49,15 @@ void src_next_setup();
 // (an undecodable word counts as 1).
 int src_insn_text(uint32_t address, char *text, int size);
 
+// The evaluation of `evaluate` that waits for a call of a target function
+// on the current device: the call has returned (the step monitor's stop
+// mode 17).  1 when the evaluation has started its next call and the run
+// goes on, 0 when the run ends (the result has been printed).
+int cmd_evaluate_call_returned();
+// Abandons that evaluation when it waits on the current device (its run
+// ended another way, or the device is reset, loaded or deleted).
+void cmd_evaluate_drop_call();
+
 // Run polling: clocks every running device until the current one stops
 // (batches of up to 1000 cycles, user break honoured).  Returns at once
 // when the current device is not running.

@@ -195,9 +195,9 @@ void src_step_check(int *show, int *stop) {
         *stop = 1;
         break;
     case stop_cdb_finish_return:
-        // Completing a target function call needs the C debugger; without
-        // it the run simply ends here.
-        *stop = 1;
+        // The stub has returned: the evaluation takes the result and either
+        // starts its next call or ends the run (the result printed).
+        if (!cmd_evaluate_call_returned()) *stop = 1;
         break;
     case stop_step_line_call:
     case stop_trace_line_call: {
@@ -240,4 +240,8 @@ void src_step_check(int *show, int *stop) {
         break;
     }
     if (counted && !count_step(show, stop)) src_next_setup();
+    // A call's run that ends before the call has come back (a break, an
+    // illegal instruction) leaves its evaluation unfinished for good.
+    if (*stop && dbg->run_stop_mode >= stop_cdb_finish && dbg->run_stop_mode <= stop_cdb_finish_return)
+        cmd_evaluate_drop_call();
 }

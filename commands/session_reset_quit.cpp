@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "commands/cmd_exec.h"
+#include "commands/run_cmd.h"
 #include "commands/session_cmd.h"
 #include "gui/fe_output.h"
 #include "gui/gui_start.h"
@@ -21,6 +22,8 @@ int cmd_reset_run(const char *) {
     if (cmd_tok->count >= 3 && cmd_tok->kinds[3] == tk_mode)
         mode = int32_t(cmd_tok->values[3].first);
     int dev = dev_working();
+    // A C evaluation waiting for a target call cannot go on after a reset.
+    cmd_evaluate_drop_call();
     if (cmd_tok->values[2].first == 0)
         dev_reset_groups(1, mode);
     else

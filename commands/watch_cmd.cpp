@@ -64,10 +64,9 @@ std::string cmd_watch_c_value(const watch_entry *e) {
     int was_quiet = cdb_quiet;
     cdb_set_quiet(1);
     std::string text = "Error evaluating C expression";
-    if (cdb_eval_tree(e->cexpr) == cdb_eval_done) {
-        cdb_node *result = cdb_pop_node();
-        if (result && result->value) text = cdb_value_text(result->value, e->radix);
-    }
+    cdb_node *result = nullptr;
+    if (cdb_eval_aside(e->cexpr, &result) == cdb_eval_done && result->value)
+        text = cdb_value_text(result->value, e->radix);
     cdb_set_quiet(was_quiet);
     return text;
 }

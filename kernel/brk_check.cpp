@@ -119,12 +119,9 @@ int c_expr_hit(const brk_point *bp) {
     if (!bp->c_tree || !cdb_is_line_address(cur_dev_state->pc)) return 0;
     if (!cdb_scope_active(bp->scope_fn, bp->scope_block)) return 0;
     cdb_set_quiet(1);
-    int r = cdb_eval_tree(bp->c_tree);
-    int hit = 0;
-    if (r == 1) {
-        cdb_node *node = cdb_pop_node();
-        hit = node && cdb_node_is_true(node);
-    }
+    // Its own node stack: a call suspended by `evaluate` runs through here.
+    cdb_node *node = nullptr;
+    int hit = cdb_eval_aside(bp->c_tree, &node) == 1 && cdb_node_is_true(node);
     cdb_set_quiet(0);
     return hit;
 }

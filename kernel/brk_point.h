@@ -89,8 +89,8 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh);
 // Services of the command and C-debugger subsystems that the halt check
 // calls (interim versions do nothing until those land).
 void src_step_check(int *refresh, int *stop);
-int cdb_eval_tree(cdb_node *tree);
-cdb_node *cdb_pop_node();
+// Evaluates on a node stack of its own: 1 done, the root in *result.
+int cdb_eval_aside(cdb_node *root, cdb_node **result);
 int cdb_node_is_true(const cdb_node *node);
 int cdb_is_line_address(uint32_t address);
 int cdb_scope_active(int32_t fn, int32_t block);
