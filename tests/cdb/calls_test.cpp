@@ -286,6 +286,60 @@ TEST_F(CdbCallsTest, NewEvaluationOrResetAbandonsTheWaitingOne) {
     cur_dev_debug->running = 0;
 }
 
+// The stack layouts of the other core families, as the preparation leaves
+// them (the call is started but not run).
+TEST_F(CdbCallsTest, LayoutsOfTheCoreFamilies) {
+    struct layout_case {
+        uint32_t core_id;
+        const char *stack_reg;
+        std::vector<uint32_t> words; // from the old stack pointer; pc and r0 by name below
+        uint32_t frame_offset;       // r0 = old sp + this (0: r0 untouched)
+        int32_t drop, size_at;       // d+3 (0: not patched), the struct size's offset
+    };
+    const uint32_t pc = prog.at["main_l"];
+    const uint32_t r0 = 0x33;
+    const layout_case cases[] = {
+        {.core_id = 709, .stack_reg = "r6", .words = {r0, pc, 3, 2, 1}, .frame_offset = 2, .drop = 0, .size_at = 0},
+        {.core_id = 711, .stack_reg = "r2", .words = {pc, 3, 2, 1}, .frame_offset = 0, .drop = -4, .size_at = 7},
+        {.core_id = 713, .stack_reg = "r2", .words = {pc, 3, 2, 1}, .frame_offset = 0, .drop = -4, .size_at = 7},
+        {.core_id = 712, .stack_reg = "r6", .words = {pc, 3}, .frame_offset = 0, .drop = -2, .size_at = 6},
+    };
+    for (const layout_case &c : cases) {
+        SCOPED_TRACE(c.core_id);
+        ASSERT_TRUE(load_bytes(ccalls::build(prog), "calls.cld"));
+        // The core id's run-state reset puts the registers back: set them.
+        use_core(c.core_id);
+        char line[40];
+        snprintf(line, sizeof line, "change pc $%x", pc);
+        for (const char *l : {"change r6 $40", "change r0 $33", "change r2 $60", (const char *)line})
+            run(l);
+        const uint32_t sp = reg(c.stack_reg);
+        const uint32_t d3 = word(0, d + 3), d7 = word(0, d + 7);
+        cmd_run_line(0, "evaluate {g(1,2,3)}");
+        dev_make_current(0);
+        ASSERT_TRUE(cur_dev_debug->running);
+        EXPECT_EQ(cur_dev_debug->run_stop_mode, stop_cdb_finish_call);
+        EXPECT_EQ(cur_dev_debug->step_target, d + 2);
+        cur_dev_debug->running = 0;
+        for (uint32_t k = 0; k < c.words.size(); k++)
+            EXPECT_EQ(word(1, sp + k), c.words[k]) << k;
+        EXPECT_EQ(reg(c.stack_reg), sp + uint32_t(c.words.size()));
+        EXPECT_EQ(reg("r0"), c.frame_offset ? sp + c.frame_offset : r0);
+        EXPECT_EQ(reg("pc"), d);
+        EXPECT_EQ(word(0, d + 1), prog.at["g"]);
+        if (c.drop) {
+            EXPECT_EQ(word(0, d + 3) & 0xffff, uint32_t(c.drop) & 0xffff);
+            EXPECT_EQ(word(0, d + uint32_t(c.size_at)), 0u);
+        } else {
+            EXPECT_EQ(word(0, d + 3), d3);
+            EXPECT_EQ(word(0, d + 7), d7);
+        }
+        cur_dev_state->type_override = nullptr;
+        cur_dev_type = saved_type;
+        saved_type = nullptr;
+    }
+}
+
 TEST_F(CdbCallsTest, HardwareTargetThatCannotStep) {
     cdb_call_target_ops saved = cdb_call_target;
     cdb_call_target.step_and_run = [] { return 0; };
