@@ -120,22 +120,59 @@ int32_t stack_space() {
 // runs on one thread); the placers record into it.
 undo_log *active_log;
 
+// The words of the struct and union arguments, read before the layout is
+// written: a struct that an inner call returned lies just where the outer
+// call's layout goes.
+struct aggregate_words {
+    const cdb_value *arg;
+    std::vector<uint32_t> words;
+};
+std::vector<aggregate_words> aggregates;
+
+bool is_aggregate(cdb_type t) {
+    return t == cdb_t_struct || t == cdb_t_union;
+}
+
+bool read_aggregate(const cdb_value *arg) {
+    cdb_value size{}, from{};
+    if (!cdb_sizeof(arg, &size)) return false;
+    if (arg->lvalue == 1) {
+        if (!cdb_object_address(arg, &from)) return false;
+    } else {
+        from.ival[0] = arg->ival[0];
+        from.ival[1] = arg->ival[1];
+    }
+    aggregate_words a{.arg = arg, .words = {}};
+    for (uint32_t k = 0; k < size.ival[0]; k++) {
+        uint32_t w[2] = {0, 0};
+        if (!cdb_word_read(int32_t(from.ival[1]), from.ival[0] + k, w)) return false;
+        a.words.push_back(w[0]);
+    }
+    aggregates.push_back(std::move(a));
+    return true;
+}
+
+bool read_aggregates(cdb_arg_link *args) {
+    aggregates.clear();
+    for (cdb_arg_link *l = args; l; l = l->next)
+        if (is_aggregate(l->arg->value->type) && !read_aggregate(l->arg->value)) return false;
+    return true;
+}
+
 // Stores a copy of an argument's value as a stack object at *sp.
 bool place_on_stack(cdb_value *arg, uint32_t *sp) {
     cdb_value size{};
     if (!cdb_sizeof(arg, &size)) return false;
     const uint32_t n = size.ival[0];
     const int32_t space = cdb_data_space();
-    if (arg->type == cdb_t_struct || arg->type == cdb_t_union) {
-        // A struct travels by its words, copied from where it lies.
-        cdb_value from{};
-        if (!cdb_object_address(arg, &from)) return false;
-        for (uint32_t k = 0; k < n; k++) {
-            uint32_t w[2] = {0, 0};
-            if (!cdb_word_read(int32_t(from.ival[1]), from.ival[0] + k, w) ||
-                !write_word(active_log, stack_space(), *sp + k, w[0]))
-                return false;
-        }
+    if (is_aggregate(arg->type)) {
+        const aggregate_words *a = nullptr;
+        for (const aggregate_words &x : aggregates)
+            if (x.arg == arg) a = &x;
+        if (!a && !read_aggregate(arg)) return false;
+        if (!a) a = &aggregates.back();
+        for (uint32_t k = 0; k < n && k < a->words.size(); k++)
+            if (!write_word(active_log, stack_space(), *sp + k, a->words[k])) return false;
     } else {
         for (uint32_t k = 0; k < n; k++)
             if (!remember_word(active_log, space, *sp + k)) {
@@ -170,10 +207,6 @@ bool place_in_register(cdb_value *arg, int32_t regno) {
     copy.sclass = cdb_class_register;
     copy.loc = uint32_t(regno);
     return cdb_store_value(&copy) != 0;
-}
-
-bool is_aggregate(cdb_type t) {
-    return t == cdb_t_struct || t == cdb_t_union;
 }
 
 // The placers that put the first two arguments in registers: register
@@ -256,7 +289,7 @@ bool prepare_steps(const call_family &fam, cdb_node *callee, cdb_node *call, und
     if (!read_reg(sp_reg, &sp) || (fam.frame_reg && !read_reg(fp_reg, &fp)) || !read_reg(pc_reg, &pc))
         return false;
     uint32_t size;
-    if (!result_size(call->value, &size)) return false;
+    if (!result_size(call->value, &size) || !read_aggregates(callee->args)) return false;
     uint32_t frame = 0;
     if (fam.frame_reg) {
         if (!push_word(log, fp, &sp) || !push_word(log, pc, &sp)) return false;

@@ -157,6 +157,16 @@ TEST_F(CdbCallsTest, ArgumentsInRegistersAndOnTheStack) {
     // No arguments: only the saved pc.
     run("evaluate {f()}");
     EXPECT_EQ(word(0, d + 3), 0xffffffu);
+    // A struct in first position goes to the stack, the second argument
+    // still to b1; the struct that the inner call returned lay where the
+    // outer layout goes.
+    run("evaluate {g(four(1), 2, 3)}");
+    const std::vector<uint32_t> stack = {prog.at["main_l"], 3, 1, 2, 3, 4};
+    for (uint32_t k = 0; k < stack.size(); k++)
+        EXPECT_EQ(word(1, r6 + k), stack[k]) << k;
+    EXPECT_EQ(word(1, ccalls::seen_at + 1), 2u);
+    EXPECT_EQ(word(0, d + 3), 0xfffffau);
+    EXPECT_EQ(reg("r6"), r6);
 }
 
 TEST_F(CdbCallsTest, StructResultLiesInItsArea) {
