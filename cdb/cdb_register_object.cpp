@@ -1,6 +1,7 @@
 // C objects in registers: register variables (the register that the
 // debug information numbers, named by the variable's type) and device
-// registers named with "$" in an expression.  A register crosses the
+// registers named with "$" in an expression.  A register variable of an
+// outer frame lives where an inner frame's prologue saved the register.  A register crosses the
 // kernel's access layer as three words r0, r1, r2 (accumulators: low
 // part, high part, extension).
 //
@@ -11,7 +12,9 @@
 //   others                  unsigned int, or unsigned long when wide
 #include <bit>
 #include <cctype>
+#include <cstring>
 
+#include "cdb/cdb_frame.h"
 #include "cdb/cdb_object.h"
 #include "cdb/cdb_object_access.h"
 #include "cdb/cdb_symbols.h"
@@ -54,14 +57,39 @@ bool write_register(int group, int reg, const uint32_t r[3]) {
 }
 
 // The register that holds a register variable; false after the report.
-bool variable_register(const cdb_value *v, int *group, int *reg) {
-    const char *name = cdb_register_name(v->type, int32_t(v->loc));
-    if (!name) return false;
+bool variable_register(const char *name, int *group, int *reg) {
     if (!cur_dev_type || !dev_reg_find_in(cur_dev_type, name, group, reg)) {
         cdb_internal_error(cdb_module_eval, __LINE__);
         return false;
     }
     return true;
+}
+
+// With an outer frame selected, the stack slot where a function it called
+// saved the register (the nearest such function holds the frame's value);
+// null for the innermost frame or a register no inner frame saved.
+const cdb_saved_register *saved_slot(const char *name) {
+    const cdb_frame *selected = cdb_selected_frame();
+    if (!selected) return nullptr;
+    for (const cdb_frame *f = selected->inner; f; f = f->inner)
+        for (const cdb_saved_register *r = f->saved_regs; r; r = r->next)
+            if (strncmp(r->name, name, 5) == 0) return r;
+    return nullptr;
+}
+
+// Reads or writes the variable in its slot as a memory object of its type.
+int access_saved(cdb_value *v, const cdb_saved_register &slot, int (*access)(cdb_value *)) {
+    cdb_value m = *v;
+    m.sclass = cdb_class_extern;
+    m.loc = slot.address;
+    m.space = slot.space;
+    m.lvalue = 1;
+    const int ok = access(&m);
+    for (int k = 0; k < 3; k++)
+        v->ival[k] = m.ival[k];
+    v->dval = m.dval;
+    v->fval = m.fval;
+    return ok;
 }
 
 uint32_t float_bits_of_halves(uint32_t low, uint32_t high) {
@@ -369,8 +397,11 @@ uint32_t cdb_register_flags(int group, int reg) {
 }
 
 int cdb_read_register_variable(cdb_value *v) {
+    const char *name = cdb_register_name(v->type, int32_t(v->loc));
+    if (!name) return 0;
+    if (const cdb_saved_register *saved = saved_slot(name)) return access_saved(v, *saved, cdb_fetch_value);
     int group = 0, reg = 0;
-    if (!variable_register(v, &group, &reg)) return 0;
+    if (!variable_register(name, &group, &reg)) return 0;
     uint32_t r[3];
     if (!read_register(group, reg, r)) return 0;
     v->ival[0] = v->ival[1] = v->ival[2] = 0;
@@ -379,8 +410,11 @@ int cdb_read_register_variable(cdb_value *v) {
 }
 
 int cdb_write_register_variable(cdb_value *v) {
+    const char *name = cdb_register_name(v->type, int32_t(v->loc));
+    if (!name) return 0;
+    if (const cdb_saved_register *saved = saved_slot(name)) return access_saved(v, *saved, cdb_store_value);
     int group = 0, reg = 0;
-    if (!variable_register(v, &group, &reg)) return 0;
+    if (!variable_register(name, &group, &reg)) return 0;
     uint32_t r[3];
     if (!variable_to_words(v, r)) {
         cdb_internal_error(cdb_module_eval, __LINE__);

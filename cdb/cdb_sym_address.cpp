@@ -45,6 +45,13 @@ int32_t cdb_function_at(uint32_t address) {
     return -1;
 }
 
+uint32_t cdb_function_end(int32_t function) {
+    cdb_table t = cdb_current_table();
+    uint64_t end = 0;
+    if (!t.has(function) || !function_end(t, function, &end)) return 0;
+    return end > UINT32_MAX ? UINT32_MAX : uint32_t(end);
+}
+
 int32_t cdb_function_bf(int32_t function) {
     cdb_table t = cdb_current_table();
     if (!t.has(function)) return -1;

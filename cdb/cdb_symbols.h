@@ -54,6 +54,8 @@ uint32_t cdb_aux_word(int32_t index, int word);
 
 // Functions, blocks and lines by address (unsigned comparisons); -1 none.
 int32_t cdb_function_at(uint32_t address);
+// The address where the function ends (the first one past it); 0 unknown.
+uint32_t cdb_function_end(int32_t function);
 int32_t cdb_function_bf(int32_t function);
 int32_t cdb_function_ef(int32_t function);
 int32_t cdb_function_end_entry(int32_t function);

@@ -212,14 +212,14 @@ inline std::string substitute(const char *text, const std::map<std::string, uint
     return out;
 }
 
-// Assembles the listing at `origin` on the current device (two passes:
+// Assembles a listing at `origin` on the current device (two passes:
 // the second with every label known).
-inline void assemble(program &p) {
+inline void assemble(program &p, const std::vector<code_line> &rows = listing()) {
     for (int pass = 0; pass < 2; pass++) {
         p.words.clear();
         p.address_of_row.clear();
         uint32_t addr = origin;
-        for (const code_line &l : listing()) {
+        for (const code_line &l : rows) {
             if (l.label) p.at[l.label] = addr;
             p.address_of_row.push_back(addr);
             if (!l.text) continue;
