@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cdb/cdb_util.h"
+#include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "platform/headless.h"
 
@@ -41,6 +42,30 @@ struct CdbTest : ::testing::Test {
         auto *info = cur_dev_debug->debug_info;
         dev_reset_run_state();
         cur_dev_debug->debug_info = info;
+    }
+
+    // Registers and memory words of device 0 through the kernel's access
+    // layer (which leaves device 0 current again).
+    static uint32_t reg(const char *name) {
+        int g = 0, r = 0;
+        uint32_t w[3] = {0, 0, 0};
+        EXPECT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
+        dev_reg_read(0, g, r, w);
+        dev_make_current(0);
+        return w[0];
+    }
+    static void set_reg(const char *name, uint32_t v) {
+        int g = 0, r = 0;
+        const uint32_t w[3] = {v, 0, 0};
+        ASSERT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
+        dev_reg_write(0, g, r, w);
+        dev_make_current(0);
+    }
+    static uint32_t word(int32_t space, uint32_t addr) {
+        uint32_t w[2] = {0, 0};
+        dev_mem_read(0, space, addr, w);
+        dev_make_current(0);
+        return w[0];
     }
 
     static std::string last_line() {

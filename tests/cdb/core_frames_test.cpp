@@ -100,21 +100,6 @@ struct CoreFramesTest : CdbSymTest {
         headless_clear();
     }
 
-    static void set_reg(const char *name, uint32_t v) {
-        int g = 0, r = 0;
-        const uint32_t w[3] = {v, 0, 0};
-        ASSERT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
-        dev_reg_write(0, g, r, w);
-        dev_make_current(0);
-    }
-    static uint32_t reg(const char *name) {
-        int g = 0, r = 0;
-        uint32_t w[3] = {0, 0, 0};
-        EXPECT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
-        dev_reg_read(0, g, r, w);
-        dev_make_current(0);
-        return w[0];
-    }
     // The hardware stack: ssh and ssl at each level from 1, then sp.
     static void hardware_stack(const std::vector<std::pair<uint32_t, uint32_t>> &levels, uint32_t sp) {
         for (size_t k = 0; k < levels.size(); k++) {

@@ -49,6 +49,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,6 +244,36 @@ struct function_rows {
     uint32_t first_line, last_line;
 };
 
+// Line records of the functions: per function a record of line 0 (its
+// symbol index, patched once known), then one per source line that has
+// code.  Gives the index of each function's first record.
+template <size_t N>
+std::vector<size_t> add_line_records(program &p, const std::vector<code_line> &rows,
+                                     const function_rows (&functions)[N], fx::coff_section &text) {
+    std::vector<size_t> first_record;
+    for (const function_rows &fn : functions) {
+        first_record.push_back(text.lines.size());
+        text.lines.push_back({0, 0, 0});
+        uint32_t last = 0;
+        for (size_t k = 0; k < rows.size(); k++) {
+            const uint32_t a = p.address_of_row[k];
+            if (!rows[k].text || a < p.at[fn.first] || a >= p.at[fn.next] || rows[k].line == last) continue;
+            last = rows[k].line;
+            text.lines.push_back({a, 0, last - fn.first_line + 1});
+        }
+    }
+    return first_record;
+}
+
+// A file of an end-to-end case in tests/e2e: written with
+// DSP_WRITE_E2E_FILES=1, and compared with the content either way.
+inline void write_or_check_e2e_file(const std::string &name, const std::string &content) {
+    const std::string path = std::string(DSP_SOURCE_DIR) + "/tests/e2e/" + name;
+    if (getenv("DSP_WRITE_E2E_FILES")) std::ofstream(path, std::ios::binary) << content;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), content) << name;
+}
+
 // The load file: data words in sections 1 and 2, code in section 3 (p:$100),
 // the C symbols of frames.c, the run-time routines as plain labels.
 // Without `runtime_symbols` the routines "prolog" and "epilog" have no
@@ -268,19 +301,7 @@ inline program make(const std::string &source_name = "frames.c", bool runtime_sy
         {.name = "g", .first = "g", .body = "g_b", .next = "h", .first_line = 23, .last_line = 29},
         {.name = "h", .first = "h", .body = "h", .next = "end", .first_line = 30, .last_line = 33},
     };
-    std::vector<size_t> first_record;
-    for (const function_rows &fn : functions) {
-        first_record.push_back(text.lines.size());
-        text.lines.push_back({0, 0, 0});
-        uint32_t last = 0;
-        const auto &rows = listing();
-        for (size_t k = 0; k < rows.size(); k++) {
-            uint32_t a = p.address_of_row[k];
-            if (!rows[k].text || a < p.at[fn.first] || a >= p.at[fn.next] || rows[k].line == last) continue;
-            last = rows[k].line;
-            text.lines.push_back({a, 0, last - fn.first_line + 1});
-        }
-    }
+    const std::vector<size_t> first_record = add_line_records(p, listing(), functions, text);
 
     auto &t = p.syms;
     t.c_file(source_name, 2);

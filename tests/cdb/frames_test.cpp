@@ -4,10 +4,6 @@
 // recorded, independently of the C debugger.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,28 +88,6 @@ struct CdbFramesTest : CdbSymTest {
     static void step() {
         cmd_run_line(0, "step");
         run_poll_until_stopped();
-        dev_make_current(0);
-    }
-
-    static uint32_t reg(const char *name) {
-        int g = 0, r = 0;
-        uint32_t w[3] = {0, 0, 0};
-        EXPECT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
-        dev_reg_read(0, g, r, w);
-        dev_make_current(0);
-        return w[0];
-    }
-    static uint32_t word(int32_t space, uint32_t addr) {
-        uint32_t w[2] = {0, 0};
-        dev_mem_read(0, space, addr, w);
-        dev_make_current(0);
-        return w[0];
-    }
-    static void set_reg(const char *name, uint32_t v) {
-        int g = 0, r = 0;
-        uint32_t w[3] = {v, 0, 0};
-        ASSERT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
-        dev_reg_write(0, g, r, w);
         dev_make_current(0);
     }
 
@@ -500,30 +474,13 @@ TEST(CdbFramesEndToEnd, WriteOrCheckLoadFile) {
     ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
     ASSERT_GE(dev_select(0), 0);
     auto prog = cframes::make("cdb_frames.c");
-    fx::bytes b = cframes::build(prog);
+    const fx::bytes b = cframes::build(prog);
     // The same code without any symbols.
     auto bare = cframes::make("cdb_frames.c");
     bare.syms = fx::c_symtab{};
-    fx::bytes nb = bare.syms.finish(bare.file);
-    const std::string dir = std::string(DSP_SOURCE_DIR) + "/tests/e2e/";
-    auto write = [&](const char *name, const fx::bytes &bytes) {
-        std::ofstream(dir + name, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    };
-    if (getenv("DSP_WRITE_E2E_FILES")) {
-        write("cdb_frames.cld", b);
-        write("cdb_frames_bare.cld", nb);
-        std::ofstream(dir + "cdb_frames.c", std::ios::binary) << cframes::source;
-    }
-    auto committed = [&](const char *name) {
-        std::ifstream in(dir + name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    EXPECT_EQ(committed("cdb_frames.cld"), std::string(b.begin(), b.end()));
-    EXPECT_EQ(committed("cdb_frames_bare.cld"), std::string(nb.begin(), nb.end()));
-    std::ifstream src(dir + "cdb_frames.c", std::ios::binary);
-    std::stringstream ss;
-    ss << src.rdbuf();
-    EXPECT_EQ(ss.str(), cframes::source);
+    const fx::bytes nb = bare.syms.finish(bare.file);
+    cframes::write_or_check_e2e_file("cdb_frames.cld", std::string(b.begin(), b.end()));
+    cframes::write_or_check_e2e_file("cdb_frames_bare.cld", std::string(nb.begin(), nb.end()));
+    cframes::write_or_check_e2e_file("cdb_frames.c", cframes::source);
     dev_delete_all();
 }

@@ -82,19 +82,7 @@ inline cframes::program make(const std::string &source_name = "saved.c") {
         {.name = "main", .first = "main", .body = "main", .next = "leaf", .first_line = 2, .last_line = 7},
         {.name = "leaf", .first = "leaf", .body = "leaf_b", .next = "end", .first_line = 8, .last_line = 12},
     };
-    std::vector<size_t> first_record;
-    for (const cframes::function_rows &fn : functions) {
-        first_record.push_back(text.lines.size());
-        text.lines.push_back({0, 0, 0});
-        uint32_t last = 0;
-        const auto &rows = listing();
-        for (size_t k = 0; k < rows.size(); k++) {
-            const uint32_t a = p.address_of_row[k];
-            if (!rows[k].text || a < p.at[fn.first] || a >= p.at[fn.next] || rows[k].line == last) continue;
-            last = rows[k].line;
-            text.lines.push_back({a, 0, last - fn.first_line + 1});
-        }
-    }
+    const std::vector<size_t> first_record = cframes::add_line_records(p, listing(), functions, text);
     auto &t = p.syms;
     t.c_file(source_name, 2);
     t.section_sym(".txt", 3, static_cast<uint32_t>(text.lines.size()));

@@ -3,9 +3,6 @@
 // variable lives in that stack slot (saved_program.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,20 +27,6 @@ struct CdbSavedTest : CdbSymTest {
         headless_clear();
     }
 
-    static uint32_t reg(const char *name) {
-        int g = 0, r = 0;
-        uint32_t w[3] = {0, 0, 0};
-        EXPECT_EQ(dev_reg_find(0, name, &g, &r), 1) << name;
-        dev_reg_read(0, g, r, w);
-        dev_make_current(0);
-        return w[0];
-    }
-    static uint32_t x_word(uint32_t addr) {
-        uint32_t w[2] = {0, 0};
-        dev_mem_read(0, 1, addr, w);
-        dev_make_current(0);
-        return w[0];
-    }
     // Single-steps from the entry until the pc reaches the label.
     void run_to(const char *label) {
         at(cframes::origin);
@@ -73,13 +56,13 @@ struct CdbSavedTest : CdbSymTest {
 TEST_F(CdbSavedTest, OuterFrameReadsAndWritesTheSavedSlot) {
     run_to("leaf_r");
     ASSERT_EQ(reg("r1"), 9u);
-    ASSERT_EQ(x_word(0x40), 5u);
+    ASSERT_EQ(word(1, 0x40), 5u);
     EXPECT_EQ(evaluate({"where", "evaluate {q}", "up", "evaluate {r}", "evaluate {r = 7}", "down",
                         "evaluate {q}"}),
               (std::vector<std::string>{"where", line(0, true), line(1, false), "evaluate {q}", "int: 9", "up",
                                         line(1, true), "evaluate {r}", "int: 5", "evaluate {r = 7}", "int: 7",
                                         "down", line(0, true), "evaluate {q}", "int: 9"}));
-    EXPECT_EQ(x_word(0x40), 7u);
+    EXPECT_EQ(word(1, 0x40), 7u);
     EXPECT_EQ(reg("r1"), 9u);
     // The epilogue restores the new value into the register.
     run_to("main_l");
@@ -111,17 +94,7 @@ TEST(CdbSavedEndToEnd, WriteOrCheckLoadFile) {
     ASSERT_GE(dev_select(0), 0);
     auto prog = csaved::make("cdb_saved.c");
     const fx::bytes b = cframes::build(prog);
-    const std::string dir = std::string(DSP_SOURCE_DIR) + "/tests/e2e/";
-    if (getenv("DSP_WRITE_E2E_FILES")) {
-        std::ofstream(dir + "cdb_saved.cld", std::ios::binary)
-            .write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
-        std::ofstream(dir + "cdb_saved.c", std::ios::binary) << csaved::source;
-    }
-    auto committed = [&](const char *name) {
-        std::ifstream in(dir + name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    EXPECT_EQ(committed("cdb_saved.cld"), std::string(b.begin(), b.end()));
-    EXPECT_EQ(committed("cdb_saved.c"), std::string(csaved::source));
+    cframes::write_or_check_e2e_file("cdb_saved.cld", std::string(b.begin(), b.end()));
+    cframes::write_or_check_e2e_file("cdb_saved.c", csaved::source);
     dev_delete_all();
 }
