@@ -510,3 +510,22 @@ TEST_F(CoreFramesTest, HardwareStackChain) {
 }
 
 } // namespace
+
+namespace {
+
+// A program's own rows replace the simulator's; an id without a row of
+// its own takes the row of id 0, and without that it has no methods.
+TEST(CoreFrameRows, InstalledRowsReplaceTheSimulators) {
+    EXPECT_EQ(cdb_core_frames_of(709)->callers != nullptr, true);
+    EXPECT_EQ(cdb_core_frames_of(716)->core_id, 0);
+    const cdb_core_frame_row own[] = {{.core_id = 714, .push_rows = cdb_push_rows_711, .push_count = cdb_push_count_711,
+                                       .second_push_row = false, .scan = nullptr, .callers = nullptr,
+                                       .adjust = nullptr, .loop_flag = 0x8000}};
+    cdb_core_frames_install(own, 1);
+    EXPECT_EQ(cdb_core_frames_of(714), &own[0]);
+    EXPECT_EQ(cdb_core_frames_of(709), nullptr);
+    cdb_core_frames_install(nullptr, 0);
+    EXPECT_EQ(cdb_core_frames_of(714)->push_rows, cdb_push_rows_24);
+}
+
+} // namespace
