@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cipher/ciph_instance.h"
+#include "cipher/ciph_signals.h"
 #include "core/core_pins.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"
@@ -23,7 +24,6 @@
 #include "periph/coproc.h"
 #include "periph/viac_tasks.h"
 #include "platform/headless.h"
-#include "verilog/model_standin_log.h"
 #include "verilog/viac_model.h"
 #include "verilog/viac_signals.h"
 #include "verilog/vrt_task.h"
@@ -42,12 +42,10 @@ class CoprocTest : public ::testing::Test {
         watched.clear();
         saved_watch_ = per_watch_output;
         per_watch_output = record_watch;
-        model_call_log_start(ciph_standin_log, false);
     }
     void TearDown() override {
         per_watch_output = saved_watch_;
         coproc_install(nullptr);
-        model_call_log_start(ciph_standin_log, false);
         dev_delete_all();
     }
 
@@ -196,43 +194,33 @@ TEST_F(CoprocTest, ProgramPathsAnswerOnlyTheirAddresses) {
 
 // ---------------------------------------------------------------- edges
 
-// The advance targets of a log from entry `from`: every step from the last.
-std::vector<uint32_t> steps(const model_call_log &log, const uint32_t *shared, uint32_t start) {
-    std::vector<uint32_t> out;
-    uint32_t last = start;
-    for (int i = 0; i < log.count && i < model_call_log_max; i++) {
-        const model_call &c = log.calls[i];
-        if (c.shared != shared || c.kind != model_call_advance) continue;
-        out.push_back(c.target - last);
-        last = c.target;
-    }
-    return out;
-}
-
 TEST_F(CoprocTest, EachCycleClocksBothModelsThreePlusFortySevenTwice) {
     for (const char *type : {"dogwood-g", "dogwood-q"}) {
         SCOPED_TRACE(type);
-        model_call_log_start(ciph_standin_log, true);
         int ge = make(0, type, "encen");
         int gv = find(0, "vptr");
-        // init resets the cipher model on its own shared words; the device
-        // reset then clocks the Viterbi model two cycles from its reset
-        ASSERT_GE(ciph_standin_log.count, 1);
-        EXPECT_EQ(ciph_standin_log.calls[0].kind, model_call_reset);
-        EXPECT_EQ(ciph_standin_log.calls[0].shared, state(ge));
+        // init resets the cipher model, whose first edges then start its
+        // time at -1; the device reset clocks both models two cycles
+        EXPECT_EQ(time_word("enc", ge), 223u);
         EXPECT_EQ(time_word("viac", gv), 199u);
 
         uint32_t enc_start = time_word("enc", ge), viac_start = time_word("viac", gv);
-        model_call_log_start(ciph_standin_log, true);
+        std::vector<uint32_t> got;
         const int cycles = 5;
         for (int i = 0; i < cycles; i++)
-            dev_step_cycle(0);
+            for (core_edge e : {edge_t0_rise, edge_t0_fall, edge_t1_rise, edge_t1_fall}) {
+                uint32_t before = time_word("enc", ge);
+                core_pins_edge(cur_dev_state, cur_dev_type, e);
+                got.push_back(time_word("enc", ge) - before);
+            }
         std::vector<uint32_t> want;
         for (int i = 0; i < cycles; i++)
             want.insert(want.end(), {3, 47, 3, 47});
-        EXPECT_EQ(steps(ciph_standin_log, state(ge), enc_start), want);
+        EXPECT_EQ(got, want);
         EXPECT_EQ(time_word("enc", ge), enc_start + 100 * cycles);
         EXPECT_EQ(time_word("viac", gv), viac_start + 100 * cycles);
+        dev_step_cycle(0);
+        EXPECT_EQ(time_word("enc", ge), enc_start + 100 * (cycles + 1));
     }
 }
 
@@ -260,11 +248,9 @@ TEST_F(CoprocTest, SimulationModesGateTheEdges) {
         fclk.levels = c.level;
         state(ge)[8] = 7;
         uint32_t te = time_word("enc", ge), tv = time_word("viac", gv);
-        model_call_log_start(ciph_standin_log, true);
         dev_step_cycle(0);
         EXPECT_EQ(time_word("enc", ge) - te, c.cipher_moves ? 100u : 0u);
         EXPECT_EQ(time_word("viac", gv) - tv, c.viterbi_moves ? 100u : 0u);
-        EXPECT_EQ(ciph_standin_log.count, c.cipher_moves ? 4 : 0);
         EXPECT_EQ(state(ge)[8], c.latches ? (c.level & 0x80000 ? 1u : 0u) : 7u);
     }
     // an unknown pin group leaves the latch alone
@@ -284,15 +270,13 @@ TEST_F(CoprocTest, EdgeResetClocksTwiceUnderTheResetWord) {
     {
         SCOPED_TRACE("enc");
         uint32_t t0 = time_word("enc", ge);
-        model_call_log_start(ciph_standin_log, true);
+        uint32_t *B = state(ge) + ciph_state_b;
         bus[30] = 0;
+        B[cb_rst_pin] = 0;
         cur_dev_type->groups[ge].ops->edge_ops->reset(bus, ge);
         EXPECT_EQ(bus[30], 0u);
-        ASSERT_EQ(ciph_standin_log.count, 8);
-        for (int i = 0; i < 8; i++)
-            EXPECT_EQ(ciph_standin_log.calls[i].reset_word, 1u) << "edge " << i;
-        EXPECT_EQ(steps(ciph_standin_log, state(ge), t0),
-                  (std::vector<uint32_t>{3, 47, 3, 47, 3, 47, 3, 47}));
+        EXPECT_EQ(time_word("enc", ge), t0 + 200);
+        EXPECT_EQ(B[cb_rst_pin], 1u) << "the model ran under the reset word";
     }
     {
         SCOPED_TRACE("viac");
