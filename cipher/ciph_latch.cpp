@@ -15,7 +15,9 @@
 
 namespace {
 
-void read_side(const ciph_m &m) {
+void read_side(const ciph_m &m, bool write_phase) {
+    cn_encadr(m);
+    if (write_phase) m.C[cc_phase] = cbit(m.B, cb_phase);
     cn_clocks(m);
     cn_read_path(m);
     cn_drive(m);
@@ -43,29 +45,21 @@ void two_pass(const ciph_m &m) {
 
 } // namespace
 
+// Slot 1 also writes the bus phase, which slot 0 has already switched.
 void ciph_eval_01(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
-    const ciph_m m{A, B, C, D};
-    cn_encadr(m);
-    C[cc_phase] = cbit(B, cb_phase);
-    read_side(m);
+    read_side({A, B, C, D}, true);
 }
 
 void ciph_eval_24(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
-    const ciph_m m{A, B, C, D};
-    cn_encadr(m);
-    read_side(m);
+    read_side({A, B, C, D}, false);
 }
 
 void ciph_eval_26(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
-    const ciph_m m{A, B, C, D};
-    cn_encadr(m);
-    read_side(m);
+    read_side({A, B, C, D}, false);
 }
 
 void ciph_eval_49(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
-    const ciph_m m{A, B, C, D};
-    cn_encadr(m);
-    read_side(m);
+    read_side({A, B, C, D}, false);
 }
 
 void ciph_eval_25(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {

@@ -94,6 +94,11 @@ inline void cn_aux_wr(const ciph_m &m) {
 
 // -- read path -------------------------------------------------------------------
 
+// Bit `bit` of an offset latch, or its complement.
+inline void cn_offset_bit(const ciph_m &m, int word, int latch, int bit, uint32_t invert) {
+    m.B[word] = ((m.B[latch] >> bit) & 1) ^ invert;
+}
+
 inline void cn_rsel_n_s(const ciph_m &m) {
     if (cbit(m.B, cb_clk1)) m.B[cb_rsel_n_s] = cbit(m.C, cc_select_n);
 }
@@ -116,22 +121,22 @@ inline void cn_raddr(const ciph_m &m) {
     if (cbit(m.B, cb_clk1)) m.B[cb_raddr] = m.C[cc_offset] & 7;
 }
 inline void cn_ra0(const ciph_m &m) {
-    m.B[cb_ra0] = m.B[cb_raddr] & 1;
+    cn_offset_bit(m, cb_ra0, cb_raddr, 0, 0);
 }
 inline void cn_ra1(const ciph_m &m) {
-    m.B[cb_ra1] = (m.B[cb_raddr] >> 1) & 1;
+    cn_offset_bit(m, cb_ra1, cb_raddr, 1, 0);
 }
 inline void cn_ra2(const ciph_m &m) {
-    m.B[cb_ra2] = (m.B[cb_raddr] >> 2) & 1;
+    cn_offset_bit(m, cb_ra2, cb_raddr, 2, 0);
 }
 inline void cn_ra0_n(const ciph_m &m) {
-    m.B[cb_ra0_n] = (m.B[cb_raddr] & 1) ^ 1;
+    cn_offset_bit(m, cb_ra0_n, cb_raddr, 0, 1);
 }
 inline void cn_ra1_n(const ciph_m &m) {
-    m.B[cb_ra1_n] = ((m.B[cb_raddr] >> 1) & 1) ^ 1;
+    cn_offset_bit(m, cb_ra1_n, cb_raddr, 1, 1);
 }
 inline void cn_ra2_n(const ciph_m &m) {
-    m.B[cb_ra2_n] = ((m.B[cb_raddr] >> 2) & 1) ^ 1;
+    cn_offset_bit(m, cb_ra2_n, cb_raddr, 2, 1);
 }
 inline void cn_dis0_n(const ciph_m &m) {
     m.B[cb_dis0_n] = cbit(m.C, cc_dis0) ^ 1;
@@ -219,22 +224,22 @@ inline void cn_waddr(const ciph_m &m) {
     if (cbit(m.B, cb_clk0)) m.B[cb_waddr] = m.B[cb_waddr_s1];
 }
 inline void cn_wa0(const ciph_m &m) {
-    m.B[cb_wa0] = m.B[cb_waddr] & 1;
+    cn_offset_bit(m, cb_wa0, cb_waddr, 0, 0);
 }
 inline void cn_wa1(const ciph_m &m) {
-    m.B[cb_wa1] = (m.B[cb_waddr] >> 1) & 1;
+    cn_offset_bit(m, cb_wa1, cb_waddr, 1, 0);
 }
 inline void cn_wa2(const ciph_m &m) {
-    m.B[cb_wa2] = (m.B[cb_waddr] >> 2) & 1;
+    cn_offset_bit(m, cb_wa2, cb_waddr, 2, 0);
 }
 inline void cn_wa0_n(const ciph_m &m) {
-    m.B[cb_wa0_n] = (m.B[cb_waddr] & 1) ^ 1;
+    cn_offset_bit(m, cb_wa0_n, cb_waddr, 0, 1);
 }
 inline void cn_wa1_n(const ciph_m &m) {
-    m.B[cb_wa1_n] = ((m.B[cb_waddr] >> 1) & 1) ^ 1;
+    cn_offset_bit(m, cb_wa1_n, cb_waddr, 1, 1);
 }
 inline void cn_wa2_n(const ciph_m &m) {
-    m.B[cb_wa2_n] = ((m.B[cb_waddr] >> 2) & 1) ^ 1;
+    cn_offset_bit(m, cb_wa2_n, cb_waddr, 2, 1);
 }
 
 // The write strobe of an offset 5 to 7, latched while the phase-1 bus
