@@ -34,12 +34,12 @@ namespace {
 
 // The previous-value words of one evaluator.
 struct prev_words {
-    uint16_t clk0_1, clk1_1;        // block 1
-    uint16_t clk0_2, clk1_2;        // block 2
-    uint16_t gclk[6], pin[6];       // blocks 3 to 8
-    uint16_t pin_9;                 // block 9
-    uint16_t gclk_10, rst_10;       // block 10
-    uint16_t gclk_11, gclk_12;      // blocks 11 and 12
+    uint16_t clk0_1, clk1_1;   // block 1
+    uint16_t clk0_2, clk1_2;   // block 2
+    uint16_t gclk[6], pin[6];  // blocks 3 to 8
+    uint16_t pin_9;            // block 9
+    uint16_t gclk_10, rst_10;  // block 10
+    uint16_t gclk_11, gclk_12; // blocks 11 and 12
 };
 
 struct evaluator_row {

@@ -48,9 +48,9 @@ inline void cn_clk0_stop(const ciph_m &m) {
     m.B[cb_clk0_stop] = cbit(m.B, cb_clk_hold) | cbit(m.B, cb_aux_sync);
 }
 inline void cn_clk1_ph(const ciph_m &m) {
-    m.B[cb_clk1_ph] = cbit(m.B, cb_aux_sync)       ? 0
+    m.B[cb_clk1_ph] = cbit(m.B, cb_aux_sync)     ? 0
                       : cbit(m.B, cb_clk1_force) ? 1
-                                                : cbit(m.C, cc_phase);
+                                                 : cbit(m.C, cc_phase);
 }
 inline void cn_clk0_ph(const ciph_m &m) {
     m.B[cb_clk0_ph] = cbit(m.B, cb_clk0_stop) ? 0 : cbit(m.C, cc_phase) ^ 1;
@@ -265,7 +265,8 @@ inline void cn_wr_encen(const ciph_m &m) {
 }
 inline void cn_iack(const ciph_m &m) {
     if (cbit(m.B, cb_bclk0))
-        m.B[cb_iack] = cbit(m.C, cc_ack_strobe) & (cbit(m.C, cc_ack_select) | cbit(m.B, cb_sel_force));
+        m.B[cb_iack] =
+            cbit(m.C, cc_ack_strobe) & (cbit(m.C, cc_ack_select) | cbit(m.B, cb_sel_force));
 }
 inline void cn_iack_s(const ciph_m &m) {
     if (cbit(m.B, cb_bclk1)) m.B[cb_iack_s] = cbit(m.B, cb_iack);
@@ -325,8 +326,8 @@ inline void cn_addr_low(const ciph_m &m) {
     m.B[cb_addr_low] = (m.B[cb_reg_addr] & 0x7e) == 0;
 }
 inline void cn_addr_inc(const ciph_m &m) {
-    m.B[cb_addr_inc] = (m.B[cb_wait_count] & 0xf) == 0 && (m.B[cb_bus_state] & 3) != 0 &&
-                       !cbit(m.B, cb_addr_low);
+    m.B[cb_addr_inc] =
+        (m.B[cb_wait_count] & 0xf) == 0 && (m.B[cb_bus_state] & 3) != 0 && !cbit(m.B, cb_addr_low);
 }
 inline void cn_addr_next(const ciph_m &m) {
     m.B[cb_addr_next] = (m.B[cb_reg_addr] & 0x7f) + cbit(m.B, cb_addr_inc);

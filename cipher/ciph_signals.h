@@ -14,14 +14,14 @@
 // -- Block B ------------------------------------------------------------------
 
 enum ciph_b_word : int {
-    cb_phase = 2,         // ciph_phase: the bus phase of the next half cycle
-    cb_monitor = 3,       // 3..15: monitor copies, read by nothing
-    cb_enc_off = 20,      // bit 0: not encen
-    cb_gclk = 21,         // bit 0: the operation logic's gated clock
-    cb_rdata = 23,        // bits 0-15: read data of the selected register
-    cb_wdata = 24,        // bits 0-15: data bus captured by a write
-    cb_irq = 25,          // ciph_irq
-    cb_clk_hold = 31,     // constant 0 (written by nothing)
+    cb_phase = 2,     // ciph_phase: the bus phase of the next half cycle
+    cb_monitor = 3,   // 3..15: monitor copies, read by nothing
+    cb_enc_off = 20,  // bit 0: not encen
+    cb_gclk = 21,     // bit 0: the operation logic's gated clock
+    cb_rdata = 23,    // bits 0-15: read data of the selected register
+    cb_wdata = 24,    // bits 0-15: data bus captured by a write
+    cb_irq = 25,      // ciph_irq
+    cb_clk_hold = 31, // constant 0 (written by nothing)
     cb_rd_encen = 32,
     cb_rd_encadr = 37,
     cb_rd_encdtr = 38,
@@ -34,7 +34,7 @@ enum ciph_b_word : int {
     cb_aux_wr_block = 67, // constant 0 (written by nothing)
     cb_iack_s = 68,
     cb_aux_sync_cp = 71,
-    cb_aux_clk_en = 75,   // constant net, 0
+    cb_aux_clk_en = 75, // constant net, 0
     cb_rf_sel_hi = 78,
     cb_addr_inc = 79,
     cb_addr_low = 80,
@@ -47,27 +47,27 @@ enum ciph_b_word : int {
     cb_rst_pin = 89,
     cb_rf_rd = 90,
     cb_read_valid = 91,
-    cb_bus_state = 92,    // bits 0-1
-    cb_wait_count = 93,   // bits 0-3
-    cb_reg_addr = 94,     // bits 0-6
+    cb_bus_state = 92,  // bits 0-1
+    cb_wait_count = 93, // bits 0-3
+    cb_reg_addr = 94,   // bits 0-6
     cb_read_ahead = 95,
     cb_read_ahead_d = 96,
-    cb_addr_d = 97,       // bits 0-6
-    cb_addr_next = 98,    // reg_addr or reg_addr + 1 (up to 128)
-    cb_dtr_d = 99,        // bits 0-15
+    cb_addr_d = 97,    // bits 0-6
+    cb_addr_next = 98, // reg_addr or reg_addr + 1 (up to 128)
+    cb_dtr_d = 99,     // bits 0-15
     cb_dtr_rf = 100,
     cb_rd_dtr = 102,
     cb_st_read = 103,
     cb_st_write = 105,
-    cb_rst_n = 106,       // bit 0
-    cb_rst = 113,         // bit 0: the design's reset
+    cb_rst_n = 106, // bit 0
+    cb_rst = 113,   // bit 0: the design's reset
     cb_mux_cs = 148,
     cb_mux_rd = 149,
     cb_mux_addr = 150,
     cb_mux_out = 151,
     cb_bclk0 = 152,
     cb_bclk1 = 153,
-    cb_sel_force = 154,   // constant net, 0
+    cb_sel_force = 154, // constant net, 0
     cb_drive_en = 155,
     cb_rsel_act = 157,
     cb_ra0 = 158,
@@ -88,8 +88,8 @@ enum ciph_b_word : int {
     cb_dis1_n = 173,
     cb_capture_en = 174,
     cb_wsel_s1 = 175,
-    cb_clk0 = 176,        // access clock of phase 0
-    cb_clk1 = 177,        // access clock of phase 1
+    cb_clk0 = 176, // access clock of phase 0
+    cb_clk1 = 177, // access clock of phase 1
     cb_aux_wr = 179,
     cb_aux_clk = 180,
     cb_clk0_stop = 181,
@@ -101,7 +101,7 @@ enum ciph_b_word : int {
     cb_bclk1_ph = 189,
     cb_clk0_ph = 190,
     cb_clk1_ph = 191,
-    cb_raddr = 192,       // bits 0-2
+    cb_raddr = 192, // bits 0-2
     cb_waddr_s0 = 193,
     cb_waddr_s1 = 194,
     cb_waddr = 195,
@@ -119,7 +119,7 @@ static_assert(cb_aux_sync < ciph_b_words);
 // -- Block A --------------------------------------------------------------------
 
 enum ciph_a_word : int {
-    ca_phase_value = 0,   // pair 0: the next ciph_phase
+    ca_phase_value = 0, // pair 0: the next ciph_phase
     ca_phase_flag = 1,
     ca_encadr_image = 2,  // bits 0-15: encadr as D[7] shows it
     ca_read_selects = 73, // bits 0-3: rd_encadr, rd_encdtr, rd_encwsr, rd_encen

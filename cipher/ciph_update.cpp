@@ -43,12 +43,20 @@ struct pair_table {
 struct table_builder {
     pair_table t{};
     constexpr void whole(int pair, pair_target target, int word, int width) {
-        t.rows[t.count++] = {.pair = uint16_t(pair), .target = target, .word = uint8_t(word),
-                             .shift = 0, .width = uint8_t(width), .field = false};
+        t.rows[t.count++] = {.pair = uint16_t(pair),
+                             .target = target,
+                             .word = uint8_t(word),
+                             .shift = 0,
+                             .width = uint8_t(width),
+                             .field = false};
     }
     constexpr void field(int pair, int word, int shift, int width) {
-        t.rows[t.count++] = {.pair = uint16_t(pair), .target = to_b, .word = uint8_t(word),
-                             .shift = uint8_t(shift), .width = uint8_t(width), .field = true};
+        t.rows[t.count++] = {.pair = uint16_t(pair),
+                             .target = to_b,
+                             .word = uint8_t(word),
+                             .shift = uint8_t(shift),
+                             .width = uint8_t(width),
+                             .field = true};
     }
     // Register-file words first .. first + count - 1 from pair `pair` on.
     constexpr void file_words(int pair, int first, int count) {

@@ -307,7 +307,8 @@ TEST(CiphEvaluators, RegisteredReadSelectForcedOffByPhase1Hold) {
     for (const eval_row &e : evaluators) {
         if (e.full) continue;
         for (const force_case &c : cases) {
-            SCOPED_TRACE(testing::Message() << e.name << " rsel_q " << c.rsel_q << " hold " << c.hold);
+            SCOPED_TRACE(testing::Message()
+                         << e.name << " rsel_q " << c.rsel_q << " hold " << c.hold);
             ciph_instance m = in_phase(1);
             m.c[cc_select_n] = 0;
             m.b[cb_rsel_n] = 0;
@@ -337,8 +338,12 @@ TEST(CiphEvaluators, DeferredMonitorCopy) {
             continue;
         }
         EXPECT_EQ(m.a[ca_monitor_due], 0u);
-        const uint32_t want[13] = {0x13, 0x12, 0x11, 0x10, 1,          m.d[7] & 0xffff, 0x1666,
-                                   0xa,  1,    m.c[cc_data] & 0xffff, 1, m.c[cc_request] & 1,
+        const uint32_t want[13] = {0x13,   0x12,
+                                   0x11,   0x10,
+                                   1,      m.d[7] & 0xffff,
+                                   0x1666, 0xa,
+                                   1,      m.c[cc_data] & 0xffff,
+                                   1,      m.c[cc_request] & 1,
                                    0x27};
         for (int i = 0; i < 13; i++)
             EXPECT_EQ(m.b[3 + i], want[i]) << "B[" << 3 + i << "]";
@@ -375,14 +380,14 @@ TEST(CiphEvaluators, ReadMultiplexer) {
         int word; // of block B, or -1: the last word stays
     };
     const mux_case cases[] = {
-        {1, 1, 0, 110},  {1, 1, 1, 147},   {1, 1, 2, 115}, {1, 1, 4, 121}, {1, 1, 12, 117},
-        {1, 1, 15, 120}, {1, 1, 16, 129},  {1, 1, 18, 137}, {1, 1, 26, 131}, {1, 1, 31, 136},
-        {1, 1, 32, -1},  {1, 1, 127, -1},  {0, 1, 3, -1},   {1, 0, 3, -1},
+        {1, 1, 0, 110},  {1, 1, 1, 147},  {1, 1, 2, 115},  {1, 1, 4, 121},  {1, 1, 12, 117},
+        {1, 1, 15, 120}, {1, 1, 16, 129}, {1, 1, 18, 137}, {1, 1, 26, 131}, {1, 1, 31, 136},
+        {1, 1, 32, -1},  {1, 1, 127, -1}, {0, 1, 3, -1},   {1, 0, 3, -1},
     };
     for (eval_fn comb : {ciph_eval_comb_a, ciph_eval_comb_b})
         for (const mux_case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "address " << c.addr << " sel " << c.sel_hi
-                                            << " rd " << c.rd);
+            SCOPED_TRACE(testing::Message()
+                         << "address " << c.addr << " sel " << c.sel_hi << " rd " << c.rd);
             ciph_instance m;
             for (int i = 0; i < ciph_b_words; i++)
                 if (i != cb_mux_out) m.b[i] = 0xabc10000u + 0x1000u + uint32_t(i);
@@ -405,13 +410,13 @@ TEST(CiphEvaluators, NextRegisterFileAddress) {
         uint32_t state, wait, addr, next, d;
     };
     const addr_case cases[] = {
-        {1, 0, 5, 6, 6},     {2, 0, 127, 128, 0}, {1, 0, 0, 0, 0},   {3, 0, 1, 1, 1},
-        {1, 0, 2, 3, 3},     {1, 3, 5, 5, 5},     {0, 0, 5, 5, 5},
+        {1, 0, 5, 6, 6}, {2, 0, 127, 128, 0}, {1, 0, 0, 0, 0}, {3, 0, 1, 1, 1},
+        {1, 0, 2, 3, 3}, {1, 3, 5, 5, 5},     {0, 0, 5, 5, 5},
     };
     for (eval_fn fn : {ciph_eval_00a, ciph_eval_23a})
         for (const addr_case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "state " << c.state << " wait " << c.wait
-                                            << " address " << c.addr);
+            SCOPED_TRACE(testing::Message()
+                         << "state " << c.state << " wait " << c.wait << " address " << c.addr);
             ciph_instance m = in_phase(1);
             m.b[cb_bus_state] = c.state;
             m.b[cb_wait_count] = c.wait;

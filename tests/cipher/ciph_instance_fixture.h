@@ -31,4 +31,3 @@ struct ciph_instance {
         advance(time() + 47);
     }
 };
-

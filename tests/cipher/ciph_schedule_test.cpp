@@ -93,9 +93,9 @@ TEST_F(CiphSchedule, ResetSetsTimeAndConstantNetsOnly) {
         int word;
         uint32_t value;
     };
-    const net nets[] = {{0, ciph_time_unstarted}, {75, 0},          {154, 0},          {22, 0},
-                        {101, 0},                 {74, 0xffffffff}, {76, 0xffffffff}, {104, 0xffffffff},
-                        {185, 0xffffffff}};
+    const net nets[] = {
+        {0, ciph_time_unstarted}, {75, 0},          {154, 0},          {22, 0},          {101, 0},
+        {74, 0xffffffff},         {76, 0xffffffff}, {104, 0xffffffff}, {185, 0xffffffff}};
     for (const net &n : nets) {
         EXPECT_EQ(m.b[n.word], n.value) << "B[" << n.word << "]";
         b[n.word] = n.value;

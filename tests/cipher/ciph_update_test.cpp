@@ -98,9 +98,9 @@ TEST(CiphUpdate, SelectsRegisteredOnRisingAccessClocks) {
         {true, 0, 1, 1, 0, 1, 0},  {true, 1, 0, 0, 1, 0, 1},  {true, 0, 0, 1, 1, 0, 0},
     };
     for (const select_case &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.slot23 ? "23c" : "00c") << " clk1 " << c.prev_clk1
-                                        << "->" << c.clk1 << " clk0 " << c.prev_clk0 << "->"
-                                        << c.clk0);
+        SCOPED_TRACE(testing::Message()
+                     << (c.slot23 ? "23c" : "00c") << " clk1 " << c.prev_clk1 << "->" << c.clk1
+                     << " clk0 " << c.prev_clk0 << "->" << c.clk0);
         ciph_instance m;
         m.a[c.slot23 ? 386 : 385] = c.prev_clk1;
         m.a[c.slot23 ? 388 : 387] = c.prev_clk0;
