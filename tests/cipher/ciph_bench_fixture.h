@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "cipher/ciph_model.h"
 #include "cipher/ciph_signals.h"
 #include "kernel/dev_access.h"
@@ -27,10 +29,18 @@ class CiphBench : public testing::TestWithParam<ciph_setup> {
   protected:
     void SetUp() override {
         headless_install(false);
+        start("dogwood-g");
+    }
+    // A fresh coprocessor of the type (dogwood-g or dogwood-q).
+    void start(const char *type) {
         dev_delete_all();
+        bool q = std::string(type) == "dogwood-q";
+        base_ = q ? 0xffa8 : ciph_base_g;
+        line_ = q ? 5 : 7;
+        vector_ = q ? 0x28 / 2 : 0x4e / 2;
         if (GetParam() == ciph_setup::model) {
             model_.state.assign(ciph_enc_state_words, 0);
-            model_.map = &per_enc_pin_map_gh;
+            model_.map = q ? &per_enc_pin_map_q : &per_enc_pin_map_gh;
             model_.edge_fn[edge_t0_rise] = model_edge<3>;
             model_.edge_fn[edge_t0_fall] = model_edge<47>;
             model_.edge_fn[edge_t1_rise] = model_edge<3>;
@@ -43,7 +53,7 @@ class CiphBench : public testing::TestWithParam<ciph_setup> {
             idle(2);
             bench_.cycle = 0;
         } else {
-            ASSERT_EQ(dev_create(0, "dogwood-g"), 1);
+            ASSERT_EQ(dev_create(0, type), 1);
             int r = -1;
             ASSERT_EQ(dev_reg_find(0, "encen", &group_, &r), 1);
             dev_make_current(0);
@@ -70,8 +80,8 @@ class CiphBench : public testing::TestWithParam<ciph_setup> {
     uint32_t *bus() { return bench_.bus; }
 
     void idle(int cycles) { bench_idle(bench_, cycles); }
-    void write(uint32_t offset, uint32_t v) { bench_write(bench_, ciph_base_g + offset, v); }
-    uint32_t read(uint32_t offset) { return bench_read(bench_, ciph_base_g + offset); }
+    void write(uint32_t offset, uint32_t v) { bench_write(bench_, base_ + offset, v); }
+    uint32_t read(uint32_t offset) { return bench_read(bench_, base_ + offset); }
 
     bench_model model_;
     bench_device device_;
@@ -79,4 +89,7 @@ class CiphBench : public testing::TestWithParam<ciph_setup> {
     uint32_t own_bus_[bench_bus_words] = {};
     uint32_t *state_ = nullptr;
     int group_ = -1;
+    uint32_t base_ = ciph_base_g;
+    uint32_t line_ = 7;      // the request line
+    uint32_t vector_ = 0x27; // the vector number (address / 2)
 };

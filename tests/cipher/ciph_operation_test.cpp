@@ -42,13 +42,14 @@ class CiphOperation : public CiphBench {
         write(4, 1);
         write(5, wsr);
         idle(2);
-        EXPECT_EQ(bus()[18] & 0x80, 0u) << "the request of the unreset pulse";
+        EXPECT_EQ(bus()[18] & line_bit(), 0u) << "the request of the unreset pulse";
         acknowledge();
-        EXPECT_EQ(bus()[18] & 0x80, 0x80u);
+        EXPECT_EQ(bus()[18] & line_bit(), line_bit());
     }
+    uint32_t line_bit() const { return 1u << line_; }
     void acknowledge() {
         bench_plan ack;
-        ack.ack = 1u << 7;
+        ack.ack = line_bit();
         bus()[21] = 1;
         bench_cycle(bench_, ack);
         bus()[21] = 0;
@@ -78,7 +79,7 @@ class CiphOperation : public CiphBench {
         put(0, {op | ctrl_start | order << 6 | (irq ? ctrl_irq : 0)});
         for (int i = 0; i < 700; i++) {
             idle(1);
-            if (!(bus()[18] & 0x80)) return true;
+            if (!(bus()[18] & line_bit())) return true;
         }
         return false;
     }
@@ -86,24 +87,27 @@ class CiphOperation : public CiphBench {
 };
 
 TEST_P(CiphOperation, EncodeInEveryBitOrderGivesTheReferenceCodeword) {
-    fuzz_rng rng(72);
-    enable(2);
-    for (uint32_t order = 0; order < 4; order++) {
-        SCOPED_TRACE(testing::Message() << "bit order " << order);
-        std::vector<uint8_t> data = random_block(rng);
-        std::vector<uint32_t> opnd = pack(data, 12, order & 1);
-        put(2, opnd);
-        ASSERT_TRUE(command(2, order, true)) << "no request";
-        // the vector cycle acknowledges the line and takes the vector
-        bench_plan p;
-        p.vec_cycle = 1;
-        p.ack = 1u << 7;
-        bench_cycle(bench_, p);
-        EXPECT_EQ(bench_.vector, 0x27u);
-        acknowledge();
-        EXPECT_EQ(bus()[18] & 0x80, 0x80u) << "the acknowledge clears the request";
-        EXPECT_EQ(status() & 1, 1u) << "done";
-        EXPECT_EQ(get(16, 14), pack(reference_codeword(data), 14, order & 2));
+    for (const char *type : {"dogwood-g", "dogwood-q"}) {
+        SCOPED_TRACE(type);
+        start(type);
+        fuzz_rng rng(72);
+        enable(2);
+        for (uint32_t order = 0; order < 4; order++) {
+            SCOPED_TRACE(testing::Message() << "bit order " << order);
+            std::vector<uint8_t> data = random_block(rng);
+            put(2, pack(data, 12, order & 1));
+            ASSERT_TRUE(command(2, order, true)) << "no request";
+            // the vector cycle acknowledges the line and takes the vector
+            bench_plan p;
+            p.vec_cycle = 1;
+            p.ack = line_bit();
+            bench_cycle(bench_, p);
+            EXPECT_EQ(bench_.vector, vector_);
+            acknowledge();
+            EXPECT_EQ(bus()[18] & line_bit(), line_bit()) << "the acknowledge clears the request";
+            EXPECT_EQ(status() & 1, 1u) << "done";
+            EXPECT_EQ(get(16, 14), pack(reference_codeword(data), 14, order & 2));
+        }
     }
 }
 
