@@ -29,8 +29,6 @@ const cmd_action *any_not_available() {
 
 // clang-format off
 const hw_cmd_standin hw_cmd_standins[] = {
-    {.name = "asm",         .parse = checked_not_available<&cmd_row_asm>},
-    {.name = "break",       .parse = checked_not_available<&cmd_row_break>},
     {.name = "cchange",     .parse = any_not_available},
     {.name = "cdisplay",    .parse = any_not_available},
     {.name = "cforce",      .parse = any_not_available},
@@ -44,10 +42,8 @@ const hw_cmd_standin hw_cmd_standins[] = {
     {.name = "force",       .parse = any_not_available},
     {.name = "go",          .parse = checked_not_available<&cmd_row_go>},
     {.name = "host",        .parse = any_not_available},
-    {.name = "input",       .parse = checked_not_available<&cmd_row_input>},
     {.name = "load",        .parse = checked_not_available<&cmd_row_load>},
     {.name = "next",        .parse = checked_not_available<&cmd_row_next>},
-    {.name = "output",      .parse = checked_not_available<&cmd_row_output>},
     {.name = "save",        .parse = checked_not_available<&cmd_row_save>},
     {.name = "step",        .parse = checked_not_available<&cmd_row_step>},
     {.name = "trace",       .parse = checked_not_available<&cmd_row_trace>},

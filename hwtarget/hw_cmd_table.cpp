@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "commands/cmd_exec.h"
+#include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_cmd_rows.h"
 #include "hwtarget/hw_dispatch.h"
 #include "kernel/cmd_table.h"
@@ -99,20 +100,38 @@ const cmd_action *quit_parse() {
     return a && a->run == cmd_quit_run ? &hw_quit_action : a;
 }
 
+// A hardware form: its parse function and, where they differ from the
+// simulator's, its syntax and help lines (null: the row's own).
 struct hw_cmd_form {
     const char *name;
     const cmd_action *(*parse)();
+    const char *const *syntax;
+    const char *const *help;
 };
-constexpr hw_cmd_form hw_cmd_forms[] = {
-    {.name = "quit", .parse = quit_parse},
+// clang-format off
+const hw_cmd_form hw_cmd_forms[] = {
+    {.name = "asm",    .parse = hw_asm_parse,    .syntax = nullptr,          .help = nullptr},
+    {.name = "break",  .parse = hw_break_parse,  .syntax = hw_break_syntax,  .help = hw_break_help},
+    {.name = "input",  .parse = hw_input_parse,  .syntax = hw_input_syntax,  .help = hw_input_help},
+    {.name = "output", .parse = hw_output_parse, .syntax = hw_output_syntax, .help = hw_output_help},
+    {.name = "quit",   .parse = quit_parse,      .syntax = nullptr,          .help = nullptr},
 };
+// clang-format on
 
-const cmd_action *(*standin_parse(const char *name))() {
+// Gives the row its hardware form, or the stand-in's parse function.
+void apply_form(cmd_row *r) {
     for (const hw_cmd_form &f : hw_cmd_forms)
-        if (strcmp(f.name, name) == 0) return f.parse;
+        if (strcmp(f.name, r->name) == 0) {
+            r->parse = f.parse;
+            if (f.syntax) r->syntax = f.syntax;
+            if (f.help) r->help = f.help;
+            return;
+        }
     for (int i = 0; i < hw_cmd_standin_count; i++)
-        if (strcmp(hw_cmd_standins[i].name, name) == 0) return hw_cmd_standins[i].parse;
-    return nullptr;
+        if (strcmp(hw_cmd_standins[i].name, r->name) == 0) {
+            r->parse = hw_cmd_standins[i].parse;
+            return;
+        }
 }
 
 void build() {
@@ -122,7 +141,7 @@ void build() {
         r.dev_list_mode = s.dev_list_mode;
         r.while_running = s.while_running;
         if (s.abbrev) r.abbrev = s.abbrev;
-        if (auto parse = standin_parse(r.name)) r.parse = parse;
+        apply_form(&r);
         rows[i] = r;
         row_ptrs[i] = &rows[i];
     }

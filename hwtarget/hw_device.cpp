@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hwtarget/hw_adapter_internal.h"
+#include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
@@ -27,10 +28,17 @@ session_ring *ring() {
 
 } // namespace
 
+hw_debug_ext *hw_debug_of(int device) {
+    if (device < 0 || device >= dev_max || !dev_states[device] || !dev_states[device]->hw)
+        return nullptr;
+    return dev_states[device]->hw->dbg;
+}
+
 void hw_reset_debug_state() {
     dev_debug *db = cur_dev_debug;
     iof_close_all();
     brk_delete_all();
+    hw_brk_free_all();
     dbg_watch_clear(&db->watches);
     dev_reset_run_state();
     if (!hw_windowed_build) strcpy(cur_dev_state->work_dir, "./");
@@ -42,10 +50,15 @@ int hw_create_device(int num, const char *type_name) {
     hw_delete_device(num);
     session_ring *shared = ring();
     auto *hw = static_cast<hw_target_ext *>(dsp_alloc(sizeof(hw_target_ext), 1));
-    if (!shared || !hw || !dev_create(num, type_name)) {
+    auto *dbg = static_cast<hw_debug_ext *>(dsp_alloc(sizeof(hw_debug_ext), 1));
+    if (!shared || !hw || !dbg || !dev_create(num, type_name)) {
         dsp_free(hw);
+        dsp_free(dbg);
         return 0;
     }
+    dbg->hostio.enabled = 1;
+    dbg->hostio.opcode = hw_op_debug;
+    hw->dbg = dbg;
     dev_state *st = dev_states[num];
     dev_debug *db = dev_debugs[num];
     hw->clock_khz = hw_clock_default_khz;
@@ -64,6 +77,10 @@ void hw_delete_device(int num) {
     dev_state *st = dev_states[num];
     dev_debug *db = dev_debugs[num];
     if (st->hw && hw_adapter.counters == st->hw->counters) hw_set_status_counters(nullptr);
+    if (st->hw && st->hw->dbg) {
+        hw_brk_free_list(st->hw->dbg);
+        dsp_free(st->hw->dbg);
+    }
     dsp_free(st->hw);
     st->hw = nullptr;
     if (db && db->ring == &shared_ring) db->ring = nullptr; // not the device's to free

@@ -19,6 +19,7 @@ struct hw_target_ext {
     uint32_t counters[5]; // status bytes 0-4 of handle 1, ORed until read
     int32_t poll_error;   // the stop service failed for this device
     int32_t temp_brk_active;
+    struct hw_debug_ext *dbg; // breakpoints, host-I/O pair (hwtarget/hw_brk.h)
 };
 
 constexpr uint32_t hw_clock_default_khz = 18600;

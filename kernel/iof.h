@@ -147,6 +147,10 @@ int iof_inputs_only_links(bool *settled);
 // A free "termXXXX" name in the device's working directory, created empty
 // and exclusively; returns the open stream or null (message reported).
 FILE *iof_term_name(char *out, const char *pattern);
+// Values typed at the terminal, line by line, into a new "termXXXX.io"
+// (timed: ".tio") file, whose name is left in path: 1, or 0 when no file
+// could be made.
+int iof_term_type(char *path, int timed);
 // Asks for a value at the terminal: 13 answered, 27 left with Esc.
 int iof_term_value(iof_file *f, char *out, size_t size);
 

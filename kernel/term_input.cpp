@@ -80,15 +80,11 @@ int iof_term_value(iof_file *f, char *out, size_t size) {
     return key == 27 ? 27 : 13;
 }
 
-int cmd_input_run_term(const char *) {
+int iof_term_type(char *path, int timed) {
     cur_dev_debug->view_mode = 0;
     // The editor may run other lines through the interpreter: keep ours.
     auto *saved = new (std::nothrow) cmd_tokens(*cmd_tok);
     if (!saved) return 0;
-    bool timed = false;
-    for (int i = 2; i <= cmd_tok->count && i <= 3; i++)
-        timed |= strcmp(tok_work(i), "t") == 0;
-    char path[256];
     FILE *file = iof_term_name(path, timed ? "termXXXX.tio" : "termXXXX.io");
     if (!file) {
         delete saved;
@@ -136,5 +132,14 @@ int cmd_input_run_term(const char *) {
     cmd_hint_show("");
     *cmd_tok = *saved;
     delete saved;
+    return 1;
+}
+
+int cmd_input_run_term(const char *) {
+    bool timed = false;
+    for (int i = 2; i <= cmd_tok->count && i <= 3; i++)
+        timed |= strcmp(tok_work(i), "t") == 0;
+    char path[256];
+    if (!iof_term_type(path, timed)) return 0;
     return iof_input_create(path);
 }
