@@ -15,6 +15,7 @@
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/cmd_line.h"
+#include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
@@ -282,6 +283,40 @@ TEST_F(HwBrkTest, TemporaryBreakpointAndHostIoPair) {
     EXPECT_TRUE(printed("Unable to initialize Host IO"));
     EXPECT_EQ(chip_mem('p', 0x100, 1), std::vector<uint32_t>{move_x0});
     EXPECT_EQ(chip_mem('p', 0x140, 1), std::vector<uint32_t>{insn_nop});
+}
+
+TEST_F(HwBrkTest, AsmWritesTheAssembledWordsIntoTheChip) {
+    struct row {
+        const char *line;
+        const char *insn;
+        uint32_t at;
+    };
+    const row rows[] = {
+        {"asm p:$10 move #5,x0", "move #5,x0", 0x10},
+        {"asm p:$11 jmp $1234", "jmp $1234", 0x11},
+        {"asm p:$20 move #$123456,a", "move #$123456,a", 0x20},
+    };
+    for (const row &r : rows) {
+        run(r.line);
+        // The simulator's assembler is the reference for the words.
+        asm_assemble_line(r.insn, r.at);
+        ASSERT_GT(asm_result.status, 0) << r.insn;
+        const uint32_t words[3] = {asm_result.word0, asm_result.word1, asm_result.word2};
+        EXPECT_EQ(chip_mem('p', r.at, uint32_t(asm_result.status)),
+                  std::vector<uint32_t>(words, words + asm_result.status))
+            << r.line;
+    }
+    // Without an address the words go to the pc.
+    set_reg("pc", 0x30);
+    run("asm move #7,x0");
+    asm_assemble_line("move #7,x0", 0x30);
+    EXPECT_EQ(chip_mem('p', 0x30, 1), std::vector<uint32_t>{asm_result.word0});
+
+    // A write that the Relay cannot carry is reported.
+    ctl("close");
+    headless_clear();
+    run("asm p:$10 nop");
+    EXPECT_TRUE(printed("Error writing memory"));
 }
 
 // The services after the program stopped on a DEBUG at the bound address.
