@@ -148,7 +148,19 @@ int hw_region_index_by_name(const char *name);
 
 const cmd_action *hw_asm_parse();
 
-// ---- shared helpers: registers by name on device `device`
+// ---- shared helpers
+
+// Keeps the kernel's working device across a helper that works on another
+// one (the register and memory access by device number repoint it).
+struct hw_working_keep {
+    int device;
+    hw_working_keep();
+    ~hw_working_keep();
+    hw_working_keep(const hw_working_keep &) = delete;
+    hw_working_keep &operator=(const hw_working_keep &) = delete;
+};
+
+// Registers by name on device `device`.
 
 // Reads the register (or `alt` when the type has no register `name`).
 int hw_reg_get(int device, const char *name, const char *alt, uint32_t *value);

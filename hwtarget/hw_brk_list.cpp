@@ -202,6 +202,8 @@ int create_from(int first, int number, const char *line) {
         free_point(bp);
         return 0;
     }
+    // A modified record gives way only once its replacement stands.
+    if (number > 0) unlink_number(e, number);
     bp->number = number > 0 ? number : lowest_free_number(e);
     link_point(e, bp);
     if (hw_kind_is_hardware(bp->kind))
@@ -290,9 +292,7 @@ int hw_brk_create(const char *line) {
 int hw_brk_modify(const char *line) {
     hw_debug_ext *e = ext();
     if (!e || refuse_running()) return 0;
-    int number = int(cmd_tok->values[2].first);
-    unlink_number(e, number);
-    return create_from(3, number, line);
+    return create_from(3, int(cmd_tok->values[2].first), line);
 }
 
 int hw_brk_delete(const char *) {

@@ -114,6 +114,12 @@ int hostio_if_needed(int device, hw_debug_ext *e) {
 
 } // namespace
 
+hw_working_keep::hw_working_keep() : device(cur_dev_state ? cur_dev_state->dev_num : -1) {}
+
+hw_working_keep::~hw_working_keep() {
+    if (device >= 0 && device < dev_max && dev_states[device]) dev_make_current(device);
+}
+
 int hw_reg_get(int device, const char *name, const char *alt, uint32_t *value) {
     int group, reg;
     if (!dev_reg_find(device, name, &group, &reg) &&
@@ -135,6 +141,7 @@ int hw_reg_set(int device, const char *name, const char *alt, uint32_t value) {
 }
 
 int hw_hostio_brk_install(int device) {
+    hw_working_keep keep;
     hw_debug_ext *e = hw_debug_of(device);
     if (!e) return -1;
     hw_hostio_pair &h = e->hostio;
@@ -161,6 +168,7 @@ int hw_hostio_brk_install(int device) {
 }
 
 int hw_step_off(int device) {
+    hw_working_keep keep;
     uint32_t oscr = 0;
     if (!hw_reg_get(device, "oscr", "ocr", &oscr)) return -1;
     dev_state *st = dev_states[device];
@@ -176,6 +184,7 @@ int hw_step_off(int device) {
 }
 
 int hw_brk_install_all(int device) {
+    hw_working_keep keep;
     hw_debug_ext *e = hw_debug_of(device);
     if (!e) return -1;
     uint32_t pc = 0;
@@ -218,6 +227,7 @@ int hw_brk_install_all(int device) {
 }
 
 int hw_brk_set_temp(int device, uint32_t address) {
+    hw_working_keep keep;
     hw_debug_ext *e = hw_debug_of(device);
     if (!e) return -1;
     hw_brk_point &t = e->temp;
@@ -239,6 +249,7 @@ int hw_brk_set_temp(int device, uint32_t address) {
 }
 
 int hw_brk_clear_temp(int device) {
+    hw_working_keep keep;
     hw_debug_ext *e = hw_debug_of(device);
     if (!e) return -1;
     hw_brk_point &t = e->temp;
@@ -250,6 +261,7 @@ int hw_brk_clear_temp(int device) {
 }
 
 int hw_brk_remove_all(int device) {
+    hw_working_keep keep;
     hw_debug_ext *e = hw_debug_of(device);
     if (!e) return -1;
     int r = 0;

@@ -236,6 +236,7 @@ int read_request(int device, uint32_t *stop, int *file, uint32_t *count) {
 }
 
 int serve_request(int device, int dir, int *handled) {
+    hw_working_keep keep;
     *handled = 0;
     if (!dev_make_current(device) || !cur_dev_debug) return -1;
     uint32_t stop = 0, count = 0;

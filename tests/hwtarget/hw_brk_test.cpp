@@ -138,6 +138,13 @@ TEST_F(HwBrkTest, BreakCommandMakesTheRecordsKinds) {
     run("break p:$1 and p:$2 and p:$3");
     EXPECT_TRUE(printed("Too many addresses for hardware breakpoint"));
     EXPECT_EQ(point(2), nullptr);
+    // A modification that is refused leaves the record as it was.
+    run("break #1 p:$1 and p:$2 and p:$3");
+    ASSERT_NE(point(1), nullptr);
+    EXPECT_EQ(point(1)->addr1, 5u);
+    run("break #1 eq p:$9");
+    EXPECT_EQ(point(1)->addr1, 9u);
+    EXPECT_EQ(point(1)->command[0], 0);
 }
 
 TEST_F(HwBrkTest, CommandsRefuseARunningDeviceButList) {
@@ -208,7 +215,11 @@ TEST_F(HwBrkTest, InstallOnThePcStepsOffAndKeepsTheWordPlanted) {
     EXPECT_EQ(chip_reg("pc"), 0x102u);
     EXPECT_EQ(chip_reg("x0"), 5u);
     EXPECT_EQ(chip_mem('p', 0x100, 1), std::vector<uint32_t>{hw_op_debug});
+    // Another device stays the kernel's working device meanwhile.
+    ASSERT_TRUE(hw_create_device(1, "dogwood-b"));
+    dev_make_current(1);
     ASSERT_EQ(hw_brk_remove_all(0), 0);
+    EXPECT_EQ(cur_dev_state->dev_num, 1);
     EXPECT_EQ(chip_mem('p', 0x100, 1), std::vector<uint32_t>{move_x0});
 }
 
