@@ -36,6 +36,12 @@ uint32_t pipe_updated_address(const insn_operand &op);
 // pipe_fast_read_memory calls make them: the first word in the low half,
 // the second in the high half.
 uint64_t fsim_read_pair(uint32_t addr0, int space0, uint32_t addr1, int space1);
+// An observer of the model's memory reads (space code, address, the value
+// the read gave), for tools that compare the model's runs: while one is
+// set every read takes the general path, where it is passed on.  Null in
+// normal runs, which then pay one test of the read gate.
+using fsim_read_watch_fn = void (*)(int32_t space, uint32_t addr, uint32_t value);
+extern fsim_read_watch_fn fsim_read_watch;
 
 // State of the running step that the handlers share.
 struct fsim_step {

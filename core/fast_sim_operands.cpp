@@ -140,6 +140,8 @@ bool write_plain(const cycle_ctx *c, int32_t s, uint32_t addr, uint32_t value) {
 
 } // namespace
 
+fsim_read_watch_fn fsim_read_watch = nullptr;
+
 void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     if (!fsim_cur.fast) return;
     cycle_ctx *c = fsim_cur.ctx;
@@ -182,7 +184,7 @@ namespace {
 
 // Any read: answered from the write log, then the plain lane or the full
 // memory path with its wait states.
-[[gnu::noinline]] uint32_t read_general(uint32_t addr, int space) {
+uint32_t read_answer(uint32_t addr, int space) {
     cycle_ctx *c = fsim_cur.ctx;
     if (c->write_log.count | c->pending_writes.count) {
         uint32_t v;
@@ -204,6 +206,12 @@ namespace {
     return read_full(c, s, addr);
 }
 
+[[gnu::noinline]] uint32_t read_general(uint32_t addr, int space) {
+    const uint32_t v = read_answer(addr, space);
+    if (fsim_read_watch) fsim_read_watch(space_code(space), addr, v);
+    return v;
+}
+
 // The short lane of the reads: x or y plain memory at an address below
 // $10000 in fast mode, nothing in the write log or pending, a type without
 // a remap and the class map current.  A read the lane serves ends as
@@ -217,7 +225,7 @@ namespace {
 // device.
 template <bool Profiled>
 inline bool lane_gate(const cycle_ctx *c, const class_map *m, const dev_debug *db) {
-    return !(c->write_log.count | c->pending_writes.count) && fsim_cur.fast && m &&
+    return !(c->write_log.count | c->pending_writes.count) && fsim_cur.fast && m && !fsim_read_watch &&
            m->st == cur_dev_state && m->gen == dev_region_gen && m->lane_type == cur_dev_type &&
            c->roll_state != 1 && (Profiled || !prof_enabled) && db && !db->iof_in_untimed;
 }

@@ -12,6 +12,7 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/fast_sim.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
@@ -50,6 +51,19 @@ const char *reg_name(int reg) {
     return rows ? rows[reg].name : "?";
 }
 
+// A memory read of the instruction-level model.
+struct model_read {
+    int32_t space;
+    uint32_t addr, value;
+    bool operator==(const model_read &) const = default;
+};
+
+// The reads the instruction-level model made since the last boundary.
+std::vector<model_read> reads_seen;
+void note_read(int32_t space, uint32_t addr, uint32_t value) {
+    reads_seen.push_back({space, addr, value});
+}
+
 // What an instruction boundary shows.
 struct boundary {
     uint32_t pc, w1, w2;
@@ -57,6 +71,7 @@ struct boundary {
     uint32_t regs[compared_count];
     uint32_t ssh[16], ssl[16];
     int cycle;
+    std::vector<model_read> reads; // the reads its step made
 };
 
 cycle_ctx *ctx_of(int dev) {
@@ -90,6 +105,8 @@ boundary take_boundary(int dev, int cycle) {
         b.ssl[k] = c->ssl_stack[k];
     }
     b.cycle = cycle;
+    b.reads = std::move(reads_seen);
+    reads_seen.clear();
     return b;
 }
 
@@ -106,6 +123,13 @@ device_run run_device(int dev, int count, int max_cycles) {
     const dev_debug *dbg = dev_debugs[dev];
     auto seen = dbg->hist_count;
     r.timing.start_cycle = int(dev_states[dev]->cycle_count);
+    struct watch {
+        watch() {
+            reads_seen.clear();
+            fsim_read_watch = note_read;
+        }
+        ~watch() { fsim_read_watch = nullptr; }
+    } watching;
     for (int cycle = 0; cycle < max_cycles && int(r.bounds.size()) < count; cycle++) {
         dev_step_cycle(dev);
         if (dbg->hist_count != seen) {
@@ -138,6 +162,17 @@ std::string hex(uint32_t v) {
     return b;
 }
 
+std::string reads_text(const std::vector<model_read> &reads) {
+    if (reads.empty()) return "none";
+    std::string s;
+    for (const model_read &r : reads) {
+        if (!s.empty()) s += " ";
+        s += std::string(r.space == space_x ? "x:" : r.space == space_y ? "y:" : "p:") +
+             hex(r.addr) + "=" + hex(r.value);
+    }
+    return s;
+}
+
 void compare_bounds(const device_run &fast, const device_run &model, diff_result &out) {
     const size_t n = std::min(fast.bounds.size(), model.bounds.size());
     for (size_t k = 0; k < n; k++) {
@@ -155,6 +190,9 @@ void compare_bounds(const device_run &fast, const device_run &model, diff_result
         for (int s = 0; s < 16; s++)
             if (a.ssh[s] != b.ssh[s] || a.ssl[s] != b.ssl[s])
                 out.differences.push_back(at + "system stack entry " + std::to_string(s));
+        if (a.reads != b.reads)
+            out.differences.push_back(at + "reads " + reads_text(b.reads) + ", fast mode " +
+                                      reads_text(a.reads));
     }
 }
 

@@ -5,7 +5,9 @@
 //
 //   at every instruction boundary  the executed address and words, the
 //                                  instruction counter, the registers of
-//                                  the instruction-level model
+//                                  the instruction-level model, and the
+//                                  reads its step made (in the cycle model
+//                                  answered by the pipeline's own reads)
 //   per space                      the memory writes in their order
 //   at the end                     all data and program memory, and the
 //                                  pipeline's own register file against
