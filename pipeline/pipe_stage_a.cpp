@@ -230,8 +230,13 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     }
     if (!(f.alt_xfer_s && !f.squash_prev)) l.ibuf_alt2 = f.clear_req ? 0 : l.ibuf;
     // The fetch moves on once decode has taken the word on pdb, or while
-    // pdb holds none.
-    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty;
+    // pdb holds none, or when the instruction in decode takes the word on
+    // pdb as its extension (an immediate or an address): that word is
+    // operand, never an instruction.
+    const bool ext_taken = (cw_m(ctx, cw1("imm_next")) || cw_m(ctx, cw3("imm_load")) ||
+                            cw_m(ctx, cw2("addr_next")) || cw_m(ctx, cw2("word1_load"))) &&
+                           !fw;
+    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken;
 
     // Pre-decode bits of a new instruction.
     if ((f.squash_cond || f.dec_force) && !fw) {

@@ -4,6 +4,8 @@
 // at least one cycle per program word; the first instruction after a
 // restart completes after the three completions of the flushed pipeline;
 // over a run, the cycles beyond those counts are the stall-reported ones.
+// The program ends in one-cycle nops, so the last instruction's count is
+// the one no later completion measures.
 #include <cstdio>
 #include <string>
 
@@ -59,14 +61,16 @@ std::vector<std::string> diff_check_timing(const diff_timing &t) {
                       " cycles more than its instructions' counts, with " + std::to_string(stalls) +
                       " stall reports");
     if (stalls) return out;
-    // Without hazards every completion is where the counts put it.
+    // Without hazards every completion is where the counts put it.  An
+    // instruction completes a fixed two cycles after it started, so its
+    // count shows as the distance from its completion to the next one's.
     const int first = t.done_cycles[0] - 1 - t.start_cycle;
-    const int expect_first = 3 + base_cycles(t.words[0], t.next_words[0]) - 1;
+    const int expect_first = 3;
     if (first != expect_first)
         out.push_back("restart: the first instruction completed in cycle " + std::to_string(first) +
                       ", not " + std::to_string(expect_first));
-    for (size_t k = 1; k < t.done_cycles.size(); k++) {
-        const int took = t.done_cycles[k] - t.done_cycles[k - 1];
+    for (size_t k = 0; k + 1 < t.done_cycles.size(); k++) {
+        const int took = t.done_cycles[k + 1] - t.done_cycles[k];
         const int want = base_cycles(t.words[k], t.next_words[k]);
         if (took != want) {
             char where[64];

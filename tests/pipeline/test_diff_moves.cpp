@@ -134,6 +134,20 @@ TEST(DiffMoves, AddressInterlockShortensWithDistance) {
     }
 }
 
+// Two-word forms: the extension word is the operand, never an instruction
+// of its own; the instruction takes two cycles, the second one fetching
+// past the extension.
+TEST(DiffMoves, TwoWordImmediatesInLockstep) {
+    run_lockstep_cases({
+        {"into a data register", {"move #$123456,x0"}},
+        {"into an accumulator", {"move #$123456,a"}},
+        {"into an address register", {"move #$1234,r2"}},
+        {"behind a data-ALU operation", {"add x0,a #$123456,y1"}},
+        {"back to back", {"move #$123456,x0", "move #$654321,y0"}},
+        {"then used", {"move #$400000,x1", "mpy x1,y0,b"}},
+    });
+}
+
 // -- random programs --
 
 // The classes of the family drawn at random: the register forms the
