@@ -13,6 +13,7 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/fast_sim.h"
+#include "core/insn_decode.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
@@ -306,7 +307,16 @@ bool load_program(const diff_program &p, std::vector<uint32_t> *words, diff_resu
 // How many instructions the words hold (a two-word form counts once).
 int count_instructions(const diff_program &p, const std::vector<uint32_t> &words) {
     if (!p.lines.empty()) return int(p.lines.size());
-    return int(words.size());
+    int count = 0;
+    for (size_t k = 0; k < words.size(); k++, count++) {
+        decoded_insn d{};
+        d.opcode = int32_t(words[k]);
+        d.ext_word = k + 1 < words.size() ? int32_t(words[k + 1]) : 0;
+        uint32_t illegal = 0;
+        core_decode_insn(d, 0x300, 0, &illegal);
+        if (d.flags & insn_flag_two_word) k++;
+    }
+    return count;
 }
 
 } // namespace

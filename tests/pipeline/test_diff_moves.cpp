@@ -4,6 +4,7 @@
 // shows as a difference.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 
 #include "core/core_reg.h"
@@ -152,30 +153,40 @@ TEST(DiffMoves, TwoWordImmediatesInLockstep) {
 
 // The classes of the family drawn at random: the register forms the
 // cycle model runs (register to register, immediate short, address
-// update, the data-ALU operation alone), each program under one of the
-// status modes (plain, scaling down or up, 16-bit mode).
-constexpr int random_classes[] = {16, 17, 18, 19};
+// update, the data-ALU operation alone) and the X and Y move classes with
+// an effective address in their forms without a memory access (the long
+// immediate, two words),
+// each program under one of the status modes (plain, scaling down or up,
+// 16-bit mode).
+constexpr int random_classes[] = {16, 17, 18, 19, 7, 9};
+constexpr int random_class_count = int(std::size(random_classes));
 
 // A word of the class at random within its mask that the instruction
-// decoder takes and that reaches no memory.
-uint32_t random_word(int cls, fuzz_rng &rng) {
+// decoder takes and that reaches no memory, with its extension word when
+// it has one.
+void random_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
+    const insn_class_row *row = nullptr;
+    for (const insn_class_row &r : insn_class_rows)
+        if (r.cls == cls) row = &r;
     for (;;) {
-        const insn_class_row *row = nullptr;
-        for (const insn_class_row &r : insn_class_rows)
-            if (r.cls == cls) row = &r;
         const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
+        const uint32_t ext = uint32_t(rng.next()) & 0xffffff;
         decoded_insn d{};
         d.opcode = int32_t(w);
+        d.ext_word = int32_t(ext);
         uint32_t illegal = 0;
         if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
         bool memory = false;
         for (const atlas_access &a : pipe_atlas_insn(w).access)
             memory = memory || a.space != 0;
-        if (!memory) return w;
+        if (memory) continue;
+        words.push_back(w);
+        if (d.flags & insn_flag_two_word) words.push_back(ext);
+        return;
     }
 }
 
-TEST(DiffMoves, RandomRegisterFormsInLockstep) {
+TEST(DiffMoves, RandomRegisterAndImmediateFormsInLockstep) {
     fuzz_rng rng(fuzz_seed(56));
     const int iterations = fuzz_iterations(12);
     std::set<int> classes_seen;
@@ -184,8 +195,8 @@ TEST(DiffMoves, RandomRegisterFormsInLockstep) {
             diff_program p = with_regs({});
             p.lines.clear();
             for (int k = 0; k < 6; k++) {
-                const int cls = random_classes[rng.next() % 4];
-                p.words.push_back(random_word(cls, rng));
+                const int cls = random_classes[rng.next() % random_class_count];
+                random_insn(cls, rng, p.words);
                 classes_seen.insert(cls);
             }
             p.data_seed = uint32_t(rng.next());
@@ -210,7 +221,7 @@ TEST(DiffMoves, RandomRegisterFormsInLockstep) {
             }
         }
     }
-    EXPECT_EQ(classes_seen.size(), 4u) << "every class drawn";
+    EXPECT_EQ(int(classes_seen.size()), random_class_count) << "every class drawn";
 }
 
 // -- the harness finds faults --
