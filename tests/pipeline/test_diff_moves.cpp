@@ -6,8 +6,11 @@
 
 #include <iterator>
 #include <set>
+#include <tuple>
 
 #include "core/core_reg.h"
+#include "core/core_regs.h"
+#include "core/fast_sim.h"
 #include "core/insn_class_table.h"
 #include "core/insn_decode.h"
 #include "pipeline/pipe_atlas.h"
@@ -15,6 +18,15 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
 #include "tests/pipeline/diff_harness.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_neighbours.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -274,6 +286,45 @@ TEST(DiffHarness, AFlippedDecoderBitIsReported) {
         pipe_set_decoders(&flipped);
         EXPECT_FALSE(clean(diff_run("dogwood-a", program))) << f.what;
     }
+}
+
+// The read observer sees every read of fast mode, the plain memory
+// lane's included, in order and with the values read: the two reads of a
+// dual X:Y move.
+std::vector<std::tuple<int32_t, uint32_t, uint32_t>> observed;
+void observe(int32_t space, uint32_t addr, uint32_t value) {
+    observed.emplace_back(space, addr, value);
+}
+
+TEST(DiffHarness, TheReadObserverSeesFastModeReads) {
+    dev_delete_all();
+    headless_install(false);
+    gui_active = 0;
+    quit_on_error = 0;
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    dev_make_current(0);
+    dev_states[0]->sim->fast_mode = 1;
+    asm_assemble_line("move x:(r0)+,x0 y:(r4)+,y0", 0x40);
+    ASSERT_EQ(asm_result.status, 1);
+    const uint32_t words[2] = {asm_result.word0, 0};
+    core_mem_write_words(space_p, 0x40, 2, words);
+    const uint32_t xv = 0x3456, yv = 0x4321;
+    core_mem_write(space_x, 0x10, &xv);
+    core_mem_write(space_y, 0x20, &yv);
+    const uint32_t r0[3] = {0x10, 0, 0}, r4[3] = {0x20, 0, 0}, pc[3] = {0x40, 0, 0};
+    dev_reg_write(0, 0, reg_r0, r0);
+    dev_reg_write(0, 0, reg_r4, r4);
+    dev_reg_write(0, 0, reg_pc, pc);
+    observed.clear();
+    fsim_read_watch = observe;
+    const auto before = dev_debugs[0]->hist_count;
+    for (int k = 0; k < 8 && dev_debugs[0]->hist_count == before; k++)
+        dev_step_cycle(0);
+    fsim_read_watch = nullptr;
+    dev_delete_all();
+    using read = std::tuple<int32_t, uint32_t, uint32_t>;
+    const std::vector<read> want = {{space_x, 0x10, xv}, {space_y, 0x20, yv}};
+    EXPECT_EQ(observed, want);
 }
 
 } // namespace
