@@ -16,6 +16,14 @@ namespace {
 
 using evaluator = void (*)(const viac_m &m);
 
+// The t1 latches of the memories and the datapath behind them.
+void datapath_t1_latch(const viac_m &m) {
+    mem_t1_latch(m);
+    acs_t1_latch(m);
+    rel_t1_latch(m);
+    out_t1_latch(m);
+}
+
 // -- the evaluators ---------------------------------------------------------
 
 void eval_00a(const viac_m &m) {
@@ -40,6 +48,8 @@ void eval_00d(const viac_m &m) {
     seq_t0_sample(m, n, q);
     trellis_t0_sample(m, n, q);
     fifo_t0_sample(m, n, q);
+    acs_t0_sample(m, n, q);
+    out_t0_sample(m, n, q);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);
@@ -58,6 +68,7 @@ void eval_01(const viac_m &m) {
     bus_t0_eval(m);
     bus_status(m);
     bus_t0_pulses(m);
+    out_t0_latch(m);
     bus_vpmarb_copy(m);
 }
 void eval_02(const viac_m &m) {
@@ -76,14 +87,20 @@ void eval_48a(const viac_m &m) {
 void eval_48b(const viac_m &m) {
     bus_t0_eval(m);
     bus_addr_latch(m);
+    mem_access_rel_odd(m);
 }
 void eval_48c(const viac_m &m) {
+    // The metrics read, then the t0 latches that take them.
+    mem_access_pm(m);
+    acs_t0_latch(m);
+    rel_t0_latch(m);
     bus_read_latch(m);
     bus_read_strobes(m);
 }
 void eval_48d(const viac_m &m) {
     bus_status(m);
     bus_t0_pulses(m);
+    out_t0_latch(m);
     fifo_t0_write(m);
     datapath_comb(m);
 }
@@ -113,6 +130,7 @@ void eval_50c(const viac_m &m) {
 }
 void eval_50d(const viac_m &m) {
     bus_t1_edge(m);
+    out_t1_edge(m);
     ctl_stopped(m);
 }
 void eval_50e(const viac_m &m) {
@@ -125,6 +143,7 @@ void eval_51(const viac_m &m) {
     bus_t1_eval(m);
     trellis_t1_latch(m);
     fifo_t1_latch(m);
+    datapath_t1_latch(m);
     bus_status(m);
     bus_vpmarb_copy(m);
 }
@@ -148,6 +167,7 @@ void eval_98b(const viac_m &m) {
     bus_t1_eval(m);
     trellis_t1_latch(m);
     fifo_t1_latch(m);
+    datapath_t1_latch(m);
     bus_status(m);
 }
 void eval_98c(const viac_m &m) {

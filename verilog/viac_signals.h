@@ -15,7 +15,12 @@
 //     192..271   sequencer
 //     272..303   trellis addressing
 //     304..335   branch-metric FIFO
-//     336..889   free
+//     336..463   the path metric and reliability memories
+//     464..495   memories: output registers, strobes, addresses
+//     496..543   add-compare-select, path metrics, reliability values
+//     544..575   decision output and DMA output channel
+//     576..607   DMA input channel
+//     608..889   free
 //   A   0..3     the quiet-cycle record's control words
 //       4..479   the quiet-cycle record: per edge the inputs it saw, the
 //                shared words, and the words it changed
@@ -281,6 +286,85 @@ enum viac_sig : int {
     vs_bm_push = 329,
     vs_unpack = 330,
     vs_unpack4 = 331,
+    // memories: four banks of 32 words
+    vs_pm_ram_even = 336, // 336-367
+    vs_pm_ram_odd = 368,  // 368-399
+    vs_rel_ram_even = 400, // 400-431
+    vs_rel_ram_odd = 432, // 432-463
+    vs_pm_out_latch_even = 464,
+    vs_pm_out_latch_odd = 465,
+    vs_rel_out_even = 466,
+    vs_rel_out_odd = 467,
+    vs_pm_out_even = 468,
+    vs_pm_out_odd = 469,
+    vs_rel_addr_en = 470,
+    vs_rel_addr_even = 471,
+    vs_rel_addr_odd = 472,
+    vs_pm_we_even_t1 = 473,
+    vs_pm_we_odd_t1 = 474,
+    vs_pm_we_even = 475,
+    vs_pm_we_odd = 476,
+    vs_dsp_bank_even = 477,
+    vs_rel_we_t1 = 478,
+    vs_rel_we = 479,
+    vs_pm_read_t1 = 480,
+    vs_pm_zero_t1 = 481,
+    vs_pm_rd_en = 482,
+    vs_rel_read_t1 = 483,
+    vs_rel_rd_en = 484,
+    // add-compare-select and path metrics
+    vs_pm_a = 496,
+    vs_pm_b = 497,
+    vs_sum_0 = 498,
+    vs_sum_1 = 499,
+    vs_acs_diff = 500,
+    vs_acs_dec = 501,
+    vs_sum_0_t1 = 502,
+    vs_sum_1_t1 = 503,
+    vs_sum_0_q = 504,
+    vs_sum_1_q = 505,
+    vs_dec_bit = 506,
+    vs_pm_new = 507,
+    vs_pm_wdata_even = 508,
+    vs_pm_wdata_odd = 509,
+    vs_pm_top = 510,
+    vs_pm_high_acc = 511,
+    vs_pm_norm = 512,
+    vs_vpmara_hold = 513,
+    vs_pm_dsp = 514,
+    vs_aux_in = 515,
+    vs_aux_op = 516,
+    vs_aux_sum = 517,
+    vs_aux_sub = 518,
+    vs_acs_commit_t1 = 519,
+    vs_aux_load_t1 = 520,
+    vs_pm_all_high = 521,
+    vs_wcap_even = 522,
+    vs_wcap_odd = 523,
+    vs_pmar_sel = 524,
+    vs_pmar_load_even = 525,
+    vs_pmar_load_odd = 526,
+    // path reliability values
+    vs_diff_t1 = 528,
+    vs_diff_t0 = 529,
+    vs_rel_absdiff = 530,
+    vs_rel_hold_even = 531,
+    vs_rel_hold_odd = 532,
+    vs_rel_new = 533,
+    vs_rel_wdata_even = 534,
+    vs_rel_wdata_odd = 535,
+    vs_diff_commit_t1 = 536,
+    // decision output and DMA output channel
+    vs_out_bit = 544,
+    vs_out_shift = 545,
+    vs_out_shift_t1 = 546,
+    vs_vodr_load = 547,
+    vs_dma_out_idle = 548,
+    vs_next_addr = 549,
+    vs_vdoca_copy_upd = 550,
+    vs_power_gate = 551,
+    // DMA input channel
+    vs_fetch_start = 576,
 };
 
 enum viac_sig_kind : uint8_t {
@@ -292,6 +376,7 @@ enum viac_sig_kind : uint8_t {
     viac_latch,   // t0, t1 or bus latch
     viac_counter, // the power-on counter and pulse: only a model reset clears them
     viac_strap,   // set by the peripheral for its device type
+    viac_memory,  // `count` words from `word`: only writes change them
 };
 
 struct viac_signal_row {
@@ -300,6 +385,7 @@ struct viac_signal_row {
     uint8_t width;
     viac_sig_kind kind;
     uint32_t reset; // viac_ff: the value a reset loads
+    uint8_t count = 1; // words taken from `word` on (a memory's size)
 };
 
 // clang-format off
@@ -553,6 +639,80 @@ inline constexpr viac_signal_row viac_signal_rows[] = {
     {.name = "bm_push",             .word = 329, .width =  1, .kind = viac_comb,    .reset = 0},
     {.name = "unpack",              .word = 330, .width =  1, .kind = viac_comb,    .reset = 0},
     {.name = "unpack4",             .word = 331, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_ram_even",         .word = 336, .width = 22, .kind = viac_memory,  .reset = 0, .count = 32},
+    {.name = "pm_ram_odd",          .word = 368, .width = 22, .kind = viac_memory,  .reset = 0, .count = 32},
+    {.name = "rel_ram_even",        .word = 400, .width = 16, .kind = viac_memory,  .reset = 0, .count = 32},
+    {.name = "rel_ram_odd",         .word = 432, .width = 16, .kind = viac_memory,  .reset = 0, .count = 32},
+    {.name = "pm_out_latch_even",   .word = 464, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_out_latch_odd",    .word = 465, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_out_even",        .word = 466, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_out_odd",         .word = 467, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_out_even",         .word = 468, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_out_odd",          .word = 469, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "rel_addr_en",         .word = 470, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_addr_even",       .word = 471, .width =  5, .kind = viac_comb,    .reset = 0},
+    {.name = "rel_addr_odd",        .word = 472, .width =  5, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_we_even_t1",       .word = 473, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_we_odd_t1",        .word = 474, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_we_even",          .word = 475, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_we_odd",           .word = 476, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "dsp_bank_even",       .word = 477, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "rel_we_t1",           .word = 478, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_we",              .word = 479, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_read_t1",          .word = 480, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_zero_t1",          .word = 481, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_rd_en",            .word = 482, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "rel_read_t1",         .word = 483, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_rd_en",           .word = 484, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_a",                .word = 496, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_b",                .word = 497, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "sum_0",               .word = 498, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "sum_1",               .word = 499, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "acs_diff",            .word = 500, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "acs_dec",             .word = 501, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "sum_0_t1",            .word = 502, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "sum_1_t1",            .word = 503, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "sum_0_q",             .word = 504, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "sum_1_q",             .word = 505, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "dec_bit",             .word = 506, .width =  1, .kind = viac_ff,      .reset = 0},
+    {.name = "pm_new",              .word = 507, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "pm_wdata_even",       .word = 508, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_wdata_odd",        .word = 509, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_top",              .word = 510, .width =  2, .kind = viac_ff,      .reset = 0},
+    {.name = "pm_high_acc",         .word = 511, .width =  1, .kind = viac_ff,      .reset = 1},
+    {.name = "pm_norm",             .word = 512, .width =  1, .kind = viac_ff,      .reset = 0},
+    {.name = "vpmara_hold",         .word = 513, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_dsp",              .word = 514, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "aux_in",              .word = 515, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "aux_op",              .word = 516, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "aux_sum",             .word = 517, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "aux_sub",             .word = 518, .width =  1, .kind = viac_ff,      .reset = 1},
+    {.name = "acs_commit_t1",       .word = 519, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "aux_load_t1",         .word = 520, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "pm_all_high",         .word = 521, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "wcap_even",           .word = 522, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "wcap_odd",            .word = 523, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pmar_sel",            .word = 524, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pmar_load_even",      .word = 525, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "pmar_load_odd",       .word = 526, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "diff_t1",             .word = 528, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "diff_t0",             .word = 529, .width = 22, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_absdiff",         .word = 530, .width = 22, .kind = viac_comb,    .reset = 0},
+    {.name = "rel_hold_even",       .word = 531, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_hold_odd",        .word = 532, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_new",             .word = 533, .width = 16, .kind = viac_comb,    .reset = 0},
+    {.name = "rel_wdata_even",      .word = 534, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "rel_wdata_odd",       .word = 535, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "diff_commit_t1",      .word = 536, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "out_bit",             .word = 544, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "out_shift",           .word = 545, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "out_shift_t1",        .word = 546, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "vodr_load",           .word = 547, .width =  1, .kind = viac_ff,      .reset = 0},
+    {.name = "dma_out_idle",        .word = 548, .width =  1, .kind = viac_ff,      .reset = 1},
+    {.name = "next_addr",           .word = 549, .width = 16, .kind = viac_latch,   .reset = 0},
+    {.name = "vdoca_copy_upd",      .word = 550, .width =  1, .kind = viac_ff,      .reset = 0},
+    {.name = "power_gate",          .word = 551, .width =  1, .kind = viac_latch,   .reset = 0},
+    {.name = "fetch_start",         .word = 576, .width =  1, .kind = viac_comb,    .reset = 0},
 };
 // clang-format on
 constexpr int viac_signal_count = sizeof viac_signal_rows / sizeof viac_signal_rows[0];
@@ -560,9 +720,13 @@ constexpr int viac_signal_count = sizeof viac_signal_rows / sizeof viac_signal_r
 constexpr bool viac_signals_fit() {
     bool used[viac_b_words] = {};
     for (const viac_signal_row &r : viac_signal_rows) {
-        if (r.word < 0 || r.word >= viac_b_words || used[r.word] || r.width < 1 || r.width > 32) return false;
+        if (r.word < 0 || r.count < 1 || r.word + r.count > viac_b_words || r.width < 1 || r.width > 32)
+            return false;
         if (r.width < 32 && (r.reset >> r.width) != 0) return false;
-        used[r.word] = true;
+        for (int w = r.word; w < r.word + r.count; w++) {
+            if (used[w]) return false;
+            used[w] = true;
+        }
     }
     return true;
 }

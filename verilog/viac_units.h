@@ -142,7 +142,7 @@ void bus_reset(const viac_m &m);
 // The next values of the units' flip-flops, gathered at the t0 edge before
 // any of them is committed.  Every unit queues each of its flip-flops once.
 struct viac_ff_queue {
-    static constexpr int max = 64;
+    static constexpr int max = 96;
     int n = 0;
     int16_t word[max];
     uint32_t value[max];
@@ -164,10 +164,21 @@ inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
 void trellis_comb(const viac_m &m);
 void fifo_comb(const viac_m &m);
 void seq_comb(const viac_m &m);
+void acs_comb(const viac_m &m);
+void rel_comb(const viac_m &m);
+// |diff_t0|: the committed comparison difference's magnitude, 22 bits.
+inline uint32_t rel_magnitude(const uint32_t *B) {
+    uint32_t d = B[vs_diff_t0] & 0x3fffff;
+    return d >> 21 ? (0u - d) & 0x3fffff : d;
+}
+void out_comb(const viac_m &m);
 inline void datapath_comb(const viac_m &m) {
     trellis_comb(m);
     fifo_comb(m);
     seq_comb(m);
+    acs_comb(m);
+    rel_comb(m);
+    out_comb(m);
 }
 
 // Flip-flops, sampled from the combinational signals just evaluated; a
@@ -175,6 +186,8 @@ inline void datapath_comb(const viac_m &m) {
 void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 
 // Plain t1 latches (slots 51 and 98): the bank addresses; the FIFO's write
 // selects, pointer and half.
@@ -182,3 +195,26 @@ void trellis_t1_latch(const viac_m &m);
 void fifo_t1_latch(const viac_m &m);
 // Slot 48, t0 half: the FIFO's write data and the entry writes.
 void fifo_t0_write(const viac_m &m);
+
+// -- Memories, add-compare-select, reliability, decision output -----------
+// (viac_memories.cpp, viac_acs.cpp, viac_reliability.cpp, viac_output.cpp)
+
+// Slot 48: the reliability banks and the odd path metric bank's write
+// (48b), then the odd bank's read and the even bank (48c).
+void mem_access_rel_odd(const viac_m &m);
+void mem_access_pm(const viac_m &m);
+// The path metric outputs: 0 in the t0 half while zeroing.
+void mem_outputs(const viac_m &m);
+// The t0 latches at slot 48, after the memories.
+void acs_t0_latch(const viac_m &m);
+void rel_t0_latch(const viac_m &m);
+// t0 half (slots 1 and 48, after the register reloads): the output shift
+// register and the output channel's address increment.
+void out_t0_latch(const viac_m &m);
+// Plain and qualified t1 latches (slots 51 and 98).
+void mem_t1_latch(const viac_m &m);
+void acs_t1_latch(const viac_m &m);
+void rel_t1_latch(const viac_m &m);
+void out_t1_latch(const viac_m &m);
+// Rising edge of bus_t1 (slot 50): the output transfer's address.
+void out_t1_edge(const viac_m &m);

@@ -303,6 +303,7 @@ TEST_P(ViacBench, InterruptVectorsAndStickyErrors) {
             write(0, 0x1234);
             idle(22);
             EXPECT_EQ(sig(vs_run_done_d), 1u);
+            read(3); // the run's word: PCF follows its read
         }
         idle(2);
         EXPECT_EQ(bus()[37], 0u) << "request";

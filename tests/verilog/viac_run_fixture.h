@@ -30,6 +30,11 @@ class ViacRun : public ViacBench {
         feed_words = 0;
         inputs_fed = 0;
         fed = false;
+        feed_values.clear();
+        drain = true;
+        drain_wait = 0;
+        vodr_inflight = false;
+        words.clear();
     }
     // Queues a command (code in vcsr bits 15-12).
     void command(uint32_t code) { queue(4, code << 12); }
@@ -64,14 +69,26 @@ class ViacRun : public ViacBench {
     // One bus cycle: the next queued write, the feeder, a snapshot.
     void cycle() {
         if (feed_words && !fed && B()[vs_st_dinf] && pending.empty()) {
-            for (int i = 0; i < feed_words; i++)
-                queue(feed_offset, 0x100 + uint32_t(inputs_fed * 4 + i));
+            for (int i = 0; i < feed_words; i++) {
+                size_t k = size_t(inputs_fed * feed_words + i);
+                uint32_t v = feed_values.empty() ? 0x100 + uint32_t(inputs_fed * 4 + i)
+                                                 : k < feed_values.size() ? feed_values[k] : 0;
+                queue(feed_offset, v & 0xffff);
+            }
             inputs_fed++;
             fed = true;
         }
         if (!B()[vs_st_dinf]) fed = false;
         bench_plan p;
-        if (!pending.empty()) {
+        // The DSP's program reading each word that DOR announces; DOR is
+        // looked at again once the read has acted.
+        bool drained = false;
+        if (drain_wait > 0) drain_wait--;
+        if (drain && !drain_wait && B()[vs_st_dor]) {
+            p.read_addr = addr(3);
+            drained = true;
+            drain_wait = 2;
+        } else if (!pending.empty()) {
             const access &a = pending.front();
             if (a.read) {
                 p.read_addr = addr(a.offset);
@@ -83,10 +100,11 @@ class ViacRun : public ViacBench {
         }
         bench_cycle(bench_, p);
         if (bench_.read_done) {
-            reads.push_back(bench_.read_data);
+            (vodr_inflight ? words : reads).push_back(bench_.read_data);
             bench_.read_done = false;
         }
-        trace.emplace_back(B(), B() + viac_b_words);
+        vodr_inflight = drained;
+        if (keep_trace) trace.emplace_back(B(), B() + viac_b_words);
     }
     void cycles(int n) {
         for (int i = 0; i < n; i++)
@@ -130,8 +148,17 @@ class ViacRun : public ViacBench {
         bool read;
     };
     std::vector<snapshot> trace;
+    bool keep_trace = true; // off for long runs that look only at results
     std::deque<access> pending;
     std::vector<uint32_t> reads;
+    // The feeder's values in order (empty: a count from 0x100), and the
+    // vodr words that the drain read (with `drain` set, as configure
+    // leaves it).
+    std::vector<uint32_t> feed_values;
+    bool drain = false;
+    int drain_wait = 0;
+    bool vodr_inflight = false;
+    std::vector<uint32_t> words;
     uint32_t feed_offset = 0;
     int feed_words = 0;
     int inputs_fed = 0;

@@ -70,8 +70,11 @@ TEST_P(ViacSequencer, EqualiserRunTimeline) {
     EXPECT_EQ(first(vs_last_done, 1, w3), w3 + 19);
     EXPECT_EQ(clocks_of(vs_run_end), std::vector<int>{w3 + 20});
     EXPECT_EQ(first(vs_run_done_d, 1, w3), w3 + 21);
-    EXPECT_EQ(t[w3 + 19][vs_st_pcf], 0u);
-    EXPECT_EQ(t[w3 + 20][vs_st_pcf], 1u);
+    // PCF from run_end on, as soon as the last word has been read
+    int taken = w3 + 20;
+    while (taken < int(t.size()) && !t[taken][vs_vodr_read])
+        taken++;
+    EXPECT_EQ(first(vs_st_pcf, 1, w3), taken);
     EXPECT_EQ(t.back()[vs_st_pcf], 1u);
     EXPECT_EQ(t.back()[vs_st_stat], 1u);
     EXPECT_EQ(read(6), 0u) << "vtcr counted down";

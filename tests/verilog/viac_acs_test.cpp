@@ -1,0 +1,152 @@
+// The Viterbi accelerator's add-compare-select, path metric memories and
+// decision words on bus-driven runs, against the reference step of
+// viac_decode_ref.h: random codes of both constraint lengths and rates,
+// random soft values, metrics large enough to be normalised, the worked
+// first word, and the equaliser's step.
+#include <random>
+
+#include "viac_decode_ref.h"
+#include "viac_run_fixture.h"
+
+namespace {
+
+class ViacAcs : public ViacRun {
+  protected:
+    // A decoder run from zero metrics with the DSP writing each step's
+    // FIFO values and reading each word; returns the words read.
+    std::vector<uint32_t> decode(const viac_code &c, const std::vector<std::array<int, 3>> &ys) {
+        start("dogwood-g");
+        uint32_t vmr = vmr_edm | (c.k == 7 ? vmr_tsn : 0) | (c.rate == 3 ? vmr_rate : 0);
+        configure(vmr, uint32_t(ys.size()), ref_vptr(c));
+        keep_trace = false;
+        saw_norm = false;
+        bench_.probe = [](void *ctx, core_edge) {
+            auto *self = static_cast<ViacAcs *>(ctx);
+            self->saw_norm |= self->B()[vs_pm_norm] != 0;
+        };
+        bench_.probe_ctx = this;
+        feed_with(1, c.rate == 3 ? 4 : 2);
+        for (const auto &y : ys)
+            for (uint32_t v : ref_fifo_values(c.rate, y))
+                feed_values.push_back(v);
+        command(4);
+        const int states = 1 << (c.k - 1);
+        run_to_end(int(ys.size()) * (2 * states + 40) + 100);
+        cycles(8); // the last word's read
+        return words;
+    }
+
+    bool saw_norm = false; // pm_norm seen during the last decode
+
+    static std::vector<uint32_t> reference(const viac_code &c, const std::vector<std::array<int, 3>> &ys) {
+        ref_decoder ref(c);
+        std::vector<uint32_t> out;
+        for (const auto &y : ys)
+            for (uint32_t w : ref.step(y))
+                out.push_back(w);
+        return out;
+    }
+
+    static void expect_words(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                             int per_step) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); i++)
+            ASSERT_EQ(got[i], want[i]) << "step " << i / size_t(per_step) << " word " << i % size_t(per_step);
+    }
+};
+
+// K = 5, rate 1/2, vptr 0x0379 (G0 = 1 + D^3 + D^4, G1 = 1 + D + D^3 + D^4),
+// zero metrics, FIFO values -5 and 23 (soft values 9 and -14).
+TEST_P(ViacAcs, WorkedFirstWord) {
+    const viac_code c = {"K=5 rate 1/2", 5, 2, {0b11001, 0b11011, 0}};
+    ASSERT_EQ(ref_vptr(c), 0x0379u);
+    const std::vector<std::array<int, 3>> ys = {{9, -14, 0}};
+    ASSERT_EQ(reference(c, ys)[0], 0x6699u);
+    std::vector<uint32_t> got = decode(c, ys);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], 0x6699u);
+}
+
+// Random generators (first and last coefficients 1) and random soft values:
+// every decision word of every step is the reference's.
+TEST_P(ViacAcs, RandomCodesDecideAsTheReference) {
+    std::mt19937 rng(0x5eed0 + unsigned(GetParam() == bench_setup::device));
+    struct shape {
+        int k, rate, steps;
+    };
+    const shape shapes[] = {{5, 2, 24}, {5, 3, 20}, {7, 2, 10}, {7, 3, 8}};
+    for (const shape &sh : shapes) {
+        viac_code c = {"random", sh.k, sh.rate, {}};
+        uint32_t inner = (1u << (sh.k - 2)) - 1;
+        for (int i = 0; i < sh.rate; i++)
+            c.g[i] = 1 | (rng() & inner) << 1 | 1u << (sh.k - 1);
+        SCOPED_TRACE(testing::Message() << "K=" << sh.k << " rate 1/" << sh.rate << " vptr 0x"
+                                        << std::hex << ref_vptr(c));
+        std::uniform_int_distribution<int> soft(-3000, 3000);
+        std::vector<std::array<int, 3>> ys(size_t(sh.steps));
+        for (auto &y : ys)
+            y = {soft(rng), soft(rng), sh.rate == 3 ? soft(rng) : 0};
+        expect_words(decode(c, ys), reference(c, ys), 1 << (sh.k - 5));
+    }
+}
+
+// Branch metrics near 16,000 for 100 steps at K = 5 take the metrics past
+// 2^20: the accelerator normalises, and its decisions stay the reference's
+// (which never normalises).
+TEST_P(ViacAcs, NormalisationKeepsTheDecisions) {
+    const viac_code c = {"K=5 rate 1/2", 5, 2, {0b11001, 0b11011, 0}};
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> jitter(-600, 600);
+    std::vector<std::array<int, 3>> ys(100);
+    for (auto &y : ys)
+        y = {8000 + jitter(rng), 7600 + jitter(rng), 0};
+    std::vector<uint32_t> got = decode(c, ys);
+    expect_words(got, reference(c, ys), 1);
+    EXPECT_TRUE(saw_norm);
+    // The metrics now lie below 2^21 again: bit 21 set means negative.
+    int negative = 0;
+    for (int w = 0; w < 8; w++)
+        negative += (B()[vs_pm_ram_even + w] >> 21 & 1) + (B()[vs_pm_ram_odd + w] >> 21 & 1);
+    EXPECT_EQ(negative, 16);
+}
+
+// The equaliser's step: eight FIFO constants written once, one sample per
+// step, every word the reference's.
+TEST_P(ViacAcs, EqualiserDecidesAsTheReference) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> v(-2000, 2000);
+    std::array<int, 4> a, b;
+    for (int &x : a)
+        x = v(rng);
+    for (int &x : b)
+        x = v(rng);
+    const int steps = 12;
+    std::vector<int> samples(steps);
+    for (int &s : samples)
+        s = v(rng);
+
+    start("dogwood-g");
+    configure(0, steps);
+    for (int x : a)
+        write(1, uint32_t(x) & 0xffff);
+    for (int x : b)
+        write(1, uint32_t(x) & 0xffff);
+    idle(2);
+    feed_with(0, 1);
+    for (int s : samples)
+        feed_values.push_back(uint32_t(s) & 0xffff);
+    command(4);
+    run_to_end(steps * 60 + 100);
+    cycles(8);
+
+    ref_equaliser ref;
+    std::vector<uint32_t> want;
+    for (int s : samples)
+        want.push_back(ref.step(a, b, s)[0]);
+    expect_words(words, want, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, ViacAcs, testing::Values(bench_setup::model, bench_setup::device),
+                         setup_name);
+
+} // namespace
