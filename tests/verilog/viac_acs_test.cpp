@@ -5,46 +5,22 @@
 // first word, and the equaliser's step.
 #include <random>
 
-#include "viac_decode_ref.h"
-#include "viac_run_fixture.h"
+#include "viac_decode_fixture.h"
 
 namespace {
 
-class ViacAcs : public ViacRun {
+class ViacAcs : public ViacDecode {
   protected:
-    // A decoder run from zero metrics with the DSP writing each step's
-    // FIFO values and reading each word; returns the words read.
+    // The words a DSP-read run decides.
     std::vector<uint32_t> decode(const viac_code &c, const std::vector<std::array<int, 3>> &ys) {
-        start("dogwood-g");
-        uint32_t vmr = vmr_edm | (c.k == 7 ? vmr_tsn : 0) | (c.rate == 3 ? vmr_rate : 0);
-        configure(vmr, uint32_t(ys.size()), ref_vptr(c));
-        keep_trace = false;
-        saw_norm = false;
-        bench_.probe = [](void *ctx, core_edge) {
-            auto *self = static_cast<ViacAcs *>(ctx);
-            self->saw_norm |= self->B()[vs_pm_norm] != 0;
-        };
-        bench_.probe_ctx = this;
-        feed_with(1, c.rate == 3 ? 4 : 2);
-        for (const auto &y : ys)
-            for (uint32_t v : ref_fifo_values(c.rate, y))
-                feed_values.push_back(v);
-        command(4);
-        const int states = 1 << (c.k - 1);
-        run_to_end(int(ys.size()) * (2 * states + 40) + 100);
-        cycles(8); // the last word's read
+        decode_run(c, ys);
         return words;
     }
 
-    bool saw_norm = false; // pm_norm seen during the last decode
-
-    static std::vector<uint32_t> reference(const viac_code &c, const std::vector<std::array<int, 3>> &ys) {
-        ref_decoder ref(c);
-        std::vector<uint32_t> out;
-        for (const auto &y : ys)
-            for (uint32_t w : ref.step(y))
-                out.push_back(w);
-        return out;
+    bool saw_norm = false; // pm_norm seen by the probe note_norm
+    static void note_norm(void *ctx, core_edge) {
+        auto *self = static_cast<ViacAcs *>(ctx);
+        self->saw_norm |= self->sig(vs_pm_norm) != 0;
     }
 
     static void expect_words(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
@@ -100,6 +76,7 @@ TEST_P(ViacAcs, NormalisationKeepsTheDecisions) {
     std::vector<std::array<int, 3>> ys(100);
     for (auto &y : ys)
         y = {8000 + jitter(rng), 7600 + jitter(rng), 0};
+    watch = note_norm;
     std::vector<uint32_t> got = decode(c, ys);
     expect_words(got, reference(c, ys), 1);
     EXPECT_TRUE(saw_norm);

@@ -11,8 +11,7 @@
 #include <cmath>
 #include <random>
 
-#include "viac_decode_ref.h"
-#include "viac_run_fixture.h"
+#include "viac_decode_fixture.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ struct itpp_code {
     std::vector<int> octal;
 };
 
-class ViacItpp : public ViacRun {
+class ViacItpp : public ViacDecode {
   protected:
     static constexpr uint32_t out_base = 0x0400;
 
@@ -46,19 +45,8 @@ class ViacItpp : public ViacRun {
     // FIFO values and the output channel storing the words from out_base
     // on; returns the words of the steps, read from Y memory.
     std::vector<uint32_t> run_block(const viac_code &c, const std::vector<std::array<int, 3>> &ys) {
-        start("dogwood-g");
-        uint32_t vmr = vmr_edm | vmr_dma | (c.k == 7 ? vmr_tsn : 0) | (c.rate == 3 ? vmr_rate : 0);
-        configure(vmr, uint32_t(ys.size()), ref_vptr(c));
-        keep_trace = false;
-        drain = false;
-        write(13, out_base); // vdoba
-        feed_with(1, c.rate == 3 ? 4 : 2);
-        for (const auto &y : ys)
-            for (uint32_t v : ref_fifo_values(c.rate, y))
-                feed_values.push_back(v);
-        command(4);
+        decode_run(c, ys, vmr_dma, out_base);
         const int states = 1 << (c.k - 1);
-        run_to_end(int(ys.size()) * (2 * states + 40) + 100);
         const size_t n = ys.size() * size_t(states / 16);
         EXPECT_EQ(read(14), out_base + n) << "vdoca after the run";
         std::vector<uint32_t> out(n);

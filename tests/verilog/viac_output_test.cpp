@@ -2,8 +2,7 @@
 // its memories under forced strobes: the vodr handshake and the stall of
 // a program that does not read, the output channel's words in a device's
 // Y memory with its address checks, and single memory accesses.
-#include "viac_decode_ref.h"
-#include "viac_run_fixture.h"
+#include "viac_decode_fixture.h"
 
 namespace {
 
@@ -60,28 +59,17 @@ TEST_P(ViacOutput, ProgramThatDoesNotReadStalls) {
         EXPECT_EQ(got[size_t(s)], ref.step(a, b, 0x100 + 4 * s)[0]) << "step " << s;
 }
 
-class ViacDmaOut : public ViacRun {
+class ViacDmaOut : public ViacDecode {
   protected:
     // A K = 5 rate-1/2 DMA-output run of `steps` steps from vdoba `base`,
     // the DSP writing the FIFO values; returns the reference's words.
     std::vector<uint32_t> dma_run(uint32_t base, int steps, uint32_t extra_vmr = 0) {
         const viac_code c = {"K=5", 5, 2, {0b11001, 0b11011, 0}};
-        start("dogwood-g");
-        configure(vmr_edm | vmr_dma | extra_vmr, uint32_t(steps), ref_vptr(c));
-        drain = false;
-        write(13, base);
-        feed_with(1, 2);
-        ref_decoder ref(c);
-        std::vector<uint32_t> want;
-        for (int s = 0; s < steps; s++) {
-            std::array<int, 3> y = {300 * s - 1111, 517 - 90 * s, 0};
-            for (uint32_t v : ref_fifo_values(2, y))
-                feed_values.push_back(v);
-            want.push_back(ref.step(y)[0]);
-        }
-        command(4);
-        run_to_end(steps * 60 + 100);
-        return want;
+        std::vector<std::array<int, 3>> ys;
+        for (int s = 0; s < steps; s++)
+            ys.push_back({300 * s - 1111, 517 - 90 * s, 0});
+        decode_run(c, ys, vmr_dma | extra_vmr, base);
+        return reference(c, ys);
     }
     uint32_t y_word(uint32_t a) {
         uint32_t w = 0;
