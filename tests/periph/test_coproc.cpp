@@ -459,8 +459,10 @@ TEST_F(CoprocTaskTest, TransferFromInsideAnEdge) {
     uint32_t *B = s + viac_state_b;
     B[vs_halt_ff] = 0;
     B[vs_stopped] = 0;
-    B[vs_dma_out_go] = 1;
-    B[vs_dma_out_addr] = 0x140;
+    // a word waiting in vodr in DMA mode: the output channel's request
+    B[vs_nodma] = 0;
+    B[vs_vodr_read] = 0;
+    s[viac_state_d + 13] = 0x140; // vdoca
     s[viac_state_d + 3] = 0x0abc;
     viac_quiet_forget(s + viac_state_a);
     dev_step_cycle(1);
