@@ -123,6 +123,26 @@ TEST_P(ViacAcs, EqualiserDecidesAsTheReference) {
     expect_words(words, want, 1);
 }
 
+// The metric the DSP supplies: vpmara's 16 bits, as taken when vpmarb is
+// written, above vpmarb bits 15-10; $FFFF with $FC00 is -1.
+TEST_P(ViacAcs, DspMetricFromTheRegisterPair) {
+    struct pair_case {
+        uint32_t a, b, metric;
+    };
+    const pair_case cases[] = {
+        {0x1234, 0xa800, 0x1234u * 64 + 0x2a},
+        {0xffff, 0xfc00, 0x3fffff},
+        {0x0001, 0x03ff, 64}, // bits 9-0 of vpmarb are not part of it
+    };
+    power_up(true);
+    for (const pair_case &pc : cases) {
+        write(9, pc.a);
+        write(10, pc.b);
+        idle(1);
+        EXPECT_EQ(sig(vs_pm_dsp), pc.metric) << std::hex << pc.a << " " << pc.b;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Setups, ViacAcs, testing::Values(bench_setup::model, bench_setup::device),
                          setup_name);
 
