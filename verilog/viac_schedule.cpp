@@ -22,6 +22,7 @@ void datapath_t1_latch(const viac_m &m) {
     acs_t1_latch(m);
     rel_t1_latch(m);
     out_t1_latch(m);
+    dsp_t1_latch(m);
 }
 
 // -- the evaluators ---------------------------------------------------------
@@ -50,6 +51,7 @@ void eval_00d(const viac_m &m) {
     fifo_t0_sample(m, n, q);
     acs_t0_sample(m, n, q);
     out_t0_sample(m, n, q);
+    dsp_t0_sample(m, n, q);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);

@@ -20,7 +20,8 @@
 //     496..543   add-compare-select, path metrics, reliability values
 //     544..575   decision output and DMA output channel
 //     576..607   DMA input channel
-//     608..889   free
+//     608..639   DSP access to path metrics and reliability values
+//     640..889   free
 //   A   0..3     the quiet-cycle record's control words
 //       4..479   the quiet-cycle record: per edge the inputs it saw, the
 //                shared words, and the words it changed
@@ -365,6 +366,9 @@ enum viac_sig : int {
     vs_power_gate = 551,
     // DMA input channel
     vs_fetch_start = 576,
+    // DSP access to path metrics and reliability values
+    vs_wadr_even = 608,
+    vs_wedr_load = 609,
 };
 
 enum viac_sig_kind : uint8_t {
@@ -713,6 +717,8 @@ inline constexpr viac_signal_row viac_signal_rows[] = {
     {.name = "vdoca_copy_upd",      .word = 550, .width =  1, .kind = viac_ff,      .reset = 0},
     {.name = "power_gate",          .word = 551, .width =  1, .kind = viac_latch,   .reset = 0},
     {.name = "fetch_start",         .word = 576, .width =  1, .kind = viac_comb,    .reset = 0},
+    {.name = "wadr_even",           .word = 608, .width =  1, .kind = viac_ff,      .reset = 0},
+    {.name = "wedr_load",           .word = 609, .width =  1, .kind = viac_comb,    .reset = 0},
 };
 // clang-format on
 constexpr int viac_signal_count = sizeof viac_signal_rows / sizeof viac_signal_rows[0];

@@ -172,6 +172,7 @@ inline uint32_t rel_magnitude(const uint32_t *B) {
     return d >> 21 ? (0u - d) & 0x3fffff : d;
 }
 void out_comb(const viac_m &m);
+void dsp_comb(const viac_m &m);
 inline void datapath_comb(const viac_m &m) {
     trellis_comb(m);
     fifo_comb(m);
@@ -179,6 +180,7 @@ inline void datapath_comb(const viac_m &m) {
     acs_comb(m);
     rel_comb(m);
     out_comb(m);
+    dsp_comb(m);
 }
 
 // Flip-flops, sampled from the combinational signals just evaluated; a
@@ -188,6 +190,7 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q)
 void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 
 // Plain t1 latches (slots 51 and 98): the bank addresses; the FIFO's write
 // selects, pointer and half.
@@ -216,5 +219,6 @@ void mem_t1_latch(const viac_m &m);
 void acs_t1_latch(const viac_m &m);
 void rel_t1_latch(const viac_m &m);
 void out_t1_latch(const viac_m &m);
+void dsp_t1_latch(const viac_m &m);
 // Rising edge of bus_t1 (slot 50): the output transfer's address.
 void out_t1_edge(const viac_m &m);

@@ -143,6 +143,30 @@ TEST_P(ViacAcs, DspMetricFromTheRegisterPair) {
     }
 }
 
+// Equaliser mode, PMI set, vtcr 1: after the start the DSP loads the
+// metrics 1000-1015 in state order, which land in the banks by parity;
+// 18 read pairs then return them in state order and wrap to state 0.
+TEST_P(ViacAcs, LoadAndReadBackPathMetrics) {
+    configure(vmr_pmi, 1);
+    command(4);
+    cycles(4);
+    for (uint32_t v = 1000; v < 1016; v++) {
+        write(9, v >> 6);
+        write(10, (v & 0x3f) << 10);
+    }
+    idle(4);
+    const uint32_t even[8] = {1000, 1003, 1005, 1006, 1009, 1010, 1012, 1015};
+    const uint32_t odd[8] = {1001, 1002, 1004, 1007, 1008, 1011, 1013, 1014};
+    for (int w = 0; w < 8; w++) {
+        EXPECT_EQ(sig(vs_pm_ram_even + w), even[w]) << "even word " << w;
+        EXPECT_EQ(sig(vs_pm_ram_odd + w), odd[w]) << "odd word " << w;
+    }
+    for (uint32_t i = 0; i < 18; i++) {
+        uint32_t hi = read(9), lo = read(10);
+        EXPECT_EQ(hi << 6 | lo >> 10, 1000 + i % 16) << "pair " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Setups, ViacAcs, testing::Values(bench_setup::model, bench_setup::device),
                          setup_name);
 
