@@ -23,6 +23,7 @@ void datapath_t1_latch(const viac_m &m) {
     rel_t1_latch(m);
     out_t1_latch(m);
     dsp_t1_latch(m);
+    dmain_t1_latch(m);
 }
 
 // -- the evaluators ---------------------------------------------------------
@@ -52,6 +53,7 @@ void eval_00d(const viac_m &m) {
     acs_t0_sample(m, n, q);
     out_t0_sample(m, n, q);
     dsp_t0_sample(m, n, q);
+    dmain_t0_sample(m, n, q);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);
@@ -70,6 +72,7 @@ void eval_01(const viac_m &m) {
     bus_t0_eval(m);
     bus_status(m);
     bus_t0_pulses(m);
+    dmain_t0_latch(m);
     out_t0_latch(m);
     bus_vpmarb_copy(m);
 }
@@ -102,6 +105,7 @@ void eval_48c(const viac_m &m) {
 void eval_48d(const viac_m &m) {
     bus_status(m);
     bus_t0_pulses(m);
+    dmain_t0_latch(m);
     out_t0_latch(m);
     fifo_t0_write(m);
     datapath_comb(m);

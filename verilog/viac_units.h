@@ -173,6 +173,7 @@ inline uint32_t rel_magnitude(const uint32_t *B) {
 }
 void out_comb(const viac_m &m);
 void dsp_comb(const viac_m &m);
+void dmain_comb(const viac_m &m);
 inline void datapath_comb(const viac_m &m) {
     trellis_comb(m);
     fifo_comb(m);
@@ -181,6 +182,7 @@ inline void datapath_comb(const viac_m &m) {
     rel_comb(m);
     out_comb(m);
     dsp_comb(m);
+    dmain_comb(m);
 }
 
 // Flip-flops, sampled from the combinational signals just evaluated; a
@@ -191,6 +193,7 @@ void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 
 // Plain t1 latches (slots 51 and 98): the bank addresses; the FIFO's write
 // selects, pointer and half.
@@ -220,5 +223,8 @@ void acs_t1_latch(const viac_m &m);
 void rel_t1_latch(const viac_m &m);
 void out_t1_latch(const viac_m &m);
 void dsp_t1_latch(const viac_m &m);
+void dmain_t1_latch(const viac_m &m);
+// t0 half: the input channel's address increment.
+void dmain_t0_latch(const viac_m &m);
 // Rising edge of bus_t1 (slot 50): the output transfer's address.
 void out_t1_edge(const viac_m &m);

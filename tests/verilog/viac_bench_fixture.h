@@ -78,6 +78,13 @@ class ViacBench : public testing::TestWithParam<bench_setup> {
         B()[s] = v;
         viac_quiet_forget(A());
     }
+    // One request of the DMA input channel while vdica lies in the
+    // error window $1600-$16FF: the input error event, in one cycle.
+    void input_error() {
+        D()[11] = 0x1600;
+        force(vs_dma_in_req_n, 0);
+        idle(1);
+    }
     uint32_t addr(uint32_t offset) const { return base_ + offset; }
     uint32_t request_bit() const { return q_ ? 4 : 6; }
 

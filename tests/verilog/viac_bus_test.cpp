@@ -289,12 +289,7 @@ TEST_P(ViacBench, InterruptVectorsAndStickyErrors) {
         start(c.type);
         power_up(true);
         write(5, c.vmr);
-        // the input error stands in for the DMA channel's address check
-        if (c.source == vs_ierr_event || (c.vmr & 0x100)) {
-            force(vs_ierr_event, 1);
-            idle(1);
-            force(vs_ierr_event, 0);
-        }
+        if (c.source == vs_ierr_event || (c.vmr & 0x100)) input_error();
         if (c.source == vs_run_end) {
             // a one-step equaliser run ends
             write(6, 1);
@@ -327,13 +322,12 @@ TEST_P(ViacBench, InterruptVectorsAndStickyErrors) {
 TEST_P(ViacBench, ResetHoldsTheRequestInactive) {
     power_up(true);
     write(5, 0x0100);
-    force(vs_ierr_event, 1);
-    idle(3);
+    input_error();
+    idle(2);
     EXPECT_EQ(bus()[37], 0u);
     write(4, 0x1000); // software reset
     idle(1);
     EXPECT_EQ(bus()[37], 1u);
-    force(vs_ierr_event, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, ViacBench, testing::Values(bench_setup::model, bench_setup::device),

@@ -71,7 +71,9 @@ class ViacItpp : public ViacDecode {
     // A random block: IT++ encodes it with its zero tail, BPSK maps 0 to
     // +1, noise is added, and the values are quantised to odd integers
     // (so that no two candidate metrics tie); IT++ decodes the same values.
-    void check_block(const itpp_code &ic, int data_bits, double sigma, unsigned seed) {
+    void check_block(const itpp_code &ic, int data_bits, double sigma, unsigned seed, uint32_t input_base = 0) {
+        in_base = input_base;
+        from_state0 = true;
         SCOPED_TRACE(ic.name);
         const viac_code c = code_of(ic);
         itpp::Convolutional_Code cc;
@@ -129,6 +131,13 @@ TEST_P(ViacItpp, NoisyBlocksMatchDecodeTail) {
     check_block({"K=5 23/33", 5, {023, 033}}, 300, 0.8, 11);
     check_block({"K=5 rate 1/3 25/33/37", 5, {025, 033, 037}}, 200, 0.9, 12);
     check_block({"K=7 133/171", 7, {0133, 0171}}, 250, 0.8, 13);
+}
+
+// No action of the DSP between the start (codes 4 and 7) and the end of
+// the run: branch metrics from Y memory, decisions to Y memory.
+TEST_P(ViacItpp, FullDmaBlocks) {
+    check_block({"K=5 23/33", 5, {023, 033}}, 189, 0.8, 21, 0x0800);
+    check_block({"K=7 133/165/171", 7, {0133, 0165, 0171}}, 120, 0.9, 22, 0x0800);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, ViacItpp, testing::Values(bench_setup::device), setup_name);
