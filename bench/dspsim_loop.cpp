@@ -7,8 +7,9 @@
 // run polling, the halt checks and everything else a user waits for are
 // in it.  Cases: `dogwood`; `dogwood` beside two devices that are switched
 // off; `dogwood-a` with all its peripherals; `dogwood-g` and `dogwood-q`,
-// whose coprocessor edges run in every cycle (through the per-cycle
-// driver), in fast modes 1 and 2, on a quarter of the loop.
+// whose coprocessor models idle (their clock edges parked once the models
+// stand in a steady cycle), in fast modes 1 and 2, on a quarter of the
+// loop.
 //
 //   bench_dspsim_loop [runs] [outer count]
 //

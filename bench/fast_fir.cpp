@@ -1,8 +1,9 @@
 // Fast-mode throughput: a 16-tap FIR filter with parallel moves (clr and a
 // repeated mac reading both data memories through modulo address
-// registers) runs through the per-cycle driver, on dogwood and on
-// dogwood-a with all its peripherals clocked.  Prints simulated DSP cycles
-// and instructions per second of host time.
+// registers) runs through the per-cycle driver, on dogwood, on dogwood-a
+// with all its peripherals clocked and on dogwood-g and dogwood-q with
+// their coprocessor models idle.  Prints simulated DSP cycles and
+// instructions per second of host time.
 #include <cstdio>
 
 #include "bench/fir_bench.h"
@@ -31,8 +32,8 @@ int main(int argc, char **argv) {
         for (int i = 1; i < argc; i++)
             measure(argv[i]);
     } else {
-        measure("dogwood");
-        measure("dogwood-a");
+        for (const char *type : {"dogwood", "dogwood-a", "dogwood-g", "dogwood-q"})
+            measure(type);
     }
     dev_delete_all();
     return 0;

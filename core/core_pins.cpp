@@ -242,6 +242,10 @@ void core_pins_wire_out(uint32_t *bus, int words, const pin_map *map) {
 }
 
 void core_pins_edge(dev_state *st, const dev_type *type, core_edge edge) {
+    if (st && st->edges.parked) {
+        st->edges.at = park_between;
+        core_pins_park_wake(st);
+    }
     edge_plan p{};
     make_edge_plan(p, type);
     run_edge(st, p, edge);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "kernel/dev_access.h"
+#include "core/core_pins.h"
 #include "kernel/dev_run.h"
 #include "kernel/device.h"
 
@@ -165,10 +166,14 @@ int dev_reg_find_in(const dev_type *type, const char *name, int *group, int *reg
 namespace {
 
 // Before a program access reaches the register groups, they are brought up
-// to date: the tight loop may owe them clock calls (kernel/dev_run.h).
+// to date: the tight loop may owe them clock calls (kernel/dev_run.h), and
+// the models' parked clock edges wake (core/core_pins_park.cpp).
 inline void bus_reached() {
     dev_bus_accesses++;
-    if (cur_dev_state && cur_dev_state->clocks_owed) dev_clocks_settle();
+    if (dev_state *st = cur_dev_state) {
+        if (st->clocks_owed) dev_clocks_settle();
+        if (st->edges.parked) core_pins_park_wake(st);
+    }
 }
 
 } // namespace

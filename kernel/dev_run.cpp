@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/core_pins.h"
 #include "core/core_support.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_step.h"
@@ -80,7 +81,8 @@ bool driver_only() {
     return (db->iof_in_untimed && (!dev_burst_owing_enabled || !iof_inputs_only_links(&settled))) ||
            db->iof_in_timed ||
            db->iof_out_untimed || db->iof_out_timed || !cur_core_support ||
-           !cur_core_support->run_fast || (type->pin_iface && type->pin_iface->enabled);
+           !cur_core_support->run_fast ||
+           (type->pin_iface && type->pin_iface->enabled && !core_pins_edges_idle(cur_dev_state));
 }
 
 // The kernel's conditions for the tight loop without the groups' idle time.
@@ -112,6 +114,10 @@ bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
     if (!fast_conditions(cycles, plan)) return false;
     uint32_t idle = dev_clocks_idle();
     plan->budget = std::min(uint32_t(cycles), idle);
+    // Idle edges hold only past the first eight counted cycles, which the
+    // count meets again when it wraps.
+    if (const dev_state *st = cur_dev_state; core_pins_edges_idle(st))
+        plan->budget = std::min(plan->budget, 0u - st->cycle_count);
     return plan->budget > 0;
 }
 
@@ -129,7 +135,16 @@ int dev_run_burst(int dev, int cycles) {
         // burst (a display, a run count, a stop mode): every kept shape
         // marks again once.
         plan.keep_marks = 0;
+        // Parked edges: a program access in the loop's steps wakes them
+        // in the middle of a cycle.
+        dev_state *st = cur_dev_state;
+        st->edges.at = park_in_step;
         dev_fast_result r = cur_core_support->run_fast(plan);
+        // An action command may have deleted the device.
+        if (dev_states[dev] == st) {
+            st->edges.at = park_between;
+            core_pins_park_settle(st);
+        }
         if (r.cycles > 0) {
             dev_fast_run_cycles += uint64_t(r.cycles);
             return r.cycles;

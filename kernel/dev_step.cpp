@@ -188,6 +188,10 @@ inline void copy_pin_heads(pin_group_pair *pins, int groups) {
 
 void dev_cycle_begin(int dev) {
     dev_make_current(dev);
+    if (dev_state *st = cur_dev_state; st->edges.parked) {
+        st->edges.at = park_between;
+        core_pins_park_wake(st);
+    }
     cycle_begin(dev, cur_dev_type, pin_edges(cur_dev_type));
 }
 
@@ -217,22 +221,50 @@ inline cycle_plan &bind_device(int dev, dev_state *bound) {
     return plan;
 }
 
+// A cycle of a device whose edges are parked (core/core_pins_park.cpp):
+// the core's phases in one call, a program access to the groups waking
+// the edges inside it.  False, with the file inputs stepped, when the
+// edges had to wake before the cycle.
+[[gnu::noinline]] bool run_parked(int dev, dev_state *bound) {
+    cycle_start(dev);
+    if (!core_pins_parked_cycle(bound)) return false;
+    bound->edges.at = park_in_step;
+    core_pins_cycle();
+    bound->edges.at = park_after_core;
+    if (bound->edges.fall_owed) core_pins_park_pay(bound);
+    return true;
+}
+
 // The core's part of a cycle: the file inputs, the phases and the edges.
-inline void run_core(int dev, const cycle_plan &plan, const dev_state *bound) {
+inline void run_core(int dev, const cycle_plan &plan, dev_state *bound) {
     const dev_type *type = plan.type;
     const bool edges = plan.edges;
+    bool started = false;
+    if (bound->edges.parked) {
+        if (run_parked(dev, bound)) return;
+        started = true;
+    }
     // In fast mode 2 the edges leave everything alone once the first eight
     // cycles (which assert the models' reset word) are over.
     if (plan.one_call ||
         (plan.one_call_fast2 && bound->sim && bound->sim->fast_mode == 2 && bound->cycle_count >= 8)) {
         // No pin edges between the phases: the core runs them in one call.
-        cycle_start(dev);
+        if (!started) cycle_start(dev);
         core_pins_cycle();
     } else {
-        cycle_begin(dev, type, edges);
+        if (!started) cycle_start(dev);
+        const core_pin_ops *ops = type->core_pin_ops;
+        if (!ops) {
+            if (type->group_count > 0 && type->groups[0].ops && type->groups[0].ops->clock)
+                type->groups[0].ops->clock(0);
+            return;
+        }
+        ops->phase_step(0, 0);
+        if (edges) ops->t0_rise(dev);
         cycle_middle(dev, type, edges, 1);
         cycle_middle(dev, type, edges, 2);
         cycle_end_core(dev, type, edges);
+        if (edges) core_pins_park_consider(bound);
     }
 }
 
@@ -269,7 +301,7 @@ namespace {
 // that differs from its previous half (which holds the last cycle's end).
 // Pin writers that leave every value as it was move nothing.
 bool pins_moved(const dev_state *st, int groups) {
-    if (!st->pins_touched) return false;
+    if (!st->pins_touched || groups <= 0) return false;
     const pin_group_pair *p = st->pin_pairs;
     for (int i = 0; i < groups; i++)
         if (memcmp(&p[i].cur, &p[i].prev, offsetof(pin_group, analog)) != 0) return true;
@@ -423,11 +455,23 @@ int dev_step_burst(int dev, int cycles) {
     return n;
 }
 
+bool dev_pins_moved(const dev_state *st) {
+    return st->pins_touched && pins_moved(st, dev_types[st->type_index]->pin_group_count);
+}
+
 void dev_cycle_pins(dev_state *st) {
     // The previous halves take the current ones; analog values are copied
     // only once a device has any.  While no current half was changed since
     // the last copy, the halves are equal already.
     if (!(st->analog_pins | st->pins_touched)) return;
+    dev_edge_park &park = st->edges;
+    if (park.fall_owed) {
+        core_pins_park_pay(st);
+    } else if (park.parked && dev_pins_moved(st)) {
+        // Parked edges saw this cycle through; the next sees the pins.
+        park.at = park_after_core;
+        core_pins_park_wake(st);
+    }
     int groups = dev_types[st->type_index]->pin_group_count;
     if (st->analog_pins) {
         pin_group_pair *pins = st->pin_pairs;
@@ -440,6 +484,11 @@ void dev_cycle_pins(dev_state *st) {
 }
 
 void dev_cycle_close(int dev, dev_state *st) {
+    if (st->edges.parked) {
+        // At the cycle boundary, where the halt check's commands may look.
+        st->edges.at = park_between;
+        core_pins_park_settle(st);
+    }
     int stop = brk_check();
     // An action command may have deleted the device.
     if (dev_states[dev] != st || !cur_dev_state) return;

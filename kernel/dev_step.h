@@ -14,6 +14,10 @@ void dev_step_cycle(int dev);
 // them wait; ends after a halt check that may have run commands or when
 // the device stops.  Returns the cycles run (0: no device).
 int dev_step_burst(int dev, int cycles);
+// Whether a pin of the device moved since the last cycle's end (a current
+// half differs from its previous half).
+struct dev_state;
+bool dev_pins_moved(const dev_state *st);
 // The cycles whose clock calls a burst owed, for tests and measurements.
 extern uint64_t dev_owed_cycles;
 // The four parts of a cycle, in this order.

@@ -35,6 +35,19 @@ enum dev_run_flags : uint32_t {
     run_testbench_hit = 0x100,
 };
 
+// The clock edges of the models on the pin-level bus while they stand
+// parked in a steady cycle (core/core_pins_park.cpp).
+struct dev_edge_park {
+    static constexpr int bus_max = 80; // bus words a parked device may have
+    uint8_t parked;    // cycles run without the edges
+    uint8_t at;        // where the device is in its cycle (core_park_where)
+    uint8_t fall_owed; // woken inside the core's step: the last edge is due
+    uint8_t candidate; // the last cycle was quiet; `snap` is the bus after it
+    uint32_t mode;     // fast_mode of the quiet cycles
+    uint32_t synced;   // the cycle count the models' time has reached
+    uint32_t snap[bus_max];
+};
+
 struct dev_state {
     int32_t type_index;
     int32_t elf_flag;
@@ -63,6 +76,7 @@ struct dev_state {
     // bit when a request may have become pending; the arbitration asks the
     // groups only while a bit is set and clears the word when none asks.
     uint32_t irq_groups;
+    dev_edge_park edges;
 
     // Tests only: a variant of the type (another core id, extra register
     // rows) that the device takes whenever it becomes current; null in

@@ -38,6 +38,13 @@ struct edge_ops {
     void (*reset)(uint32_t *bus, int group); // reset of all groups
     // 1 when the group serves the address at pin level (space 0 X, 1 Y).
     int (*claims_address)(int group, uint32_t addr, int space);
+    // The quiet rule (core/core_pins_park.cpp), optional: 1 when the cycle
+    // that just ended left the model as it found it, so that its next
+    // cycles, seeing the same bus words, pins, registers and simulation
+    // mode, would do the same again.  `skip` then stands for `cycles` such
+    // cycles (the model time); null when they change nothing at all.
+    int (*quiet)(const uint32_t *bus, int group);
+    void (*skip)(uint32_t *bus, int group, uint32_t cycles);
 };
 
 // Operations of a register group, in slot order.  Register values cross

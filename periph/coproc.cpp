@@ -1,6 +1,9 @@
 // The register paths and clock-edge steps that `enc` and `viac` share.
 #include "periph/coproc.h"
 
+#include "core/core_pins.h"
+#include "kernel/device.h"
+
 constexpr coproc_tables coproc_sim_tables = {.name = "simulator", .reg_output_files = 1};
 constexpr coproc_tables coproc_hw_tables = {.name = "hardware", .reg_output_files = 0};
 
@@ -53,9 +56,15 @@ void coproc_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, 
     coproc_note_read(group, r);
 }
 
+void coproc_wake() {
+    if (dev_state *st = cur_dev_state; st && st->edges.parked) core_pins_park_wake(st);
+}
+
 void coproc_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y) {
     int r = coproc_reg_at(group, addr, y, m.count);
-    if (r >= 0) m.store(group, r, value);
+    if (r < 0) return;
+    coproc_wake();
+    m.store(group, r, value);
 }
 
 int coproc_claims(int group, uint32_t addr, int space, int count) {
@@ -64,6 +73,7 @@ int coproc_claims(int group, uint32_t addr, int space, int count) {
 
 void coproc_edge_reset(const edge_ops &edges, uint32_t *bus, int group) {
     if (!bus) return;
+    coproc_wake();
     bus[coproc_bus_reset] = 1;
     for (int pass = 0; pass < 2; pass++) {
         edges.t0_rise(bus, group);

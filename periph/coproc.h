@@ -44,6 +44,10 @@ void coproc_updated(int group, int r, uint32_t keep);
 
 int coproc_claims(int group, uint32_t addr, int space, int count);
 
+// Before a model's words change from outside it: its device's parked
+// clock edges wake (core/core_pins_park.cpp).
+void coproc_wake();
+
 // The register side of a model: its registers are views of the shared
 // words at the head of the state block.
 struct coproc_regs {
@@ -65,7 +69,10 @@ template <const coproc_regs &M> struct coproc_paths {
         return 1;
     }
     static int set_reg(int group, int r, const uint32_t *value) {
-        if (r >= 0 && r < M.count) M.store(group, r, value[0]);
+        if (r >= 0 && r < M.count) {
+            coproc_wake();
+            M.store(group, r, value[0]);
+        }
         return 1;
     }
     static void read_x(int group, uint32_t addr, uint32_t *out, int) {

@@ -116,6 +116,14 @@ void enc_fall(uint32_t *bus, int group) {
 
 void enc_reset(uint32_t *bus, int group);
 
+// Outside fast_mode 0 the cipher model stands still and the edges only
+// latch the pin, which holds its level while the pins stay as they are:
+// every such cycle leaves the instance as it found it.
+int enc_quiet(const uint32_t *, int) {
+    const dev_state *st = cur_dev_state;
+    return st && st->sim && st->sim->fast_mode != 0 ? 1 : 0;
+}
+
 constexpr edge_ops enc_edges = {
     .init = enc_init,
     .t0_rise = enc_rise,
@@ -125,6 +133,7 @@ constexpr edge_ops enc_edges = {
     .free = coproc_edge_free,
     .reset = enc_reset,
     .claims_address = enc_paths::claims,
+    .quiet = enc_quiet,
 };
 
 void enc_reset(uint32_t *bus, int group) {

@@ -202,6 +202,17 @@ template <uint32_t step> void viac_edge(uint32_t *bus, int group) {
 
 void viac_edge_reset(uint32_t *bus, int group);
 
+// Quiet while the model's record holds a steady cycle, in every mode in
+// which the edges clock it.
+int viac_quiet(const uint32_t *, int group) {
+    const uint32_t *s = per_state(group);
+    return viac_quiet_steady(s + viac_state_a, s + viac_state_b) ? 1 : 0;
+}
+
+void viac_skip(uint32_t *, int group, uint32_t cycles) {
+    viac_skip_cycles(per_state(group) + viac_state_b, cycles);
+}
+
 constexpr edge_ops viac_edges = {
     .init = viac_init,
     .t0_rise = viac_edge<3>,
@@ -211,6 +222,8 @@ constexpr edge_ops viac_edges = {
     .free = coproc_edge_free,
     .reset = viac_edge_reset,
     .claims_address = viac_paths::claims,
+    .quiet = viac_quiet,
+    .skip = viac_skip,
 };
 
 void viac_edge_reset(uint32_t *bus, int group) {

@@ -68,6 +68,12 @@ void viac_call_all_tasks(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, 
 // edges serve the differential test and the benchmarks.
 extern bool viac_quiet_enabled;
 extern uint64_t viac_quiet_replays;
+// Whether the cycle that just ended (its last edge a falling t1 edge) left
+// the model as it found it, so that the same inputs repeat it exactly.
+bool viac_quiet_steady(const uint32_t *A, const uint32_t *B);
+// The model time after `cycles` more such cycles, moved down as the
+// schedule moves it: what that many cycles of four edges would leave.
+void viac_skip_cycles(uint32_t *B, uint32_t cycles);
 // Drops the record; whoever writes block A or B from outside the model
 // (a test forcing a signal) calls it.  Block D is compared, not trusted.
 void viac_quiet_forget(uint32_t *A);

@@ -130,3 +130,35 @@ void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
     A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && cycle_is_steady(m);
     A[va_quiet_learned] = 0;
 }
+
+bool viac_quiet_steady(const uint32_t *A, const uint32_t *B) {
+    uint32_t t = B[vs_time];
+    return viac_quiet_enabled && A[va_quiet_state] == 1 && t != viac_time_unstarted &&
+           t % 100 == 99;
+}
+
+void viac_skip_cycles(uint32_t *B, uint32_t cycles) {
+    // Each edge starts by moving a time at or past the top of its range
+    // down to the first period (verilog/viac_schedule.cpp); cycles whose
+    // every edge starts below it only add 100.
+    constexpr uint32_t top = viac_rebase_at;
+    constexpr uint32_t steps[4] = {3, 47, 3, 47};
+    uint32_t t = B[vs_time];
+    while (cycles) {
+        // the last edge of a cycle starts 53 after the cycle
+        uint64_t clear = t + uint64_t(53) < top ? (uint64_t(top) - t - 53 + 99) / 100 : 0;
+        if (clear >= cycles) {
+            t += 100 * cycles;
+            break;
+        }
+        if (clear) {
+            t += uint32_t(100 * clear);
+            cycles -= uint32_t(clear);
+            continue;
+        }
+        for (uint32_t step : steps)
+            t = viac_rebased(t) + step;
+        cycles--;
+    }
+    B[vs_time] = t;
+}

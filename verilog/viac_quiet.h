@@ -17,6 +17,13 @@
 
 #include "verilog/viac_units.h"
 
+// The model time is moved down by a multiple of 100 once an edge starts
+// at or past viac_rebase_at: to the first period, its slot kept.
+constexpr uint32_t viac_rebase_at = 0x80000000u;
+inline uint32_t viac_rebased(uint32_t t) {
+    return t >= viac_rebase_at ? 100 + t % 100 : t;
+}
+
 enum viac_edge_kind : int {
     viac_no_edge = -1,
     viac_edge_t0_rise = 0,

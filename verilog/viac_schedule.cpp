@@ -258,8 +258,6 @@ constexpr next_table make_next() {
 }
 constexpr next_table next_slot = make_next();
 
-// The time is moved down once it reaches this, by a multiple of 100.
-constexpr uint32_t rebase_at = 0x80000000u;
 
 void run_slot(const viac_m &m, const slot_row &row) {
     for (int e = 0; e < row.count; e++)
@@ -292,8 +290,8 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
             viac_reset(A, B, C, D);
             t = viac_time_unstarted;
             target = t + uint32_t(ahead > 0 ? ahead : 0);
-        } else if (t >= rebase_at) {
-            uint32_t shift = (t / 100 - 1) * 100;
+        } else if (t >= viac_rebase_at) {
+            uint32_t shift = t - viac_rebased(t);
             t -= shift;
             target -= shift;
             B[vs_time] = t;

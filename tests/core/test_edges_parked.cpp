@@ -1,0 +1,179 @@
+// Parked clock edges against full evaluation: two devices of a type with
+// the cipher coprocessor and the Viterbi accelerator run the same program
+// in fast mode.  The reference evaluates every edge of every cycle in full
+// (no quiet replay, no parking) one driver cycle at a time; the other
+// parks its edges whenever the models stand in a steady cycle, and runs
+// through the tight loop (dev_run_cycles) or the per-cycle driver.  The
+// program idles between bursts of register traffic; between runs the
+// debugger writes registers, moves the cipher's clock pin, switches the
+// simulation mode and brings the model time near the top of its range.
+// After every run the cycle counts, the core's registers, the models'
+// words (not the quiet record), the bus record and the pins must agree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core_pins.h"
+#include "kernel/dev_run.h"
+#include "kernel/interp_link.h"
+#include "test_fast_sim_fixture.h"
+#include "verilog/viac_model.h"
+
+namespace {
+
+// x0 walks through values that the loop writes to vptr, vmr and encwsr
+// after each idle stretch, reading vcsr and vidr back.
+std::vector<std::string> traffic(uint32_t viac, uint32_t enc) {
+    auto at = [](uint32_t addr) {
+        char text[16];
+        snprintf(text, sizeof text, "x:$%x", addr);
+        return std::string(text);
+    };
+    return {
+        "asm p:$100 move #$1234,x0",
+        "asm p:$102 do #$180,$105",
+        "asm p:$104 nop",
+        "asm p:$105 nop",
+        "asm p:$106 movep x0," + at(viac + 2),
+        "asm p:$107 movep " + at(viac + 4) + ",y0",
+        "asm p:$108 movep x0," + at(viac + 5),
+        "asm p:$109 inc a",
+        "asm p:$10a move a1,x0",
+        "asm p:$10b movep x0," + at(enc + 5),
+        "asm p:$10c movep " + at(viac) + ",y1",
+        "asm p:$10d jmp $102",
+    };
+}
+
+struct edge_groups {
+    int enc = -1, viac = -1;
+};
+
+edge_groups groups_of(int dev) {
+    edge_groups g;
+    int r = 0;
+    EXPECT_EQ(dev_reg_find(dev, "encen", &g.enc, &r), 1);
+    EXPECT_EQ(dev_reg_find(dev, "vptr", &g.viac, &r), 1);
+    return g;
+}
+
+std::string difference(const fsim_device &a, const fsim_device &b) {
+    std::string d;
+    const dev_state *sa = a.st(), *sb = b.st();
+    if (sa->cycle_count != sb->cycle_count) d += " cycles";
+    for (int r : {reg_a, reg_x, reg_y, reg_pc, reg_sr})
+        for (int w = 0; w < 3; w++)
+            if (a.get(r, w) != b.get(r, w)) d += " register " + std::to_string(r);
+    const edge_groups g = groups_of(a.dev);
+    const dev_type *type = dev_types[sa->type_index];
+    for (uint32_t i = 0; i < type->groups[g.enc].ops->state_words; i++)
+        if (sa->reg_blocks[g.enc][i] != sb->reg_blocks[g.enc][i]) d += " enc word " + std::to_string(i);
+    // the viac quiet record (block A) differs by design
+    for (int i = 0; i < viac_state_a; i++)
+        if (sa->reg_blocks[g.viac][i] != sb->reg_blocks[g.viac][i])
+            d += " viac word " + std::to_string(i);
+    for (int i = 0; i < type->pin_iface->bus_words; i++)
+        if (sa->bus_pins[i] != sb->bus_pins[i]) d += " bus word " + std::to_string(i);
+    for (int p = 0; p < type->pin_group_count; p++)
+        if (memcmp(&sa->pin_pairs[p].cur, &sb->pin_pairs[p].cur, offsetof(pin_group, analog)) != 0)
+            d += " pin group " + std::to_string(p);
+    return d;
+}
+
+// What the debugger does between two runs, on both devices alike.
+void between_runs(fsim_device (&dev)[2], int round) {
+    for (fsim_device &d : dev) {
+        dev_make_current(d.dev);
+        const edge_groups g = groups_of(d.dev);
+        uint32_t *viac = d.st()->reg_blocks[g.viac];
+        switch (round % 8) {
+        case 1: { // a register written from the debugger
+            uint32_t v[3] = {uint32_t(round) * 0x3131u & 0xffff, 0, 0};
+            dev_reg_write(d.dev, g.viac, 5, v);
+            break;
+        }
+        case 3: { // the cipher's clock pin moves
+            pin_group &fclk = dev_pin_cur(d.st(), 19);
+            fclk.known |= 0x80000;
+            fclk.levels ^= 0x80000;
+            break;
+        }
+        case 5: // fast_mode 2 for one run, then 1 again
+            d.st()->sim->fast_mode = 2;
+            break;
+        case 6:
+            d.st()->sim->fast_mode = 1;
+            break;
+        case 7:
+            if (round == 15) {
+                // the model time a few cycles below the top of its range
+                viac[viac_state_b] = 2147483699u - 100 * 3000;
+                viac_quiet_forget(viac + viac_state_a);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+struct park_case {
+    const char *name;
+    const char *type;
+    bool tight_loop; // dev_run_cycles, else one driver cycle at a time
+    uint32_t viac_base, enc_base;
+};
+
+class EdgesParked : public ::testing::TestWithParam<park_case> {
+  protected:
+    void TearDown() override {
+        viac_quiet_enabled = true;
+        core_pins_park_enabled = 1;
+        dev_delete_all();
+    }
+};
+
+TEST_P(EdgesParked, AgreeWithFullEvaluation) {
+    const park_case &c = GetParam();
+    fsim_device dev[2];
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make(c.type);
+        for (const std::string &line : traffic(c.viac_base, c.enc_base))
+            ASSERT_NE(cmd_run_line(i, line.c_str()), 0) << line;
+        dev[i].start(0x100);
+    }
+    const uint64_t parked_before = core_pins_parked_cycles, fast_before = dev_fast_run_cycles;
+    const int bursts[] = {1, 7, 40, 333, 1000, 4096, 2};
+    for (int round = 0; round < 70; round++) {
+        int n = bursts[round % 7];
+        viac_quiet_enabled = false;
+        core_pins_park_enabled = 0;
+        int ran0 = dev[0].run(n);
+        viac_quiet_enabled = true;
+        core_pins_park_enabled = 1;
+        int ran1 = c.tight_loop ? dev_run_cycles(1, n) : dev[1].run(n);
+        std::string d = difference(dev[0], dev[1]);
+        ASSERT_TRUE(ran0 == ran1 && d.empty())
+            << "round " << round << ": cycles " << ran0 << "/" << ran1 << d;
+        between_runs(dev, round);
+    }
+    EXPECT_GT(core_pins_parked_cycles - parked_before, 20000u) << "the edges parked";
+    if (c.tight_loop) {
+        EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
+    }
+}
+
+const park_case cases[] = {
+    {.name = "g_tight_loop", .type = "dogwood-g", .tight_loop = true, .viac_base = 0xff90, .enc_base = 0xffc8},
+    {.name = "g_driver", .type = "dogwood-g", .tight_loop = false, .viac_base = 0xff90, .enc_base = 0xffc8},
+    {.name = "q_tight_loop", .type = "dogwood-q", .tight_loop = true, .viac_base = 0xffb0, .enc_base = 0xffa8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, EdgesParked, ::testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
