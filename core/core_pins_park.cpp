@@ -78,6 +78,13 @@ bool mode_allows(const dev_state *st) {
     return st->sim && sim_runs_fast(st->sim) && st->sim->fast_mode != 2;
 }
 
+bool plan_quiet(const park_plan &plan, const dev_state *st) {
+    const reg_group *groups = plan.type->groups;
+    for (int g : plan.edged)
+        if (!groups[g].ops->edge_ops->quiet(st->bus_pins, g)) return false;
+    return true;
+}
+
 void run_first_edges(dev_state *st) {
     core_pins_t0_rise(st->dev_num);
     core_pins_t0_fall(st->dev_num);
@@ -89,15 +96,19 @@ void run_first_edges(dev_state *st) {
 bool still_quiet(const dev_state *st) {
     const park_plan *plan = plan_of(st);
     if (!plan) return false;
-    const reg_group *groups = plan->type->groups;
-    for (int g : plan->edged)
-        if (!groups[g].ops->edge_ops->quiet(st->bus_pins, g)) return false;
-    return true;
+    return plan_quiet(*plan, st);
+}
+
+// The plan of a parked device, made when it parked.
+inline const park_plan &parked_plan(const dev_state *st) {
+    return park_plans[st->type_index];
 }
 
 } // namespace
 
-int core_pins_park_enabled = 1;
+// Off until the differential test (tests/core/test_edges_parked.cpp)
+// agrees with full evaluation across a wake inside the core's step.
+int core_pins_park_enabled = 0;
 uint64_t core_pins_parked_cycles;
 
 void core_pins_park_consider(dev_state *st) {
@@ -134,7 +145,7 @@ bool core_pins_parked_cycle(dev_state *st) {
     dev_edge_park &p = st->edges;
     p.at = park_between;
     if (p.parked && st->sim && st->sim->fast_mode == p.mode && mode_allows(st) &&
-        st->cycle_count >= 8 && !dev_pins_moved(st) && still_quiet(st))
+        st->cycle_count >= 8 && !dev_pins_moved(st) && plan_quiet(parked_plan(st), st))
         return true;
     core_pins_park_wake(st);
     return false;
@@ -148,10 +159,9 @@ void core_pins_park_settle(dev_state *st) {
     if (!cycles) return;
     p.synced = now;
     core_pins_parked_cycles += cycles;
-    const park_plan *plan = plan_of(st);
-    if (!plan) return;
-    for (int g : plan->skipping)
-        plan->type->groups[g].ops->edge_ops->skip(st->bus_pins, g, cycles);
+    const park_plan &plan = parked_plan(st);
+    for (int g : plan.skipping)
+        plan.type->groups[g].ops->edge_ops->skip(st->bus_pins, g, cycles);
 }
 
 void core_pins_park_wake(dev_state *st) {
@@ -182,6 +192,6 @@ bool core_pins_edges_idle(const dev_state *st) {
     // Parked edges wake in the driver when the mode has changed.
     if (p.parked || p.fall_owed)
         return p.parked && !p.fall_owed && st->sim->fast_mode == p.mode && mode_allows(st) &&
-               still_quiet(st);
+               plan_quiet(parked_plan(st), st);
     return st->sim->fast_mode == 2;
 }

@@ -103,8 +103,9 @@ inline void clock_planned(const cycle_plan &p) {
         groups[g].ops->clock(g);
 }
 
-inline void cycle_begin(int dev, const dev_type *type, bool edges) {
-    cycle_start(dev);
+// The first phase after the file inputs (a type without phases: the core
+// group's clock).
+inline void cycle_first_phase(int dev, const dev_type *type, bool edges) {
     const core_pin_ops *ops = type->core_pin_ops;
     if (!ops) {
         if (type->group_count > 0 && type->groups[0].ops && type->groups[0].ops->clock)
@@ -113,6 +114,11 @@ inline void cycle_begin(int dev, const dev_type *type, bool edges) {
     }
     ops->phase_step(0, 0);
     if (edges) ops->t0_rise(dev);
+}
+
+inline void cycle_begin(int dev, const dev_type *type, bool edges) {
+    cycle_start(dev);
+    cycle_first_phase(dev, type, edges);
 }
 
 inline void cycle_middle(int dev, const dev_type *type, bool edges, int phase) {
@@ -239,28 +245,18 @@ inline cycle_plan &bind_device(int dev, dev_state *bound) {
 inline void run_core(int dev, const cycle_plan &plan, dev_state *bound) {
     const dev_type *type = plan.type;
     const bool edges = plan.edges;
-    bool started = false;
-    if (bound->edges.parked) {
-        if (run_parked(dev, bound)) return;
-        started = true;
-    }
+    if (!bound->edges.parked)
+        cycle_start(dev);
+    else if (run_parked(dev, bound))
+        return;
     // In fast mode 2 the edges leave everything alone once the first eight
     // cycles (which assert the models' reset word) are over.
     if (plan.one_call ||
         (plan.one_call_fast2 && bound->sim && bound->sim->fast_mode == 2 && bound->cycle_count >= 8)) {
         // No pin edges between the phases: the core runs them in one call.
-        if (!started) cycle_start(dev);
         core_pins_cycle();
     } else {
-        if (!started) cycle_start(dev);
-        const core_pin_ops *ops = type->core_pin_ops;
-        if (!ops) {
-            if (type->group_count > 0 && type->groups[0].ops && type->groups[0].ops->clock)
-                type->groups[0].ops->clock(0);
-            return;
-        }
-        ops->phase_step(0, 0);
-        if (edges) ops->t0_rise(dev);
+        cycle_first_phase(dev, type, edges);
         cycle_middle(dev, type, edges, 1);
         cycle_middle(dev, type, edges, 2);
         cycle_end_core(dev, type, edges);

@@ -144,6 +144,10 @@ void viac_skip_cycles(uint32_t *B, uint32_t cycles) {
     constexpr uint32_t top = viac_rebase_at;
     constexpr uint32_t steps[4] = {3, 47, 3, 47};
     uint32_t t = B[vs_time];
+    if (t + 100 * uint64_t(cycles) + 53 < top) {
+        B[vs_time] = t + 100 * cycles;
+        return;
+    }
     while (cycles) {
         // the last edge of a cycle starts 53 after the cycle
         uint64_t clear = t + uint64_t(53) < top ? (uint64_t(top) - t - 53 + 99) / 100 : 0;
