@@ -11,6 +11,9 @@
 // the first, the device's edges are parked: its cycles run without them
 // (the driver runs the core's phases in one call, the tight loop takes the
 // type), and each model's `skip` stands for the cycles missed (its time).
+// Model time counts the driver's cycles (dev_edge_park::ticks), one run of
+// the four edges each, not the cycle count, which a step with wait states
+// moves by several in one cycle.
 //
 // Whatever could change what the models see wakes the edges first:
 //   - a program access to the register groups (dev_bus_*), made inside
@@ -106,17 +109,15 @@ inline const park_plan &parked_plan(const dev_state *st) {
 
 } // namespace
 
-// Off until the differential test (tests/core/test_edges_parked.cpp)
-// agrees with full evaluation across a wake inside the core's step.
-int core_pins_park_enabled = 0;
+int core_pins_park_enabled = 1;
 uint64_t core_pins_parked_cycles;
 
 void core_pins_park_consider(dev_state *st) {
     dev_edge_park &p = st->edges;
     const park_plan *plan = plan_of(st);
     const int words = plan ? bus_words_of(st, plan->type) : 0;
-    if (!words || !core_pins_park_enabled || !plan->all_quiet_rule || plan->edged.empty() || !mode_allows(st) ||
-        st->cycle_count < 8 || dev_pins_moved(st)) {
+    if (!words || !core_pins_park_enabled || !plan->all_quiet_rule || plan->edged.empty() ||
+        !mode_allows(st) || st->cycle_count < 8 || dev_pins_moved(st)) {
         p.candidate = 0;
         return;
     }
@@ -133,7 +134,7 @@ void core_pins_park_consider(dev_state *st) {
         p.candidate = 0;
         p.fall_owed = 0;
         p.at = park_after_core;
-        p.synced = st->cycle_count + 1;
+        p.synced = p.ticks + 1;
         return;
     }
     memcpy(p.snap, st->bus_pins, size_t(words) * sizeof(uint32_t));
@@ -154,7 +155,7 @@ bool core_pins_parked_cycle(dev_state *st) {
 void core_pins_park_settle(dev_state *st) {
     dev_edge_park &p = st->edges;
     if (!p.parked) return;
-    const uint32_t now = st->cycle_count + (p.at == park_after_core ? 1 : 0);
+    const uint32_t now = p.ticks + (p.at == park_after_core ? 1 : 0);
     const uint32_t cycles = now - p.synced;
     if (!cycles) return;
     p.synced = now;

@@ -33,12 +33,16 @@ namespace {
 
 // How a cycle of a type runs its core, where the tight loop can take it:
 // the core's four clock phases in one call with their pin sampling, or the
-// core group's clock (dogwood-p), which samples nothing.
+// core group's clock (dogwood-p), which samples nothing.  A type with the
+// pin-level edges runs its phases in one call only while the edges stand
+// idle (parked, or fast mode 2 past the reset cycles).
 enum cycle_kind { cycle_other, cycle_phases, cycle_clock };
 
-cycle_kind cycle_of(const dev_type *type) {
+cycle_kind cycle_of(const dev_type *type, const dev_state *st) {
     if (type->core_pin_ops == &core_pins_ops)
-        return type->pin_iface && type->pin_iface->enabled ? cycle_other : cycle_phases;
+        return !type->pin_iface || !type->pin_iface->enabled || core_pins_edges_idle(st)
+                   ? cycle_phases
+                   : cycle_other;
     if (!type->core_pin_ops && type->group_count > 0 && type->groups[0].ops &&
         type->groups[0].ops->clock == core_execute_cycle)
         return cycle_clock;
@@ -81,7 +85,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     dev_fast_result res{0, 1};
     dev_state *st = cur_dev_state;
     dev_debug *db = cur_dev_debug;
-    cycle_kind kind = cycle_of(cur_dev_type);
+    cycle_kind kind = cycle_of(cur_dev_type, st);
     if (kind == cycle_other || !core_bind_current()) return res;
     cycle_ctx *c = core_cur.ctx;
     if (!core_ready(st, c, kind)) return res;
@@ -129,6 +133,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         st->clocks_owed++;
         if (st->pins_touched) dev_cycle_pins(st);
         st->cycle_count++;
+        st->edges.ticks++;
         n++;
 
         uint32_t flags = st->run_flags;

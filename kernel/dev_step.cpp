@@ -271,6 +271,7 @@ inline void finish_cycle() {
     dev_state *st = cur_dev_state;
     dev_cycle_pins(st);
     st->cycle_count++;
+    st->edges.ticks++;
 }
 
 } // namespace

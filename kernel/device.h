@@ -44,7 +44,10 @@ struct dev_edge_park {
     uint8_t fall_owed; // woken inside the core's step: the last edge is due
     uint8_t candidate; // the last cycle was quiet; `snap` is the bus after it
     uint32_t mode;     // fast_mode of the quiet cycles
-    uint32_t synced;   // the cycle count the models' time has reached
+    // Driver cycles run, each one run of the four edges (a step that takes
+    // wait states adds them to the cycle count in one cycle).
+    uint32_t ticks;
+    uint32_t synced; // the tick the models' time has reached
     uint32_t snap[bus_max];
 };
 

@@ -328,12 +328,28 @@ bool bare_core_quiet() {
 
 } // namespace
 
+namespace {
+
+// Whether the pin-level bus asks nothing: in fast mode only a rising edge
+// of the device lines asks (arbitrate_pin_bus).
+bool pin_bus_quiet(const dev_type *type) {
+    if (!dev_type_pin_iface_on(type)) return true;
+    if (!sim_runs_fast(cur_dev_state->sim)) return false;
+    const pin_group_pair *pins = dev_pins(cur_dev_state);
+    if (type->pin_group_count <= pin_group_dev_lines || !pins) return true;
+    if (type->deriv_bit != deriv_q && !has_dev_lines(type->deriv_bit)) return true;
+    const pin_group_pair &p = pins[pin_group_dev_lines];
+    return !(~p.prev.levels & p.cur.levels & 7);
+}
+
+} // namespace
+
 bool pipe_irq_quiet(const cycle_ctx *ctx) {
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return true;
     if (type->deriv_bit == deriv_core) return bare_core_quiet();
     if (!core_quiet(ctx, type->deriv_bit)) return false;
-    return groups_quiet(dev_group_lists_of(type)) && !dev_type_pin_iface_on(type);
+    return groups_quiet(dev_group_lists_of(type)) && pin_bus_quiet(type);
 }
 
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {

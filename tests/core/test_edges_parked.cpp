@@ -70,7 +70,8 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
     const edge_groups g = groups_of(a.dev);
     const dev_type *type = dev_types[sa->type_index];
     for (uint32_t i = 0; i < type->groups[g.enc].ops->state_words; i++)
-        if (sa->reg_blocks[g.enc][i] != sb->reg_blocks[g.enc][i]) d += " enc word " + std::to_string(i);
+        if (sa->reg_blocks[g.enc][i] != sb->reg_blocks[g.enc][i])
+            d += " enc word " + std::to_string(i);
     // the viac quiet record (block A) differs by design
     for (int i = 0; i < viac_state_a; i++)
         if (sa->reg_blocks[g.viac][i] != sb->reg_blocks[g.viac][i])
@@ -124,6 +125,9 @@ struct park_case {
     const char *name;
     const char *type;
     bool tight_loop; // dev_run_cycles, else one driver cycle at a time
+    // The tight loop takes the type while its edges are idle (dogwood-q
+    // has a requesting group that marks no requests: the driver runs it).
+    bool loop_takes;
     uint32_t viac_base, enc_base;
 };
 
@@ -131,15 +135,12 @@ class EdgesParked : public ::testing::TestWithParam<park_case> {
   protected:
     void TearDown() override {
         viac_quiet_enabled = true;
-        core_pins_park_enabled = 0;
+        core_pins_park_enabled = 1;
         dev_delete_all();
     }
 };
 
-// Switched off with the parking itself (core_pins_park_enabled): the
-// model time of the parked device differs from full evaluation after the
-// first wake inside the core's step (round 4).
-TEST_P(EdgesParked, DISABLED_AgreeWithFullEvaluation) {
+TEST_P(EdgesParked, AgreeWithFullEvaluation) {
     const park_case &c = GetParam();
     fsim_device dev[2];
     for (int i = 0; i < 2; i++) {
@@ -165,18 +166,57 @@ TEST_P(EdgesParked, DISABLED_AgreeWithFullEvaluation) {
         between_runs(dev, round);
     }
     EXPECT_GT(core_pins_parked_cycles - parked_before, 20000u) << "the edges parked";
-    if (c.tight_loop) {
-        EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
+    if (c.tight_loop && c.loop_takes) {
+        EXPECT_GT(dev_fast_run_cycles - fast_before, 5000u) << "the tight loop ran";
     }
 }
 
 const park_case cases[] = {
-    {.name = "g_tight_loop", .type = "dogwood-g", .tight_loop = true, .viac_base = 0xff90, .enc_base = 0xffc8},
-    {.name = "g_driver", .type = "dogwood-g", .tight_loop = false, .viac_base = 0xff90, .enc_base = 0xffc8},
-    {.name = "q_tight_loop", .type = "dogwood-q", .tight_loop = true, .viac_base = 0xffb0, .enc_base = 0xffa8},
+    {.name = "g_tight_loop",
+     .type = "dogwood-g",
+     .tight_loop = true,
+     .loop_takes = true,
+     .viac_base = 0xff90,
+     .enc_base = 0xffc8},
+    {.name = "g_driver",
+     .type = "dogwood-g",
+     .tight_loop = false,
+     .loop_takes = true,
+     .viac_base = 0xff90,
+     .enc_base = 0xffc8},
+    {.name = "q_tight_loop",
+     .type = "dogwood-q",
+     .tight_loop = true,
+     .loop_takes = false,
+     .viac_base = 0xffb0,
+     .enc_base = 0xffa8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, EdgesParked, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// In fast mode 2 the edges do nothing past the first eight cycles: the
+// tight loop takes these types then, and must leave what the driver does.
+TEST(EdgesFastMode2, TightLoopAgreesWithDriver) {
+    for (const park_case &c : cases) {
+        if (!c.tight_loop) continue;
+        SCOPED_TRACE(c.type);
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make(c.type);
+            dev[i].st()->sim->fast_mode = 2;
+            for (const std::string &line : traffic(c.viac_base, c.enc_base))
+                ASSERT_NE(cmd_run_line(i, line.c_str()), 0) << line;
+            dev[i].start(0x100);
+        }
+        const uint64_t fast_before = dev_fast_run_cycles;
+        fsim_compare_rounds(dev[0], dev[1], difference);
+        if (c.loop_takes) {
+            EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
+        }
+        dev_delete_all();
+    }
+}
 
 } // namespace
