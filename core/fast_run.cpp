@@ -34,8 +34,8 @@ namespace {
 // How a cycle of a type runs its core, where the tight loop can take it:
 // the core's four clock phases in one call with their pin sampling, or the
 // core group's clock (dogwood-p), which samples nothing.  A type with the
-// pin-level edges runs its phases in one call only while the edges stand
-// idle (parked, or fast mode 2 past the reset cycles).
+// pin-level edges runs its phases in one call only while the edges do
+// nothing (fast mode 2 past the reset cycles).
 enum cycle_kind { cycle_other, cycle_phases, cycle_clock };
 
 cycle_kind cycle_of(const dev_type *type, const dev_state *st) {

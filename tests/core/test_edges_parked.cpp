@@ -125,8 +125,8 @@ struct park_case {
     const char *name;
     const char *type;
     bool tight_loop; // dev_run_cycles, else one driver cycle at a time
-    // The tight loop takes the type while its edges are idle (dogwood-q
-    // has a requesting group that marks no requests: the driver runs it).
+    // The tight loop takes the type in fast mode 2 (dogwood-q has a
+    // requesting group that marks no requests: the driver runs it).
     bool loop_takes;
     uint32_t viac_base, enc_base;
 };
@@ -140,17 +140,24 @@ class EdgesParked : public ::testing::TestWithParam<park_case> {
     }
 };
 
-TEST_P(EdgesParked, AgreeWithFullEvaluation) {
-    const park_case &c = GetParam();
-    fsim_device dev[2];
+// Devices 0 and 1 of the case's type in the fast mode, the traffic
+// program loaded and started.
+void make_pair(fsim_device (&dev)[2], const park_case &c, uint32_t fast_mode) {
     for (int i = 0; i < 2; i++) {
         dev[i].dev = i;
         dev[i].make(c.type);
+        dev[i].st()->sim->fast_mode = fast_mode;
         for (const std::string &line : traffic(c.viac_base, c.enc_base))
             ASSERT_NE(cmd_run_line(i, line.c_str()), 0) << line;
         dev[i].start(0x100);
     }
-    const uint64_t parked_before = core_pins_parked_cycles, fast_before = dev_fast_run_cycles;
+}
+
+TEST_P(EdgesParked, AgreeWithFullEvaluation) {
+    const park_case &c = GetParam();
+    fsim_device dev[2];
+    ASSERT_NO_FATAL_FAILURE(make_pair(dev, c, 1));
+    const uint64_t parked_before = core_pins_parked_cycles;
     const int bursts[] = {1, 7, 40, 333, 1000, 4096, 2};
     for (int round = 0; round < 70; round++) {
         int n = bursts[round % 7];
@@ -166,9 +173,6 @@ TEST_P(EdgesParked, AgreeWithFullEvaluation) {
         between_runs(dev, round);
     }
     EXPECT_GT(core_pins_parked_cycles - parked_before, 20000u) << "the edges parked";
-    if (c.tight_loop && c.loop_takes) {
-        EXPECT_GT(dev_fast_run_cycles - fast_before, 5000u) << "the tight loop ran";
-    }
 }
 
 const park_case cases[] = {
@@ -202,14 +206,7 @@ TEST(EdgesFastMode2, TightLoopAgreesWithDriver) {
         if (!c.tight_loop) continue;
         SCOPED_TRACE(c.type);
         fsim_device dev[2];
-        for (int i = 0; i < 2; i++) {
-            dev[i].dev = i;
-            dev[i].make(c.type);
-            dev[i].st()->sim->fast_mode = 2;
-            for (const std::string &line : traffic(c.viac_base, c.enc_base))
-                ASSERT_NE(cmd_run_line(i, line.c_str()), 0) << line;
-            dev[i].start(0x100);
-        }
+        ASSERT_NO_FATAL_FAILURE(make_pair(dev, c, 2));
         const uint64_t fast_before = dev_fast_run_cycles;
         fsim_compare_rounds(dev[0], dev[1], difference);
         if (c.loop_takes) {
