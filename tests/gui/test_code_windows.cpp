@@ -144,9 +144,11 @@ TEST_F(CodeWindows, TheSourceWindowShowsTheSelectedFramesLine)
     EXPECT_EQ(rows[4].text, "    14 main line 14");
     EXPECT_EQ(rows[4].colour, kit_red);
     // The device's own pc (line 10) is no row's red.
-    for (const kit_draw_op &op : rows)
-        if (op.text.find("    10 ") == 0)
+    for (const kit_draw_op &op : rows) {
+        if (op.text.find("    10 ") == 0) {
             EXPECT_NE(op.colour, kit_red);
+        }
+    }
 }
 
 TEST_F(CodeWindows, TheSourceFlagBelongsToTheWindowsOwnDevice)
