@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_step.h"
 #include "tests/pipeline/alloc_counter.h"
 #include "tests/pipeline/port_bench.h"
 
@@ -43,6 +46,23 @@ struct WholePort : PortDevice {
         c->sig.agu.y_ext = r.y_read || r.y_write;
     }
     void quiet() { ask({}); }
+    // The instruction stays in decode, asking, until a cycle whose second
+    // half does not hold the pipeline takes its requests.
+    void issue(const request &r) {
+        do {
+            ask(r);
+            cycle();
+        } while (taken.back() == 0);
+    }
+    // The fetch sequencer asks for the line of program memory that holds
+    // `addr` (omr bit 10 set: a burst); end_burst() withdraws the request
+    // once the port has taken it.
+    void burst(uint32_t addr) {
+        p().fetch_valid = p().ext_p_access = p().fetch_kill = 1;
+        p().pfs_active = p().omr10_in = p().omr_b15 = 1;
+        w().p_access_addr = addr;
+    }
+    void end_burst() { p().fetch_valid = p().ext_p_access = p().fetch_kill = 0; }
 
     // One cycle: each phase's evaluation (none in the read phases) and
     // its bus cycle.
@@ -65,17 +85,55 @@ struct WholePort : PortDevice {
         for (const step &st : steps) {
             c->phase = st.phase;
             if (st.eval) st.eval(c);
+            if (st.phase == phase_4200) taken.push_back(!c->sig.mcdis1);
             if (st.read)
-                pipe_bus_read(c, pin_group_data, 0);
+                read_phase();
             else
-                pipe_bus_write(c, pin_group_data);
-            if (st.phase == phase_2100) held.push_back(c->sig.mcdis1);
+                write_phase();
+            if (st.phase == phase_2100) {
+                held.push_back(c->sig.mcdis1);
+                const char *word = pipe_report_stall(c);
+                stalls.push_back(word ? word : "");
+            }
         }
         reads.push_back(c->lat.alt_data_in);
+        cycles++;
+    }
+    // The bus cycles of the phases; each word that moved is logged with
+    // its space, address and cycle.  A value outside 24 bits marks the
+    // external data latch so that a read of any word is seen.
+    void read_phase() {
+        constexpr uint32_t unread = 0xdead0000;
+        const uint32_t before = c->lat.alt_data_in;
+        c->lat.alt_data_in = unread;
+        pipe_bus_read(c, pin_group_data, 0);
+        if (c->lat.alt_data_in == unread)
+            c->lat.alt_data_in = before;
+        else
+            bus_log.push_back({'r', c->sig.bus_space, c->lat.bus_addr, c->lat.alt_data_in, cycles});
+    }
+    void write_phase() {
+        if (c->sig.wr_strobe)
+            bus_log.push_back({'w', c->sig.bus_space, c->lat.bus_addr, c->lat.alt_data_in, cycles});
+        pipe_bus_write(c, pin_group_data);
     }
 
-    std::vector<int> held;
+    struct access {
+        char kind;
+        int32_t space;
+        uint32_t addr, value;
+        int cycle;
+        bool operator==(const access &) const = default;
+        friend std::ostream &operator<<(std::ostream &o, const access &a) {
+            return o << a.kind << ' ' << a.space << ' ' << std::hex << a.addr << ' ' << a.value << std::dec << " @"
+                     << a.cycle;
+        }
+    };
+    std::vector<int> held, taken;
+    std::vector<std::string> stalls;
     std::vector<uint32_t> reads;
+    std::vector<access> bus_log;
+    int cycles = 0;
 };
 
 TEST_F(WholePort, StaticReadOfX) {
@@ -374,6 +432,92 @@ TEST_F(WholePort, AuxiliaryRequesterWhiteBox) {
     c->phase = phase_10200;
     pipe_stage_dispatch_c(c);
     EXPECT_EQ(p().aux_req + p().req_aux, 0);
+}
+
+
+// A program burst: the fetch sequencer's request for a line with omr bit
+// 10 set reads the line's words at low address bits 3, 2, 1 and so on
+// down to the word asked for, each with its wait state, and holds the
+// pipeline until the last beat.
+TEST_F(WholePort, ProgramBurst) {
+    c->regs[reg_bcr] = 1;
+    for (uint32_t i = 0; i < 16; i++)
+        put(space_pe, 0xa000 + i, 0x100 + i);
+    struct row {
+        uint32_t addr;
+        std::vector<uint32_t> beats;
+        int held; // cycles
+    };
+    const row rows[] = {
+        {0xa004, {0xa007, 0xa006, 0xa005, 0xa004}, 8},
+        {0xa005, {0xa007, 0xa006, 0xa005}, 6},
+        {0xa00a, {0xa00b, 0xa00a}, 4},
+        {0xa00b, {0xa00b}, 1}, // the word at bit pattern 3 alone: no burst
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.addr);
+        bus_log.clear();
+        held.clear();
+        stalls.clear();
+        burst(r.addr);
+        cycle();
+        end_burst();
+        for (int i = 0; i < 12; i++)
+            cycle();
+        std::vector<uint32_t> beats;
+        for (size_t k = 0; k < bus_log.size(); k++) {
+            const access &a = bus_log[k];
+            EXPECT_EQ(a.kind, 'r');
+            EXPECT_EQ(a.space, space_pe);
+            EXPECT_EQ(a.value, 0x100 + a.addr - 0xa000) << "the word of its address";
+            if (k) {
+                EXPECT_EQ(a.cycle, bus_log[k - 1].cycle + 2) << "one wait state per beat";
+            }
+            beats.push_back(a.addr);
+        }
+        EXPECT_EQ(beats, r.beats);
+        EXPECT_EQ(std::count(held.begin(), held.end(), 1), r.held);
+        if (r.beats.size() > 2) {
+            EXPECT_NE(std::find(stalls.begin(), stalls.end(), std::string("burst")), stalls.end());
+            EXPECT_EQ(held.back(), 0) << "released after the last beat";
+        }
+    }
+}
+
+// The whole port on a script: an X read and a Y write queued behind it,
+// then a program burst, and a Y read that its instruction asks for while
+// the burst holds the pipeline, taken when the hold ends.
+TEST_F(WholePort, ScriptedSequence) {
+    c->regs[reg_bcr] = 1;
+    put(space_xe, 0x100, 0x000123);
+    put(space_ye, 0x210, 0x000456);
+    for (uint32_t i = 0; i < 16; i++)
+        put(space_pe, 0xa000 + i, 0x100 + i);
+    issue({.x_read = true, .x_addr = 0x100});
+    issue({.y_write = true, .y_addr = 0x200});
+    quiet();
+    for (int i = 0; i < 5; i++)
+        cycle();
+    burst(0xa008);
+    cycle();
+    end_burst();
+    for (int i = 0; i < 3; i++)
+        cycle();
+    issue({.y_read = true, .y_addr = 0x210});
+    quiet();
+    for (int i = 0; i < 8; i++)
+        cycle();
+    const std::vector<access> want = {
+        {'r', space_xe, 0x100, 0x000123, 2}, {'w', space_ye, 0x200, 0x000123, 4},
+        {'r', space_pe, 0xa00b, 0x10b, 9},   {'r', space_pe, 0xa00a, 0x10a, 11},
+        {'r', space_pe, 0xa009, 0x109, 13},  {'r', space_pe, 0xa008, 0x108, 15},
+        {'r', space_ye, 0x210, 0x000456, 19},
+    };
+    EXPECT_EQ(bus_log, want);
+    const std::vector<int> want_held = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(held, want_held);
+    EXPECT_EQ(stored(space_ye, 0x200), 0x000123u);
 }
 
 } // namespace
