@@ -187,8 +187,10 @@ void port_second_refresh(cycle_ctx *ctx, bool b13, bool b23) {
     cycle_port_latches &w = ctx->lat.port;
     if (b13 && w.refresh_pre_d == 0) w.refresh_rate = (w.refresh_rate_d - 1) & 0xffffff;
     if (!b13) w.refresh_rate_d = w.refresh_rate;
+    // The prescaler is six bits wide (it loads 63): it wraps from 0 to 63,
+    // so the counter steps once every 64 cycles.
     if (b23 && b13)
-        w.refresh_pre = (w.refresh_pre_d - 1) & 0xffffff;
+        w.refresh_pre = (w.refresh_pre_d - 1) & 63;
     else
         w.refresh_pre_d = w.refresh_pre;
     p.refresh_zero = w.refresh_rate_d == 0 && w.refresh_pre_d == 0;

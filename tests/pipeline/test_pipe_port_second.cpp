@@ -202,20 +202,71 @@ TEST_F(WholePort, TwoRequestsQueued) {
 // With the port halted no slot is written and the choice is kept; the
 // holds are still formed.
 TEST_F(WholePort, HaltedPortWritesNoSlot) {
-    p().port_en_next = 0;
-    p().halt_req_3 = p().halt_req_4 = 1;
-    p().omr_b4 = 1;
-    ask({.x_read = true, .x_addr = 0x100});
-    p().req_y = 1;
-    c->phase = phase_4200;
-    pipe_stage_dispatch_c(c);
-    c->phase = phase_10200;
-    pipe_stage_dispatch_c(c);
-    EXPECT_EQ(p().x_queued_s0 + p().x_queued_s1, 0);
-    EXPECT_EQ(w().x_addr_s0 + w().x_addr_s1, 0u);
-    EXPECT_EQ(p().req_y, 1);
-    EXPECT_EQ(p().attr_hits, 0) << "kept";
-    EXPECT_EQ(p().port_en, 0);
+    make("dogwood"); // the bare core, with its mcdis pins
+    for (int halted = 1; halted >= 0; halted--) {
+        SCOPED_TRACE(halted ? "halted" : "running");
+        p().port_en_next = uint8_t(!halted);
+        p().halt_req_3 = p().halt_req_4 = uint8_t(halted);
+        p().omr_b4 = uint8_t(halted);
+        ask({.x_read = true, .x_addr = 0x100});
+        c->sig.cont_ok = 0; // holds the pipeline, which would move slot_rd on
+        p().adv_en = 1;
+        p().slot_rd = p().slot_rd_d = 0;
+        p().req_y = 1;
+        p().attr_hits = 0;
+        c->phase = phase_4200;
+        pipe_stage_dispatch_c(c);
+        EXPECT_EQ(p().slot_rd, !halted) << "read pointer";
+        c->phase = phase_10200;
+        pipe_stage_dispatch_c(c);
+        if (halted) {
+            EXPECT_EQ(p().x_queued_s0 + p().x_queued_s1, 0);
+            EXPECT_EQ(w().x_addr_s0 + w().x_addr_s1, 0u);
+            EXPECT_EQ(p().req_y, 1) << "the choice is kept";
+            EXPECT_EQ(p().attr_hits, 0) << "kept";
+            EXPECT_EQ(p().port_en, 0);
+        } else {
+            EXPECT_EQ(p().attr_hits, 15);
+        }
+        // The holds are formed and drive their pins either way.
+        EXPECT_EQ(c->sig.mcdis1, 1);
+        EXPECT_EQ(pins(9).mode_b & port_pin::mcdis1, port_pin::mcdis1);
+        EXPECT_EQ(pins(9).mode_a & port_pin::mcdis1, port_pin::mcdis1);
+    }
+}
+
+// page_ctl bit 13 reloads the refresh counter from bits 15-22 when it has
+// run out; with bit 23 clear the prescaler stays 0 and the counter counts
+// down by one a cycle, with bit 23 set it counts once per 64 cycles.
+TEST_F(WholePort, RefreshCounter) {
+    struct row {
+        uint32_t page_ctl;
+        int period; // cycles between reloads
+    };
+    const row rows[] = {
+        {(1u << 13) | (5u << 15), 6},
+        {(1u << 13) | (1u << 23) | (1u << 15), 2 * 64},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.page_ctl);
+        make("dogwood-c");
+        ctl().levels = port_pin::busy;
+        c->regs[port_reg_page_ctl] = r.page_ctl;
+        std::vector<int> reloads;
+        std::vector<uint32_t> counts;
+        for (int i = 0; i < 3 * r.period + 4; i++) {
+            cycle();
+            counts.push_back(w().refresh_rate_d);
+            if (p().refresh_zero) reloads.push_back(i);
+        }
+        ASSERT_GE(reloads.size(), 3u);
+        for (size_t k = 1; k < reloads.size(); k++)
+            EXPECT_EQ(reloads[k] - reloads[k - 1], r.period);
+        if (r.period == 6) {
+            EXPECT_EQ(std::vector<uint32_t>(counts.begin() + reloads[0] + 1, counts.begin() + reloads[1] + 1),
+                      (std::vector<uint32_t>{5, 4, 3, 2, 1, 0}));
+        }
+    }
 }
 
 TEST_F(WholePort, DispatchByPhase) {
