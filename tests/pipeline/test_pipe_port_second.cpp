@@ -571,4 +571,34 @@ TEST_F(WholePort, ScriptedSequence) {
     EXPECT_EQ(stored(space_ye, 0x200), 0x000123u);
 }
 
+
+// One static read holds the pipeline for the wait states of bcr's field
+// for area 0, one cycle more from 4 and two more from 8 (the band count),
+// and reads its word once.
+TEST_F(WholePort, StaticWaitStatesByBand) {
+    struct row {
+        uint32_t bcr;
+        int held;
+    };
+    const row rows[] = {{1, 1}, {3, 3}, {4, 5}, {7, 8}, {8, 10}, {31, 33}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.bcr);
+        make("dogwood-c");
+        ctl().levels = port_pin::busy;
+        held.clear();
+        stalls.clear();
+        bus_log.clear();
+        c->regs[reg_bcr] = r.bcr;
+        put(space_xe, 0x2345, 0x00abcd);
+        issue({.x_read = true, .x_addr = 0x2345});
+        quiet();
+        for (int i = 0; i < 40; i++)
+            cycle();
+        EXPECT_EQ(std::count(held.begin(), held.end(), 1), r.held);
+        EXPECT_EQ(std::count(stalls.begin(), stalls.end(), std::string("ws")), r.held);
+        ASSERT_EQ(bus_log.size(), 1u);
+        EXPECT_EQ(bus_log[0].value, 0x00abcdu);
+    }
+}
+
 } // namespace
