@@ -169,10 +169,16 @@ TEST_F(WholePort, AcknowledgeHeldInactive) {
     for (int i = 0; i < 8; i++)
         cycle();
     EXPECT_EQ(c->lat.alt_data_in, 0x111111u) << "not acknowledged";
+    EXPECT_TRUE(bus_log.empty()) << "no read while the acknowledge is inactive";
     EXPECT_EQ(std::vector<int>(held.end() - 5, held.end()), std::vector<int>(5, 1));
+    const std::vector<std::string> ws(5, "ws");
+    EXPECT_EQ(std::vector<std::string>(stalls.end() - 5, stalls.end()), ws);
     ctl().levels &= ~port_pin::ta;
+    const int released = cycles;
     cycle();
     EXPECT_EQ(c->lat.alt_data_in, 0x00beefu);
+    ASSERT_EQ(bus_log.size(), 1u);
+    EXPECT_EQ(bus_log[0].cycle, released) << "read in the first cycle after the release";
     cycle();
     cycle();
     EXPECT_EQ(held.back(), 0) << "released";
