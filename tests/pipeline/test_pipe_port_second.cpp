@@ -27,8 +27,8 @@ struct WholePort : PortDevice {
         ctl().levels = port_pin::busy;
     }
 
-    // The instruction in decode asks for these accesses (cleared after
-    // the cycle unless `keep`).
+    // The instruction in decode asks for these accesses (until the next
+    // ask).
     struct request {
         bool x_read, x_write, y_read, y_write;
         uint32_t x_addr, y_addr;
@@ -49,10 +49,12 @@ struct WholePort : PortDevice {
     // The instruction stays in decode, asking, until a cycle whose second
     // half does not hold the pipeline takes its requests.
     void issue(const request &r) {
-        do {
+        for (int i = 0; i < 64; i++) {
             ask(r);
             cycle();
-        } while (taken.back() == 0);
+            if (taken.back()) return;
+        }
+        ADD_FAILURE() << "the request was never taken";
     }
     // The fetch sequencer asks for the line of program memory that holds
     // `addr` (omr bit 10 set: a burst); end_burst() withdraws the request
