@@ -21,6 +21,7 @@
 #include "pipeline/pipe_dalu.h"
 #include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_dp_terms.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stage.h"
@@ -380,6 +381,7 @@ void pipe_eval_stage_a(cycle_ctx *ctx) {
     dp.first_address(ctx);          // B10-B13
     dp.first_ack(ctx);              // B14
     dp.first_memory(ctx, 0);        // B15, B16
+    pipe_dp_move_terms(ctx);
     tail_latches(ctx);              // B17
 }
 

@@ -161,6 +161,27 @@ TEST(DiffMoves, TwoWordImmediatesInLockstep) {
     });
 }
 
+// Memory reads of the X, Y, L and dual X:Y moves, with the post-modified
+// register forms on both address units: the pipeline reads each operand
+// at the address its step uses, and the next instruction's address unit
+// sees the updated register.
+TEST(DiffMoves, MemoryReadsInLockstep) {
+    run_lockstep_cases({
+        {"x, (Rn)", {"move x:(r0),x0"}},
+        {"x, (Rn)+ twice", {"move x:(r0)+,x0", "move x:(r0)+,x1"}},
+        {"x, (Rn)-", {"move x:(r1)-,a", "move x:(r1)-,b"}},
+        {"x, (Rn)+Nn and (Rn)-Nn", {"move x:(r0)+n0,y0", "move x:(r0)-n0,y1", "move x:(r0),a"}},
+        {"y, unit 2", {"move y:(r4)+,y0", "move y:(r4)+n4,y1", "move y:(r5)-,b"}},
+        {"y, unit 1", {"move y:(r1)+,x0"}},
+        {"x, unit 2", {"move x:(r5)+,b"}},
+        {"long", {"move l:(r0)+,a", "move l:(r4)-,x", "move l:(r0),b10"}},
+        {"dual x:y", {"move x:(r0)+,x0 y:(r4)+,y0", "move x:(r0)+n0,x1 y:(r4)-,y1"}},
+        {"dual x:y the other way", {"move x:(r5)+,x0 y:(r1)+,y0", "move x:(r5),a y:(r1),b"}},
+        {"with a data-ALU operation", {"add x0,a x:(r0)+,x1", "mac x0,y0,b y:(r4)+,y1"}},
+        {"address updates", {"move (r0)+", "move (r0)+n0", "move (r4)-n4", "move x:(r0),x0 y:(r4),y0"}},
+    });
+}
+
 // -- random programs --
 
 // The classes of the family drawn at random: the register forms the

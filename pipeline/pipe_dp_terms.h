@@ -1,0 +1,8 @@
+// The memory and address-update terms of the parallel moves, formed by the
+// first half-cycle from the merged control words of the instruction whose
+// addresses the address units have just formed.
+#pragma once
+
+#include "pipeline/cycle_ctx.h"
+
+void pipe_dp_move_terms(cycle_ctx *ctx);
