@@ -34,6 +34,44 @@ void update_unit(cycle_ctx *ctx, bool active, uint8_t rn, bool update, bool sub,
     core_write_reg(rn, upd);
 }
 
+// The units that take a short absolute or I/O operand in place of an
+// address register (bit 0 unit 1, bit 1 unit 2).
+unsigned absolute_units(const cycle_ctx *ctx) {
+    const bool k10 = ctx->lat.dp.agu_word & 0x400;
+    const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) ||
+                      cw_m(ctx, cw2("io_high")) || (cw_m(ctx, cw2("io_low")) && k10);
+    const bool abs2 = (cw_m(ctx, cw2("io_low")) && !k10) || cw_m(ctx, cw2("io_unit2"));
+    return (abs1 ? 1u : 0u) | (abs2 ? 2u : 0u);
+}
+
+// The address a unit puts on its bus when it is not the register's own
+// value: a short absolute or I/O operand, the indexed form (Rn+Nn) and the
+// pre-decremented form -(Rn), whose access uses the updated register.
+void access_addresses(cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    const uint32_t word = w.agu_word;
+    const unsigned abs = absolute_units(ctx);
+    const bool abs1 = abs & 1, abs2 = abs & 2;
+    if (d.agu1_active && abs1) w.xab_1 = w.agu1_abs;
+    if (d.agu2_active && abs2) w.xab_2 = w.agu2_abs;
+    if (abs1 || abs2 || (word & 0x800000) || a.agu_fixed || a.agu_nint) return;
+    const uint32_t f = (word >> 8) & 0x3f, mode = f >> 3;
+    if (mode != 5 && mode != 7) return;
+    const bool unit2 = f & 4;
+    if (!(unit2 ? d.agu2_active : d.agu1_active)) return;
+    const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
+    uint32_t &xab = unit2 ? w.xab_2 : w.xab_1;
+    if (mode == 7) {
+        xab = unit2 ? w.agu2_upd : w.agu1_upd;
+    } else {
+        const uint32_t addr = unit2 ? w.agu2_addr : w.agu1_addr;
+        const uint32_t n = unit2 ? w.agu2_nval : w.agu1_nval, m = unit2 ? w.agu2_mval : w.agu1_mval;
+        xab = pipe_agu_add(addr, n, m, 0, 0, short_mode, 0, 0);
+    }
+}
+
 } // namespace
 
 void pipe_dp_move_terms(cycle_ctx *ctx) {
@@ -66,8 +104,11 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     d.t_y_bus_a = (yr || yw) && (y1 || y2);
     d.t_y_bus_b = yr && (y1 || y2);
 
-    update_unit(ctx, d.agu1_active, a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr, w.agu1_nval,
+    // A unit that takes an absolute operand updates no register.
+    const unsigned abs = absolute_units(ctx);
+    update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr, w.agu1_nval,
                 w.agu1_mval, w.agu1_upd);
-    update_unit(ctx, d.agu2_active, a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr, w.agu2_nval,
+    update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr, w.agu2_nval,
                 w.agu2_mval, w.agu2_upd);
+    access_addresses(ctx);
 }

@@ -179,6 +179,7 @@ TEST(DiffMoves, MemoryReadsInLockstep) {
         {"dual x:y the other way", {"move x:(r5)+,x0 y:(r1)+,y0", "move x:(r5),a y:(r1),b"}},
         {"with a data-ALU operation", {"add x0,a x:(r0)+,x1", "mac x0,y0,b y:(r4)+,y1"}},
         {"address updates", {"move (r0)+", "move (r0)+n0", "move (r4)-n4", "move x:(r0),x0 y:(r4),y0"}},
+        {"short absolute", {"move x:$12,a", "move y:$21,y1", "move l:$13,b"}},
     });
 }
 
@@ -255,6 +256,80 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsInLockstep) {
         }
     }
     EXPECT_EQ(int(classes_seen.size()), random_class_count) << "every class drawn";
+}
+
+// The memory classes in their reading forms: dual X:Y, X and Y moves of
+// data-ALU registers and L moves, with (Rn), (Rn)+, (Rn)-, (Rn)+Nn,
+// (Rn)-Nn or a short absolute address below the peripheral space, between
+// register forms that leave the address registers alone.
+constexpr int read_classes[] = {0, 5, 6, 8, 10, 16, 18, 19};
+constexpr int read_class_count = int(std::size(read_classes));
+
+bool address_register(uint32_t reg) {
+    return reg >= reg_m0 && reg <= reg_r7;
+}
+
+// A word of the class that the instruction decoder takes, in one word,
+// whose memory accesses are such reads and which writes no address
+// register.
+void random_read_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
+    const insn_class_row *row = nullptr;
+    for (const insn_class_row &r : insn_class_rows)
+        if (r.cls == cls) row = &r;
+    for (;;) {
+        const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        uint32_t illegal = 0;
+        if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
+        if (d.flags & insn_flag_two_word) continue;
+        const atlas_summary sum = pipe_atlas_insn(w);
+        if (address_register(sum.port[0]) || address_register(sum.port[2])) continue;
+        const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) >= 5;
+        bool ok = true;
+        for (const atlas_access &a : sum.access) {
+            if (a.space == 0) continue;
+            const bool read = a.space <= 2 && !a.write;
+            const bool abs = a.kind == atlas_addr_abs && a.value < 0xff80;
+            ok = ok && read && (abs || (a.kind == atlas_addr_reg && !ea_mode));
+        }
+        if (!ok) continue;
+        words.push_back(w);
+        return;
+    }
+}
+
+TEST(DiffMoves, RandomReadFormsInLockstep) {
+    fuzz_rng rng(fuzz_seed(5601));
+    const int iterations = fuzz_iterations(12);
+    std::set<int> classes_seen;
+    for (const char *type : diff_types) {
+        for (int i = 0; i < iterations; i++) {
+            diff_program p = with_regs({});
+            p.lines.clear();
+            for (int k = 0; k < 6; k++) {
+                const int cls = read_classes[rng.next() % read_class_count];
+                random_read_insn(cls, rng, p.words);
+                classes_seen.insert(cls);
+            }
+            p.data_seed = uint32_t(rng.next());
+            const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
+            const uint32_t sr = modes[rng.next() % 4];
+            p.regs.push_back({reg_sr, {sr, 0, 0}});
+            diff_result r = diff_run(type, p);
+            std::string words;
+            for (uint32_t w : p.words) {
+                char b[10];
+                snprintf(b, sizeof b, " $%06x", w);
+                words += b;
+            }
+            EXPECT_TRUE(r.lockstep_ok())
+                << type << ", sr $" << std::hex << sr << ":" << words << "\n"
+                << r.text();
+            EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
+        }
+    }
+    EXPECT_EQ(int(classes_seen.size()), read_class_count) << "every class drawn";
 }
 
 // -- the harness finds faults --
