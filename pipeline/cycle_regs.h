@@ -111,6 +111,9 @@ struct cycle_dp_signals {
     uint8_t t_pfs_d, t_pfs_e, t_pfs_tag_in, t_pfs_lock, t_fetch_adv, t_ext_busy;
     uint8_t t_x_wr1, t_x_wr2, t_y_wr1, t_y_wr2, t_p_wr1, t_p_wr2; // write requests
     uint8_t t_ar1, t_ar2, t_sub1, t_sub2, t_lin1, t_lin2, t_ar_block;
+    // the first-access reads of the last cycle: their data go onto the X
+    // and Y data words in this second half, for the data ALU's moves
+    uint8_t x_rd_late, y_rd_late;
 };
 
 struct cycle_dp_latches {
@@ -135,4 +138,6 @@ struct cycle_dp_latches {
     uint32_t x_wr_addr_1, x_wr_addr_2, y_wr_addr_1, y_wr_addr_2, p_wr_addr_1, p_wr_addr_2;
     uint32_t periph_rd_addr, periph_wr_addr, addr2_in, paddr, p_addr_copy;
     uint32_t pfs_pc, pfs_ref;
+    // the data of the first-access reads, kept for x_rd_late / y_rd_late
+    uint32_t x_rd_data, y_rd_data;
 };

@@ -34,6 +34,11 @@
 // variant (the half is held: mcdis0 in the first half, mcdis1 in the
 // second).
 void pipe_stage_dispatch_a(cycle_ctx *ctx, int full_eval);
+// The inputs of the data-ALU stage from the rest of the pipeline: the
+// move codes of the register-code chain, the move routes of the bus
+// port's stage pair and the sr samples.  The stage evaluations call it
+// before the data-ALU stage.
+void pipe_dalu_inputs(cycle_ctx *ctx);
 
 void pipe_dalu_first(cycle_ctx *ctx);
 void pipe_dalu_first_hold(cycle_ctx *ctx);

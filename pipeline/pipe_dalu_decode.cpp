@@ -87,6 +87,32 @@ void pipe_decode_ydst(cycle_ctx *ctx) {
     decode_into(ctx->sig.dalu.ydst_next, ctx->sig.dalu.ydst_valid_n, ctx->lat.dalu.ydst_code);
 }
 
+void pipe_dalu_inputs(cycle_ctx *ctx) {
+    // The move codes of the register-code chain: destinations in the first
+    // half, sources in the second.
+    const cycle_flow_signals &f = ctx->sig.flow;
+    cycle_dalu_signals &d = ctx->sig.dalu;
+    d.alu_code_a_valid = f.alu_code_a_valid;
+    d.alu_code_b_valid = f.alu_code_b_valid;
+    ctx->lat.dalu.alu_code_a = ctx->lat.flow.alu_code_a & 0xf;
+    ctx->lat.dalu.alu_code_b = ctx->lat.flow.alu_code_b & 0xf;
+    // The move routes of the bus port's stage pair.
+    const cycle_port_signals &p = ctx->sig.port;
+    d.xsrc_to_xdb = p.xsrc_to_xdb;
+    d.xsrc_to_alt = p.xsrc_to_gdb;
+    d.ysrc_to_ydb = p.ysrc_to_ydb;
+    d.ysrc_to_alt = p.ysrc_to_gdb;
+    d.xin_valid = p.xin_valid;
+    d.yin_valid = p.yin_valid;
+    d.alt_in_x = p.alt_in_x;
+    d.alt_in_y = p.alt_in_y;
+    d.dalu_in_term = p.dalu_in_term;
+    // The sr samples: 16-bit moves and the scaling mode.
+    d.sr_b17 = p.sr_b17;
+    d.sr_b10 = ctx->sig.dp.sr_b10;
+    d.sr_b11 = ctx->sig.dp.sr_b11;
+}
+
 void pipe_stage_dispatch_a(cycle_ctx *ctx, int full_eval) {
     if (ctx->half_mask & 3) {
         if (full_eval)

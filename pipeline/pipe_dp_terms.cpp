@@ -82,13 +82,27 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // The reads of the instruction one stage on: its addresses are on the
     // address buses now, its read terms in the load enables of the last
     // second half.
+    d.x_rd_late = d.x_rd_en_1;
+    d.y_rd_late = d.y_rd_en_1;
     d.x_rd_en_1 = d.x_ld_1b;
     d.y_rd_en_1 = d.y_ld_1b;
+    // Its writes: the first-half write requests of the next cycle, with the
+    // source the data ALU puts on the data word then.
+    d.t_x_wr1 = d.x_ld_1 && !d.x_ld_1b;
+    d.t_y_wr1 = d.y_ld_1 && !d.y_ld_1b;
     if (d.x_rd_en_1) w.x_rd_addr_1 = w.x_addr_bus;
     if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
 
     // Which unit serves which space for the instruction at the address
-    // stage.
+    // stage.  An address field of mode 6 (an absolute address or an
+    // immediate in the extension word) is not taken here.
+    const uint32_t word = w.agu_word;
+    const unsigned abs = absolute_units(ctx);
+    if (!(word & 0x800000) && ((word >> 11) & 7) == 6 && !abs) {
+        d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
+        d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = 0;
+        return;
+    }
     const bool x1 = d.agu1_active && cw_m(ctx, cw2("unit1_x"));
     const bool x2 = d.agu2_active && cw_m(ctx, cw2("unit2_x"));
     const bool y1 = d.agu1_active && cw_m(ctx, cw2("unit1_y"));
@@ -105,7 +119,6 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     d.t_y_bus_b = yr && (y1 || y2);
 
     // A unit that takes an absolute operand updates no register.
-    const unsigned abs = absolute_units(ctx);
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr, w.agu1_nval,
                 w.agu1_mval, w.agu1_upd);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr, w.agu2_nval,

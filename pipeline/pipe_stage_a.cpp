@@ -373,6 +373,7 @@ void pipe_eval_stage_a(cycle_ctx *ctx) {
     fetch_decode_latches(ctx);      // B1
     sequencer_inputs(ctx);          // B2
     program_addresses(ctx);         // B3
+    pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, 1);  // B4
     pipe_write_back(ctx);           // B5
     decode(ctx);                    // B6-B8
@@ -388,6 +389,7 @@ void pipe_eval_stage_a(cycle_ctx *ctx) {
 void pipe_eval_stage_a2(cycle_ctx *ctx) {
     pipe_stage_dispatch_b(ctx);
     if (ctx->phase == phase_0500) return;
+    pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, 0);
     pipe_write_back(ctx);
     pipe_datapath().first_memory(ctx, 1);

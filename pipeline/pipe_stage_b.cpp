@@ -229,6 +229,7 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
     if (ctx->phase != phase_10200) return;
     if (s.port.fetch_valid) s.flow.pdb_empty = 0;
     s.flow.restart_flush = 0;
+    pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, !s.mcdis1); // 14
     pipe_flow_cond_reload(ctx);
     pipe_flow_ack_term(ctx);
@@ -241,6 +242,7 @@ void pipe_eval_stage_b2(cycle_ctx *ctx) {
     dp.second_reads(ctx, 1);
     pipe_stage_dispatch_c(ctx);
     if (ctx->phase != phase_10200) return;
+    pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, !ctx->sig.mcdis1);
     pipe_flow_cond_reload(ctx);
     dp.second_late(ctx, 1);
