@@ -39,6 +39,8 @@ void pipe_stage_dispatch_a(cycle_ctx *ctx, int full_eval);
 // port's stage pair and the sr samples.  The stage evaluations call it
 // before the data-ALU stage.
 void pipe_dalu_inputs(cycle_ctx *ctx);
+// The move hazards the data-ALU stage found, to the bus port's stage pair.
+void pipe_dalu_outputs(cycle_ctx *ctx);
 
 void pipe_dalu_first(cycle_ctx *ctx);
 void pipe_dalu_first_hold(cycle_ctx *ctx);

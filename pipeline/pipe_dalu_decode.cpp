@@ -113,6 +113,15 @@ void pipe_dalu_inputs(cycle_ctx *ctx) {
     d.sr_b11 = ctx->sig.dp.sr_b11;
 }
 
+void pipe_dalu_outputs(cycle_ctx *ctx) {
+    const cycle_dalu_signals &d = ctx->sig.dalu;
+    cycle_port_signals &p = ctx->sig.port;
+    p.xsrc_eq_xdst = d.xsrc_eq_xdst;
+    p.xsrc_eq_ydst = d.xsrc_eq_ydst;
+    p.ysrc_eq_xdst = d.ysrc_eq_xdst;
+    p.ysrc_eq_ydst = d.ysrc_eq_ydst;
+}
+
 void pipe_stage_dispatch_a(cycle_ctx *ctx, int full_eval) {
     if (ctx->half_mask & 3) {
         if (full_eval)

@@ -375,6 +375,7 @@ void pipe_eval_stage_a(cycle_ctx *ctx) {
     program_addresses(ctx);         // B3
     pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, 1);  // B4
+    pipe_dalu_outputs(ctx);
     pipe_write_back(ctx);           // B5
     decode(ctx);                    // B6-B8
     pipe_first_interlock(ctx);      // B9
@@ -391,6 +392,7 @@ void pipe_eval_stage_a2(cycle_ctx *ctx) {
     if (ctx->phase == phase_0500) return;
     pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, 0);
+    pipe_dalu_outputs(ctx);
     pipe_write_back(ctx);
     pipe_datapath().first_memory(ctx, 1);
     cycle_signals &s = ctx->sig;

@@ -231,6 +231,7 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
     s.flow.restart_flush = 0;
     pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, !s.mcdis1); // 14
+    pipe_dalu_outputs(ctx);
     pipe_flow_cond_reload(ctx);
     pipe_flow_ack_term(ctx);
     dp.second_late(ctx, 0);
@@ -244,6 +245,7 @@ void pipe_eval_stage_b2(cycle_ctx *ctx) {
     if (ctx->phase != phase_10200) return;
     pipe_dalu_inputs(ctx);
     pipe_stage_dispatch_a(ctx, !ctx->sig.mcdis1);
+    pipe_dalu_outputs(ctx);
     pipe_flow_cond_reload(ctx);
     dp.second_late(ctx, 1);
 }

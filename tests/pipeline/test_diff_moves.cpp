@@ -183,6 +183,28 @@ TEST(DiffMoves, MemoryReadsInLockstep) {
     });
 }
 
+// Memory writes of the X, Y, L and dual X:Y moves with every register
+// addressing form and the short absolute form, and writes beside reads:
+// the same ordered writes and memory, and the pipeline's own register file
+// agrees after the drain.  (Sources that do not limit: a limited
+// accumulator sets sr's limit bit, which the pipeline's status update
+// takes only for the condition-code instructions.)
+TEST(DiffMoves, MemoryWritesAgreeInFull) {
+    run_cases({
+        {"x, every register form",
+         {"move x0,x:(r0)+", "move x1,x:(r0)-", "move y0,x:(r0)+n0", "move y1,x:(r0)-n0", "move b,x:(r0)"}},
+        {"y, unit 2", {"move y1,y:(r4)-", "move x0,y:(r5)+", "move b1,y:(r4)+n4"}},
+        {"y, unit 1; x, unit 2", {"move x1,y:(r1)+", "move y0,x:(r5)-"}},
+        {"long", {"move x,l:(r4)+", "move b10,l:(r0)-", "move y,l:(r1)"}},
+        {"dual x:y", {"move x0,x:(r0)+ y1,y:(r4)+", "move x1,x:(r5)+n5 y0,y:(r1)-"}},
+        {"dual, a read and a write", {"move x:(r0)+,x0 y1,y:(r4)+", "move x1,x:(r0)+ y:(r4)+,y0"}},
+        {"short absolute", {"move x0,x:$12", "move y1,y:$13", "move x,l:$14"}},
+        {"reads", {"move x:(r0)+,x0", "move y:(r4)-,y1", "move l:(r1)+,b", "move x:(r0),a y:(r4),b"}},
+        {"register moves between",
+         {"move x:(r0)+,x0", "move x1,y0", "nop", "nop", "move y0,x:(r0)+", "move x0,y:(r4)"}},
+    });
+}
+
 // -- random programs --
 
 // The classes of the family drawn at random: the register forms the
