@@ -354,6 +354,106 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
     EXPECT_EQ(int(classes_seen.size()), read_class_count) << "every class drawn";
 }
 
+// The memory classes with their writes: moves alone (no data-ALU
+// operation), reading or writing through the register forms and the short
+// absolute form, where no move reads a data register that one of the two
+// instructions before it writes.
+constexpr int write_classes[] = {0, 5, 6, 8, 10};
+constexpr int write_class_count = int(std::size(write_classes));
+
+// The data registers a port register overlaps: x0, x1, y0, y1, A, B as
+// bits 0-5; an unknown register overlaps all.
+uint32_t data_family(uint32_t reg) {
+    switch (reg) {
+    case 0: return 0;
+    case reg_x0: return 1;
+    case reg_x1: return 2;
+    case reg_x: return 3;
+    case reg_y0: return 4;
+    case reg_y1: return 8;
+    case reg_y: return 12;
+    case reg_a: case reg_a0: case reg_a1: case reg_a2: case 78: return 16;
+    case reg_b: case reg_b0: case reg_b1: case reg_b2: case 79: return 32;
+    default: return 0x3f;
+    }
+}
+
+struct drawn_move {
+    uint32_t word;
+    uint32_t writes, reads; // data_family bits
+};
+
+drawn_move random_write_insn(int cls, fuzz_rng &rng) {
+    const insn_class_row *row = nullptr;
+    for (const insn_class_row &r : insn_class_rows)
+        if (r.cls == cls) row = &r;
+    for (;;) {
+        const uint32_t w = (row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff)) & ~0xffu;
+        if ((w & row->mask) != row->match) continue;
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        uint32_t illegal = 0;
+        if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
+        if (d.flags & insn_flag_two_word) continue;
+        const atlas_summary sum = pipe_atlas_insn(w);
+        if (address_register(sum.port[0]) || address_register(sum.port[2])) continue;
+        if (address_register(sum.port[1]) || address_register(sum.port[3])) continue;
+        const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) >= 5;
+        bool ok = true;
+        for (const atlas_access &a : sum.access) {
+            if (a.space == 0) continue;
+            const bool abs = a.kind == atlas_addr_abs && a.value < 0xff80;
+            ok = ok && a.space <= 2 && (abs || (a.kind == atlas_addr_reg && !ea_mode));
+        }
+        if (!ok) continue;
+        return {w, data_family(sum.port[0]) | data_family(sum.port[2]),
+                data_family(sum.port[1]) | data_family(sum.port[3])};
+    }
+}
+
+TEST(DiffMoves, RandomWriteFormsInLockstep) {
+    fuzz_rng rng(fuzz_seed(5602));
+    const int iterations = fuzz_iterations(12);
+    std::set<int> classes_seen;
+    int writes = 0;
+    for (const char *type : diff_types) {
+        for (int i = 0; i < iterations; i++) {
+            diff_program p = with_regs({});
+            p.lines.clear();
+            std::vector<drawn_move> moves;
+            while (moves.size() < 6) {
+                const int cls = write_classes[rng.next() % write_class_count];
+                const drawn_move m = random_write_insn(cls, rng);
+                uint32_t recent = 0;
+                for (size_t k = moves.size() >= 2 ? moves.size() - 2 : 0; k < moves.size(); k++)
+                    recent |= moves[k].writes;
+                if (m.reads & recent) continue;
+                moves.push_back(m);
+                p.words.push_back(m.word);
+                classes_seen.insert(cls);
+                for (const atlas_access &a : pipe_atlas_insn(m.word).access)
+                    writes += a.write;
+            }
+            p.data_seed = uint32_t(rng.next());
+            const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
+            const uint32_t sr = modes[rng.next() % 4];
+            p.regs.push_back({reg_sr, {sr, 0, 0}});
+            diff_result r = diff_run(type, p);
+            std::string words;
+            for (uint32_t w : p.words) {
+                char b[10];
+                snprintf(b, sizeof b, " $%06x", w);
+                words += b;
+            }
+            EXPECT_TRUE(r.lockstep_ok())
+                << type << ", sr $" << std::hex << sr << ":" << words << "\n"
+                << r.text();
+        }
+    }
+    EXPECT_EQ(int(classes_seen.size()), write_class_count) << "every class drawn";
+    EXPECT_GT(writes, 0) << "writes drawn";
+}
+
 // -- the harness finds faults --
 
 // The decoders with one bit of one vector flipped: decoder 'a' or 'b',
