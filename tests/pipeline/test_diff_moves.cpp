@@ -349,6 +349,10 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
                 << type << ", sr $" << std::hex << sr << ":" << words << "\n"
                 << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
+            if (r.timing.report_cycles.empty()) {
+                for (const std::string &broken : diff_check_timing(r.timing))
+                    ADD_FAILURE() << type << ":" << words << ": " << broken;
+            }
         }
     }
     EXPECT_EQ(int(classes_seen.size()), read_class_count) << "every class drawn";
@@ -448,6 +452,11 @@ TEST(DiffMoves, RandomWriteFormsInLockstep) {
             EXPECT_TRUE(r.lockstep_ok())
                 << type << ", sr $" << std::hex << sr << ":" << words << "\n"
                 << r.text();
+            EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
+            if (r.timing.report_cycles.empty()) {
+                for (const std::string &broken : diff_check_timing(r.timing))
+                    ADD_FAILURE() << type << ":" << words << ": " << broken;
+            }
         }
     }
     EXPECT_EQ(int(classes_seen.size()), write_class_count) << "every class drawn";
