@@ -8,8 +8,14 @@
 //     first half N+1    xab_1 / xab_2 (the address units), the terms below
 //     second half N+1   xab_sel / yab_sel, the address-load enables
 //     first half N+2    x_addr_bus / y_addr_bus; the read enables and the
-//                       first-access read addresses take them
-//     second half N+2   the X and Y reads into x_data_in / y_data_in
+//                       first-access read addresses take them, and the
+//                       write requests of the next first half are set
+//     second half N+2   the X and Y reads (kept in x_rd_data / y_rd_data)
+//     first half N+3    the writes: x_data_in / y_data_in, where the data
+//                       ALU has put the move's source, at the write-request
+//                       addresses of the last second half
+//     second half N+3   the read data on x_data_in / y_data_in, where the
+//                       data ALU's move takes it
 //
 // A post-modified address register is written in the first half N+1,
 // right after its address was taken, so that the next instruction's
