@@ -125,9 +125,9 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     d.t_y_bus_b = yr && (y1 || y2);
 
     // A unit that takes an absolute operand updates no register.
-    update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr, w.agu1_nval,
-                w.agu1_mval, w.agu1_upd);
-    update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr, w.agu2_nval,
-                w.agu2_mval, w.agu2_upd);
+    update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
+                w.agu1_nval, w.agu1_mval, w.agu1_upd);
+    update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,
+                w.agu2_nval, w.agu2_mval, w.agu2_upd);
     access_addresses(ctx);
 }

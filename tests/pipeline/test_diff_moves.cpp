@@ -178,7 +178,8 @@ TEST(DiffMoves, MemoryReadsInLockstep) {
         {"dual x:y", {"move x:(r0)+,x0 y:(r4)+,y0", "move x:(r0)+n0,x1 y:(r4)-,y1"}},
         {"dual x:y the other way", {"move x:(r5)+,x0 y:(r1)+,y0", "move x:(r5),a y:(r1),b"}},
         {"with a data-ALU operation", {"add x0,a x:(r0)+,x1", "mac x0,y0,b y:(r4)+,y1"}},
-        {"address updates", {"move (r0)+", "move (r0)+n0", "move (r4)-n4", "move x:(r0),x0 y:(r4),y0"}},
+        {"address updates",
+         {"move (r0)+", "move (r0)+n0", "move (r4)-n4", "move x:(r0),x0 y:(r4),y0"}},
         {"short absolute", {"move x:$12,a", "move y:$21,y1", "move l:$13,b"}},
     });
 }
@@ -192,14 +193,16 @@ TEST(DiffMoves, MemoryReadsInLockstep) {
 TEST(DiffMoves, MemoryWritesAgreeInFull) {
     run_cases({
         {"x, every register form",
-         {"move x0,x:(r0)+", "move x1,x:(r0)-", "move y0,x:(r0)+n0", "move y1,x:(r0)-n0", "move b,x:(r0)"}},
+         {"move x0,x:(r0)+", "move x1,x:(r0)-", "move y0,x:(r0)+n0", "move y1,x:(r0)-n0",
+          "move b,x:(r0)"}},
         {"y, unit 2", {"move y1,y:(r4)-", "move x0,y:(r5)+", "move b1,y:(r4)+n4"}},
         {"y, unit 1; x, unit 2", {"move x1,y:(r1)+", "move y0,x:(r5)-"}},
         {"long", {"move x,l:(r4)+", "move b10,l:(r0)-", "move y,l:(r1)"}},
         {"dual x:y", {"move x0,x:(r0)+ y1,y:(r4)+", "move x1,x:(r5)+n5 y0,y:(r1)-"}},
         {"dual, a read and a write", {"move x:(r0)+,x0 y1,y:(r4)+", "move x1,x:(r0)+ y:(r4)+,y0"}},
         {"short absolute", {"move x0,x:$12", "move y1,y:$13", "move x,l:$14"}},
-        {"reads", {"move x:(r0)+,x0", "move y:(r4)-,y1", "move l:(r1)+,b", "move x:(r0),a y:(r4),b"}},
+        {"reads",
+         {"move x:(r0)+,x0", "move y:(r4)-,y1", "move l:(r1)+,b", "move x:(r0),a y:(r4),b"}},
         {"register moves between",
          {"move x:(r0)+,x0", "move x1,y0", "nop", "nop", "move y0,x:(r0)+", "move x0,y:(r4)"}},
     });
@@ -369,16 +372,34 @@ constexpr int write_class_count = int(std::size(write_classes));
 // bits 0-5; an unknown register overlaps all.
 uint32_t data_family(uint32_t reg) {
     switch (reg) {
-    case 0: return 0;
-    case reg_x0: return 1;
-    case reg_x1: return 2;
-    case reg_x: return 3;
-    case reg_y0: return 4;
-    case reg_y1: return 8;
-    case reg_y: return 12;
-    case reg_a: case reg_a0: case reg_a1: case reg_a2: case 78: return 16;
-    case reg_b: case reg_b0: case reg_b1: case reg_b2: case 79: return 32;
-    default: return 0x3f;
+    case 0:
+        return 0;
+    case reg_x0:
+        return 1;
+    case reg_x1:
+        return 2;
+    case reg_x:
+        return 3;
+    case reg_y0:
+        return 4;
+    case reg_y1:
+        return 8;
+    case reg_y:
+        return 12;
+    case reg_a:
+    case reg_a0:
+    case reg_a1:
+    case reg_a2:
+    case 78:
+        return 16;
+    case reg_b:
+    case reg_b0:
+    case reg_b1:
+    case reg_b2:
+    case 79:
+        return 32;
+    default:
+        return 0x3f;
     }
 }
 
