@@ -511,28 +511,35 @@ bool clean(const diff_result &r) {
 }
 
 // A fault in a first-stage vector of a parallel move, or in a designed
-// term of nop, shows: the instruction goes on past its end.
+// term of nop, shows: the instruction goes on past its end, or a memory
+// access goes to no space.
 TEST(DiffHarness, AFlippedDecoderBitIsReported) {
     struct restore {
         ~restore() { pipe_set_decoders(nullptr); }
     } restore_decoders;
-    const diff_program program = with_regs({"move x0,a", "tfr x0,b y1,a", "move a,y1", "add x0,a"});
-    ASSERT_TRUE(clean(diff_run("dogwood-a", program)));
+    const diff_program moves = with_regs({"move x0,a", "tfr x0,b y1,a", "move a,y1", "add x0,a"});
+    const diff_program memory =
+        with_regs({"move x:(r0)+,x0 y:(r4)+,y0", "move x1,x:(r0)+", "move y1,y:(r4)+"});
+    ASSERT_TRUE(clean(diff_run("dogwood-a", moves)));
+    ASSERT_TRUE(clean(diff_run("dogwood-a", memory)));
     struct flip_case {
         const char *what;
+        const diff_program &program;
         char decoder;
         int word, bit;
     };
     const flip_case flips[] = {
-        {"A3 end of a parallel move", 'a', 3, cw3("end").bit},
-        {"B3 end of nop", 'b', 3, cw3("end").bit},
+        {"A3 end of a parallel move", moves, 'a', 3, cw3("end").bit},
+        {"B3 end of nop", moves, 'b', 3, cw3("end").bit},
+        {"A2 unit 1 to X memory", memory, 'a', 2, cw2("unit1_x").bit},
+        {"A2 unit 2 to Y memory", memory, 'a', 2, cw2("unit2_y").bit},
     };
     for (const flip_case &f : flips) {
         flipped_decoder = f.decoder;
         flipped_word = f.word;
         flipped_bit = f.bit;
         pipe_set_decoders(&flipped);
-        EXPECT_FALSE(clean(diff_run("dogwood-a", program))) << f.what;
+        EXPECT_FALSE(clean(diff_run("dogwood-a", f.program))) << f.what;
     }
 }
 
