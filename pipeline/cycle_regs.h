@@ -140,4 +140,7 @@ struct cycle_dp_latches {
     uint32_t pfs_pc, pfs_ref;
     // the data of the first-access reads, kept for x_rd_late / y_rd_late
     uint32_t x_rd_data, y_rd_data;
+    // the addresses the units formed for the instruction at the address
+    // stage (a held cycle repeats the stage without updating again)
+    uint32_t xab_1_formed, xab_2_formed;
 };

@@ -107,6 +107,9 @@ void pipe_dalu_inputs(cycle_ctx *ctx) {
     d.alt_in_x = p.alt_in_x;
     d.alt_in_y = p.alt_in_y;
     d.dalu_in_term = p.dalu_in_term;
+    d.alu_skip_in = f.alu_skip_in;
+    // The opcode word whose data-ALU part enters, as the stage pair took it.
+    ctx->lat.dalu.alu_op_word = ctx->lat.port.alu_op_word;
     // The sr samples: 16-bit moves and the scaling mode.
     d.sr_b17 = p.sr_b17;
     d.sr_b10 = ctx->sig.dp.sr_b10;

@@ -78,36 +78,18 @@ void access_addresses(cycle_ctx *ctx) {
     }
 }
 
-} // namespace
-
-void pipe_dp_move_terms(cycle_ctx *ctx) {
+// The bus terms of the instruction at the address stage: which unit
+// serves which space, read or write.  False for an address field of mode
+// 6 (an absolute address or an immediate in the extension word), which is
+// not taken here.
+bool space_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
-    cycle_dp_latches &w = ctx->lat.dp;
-    const cycle_agu_signals &a = ctx->sig.agu;
-
-    // The reads of the instruction one stage on: its addresses are on the
-    // address buses now, its read terms in the load enables of the last
-    // second half.
-    d.x_rd_late = d.x_rd_en_1;
-    d.y_rd_late = d.y_rd_en_1;
-    d.x_rd_en_1 = d.x_ld_1b;
-    d.y_rd_en_1 = d.y_ld_1b;
-    // Its writes: the first-half write requests of the next cycle, with the
-    // source the data ALU puts on the data word then.
-    d.t_x_wr1 = d.x_ld_1 && !d.x_ld_1b;
-    d.t_y_wr1 = d.y_ld_1 && !d.y_ld_1b;
-    if (d.x_rd_en_1) w.x_rd_addr_1 = w.x_addr_bus;
-    if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
-
-    // Which unit serves which space for the instruction at the address
-    // stage.  An address field of mode 6 (an absolute address or an
-    // immediate in the extension word) is not taken here.
-    const uint32_t word = w.agu_word;
+    const uint32_t word = ctx->lat.dp.agu_word;
     const unsigned abs = absolute_units(ctx);
     if (!(word & 0x800000) && ((word >> 11) & 7) == 6 && !abs) {
         d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
         d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = 0;
-        return;
+        return false;
     }
     const bool x1 = d.agu1_active && cw_m(ctx, cw2("unit1_x"));
     const bool x2 = d.agu2_active && cw_m(ctx, cw2("unit2_x"));
@@ -123,11 +105,60 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     d.t_x_bus_b = xr && (x1 || x2);
     d.t_y_bus_a = (yr || yw) && (y1 || y2);
     d.t_y_bus_b = yr && (y1 || y2);
+    return true;
+}
 
+// A held second half leaves the same instruction at the address stage:
+// its address register was updated already, so its addresses are the ones
+// it formed the first time, and its terms are formed again.
+void again_terms(cycle_ctx *ctx) {
+    cycle_dp_latches &w = ctx->lat.dp;
+    w.xab_1 = w.xab_1_formed;
+    w.xab_2 = w.xab_2_formed;
+    space_terms(ctx);
+}
+
+} // namespace
+
+void pipe_dp_move_terms(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    const cycle_agu_signals &a = ctx->sig.agu;
+
+    // After a held second half the reads it kept back are still due, and
+    // the write requests went out in this half.
+    if (ctx->sig.mcdis1) {
+        d.t_x_wr1 = d.t_y_wr1 = 0;
+        again_terms(ctx);
+        return;
+    }
+    // The reads of the instruction one stage on: its addresses are on the
+    // address buses now, its read terms in the load enables of the last
+    // second half.
+    d.x_rd_late = d.x_rd_en_1;
+    d.y_rd_late = d.y_rd_en_1;
+    d.x_rd_en_1 = d.x_ld_1b;
+    d.y_rd_en_1 = d.y_ld_1b;
+    // Its writes: the first-half write requests of the next cycle, with the
+    // source the data ALU puts on the data word then.
+    d.t_x_wr1 = d.x_ld_1 && !d.x_ld_1b;
+    d.t_y_wr1 = d.y_ld_1 && !d.y_ld_1b;
+    if (d.x_rd_en_1) w.x_rd_addr_1 = w.x_addr_bus;
+    if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
+
+    if (!space_terms(ctx)) return;
     // A unit that takes an absolute operand updates no register.
+    const unsigned abs = absolute_units(ctx);
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
                 w.agu1_nval, w.agu1_mval, w.agu1_upd);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,
                 w.agu2_nval, w.agu2_mval, w.agu2_upd);
     access_addresses(ctx);
+    w.xab_1_formed = w.xab_1;
+    w.xab_2_formed = w.xab_2;
+}
+
+void pipe_dp_move_terms_held(cycle_ctx *ctx) {
+    // The write requests went out in this held half.
+    ctx->sig.dp.t_x_wr1 = ctx->sig.dp.t_y_wr1 = 0;
 }

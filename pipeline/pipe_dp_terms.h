@@ -6,3 +6,5 @@
 #include "pipeline/cycle_ctx.h"
 
 void pipe_dp_move_terms(cycle_ctx *ctx);
+// The same in a held first half: only the write requests, which went out.
+void pipe_dp_move_terms_held(cycle_ctx *ctx);

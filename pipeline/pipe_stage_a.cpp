@@ -395,6 +395,7 @@ void pipe_eval_stage_a2(cycle_ctx *ctx) {
     pipe_dalu_outputs(ctx);
     pipe_write_back(ctx);
     pipe_datapath().first_memory(ctx, 1);
+    pipe_dp_move_terms_held(ctx);
     cycle_signals &s = ctx->sig;
     s.agu_hold = s.flow.decode_wait && !s.flow_change;
     s.port.sr_b13 = (side_reg(ctx, reg_sr) >> 13) & 1;
