@@ -51,8 +51,9 @@ unsigned absolute_units(const cycle_ctx *ctx) {
 }
 
 // The address a unit puts on its bus when it is not the register's own
-// value: a short absolute or I/O operand, the indexed form (Rn+Nn) and the
-// pre-decremented form -(Rn), whose access uses the updated register.
+// value: a short absolute or I/O operand and the indexed form (Rn+Nn).
+// (The access of -(Rn) takes the register, which its first step has
+// decremented.)
 void access_addresses(cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
@@ -69,13 +70,22 @@ void access_addresses(cycle_ctx *ctx) {
     if (!(unit2 ? d.agu2_active : d.agu1_active)) return;
     const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
     uint32_t &xab = unit2 ? w.xab_2 : w.xab_1;
-    if (mode == 7) {
-        xab = unit2 ? w.agu2_upd : w.agu1_upd;
-    } else {
+    // -(Rn): the step before decremented the register, which is the
+    // address as it stands.
+    if (mode == 5) {
         const uint32_t addr = unit2 ? w.agu2_addr : w.agu1_addr;
         const uint32_t n = unit2 ? w.agu2_nval : w.agu1_nval, m = unit2 ? w.agu2_mval : w.agu1_mval;
         xab = pipe_agu_add(addr, n, m, 0, 0, short_mode, 0, 0);
     }
+}
+
+// The unit whose register a -(Rn) access takes as it stands (bit 0 unit 1,
+// bit 1 unit 2): the decrement was the step before's.
+unsigned predecremented_units(const cycle_ctx *ctx) {
+    const uint32_t word = ctx->lat.dp.agu_word;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    if ((word & 0x800000) || a.agu_fixed || a.agu_nint || ((word >> 11) & 7) != 7) return 0;
+    return (word & 0x400) ? 2u : 1u;
 }
 
 // The bus terms of the instruction at the address stage: which unit
@@ -147,8 +157,12 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
 
     if (!space_terms(ctx)) return;
-    // A unit that takes an absolute operand updates no register.
-    const unsigned abs = absolute_units(ctx);
+    // A unit that takes an absolute operand updates no register.  The
+    // indexed and pre-decremented forms take two steps: the first, which
+    // continues the decode sequence, makes no access and decrements the
+    // register of -(Rn); the second accesses memory and updates nothing.
+    const bool address_step = cw_m(ctx, cw1("a_seq"));
+    const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx));
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
                 w.agu1_nval, w.agu1_mval, w.agu1_upd);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,

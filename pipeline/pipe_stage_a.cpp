@@ -338,6 +338,14 @@ void tail_latches(cycle_ctx *ctx) {
     s.done_chain_1 = s.insn_start;
     if (s.insn_start) l.done_pc[0] = l.dec_pc;
     s.done_chain_3 = s.done_chain_2;
+    // An instruction whose decode-A sequence goes on (the address step of
+    // the indexed and pre-decremented forms) completes two cycles after
+    // its last step, when its accesses are done: its place in the chain
+    // waits a cycle, keeping its address.
+    if (s.done_chain_2 && !s.insn_start && cw_m(ctx, cw1("a_seq"))) {
+        s.done_chain_1 = 1;
+        s.done_chain_3 = 0;
+    }
     l.done_pc[2] = l.done_pc[1];
     s.pc_load = s.done_chain_4;
     if (cw_m(ctx, cw3("stop")) || s.wait_state) s.pc_load_en = 1;

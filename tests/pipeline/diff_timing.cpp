@@ -5,7 +5,11 @@
 // restart completes after the three completions of the flushed pipeline;
 // over a run, the cycles beyond those counts are the stall-reported ones.
 // The program ends in one-cycle nops, so the last instruction's count is
-// the one no later completion measures.
+// the one no later completion measures.  An indexed (Rn+Nn) or
+// pre-decremented -(Rn) address is formed in a decode step before the
+// access (one cycle more), as is a long absolute one from the second word;
+// the instruction completes two cycles after its last step, so that
+// cycle shows before its completion, not after.
 #include <cstdio>
 #include <string>
 
@@ -20,6 +24,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
+    {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and a long absolute word's step show before the completion"},
 };
 // clang-format on
 const int diff_timing_rule_count = int(sizeof diff_timing_rules / sizeof diff_timing_rules[0]);
@@ -39,13 +44,39 @@ int base_cycles(uint32_t w1, uint32_t w2) {
     return base > words ? base : words;
 }
 
+// The address step of an instruction: an operand addressed (Rn+Nn) or
+// -(Rn), which costs a cycle of its own, or a long absolute address, whose
+// step is the second program word's.  The instruction completes two
+// cycles after its last step, so the step shows before its completion.
+struct address_step {
+    int before; // cycles that show before the instruction's completion
+    int extra;  // cycles beyond its base count
+};
+
+address_step address_steps(uint32_t w1, uint32_t w2) {
+    decoded_insn d{};
+    d.opcode = int32_t(w1);
+    d.ext_word = int32_t(w2);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    for (const insn_operand *ops : {d.alu_operand, d.move_operand})
+        for (int k = 0; k < 4; k++)
+            if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec) return {1, 1};
+    // A mode-6 address field with register bit 2 clear takes its address
+    // from the second word (with the bit set, the word is an immediate).
+    const bool long_absolute = !(w1 & 0x800000) && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400);
+    if ((d.flags & insn_flag_two_word) && long_absolute) return {1, 0};
+    return {0, 0};
+}
+
 } // namespace
 
 int diff_hazard_cycles(const diff_timing &t) {
     if (t.done_cycles.empty()) return 0;
     int plain = 3;
     for (size_t k = 0; k < t.words.size(); k++)
-        plain += base_cycles(t.words[k], t.next_words[k]);
+        plain += base_cycles(t.words[k], t.next_words[k]) +
+                 address_steps(t.words[k], t.next_words[k]).extra;
     // The counter moves on after each cycle: a completion noted at n came
     // in cycle n - 1 of the run, the first cycle being 0.
     return t.done_cycles.back() - t.start_cycle - plain;
@@ -65,13 +96,15 @@ std::vector<std::string> diff_check_timing(const diff_timing &t) {
     // instruction completes a fixed two cycles after it started, so its
     // count shows as the distance from its completion to the next one's.
     const int first = t.done_cycles[0] - 1 - t.start_cycle;
-    const int expect_first = 3;
+    const int expect_first = 3 + address_steps(t.words[0], t.next_words[0]).before;
     if (first != expect_first)
         out.push_back("restart: the first instruction completed in cycle " + std::to_string(first) +
                       ", not " + std::to_string(expect_first));
     for (size_t k = 0; k + 1 < t.done_cycles.size(); k++) {
         const int took = t.done_cycles[k + 1] - t.done_cycles[k];
-        const int want = base_cycles(t.words[k], t.next_words[k]);
+        const address_step here = address_steps(t.words[k], t.next_words[k]);
+        const int want = base_cycles(t.words[k], t.next_words[k]) + here.extra - here.before +
+                         address_steps(t.words[k + 1], t.next_words[k + 1]).before;
         if (took != want) {
             char where[64];
             snprintf(where, sizeof where, "instruction at $%06x", unsigned(t.retired[k]));

@@ -184,6 +184,21 @@ TEST(DiffMoves, MemoryReadsInLockstep) {
     });
 }
 
+// The indexed (Rn+Nn) and pre-decremented -(Rn) addresses: the address
+// is formed in a second decode step before the access, so the move takes
+// two cycles; (Rn+Nn) leaves Rn as it was, -(Rn) decrements it once.
+TEST(DiffMoves, IndexedAndPredecrementInLockstep) {
+    run_lockstep_cases({
+        {"x, (Rn+Nn) read", {"move x:(r0+n0),x0", "move x:(r0),x1"}},
+        {"x, -(Rn) read", {"move x:-(r0),x0", "move x:(r0),x1"}},
+        {"y, unit 2", {"move y:(r4+n4),y0", "move y:-(r5),b"}},
+        {"writes", {"move x1,x:(r0+n0)", "move y1,y:-(r4)", "move x:(r0)+,a"}},
+        {"long", {"move l:(r1+n1),a", "move b10,l:-(r5)"}},
+        {"with a data-ALU operation", {"add x0,a x:(r0+n0),x1", "mac x0,y0,b x:-(r1),y1"}},
+        {"back to back on one register", {"move x:-(r0),x0", "move x:-(r0),x1", "move x0,y:-(r0)"}},
+    });
+}
+
 // Memory writes of the X, Y, L and dual X:Y moves with every register
 // addressing form and the short absolute form, and writes beside reads:
 // the same ordered writes and memory, and the pipeline's own register file
