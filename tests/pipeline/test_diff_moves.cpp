@@ -199,6 +199,16 @@ TEST(DiffMoves, IndexedAndPredecrementInLockstep) {
     });
 }
 
+// Long absolute reads: the second word is the address, taken in the
+// instruction's second step (internal memory on every type).
+TEST(DiffMoves, LongAbsoluteReadsInLockstep) {
+    run_lockstep_cases({
+        {"x", {"move x:$0234,x0", "move x0,y1"}},
+        {"y", {"move y:$0345,a", "move a,x1"}},
+        {"long", {"move l:$01f0,b", "move l:$01f1,x"}},
+    });
+}
+
 // Memory writes of the X, Y, L and dual X:Y moves with every register
 // addressing form and the short absolute form, and writes beside reads:
 // the same ordered writes and memory, and the pipeline's own register file
@@ -300,7 +310,8 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsInLockstep) {
 
 // The memory classes in their reading forms: dual X:Y, X and Y moves of
 // data-ALU registers and L moves, with (Rn), (Rn)+, (Rn)-, (Rn)+Nn,
-// (Rn)-Nn or a short absolute address below the peripheral space, between
+// (Rn)-Nn, (Rn+Nn), -(Rn) or a short absolute address below the
+// peripheral space, between
 // register forms that leave the address registers alone.
 constexpr int read_classes[] = {0, 5, 6, 8, 10, 16, 18, 19};
 constexpr int read_class_count = int(std::size(read_classes));
@@ -325,7 +336,7 @@ void random_read_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
         if (d.flags & insn_flag_two_word) continue;
         const atlas_summary sum = pipe_atlas_insn(w);
         if (address_register(sum.port[0]) || address_register(sum.port[2])) continue;
-        const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) >= 5;
+        const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) == 6;
         bool ok = true;
         for (const atlas_access &a : sum.access) {
             if (a.space == 0) continue;
@@ -377,8 +388,8 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
 }
 
 // The memory classes with their writes: moves alone (no data-ALU
-// operation), reading or writing through the register forms and the short
-// absolute form, where no move reads a data register that one of the two
+// operation), reading or writing through the register forms ((Rn+Nn) and
+// -(Rn) included) and the short absolute form, where no move reads a data register that one of the two
 // instructions before it writes.
 constexpr int write_classes[] = {0, 5, 6, 8, 10};
 constexpr int write_class_count = int(std::size(write_classes));
@@ -438,7 +449,7 @@ drawn_move random_write_insn(int cls, fuzz_rng &rng) {
         const atlas_summary sum = pipe_atlas_insn(w);
         if (address_register(sum.port[0]) || address_register(sum.port[2])) continue;
         if (address_register(sum.port[1]) || address_register(sum.port[3])) continue;
-        const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) >= 5;
+        const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) == 6;
         bool ok = true;
         for (const atlas_access &a : sum.access) {
             if (a.space == 0) continue;
