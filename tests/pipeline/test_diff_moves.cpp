@@ -199,6 +199,20 @@ TEST(DiffMoves, IndexedAndPredecrementInLockstep) {
     });
 }
 
+// A move whose source register the instruction just before it wrote by a
+// register move, or a register move of a register the move before it
+// loaded from memory: the new value goes on.  (A memory write of a
+// register loaded, computed or set by an immediate just before is not run
+// yet.)
+TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
+    run_cases({
+        {"moved, then stored", {"move y1,x1", "move x1,x:(r0)"}},
+        {"moved, then stored through unit 2", {"move x0,y1", "move y1,y:(r4)+"}},
+        {"loaded, then moved", {"move y:(r4)+,y1", "move y1,b"}},
+        {"loaded, then moved on", {"move x:(r0)+,x0", "move x0,a", "move a,y0"}},
+    });
+}
+
 // Long absolute reads: the second word is the address, taken in the
 // instruction's second step (internal memory on every type).
 TEST(DiffMoves, LongAbsoluteReadsInLockstep) {
