@@ -334,6 +334,20 @@ bool address_register(uint32_t reg) {
     return reg >= reg_m0 && reg <= reg_r7;
 }
 
+// The addressing modes of the memory operands of a word, into `seen`.
+void note_modes(uint32_t w, std::set<int> &seen) {
+    decoded_insn d{};
+    d.opcode = int32_t(w);
+    uint32_t illegal = 0;
+    core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+    for (const insn_operand &o : d.move_operand)
+        if (o.space != ops_none && o.mode != opm_none) seen.insert(o.mode);
+}
+
+// Every addressing mode of the one-word memory moves.
+const std::set<int> memory_modes = {opm_post_dec_n, opm_post_inc_n, opm_post_dec, opm_post_inc,
+                                    opm_indirect,   opm_indexed_n,  opm_pre_dec,  opm_absolute};
+
 // A word of the class that the instruction decoder takes, in one word,
 // whose memory accesses are such reads and which writes no address
 // register.
@@ -367,7 +381,7 @@ void random_read_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
 TEST(DiffMoves, RandomReadFormsInLockstep) {
     fuzz_rng rng(fuzz_seed(5601));
     const int iterations = fuzz_iterations(12);
-    std::set<int> classes_seen;
+    std::set<int> classes_seen, modes_seen;
     for (const char *type : diff_types) {
         for (int i = 0; i < iterations; i++) {
             diff_program p = with_regs({});
@@ -377,6 +391,8 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
                 random_read_insn(cls, rng, p.words);
                 classes_seen.insert(cls);
             }
+            for (uint32_t w : p.words)
+                note_modes(w, modes_seen);
             p.data_seed = uint32_t(rng.next());
             const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
             const uint32_t sr = modes[rng.next() % 4];
@@ -398,6 +414,7 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
             }
         }
     }
+    EXPECT_EQ(modes_seen, memory_modes) << "every addressing mode drawn";
     EXPECT_EQ(int(classes_seen.size()), read_class_count) << "every class drawn";
 }
 
