@@ -420,8 +420,8 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
 
 // The memory classes with their writes: moves alone (no data-ALU
 // operation), reading or writing through the register forms ((Rn+Nn) and
-// -(Rn) included) and the short absolute form, where no move reads a data register that one of the two
-// instructions before it writes.
+// -(Rn) included) and the short absolute form, where no move reads a data
+// register that one of the two instructions before it writes.
 constexpr int write_classes[] = {0, 5, 6, 8, 10};
 constexpr int write_class_count = int(std::size(write_classes));
 
