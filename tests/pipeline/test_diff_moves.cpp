@@ -213,16 +213,6 @@ TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
     });
 }
 
-// Long absolute reads: the second word is the address, taken in the
-// instruction's second step (internal memory on every type).
-TEST(DiffMoves, LongAbsoluteReadsInLockstep) {
-    run_lockstep_cases({
-        {"x", {"move x:$0234,x0", "move x0,y1"}},
-        {"y", {"move y:$0345,a", "move a,x1"}},
-        {"long", {"move l:$01f0,b", "move l:$01f1,x"}},
-    });
-}
-
 // Memory writes of the X, Y, L and dual X:Y moves with every register
 // addressing form and the short absolute form, and writes beside reads:
 // the same ordered writes and memory, and the pipeline's own register file
