@@ -207,9 +207,22 @@ void load_enables(cycle_ctx *ctx) {
         d.y_pend = 0;
 }
 
+// The access step of a long absolute address (a mode-6 field of register
+// 0-3 in a one-field form, not a short absolute or I/O one): unit 1 takes
+// the second program word, loaded in the step before, whole.
+void whole_word_term(cycle_ctx *ctx) {
+    const uint32_t word = ctx->lat.dp.agu_word_m;
+    const bool short_form = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) ||
+                            cw_m(ctx, cw2("io_high")) || cw_m(ctx, cw2("io_low")) ||
+                            cw_m(ctx, cw2("io_unit2"));
+    ctx->sig.dp.t_whole_word = !(word & 0x800000) && ((word >> 11) & 7) == 6 && !(word & 0x400) &&
+                               !short_form && cw_m(ctx, cw2("unit1")) && !cw_m(ctx, cw1("a_seq"));
+}
+
 } // namespace
 
 void pipe_dp_second_bus(cycle_ctx *ctx) {
+    whole_word_term(ctx);
     pipe_dp_operands(ctx);
     data_bus(ctx);
     address_bus(ctx);

@@ -45,7 +45,8 @@ void update_unit(cycle_ctx *ctx, bool active, uint8_t rn, bool update, bool sub,
 unsigned absolute_units(const cycle_ctx *ctx) {
     const bool k10 = ctx->lat.dp.agu_word & 0x400;
     const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) ||
-                      cw_m(ctx, cw2("io_high")) || (cw_m(ctx, cw2("io_low")) && k10);
+                      cw_m(ctx, cw2("io_high")) || (cw_m(ctx, cw2("io_low")) && k10) ||
+                      ctx->sig.dp.t_whole_word;
     const bool abs2 = (cw_m(ctx, cw2("io_low")) && !k10) || cw_m(ctx, cw2("io_unit2"));
     return (abs1 ? 1u : 0u) | (abs2 ? 2u : 0u);
 }

@@ -237,6 +237,18 @@ TEST(DiffMoves, MemoryWritesAgreeInFull) {
     });
 }
 
+// Long absolute addresses: the second word is the address, taken in the
+// instruction's second step (inside the seeded data).
+TEST(DiffMoves, LongAbsoluteInLockstep) {
+    run_lockstep_cases({
+        {"x read", {"move x:$00a4,x0", "move x0,y1"}},
+        {"y read", {"move y:$00b5,a", "move a,x1"}},
+        {"long read", {"move l:$00c0,b", "move l:$00c1,x"}},
+        {"after an indexed move", {"move l:(r4+n4),b", "move x:$00a4,x0"}},
+        {"writes", {"move y1,y:$00b5", "move x,l:$00c0", "move y:$00b5,a"}},
+    });
+}
+
 // -- random programs --
 
 // The classes of the family drawn at random: the register forms the
@@ -267,6 +279,8 @@ void random_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
         bool memory = false;
         for (const atlas_access &a : pipe_atlas_insn(w).access)
             memory = memory || a.space != 0;
+        // A long absolute address (mode-6 field, register 0-3) is memory.
+        memory = memory || (!(w & 0x800000) && ((w >> 11) & 7) == 6 && !(w & 0x400));
         if (memory) continue;
         words.push_back(w);
         if (d.flags & insn_flag_two_word) words.push_back(ext);
