@@ -1,6 +1,6 @@
-; Moves through (Rn+Nn) and -(Rn) addresses, run in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, show the
-; same registers and memory on both
+; Moves through (Rn+Nn), -(Rn) and long absolute addresses, run in the
+; cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1,
+; show the same registers and memory on both
 device dv0 dogwood-a
 device dv1 dogwood-a
 device dv0
