@@ -83,6 +83,7 @@ struct hw_debug_ext {
     hw_hostio_pair hostio;
     int32_t goto_number; // go #n: the breakpoint the run counts
     int32_t goto_count;
+    int32_t eof_mark; // the number of the input file that ended at this stop
 };
 
 // The current device's record (null for a simulated device).

@@ -344,6 +344,7 @@ int hw_input_file_serve(int device, iof_file *f, uint32_t count) {
         iof_next_value(f);
         if (f->count < 0) {
             at_end = true;
+            if (hw_debug_ext *e = hw_debug_of(device)) e->eof_mark = f->number;
             char line[96];
             snprintf(line, sizeof line, "{Pod#%d End of input file #%d}", device, f->number);
             gui_print_line(line);
