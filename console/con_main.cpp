@@ -6,6 +6,8 @@
 // a terminal.
 #include "console/con_main.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "gui/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
+#include "hwtarget/hw_stop.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/cmd_table.h"
@@ -82,8 +85,18 @@ void run_macro_lines() {
     }
 }
 
+// While devices run, serves them between short looks at standard input
+// (unbuffered, so that poll() sees every byte not yet read).
+void serve_until_input() {
+    while (hw_service_pass() > 0) {
+        pollfd p = {.fd = 0, .events = POLLIN, .revents = 0};
+        if (poll(&p, 1, 10) != 0) return;
+    }
+}
+
 bool read_line(std::string *line) {
     line->clear();
+    serve_until_input();
     int c;
     while ((c = getchar()) != EOF && c != '\n')
         *line += static_cast<char>(c);
@@ -125,6 +138,7 @@ void con_run_checked(const char *line) {
 
 int con_main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
     con_args args = con_parse_args(argc, argv);
     prof_available = 0;
     hw_types_install();

@@ -38,17 +38,10 @@ const hw_cmd_standin hw_cmd_standins[] = {
     {.name = "cstep",       .parse = any_not_available},
     {.name = "ctrace",      .parse = any_not_available},
     {.name = "device",      .parse = checked_not_available<&cmd_row_device>},
-    {.name = "finish",      .parse = checked_not_available<&cmd_row_finish>},
     {.name = "force",       .parse = any_not_available},
-    {.name = "go",          .parse = checked_not_available<&cmd_row_go>},
     {.name = "host",        .parse = any_not_available},
     {.name = "load",        .parse = checked_not_available<&cmd_row_load>},
-    {.name = "next",        .parse = checked_not_available<&cmd_row_next>},
     {.name = "save",        .parse = checked_not_available<&cmd_row_save>},
-    {.name = "step",        .parse = checked_not_available<&cmd_row_step>},
-    {.name = "trace",       .parse = checked_not_available<&cmd_row_trace>},
-    {.name = "until",       .parse = checked_not_available<&cmd_row_until>},
-    {.name = "wait",        .parse = checked_not_available<&cmd_row_wait>},
 };
 // clang-format on
 const int hw_cmd_standin_count = sizeof hw_cmd_standins / sizeof hw_cmd_standins[0];

@@ -11,6 +11,7 @@
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_cmd_rows.h"
 #include "hwtarget/hw_dispatch.h"
+#include "hwtarget/hw_stop.h"
 #include "kernel/cmd_table.h"
 
 namespace {
@@ -115,6 +116,13 @@ const hw_cmd_form hw_cmd_forms[] = {
     {.name = "input",  .parse = hw_input_parse,  .syntax = hw_input_syntax,  .help = hw_input_help},
     {.name = "output", .parse = hw_output_parse, .syntax = hw_output_syntax, .help = hw_output_help},
     {.name = "quit",   .parse = quit_parse,      .syntax = nullptr,          .help = nullptr},
+    {.name = "go",     .parse = hw_go_parse,     .syntax = hw_go_syntax,     .help = hw_go_help},
+    {.name = "step",   .parse = hw_step_parse,   .syntax = hw_step_syntax,   .help = hw_step_help},
+    {.name = "next",   .parse = hw_next_parse,   .syntax = hw_next_syntax,   .help = hw_next_help},
+    {.name = "trace",  .parse = hw_trace_parse,  .syntax = hw_trace_syntax,  .help = hw_trace_help},
+    {.name = "until",  .parse = hw_until_parse,  .syntax = hw_until_syntax,  .help = hw_until_help},
+    {.name = "finish", .parse = hw_finish_parse, .syntax = hw_finish_syntax, .help = hw_finish_help},
+    {.name = "wait",   .parse = hw_wait_parse,   .syntax = hw_wait_syntax,   .help = hw_wait_help},
 };
 // clang-format on
 
@@ -151,11 +159,13 @@ const cmd_device_ops hw_device_ops = {
     .parse_device_list = hw_parse_device_list,
     .select_device = hw_select_device,
     .parse_device_address = hw_parse_device_address,
+    .serve_running = hw_serve_before_line,
 };
 
 } // namespace
 
 void hw_cmd_table_install() {
+    hw_run_install();
     if (!row_ptrs[0]) build();
     cmd_table_install(row_ptrs, row_count);
     cmd_device_ops_install(&hw_device_ops);

@@ -11,8 +11,10 @@
 
 #include "gui/fe_output.h"
 #include "hwtarget/hw_adapter.h"
+#include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
+#include "hwtarget/hw_stop.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 #include "kernel/cmd_macro.h"
@@ -148,13 +150,28 @@ int hw_dispatch_command(int n, const char *line) {
     snprintf(typed, sizeof typed, "%s", count ? t->saved_line : line);
     bool echo = count == 0 || devs[0] == n;
     dev_make_current(n);
+    dev_debug *db = dev_debugs[n];
+    hw_target_ext *hw = dev_states[n]->hw;
+    uint32_t changed = 0;
+    const bool ours = db->running && hw && !hw->poll_error;
+    if (ours) {
+        // A run of our own changed the core's state: its stop is served
+        // (breakpoints taken off, hits reported) before the line is read,
+        // rather than dropped, and a run still going keeps its run kind.
+        hw_reset_check(n);
+        hw_get_status_counter(2, &changed);
+        int debug = 0;
+        if (changed && hw_in_debug_mode(n, &debug) && debug && hw_service_stop(n) < 0)
+            hw->poll_error = 1;
+        if (!dev_states[n]) return 0;
+        dev_make_current(n);
+        changed = 0;
+    }
     const cmd_action *action = cmd_dispatch(line, 0);
     if (t->kinds[1] != 'c' || cmd_table[t->values[1].first]->dev_list_mode == 0) echo = true;
     hw_reset_check(n);
-    dev_debug *db = dev_debugs[n];
-    uint32_t changed = 0;
     hw_get_status_counter(2, &changed);
-    if (changed) {
+    if (changed && !ours) {
         int debug = 0;
         if (hw_in_debug_mode(n, &debug) && debug) {
             hw_select_device(n);
@@ -164,6 +181,7 @@ int hw_dispatch_command(int n, const char *line) {
                 gui_report_error("Error caching registers");
                 action = nullptr;
             }
+            hw_brk_remove_all(n);
         } else {
             db->run_stop_mode = 0;
             if (!db->running) {

@@ -508,6 +508,10 @@ int hw_service_stop(int device) {
 }
 
 int hw_service_pass() {
+    // Output of a served stop may wait for a key, which polls again.
+    static bool busy;
+    if (busy) return 0;
+    busy = true;
     const int working = dev_working();
     int running = 0;
     for (int d = 0; d < dev_max; d++) {
@@ -521,5 +525,14 @@ int hw_service_pass() {
         if (dev_debugs[d] && dev_debugs[d]->running) running++;
     }
     if (working >= 0 && working < dev_max && dev_states[working]) dev_make_current(working);
+    busy = false;
     return running;
+}
+
+void hw_serve_before_line(int n) {
+    if (n < 0 || n >= dev_max || !dev_states[n] || !dev_debugs[n]) return;
+    hw_target_ext *hw = dev_states[n]->hw;
+    if (!hw || hw->poll_error || !dev_debugs[n]->running) return;
+    if (!hw_select_device(n)) return;
+    if (hw_service_stop(n) < 0 && dev_states[n] && dev_states[n]->hw) dev_states[n]->hw->poll_error = 1;
 }

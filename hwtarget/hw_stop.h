@@ -21,6 +21,10 @@ int hw_service_stop(int device);
 // polls while devices run.
 int hw_service_pass();
 
+// Before the command-file reader reads a line for device n: serves n when
+// it runs and has no poll error (a failure sets the flag).
+void hw_serve_before_line(int n);
+
 // The common end of a reported stop: the change display (display_flag 0),
 // the repaint, the source or disassembly view at the current line.
 void hw_stop_report(int device, int display_flag);

@@ -143,6 +143,8 @@ static int read_macro_line(char *buf, size_t limit) {
 }
 
 const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
+    if (cmd_device_ops_in_use && cmd_device_ops_in_use->serve_running)
+        cmd_device_ops_in_use->serve_running(dev);
     select_device(dev);
     if (fe_poll_user_break()) {
         cmd_macro_close_all();

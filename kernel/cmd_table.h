@@ -78,6 +78,9 @@ struct cmd_device_ops {
     int (*select_device)(int n);
     // The memory-address checker for device n (cmd_arg_mem_addr_dev).
     int (*parse_device_address)(int p, int n);
+    // Optional: serves device n when it runs on its own (a chip), before
+    // the command-file reader reads a line for it.
+    void (*serve_running)(int n);
 };
 void cmd_device_ops_install(const cmd_device_ops *ops);
 extern const cmd_device_ops *cmd_device_ops_in_use;

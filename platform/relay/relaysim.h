@@ -51,7 +51,10 @@
 // message (opcode 28, word 3 the core, word 4 its mode).
 //
 // One thread: one request runs at a time; between requests the loop lets
-// running cores run by asking their drivers for the state.
+// running cores run by asking their drivers for the state, except in
+// lock-step mode (--lockstep N), where a running core advances N
+// instructions at each scan that a client's request makes, so that a run
+// stops at the same request every time.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +83,7 @@ struct relaysim_options {
     std::string type = "dogwood-a";           // simulated chip type
     relay_jtag_path jtag = relay_jtag_direct;
     std::string lib_path;                     // plug-in folder
+    uint32_t lockstep = 0;                    // instructions per scan; 0: batches
 };
 
 // The options of the command line (argv[0] is skipped).  `lib_path` starts

@@ -31,6 +31,7 @@ bool place_chip(relaysim_server &s, relaysim_core &core, std::string *error)
         return false;
     }
     core.chip.type = s.options.type;
+    core.chip.lockstep = s.options.lockstep;
     if (!dogwood_chip_open(core.chip, error))
         return false;
     if (dogwood_chip_attach(s.chain, core.chip) >= 0)

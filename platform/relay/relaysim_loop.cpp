@@ -171,7 +171,8 @@ void relaysim_run(relaysim_server &s, volatile int *stop)
             fds.push_back({.fd = c.fd, .events = POLLIN, .revents = 0});
         for (const auto &c : s.clients)
             fds.push_back({.fd = c->fd, .events = POLLIN, .revents = 0});
-        bool running = any_running(s);
+        // In lock-step mode only the clients' requests let a core run.
+        bool running = !s.options.lockstep && any_running(s);
         int wait = running ? int(run_poll_ms) : idle_wait_ms;
         int n = poll(fds.data(), fds.size(), wait);
         if (n < 0 && errno != EINTR)

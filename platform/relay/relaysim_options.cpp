@@ -17,6 +17,8 @@ const char relaysim_usage[] =
     "                    11,12 the dual-core chip's DSP and MCU cores\n"
     "  --type T          simulated chip type (default dogwood-a)\n"
     "  --jtag P          direct, or portprobe (libportprobe.so on a simulated port)\n"
+    "  --lockstep N      a running core runs N instructions at each scan the client's\n"
+    "                    requests make, and only then: runs repeat exactly\n"
     "plug-ins are loaded from RELAY_LIB_PATH (default the build's plug-in folder)\n";
 
 namespace {
@@ -100,6 +102,12 @@ bool relaysim_parse(int argc, const char *const *argv, const std::string &defaul
                 return false;
             }
             o->type = value;
+        } else if (!strcmp(opt, "--lockstep")) {
+            if (!parse_number(value, 1000000, &n) || n == 0) {
+                *error = std::string("bad lock-step count ") + value;
+                return false;
+            }
+            o->lockstep = n;
         } else if (!strcmp(opt, "--jtag")) {
             if (!strcmp(value, "direct"))
                 o->jtag = relay_jtag_direct;
