@@ -522,7 +522,9 @@ int hw_service_pass() {
             continue;
         if (hw_service_stop(d) < 0 && dev_states[d] && dev_states[d]->hw)
             dev_states[d]->hw->poll_error = 1;
-        if (dev_debugs[d] && dev_debugs[d]->running) running++;
+        if (dev_debugs[d] && dev_debugs[d]->running && dev_states[d]->hw &&
+            !dev_states[d]->hw->poll_error)
+            running++;
     }
     if (working >= 0 && working < dev_max && dev_states[working]) dev_make_current(working);
     busy = false;

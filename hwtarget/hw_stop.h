@@ -17,7 +17,7 @@ int hw_service_stop(int device);
 // One service pass over every device that exists, is not switched off,
 // runs and has no poll error: each is served once (a failure sets its
 // poll-error flag).  The working device is kept.  Returns the number of
-// devices still running afterwards.  The front ends call it between key
+// devices still running and polled afterwards.  The front ends call it between key
 // polls while devices run.
 int hw_service_pass();
 

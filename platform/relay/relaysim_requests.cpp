@@ -255,6 +255,12 @@ relay_status serve_notify(exchange &e)
 relay_status serve_get_status(exchange &e)
 {
     relaysim_core &c = *e.core;
+    // In lock-step mode a running core is looked at here, as the loop
+    // would between requests, so that a core started from the control
+    // channel runs and its stop is seen.
+    relay_core_mode mode = relay_mode_undefined;
+    if (e.s.options.lockstep && c.running && ops_of(e).cdrv_get_state(c.device, &mode) == relay_ok)
+        relaysim_note_mode(e.s, c, mode);
     e.data.assign(relaysim_status_bytes, 0);
     e.data[0] = uint8_t(c.mode);
     e.data[1] = c.stopped_self;

@@ -196,10 +196,13 @@ TEST_F(HwRunTest, GoStartForms) {
     dev_debugs[0]->running = 0;
     // s: armed, not started, until the start of armed cores.
     counting_loop();
-    run("go $100 s");
+    run("change pc $100");
+    run("go s");
     {
         std::string t;
         for (const std::string &l : headless_transcript())
+            t += l + "\n";
+        for (const std::string &l : served())
             t += l + "\n";
         EXPECT_NE(ctl("state").find("armed=1"), std::string::npos) << ctl("state") << t;
     }
@@ -316,7 +319,7 @@ TEST_F(HwRunTest, ASilentRelayLeavesTheDeviceOutOfThePolling) {
     ASSERT_EQ(relay_set_timeout(slot, 1), relay_ok);
     ctl("silent on");
     int64_t t0 = tcp_now_ms();
-    EXPECT_EQ(hw_service_pass(), 0);
+    EXPECT_EQ(hw_service_pass(), 0); // none left in the polling
     EXPECT_LT(tcp_now_ms() - t0, 5000);
     EXPECT_TRUE(printed("Error checking for service request"));
     EXPECT_EQ(cur_dev_state->hw->poll_error, 1);
