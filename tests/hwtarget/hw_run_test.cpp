@@ -288,6 +288,27 @@ TEST_F(HwRunTest, ADebugInstructionOfTheProgramStopsIt) {
     EXPECT_TRUE(printed("Stopped at debug instruction in user program"));
 }
 
+TEST_F(HwRunTest, AHostIoRequestIsServedAndTheProgramRunsOn) {
+    // __send at $140: the pair is planted there while the program runs; the
+    // request is served at the stop and the routine's own word runs.
+    lines({"asm p:$100 jsr $140", "asm p:$101 move (r0)+", "asm p:$102 jmp $100",
+           "asm p:$140 move (r1)+", "asm p:$141 rts", "change r0 0", "change r1 0",
+           "break al p:$101", "change pc $100"});
+    dev_debugs[0]->hio.send_entry = 0x140;
+    const uint32_t entry_word = chip_mem('p', 0x140, 1)[0];
+    served();
+    run("go");
+    EXPECT_EQ(chip_mem('p', 0x140, 1)[0], insn_debug);
+    wait_b();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(printed("Break #1"));
+    EXPECT_FALSE(printed("Stopped at debug instruction"));
+    EXPECT_EQ(reg("pc"), 0x101u);
+    EXPECT_EQ(chip_reg("r1"), 1u); // the replaced word ran once
+    EXPECT_EQ(chip_reg("r0"), 0u);
+    EXPECT_EQ(chip_mem('p', 0x140, 1)[0], entry_word); // taken off at the stop
+}
+
 TEST_F(HwRunTest, AnInputFileThatEndsFiresTheEofBreakpoint) {
     write_file("vals.io", "1\n2\n");
     // The program asks for one word at $101 each round: x0 = file 1, count 1.
