@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "commands/run_cmd.h"
 #include "gui/fe_output.h"
@@ -331,6 +332,31 @@ TEST_F(HwRunTest, WaitEndsOnAUserBreakAndWithNothingRunning) {
     run("wait b");
     EXPECT_TRUE(running()); // go mode keeps running after a break of the wait
     EXPECT_EQ(cur_dev_state->user_break, 0);
+}
+
+TEST_F(HwRunTest, WaitServesTheListedDevicesInTurnUntilABreak) {
+    counting_loop();
+    ASSERT_TRUE(hw_select_device(1));
+    ASSERT_TRUE(hw_select_device(2));
+    hw_dispatch_command(1, "break al p:$102");
+    hw_dispatch_command(1, "change pc $100");
+    hw_dispatch_command(1, "go");
+    // Device 2 stands for a second chip that runs on.
+    dev_debugs[2]->running = 1;
+    hw_select_device(0);
+    std::thread breaker([] {
+        usleep(800000);
+        user_break_flag = 1;
+    });
+    dev_break_target = 2;
+    run("wait dv1,2 b");
+    breaker.join();
+    EXPECT_TRUE(printed("Break #1  h ;dev:1"));
+    EXPECT_FALSE(running(1));
+    EXPECT_TRUE(running(2)); // still waited on when the break came
+    EXPECT_EQ(cur_dev_num, 0);
+    EXPECT_EQ(dev_states[2]->user_break, 0);
+    dev_debugs[2]->running = 0;
 }
 
 TEST_F(HwRunTest, ASilentRelayLeavesTheDeviceOutOfThePolling) {
