@@ -215,7 +215,7 @@ TEST_F(HwRunTest, GoStartForms) {
     EXPECT_EQ(chip_reg("r0"), 1u);
 }
 
-TEST_F(HwRunTest, StepByInstructionsIsOneRequestByLinesOnePerInstruction) {
+TEST_F(HwRunTest, StepByInstructionsIsOneRequestForTheWholeCount) {
     counting_loop();
     run("change pc $100");
     served();
