@@ -29,6 +29,7 @@ TEST(RelaysimOptions, DefaultsAndValues)
     EXPECT_EQ(p.o.type, "dogwood-a");
     EXPECT_EQ(p.o.jtag, relay_jtag_direct);
     EXPECT_EQ(p.o.lib_path, "/plugins");
+    EXPECT_EQ(p.o.lockstep, 0u);
 
     p = parse({"--port", "0", "--port-file", "pf", "--listen", "127.0.0.1", "--jtag", "portprobe",
                "--type", "dogwood-b", "--chain", "2", "--control", "c.sock"});
@@ -42,6 +43,9 @@ TEST(RelaysimOptions, DefaultsAndValues)
     p = parse({"--chain", "11,12"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.o.chain, (std::vector<uint32_t>{11, 12}));
+    p = parse({"--lockstep", "3"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.lockstep, 3u);
 }
 
 TEST(RelaysimOptions, Refusals)
@@ -58,6 +62,8 @@ TEST(RelaysimOptions, Refusals)
         {{"--port", "-1"}, "bad port -1"},
         {{"--port"}, "missing value of --port"},
         {{"--jtag", "usb"}, "bad JTAG path usb (direct or portprobe)"},
+        {{"--lockstep", "0"}, "bad lock-step count 0"},
+        {{"--lockstep", "x"}, "bad lock-step count x"},
         {{"--type", "cedar-x"}, "unknown chip type cedar-x"},
         {{"--chain", "2,"}, "bad chain 2,"},
         {{"--chain", "1"}, chains},
