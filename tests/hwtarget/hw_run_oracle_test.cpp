@@ -5,8 +5,9 @@
 // the programs by their end-to-end cases).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,34 @@ namespace {
 
 // name=value pairs of the line after each display command, without the
 // highlight braces.
+// The pairs "name= value" of a display line, values without the highlight
+// braces, the "$" and leading zeros.
+void add_pairs(const std::string &line, std::vector<std::string> *out) {
+    for (size_t eq = line.find('='); eq != std::string::npos; eq = line.find('=', eq + 1)) {
+        size_t b = eq;
+        while (b > 0 && isalnum(static_cast<unsigned char>(line[b - 1])))
+            b--;
+        size_t v = eq + 1;
+        while (v < line.size() && (line[v] == ' ' || line[v] == '{' || line[v] == '$'))
+            v++;
+        size_t e = v;
+        while (e < line.size() && isxdigit(static_cast<unsigned char>(line[e])))
+            e++;
+        std::string value = line.substr(v, e - v);
+        value.erase(0, std::min(value.find_first_not_of('0'), value.size() ? value.size() - 1 : 0));
+        out->push_back(line.substr(b, eq - b) + "=" + value);
+    }
+}
+
+// The pairs of the line after each display command.
 std::vector<std::string> shown_values(const std::string &path) {
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
     std::vector<std::string> out;
     std::string line;
     bool after_display = false;
-    const std::regex pair(R"(([a-z0-9]+)=\s*\{?\$?([0-9a-f]+)\}?)");
     while (std::getline(in, line)) {
-        if (after_display) {
-            for (std::sregex_iterator i(line.begin(), line.end(), pair), end; i != end; ++i) {
-                std::string value = (*i)[2];
-                value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
-                out.push_back((*i)[1].str() + "=" + value);
-            }
-        }
+        if (after_display) add_pairs(line, &out);
         after_display = line.rfind("display ", 0) == 0;
     }
     return out;
