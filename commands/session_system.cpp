@@ -29,8 +29,11 @@ const char *skip_word(const char *p) {
     return p;
 }
 
-int run_shell(const char *command, bool wait_key) {
+// The note goes out once the screen is given back, so that a full-screen
+// front end shows it above the shell.
+int run_shell(const char *command, bool wait_key, const char *note = nullptr) {
     gui_screen_stop();
+    if (note) gui_print_line(note);
     fflush(stdout);
     int rc = system(command);
     int err = errno;
@@ -73,11 +76,11 @@ const char *session_rest_of_line(const char *line, int words) {
 }
 
 int cmd_system_run(const char *) {
-    gui_print_line(fe_hardware_build ? "To return to the Testbed program, type EXIT"
-                                     : "To return to the simulator program, type EXIT");
     const char *shell = getenv("SHELL");
     if (!shell || !*shell || strlen(shell) > system_command_max) shell = "/bin/sh";
-    return run_shell(shell, false);
+    return run_shell(shell, false,
+                     fe_hardware_build ? "To return to the Testbed program, type EXIT"
+                                       : "To return to the simulator program, type EXIT");
 }
 
 int cmd_system_run_command(const char *line) {

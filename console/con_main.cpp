@@ -1,10 +1,12 @@
 // tbdebugcon's start-up and read-execute loop.  Lines come from the
 // running command file or from standard input; each is checked for every
 // device its device list names (the check pass) and then run for each of
-// them through the hardware line runner.  This front end prints the
-// session on standard output; the full-screen console takes its place on
-// a terminal.
+// them through the hardware line runner.  On a terminal the full screen
+// (con_screen.h) shows the session and the line editor reads the lines;
+// otherwise (a pipe, a file) the session goes to standard output and the
+// lines come from standard input.
 #include "console/con_main.h"
+#include "console/con_screen.h"
 
 #include <poll.h>
 
@@ -17,6 +19,7 @@
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_stop.h"
 #include "kernel/cmd_devlink.h"
+#include "kernel/cmd_line.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
@@ -38,6 +41,8 @@ con_args con_parse_args(int argc, char **argv) {
 }
 
 namespace {
+
+bool full_screen; // the terminal's full screen, not the line mode
 
 void refuse_running() {
     gui_report_error("Device is not in debug mode");
@@ -132,6 +137,9 @@ void con_run_checked(const char *line) {
             run_for(devs[i], row, run);
         }
         hw_select_device(before);
+        if (full_screen && dev_debugs[before] &&
+            (!dev_debugs[before]->running || dev_debugs[before]->view_mode == 0))
+            con_show_device_session(before);
     }
     t->dev_count = 0;
 }
@@ -149,9 +157,14 @@ int con_main(int argc, char **argv) {
         fflush(stdout);
         return 1;
     }
-    headless_install(true);
-    headless_answers_from(stdin);
-    headless_catch_interrupt();
+    full_screen = con_screen_wanted() && con_screen_install();
+    if (full_screen) {
+        con_poll_hook = con_service_pass;
+    } else {
+        headless_install(true);
+        headless_answers_from(stdin);
+        headless_catch_interrupt();
+    }
     gui_active = 0;
     fe_hardware_build = 1;
     dev_type_build_maps();
@@ -169,6 +182,17 @@ int con_main(int argc, char **argv) {
         hw_dispatch_command(0, args.file);
     else if (devlink->path_find("startup", ".cmd", startup, sizeof startup))
         hw_dispatch_command(0, startup);
+    if (full_screen) {
+        char typed[cmd_text_max];
+        while (true) {
+            run_macro_lines();
+            // The editor returns only accepted lines, or 0 when the
+            // terminal's input has ended.
+            if (!cmd_line_editor(cur_dev_num, typed, sizeof typed)) break;
+            con_run_checked(typed);
+        }
+        return hw_quit_run("quit");
+    }
     std::string line;
     while (true) {
         run_macro_lines();

@@ -30,6 +30,7 @@ char gui_help_text[100];
 char gui_prompt_text[32];
 volatile sig_atomic_t fe_run_active;
 int fe_hardware_build;
+int fe_keys_interactive;
 
 // The screen starts as 24 rows of 80 columns, 21 of them for the session.
 static struct screen_grid_init {
@@ -240,8 +241,19 @@ void fe_end_update()
         screen_grid.update_depth--;
 }
 
-void gui_screen_start() { fe_begin_update(); }
-void gui_screen_stop() {}
+void gui_screen_start()
+{
+    if (backend->screen_start)
+        backend->screen_start();
+    else
+        fe_begin_update();
+}
+
+void gui_screen_stop()
+{
+    if (backend->screen_stop)
+        backend->screen_stop();
+}
 
 void gui_screen_repaint()
 {
@@ -279,16 +291,27 @@ void gui_screen_reset(int rows, int cols, int session_rows)
         clear_row(r);
 }
 
+// Rows that scroll: all of them, or the session rows above fixed rows.
+static int scroll_rows()
+{
+    int rows = screen_grid.fixed_rows ? screen_grid.session_rows : screen_grid.rows;
+    return rows > 0 ? rows : 1;
+}
+
 static int grid_row_of(int screen_row)
 {
-    int rows = screen_grid.rows > 0 ? screen_grid.rows : 1;
+    if (screen_grid.fixed_rows && screen_row >= screen_grid.session_rows) {
+        int g = screen_max_rows - screen_grid.fixed_rows + (screen_row - screen_grid.session_rows);
+        return g < screen_max_rows ? g : screen_max_rows - 1;
+    }
+    int rows = scroll_rows();
     return ((screen_grid.origin_row + screen_row) % rows + rows) % rows;
 }
 
 void gui_screen_load_rows(const char (*block)[257])
 {
     fe_begin_update();
-    for (int r = 0; r < screen_grid.rows; r++) {
+    for (int r = 0; r < scroll_rows(); r++) {
         clear_row(r);
         memcpy(screen_grid.text[r], block[r], strnlen(block[r], screen_grid.cols));
     }
@@ -304,11 +327,11 @@ void gui_show_device_session(int dev)
         return;
     cur_dev_debug = dev_debugs[dev];
     session_ring *ring = cur_dev_debug->ring;
-    ring->below_view = screen_grid.rows;
+    ring->below_view = scroll_rows();
     // The windowed Session window shows a device's source or disassembly
     // view in place of its session; text mode prints the view's rows only
     // when a command asks for them.
-    if (gui_active && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2)) {
+    if ((gui_active || screen_grid.fixed_rows) && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2)) {
         src_show_current_line(src_view_show_pc);
         const dbg_info *view = src_view_info();
         if (backend->session_scroll && view)
@@ -339,7 +362,7 @@ void fe_scroll_session(int n)
     if (!cur_dev_debug || !cur_dev_debug->ring || !cur_dev_debug->ring->lines)
         return;
     session_ring *ring = cur_dev_debug->ring;
-    int rows = screen_grid.rows;
+    int rows = scroll_rows();
     fe_begin_update();
     if (n < 0) {
         int m = -n;
@@ -373,7 +396,7 @@ void fe_scroll_session(int n)
 
 void fe_roll_screen(int dir)
 {
-    int rows = screen_grid.rows;
+    int rows = scroll_rows();
     if (dir > 0)
         screen_grid.origin_row = (screen_grid.origin_row + 1) % rows;
     else
@@ -507,7 +530,11 @@ void gui_show_help_line(const char *text)
 
 int gui_read_key() { return backend->read_key ? backend->read_key() : 1; }
 
-void gui_wait_any_key() {}
+void gui_wait_any_key()
+{
+    if (backend->wait_any_key)
+        backend->wait_any_key();
+}
 
 char gui_ask_append_overwrite()
 {

@@ -29,7 +29,11 @@ constexpr unsigned char attr_normal = 7;
 constexpr unsigned char attr_highlight = 15;
 
 // The text screen: a circular grid of rows; screen row r is grid row
-// (origin_row + r) % rows.
+// (origin_row + r) % rows.  A front end that keeps `fixed_rows` rows under
+// the session (the console's prompt, status and hint rows) scrolls only
+// the session rows: screen row r < session_rows is grid row
+// (origin_row + r) % session_rows, and the fixed rows are the last grid
+// rows, whatever the screen's size.
 struct screen_grid_t {
     char text[screen_max_rows][screen_max_cols + 1];
     unsigned char attr[screen_max_rows][screen_max_cols];
@@ -38,6 +42,7 @@ struct screen_grid_t {
     int update_depth;
     int rows, cols;
     int session_rows;
+    int fixed_rows;  // 0, or rows - session_rows (set by the front end)
 };
 
 // Buttons of a message box and the answer codes.
@@ -79,6 +84,12 @@ struct fe_backend {
     // at 100 for the newest session lines; a view's line count and first
     // line in the source and disassembly views).
     void (*session_scroll)(int range, int position);
+    // Taking over and giving back the display (start-up, around a shell
+    // command, quit); null: nothing to do beyond opening an output block.
+    void (*screen_start)();
+    void (*screen_stop)();
+    // Waits for any key (after a shell command); null: no wait.
+    void (*wait_any_key)();
 };
 
 void fe_install_backend(const fe_backend *backend);
@@ -103,6 +114,9 @@ extern volatile sig_atomic_t fe_run_active;
 // the one before is preceded by the header "{Pod #%d}", and the shared
 // commands use the hardware debuggers' texts.
 extern int fe_hardware_build;
+// Set while keys come from a person at a keyboard: Escape on an empty line
+// is then only a key, never taken for a key source that has run dry.
+extern int fe_keys_interactive;
 
 // Printing.
 int gui_print_line_ex(const char *text, int no_cmd_log, int raw);

@@ -143,7 +143,6 @@ int cmd_line_editor(int dev, char *out, size_t outsize) {
     const char *topic = nullptr;
     int h = 0, idle_escapes = 0;
     key_source keys;
-    const int rows = screen_grid.session_rows;
 
     auto clear_line = [&]() {
         e.c = 0;
@@ -166,11 +165,15 @@ int cmd_line_editor(int dev, char *out, size_t outsize) {
     };
 
     for (;;) {
+        // The screen may change its size while a key is awaited.
+        const int rows = screen_grid.session_rows;
+        e.max = edit_max();
         e.clamp();
         gui_set_cursor(rows, cmd_prompt_length() + e.c);
         int key = keys.next();
         if (key == 27 && cmd_edit_line[0] == 0) {
-            if (++idle_escapes >= 3) return 0; // the key source has run dry
+            // the key source has run dry
+            if (!fe_keys_interactive && ++idle_escapes >= 3) return 0;
             continue;
         }
         idle_escapes = 0;
@@ -312,6 +315,7 @@ int cmd_edit_field(char *text, size_t textsize, int cursor, int left, const char
     int idle = 0;
     auto give_back = [&]() { snprintf(text, textsize, "%s", cmd_edit_line); };
     for (;;) {
+        e.max = edit_max();
         e.clamp();
         gui_set_cursor(screen_grid.session_rows, cmd_prompt_length() + e.c);
         int key = gui_read_key();
