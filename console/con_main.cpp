@@ -186,6 +186,9 @@ int con_main(int argc, char **argv) {
         char typed[cmd_text_max];
         while (true) {
             run_macro_lines();
+            // The line runner opens an output block for each device it
+            // runs a line for; the screen shows the result now.
+            gui_screen_repaint();
             // The editor returns only accepted lines, or 0 when the
             // terminal's input has ended.
             if (!cmd_line_editor(cur_dev_num, typed, sizeof typed)) break;

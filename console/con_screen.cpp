@@ -97,7 +97,8 @@ int con_page_notice(const char *)
 {
     fe_write_text_at(screen_grid.session_rows + 1, 0, con_more_prompt, 3);
     gui_screen_repaint();
-    int key = con_read_key();
+    // A break typed while the lines came out answers at once.
+    int key = user_break_flag ? int(term_key_break) : con_read_key();
     if (key == term_key_break)
         user_break_flag = 1;
     fe_write_text_at(screen_grid.session_rows + 1, 0, "", 3);

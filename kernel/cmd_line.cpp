@@ -77,7 +77,6 @@ void cmd_status_show(const char *text) {
     }
     snprintf(status_text, sizeof status_text, "%s", text ? text : "");
     fe_write_text_at(session_rows() + 1, 0, status_text, 3);
-    gui_clear_to_eol();
 }
 
 void cmd_hint_show(const char *text) {
@@ -87,7 +86,6 @@ void cmd_hint_show(const char *text) {
     }
     snprintf(hint_text, sizeof hint_text, "%s", text ? text : "");
     fe_write_text_at(session_rows() + 2, 0, hint_text, 3);
-    gui_clear_to_eol();
 }
 
 const char *cmd_hint_current() {
@@ -134,12 +132,13 @@ void cmd_prompt() {
     fe_end_update();
 }
 
-// Redraws the edit line after the prompt (text screen).
+// Redraws the edit line after the prompt (text screen).  Writing clears
+// the rest of the row; no further clear, which would blank the last
+// column of a full row (the cursor stops there).
 void cmd_redraw_edit_line() {
     if (gui_active) return;
     fe_begin_update();
     fe_write_text_at(session_rows(), cmd_prompt_length(), cmd_edit_line, 0);
-    gui_clear_to_eol();
     fe_end_update();
 }
 

@@ -22,7 +22,6 @@ int out_fd = STDOUT_FILENO;
 struct term_saved {
     volatile sig_atomic_t active;
     struct termios settings;
-    struct sigaction old_int, old_quit, old_winch;
 };
 term_saved saved;
 
@@ -40,7 +39,6 @@ const char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[?1049l\x1b[23;0t";
 constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTERM, SIGHUP};
 constexpr int fatal_count = sizeof fatal_signals / sizeof fatal_signals[0];
 struct sigaction old_fatal[fatal_count];
-bool fatal_installed;
 
 // Async-signal-safe: only write and tcsetattr.
 void restore_raw()
@@ -160,17 +158,21 @@ bool term_start(const char *title, void (*on_break)(int))
         return false;
     saved.active = 1;
 
-    struct sigaction sa = {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_break;
-    sa.sa_flags = 0; // no SA_RESTART: a wait ends at the break
-    sigaction(SIGINT, &sa, &saved.old_int);
-    sigaction(SIGQUIT, &sa, &saved.old_quit);
-    sa.sa_handler = on_winch;
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, &saved.old_winch);
-    if (!fatal_installed) {
-        fatal_installed = true;
+    // The break and size handlers stay from the first start on: a break
+    // while the screen is given back (a key awaited after a shell command)
+    // is still a break, not the end of the program.
+    static bool signals_installed;
+    if (!signals_installed) {
+        signals_installed = true;
+        struct sigaction sa = {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = on_break;
+        sa.sa_flags = 0; // no SA_RESTART: a wait ends at the break
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGQUIT, &sa, nullptr);
+        sa.sa_handler = on_winch;
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &sa, nullptr);
         sa.sa_handler = on_fatal;
         sa.sa_flags = SA_RESETHAND;
         for (int i = 0; i < fatal_count; i++)
@@ -190,9 +192,6 @@ void term_stop()
     if (!saved.active)
         return;
     restore_raw();
-    sigaction(SIGINT, &saved.old_int, nullptr);
-    sigaction(SIGQUIT, &saved.old_quit, nullptr);
-    sigaction(SIGWINCH, &saved.old_winch, nullptr);
 }
 
 void term_size(int *cols, int *rows)

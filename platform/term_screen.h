@@ -38,12 +38,14 @@ void term_attach(int in_fd, int out_fd);
 bool term_is_terminal();
 
 // Takes over the terminal: keeps its settings, sets raw key mode, enters
-// the alternate screen and sets the window title; installs `on_break` for
-// SIGINT and SIGQUIT and the SIGWINCH self-pipe.  False (with nothing
-// changed) when the input is no terminal.
+// the alternate screen and sets the window title.  The first start also
+// installs `on_break` for SIGINT and SIGQUIT (kept from then on), the
+// SIGWINCH self-pipe and the restoring of the terminal at exit and on
+// fatal signals.  False (with nothing changed) when the input is no
+// terminal.
 bool term_start(const char *title, void (*on_break)(int));
-// Gives the terminal back: leaves the alternate screen, restores the kept
-// settings and the previous signal actions.  Idempotent.
+// Gives the terminal back: leaves the alternate screen and restores the
+// kept settings.  Idempotent.
 void term_stop();
 bool term_active();
 

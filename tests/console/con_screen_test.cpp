@@ -201,16 +201,17 @@ TEST_F(ConScreen, ThePodHeaderPrecedesAnotherDevicesOutput)
 {
     fe_hardware_build = 1;
     ASSERT_TRUE(dev_create(2, "dogwood-a"));
+    dev_select(0);
     gui_print_line("from zero", 1);
     dev_select(2);
     cur_dev_num = 2;
     gui_print_line("from two", 1);
     gui_print_line("again two", 1);
     mini_term t = painted(80, 24);
-    EXPECT_EQ(t.trimmed(17), "Pod #2");
-    EXPECT_EQ(t.attr[17].substr(0, 6), "777777");
-    EXPECT_EQ(t.trimmed(18), "from two");
-    EXPECT_EQ(t.trimmed(19), "again two");
+    EXPECT_EQ(t.trimmed(18), "Pod #2");
+    EXPECT_EQ(t.attr[18].substr(0, 7), "777777.");
+    EXPECT_EQ(t.trimmed(19), "from two");
+    EXPECT_EQ(t.trimmed(20), "again two");
     fe_hardware_build = 0;
     cur_dev_num = 0;
 }

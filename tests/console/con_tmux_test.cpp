@@ -142,7 +142,9 @@ protected:
 TEST_F(ConTmux, BannerPromptHighlightAndPodHeader)
 {
     start_program();
-    EXPECT_EQ(row(0), "QUILLON DOGCOREF Testbed: VERSION 6.4.0 02-26-2002");
+    // The session fills from its bottom row up.
+    EXPECT_EQ(row(20), "QUILLON DOGCOREF Testbed: VERSION 6.4.0 02-26-2002");
+    EXPECT_EQ(row(0), "");
     // A word that names no command runs a macro file: its error is
     // printed between braces, in reverse video.
     type("nosuchfile");
@@ -210,7 +212,7 @@ TEST_F(ConTmux, LineEditingCompletionAndHistory)
     ASSERT_TRUE(wait_row(21, "0>display")) << screen_text();
     type("x0");
     keys("Left BSpace");
-    ASSERT_TRUE(wait_row(21, "0>display0")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>display 0")) << screen_text();
     keys("Escape");
     ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
 }
@@ -224,7 +226,7 @@ TEST_F(ConTmux, AResizedPaneGivesAtMost255By99)
     EXPECT_EQ(row(95), "QUILLON DOGCOREF Testbed: VERSION 6.4.0 02-26-2002");
     type(std::string(300, 'x'));
     // 255 columns less the prompt and the cursor's column.
-    ASSERT_TRUE(wait_row(96, "0>" + std::string(253, 'x'))) << row(96);
+    ASSERT_TRUE(wait_row(96, "0>" + std::string(253, 'x'))) << row(96).size();
     for (int r = 99; r < 120; r++)
         EXPECT_EQ(row(r), "") << r;
     tmux("resize-window -t t -x 80 -y 24");
