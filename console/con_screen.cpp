@@ -289,6 +289,7 @@ int con_read_key()
         // Running devices are served between looks at the keyboard; the
         // look waits a little, so the loop never spins.
         poll_guard = true;
+        bool served_any = false;
         for (;;) {
             int served = con_poll_hook();
             term_wait_result w = term_read_key(served > 0 ? con_poll_interval_ms : 0, &key);
@@ -304,9 +305,14 @@ int con_read_key()
             }
             if (served <= 0)
                 break;
+            served_any = true;
         }
         poll_guard = false;
-        return key;
+        // The devices stopped: no key, so that the caller shows its prompt.
+        // Nothing was served at all (no stop service, failed polls): wait
+        // for a key below rather than ask again at once.
+        if (key != term_key_none || served_any)
+            return key;
     }
     for (;;) {
         term_wait_result w = term_read_key(-1, &key);

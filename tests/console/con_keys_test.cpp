@@ -178,10 +178,11 @@ TEST_F(ConKeyWait, TheWaitEndsWithoutAKeyWhenNoDeviceRunsAnyMore)
 // must not serve the devices again.
 int serve_and_read_nested()
 {
-    ++ConKeyWait::passes;
+    if (++ConKeyWait::passes > 1)
+        return 0;
     ConKeyWait::nested_key = con_read_key();
     dev_debugs[0]->running = 0;
-    return 0;
+    return 1;
 }
 
 TEST_F(ConKeyWait, AKeyReadDuringAServicePassServesNothing)
@@ -190,8 +191,29 @@ TEST_F(ConKeyWait, AKeyReadDuringAServicePassServesNothing)
     con_poll_hook = serve_and_read_nested;
     type("n");
     EXPECT_EQ(con_read_key(), 0);
-    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(passes, 2);
     EXPECT_EQ(nested_key, 'n');
+}
+
+// A running device that no pass serves (no stop service yet, or its poll
+// failed): the reader waits for the keyboard instead of asking again.
+int serve_nothing()
+{
+    ++ConKeyWait::passes;
+    return 0;
+}
+
+TEST_F(ConKeyWait, NothingServedMeansAPlainKeyWait)
+{
+    dev_debugs[0]->running = 1;
+    con_poll_hook = serve_nothing;
+    std::thread later([this] {
+        usleep(30000);
+        type("q");
+    });
+    EXPECT_EQ(con_read_key(), 'q');
+    later.join();
+    EXPECT_EQ(passes, 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <csignal>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +143,7 @@ protected:
 TEST_F(ConTmux, BannerPromptHighlightAndPodHeader)
 {
     start_program();
+    EXPECT_EQ(tmux("display-message -p -t t '#{pane_title}'"), "Quillon DSP\n");
     // The session fills from its bottom row up.
     EXPECT_EQ(row(20), "QUILLON DOGCOREF Testbed: VERSION 6.4.0 02-26-2002");
     EXPECT_EQ(row(0), "");
@@ -181,10 +183,12 @@ TEST_F(ConTmux, MorePagesAtTheTwentyFirstLine)
     keys("x");
     ASSERT_TRUE(wait_until([&] { return row(22) != "More: Type any key to continue." ||
                                         row(0) != "help"; }));
-    // Ctrl-C at More is a break, not the end of the program.
-    for (int i = 0; i < 100 && row(21) != "0>"; i++) {
+    // Ctrl-\\ (Ctrl-Break) and Ctrl-C at More are breaks, not the end of
+    // the program.
+    const char *breaks[] = {"C-\\\\", "C-c"};
+    for (int i = 0, n = 0; i < 100 && row(21) != "0>"; i++) {
         if (row(22) == "More: Type any key to continue.")
-            keys("C-c");
+            keys(breaks[n++ % 2]);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
@@ -254,6 +258,37 @@ TEST_F(ConTmux, SystemGivesAShellAndQuitRestoresTheTerminal)
     ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
     type("quit");
     keys("Enter");
+    ASSERT_TRUE(wait_text("finished")) << screen_text();
+    std::ifstream b(dir / "before.txt"), a(dir / "after.txt");
+    std::stringstream before, after;
+    before << b.rdbuf();
+    after << a.rdbuf();
+    EXPECT_FALSE(before.str().empty());
+    EXPECT_EQ(before.str(), after.str());
+}
+
+} // namespace
+
+namespace {
+
+// The shell's child in the pane: the program it runs in the foreground.
+pid_t pane_child(const std::string &pane_pid)
+{
+    std::ifstream f("/proc/" + pane_pid + "/task/" + pane_pid + "/children");
+    pid_t child = 0;
+    f >> child;
+    return child;
+}
+
+TEST_F(ConTmux, AFatalSignalRestoresTheTerminal)
+{
+    start("stty -a > before.txt; " + program() + "; stty -a > after.txt; echo finished");
+    ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
+    std::string pane = tmux("display-message -p -t t '#{pane_pid}'");
+    pane.erase(pane.find_last_not_of("\n") + 1);
+    pid_t child = pane_child(pane);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
     ASSERT_TRUE(wait_text("finished")) << screen_text();
     std::ifstream b(dir / "before.txt"), a(dir / "after.txt");
     std::stringstream before, after;
