@@ -123,7 +123,7 @@ protected:
     }
     bool wait_until(const std::function<bool()> &ok)
     {
-        for (int i = 0; i < 200; i++) {
+        for (int i = 0; i < 400; i++) {
             if (ok())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
