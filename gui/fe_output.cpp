@@ -447,7 +447,8 @@ void gui_write_text(const char *text, int mode)
             attr = c == '{' ? attr_highlight : attr_normal;
             continue;
         }
-        if (c == '$' && (p[1] == '{' || p[1] == '}'))
+        // Mode 0 is text as typed (the command line): a "$" stays.
+        if (mode != 0 && c == '$' && (p[1] == '{' || p[1] == '}'))
             c = static_cast<unsigned char>(*++p);
         if (screen_grid.cursor_col >= 0 && screen_grid.cursor_col < screen_max_cols) {
             screen_grid.text[g][screen_grid.cursor_col] = static_cast<char>(c);

@@ -186,6 +186,18 @@ TEST_F(ConScreen, BracesHighlightAndDollarShowsABrace)
     EXPECT_EQ(t.col, 2);
 }
 
+// The command line is shown as typed; the status and hint rows take
+// markup.
+TEST_F(ConScreen, TheTypedLineKeepsItsDollarBeforeABrace)
+{
+    fe_write_text_at(21, 2, "change x:0 ${1}", 0);
+    fe_write_text_at(22, 0, "{a} $}", 3);
+    mini_term t = painted(80, 24);
+    EXPECT_EQ(t.trimmed(21).substr(2), "change x:0 ${1}");
+    EXPECT_EQ(t.trimmed(22), "a }");
+    EXPECT_EQ(t.attr[22].substr(0, 3), "7..");
+}
+
 TEST_F(ConScreen, ANarrowTerminalSeesOnlyItsPart)
 {
     for (int i = 0; i < 25; i++)
