@@ -159,9 +159,9 @@ int con_main(int argc, char **argv) {
     }
     full_screen = con_screen_wanted() && con_screen_install();
     if (full_screen) {
-        // The key wait serves running devices through con_stop_service
-        // (the hardware stop service); without one it only waits.
-        con_poll_hook = con_service_pass;
+        // The key wait serves running devices between its looks at the
+        // keyboard.
+        con_poll_hook = hw_service_pass;
     } else {
         headless_install(true);
         headless_answers_from(stdin);

@@ -14,7 +14,6 @@
 #include "platform/term_screen.h"
 
 int (*con_poll_hook)();
-int (*con_stop_service)(int dev);
 
 namespace {
 
@@ -258,28 +257,6 @@ bool con_any_device_running()
         if (dev_debugs[d] && dev_debugs[d]->running)
             return true;
     return false;
-}
-
-int con_service_pass()
-{
-    if (!con_stop_service)
-        return 0;
-    int before = cur_dev_num;
-    int served = 0;
-    for (int d = 0; d < dev_max; d++) {
-        if (!dev_debugs[d] || !dev_debugs[d]->running || !dev_states[d])
-            continue;
-        hw_target_ext *hw = dev_states[d]->hw;
-        if (hw && hw->poll_error)
-            continue;
-        if (!hw_select_device(d))
-            continue;
-        served++;
-        if (con_stop_service(d) == -1 && dev_states[d] && dev_states[d]->hw)
-            dev_states[d]->hw->poll_error = 1;
-    }
-    hw_select_device(before);
-    return served;
 }
 
 int con_read_key()

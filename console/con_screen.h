@@ -50,13 +50,6 @@ char con_ask_append_overwrite();
 // keyboard while any device runs; returns the number of devices it
 // served (0 ends the polling).  Null: running devices are not served.
 extern int (*con_poll_hook)();
-// The stop service of the selected device `dev` used by con_service_pass;
-// -1 marks the device's poll as failed.  Null: no device is served.
-extern int (*con_stop_service)(int dev);
-// The program's service pass: each existing running device whose poll has
-// not failed is selected and served; the current device is selected again
-// afterwards.
-int con_service_pass();
 // True while some device runs.
 bool con_any_device_running();
 

@@ -507,12 +507,13 @@ int hw_service_stop(int device) {
     return 0;
 }
 
-int hw_service_pass() {
+int hw_service_pass_with(int (*serve)(int device)) {
     // Output of a served stop may wait for a key, which polls again.
     static bool busy;
-    if (busy) return 0;
+    if (busy || !serve) return 0;
     busy = true;
     const int working = dev_working();
+    const int prompt = cur_dev_num;
     int running = 0;
     for (int d = 0; d < dev_max; d++) {
         dev_state *st = dev_states[d];
@@ -520,15 +521,23 @@ int hw_service_pass() {
         if (!st || !db || !st->hw || (st->run_flags & run_switched_off) || !db->running ||
             st->hw->poll_error)
             continue;
-        if (hw_service_stop(d) < 0 && dev_states[d] && dev_states[d]->hw)
+        // The served device is the selected one, so its output comes
+        // under its own header.
+        cur_dev_num = d;
+        if (serve(d) < 0 && dev_states[d] && dev_states[d]->hw)
             dev_states[d]->hw->poll_error = 1;
         if (dev_debugs[d] && dev_debugs[d]->running && dev_states[d]->hw &&
             !dev_states[d]->hw->poll_error)
             running++;
     }
+    cur_dev_num = prompt;
     if (working >= 0 && working < dev_max && dev_states[working]) dev_make_current(working);
     busy = false;
     return running;
+}
+
+int hw_service_pass() {
+    return hw_service_pass_with(hw_service_stop);
 }
 
 void hw_serve_before_line(int n) {

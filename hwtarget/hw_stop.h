@@ -20,6 +20,9 @@ int hw_service_stop(int device);
 // devices still running and polled afterwards.  The front ends call it between key
 // polls while devices run.
 int hw_service_pass();
+// The same pass with another per-device service (-1 marks the device's
+// poll as failed); each device is the selected one while it is served.
+int hw_service_pass_with(int (*serve)(int device));
 
 // Before the command-file reader reads a line for device n: serves n when
 // it runs and has no poll error (a failure sets the flag).

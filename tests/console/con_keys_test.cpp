@@ -17,6 +17,7 @@
 #include "gui/fe_output.h"
 #include "kernel/device.h"
 #include "hwtarget/hw_kernel.h"
+#include "hwtarget/hw_stop.h"
 #include "platform/term_screen.h"
 
 namespace {
@@ -231,8 +232,9 @@ int fake_stop_service(int dev)
     return dev == 3 ? -1 : 1;
 }
 
-// The program's service pass: running devices only, each selected while
-// served, a failed poll never retried, the prompt's device selected again.
+// The service pass between key looks: running devices only, each selected
+// while served, a failed poll never retried, the prompt's device selected
+// again; it counts the devices still running.
 TEST(ConServicePass, ServesRunningDevicesAndSkipsFailedPolls)
 {
     hw_target_ext ext[4] = {};
@@ -244,9 +246,8 @@ TEST(ConServicePass, ServesRunningDevicesAndSkipsFailedPolls)
     dev_debugs[3]->running = 1;
     dev_select(0);
     cur_dev_num = 0;
-    con_stop_service = fake_stop_service;
     served_calls.clear();
-    EXPECT_EQ(con_service_pass(), 2);
+    EXPECT_EQ(hw_service_pass_with(fake_stop_service), 1);
     ASSERT_EQ(served_calls.size(), 2u);
     EXPECT_EQ(served_calls[0].dev, 1);
     EXPECT_EQ(served_calls[0].selected, 1);
@@ -256,12 +257,9 @@ TEST(ConServicePass, ServesRunningDevicesAndSkipsFailedPolls)
     EXPECT_EQ(cur_dev_num, 0);
     EXPECT_EQ(cur_dev_state, dev_states[0]);
     served_calls.clear();
-    EXPECT_EQ(con_service_pass(), 1);
+    EXPECT_EQ(hw_service_pass_with(fake_stop_service), 1);
     ASSERT_EQ(served_calls.size(), 1u);
     EXPECT_EQ(served_calls[0].dev, 1);
-    // Without a stop service nothing is served.
-    con_stop_service = nullptr;
-    EXPECT_EQ(con_service_pass(), 0);
     for (int d : {0, 1, 3}) {
         dev_states[d]->hw = nullptr;
         dev_delete(d);
