@@ -17,7 +17,7 @@ class ViacDecode : public ViacRun {
                     uint32_t out_base = 0) {
         start("dogwood-g");
         uint32_t vmr = vmr_edm | extra_vmr | (c.k == 7 ? vmr_tsn : 0) | (c.rate == 3 ? vmr_rate : 0) |
-                       (from_state0 ? vmr_pmi : 0);
+                       (from_state0 || !metrics.empty() ? vmr_pmi : 0);
         configure(vmr, uint32_t(ys.size()), ref_vptr(c));
         keep_trace = in_base != 0 && ys.size() < 8;
         drain = !(vmr & vmr_dma);
@@ -28,9 +28,11 @@ class ViacDecode : public ViacRun {
             for (uint32_t v : ref_fifo_values(c.rate, y))
                 feed_values.push_back(v);
         if (in_base) {
-            // The input channel fetches the FIFO values from Y memory.
-            for (size_t i = 0; i < feed_values.size(); i++) {
-                uint32_t v = feed_values[i];
+            // The input channel fetches the FIFO values from Y memory (or
+            // the packed words given in their place).
+            const std::vector<uint32_t> &in = in_words.empty() ? feed_values : in_words;
+            for (size_t i = 0; i < in.size(); i++) {
+                uint32_t v = in[i];
                 dev_mem_write(0, space_y, in_base + uint32_t(i), &v);
             }
             write(11, in_base); // vdiba
@@ -47,13 +49,16 @@ class ViacDecode : public ViacRun {
 
     // The start; from state 0 the DSP first loads the metrics, 0 for state
     // 0 and -2^18 for the others, as a decoder that knows its start state.
+    // With `metrics` set the DSP loads those instead.  With `wed` set,
+    // command 5 first switches window error detection on for the run.
     void start_run(const viac_code &c) {
+        if (wed) command(5);
         command(4);
-        if (!from_state0) return;
+        if (!from_state0 && metrics.empty()) return;
         cycles(4);
         for (int s = 0; s < 1 << (c.k - 1); s++) {
-            uint32_t v = s ? 0x3c0000 : 0;
-            write(9, v >> 6);
+            uint32_t v = !metrics.empty() ? metrics[size_t(s)] : s ? 0x3c0000 : 0;
+            write(9, v >> 6 & 0xffff);
             write(10, (v & 0x3f) << 10);
         }
         idle(4);
@@ -70,5 +75,8 @@ class ViacDecode : public ViacRun {
 
     bench_probe watch = nullptr;
     uint32_t in_base = 0;
+    std::vector<uint32_t> in_words; // packed input words for the unpacking modes
     bool from_state0 = false; // loaded metrics in place of zero metrics
+    std::vector<uint32_t> metrics; // 22-bit metrics the DSP loads, by state
+    bool wed = false;
 };

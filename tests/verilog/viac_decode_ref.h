@@ -41,38 +41,67 @@ inline std::vector<uint32_t> ref_fifo_values(int rate, const std::array<int, 3> 
             uint32_t(y[0] - y[1] + y[2]) & 0xffff, uint32_t(y[0] - y[1] - y[2]) & 0xffff};
 }
 
+// Besides the decisions it keeps, per state, the reliability
+//
+//   REL'(n) = min(REL(winning predecessor), |m_0 - m_1|)   (16 bits)
+//
+// from 65535 on, the first step of a run with window error detection
+// being the fill (every value 65535 after it); and, with `normalise`, the
+// metrics as the accelerator keeps them in 22 bits: when every new metric
+// of a step lies in [2^20, 2^21), those of the step after it are 2^21
+// lower (never two steps running).
 struct ref_decoder {
     viac_code code;
-    std::vector<int64_t> pm; // from zero metrics
+    std::vector<int64_t> pm; // from zero metrics unless set
+    std::vector<uint32_t> rel;
+    bool normalise = false;
+    bool norm_next = false;
+    int steps = 0;
 
-    explicit ref_decoder(const viac_code &c) : code(c), pm(std::size_t(1) << (c.k - 1), 0) {}
+    explicit ref_decoder(const viac_code &c)
+        : code(c), pm(std::size_t(1) << (c.k - 1), 0), rel(pm.size(), 0xffff) {}
 
     int states() const { return 1 << (code.k - 1); }
+
+    // A state's metric as the accelerator's 22-bit word holds it.
+    uint32_t pm22(int s) const { return uint32_t(pm[std::size_t(s)]) & 0x3fffff; }
 
     // One decoder step; returns its decision words (one per 16 states).
     std::vector<uint32_t> step(const std::array<int, 3> &y) {
         const int n_states = states(), top = n_states / 2;
         std::vector<int64_t> next(std::size_t(n_states), 0);
+        std::vector<uint32_t> next_rel(std::size_t(n_states), 0xffff);
         std::vector<uint32_t> words(std::size_t(n_states / 16), 0);
+        bool all_high = true;
         for (int n = 0; n < n_states; n++) {
-            int64_t best = 0;
-            int best_b = -1;
+            int64_t cand[2];
             for (int b = 0; b < 2; b++) {
                 int p = (n >> 1) + b * top;
                 uint32_t path = uint32_t(2 * p + (n & 1));
                 int64_t m = pm[std::size_t(p)];
                 for (int i = 0; i < code.rate; i++)
                     m += ref_parity(code.g[i] & path) ? -y[std::size_t(i)] : y[std::size_t(i)];
-                bool wins = best_b < 0 || m > best || (m == best && ref_parity(uint32_t(p)) == 0);
-                if (wins) {
-                    best = m;
-                    best_b = b;
-                }
+                cand[b] = m;
             }
+            // On a tie the predecessor of even parity wins.
+            int p0 = n >> 1;
+            int best_b = cand[1] > cand[0] || (cand[1] == cand[0] && ref_parity(uint32_t(p0 + top)) == 0);
+            int64_t best = cand[best_b];
             next[std::size_t(n)] = best;
             words[std::size_t(n / 16)] |= uint32_t(best_b) << (n % 16);
+            int64_t margin = cand[0] > cand[1] ? cand[0] - cand[1] : cand[1] - cand[0];
+            uint32_t from = rel[std::size_t(p0 + best_b * top)];
+            if (steps > 0) next_rel[std::size_t(n)] = margin < from ? uint32_t(margin) : from;
+            uint32_t bits = (uint32_t(best) >> 20) & 3;
+            all_high &= bits == 1;
         }
+        if (normalise && norm_next)
+            for (int64_t &v : next)
+                v -= int64_t(1) << 21;
+        norm_next = normalise && !norm_next && all_high;
         pm = next;
+        rel = next_rel;
+        steps++;
         return words;
     }
 };
@@ -106,3 +135,20 @@ struct ref_equaliser {
         return {word};
     }
 };
+
+// The bits of a block decided with a zero tail, traced back from its
+// decision words: from state 0 at the end, the predecessor of s is
+// (s >> 1) + decision * 2^(K-2), and the bit decided at a step is bit 0
+// of the state it leads to.  The tail's K-1 bits are dropped.
+inline std::vector<int> ref_trace_back(int k, const std::vector<uint32_t> &words, size_t steps) {
+    const int wps = (1 << (k - 1)) / 16;
+    std::vector<int> bits(steps);
+    uint32_t s = 0;
+    for (size_t t = steps; t-- > 0;) {
+        bits[t] = int(s & 1);
+        uint32_t w = words[t * size_t(wps) + s / 16];
+        s = (s >> 1) + ((w >> (s % 16)) & 1) * (1u << (k - 2));
+    }
+    bits.resize(steps - size_t(k - 1));
+    return bits;
+}

@@ -1,10 +1,8 @@
 // Blocks decoded by the Viterbi accelerator of a real dogwood-g device (the
 // bench playing its core, the decision words going to its Y memory by the
 // DMA output channel) against IT++'s Viterbi decoder (Debian libitpp-dev,
-// linked into this test program only).  The test traces back itself:
-// from state 0 at the end of the zero tail, the predecessor of s is
-// (s >> 1) + out_bit * 2^(K-2), and the bit decided at a step is bit 0 of
-// the state it leads to.
+// linked into this test program only).  The test traces back itself
+// (ref_trace_back).
 #include <itpp/comm/convcode.h>
 
 #include <algorithm>
@@ -55,19 +53,6 @@ class ViacItpp : public ViacDecode {
         return out;
     }
 
-    static std::vector<int> trace_back(const viac_code &c, const std::vector<uint32_t> &words, size_t steps) {
-        const int wps = (1 << (c.k - 1)) / 16;
-        std::vector<int> bits(steps);
-        uint32_t s = 0;
-        for (size_t t = steps; t-- > 0;) {
-            bits[t] = int(s & 1);
-            uint32_t w = words[t * size_t(wps) + s / 16];
-            s = (s >> 1) + ((w >> (s % 16)) & 1) * (1u << (c.k - 2));
-        }
-        bits.resize(steps - size_t(c.k - 1)); // the tail
-        return bits;
-    }
-
     // A random block: IT++ encodes it with its zero tail, BPSK maps 0 to
     // +1, noise is added, and the values are quantised to odd integers
     // (so that no two candidate metrics tie); IT++ decodes the same values.
@@ -101,7 +86,7 @@ class ViacItpp : public ViacDecode {
         cc.decode_tail(rx, want);
         ASSERT_EQ(want.size(), data_bits);
 
-        std::vector<int> got = trace_back(c, run_block(c, ys), ys.size());
+        std::vector<int> got = ref_trace_back(c.k, run_block(c, ys), ys.size());
         ASSERT_EQ(int(got.size()), data_bits);
         int errors_vs_msg = 0;
         for (int i = 0; i < data_bits; i++) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/core_pins.h"
+#include "kernel/dev_access.h"
+#include "kernel/device.h"
+#include "platform/headless.h"
 #include "vrt_fixture.h"
 #include "verilog/viac_model.h"
 #include "verilog/viac_signals.h"
@@ -306,6 +309,38 @@ TEST(ViacRobust, RandomStateAndTraffic) {
         m.advance(m.B()[0] + 3);
         EXPECT_TRUE(m.B()[0] == viac_time_unstarted || m.B()[0] < 0x80000000u + 300);
     }
+}
+
+// The whole model on a dogwood-g device: random state (the DMA channels'
+// addresses and requests included, so the memory tasks reach the device's
+// Y memory wherever the state points) and random bus words at the device's
+// edges.
+TEST(ViacRobust, RandomStateOnADevice) {
+    headless_install(false);
+    dev_delete_all();
+    ASSERT_EQ(dev_create(0, "dogwood-g"), 1);
+    ASSERT_EQ(dev_make_current(0), 1);
+    int group = -1, reg = -1;
+    ASSERT_EQ(dev_reg_find(0, "vptr", &group, &reg), 1);
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    st->sim->fast_mode = 1;
+    uint32_t *s = st->reg_blocks[group], *bus = st->bus_pins;
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 30; round++) {
+        for (int i = 0; i < viac_state_words; i++)
+            s[i] = rng();
+        if (round % 3 == 0) s[viac_state_b] = viac_time_unstarted;
+        for (int c = 0; c < 300; c++)
+            for (int e = 0; e < 4; e++) {
+                for (int w : {0, 1, 5, 6, 7, 8, 20, 23, 26, 30})
+                    bus[w] = rng() % 3 == 0 ? rng() : rng() & 1;
+                core_pins_edge(st, type, core_edge(e));
+            }
+        const uint32_t t = s[viac_state_b];
+        EXPECT_TRUE(t == viac_time_unstarted || t < 0x80000000u + 300) << "round " << round;
+    }
+    dev_delete_all();
 }
 
 } // namespace
