@@ -29,7 +29,6 @@ struct viac_dma_job {
     int group = -1;
     uint32_t base = 0xff90; // the register block of dogwood-g
     bus_bench bench{};
-    bench_device driver{};
     std::deque<bench_plan> script; // the core's cycles, then idle ones
     bool started = false;          // the script is through: the run is on
     bool done = false;             // PCF seen
@@ -54,6 +53,27 @@ inline std::vector<uint32_t> viac_job_inputs(int rate, const std::vector<std::ar
     return out;
 }
 
+// The device's edges as the simulator's driver runs them: its type's
+// plan, made once.  The job's `dev` is the context, so a job stays where
+// it was opened.
+inline void viac_job_edge(void *ctx, uint32_t *, core_edge e) {
+    const int dev = *static_cast<const int *>(ctx);
+    switch (e) {
+    case edge_t0_rise:
+        core_pins_t0_rise(dev);
+        break;
+    case edge_t0_fall:
+        core_pins_t0_fall(dev);
+        break;
+    case edge_t1_rise:
+        core_pins_t1_rise(dev);
+        break;
+    default:
+        core_pins_t1_fall(dev);
+        break;
+    }
+}
+
 inline void viac_job_write(viac_dma_job &j, uint32_t offset, uint32_t v) {
     bench_plan p;
     p.write_addr = j.base + offset;
@@ -71,10 +91,8 @@ inline int viac_job_open(viac_dma_job &j, int dev) {
     if (!dev_make_current(dev)) return 0;
     int r = -1;
     if (dev_reg_find(dev, "vptr", &j.group, &r) != 1) return 0;
-    j.driver.st = cur_dev_state;
-    j.driver.type = cur_dev_type;
     cur_dev_state->sim->fast_mode = 1;
-    bench_init(j.bench, cur_dev_state->bus_pins, bench_device_driver(j.driver));
+    bench_init(j.bench, cur_dev_state->bus_pins, {.edge = viac_job_edge, .ctx = &j.dev});
     core_pins_init_on(cur_dev_state, cur_dev_type);
     for (int i = 0; i < 10; i++)
         j.script.push_back(bench_plan{});
@@ -132,6 +150,8 @@ inline bool viac_job_cycle(viac_dma_job &j) {
     } else {
         bench_cycle(j.bench, bench_plan{});
     }
+    // The device's cycle count moves as the core's cycles move it.
+    cur_dev_state->cycle_count++;
     j.cycles++;
     // PCF: vcsr bit 3, bit 2 of the shared status word.
     if (j.started && (cur_dev_state->reg_blocks[j.group][4] & 4)) j.done = true;
