@@ -6,13 +6,13 @@
 // DSP cycles a second and blocks a second, and, on the same soft values,
 // IT++'s decode_tail (Debian libitpp-dev, GPL: linked into this benchmark
 // only) in blocks a second, with the ratio.  Every block's traced-back
-// bits are checked against IT++'s.
+// bits are checked against IT++'s.  Rates are of CPU time.
 #include <itpp/comm/convcode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "platform/headless.h"
@@ -21,10 +21,15 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+// CPU time of this thread: the figures hold on a loaded machine.
+double cpu_now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
-double seconds_since(clock_type::time_point t0) {
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
+double seconds_since(double t0) {
+    return cpu_now() - t0;
 }
 
 struct bench_code {
@@ -105,7 +110,7 @@ int run_code(const bench_code &bc, int data_bits, int blocks) {
         const coded_block &b = set[size_t(n) % set.size()];
         viac_job_block(j, jc, steps, in_base, out_base, inputs[size_t(n) % set.size()], true);
         const uint64_t c0 = j.cycles;
-        auto t0 = clock_type::now();
+        double t0 = cpu_now();
         for (int i = 0; i < 200000 && viac_job_cycle(j); i++) {
         }
         model_sec += seconds_since(t0);
@@ -125,7 +130,7 @@ int run_code(const bench_code &bc, int data_bits, int blocks) {
     // IT++ on the same soft values.
     const int ref_blocks = 20000;
     itpp::bvec out;
-    auto t0 = clock_type::now();
+    double t0 = cpu_now();
     for (int n = 0; n < ref_blocks; n++)
         cc.decode_tail(set[size_t(n) % set.size()].rx, out);
     const double itpp_rate = ref_blocks / seconds_since(t0);
