@@ -17,9 +17,13 @@
 // meets the top of its range (where 2^32 is no multiple of 50) it is moved
 // down by a multiple of 100 once it passes 2^31, which keeps its slot and
 // its place in the DSP cycle.
+//
+// An edge that starts where an earlier edge of its kind started is
+// replayed from that one's record (cipher/ciph_replay.h).
 #include <cstdio>
 
 #include "cipher/ciph_model.h"
+#include "cipher/ciph_replay.h"
 #include "cipher/ciph_signals.h"
 #include "kernel/device.h"
 #include "verilog/vrt_services.h"
@@ -132,6 +136,12 @@ void ciph_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         t = ciph_time_unstarted;
         target = t + uint32_t(ahead > 0 ? ahead : 0);
     }
+    // A plain edge may be replayed, or recorded for later ones.
+    ciph_replay_record *record = nullptr;
+    if (t != ciph_time_unstarted && t < ciph_rebase_at - 100 &&
+        target - t - 1 < ciph_replay_max_step &&
+        ciph_replay_edge(target, A, B, C, D, &record))
+        return;
     if (t == ciph_time_unstarted) {
         t = 0;
         B[ciph_b_time] = t;
@@ -148,4 +158,5 @@ void ciph_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         B[ciph_b_time] = t;
         run_slot(t % period, A, B, C, D);
     }
+    if (record) ciph_replay_end(record, A, B, C, D);
 }

@@ -13,6 +13,10 @@
 // read-ahead bit together, through the scratch word A[55].
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cipher/ciph_model.h"
 #include "cipher/ciph_signals.h"
 
@@ -169,6 +173,54 @@ void store(const pair_row &r, uint32_t value, uint32_t *A, uint32_t *B, uint32_t
     }
 }
 
+// The rows by pair: the pairs 3, 5, ..., 337 have their flags in the
+// even words A[4], A[6], ..., A[338]; bit i of the masks stands for pair
+// 3 + 2i.  Pairs 334 and 336 (odd flag words) are served on their own.
+constexpr int odd_pairs = 168;
+constexpr int last_pair_row = pair_rows_max - 2; // rows 162, 163: pairs 334, 336
+
+struct pair_index {
+    int16_t row[odd_pairs]; // -1: no pair (a scratch word)
+    uint64_t valid[3];
+};
+constexpr pair_index make_index() {
+    pair_index x{};
+    for (int16_t &r : x.row)
+        r = -1;
+    for (int i = 0; i < last_pair_row; i++) {
+        int bit = (pairs.rows[i].pair - 3) / 2;
+        x.row[bit] = int16_t(i);
+        x.valid[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
+    return x;
+}
+constexpr pair_index by_pair = make_index();
+static_assert(pairs.rows[last_pair_row].pair == 334 && pairs.rows[last_pair_row + 1].pair == 336);
+
+// Bit i set when bit 0 of A[4 + 2i] is set, i = 0 .. 167.
+void flag_bits(const uint32_t *A, uint64_t out[3]) {
+    out[0] = out[1] = out[2] = 0;
+#if defined(__SSE2__)
+    for (int j = 0; j < odd_pairs / 4; j++) {
+        const uint32_t *p = A + 4 + 8 * j;
+        __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+        __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4)));
+        __m128i even = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(even, 31)));
+        out[j / 16] |= uint64_t(unsigned(bits)) << (j % 16 * 4);
+    }
+#else
+    for (int i = 0; i < odd_pairs; i++)
+        out[i / 64] |= uint64_t(A[4 + 2 * i] & 1) << (i % 64);
+#endif
+}
+static_assert(4 + 2 * odd_pairs <= ciph_a_words);
+
+void serve(const pair_row &r, uint32_t *A, uint32_t *B, uint32_t *D) {
+    A[r.pair + 1] = 0;
+    store(r, A[r.pair], A, B, D);
+}
+
 // Steps 1 and 2, then every flagged pair.
 void update(uint32_t *A, uint32_t *B, uint32_t *D, int prev_clk1, int prev_clk0) {
     if (!cbit(A, prev_clk1) && cbit(B, cb_clk1)) {
@@ -179,12 +231,13 @@ void update(uint32_t *A, uint32_t *B, uint32_t *D, int prev_clk1, int prev_clk0)
         A[336] = cbit(B, cb_rsel);
         A[337] = 1;
     }
-    for (int i = 0; i < pairs.count; i++) {
-        const pair_row &r = pairs.rows[i];
-        if (!(A[r.pair + 1] & 1)) continue;
-        A[r.pair + 1] = 0;
-        store(r, A[r.pair], A, B, D);
-    }
+    uint64_t flags[3];
+    flag_bits(A, flags);
+    for (int w = 0; w < 3; w++)
+        for (uint64_t m = flags[w] & by_pair.valid[w]; m; m &= m - 1)
+            serve(pairs.rows[by_pair.row[w * 64 + __builtin_ctzll(m)]], A, B, D);
+    for (int i = last_pair_row; i < pairs.count; i++)
+        if (A[pairs.rows[i].pair + 1] & 1) serve(pairs.rows[i], A, B, D);
 }
 
 } // namespace
