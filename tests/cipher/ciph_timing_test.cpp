@@ -122,7 +122,8 @@ TEST_P(CiphTiming, RegisterFileAddressing) {
     B()[ciph_reg_file[15]] = 0x1515;
     B()[ciph_reg_file[16]] = 0x1616;
     EXPECT_EQ(get(14, 3), (std::vector<uint32_t>{0x1414, 0x1515, 0x1616}));
-    EXPECT_EQ(read(7), 0x8000u | 17);
+    // each read fetched the next word ahead: word 17 is in encdtr
+    EXPECT_EQ(read(7), 0x8000u | 18);
     // read-ahead from word 1 stays there
     B()[ciph_reg_file[1]] = 0x0101;
     EXPECT_EQ(get(1, 2), (std::vector<uint32_t>{0x0101, 0x0101}));
@@ -182,9 +183,14 @@ TEST_P(CiphTiming, OperationTimeline) {
 TEST_P(CiphTiming, CommandsReachingARunningTimer) {
     fuzz_rng rng(6);
     std::vector<uint8_t> data = random_block(rng);
-    // a clean codeword: the encode of its data gives it again, and so
-    // does its decode
-    std::vector<uint32_t> codeword = pack(reference_codeword(data), 14, false);
+    // a clean codeword: the encode of its data gives it again; its decode
+    // gives what the decoder makes of it
+    std::vector<uint8_t> word = reference_codeword(data);
+    std::vector<uint32_t> codeword = pack(word, 14, false);
+    fire_bits in, out;
+    to_fire_bits(word, &in);
+    ASSERT_EQ(fire_decode(&in, &out), fire_clean);
+    std::vector<uint32_t> decoded = pack(from_fire_bits(out, 0, 224), 14, false);
     // bit 15 of the control word, which no operation reads, tells the
     // late command from the first
     constexpr uint32_t late = 0x8000;
@@ -256,8 +262,8 @@ TEST_P(CiphTiming, CommandsReachingARunningTimer) {
         EXPECT_EQ(B()[w_pending] & 0xf, c.pending_after);
         if (c.second_op == 3 && c.pending_after == 0) {
             // the decode of the operand codeword ran (after the encode, in
-            // the same evaluation when both were due): its data and parity
-            EXPECT_EQ(get(16, 14), codeword);
+            // the same evaluation when both were due)
+            EXPECT_EQ(get(16, 14), decoded);
             EXPECT_EQ(status() & 7, 1u);
         }
         if (c.pending_after) {

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "ciph_instance_fixture.h"
 
@@ -83,6 +84,23 @@ TEST(CiphUpdate, Pair0ServedAtSlot23Only) {
     ciph_eval_23c(m.A(), m.B(), m.C(), m.D());
     EXPECT_EQ(m.a[1], 0u);
     EXPECT_EQ(m.b[cb_phase], 1u);
+}
+
+// The scratch words among the pairs (A[2], A[55], A[56], A[73] to A[76])
+// and the words past pair 336 are no flags: with bit 0 set they serve
+// nothing and stay as they are.
+TEST(CiphUpdate, ScratchWordsAreNoFlags) {
+    for (bool slot23 : {false, true}) {
+        SCOPED_TRACE(slot23 ? "23c" : "00c");
+        ciph_instance m;
+        for (int w : {2, 55, 56, 73, 74, 75, 76, 338, 339, 340})
+            m.a[size_t(w)] = 0xffffffff;
+        std::vector<uint32_t> a = m.a, b = m.b, d = m.d;
+        (slot23 ? ciph_eval_23c : ciph_eval_00c)(m.A(), m.B(), m.C(), m.D());
+        EXPECT_EQ(m.a, a);
+        EXPECT_EQ(m.b, b);
+        EXPECT_EQ(m.d, d);
+    }
 }
 
 // wsel_q takes wsel on a rising clk1, rsel_q takes rsel on a rising clk0;
