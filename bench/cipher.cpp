@@ -2,12 +2,16 @@
 // its own blocks and bus record (the bench as the core, no DSP access),
 // with encen set so that its operation logic is clocked: idle, and with a
 // Fire encode and a decode falling due together on every run of the
-// operation timer, restarted as soon as it stops.
+// operation timer, restarted as soon as it stops.  Each case runs with
+// steady edges replayed, as the simulator runs the model, and with every
+// edge evaluated.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "cipher/ciph_model.h"
+#include "cipher/ciph_replay.h"
 #include "cipher/ciph_signals.h"
 #include "core/core_pins.h"
 
@@ -44,16 +48,27 @@ double rate(bool operations, int cycles) {
 
 } // namespace
 
-int main() {
-    const int cycles = 1000000;
-    for (bool operations : {false, true}) {
-        double best = 0;
-        for (int round = 0; round < 5; round++) {
-            double r = rate(operations, cycles);
-            if (r > best) best = r;
+int main(int argc, char **argv) {
+    // A number of cycles for each round (the default suits a timing; a
+    // small one suits an instruction-count profiler).
+    int given = argc > 1 ? atoi(argv[1]) : 0;
+    // with steady edges replayed (as the simulator runs), then with every
+    // edge evaluated
+    int modes = argc > 2 ? 1 : 2; // a second argument: replayed only
+    for (int replay = 1; replay > 1 - modes; replay--) {
+        ciph_replay_enabled = replay;
+        const int cycles = given > 0 ? given : replay ? 4000000 : 300000;
+        for (bool operations : {false, true}) {
+            double best = 0;
+            for (int round = 0; round < 5; round++) {
+                double r = rate(operations, cycles);
+                if (r > best) best = r;
+            }
+            printf("cipher %-24s %-9s %7.2f M DSP cycles/s  %6.0f ns a cycle  (best of 5 "
+                   "rounds)\n",
+                   operations ? "encode+decode each 558:" : "idle, encen set:",
+                   replay ? "replayed" : "evaluated", best / 1e6, 1e9 / best);
         }
-        printf("cipher %-24s %7.2f M DSP cycles/s  %6.0f ns a cycle  (best of 5 rounds)\n",
-               operations ? "encode+decode each 558:" : "idle, encen set:", best / 1e6, 1e9 / best);
     }
     return 0;
 }

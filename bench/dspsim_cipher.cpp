@@ -5,11 +5,14 @@
 // counter over the program's CPU time (user and system).
 //
 // Cases:
-//   operations   encen and encwsr, then over and over: 12 operand words
-//                through encadr/encdtr, an encode command, a wait loop of
-//                600 cycles, the 14 result words read back with read-ahead
-//   idle         encen set, the program a loop of nops
-//   no cipher    the same loop on dogwood, which has no coprocessor
+//   register loop  encen and encwsr, then over and over: 12 operand words
+//                  through encadr/encdtr, an encode command, a wait loop
+//                  of 600 cycles, 14 reads of encdtr after a read-ahead
+//                  address (the program's moves reach the registers
+//                  directly, not as accesses on the model's bus: the model
+//                  sees its registers change)
+//   idle           encen set, the program a loop of nops
+//   no cipher      the same loop on dogwood, which has no coprocessor
 //
 //   bench_dspsim_cipher [runs] [rounds]
 //
@@ -41,7 +44,7 @@ struct cipher_case {
 };
 
 constexpr cipher_case cases[] = {
-    {.name = "dogwood-g operations", .type = "dogwood-g", .prog = program::operations},
+    {.name = "dogwood-g register loop", .type = "dogwood-g", .prog = program::operations},
     {.name = "dogwood-g idle", .type = "dogwood-g", .prog = program::idle},
     {.name = "dogwood no cipher", .type = "dogwood", .prog = program::idle},
 };
@@ -52,8 +55,9 @@ std::string hex(int v) {
     return text;
 }
 
-// The program, assembled line by line from p:$40; the sizes of the
-// instructions used are known (movep and do two words, rep and nop one).
+// The program, assembled line by line from p:$40 (numbers in hexadecimal);
+// the sizes of the instructions used are known (movep and do two words,
+// rep and nop one).
 struct program_text {
     std::ostringstream f;
     int pc = 0x40;
@@ -81,13 +85,13 @@ std::string command_file(const cipher_case &c, int rounds) {
         // writes and 14 reads of 4 words each, the wait and the last nop
         int body = (12 + 1 + 3 + 14) * 4 + 2 + 1;
         int last = p.pc + 2 + body - 1;
-        p.line("do #" + std::to_string(rounds) + "," + hex(last), 2);
+        p.line("do #" + hex(rounds) + "," + hex(last), 2);
         p.access("movep #2,x:$ffcf");
         for (int i = 0; i < 12; i++)
             p.access("movep #" + hex(0x1111 * (i + 1) & 0xffff) + ",x:$ffce");
         p.access("movep #0,x:$ffcf");
         p.access("movep #$1a,x:$ffce");
-        p.line("rep #600", 1);
+        p.line("rep #" + hex(600), 1);
         p.line("nop", 1);
         p.access("movep #$8010,x:$ffcf");
         for (int i = 0; i < 14; i++)
@@ -99,8 +103,8 @@ std::string command_file(const cipher_case &c, int rounds) {
             p.line("movep #1,x:$ffcc", 2);
         else
             p.line("nop", 1), p.line("nop", 1);
-        p.line("do #" + std::to_string(rounds) + "," + hex(p.pc + 2 + 2), 2);
-        p.line("rep #1000", 1);
+        p.line("do #" + hex(rounds) + "," + hex(p.pc + 2 + 2), 2);
+        p.line("rep #" + hex(1000), 1);
         p.line("nop", 1);
         p.line("nop", 1);
     }
