@@ -32,12 +32,12 @@ constexpr int off_c = off_b + ciph_b_words;
 constexpr int off_d = off_c + ciph_c_words;
 constexpr int snap_words = off_d + ciph_d_words;
 
-constexpr int w_count = 107;     // ciph_busy_count, bits 0-9
-constexpr int w_busy = 146;      // ciph_busy
+constexpr int w_count = 107;      // ciph_busy_count, bits 0-9
+constexpr int w_busy = 146;       // ciph_busy
 constexpr int a_count_next = 165; // value of the pair that steps the count
 
-constexpr int kinds = 4;      // records per instance
-constexpr int instances = 8;  // instances kept
+constexpr int kinds = 4;     // records per instance
+constexpr int instances = 8; // instances kept
 constexpr uint32_t max_backoff = 6;
 
 } // namespace
@@ -181,8 +181,8 @@ bool ciph_replay_edge(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, ui
     return false;
 }
 
-void ciph_replay_end(ciph_replay_record *r, const uint32_t *A, const uint32_t *B,
-                     const uint32_t *C, const uint32_t *D) {
+void ciph_replay_end(ciph_replay_record *r, const uint32_t *A, const uint32_t *B, const uint32_t *C,
+                     const uint32_t *D) {
     const uint32_t *blocks[4] = {A, B, C, D};
     const int offs[4] = {off_a, off_b, off_c, off_d};
     const int sizes[4] = {ciph_a_words, ciph_b_words, ciph_c_words, ciph_d_words};

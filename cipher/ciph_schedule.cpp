@@ -139,8 +139,7 @@ void ciph_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
     // A plain edge may be replayed, or recorded for later ones.
     ciph_replay_record *record = nullptr;
     if (t != ciph_time_unstarted && t < ciph_rebase_at - 100 &&
-        target - t - 1 < ciph_replay_max_step &&
-        ciph_replay_edge(target, A, B, C, D, &record))
+        target - t - 1 < ciph_replay_max_step && ciph_replay_edge(target, A, B, C, D, &record))
         return;
     if (t == ciph_time_unstarted) {
         t = 0;

@@ -74,9 +74,9 @@ TEST_F(CiphReplay, IdleAndCountingTimerAgreeWithEvaluation) {
     before = ciph_replay_count;
     run(1800, [](ciph_instance &m, int) {
         if (!(m.b[146] & 1)) {
-            m.b[146] = 1;    // busy
-            m.b[107] = 0;    // count
-            m.b[109] = 0xc;  // encode and decode
+            m.b[146] = 1;     // busy
+            m.b[107] = 0;     // count
+            m.b[109] = 0xc;   // encode and decode
             m.b[110] = 0x100; // interrupt enable
         }
     });

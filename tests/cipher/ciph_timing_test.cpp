@@ -41,9 +41,10 @@ class CiphTiming : public CiphOperation {
         auto *t = static_cast<CiphTiming *>(ctx);
         uint32_t g = t->B()[cb_gclk] & 1;
         if (g && !t->last_gclk_)
-            t->log_.push_back({.words = std::vector<uint32_t>(t->state_, t->state_ + ciph_state_words),
-                               .cycle = t->bench_.cycle,
-                               .line_low = !(t->bus()[18] & t->line_bit())});
+            t->log_.push_back(
+                {.words = std::vector<uint32_t>(t->state_, t->state_ + ciph_state_words),
+                 .cycle = t->bench_.cycle,
+                 .line_low = !(t->bus()[18] & t->line_bit())});
         t->last_gclk_ = g;
     }
     void record() {
@@ -197,9 +198,9 @@ TEST_P(CiphTiming, CommandsReachingARunningTimer) {
 
     struct late_case {
         const char *name;
-        uint32_t at;        // the count that the storing edge reads
-        uint32_t second_op; // the late command's operation
-        int runs_after;     // edges from the storing edge to the run; 0: from the first run
+        uint32_t at;            // the count that the storing edge reads
+        uint32_t second_op;     // the late command's operation
+        int runs_after;         // edges from the storing edge to the run; 0: from the first run
         uint32_t pending_after; // op_pending once the timer stopped
     };
     const late_case cases[] = {
@@ -237,11 +238,13 @@ TEST_P(CiphTiming, CommandsReachingARunningTimer) {
         write(6, cmd(c.second_op, false) | late);
         idle(int(c.runs_after) + 620);
         int e0 = first([](const rising_edge &e) { return e.file(0) == cmd(2, false); });
-        int s = first([&](const rising_edge &e) { return e.file(0) == (cmd(c.second_op, false) | late); },
-                      e0 + 1);
+        int s = first(
+            [&](const rising_edge &e) { return e.file(0) == (cmd(c.second_op, false) | late); },
+            e0 + 1);
         ASSERT_GE(e0, 0);
         ASSERT_GT(s, e0);
-        EXPECT_EQ(log_[size_t(s - 1)].b(w_count) & 0x3ff, c.at) << "the count the storing edge read";
+        EXPECT_EQ(log_[size_t(s - 1)].b(w_count) & 0x3ff, c.at)
+            << "the count the storing edge read";
         // the first run at E557, and only the pending bits of that edge
         EXPECT_EQ(log_[size_t(e0 + 556)].b(w_pending) & 0xf,
                   c.at < 556 ? 4u | 1u << c.second_op : 4u);
