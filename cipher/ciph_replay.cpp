@@ -3,7 +3,8 @@
 // starts from the same words (cipher/ciph_replay.h).
 //
 // A record holds the whole instance and the model's part of the bus record
-// (blocks A, B, C, D one after the other) as the edge found them, and the
+// (blocks D, B, A as the `enc` state holds them, then C) as the edge found
+// them, and the
 // words the edge changed with their new values.  Three words take part
 // apart: the time (the record keeps how far the edge moved it), the
 // operation timer's count B[107] and the value of its pending pair A[165]
@@ -26,11 +27,13 @@ uint64_t ciph_replay_count;
 
 namespace {
 
-constexpr int off_a = 0;
-constexpr int off_b = off_a + ciph_a_words;
-constexpr int off_c = off_b + ciph_b_words;
-constexpr int off_d = off_c + ciph_c_words;
-constexpr int snap_words = off_d + ciph_d_words;
+// The snapshot keeps the blocks in the order of the `enc` state (D, B, A),
+// then C.
+constexpr int off_d = ciph_state_d;
+constexpr int off_b = ciph_state_b;
+constexpr int off_a = ciph_state_a;
+constexpr int off_c = ciph_state_words;
+constexpr int snap_words = off_c + ciph_c_words;
 
 constexpr int w_count = 107;      // ciph_busy_count, bits 0-9
 constexpr int w_busy = 146;       // ciph_busy
@@ -86,10 +89,23 @@ instance_records &records_of(const uint32_t *B) {
     return *lru;
 }
 
-bool same_words(const ciph_replay_record &r, const uint32_t *A, const uint32_t *B,
-                const uint32_t *C, const uint32_t *D) {
+bool same_words(const ciph_replay_record &r, uint32_t *A, uint32_t *B, const uint32_t *C,
+                uint32_t *D) {
     const uint32_t *p = r.pre;
     constexpr size_t w = sizeof(uint32_t);
+    if (B == D + ciph_state_b && A == D + ciph_state_a) {
+        // One instance array, as in the `enc` state: compared at once with
+        // the three words apart set to the record's for the comparison.
+        uint32_t time = B[ciph_b_time], count = B[w_count], next = A[a_count_next];
+        B[ciph_b_time] = p[off_b + ciph_b_time];
+        B[w_count] = p[off_b + w_count];
+        A[a_count_next] = p[off_a + a_count_next];
+        bool same = !memcmp(D, p, ciph_state_words * w);
+        B[ciph_b_time] = time;
+        B[w_count] = count;
+        A[a_count_next] = next;
+        return same && !memcmp(C, p + off_c, ciph_c_words * w);
+    }
     return !memcmp(A, p + off_a, a_count_next * w) &&
            !memcmp(A + a_count_next + 1, p + off_a + a_count_next + 1,
                    (ciph_a_words - a_count_next - 1) * w) &&

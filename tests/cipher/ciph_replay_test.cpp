@@ -5,6 +5,7 @@
 // with words written from outside between edges, from random states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -165,6 +166,41 @@ TEST_F(CiphReplay, RandomStatesAgreeWithEvaluation) {
         });
         run(300);
     }
+}
+
+// The instance in one array as the `enc` state holds it (D, B, A), which
+// is compared at once, against separate blocks evaluated: idle, counting,
+// and with the count and the time set from outside.
+TEST(CiphReplayOneArray, AgreesWithEvaluation) {
+    std::vector<uint32_t> s(ciph_state_words), bus(80);
+    uint32_t *A = s.data() + ciph_state_a, *B = s.data() + ciph_state_b, *D = s.data();
+    ciph_instance slow;
+    ciph_reset(A, B, bus.data(), D);
+    slow.reset();
+    D[4] = slow.d[4] = 1;
+    D[5] = slow.d[5] = 2;
+    uint64_t before = ciph_replay_count;
+    for (int c = 0; c < 1500; c++) {
+        if (c == 100 || c == 900) {
+            B[146] = slow.b[146] = 1;
+            B[107] = slow.b[107] = c == 100 ? 0 : 700;
+            B[109] = slow.b[109] = 0x4;
+        }
+        for (int e = 0; e < 4; e++) {
+            bus[cc_phase] = slow.c[cc_phase] = e < 2 ? 0 : 1;
+            uint32_t step = e % 2 ? 47 : 3;
+            ciph_replay_enabled = 1;
+            ciph_advance(B[ciph_b_time] + step, A, B, bus.data(), D);
+            ciph_replay_enabled = 0;
+            slow.advance(slow.time() + step);
+            ASSERT_TRUE(std::equal(slow.a.begin(), slow.a.end(), A)) << "cycle " << c;
+            ASSERT_TRUE(std::equal(slow.b.begin(), slow.b.end(), B)) << "cycle " << c;
+            ASSERT_TRUE(std::equal(slow.d.begin(), slow.d.end(), D)) << "cycle " << c;
+            ASSERT_EQ(bus, slow.c) << "cycle " << c;
+        }
+    }
+    ciph_replay_enabled = 1;
+    EXPECT_GT(ciph_replay_count - before, 4000u);
 }
 
 } // namespace
