@@ -133,7 +133,7 @@ int cmd_load_program(const char *name)
     char path[path_max];
     std::string tried;
     cdb_free_frames();
-    bool found = find_file(name, exts, 3, path, &tried);
+    bool found = find_file(name, exts, lod_target()->no_elf ? 2 : 3, path, &tried);
     announce("Loading file:%s", path);
     if (!found) {
         report_not_found(tried);

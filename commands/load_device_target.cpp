@@ -136,7 +136,20 @@ void report_error(void *, const char *text)
     gui_report_error(text);
 }
 
+const lod_target_ops sim_ops = {.bind = nullptr, .no_elf = 0};
+const lod_target_ops *installed_ops = &sim_ops;
+
 } // namespace
+
+void lod_target_install(const lod_target_ops *ops)
+{
+    installed_ops = ops ? ops : &sim_ops;
+}
+
+const lod_target_ops *lod_target()
+{
+    return installed_ops;
+}
 
 void obj_target_of_device(int dev, obj_target *t)
 {
@@ -154,6 +167,8 @@ void obj_target_of_device(int dev, obj_target *t)
     t->read_word = read_word;
     t->poll_break = poll_break;
     t->report_error = report_error;
+    if (installed_ops->bind)
+        installed_ops->bind(dev, t);
 }
 
 uint32_t dev_type_addr_mask(const dev_type *type)

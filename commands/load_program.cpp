@@ -40,7 +40,7 @@ int lod_plan_file(int dev, const char *path, obj_plan *p)
 {
     if (plan_with(dev, path, "rb", coff_plan_image, p))
         return lod_coff;
-    if (plan_with(dev, path, "rb", elf_plan_image, p))
+    if (!lod_target()->no_elf && plan_with(dev, path, "rb", elf_plan_image, p))
         return lod_elf;
     if (plan_with(dev, path, "r", omf_plan_image, p))
         return lod_omf;

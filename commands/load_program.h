@@ -28,6 +28,16 @@ int elf_load_file(int dev, const char *path);
 
 // Fills the reader/writer callbacks for a device (which must exist).
 void obj_target_of_device(int dev, obj_target *t);
+
+// What a program's build changes in the loaders: the hardware debuggers
+// move memory in blocks and read no ELF files.
+struct lod_target_ops {
+    // Called last by obj_target_of_device: may set the block slots.
+    void (*bind)(int dev, obj_target *t);
+    int no_elf; // the entry tries COFF and OMF text only; no ".eld" name
+};
+void lod_target_install(const lod_target_ops *ops); // null: the simulator's
+const lod_target_ops *lod_target();
 // The address mask of a device type: 0xffff with 16-bit addresses.
 uint32_t dev_type_addr_mask(const dev_type *type);
 // The save block of a memory-region row of the current device type.

@@ -74,7 +74,7 @@ int cmd_save_blocks(const save_range *ranges, int n, const char *name, int optio
     std::vector<obj_save_block> blocks = blocks_of(ranges, n);
     if (ends_cld(path)) {
         int r = coff_write_file(path, mode, &t, blocks.data(), n);
-        if (r < 0)
+        if (r == -1)
             report_write_error(path, errno);
         else if (r == 0)
             gui_report_error("Error saving file.");
@@ -85,7 +85,7 @@ int cmd_save_blocks(const save_range *ranges, int n, const char *name, int optio
     int r = omf_write_file(path, mode, &t, blocks.data(), n, mask, first_end);
     if (r == -2)
         report_write_error(path, errno);
-    else if (r != 0)
+    else if (r == -1)
         gui_report_error("Error opening file.");
     return r == 0;
 }

@@ -43,36 +43,47 @@ int32_t byte_space(int32_t s) {
 
 } // namespace
 
-int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out) {
+int mem_read_packed3_via(mem_read_fn read, int32_t space, uint32_t addr, uint32_t *out) {
     space = byte_space(space);
     uint32_t v = 0;
     int ok = 1;
     for (uint32_t i = 0; i < 3; i++) {
         uint32_t w[2] = {0, 0};
-        ok &= core_mem_read(space, addr + i, w);
+        ok &= read(space, addr + i, w) > 0;
         v |= (w[0] & 0xff) << (8 * i);
     }
     *out = v;
     return ok ? 3 : 0;
 }
 
-int core_mem_write_packed3(int32_t space, uint32_t addr, uint32_t value) {
+int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out) {
+    return mem_read_packed3_via(core_mem_read, space, addr, out);
+}
+
+int mem_write_packed3_via(mem_write_fn write, int32_t space, uint32_t addr, uint32_t value) {
     space = byte_space(space);
+    int ok = 1;
     for (uint32_t i = 0; i < 3; i++) {
         uint32_t w[2] = {(value >> (8 * i)) & 0xff, 0};
-        core_mem_write(space, addr + i, w);
+        ok &= write(space, addr + i, w) > 0;
     }
+    return ok ? 3 : 0;
+}
+
+int core_mem_write_packed3(int32_t space, uint32_t addr, uint32_t value) {
+    mem_write_packed3_via(core_mem_write, space, addr, value);
     return 3;
 }
 
-int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag) {
+int mem_read_packed_via(mem_read_fn read, int32_t space, uint32_t addr, uint32_t *out,
+                        int byte_flag) {
     *out = 0;
     if (space == space_e0 || space == space_e1) {
         uint32_t v = 0;
         uint32_t used = 0; // em bytes assembled
         while (used * 8 < 24) {
             uint32_t w[2] = {0, 0};
-            int n = core_mem_read(space, addr + used, w);
+            int n = read(space, addr + used, w);
             if (!n) return 0;
             v |= w[0] << (8 * used);
             used += uint32_t(n);
@@ -80,23 +91,27 @@ int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_f
         *out = v & 0xffffff;
         return int(used);
     }
-    if (byte_flag) return core_mem_read_packed3(space, addr, out);
+    if (byte_flag) return mem_read_packed3_via(read, space, addr, out);
     if (is_data_space(space)) {
         uint32_t lo[2] = {0, 0}, hi[2] = {0, 0};
-        int ok = core_mem_read(space, addr, lo) & core_mem_read(space, addr + 1, hi);
+        int ok = (read(space, addr, lo) > 0) & (read(space, addr + 1, hi) > 0);
         *out = ((hi[0] << 16) & 0xffffff) | (lo[0] & 0xffff);
         return ok ? 2 : 0;
     }
     if (is_pair_space(space)) {
         uint32_t w[2] = {0, 0};
-        int ok = core_mem_read(space, addr, w);
+        int ok = read(space, addr, w);
         *out = ((w[1] << 16) & 0xffffff) | (w[0] & 0xffff);
         return ok ? 1 : 0;
     }
     uint32_t w[2] = {0, 0};
-    int ok = core_mem_read(byte_space(space), addr, w);
+    int ok = read(byte_space(space), addr, w);
     *out = w[0];
-    return ok;
+    return ok > 0 ? 1 : 0;
+}
+
+int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag) {
+    return mem_read_packed_via(core_mem_read, space, addr, out, byte_flag);
 }
 
 int core_mem_probe_write(int32_t space, uint32_t addr, int packed) {
@@ -115,30 +130,37 @@ int core_mem_probe_write(int32_t space, uint32_t addr, int packed) {
     return is_data_space(space) ? 2 : 1;
 }
 
-int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
+int mem_write_packed_via(mem_write_fn write, int32_t space, uint32_t addr, uint32_t value,
+                         int byte_flag, int strict) {
     if (space == space_e0 || space == space_e1) {
         uint32_t used = 0;
         while (used * 8 < 24) {
             uint32_t w[2] = {value >> (8 * used), 0};
-            int n = core_mem_write(space, addr + used, w);
+            int n = write(space, addr + used, w);
             if (!n) return 0;
             used += uint32_t(n);
         }
         return int(used);
     }
-    if (byte_flag) return core_mem_write_packed3(space, addr, value);
+    if (byte_flag) {
+        int n = mem_write_packed3_via(write, space, addr, value);
+        return strict ? n : 3;
+    }
     if (is_data_space(space)) {
         uint32_t lo[2] = {value & 0xffff, 0}, hi[2] = {(value >> 16) & 0xff, 0};
-        core_mem_write(space, addr, lo);
-        core_mem_write(space, addr + 1, hi);
-        return 2;
+        int ok = (write(space, addr, lo) > 0) & (write(space, addr + 1, hi) > 0);
+        return ok || !strict ? 2 : 0;
     }
     if (is_pair_space(space)) {
         uint32_t w[2] = {value & 0xffff, (value >> 16) & 0xff};
-        core_mem_write(space, addr, w);
-        return 1;
+        int ok = write(space, addr, w) > 0;
+        return ok || !strict ? 1 : 0;
     }
     uint32_t w[2] = {value, 0};
-    core_mem_write(byte_space(space), addr, w);
-    return 1;
+    int ok = write(byte_space(space), addr, w) > 0;
+    return ok || !strict ? 1 : 0;
+}
+
+int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
+    return mem_write_packed_via(core_mem_write, space, addr, value, byte_flag, 0);
 }

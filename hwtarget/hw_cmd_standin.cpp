@@ -15,11 +15,6 @@ int not_available(const char *) {
 
 const cmd_action action_not_available = {.run = not_available, .flags = 0};
 
-template <const cmd_row *Row>
-const cmd_action *checked_not_available() {
-    return Row->parse() ? &action_not_available : nullptr;
-}
-
 // Rows of the hardware debuggers only: any arguments.
 const cmd_action *any_not_available() {
     return &action_not_available;
@@ -37,11 +32,6 @@ const hw_cmd_standin hw_cmd_standins[] = {
     {.name = "csave",       .parse = any_not_available},
     {.name = "cstep",       .parse = any_not_available},
     {.name = "ctrace",      .parse = any_not_available},
-    {.name = "device",      .parse = checked_not_available<&cmd_row_device>},
-    {.name = "force",       .parse = any_not_available},
-    {.name = "host",        .parse = any_not_available},
-    {.name = "load",        .parse = checked_not_available<&cmd_row_load>},
-    {.name = "save",        .parse = checked_not_available<&cmd_row_save>},
 };
 // clang-format on
 const int hw_cmd_standin_count = sizeof hw_cmd_standins / sizeof hw_cmd_standins[0];

@@ -9,7 +9,9 @@
 
 #include "commands/cmd_exec.h"
 #include "hwtarget/hw_brk.h"
+#include "hwtarget/hw_cmd_forms.h"
 #include "hwtarget/hw_cmd_rows.h"
+#include "hwtarget/hw_load.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_stop.h"
 #include "kernel/cmd_table.h"
@@ -111,18 +113,26 @@ struct hw_cmd_form {
 };
 // clang-format off
 const hw_cmd_form hw_cmd_forms[] = {
-    {.name = "asm",    .parse = hw_asm_parse,    .syntax = nullptr,          .help = nullptr},
-    {.name = "break",  .parse = hw_break_parse,  .syntax = hw_break_syntax,  .help = hw_break_help},
-    {.name = "input",  .parse = hw_input_parse,  .syntax = hw_input_syntax,  .help = hw_input_help},
-    {.name = "output", .parse = hw_output_parse, .syntax = hw_output_syntax, .help = hw_output_help},
-    {.name = "quit",   .parse = quit_parse,      .syntax = nullptr,          .help = nullptr},
-    {.name = "go",     .parse = hw_go_parse,     .syntax = hw_go_syntax,     .help = hw_go_help},
-    {.name = "step",   .parse = hw_step_parse,   .syntax = hw_step_syntax,   .help = hw_step_help},
-    {.name = "next",   .parse = hw_next_parse,   .syntax = hw_next_syntax,   .help = hw_next_help},
-    {.name = "trace",  .parse = hw_trace_parse,  .syntax = hw_trace_syntax,  .help = hw_trace_help},
-    {.name = "until",  .parse = hw_until_parse,  .syntax = hw_until_syntax,  .help = hw_until_help},
-    {.name = "finish", .parse = hw_finish_parse, .syntax = hw_finish_syntax, .help = hw_finish_help},
-    {.name = "wait",   .parse = hw_wait_parse,   .syntax = hw_wait_syntax,   .help = hw_wait_help},
+    {.name = "asm",         .parse = hw_asm_parse,         .syntax = nullptr,               .help = nullptr},
+    {.name = "break",       .parse = hw_break_parse,       .syntax = hw_break_syntax,       .help = hw_break_help},
+    {.name = "copy",        .parse = hw_copy_parse,        .syntax = hw_copy_syntax,        .help = nullptr},
+    {.name = "device",      .parse = hw_device_parse,      .syntax = hw_device_syntax,      .help = hw_device_help},
+    {.name = "disassemble", .parse = hw_disassemble_parse, .syntax = hw_disassemble_syntax, .help = nullptr},
+    {.name = "display",     .parse = hw_display_parse,     .syntax = hw_display_syntax,     .help = hw_display_help},
+    {.name = "force",       .parse = hw_force_parse,       .syntax = nullptr,               .help = nullptr},
+    {.name = "host",        .parse = hw_host_parse,        .syntax = nullptr,               .help = nullptr},
+    {.name = "input",       .parse = hw_input_parse,       .syntax = hw_input_syntax,       .help = hw_input_help},
+    {.name = "load",        .parse = hw_load_parse,        .syntax = hw_load_syntax,        .help = nullptr},
+    {.name = "output",      .parse = hw_output_parse,      .syntax = hw_output_syntax,      .help = hw_output_help},
+    {.name = "quit",        .parse = quit_parse,           .syntax = nullptr,               .help = nullptr},
+    {.name = "save",        .parse = hw_save_parse,        .syntax = nullptr,               .help = nullptr},
+    {.name = "go",          .parse = hw_go_parse,          .syntax = hw_go_syntax,          .help = hw_go_help},
+    {.name = "step",        .parse = hw_step_parse,        .syntax = hw_step_syntax,        .help = hw_step_help},
+    {.name = "next",        .parse = hw_next_parse,        .syntax = hw_next_syntax,        .help = hw_next_help},
+    {.name = "trace",       .parse = hw_trace_parse,       .syntax = hw_trace_syntax,       .help = hw_trace_help},
+    {.name = "until",       .parse = hw_until_parse,       .syntax = hw_until_syntax,       .help = hw_until_help},
+    {.name = "finish",      .parse = hw_finish_parse,      .syntax = hw_finish_syntax,      .help = hw_finish_help},
+    {.name = "wait",        .parse = hw_wait_parse,        .syntax = hw_wait_syntax,        .help = hw_wait_help},
 };
 // clang-format on
 
@@ -133,6 +143,7 @@ void apply_form(cmd_row *r) {
             r->parse = f.parse;
             if (f.syntax) r->syntax = f.syntax;
             if (f.help) r->help = f.help;
+            if (!strcmp(r->name, "load")) r->help = hw_load_help();
             return;
         }
     for (int i = 0; i < hw_cmd_standin_count; i++)
@@ -167,6 +178,7 @@ const cmd_device_ops hw_device_ops = {
 void hw_cmd_table_install() {
     hw_run_install();
     if (!row_ptrs[0]) build();
+    hw_load_install();
     cmd_table_install(row_ptrs, row_count);
     cmd_device_ops_install(&hw_device_ops);
 }

@@ -44,6 +44,12 @@ const dev_type *const *hw_types();
 int hw_mem_read_words(int32_t space, uint32_t addr, uint32_t count, uint32_t *values);
 int hw_mem_write_words(int32_t space, uint32_t addr, uint32_t count, const uint32_t *values);
 int hw_mem_fill_words(int32_t space, uint32_t addr, uint32_t count, const uint32_t *value);
+int hw_mem_read_word(int32_t space, uint32_t addr, uint32_t *out);
+int hw_mem_write_word(int32_t space, uint32_t addr, const uint32_t *in);
+// Packed values through the word accesses above (a failed word fails the
+// value: 0).
+int hw_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag);
+int hw_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
 struct hw_page_state {
     uint32_t old_value;
     int32_t restore;

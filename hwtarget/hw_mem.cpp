@@ -5,7 +5,10 @@
 // {Y, X} as the kernel does.  The paged program spaces (pa, pb, pc, pd and
 // pi) select their page through the page register at $FFE5 first: read,
 // compare, write when it differs, the access, then the old value back.
-// Transfers are cut into requests of at most 256 words.
+// Transfers are cut into requests of at most 256 words.  The packed forms
+// (a 24-bit value over two data words, three byte-wide words, the halves
+// of an L word) are the kernel's, over these word accesses, so that the
+// disassembler and the byte-wide assembler read and write the chip.
 #include <vector>
 
 #include "hwtarget/hw_adapter.h"
@@ -161,4 +164,32 @@ int hw_mem_fill_words(int32_t space, uint32_t addr, uint32_t count, const uint32
         return fill_chunks(dev, relay_y, addr, count, value[0]) &&
                fill_chunks(dev, relay_x, addr, count, value[1]);
     });
+}
+
+namespace {
+
+int read_one(int32_t space, uint32_t addr, uint32_t *out) {
+    return hw_mem_read_words(space, addr, 1, out);
+}
+
+int write_one(int32_t space, uint32_t addr, const uint32_t *in) {
+    return hw_mem_write_words(space, addr, 1, in);
+}
+
+} // namespace
+
+int hw_mem_read_word(int32_t space, uint32_t addr, uint32_t *out) {
+    return read_one(space, addr, out);
+}
+
+int hw_mem_write_word(int32_t space, uint32_t addr, const uint32_t *in) {
+    return write_one(space, addr, in);
+}
+
+int hw_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_flag) {
+    return mem_read_packed_via(read_one, space, addr, out, byte_flag);
+}
+
+int hw_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
+    return mem_write_packed_via(write_one, space, addr, value, byte_flag, 1);
 }

@@ -27,7 +27,7 @@ int no_write(int, uint32_t, uint32_t, int) {
 
 // clang-format off
 // Instances by remap variant: read, write, fill, classify, remap, packed.
-const mem_methods hw_mem_generic = {.read_word = [](int32_t s, uint32_t a, uint32_t *o) { return hw_mem_read_words(s, a, 1, o); }, .write_word = [](int32_t s, uint32_t a, const uint32_t *i) { return hw_mem_write_words(s, a, 1, i); }, .fill = hw_mem_fill_words, .classify = core_mem_classify, .remap = nullptr, .read_packed = core_mem_read_packed, .write_packed = core_mem_write_packed, .read_words = hw_mem_read_words, .write_words = hw_mem_write_words};
+const mem_methods hw_mem_generic = {.read_word = hw_mem_read_word, .write_word = hw_mem_write_word, .fill = hw_mem_fill_words, .classify = core_mem_classify, .remap = nullptr, .read_packed = hw_mem_read_packed, .write_packed = hw_mem_write_packed, .read_words = hw_mem_read_words, .write_words = hw_mem_write_words};
 // clang-format on
 
 mem_methods with_remap(void (*remap)(uint32_t), uint32_t final_flag) {

@@ -87,6 +87,18 @@ int core_mem_write_packed(int32_t space, uint32_t addr, uint32_t value, int byte
 int core_mem_read_packed3(int32_t space, uint32_t addr, uint32_t *out);
 int core_mem_write_packed3(int32_t space, uint32_t addr, uint32_t value);
 int core_mem_probe_write(int32_t space, uint32_t addr, int packed);
+// The packed forms over any one-value read or write (a device type whose
+// words live elsewhere than in the local store passes its own).  With
+// `strict` a failed word write fails the value (0); without, the result
+// is what the simulator's store answers (the units, whatever happened).
+using mem_read_fn = int (*)(int32_t space, uint32_t addr, uint32_t *out);
+using mem_write_fn = int (*)(int32_t space, uint32_t addr, const uint32_t *in);
+int mem_read_packed_via(mem_read_fn read, int32_t space, uint32_t addr, uint32_t *out,
+                        int byte_flag);
+int mem_write_packed_via(mem_write_fn write, int32_t space, uint32_t addr, uint32_t value,
+                         int byte_flag, int strict);
+int mem_read_packed3_via(mem_read_fn read, int32_t space, uint32_t addr, uint32_t *out);
+int mem_write_packed3_via(mem_write_fn write, int32_t space, uint32_t addr, uint32_t value);
 int core_mem_probe_plain(int32_t space, uint32_t addr);
 void core_mem_remap_regions(uint32_t omr);
 void core_mem_remap_ram_size(uint32_t omr);

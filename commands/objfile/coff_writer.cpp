@@ -167,7 +167,10 @@ int coff_write_file(const char *path, int mode, const obj_target *t, const obj_s
         data[i].overflow = false;
         if (obj_block_addresses(&blocks[i], blocks[i].mask) * data[i].wpv > coff_save_max_words)
             return 0;
-        obj_read_block(t, &blocks[i], blocks[i].mask, emit_words, &data[i]);
+        bool failed = false;
+        obj_read_block(t, &blocks[i], blocks[i].mask, emit_words, &data[i], &failed);
+        if (failed)
+            return -2;
         total_words += data[i].words.size();
         if (data[i].overflow || total_words > coff_save_max_words)
             return 0;

@@ -16,6 +16,7 @@ constexpr uint64_t coff_save_max_words = uint64_t{1} << 26;
 // memory through t->read_word and checks an existing file's magic with the
 // target's accepted magics.  The file is written to a temporary file beside
 // it and renamed over it when complete.  1 written, 0 failed, -1 a write
-// failed (errno set); nothing changed on disk unless 1.
+// failed (errno set), -2 a block read of the target failed (reported);
+// nothing changed on disk unless 1.
 int coff_write_file(const char *path, int mode, const obj_target *t, const obj_save_block *blocks,
                     int nblocks);

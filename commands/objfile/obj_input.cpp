@@ -4,6 +4,9 @@
 
 #include "commands/objfile/obj_target.h"
 
+#include <algorithm>
+#include <vector>
+
 int obj_input_open(obj_input *in, FILE *f)
 {
     in->f = f;
@@ -56,11 +59,51 @@ int obj_target_break(const obj_target *t)
     return t->poll_break ? t->poll_break(t->ctx) : 0;
 }
 
+namespace {
+
+// The block form of obj_read_block: each value covers one address.
+uint64_t read_in_blocks(const obj_target *t, const obj_save_block *b, uint32_t mask,
+                        int (*emit)(void *, uint32_t, const uint32_t *, uint32_t),
+                        void *emit_ctx, bool *failed)
+{
+    uint64_t addresses = obj_block_addresses(b, mask);
+    uint32_t per = t->block_max ? t->block_max : 256;
+    std::vector<uint32_t> words(size_t{per} * 2);
+    uint32_t address = b->start & mask;
+    uint64_t values = 0;
+    for (uint64_t done = 0; done < addresses;) {
+        // A block does not run past the top of the space: it wraps there.
+        uint64_t to_top = uint64_t{mask} - address + 1;
+        uint64_t left = addresses - done;
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>({left, to_top, per}));
+        if (t->read_block(t->ctx, b->space, address, n, words.data()) < 0) {
+            obj_target_error(t, "Error reading memory");
+            if (failed)
+                *failed = true;
+            return values;
+        }
+        for (uint32_t i = 0; i < n; i++) {
+            values++;
+            if (!emit(emit_ctx, (address + i) & mask, &words[2 * size_t{i}], 1))
+                return values;
+        }
+        done += n;
+        address = (address + n) & mask;
+        if (done < addresses && obj_target_break(t))
+            return values;
+    }
+    return values;
+}
+
+} // namespace
+
 uint64_t obj_read_block(const obj_target *t, const obj_save_block *b, uint32_t mask,
                         int (*emit)(void *ctx, uint32_t address, const uint32_t *value,
                                     uint32_t covered),
-                        void *emit_ctx)
+                        void *emit_ctx, bool *failed)
 {
+    if (t->read_block)
+        return read_in_blocks(t, b, mask, emit, emit_ctx, failed);
     uint32_t end = b->end & mask;
     uint64_t addresses = obj_block_addresses(b, mask);
     uint32_t address = b->start;

@@ -74,14 +74,31 @@ int obj_plan_apply(const obj_plan *p, const obj_target *t)
         if (op.fill && !packed && t->fill) {
             // In pieces, so that the user break is honoured between them.
             const uint32_t *v = &p->words[op.first];
+            const uint32_t piece = t->block_max ? t->block_max : 0x10000;
             for (uint32_t done = 0; done < op.count;) {
-                uint32_t n = op.count - done < 0x10000 ? op.count - done : 0x10000;
+                uint32_t n = op.count - done < piece ? op.count - done : piece;
                 int step = t->fill(t->ctx, op.space, address, n, v);
                 if (step < 0) {
                     obj_target_error(t, "Error writing memory");
                     return -1;
                 }
                 address += n * static_cast<uint32_t>(step == 0 ? 1 : step);
+                done += n;
+                if (done < op.count && obj_target_break(t))
+                    return -1;
+            }
+            continue;
+        }
+        if (!op.fill && !packed && t->write_block) {
+            const uint32_t piece = t->block_max ? t->block_max : 256;
+            for (uint32_t done = 0; done < op.count;) {
+                uint32_t n = op.count - done < piece ? op.count - done : piece;
+                if (t->write_block(t->ctx, op.space, address, n,
+                                   &p->words[op.first + 2 * size_t{done}]) < 0) {
+                    obj_target_error(t, "Error writing memory");
+                    return -1;
+                }
+                address += n;
                 done += n;
                 if (done < op.count && obj_target_break(t))
                     return -1;

@@ -44,6 +44,18 @@ struct obj_target {
     int (*poll_break)(void *ctx);
     // Reports an error message (may be null).
     void (*report_error)(void *ctx, const char *text);
+    // Optional block slots, for a machine where one transfer of many
+    // values costs little more than one value (null: value by value).
+    // `count` values (each covering one address) from space:address, two
+    // words a value as write_word takes them (the second 0 outside the
+    // two-word spaces).  0 done, -1 failed.
+    int (*write_block)(void *ctx, uint32_t space, uint32_t address, uint32_t count,
+                       const uint32_t *values);
+    int (*read_block)(void *ctx, uint32_t space, uint32_t address, uint32_t count,
+                      uint32_t *values);
+    // The most values one block call, and one fill call, is given (0: the
+    // callers' own pieces).
+    uint32_t block_max;
 };
 
 // One address block to save: a memory region of the device type and the
@@ -61,12 +73,15 @@ constexpr uint32_t obj_region_program = 0x1000;
 // Reads one block value by value through the target's read_word, masking
 // each address with `mask`: calls emit(ctx, address, value, covered) for
 // every value until a covered address is the block's end or emit returns 0.
-// Never makes more reads than the block has addresses.  Returns the number
-// of values.
+// Never makes more reads than the block has addresses.  With the target's
+// read_block slot the values are read in blocks of at most block_max (256
+// without one) and a user break between two blocks ends the block early;
+// a failed block read reports "Error reading memory" and sets *failed.
+// Returns the number of values.
 uint64_t obj_read_block(const obj_target *t, const obj_save_block *b, uint32_t mask,
                         int (*emit)(void *ctx, uint32_t address, const uint32_t *value,
                                     uint32_t covered),
-                        void *emit_ctx);
+                        void *emit_ctx, bool *failed = nullptr);
 // The number of addresses of a block under the mask (1 to 2^32).
 uint64_t obj_block_addresses(const obj_save_block *b, uint32_t mask);
 

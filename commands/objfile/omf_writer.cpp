@@ -86,7 +86,10 @@ int omf_write_file(const char *path, int mode, const obj_target *t, const obj_sa
         o.s += head;
         o.wpv = b.words_per_value == 2 ? 2 : 1;
         o.values = 0;
-        obj_read_block(t, &b, mask, emit_text, &o);
+        bool failed = false;
+        obj_read_block(t, &b, mask, emit_text, &o, &failed);
+        if (failed)
+            return -3;
     }
     if (start == last)
         o.s += "\n_END \n";

@@ -14,6 +14,7 @@
 // device type's address mask, `first_end` the end address of its first
 // memory region.  The file is replaced only when completely written.
 // 0 written, -1 the file could not be opened or read (the caller reports
-// "Error opening file."), -2 a write failed (errno set).
+// "Error opening file."), -2 a write failed (errno set), -3 a block read of
+// the target failed (reported).
 int omf_write_file(const char *path, int mode, const obj_target *t, const obj_save_block *blocks,
                    int nblocks, uint32_t type_mask, uint32_t first_end);
