@@ -625,7 +625,7 @@ const cmd_action *hw_device_parse() {
 const cmd_action *hw_display_parse() {
     if (cmd_arg_present(2) && strcmp(tok_work(2), "w") == 0) {
         if (cmd_expect_end(3)) return &display_actions[5];
-        return nullptr;
+        return cmd_refuse_invalid(3), nullptr; // w takes no items here
     }
     const cmd_action *a = cmd_row_display.parse();
     if (!a) return nullptr;
