@@ -9,6 +9,7 @@
 // This build keeps no chain placement: every chip is converter 0, TMS
 // line 0, position 0, and every chain holds one device.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "commands/cmd_exec.h"
@@ -265,6 +266,11 @@ const cmd_action *one_word(int p) {
     return nullptr;
 }
 
+bool is_coordinate(int p) {
+    const char *t = tok_work(p);
+    return !strncmp(t, "cc", 2) || !strncmp(t, "tms", 3) || !strncmp(t, "pos", 3);
+}
+
 bool is_list_token(int p) {
     const char *t = tok_work(p);
     return strchr(t, ',') || strstr(t, "..");
@@ -283,7 +289,7 @@ const cmd_action *device_parse() {
         cmd_tok->devs[0] = int(cmd_tok->values[2].first);
         cmd_tok->dev_count = 1;
         if (cmd_expect_end(3)) return &device_actions[1];
-        if (cmd_tok->count == 3) return one_word(3);
+        if (cmd_tok->count == 3 && !is_coordinate(3)) return one_word(3);
         int p = 3, coords = 0;
         if (cmd_arg_present(p) && strncmp(tok_work(p), "cc", 2) == 0) {
             if (!cmd_arg_converter(p)) return nullptr;
@@ -433,14 +439,28 @@ const cmd_action host_actions[] = {
     {.run = host_io, .flags = 0},
 };
 
+// A frequency in kHz is written in decimal ("host clock 16" is 16 kHz),
+// whatever the input radix; other forms are expressions.
+int decimal_arg(int p) {
+    if (!cmd_arg_present(p)) return 0;
+    const char *t = tok_work(p);
+    if (*t && strspn(t, "0123456789") == strlen(t) && strlen(t) <= 9) {
+        if (!cmd_arg_int(p)) return 0;
+        cmd_tok->values[p].first = uint32_t(strtoul(t, nullptr, 10));
+        return 1;
+    }
+    return cmd_arg_int(p);
+}
+
 const cmd_action *host_parse() {
     if (cmd_expect_end(2)) return &host_actions[0];
     if (cmd_arg_present(2) && strcmp(tok_work(2), "timeout") == 0)
-        return cmd_arg_keyword(2, "timeout") && cmd_arg_count(3) && cmd_expect_end(4)
+        return cmd_arg_keyword(2, "timeout") && decimal_arg(3) &&
+                       cmd_tok->values[3].first > 0 && cmd_expect_end(4)
                    ? &host_actions[1]
                    : nullptr;
     if (cmd_arg_present(2) && strcmp(tok_work(2), "clock") == 0)
-        return cmd_arg_keyword(2, "clock") && cmd_arg_int(3) && cmd_expect_end(4)
+        return cmd_arg_keyword(2, "clock") && decimal_arg(3) && cmd_expect_end(4)
                    ? &host_actions[2]
                    : nullptr;
     if (cmd_arg_present(2) && strcmp(tok_work(2), "io") == 0)

@@ -17,6 +17,7 @@
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_load.h"
 #include "kernel/cmd_line.h"
+#include "kernel/cmd_table.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
@@ -88,7 +89,11 @@ protected:
 
     void run(const char *line) {
         gui_last_error[0] = 0;
-        ASSERT_TRUE(hw_dispatch_command(cur_dev_num, line)) << line;
+        cmd_run_line(cur_dev_num, line);
+    }
+    // The line is refused by the check that runs before every command.
+    bool refused(const char *line) {
+        return cmd_dispatch(line, 1) == nullptr;
     }
     bool printed(const std::string &text) {
         for (const std::string &l : headless_transcript())
@@ -181,26 +186,27 @@ TEST_F(HwCmdTest, PackedMethodsReachTheChip) {
     EXPECT_TRUE(printed("0af080 001234")) << "the listing shows the chip's words";
 }
 
+// (The simulated chip's program RAM is p:0-$1FF and p:$8000-$FFFF.)
 TEST_F(HwCmdTest, CopyMovesBlocksOf256BackwardsWhenTheDestinationIsAbove) {
     std::vector<uint32_t> words = pattern(0x200, 0x100000);
-    poke_run('p', 0, words);
+    poke_run('p', 0x8000, words);
     served();
-    run("copy p:0..$1ff p:$100");
+    run("copy p:$8000..$81ff p:$8100");
     EXPECT_EQ(gui_last_error[0], 0) << gui_last_error;
-    EXPECT_EQ(mem_requests(), (std::vector<mem_request>{{"read", 0, 0x100, 256},
-                                                        {"write", 0, 0x200, 256},
-                                                        {"read", 0, 0x000, 256},
-                                                        {"write", 0, 0x100, 256}}));
+    EXPECT_EQ(mem_requests(), (std::vector<mem_request>{{"read", 0, 0x8100, 256},
+                                                        {"write", 0, 0x8200, 256},
+                                                        {"read", 0, 0x8000, 256},
+                                                        {"write", 0, 0x8100, 256}}));
     // As a word-by-word copy leaves it: the old block shifted up by $100.
-    EXPECT_EQ(chip_mem('p', 0x100, 0x200), words);
-    EXPECT_EQ(chip_mem('p', 0, 0x100), std::vector<uint32_t>(words.begin(), words.begin() + 0x100));
+    EXPECT_EQ(chip_mem('p', 0x8100, 0x200), words);
+    EXPECT_EQ(chip_mem('p', 0x8000, 0x100), std::vector<uint32_t>(words.begin(), words.begin() + 0x100));
 
     // Downwards it goes forwards.
-    run("copy p:$100..$1ff p:$80");
+    run("copy p:$8100..$81ff p:$8080");
     std::vector<mem_request> r = mem_requests();
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0], (mem_request{"read", 0, 0x100, 256}));
-    EXPECT_EQ(chip_mem('p', 0x80, 0x100), std::vector<uint32_t>(words.begin(), words.begin() + 0x100));
+    EXPECT_EQ(r[0], (mem_request{"read", 0, 0x8100, 256}));
+    EXPECT_EQ(chip_mem('p', 0x8080, 0x100), std::vector<uint32_t>(words.begin(), words.begin() + 0x100));
 }
 
 TEST_F(HwCmdTest, CopyBetweenLongAndOneWordSpaces) {
@@ -228,7 +234,7 @@ TEST_F(HwCmdTest, ByteWideLoad) {
         const char *error; // null: loads
     };
     const row rows[] = {
-        {"data", "_DATA p 0 123456 789ABC\n_END\n", 0x1000, 'p', 0x1000, {0x56, 0x34, 0xBC, 0x9A}, nullptr},
+        {"data", "_DATA p 0 123456 789ABC\n_END\n", 0x8000, 'p', 0x8000, {0x56, 0x34, 0xBC, 0x9A}, nullptr},
         {"blockdata", "_BLOCKDATA p 10 3 ABCD\n", 0, 'p', 0x10, {0xCD, 0xAB, 0xCD, 0xAB, 0xCD, 0xAB}, nullptr},
         {"space in any case", "_DATA X 8 0102\n", 0, 'x', 0x8, {0x02, 0x01}, nullptr},
         {"comments skipped", "_COMMENT a b c\n_DATA p 4 0A0B\n_SYMBOL P\nfoo I 0\n", 0, 'p', 4, {0x0B, 0x0A}, nullptr},
@@ -255,7 +261,7 @@ TEST_F(HwCmdTest, ByteWideLoad) {
         }
         EXPECT_EQ(chip_mem(r.space, r.address, uint32_t(r.words.size())), r.words) << r.what;
     }
-    EXPECT_TRUE(printed("Loading bytewide with offset 1000 file:"));
+    EXPECT_TRUE(printed("Loading bytewide with offset 8000 file:"));
     // The Y halves of the long values are 0.
     EXPECT_EQ(chip_mem('y', 0x20, 4), (std::vector<uint32_t>{0, 0, 0, 0}));
 }
@@ -266,11 +272,14 @@ TEST_F(HwCmdTest, ByteWideLoadFlushesEvery256WordsAndSetsThePc) {
         text += " " + std::to_string(i % 10) + "0" + std::to_string(i % 10);
     text += "\n_END 40\n";
     write_file("big.lod", text);
-    run("load b 0 big");
+    run("load b $8000 big");
     EXPECT_EQ(gui_last_error[0], 0) << gui_last_error;
-    EXPECT_EQ(progress_lines, (std::vector<std::string>{"Byte Loading Dv#0 at p:$0000\t",
-                                                         "Byte Loading Dv#0 at p:$0200\t"}));
-    EXPECT_EQ(chip_mem('p', 2 * 299, 2), (std::vector<uint32_t>{0x09, 0x09}));
+    EXPECT_EQ(progress_lines, (std::vector<std::string>{"Byte Loading Dv#0 at p:$8000\t",
+                                                         "Byte Loading Dv#0 at p:$8200\t"}));
+    std::vector<mem_request> r = mem_requests();
+    EXPECT_EQ(r, (std::vector<mem_request>{{"write", 0, 0x8000, 256}, {"write", 0, 0x8100, 256},
+                                           {"write", 0, 0x8200, 88}}));
+    EXPECT_EQ(chip_mem('p', 0x8000 + 2 * 299, 2), (std::vector<uint32_t>{0x09, 0x09}));
     EXPECT_EQ(pc(), 0x40u);
 }
 
@@ -279,19 +288,19 @@ TEST_F(HwCmdTest, ByteWideLoadFlushesEvery256WordsAndSetsThePc) {
 // the chip's words.
 TEST_F(HwCmdTest, CoffLoadAndSaveMoveBlocksOf256) {
     std::vector<uint32_t> words = pattern(1000, 0x200000);
-    poke_run('p', 0x100, words);
+    poke_run('p', 0x8100, words);
     served();
-    run("save p:$100..$4e7 prog.cld");
+    run("save p:$8100..$84e7 prog.cld");
     EXPECT_EQ(gui_last_error[0], 0) << gui_last_error;
     std::vector<mem_request> r = mem_requests();
-    EXPECT_EQ(r, (std::vector<mem_request>{{"read", 0, 0x100, 256},
-                                           {"read", 0, 0x200, 256},
-                                           {"read", 0, 0x300, 256},
-                                           {"read", 0, 0x400, 232}}));
+    EXPECT_EQ(r, (std::vector<mem_request>{{"read", 0, 0x8100, 256},
+                                           {"read", 0, 0x8200, 256},
+                                           {"read", 0, 0x8300, 256},
+                                           {"read", 0, 0x8400, 232}}));
     EXPECT_EQ(progress_lines.size(), 4u);
-    EXPECT_EQ(progress_lines[0], "Saving Dv#0 from p:$0100\t");
+    EXPECT_EQ(progress_lines[0], "Saving Dv#0 from p:$8100\t");
 
-    poke_run('p', 0x100, std::vector<uint32_t>(1000, 0));
+    poke_run('p', 0x8100, std::vector<uint32_t>(1000, 0));
     progress_lines.clear();
     served();
     run("load prog.cld");
@@ -299,18 +308,19 @@ TEST_F(HwCmdTest, CoffLoadAndSaveMoveBlocksOf256) {
     r.clear();
     for (const mem_request &m : mem_requests())
         if (m.op == "write") r.push_back(m);
-    EXPECT_EQ(r, (std::vector<mem_request>{{"write", 0, 0x100, 256},
-                                           {"write", 0, 0x200, 256},
-                                           {"write", 0, 0x300, 256},
-                                           {"write", 0, 0x400, 232}}));
-    EXPECT_EQ(progress_lines, (std::vector<std::string>{"Loading Dv#0 at p:$0100\t",
-                                                         "Loading Dv#0 at p:$0200\t",
-                                                         "Loading Dv#0 at p:$0300\t",
-                                                         "Loading Dv#0 at p:$0400\t"}));
-    EXPECT_EQ(chip_mem('p', 0x100, 1000), words);
+    EXPECT_EQ(r, (std::vector<mem_request>{{"write", 0, 0x8100, 256},
+                                           {"write", 0, 0x8200, 256},
+                                           {"write", 0, 0x8300, 256},
+                                           {"write", 0, 0x8400, 232}}));
+    EXPECT_EQ(progress_lines, (std::vector<std::string>{"Loading Dv#0 at p:$8100\t",
+                                                         "Loading Dv#0 at p:$8200\t",
+                                                         "Loading Dv#0 at p:$8300\t",
+                                                         "Loading Dv#0 at p:$8400\t"}));
+    EXPECT_EQ(chip_mem('p', 0x8100, 1000), words);
+    EXPECT_EQ(pc(), 0x8100u) << "the entry point";
     // The pending memory-block list holds what was written.
     uint32_t w = 0;
-    ASSERT_EQ(hw_memblock_lookup(0, space_p, 0x100 + 999, &w), 1);
+    ASSERT_EQ(hw_memblock_lookup(0, space_p, 0x8100 + 999, &w), 1);
     EXPECT_EQ(w, words[999]);
 }
 
@@ -365,7 +375,8 @@ TEST_F(HwCmdTest, HostClockAndTimeout) {
     std::vector<std::string> sent = served();
     bool clock = false;
     for (const std::string &l : sent)
-        if (l.rfind("set_clock", 0) == 0 && l.find(" w5=4") != std::string::npos) clock = true;
+        if (l.rfind("set_clock", 0) == 0 && field(l, " w8=") == 4)
+            clock = true;
     EXPECT_TRUE(clock) << "16 kHz goes to the Relay as 4";
     headless_clear();
     run("host");
@@ -375,8 +386,8 @@ TEST_F(HwCmdTest, HostClockAndTimeout) {
     headless_clear();
     run("host");
     EXPECT_TRUE(printed("Host timeout = 2"));
-    run("host speed 3");
-    EXPECT_NE(gui_last_error[0], 0);
+    EXPECT_TRUE(refused("host speed 3"));
+    EXPECT_TRUE(refused("host timeout 0"));
 }
 
 TEST_F(HwCmdTest, ForceResets) {
@@ -400,8 +411,8 @@ TEST_F(HwCmdTest, ForceResets) {
         EXPECT_EQ(requests_named("reset"), 0) << line;
         EXPECT_EQ(gui_last_error[0], 0) << line;
     }
-    run("force q");
-    EXPECT_NE(gui_last_error[0], 0);
+    EXPECT_TRUE(refused("force q"));
+    EXPECT_TRUE(refused("force dv0 r b"));
 }
 
 TEST_F(HwCmdTest, DisplayStatusAndVersion) {
@@ -413,8 +424,7 @@ TEST_F(HwCmdTest, DisplayStatusAndVersion) {
     run("display w");
     EXPECT_TRUE(printed("Dv0 is in debug mode"));
     EXPECT_FALSE(printed("Dv1 ")) << "a switched-off device is not reported";
-    run("display w r0");
-    EXPECT_NE(gui_last_error[0], 0) << "w takes no items";
+    EXPECT_TRUE(refused("display w r0")) << "w takes no items";
     headless_clear();
     run("display v");
     EXPECT_TRUE(printed("software version"));
