@@ -378,8 +378,9 @@ int display_status(const char *) {
             continue;
         }
         uint32_t status = 0;
-        if (!hw_get_device_status(d, &status)) {
-            restore(here);
+        int ok = hw_get_device_status(d, &status);
+        restore(here); // the lines belong to the command's device
+        if (!ok) {
             gui_report_error("Error reading working mode");
             return -1;
         }
@@ -464,7 +465,7 @@ const cmd_action *host_parse() {
                    ? &host_actions[2]
                    : nullptr;
     if (cmd_arg_present(2) && strcmp(tok_work(2), "io") == 0)
-        return cmd_arg_keyword(2, "io") && cmd_arg_count(3) && cmd_expect_end(4)
+        return cmd_arg_keyword(2, "io") && cmd_arg_int(3) && cmd_expect_end(4)
                    ? &host_actions[3]
                    : nullptr;
     cmd_refuse_invalid(2);
