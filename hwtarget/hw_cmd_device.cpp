@@ -321,7 +321,8 @@ int display_not_in_debug() {
 
 int reread_registers() {
     int d = cur_dev_state->dev_num;
-    if (hw_emport_block_read(d, 1) < 0 || hw_core_block_read(d, 1) < 0) {
+    // Without change marking: the highlights of the last stop stay.
+    if (hw_emport_block_read(d, 0) < 0 || hw_core_block_read(d, 0) < 0) {
         gui_report_error("Error reading register");
         return 0;
     }
