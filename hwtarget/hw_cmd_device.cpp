@@ -475,6 +475,35 @@ const cmd_action *host_parse() {
 
 // ---- force
 
+// The pc after a reset into debug mode: opabfr (the address the core
+// fetched last) on types with 24-bit addresses or with 16-bit data and
+// 24-bit words, the reset vector chosen by omr bit 1 on 24-bit types with
+// the short address format.  0 after reporting a failure.
+int settle_pc(int i) {
+    uint32_t f = dev_type_flags_of(cur_dev_type);
+    uint32_t pc = 0;
+    if ((f & 0x200u) || ((f & type_flag_data16) && (f & type_flag_words24))) {
+        if (!hw_reg_get(i, "opabfr", nullptr, &pc)) {
+            gui_report_error("Error reading opabfr register");
+            return 0;
+        }
+    } else if ((f & type_flag_short_addr) && !(f & type_flag_data16)) {
+        uint32_t omr = 0;
+        if (!hw_reg_get(i, "omr", nullptr, &omr)) {
+            gui_report_error("Error reading omr register");
+            return 0;
+        }
+        pc = (omr & 2) ? 0xe000 : 0;
+    } else {
+        return 1;
+    }
+    if (!hw_reg_set(i, "pc", nullptr, pc)) {
+        gui_report_error("Error writing new program counter");
+        return 0;
+    }
+    return 1;
+}
+
 // After a reset into debug mode: every switched-on chip on d's converter
 // re-caches its registers and takes its pc from opabfr (or the reset
 // vector), and a chip that was running is stopped for the debugger.
@@ -487,28 +516,7 @@ int settle(int d) {
             gui_report_error("Error reading registers");
             return 0;
         }
-        uint32_t f = dev_type_flags_of(cur_dev_type);
-        uint32_t pc = 0;
-        if ((f & 0x200u) || ((f & type_flag_data16) && (f & type_flag_words24))) {
-            if (!hw_reg_get(i, "opabfr", nullptr, &pc)) {
-                gui_report_error("Error reading opabfr register");
-                return 0;
-            }
-        } else if ((f & type_flag_short_addr) && !(f & type_flag_data16)) {
-            uint32_t omr = 0;
-            if (!hw_reg_get(i, "omr", nullptr, &omr)) {
-                gui_report_error("Error reading omr register");
-                return 0;
-            }
-            pc = (omr & 2) ? 0xe000 : 0;
-        } else {
-            goto running;
-        }
-        if (!hw_reg_set(i, "pc", nullptr, pc)) {
-            gui_report_error("Error writing new program counter");
-            return 0;
-        }
-    running:
+        if (!settle_pc(i)) return 0;
         if (dev_debugs[i]->running) {
             hw_brk_remove_all(i);
             dev_debugs[i]->running = 0;
