@@ -116,10 +116,47 @@ std::string src_view_label_field(uint32_t addr, int32_t space)
     return field;
 }
 
+bool src_view_read_failed;
+
+namespace {
+
+// One block of eight words for a row of program memory, where a block read
+// costs one request (the hardware debuggers): 1 read, 0 not such a row,
+// -1 the read failed.
+int read_row_block(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
+{
+    constexpr uint32_t row_words = 8;
+    const mem_methods *mm = cur_dev_type->methods;
+    if (!fe_hardware_build || !mm->read_words || mem_space_value_words(space) != 1)
+        return 0;
+    int region = dev_region_find(space, a & mask);
+    if (region < 0 || region >= cur_dev_type->region_count ||
+        !(cur_dev_type->regions[region].flags & 0x1000))  // program memory
+        return 0;
+    if ((a & mask) + row_words - 1 > mask)  // a row across the top of the space
+        return 0;
+    uint32_t block[row_words] = {};
+    int ok = mm->read_words(space, a & mask, row_words, block);
+    for (uint32_t k = 0; k < 10; k++)
+        words[k] = ok && k < row_words ? block[k] : 0;
+    return ok ? 1 : -1;
+}
+
+}  // namespace
+
 uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
 {
     const mem_methods *mm = cur_dev_type->methods;
     uint32_t per_value = 1;
+    switch (read_row_block(space, a, mask, words)) {
+    case 1:
+        return 1;
+    case -1:
+        src_view_read_failed = true;
+        return 1;
+    default:
+        break;
+    }
     if (mm->read_packed) {
         uint32_t at = a;
         for (int k = 0; k < 10; k++) {
@@ -173,9 +210,14 @@ void src_view_disassembly(int scroll, uint32_t pc, int32_t space)
     }
     const char *fmt = (mask & 0x1000000) ? "%s%08x %s %s%s" : (mask & 0x10000) ? "%s%06x %s %s%s"
                                                                                 : "%s%04x %s %s%s";
+    src_view_read_failed = false;
     for (int i = 1; i < rows; i++) {
         uint32_t words[10] = {};
         uint32_t per_value = src_view_read_insn_words(d->first_space, a, mask, words);
+        if (src_view_read_failed) {
+            gui_report_error("Error reading memory");
+            break;
+        }
         ea.pc = a;
         ea.ea_flags = 0;
         char text[dis_text_max + 1] = "";

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "commands/objfile/coff_reader.h"
+#include "commands/src_view.h"
 #include "gui/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
@@ -187,6 +187,25 @@ TEST_F(HwCmdTest, PackedMethodsReachTheChip) {
 }
 
 // (The simulated chip's program RAM is p:0-$1FF and p:$8000-$FFFF.)
+// A row of the disassembly view is one block read of eight words.
+TEST_F(HwCmdTest, DisassemblyViewReadsARowInOneBlock) {
+    poke('p', 0x8100, {0x0AF080, 0x001234, 0x000000, 0x44F400, 0x000055, 1, 2, 3, 4});
+    served();
+    uint32_t words[10] = {};
+    src_view_read_failed = false;
+    EXPECT_EQ(src_view_read_insn_words(space_p, 0x8100, 0xffff, words), 1u);
+    EXPECT_FALSE(src_view_read_failed);
+    EXPECT_EQ(mem_requests(), (std::vector<mem_request>{{"read", 0, 0x8100, 8}}));
+    EXPECT_EQ(std::vector<uint32_t>(words, words + 10),
+              (std::vector<uint32_t>{0x0AF080, 0x001234, 0, 0x44F400, 0x55, 1, 2, 3, 0, 0}));
+    hw_set_host_timeout(1);
+    ctl("silent on");
+    src_view_read_insn_words(space_p, 0x8100, 0xffff, words);
+    ctl("silent off");
+    EXPECT_TRUE(src_view_read_failed);
+    src_view_read_failed = false;
+}
+
 TEST_F(HwCmdTest, CopyMovesBlocksOf256BackwardsWhenTheDestinationIsAbove) {
     std::vector<uint32_t> words = pattern(0x200, 0x100000);
     poke_run('p', 0x8000, words);
@@ -325,6 +344,7 @@ TEST_F(HwCmdTest, CoffLoadAndSaveMoveBlocksOf256) {
 }
 
 TEST_F(HwCmdTest, SaveFailsWhenTheChipCannotBeRead) {
+    hw_set_host_timeout(1);
     ctl("silent on");
     run("save p:0..$10 dead.cld");
     ctl("silent off");
