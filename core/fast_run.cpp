@@ -34,8 +34,9 @@ namespace {
 // How a cycle of a type runs its core, where the tight loop can take it:
 // the core's four clock phases in one call with their pin sampling, or the
 // core group's clock (dogwood-p), which samples nothing.  A type with the
-// pin-level edges runs its phases in one call only while the edges do
-// nothing (fast mode 2 past the reset cycles).
+// pin-level edges runs its phases in one call only while the edges stand
+// idle: parked (core/core_pins_park.cpp), or fast mode 2 past the reset
+// cycles.
 enum cycle_kind { cycle_other, cycle_phases, cycle_clock };
 
 cycle_kind cycle_of(const dev_type *type, const dev_state *st) {
@@ -106,6 +107,11 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     fsim_cur.fast = 1;
     core_cur.step_ctx = c;
     const uint32_t bus_seen = dev_bus_accesses;
+    // Parked edges that wake in a cycle of the loop (a program access to
+    // the groups, a pin that moved) run again from the next cycle on: the
+    // driver's cycles.
+    const bool parked = st->edges.parked;
+    bool woke = false;
 
     uint32_t n = 0;
     bool closed = false;
@@ -131,7 +137,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         c->last_fetch_word = e.w1;
         if (db->hist) pipe_history_record(db, pc, e.w1, e.w2);
         st->clocks_owed++;
-        if (st->pins_touched) dev_cycle_pins(st);
+        if (st->pins_touched) {
+            dev_cycle_pins(st);
+            woke = parked && !st->edges.parked;
+        }
         st->cycle_count++;
         st->edges.ticks++;
         n++;
@@ -152,7 +161,8 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         // A shape changes nothing that the loop found on entry but by a
         // read of a register group over the bus (a parallel read from a
         // peripheral's addresses).
-        if (n == plan.budget || (kept ? !still_ready(r, bus_seen) : dev_bus_accesses != bus_seen))
+        if (n == plan.budget || woke ||
+            (kept ? !still_ready(r, bus_seen) : dev_bus_accesses != bus_seen))
             break;
     }
     if (!closed) {
