@@ -189,8 +189,12 @@ void core_pins_park_pay(dev_state *st) {
 
 bool core_pins_edges_idle(const dev_state *st) {
     if (!st->sim || st->cycle_count < 8) return false;
-    // Parked edges owe the models their time and wake inside the core's
-    // step: the driver runs them (its one-call path).
-    if (st->edges.parked || st->edges.fall_owed) return false;
+    const dev_edge_park &p = st->edges;
+    // Parked edges stand while the cycle the driver would run finds them
+    // parked (core_pins_parked_cycle); a last edge still owed is the
+    // driver's.
+    if (p.parked || p.fall_owed)
+        return p.parked && !p.fall_owed && st->sim->fast_mode == p.mode && mode_allows(st) &&
+               !dev_pins_moved(st) && plan_quiet(parked_plan(st), st);
     return st->sim->fast_mode == 2;
 }

@@ -217,6 +217,9 @@ int dev_create(int num, const char *type_name) {
     st->type_index = t;
     st->dev_num = num;
     st->irq_groups = ~0u; // asked until the arbitration finds them quiet
+    for (int g = 0; g < type->group_count; g++)
+        if (type->groups[g].ops && type->groups[g].ops->irq_pins)
+            st->pin_irq_groups |= g < 31 ? 1u << g : 0x80000000u;
     db->streams_enabled = 1; // host I/O of the target program is served
     dev_states[num] = st;
     dev_debugs[num] = db;

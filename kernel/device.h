@@ -79,6 +79,9 @@ struct dev_state {
     // bit when a request may have become pending; the arbitration asks the
     // groups only while a bit is set and clears the word when none asks.
     uint32_t irq_groups;
+    // The groups whose requests follow pin levels (periph_ops::irq_pins), in
+    // the bits of irq_groups: a pin change marks them.
+    uint32_t pin_irq_groups;
     dev_edge_park edges;
 
     // Tests only: a variant of the type (another core id, extra register
@@ -183,7 +186,8 @@ inline int32_t dev_count_down(int32_t &n) {
 
 // Pin groups.  Readers take dev_pins; anything that changes a half takes
 // dev_pins_edit (or dev_pin_cur for one current half), which notes that
-// the halves may now differ.  The cycle copies the current halves to the
+// the halves may now differ and marks the groups that request by pin
+// levels.  The cycle copies the current halves to the
 // previous ones only while that note stands, so a change that bypassed
 // these would leave a stale previous half behind.
 inline const pin_group_pair *dev_pins(const dev_state *st) {
@@ -191,6 +195,7 @@ inline const pin_group_pair *dev_pins(const dev_state *st) {
 }
 inline pin_group_pair *dev_pins_edit(dev_state *st) {
     st->pins_touched = 1;
+    st->irq_groups |= st->pin_irq_groups;
     return st->pin_pairs;
 }
 inline pin_group &dev_pin_cur(dev_state *st, int group) {

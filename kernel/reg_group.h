@@ -83,6 +83,10 @@ struct periph_ops {
     // 1: the model marks its requests in dev_state::irq_groups, so the
     // arbitration may leave it unasked while its bit is clear.
     uint32_t irq_marks;
+    // 1 (with irq_marks): some of its requests are the levels of its pins,
+    // which others set; every change of the device's pins marks the group
+    // (dev_state::pin_irq_groups).
+    uint32_t irq_pins;
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -101,6 +101,7 @@ bool countdown_ends(uint32_t *w, int word) {
 
 void rx_request(int group, uint32_t *w) {
     w[bbif_rx_request] = 1;
+    per_irq_mark(group);
     pulse_start(group, w, bbif_rx_pulse, bbif_pin_rint);
 }
 
@@ -184,6 +185,7 @@ void transmit(int group, uint32_t *w, bool clock_rise, bool enable_rise, bool en
         w[bbif_tx_shift] = w[bbif_dxr] & 0xffff;
         pulse_start(group, w, bbif_tx_pulse, bbif_pin_xint);
         w[bbif_tx_request] = 1;
+        per_irq_mark(group);
         drive(group, bbif_pin_dxen, false);
         w[bbif_tx_state] = bbif_tx_shifting;
         w[bbif_tx_bit] = 15;
@@ -353,4 +355,11 @@ constexpr periph_ops per_bbif_ops = {
     .req_mask = bbif_req_mask,
     .clock_idle = bbif_clock_idle,
     .clock_skip = bbif_clock_skip,
+    // Its own requests are marked where they are raised; the request lines
+    // are pins, marked by every pin change.  The arbitration still asks it
+    // in every cycle (irq_marks 0): with the group marked, the driver's
+    // bursts owe dogwood-q's clocked groups their calls, and its X write
+    // ring then differs from the per-cycle driver's.
+    .irq_marks = 0,
+    .irq_pins = 1,
 };

@@ -26,15 +26,16 @@ namespace {
 
 // x0 walks through values that the loop writes to vptr, vmr and encwsr
 // after each idle stretch, reading vcsr and vidr back.
-std::vector<std::string> traffic(uint32_t viac, uint32_t enc) {
-    auto at = [](uint32_t addr) {
+std::vector<std::string> traffic(uint32_t viac, uint32_t enc, uint32_t idle = 0x180) {
+    auto hex = [](uint32_t v) {
         char text[16];
-        snprintf(text, sizeof text, "x:$%x", addr);
+        snprintf(text, sizeof text, "%x", v);
         return std::string(text);
     };
+    auto at = [&](uint32_t addr) { return "x:$" + hex(addr); };
     return {
         "asm p:$100 move #$1234,x0",
-        "asm p:$102 do #$180,$105",
+        "asm p:$102 do #$" + hex(idle) + ",$105",
         "asm p:$104 nop",
         "asm p:$105 nop",
         "asm p:$106 movep x0," + at(viac + 2),
@@ -85,8 +86,9 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
 }
 
 // What the debugger does between two runs, on both devices alike.
-void between_runs(fsim_device (&dev)[2], int round) {
-    for (fsim_device &d : dev) {
+void between_runs(fsim_device *devs, int count, int round) {
+    for (int i = 0; i < count; i++) {
+        fsim_device &d = devs[i];
         dev_make_current(d.dev);
         const edge_groups g = groups_of(d.dev);
         uint32_t *viac = d.st()->reg_blocks[g.viac];
@@ -131,7 +133,9 @@ struct park_case {
     uint32_t viac_base, enc_base;
 };
 
-class EdgesParked : public ::testing::TestWithParam<park_case> {
+// Full evaluation is switched on and off around the reference devices'
+// cycles: a failed check leaves it as the other tests expect it.
+class EdgesParkedBase : public ::testing::Test {
   protected:
     void TearDown() override {
         viac_quiet_enabled = true;
@@ -139,6 +143,8 @@ class EdgesParked : public ::testing::TestWithParam<park_case> {
         dev_delete_all();
     }
 };
+
+class EdgesParked : public EdgesParkedBase, public ::testing::WithParamInterface<park_case> {};
 
 // Devices 0 and 1 of the case's type in the fast mode, the traffic
 // program loaded and started.
@@ -170,7 +176,7 @@ TEST_P(EdgesParked, AgreeWithFullEvaluation) {
         std::string d = difference(dev[0], dev[1]);
         ASSERT_TRUE(ran0 == ran1 && d.empty())
             << "round " << round << ": cycles " << ran0 << "/" << ran1 << d;
-        between_runs(dev, round);
+        between_runs(dev, 2, round);
     }
     EXPECT_GT(core_pins_parked_cycles - parked_before, 20000u) << "the edges parked";
 }
@@ -217,3 +223,73 @@ TEST(EdgesFastMode2, TightLoopAgreesWithDriver) {
 }
 
 } // namespace
+
+// A dogwood-g and a dogwood-q in one session, each parking on its own:
+// both step cycle by cycle as a session with two running devices does, or
+// one runs alone through the tight loop while the other waits.  Their
+// programs idle for different stretches, so one device's edges wake while
+// the other's stand parked.  Each must agree with a device of its type
+// that evaluates every edge.
+class EdgesParkedSession : public EdgesParkedBase {};
+
+TEST_F(EdgesParkedSession, TwoTypesSideBySide) {
+    struct side {
+        const char *type;
+        uint32_t viac, enc, idle;
+    };
+    const side sides[2] = {{"dogwood-g", 0xff90, 0xffc8, 0x180}, {"dogwood-q", 0xffb0, 0xffa8, 0xc0}};
+    // 0 and 1 park; 2 and 3 are their references
+    fsim_device dev[4];
+    for (int i = 0; i < 4; i++) {
+        const side &s = sides[i % 2];
+        dev[i].dev = i;
+        ASSERT_NO_FATAL_FAILURE(dev[i].make(s.type));
+        for (const std::string &line : traffic(s.viac, s.enc, s.idle))
+            ASSERT_NE(cmd_run_line(i, line.c_str()), 0) << line;
+    }
+    for (fsim_device &d : dev)
+        d.start(0x100);
+    auto full_evaluation = [](bool on) {
+        viac_quiet_enabled = !on;
+        core_pins_park_enabled = on ? 0 : 1;
+    };
+    int parked_apart = 0, parked_both = 0;
+    uint64_t loop_before = dev_fast_run_cycles;
+    const int bursts[] = {1, 7, 40, 333, 1000, 2, 4096};
+    for (int round = 0; round < 63; round++) {
+        const int n = bursts[round % 7], how = round % 3;
+        int ran[4] = {0, 0, 0, 0};
+        if (how == 0) {
+            for (int k = 0; k < n; k++) {
+                full_evaluation(true);
+                dev_step_cycle(2);
+                dev_step_cycle(3);
+                full_evaluation(false);
+                dev_step_cycle(0);
+                dev_step_cycle(1);
+                for (int &r : ran)
+                    r++;
+                const bool g = dev[0].st()->edges.parked, q = dev[1].st()->edges.parked;
+                parked_apart += g != q;
+                parked_both += g && q;
+            }
+        } else {
+            const int alone = how - 1;
+            full_evaluation(true);
+            ran[alone + 2] = dev[alone + 2].run(n);
+            full_evaluation(false);
+            ran[alone] = dev_run_cycles(alone, n);
+        }
+        for (int i = 0; i < 2; i++) {
+            std::string d = difference(dev[i], dev[i + 2]);
+            ASSERT_TRUE(ran[i] == ran[i + 2] && d.empty())
+                << sides[i].type << " round " << round << ": cycles " << ran[i] << "/"
+                << ran[i + 2] << d;
+        }
+        between_runs(dev, 4, round);
+    }
+    full_evaluation(false);
+    EXPECT_GT(parked_both, 1000) << "both parked at once";
+    EXPECT_GT(parked_apart, 100) << "one parked while the other ran its edges";
+    EXPECT_GT(dev_fast_run_cycles - loop_before, 1000u) << "the tight loop took parked edges";
+}
