@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "kernel/dev_step.h"
+#include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "pipeline/sim_mode.h"
 
@@ -193,8 +194,14 @@ bool core_pins_edges_idle(const dev_state *st) {
     // Parked edges stand while the cycle the driver would run finds them
     // parked (core_pins_parked_cycle); a last edge still owed is the
     // driver's.
-    if (p.parked || p.fall_owed)
+    if (p.parked || p.fall_owed) {
+        // The loop needs every requesting group to mark its requests; a
+        // type with one that does not stays with the driver's one-call
+        // path, unplanned.
+        const dev_group_lists &lists = dev_group_lists_of(dev_types[st->type_index]);
+        if (!lists.requesting.empty() && !lists.requests_marked) return false;
         return p.parked && !p.fall_owed && st->sim->fast_mode == p.mode && mode_allows(st) &&
                !dev_pins_moved(st) && plan_quiet(parked_plan(st), st);
+    }
     return st->sim->fast_mode == 2;
 }
