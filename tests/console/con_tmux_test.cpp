@@ -299,3 +299,45 @@ TEST_F(ConTmux, AFatalSignalRestoresTheTerminal)
 }
 
 } // namespace
+
+TEST_F(ConTmux, RunningDevicesAreServedBetweenKeys)
+{
+    start_program();
+    const char *setup[] = {"asm p:$100 nop", "asm p:$101 nop", "asm p:$102 jmp $100",
+                           "break al p:$101"};
+    for (const char *line : setup) {
+        type(line);
+        keys("Enter");
+    }
+    ASSERT_TRUE(wait_text("break al p:$101")) << screen_text();
+    // The stop is reported by the key wait's service pass: no key is
+    // pressed after the line that starts the chip.
+    type("go $100");
+    keys("Enter");
+    // The stop shows the registers (the "Break #1" line scrolls away) and
+    // the line at the stop.
+    ASSERT_TRUE(wait_text("p:$0101 000000        = nop")) << screen_text();
+    EXPECT_TRUE(wait_text("pc=       $0101")) << screen_text();
+    EXPECT_TRUE(wait_row(21, "0>")) << screen_text();
+
+    // Without a breakpoint the chip runs on; keys typed meanwhile reach the
+    // command line, and Ctrl-C ends a `wait b`.
+    type("break off");
+    keys("Enter");
+    type("go $100");
+    keys("Enter");
+    ASSERT_TRUE(wait_text("go $100\n")) << screen_text();
+    type("abc");
+    EXPECT_TRUE(wait_row(21, "0>abc")) << screen_text();
+    keys("BSpace BSpace BSpace");
+    ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
+    type("wait b");
+    keys("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("xyz");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // While the wait goes on, the typed text waits in the terminal.
+    EXPECT_NE(row(21), "0>xyz") << screen_text();
+    keys("C-c");
+    EXPECT_TRUE(wait_until([&] { return row(21).rfind("0>", 0) == 0; })) << screen_text();
+}
