@@ -31,6 +31,8 @@
 #include <sstream>
 #include <string>
 
+#include "dspsim_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,49 +120,6 @@ std::string command_file(const cipher_case &c, int rounds) {
     return p.f.str();
 }
 
-struct run_result {
-    bool ok;
-    double cpu_seconds;
-    double cycles;
-};
-
-// The cycle counter in the display after the stop ("cyc=" and the value).
-double read_cycles(const std::string &session) {
-    size_t at = session.rfind("cyc=");
-    if (at == std::string::npos) return -1;
-    const char *p = session.c_str() + at + 4;
-    while (*p == ' ' || *p == '{')
-        p++;
-    return strtod(p, nullptr);
-}
-
-run_result run_once(const fs::path &dir, const std::string &cmd) {
-    fs::path cmd_path = dir / "cipher.cmd", out_path = dir / "session.txt";
-    std::ofstream(cmd_path) << cmd;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid < 0) return {false, 0, 0};
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        FILE *out = freopen(out_path.c_str(), "w", stdout);
-        FILE *in = freopen("/dev/null", "r", stdin);
-        if (!out || !in) _exit(126);
-        execl(DSPSIM_PATH, DSPSIM_PATH, "cipher.cmd", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {false, 0, 0};
-    std::ifstream in(out_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    double cpu = double(use.ru_utime.tv_sec) + double(use.ru_utime.tv_usec) / 1e6 +
-                 double(use.ru_stime.tv_sec) + double(use.ru_stime.tv_usec) / 1e6;
-    double cycles = read_cycles(text.str());
-    return {cycles > 0 && cpu > 0, cpu, cycles};
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -181,14 +140,14 @@ int main(int argc, char **argv) {
         }
         double best = 0, cycles = 0;
         for (int r = 0; r < runs; r++) {
-            run_result res = run_once(dir, cmd);
+            dspsim_run_result res = dspsim_run_once(dir, "cipher.cmd", cmd, "cyc");
             if (!res.ok) {
                 printf("%-22s the run failed (see %s)\n", c.name, (dir / "session.txt").c_str());
                 failed = 1;
                 break;
             }
-            double rate = res.cycles / res.cpu_seconds;
-            if (rate > best) best = rate, cycles = res.cycles;
+            double rate = res.count / res.cpu_seconds;
+            if (rate > best) best = rate, cycles = res.count;
         }
         if (best > 0)
             printf("%-22s %7.2f M DSP cycles/s  (%.0f cycles; best of %d runs)\n", c.name,

@@ -29,6 +29,8 @@
 #include <sstream>
 #include <string>
 
+#include "dspsim_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,50 +74,6 @@ std::string command_file(const loop_case &c, const char *outer) {
     return f.str();
 }
 
-struct run_result {
-    bool ok;
-    double cpu_seconds;
-    double instructions;
-};
-
-// The instruction counter in the display after the stop ("ictr=" and the
-// value, highlighted).
-double read_ictr(const std::string &session) {
-    size_t at = session.rfind("ictr=");
-    if (at == std::string::npos) return -1;
-    const char *p = session.c_str() + at + 5;
-    while (*p == ' ' || *p == '{')
-        p++;
-    return strtod(p, nullptr);
-}
-
-run_result run_once(const fs::path &dir, const std::string &cmd) {
-    fs::path cmd_path = dir / "loop.cmd", out_path = dir / "session.txt";
-    std::ofstream(cmd_path) << cmd;
-    fflush(stdout); // the child must not write out what the parent has buffered
-    pid_t pid = fork();
-    if (pid < 0) return {false, 0, 0};
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        FILE *out = freopen(out_path.c_str(), "w", stdout);
-        FILE *in = freopen("/dev/null", "r", stdin);
-        if (!out || !in) _exit(126);
-        execl(DSPSIM_PATH, DSPSIM_PATH, "loop.cmd", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {false, 0, 0};
-    std::ifstream in(out_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    double cpu = double(use.ru_utime.tv_sec) + double(use.ru_utime.tv_usec) / 1e6 +
-                 double(use.ru_stime.tv_sec) + double(use.ru_stime.tv_usec) / 1e6;
-    double insns = read_ictr(text.str());
-    return {insns > 0 && cpu > 0, cpu, insns};
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -129,14 +87,14 @@ int main(int argc, char **argv) {
         std::string cmd = command_file(c, outer ? outer : c.outer);
         double best = 0, insns = 0, cpu = 0;
         for (int r = 0; r < runs; r++) {
-            run_result res = run_once(dir, cmd);
+            dspsim_run_result res = dspsim_run_once(dir, "loop.cmd", cmd, "ictr");
             if (!res.ok) {
                 printf("%-26s the run failed (see %s)\n", c.name, (dir / "session.txt").c_str());
                 failed = 1;
                 break;
             }
-            double rate = res.instructions / res.cpu_seconds;
-            if (rate > best) best = rate, insns = res.instructions, cpu = res.cpu_seconds;
+            double rate = res.count / res.cpu_seconds;
+            if (rate > best) best = rate, insns = res.count, cpu = res.cpu_seconds;
         }
         if (best > 0)
             printf("%-26s %7.1f M instructions/s  (%.0f instructions in %.2f s of CPU time; "
