@@ -3,7 +3,7 @@
 // memory and debug port (read from relaysim, not through the debugger),
 // stepping off a planted word, and the request services after a stop at a
 // bound address.
-#include "relaysim_fixture.h"
+#include "hw_session_fixture.h"
 
 #include <unistd.h>
 
@@ -24,37 +24,10 @@
 
 namespace {
 
-class HwBrkTest : public RelaysimTest {
+class HwBrkTest : public HwSessionTest {
 protected:
-    void SetUp() override {
-        start();
-        hw_types_install();
-        hw_cmd_table_install();
-        cmd_run_line_install(hw_dispatch_command);
-        headless_install(false);
-        fe_hardware_build = 1;
-        hw_run_forget();
-        ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
-        cur_dev_num = 0;
-        dev_make_current(0);
-        ASSERT_EQ(hw_check_registers(0), 1);
-        // The debugger's files land in a directory of the test's own.
-        snprintf(dir, sizeof dir, "/tmp/hw_brk_test_XXXXXX");
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s/", dir);
-        served();
-        headless_clear();
-    }
-    void TearDown() override {
-        for (int d = 0; d < dev_max; d++)
-            hw_delete_device(d);
-        cmd_run_line_install(nullptr);
-        fe_hardware_build = 0;
-        RelaysimTest::TearDown();
-        std::string rm = std::string("rm -rf ") + dir;
-        (void)!system(rm.c_str());
-    }
-    char dir[64] = "";
+    // The debugger's files land in a directory of the test's own.
+    void SetUp() override { open_session({}, "hw_brk_test"); }
 
     void run(const char *line) {
         ASSERT_TRUE(hw_dispatch_command(0, line)) << line;

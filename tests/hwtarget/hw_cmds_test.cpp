@@ -4,7 +4,7 @@
 // words, the byte-wide load, and the block-wise loads and saves of program
 // files (request sizes and progress lines seen on the wire, memory read
 // back from relaysim, not through the debugger).
-#include "relaysim_fixture.h"
+#include "hw_session_fixture.h"
 
 #include <unistd.h>
 
@@ -52,40 +52,17 @@ uint32_t field(const std::string &line, const char *key) {
     return at == std::string::npos ? 0 : uint32_t(strtoul(line.c_str() + at + strlen(key), nullptr, 10));
 }
 
-class HwCmdTest : public RelaysimTest {
+class HwCmdTest : public HwSessionTest {
 protected:
     void SetUp() override {
-        start();
-        hw_types_install();
-        hw_cmd_table_install();
-        cmd_run_line_install(hw_dispatch_command);
-        headless_install(false);
-        fe_hardware_build = 1;
-        hw_run_forget();
-        ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
-        cur_dev_num = 0;
-        dev_make_current(0);
-        ASSERT_EQ(hw_check_registers(0), 1);
-        snprintf(dir, sizeof dir, "/tmp/hw_cmds_test_XXXXXX");
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s/", dir);
+        open_session({}, "hw_cmds_test");
         hw_progress_observer = note_progress;
         progress_lines.clear();
-        served();
-        headless_clear();
     }
     void TearDown() override {
         hw_progress_observer = nullptr;
-        for (int d = 0; d < dev_max; d++)
-            hw_delete_device(d);
-        hw_memblock_clear();
-        cmd_run_line_install(nullptr);
-        fe_hardware_build = 0;
-        RelaysimTest::TearDown();
-        std::string rm = std::string("rm -rf ") + dir;
-        (void)!system(rm.c_str());
+        HwSessionTest::TearDown();
     }
-    char dir[64] = "";
 
     void run(const char *line) {
         gui_last_error[0] = 0;

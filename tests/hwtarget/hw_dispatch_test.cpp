@@ -3,7 +3,7 @@
 // line cut, the error column in the line as typed), Relay addresses and
 // the chain at connection, and the line runner's reaction to a core reset
 // from outside.
-#include "relaysim_fixture.h"
+#include "hw_session_fixture.h"
 
 #include <cstring>
 
@@ -21,29 +21,9 @@
 
 namespace {
 
-class HwDispatchTest : public RelaysimTest {
+class HwDispatchTest : public HwSessionTest {
 protected:
-    void SetUp() override {
-        start();
-        hw_types_install();
-        hw_cmd_table_install();
-        cmd_run_line_install(hw_dispatch_command);
-        headless_install(false);
-        fe_hardware_build = 1;
-        hw_run_forget();
-        ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
-        cur_dev_num = 0;
-        dev_make_current(0);
-        served();
-        headless_clear();
-    }
-    void TearDown() override {
-        for (int d = 0; d < dev_max; d++)
-            hw_delete_device(d);
-        cmd_run_line_install(nullptr);
-        fe_hardware_build = 0;
-        RelaysimTest::TearDown();
-    }
+    void SetUp() override { open_session(); }
     // Tokenises a line and runs a checker on token 2.
     int check(const char *line, int (*checker)(int)) {
         cmd_tokenize(line);

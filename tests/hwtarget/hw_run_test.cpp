@@ -3,7 +3,7 @@
 // chip stops, what the service prints and leaves planted, and the
 // failures (a read that fails, a Relay gone silent).  Programs are written
 // into the chip with the asm command, as a user would.
-#include "relaysim_fixture.h"
+#include "hw_session_fixture.h"
 
 #include <unistd.h>
 
@@ -28,37 +28,9 @@
 
 namespace {
 
-class HwRunTest : public RelaysimTest {
+class HwRunTest : public HwSessionTest {
 protected:
-    void SetUp() override {
-        start({"--lockstep", "3"});
-        hw_types_install();
-        hw_cmd_table_install();
-        cmd_run_line_install(hw_dispatch_command);
-        headless_install(false);
-        fe_hardware_build = 1;
-        hw_run_forget();
-        ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
-        cur_dev_num = 0;
-        dev_make_current(0);
-        ASSERT_EQ(hw_check_registers(0), 1);
-        snprintf(dir, sizeof dir, "/tmp/hw_run_test_XXXXXX");
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        snprintf(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir, "%s/", dir);
-        served();
-        headless_clear();
-    }
-    void TearDown() override {
-        for (int d = 0; d < dev_max; d++)
-            hw_delete_device(d);
-        cmd_run_line_install(nullptr);
-        fe_hardware_build = 0;
-        user_break_flag = 0;
-        RelaysimTest::TearDown();
-        std::string rm = std::string("rm -rf ") + dir;
-        (void)!system(rm.c_str());
-    }
-    char dir[64] = "";
+    void SetUp() override { open_session({"--lockstep", "3"}, "hw_run_test"); }
 
     void run(const char *line, int dev = 0) {
         ASSERT_TRUE(hw_dispatch_command(dev, line)) << line;
