@@ -9,6 +9,9 @@
 // asm, disassemble, evaluate, type, list
 int cmd_asm_run(const char *line);
 int cmd_asm_run_line(const char *line);
+// Where the one-line `asm` form writes: the address and space of its
+// checked line, and whether the "b" (byte-wide) word comes first.
+void cmd_asm_line_target(uint32_t *addr, int32_t *space, int *byte_flag);
 int cmd_disassemble_run(const char *line);
 int cmd_evaluate_run(const char *line);
 int cmd_type_run(const char *line);

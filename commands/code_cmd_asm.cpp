@@ -36,20 +36,27 @@ int code_write_result(int32_t space, uint32_t addr, int byte_flag) {
     return written;
 }
 
-int cmd_asm_run_line(const char *) {
-    if (!cur_dev_debug || !cur_dev_type) return -1;
+void cmd_asm_line_target(uint32_t *addr, int32_t *space, int *byte_flag) {
     int p = 2;
-    int byte_flag = 0;
+    *byte_flag = 0;
     if (cmd_tok->kinds[2] == tk_keyword) {
-        byte_flag = 1;
+        *byte_flag = 1;
         p = 3;
     }
-    uint32_t addr = cmd_tok->values[2].first;
-    int32_t space = 0;
+    *addr = cmd_tok->values[2].first;
+    *space = 0;
     if (cmd_tok->kinds[p] == tk_addr) {
-        addr = cmd_tok->values[p].first;
-        space = cmd_tok->values[p].space;
+        *addr = cmd_tok->values[p].first;
+        *space = cmd_tok->values[p].space;
     }
+}
+
+int cmd_asm_run_line(const char *) {
+    if (!cur_dev_debug || !cur_dev_type) return -1;
+    uint32_t addr;
+    int32_t space;
+    int byte_flag;
+    cmd_asm_line_target(&addr, &space, &byte_flag);
     code_write_result(space, addr, byte_flag);
     if (cur_dev_debug->view_mode == 1) src_show_current_line(0);
     return 0;

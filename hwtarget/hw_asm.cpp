@@ -28,17 +28,10 @@ int write_word(int32_t space, uint32_t addr, uint32_t value, int byte_flag) {
 
 int run_line(const char *) {
     if (!cur_dev_debug || !cur_dev_type) return -1;
-    int p = 2, byte_flag = 0;
-    if (cmd_tok->kinds[2] == tk_keyword) {
-        byte_flag = 1;
-        p = 3;
-    }
-    uint32_t addr = cmd_tok->values[2].first;
-    int32_t space = 0;
-    if (cmd_tok->kinds[p] == tk_addr) {
-        addr = cmd_tok->values[p].first;
-        space = cmd_tok->values[p].space;
-    }
+    uint32_t addr;
+    int32_t space;
+    int byte_flag;
+    cmd_asm_line_target(&addr, &space, &byte_flag);
     const asm_result_t &r = asm_result;
     const uint32_t words[3] = {r.word0, r.word1, r.word2};
     int step = 0;
