@@ -91,6 +91,18 @@ int hw_set_reset_mode(int device, int selector, int mode, hw_target_status *stat
 int hw_relay_poll_stop(int device, int *stopped);
 int hw_relay_get_state(int device, uint32_t *device_status, hw_target_status *status);
 
+// The command converter of a device (hw_adapter_cc.cpp): its memories
+// (space 0 p, 1 x, 2 y; 16-bit addresses, 24-bit words) and its Emport
+// sequence.  No refresh follows: the core is not touched.  A run beyond
+// the 64K words of a space fails before anything is sent.
+int hw_cc_read_words(int device, uint32_t space, uint32_t address, int count, uint32_t *values);
+int hw_cc_write_words(int device, uint32_t space, uint32_t address, int count,
+                      const uint32_t *values);
+int hw_cc_fill_words(int device, uint32_t space, uint32_t address, int count, uint32_t value);
+int hw_cc_execute(int device);
+int hw_cc_wait(int device, uint32_t *yptr);
+int hw_cc_stop(int device);
+
 // Housekeeping: 0 success, 2 failure.
 int hw_refresh_core_status(hw_target_status *status);
 int hw_relay_status(int selector, uint32_t values[6]);

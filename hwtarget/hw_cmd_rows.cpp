@@ -1,6 +1,6 @@
 // The hardware debuggers' own command rows: the command converter commands
-// (cchange ... ctrace), force and host.  Their parse functions are the
-// stand-ins until their actions are built (hw_cmd_standin.cpp).
+// (cchange ... ctrace), force and host.  The command table installs their
+// hardware parse functions (hw_cmd_table.cpp).
 #include "hwtarget/hw_cmd_rows.h"
 
 namespace {
@@ -60,7 +60,7 @@ constexpr const char *help_force[] = {
 } // namespace
 
 // The parse functions of these rows refuse every line until the table
-// installs the stand-ins or the commands' own.
+// installs the commands' own.
 // clang-format off
 const cmd_row cmd_row_cchange  = {.name = "cchange",  .abbrev = "cc",  .topic = "cchange",  .syntax = cc_cchange.syntax,  .help = cc_cchange.help,  .parse = refused, .dev_list_mode = 2, .while_running = 1};
 const cmd_row cmd_row_cdisplay = {.name = "cdisplay", .abbrev = "cd",  .topic = "cdisplay", .syntax = cc_cdisplay.syntax, .help = cc_cdisplay.help, .parse = refused, .dev_list_mode = 2, .while_running = 1};

@@ -3,12 +3,13 @@
 // check pass and the front ends read.  Beside the simulator's table it has
 // no history and no reset row, it has the converter commands, force and
 // host, and finish is abbreviated "fi" because force takes "f".  The rows
-// are the commands' own with these words set here; a command whose
-// hardware form is still to come takes its stand-in parse function.
+// are the commands' own with these words set here and their hardware
+// forms installed.
 #include <cstring>
 
 #include "commands/cmd_exec.h"
 #include "hwtarget/hw_brk.h"
+#include "hwtarget/hw_cc.h"
 #include "hwtarget/hw_cmd_forms.h"
 #include "hwtarget/hw_cmd_rows.h"
 #include "hwtarget/hw_load.h"
@@ -133,10 +134,18 @@ const hw_cmd_form hw_cmd_forms[] = {
     {.name = "until",       .parse = hw_until_parse,       .syntax = hw_until_syntax,       .help = hw_until_help},
     {.name = "finish",      .parse = hw_finish_parse,      .syntax = hw_finish_syntax,      .help = hw_finish_help},
     {.name = "wait",        .parse = hw_wait_parse,        .syntax = hw_wait_syntax,        .help = hw_wait_help},
+    {.name = "cchange",     .parse = hw_cchange_parse,     .syntax = nullptr,               .help = nullptr},
+    {.name = "cdisplay",    .parse = hw_cdisplay_parse,    .syntax = nullptr,               .help = nullptr},
+    {.name = "cforce",      .parse = hw_cforce_parse,      .syntax = nullptr,               .help = nullptr},
+    {.name = "cgo",         .parse = hw_cgo_parse,         .syntax = nullptr,               .help = nullptr},
+    {.name = "cload",       .parse = hw_cload_parse,       .syntax = nullptr,               .help = nullptr},
+    {.name = "csave",       .parse = hw_csave_parse,       .syntax = nullptr,               .help = nullptr},
+    {.name = "cstep",       .parse = hw_cstep_parse,       .syntax = nullptr,               .help = nullptr},
+    {.name = "ctrace",      .parse = hw_ctrace_parse,      .syntax = nullptr,               .help = nullptr},
 };
 // clang-format on
 
-// Gives the row its hardware form, or the stand-in's parse function.
+// Gives the row its hardware form.
 void apply_form(cmd_row *r) {
     for (const hw_cmd_form &f : hw_cmd_forms)
         if (strcmp(f.name, r->name) == 0) {
@@ -144,11 +153,6 @@ void apply_form(cmd_row *r) {
             if (f.syntax) r->syntax = f.syntax;
             if (f.help) r->help = f.help;
             if (!strcmp(r->name, "load")) r->help = hw_load_help();
-            return;
-        }
-    for (int i = 0; i < hw_cmd_standin_count; i++)
-        if (strcmp(hw_cmd_standins[i].name, r->name) == 0) {
-            r->parse = hw_cmd_standins[i].parse;
             return;
         }
 }

@@ -112,9 +112,6 @@ uint32_t hw_get_host_timeout();
 int hw_stub_zero();
 int hw_stub_one();
 int hw_get_device_jtag(int device, uint32_t *converter, uint32_t *tms, uint32_t *position);
-int hw_read_stub_one(uint32_t *value);
-int hw_read_block_stub(uint32_t count, uint32_t *values);
-int hw_read_stub_ok();
 // Tests: forget the remembered time-out and reset (a new session).
 void hw_run_forget();
 

@@ -47,15 +47,6 @@ int hw_get_device_jtag(int, uint32_t *converter, uint32_t *tms, uint32_t *positi
     *position = 0;
     return 1;
 }
-int hw_read_stub_one(uint32_t *) {
-    return 1;
-}
-int hw_read_block_stub(uint32_t, uint32_t *) {
-    return 1;
-}
-int hw_read_stub_ok() {
-    return 1;
-}
 
 int hw_clear_emport_control(int device) {
     if (!bind(device)) return 0;

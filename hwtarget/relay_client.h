@@ -130,6 +130,11 @@ relay_status relay_req_scan_io(relay_core_handle h, uint32_t arg9,            //
 relay_status relay_req_tap_move(relay_core_handle h, uint32_t argument);      // 33
 relay_status relay_req_notify(relay_core_handle h, uint32_t value);           // 35
 relay_status relay_req_get_status(relay_core_handle h, uint8_t bytes[16]);    // 36
+// The command converter's sequence (see relay_cc_space in relay_wire.h):
+// start, wait for its stop (*yptr: where it stopped; may be null), stop.
+relay_status relay_req_cc_execute(relay_core_handle h);                       // 38
+relay_status relay_req_cc_wait(relay_core_handle h, uint32_t *yptr);          // 39
+relay_status relay_req_cc_stop(relay_core_handle h);                          // 41
 relay_status relay_req_read_values(relay_core_handle h, uint32_t first,       // 40
                                    uint32_t count, uint32_t *values);
 // Sends `text` (cut at 65535 characters) with its terminating zero; the

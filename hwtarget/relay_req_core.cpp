@@ -106,6 +106,23 @@ relay_status relay_req_step(relay_core_handle h, uint32_t count)
     return core_plain(relay_op_step, h, 9, count);
 }
 
+relay_status relay_req_cc_execute(relay_core_handle h)
+{
+    return core_plain(relay_op_cc_execute, h, 0, 0);
+}
+
+relay_status relay_req_cc_wait(relay_core_handle h, uint32_t *yptr)
+{
+    if (relay_check_handle(h.connection) != relay_ok) return relay_invalid_handle;
+    relay_request_header r = relay_core_request(relay_op_cc_wait, h);
+    return relay_run_pair(r, nullptr, 0, 3, yptr, nullptr);
+}
+
+relay_status relay_req_cc_stop(relay_core_handle h)
+{
+    return core_plain(relay_op_cc_stop, h, 0, 0);
+}
+
 relay_status relay_req_tap_move(relay_core_handle h, uint32_t argument)
 {
     return core_plain(relay_op_tap_move, h, 9, argument);

@@ -40,6 +40,17 @@ constexpr uint32_t relay_min_server_major = 4;
 // Register, list and value requests move at most this many words.
 constexpr uint32_t relay_max_words = relay_max_payload / 4;
 
+// The command converter's own memories and Emport sequence.  Its three
+// memories of 64K words (0 p, 1 x, 2 y) are reached by the memory
+// requests (13-15) with the space word relay_cc_space + memory and 4 bytes
+// a word (24-bit words, big-endian) on reads, writes and fills.  Opcode 38
+// starts the sequence at the entry YPTR names, 39 waits until it stops
+// (status 0: it reached an end entry, reply word 3 the YPTR it stopped at;
+// 18: still running; 6: an entry of a kind the converter does not run) and
+// 41 stops it.  A Relay without converter support answers 1.
+constexpr uint32_t relay_cc_space = 16;
+constexpr uint32_t relay_cc_words = 0x10000;
+
 enum relay_opcode : uint32_t {
     relay_op_text = 0,
     relay_op_set_word = 1,
@@ -76,7 +87,10 @@ enum relay_opcode : uint32_t {
     relay_op_notify = 35,
     relay_op_get_status = 36,
     relay_op_hello = 37,
+    relay_op_cc_execute = 38,
+    relay_op_cc_wait = 39,
     relay_op_read_values = 40,
+    relay_op_cc_stop = 41,
     relay_op_command_text = 43,
     relay_op_list_values = 44,
     relay_opcode_count = 45,

@@ -25,7 +25,10 @@
 //   9                 driver get_state
 //   10, 11            a chip reset with (then enter_debug with reload) or
 //                     without debug request, on every core of the chain
-//   13-15             driver memory slots, with the words as sent
+//   13-15             driver memory slots, with the words as sent; on
+//                     spaces 16-18 converter 0's memories p, x, y
+//   38, 39, 41        converter 0's sequence: start, wait for its stop, stop
+//                     (relaysim_converter; --converter off: 1 for these)
 //   16, 17            driver register slots, one register at a time
 //   18, 20, 22        driver go, halt, step
 //   35                notify: 0, 1 and 2 are recorded, 5 arms a delayed go
@@ -84,7 +87,26 @@ struct relaysim_options {
     relay_jtag_path jtag = relay_jtag_direct;
     std::string lib_path;                     // plug-in folder
     uint32_t lockstep = 0;                    // instructions per scan; 0: batches
+    bool converter = true;                    // --converter off: no converter model
 };
+
+// Converter 0's own memories and Emport sequence engine (our model of a
+// command converter; the chips are not touched).  Memories 0 p, 1 x, 2 y
+// of 64K 24-bit words; x:$2 holds YPTR, x:$4 XPTR.  A started sequence
+// runs while a client waits for it: from the entry at YPTR, an entry of
+// kind 1 ends it there (status 0); kind 2 moves XPTR on by the type's
+// operand step and YPTR by 1; kind 10 moves YPTR by 1; kind 4 moves YPTR
+// by the type's long step; any other kind ends it with status 6.
+struct relaysim_converter {
+    std::vector<uint32_t> mem[3];
+    bool running = false;
+    relay_status result = relay_ok;      // how the last run ended
+    uint32_t stop_yptr = 0;
+    uint32_t xptr_step = 2, long_step = 3;
+};
+constexpr uint32_t relaysim_cc_yptr = 2, relaysim_cc_xptr = 4;
+// Entries one wait walks at most before answering "still running" (18).
+constexpr uint32_t relaysim_cc_budget = 1u << 20;
 
 // The options of the command line (argv[0] is skipped).  `lib_path` starts
 // as `default_lib_path` (RELAY_LIB_PATH or the build's plug-in folder).
@@ -129,6 +151,7 @@ struct relaysim_server {
     relay_plugin plugin;
     const cdrv_record *sync = nullptr;   // the dual-core chip's synchronization object
     std::vector<std::unique_ptr<relaysim_core>> cores;
+    relaysim_converter cc;
 
     int listener = -1;
     uint16_t port = 0;
@@ -170,6 +193,11 @@ int relaysim_start_armed(relaysim_server &s);
 // chip run).
 void relaysim_poll_running(relaysim_server &s);
 void relaysim_send_event(relaysim_server &s, uint32_t core, uint32_t mode);
+
+// The converter: its memories cleared and its steps set from the chip
+// type; a run of at most `budget` entries of a started sequence.
+void relaysim_cc_open(relaysim_server &s);
+void relaysim_cc_walk(relaysim_server &s, uint32_t budget);
 
 // One request message of `length` bytes from a client: its reply message
 // into `reply` (false: no reply).

@@ -10,6 +10,7 @@
 //   dump regs            the core registers of core 0 as name=value
 //   dump p|x|y A N       N memory words from address A
 //   poke p|x|y A W...    writes words from address A
+//   ccdump p|x|y A N     N words of converter 0's memory from address A
 //   set NAME V           sets a core register
 //   state                what the server knows of core 0
 //   trace on|off         starts or stops recording requests
@@ -108,6 +109,23 @@ std::string dump(relaysim_server &s, const std::vector<std::string> &w)
     return "ok " + join(items, " ");
 }
 
+std::string cc_dump(relaysim_server &s, const std::vector<std::string> &w)
+{
+    static const char *const names[] = {"p", "x", "y"};
+    uint32_t address = 0, count = 0;
+    int space = -1;
+    for (int i = 0; i < 3 && w.size() == 4; i++)
+        if (w[1] == names[i])
+            space = i;
+    if (space < 0 || !parse_hex(w[2], &address) || !parse_hex(w[3], &count) ||
+        address >= relay_cc_words || count > relay_cc_words - address)
+        return "error usage: ccdump p|x|y address count";
+    std::vector<std::string> items;
+    for (uint32_t i = 0; i < count; i++)
+        items.push_back(hex(s.cc.mem[space][address + i]));
+    return "ok " + join(items, " ");
+}
+
 std::string poke(relaysim_server &s, const std::vector<std::string> &w)
 {
     int32_t space = 0;
@@ -180,6 +198,8 @@ std::string relaysim_control(relaysim_server &s, const std::string &line)
     }
     if (cmd == "dump")
         return dump(s, w);
+    if (cmd == "ccdump")
+        return cc_dump(s, w);
     if (cmd == "poke")
         return poke(s, w);
     if (cmd == "set") {

@@ -118,6 +118,7 @@ bool relaysim_open(relaysim_server &s, const relaysim_options &o, std::string *e
     s.options = o;
     if (!relaysim_open_chain(s, error))
         return false;
+    relaysim_cc_open(s);
     s.listener = tcp_listen_loopback(o.port, &s.port);
     if (s.listener < 0) {
         *error = "cannot listen on 127.0.0.1 port " + std::to_string(o.port);

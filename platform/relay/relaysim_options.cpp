@@ -17,6 +17,7 @@ const char relaysim_usage[] =
     "                    11,12 the dual-core chip's DSP and MCU cores\n"
     "  --type T          simulated chip type (default dogwood-a)\n"
     "  --jtag P          direct, or portprobe (libportprobe.so on a simulated port)\n"
+    "  --converter on|off  converter 0's own memories and Emport sequence (default on)\n"
     "  --lockstep N      a running core runs N instructions at each scan the client's\n"
     "                    requests make, and only then: runs repeat exactly\n"
     "plug-ins are loaded from RELAY_LIB_PATH (default the build's plug-in folder)\n";
@@ -108,6 +109,12 @@ bool relaysim_parse(int argc, const char *const *argv, const std::string &defaul
                 return false;
             }
             o->lockstep = n;
+        } else if (!strcmp(opt, "--converter")) {
+            if (strcmp(value, "on") && strcmp(value, "off")) {
+                *error = std::string("bad converter setting ") + value + " (on or off)";
+                return false;
+            }
+            o->converter = !strcmp(value, "on");
         } else if (!strcmp(opt, "--jtag")) {
             if (!strcmp(value, "direct"))
                 o->jtag = relay_jtag_direct;

@@ -132,8 +132,95 @@ relay_status check_memory(const exchange &e)
     return relay_ok;
 }
 
+// ---- converter 0's memories and sequence (spaces relay_cc_space + 0-2)
+
+bool converter_space(const exchange &e)
+{
+    return word(e, 5) >= relay_cc_space;
+}
+
+// A run of whole 4-byte words inside one converter memory: its first word.
+relay_status cc_run(const exchange &e, uint32_t bytes, std::vector<uint32_t> **mem)
+{
+    if (!e.s.options.converter)
+        return relay_unimplemented;
+    uint32_t space = word(e, 5) - relay_cc_space, address = word(e, 7);
+    if (space > 2 || word(e, 6) != 4 || bytes % 4 || address >= relay_cc_words ||
+        bytes / 4 > relay_cc_words - address)
+        return relay_invalid_parameter;
+    *mem = &e.s.cc.mem[space];
+    return relay_ok;
+}
+
+relay_status serve_cc_read(exchange &e)
+{
+    std::vector<uint32_t> *mem = nullptr;
+    if (relay_status r = cc_run(e, word(e, 8), &mem))
+        return r;
+    uint32_t count = word(e, 8) / 4;
+    e.data.resize(word(e, 8));
+    for (uint32_t i = 0; i < count; i++)
+        relay_put_be32(&e.data[4 * i], (*mem)[word(e, 7) + i]);
+    return relay_ok;
+}
+
+relay_status serve_cc_write(exchange &e)
+{
+    std::vector<uint32_t> *mem = nullptr;
+    if (relay_status r = cc_run(e, word(e, 8), &mem))
+        return r;
+    if (e.payload_length != word(e, 8))
+        return relay_invalid_parameter;
+    for (uint32_t i = 0; i < word(e, 8) / 4; i++)
+        (*mem)[word(e, 7) + i] = relay_get_be32(e.payload + 4 * i) & 0xFFFFFF;
+    return relay_ok;
+}
+
+relay_status serve_cc_fill(exchange &e)
+{
+    std::vector<uint32_t> *mem = nullptr;
+    if (relay_status r = cc_run(e, word(e, 8), &mem))
+        return r;
+    if (e.payload_length != 4)
+        return relay_invalid_parameter;
+    uint32_t value = relay_get_be32(e.payload) & 0xFFFFFF;
+    for (uint32_t i = 0; i < word(e, 8) / 4; i++)
+        (*mem)[word(e, 7) + i] = value;
+    return relay_ok;
+}
+
+relay_status serve_cc_execute(exchange &e)
+{
+    if (!e.s.options.converter)
+        return relay_unimplemented;
+    e.s.cc.running = true;
+    e.s.cc.result = relay_ok;
+    return relay_ok;
+}
+
+relay_status serve_cc_wait(exchange &e)
+{
+    if (!e.s.options.converter)
+        return relay_unimplemented;
+    relaysim_cc_walk(e.s, relaysim_cc_budget);
+    if (e.s.cc.running)
+        return relay_cc_timeout;
+    e.results[0] = e.s.cc.stop_yptr;
+    return e.s.cc.result;
+}
+
+relay_status serve_cc_stop(exchange &e)
+{
+    if (!e.s.options.converter)
+        return relay_unimplemented;
+    e.s.cc.running = false;
+    return relay_ok;
+}
+
 relay_status serve_read_memory(exchange &e)
 {
+    if (converter_space(e))
+        return serve_cc_read(e);
     if (word(e, 8) > relay_max_payload)
         return relay_data_overflow;
     if (relay_status r = check_memory(e))
@@ -145,6 +232,8 @@ relay_status serve_read_memory(exchange &e)
 
 relay_status serve_write_memory(exchange &e)
 {
+    if (converter_space(e))
+        return serve_cc_write(e);
     if (relay_status r = check_memory(e))
         return r;
     if (e.payload_length != word(e, 8))
@@ -155,6 +244,8 @@ relay_status serve_write_memory(exchange &e)
 
 relay_status serve_fill_memory(exchange &e)
 {
+    if (converter_space(e))
+        return serve_cc_fill(e);
     if (relay_status r = check_memory(e))
         return r;
     if (e.payload_length != word(e, 6))
@@ -301,6 +392,9 @@ constexpr request_row request_rows[] = {
     {.opcode = relay_op_notify,          .payload = 0,               .serve = serve_notify},
     {.opcode = relay_op_get_status,      .payload = 0,               .serve = serve_get_status},
     {.opcode = relay_op_hello,           .payload = 8,               .serve = serve_hello},
+    {.opcode = relay_op_cc_execute,      .payload = 0,               .serve = serve_cc_execute},
+    {.opcode = relay_op_cc_wait,         .payload = 0,               .serve = serve_cc_wait},
+    {.opcode = relay_op_cc_stop,         .payload = 0,               .serve = serve_cc_stop},
 };
 
 const request_row *row_of(uint32_t opcode)

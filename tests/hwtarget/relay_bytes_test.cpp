@@ -174,7 +174,8 @@ TEST(RelayTexts, CodesAndTheirFallBacks)
 TEST(RelayWire, OpcodeTableNamesEveryRequest)
 {
     const uint32_t named[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19,
-                              20, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 40, 43, 44};
+                              20, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                              40, 41, 43, 44};
     size_t count = 0;
     for (const relay_opcode_row &row : relay_opcodes)
         count += row.name != nullptr;
