@@ -345,33 +345,34 @@ TEST_F(ConTmux, RunningDevicesAreServedBetweenKeys)
 TEST_F(ConTmux, ConverterChangeEditsStepsAndEnds)
 {
     start_program();
+    // The field is edited on the command line, after the prompt.
     type("cchange");
     keys("Enter");
-    ASSERT_TRUE(wait_row(21, "cchange flag= ;Hex:$0  Dec:0")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange flag= ;Hex:$0  Dec:0")) << screen_text();
     EXPECT_NE(screen_text().find("=change   ^U=previous flag  ^N=next flag  ESC=exit flag change"),
               std::string::npos)
         << screen_text();
     type("$12");
     keys("Enter");
-    ASSERT_TRUE(wait_row(21, "cchange xptr= ;Hex:$0  Dec:0")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange xptr= ;Hex:$0  Dec:0")) << screen_text();
     EXPECT_TRUE(wait_text("cchange flag $12 ;Dec:18")) << screen_text();
     keys("C-n");
-    ASSERT_TRUE(wait_row(21, "cchange yptr= ;Hex:$0  Dec:0")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange yptr= ;Hex:$0  Dec:0")) << screen_text();
     keys("C-u");
     keys("C-u");
-    ASSERT_TRUE(wait_row(21, "cchange flag= ;Hex:$12  Dec:18")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange flag= ;Hex:$12  Dec:18")) << screen_text();
     keys("Escape");
     ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
 
     // Memory words: CR writes and moves on, ^U goes back over $0000.
     type("cchange x:$ffff");
     keys("Enter");
-    ASSERT_TRUE(wait_row(21, "cchange dv0 x:$ffff=  ;Hex 0")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange dv0 x:$ffff=  ;Hex 0")) << screen_text();
     type("$66");
     keys("Enter");
-    ASSERT_TRUE(wait_row(21, "cchange dv0 x:$0000=  ;Hex 12")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange dv0 x:$0000=  ;Hex 12")) << screen_text();
     keys("C-u");
-    ASSERT_TRUE(wait_row(21, "cchange dv0 x:$ffff=  ;Hex 66")) << screen_text();
+    ASSERT_TRUE(wait_row(21, "0>cchange dv0 x:$ffff=  ;Hex 66")) << screen_text();
     keys("Escape");
     ASSERT_TRUE(wait_row(21, "0>")) << screen_text();
     EXPECT_TRUE(wait_text("cchange dv0 x:$ffff 66")) << screen_text();
