@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -61,7 +60,8 @@ protected:
         std::vector<std::string> out;
         for (const std::string &l : served())
             if ((l.rfind("write_memory", 0) == 0 || l.rfind("fill_memory", 0) == 0) &&
-                std::regex_search(l, std::regex(" w5=1[678] ")))
+                (l.find(" w5=16 ") != std::string::npos || l.find(" w5=17 ") != std::string::npos ||
+                 l.find(" w5=18 ") != std::string::npos))
                 out.push_back(l);
         return out;
     }
