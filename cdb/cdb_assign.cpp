@@ -183,7 +183,7 @@ int cdb_lvalue_ref_apply(cdb_node *node) {
 int cdb_store_assigned(cdb_value *left, cdb_value *right, cdb_value *result) {
     if (!cdb_fetch_value(right)) return 0;
     cdb_value source = *right;
-    if (cdb_params.core_id == 710) cdb_trim_double(right, &source);
+    if (cdb_params.case_id == 710) cdb_trim_double(right, &source);
     cdb_copy_words(left, &source);
     if (!cdb_store_value(left)) return 0;
     cdb_copy_words(result, left);

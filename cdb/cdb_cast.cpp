@@ -26,7 +26,7 @@ cdb_type common_type(cdb_type a, cdb_type b) {
     for (cdb_type t : ranked)
         if (a == t || b == t) return t;
     if ((a == cdb_t_long && b == cdb_t_uint) || (a == cdb_t_uint && b == cdb_t_long))
-        return cdb_params.core_id == 710 ? cdb_t_ulong : cdb_t_long;
+        return cdb_params.case_id == 710 ? cdb_t_ulong : cdb_t_long;
     if (a == cdb_t_long || b == cdb_t_long) return cdb_t_long;
     if (a == cdb_t_uint || b == cdb_t_uint) return cdb_t_uint;
     return cdb_t_int;

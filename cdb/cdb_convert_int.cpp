@@ -93,7 +93,7 @@ int cdb_convert_to_int(const cdb_value *src, cdb_value *r, bool is_signed) {
     if (cdb_is_integral(t) || cdb_is_pointer(t)) {
         words[0] = src->ival[0] & m;
         if (cdb_is_pointer(t)) words[1] = src->ival[1];
-        if (cdb_params.core_id == 715) words[1] = src->ival[1] & m;
+        if (cdb_params.case_id == 715) words[1] = src->ival[1] & m;
     } else if (is_real(src)) {
         if (cdb_core_split_float()) {
             split_to_integer(src, r, is_signed, false);

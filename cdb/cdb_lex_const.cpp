@@ -78,7 +78,7 @@ cdb_node *cdb_int_constant_node(const char *text) {
         hi = (hi * base + (lo >> t.word_bits)) & t.word_mask;
         lo &= t.word_mask;
     }
-    if (t.core_id == 710) hi = 0;
+    if (t.case_id == 710) hi = 0;
     bool suffix_long = false, suffix_unsigned = false;
     for (; *p; p++) {
         if (*p == 'l' || *p == 'L') suffix_long = true;
@@ -98,7 +98,7 @@ cdb_node *cdb_int_constant_node(const char *text) {
             is_unsigned = true;
         } else {
             is_long = true;
-            is_unsigned = t.core_id == 710;
+            is_unsigned = t.case_id == 710;
         }
     }
     cdb_type type = is_long ? (is_unsigned ? cdb_t_ulong : cdb_t_long) : (is_unsigned ? cdb_t_uint : cdb_t_int);

@@ -24,7 +24,7 @@
 namespace {
 
 bool reads_second_word(int32_t space) {
-    switch (cdb_params.core_id) {
+    switch (cdb_params.case_id) {
     case 711:
     case 713:
     case 716:
@@ -56,7 +56,7 @@ bool is_address_form(cdb_type t) {
 }
 
 bool refuse_715(const char *message) {
-    if (cdb_params.core_id != 715) return false;
+    if (cdb_params.case_id != 715) return false;
     cdb_error(message);
     return true;
 }

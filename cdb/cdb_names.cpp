@@ -143,8 +143,11 @@ bool wide_type(cdb_type t) {
 
 const char *cdb_register_name(cdb_type type, int32_t regno) {
     const reg_family *family = nullptr;
-    for (const reg_family &f : reg_families)
-        if (f.core_id == cdb_params.core_id) family = &f;
+    // A core served through another core's cases has no register names of
+    // its own: the other core's would name registers it does not have.
+    if (cdb_params.case_id == cdb_params.core_id)
+        for (const reg_family &f : reg_families)
+            if (f.core_id == cdb_params.core_id) family = &f;
     if (!family) {
         cdb_internal_error(cdb_module_util, __LINE__);
         return nullptr;

@@ -67,7 +67,7 @@ int cdb_store_value(cdb_value *v) {
 }
 
 int cdb_auto_address(int32_t, int32_t offset, int32_t *out_space, uint32_t *out_address) {
-    if (cdb_params.core_id == 715) {
+    if (cdb_params.case_id == 715) {
         *out_address = (uint32_t(offset) + cdb_stack_pointer()) & cdb_params.addr_mask;
         *out_space = 0;
         return 1;

@@ -105,7 +105,7 @@ double double_of_halves(uint32_t low, uint32_t high) {
 // no register holds.
 bool variable_from_words(cdb_value *v, const uint32_t r[3]) {
     const cdb_type t = v->type;
-    const int32_t core = cdb_params.core_id;
+    const int32_t core = cdb_params.case_id;
     if (cdb_is_pointer(t)) {
         v->ival[0] = r[0] & cdb_params.addr_mask;
         v->ival[1] = core == 715 ? 0 : uint32_t(cdb_data_space());
@@ -157,7 +157,7 @@ bool variable_from_words(cdb_value *v, const uint32_t r[3]) {
 // Value words -> register words (the inverse of variable_from_words).
 bool variable_to_words(const cdb_value *v, uint32_t r[3]) {
     const cdb_type t = v->type;
-    const int32_t core = cdb_params.core_id;
+    const int32_t core = cdb_params.case_id;
     r[0] = r[1] = r[2] = 0;
     if (cdb_is_pointer(t)) {
         r[0] = v->ival[0] & cdb_params.addr_mask;
@@ -214,7 +214,7 @@ bool variable_to_words(const cdb_value *v, uint32_t r[3]) {
 // Register words -> value words of a named register.
 bool named_from_words(cdb_value *v, const uint32_t w[3]) {
     const cdb_type t = v->type;
-    const bool is_710 = cdb_params.core_id == 710;
+    const bool is_710 = cdb_params.case_id == 710;
     if (cdb_is_pointer(t)) {
         v->ival[0] = w[0];
         v->ival[1] = uint32_t(cdb_data_space());
@@ -263,7 +263,7 @@ bool named_from_words(cdb_value *v, const uint32_t w[3]) {
 
 bool named_to_words(const cdb_value *v, uint32_t w[3]) {
     const cdb_type t = v->type;
-    const bool is_710 = cdb_params.core_id == 710;
+    const bool is_710 = cdb_params.case_id == 710;
     w[0] = w[1] = w[2] = 0;
     if (cdb_is_pointer(t)) {
         w[0] = v->ival[0];
@@ -314,7 +314,7 @@ bool named_to_words(const cdb_value *v, uint32_t w[3]) {
 }
 
 bool two_word_register(const cdb_value *v) {
-    return cdb_params.core_id == 712 && (uint32_t(v->tag) & cdb_reg_two_words);
+    return cdb_params.case_id == 712 && (uint32_t(v->tag) & cdb_reg_two_words);
 }
 
 bool name_starts(const char *name, const char *prefix) {
@@ -335,7 +335,7 @@ cdb_type named_type(const char *name, uint32_t flags) {
         if (name_starts(rest, ".s")) return cdb_t_float;
     }
     uint32_t narrow = 0, wide = 0;
-    switch (cdb_params.core_id) {
+    switch (cdb_params.case_id) {
     case 711:
     case 713:
     case 714:

@@ -48,7 +48,7 @@ uint32_t float_size(int32_t core, bool in_l) {
 
 // The size of a plain type; false for a type without one.
 bool plain_size(cdb_type t, int32_t tag, uint32_t *size) {
-    const int32_t core = cdb_params.core_id;
+    const int32_t core = cdb_params.case_id;
     const bool is_715 = core == 715;
     const bool in_l = cdb_data_space() == space_l;
     switch (t) {

@@ -40,8 +40,10 @@ void fill_from_entry(const cdb_table &t, cdb_value *v, int32_t i) {
     v->lvalue = 1;
 }
 
+// The core whose cases the data-space rules follow (the installed table
+// may serve a core through another's).
 int32_t core_id() {
-    return cur_dev_type ? int32_t(cur_dev_type->core_id) : 714;
+    return cdb_case_of(cur_dev_type ? int32_t(cur_dev_type->core_id) : 714);
 }
 
 int32_t space_of_model(uint32_t model, int32_t core) {

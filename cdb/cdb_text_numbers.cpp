@@ -26,7 +26,7 @@
 
 namespace {
 
-bool core_715() { return cdb_params.core_id == 715; }
+bool core_715() { return cdb_params.case_id == 715; }
 
 std::string printed(const char *fmt, auto... args) {
     char text[128];

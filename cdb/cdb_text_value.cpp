@@ -30,7 +30,7 @@ constexpr uint32_t poll_every = 256; // array elements between user-break polls
 // ends its text there too.
 bool text_stopped = false;
 
-bool core_715() { return cdb_params.core_id == 715; }
+bool core_715() { return cdb_params.case_id == 715; }
 
 void append(const std::string &s) {
     cdb_text_append(s.c_str());

@@ -24,7 +24,7 @@ int zero_by_type(const cdb_value *v) {
     switch (t) {
     case cdb_t_long:
     case cdb_t_ulong:
-        return w[0] == 0 && (cdb_params.core_id == 710 || w[1] == 0);
+        return w[0] == 0 && (cdb_params.case_id == 710 || w[1] == 0);
     case cdb_t_frac:
     case cdb_t_ufrac:
         return w[0] == 0;

@@ -12,7 +12,7 @@ static bool plain(cdb_type t) {
 bool cdb_one_word_in_l(cdb_type t) {
     while (cdb_is_array(t))
         t = cdb_type_remove_level(t);
-    return cdb_is_pointer(t) || cdb_is_one_word_int(t) || (t == cdb_t_float && cdb_params.core_id == 710);
+    return cdb_is_pointer(t) || cdb_is_one_word_int(t) || (t == cdb_t_float && cdb_params.case_id == 710);
 }
 
 bool cdb_is_long(cdb_type t) {

@@ -50,6 +50,10 @@ enum cdb_core_group : int32_t {
 // Target parameters of the current core.
 struct cdb_target {
     int32_t core_id;
+    // The core id whose own cases the evaluator's per-core branches take:
+    // core_id itself, or another core's where the installed table serves
+    // a core through that one's cases.
+    int32_t case_id;
     uint32_t word_mask;
     uint32_t ext_mask;
     uint32_t addr_mask;
@@ -65,8 +69,17 @@ extern cdb_target cdb_params;
 // outside 709..716 is an internal error: core_id takes it, the widths
 // stay as they were.
 void cdb_set_target_params();
-// The parameters of a core id; null when the id is unknown.
+// The parameters of a core id in the installed table; null when the id is
+// unknown there.
 const cdb_target *cdb_target_of(int32_t core_id);
+// The case id of a core id (the id itself when the table does not know it).
+int32_t cdb_case_of(int32_t core_id);
+// Puts a table of per-core parameters in place of the simulator's (null:
+// the simulator's again).  The rows must outlive the program's use.
+void cdb_target_rows_install(const cdb_target *rows, int32_t count);
+// The hardware debuggers' rows: 709 to 714, and 715 as a one-word core.
+extern const cdb_target *const cdb_target_rows_hw;
+extern const int32_t cdb_target_rows_hw_count;
 
 inline bool cdb_core_split_float() { return cdb_params.group == cdb_group_split_float; }
 inline bool cdb_core_joined() { return cdb_params.group == cdb_group_joined; }

@@ -100,8 +100,12 @@ int hw_halt(int device) {
 }
 
 int hw_step(int device, uint32_t count) {
-    if (!bind(device)) return 0;
-    return hw_relay_step(device, count & 0xFFFF, nullptr) == hw_result_ok;
+    hw_target_ext *hw = bind(device);
+    if (!hw) return 0;
+    const int ok = hw_relay_step(device, count & 0xFFFF, nullptr) == hw_result_ok;
+    // The step left from the written pc: a later go must not jump there again.
+    hw->pc_changed = 0;
+    return ok;
 }
 
 int hw_get_device_status(int device, uint32_t *status) {

@@ -6,6 +6,7 @@
 // reader serves a running device before it reads a line.
 #include "cdb/cdb_call.h"
 #include "cdb/cdb_frame.h"
+#include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
 #include "gui/fe_output.h"
 #include "hwtarget/hw_brk.h"
@@ -84,4 +85,6 @@ void hw_run_install() {
     cdb_call_target.no_result_ids[1] = 716;
     cdb_call_target.r0r6_id = 715;
     cdb_frm_target.pending_word = pending_word;
+    // The evaluator's per-core parameters: 709 to 714, 715 as a one-word core.
+    cdb_target_rows_install(cdb_target_rows_hw, cdb_target_rows_hw_count);
 }

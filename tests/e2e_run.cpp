@@ -30,7 +30,8 @@
 //
 //   e2e_run --control <socket> <word>...
 // sends the words as one control line and fails unless relaysim answers
-// "ok" (what $RELAYCTL runs).
+// "ok" (what $RELAYCTL runs); for "trace" it prints the recorded requests,
+// one a line.
 // In <name>.out the marker "<<*>>" matches any run of characters within a
 // line, for text that legitimately varies (times, paths).
 #include <sys/wait.h>
@@ -61,8 +62,18 @@ static int control_main(int argc, char **argv)
         line += std::string(i > 3 ? " " : "") + argv[i];
     std::string answer = relaysim_child_command(c, line);
     close(c.control);
-    if (answer.compare(0, 2, "ok") == 0)
+    if (answer.compare(0, 2, "ok") == 0) {
+        // The recorded requests are what "trace" asks for: one a line.
+        if (line == "trace") {
+            size_t at = 3;
+            while (at < answer.size()) {
+                size_t end = answer.find("; ", at);
+                std::cout << answer.substr(at, end == std::string::npos ? end : end - at) << "\n";
+                at = end == std::string::npos ? answer.size() : end + 2;
+            }
+        }
         return 0;
+    }
     std::cerr << "e2e_run: " << line << ": " << answer << "\n";
     return 1;
 }

@@ -355,4 +355,79 @@ TEST_F(CdbConvert, Sizeof) {
     EXPECT_EQ(size_of("{sizeof(short)}"), 2u);
 }
 
+// The hardware debuggers' table knows 709 to 714 and serves 715 as a
+// one-word core: no byte sizes, a long in one word, no register names of
+// its own; 716 is unknown there.
+TEST_F(CdbConvert, HardwareTablesServe715AsAOneWordCore) {
+    struct sim_rows_again {
+        ~sim_rows_again() { cdb_target_rows_install(nullptr, 0); }
+    } restore;
+    auto eval_words = [](const char *text, uint32_t *low, uint32_t *high, uint32_t *type) {
+        cdb_node *root = cdb_parse_expr(text);
+        ASSERT_NE(root, nullptr) << text;
+        ASSERT_EQ(cdb_eval_tree(root), cdb_eval_done) << text;
+        cdb_pop_node();
+        *low = root->value->ival[0];
+        *high = root->value->ival[1];
+        *type = root->value->type;
+        cdb_free_tree(root);
+    };
+    struct row {
+        const char *text;
+        uint32_t sim_low, sim_high, hw_low, hw_high;
+    } rows[] = {
+        {"{sizeof(int)}", 4, 0, 1, 0},
+        {"{sizeof(short)}", 2, 0, 1, 0},
+        {"{sizeof(long)}", 4, 0, 1, 0},
+        {"{sizeof(float)}", 4, 0, 1, 0},
+        {"{sizeof(double)}", 4, 0, 2, 0},
+        {"{(long)70000 > 5000}", 1, 0, 0, 0}, // one word keeps 70000 & $ffff = 4464
+    };
+    use_core(715);
+    EXPECT_EQ(cdb_params.group, cdb_group_joined);
+    for (const row &r : rows) {
+        uint32_t low = 0, high = 0, type = 0;
+        eval_words(r.text, &low, &high, &type);
+        EXPECT_EQ(low, r.sim_low) << "simulator " << r.text;
+        EXPECT_EQ(high, r.sim_high) << "simulator " << r.text;
+    }
+    cdb_target_rows_install(cdb_target_rows_hw, cdb_target_rows_hw_count);
+    use_core(715);
+    EXPECT_EQ(cdb_params.core_id, 715);
+    EXPECT_EQ(cdb_params.group, cdb_group_one_word);
+    EXPECT_EQ(cdb_params.word_bits, 16u);
+    EXPECT_EQ(cdb_params.addr_mask, 0xffffffffu);
+    for (const row &r : rows) {
+        uint32_t low = 0, high = 0, type = 0;
+        eval_words(r.text, &low, &high, &type);
+        EXPECT_EQ(low, r.hw_low) << "hardware " << r.text;
+        EXPECT_EQ(high, r.hw_high) << "hardware " << r.text;
+    }
+    headless_clear();
+    EXPECT_EQ(cdb_register_name(cdb_t_int, 1), nullptr);
+    EXPECT_EQ(last_line().rfind("{C error: internal error", 0), 0u);
+
+    // The cores of the hardware table keep their simulator rows.
+    for (uint32_t id : {709u, 710u, 711u, 712u, 713u, 714u}) {
+        use_core(id);
+        const cdb_target *sim = nullptr;
+        cdb_target_rows_install(nullptr, 0);
+        sim = cdb_target_of(int32_t(id));
+        ASSERT_NE(sim, nullptr);
+        cdb_target_rows_install(cdb_target_rows_hw, cdb_target_rows_hw_count);
+        EXPECT_EQ(cdb_params.group, sim->group) << id;
+        EXPECT_EQ(cdb_params.word_bits, sim->word_bits) << id;
+        EXPECT_EQ(cdb_params.addr_mask, sim->addr_mask) << id;
+        EXPECT_EQ(cdb_params.case_id, int32_t(id));
+    }
+    EXPECT_STREQ(cdb_register_name(cdb_t_long, 0), "a");
+
+    // 716 is no core of the hardware debuggers: reported, widths kept.
+    headless_clear();
+    use_core(716);
+    EXPECT_EQ(cdb_params.word_bits, 16u);
+    EXPECT_EQ(cdb_params.ext_bits, 8u);
+    EXPECT_EQ(last_line().rfind("{C error: internal error, please report (file cdbutil, line ", 0), 0u);
+}
+
 } // namespace

@@ -55,6 +55,7 @@ TEST(HwRunOracle, ChipStopsShowWhatTheSimulatorShows) {
     const pair_row rows[] = {
         {"tbdebugcon/run_step.out", "run_hw_oracle_step.out"},
         {"tbdebugcon/run_go.out", "run_hw_oracle_go.out"},
+        {"tbdebugcon/run_lines.out", "run_hw_oracle_lines.out"},
     };
     const std::string dir = DSP_SOURCE_DIR "/tests/e2e/";
     for (const pair_row &r : rows) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
 #include "gui/fe_output.h"
 #include "hwtarget/hw_brk.h"
@@ -200,6 +201,21 @@ TEST_F(HwRunTest, StepByInstructionsIsOneRequestForTheWholeCount) {
     EXPECT_EQ(reg("pc"), 0x101u);
 }
 
+// A step from a written pc leaves from there once: the go after it starts
+// at the pc the step reached, not at the written one again.
+TEST_F(HwRunTest, AGoAfterAStepFromAWrittenPcRunsNothingTwice) {
+    counting_loop();
+    run("change pc $100");
+    run("step");
+    wait_b();
+    EXPECT_EQ(reg("pc"), 0x101u);
+    EXPECT_EQ(chip_reg("r0"), 1u);
+    lines({"break al p:$102", "go"});
+    wait_b();
+    EXPECT_EQ(reg("pc"), 0x102u);
+    EXPECT_EQ(chip_reg("r0"), 1u); // move (r0)+ ran once
+}
+
 TEST_F(HwRunTest, TraceCountsDownOneStepAtATime) {
     counting_loop();
     run("change pc $100");
@@ -359,6 +375,18 @@ TEST_F(HwRunTest, AnUnreadablePcStartsNothing) {
     EXPECT_TRUE(printed("Error reading memory"));
     EXPECT_FALSE(running());
     ctl("silent off");
+}
+
+// The hardware debugger's evaluator tables: 709 to 714, 715 as a one-word
+// core, 716 unknown.
+TEST_F(HwRunTest, TheEvaluatorTakesTheHardwareCoreTable) {
+    const cdb_target *r715 = cdb_target_of(715);
+    ASSERT_NE(r715, nullptr);
+    EXPECT_EQ(r715->group, cdb_group_one_word);
+    EXPECT_EQ(r715->word_bits, 16u);
+    EXPECT_EQ(cdb_target_of(716), nullptr);
+    ASSERT_NE(cdb_target_of(714), nullptr);
+    EXPECT_EQ(cdb_target_of(714)->group, cdb_group_joined);
 }
 
 } // namespace
