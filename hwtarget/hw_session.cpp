@@ -132,6 +132,8 @@ int hw_select_device(int n) {
         check_new_device(n);
     }
     cur_dev_num = n;
+    // A Ctrl-C goes to the device addressed, as the simulator's selection does.
+    dev_break_target = n;
     dev_make_current(n);
     return 1;
 }

@@ -275,9 +275,9 @@ TEST_F(HwKernelTest, RunControlRequestSequences) {
     EXPECT_NE(c1, 0u);
     served();
 
+    // The step left from the pc written before it: the go writes no pc.
     ASSERT_EQ(hw_go(0), 1);
-    EXPECT_EQ(briefs(), seq({{"write_registers 61"}, refresh, {"write_registers 45"}, refresh,
-                             {"go"}, refresh, {"notify"}}));
+    EXPECT_EQ(briefs(), seq({{"write_registers 61"}, refresh, refresh, {"go"}, refresh, {"notify"}}));
     // Polling a running device: a state request, a status request.
     EXPECT_EQ(hw_poll_service_request(0), 0);
     EXPECT_EQ(briefs(), (std::vector<std::string>{"get_state", "get_status"}));

@@ -322,6 +322,24 @@ TEST_F(HwRunTest, WaitEndsOnAUserBreakAndWithNothingRunning) {
     EXPECT_EQ(cur_dev_state->user_break, 0);
 }
 
+// Ctrl-C reaches the device the user addressed: selecting device 1 makes
+// it the target of the break, so its wait ends.
+TEST_F(HwRunTest, CtrlCEndsTheWaitOfTheDeviceAddressed) {
+    counting_loop();
+    ASSERT_TRUE(hw_select_device(1));
+    EXPECT_EQ(dev_break_target, 1);
+    run("change pc $100", 1);
+    run("go", 1);
+    ASSERT_TRUE(running(1));
+    user_break_flag = 1; // what the interrupt handler sets
+    run("wait b", 1);
+    EXPECT_TRUE(running(1)); // go mode runs on
+    EXPECT_EQ(dev_states[1]->user_break, 0);
+    hw_halt(1);
+    dev_debugs[1]->running = 0;
+    hw_select_device(0);
+}
+
 TEST_F(HwRunTest, WaitServesTheListedDevicesInTurnUntilABreak) {
     counting_loop();
     ASSERT_TRUE(hw_select_device(1));
