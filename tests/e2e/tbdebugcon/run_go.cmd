@@ -53,4 +53,18 @@ asm p:$102 debug
 go $100
 wait b
 display pc r0
+; the debug port's unit on the program address bus
+break off
+asm p:$102 nop
+change r0 0
+break pa p:$102
+go $100
+wait b
+display pc r0
+; a reset start plants nothing: the breakpoint's word stays as it was
+break off
+break al p:$101
+go r
+force b
+display p:$101
 quit
