@@ -267,6 +267,9 @@ int wait_b_run(const char *) {
         list[0] = before;
         n = 1;
     }
+    // A Ctrl-C meanwhile is the wait's break, as during the simulator's runs.
+    const sig_atomic_t was_active = fe_run_active;
+    fe_run_active = 1;
     for (;;) {
         int found = -1;
         for (int i = 0; i < n && found < 0; i++) {
@@ -291,6 +294,7 @@ int wait_b_run(const char *) {
         struct timespec ts = {0, 1000000};
         nanosleep(&ts, nullptr);
     }
+    fe_run_active = was_active;
     cmd_hint_show("");
     if (before >= 0 && before < dev_max && dev_states[before]) hw_select_device(before);
     return 0;

@@ -335,6 +335,7 @@ TEST_F(HwRunTest, CtrlCEndsTheWaitOfTheDeviceAddressed) {
     run("wait b", 1);
     EXPECT_TRUE(running(1)); // go mode runs on
     EXPECT_EQ(dev_states[1]->user_break, 0);
+    EXPECT_EQ(fe_run_active, 0); // the wait's own run state ends with it
     hw_halt(1);
     dev_debugs[1]->running = 0;
     hw_select_device(0);
