@@ -48,9 +48,12 @@ constexpr uint32_t max_backoff = 6;
 struct ciph_replay_record {
     uint32_t key; // (time % 100) << 8 | distance; 0 for none
     uint32_t pre[snap_words];
-    uint16_t diff_at[snap_words]; // word of its block: the words of A, then B, C, D
+    // The words the edge changed, by their place in `pre`: those of the
+    // instance (D, B, A) first, then those of C.
+    uint16_t diff_at[snap_words];
     uint32_t diff_value[snap_words];
-    int diff_end[4]; // end of each block's run in diff_at
+    int diff_state; // entries of the instance
+    int diff_all;   // all entries
     uint32_t time_step, count_post, next_post;
     uint32_t streak;   // records made in a row without a replay between
     uint32_t cooldown; // edges to run before the next record
@@ -139,15 +142,30 @@ bool recordable(const uint32_t *B) {
     return c < 555 || c > 557;
 }
 
+// The block and word of a place in the snapshot.
+uint32_t *word_at(int at, uint32_t *A, uint32_t *B, uint32_t *D) {
+    if (at < off_b) return D + at;
+    if (at < off_a) return B + (at - off_b);
+    return A + (at - off_a);
+}
+
 void replay(const ciph_replay_record &r, uint32_t offset, uint32_t *A, uint32_t *B, uint32_t *C,
             uint32_t *D) {
-    uint32_t *blocks[4] = {A, B, C, D};
-    int i = 0;
-    for (int k = 0; k < 4; k++) {
-        uint32_t *base = blocks[k];
-        for (; i < r.diff_end[k]; i++)
-            base[r.diff_at[i]] = r.diff_value[i];
+    const uint16_t *at = r.diff_at;
+    const uint32_t *value = r.diff_value;
+    const int n_state = r.diff_state, n_all = r.diff_all;
+    if (B == D + ciph_state_b && A == D + ciph_state_a) {
+        // One instance array: the snapshot's places are its word numbers.
+        uint32_t *s = D;
+#pragma GCC unroll 4
+        for (int i = 0; i < n_state; i++)
+            s[at[i]] = value[i];
+    } else {
+        for (int i = 0; i < n_state; i++)
+            *word_at(at[i], A, B, D) = value[i];
     }
+    for (int i = n_state; i < n_all; i++)
+        C[at[i] - off_c] = value[i];
     B[ciph_b_time] += r.time_step;
     B[w_count] = r.count_post + offset;
     A[a_count_next] = r.next_post + offset;
@@ -199,23 +217,25 @@ bool ciph_replay_edge(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, ui
 
 void ciph_replay_end(ciph_replay_record *r, const uint32_t *A, const uint32_t *B, const uint32_t *C,
                      const uint32_t *D) {
-    const uint32_t *blocks[4] = {A, B, C, D};
-    const int offs[4] = {off_a, off_b, off_c, off_d};
-    const int sizes[4] = {ciph_a_words, ciph_b_words, ciph_c_words, ciph_d_words};
+    // In the order of the snapshot: D, B, A, then C.
+    const uint32_t *blocks[4] = {D, B, A, C};
+    const int offs[4] = {off_d, off_b, off_a, off_c};
+    const int sizes[4] = {ciph_d_words, ciph_b_words, ciph_a_words, ciph_c_words};
     int n = 0;
     for (int k = 0; k < 4; k++) {
+        if (k == 3) r->diff_state = n;
         const uint32_t *now = blocks[k], *then = r->pre + offs[k];
         for (int i = 0; i < sizes[k]; i++) {
             if (now[i] == then[i]) continue;
             int at = offs[k] + i;
             if (at == off_b + ciph_b_time || at == off_b + w_count || at == off_a + a_count_next)
                 continue;
-            r->diff_at[n] = uint16_t(i);
+            r->diff_at[n] = uint16_t(at);
             r->diff_value[n] = now[i];
             n++;
         }
-        r->diff_end[k] = n;
     }
+    r->diff_all = n;
     r->time_step = B[ciph_b_time] - r->pre[off_b + ciph_b_time];
     r->count_post = B[w_count];
     r->next_post = A[a_count_next];
