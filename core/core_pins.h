@@ -32,6 +32,11 @@ void core_pins_phase_step(int group, int phase);
 // between them.
 void core_pins_cycle();
 int core_pins_claims_address(int dev, uint32_t addr, int space);
+// The flag of a program access to a claimed address that the group carries
+// over the bus record itself: the instruction-level step makes it in
+// cycle-accurate simulation, where the models see only bus cycles (a
+// program access is 1, a debugger's 0).
+constexpr int core_pins_bus_flag = 2;
 
 // The work of the slots on a given device and type.
 void core_pins_edge(dev_state *st, const dev_type *type, core_edge edge);

@@ -85,3 +85,91 @@ void coproc_edge_reset(const edge_ops &edges, uint32_t *bus, int group) {
 }
 
 void coproc_edge_free(int) {}
+
+// ---------------------------------------------------------------- bus record
+
+namespace {
+
+// The words of the record.
+enum : int {
+    rec_queue = 0,    // two writes waiting for their address cycle: address
+                      // (bit 31 set: taken), then data
+    rec_flight = 4,   // the write in its address cycle: bit 31 its data goes
+                      // on the bus at the end of the cycle, bit 30 its select
+                      // is low; bits 0-15 the data
+    rec_read = 5,     // bit 0: a read's select is low
+};
+static_assert(rec_read < coproc_bus_words);
+
+constexpr uint32_t taken = 0x80000000u, select_low = 0x40000000u;
+constexpr int bus_address = 0, bus_select = 1, bus_data = 5;
+
+uint32_t *record_of(const coproc_regs &m, int group) {
+    return per_state(group) + m.bus_record;
+}
+
+} // namespace
+
+void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y) {
+    int r = coproc_reg_at(group, addr, y, m.count);
+    if (r < 0) return;
+    coproc_read(m, group, addr, out, y);
+    dev_state *st = cur_dev_state;
+    if (!st || !st->bus_pins) return;
+    st->bus_pins[bus_address] = addr & 0xffff;
+    st->bus_pins[bus_select] = 0;
+    record_of(m, group)[rec_read] = 1;
+}
+
+void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y) {
+    int r = coproc_reg_at(group, addr, y, m.count);
+    if (r < 0) return;
+    coproc_wake();
+    uint32_t *rec = record_of(m, group);
+    // the first free place; a third write in one cycle takes the last
+    int at = !(rec[rec_queue] & taken) ? rec_queue : rec_queue + 2;
+    rec[at] = taken | (addr & 0xffff);
+    rec[at + 1] = value & 0xffff;
+    uint32_t &f = per_reg_flags(group)[r];
+    f |= per_flag_changed;
+    watch(group, r, f);
+}
+
+void coproc_bus_edge(uint32_t *rec, uint32_t *bus, core_edge edge) {
+    switch (edge) {
+    case edge_t0_rise:
+        if (rec[rec_queue] & taken) {
+            bus[bus_address] = rec[rec_queue] & 0xffff;
+            bus[bus_select] = 0;
+            rec[rec_flight] = taken | select_low | (rec[rec_queue + 1] & 0xffff);
+            rec[rec_queue] = rec[rec_queue + 2];
+            rec[rec_queue + 1] = rec[rec_queue + 3];
+            rec[rec_queue + 2] = rec[rec_queue + 3] = 0;
+        }
+        break;
+    case edge_t0_fall:
+        if (rec[rec_flight] & select_low) {
+            bus[bus_select] = 1;
+            rec[rec_flight] &= ~select_low;
+        }
+        break;
+    case edge_t1_rise:
+        break;
+    case edge_t1_fall:
+        if (rec[rec_read] & 1) {
+            bus[bus_select] = 1;
+            rec[rec_read] = 0;
+        }
+        if (rec[rec_flight] & taken) {
+            bus[bus_data] = rec[rec_flight] & 0xffff;
+            rec[rec_flight] = 0;
+        }
+        break;
+    }
+}
+
+void coproc_bus_clear(uint32_t *rec, uint32_t *bus) {
+    if (bus && ((rec[rec_read] & 1) || (rec[rec_flight] & select_low))) bus[bus_select] = 1;
+    for (int i = 0; i < coproc_bus_words; i++)
+        rec[i] = 0;
+}

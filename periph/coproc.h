@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "core/core_pins.h"
 #include "periph/periph.h"
 
 // What differs between the simulator and the hardware debuggers.
@@ -56,7 +57,43 @@ struct coproc_regs {
     uint32_t (*view)(const uint32_t *shared, int r);
     // A write of the program or the debugger, with the update step.
     void (*store)(int group, int r, uint32_t value);
+    // Where the model keeps the program's accesses in flight on the bus
+    // record (coproc_bus_words words of its state block); 0 for a model
+    // whose program accesses always reach the views.
+    int bus_record = 0;
 };
+
+// -- Program accesses over the bus record -------------------------------------
+//
+// In cycle-accurate simulation the model must see the program's accesses
+// as the core's bus cycles make them, or it takes nothing: its registers
+// change only through its own bus interface.  Where the instruction-level
+// step stands in for the cycle model, the core's memory path hands such
+// an access to the group with the flag core_pins_bus_flag, and the group
+// drives the core's bus words around its own clock edges, as the core's
+// bus port would (the step runs in the last phase of the cycle):
+//
+//   read   address on word 0 and the select (word 1) low for the t1 falling
+//          edge of the cycle of the step; the step takes the register as it
+//          stands (the value the model then drives on word 5 in the next
+//          cycle is the same unless an access of its own is still under
+//          way)
+//   write  address and select for the t0 falling edge of the next cycle,
+//          the data on word 5 from the end of that cycle (the t0 half of
+//          the cycle after it)
+//
+// Up to two writes wait for their address cycle.  The record is part of
+// the state block, so a saved state keeps the accesses in flight.
+constexpr int coproc_bus_words = 6;
+// The group's program read and write through the bus record.
+void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y);
+void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y);
+// After the group's model has run the edge: the core's bus words for the
+// next one.
+void coproc_bus_edge(uint32_t *record, uint32_t *bus, core_edge edge);
+// Drops every access in flight (a reset of the device), releasing the
+// select when one holds it low (bus may be null).
+void coproc_bus_clear(uint32_t *record, uint32_t *bus);
 
 // The register paths of the operations table over a model's views: get_reg
 // and set_reg for the debugger, read_x/read_y and write_x/write_y for the
@@ -75,19 +112,31 @@ template <const coproc_regs &M> struct coproc_paths {
         }
         return 1;
     }
-    static void read_x(int group, uint32_t addr, uint32_t *out, int) {
-        coproc_read(M, group, addr, out, 0);
+    static void read_x(int group, uint32_t addr, uint32_t *out, int flag) {
+        read(group, addr, out, flag, 0);
     }
-    static void read_y(int group, uint32_t addr, uint32_t *out, int) {
-        coproc_read(M, group, addr, out, 1);
+    static void read_y(int group, uint32_t addr, uint32_t *out, int flag) {
+        read(group, addr, out, flag, 1);
     }
-    static int write_x(int group, uint32_t addr, uint32_t value, int) {
-        coproc_write(M, group, addr, value, 0);
+    static int write_x(int group, uint32_t addr, uint32_t value, int flag) {
+        write(group, addr, value, flag, 0);
         return 0;
     }
-    static int write_y(int group, uint32_t addr, uint32_t value, int) {
-        coproc_write(M, group, addr, value, 1);
+    static int write_y(int group, uint32_t addr, uint32_t value, int flag) {
+        write(group, addr, value, flag, 1);
         return 0;
+    }
+    static void read(int group, uint32_t addr, uint32_t *out, int flag, int y) {
+        if (flag == core_pins_bus_flag && M.bus_record)
+            coproc_bus_read(M, group, addr, out, y);
+        else
+            coproc_read(M, group, addr, out, y);
+    }
+    static void write(int group, uint32_t addr, uint32_t value, int flag, int y) {
+        if (flag == core_pins_bus_flag && M.bus_record)
+            coproc_bus_write(M, group, addr, value, y);
+        else
+            coproc_write(M, group, addr, value, y);
     }
     static int claims(int group, uint32_t addr, int space) {
         return coproc_claims(group, addr, space, M.count);

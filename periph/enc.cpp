@@ -6,6 +6,8 @@
 //   word    8       the latched `fclk` input pin (0 or 1)
 //   words   9..212  model block B (word 9 the model time)
 //   words 213..603  model block A
+//   words 604..609  the program's accesses in flight on the bus record
+//                   (periph/coproc.h)
 //
 // The model takes its blocks as (A, B, the bus record, words 0..8).  The
 // first four registers read 0; the others show and take only their own
@@ -81,7 +83,11 @@ void store(int group, int r, uint32_t value) {
     coproc_updated(group, r, enc_regs[r].writable);
 }
 
-constexpr coproc_regs enc_model = {.count = enc_reg_count, .view = view, .store = store};
+constexpr int enc_bus_record = ciph_state_words;
+static_assert(enc_bus_record + coproc_bus_words <= enc_state_words);
+
+constexpr coproc_regs enc_model = {
+    .count = enc_reg_count, .view = view, .store = store, .bus_record = enc_bus_record};
 using enc_paths = coproc_paths<enc_model>;
 
 // ---------------------------------------------------------------- edges
@@ -94,24 +100,26 @@ void advance(uint32_t *s, uint32_t *bus, uint32_t step) {
 void enc_init(uint32_t *bus, int group) {
     uint32_t *s = per_state(group);
     ciph_reset(s + ciph_state_a, s + ciph_state_b, bus, s + ciph_state_d);
+    coproc_bus_clear(s + enc_bus_record, bus);
 }
 
-void enc_rise(uint32_t *bus, int group) {
+// The model's part of an edge, then the core's bus words of the program's
+// accesses for the next edge.
+template <core_edge edge> void enc_edge(uint32_t *bus, int group) {
     const dev_state *st = cur_dev_state;
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
-    const reg_group &row = per_row(group);
-    if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {
-        const pin_group &pins = dev_pins(st)[row.pin_group].cur;
-        if (pins.known) s[enc_pin_word] = (pins.levels & row.pin_mask) ? 1 : 0;
+    if (edge == edge_t0_rise || edge == edge_t1_rise) {
+        const reg_group &row = per_row(group);
+        if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {
+            const pin_group &pins = dev_pins(st)[row.pin_group].cur;
+            if (pins.known) s[enc_pin_word] = (pins.levels & row.pin_mask) ? 1 : 0;
+        }
+        advance(s, bus, 3);
+    } else {
+        advance(s, bus, 47);
     }
-    advance(s, bus, 3);
-}
-
-void enc_fall(uint32_t *bus, int group) {
-    const dev_state *st = cur_dev_state;
-    if (st->sim->fast_mode == 2) return;
-    advance(st->reg_blocks[group], bus, 47);
+    coproc_bus_edge(s + enc_bus_record, bus, edge);
 }
 
 void enc_reset(uint32_t *bus, int group);
@@ -126,17 +134,19 @@ int enc_quiet(const uint32_t *, int) {
 
 constexpr edge_ops enc_edges = {
     .init = enc_init,
-    .t0_rise = enc_rise,
-    .t0_fall = enc_fall,
-    .t1_rise = enc_rise,
-    .t1_fall = enc_fall,
+    .t0_rise = enc_edge<edge_t0_rise>,
+    .t0_fall = enc_edge<edge_t0_fall>,
+    .t1_rise = enc_edge<edge_t1_rise>,
+    .t1_fall = enc_edge<edge_t1_fall>,
     .free = coproc_edge_free,
     .reset = enc_reset,
     .claims_address = enc_paths::claims,
     .quiet = enc_quiet,
 };
 
+// A reset ends the program's accesses in flight and releases the select.
 void enc_reset(uint32_t *bus, int group) {
+    coproc_bus_clear(per_state(group) + enc_bus_record, bus);
     coproc_edge_reset(enc_edges, bus, group);
 }
 

@@ -43,7 +43,10 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
             v = st->bus_pins[bus_word_data];
             st->pin_read_pending = 1;
         } else {
-            dev_bus_read(addr, &v, 1);
+            // the instruction-level step in cycle-accurate simulation: the
+            // group carries the read over the bus record
+            bool carried = fast && st->sim && !st->sim->fast_mode;
+            dev_bus_read(addr, &v, carried ? core_pins_bus_flag : 1);
             if (!fast) {
                 v = st->bus_pins[bus_word_data];
                 st->pin_read_pending = 1;

@@ -21,21 +21,26 @@ void notify_write(const mem_target &t, uint32_t addr, uint32_t value) {
     if (prof_enabled) prof_record_data_access(t.space, addr, value, 1, 0);
 }
 
-// A write to peripheral-mapped X (y = 0) or Y (y = 1) space.  Only the
+// A write to peripheral-mapped X (y = 0) or Y (y = 1) space.  The
 // cycle-accurate model carries an access that a pin-level group claims over
 // the bus record; the instruction-level step reaches that group through its
-// write_x/write_y as every other.
+// write_x/write_y as every other, in cycle-accurate simulation with the flag
+// that has the group carry it over the bus record itself.
 void write_periph(const cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
     if (pipe_first_pass(ctx)) return;
     dev_state *st = cur_dev_state;
-    if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins && !sim_runs_fast(st->sim) &&
-        core_pins_claims_address(st->dev_num, addr, y) == 1) {
+    const bool pins = dev_type_pin_iface_on(cur_dev_type) && st->bus_pins;
+    if (pins && !sim_runs_fast(st->sim) && core_pins_claims_address(st->dev_num, addr, y) == 1) {
         st->bus_pins[bus_word_data] = value;
-    } else if (y) {
-        dev_bus_write_alt(addr, value, 1);
-    } else {
-        dev_bus_write(addr, value, 1);
+        return;
     }
+    int flag = 1;
+    if (pins && st->sim && !st->sim->fast_mode && core_pins_claims_address(st->dev_num, addr, y) == 1)
+        flag = core_pins_bus_flag;
+    if (y)
+        dev_bus_write_alt(addr, value, flag);
+    else
+        dev_bus_write(addr, value, flag);
 }
 
 void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
