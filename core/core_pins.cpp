@@ -176,16 +176,14 @@ edge_plan edge_plans[dev_type_slots];
 void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
     uint32_t *bus = st->bus_pins;
     if (p.groups.empty() || !bus) return;
-    // The power-on reset pulse of the models: its first eight cycles.  The
-    // cycle model drives the pin itself; for the instruction-level step the
-    // edges end the pulse, or the models would stay in reset.
-    if (st->cycle_count < 8)
-        bus[30] = 1;
-    else if (bus[30] && sim_runs_fast(st->sim))
-        bus[30] = 0;
+    // The power-on reset pulse of the models: its first eight cycles.
+    if (st->cycle_count < 8) bus[30] = 1;
     // Nothing more in fast mode 2: the models stand still, and nothing but
     // their edges reads or moves the words wired to them.
     if (st->sim && st->sim->fast_mode == 2) return;
+    // The cycle model drives the reset pin itself; for the instruction-level
+    // step the edges end the pulse, or the models would stay in reset.
+    if (st->cycle_count >= 8 && bus[30] && sim_runs_fast(st->sim)) bus[30] = 0;
     if (edge == edge_t0_rise)
         bus[26] = 0;
     else if (edge == edge_t1_rise)
