@@ -8,9 +8,8 @@
 //   register loop  encen and encwsr, then over and over: 12 operand words
 //                  through encadr/encdtr, an encode command, a wait loop
 //                  of 600 cycles, 14 reads of encdtr after a read-ahead
-//                  address (the program's moves reach the registers
-//                  directly, not as accesses on the model's bus: the model
-//                  sees its registers change)
+//                  address (the program's moves reach the model as bus
+//                  cycles)
 //   idle           encen set, the program a loop of nops
 //   no cipher      the same loop on dogwood, which has no coprocessor
 //
