@@ -13,7 +13,9 @@
 #include <cstdio>
 
 struct dbg_range;
+struct hio_state;
 struct iof_file;
+struct session_ring;
 
 // 0 written, 1 failed.  Saves the device slots 0 to dev_max - 1.
 int sim_state_save(const char *path);
@@ -56,6 +58,15 @@ void sim_write_iof_lists(FILE *f);
 // reopened and positioned.  On failure everything read is freed.
 bool sim_read_iof_lists(sim_in *in, iof_file *lists[4]);
 void sim_free_iof_list(iof_file *list);
+
+// Host I/O of a device: the sections from "[hio enabled]" to "[state]".
+// The reader reopens the files named (descriptors at their positions,
+// standard input "r", output and error "a").
+void sim_write_hio(FILE *f, const hio_state &h);
+bool sim_read_hio(sim_in *in, hio_state *h);
+// The session ring: "[win next, head]" and "[winsz]" with every line.
+void sim_write_ring(FILE *f, const session_ring *ring);
+bool sim_read_ring(sim_in *in, session_ring *ring);
 
 // C expression trees of breakpoints and watches.  No C debugger is built
 // into this program yet, so no tree is ever written ("0"); a tree in a

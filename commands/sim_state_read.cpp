@@ -169,7 +169,9 @@ int reopen_flags(int flags) {
     return (flags & O_ACCMODE) | (flags & O_APPEND);
 }
 
-bool read_hio(sim_in *in, hio_state *h) {
+} // namespace
+
+bool sim_read_hio(sim_in *in, hio_state *h) {
     int32_t space;
     int64_t send_entry, recv_entry;
     if (!sim_in_header(in) || !sim_in_int(in, 0, 1, &h->enabled) || !sim_in_header(in) ||
@@ -249,7 +251,7 @@ bool read_hio(sim_in *in, hio_state *h) {
     return sim_in_header(in) && sim_in_int(in, INT32_MIN, INT32_MAX, &h->state);
 }
 
-bool read_ring(sim_in *in, session_ring *ring) {
+bool sim_read_ring(sim_in *in, session_ring *ring) {
     int32_t newest, below, n;
     if (!sim_in_header(in) || !sim_in_int(in, 0, session_ring_size - 1, &newest) ||
         !sim_in_int(in, 0, session_ring_size, &below) || !sim_in_header(in) ||
@@ -264,6 +266,8 @@ bool read_ring(sim_in *in, session_ring *ring) {
     ring->below_view = below;
     return true;
 }
+
+namespace {
 
 bool paged_type(const dev_type *type) {
     for (int i = 0; i < type->region_count; i++)
@@ -389,7 +393,7 @@ bool read_device(sim_in *in, int num) {
         if (i < dev_history_size) memcpy(db->hist[i], entry, sizeof entry);
     }
     if (!sim_in_header(in) || !read_breakpoints(in, &db->brk_list) || !sim_in_header(in) ||
-        !read_watches(in, &db->watches) || !read_hio(in, &db->hio) || !read_ring(in, db->ring) ||
+        !read_watches(in, &db->watches) || !sim_read_hio(in, &db->hio) || !sim_read_ring(in, db->ring) ||
         !sim_in_header(in))
         return false;
 

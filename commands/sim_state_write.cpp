@@ -54,7 +54,9 @@ int saved_open_flags(int flags) {
     return (flags & O_ACCMODE) | (flags & O_APPEND);
 }
 
-void write_hio(FILE *f, hio_state &h) {
+} // namespace
+
+void sim_write_hio(FILE *f, const hio_state &h) {
     header(f, "hio enabled");
     fprintf(f, "%d\n", h.enabled);
     header(f, "send buffer");
@@ -93,6 +95,17 @@ void write_hio(FILE *f, hio_state &h) {
     header(f, "state");
     fprintf(f, "%d\n", h.state);
 }
+
+void sim_write_ring(FILE *f, const session_ring *ring) {
+    header(f, "win next, head");
+    fprintf(f, "%d %d\n", ring->newest, ring->below_view);
+    header(f, "winsz");
+    fprintf(f, "%d\n", session_ring_size);
+    for (int i = 0; i < session_ring_size; i++)
+        fprintf(f, "^%s\n", ring->lines[i]);
+}
+
+namespace {
 
 void write_breakpoints(FILE *f, const brk_point *list) {
     int n = 0;
@@ -191,13 +204,8 @@ int write_device(FILE *f, int num) {
     write_breakpoints(f, db->brk_list);
     header(f, "watch list");
     write_watches(f, db->watches);
-    write_hio(f, db->hio);
-    header(f, "win next, head");
-    fprintf(f, "%d %d\n", db->ring->newest, db->ring->below_view);
-    header(f, "winsz");
-    fprintf(f, "%d\n", session_ring_size);
-    for (int i = 0; i < session_ring_size; i++)
-        fprintf(f, "^%s\n", db->ring->lines[i]);
+    sim_write_hio(f, db->hio);
+    sim_write_ring(f, db->ring);
     header(f, "io files and external memory");
     sim_write_iof_lists(f);
     if (ferror(f) || !mem_store_save(num, f)) return 0;

@@ -31,6 +31,7 @@
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_load.h"
+#include "hwtarget/hw_state.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
@@ -320,11 +321,6 @@ int load_run_memory(const char *line) {
     return cmd_load_run_memory(line);
 }
 
-int state_unavailable(const char *) {
-    gui_report_error("State files are not available in the hardware debuggers yet");
-    return -1;
-}
-
 int load_run_bytewide(const char *) {
     int dev = cur_dev_state->dev_num;
     uint32_t offset = cmd_tok->values[3].first;
@@ -343,13 +339,13 @@ int load_run_bytewide(const char *) {
 
 const cmd_action load_actions[] = {
     {.run = load_run_program, .flags = 0},
-    {.run = state_unavailable, .flags = 0},
+    {.run = hw_load_run_state, .flags = 0},
     {.run = cmd_load_run_debug, .flags = 0},
     {.run = load_run_memory, .flags = 0},
     {.run = load_run_bytewide, .flags = 0},
 };
 
-const cmd_action save_state_action = {.run = state_unavailable, .flags = 0};
+const cmd_action save_state_action = {.run = hw_save_run_state, .flags = 0};
 
 std::vector<const char *> load_help_lines;
 

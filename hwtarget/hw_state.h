@@ -1,0 +1,37 @@
+// State files of the hardware debuggers (".pod"): per device the chip's
+// registers, hardware stack and memory (read from the target when saving,
+// written back when loading, all but the debug port's own registers), and
+// the debugger's state of the device: display flags, counters,
+// breakpoints, watches with their C trees, host I/O, the session text, the
+// input and output files and the load file; then the device shown.
+//
+// The text rules are the simulator state file's: bracketed section
+// headers after an empty line, "^" text lines, numbers read in order.  A
+// file is complete only when its first line reads 711 (708 while it is
+// written).
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/cmd_table.h"
+
+// Saves devices first..last (slots without a device are written as type
+// -1): 0 written, 1 failed (reported).  The file is written beside the
+// target and renamed over it only when complete, so a failed save leaves
+// an earlier file as it was.
+int hw_state_save(const char *path, int first, int last);
+
+// Loads a state file: 0 loaded, 1 failed (reported).  A file whose first
+// number is not 711 is refused before anything changes.  A file found bad
+// after its first device entry leaves every device deleted and a fresh
+// device 0 of the first type, current and shown; a failed register or
+// memory write to the chip ends the load at once.
+int hw_state_load(const char *path);
+
+// The "load s" and "save s" actions of the hardware command rows.
+int hw_load_run_state(const char *line);
+int hw_save_run_state(const char *line);
+
+// Tests: when set, called before each section header is written; a
+// nonzero answer makes the write fail there (an injected disk error).
+extern int (*hw_state_write_fault)(const char *section);
