@@ -48,6 +48,23 @@ bool hex_words(sim_in *in, uint32_t *w, size_t n) {
     return true;
 }
 
+// One stack level.  Whether an ssh write pushes onto the level below sp
+// or replaces the top depends on the chip's driver, so the level is read
+// back; when the words landed one level low, the level is written again
+// from one above.
+bool write_level(int dev, uint32_t level, uint32_t hi, uint32_t lo) {
+    for (uint32_t from : {level, level + 1}) {
+        uint32_t got_hi = 0, got_lo = 0;
+        if (!hw_reg_set(dev, "sp", nullptr, from) || !hw_reg_set(dev, "ssh", nullptr, hi) ||
+            !hw_reg_set(dev, "sp", nullptr, level) || !hw_reg_set(dev, "ssl", nullptr, lo) ||
+            !hw_reg_set(dev, "sp", nullptr, level) || !hw_reg_get(dev, "ssh", nullptr, &got_hi) ||
+            !hw_reg_get(dev, "ssl", nullptr, &got_lo))
+            return false;
+        if (got_hi == hi && got_lo == lo) return true;
+    }
+    return false;
+}
+
 result read_stack(sim_in *in, int dev) {
     uint32_t levels[hw_stack_levels][2];
     if (!sim_in_header(in)) return bad_file;
@@ -60,9 +77,7 @@ result read_stack(sim_in *in, int dev) {
     }
     // Line i holds level 15 - i; level 0 holds nothing.
     for (int i = 0; i < hw_stack_levels - 1; i++) {
-        if (!hw_reg_set(dev, "sp", nullptr, uint32_t(hw_stack_levels - 1 - i)) ||
-            !hw_reg_set(dev, "ssh", nullptr, levels[i][0]) ||
-            !hw_reg_set(dev, "ssl", nullptr, levels[i][1])) {
+        if (!write_level(dev, uint32_t(hw_stack_levels - 1 - i), levels[i][0], levels[i][1])) {
             gui_report_error("Error writing registers");
             return chip_refused;
         }
@@ -72,6 +87,14 @@ result read_stack(sim_in *in, int dev) {
         return chip_refused;
     }
     return ok;
+}
+
+// The stack rows of the core group: the [stack] section put them back.
+bool stack_row(const dev_type *type, int g, uint32_t r) {
+    const periph_ops *ops = type->groups[g].ops;
+    if (g != 0 || !ops->reg_table) return false;
+    const char *name = ops->reg_table[r].name;
+    return name && (!strcmp(name, "ssh") || !strcmp(name, "ssl"));
 }
 
 result read_registers(sim_in *in, int dev) {
@@ -90,6 +113,7 @@ result read_registers(sim_in *in, int dev) {
         // The debug port's own registers stay as the chip has them.
         if (!strcmp(type->groups[g].name, "emport")) continue;
         for (uint32_t r = 0; r < ops->reg_count && r < ops->state_words; r++) {
+            if (stack_row(type, g, r)) continue;
             uint32_t v[4] = {values[r], 0, 0, 0};
             if (!dev_reg_write(dev, g, int(r), v)) {
                 gui_report_error("Error writing registers");
