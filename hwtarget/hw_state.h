@@ -32,6 +32,17 @@ int hw_state_load(const char *path);
 int hw_load_run_state(const char *line);
 int hw_save_run_state(const char *line);
 
+// The chip side of a load: the stack levels (16 lines of ssh and ssl, level
+// 15 first), register writes and memory blocks; 1 done, 0 refused by the
+// chip (reported by the caller).  Tests put stand-ins in.
+struct hw_state_chip_ops {
+    int (*write_stack)(int dev, const uint32_t levels[][2]);
+    int (*write_reg)(int dev, int group, int reg, const uint32_t *value);
+    int (*write_mem)(int dev, int32_t space, uint32_t addr, uint32_t count, const uint32_t *words);
+};
+extern hw_state_chip_ops hw_state_chip;
+extern const hw_state_chip_ops hw_state_chip_target;
+
 // Tests: when set, called before each section header is written; a
 // nonzero answer makes the write fail there (an injected disk error).
 extern int (*hw_state_write_fault)(const char *section);

@@ -65,24 +65,23 @@ bool write_level(int dev, uint32_t level, uint32_t hi, uint32_t lo) {
     return false;
 }
 
+// Levels 15 down to 1 (line i holds level 15 - i; level 0 holds
+// nothing); sp is put back.
+int target_write_stack(int dev, const uint32_t levels[][2]) {
+    uint32_t sp = 0;
+    if (!hw_reg_get(dev, "sp", nullptr, &sp)) return 0;
+    for (int i = 0; i < hw_stack_levels - 1; i++)
+        if (!write_level(dev, uint32_t(hw_stack_levels - 1 - i), levels[i][0], levels[i][1]))
+            return 0;
+    return hw_reg_set(dev, "sp", nullptr, sp);
+}
+
 result read_stack(sim_in *in, int dev) {
     uint32_t levels[hw_stack_levels][2];
     if (!sim_in_header(in)) return bad_file;
     for (int i = 0; i < hw_stack_levels; i++)
         if (!hex_words(in, levels[i], 2)) return bad_file;
-    uint32_t sp = 0;
-    if (!hw_reg_get(dev, "sp", nullptr, &sp)) {
-        gui_report_error("Error reading registers");
-        return chip_refused;
-    }
-    // Line i holds level 15 - i; level 0 holds nothing.
-    for (int i = 0; i < hw_stack_levels - 1; i++) {
-        if (!write_level(dev, uint32_t(hw_stack_levels - 1 - i), levels[i][0], levels[i][1])) {
-            gui_report_error("Error writing registers");
-            return chip_refused;
-        }
-    }
-    if (!hw_reg_set(dev, "sp", nullptr, sp)) {
+    if (!hw_state_chip.write_stack(dev, levels)) {
         gui_report_error("Error writing registers");
         return chip_refused;
     }
@@ -97,9 +96,12 @@ bool stack_row(const dev_type *type, int g, uint32_t r) {
     return name && (!strcmp(name, "ssh") || !strcmp(name, "ssl"));
 }
 
-result read_registers(sim_in *in, int dev) {
+// The register flags are put in place once the chip has been written
+// (the writes mark what they change).
+using flag_store = std::vector<std::pair<uint32_t, std::vector<uint32_t>>>;
+
+result read_registers(sim_in *in, int dev, flag_store *saved_flags) {
     const dev_type *type = cur_dev_type;
-    dev_debug *db = dev_debugs[dev];
     for (int g = 0; g < type->group_count; g++) {
         const periph_ops *ops = type->groups[g].ops;
         std::vector<uint32_t> flags(ops->reg_count), values(ops->state_words);
@@ -108,14 +110,13 @@ result read_registers(sim_in *in, int dev) {
             !hex_words(in, flags.data(), flags.size()) || !sim_in_header(in) ||
             !hex_words(in, values.data(), values.size()))
             return bad_file;
-        db->reg_flags[g].io_flags = io_flags;
-        if (!flags.empty()) memcpy(db->reg_flags[g].flags, flags.data(), flags.size() * 4);
+        saved_flags->emplace_back(io_flags, flags);
         // The debug port's own registers stay as the chip has them.
         if (!strcmp(type->groups[g].name, "emport")) continue;
         for (uint32_t r = 0; r < ops->reg_count && r < ops->state_words; r++) {
             if (stack_row(type, g, r)) continue;
             uint32_t v[4] = {values[r], 0, 0, 0};
-            if (!dev_reg_write(dev, g, int(r), v)) {
+            if (!hw_state_chip.write_reg(dev, g, int(r), v)) {
                 gui_report_error("Error writing registers");
                 return chip_refused;
             }
@@ -139,7 +140,7 @@ result read_memory(sim_in *in, int dev) {
         for (uint32_t done = 0; done < row.size;) {
             uint32_t n = row.size - done < hw_state_block ? row.size - done : hw_state_block;
             if (!hex_words(in, words.data(), size_t(n) * per)) return bad_file;
-            if (!dev_mem_write_words(dev, row.space, start + done, n, words.data())) {
+            if (!hw_state_chip.write_mem(dev, row.space, start + done, n, words.data())) {
                 gui_report_error("Error writing memory");
                 return chip_refused;
             }
@@ -355,13 +356,19 @@ bool read_iof_list(sim_in *in, bool input, iof_file **out) {
 }
 
 result read_device(sim_in *in, int dev) {
+    flag_store flags;
     result r = read_stack(in, dev);
-    if (r == ok) r = read_registers(in, dev);
+    if (r == ok) r = read_registers(in, dev, &flags);
     if (r == ok) r = read_memory(in, dev);
     if (r != ok) return r;
     dev_make_current(dev);
     dev_state *st = dev_states[dev];
     dev_debug *db = dev_debugs[dev];
+    for (size_t g = 0; g < flags.size(); g++) {
+        db->reg_flags[g].io_flags = flags[g].first;
+        if (!flags[g].second.empty())
+            memcpy(db->reg_flags[g].flags, flags[g].second.data(), flags[g].second.size() * 4);
+    }
     int32_t run_flags, run_word, end_of_input, log_open;
     uint32_t run_count;
     if (!sim_in_header(in) || !sim_in_hex(in, &st->pc) || !sim_in_hex(in, &st->cycle_count) ||
@@ -477,6 +484,13 @@ bool read_text(const char *path, std::string *text) {
 }
 
 } // namespace
+
+const hw_state_chip_ops hw_state_chip_target = {
+    .write_stack = target_write_stack,
+    .write_reg = dev_reg_write,
+    .write_mem = dev_mem_write_words,
+};
+hw_state_chip_ops hw_state_chip = hw_state_chip_target;
 
 int hw_state_load(const char *path) {
     std::string text;

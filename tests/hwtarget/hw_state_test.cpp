@@ -138,21 +138,99 @@ TEST_F(HwStateTest, ChipComesBackIntoAFreshRelaysim) {
     const std::vector<uint32_t> stack = stack_levels();
     const std::vector<uint32_t> p = chip_mem('p', 0, 0x400), x = chip_mem('x', 0, 0x400),
                                 y = chip_mem('y', 0, 0x400);
+    // The debugger's own state: a plain and a conditional breakpoint, a C
+    // watch with its tree, counters, host-I/O words and an input file
+    // read one value into.
+    run("break p:$200");
+    run("break p:$300 t({1 == 2})");
+    run("break p:$310 t({2 == 2})");
+    run("watch {1+2*3}");
+    run("watch r3");
+    spit(file("in3.io"), "11\n22\n33\n");
+    run("input #3 p:$400 in3");
+    ASSERT_EQ(gui_last_error[0], 0) << gui_last_error;
+    iof_file *in3 = cur_dev_debug->iof_in_untimed;
+    ASSERT_NE(in3, nullptr);
+    iof_next_value(in3);
+    ASSERT_EQ(in3->value.low, 0x11u);
+    for (int k = 0; k < 4; k++)
+        cur_dev_debug->cnt[k] = 100 + k;
+    cur_dev_debug->hio.state = 7;
+    cur_dev_debug->hio.text_mode[9] = 1;
     served();
     ASSERT_EQ(hw_state_save(file("chip.pod").c_str(), 0, dev_max - 1), 0) << gui_last_error;
+    const std::string saved = slurp(file("chip.pod"));
+    EXPECT_EQ(saved.substr(0, 4), "711\n");
 
     restart();
     ASSERT_NE(chip_mem('p', 0x100, 1)[0], 0x123456u);
     ASSERT_EQ(hw_state_load(file("chip.pod").c_str()), 0) << gui_last_error;
     EXPECT_EQ(core_values(), regs);
     uint32_t pc = 0;
-    EXPECT_EQ(hw_check_registers(0), 1);
-    EXPECT_TRUE(hw_reg_get(0, "pc", nullptr, &pc));
+    EXPECT_EQ(hw_pc_read(0, &pc), 0);
     EXPECT_EQ(pc, 0x8123u);
     EXPECT_EQ(stack_levels(), stack);
     EXPECT_EQ(chip_mem('p', 0, 0x400), p);
     EXPECT_EQ(chip_mem('x', 0, 0x400), x);
     EXPECT_EQ(chip_mem('y', 0, 0x400), y);
+
+    // The debugger's state.
+    hw_debug_ext *e = hw_debug_of(0);
+    ASSERT_NE(e, nullptr);
+    std::vector<std::string> listing;
+    for (hw_brk_point *bp = e->brk_list; bp; bp = bp->next) {
+        char text[400];
+        hw_brk_format(bp, 0, text, sizeof text);
+        listing.push_back(text);
+    }
+    ASSERT_EQ(listing.size(), 3u);
+    // The C conditions are parsed again and still decide.
+    hw_brk_point *never = e->brk_list->next, *always = never->next;
+    for (auto [bp, holds] : {std::pair{never, false}, std::pair{always, true}}) {
+        ASSERT_NE(bp->c_tree, nullptr) << bp->cond;
+        cdb_node *result = nullptr;
+        ASSERT_EQ(cdb_eval_aside(bp->c_tree, &result), 1);
+        EXPECT_EQ(cdb_node_is_true(result) != 0, holds) << bp->cond;
+    }
+    const watch_entry *w = cur_dev_debug->watches.next;
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->text, "{1+2*3}");
+    EXPECT_NE(w->cexpr, nullptr);
+    ASSERT_NE(w->next, nullptr);
+    EXPECT_STREQ(w->next->text, "r3");
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(cur_dev_debug->cnt[k], 100 + k);
+    EXPECT_EQ(cur_dev_debug->hio.state, 7);
+    EXPECT_EQ(cur_dev_debug->hio.text_mode[9], 1);
+    // The input file is open again where it was: the next value is the
+    // second.
+    in3 = cur_dev_debug->iof_in_untimed;
+    ASSERT_NE(in3, nullptr);
+    ASSERT_NE(in3->stream, nullptr);
+    EXPECT_EQ(in3->number, 3);
+    iof_next_value(in3);
+    EXPECT_EQ(in3->value.low, 0x22u);
+    EXPECT_EQ(in3->count, 0);
+
+    // Saving again gives the same file but for the input file's position
+    // and value.  Register and memory words are the chip's, compared above:
+    // relaysim shows other words at p:0 once the memory-mapped address
+    // attribute rows are written, and hsr keeps no written value.
+    ASSERT_EQ(hw_state_save(file("again.pod").c_str(), 0, dev_max - 1), 0) << gui_last_error;
+    std::istringstream a(saved), b(slurp(file("again.pod")));
+    std::string la, lb, section;
+    std::vector<std::string> diffs;
+    for (int line = 1; std::getline(a, la) && std::getline(b, lb); line++) {
+        if (!la.empty() && la[0] == '[') section = la;
+        if (la != lb && section != "[regval]" && section != "[memval]")
+            diffs.push_back(section + " " + std::to_string(line) + ": " + la + " | " + lb);
+    }
+    EXPECT_TRUE(a.eof() || !std::getline(a, la));
+    ASSERT_EQ(diffs.size(), 1u) << ::testing::PrintToString(diffs);
+    // kind, the eight words, position, number; then the last value.
+    EXPECT_NE(diffs[0].find("[io files]"), std::string::npos);
+    EXPECT_NE(diffs[0].find(" 1 3 3 11 0 3 "), std::string::npos) << diffs[0];
+    EXPECT_NE(diffs[0].find(" 1 6 3 22 0 3 "), std::string::npos) << diffs[0];
 }
 
 } // namespace
