@@ -522,14 +522,20 @@ int hw_state_load(const char *path) {
     result r = ok;
     for (int d = 0; d < devices && r == ok; d++) {
         int32_t num, type;
-        if (!sim_in_header(&in) || !sim_in_int(&in, INT32_MIN, INT32_MAX, &num) ||
-            !sim_in_int(&in, -1, dev_types_listed() - 1, &type)) {
+        if (!sim_in_header(&in)) {
             r = bad_file;
             break;
         }
+        // From the first device entry on, a bad file leaves the fresh
+        // device 0.
         if (!started) {
             started = true;
             strcpy(dbg_search_path, len ? search_path : "");
+        }
+        if (!sim_in_int(&in, INT32_MIN, INT32_MAX, &num) ||
+            !sim_in_int(&in, -1, dev_types_listed() - 1, &type)) {
+            r = bad_file;
+            break;
         }
         if (num < 0 || num >= dev_max) {
             sim_in_fail(&in, "Invalid device number in state file");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -231,6 +232,188 @@ TEST_F(HwStateTest, ChipComesBackIntoAFreshRelaysim) {
     EXPECT_NE(diffs[0].find("[io files]"), std::string::npos);
     EXPECT_NE(diffs[0].find(" 1 3 3 11 0 3 "), std::string::npos) << diffs[0];
     EXPECT_NE(diffs[0].find(" 1 6 3 22 0 3 "), std::string::npos) << diffs[0];
+}
+
+} // namespace
+
+namespace {
+
+// Loads without the chip: the stack, register and memory writes a load
+// sends are accepted (or refused, to test that path) here, so that a load
+// takes milliseconds rather than seconds of Relay requests.
+int chip_refuses = 0; // 1 registers, 2 memory
+int stub_stack(int, const uint32_t (*)[2]) { return 1; }
+int stub_reg(int, int, int, const uint32_t *) { return chip_refuses != 1; }
+int stub_mem(int, int32_t, uint32_t, uint32_t, const uint32_t *) { return chip_refuses != 2; }
+
+class HwStateFileTest : public HwStateTest {
+protected:
+    static std::string good; // one save of device 0, shared by the tests
+
+    void SetUp() override {
+        HwStateTest::SetUp();
+        if (good.empty()) {
+            run("break p:$300 t({1 == 2})");
+            run("watch {(1+2)*3}");
+            ASSERT_EQ(hw_state_save(file("good.pod").c_str(), 0, 0), 0) << gui_last_error;
+            good = slurp(file("good.pod"));
+            hw_delete_device(0);
+            ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
+            dev_make_current(0);
+        }
+        hw_state_chip = {stub_stack, stub_reg, stub_mem};
+        chip_refuses = 0;
+    }
+    void TearDown() override {
+        hw_state_chip = hw_state_chip_target;
+        hw_state_write_fault = nullptr;
+        HwStateTest::TearDown();
+    }
+
+    // Devices 1 (dogwood-d) and 5 next to device 0, marked so that a change
+    // shows.
+    void populate() {
+        if (!dev_states[0]) ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
+        ASSERT_TRUE(hw_create_device(1, "dogwood-d"));
+        ASSERT_TRUE(hw_create_device(5, "dogwood-a"));
+        for (int d : {0, 1, 5})
+            dev_debugs[d]->cnt[0] = 1000 + d;
+        cur_dev_num = 5;
+        dev_make_current(5);
+    }
+    std::string layout() {
+        std::string s = "cur " + std::to_string(cur_dev_num) + ":";
+        for (int d = 0; d < dev_max; d++)
+            if (dev_states[d])
+                s += " " + std::to_string(d) + "/" + std::to_string(dev_states[d]->type_index) +
+                     "/" + std::to_string(dev_debugs[d]->cnt[0]);
+        return s;
+    }
+    int load_text(const std::string &text) {
+        spit(file("t.pod"), text);
+        return hw_state_load(file("t.pod").c_str());
+    }
+};
+
+std::string HwStateFileTest::good;
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(HwStateFileTest, PartialSaveWritesEverySlotOfTheRange) {
+    hw_delete_device(0);
+    ASSERT_TRUE(hw_create_device(3, "dogwood-a"));
+    cur_dev_num = 3;
+    dev_make_current(3);
+    hw_state_chip = hw_state_chip_target;
+    ASSERT_EQ(hw_state_save(file("part.pod").c_str(), 2, 4), 0) << gui_last_error;
+    std::string t = slurp(file("part.pod"));
+    EXPECT_EQ(t.substr(0, 4), "711\n");
+    EXPECT_NE(t.find("\n[numdevices]\n3\n"), std::string::npos);
+    EXPECT_EQ(count_of(t, "\n[devindex devtype]\n"), 3);
+    EXPECT_NE(t.find("\n[devindex devtype]\n2 -1\n\n[devindex devtype]\n3 0\n0 0 0\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("\n[devindex devtype]\n4 -1\n\n[viewdev]\n 3\n"), std::string::npos);
+    EXPECT_EQ(count_of(t, "\n[stack]\n"), 1);
+
+    // Loaded into a session of device 0 alone: slot 3 comes back, 0 stays.
+    hw_state_chip = {stub_stack, stub_reg, stub_mem};
+    for (int d = 0; d < dev_max; d++)
+        hw_delete_device(d);
+    ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
+    ASSERT_EQ(hw_state_load(file("part.pod").c_str()), 0) << gui_last_error;
+    EXPECT_EQ(layout(), "cur 3: 0/0/0 3/0/0");
+}
+
+TEST_F(HwStateFileTest, RefusedFilesChangeNothingBeforeTheFirstDevice) {
+    populate();
+    const std::string before = layout();
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"incomplete", replaced(good, "711\n", "708\n")},
+        {"no marker", good.substr(4)},
+        {"empty", ""},
+        {"search path too long", replaced(good, "[source_path]\n0\n^\n",
+                                         "[source_path]\n0\n^" + std::string(2000, 'a') + "\n")},
+        {"device count", replaced(good, "[numdevices]\n1\n", "[numdevices]\n33\n")},
+        {"device count text", replaced(good, "[numdevices]\n1\n", "[numdevices]\nx\n")},
+        {"cut before a device", good.substr(0, good.find("[devindex devtype]"))},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(load_text(c.text), 1) << c.what;
+        EXPECT_EQ(layout(), before) << c.what;
+    }
+}
+
+TEST_F(HwStateFileTest, AFileBadAmongItsDevicesLeavesAFreshDeviceZero) {
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"device number", replaced(good, "[devindex devtype]\n0 0\n", "[devindex devtype]\n32 0\n")},
+        {"type index", replaced(good, "[devindex devtype]\n0 0\n", "[devindex devtype]\n0 19\n")},
+        {"disabled word", replaced(good, "[mem disabled]\n0\n", "[mem disabled]\n7\n")},
+        {"breakpoint count", replaced(good, "[breakpoint count]\n1\n", "[breakpoint count]\n100\n")},
+        {"watch kind", replaced(good, "^{(1+2)*3}\n0 ", "^{(1+2)*3}\n9 ")},
+        {"tree node without its parent", replaced(good, "\n1\n43\n", "\n7\n43\n")},
+        {"tree node count", replaced(good, "^{(1+2)*3}\n0 -1 0 0\n6\n5\n",
+                                     "^{(1+2)*3}\n0 -1 0 0\n6\n2000000000\n")},
+        {"descriptor slots", replaced(good, "[afi ufi]\n3 3\n", "[afi ufi]\n99 3\n")},
+        {"ring index", replaced(good, "[win next, head]\n", "[win next, head]\n100 0\n")},
+        {"stream flags", replaced(good, "[FOPEN_MAX]\n20\n", "[FOPEN_MAX]\n-1\n")},
+        {"shown device", replaced(good, "[viewdev]\n 0\n", "[viewdev]\n 7\n")},
+        {"cut in a device", good.substr(0, good.size() / 2)},
+    };
+    for (const auto &c : cases) {
+        for (int d = 0; d < dev_max; d++)
+            hw_delete_device(d);
+        populate();
+        EXPECT_EQ(load_text(c.text), 1) << c.what;
+        EXPECT_EQ(layout(), "cur 0: 0/0/0") << c.what;
+        EXPECT_EQ(dev_debugs[0]->running, 0) << c.what;
+    }
+}
+
+TEST_F(HwStateFileTest, AChipThatRefusesAWriteEndsTheLoadAtOnce) {
+    for (int refuse : {1, 2}) {
+        chip_refuses = refuse;
+        EXPECT_EQ(load_text(good), 1);
+        EXPECT_STREQ(gui_last_error, refuse == 1 ? "Error writing registers" : "Error writing memory");
+    }
+    chip_refuses = 0;
+    EXPECT_EQ(load_text(good), 0) << gui_last_error;
+}
+
+// A save that fails half-way leaves the earlier file and no other.
+TEST_F(HwStateFileTest, AFailedSaveLeavesTheEarlierFile) {
+    hw_state_chip = hw_state_chip_target;
+    spit(file("keep.pod"), good);
+    for (const char *section : {"regval", "watch list", "win next, head", "viewdev"}) {
+        static std::string at;
+        at = section;
+        hw_state_write_fault = [](const char *s) { return at == s ? 1 : 0; };
+        EXPECT_EQ(hw_state_save(file("keep.pod").c_str(), 0, 0), 1) << section;
+        EXPECT_TRUE(slurp(file("keep.pod")) == good) << section;
+    }
+    hw_state_write_fault = nullptr;
+    // A chip that stops answering.
+    hw_set_host_timeout(1);
+    ctl("silent on");
+    EXPECT_EQ(hw_state_save(file("keep.pod").c_str(), 0, 0), 1);
+    ctl("silent off");
+    EXPECT_TRUE(slurp(file("keep.pod")) == good);
+    // Nothing beside it: the temporary files are gone.
+    std::string names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename() != "in3.io") names += entry.path().filename().string() + " ";
+    EXPECT_EQ(names, "keep.pod ");
+    EXPECT_EQ(std::string(gui_last_error).find("Error"), 0u);
 }
 
 } // namespace
