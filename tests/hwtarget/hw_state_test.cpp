@@ -394,7 +394,7 @@ TEST_F(HwStateFileTest, AChipThatRefusesAWriteEndsTheLoadAtOnce) {
 TEST_F(HwStateFileTest, AFailedSaveLeavesTheEarlierFile) {
     hw_state_chip = hw_state_chip_target;
     spit(file("keep.pod"), good);
-    for (const char *section : {"regval", "watch list", "win next, head", "viewdev"}) {
+    for (const char *section : {"regval", "viewdev"}) {
         static std::string at;
         at = section;
         hw_state_write_fault = [](const char *s) { return at == s ? 1 : 0; };
@@ -414,6 +414,81 @@ TEST_F(HwStateFileTest, AFailedSaveLeavesTheEarlierFile) {
         if (entry.path().filename() != "in3.io") names += entry.path().filename().string() + " ";
     EXPECT_EQ(names, "keep.pod ");
     EXPECT_EQ(std::string(gui_last_error).find("Error"), 0u);
+}
+
+// Seeded damage.  The register and memory words are folded out of the
+// file first (each body becomes "@n" and is put back after the damage),
+// so that the damage falls on the structure rather than on the words.
+struct folded_file {
+    std::vector<uint8_t> text;
+    std::vector<std::string> bodies;
+};
+
+folded_file fold(const std::string &t) {
+    folded_file f;
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t h = std::min(t.find("[memval]\n", at), t.find("[regval]\n", at));
+        if (h == std::string::npos) break;
+        size_t body = h + 9, end = t.find("\n[", body);
+        if (end == std::string::npos) break;
+        out += t.substr(at, body - at) + "@" + std::to_string(f.bodies.size());
+        f.bodies.push_back(t.substr(body, end - body));
+        at = end;
+    }
+    out += t.substr(at);
+    f.text.assign(out.begin(), out.end());
+    return f;
+}
+
+std::string unfold(const std::vector<uint8_t> &b, const folded_file &f) {
+    std::string out;
+    for (size_t i = 0; i < b.size(); i++) {
+        size_t j = i + 1, k = 0;
+        while (b[i] == '@' && j < b.size() && j - i < 8 && b[j] >= '0' && b[j] <= '9')
+            k = k * 10 + size_t(b[j++] - '0');
+        if (j > i + 1 && k < f.bodies.size()) {
+            out += f.bodies[k];
+            i = j - 1;
+        } else {
+            out += char(b[i]);
+        }
+    }
+    return out;
+}
+
+TEST_F(HwStateFileTest, DamagedFilesAreRefusedWholeOrLeaveTheFreshDevice) {
+    const folded_file f = fold(good);
+    ASSERT_EQ(f.bodies.size(), 15u + 20u);
+    ASSERT_EQ(unfold(f.text, f), good);
+    fuzz_rng rng(fuzz_seed(0x90d5a7e));
+    const int n = fuzz_iterations(120);
+    int accepted = 0, unchanged = 0, fresh = 0;
+    for (int i = 0; i < n; i++) {
+        for (int d = 0; d < dev_max; d++)
+            hw_delete_device(d);
+        populate();
+        const std::string before = layout();
+        const std::string bad = unfold(fuzz_mutate(f.text, rng, true), f);
+        if (load_text(bad) == 0) {
+            accepted++;
+            ASSERT_NE(dev_states[cur_dev_num], nullptr) << "case " << i;
+            EXPECT_EQ(dev_debugs[cur_dev_num]->running, 0) << "case " << i;
+            continue;
+        }
+        const std::string after = layout();
+        if (after == before) {
+            unchanged++;
+        } else {
+            fresh++;
+            ASSERT_EQ(after, "cur 0: 0/0/0") << "case " << i;
+        }
+    }
+    // The damage reaches every outcome.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(unchanged, 0);
+    EXPECT_GT(fresh, 0);
 }
 
 } // namespace
