@@ -565,7 +565,20 @@ int hw_state_load(const char *path) {
         sim_in_fail(&in, "Shown device of the state file does not exist");
         r = bad_file;
     }
-    if (r == chip_refused) return 1;
+    if (r == chip_refused) {
+        // The devices read so far stay; the prompt's device must exist.
+        if (!dev_states[cur_dev_num]) {
+            int d = 0;
+            while (d < dev_max && !dev_states[d])
+                d++;
+            if (d < dev_max)
+                show(d);
+            else
+                fall_back();
+        }
+        keep.device = cur_dev_num;
+        return 1;
+    }
     if (r == bad_file) {
         gui_report_error(in.error ? in.error : "Invalid state file");
         if (started) fall_back();

@@ -273,7 +273,9 @@ protected:
     // Devices 1 (dogwood-d) and 5 next to device 0, marked so that a change
     // shows.
     void populate() {
-        if (!dev_states[0]) ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
+        if (!dev_states[0]) {
+            ASSERT_TRUE(hw_create_device(0, "dogwood-a"));
+        }
         ASSERT_TRUE(hw_create_device(1, "dogwood-d"));
         ASSERT_TRUE(hw_create_device(5, "dogwood-a"));
         for (int d : {0, 1, 5})
@@ -388,6 +390,15 @@ TEST_F(HwStateFileTest, AChipThatRefusesAWriteEndsTheLoadAtOnce) {
     }
     chip_refuses = 0;
     EXPECT_EQ(load_text(good), 0) << gui_last_error;
+    // The prompt's device went with the file's first entry: the session
+    // keeps a device to type at.
+    populate();
+    chip_refuses = 2;
+    EXPECT_EQ(load_text(replaced(good, "[numdevices]\n1\n\n[devindex devtype]\n0 0\n",
+                                 "[numdevices]\n2\n\n[devindex devtype]\n5 -1\n\n"
+                                 "[devindex devtype]\n0 0\n")),
+              1);
+    EXPECT_EQ(layout(), "cur 0: 0/0/0 1/1/1001");
 }
 
 // A save that fails half-way leaves the earlier file and no other.
@@ -411,7 +422,7 @@ TEST_F(HwStateFileTest, AFailedSaveLeavesTheEarlierFile) {
     // Nothing beside it: the temporary files are gone.
     std::string names;
     for (const auto &entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename() != "in3.io") names += entry.path().filename().string() + " ";
+        if (entry.path().filename() != "good.pod") names += entry.path().filename().string() + " ";
     EXPECT_EQ(names, "keep.pod ");
     EXPECT_EQ(std::string(gui_last_error).find("Error"), 0u);
 }
