@@ -2,8 +2,9 @@
 // register table (66 rows without the cycle model's own) over the Relay's
 // core registers 0-45, with the register cache in the device's records.
 // Composite rows (a, b, x, y) travel as one register run; the system-stack
-// rows follow sp (ssh and ssl read $FFFF on an empty stack, and an ssh
-// write first steps sp back so that the chip's push lands where it was);
+// rows follow sp (ssh and ssl read $FFFF on an empty stack; an ssh write
+// is one Relay write: the dogwood driver, the only one a session puts on
+// the chain, steps sp back itself so that its push replaces the top);
 // a pc write is remembered for the next go; memory-mapped rows and bpmrg
 // go to X memory.  Every write reads its register back.
 #include <cstring>
@@ -258,12 +259,10 @@ int hw_core_reg_write(int group, int reg, const uint32_t *value) {
                 for (int r : {relay_sp, relay_ssh, relay_ssl})
                     if (l.row_of_relay[r] >= 0) flags[l.row_of_relay[r]] |= hw_flag_changed;
         } else if (role.relay == relay_ssh) {
-            uint32_t sp = cached(group, l, relay_sp);
-            if (sp != 0) {
-                uint32_t down = sp - 1;
-                ok = write_relay(relay_sp, 1, &down) && write_relay(relay_ssh, 1, value) &&
-                     read_back(group, l, relay_ssh, 1);
-            }
+            // Stepping sp back here as well would land the word one level
+            // low and leave sp there.
+            if (cached(group, l, relay_sp) != 0)
+                ok = write_relay(relay_ssh, 1, value) && read_back(group, l, relay_ssh, 1);
             if (ok) flags[reg] |= hw_flag_changed;
         } else if (role.relay == relay_pc) {
             uint32_t v = value[0] & l.table[reg].writable;

@@ -48,21 +48,11 @@ bool hex_words(sim_in *in, uint32_t *w, size_t n) {
     return true;
 }
 
-// One stack level.  Whether an ssh write pushes onto the level below sp
-// or replaces the top depends on the chip's driver, so the level is read
-// back; when the words landed one level low, the level is written again
-// from one above.
+// One stack level: sp names it, and the ssh and ssl writes replace its
+// words in place.
 bool write_level(int dev, uint32_t level, uint32_t hi, uint32_t lo) {
-    for (uint32_t from : {level, level + 1}) {
-        uint32_t got_hi = 0, got_lo = 0;
-        if (!hw_reg_set(dev, "sp", nullptr, from) || !hw_reg_set(dev, "ssh", nullptr, hi) ||
-            !hw_reg_set(dev, "sp", nullptr, level) || !hw_reg_set(dev, "ssl", nullptr, lo) ||
-            !hw_reg_set(dev, "sp", nullptr, level) || !hw_reg_get(dev, "ssh", nullptr, &got_hi) ||
-            !hw_reg_get(dev, "ssl", nullptr, &got_lo))
-            return false;
-        if (got_hi == hi && got_lo == lo) return true;
-    }
-    return false;
+    return hw_reg_set(dev, "sp", nullptr, level) && hw_reg_set(dev, "ssh", nullptr, hi) &&
+           hw_reg_set(dev, "ssl", nullptr, lo);
 }
 
 // Levels 15 down to 1 (line i holds level 15 - i; level 0 holds

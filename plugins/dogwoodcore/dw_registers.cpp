@@ -63,17 +63,27 @@ relay_status dw_read_ssl(module_state &m, uint32_t *value)
     return dw_core_read(m, reg_ssl, value);
 }
 
-// A write of ssh pushes: sp goes one down first, so the top is replaced.
+// A write of ssh pushes: sp goes one down first, so the top is replaced;
+// the push also counts sc up (and may move ep), so both are put back.
 relay_status dw_write_ssh(module_state &m, uint32_t value)
 {
-    uint32_t sp = 0;
+    uint32_t sp = 0, sc = 0, ep = 0;
     if (relay_status r = dw_core_read(m, reg_sp, &sp))
         return r;
     if (sp == 0)
         return relay_ok;
-    if (relay_status r = dw_core_write(m, reg_sp, sp - 1))
-        return r;
-    return dw_core_write(m, reg_ssh, value);
+    relay_status r = dw_core_read(m, reg_sc, &sc);
+    if (!r)
+        r = dw_core_read(m, reg_ep, &ep);
+    if (!r)
+        r = dw_core_write(m, reg_sp, sp - 1);
+    if (!r)
+        r = dw_core_write(m, reg_ssh, value);
+    if (!r)
+        r = dw_core_write(m, reg_sc, sc);
+    if (!r)
+        r = dw_core_write(m, reg_ep, ep);
+    return r;
 }
 
 relay_status dw_write_ssl(module_state &m, uint32_t value)

@@ -429,3 +429,48 @@ TEST_F(HwCmdTest, DisplayStatusAndVersion) {
 }
 
 } // namespace
+
+// `change ssh` replaces the words of the level sp names: sp, sc and the
+// levels around it stay as they were, on an empty, a middle and a full
+// stack; an empty stack takes nothing.
+TEST_F(HwCmdTest, ChangeSshReplacesTheTopLevel) {
+    struct Case {
+        uint32_t sp;
+    } cases[] = {{0}, {1}, {7}, {15}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("sp " + std::to_string(c.sp));
+        char cmd[64];
+        for (int level = 1; level < 16; level++) {
+            snprintf(cmd, sizeof cmd, "set sp %X", level);
+            ctl(cmd);
+            snprintf(cmd, sizeof cmd, "set ssh %X", 0x100 + level);
+            ctl(cmd);
+            snprintf(cmd, sizeof cmd, "set ssl %X", 0x200 + level);
+            ctl(cmd);
+        }
+        snprintf(cmd, sizeof cmd, "set sp %X", c.sp);
+        ctl(cmd);
+        ctl("set sc 3");
+        ASSERT_EQ(hw_check_registers(0), 1);
+        run("change ssh $4321");
+        EXPECT_STREQ(gui_last_error, "");
+        EXPECT_EQ(chip_reg("sp"), c.sp);
+        EXPECT_EQ(chip_reg("sc"), 3u);
+        for (uint32_t level = 1; level < 16; level++) {
+            snprintf(cmd, sizeof cmd, "set sp %X", level);
+            ctl(cmd);
+            uint32_t hi = level == c.sp ? 0x4321 : 0x100 + level;
+            EXPECT_EQ(chip_reg("ssh"), hi) << "level " << level;
+            EXPECT_EQ(chip_reg("ssl"), 0x200 + level) << "level " << level;
+        }
+        snprintf(cmd, sizeof cmd, "set sp %X", c.sp);
+        ctl(cmd);
+        // The debugger shows what the chip holds.
+        ASSERT_EQ(hw_check_registers(0), 1);
+        int g, r;
+        ASSERT_TRUE(dev_reg_find(0, "ssh", &g, &r));
+        uint32_t v[3] = {};
+        ASSERT_EQ(dev_reg_read(0, g, r, v), 1);
+        EXPECT_EQ(v[0], c.sp ? 0x4321u : 0xFFFFu);
+    }
+}

@@ -132,6 +132,8 @@ TEST_F(DogwoodTest, TheStackTopIsReadAndReplacedWithoutMovingTheStack)
 
     write_reg(35, 0x0777);
     EXPECT_EQ(sim_reg("sp"), 2u);
+    EXPECT_EQ(sim_reg("sc"), sc);   // the push's count is put back
+    EXPECT_EQ(sim_reg("ep"), ep);
     EXPECT_EQ(read_reg(35), 0x0777u);
     write_reg(36, 0x0333);
     EXPECT_EQ(read_reg(36), 0x0333u);
