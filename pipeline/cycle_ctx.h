@@ -37,6 +37,7 @@
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
 #include "pipeline/cycle_dalu.h"
+#include "pipeline/cycle_ext.h"
 #include "pipeline/cycle_flow.h"
 #include "pipeline/cycle_port.h"
 #include "pipeline/cycle_regs.h"
@@ -198,10 +199,12 @@ struct cycle_signals {
     cycle_dalu_signals dalu;
     cycle_flow_signals flow;
     cycle_dp_signals dp;
+    cycle_ext_signals ext;
     uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
-                  sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals)];
+                  sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals) -
+                  sizeof(cycle_ext_signals)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 

@@ -8,6 +8,7 @@
 #include "kernel/display_state_log.h"
 #include "kernel/mem_store.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
@@ -74,6 +75,8 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
 void pipe_read_memory_full(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
     mem_target t = pipe_mem_target(space, addr);
     uint32_t v = 0;
+    if (t.space == space_pe || t.space == space_xe || t.space == space_ye)
+        pipe_ext_wait_note(ctx, t.space != space_pe);
 
     if (ctx->roll_state == 1) {
         v = pipe_event_take(ctx, addr, space);

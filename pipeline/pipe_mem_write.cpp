@@ -5,6 +5,7 @@
 #include "kernel/display_state.h"
 #include "kernel/mem_methods.h"
 #include "kernel/mem_store.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_mem_links.h"
@@ -61,6 +62,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     case space_pe:
     case space_xe:
     case space_ye: {
+        pipe_ext_wait_note(ctx, false);
         uint32_t mode = st->sim ? st->sim->unified : 0;
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, mode), addr, v);
         if (pin_group *data = pipe_pin(pin_group_data)) data->mode_a = v;

@@ -227,5 +227,6 @@ void pipe_reset_signals(cycle_ctx *ctx) {
     s.slot_wr = p.agu_ok_h = p.ref_req_ok = p.agu_ok = p.req_enable = p.cont_ok_next = 1;
     s.cont_ok = p.port_ready_b = p.port_ready_a = p.port_en = p.port_en_next = p.new_req = 1;
     p.p_keep_s0 = p.acc_end_ok = 1;
+    s.ext = cycle_ext_signals{};
     pipe_reset_flow(ctx);
 }

@@ -125,9 +125,10 @@ void start_access(cycle_ctx *ctx, bool busy) {
     }
     if (p.port_en) p.acc_seen_d = p.acc_seen;
     if (busy) {
-        s.ws_stall = (p.acc_busy && (p.acc_end_x || p.acc_end_y || p.acc_end)) || p.burst_run ||
-                     (p.burst_start && p.acc_fast);
+        s.ext.port_ws = (p.acc_busy && (p.acc_end_x || p.acc_end_y || p.acc_end)) || p.burst_run ||
+                        (p.burst_start && p.acc_fast);
     }
+    s.ws_stall = s.ext.port_ws || s.ext.stall;
     if (busy && !p.acc_busy) {
         const bool pend = p.x_queued || p.y_queued || p.p_go;
         if ((!p.req_x && p.x_queued) || (!p.req_y && p.y_queued) || (!p.req_p && p.p_go))

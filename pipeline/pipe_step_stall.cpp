@@ -1,9 +1,17 @@
 // The pipeline's stall rule and the per-cycle stall report.
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_mem_links.h"
 #include "pipeline/pipe_step.h"
 
 void pipe_compute_stall(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
+    // The external-access wait joins the port's wait-state hold; what the
+    // port holds it leaves alone.
+    const bool waited = s.ext.stall;
+    if (pipe_ext_wait_cycle(ctx))
+        s.ws_stall = 1;
+    else if (waited)
+        s.ws_stall = s.ext.port_ws;
     s.mcdis1 = !s.cont_ok || s.burst_stall || s.ws_stall || s.dalu_stall || s.aux_stall;
     s.port_step = s.dalu_free && (s.port_pass || (s.mcdis1 && !s.aux_stall));
     if (!s.mcdis1) {

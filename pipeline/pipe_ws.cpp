@@ -96,8 +96,7 @@ namespace {
         return 0;
     case ws_kind_static:
         if (w == 0) return 0;
-        if (w >= 4) w++;
-        if (w > 8) w++;
+        w = pipe_static_wait_states(w);
         break;
     case ws_kind_page:
         w = page_mode_ws(ctx, addr);

@@ -50,6 +50,14 @@ struct pipe_timing {
 
 extern const pipe_timing pipe_timing_table[pipe_timing_rows];
 
+// The wait states of a static-RAM access with w in its bcr field: w for
+// 0-3, one more from 4 (5-8), one more again above 8 (w + 2 from 8).
+inline uint32_t pipe_static_wait_states(uint32_t w) {
+    if (w >= 4) w++;
+    if (w > 8) w++;
+    return w;
+}
+
 // Starts the count of a new instruction.
 void pipe_ws_reset(cycle_ctx *ctx);
 // Adds the wait states of one access (space p/x/y or a region space) to the

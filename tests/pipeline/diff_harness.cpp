@@ -146,13 +146,13 @@ device_run run_device(int dev, int count, int max_cycles) {
     return r;
 }
 
-void fill_data(uint32_t seed) {
+void fill_data(uint32_t seed, uint32_t base) {
     uint32_t v = seed * 0x9e3779b9u + 0x12345;
     for (int32_t space : {space_x, space_y}) {
         for (uint32_t a = 0; a < diff_data_words; a++) {
             v = v * 1103515245u + 12345u;
             uint32_t w = (v >> 4) & 0xffffff;
-            core_mem_write(space, a, &w);
+            core_mem_write(space, base + a, &w);
         }
     }
 }
@@ -198,16 +198,21 @@ void compare_bounds(const device_run &fast, const device_run &model, diff_result
 }
 
 // Memory at the end: data and program words of the device's spaces.
-void compare_memory(diff_result &out) {
+void compare_memory(diff_result &out, const diff_program &p) {
     struct span {
         int32_t space;
         const char *name;
-        uint32_t end;
+        uint32_t start, end;
     };
-    const span spans[] = {{space_x, "x", 0x400}, {space_y, "y", 0x400}, {space_p, "p", 0x200}};
+    const span spans[] = {{space_x, "x", 0, 0x400},
+                          {space_y, "y", 0, 0x400},
+                          {space_p, "p", 0, 0x200},
+                          {space_x, "x", p.data_base, p.data_base + 0x400},
+                          {space_y, "y", p.data_base, p.data_base + 0x400},
+                          {space_p, "p", p.origin & ~0xffu, (p.origin & ~0xffu) + 0x200}};
     for (const span &s : spans) {
         int reported = 0;
-        for (uint32_t a = 0; a < s.end; a++) {
+        for (uint32_t a = s.start; a < s.end; a++) {
             uint32_t w[2][2] = {};
             for (int dev : {0, 1}) {
                 dev_make_current(dev);
@@ -255,8 +260,8 @@ struct output_files {
     void open(int dev) const {
         snprintf(dev_states[dev]->work_dir, sizeof dev_states[dev]->work_dir, "%s", dir.c_str());
         dev_select(dev);
-        cmd_run_line(dev, "output x:$0..$3ff xw -rh");
-        cmd_run_line(dev, "output y:$0..$3ff yw -rh");
+        cmd_run_line(dev, "output x:$0..$ffff xw -rh");
+        cmd_run_line(dev, "output y:$0..$ffff yw -rh");
         cmd_run_line(dev, "output t ehistory ev");
         dev_make_current(dev);
     }
@@ -353,7 +358,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
         dev_states[dev]->sim->fast_mode = dev == 0 ? 1 : 0;
         core_mem_write_words(space_p, p.origin, uint32_t(words.size()), words.data());
         // What follows the program runs on as nops.
-        fill_data(p.data_seed);
+        fill_data(p.data_seed, p.data_base);
+        if (dev_states[dev]->sim) dev_states[dev]->sim->unified = p.unified;
         for (const diff_reg &r : p.regs)
             dev_reg_write(dev, 0, r.reg, r.value);
         uint32_t pc[3] = {p.origin, 0, 0};
@@ -361,7 +367,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
         dev_debugs[dev]->default_radix = 3;
         files[dev].open(dev);
     }
-    const int max_cycles = 40 * count + 40;
+    const int max_cycles = p.cycles_per_insn * (count + 1);
     device_run fast = run_device(0, count, max_cycles);
     device_run model = run_device(1, count, max_cycles);
     if (fast.timed_out)
@@ -382,7 +388,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
         model.timing.report_words.push_back(word);
     }
     compare_bounds(fast, model, out);
-    compare_memory(out);
+    compare_memory(out, p);
     compare_drained(out);
     out.instructions = int(std::min(fast.bounds.size(), model.bounds.size()));
     out.timing = model.timing;

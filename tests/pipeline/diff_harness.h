@@ -36,6 +36,12 @@ struct diff_program {
     std::vector<diff_reg> regs;     // loaded in order, before pc
     uint32_t origin = 0x40;
     uint32_t data_seed = 1; // the X and Y data below data_words
+    // Where the seeded X and Y data and the compared data memory start
+    // (external memory on a type that has it), and the unified external
+    // memory mode of both devices.
+    uint32_t data_base = 0;
+    uint32_t unified = 0;
+    int cycles_per_insn = 40; // the cycles a run may take per instruction
 };
 
 // What a run of the cycle model showed of its timing.

@@ -455,6 +455,9 @@ TEST_F(Stage, StraightLineFlowAfterRestarts) {
         if (r.reset) {
             dev_reset_groups(1, -1);
             start = cur_dev_state->pc;
+            // The reset starts in external program memory; without wait
+            // states its words flow as internal ones do.
+            c->regs[reg_bcr] = 0;
         } else {
             write_pc(start);
         }

@@ -1,0 +1,111 @@
+// The wait of the cycle model for its external accesses.
+#include "pipeline/pipe_ext_wait.h"
+
+#include "core/core_reg.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_ws.h"
+#include "pipeline/sim_mode.h"
+
+namespace {
+
+constexpr int pin_group_ctrl = 0;
+constexpr uint32_t pin_ta = 0x1000; // the acknowledge input, active low
+
+// The acknowledge input as the pins show it now.
+bool ack_input() {
+    const pin_group *ctrl = pipe_pin_view(pin_group_ctrl);
+    return !ctrl || !(ctrl->levels & pin_ta);
+}
+
+bool cycle_model(const dev_state *st) {
+    return st && !sim_runs_fast(st->sim);
+}
+
+bool zero_wait_states(const cycle_ctx *ctx) {
+    return (ctx->regs[reg_bcr] & 0x1f) == 0;
+}
+
+// The first-access data reads that this cycle's second half makes, when
+// one of them lands in external memory.
+bool external_read_due(const cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    const cycle_dp_latches &w = ctx->lat.dp;
+    if (d.x_rd_en_1 && core_mem_classify(space_x, w.x_rd_addr_1 & 0xffff) == space_xe) return true;
+    if (d.y_rd_en_1 && core_mem_classify(space_y, w.y_rd_addr_1 & 0xffff) == space_ye) return true;
+    return false;
+}
+
+void start_wait(cycle_ctx *ctx) {
+    cycle_ext_signals &x = ctx->sig.ext;
+    x.count = uint8_t(pipe_ext_wait_cycles(ctx->regs[reg_bcr]));
+    x.ack_hold = 1;
+    x.ack_seen = 0;
+}
+
+// One cycle of a wait under way: the count, then the acknowledge.
+bool wait_step(cycle_ctx *ctx) {
+    cycle_ext_signals &x = ctx->sig.ext;
+    if (x.count) {
+        x.count--;
+        x.ack_seen = ack_input();
+        x.stall = 1;
+        return true;
+    }
+    if (x.ack_hold) {
+        // Without the synchroniser the input counts as it is; with it
+        // (omr bit 11), as it was registered a cycle before.
+        const bool qualified = (ctx->regs[reg_omr] >> 11) & 1;
+        const bool now = ack_input();
+        const bool ack = qualified ? x.ack_seen && now : now;
+        x.ack_seen = now;
+        if (!ack) {
+            x.stall = 1;
+            return true;
+        }
+        x.ack_hold = 0;
+        x.granted = 1;
+    }
+    x.stall = 0;
+    return false;
+}
+
+} // namespace
+
+uint32_t pipe_ext_wait_cycles(uint32_t bcr) {
+    return pipe_static_wait_states(bcr & 0x1f);
+}
+
+void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
+    if (!cycle_model(cur_dev_state)) return;
+    if (zero_wait_states(ctx)) {
+        ctx->illegal_program_flags |= illegal_sram_zero_ws;
+        return;
+    }
+    // A data read waits before it is made (pipe_ext_wait_cycle sees it
+    // due); a held cycle repeats no access.
+    cycle_ext_signals &x = ctx->sig.ext;
+    if (data_read || x.stall) return;
+    if (ctx->phase == phase_0500 || ctx->phase == phase_1100)
+        x.access_first = 1;
+    else
+        x.access = 1;
+}
+
+bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
+    cycle_ext_signals &x = ctx->sig.ext;
+    const bool granted = x.granted;
+    x.granted = 0;
+    if (!x.count && !x.ack_hold) {
+        const bool read_due =
+            !granted && cycle_model(cur_dev_state) && !zero_wait_states(ctx) && external_read_due(ctx);
+        if (x.access || read_due) start_wait(ctx);
+    }
+    // A write of the first half waits from the next cycle on.
+    x.access = x.access_first;
+    x.access_first = 0;
+    return wait_step(ctx);
+}

@@ -1,0 +1,39 @@
+// The wait of the cycle model for its external accesses.  A program fetch
+// or data access that lands in external memory (pe, xe, ye) is a static
+// access of area 0, as the port's attribute routine answers for every
+// access: the pipeline is held for the static-RAM count of bcr bits 0-4
+// (w for 1-3, w + 1 for 4-7, w + 2 from 8: the port's static counter plus
+// its band count), each held cycle reported "ws".  After the count the
+// access waits while the acknowledge input (bit 0x1000 of pin group 0, 0
+// = acknowledged) is inactive; with omr bit 11 the acknowledge is taken
+// through its synchroniser, one cycle after the input shows it.  With bcr
+// bits 0-4 = 0 the first external access raises the zero-wait-state
+// illegal program and adds nothing.
+//
+// The accesses are made by the pipeline's own read and write paths: a
+// data read in the cycle the wait ends (the held cycles keep it back), a
+// program fetch or a write in the cycle it is issued, the wait holding
+// the cycles after it.  Either way each word moves once.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/cycle_ctx.h"
+
+// The cycles one static external access waits with bcr (its bits 0-4).
+uint32_t pipe_ext_wait_cycles(uint32_t bcr);
+
+// Notes an external access of the cycle model's pipeline (nothing in fast
+// mode).  A program fetch or a write made in a cycle starts the wait after
+// it (a held cycle repeats neither); a data read is waited for before it
+// is made, in the cycles that hold it back (data_read: only the
+// zero-wait-state check).  With bcr bits 0-4 = 0 the access raises the
+// zero-wait-state illegal program and adds nothing.
+void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read);
+
+// Once per cycle, when the first half has run (the stall rule's place):
+// starts the wait of an access noted since the last call or of a
+// first-access data read that this cycle's second half would make in
+// external memory, counts a wait down, holds for the acknowledge.
+// Returns 1 while the pipeline is held.
+bool pipe_ext_wait_cycle(cycle_ctx *ctx);

@@ -1,0 +1,45 @@
+// External-memory variants of the differential harness: a program of a
+// corpus moved into external program memory, its data into external X and
+// Y memory, or both, with a bus control register and a unified external
+// memory mode.  A variant applies to the device types that have the
+// external memory it asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/pipeline/diff_harness.h"
+
+enum diff_ext_place : int {
+    ext_program = 1, // the program (and its drain nops) in external P memory
+    ext_data = 2,    // the seeded data in external X and Y memory
+    ext_both = 3,
+};
+
+struct diff_ext_variant {
+    int place;
+    uint32_t bcr;         // the bus control register loaded before the run
+    uint32_t unified = 0; // unified external memory mode (0-3)
+    std::string text() const;
+};
+
+// The device types the variants run on: the harness's four and one with
+// external X and Y memory.
+extern const char *const diff_ext_types[5];
+
+// True when the type has the external memory the variant places code or
+// data in.
+bool diff_ext_fits(const char *type, int place);
+
+// The program moved as the variant asks: the origin into external P
+// memory, the seeded data and every address register that points into it
+// up by the external data base; bcr loaded before the other registers.
+diff_program diff_ext_apply(const char *type, diff_program p, const diff_ext_variant &v);
+
+// The bcr values the corpora run with, and the cycles one static access
+// waits with each (the static-RAM count of bits 0-4).
+extern const uint32_t diff_ext_bcrs[5];
+
+// The stall reports of a run with the given word.
+int diff_count_reports(const diff_timing &t, const char *word);

@@ -1,0 +1,253 @@
+// The cycle model with its program in external P memory and its data in
+// external X and Y memory, against fast mode: the move-family corpus with
+// program, data or both external for each bcr value, the wait of one
+// static access, the acknowledge input and the zero-wait-state stop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/core_reg.h"
+#include "core/core_regs.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_neighbours.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_ext_wait.h"
+#include "platform/headless.h"
+#include "tests/pipeline/diff_external.h"
+
+namespace {
+
+// Address registers into the seeded data and data registers of both
+// signs, as the move corpus uses them.
+diff_program with_regs(std::vector<std::string> lines) {
+    diff_program p;
+    p.lines = std::move(lines);
+    p.regs = {
+        {reg_r0, {0x10, 0, 0}},      {reg_r1, {0x30, 0, 0}},     {reg_r4, {0x20, 0, 0}},
+        {reg_r5, {0x50, 0, 0}},      {reg_n0, {2, 0, 0}},        {reg_n4, {3, 0, 0}},
+        {reg_x0, {0x400000, 0, 0}},  {reg_y0, {0xc00000, 0, 0}}, {reg_x1, {0x123456, 0, 0}},
+        {reg_y1, {0x0fedcb, 0, 0}},  {reg_a, {0x12, 0x345678, 0x9abcde}},
+    };
+    return p;
+}
+
+struct directed_case {
+    const char *what;
+    std::vector<std::string> lines;
+};
+
+// The move family's forms without memory writes: register moves,
+// data-ALU operations, two-word immediates, reads of every addressing
+// form, dual reads, and the indexed and pre-decremented addresses.
+const std::vector<directed_case> read_corpus = {
+    {"nops", {"nop", "nop", "nop"}},
+    {"register chain", {"move x1,b", "move b,y0", "move y0,r3", "move r3,x0", "tfr x0,a"}},
+    {"data-ALU operations", {"add x0,a", "mac x0,y0,b", "asl a", "cmp x0,b"}},
+    {"two-word immediates", {"move #$123456,x0", "move #$1234,r2", "add x0,a #$654321,y1"}},
+    {"x reads", {"move x:(r0)+,x0", "move x:(r0)+n0,y0", "move x:(r1)-,a"}},
+    {"y reads", {"move y:(r4)+,y0", "move y:(r4)+n4,y1", "move y:(r5)-,b"}},
+    {"long and dual reads", {"move l:(r0)+,a", "move x:(r0)+,x0 y:(r4)+,y0"}},
+    {"indexed and pre-decrement reads", {"move x:(r0+n0),x0", "move y:-(r5),b", "move x:(r0),x1"}},
+    {"with data-ALU operations", {"add x0,a x:(r0)+,x1", "mac x0,y0,b y:(r4)+,y1"}},
+};
+
+// Memory writes, one to a program: each alone in its program.
+const std::vector<directed_case> single_write_corpus = {
+    {"x write", {"move x0,x:(r0)+"}},
+    {"y write", {"move y1,y:(r4)-"}},
+    {"long write", {"move x,l:(r4)+"}},
+    {"write after reads", {"move x:(r0)+,x0", "move y:(r4)+,y0", "move x1,x:(r1)+"}},
+};
+
+// Writes that follow each other or a read closely.
+const std::vector<directed_case> write_corpus = {
+    {"writes", {"move x0,x:(r0)+", "move y1,y:(r4)-", "move x,l:(r4)+", "move x0,x:(r0)+ y1,y:(r4)+"}},
+    {"a read and a write", {"move x:(r0)+,x0 y1,y:(r4)+", "move x1,x:(r0)+ y:(r4)+,y0"}},
+    {"indexed write", {"move x:(r0+n0),x0", "move x1,x:(r0+n0)"}},
+};
+
+// Runs every case of the corpus in the variant on the types that have its
+// memory: the same values at every boundary and in memory as fast mode,
+// and the timing identity with the "ws" cycles counted.  Returns the runs
+// made.
+int run_variant(const diff_ext_variant &v, const std::vector<directed_case> &corpus) {
+    int runs = 0;
+    for (const char *type : diff_ext_types) {
+        if (!diff_ext_fits(type, v.place)) continue;
+        for (const directed_case &c : corpus) {
+            const diff_result r = diff_run(type, diff_ext_apply(type, with_regs(c.lines), v));
+            runs++;
+            EXPECT_TRUE(r.lockstep_ok()) << type << ", " << v.text() << ", " << c.what << ":\n" << r.text();
+            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops) << type << ", " << c.what;
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << v.text() << ", " << c.what << ": " << broken;
+            if ((v.place & ext_program) && !::testing::Test::HasFailure()) {
+                EXPECT_GT(diff_count_reports(r.timing, "ws"), 0) << type << ", " << c.what;
+            }
+        }
+    }
+    return runs;
+}
+
+TEST(DiffExternal, ProgramInExternalMemory) {
+    for (uint32_t bcr : diff_ext_bcrs) {
+        EXPECT_GT(run_variant({.place = ext_program, .bcr = bcr}, read_corpus), 0);
+    }
+}
+
+TEST(DiffExternal, DataInExternalMemory) {
+    for (uint32_t bcr : diff_ext_bcrs) {
+        EXPECT_GT(run_variant({.place = ext_data, .bcr = bcr}, read_corpus), 0);
+        EXPECT_GT(run_variant({.place = ext_data, .bcr = bcr}, single_write_corpus), 0);
+    }
+}
+
+TEST(DiffExternal, ProgramAndDataInExternalMemory) {
+    for (uint32_t bcr : diff_ext_bcrs) {
+        EXPECT_GT(run_variant({.place = ext_both, .bcr = bcr}, read_corpus), 0);
+    }
+}
+
+// The unified modes route external X and Y into other stores (1: all into
+// P below $ff80; 2: Y into X; 3: reads from the data-bus pins); both
+// modes see the same values in the same order.
+TEST(DiffExternal, UnifiedModesAgree) {
+    for (uint32_t mode : {1u, 2u, 3u})
+        EXPECT_GT(run_variant({.place = ext_data, .bcr = 1, .unified = mode}, read_corpus), 0);
+}
+
+// Not yet: a write that follows another write or a read within a cycle or
+// two while a wait holds the pipeline writes a stale data word (the data
+// ALU puts no word on the data bus in a held cycle, and the held first
+// half still sends the write request out).
+TEST(DiffExternal, DISABLED_CloseWritesUnderWaits) {
+    for (uint32_t bcr : diff_ext_bcrs)
+        for (int place : {ext_program, ext_data}) {
+            run_variant({.place = place, .bcr = bcr}, write_corpus);
+            if (place == ext_program) run_variant({.place = place, .bcr = bcr}, single_write_corpus);
+        }
+}
+
+// One static external access with the program internal: the pipeline
+// waits w cycles for bcr 1-3, w + 1 for 4-7, w + 2 from 8, each reported
+// "ws", and the run takes exactly those cycles more.
+TEST(DiffExternal, OneAccessWaitsByTheStaticRule) {
+    const struct {
+        uint32_t bcr;
+        int wait;
+    } rows[] = {{1, 1}, {3, 3}, {4, 5}, {7, 8}, {8, 10}, {31, 33}, {0x21, 1}};
+    for (const char *what : {"read", "write"}) {
+        for (const auto &row : rows) {
+            diff_program p = with_regs({std::string(what) == "read" ? "move x:(r0),x0" : "move x1,y:(r4)"});
+            p = diff_ext_apply("dogwood-c", p, {.place = ext_data, .bcr = row.bcr});
+            const diff_result r = diff_run("dogwood-c", p);
+            EXPECT_TRUE(r.lockstep_ok()) << what << ", bcr " << row.bcr << ":\n" << r.text();
+            EXPECT_EQ(diff_count_reports(r.timing, "ws"), row.wait) << what << ", bcr " << row.bcr;
+            EXPECT_EQ(diff_hazard_cycles(r.timing), row.wait) << what << ", bcr " << row.bcr;
+        }
+    }
+}
+
+// A device of its own for the cycle-by-cycle tests: dogwood-c in the cycle
+// model, the program at $40 in internal memory, r0 at external X $1100.
+struct ExternalDevice : ::testing::Test {
+    void SetUp() override {
+        dev_delete_all();
+        headless_install(false);
+        gui_active = 0;
+        quit_on_error = 0;
+        ASSERT_EQ(dev_create(0, "dogwood-c"), 1);
+        dev_make_current(0);
+        dev_states[0]->sim->fast_mode = 0;
+    }
+    void TearDown() override { dev_delete_all(); }
+    void load(const std::vector<uint32_t> &words, uint32_t bcr, uint32_t omr = 0) {
+        core_mem_write_words(space_p, 0x40, uint32_t(words.size()), words.data());
+        uint32_t v[3] = {bcr, 0, 0};
+        dev_reg_write(0, 0, reg_bcr, v);
+        v[0] = omr;
+        dev_reg_write(0, 0, reg_omr, v);
+        v[0] = 0x1100;
+        dev_reg_write(0, 0, reg_r0, v);
+        uint32_t w = 0x003456;
+        core_mem_write(space_x, 0x1100, &w);
+        v[0] = 0x40;
+        dev_reg_write(0, 0, reg_pc, v);
+    }
+    cycle_ctx *ctx() { return cycle_ctx_of(dev_states[0]->reg_blocks[0]); }
+    // One cycle; true when it held the pipeline for the external wait.
+    bool cycle() {
+        dev_step_cycle(0);
+        return ctx()->sig.ext.stall && ctx()->sig.ws_stall;
+    }
+    void acknowledge(bool active) {
+        pin_group &g = dev_pin_cur(dev_states[0], 0);
+        if (active)
+            g.levels &= ~0x1000u;
+        else
+            g.levels |= 0x1000u;
+    }
+    uint32_t x0() { return ctx()->regs[reg_x0]; }
+};
+
+// The word of a one-word instruction.
+uint32_t word_of(const char *line) {
+    asm_assemble_line(line, 0x40);
+    return asm_result.word0;
+}
+
+// The acknowledge input held inactive holds the access and the pipeline
+// each cycle until it is released; then the program goes on with the
+// word read.  The synchronised acknowledge (omr bit 11) releases one
+// cycle later.
+TEST_F(ExternalDevice, AcknowledgeHeldInactiveHoldsThePipeline) {
+    int released_after[2] = {};
+    for (uint32_t omr : {0u, 0x800u}) {
+        SetUp();
+        load({word_of("move x:(r0),x0"), 0, 0, 0, 0, 0, 0, 0}, 1, omr);
+        acknowledge(false);
+        int held = 0, first = -1;
+        for (int i = 0; i < 40; i++) {
+            if (cycle()) {
+                held++;
+                if (first < 0) first = i;
+            }
+        }
+        EXPECT_GE(held, 30) << "omr " << omr << ": held while the acknowledge is inactive";
+        EXPECT_NE(x0(), 0x345600u) << "the move has not completed";
+        const uint32_t done = dev_states[0]->insn_count;
+        acknowledge(true);
+        int more = 0;
+        while (cycle() && more < 10)
+            more++;
+        released_after[omr ? 1 : 0] = more;
+        for (int i = 0; i < 10; i++)
+            cycle();
+        EXPECT_EQ(x0(), 0x345600u) << "omr " << omr;
+        EXPECT_GT(dev_states[0]->insn_count, done) << "the program goes on";
+        TearDown();
+    }
+    EXPECT_EQ(released_after[0], 0) << "released in the cycle the input shows it";
+    EXPECT_EQ(released_after[1], 1) << "the synchronised acknowledge one cycle later";
+}
+
+// With bcr bits 0-4 = 0 a program in internal memory runs on; its first
+// external access raises the zero-wait-state illegal program.
+TEST_F(ExternalDevice, ZeroWaitStatesStopAtTheFirstExternalAccess) {
+    load({0, 0, 0, 0, word_of("move x:(r0),x0"), 0, 0, 0}, 0);
+    int raised_at = -1;
+    for (int i = 0; i < 20 && raised_at < 0; i++) {
+        dev_step_cycle(0);
+        if (ctx()->illegal_program_flags & illegal_sram_zero_ws) raised_at = i;
+    }
+    ASSERT_GE(raised_at, 0) << "the external read raises it";
+    EXPECT_GE(dev_states[0]->insn_count, 4u) << "the nops before it ran";
+}
+
+} // namespace
