@@ -250,4 +250,37 @@ TEST_F(ExternalDevice, ZeroWaitStatesStopAtTheFirstExternalAccess) {
     EXPECT_GE(dev_states[0]->insn_count, 4u) << "the nops before it ran";
 }
 
+// The bare core shows the hold on its mcdis1 pin (group 9, bit 14): high
+// in the cycle after each held one, as the port drives it from the hold
+// it starts the cycle with.
+TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1) {
+    dev_delete_all();
+    headless_install(false);
+    gui_active = 0;
+    quit_on_error = 0;
+    ASSERT_EQ(dev_create(0, "dogwood"), 1);
+    dev_make_current(0);
+    dev_states[0]->sim->fast_mode = 0;
+    const uint32_t words[8] = {word_of("move x0,a"), 0, 0, 0, 0, 0, 0, 0};
+    core_mem_write_words(space_p, 0x8040, 8, words);
+    uint32_t v[3] = {3, 0, 0};
+    dev_reg_write(0, 0, reg_bcr, v);
+    v[0] = 0x8040;
+    dev_reg_write(0, 0, reg_pc, v);
+    std::vector<int> held, pin;
+    for (int i = 0; i < 40; i++) {
+        dev_step_cycle(0);
+        held.push_back(cycle_ctx_of(dev_states[0]->reg_blocks[0])->sig.ext.stall);
+        const pin_group &g = dev_pin_cur(dev_states[0], 9);
+        pin.push_back((g.mode_a >> 14) & 1);
+    }
+    int waits = 0;
+    for (int i = 0; i + 1 < 40; i++) {
+        waits += held[i];
+        EXPECT_EQ(pin[i + 1], held[i]) << "cycle " << i + 1;
+    }
+    EXPECT_GE(waits, 9) << "three fetches at least, three cycles each";
+    dev_delete_all();
+}
+
 } // namespace
