@@ -251,8 +251,7 @@ TEST_F(ExternalDevice, ZeroWaitStatesStopAtTheFirstExternalAccess) {
 }
 
 // The bare core shows the hold on its mcdis1 pin (group 9, bit 14): high
-// in the cycle after each held one, as the port drives it from the hold
-// it starts the cycle with.
+// at the end of each held cycle and of no other.
 TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1) {
     dev_delete_all();
     headless_install(false);
@@ -277,7 +276,7 @@ TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1) {
     int waits = 0;
     for (int i = 0; i + 1 < 40; i++) {
         waits += held[i];
-        EXPECT_EQ(pin[i + 1], held[i]) << "cycle " << i + 1;
+        EXPECT_EQ(pin[i], held[i]) << "cycle " << i;
     }
     EXPECT_GE(waits, 9) << "three fetches at least, three cycles each";
     dev_delete_all();
