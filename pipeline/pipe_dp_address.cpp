@@ -233,8 +233,13 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
         {d.t_p_wr1, space_p, w.p_wr_addr_1, &l.dec.pdb},
         {d.t_p_wr2, space_p, w.p_wr_addr_2, &l.sw.xfer_word},
     };
+    // A first half held by an external wait leaves the data ALU's words
+    // off the data buses: its X and Y write requests wait for the next
+    // first half that runs, where the words are driven.
+    const bool keep_data_writes = compact && ctx->sig.ext.stall;
     for (const request &r : requests)
-        if (r.on) pipe_write_memory(ctx, r.space, r.addr, r.value);
+        if (r.on && !(keep_data_writes && (r.value == &l.x_data_in || r.value == &l.y_data_in)))
+            pipe_write_memory(ctx, r.space, r.addr, r.value);
     // The write-request addresses move on as the read addresses of the
     // second half (the first program read follows the fetch stream).
     w.x_rd_addr_1 = w.x_wr_addr_1;

@@ -174,6 +174,8 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
 }
 
 void pipe_dp_move_terms_held(cycle_ctx *ctx) {
-    // The write requests went out in this held half.
+    // The write requests went out in this held half, unless an external
+    // wait keeps them for the next first half.
+    if (ctx->sig.ext.stall) return;
     ctx->sig.dp.t_x_wr1 = ctx->sig.dp.t_y_wr1 = 0;
 }

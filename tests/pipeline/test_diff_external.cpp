@@ -98,6 +98,7 @@ int run_variant(const diff_ext_variant &v, const std::vector<directed_case> &cor
 TEST(DiffExternal, ProgramInExternalMemory) {
     for (uint32_t bcr : diff_ext_bcrs) {
         EXPECT_GT(run_variant({.place = ext_program, .bcr = bcr}, read_corpus), 0);
+        EXPECT_GT(run_variant({.place = ext_program, .bcr = bcr}, single_write_corpus), 0);
     }
 }
 
@@ -111,6 +112,7 @@ TEST(DiffExternal, DataInExternalMemory) {
 TEST(DiffExternal, ProgramAndDataInExternalMemory) {
     for (uint32_t bcr : diff_ext_bcrs) {
         EXPECT_GT(run_variant({.place = ext_both, .bcr = bcr}, read_corpus), 0);
+        EXPECT_GT(run_variant({.place = ext_both, .bcr = bcr}, single_write_corpus), 0);
     }
 }
 
@@ -122,16 +124,15 @@ TEST(DiffExternal, UnifiedModesAgree) {
         EXPECT_GT(run_variant({.place = ext_data, .bcr = 1, .unified = mode}, read_corpus), 0);
 }
 
-// Not yet: a write that follows another write or a read within a cycle or
-// two while a wait holds the pipeline writes a stale data word (the data
-// ALU puts no word on the data bus in a held cycle, and the held first
-// half still sends the write request out).
-TEST(DiffExternal, DISABLED_CloseWritesUnderWaits) {
+// A write that follows another write or a read within a cycle or two
+// while a wait holds the pipeline: the held first half keeps its write
+// request until the data ALU has put the word on the data bus, so every
+// write stores the word fast mode stores, with the program, the data or
+// both in external memory.
+TEST(DiffExternal, CloseWritesUnderWaits) {
     for (uint32_t bcr : diff_ext_bcrs)
-        for (int place : {ext_program, ext_data}) {
-            run_variant({.place = place, .bcr = bcr}, write_corpus);
-            if (place == ext_program) run_variant({.place = place, .bcr = bcr}, single_write_corpus);
-        }
+        for (int place : {ext_program, ext_data, ext_both})
+            EXPECT_GT(run_variant({.place = place, .bcr = bcr}, write_corpus), 0);
 }
 
 // One static external access with the program internal: the pipeline
