@@ -153,6 +153,13 @@ void bus_addresses(cycle_ctx *ctx) {
     w.data_addr = d.dab_sel ? w.xab_1 : w.xab_2;
 
     const bool x_ext = a.x_outside, y_ext = a.y_ext;
+    // The instruction at the address stage accesses internal X or Y memory
+    // through one of the units: the bus port's bus-switch terms of the
+    // second half take these (a store of a register loaded just before
+    // takes its word from the data bus).  An access outside is not flagged:
+    // the port's external queue does not carry the moves' accesses yet.
+    ctx->sig.port.x_dec_a = (x1 || x2) && !x_ext;
+    ctx->sig.port.y_dec_a = (y1 || y2) && !y_ext;
     d.x_int_req = (cw_m(ctx, cw1("x_read")) || cw_m(ctx, cw1("x_write")) || x1 || x2) && !x_ext;
     d.y_int_req = (cw_m(ctx, cw1("y_read")) || cw_m(ctx, cw1("y_write")) || y1 || y2) && !y_ext;
     d.periph_strobe_a = cw_m(ctx, cw1("x_read")) && !a.x_low;

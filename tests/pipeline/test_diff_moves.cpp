@@ -199,17 +199,23 @@ TEST(DiffMoves, IndexedAndPredecrementInLockstep) {
     });
 }
 
-// A move whose source register the instruction just before it wrote by a
-// register move, or a register move of a register the move before it
-// loaded from memory: the new value goes on.  (A memory write of a
-// register loaded, computed or set by an immediate just before is not run
-// yet.)
+// A move whose source register the instruction just before it wrote: by a
+// register move, a memory read or a data-ALU operation.  The new value goes
+// on; a store of a register loaded just before takes the word from the
+// data bus, cut to the internal RAM's 16 bits.  (A store of a register set
+// by a long immediate just before is not run yet.)
 TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
     run_cases({
         {"moved, then stored", {"move y1,x1", "move x1,x:(r0)"}},
         {"moved, then stored through unit 2", {"move x0,y1", "move y1,y:(r4)+"}},
         {"loaded, then moved", {"move y:(r4)+,y1", "move y1,b"}},
         {"loaded, then moved on", {"move x:(r0)+,x0", "move x0,a", "move a,y0"}},
+        {"loaded, then stored", {"move x:(r0)+,x0", "move x0,x:(r1)"}},
+        {"loaded, then stored in y", {"move y:(r4)+,y1", "move y1,y:(r5)"}},
+        {"loaded from y, stored in x", {"move y:(r4)+,x0", "move x0,x:(r1)+"}},
+        {"loaded from x, stored in y", {"move x:(r0)+,y0", "move y0,y:(r5)-"}},
+        {"computed, then stored", {"clr b", "add x0,b", "move b,x:(r1)"}},
+        {"dual, loaded then stored", {"move x:(r0)+,x0 y:(r4)+,y0", "move x0,x:(r1) y0,y:(r5)"}},
     });
 }
 

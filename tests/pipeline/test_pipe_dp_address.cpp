@@ -347,8 +347,10 @@ TEST_F(DatapathAddress, ReadsOfACycle) {
         w().y_rd_addr_1 = 0x20;
         w().y_rd_addr_2 = 0x21;
         fetch_and_read(c, stalled);
-        EXPECT_EQ(c->lat.x_data_in, stalled ? 0u : 0x111111u) << stalled;
-        EXPECT_EQ(c->lat.y_data_in, stalled ? 0u : 0x333333u) << stalled;
+        // The internal RAM's words are 16 bits: the top byte that the
+        // fixture put there whole does not reach the data words.
+        EXPECT_EQ(c->lat.x_data_in, stalled ? 0u : 0x1111u) << stalled;
+        EXPECT_EQ(c->lat.y_data_in, stalled ? 0u : 0x3333u) << stalled;
         EXPECT_EQ(c->lat.sw.xfer_word, 0x444444u) << stalled << ": the second accesses go on";
         EXPECT_EQ(c->lat.dec.pdb, 0x555555u) << stalled << ": so does the program read";
     }
