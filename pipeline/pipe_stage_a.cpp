@@ -151,6 +151,10 @@ void flow_control(cycle_ctx *ctx) {
     f.dec_advance = (f.dec_ready && !f.dec_from_ibuf && !f.agu_hold_s) ? 1 : f.dec_force;
     s.agu_hold_q = f.dec_advance && !s.port.fetch_wait;
     s.port.insn_load_in = f.dec_advance || cw_m(ctx, cw3("insn_load"));
+    // The next fetched word is the immediate operand (a long immediate), or
+    // the operand is a wide immediate of the instruction word.
+    s.port.imm_load_in = cw_m(ctx, cw3("imm_load")) || cw_m(ctx, cw1("imm_next"));
+    s.port.imm_wide_in = cw_m(ctx, cw3("imm_wide")) || cw_m(ctx, cw3("imm_wide2"));
 
     const bool pend = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
                       cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("flow_seq")) || f.pend_jump;

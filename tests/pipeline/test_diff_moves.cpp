@@ -161,6 +161,20 @@ TEST(DiffMoves, TwoWordImmediatesInLockstep) {
     });
 }
 
+// Long immediates into the data-ALU registers reach the pipeline's own
+// register file too: the extension word goes through the bus switch into
+// the move's destination.  (Behind a data-ALU operation they are run in
+// lockstep above: the pipeline's sr does not take the operations' condition
+// codes yet.)
+TEST(DiffMoves, LongImmediatesIntoDataRegistersAgreeInFull) {
+    run_cases({
+        {"data registers", {"move #$123456,x0", "move #$fedcba,y1"}},
+        {"accumulators", {"move #$123456,a", "move #$800000,b"}},
+        {"then moved on", {"move #$400000,x1", "move x1,b", "move #$100000,y0", "move y0,a"}},
+        {"then stored", {"move #$654321,y0", "move y0,y:(r4)+", "move #$13,x1", "move x1,x:(r0)"}},
+    });
+}
+
 // Memory reads of the X, Y, L and dual X:Y moves, with the post-modified
 // register forms on both address units: the pipeline reads each operand
 // at the address its step uses, and the next instruction's address unit
@@ -202,8 +216,7 @@ TEST(DiffMoves, IndexedAndPredecrementInLockstep) {
 // A move whose source register the instruction just before it wrote: by a
 // register move, a memory read or a data-ALU operation.  The new value goes
 // on; a store of a register loaded just before takes the word from the
-// data bus, cut to the internal RAM's 16 bits.  (A store of a register set
-// by a long immediate just before is not run yet.)
+// data bus, cut to the internal RAM's 16 bits.
 TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
     run_cases({
         {"moved, then stored", {"move y1,x1", "move x1,x:(r0)"}},
@@ -215,6 +228,7 @@ TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
         {"loaded from y, stored in x", {"move y:(r4)+,x0", "move x0,x:(r1)+"}},
         {"loaded from x, stored in y", {"move x:(r0)+,y0", "move y0,y:(r5)-"}},
         {"computed, then stored", {"clr b", "add x0,b", "move b,x:(r1)"}},
+        {"set by a long immediate, then stored", {"move #$123456,x0", "move x0,x:(r1)"}},
         {"dual, loaded then stored", {"move x:(r0)+,x0 y:(r4)+,y0", "move x0,x:(r1) y0,y:(r5)"}},
     });
 }
