@@ -25,6 +25,26 @@ uint32_t apply_ccr(const cycle_ctx *ctx, uint32_t v) {
     return v;
 }
 
+// The data ALU's condition codes go into sr when a condition-code
+// instruction's late term arrives, and whenever the data ALU stage has
+// condition codes of an operation ready (ccr_idle clear): the operations
+// of the parallel moves set the flags too, in the full evaluation as in
+// the held one.
+bool ccr_due(const cycle_ctx *ctx) {
+    return ctx->sig.dp.t_ccr_late || !ctx->sig.dalu.ccr_idle;
+}
+
+// The carry of an operation that changes it, outside a move into sr.
+uint32_t apply_carry(const cycle_ctx *ctx, uint32_t v) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    const cycle_dalu_signals &a = ctx->sig.dalu;
+    if ((a.alu_c_upd_out || d.t_ccr_late) && d.wr_reg != reg_sr) {
+        const bool c = d.t_ccr_late ? ctx->sig.port.bit_test_in : a.alu_c_out;
+        v = (v & ~1u) | (c ? 1 : 0);
+    }
+    return v;
+}
+
 void settle_pass(cycle_ctx *ctx, uint32_t &v) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
@@ -49,7 +69,7 @@ void settle_pass(cycle_ctx *ctx, uint32_t &v) {
     if (d.t_irq_status) v = (v & 0xffdde0ff) | (uint32_t(d.irq_level) << 8);
     if (d.t_mode_flag)
         v = (v & 0xfffe7fff) | (d.settle_flag16 ? 0x10000 : 0) | (d.settle_flag15 ? 0x8000 : 0);
-    if (d.t_ccr_late) v = apply_ccr(ctx, v);
+    if (ccr_due(ctx)) v = apply_ccr(ctx, v);
     if (d.t_ssl_image) w.ss_sr_word = core_sr_from_csim(v);
     if (d.t_image_load) w.sr_image = w.ss_sr_word;
 
@@ -92,6 +112,9 @@ void pipe_dp_settle_status(cycle_ctx *ctx) {
     uint32_t v = sr;
     for (int pass = 0; pass < 3; pass++)
         settle_pass(ctx, v);
+    // An operation's carry (a condition-code instruction's bit 0 is left
+    // to its own path in the full evaluation).
+    if (!ctx->sig.dp.t_ccr_late && ccr_due(ctx)) v = apply_carry(ctx, v);
     if (v != sr) {
         if (ctx->roll_state != 2) v |= 0x22000;
         core_write_reg(reg_sr, v);
@@ -120,14 +143,8 @@ void pipe_dp_next_pc(cycle_ctx *ctx) {
 }
 
 void pipe_dp_compact_status(cycle_ctx *ctx) {
-    const cycle_dp_signals &d = ctx->sig.dp;
-    const cycle_dalu_signals &a = ctx->sig.dalu;
-    if (!d.t_ccr_late && a.ccr_idle) return;
+    if (!ccr_due(ctx)) return;
     const uint32_t sr = dp_regs(ctx)[reg_sr];
-    uint32_t v = apply_ccr(ctx, sr);
-    if ((a.alu_c_upd_out || d.t_ccr_late) && d.wr_reg != reg_sr) {
-        const bool c = d.t_ccr_late ? ctx->sig.port.bit_test_in : a.alu_c_out;
-        v = (v & ~1u) | (c ? 1 : 0);
-    }
+    const uint32_t v = apply_carry(ctx, apply_ccr(ctx, sr));
     if (v != sr) core_write_reg(reg_sr, v);
 }

@@ -107,15 +107,17 @@ TEST(DiffMoves, RegisterToRegisterInLockstep) {
     });
 }
 
-// The data-ALU operation alone.
-TEST(DiffMoves, AluAloneInLockstep) {
-    run_lockstep_cases({
+// The data-ALU operation alone, compared in full: the pipeline's own sr
+// takes each operation's condition codes and carry.
+TEST(DiffMoves, AluAloneAgreesInFull) {
+    run_cases({
         {"clr", {"clr a"}},
         {"add", {"add x0,a"}},
         {"mac", {"mac x0,y0,a"}},
         {"sub, neg, add", {"sub y1,b", "neg b", "add b,a"}},
         {"shifts and rounding", {"asl a", "asr b", "rnd a"}},
         {"tests", {"tst a", "cmp x0,b"}},
+        {"carry set and cleared", {"clr b", "sub x0,b", "add y1,b", "asl b", "asr a"}},
     });
 }
 
@@ -163,13 +165,13 @@ TEST(DiffMoves, TwoWordImmediatesInLockstep) {
 
 // Long immediates into the data-ALU registers reach the pipeline's own
 // register file too: the extension word goes through the bus switch into
-// the move's destination.  (Behind a data-ALU operation they are run in
-// lockstep above: the pipeline's sr does not take the operations' condition
-// codes yet.)
+// the move's destination.
 TEST(DiffMoves, LongImmediatesIntoDataRegistersAgreeInFull) {
     run_cases({
         {"data registers", {"move #$123456,x0", "move #$fedcba,y1"}},
         {"accumulators", {"move #$123456,a", "move #$800000,b"}},
+        {"behind a data-ALU operation", {"add x0,a #$123456,y1", "mac x1,y0,b #$7fffff,x0"}},
+        {"then used", {"move #$400000,x1", "mpy x1,y0,b", "move #$100000,a", "add a,b"}},
         {"then moved on", {"move #$400000,x1", "move x1,b", "move #$100000,y0", "move y0,a"}},
         {"then stored", {"move #$654321,y0", "move y0,y:(r4)+", "move #$13,x1", "move x1,x:(r0)"}},
     });
@@ -236,9 +238,8 @@ TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
 // Memory writes of the X, Y, L and dual X:Y moves with every register
 // addressing form and the short absolute form, and writes beside reads:
 // the same ordered writes and memory, and the pipeline's own register file
-// agrees after the drain.  (Sources that do not limit: a limited
-// accumulator sets sr's limit bit, which the pipeline's status update
-// takes only for the condition-code instructions.)
+// agrees after the drain; a limited accumulator sets sr's limit bit in
+// both.
 TEST(DiffMoves, MemoryWritesAgreeInFull) {
     run_cases({
         {"x, every register form",
@@ -254,6 +255,7 @@ TEST(DiffMoves, MemoryWritesAgreeInFull) {
          {"move x:(r0)+,x0", "move y:(r4)-,y1", "move l:(r1)+,b", "move x:(r0),a y:(r4),b"}},
         {"register moves between",
          {"move x:(r0)+,x0", "move x1,y0", "nop", "nop", "move y0,x:(r0)+", "move x0,y:(r4)"}},
+        {"a limited accumulator", {"move a,x:(r0)+", "move a,y:(r4)", "move a,l:(r1)"}},
     });
 }
 
