@@ -519,7 +519,7 @@ drawn_move random_write_insn(int cls, fuzz_rng &rng) {
     }
 }
 
-TEST(DiffMoves, RandomWriteFormsInLockstep) {
+TEST(DiffMoves, RandomWriteFormsAgreeInFull) {
     fuzz_rng rng(fuzz_seed(5602));
     const int iterations = fuzz_iterations(12);
     std::set<int> classes_seen;
@@ -553,7 +553,7 @@ TEST(DiffMoves, RandomWriteFormsInLockstep) {
                 snprintf(b, sizeof b, " $%06x", w);
                 words += b;
             }
-            EXPECT_TRUE(r.lockstep_ok())
+            EXPECT_TRUE(r.ok())
                 << type << ", sr $" << std::hex << sr << ":" << words << "\n"
                 << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
