@@ -88,7 +88,8 @@ uint8_t page_term(bool bus2, bool load, uint32_t addr2, uint32_t addr) {
 // as the instruction-level model's moves take it.
 uint32_t internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
     const mem_target t = pipe_mem_target(space, addr & 0xffff);
-    const bool ram = (t.space == space_xi || t.space == space_yi) && t.row && !(t.row->flags & region_periph);
+    const bool ram =
+        (t.space == space_xi || t.space == space_yi) && t.row && !(t.row->flags & region_periph);
     return ram ? v & 0xffff : v;
 }
 

@@ -553,9 +553,8 @@ TEST(DiffMoves, RandomWriteFormsAgreeInFull) {
                 snprintf(b, sizeof b, " $%06x", w);
                 words += b;
             }
-            EXPECT_TRUE(r.ok())
-                << type << ", sr $" << std::hex << sr << ":" << words << "\n"
-                << r.text();
+            EXPECT_TRUE(r.ok()) << type << ", sr $" << std::hex << sr << ":" << words << "\n"
+                                << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
             if (r.timing.report_cycles.empty()) {
                 for (const std::string &broken : diff_check_timing(r.timing))
