@@ -58,8 +58,13 @@ void register_moves(cycle_ctx *ctx) {
     }
     if (d.move1_flag) w.agu1_wdata_m = w.agu1_move_val;
     if (d.move2_flag) w.agu2_wdata_m = w.agu2_move_val;
-    if (d.t_bus_ld1) w.agu1_wdata_m = pipe_dp_refresh_gdb(ctx);
-    if (d.t_bus_ld2) w.agu2_wdata_m = pipe_dp_refresh_gdb(ctx);
+    // A move into an address register takes its word from the data bus,
+    // where the pipeline itself has driven the source: the latched word,
+    // not the pin levels, which the port has not resolved yet.
+    d.t_bus_ld1 = d.move1_flag;
+    d.t_bus_ld2 = d.move2_flag;
+    if (d.t_bus_ld1) w.agu1_wdata_m = ctx->lat.gdb_word;
+    if (d.t_bus_ld2) w.agu2_wdata_m = ctx->lat.gdb_word;
     if (d.wr_from_bus) w.wr_value = pipe_dp_refresh_gdb(ctx);
 }
 

@@ -27,12 +27,19 @@ uint32_t bit(uint32_t x, int n) {
 void register_moves(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
+    // The data latches take the masters the first half loaded for the move
+    // it let through.
+    d.t_wd1_ld = d.move1_en;
+    d.t_wd2_ld = d.move2_en;
     if (d.t_wd1_ld) w.agu1_wdata = w.agu1_wdata_m;
     if (d.t_wd2_ld) w.agu2_wdata = w.agu2_wdata_m;
-    d.move_reg_b = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+    // This half's copy of the destination: the code the first half let
+    // through.  The valid flag this half took from port 2 qualifies a read
+    // code, which must not open the write path.
+    d.move_reg_b = d.move_reg;
     d.agu_move_reg = 0;
     if (d.move1_en || d.move2_en) {
-        const uint8_t reg = d.move_reg;
+        const uint8_t reg = d.move_held;
         const bool rn = reg >= reg_r0 && reg <= reg_r7;
         d.agu_move_reg = (rn && d.t_cmove_suppress) ? 0 : reg;
     }

@@ -107,6 +107,21 @@ TEST(DiffMoves, RegisterToRegisterInLockstep) {
     });
 }
 
+// Moves into the address registers reach the pipeline's own register
+// file: the word on the data bus goes through the address unit's data
+// latch into the register, and the drained registers agree with fast mode.
+TEST(DiffMoves, MovesIntoAddressRegistersAgreeInFull) {
+    run_cases({
+        {"data to address", {"move x1,r3"}},
+        {"data to a unit-2 register", {"move y1,n5"}},
+        {"immediate", {"move #$1234,r2"}},
+        {"short immediate", {"move #$12,n1"}},
+        {"from memory", {"move x:(r0),r2"}},
+        {"written then used", {"move x1,r3", "move r3,b"}},
+        {"with a data-ALU operation", {"add x0,a y1,r6"}},
+    });
+}
+
 // The data-ALU operation alone, compared in full: the pipeline's own sr
 // takes each operation's condition codes and carry.
 TEST(DiffMoves, AluAloneAgreesInFull) {

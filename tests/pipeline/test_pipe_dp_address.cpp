@@ -135,11 +135,14 @@ TEST_F(DatapathAddress, WriteBack) {
 // value or takes the bus word into the unit's data latch, the second half
 // writes it.
 TEST_F(DatapathAddress, RegisterMoves) {
+    // A destination code let through by the second half opens the move:
+    // the unit's data latch takes the word on the data bus, and the next
+    // second half writes it into the register.
     struct row {
         const char *what;
         uint32_t code;
         uint32_t reg;
-        bool from_bus, suppress;
+        bool moved, suppress;
         uint32_t expect;
     };
     const row rows[] = {
@@ -147,7 +150,7 @@ TEST_F(DatapathAddress, RegisterMoves) {
         {"n1 from the bus", 0x19, reg_n1, true, false, 0x1234},
         {"r1 suppressed by a conditional move", 0x11, reg_r1, true, true, 0x0777},
         {"m1 is not suppressed", 0x21, reg_m1, true, true, 0x1234},
-        {"r6 keeps its own value", 0x16, reg_r6, false, false, 0x0777},
+        {"r6 keeps its own value without a move", 0x16, reg_r6, false, false, 0x0777},
     };
     for (const row &r : rows) {
         clear_pipeline();
@@ -155,15 +158,15 @@ TEST_F(DatapathAddress, RegisterMoves) {
         side->regs[r.reg] = 0x777;
         port_code(r.code);
         c->lat.gdb_word = 0x1234;
-        d().move_reg_b = pipe_move_reg_number(r.code, true);
+        d().move_reg_b = r.moved ? pipe_move_reg_number(r.code, true) : 0;
         const bool unit1 = dp_unit1_reg(r.reg);
-        (unit1 ? d().t_bus_ld1 : d().t_bus_ld2) = r.from_bus;
         pipe_dp_first_address(c);
         EXPECT_EQ(d().move_reg, r.reg) << r.what;
-        EXPECT_EQ(unit1 ? d().move1_en : d().move2_en, 1) << r.what;
-        (unit1 ? d().t_wd1_ld : d().t_wd2_ld) = 1;
+        EXPECT_EQ(unit1 ? d().move1_en : d().move2_en, r.moved) << r.what;
+        EXPECT_EQ(unit1 ? d().t_bus_ld1 : d().t_bus_ld2, r.moved) << r.what;
         d().t_cmove_suppress = r.suppress;
         pipe_dp_operands(c);
+        EXPECT_EQ(unit1 ? d().t_wd1_ld : d().t_wd2_ld, r.moved) << r.what;
         EXPECT_EQ(side->regs[r.reg], r.expect) << r.what;
     }
     // The read-inhibit match holds the move.
