@@ -39,8 +39,13 @@ void data_bus(cycle_ctx *ctx) {
         load_gdb(ctx, st->bus_pins[bus_word_data]);
     }
     const bool moves = d.t_cmove_suppress || !d.t_move_block;
-    if (d.t_unit1_bus && moves) load_gdb(ctx, w.agu1_rval);
-    if (d.t_unit2_bus && moves) load_gdb(ctx, w.agu2_rval);
+    // A move out of an address register: the read code this half took from
+    // port 2 names a register of one of the units, whose word goes on the
+    // data bus for the data ALU or the register port to take.
+    const uint8_t out = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.code.rc2_ctl);
+    d.t_unit1_bus = out && dp_unit1_reg(out);
+    d.t_unit2_bus = out && !d.t_unit1_bus && dp_unit2_reg(out);
+    if ((d.t_unit1_bus || d.t_unit2_bus) && moves) load_gdb(ctx, core_read_reg(out));
 }
 
 void address_bus(cycle_ctx *ctx) {

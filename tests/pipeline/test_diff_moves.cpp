@@ -122,6 +122,20 @@ TEST(DiffMoves, MovesIntoAddressRegistersAgreeInFull) {
     });
 }
 
+// Moves out of the address registers: the register's word goes on the
+// data bus, where the data ALU, the address units or a memory write take it.
+TEST(DiffMoves, MovesOutOfAddressRegistersAgreeInFull) {
+    run_cases({
+        {"address to data", {"move r1,y0"}},
+        {"offset to accumulator", {"move n0,a"}},
+        {"unit 2 to unit 1", {"move r4,r2"}},
+        {"unit 1 to unit 2", {"move n0,r5"}},
+        {"out to memory", {"move r5,y:(r1)"}},
+        {"with a data-ALU operation", {"add x0,a r4,x1"}},
+        {"into and out again", {"move x1,r3", "move r3,b"}},
+    });
+}
+
 // The data-ALU operation alone, compared in full: the pipeline's own sr
 // takes each operation's condition codes and carry.
 TEST(DiffMoves, AluAloneAgreesInFull) {

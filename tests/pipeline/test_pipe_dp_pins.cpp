@@ -107,15 +107,17 @@ TEST_F(DatapathPins, BareCoreBuses) {
     EXPECT_EQ(pins(pin_group_mcab).mode_a, 0x1234u);
     EXPECT_EQ(c->lat.gdb_word, 0xabcdefu);
     EXPECT_EQ(pins(pin_group_gdb).mode_a, 0xabcdefu);
-    // The unit-1 register value goes out after the read result; a control
-    // hazard holds the read result back.
+    // An address register named by the read code goes out after the read
+    // result; a control hazard holds the read result back.
     clear_pipeline();
     d().rd_req = 1;
     d().ctl_raw_hz = 1;
     w().rd_result = 0x111;
-    d().t_unit1_bus = 1;
-    w().agu1_rval = 0x222;
+    c->lat.flow.wr_code = 0x11;
+    c->sig.code.rc2_ctl = 1;
+    side->regs[reg_r1] = 0x222;
     pipe_dp_second_bus(c);
+    EXPECT_EQ(d().t_unit1_bus, 1);
     EXPECT_EQ(pins(pin_group_gdb).mode_a, 0x222u);
     // The staged address reaches mcab in the next first half.
     clear_pipeline();
