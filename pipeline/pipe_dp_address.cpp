@@ -68,6 +68,20 @@ void register_moves(cycle_ctx *ctx) {
     if (d.wr_from_bus) w.wr_value = pipe_dp_refresh_gdb(ctx);
 }
 
+// A register that the move path would write in this cycle's second half:
+// the move goes in now, so that the address unit takes the new word and its
+// own update of the register, later in this half, is not undone.
+uint32_t move_forward(cycle_ctx *ctx, uint32_t rn, uint32_t v) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    if (d.move_held != rn || !(d.move1_en || d.move2_en)) return v;
+    const bool rn_reg = rn >= reg_r0 && rn <= reg_r7;
+    if (rn_reg && d.t_cmove_suppress) return v;
+    v = d.move1_en ? ctx->lat.dp.agu1_wdata_m : ctx->lat.dp.agu2_wdata_m;
+    core_write_reg(rn, v);
+    d.move1_en = d.move2_en = 0;
+    return v;
+}
+
 // Effective address of one unit: the internal address register, ep (unit
 // 1), or the selected address register; a forwarding unit takes the
 // updated address of the second half instead.
@@ -80,7 +94,7 @@ uint32_t unit_address(cycle_ctx *ctx, bool active, bool internal, uint32_t inter
         else if (from_ep && !forwards)
             a = core_read_reg(reg_ep);
         else if (!forwards && rn)
-            a = core_read_reg(rn);
+            a = move_forward(ctx, rn, core_read_reg(rn));
     }
     if ((forwards && !fwd_term) || fwd_term) a = upd;
     return a;
@@ -114,12 +128,12 @@ void address_units(cycle_ctx *ctx) {
     args.force = ep;
     pipe_agu_latch_select(ctx, args);
     if (d.agu1_active) {
-        if (a.agu1_rn) w.agu1_rval = core_read_reg(a.agu1_rn);
+        if (a.agu1_rn) w.agu1_rval = move_forward(ctx, a.agu1_rn, core_read_reg(a.agu1_rn));
         if (a.agu1_nsel2) w.agu1_nval = core_read_reg(a.agu1_nsel2);
         if (a.agu1_msel2) w.agu1_mval = core_read_reg(a.agu1_msel2);
     }
     if (d.agu2_active) {
-        if (a.agu2_rn) w.agu2_rval = core_read_reg(a.agu2_rn);
+        if (a.agu2_rn) w.agu2_rval = move_forward(ctx, a.agu2_rn, core_read_reg(a.agu2_rn));
         if (a.agu2_nsel2) w.agu2_nval = core_read_reg(a.agu2_nsel2);
         if (a.agu2_msel2) w.agu2_mval = core_read_reg(a.agu2_msel2);
     }

@@ -122,6 +122,23 @@ TEST(DiffMoves, MovesIntoAddressRegistersAgreeInFull) {
     });
 }
 
+// An address register written by a move and addressed through at once or
+// a few instructions on: the address unit takes the moved word, and its
+// own update of the register stands.  (Registers and memory only: the
+// held cycles of the interlock are checked by the test above.)
+TEST(DiffMoves, AddressRegisterMovedThenAddressedAgreesInFull) {
+    for (const char *type : diff_types) {
+        for (int k = 0; k <= 3; k++) {
+            std::vector<std::string> lines = {"move x1,r4"};
+            for (int i = 0; i < k; i++)
+                lines.push_back("tfr x0,b");
+            lines.push_back("move x:(r4)+,x0");
+            diff_result r = diff_run(type, with_regs(lines));
+            EXPECT_TRUE(r.ok()) << type << ", " << k << " between:\n" << r.text();
+        }
+    }
+}
+
 // Moves out of the address registers: the register's word goes on the
 // data bus, where the data ALU, the address units or a memory write take it.
 TEST(DiffMoves, MovesOutOfAddressRegistersAgreeInFull) {
