@@ -103,10 +103,9 @@ atlas_summary pipe_atlas_insn(uint32_t word);
 inline bool pipe_atlas_parallel(uint32_t word) {
     return (word & 0xf00000) != 0;
 }
-// The decode tables give the word in full: a parallel move, or nop.
-inline bool pipe_atlas_designed(uint32_t word) {
-    return pipe_atlas_parallel(word) || (word & 0xffffff) == 0;
-}
+// The decode tables give the word in full: a parallel move, nop, or a
+// word of a family whose rows are designed (pipe_atlas_family.h).
+bool pipe_atlas_designed(uint32_t word);
 
 // The fields in which two summaries differ, as short texts.
 std::vector<std::string> pipe_atlas_compare(const atlas_summary &decode, const atlas_summary &insn);

@@ -4,6 +4,7 @@
 // (register written) and 2 (register read), the second ports 3 and 4.
 #include "core/insn_decode.h"
 #include "pipeline/pipe_atlas.h"
+#include "pipeline/pipe_atlas_family.h"
 #include "pipeline/pipe_regcode.h"
 
 #include <algorithm>
@@ -158,5 +159,11 @@ atlas_summary pipe_atlas_insn(uint32_t word) {
     if (d.cond != cc_always) sum.cond_lsb = cond_lsb_of(c);
     sum.steps = uint8_t(1 + (extra_step ? 1 : 0));
     sum.sequential = !is_flow_kind(d.kind);
+    if (const atlas_family *f = pipe_atlas_family_of(word))
+        if (f->insn_side) f->insn_side(word, d, sum);
     return sum;
+}
+
+bool pipe_atlas_designed(uint32_t word) {
+    return pipe_atlas_parallel(word) || (word & 0xffffff) == 0 || pipe_atlas_family_of(word);
 }

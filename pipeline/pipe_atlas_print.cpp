@@ -179,7 +179,7 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
         return s;
     }
     if (!pipe_atlas_designed(w)) {
-        s += "  not compared: the decode rows of words without a parallel move are not designed yet\n";
+        s += "  not compared: the decode rows of this word's family are not designed yet\n";
         return s;
     }
     std::vector<std::string> d = pipe_atlas_compare(run.summary, ins);

@@ -64,7 +64,9 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
             if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec) return {1, 1};
     // A mode-6 address field with register bit 2 clear takes its address
     // from the second word (with the bit set, the word is an immediate).
-    const bool long_absolute = !(w1 & 0x800000) && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400);
+    // Words without a parallel move have no such field.
+    const bool long_absolute =
+        (w1 & 0xf00000) && !(w1 & 0x800000) && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400);
     if ((d.flags & insn_flag_two_word) && long_absolute) return {1, 0};
     return {0, 0};
 }

@@ -1,0 +1,70 @@
+// The designed instruction families and how the atlas reads their
+// instruction-level summaries.
+#include "pipeline/pipe_atlas_family.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "pipeline/pipe_ws.h"
+
+namespace {
+
+// The data-ALU, shift and field instructions without a parallel move and
+// tcc.  andi and ori change sr or omr through the program-control unit:
+// their immediate goes to no register-code port and through none of the bus
+// port's immediate forms, so the comparison leaves target and immediate
+// out.  The two-word forms take the extension word as their immediate
+// operand (mpyi and its kin, the long add/sub/cmp/and/or/eor, the control
+// word of extract and insert).
+constexpr int16_t alu_classes[] = {
+    95,  96,                      // ori, andi
+    102, 103,                     // inc, dec
+    91,  92,  109, 155, 170, 171, // norm, div, mpy/mac by 2^-n, mpyi, add #short, add #long
+    173, 174, 175,                // dmac, macsu/macuu, mpysu/mpyuu
+    89,  90,  156,                // tcc
+    158, 159, 160, 161, 162, 163, 164, 166, 167, 168, 169, 203, // digit $c
+};
+
+void alu_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    if (d.kind == insn_andi || d.kind == insn_ori) {
+        sum.port[0] = 0;
+        sum.imm = 0;
+        sum.imm_value = 0;
+    }
+    if (sum.two_word && sum.access.empty()) {
+        sum.imm = 1;
+        sum.imm_ext = 1;
+        sum.imm_value = 0;
+    }
+    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+}
+
+} // namespace
+
+// clang-format off
+const atlas_family atlas_families[] = {
+    {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
+};
+// clang-format on
+const int atlas_family_count = int(std::size(atlas_families));
+
+const atlas_family *pipe_atlas_family_of(uint32_t word) {
+    if (word & 0xf00000) return nullptr;
+    const insn_class c = core_insn_class(word & 0xffffff);
+    for (const atlas_family &f : atlas_families)
+        for (int k = 0; k < f.class_count; k++)
+            if (f.classes[k] == c) return &f;
+    return nullptr;
+}
+
+const atlas_family *pipe_atlas_family_named(const char *name) {
+    for (const atlas_family &f : atlas_families)
+        if (!strcmp(f.name, name)) return &f;
+    return nullptr;
+}
+
+int pipe_atlas_insn_steps(const decoded_insn &d) {
+    const int base = int(pipe_base_extra(d)) + 1;
+    const int words = (d.flags & insn_flag_two_word) ? 2 : 1;
+    return base > words ? base : words;
+}

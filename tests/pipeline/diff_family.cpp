@@ -1,0 +1,126 @@
+// The family checker (see diff_family.h).
+#include "tests/pipeline/diff_family.h"
+
+#include <cstdio>
+
+#include "core/core_reg.h"
+#include "core/insn_class.h"
+#include "core/insn_class_table.h"
+#include "core/insn_decode.h"
+
+std::vector<diff_reg> diff_family_regs() {
+    return {
+        {reg_r0, {0x10, 0, 0}},  {reg_r1, {0x30, 0, 0}},       {reg_r4, {0x20, 0, 0}},
+        {reg_r5, {0x50, 0, 0}},  {reg_n0, {2, 0, 0}},          {reg_n4, {3, 0, 0}},
+        {reg_x0, {0x400000, 0, 0}}, {reg_y0, {0xc00000, 0, 0}}, {reg_x1, {0x123456, 0, 0}},
+        {reg_y1, {0x0fedcb, 0, 0}}, {reg_a, {0x12, 0x345678, 0x9abcde}},
+        {reg_b, {0xff, 0xc00000, 0x000001}},
+    };
+}
+
+namespace {
+
+std::string words_text(const std::vector<uint32_t> &w) {
+    std::string s;
+    for (uint32_t v : w) {
+        char b[12];
+        snprintf(b, sizeof b, " $%06x", v);
+        s += b;
+    }
+    return s;
+}
+
+} // namespace
+
+std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &cases,
+                                         diff_family_level level) {
+    std::vector<std::string> out;
+    for (const char *type : diff_types) {
+        for (const diff_family_case &c : cases) {
+            diff_program p;
+            p.lines = c.lines;
+            p.words = c.words;
+            p.regs = diff_family_regs();
+            p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
+            const diff_result r = diff_run(type, p);
+            const std::string where = std::string(type) + ", " + c.what +
+                                      (c.lines.empty() ? words_text(c.words) : std::string()) + ": ";
+            const bool ok = level == diff_full ? r.ok() : r.lockstep_ok();
+            if (!ok) out.push_back(where + "\n" + r.text());
+            const int want = (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
+            if (r.instructions != want)
+                out.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
+                              std::to_string(want));
+            for (const std::string &broken : diff_check_timing(r.timing))
+                out.push_back(where + broken);
+        }
+    }
+    return out;
+}
+
+std::vector<diff_family_case> diff_family_words(const std::vector<diff_family_insn> &insns,
+                                                int per_program, const std::string &what) {
+    std::vector<diff_family_case> out;
+    for (size_t k = 0; k < insns.size(); k += size_t(per_program)) {
+        diff_family_case c;
+        c.what = what;
+        for (size_t j = k; j < insns.size() && j < k + size_t(per_program); j++) {
+            c.words.insert(c.words.end(), insns[j].words.begin(), insns[j].words.end());
+            c.instructions++;
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<uint32_t> diff_family_class_words(int cls, uint32_t fixed_mask, uint32_t fixed_value) {
+    std::vector<uint32_t> out;
+    for (const insn_class_row &row : insn_class_rows) {
+        if (row.cls != cls) continue;
+        const uint32_t free_bits = ~(row.mask | fixed_mask) & 0xffffff;
+        // Walk the subsets of the free bits.
+        uint32_t w = 0;
+        for (;;) {
+            const uint32_t word = row.match | (fixed_value & ~row.mask) | w;
+            if (core_insn_class(word) == cls) out.push_back(word);
+            if (w == free_bits) break;
+            w = ((w | ~free_bits) + 1) & free_bits;
+        }
+    }
+    return out;
+}
+
+bool diff_family_legal(uint32_t word, uint32_t ext) {
+    decoded_insn d{};
+    d.opcode = int32_t(word);
+    d.ext_word = int32_t(ext);
+    uint32_t illegal = 0;
+    return core_decode_insn_on(d, 0x300, 0, 0x1, &illegal) != 0;
+}
+
+diff_family_atlas_result diff_family_atlas(const atlas_family &f) {
+    diff_family_atlas_result r;
+    for (int k = 0; k < f.class_count; k++) {
+        for (uint32_t w : diff_family_class_words(f.classes[k])) {
+            if (w & 0xf00000) continue;
+            r.words++;
+            pipe_atlas_check_word(w, r.check, 30);
+            atlas_start s;
+            s.word = w;
+            for (const atlas_step &st : pipe_atlas_decode(s).steps)
+                r.states.insert(st.state[5]);
+        }
+    }
+    return r;
+}
+
+std::string diff_family_atlas_text(const atlas_check_result &r) {
+    std::string s;
+    for (const atlas_difference &d : r.first)
+        for (const std::string &f : d.fields) {
+            char w[16];
+            snprintf(w, sizeof w, "$%06x ", d.word);
+            s += w + f + "\n";
+        }
+    return s;
+}

@@ -1,0 +1,76 @@
+// The family checker: how an instruction family of the cycle model is
+// brought up and accepted, as pieces every family reuses.
+//
+//   directed programs   diff_family_run: each program on the four device
+//                       types of the harness, lockstep or in full, with the
+//                       timing rules
+//   word programs       diff_family_words: opcode words (with extension
+//                       words) packed into programs of a few instructions
+//   random programs     diff_family_random: words drawn at random from the
+//                       family's classes, reporting the classes reached
+//   atlas               diff_family_atlas: every opcode word of the
+//                       family's classes (bits 23-20 clear) through the
+//                       atlas check, with the decode states its
+//                       microprograms reach
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pipeline/pipe_atlas.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "tests/pipeline/diff_harness.h"
+
+// How much of the harness's comparison a family's programs must pass.
+enum diff_family_level {
+    diff_lockstep, // boundaries, writes, memory and the timing rules
+    diff_full,     // and the pipeline's own register file after the drain
+};
+
+struct diff_family_case {
+    std::string what;
+    std::vector<std::string> lines; // or
+    std::vector<uint32_t> words;    // with extension words in place
+    int instructions = 0;           // with words: how many instructions they hold
+    std::vector<diff_reg> regs;     // loaded after the family's standard registers
+};
+
+// The standard registers of a family program: address registers into the
+// seeded data, data registers and accumulators of both signs.
+std::vector<diff_reg> diff_family_regs();
+
+// Runs each case on every device type; the failures are returned, one a
+// line, naming type and case (empty: all pass).
+std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &cases,
+                                         diff_family_level level);
+
+// One instruction: its words and a text for messages.
+struct diff_family_insn {
+    std::vector<uint32_t> words;
+    std::string text;
+};
+// Packs instructions into cases of up to `per_program` instructions each.
+std::vector<diff_family_case> diff_family_words(const std::vector<diff_family_insn> &insns,
+                                                int per_program, const std::string &what);
+
+// Every word of the class, in order (words that another class claims are
+// left out).  `fixed_mask`/`fixed_value` pin further bits.
+std::vector<uint32_t> diff_family_class_words(int cls, uint32_t fixed_mask = 0,
+                                              uint32_t fixed_value = 0);
+
+// Whether the instruction-level decoder takes the word as a legal
+// instruction of its class in the standard status (sr $300).
+bool diff_family_legal(uint32_t word, uint32_t ext = 0);
+
+// The atlas check over every word of the family's classes.  The decode
+// states reached (b3 state words of every step) are counted into `states`.
+struct diff_family_atlas_result {
+    atlas_check_result check;
+    std::set<uint32_t> states;
+    uint64_t words = 0;
+};
+diff_family_atlas_result diff_family_atlas(const atlas_family &f);
+// The differences as text, one a line.
+std::string diff_family_atlas_text(const atlas_check_result &r);

@@ -1,0 +1,295 @@
+// The cycle model against fast mode on the data-ALU, shift and field
+// instructions without a parallel move and on tcc: the atlas over every
+// word of the family, directed programs of every form and register choice
+// with the immediates at their edges, division steps, tcc under every
+// condition taken and not taken, and random programs of the family.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "core/core_reg.h"
+#include "core/insn_cond.h"
+#include "core/insn_decode.h"
+#include "decode/pla.h"
+#include "pipeline/cw_bits.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "tests/fuzz_mutate.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+const atlas_family &alu_family() {
+    const atlas_family *f = pipe_atlas_family_named("alu");
+    EXPECT_NE(f, nullptr);
+    return *f;
+}
+
+std::string failures(const std::vector<std::string> &v) {
+    std::string s;
+    for (size_t k = 0; k < v.size() && k < 8; k++)
+        s += v[k] + "\n";
+    if (v.size() > 8) s += "... " + std::to_string(v.size() - 8) + " more\n";
+    return s;
+}
+
+// -- the atlas --
+
+// Every word of the family agrees with the instruction-level decoder, ends
+// its sequence, and the microprograms reach the states their rows expect:
+// the first step (S0 with S17), S1 (second words, andi and ori) and S2
+// (the last step of andi and ori).  (norm's class is undefined on every
+// derivative: the merge clears "valid", and its own steps are checked on
+// the decoder below.)
+TEST(AluFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
+    const diff_family_atlas_result r = diff_family_atlas(alu_family());
+    EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
+    EXPECT_EQ(r.check.unended, 0u);
+    EXPECT_GT(r.check.checked, 10000u);
+    std::set<uint32_t> kinds;
+    for (uint32_t s : r.states)
+        kinds.insert(s & 0x27); // S0, S1, S2, S5
+    const std::set<uint32_t> want = {0x01, 0x02, 0x04};
+    for (uint32_t k : want)
+        EXPECT_TRUE(kinds.count(k)) << "state " << std::hex << k << " reached";
+}
+
+// The steps of each form as the atlas runs them: the count of the timing
+// row, raised to the words.
+TEST(AluFamilyAtlas, StepsFollowTheTimingRows) {
+    struct form {
+        const char *what;
+        uint32_t word;
+        int steps, words;
+    };
+    const form forms[] = {
+        {"andi #$12,ccr", 0x0012b9, 3, 1}, {"ori #$03,omr", 0x0003fa, 3, 1},
+        {"div x0,a", 0x018040, 1, 1},
+        {"inc a", 0x000008, 1, 1},         {"mpyi #xxxx,x0,a", 0x0141c0, 2, 2},
+        {"add #xxxx,a", 0x0140c0, 2, 2},   {"add #$3f,b", 0x017f88, 1, 1},
+        {"tcc x0,a r0,r1", 0x030401, 1, 1}, {"tcc x0,a", 0x020040, 1, 1},
+        {"extract #co,a,b", 0x0c1801, 2, 2}, {"insert #co,x0,a", 0x0c1900, 2, 2},
+        {"clb a,b", 0x0c1e01, 1, 1},       {"cmpu x0,a", 0x0c1ff8, 1, 1},
+    };
+    for (const form &f : forms) {
+        atlas_start s;
+        s.word = f.word;
+        const atlas_run run = pipe_atlas_decode(s);
+        EXPECT_TRUE(run.ended) << f.what;
+        EXPECT_EQ(int(run.steps.size()), f.steps) << f.what;
+        EXPECT_EQ(run.summary.two_word + 1, f.words) << f.what;
+        atlas_check_result r;
+        pipe_atlas_check_word(f.word, r, 4);
+        EXPECT_EQ(r.differing, 0u) << f.what << "\n" << diff_family_atlas_text(r);
+    }
+}
+
+// norm's microprogram on decoder b3 alone: five steps through S0, S1, S2,
+// S1 with S2 and S5, each valid, the pc moving on in the first, the end
+// in the last.
+TEST(AluFamilyAtlas, NormTakesFiveStepsOnTheDecoder) {
+    const uint32_t word = 0x01db15; // norm r3,a
+    uint32_t state = 0x21001;       // S0, S12, S17: a new instruction
+    int steps = 0;
+    bool ended = false, seq_first = false;
+    while (!ended && steps < 8) {
+        const pla_word96 b3 = pla_decode_b3(word, state);
+        const uint32_t w[3] = {b3.w0, b3.w1, b3.w2};
+        EXPECT_TRUE(cw_on(w, cw3("valid"))) << "step " << steps + 1;
+        if (steps == 0) seq_first = cw_on(w, cw3("seq_pc"));
+        ended = cw_on(w, cw3("end"));
+        // The next state: the sequence bits the step set, S12 and S17 kept.
+        state = 0x21000 | (cw_on(w, cw3("b_seq1")) ? 2u : 0u) | (cw_on(w, cw3("b_seq2")) ? 4u : 0u) |
+                (cw_on(w, cw3("b_seq5")) ? 0x20u : 0u);
+        steps++;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(steps, 5);
+    EXPECT_TRUE(seq_first);
+}
+
+// -- directed programs --
+
+// The immediate field of a class inside its word (0: none); the forms
+// with the immediate in the extension word take it from `ext_values`.
+struct class_form {
+    int cls;
+    uint32_t imm_field;
+    bool ext;
+};
+constexpr class_form alu_forms[] = {
+    {95, 0xff00, false}, {96, 0xff00, false}, {102, 0, false},     {103, 0, false},
+    {91, 0, false},      {92, 0, false},      {109, 0x1f00, false}, {155, 0, true},
+    {170, 0x3f00, false}, {171, 0, true},     {173, 0, false},     {174, 0, false},
+    {175, 0, false},     {89, 0, false},      {90, 0, false},      {156, 0, false},
+    {158, 0x7e, false},  {159, 0, false},     {160, 0, true},      {161, 0x3e, false},
+    {162, 0, false},     {163, 0, true},      {164, 0, false},     {166, 0, false},
+    {167, 0, false},     {168, 0, false},     {169, 0, false},     {203, 0, false},
+};
+constexpr uint32_t ext_values[] = {0, 1, 0x7fffff, 0x800000, 0xffffff};
+
+// The values of an immediate field: 0, 1, all ones, the top bit alone and
+// all ones but the top bit.
+std::vector<uint32_t> field_values(uint32_t field) {
+    if (!field) return {0};
+    const uint32_t low = field & ~(field - 1);
+    const uint32_t top = 1u << (31 - __builtin_clz(field));
+    return {0, low, field, top, field & ~top};
+}
+
+// The legal words of a form: every register choice (the bits outside the
+// immediate field), each with every value of the field; a seeded sample
+// where a class has more than `cap` of them.
+std::vector<diff_family_insn> form_insns(const class_form &f, fuzz_rng &rng, size_t cap) {
+    std::vector<diff_family_insn> out;
+    std::vector<uint32_t> words;
+    for (uint32_t v : field_values(f.imm_field))
+        for (uint32_t w : diff_family_class_words(f.cls, f.imm_field, v))
+            if (diff_family_legal(w)) words.push_back(w);
+    if (words.size() > cap) {
+        std::vector<uint32_t> sample = {words.front(), words.back()};
+        while (sample.size() < cap)
+            sample.push_back(words[rng.next() % words.size()]);
+        words = sample;
+    }
+    size_t k = 0;
+    for (uint32_t w : words) {
+        diff_family_insn in;
+        in.words = {w};
+        if (f.ext) in.words.push_back(ext_values[k++ % std::size(ext_values)]);
+        char b[32];
+        snprintf(b, sizeof b, "class %d $%06x", f.cls, w);
+        in.text = b;
+        out.push_back(in);
+    }
+    return out;
+}
+
+// Every form with every register choice, the immediates at their edges,
+// in programs of six instructions, on the four device types.
+TEST(AluFamily, EveryFormAndRegisterChoiceInLockstep) {
+    fuzz_rng rng(fuzz_seed(57));
+    const size_t cap = size_t(fuzz_iterations(48));
+    std::vector<diff_family_insn> all;
+    for (const class_form &f : alu_forms) {
+        std::vector<diff_family_insn> v = form_insns(f, rng, cap);
+        // norm (class 91) is undefined on every derivative.
+        EXPECT_EQ(v.empty(), f.cls == 91) << "class " << f.cls;
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 6, "forms"), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// The long immediates at 0, 1, $7fffff, $800000 and $ffffff on every
+// two-word form, in assembler text as a user writes it.
+TEST(AluFamily, LongImmediatesAtTheirEdgesInLockstep) {
+    std::vector<diff_family_case> cases;
+    for (const char *v : {"$000000", "$000001", "$7fffff", "$800000", "$ffffff"}) {
+        const std::string i = std::string("#>") + v;
+        cases.push_back({.what = std::string("immediate ") + v,
+                         .lines = {"add " + i + ",a", "sub " + i + ",b", "cmp " + i + ",a",
+                                   "and " + i + ",b", "or " + i + ",a", "eor " + i + ",b",
+                                   "mpyi " + i + ",x0,a", "mpyri " + i + ",y1,b",
+                                   "maci " + i + ",x1,a", "macri " + i + ",y0,b"}});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A division as a straight run of 24 div steps after the usual set-up,
+// and andi/ori on each of their targets around it.
+TEST(AluFamily, DivisionAsAStraightRunInLockstep) {
+    diff_family_case c{.what = "24 div steps"};
+    c.lines = {"andi #$fe,ccr"};
+    for (int k = 0; k < 24; k++)
+        c.lines.push_back("div x0,a");
+    c.lines.push_back("ori #$01,ccr");
+    c.regs = {{reg_a, {0, 0x200000, 0}}, {reg_x0, {0x600000, 0, 0}}};
+    diff_family_case s{.what = "status targets",
+                       .lines = {"andi #$00,ccr", "ori #$0f,ccr", "andi #$fc,mr", "ori #$00,mr",
+                                 "ori #$00,omr", "andi #$ff,omr"}};
+    const std::vector<std::string> bad = diff_family_run({c, s}, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// tcc under each of the sixteen conditions, each taken and not taken:
+// the condition-code bits loaded before it decide.
+TEST(AluFamily, TccEveryConditionTakenAndNotTakenInLockstep) {
+    const uint32_t ccrs[] = {0x00, 0x01, 0x02, 0x04, 0x08, 0x0a, 0x05, 0x10, 0x20, 0x40, 0x2f};
+    std::map<int, std::set<bool>> seen;
+    std::vector<diff_family_case> cases;
+    for (int cc = 0; cc < 16; cc++) {
+        for (uint32_t ccr : ccrs) {
+            // A legal word of each tcc class with this condition: the
+            // form with both transfers, the data-ALU transfer alone and the
+            // address-register transfer alone, from the middle of each class.
+            std::vector<uint32_t> words;
+            for (int cls : {89, 90, 156}) {
+                std::vector<uint32_t> legal;
+                for (uint32_t w : diff_family_class_words(cls, 0xf000, uint32_t(cc) << 12))
+                    if (diff_family_legal(w)) legal.push_back(w);
+                if (!legal.empty()) words.push_back(legal[(legal.size() * (ccr + 1)) / 0x50 % legal.size()]);
+            }
+            diff_family_case c;
+            c.what = "cc " + std::to_string(cc) + " ccr " + std::to_string(ccr);
+            c.words = words;
+            c.instructions = int(words.size());
+            c.regs = {{reg_sr, {0x300 | ccr, 0, 0}}};
+            cases.push_back(c);
+            seen[cc].insert(core_cc_true(0x300 | ccr, cc) != 0);
+        }
+    }
+    for (auto &[cc, outcomes] : seen)
+        EXPECT_EQ(outcomes.size(), 2u) << "condition " << cc << " both ways";
+    for (const diff_family_case &c : cases)
+        for (uint32_t w : c.words)
+            EXPECT_TRUE(diff_family_legal(w)) << std::hex << w;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- random programs --
+
+// Words of the family's classes at random, between them moves that load
+// the registers they read, under the plain, scaling and 16-bit modes and
+// random condition codes; every class is drawn.
+TEST(AluFamily, RandomProgramsInLockstep) {
+    fuzz_rng rng(fuzz_seed(5701));
+    const int iterations = fuzz_iterations(16);
+    const atlas_family &f = alu_family();
+    std::map<int, std::vector<uint32_t>> pool;
+    for (int k = 0; k < f.class_count; k++)
+        for (uint32_t w : diff_family_class_words(f.classes[k]))
+            if (diff_family_legal(w)) pool[f.classes[k]].push_back(w);
+    std::set<int> drawn;
+    std::vector<diff_family_case> cases;
+    {
+        for (int i = 0; i < 4 * iterations; i++) {
+            diff_family_case c;
+            c.what = "random";
+            for (int k = 0; k < 6; k++) {
+                auto it = pool.begin();
+                std::advance(it, long(rng.next() % pool.size()));
+                const uint32_t w = it->second[rng.next() % it->second.size()];
+                c.words.push_back(w);
+                decoded_insn d{};
+                d.opcode = int32_t(w);
+                uint32_t illegal = 0;
+                core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+                if (d.flags & insn_flag_two_word) c.words.push_back(uint32_t(rng.next()) & 0xffffff);
+                c.instructions++;
+                drawn.insert(it->first);
+            }
+            const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
+            c.regs = {{reg_sr, {modes[rng.next() % 4] | uint32_t(rng.next() & 0xef), 0, 0}}};
+            cases.push_back(c);
+        }
+    }
+    EXPECT_EQ(drawn.size(), pool.size()) << "every class drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+} // namespace
