@@ -45,7 +45,10 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
             const diff_result r = diff_run(type, p);
             const std::string where = std::string(type) + ", " + c.what +
                                       (c.lines.empty() ? words_text(c.words) : std::string()) + ": ";
-            const bool ok = level == diff_full ? r.ok() : r.lockstep_ok();
+            bool ok = level == diff_full ? r.ok() : r.lockstep_ok();
+            if (level == diff_full_but_sr && ok)
+                for (const std::string &d : r.drained)
+                    ok = ok && d.find("register sr ") != std::string::npos;
             if (!ok) out.push_back(where + "\n" + r.text());
             const int want = (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
             if (r.instructions != want)

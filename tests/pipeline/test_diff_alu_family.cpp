@@ -182,6 +182,24 @@ TEST(AluFamily, EveryFormAndRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The register forms that the pipeline's data ALU runs itself (kind 1),
+// each alone before the drain: its own register file agrees as well, sr
+// excepted.  (Not yet: the pipeline's sr takes no data-ALU condition
+// codes, so a div step after another reads a stale carry, and back to back
+// a shift by a register that reads the accumulator the one before wrote
+// takes its old value.)
+TEST(AluFamily, RegisterFormsAgreeInThePipelinesRegisterFile) {
+    fuzz_rng rng(fuzz_seed(5702));
+    std::vector<diff_family_insn> all;
+    for (int cls : {102, 103, 173, 174, 175, 159, 162, 164, 166, 167, 168, 169, 203}) {
+        std::vector<diff_family_insn> v = form_insns({cls, 0, false}, rng, 24);
+        EXPECT_FALSE(v.empty()) << "class " << cls;
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 1, "register form"), diff_full_but_sr);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The long immediates at 0, 1, $7fffff, $800000 and $ffffff on every
 // two-word form, in assembler text as a user writes it.
 TEST(AluFamily, LongImmediatesAtTheirEdgesInLockstep) {
