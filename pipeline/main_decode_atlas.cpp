@@ -74,7 +74,7 @@ int run_check(int argc, char **argv) {
     for (const atlas_difference &d : r.first)
         for (const std::string &f : d.fields)
             printf("$%06x %s\n", d.word, f.c_str());
-    printf("checked %llu words with a parallel move: %llu differ, %llu do not end\n",
+    printf("checked %llu designed words (parallel moves, nop and the designed families): %llu differ, %llu do not end\n",
            (unsigned long long)r.checked, (unsigned long long)r.differing,
            (unsigned long long)r.unended);
     printf("of them undefined: %llu; refused by the instruction-level legality check "
@@ -85,7 +85,7 @@ int run_check(int argc, char **argv) {
     printf("with an absolute or immediate address field of register 1-3 or 5-7 "
            "(compared as register 0 or 4): %llu\n",
            (unsigned long long)r.reserved_ea);
-    printf("not yet designed (no parallel move): %llu words\n", (unsigned long long)r.undesigned);
+    printf("not yet designed: %llu words\n", (unsigned long long)r.undesigned);
     return r.differing || r.unended ? 1 : 0;
 }
 
