@@ -14,6 +14,7 @@
 #include "core/insn_decode.h"
 #include "decode/pla.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_atlas_family.h"
 #include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_family.h"
@@ -266,6 +267,47 @@ TEST(AluFamily, TccEveryConditionTakenAndNotTakenInLockstep) {
             EXPECT_TRUE(diff_family_legal(w)) << std::hex << w;
     const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- the checker finds faults --
+
+// Decoder b3 with one named bit of word 3 cleared for a no-move word.
+unsigned dropped_bit = 0;
+void dropped_decode_b(cycle_ctx *ctx) {
+    pipe_generated_decoders().b(ctx);
+    cw_put(ctx->ctl_b3, dropped_bit, false);
+}
+void plain_decode_a(cycle_ctx *ctx) {
+    pipe_generated_decoders().a(ctx);
+}
+constexpr pipe_decoders dropped = {.a = plain_decode_a, .b = dropped_decode_b};
+
+// A designed term of the family taken out shows as a difference: the
+// extension word run as an instruction, a step too many or too few.
+TEST(AluFamily, ADroppedDesignedTermIsReported) {
+    struct restore {
+        ~restore() { pipe_set_decoders(nullptr); }
+    } restore_decoders;
+    struct drop_case {
+        const char *what;
+        std::vector<std::string> lines;
+        unsigned bit;
+    };
+    const drop_case drops[] = {
+        {"imm_load of mpyi", {"mpyi #>$123456,x0,a", "inc a"}, cw3("imm_load").bit},
+        {"squash_req of add #long", {"add #>$123456,a", "inc a"}, cw3("squash_req").bit},
+        {"b_seq1 of andi", {"andi #$fe,ccr", "inc a"}, cw3("b_seq1").bit},
+        {"end of inc", {"inc a", "dec b"}, cw3("end").bit},
+        {"b_seq2 of ori", {"ori #$01,ccr", "inc a"}, cw3("b_seq2").bit},
+    };
+    for (const drop_case &d : drops) {
+        diff_family_case c{.what = d.what, .lines = d.lines};
+        pipe_set_decoders(nullptr);
+        EXPECT_TRUE(diff_family_run({c}, diff_lockstep).empty()) << d.what << " as designed";
+        dropped_bit = d.bit;
+        pipe_set_decoders(&dropped);
+        EXPECT_FALSE(diff_family_run({c}, diff_lockstep).empty()) << d.what;
+    }
 }
 
 // -- random programs --
