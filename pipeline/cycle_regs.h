@@ -85,8 +85,12 @@ struct cycle_dp_signals {
     // the settle loop's own loop-flag latches (sr bits 16 and 15), loaded
     // under t_ld16 / t_ld15 and kept from cycle to cycle
     uint8_t settle_flag16, settle_flag15;
-    uint8_t t_ccr_late; // M3 ccr_late three cycles on (ccr_late_1, _2 between)
-    uint8_t ccr_late_1, ccr_late_2;
+    // M3 ccr_late, taken by the first half as the data ALU takes its
+    // operation kinds (ccr_late_0), then carried three cycles by the second
+    // half (ccr_late_1, _2, t_ccr_late): it reaches the settle loop in the
+    // cycle whose data-ALU stage runs the instruction's operation.
+    uint8_t t_ccr_late;
+    uint8_t ccr_late_0, ccr_late_1, ccr_late_2;
     uint8_t t_ssl_image, t_image_load, t_stack_return, t_ssh_data;
     uint8_t t_alt, t_return, t_hold;
     // address units (first half)

@@ -290,7 +290,7 @@ void pipe_dp_second_late(cycle_ctx *ctx, int compact) {
     // The condition-code update follows its instruction down the pipeline.
     d.t_ccr_late = d.ccr_late_2;
     d.ccr_late_2 = d.ccr_late_1;
-    d.ccr_late_1 = cw_m(ctx, cw3("ccr_late"));
+    d.ccr_late_1 = d.ccr_late_0;
     const cycle_dalu_signals &a = ctx->sig.dalu;
     if (d.t_ar1)
         w.agu1_upd = pipe_agu_add(w.agu1_addr, w.agu1_nval, w.agu1_mval, d.t_sub1, d.t_lin1,

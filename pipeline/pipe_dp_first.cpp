@@ -81,6 +81,7 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
         f.seq_state = 0;
         ctx->lat.flow.seq_flags = 0;
     }
+    d.ccr_late_0 = cw_m(ctx, cw3("ccr_late"));
     d.irq_level = uint8_t(ctx->lat.lk_irq_info);
     d.irq_ack_req = d.t_vsecond && d.t_seq_adv && !f.ack_hold_a && !f.ack_hold_b;
     pipe_dp_drive_pin(pin_group_pmb, pin_pivack, d.irq_ack_req, -1);

@@ -69,7 +69,16 @@ void settle_pass(cycle_ctx *ctx, uint32_t &v) {
     if (d.t_irq_status) v = (v & 0xffdde0ff) | (uint32_t(d.irq_level) << 8);
     if (d.t_mode_flag)
         v = (v & 0xfffe7fff) | (d.settle_flag16 ? 0x10000 : 0) | (d.settle_flag15 ? 0x8000 : 0);
-    if (ccr_due(ctx)) v = apply_ccr(ctx, v);
+    if (ccr_due(ctx)) {
+        v = apply_ccr(ctx, v);
+        // The data ALU's carry goes in with the rest of its condition
+        // codes when the late term arrives (an sr write through the port in
+        // the same cycle wins), so that the next operation's status word
+        // holds it.
+        const cycle_dalu_signals &a = ctx->sig.dalu;
+        if (d.t_ccr_late && a.alu_c_upd_out && d.wr_reg != reg_sr)
+            v = (v & ~1u) | (a.alu_c_out ? 1 : 0);
+    }
     if (d.t_ssl_image) w.ss_sr_word = core_sr_from_csim(v);
     if (d.t_image_load) w.sr_image = w.ss_sr_word;
 

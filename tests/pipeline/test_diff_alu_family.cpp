@@ -185,10 +185,7 @@ TEST(AluFamily, EveryFormAndRegisterChoiceInLockstep) {
 
 // The register forms that the pipeline's data ALU runs itself (kind 1),
 // each alone before the drain: its own register file agrees as well, sr
-// excepted.  (Not yet: the pipeline's sr takes no data-ALU condition
-// codes, so a div step after another reads a stale carry, and back to back
-// a shift by a register that reads the accumulator the one before wrote
-// takes its old value.)
+// with the condition codes included.
 TEST(AluFamily, RegisterFormsAgreeInThePipelinesRegisterFile) {
     fuzz_rng rng(fuzz_seed(5702));
     std::vector<diff_family_insn> all;
@@ -197,7 +194,26 @@ TEST(AluFamily, RegisterFormsAgreeInThePipelinesRegisterFile) {
         EXPECT_FALSE(v.empty()) << "class " << cls;
         all.insert(all.end(), v.begin(), v.end());
     }
-    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 1, "register form"), diff_full_but_sr);
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 1, "register form"), diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// The condition codes of the register forms reach the pipeline's own sr
+// in time for the next instruction: div steps back to back read the carry
+// the one before left, and a run of register forms between status writes
+// leaves the flags fast mode leaves.
+TEST(AluFamily, ConditionCodesFollowBackToBackInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "div steps", .lines = {"andi #$fe,ccr", "div x0,a", "div x0,a", "div x0,a", "div x0,a"},
+         .regs = {{reg_a, {0, 0x200000, 0}}, {reg_x0, {0x600000, 0, 0}}}},
+        {.what = "div steps, carry set first", .lines = {"div y0,b", "div y0,b", "div y0,b"},
+         .regs = {{reg_sr, {0x301, 0, 0}}}},
+        {.what = "flags of each",
+         .lines = {"inc a", "dec b", "clb a,b", "cmpu x0,a", "normf x1,b", "inc b", "dec a"}},
+        {.what = "a zero and a negative", .lines = {"dec a", "inc a", "dec b", "cmpu y1,b"},
+         .regs = {{reg_a, {0, 0, 1}}, {reg_b, {0xff, 0x800000, 0}}}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 

@@ -58,6 +58,21 @@ TEST_F(DatapathStatus, SettleLoopComposesSr) {
              c->alu_ccr_val = 0;
          },
          0x220cf, 0x220c3},
+        {"the data ALU's carry, cleared",
+         [](cycle_ctx *c) {
+             c->sig.dp.t_ccr_late = 1;
+             c->sig.dalu.alu_c_upd_out = 1;
+             c->sig.dalu.alu_c_out = 0;
+         },
+         0x22001, 0x22000},
+        {"the carry stays when sr is written through the port",
+         [](cycle_ctx *c) {
+             c->sig.dp.t_ccr_late = 1;
+             c->sig.dp.wr_reg = reg_sr;
+             c->sig.dalu.alu_c_upd_out = 1;
+             c->sig.dalu.alu_c_out = 0;
+         },
+         0x22001, 0x22001},
     };
     for (const row &r : rows) {
         clear_pipeline();
@@ -94,18 +109,20 @@ TEST_F(DatapathStatus, ConditionTestSeesTheNewFlags) {
     cw_put(c->ctl_m3, cw3("bit_test"), false);
 }
 
-// M3's condition-code update reaches sr three cycles on; a held cycle
-// does not move it.
+// M3's condition-code update, taken by the first half, reaches sr three
+// cycles on, with the data ALU's carry; a held cycle does not move it.
 TEST_F(DatapathStatus, ConditionCodeUpdateThreeCyclesOn) {
     clear_pipeline();
     side->regs[reg_sr] = 0x22000;
     c->alu_ccr_mask = c->alu_ccr_val = 0x04;
     c->sig.dalu.ccr_idle = 1;
+    c->sig.dalu.alu_c_upd_out = c->sig.dalu.alu_c_out = 1;
     for (int cycle = 0; cycle < 5; cycle++) {
         cw_put(c->ctl_m3, cw3("ccr_late"), cycle == 0);
+        pipe_dp_first_control(c);
         if (cycle == 2) pipe_dp_second_late(c, 1); // held: nothing moves
         pipe_dp_second_late(c, 0);
-        EXPECT_EQ(side->regs[reg_sr] & 4, cycle == 3 ? 4u : 0u) << "cycle " << cycle;
+        EXPECT_EQ(side->regs[reg_sr] & 5, cycle == 3 ? 5u : 0u) << "cycle " << cycle;
         side->regs[reg_sr] = 0x22000;
     }
 }
