@@ -31,7 +31,7 @@ kit_window *open_about_resource(const std::string &title)
         return nullptr;
     kit_window_set_title(w, title);
     char banner[256];
-    gui_about_banner(sim_banner, banner, sizeof banner);
+    gui_about_banner(gui_banner, banner, sizeof banner);
     kit_set_text(kit_find(w, "About_Version"), banner);
     kit_window_place(w, kit_place_center);
     return w;

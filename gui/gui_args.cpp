@@ -45,7 +45,8 @@ bool start_virtual_kit(const char *app, const kit_settings &settings, std::strin
 
 static int run_windowed(const dspsim_args &args);
 
-bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error, bool windows_by_default)
+bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error, bool windows_by_default,
+                       size_t max_words)
 {
     *out = dspsim_args();
     out->rest.push_back(argc > 0 ? argv[0] : "dspsim");
@@ -119,8 +120,9 @@ bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *err
         }
         (strncmp(a, "--ui-script", 11) == 0 ? out->ui_script : out->prefs) = value;
     }
-    if (out->rest.size() > 2) {
-        *error = "one start-up line at most (quote a line with blanks)";
+    if (out->rest.size() > max_words + 1) {
+        *error = max_words == 1 ? "one start-up line at most (quote a line with blanks)"
+                                : "too many arguments";
         return false;
     }
     return true;
@@ -157,5 +159,5 @@ static int run_windowed(const dspsim_args &args)
     for (const std::string &s : args.rest)
         argv.push_back(const_cast<char *>(s.c_str()));
     argv.push_back(nullptr);
-    return gui_main(int(argv.size()) - 1, argv.data());
+    return (gui_launch.entry ? gui_launch.entry : gui_main)(int(argv.size()) - 1, argv.data());
 }

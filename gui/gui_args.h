@@ -23,8 +23,10 @@ struct dspsim_args {
 // Splits the options off; false with a message for a command line that
 // cannot be run.  `windows_by_default`: real windows unless --headless or
 // --windows=virtual says otherwise.
+// `max_words`: how many words the program takes after its options in
+// the windowed modes (dspsim one line; tbdebug "-d" address and a file).
 bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error,
-                       bool windows_by_default = false);
+                       bool windows_by_default = false, size_t max_words = 1);
 
 // Runs the windowed front end on the virtual (headless) back end with
 // the parsed options; returns the exit status.

@@ -111,7 +111,7 @@ void command_enter(kit_item *field)
         }
         put_text(field, text, int(text.size()));
     }
-    if (!cmd_dispatch(text.c_str())) {
+    if (!gui_check_line(text.c_str())) {
         if (cmd_tok->error_col <= int(text.size()))
             kit_field_set_caret(field, cmd_tok->error_col);
         cmd_show_parse_error(text.c_str());
@@ -214,7 +214,7 @@ int gui_history_edit_done(kit_item *field, const kit_note *note)
     if (note->kind != kit_note_enter)
         return 0;
     std::string text = kit_text(field);
-    if (cmd_dispatch(text.c_str())) {
+    if (gui_check_line(text.c_str())) {
         screen_grid.update_depth = 1;
         gui_execute_command(text.c_str());
     }

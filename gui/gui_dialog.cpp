@@ -221,7 +221,7 @@ int check_and_run(gui_dialog_rec *d, const std::string &line)
         const cmd_action *accepted;
         {
             prompt_device_scope scope;
-            accepted = cmd_dispatch(line.c_str());
+            accepted = gui_check_line(line.c_str());
         }
         if (!accepted)
             gui_report_error(cmd_error_msg && *cmd_error_msg ? cmd_error_msg : "Invalid parameter");

@@ -110,9 +110,11 @@ int gui_execute_command(const char *line)
     return 1;
 }
 
+const cmd_action *gui_check_line(const char *line) { return cmd_dispatch(line, cmd_device_ops_in_use != nullptr); }
+
 int gui_run_checked_line(const char *line)
 {
-    if (strlen(line) < size_t(cmd_text_max) && !cmd_dispatch(line)) {
+    if (strlen(line) < size_t(cmd_text_max) && !gui_check_line(line)) {
         point_at_current();
         gui_echo_line(line, 0);
         if (cmd_error_msg && *cmd_error_msg)

@@ -22,6 +22,10 @@ extern int gui_wait_pending;  // the wait command's notice is up
 // line the flavour refuses).  Callers that build a line from user input
 // check it with cmd_dispatch first.
 int gui_execute_command(const char *line);
+// Checks a line as a typed one is checked (the hardware builds' check
+// pass, which reads device lists, when their device operations are in
+// force); the action, or null.
+const struct cmd_action *gui_check_line(const char *line);
 // Checks a line with cmd_dispatch and runs it, or echoes it and reports
 // the checker's message as a typed line is; 1 when it ran.
 int gui_run_checked_line(const char *line);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/gui_choose_actions.h"
 #include "gui/gui_dialogs.h"
@@ -157,13 +158,19 @@ constexpr gui_menu_row menu_rows[] = {
 constexpr int menu_row_count = int(sizeof menu_rows / sizeof menu_rows[0]);
 static_assert(menu_row_count == 109);
 
+void prepare_sim_menus();
+
+const gui_menu_table sim_menu_table = {.rows = menu_rows, .count = menu_row_count, .prepare = prepare_sim_menus};
+const gui_menu_table *menu_table = &sim_menu_table;
+
 // The command names for the kit's command space, in identifier order.
 const char *const *command_names()
 {
-    static const char *names[menu_row_count];
-    for (int i = 0; i < menu_row_count; i++)
-        names[i] = menu_rows[i].name;
-    return names;
+    static std::vector<const char *> names;
+    names.clear();
+    for (int i = 0; i < menu_table->count; i++)
+        names.push_back(menu_table->rows[i].name);
+    return names.data();
 }
 
 //                core id  main and About  splash and quit box
@@ -182,10 +189,7 @@ constexpr family_row family_words[] = {
     {.core_id = 715, .word = "ironwood", .splash_word = "ironwood"},
 };
 
-kit_item *menu_item(const char *path)
-{
-    return kit_try_find(main_win, (std::string("Main_Menu_Bar/") + path).c_str());
-}
+kit_item *menu_item(const char *path) { return gui_menu_item(path); }
 
 void prepare_menus()
 {
@@ -195,6 +199,13 @@ void prepare_menus()
     } else {
         kit_item_set_label(menu_item("FileMenu/M_File_Quit"), "Exit", 'x');
     }
+    if (menu_table->prepare)
+        menu_table->prepare();
+}
+
+void prepare_sim_menus()
+{
+    kit_item_remove(menu_item("CCMenu"));
     kit_item_remove(menu_item("ExecuteMenu/M_Exec_Break/M_Exec_Break_SW"));
     kit_item_remove(menu_item("ExecuteMenu/M_Exec_Break/M_Exec_Break_HW"));
     kit_item_remove(menu_item("ExecuteMenu/M_Exec_Reset/M_Exec_Reset_System"));
@@ -216,8 +227,15 @@ int main_window_note(kit_window *w, const kit_note *note)
 
 } // namespace
 
-const gui_menu_row *gui_menu_rows() { return menu_rows; }
-int gui_menu_row_count() { return menu_row_count; }
+const gui_menu_row *gui_menu_rows() { return menu_table->rows; }
+int gui_menu_row_count() { return menu_table->count; }
+const gui_menu_table *gui_sim_menu_table() { return &sim_menu_table; }
+void gui_install_menu_table(const gui_menu_table *table) { menu_table = table ? table : &sim_menu_table; }
+
+kit_item *gui_menu_item(const char *path)
+{
+    return kit_try_find(main_win, (std::string("Main_Menu_Bar/") + path).c_str());
+}
 
 const char *gui_family_word(uint32_t core_id, int splash)
 {
@@ -230,17 +248,17 @@ const char *gui_family_word(uint32_t core_id, int splash)
 kit_window *gui_main_window() { return main_open ? main_win : nullptr; }
 kit_item *gui_main_view() { return kit_try_find(gui_main_window(), "Main_View"); }
 
-void gui_register_menu_commands() { kit_commands_register(command_names(), menu_row_count, gui_menu_dispatch); }
+void gui_register_menu_commands() { kit_commands_register(command_names(), menu_table->count, gui_menu_dispatch); }
 
 int gui_menu_dispatch(int id)
 {
-    if (id < 0 || id >= menu_row_count)
+    if (id < 0 || id >= menu_table->count)
         return 0;
-    const gui_menu_row &r = menu_rows[id];
+    const gui_menu_row &r = menu_table->rows[id];
     if (r.line) {
         // The check leaves the line's tokens as a typed line's would be;
         // a refused line still runs and reports its own error.
-        cmd_dispatch(r.line);
+        gui_check_line(r.line);
         gui_execute_command(r.line);
         return 1;
     }

@@ -37,6 +37,20 @@ struct gui_menu_row {
 const gui_menu_row *gui_menu_rows();
 int gui_menu_row_count();
 
+// The rows in force and what the program removes from the menus when the
+// main window opens.  The simulator's table is in force unless another
+// is installed.
+struct gui_menu_table {
+    const gui_menu_row *rows;
+    int count;
+    void (*prepare)();   // after the window setting's own changes; may be null
+};
+const gui_menu_table *gui_sim_menu_table();
+void gui_install_menu_table(const gui_menu_table *table);
+// An item of the open main window's menu bar by its path below the bar
+// ("ExecuteMenu/M_Exec_Reset"); nullptr when there is none.
+kit_item *gui_menu_item(const char *path);
+
 // Registers the rows as the application's command space.
 void gui_register_menu_commands();
 // Performs a row's action by its position; 1 when the row does anything.

@@ -87,13 +87,25 @@ std::string gui_font_pref_text(const kit_font &font)
     return "family:" + font.family + "-face:" + font.face + "-size:" + size;
 }
 
+static const gui_device_pref_ops *device_ops;
+
+void gui_install_device_pref_ops(const gui_device_pref_ops *ops) { device_ops = ops; }
+
+bool gui_pref_int(const json &entry, const char *key, int lo, int hi, int *out)
+{
+    return int_entry(entry, key, lo, hi, out);
+}
+
 void gui_save_device_prefs(json &store)
 {
     json list = json::array();
     for (int d = 0; d < dev_max; d++) {
         if (!dev_states[d] || (dev_states[d]->run_flags & run_switched_off))
             continue;
-        list.push_back({{"DevNum", d}, {"DevType", dev_states[d]->type_index}});
+        json e = {{"DevNum", d}, {"DevType", dev_states[d]->type_index}};
+        if (device_ops && device_ops->save)
+            device_ops->save(d, e);
+        list.push_back(e);
     }
     store["Devices"] = list;
 }
@@ -144,8 +156,13 @@ void gui_load_device_prefs(const json &store)
             !int_entry(e, "DevType", 0, dev_type_slots - 1, &type) || !dev_types[type])
             continue;
         char line[cmd_edit_max];
-        snprintf(line, sizeof line, "device dv%d %s", num, dev_types[type]->name);
-        if (cmd_dispatch(line))
+        if (device_ops && device_ops->line) {
+            if (!device_ops->line(e, num, dev_types[type]->name, line, sizeof line))
+                continue;
+        } else {
+            snprintf(line, sizeof line, "device dv%d %s", num, dev_types[type]->name);
+        }
+        if (gui_check_line(line))
             gui_execute_command(line);
     }
 }

@@ -22,6 +22,7 @@
 
 gui_launch_options gui_launch;
 std::string gui_startup_file;
+const char *gui_banner = sim_banner;
 
 namespace {
 
@@ -104,9 +105,7 @@ int gui_start(int argc, char **argv, const char *default_type)
     fflush(stdout);
     gui_close_windows(-2);
     gui_cancel_polling();
-    kit_cancel(&restore_event);
-    kit_cancel(&startup_event);
-    kit_cancel(&quit_event);
+    gui_cancel_start_events();
     kit_shutdown();
     kit_prefs_close();
     cmd_macro_close_all();
@@ -114,6 +113,13 @@ int gui_start(int argc, char **argv, const char *default_type)
     gui_active = 0;
     fe_install_backend(nullptr);
     return status;
+}
+
+void gui_cancel_start_events()
+{
+    kit_cancel(&restore_event);
+    kit_cancel(&startup_event);
+    kit_cancel(&quit_event);
 }
 
 // ---- the start-up sequence ----

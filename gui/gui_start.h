@@ -21,6 +21,8 @@ struct gui_launch_options {
     const char *prefs_path;    // the preference file; null: none
     bool session_to_stdout;    // session lines also on standard output
     kit_settings settings;
+    // The program's windowed start-up (argc, argv); null: gui_main.
+    int (*entry)(int argc, char **argv);
 };
 extern gui_launch_options gui_launch;
 
@@ -32,6 +34,9 @@ constexpr int gui_exit_idle = 3;
 std::string gui_program_name(const char *argv0);
 
 int gui_main(int argc, char **argv);
+// The banner the splash and About show (the simulator's unless the
+// program's start-up sets another).
+extern const char *gui_banner;
 // Runs the program; returns its exit status: exit_code when "quit e" is in
 // force, else 0; gui_exit_idle when nothing could happen any more.
 int gui_start(int argc, char **argv, const char *default_type);
@@ -40,6 +45,8 @@ int gui_start(int argc, char **argv, const char *default_type);
 // time (the splash closes itself through this); the layout is restored;
 // the start-up command runs.
 void gui_splash_done(struct kit_window *splash);
+// Cancels the start-up and quit events still pending (end of the loop).
+void gui_cancel_start_events();
 int gui_restore_session(kit_event *ev);
 int gui_run_startup_file(kit_event *ev);
 // The start-up line kept by the splash; empty when none.

@@ -30,6 +30,8 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 
+void (*hw_wait_b_post)();
+
 namespace {
 
 enum unit { unit_default, unit_insn, unit_lines };
@@ -258,6 +260,10 @@ int until_run_h(const char *)    { return until_run_halt(1); }
 // Serves the listed devices until none runs or a user break; the device
 // that was current comes back.
 int wait_b_run(const char *) {
+    if (hw_wait_b_post) {
+        hw_wait_b_post();
+        return 0;
+    }
     int list[cmd_dev_list_max];
     int n = cmd_tok->dev_count;
     if (n > cmd_dev_list_max) n = cmd_dev_list_max;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/fe_output.h"
+#include "gui/gui_start.h"
 #include "hwtarget/hw_adapter.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
@@ -209,6 +210,12 @@ int hw_dispatch_command(int n, const char *line) {
 }
 
 int hw_quit_run(const char *) {
+    if (gui_active) {
+        // The windowed quit leaves the event loop; the start-up closes the
+        // connection after it.
+        gui_quit_save_prefs();
+        return 0;
+    }
     cmd_macro_close_all();
     gui_screen_stop();
     int status = quit_on_error ? exit_code : 0;

@@ -43,6 +43,10 @@ void hw_brk_hit(int device, hw_brk_point *bp, int *stop, int *show, int *display
 // address: true when it holds or has none.
 bool hw_brk_condition_holds(int device, const hw_brk_point *bp, uint32_t stop_addr);
 
+// The windowed build's wait b: posts its own polling and returns at once
+// (the console build waits inside the command); null in the console build.
+extern void (*hw_wait_b_post)();
+
 // The run commands' parse functions, syntax and help texts.
 const struct cmd_action *hw_go_parse();
 const struct cmd_action *hw_step_parse();

@@ -1,0 +1,61 @@
+// tbdebug entry point: the windowed hardware debugger.
+//
+//   tbdebug [--windows] [--prefs FILE] [--single-document] [-d ADDRESS] [command-file]
+//   tbdebug --windows=virtual [--ui-script FILE] [--prefs FILE] [-d ADDRESS] [command-file]
+//   tbdebug --headless [-d ADDRESS] [command-file]
+//
+// Real windows when the program has a window back end and a display to
+// show it on; --windows=virtual runs the same windows on the kit's
+// virtual back end, a driver script playing the user; --headless (or no
+// display) runs the console debugger's text mode.  ADDRESS is "LOCAL:" or
+// "SERVER:host[:port]".
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/con_main.h"
+#include "gui/gui_args.h"
+#include "gui/gui_hw.h"
+#include "gui/gui_start.h"
+#if DSP_WITH_QT
+#include "platform/qt/kit_qt.h"
+#endif
+
+static bool display_named()
+{
+    const char *x = getenv("DISPLAY"), *wl = getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+static int tbdebug_entry(int argc, char **argv) { return hw_start(argc, argv, con_default_type); }
+
+int main(int argc, char **argv)
+{
+    dspsim_args args;
+    std::string error;
+    bool have_windows = DSP_WITH_QT + 0 != 0;
+    if (!dspsim_parse_args(argc, argv, &args, &error, have_windows && display_named(), 3)) {
+        fprintf(stderr, "tbdebug: %s\n", error.c_str());
+        fprintf(stderr, "usage: tbdebug [--headless] [-d ADDRESS] [command-file]\n"
+                        "       tbdebug --windows [--prefs FILE] [--single-document] [-d ADDRESS] [command-file]\n"
+                        "       tbdebug --windows=virtual [--ui-script FILE] [--prefs FILE] [-d ADDRESS] [command-file]\n");
+        return 2;
+    }
+    gui_launch.entry = tbdebug_entry;
+    if (args.real_windows) {
+#if DSP_WITH_QT
+        return dspsim_run_windows(args, kit_qt_start);
+#else
+        fprintf(stderr, "tbdebug: this build has no window back end (built without Qt 6): use --headless\n");
+        return 2;
+#endif
+    }
+    if (args.windows)
+        return dspsim_run_virtual(args);
+    std::vector<char *> text_argv;
+    for (std::string &a : args.rest)
+        text_argv.push_back(a.data());
+    text_argv.push_back(nullptr);
+    return con_main(int(args.rest.size()), text_argv.data());
+}
