@@ -31,6 +31,7 @@
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
@@ -310,7 +311,7 @@ int gui_asm_list_note(kit_item *list, const kit_note *note)
         int bp = gui_asm_row_breakpoint(list, note->row);
         char line[64];
         if (bp == 0)
-            snprintf(line, sizeof line, "break p:$%.19s", kit_cells_text(list, note->row, 0).c_str());
+            snprintf(line, sizeof line, gui_target->asm_break_format ? gui_target->asm_break_format : "break p:$%.19s", kit_cells_text(list, note->row, 0).c_str());
         else if (bp > 0)
             snprintf(line, sizeof line, "break #`%d d", bp);
         else

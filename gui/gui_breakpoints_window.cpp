@@ -19,6 +19,7 @@
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
@@ -38,6 +39,11 @@ void refresh_here(kit_window *w, int)
     if (!list || !cur_dev_debug)
         return;
     std::vector<std::string> rows;
+    if (gui_target->breakpoint_rows) {
+        gui_target->breakpoint_rows(&rows);
+        gui_grid_write_rows(list, rows);
+        return;
+    }
     for (const brk_point *bp = cur_dev_debug->brk_list; bp; bp = bp->next) {
         char text[brk_line_max];
         brk_format(bp, 0, text, sizeof text);

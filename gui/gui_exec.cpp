@@ -24,6 +24,8 @@ const gui_flavour gui_sim_flavour = {
     .macro_poll = gui_macro_poll,
     .refuse_line = nullptr,
     .refresh_all_devices = 0,
+    .run_poll_ns = 1,
+    .busy_while_running = 1,
 };
 
 static const gui_flavour *flavour = &gui_sim_flavour;
@@ -40,7 +42,7 @@ void gui_post_run_poll()
         return;
     poll_event.callback = flavour->run_poll;
     poll_event.data = gui_status_bar();
-    kit_post(&poll_event, 0, 1);
+    kit_post(&poll_event, 0, flavour->run_poll_ns);
 }
 
 void gui_post_macro_poll()
@@ -95,6 +97,11 @@ int gui_execute_command(const char *line)
     if (current_running()) {
         gui_run_poll_start();
         gui_post_run_poll();
+        if (!flavour->busy_while_running && !cmd_macro_depth) {
+            gui_set_windows_busy(0, -2);
+            dev_select(cur_dev_num);
+            cmd_prompt();
+        }
     } else if (cmd_macro_depth) {
         gui_post_macro_poll();
     } else {

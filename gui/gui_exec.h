@@ -60,6 +60,8 @@ struct gui_flavour {
     // Refuses a line before it runs, having reported why; null: none.
     int (*refuse_line)(const char *line);
     int refresh_all_devices;            // after a command: 1 every device's windows
+    long run_poll_ns;                   // the run polling's period (1: at once)
+    int busy_while_running;             // 1: the windows stay busy while a device runs
 };
 extern const gui_flavour gui_sim_flavour;
 void gui_install_flavour(const gui_flavour *flavour);

@@ -41,5 +41,8 @@ int hw_macro_poll(kit_event *ev);
 // The wait b command is waiting for the current device.
 bool hw_wait_b_pending();
 
+// How often running chips are asked whether they stopped.
+constexpr long hw_poll_period_ns = 10000000;
+
 // The hint line of the windowed wait b.
 constexpr const char *hw_wait_b_hint = "{Wait command: Press the <Stop> button to continue.}\t";

@@ -131,7 +131,8 @@ void wait_b_end()
 {
     wait_b_waiting = false;
     kit_cancel(&wait_b_event);
-    cmd_hint_show("");
+    // The help line shows the command words again.
+    cmd_hint_next(-1);
     if (gui_quitting)
         return;
     bool any = false;
@@ -161,7 +162,11 @@ int wait_b_turn(kit_event *)
             dev_states[d]->hw->poll_error = 1;
     }
     cmd_hint_show(hw_wait_b_hint);
-    if (fe_poll_user_break()) {
+    // Stop ends the wait, not the run: the chip goes on.
+    bool stop = user_break_flag != 0;
+    stop = fe_poll_user_break() || stop;
+    if (stop) {
+        user_break_flag = 0;
         if (cur_dev_state)
             cur_dev_state->user_break = 0;
         wait_b_end();
@@ -171,7 +176,7 @@ int wait_b_turn(kit_event *)
         wait_b_end();
         return 1;
     }
-    kit_post(&wait_b_event, 0, 1);
+    kit_post(&wait_b_event, 0, hw_poll_period_ns);
     return 1;
 }
 
@@ -204,6 +209,12 @@ const gui_flavour hw_gui_flavour = {
     .macro_poll = hw_macro_poll,
     .refuse_line = refuse_line,
     .refresh_all_devices = 1,
+    // A chip runs on its own, maybe for ever: it is asked every 10 ms, not
+    // as fast as the loop turns, which would load the Relay's link and
+    // leave the clock no time to move.
+    .run_poll_ns = hw_poll_period_ns,
+    // The user may look at and stop a running chip.
+    .busy_while_running = 0,
 };
 
 bool hw_wait_b_pending() { return wait_b_waiting; }

@@ -25,6 +25,7 @@
 
 void hw_gui_install_poll();
 void hw_gui_install_menus();
+void hw_gui_install_windows();
 
 namespace {
 
@@ -90,6 +91,7 @@ void hw_gui_install()
     hw_cmd_table_install();
     hw_gui_install_poll();
     hw_gui_install_menus();
+    hw_gui_install_windows();
     fe_hardware_build = 1;
     hw_windowed_build = 1;
     gui_banner = con_banner;

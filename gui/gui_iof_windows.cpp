@@ -16,6 +16,7 @@
 #include "commands/cmd_rows_util.h"
 #include "gui/fe_output.h"
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/device.h"
@@ -130,7 +131,7 @@ void refresh_window(const iof_window_kind &k, kit_window *w)
     }
     kit_item *list = rec->main_item;
     const iof_file *untimed = cur_dev_debug ? cur_dev_debug->*k.untimed : nullptr;
-    const iof_file *timed = cur_dev_debug ? cur_dev_debug->*k.timed : nullptr;
+    const iof_file *timed = cur_dev_debug && !gui_target->iof_row ? cur_dev_debug->*k.timed : nullptr;
     int top = std::max(iof_next_number(0, untimed), iof_next_number(0, timed));
     int width = kit_cells_width(list, 0);
     kit_font font = kit_item_font(list);
@@ -149,7 +150,10 @@ void refresh_window(const iof_window_kind &k, kit_window *w)
             continue;
         }
         char text[512];
-        snprintf(text, sizeof text, format, int(f->number), f->target, f->path);
+        if (gui_target->iof_row)
+            gui_target->iof_row(k.untimed == &dev_debug::iof_out_untimed, f, text, sizeof text);
+        else
+            snprintf(text, sizeof text, format, int(f->number), f->target, f->path);
         if (row >= kit_cells_rows(list))
             kit_cells_insert_rows(list, row, 1);
         kit_cells_set_text(list, row, 0, text);

@@ -2,6 +2,7 @@
 // every window, numbering, placement in the main window's view, the
 // re-opening of saved windows and the default fonts (see gui_registry.h).
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +110,10 @@ void gui_close_windows(int device)
         close_one(*main);
 }
 
+static const gui_target_ops sim_target_ops = {};
+const gui_target_ops *gui_target = &sim_target_ops;
+void gui_install_target_ops(const gui_target_ops *ops) { gui_target = ops ? ops : &sim_target_ops; }
+
 void gui_refresh_windows(int device, int relayout)
 {
     gui_error_reported = 0;
@@ -118,6 +123,12 @@ void gui_refresh_windows(int device, int relayout)
             continue;
         if (device != -2 && e.rec->device != device && e.rec->device != -1)
             continue;
+        if (gui_target->refresh_held && e.rec->device >= 0 && gui_target->refresh_held(e.rec->device)) {
+            // The Source window still records that it is open.
+            if (e.rec->kind == win_source && dev_debugs[e.rec->device])
+                dev_debugs[e.rec->device]->source_window_open = 1;
+            continue;
+        }
         e.rec->refresh(e.window, relayout);
         if (gui_error_reported)
             break;

@@ -32,6 +32,7 @@
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
@@ -182,7 +183,7 @@ int gui_source_click(kit_item *canvas, const kit_note *note)
         else if (bp < 0)
             snprintf(text, sizeof text, "break #`%d off", -bp);
         else
-            snprintf(text, sizeof text, "break @%d", line);
+            snprintf(text, sizeof text, gui_target->src_break_format ? gui_target->src_break_format : "break @%d", line);
         if (cmd_dispatch(text))
             gui_execute_command(text);
     }

@@ -1,0 +1,27 @@
+// What the windows do differently when the devices are real chips: the
+// program installs its table (the simulator's, all null, is in force
+// unless another is installed).  Every field may be null.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct iof_file;
+
+struct gui_target_ops {
+    // A window of `device` keeps its contents: the chip runs or is
+    // switched off, so there is nothing to read now.
+    bool (*refresh_held)(int device);
+    // The current device's breakpoints, one row each.
+    void (*breakpoint_rows)(std::vector<std::string> *rows);
+    // A row of the Input (output 0) or Output (output 1) window; only the
+    // untimed list is shown.
+    void (*iof_row)(int output, const iof_file *f, char *text, size_t size);
+    // The line of a double click on a row without a breakpoint: the
+    // Assembly window's (an address text) and the Source window's (a line).
+    const char *asm_break_format;   // "break p:$%.19s"
+    const char *src_break_format;   // "break @%d"
+};
+extern const gui_target_ops *gui_target;
+void gui_install_target_ops(const gui_target_ops *ops);

@@ -1,0 +1,1 @@
+; never runs: the program ends before
