@@ -133,7 +133,9 @@ TEST_F(MainWindow, TheCommandTableHoldsItsRowsInOrderAndTheLayoutOffersEach)
         EXPECT_LE(actions, 1) << r.name;
     }
     for (const std::string &c : offered) {
-        bool removed_by_preparation = c == "M_Exec_Break_SW" || c == "M_Exec_Break_HW";
+        // The converter menu belongs to the hardware debugger's rows.
+        bool removed_by_preparation =
+            c == "M_Exec_Break_SW" || c == "M_Exec_Break_HW" || c.compare(0, 5, "M_CC_") == 0;
         EXPECT_TRUE(removed_by_preparation || names.count(c)) << "no row for " << c;
     }
 }
