@@ -7,6 +7,9 @@
 
 #include "gui/gui_target.h"
 #include "hwtarget/hw_brk.h"
+#include "hwtarget/hw_kernel.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_type.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
 #include "kernel/iof.h"
@@ -40,12 +43,40 @@ void iof_row(int output, const iof_file *f, char *text, size_t size)
              int(f->number), f->path, static_cast<unsigned long>(f->b));
 }
 
+// The chip shows the level that sp selects: each level is read by writing
+// its number into sp and reading the registers back; sp's own value is
+// written back at the end, also after a failure.
+bool read_stack(uint32_t sp, uint32_t words[16][2])
+{
+    const int dev = cur_dev_num;
+    int g, r, hg, hr, lg, lr;
+    if (!cur_dev_type || !dev_reg_find_in(cur_dev_type, "sp", &g, &r) ||
+        !dev_reg_find_in(cur_dev_type, "ssh", &hg, &hr) || !dev_reg_find_in(cur_dev_type, "ssl", &lg, &lr))
+        return false;
+    bool ok = true;
+    for (uint32_t level = 1; level < 16 && ok; level++) {
+        uint32_t v = (sp & ~0xfu) | level;
+        uint32_t h[4] = {}, l[4] = {};
+        ok = dev_reg_write(dev, g, r, &v) && hw_core_block_read(dev, 0) == 0 && dev_reg_read(dev, hg, hr, h) &&
+             dev_reg_read(dev, lg, lr, l);
+        words[level][0] = h[0];
+        words[level][1] = l[0];
+    }
+    const uint32_t kept = sp;
+    if (!dev_reg_write(dev, g, r, &kept) || hw_core_block_read(dev, 0) != 0)
+        ok = false;
+    if (!ok)
+        gui_report_error("Error reading stack");
+    return ok;
+}
+
 constexpr gui_target_ops hw_target_ops = {
     .refresh_held = held,
     .breakpoint_rows = breakpoint_rows,
     .iof_row = iof_row,
     .asm_break_format = "break al p:$%.19s",
     .src_break_format = "break al @%d",
+    .read_stack = read_stack,
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "platform/kit/kit_cells.h"
@@ -82,9 +83,13 @@ void refresh_here(kit_window *w, int)
         kit_cells_set_size(list, stack_levels, stack_columns);
     int level = int(sp & sp_level_mask);
     v->level = level;
+    uint32_t read[stack_levels][2] = {};
+    const bool by_target = gui_target->read_stack != nullptr;
+    if (by_target && !gui_target->read_stack(sp, read))
+        return;
     for (int i = stack_levels - 1; i >= 0; i--) {
-        uint32_t words[2] = {0, 0};
-        if (i > 0 && (!cur_core_support || !cur_core_support->read_stack_level ||
+        uint32_t words[2] = {read[i][0], read[i][1]};
+        if (i > 0 && !by_target && (!cur_core_support || !cur_core_support->read_stack_level ||
                       !cur_core_support->read_stack_level(i, words))) {
             gui_report_error("Error reading stack");
             return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct gui_target_ops {
     // Assembly window's (an address text) and the Source window's (a line).
     const char *asm_break_format;   // "break p:$%.19s"
     const char *src_break_format;   // "break @%d"
+    // The current device's stack levels 1-15 (ssh, ssl) for the Stack
+    // window, sp being `sp`; false after a failure (reported, what could
+    // be read kept).  Null: the core's own stack read.
+    bool (*read_stack)(uint32_t sp, uint32_t words[16][2]);
 };
 extern const gui_target_ops *gui_target;
 void gui_install_target_ops(const gui_target_ops *ops);
