@@ -70,6 +70,11 @@ bool read_stack(uint32_t sp, uint32_t words[16][2])
     return ok;
 }
 
+bool read_block(int32_t space, uint32_t addr, uint32_t count, uint32_t *out)
+{
+    return hw_mem_read_words(space, addr, count, out) != 0;
+}
+
 constexpr gui_target_ops hw_target_ops = {
     .refresh_held = held,
     .breakpoint_rows = breakpoint_rows,
@@ -77,6 +82,7 @@ constexpr gui_target_ops hw_target_ops = {
     .asm_break_format = "break al p:$%.19s",
     .src_break_format = "break al @%d",
     .read_stack = read_stack,
+    .read_block = read_block,
 };
 
 } // namespace

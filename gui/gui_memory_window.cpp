@@ -23,6 +23,7 @@
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"
+#include "gui/gui_target.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
@@ -136,7 +137,19 @@ void fill_grid(kit_item *list, mem_view *v, const mem_region &region, kit_item *
     std::vector<uint32_t> &block = v->read_ahead;
     block.assign(size_t(std::max(rows * values, 1)) * 2, 0);
     const mem_methods *m = cur_dev_type ? cur_dev_type->methods : nullptr;
-    for (int i = 0; i < rows * values; i++) {
+    if (gui_target->read_block && words == 1) {
+        uint32_t count = uint32_t(std::min<uint64_t>(uint64_t(rows) * uint64_t(values), end - first + 1));
+        std::vector<uint32_t> read(std::max<uint32_t>(count, 1));
+        if (count && !gui_target->read_block(region.space, first, count, read.data())) {
+            // The window keeps what it showed.
+            gui_report_error("Error reading memory");
+            return;
+        }
+        for (uint32_t i = 0; i < count; i++)
+            block[size_t(i) * 2] = read[i];
+        m = nullptr;
+    }
+    for (int i = 0; i < rows * values && m; i++) {
         uint64_t a = uint64_t(first) + uint64_t(i);
         if (a > end)
             break;

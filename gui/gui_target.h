@@ -27,6 +27,9 @@ struct gui_target_ops {
     // window, sp being `sp`; false after a failure (reported, what could
     // be read kept).  Null: the core's own stack read.
     bool (*read_stack)(uint32_t sp, uint32_t words[16][2]);
+    // One read of `count` one-word values of the current device (the
+    // Memory window's shown words); false when it failed (not reported).
+    bool (*read_block)(int32_t space, uint32_t addr, uint32_t count, uint32_t *out);
 };
 extern const gui_target_ops *gui_target;
 void gui_install_target_ops(const gui_target_ops *ops);
