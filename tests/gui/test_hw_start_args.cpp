@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gui/gui_hw.h"
+#include "gui/gui_start.h"
+#include "platform/kit/kit_headless.h"
 
 namespace {
 
@@ -50,4 +52,26 @@ TEST(HwStartArgs, DefaultTypeMustBelongToAKnownFamily)
     for (const char *t : {"", "oak-1", "ironwood-a", "Dogwood-a", "dog"})
         EXPECT_FALSE(hw_family_known(t)) << t;
     EXPECT_FALSE(hw_family_known(nullptr));
+}
+
+namespace {
+bool start_headless(const char *app, const kit_settings &settings, std::string *)
+{
+    kit_headless_start(app, settings);
+    return true;
+}
+} // namespace
+
+TEST(HwStartArgs, AnUnknownFamilyEndsTheProgramWithStatusOne)
+{
+    gui_launch_options kept = gui_launch;
+    gui_launch.start_kit = start_headless;
+    char prog[] = "tbdebug";
+    char *argv[] = {prog, nullptr};
+    testing::internal::CaptureStdout();
+    int status = hw_start(1, argv, "oak-1");
+    std::string out = testing::internal::GetCapturedStdout();
+    gui_launch = kept;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "Unknown device type: oak-1\n");
 }
