@@ -48,9 +48,11 @@ struct dis_ea_info;
 // The ten program words of an instruction at `a` (word k at a + k steps,
 // the step the type's packed read gives, 1 without one); returns the step.
 // In the hardware debuggers a program row is read from the chip as one
-// block of eight words; a failed block read leaves the words 0 and sets
-// src_view_read_failed.
-uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words);
+// block of `row_words` words (1 to 10: eight for the console's listing,
+// three for the Assembly window); a failed block read leaves the words 0
+// and sets src_view_read_failed.
+uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words,
+                                  uint32_t row_words = 8);
 extern bool src_view_read_failed;
 // The label column: 13 characters, the nearest symbol and the offset.
 std::string src_view_label_field(uint32_t addr, int32_t space);

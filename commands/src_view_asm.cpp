@@ -1,6 +1,7 @@
 // The disassembly view: from the first shown address, one instruction per
 // row with the pc marked, the label at the address (or the nearest one and
 // the offset from it) and the symbolic effective addresses of its operands.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -120,12 +121,12 @@ bool src_view_read_failed;
 
 namespace {
 
-// One block of eight words for a row of program memory, where a block read
-// costs one request (the hardware debuggers): 1 read, 0 not such a row,
-// -1 the read failed.
-int read_row_block(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
+// One block of `row_words` words for a row of program memory, where a
+// block read costs one request (the hardware debuggers): 1 read, 0 not
+// such a row, -1 the read failed.
+int read_row_block(int32_t space, uint32_t a, uint32_t mask, uint32_t *words, uint32_t row_words)
 {
-    constexpr uint32_t row_words = 8;
+    row_words = std::clamp<uint32_t>(row_words, 1, 10);
     const mem_methods *mm = cur_dev_type->methods;
     if (!fe_hardware_build || !mm->read_words || mem_space_value_words(space) != 1)
         return 0;
@@ -135,7 +136,7 @@ int read_row_block(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
         return 0;
     if ((a & mask) + row_words - 1 > mask)  // a row across the top of the space
         return 0;
-    uint32_t block[row_words] = {};
+    uint32_t block[10] = {};
     int ok = mm->read_words(space, a & mask, row_words, block);
     for (uint32_t k = 0; k < 10; k++)
         words[k] = ok && k < row_words ? block[k] : 0;
@@ -144,11 +145,12 @@ int read_row_block(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
 
 }  // namespace
 
-uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words)
+uint32_t src_view_read_insn_words(int32_t space, uint32_t a, uint32_t mask, uint32_t *words,
+                                  uint32_t row_words)
 {
     const mem_methods *mm = cur_dev_type->methods;
     uint32_t per_value = 1;
-    switch (read_row_block(space, a, mask, words)) {
+    switch (read_row_block(space, a, mask, words, row_words)) {
     case 1:
         return 1;
     case -1:

@@ -190,7 +190,7 @@ void gui_asm_fill(kit_window *w, uint32_t address)
             continue;
         }
         uint32_t words[10] = {};
-        uint32_t step = src_view_read_insn_words(space_p, a, mask, words);
+        uint32_t step = src_view_read_insn_words(space_p, a, mask, words, 3);
         ea.pc = a;
         ea.ea_flags = 0;
         char text[dis_text_max + 1] = "";

@@ -1,0 +1,7 @@
+; the Assembly window reads each row from the chip as one block read of
+; three words
+asm p:$100 move #$123456,x0
+asm p:$102 nop
+asm p:$103 jmp $100
+change pc $100
+system -c $RELAYCTL trace on
