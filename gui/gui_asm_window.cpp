@@ -458,6 +458,8 @@ int gui_program_breakpoint_at(int dev, uint32_t addr)
 {
     if (dev < 0 || dev >= dev_max || !dev_debugs[dev])
         return 0;
+    if (gui_target->program_breakpoint_at)
+        return gui_target->program_breakpoint_at(dev, addr);
     for (const brk_point *bp = dev_debugs[dev]->brk_list; bp; bp = bp->next)
         if (bp->value.first == addr && on_program(bp))
             return bp->enabled ? bp->number : -bp->number;

@@ -75,6 +75,15 @@ bool read_block(int32_t space, uint32_t addr, uint32_t count, uint32_t *out)
     return hw_mem_read_words(space, addr, count, out) != 0;
 }
 
+int program_breakpoint_at(int device, uint32_t addr)
+{
+    const hw_debug_ext *e = hw_debug_of(device);
+    for (const hw_brk_point *bp = e ? e->brk_list : nullptr; bp; bp = bp->next)
+        if (hw_kind_is_planted(bp->kind) && bp->addr1 == addr)
+            return bp->enabled ? bp->number : -bp->number;
+    return 0;
+}
+
 constexpr gui_target_ops hw_target_ops = {
     .refresh_held = held,
     .breakpoint_rows = breakpoint_rows,
@@ -83,6 +92,7 @@ constexpr gui_target_ops hw_target_ops = {
     .src_break_format = "break al @%d",
     .read_stack = read_stack,
     .read_block = read_block,
+    .program_breakpoint_at = program_breakpoint_at,
 };
 
 } // namespace

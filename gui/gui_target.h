@@ -30,6 +30,9 @@ struct gui_target_ops {
     // One read of `count` one-word values of the current device (the
     // Memory window's shown words); false when it failed (not reported).
     bool (*read_block)(int32_t space, uint32_t addr, uint32_t count, uint32_t *out);
+    // The breakpoint planted at a program address of a device: its number,
+    // negative when disabled, 0 none.  Null: the kernel's breakpoints.
+    int (*program_breakpoint_at)(int device, uint32_t addr);
 };
 extern const gui_target_ops *gui_target;
 void gui_install_target_ops(const gui_target_ops *ops);
