@@ -26,6 +26,7 @@ const gui_flavour gui_sim_flavour = {
     .refresh_all_devices = 0,
     .run_poll_ns = 1,
     .busy_while_running = 1,
+    .help_page = "vevorev.html",
 };
 
 static const gui_flavour *flavour = &gui_sim_flavour;

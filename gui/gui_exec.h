@@ -62,6 +62,7 @@ struct gui_flavour {
     int refresh_all_devices;            // after a command: 1 every device's windows
     long run_poll_ns;                   // the run polling's period (1: at once)
     int busy_while_running;             // 1: the windows stay busy while a device runs
+    const char *help_page;              // the help viewer's page beside the program
 };
 extern const gui_flavour gui_sim_flavour;
 void gui_install_flavour(const gui_flavour *flavour);

@@ -54,7 +54,8 @@ std::string help_page_path()
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return "";
-    return path.substr(0, slash + 1) + "vevorev.html";
+    const char *page = gui_current_flavour()->help_page;
+    return path.substr(0, slash + 1) + (page ? page : "vevorev.html");
 }
 
 void start_viewer()

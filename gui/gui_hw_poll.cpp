@@ -215,6 +215,7 @@ const gui_flavour hw_gui_flavour = {
     .run_poll_ns = hw_poll_period_ns,
     // The user may look at and stop a running chip.
     .busy_while_running = 0,
+    .help_page = "testbedhelp.html",
 };
 
 bool hw_wait_b_pending() { return wait_b_waiting; }

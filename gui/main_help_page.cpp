@@ -2,13 +2,15 @@
 // command summary and every help topic of the command rows and the fixed
 // topics, in the markup the help command highlights ("{...}" bold,
 // "${" and "$}" literal braces).  The build runs it to put vevorev.html
-// beside dspsim.
+// beside dspsim and, with "hardware", testbedhelp.html (the hardware
+// debuggers' command rows) beside tbdebug.
 //
-//   help_page <output.html>
+//   help_page <output.html> [hardware]
 #include <cstdio>
 #include <string>
 
 #include "commands/help_cmd.h"
+#include "hwtarget/hw_dispatch.h"
 #include "kernel/cmd_table.h"
 
 namespace {
@@ -52,17 +54,22 @@ void write_lines(FILE *f, const char *const *lines)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: help_page <output.html>\n");
+    const bool hardware = argc == 3 && std::string(argv[2]) == "hardware";
+    if (argc != 2 && !hardware) {
+        fprintf(stderr, "usage: help_page <output.html> [hardware]\n");
         return 2;
     }
+    if (hardware)
+        hw_cmd_table_install();
+    const char *program = hardware ? "tbdebug" : "dspsim";
     FILE *f = fopen(argv[1], "w");
     if (!f) {
         perror(argv[1]);
         return 1;
     }
-    fprintf(f, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>dspsim help</title></head><body>\n");
-    fprintf(f, "<h1>dspsim commands</h1>\n<pre>\n");
+    fprintf(f, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%s help</title></head><body>\n",
+            program);
+    fprintf(f, "<h1>%s commands</h1>\n<pre>\n", program);
     for (int i = 0; i < cmd_table_count; i++)
         write_lines(f, cmd_table[i]->syntax);
     fprintf(f, "</pre>\n");
