@@ -16,6 +16,7 @@ struct dbg_range;
 struct hio_state;
 struct iof_file;
 struct session_ring;
+struct watch_list;
 
 // 0 written, 1 failed.  Saves the device slots 0 to dev_max - 1.
 int sim_state_save(const char *path);
@@ -64,6 +65,9 @@ void sim_free_iof_list(iof_file *list);
 // standard input "r", output and error "a").
 void sim_write_hio(FILE *f, const hio_state &h);
 bool sim_read_hio(sim_in *in, hio_state *h);
+// The watch list: its count, then each watch (number, text, kind, radix,
+// two spare words and, for a C expression, its tree); a bad entry fails.
+bool sim_read_watches(sim_in *in, watch_list *list);
 // The session ring: "[win next, head]" and "[winsz]" with every line.
 void sim_write_ring(FILE *f, const session_ring *ring);
 bool sim_read_ring(sim_in *in, session_ring *ring);

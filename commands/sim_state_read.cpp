@@ -142,7 +142,14 @@ bool read_breakpoints(sim_in *in, brk_point **list) {
     return true;
 }
 
-bool read_watches(sim_in *in, watch_list *list) {
+// Host open flags as they may be used again: the access mode and append.
+int reopen_flags(int flags) {
+    return (flags & O_ACCMODE) | (flags & O_APPEND);
+}
+
+} // namespace
+
+bool sim_read_watches(sim_in *in, watch_list *list) {
     int64_t n;
     if (!sim_in_dec(in, 0, 255, &n)) return false;
     for (int64_t i = 0; i < n; i++) {
@@ -163,13 +170,6 @@ bool read_watches(sim_in *in, watch_list *list) {
     }
     return true;
 }
-
-// Host open flags as they may be used again: the access mode and append.
-int reopen_flags(int flags) {
-    return (flags & O_ACCMODE) | (flags & O_APPEND);
-}
-
-} // namespace
 
 bool sim_read_hio(sim_in *in, hio_state *h) {
     int32_t space;
@@ -393,7 +393,7 @@ bool read_device(sim_in *in, int num) {
         if (i < dev_history_size) memcpy(db->hist[i], entry, sizeof entry);
     }
     if (!sim_in_header(in) || !read_breakpoints(in, &db->brk_list) || !sim_in_header(in) ||
-        !read_watches(in, &db->watches) || !sim_read_hio(in, &db->hio) || !sim_read_ring(in, db->ring) ||
+        !sim_read_watches(in, &db->watches) || !sim_read_hio(in, &db->hio) || !sim_read_ring(in, db->ring) ||
         !sim_in_header(in))
         return false;
 

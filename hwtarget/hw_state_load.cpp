@@ -36,7 +36,6 @@ namespace {
 
 constexpr size_t max_file_bytes = size_t(1) << 30;
 constexpr int64_t max_breakpoints = 99;
-constexpr int64_t max_watches = 255;
 constexpr int64_t max_iof_files = 4096;
 
 // How a device section ended.
@@ -205,28 +204,6 @@ bool read_breakpoints(sim_in *in, hw_debug_ext *e) {
     return true;
 }
 
-bool read_watches(sim_in *in, watch_list *list) {
-    int64_t n;
-    if (!sim_in_header(in) || !sim_in_dec(in, 0, max_watches, &n)) return false;
-    for (int64_t i = 0; i < n; i++) {
-        auto *w = static_cast<watch_entry *>(gui_dsp_alloc(sizeof(watch_entry), 1));
-        if (!w) return sim_in_fail(in, "Insufficient memory for the state file");
-        int64_t r0, r1;
-        if (!sim_in_int(in, 1, 255, &w->number) || !sim_in_text(in, w->text, sizeof w->text) ||
-            !sim_in_int(in, watch_c_expr, watch_float, &w->kind) ||
-            !sim_in_int(in, -1, 4, &w->radix) || !sim_in_dec(in, 0, UINT32_MAX, &r0) ||
-            !sim_in_dec(in, 0, UINT32_MAX, &r1) ||
-            (w->kind == watch_c_expr && !sim_read_tree(in)) || dbg_watch_find(list, w->number)) {
-            gui_dsp_free(w);
-            return sim_in_fail(in, "Invalid watch in state file");
-        }
-        w->reserved[0] = int32_t(r0);
-        w->reserved[1] = int32_t(r1);
-        dbg_watch_insert(list, w);
-    }
-    return true;
-}
-
 // An I/O file named by the state opens for update at its position; an
 // input file that may only be read opens for reading.
 FILE *reopen(const char *path, bool input, long pos) {
@@ -390,7 +367,7 @@ result read_device(sim_in *in, int dev) {
     for (int k = 0; k < 4; k++)
         db->cnt[k] = int32_t(cnt[k]);
     db->hist_count = int32_t(hist_count);
-    if (!read_breakpoints(in, hw_debug_of(dev)) || !read_watches(in, &db->watches) ||
+    if (!read_breakpoints(in, hw_debug_of(dev)) || !(sim_in_header(in) && sim_read_watches(in, &db->watches)) ||
         !sim_read_hio(in, &db->hio) || !sim_read_ring(in, db->ring) || !sim_in_header(in))
         return bad_file;
     iof_file *inputs = nullptr, *outputs = nullptr;
