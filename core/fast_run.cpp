@@ -29,6 +29,8 @@
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
 
+#include <algorithm>
+
 namespace {
 
 // How a cycle of a type runs its core, where the tight loop can take it:
@@ -80,6 +82,34 @@ bool still_ready(const fsim_run_state &r, uint32_t bus_seen) {
            pipe_irq_quiet(c);
 }
 
+// pipe_history_record for the loop: the entry's further words are cleared
+// only the first time the loop records in it (bit i of `clean`: entry i was
+// recorded in by this loop, its further words are 0 already).
+static_assert(dev_history_size <= 32, "one bit per history entry");
+inline void history_record(dev_debug *db, uint32_t pc, uint32_t w1, uint32_t w2,
+                           uint32_t &clean) {
+    if (db->hist_count < INT32_MAX) db->hist_count++;
+    int index = db->hist_index + 1;
+    if (index < 0 || index >= dev_history_size) index = 0;
+    db->hist_index = index;
+    uint32_t *e = db->hist[index];
+    e[0] = pc;
+    e[1] = w1;
+    e[2] = w2;
+    if (!(clean >> index & 1)) {
+        for (int i = 3; i < dev_history_words; i++)
+            e[i] = 0;
+        clean |= 1u << index;
+    }
+}
+
+// The cycles after `from` up to the next count that is a multiple of 1000
+// (the halt check's running display), counted modulo 2^32 as the count is.
+inline uint32_t cycles_to_display(uint32_t from) {
+    uint64_t next = uint64_t(from) - from % 1000 + 1000;
+    return uint32_t(std::min<uint64_t>(next, uint64_t(1) << 32) - from);
+}
+
 } // namespace
 
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
@@ -115,6 +145,12 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
 
     uint32_t n = 0;
     bool closed = false;
+    uint32_t hist_clean = 0;
+    // No count in (display_from, display_from + display_span) is a multiple
+    // of 1000: the full check's modulo is taken only when the count reaches
+    // the end of the span (or jumps past it by wait states).
+    uint32_t display_from = st->cycle_count;
+    uint32_t display_span = cycles_to_display(display_from);
     res.driver_next = 0;
     for (;;) {
         uint32_t pc = c->next_pc;
@@ -135,7 +171,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             e.seen = cc->marks_gen;
         }
         c->last_fetch_word = e.w1;
-        if (db->hist) pipe_history_record(db, pc, e.w1, e.w2);
+        if (db->hist) history_record(db, pc, e.w1, e.w2, hist_clean);
         st->clocks_owed++;
         if (st->pins_touched) {
             dev_cycle_pins(st);
@@ -146,8 +182,14 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         n++;
 
         uint32_t flags = st->run_flags;
+        bool display_due = false;
+        if (st->cycle_count - display_from >= display_span) {
+            display_due = st->cycle_count % 1000 == 0;
+            display_from = st->cycle_count;
+            display_span = cycles_to_display(display_from);
+        }
         if ((flags & ~uint32_t(run_insn_done | run_rep_done)) || user_break_flag ||
-            st->user_break || st->cycle_count % 1000 == 0 || fsim_cache_marked(*cc, c->next_pc)) {
+            st->user_break || display_due || fsim_cache_marked(*cc, c->next_pc)) {
             // The full halt check of this cycle, as the driver runs it.
             st->run_flags = flags | run_pc_written;
             dev_clocks_settle();

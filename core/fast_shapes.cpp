@@ -13,6 +13,7 @@
 
 #include "core/alu_exec.h"
 #include "core/alu_handlers.h"
+#include "core/alu_mul.h"
 #include "core/alu_pipe_port.h"
 #include "core/fast_step_parts.h"
 #include "core/pipe_regs.h"
@@ -98,6 +99,46 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
     return true;
 }
 
+// inc (Down false) and dec on accumulator words low, mid, ext with sr, as
+// alu_run_inc and alu_run_dec run them between core_sr_to_csim and
+// core_sr_from_csim, straight on the top-aligned 40-bit value as
+// alu_mul::multiply_direct runs a multiply: the carry is the host's
+// unsigned carry or borrow, V its signed overflow, SM saturates without
+// rounding, and N U E Z follow from the result.  Returns the new sr.
+template <bool Down>
+inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32_t &mid,
+                                                           uint32_t &ext, uint32_t sr) {
+    using namespace alu_mul;
+    const uint64_t d = uint64_t(ext & 0xFF) << 56 | uint64_t(mid & 0xFFFF00) << 32 |
+                       uint64_t(low & 0xFFFF00) << 16;
+    constexpr int64_t one = int64_t(1) << 24; // bit 0 of the 40-bit value
+    int64_t r;
+    uint32_t flags = 0;
+    if constexpr (Down) {
+        if (d == 0) flags |= ccr_c; // the borrow: 0 - 1
+        if (__builtin_sub_overflow(int64_t(d), one, &r)) flags |= ccr_v | ccr_l;
+    } else {
+        if (__builtin_add_overflow(int64_t(d), one, &r)) flags |= ccr_v | ccr_l;
+        if (uint64_t(r) < d) flags |= ccr_c; // the carry out of bit 39
+    }
+    if (sr & sr_sm) {
+        // Bits 39, 32 and 31 of the value must agree.
+        uint64_t u = uint64_t(r);
+        unsigned v = unsigned(u >> 61 & 4) | unsigned(u >> 55 & 2) | unsigned(u >> 55 & 1);
+        if (v != 0 && v != 7) {
+            flags |= ccr_v | ccr_l;
+            r = v < 4 ? int64_t(0x007FFFFFFFull << 24) : int64_t(0xFF80000000ull << 24);
+        }
+    }
+    flags |= nue_by_top.row[(sr >> 10) & 3][uint64_t(r) >> 53];
+    if (r == 0) flags |= ccr_z;
+    uint64_t u = uint64_t(r);
+    low = uint32_t(u >> 16) & 0xFFFF00;
+    mid = uint32_t(u >> 32) & 0xFFFF00;
+    ext = uint32_t(u >> 56);
+    return (sr & 0xFFFF & ~ccr_arith) | flags;
+}
+
 // A data ALU operation on one accumulator alone (inc, dec, neg, abs, asl,
 // rnd and their like, without transfers): core_alu_execute_decoded of its
 // decode, reading the accumulator as the plain shapes read it.
@@ -108,6 +149,18 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
     loop_control(c, e);
     const alu_decoded &dec = e.insn.alu;
     uint32_t low = e.arg[arg_low];
+    alu_handler run = core_alu_ops[dec.op].run;
+    if (run == alu_run_inc || run == alu_run_dec) {
+        // The counting operations of loops, without the status image.
+        uint32_t w0, w1, w2;
+        pipe_peek_accumulator(low, w0, w1, w2);
+        uint32_t sr = c->regs[reg_sr];
+        sr = run == alu_run_inc ? step_by_one<false>(w0, w1, w2, sr)
+                                : step_by_one<true>(w0, w1, w2, sr);
+        pipe_write_accumulator_sr(low, w0, w1, w2, sr);
+        step_end(c, r.st, e);
+        return true;
+    }
     uint32_t image = core_sr_to_csim(c->regs[reg_sr]);
     alu_ctx x = {};
     x.plus = dec.plus;
@@ -116,15 +169,7 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
     pipe_peek_accumulator(low, x.dst_low, x.dst_mid, x.dst_ext);
     alu_shape_source(dec, x);
     x.dst_low &= ~0xFFu, x.dst_mid &= ~0xFFu, x.src_low &= ~0xFFu, x.src_mid &= ~0xFFu;
-    // The counting operations of loops called directly, so that they are
-    // compiled in here.
-    alu_handler run = core_alu_ops[dec.op].run;
-    if (run == alu_run_inc)
-        alu_run_inc(x, image);
-    else if (run == alu_run_dec)
-        alu_run_dec(x, image);
-    else
-        run(x, image);
+    run(x, image);
     pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, core_sr_from_csim(image));
     step_end(c, r.st, e);
     return true;

@@ -19,8 +19,11 @@ bool program_space(uint32_t space) {
 cycle_event *next_entry(cycle_ctx *ctx) {
     cycle_event *log = cycle_ctx_log(ctx);
     if (!log) return nullptr;
-    uint32_t i = ctx->log_next % cycle_log_size;
-    ctx->log_next = (i + 1) % cycle_log_size;
+    // The index is below the size but in a context read from outside;
+    // one compare in place of two divisions on every bus read.
+    uint32_t i = ctx->log_next;
+    if (i >= uint32_t(cycle_log_size)) i %= cycle_log_size;
+    ctx->log_next = i + 1 < uint32_t(cycle_log_size) ? i + 1 : 0;
     return &log[i];
 }
 

@@ -494,3 +494,77 @@ TEST_F(RandomDifferential, ShapesAgreeWithDriver) {
     }
     EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
 }
+
+// The loop's increments and decrements at the edges of the accumulator:
+// the carry out of bit 39 (inc of -1, dec of 0), the overflow at the most
+// positive and most negative values, the limits of saturation (SM) around
+// bits 31 and 32, and each scaling mode (its U and E bits), on a and b.
+// Each turn writes sr to x memory, so that every step's flags are
+// compared, not only the last.  The accumulator starts three steps before
+// or after the edge: the first turn runs in the kept step, the later ones
+// in the shape.  Device a runs through the driver alone, device b through
+// the bursts.
+TEST_F(RandomDifferential, CountingShapesAtAccumulatorEdges) {
+    // 40-bit accumulator values (a2:a1:a0).
+    static const uint64_t values[] = {
+        0x0000000000, // 0
+        0xffffffffff, // -1
+        0x7fffffffff, // the most positive
+        0x8000000000, // the most negative
+        0x007fffffff, // just below bit 31
+        0xff80000000, // the most negative 32-bit value
+        0x00ffffffff, // just below bit 32
+        0x0100000000, // bit 32
+        0xff7fffffff, // below the most negative 32-bit value
+        0x003fffffff, // below bit 30, where scaling up looks
+        0xffbfffffff, // below the negative bit-30 boundary
+        0x123456789a, // an ordinary value
+    };
+    // sr: no scaling, scaling down (S0), up (S1), each also with SM, and
+    // every condition code set before.
+    static const uint32_t srs[] = {0x300, 0x700, 0xb00, 0x2300, 0x2700, 0x2b00, 0x23ff};
+    static const char *const shapes[] = {"inc a", "dec a", "inc b", "dec b"};
+    uint64_t fast_before = dev_fast_run_cycles;
+    for (const char *type : {"dogwood", "dogwood-a"}) {
+        SCOPED_TRACE(type);
+        for (const char *shape : shapes)
+            for (uint32_t sr : srs)
+                for (uint64_t edge : values)
+                    for (int delta : {-3, 3}) {
+                        const uint64_t v = (edge + uint64_t(int64_t(delta))) & 0xffffffffff;
+                        fsim_device dev[2];
+                        for (int i = 0; i < 2; i++) {
+                            dev[i].dev = i;
+                            dev[i].make(type);
+                            std::string lines[] = {"asm p:$40 do #6,$44",
+                                                   std::string("asm p:$42 ") + shape,
+                                                   "asm p:$43 move sr,x:(r1)+", "asm p:$44 nop",
+                                                   "asm p:$45 jmp $45"};
+                            for (const std::string &l : lines)
+                                ASSERT_NE(cmd_run_line(i, l.c_str()), 0) << l;
+                            for (int acc : {reg_a0, reg_b0}) {
+                                dev[i].set(acc, uint32_t(v) & 0xffff);
+                                dev[i].set(acc + 1, uint32_t(v >> 16) & 0xffff);
+                                dev[i].set(acc + 2, uint32_t(v >> 32) & 0xff);
+                            }
+                            dev[i].set(reg_r1, 0x100);
+                            dev[i].set(reg_m1, 0xffff);
+                            dev[i].set(reg_sr, sr);
+                            dev[i].start(0x40);
+                        }
+                        int done[2];
+                        done[0] = dev[0].run(60);
+                        done[1] = dev_run_cycles(1, 60);
+                        ASSERT_NE(dev_states[1], nullptr);
+                        EXPECT_EQ(dev[1].get(reg_r1), 0x106u) << "six turns";
+                        std::string d = difference(dev[0], dev[1]);
+                        if (done[0] != done[1] || !d.empty())
+                            ADD_FAILURE() << shape << " sr " << std::hex << sr << " from "
+                                          << v
+                                          << ": cycles " << std::dec << done[0] << "/"
+                                          << done[1] << " " << d;
+                        dev_delete_all();
+                    }
+    }
+    EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+}
