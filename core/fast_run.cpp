@@ -82,26 +82,41 @@ bool still_ready(const fsim_run_state &r, uint32_t bus_seen) {
            pipe_irq_quiet(c);
 }
 
-// pipe_history_record for the loop: the entry's further words are cleared
-// only the first time the loop records in it (bit i of `clean`: entry i was
-// recorded in by this loop, its further words are 0 already).
+// pipe_history_record for the loop, on the index and count held in the
+// loop's registers (nothing else records in the history while the loop
+// runs; `put` stores them back before anything else may look): the
+// entry's further words are cleared only the first time the loop records
+// in it (bit i of `clean`: entry i was recorded in by this loop, its
+// further words are 0 already).
 static_assert(dev_history_size <= 32, "one bit per history entry");
-inline void history_record(dev_debug *db, uint32_t pc, uint32_t w1, uint32_t w2,
-                           uint32_t &clean) {
-    if (db->hist_count < INT32_MAX) db->hist_count++;
-    int index = db->hist_index + 1;
-    if (index < 0 || index >= dev_history_size) index = 0;
-    db->hist_index = index;
-    uint32_t *e = db->hist[index];
-    e[0] = pc;
-    e[1] = w1;
-    e[2] = w2;
-    if (!(clean >> index & 1)) {
-        for (int i = 3; i < dev_history_words; i++)
-            e[i] = 0;
-        clean |= 1u << index;
+struct history_cursor {
+    uint32_t (*rows)[dev_history_words];
+    int32_t index, count;
+    uint32_t clean;
+
+    explicit history_cursor(const dev_debug *db)
+        : rows(db->hist), index(db->hist_index), count(db->hist_count), clean(0) {}
+    inline void record(uint32_t pc, uint32_t w1, uint32_t w2) {
+        if (count < INT32_MAX) count++;
+        int i = index + 1;
+        if (i < 0 || i >= dev_history_size) i = 0;
+        index = i;
+        uint32_t *e = rows[i];
+        e[0] = pc;
+        e[1] = w1;
+        e[2] = w2;
+        if (!(clean >> i & 1)) {
+            for (int k = 3; k < dev_history_words; k++)
+                e[k] = 0;
+            clean |= 1u << i;
+        }
     }
-}
+    inline void put(dev_debug *db) const {
+        if (!rows) return;
+        db->hist_index = index;
+        db->hist_count = count;
+    }
+};
 
 // The cycles after `from` up to the next count that is a multiple of 1000
 // (the halt check's running display), counted modulo 2^32 as the count is.
@@ -145,7 +160,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
 
     uint32_t n = 0;
     bool closed = false;
-    uint32_t hist_clean = 0;
+    history_cursor hist(db);
     // No count in (display_from, display_from + display_span) is a multiple
     // of 1000: the full check's modulo is taken only when the count reaches
     // the end of the span (or jumps past it by wait states).
@@ -171,7 +186,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             e.seen = cc->marks_gen;
         }
         c->last_fetch_word = e.w1;
-        if (db->hist) history_record(db, pc, e.w1, e.w2, hist_clean);
+        if (hist.rows) hist.record(pc, e.w1, e.w2);
         st->clocks_owed++;
         if (st->pins_touched) {
             dev_cycle_pins(st);
@@ -191,6 +206,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         if ((flags & ~uint32_t(run_insn_done | run_rep_done)) || user_break_flag ||
             st->user_break || display_due || fsim_cache_marked(*cc, c->next_pc)) {
             // The full halt check of this cycle, as the driver runs it.
+            hist.put(db);
             st->run_flags = flags | run_pc_written;
             dev_clocks_settle();
             core_cur.step_ctx = nullptr;
@@ -208,6 +224,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             break;
     }
     if (!closed) {
+        hist.put(db);
         dev_clocks_settle();
         core_cur.step_ctx = nullptr;
     }

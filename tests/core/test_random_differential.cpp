@@ -79,8 +79,10 @@ bool input_taken(const fsim_device &b) {
     return f && f->stream && ftell(f->stream) != 0;
 }
 
-// The first difference of the two devices' state, "" when none.
-std::string difference(const fsim_device &a, const fsim_device &b) {
+// The first difference of the two devices' state, "" when none; with
+// `history`, the histories of executed instructions as well (the tight
+// loop records its own).
+std::string difference(const fsim_device &a, const fsim_device &b, bool history = false) {
     const dev_type *type = dev_types[a.st()->type_index];
     char text[160];
     for (int g = 0; g < type->group_count; g++) {
@@ -134,6 +136,17 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
                 return text;
             }
         }
+    // The history of executed instructions, every word of every entry.
+    if (history && (da->hist_index != db->hist_index || da->hist_count != db->hist_count))
+        return "history index or count";
+    if (history && da->hist && db->hist)
+        for (int i = 0; i < dev_history_size; i++)
+            for (int k = 0; k < dev_history_words; k++)
+                if (da->hist[i][k] != db->hist[i][k]) {
+                    snprintf(text, sizeof text, "history entry %d word %d: %06x vs %06x", i, k,
+                             da->hist[i][k], db->hist[i][k]);
+                    return text;
+                }
     if (a.st()->pc != b.st()->pc || a.st()->cycle_count != b.st()->cycle_count ||
         a.st()->insn_count != b.st()->insn_count || a.st()->run_flags != b.st()->run_flags) {
         snprintf(text, sizeof text, "pc %x/%x cycles %u/%u insns %u/%u flags %x/%x", a.st()->pc,
@@ -263,7 +276,7 @@ TEST_F(RandomDifferential, TightLoopAgreesWithDriver) {
                 cycles[0] = dev[0].run(300);
                 cycles[1] = dev_run_cycles(1, 300);
                 ASSERT_NE(dev_states[1], nullptr);
-                std::string d = difference(dev[0], dev[1]);
+                std::string d = difference(dev[0], dev[1], true);
                 if (cycles[0] != cycles[1] || !d.empty()) {
                     ADD_FAILURE() << "seed " << seed << " round " << round << " from " << pc
                                   << ": cycles " << cycles[0] << "/" << cycles[1] << " " << d;
@@ -318,7 +331,7 @@ TEST_F(RandomDifferential, FastMode2CycleAgreesWithEdgePhases) {
                 cycles[1] = dev_run_cycles(1, 200);
                 ASSERT_NE(dev_states[0], nullptr);
                 ASSERT_NE(dev_states[1], nullptr);
-                std::string d = difference(dev[0], dev[1]);
+                std::string d = difference(dev[0], dev[1], true);
                 const uint32_t *bus[2] = {dev[0].st()->bus_pins, dev[1].st()->bus_pins};
                 int words = dev_types[t]->pin_iface->bus_words;
                 if (d.empty() && bus[0] && bus[1] && memcmp(bus[0], bus[1], words * 4) != 0)
@@ -359,7 +372,7 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
         cycles[0] = dev[0].run(3000);
         cycles[1] = dev_run_cycles(1, 3000);
         EXPECT_EQ(cycles[0], cycles[1]);
-        EXPECT_EQ(difference(dev[0], dev[1]), "");
+        EXPECT_EQ(difference(dev[0], dev[1], true), "");
         if (strcmp(dev_types[t]->name, "dogwood") == 0) {
             // The two increments take turns.
             uint32_t a = dev[1].get(reg_a0), b = dev[1].get(reg_b0);
@@ -393,7 +406,7 @@ TEST_F(RandomDifferential, TightLoopFollowsProgramPageChanges) {
     cycles[0] = dev[0].run(3000);
     cycles[1] = dev_run_cycles(1, 3000);
     EXPECT_EQ(cycles[0], cycles[1]);
-    EXPECT_EQ(difference(dev[0], dev[1]), "");
+    EXPECT_EQ(difference(dev[0], dev[1], true), "");
     uint32_t a = dev[1].get(reg_a0), b = dev[1].get(reg_b0);
     EXPECT_GT(a, 100u);
     EXPECT_TRUE(b == a || b + 1 == a) << a << " " << b;
@@ -484,7 +497,7 @@ TEST_F(RandomDifferential, ShapesAgreeWithDriver) {
             done[0] = dev[0].run(cycles);
             done[1] = dev_run_cycles(1, cycles);
             ASSERT_NE(dev_states[1], nullptr);
-            std::string d = difference(dev[0], dev[1]);
+            std::string d = difference(dev[0], dev[1], true);
             if (done[0] != done[1] || !d.empty())
                 ADD_FAILURE() << "seed " << seed << ": " << picked[0] << " / " << picked[1]
                               << " / " << picked[2] << " x" << turns << ": cycles " << done[0]
@@ -557,7 +570,7 @@ TEST_F(RandomDifferential, CountingShapesAtAccumulatorEdges) {
                         done[1] = dev_run_cycles(1, 60);
                         ASSERT_NE(dev_states[1], nullptr);
                         EXPECT_EQ(dev[1].get(reg_r1), 0x106u) << "six turns";
-                        std::string d = difference(dev[0], dev[1]);
+                        std::string d = difference(dev[0], dev[1], true);
                         if (done[0] != done[1] || !d.empty())
                             ADD_FAILURE() << shape << " sr " << std::hex << sr << " from "
                                           << v
