@@ -161,6 +161,18 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     uint32_t n = 0;
     bool closed = false;
     history_cursor hist(db);
+    // The marked addresses lie in [marks_from, marks_from + marks_span):
+    // a next pc outside needs no look at its entry's mark.
+    uint32_t marks_from = 0, marks_span = 0;
+    if (cc->mark_count > 0) {
+        uint32_t lo = 0xffff, hi = 0;
+        for (int i = 0; i < cc->mark_count; i++) {
+            lo = std::min(lo, cc->marks[i] & 0xffff);
+            hi = std::max(hi, cc->marks[i] & 0xffff);
+        }
+        marks_from = lo;
+        marks_span = hi - lo + 1;
+    }
     // No count in (display_from, display_from + display_span) is a multiple
     // of 1000: the full check's modulo is taken only when the count reaches
     // the end of the span (or jumps past it by wait states).
@@ -204,7 +216,9 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             display_span = cycles_to_display(display_from);
         }
         if ((flags & ~uint32_t(run_insn_done | run_rep_done)) || user_break_flag ||
-            st->user_break || display_due || fsim_cache_marked(*cc, c->next_pc)) {
+            st->user_break || display_due ||
+            (((c->next_pc & 0xffff) - marks_from) < marks_span &&
+             fsim_cache_marked(*cc, c->next_pc))) {
             // The full halt check of this cycle, as the driver runs it.
             hist.put(db);
             st->run_flags = flags | run_pc_written;
