@@ -110,9 +110,14 @@ void core_restart_at(uint32_t addr, int reinit, int full) {
         c->refill_state = 0;
         c->pending_writes.count = 0;
         c->write_log.count = 0;
-        if (cur_dev_debug) {
-            cur_dev_debug->hist_count = 0;
-            cur_dev_debug->hist_index = 0;
+        // The restarted device's history: a register write may name a
+        // device other than the current one, whose history stays.
+        int n = st->dev_num;
+        dev_debug *db =
+            n >= 0 && n < dev_max && dev_states[n] == st ? dev_debugs[n] : cur_dev_debug;
+        if (db) {
+            db->hist_count = 0;
+            db->hist_index = 0;
         }
     }
     pipe_reset_state(c);

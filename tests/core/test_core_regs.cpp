@@ -146,6 +146,26 @@ TEST_F(CoreRegs, WritingPcRestartsAndClearsTheCounters) {
     EXPECT_EQ(ctx()->edit_holdoff, 3u);
 }
 
+// The restart clears the history of the device whose pc is written, also
+// when another device is the current one (a write names its device).
+TEST_F(CoreRegs, WritingPcClearsTheHistoryOfThatDeviceOnly) {
+    make(1, "dogwood-a");
+    for (int d : {0, 1}) {
+        dev_debugs[d]->hist_count = 5;
+        dev_debugs[d]->hist_index = 3;
+    }
+    for (int written : {1, 0}) {
+        SCOPED_TRACE(written);
+        ASSERT_EQ(dev_make_current(1 - written), 1);
+        uint32_t v[3] = {0x40, 0, 0};
+        ASSERT_EQ(dev_reg_write(written, 0, reg_pc, v), 1);
+        EXPECT_EQ(dev_debugs[written]->hist_count, 0);
+        EXPECT_EQ(dev_debugs[written]->hist_index, 0);
+        EXPECT_EQ(dev_debugs[1 - written]->hist_count, written ? 5 : 0);
+        EXPECT_EQ(dev_debugs[1 - written]->hist_index, written ? 3 : 0);
+    }
+}
+
 TEST_F(CoreRegs, BusSwitchRegistersCombine) {
     set(0, reg_bpmrl, 0x1234);
     set(0, reg_bpmrh, 0x56);

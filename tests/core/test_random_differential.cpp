@@ -9,7 +9,8 @@
 // and a counted stop mode that never runs out (the full halt check).
 // Both run the same starts for the same number of cycles; the register
 // blocks, the memory, the pins, the access rings, the counters, the pc
-// and the run flags must then agree.
+// and the run flags, and the histories of executed instructions, must
+// then agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -214,7 +215,7 @@ TEST_F(RandomDifferential, GeneralPathsAgreeWithShortOnes) {
                     cycles[i] = dev[i].run(100);
                     ASSERT_NE(dev_states[dev[i].dev], nullptr);
                 }
-                std::string d = difference(dev[0], dev[1]);
+                std::string d = difference(dev[0], dev[1], true);
                 if (input_taken(dev[1])) {
                     inputs_taken++;
                     break;
