@@ -77,6 +77,11 @@ void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction);
 
 void core_restart_pipeline();
 void core_restart_at(uint32_t addr, int reinit, int full);
+// The debug record of a device's state: the current one's when the state
+// is not in the device table.
+struct dev_state;
+struct dev_debug;
+dev_debug *core_state_debug(const dev_state *st);
 void core_power_on_reset();
 void core_reset_common(int kind);
 void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim);

@@ -335,7 +335,7 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
         c->sig.b2_sign = w0 & 0x80;
         break;
     case reg_pc:
-        if (cur_dev_debug) cur_dev_debug->disasm_continue = 0;
+        if (dev_debug *db = core_state_debug(cur_dev_state)) db->disasm_continue = 0;
         core_restart_at(w0, 1, 1);
         break;
     case reg_ssh:

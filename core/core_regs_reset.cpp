@@ -72,6 +72,11 @@ void core_restart_pipeline() {
     pipe_reset_signals(c);
 }
 
+dev_debug *core_state_debug(const dev_state *st) {
+    int n = st ? st->dev_num : -1;
+    return n >= 0 && n < dev_max && dev_states[n] == st ? dev_debugs[n] : cur_dev_debug;
+}
+
 void core_restart_at(uint32_t addr, int reinit, int full) {
     cycle_ctx *c = core_cur.ctx;
     if (reinit) core_restart_pipeline();
@@ -112,10 +117,7 @@ void core_restart_at(uint32_t addr, int reinit, int full) {
         c->write_log.count = 0;
         // The restarted device's history: a register write may name a
         // device other than the current one, whose history stays.
-        int n = st->dev_num;
-        dev_debug *db =
-            n >= 0 && n < dev_max && dev_states[n] == st ? dev_debugs[n] : cur_dev_debug;
-        if (db) {
+        if (dev_debug *db = core_state_debug(st)) {
             db->hist_count = 0;
             db->hist_index = 0;
         }

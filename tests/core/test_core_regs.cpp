@@ -153,6 +153,7 @@ TEST_F(CoreRegs, WritingPcClearsTheHistoryOfThatDeviceOnly) {
     for (int d : {0, 1}) {
         dev_debugs[d]->hist_count = 5;
         dev_debugs[d]->hist_index = 3;
+        dev_debugs[d]->disasm_continue = 1;
     }
     for (int written : {1, 0}) {
         SCOPED_TRACE(written);
@@ -163,6 +164,8 @@ TEST_F(CoreRegs, WritingPcClearsTheHistoryOfThatDeviceOnly) {
         EXPECT_EQ(dev_debugs[written]->hist_index, 0);
         EXPECT_EQ(dev_debugs[1 - written]->hist_count, written ? 5 : 0);
         EXPECT_EQ(dev_debugs[1 - written]->hist_index, written ? 3 : 0);
+        EXPECT_EQ(dev_debugs[written]->disasm_continue, 0);
+        EXPECT_EQ(dev_debugs[1 - written]->disasm_continue, written ? 1 : 0);
     }
 }
 
