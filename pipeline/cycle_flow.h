@@ -27,6 +27,7 @@ struct cycle_flow_signals {
     uint8_t agu_active;  // first-half copy of squash_cond
     uint8_t agu_hold_s;  // second-half copy of agu_hold, read by the first half
     uint8_t decode_wait; // the instruction in decode waits
+    uint8_t start_held;  // its place in the completion chain waits with it
     uint8_t ctl_hazard;  // a move into la, sp or sc is in flight on port 1
     uint8_t loop_end_hz; // loop-end hazard latch (designed by the loop family)
     // -- flow control --

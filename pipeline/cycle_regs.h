@@ -135,6 +135,9 @@ struct cycle_dp_latches {
     uint32_t agu1_abs, agu2_abs, agu1_disp, agu2_disp;
     uint32_t agu1_wb_value, agu2_wb_value, agu1_wdata, agu2_wdata, agu1_wdata_m, agu2_wdata_m;
     uint32_t agu1_move_val, agu2_move_val;
+    // the word of a move into an address register, taken from the data
+    // bus in the cycle whose write code names the register
+    uint32_t move_bus_word;
     // buses
     uint32_t mcab_word, mcab_stage, xab_sel, yab_sel, x_addr_bus, y_addr_bus;
     // reads and write requests

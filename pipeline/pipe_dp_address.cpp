@@ -60,11 +60,15 @@ void register_moves(cycle_ctx *ctx) {
     if (d.move2_flag) w.agu2_wdata_m = w.agu2_move_val;
     // A move into an address register takes its word from the data bus,
     // where the pipeline itself has driven the source: the latched word,
-    // not the pin levels, which the port has not resolved yet.
+    // not the pin levels, which the port has not resolved yet.  The word
+    // is on the bus in the cycle whose write code names the register; by
+    // the next, where the move goes in, a later move's read of the
+    // register may have put its own word there.
     d.t_bus_ld1 = d.move1_flag;
     d.t_bus_ld2 = d.move2_flag;
-    if (d.t_bus_ld1) w.agu1_wdata_m = ctx->lat.gdb_word;
-    if (d.t_bus_ld2) w.agu2_wdata_m = ctx->lat.gdb_word;
+    if (d.t_bus_ld1) w.agu1_wdata_m = w.move_bus_word;
+    if (d.t_bus_ld2) w.agu2_wdata_m = w.move_bus_word;
+    if (dp_unit1_reg(d.move_reg) || dp_unit2_reg(d.move_reg)) w.move_bus_word = ctx->lat.gdb_word;
     if (d.wr_from_bus) w.wr_value = pipe_dp_refresh_gdb(ctx);
 }
 

@@ -341,6 +341,16 @@ void tail_latches(cycle_ctx *ctx) {
     // on, carrying its address.
     s.done_chain_1 = s.insn_start;
     if (s.insn_start) l.done_pc[0] = l.dec_pc;
+    // An instruction that decode holds (an address register or a control
+    // register still on its way) starts its work when the hold ends: its
+    // place in the chain waits as long, keeping its address, so that it
+    // completes after its accesses.
+    const bool held = f.decode_wait && !s.flow_change && !f.squash;
+    if (s.insn_start && held) f.start_held = 1;
+    if (f.start_held) {
+        s.done_chain_1 = !held;
+        if (!held) f.start_held = 0;
+    }
     s.done_chain_3 = s.done_chain_2;
     // An instruction whose decode-A sequence goes on (the address step of
     // the indexed and pre-decremented forms) completes two cycles after

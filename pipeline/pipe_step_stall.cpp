@@ -25,7 +25,9 @@ void pipe_compute_stall(cycle_ctx *ctx) {
 const char *pipe_report_stall(cycle_ctx *ctx) {
     const cycle_signals &s = ctx->sig;
     const char *word = nullptr;
-    if (s.agu_hold && s.agu_hold_q)
+    // Every cycle of an interlock reports: the first through the
+    // qualifier, the further ones while the started instruction waits.
+    if (s.agu_hold && (s.agu_hold_q || s.flow.start_held))
         word = stall_reason_agu;
     else if (s.mcdis1)
         word = !s.cont_ok      ? stall_reason_cont

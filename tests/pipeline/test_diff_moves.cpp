@@ -139,6 +139,21 @@ TEST(DiffMoves, AddressRegisterMovedThenAddressedAgreesInFull) {
     }
 }
 
+// Address registers moved into, then read, addressed through or copied a
+// few instructions on, and the data registers around them: the word a
+// move leaves in a register is the one the next reader takes, wherever
+// the two meet in the pipeline; an interlocked user reports each cycle it
+// waits.
+TEST(DiffMoves, AddressRegisterHandOversAgreeInFull) {
+    run_cases({
+        {"moved, then addressed through", {"move x1,r4", "move x:(r4)+,x0"}},
+        {"moved, two between, then read", {"move x1,r3", "nop", "nop", "move r3,x0"}},
+        {"read into x0, then x0 moved on", {"move r1,x0", "move x0,n6"}},
+        {"short immediate, two between, then addressed through",
+         {"move #$12,r4", "nop", "nop", "move x:(r4)+,x0"}},
+    });
+}
+
 // Moves out of the address registers: the register's word goes on the
 // data bus, where the data ALU, the address units or a memory write take it.
 TEST(DiffMoves, MovesOutOfAddressRegistersAgreeInFull) {
@@ -184,7 +199,7 @@ TEST(DiffMoves, AddressInterlockShortensWithDistance) {
             int agu = 0;
             for (const std::string &w : r.timing.report_words)
                 agu += w == "agu";
-            EXPECT_EQ(agu > 0, held > 0) << type << ", " << k << " between";
+            EXPECT_EQ(agu, held) << type << ", " << k << " between: each held cycle reports";
             if (k == 0) {
                 first = held;
                 EXPECT_GT(first, 0) << type << ": the user waits";

@@ -136,8 +136,11 @@ TEST_F(DatapathAddress, WriteBack) {
 // writes it.
 TEST_F(DatapathAddress, RegisterMoves) {
     // A destination code let through by the second half opens the move:
-    // the unit's data latch takes the word on the data bus, and the next
-    // second half writes it into the register.
+    // the unit's data latch takes the word that was on the data bus in the
+    // cycle the code named the register (not the word on the bus now, which
+    // a later read may have put there), and the next second half writes it
+    // into the register.  The code of this cycle takes the bus word for the
+    // next move.
     struct row {
         const char *what;
         uint32_t code;
@@ -157,11 +160,13 @@ TEST_F(DatapathAddress, RegisterMoves) {
         clear_words();
         side->regs[r.reg] = 0x777;
         port_code(r.code);
-        c->lat.gdb_word = 0x1234;
+        c->lat.dp.move_bus_word = 0x1234;
+        c->lat.gdb_word = 0x5555;
         d().move_reg_b = r.moved ? pipe_move_reg_number(r.code, true) : 0;
         const bool unit1 = dp_unit1_reg(r.reg);
         pipe_dp_first_address(c);
         EXPECT_EQ(d().move_reg, r.reg) << r.what;
+        EXPECT_EQ(c->lat.dp.move_bus_word, 0x5555u) << r.what;
         EXPECT_EQ(unit1 ? d().move1_en : d().move2_en, r.moved) << r.what;
         EXPECT_EQ(unit1 ? d().t_bus_ld1 : d().t_bus_ld2, r.moved) << r.what;
         d().t_cmove_suppress = r.suppress;

@@ -504,7 +504,8 @@ TEST_F(Stage, AddressRegisterMoveHoldsTheNextInstruction) {
     for (int k = 0; k < 12; k++) {
         for (int e = 0; e < 4; e++) {
             pipe_run_edge(c, e);
-            if (e == 1 && c->sig.agu_hold && c->sig.agu_hold_q) agu_reports++;
+            if (e == 1 && c->sig.agu_hold && (c->sig.agu_hold_q || c->sig.flow.start_held))
+                agu_reports++;
             if (e == 2 && c->sig.insn_done) {
                 retired.push_back(c->lat.retire_addr);
                 done.push_back(k);
@@ -515,10 +516,12 @@ TEST_F(Stage, AddressRegisterMoveHoldsTheNextInstruction) {
     for (size_t k = 3; k < retired.size(); k++)
         EXPECT_EQ(retired[k], 0x40 + uint32_t(k - 3)) << "in program order";
     // The user of r3 waits while the move is at each of the three stages
-    // of port 1: the instruction after it comes three cycles late.
-    EXPECT_EQ(done[6] - done[5], 4);
-    EXPECT_EQ(done[5] - done[4], 1);
-    EXPECT_EQ(agu_reports, 1) << "the cycle the user enters decode";
+    // of port 1: it completes three cycles late, after the accesses it
+    // made once free, and the instruction after it follows in the next
+    // cycle.  Each held cycle reports.
+    EXPECT_EQ(done[5] - done[4], 4);
+    EXPECT_EQ(done[6] - done[5], 1);
+    EXPECT_EQ(agu_reports, 3) << "each cycle the user waits in decode";
 }
 
 } // namespace
