@@ -114,6 +114,7 @@ struct cycle_dp_signals {
     uint8_t t_pfs_enable, t_pfs_restart, t_pfs_hit, t_pfs_state_in, t_pfs_match_busy;
     uint8_t t_pfs_d, t_pfs_e, t_pfs_tag_in, t_pfs_lock, t_fetch_adv, t_ext_busy;
     uint8_t t_x_wr1, t_x_wr2, t_y_wr1, t_y_wr2, t_p_wr1, t_p_wr2; // write requests
+    uint8_t x_wr_kept, y_wr_kept; // an X / Y write waits for the data ALU's word
     uint8_t t_ar1, t_ar2, t_sub1, t_sub2, t_lin1, t_lin2, t_ar_block;
     // the first-access reads of the last cycle: their data go onto the X
     // and Y data words in this second half, for the data ALU's moves
@@ -147,6 +148,8 @@ struct cycle_dp_latches {
     uint32_t pfs_pc, pfs_ref;
     // the data of the first-access reads, kept for x_rd_late / y_rd_late
     uint32_t x_rd_data, y_rd_data;
+    // the addresses of the X and Y writes that wait for the data ALU's word
+    uint32_t x_wr_kept_addr, y_wr_kept_addr;
     // the addresses the units formed for the instruction at the address
     // stage (a held cycle repeats the stage without updating again)
     uint32_t xab_1_formed, xab_2_formed;

@@ -267,9 +267,24 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // off the data buses: its X and Y write requests wait for the next
     // first half that runs, where the words are driven.
     const bool keep_data_writes = compact && ctx->sig.ext.stall;
+    // A store whose source the data ALU was still computing: the data ALU
+    // held the move in the last cycle and drives the word in the next
+    // first half, so the X and Y writes from its data words wait for it.
+    if (d.x_wr_kept) pipe_write_memory(ctx, space_x, w.x_wr_kept_addr, &l.x_data_in);
+    if (d.y_wr_kept) pipe_write_memory(ctx, space_y, w.y_wr_kept_addr, &l.y_data_in);
+    d.x_wr_kept = d.y_wr_kept = 0;
+    if (!compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s) {
+        d.x_wr_kept = d.t_x_wr1;
+        d.y_wr_kept = d.t_y_wr1;
+        w.x_wr_kept_addr = w.x_wr_addr_1;
+        w.y_wr_kept_addr = w.y_wr_addr_1;
+    }
+    auto waits = [&](const uint32_t *value) {
+        return (value == &l.x_data_in && (keep_data_writes || d.x_wr_kept)) ||
+               (value == &l.y_data_in && (keep_data_writes || d.y_wr_kept));
+    };
     for (const request &r : requests)
-        if (r.on && !(keep_data_writes && (r.value == &l.x_data_in || r.value == &l.y_data_in)))
-            pipe_write_memory(ctx, r.space, r.addr, r.value);
+        if (r.on && !waits(r.value)) pipe_write_memory(ctx, r.space, r.addr, r.value);
     // The write-request addresses move on as the read addresses of the
     // second half (the first program read follows the fetch stream).
     w.x_rd_addr_1 = w.x_wr_addr_1;

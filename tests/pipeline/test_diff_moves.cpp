@@ -149,8 +149,28 @@ TEST(DiffMoves, AddressRegisterHandOversAgreeInFull) {
         {"moved, then addressed through", {"move x1,r4", "move x:(r4)+,x0"}},
         {"moved, two between, then read", {"move x1,r3", "nop", "nop", "move r3,x0"}},
         {"read into x0, then x0 moved on", {"move r1,x0", "move x0,n6"}},
+        {"short immediate, then addressed through", {"move #$12,r4", "move x:(r4)+,x0"}},
+        {"short immediate, one between, then addressed through",
+         {"move #$12,r4", "nop", "move y:(r4)-,y1"}},
         {"short immediate, two between, then addressed through",
          {"move #$12,r4", "nop", "nop", "move x:(r4)+,x0"}},
+    });
+}
+
+// An accumulator stored by the move right after the data-ALU operation
+// that computes it: the data ALU holds the move a cycle ("dalu") and the
+// write waits for the word it then drives, whatever an earlier read left
+// on the data words.
+TEST(DiffMoves, AccumulatorComputedThenStoredAgreesInFull) {
+    run_cases({
+        {"read, computed, stored", {"move y:(r4)+,y0", "sub x0,b", "move b,y:(r5)+"}},
+        {"computed, stored in x", {"add x1,b", "move b,x:(r1)+"}},
+        {"a product, stored", {"mac x1,y1,b", "move b,x:(r1)+"}},
+        {"computed, stored in x and y", {"nop", "add x1,b", "move b,x:(r1)+ a,y:(r5)+"}},
+        {"computed, stored twice", {"add x1,b", "move b,x:(r1)+", "move b,y:(r5)+"}},
+        {"computed, stored, then another store",
+         {"add x1,b", "move b,x:(r1)+", "move y1,x:(r0)+", "move x1,y:(r5)+"}},
+        {"computed with a read, stored", {"add x1,b x:(r0)+,x0", "move b,y:(r5)+"}},
     });
 }
 
