@@ -420,10 +420,8 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsInLockstep) {
                 << type << ", sr $" << std::hex << sr << ":" << words << "\n"
                 << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
-            if (r.timing.report_cycles.empty()) {
-                for (const std::string &broken : diff_check_timing(r.timing))
-                    ADD_FAILURE() << type << ":" << words << ": " << broken;
-            }
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ":" << words << ": " << broken;
         }
     }
     EXPECT_EQ(int(classes_seen.size()), random_class_count) << "every class drawn";
@@ -515,10 +513,8 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
                 << type << ", sr $" << std::hex << sr << ":" << words << "\n"
                 << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
-            if (r.timing.report_cycles.empty()) {
-                for (const std::string &broken : diff_check_timing(r.timing))
-                    ADD_FAILURE() << type << ":" << words << ": " << broken;
-            }
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ":" << words << ": " << broken;
         }
     }
     EXPECT_EQ(modes_seen, memory_modes) << "every addressing mode drawn";
@@ -637,10 +633,8 @@ TEST(DiffMoves, RandomWriteFormsAgreeInFull) {
             EXPECT_TRUE(r.ok()) << type << ", sr $" << std::hex << sr << ":" << words << "\n"
                                 << r.text();
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
-            if (r.timing.report_cycles.empty()) {
-                for (const std::string &broken : diff_check_timing(r.timing))
-                    ADD_FAILURE() << type << ":" << words << ": " << broken;
-            }
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ":" << words << ": " << broken;
         }
     }
     EXPECT_EQ(int(classes_seen.size()), write_class_count) << "every class drawn";
