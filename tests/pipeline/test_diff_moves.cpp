@@ -352,6 +352,42 @@ TEST(DiffMoves, LongAbsoluteInLockstep) {
     });
 }
 
+// Moves to and from the peripheral space at the top of X and Y: the long
+// absolute and register forms, long and dual X:Y moves, beside a data-ALU
+// operation, and a peripheral word written and read back.  r2 and r6 point
+// into the space.
+TEST(DiffMoves, PeripheralAddressesAgreeInFull) {
+    const std::vector<directed_case> cases = {
+        {"x, long absolute", {"move x1,x:$ffe0", "move x:$ffe0,x0"}},
+        {"y, long absolute", {"move y1,y:$ffe1", "move y:$ffe1,b"}},
+        {"long, long absolute", {"move y,l:$ffe2", "move l:$ffe2,a"}},
+        {"x, through a register", {"move x1,x:(r2)+", "move x:(r2)+,x0"}},
+        {"y, through a register", {"move y1,y:(r6)-", "move y:(r6),b"}},
+        {"long, through a register", {"move x,l:(r2)+", "move l:(r2),b"}},
+        {"dual x:y", {"move x1,x:(r2)+ y1,y:(r6)+", "move x:(r2),a y:(r6),b"}},
+        {"dual x:y read", {"move x:(r2)+,x0 y:(r6)-,y0"}},
+        {"indexed read", {"move x:(r2+n2),a"}},
+        {"indexed write alone", {"move x1,x:(r2+n2)"}},
+        {"written, then read indexed", {"move x1,x:$ffe4", "move x:(r2+n2),a"}},
+        {"with a data-ALU operation", {"add x0,a x1,x:$ffe0", "mac x0,y0,b x:$ffe0,x1"}},
+        {"written, read back, stored", {"move x1,x:$ffe4", "move x:$ffe4,y0", "move y0,x:(r0)"}},
+    };
+    for (const char *type : diff_types) {
+        for (const directed_case &c : cases) {
+            diff_program p = with_regs(c.lines);
+            p.regs.push_back({reg_r2, {0xffe0, 0, 0}});
+            p.regs.push_back({reg_r6, {0xffe8, 0, 0}});
+            p.regs.push_back({reg_n2, {4, 0, 0}});
+            diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", " << c.what << ":\n" << r.text();
+            EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops)
+                << type << ", " << c.what;
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << c.what << ": " << broken;
+        }
+    }
+}
+
 // -- random programs --
 
 // The classes of the family drawn at random: the register forms the
