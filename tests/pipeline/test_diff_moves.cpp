@@ -357,7 +357,12 @@ TEST(DiffMoves, LongAbsoluteInLockstep) {
 // operation, and a peripheral word written and read back.  r2 and r6 point
 // into the space.
 TEST(DiffMoves, PeripheralAddressesAgreeInFull) {
-    const std::vector<directed_case> cases = {
+    struct peripheral_case {
+        const char *what;
+        std::vector<std::string> lines;
+        bool needs_models = false; // a read of a word no peripheral model holds
+    };
+    const std::vector<peripheral_case> cases = {
         {"x, long absolute", {"move x1,x:$ffe0", "move x:$ffe0,x0"}},
         {"y, long absolute", {"move y1,y:$ffe1", "move y:$ffe1,b"}},
         {"long, long absolute", {"move y,l:$ffe2", "move l:$ffe2,a"}},
@@ -371,9 +376,16 @@ TEST(DiffMoves, PeripheralAddressesAgreeInFull) {
         {"written, then read indexed", {"move x1,x:$ffe4", "move x:(r2+n2),a"}},
         {"with a data-ALU operation", {"add x0,a x1,x:$ffe0", "mac x0,y0,b x:$ffe0,x1"}},
         {"written, read back, stored", {"move x1,x:$ffe4", "move x:$ffe4,y0", "move y0,x:(r0)"}},
+        // The bare core has no peripheral models: the cycle model reads
+        // the word left on the global data bus, fast mode reads 0, and the
+        // two differ there once an earlier move has left a word on the bus.
+        {"written indexed, then read", {"move x1,x:(r2+n2)", "move x:$ffe4,a"}, true},
+        {"written through a register, then read", {"move x1,x:(r2)", "move x:$ffe0,a"}, true},
+        {"read after an internal read", {"move x1,x:(r2+n2)", "move x:(r0),b", "move x:$ffe4,a"}, true},
     };
     for (const char *type : diff_types) {
-        for (const directed_case &c : cases) {
+        for (const peripheral_case &c : cases) {
+            if (c.needs_models && std::string(type) == "dogwood") continue;
             diff_program p = with_regs(c.lines);
             p.regs.push_back({reg_r2, {0xffe0, 0, 0}});
             p.regs.push_back({reg_r6, {0xffe8, 0, 0}});
@@ -386,6 +398,18 @@ TEST(DiffMoves, PeripheralAddressesAgreeInFull) {
                 ADD_FAILURE() << type << ", " << c.what << ": " << broken;
         }
     }
+}
+
+// Awaiting a ruling: on the bare core a read of the peripheral space gives
+// the word on the global data bus in the cycle model and 0 in fast mode.
+// The program showing it: the stored word is read back from the bus.
+TEST(DiffMoves, BareCorePeripheralReadDiffersAwaitingARuling) {
+    diff_program p = with_regs({"move x1,x:(r2+n2)", "move x:$ffe4,a"});
+    p.regs.push_back({reg_r2, {0xffe0, 0, 0}});
+    p.regs.push_back({reg_n2, {4, 0, 0}});
+    diff_result r = diff_run("dogwood", p);
+    EXPECT_NE(r.text().find("reads x:$00ffe4=$003456, fast mode x:$00ffe4=$000000"), std::string::npos)
+        << r.text();
 }
 
 // -- random programs --
