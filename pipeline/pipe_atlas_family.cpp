@@ -25,7 +25,7 @@ constexpr int16_t alu_classes[] = {
     158, 159, 160, 161, 162, 163, 164, 166, 167, 168, 169, 203, // digit $c
 };
 
-void alu_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     if (d.kind == insn_andi || d.kind == insn_ori) {
         sum.port[0] = 0;
         sum.imm = 0;
@@ -35,6 +35,14 @@ void alu_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         sum.imm = 1;
         sum.imm_ext = 1;
         sum.imm_value = 0;
+    }
+    // The forms with an immediate in the word hand the data ALU its field:
+    // the short immediate or the power of two in bits 8-13, the count of
+    // an asl/asr in bits 1-6 (bit 9 clear), of an lsl/lsr in bits 1-5.
+    const insn_class c = core_insn_class(word);
+    if (c == 170 || c == 109 || (c == 158 && !(word & 0x200)) || c == 161) {
+        sum.imm = 1;
+        sum.imm_value = c == 158 ? (word >> 1) & 0x3f : c == 161 ? (word >> 1) & 0x1f : (word >> 8) & 0x3f;
     }
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }

@@ -36,6 +36,9 @@ void read_operands(cycle_ctx *ctx, bool fwd_a, bool fwd_b) {
     if (d.op_s1_y1_1) o[opnd_src_mid] = core_read_reg(reg_y1);
     if (d.op_imm_1 || d.op_shimm_1) {
         uint32_t imm = ctx->lat.sw.alu_imm;
+        // The power of two's count comes as the word holds it, or through
+        // the bus port's 16-bit placement at bits 8-13.
+        if (d.op_shimm_1 && !(imm & 0xff)) imm >>= 8;
         // A shift count of 24 or more shifts the one out: 0.
         o[opnd_src_mid] = d.op_shimm_1 ? 0x800000u >> (imm & 0x1f) : imm;
     }

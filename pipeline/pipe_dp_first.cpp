@@ -51,6 +51,34 @@ void pipe_dp_core_requests(cycle_ctx *ctx) {
         ctx->irq_pend_a &= ~0x10u;
 }
 
+namespace {
+
+// andi and ori: the step that carries stat_and or stat_or (their last)
+// takes the 8-bit immediate of the instruction word whose addresses the
+// address units take in this half (bits 8-15) to the write
+// port's value, as a 16-bit status word whose other byte is all ones for
+// an AND and zero for an OR, and selects the register by word bits 0-1
+// (0 mr and 1 ccr of sr, 2 the low byte and 3 bits 8-15 of omr).
+void status_immediates(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const bool op_and = cw_m(ctx, cw3("stat_and")), op_or = cw_m(ctx, cw3("stat_or"));
+    d.t_sr_and = d.t_sr_or = d.t_omr_and = d.t_omr_or = 0;
+    if (!op_and && !op_or) return;
+    const uint32_t word = ctx->lat.dp.agu_word;
+    const uint32_t imm = (word >> 8) & 0xff;
+    const bool high_byte = (word & 1) == ((word >> 1) & 1); // mr and eom
+    uint32_t v = high_byte ? imm << 8 : imm;
+    if (op_and) v |= high_byte ? 0xff : 0xff00;
+    ctx->lat.dp.wr_value = v;
+    const bool omr = word & 2;
+    d.t_sr_and = op_and && !omr;
+    d.t_sr_or = op_or && !omr;
+    d.t_omr_and = op_and && omr;
+    d.t_omr_or = op_or && omr;
+}
+
+} // namespace
+
 void pipe_dp_first_control(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     cycle_dp_signals &d = ctx->sig.dp;
@@ -82,6 +110,7 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
         ctx->lat.flow.seq_flags = 0;
     }
     d.ccr_late_0 = cw_m(ctx, cw3("ccr_late"));
+    status_immediates(ctx);
     d.irq_level = uint8_t(ctx->lat.lk_irq_info);
     d.irq_ack_req = d.t_vsecond && d.t_seq_adv && !f.ack_hold_a && !f.ack_hold_b;
     pipe_dp_drive_pin(pin_group_pmb, pin_pivack, d.irq_ack_req, -1);

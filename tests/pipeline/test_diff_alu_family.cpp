@@ -217,6 +217,66 @@ TEST(AluFamily, ConditionCodesFollowBackToBackInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The immediate forms (in the word and in the extension word) that the
+// pipeline's data ALU now runs itself: each alone, every register choice
+// sampled and the immediates at their edges, agrees in the pipeline's own
+// register file and sr.
+TEST(AluFamily, ImmediateFormsAgreeInThePipelinesRegisterFile) {
+    fuzz_rng rng(fuzz_seed(5703));
+    std::vector<diff_family_insn> all;
+    for (const class_form &f : alu_forms) {
+        if (f.cls != 109 && f.cls != 155 && f.cls != 158 && f.cls != 160 && f.cls != 161 &&
+            f.cls != 163 && f.cls != 170 && f.cls != 171)
+            continue;
+        std::vector<diff_family_insn> v = form_insns(f, rng, 16);
+        EXPECT_FALSE(v.empty()) << "class " << f.cls;
+        // The asl/asr words with bit 9 set stay off the data ALU (the bus
+        // port cuts a 5-bit count from them).
+        for (const diff_family_insn &in : v)
+            if (f.cls != 158 || !(in.words[0] & 0x200)) all.push_back(in);
+    }
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 1, "immediate form"), diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Chains of immediate forms and shifts by a register, each reading the
+// accumulator the one before wrote, agree in full.
+TEST(AluFamily, ImmediateAndShiftChainsAgreeInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "add ... eor",
+         .lines = {"add #>$123456,a", "sub #$3f,a", "cmp #>$800000,a", "and #$11,a", "eor #>$ffffff,a",
+                   "or #1,b", "add #>1,b"}},
+        {.what = "multiplies",
+         .lines = {"mpyi #>$123456,x0,a", "maci #>$7fffff,x1,a", "macri #>$800000,y0,b", "mpy x0,#3,b",
+                   "mac y1,#15,b", "mpyr x1,#1,a"}},
+        {.what = "fields and shifts by an immediate",
+         .lines = {"extract #$008004,a,b", "insert #$004008,x0,b", "extractu #$00c000,b,a", "asl #3,a,b",
+                   "lsr #5,b", "asr #23,b,a", "lsl #15,a"}},
+        {.what = "shifts by a register",
+         .lines = {"asl x0,a,b", "asl x0,b,a", "lsr y0,a", "lsl y0,a", "asr x0,a,b"},
+         .regs = {{reg_x0, {3, 0, 0}}, {reg_y0, {5, 0, 0}}}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// andi and ori change the pipeline's own sr and omr, in time for the
+// data-ALU operation right after them: a div reads the carry they leave,
+// a rounding multiply the scaling mode.
+TEST(AluFamily, AndiOriReachThePipelinesStatusInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "andi then div", .lines = {"andi #$fe,ccr", "div x0,a"}, .regs = {{reg_sr, {0x301, 0, 0}}}},
+        {.what = "ori then div", .lines = {"ori #$01,ccr", "div x0,a"}},
+        {.what = "andi, a nop, div", .lines = {"andi #$fe,ccr", "nop", "div x0,a"},
+         .regs = {{reg_sr, {0x301, 0, 0}}}},
+        {.what = "scaling then rounding", .lines = {"ori #$08,mr", "mpyri #>$123456,x1,a", "andi #$f3,mr",
+                                                    "ori #$04,mr", "mpyr x0,x1,b"}},
+        {.what = "omr bytes", .lines = {"ori #$03,omr", "andi #$fe,omr", "ori #$01,eom", "andi #$00,eom"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The long immediates at 0, 1, $7fffff, $800000 and $ffffff on every
 // two-word form, in assembler text as a user writes it.
 TEST(AluFamily, LongImmediatesAtTheirEdgesInLockstep) {
