@@ -78,6 +78,10 @@ struct cycle_dp_signals {
     // loop registers, immediates, interlock
     uint8_t t_la_wr, t_lc_wr, t_loop_push, t_count16;
     uint8_t t_omr_or, t_omr_and, t_sr_or, t_sr_and;
+    // andi/ori: the operation (bit 0 AND, bit 1 OR, bit 2 omr, bit 3 the
+    // high byte) and the immediate taken by one first half for the write
+    // port of the next cycle
+    uint8_t stat_op, stat_imm;
     uint8_t t_stack_port, t_ssh_access, t_stack_ext, t_pend_ctl;
     // settle loop and next program address
     uint8_t t_stack_data, t_irq_taking, t_status_return, t_mode_a, t_mode_b;

@@ -54,27 +54,34 @@ void pipe_dp_core_requests(cycle_ctx *ctx) {
 namespace {
 
 // andi and ori: the step that carries stat_and or stat_or (their last)
-// takes the 8-bit immediate of the instruction word whose addresses the
-// address units take in this half (bits 8-15) to the write
-// port's value, as a 16-bit status word whose other byte is all ones for
-// an AND and zero for an OR, and selects the register by word bits 0-1
-// (0 mr and 1 ccr of sr, 2 the low byte and 3 bits 8-15 of omr).
+// takes the 8-bit immediate (bits 8-15) of the instruction word whose
+// addresses the address units take in this half, and the register its
+// bits 0-1 name (0 mr and 1 ccr of sr, 2 the low byte and 3 bits 8-15 of
+// omr).  The write port gets them one cycle on, after the condition codes
+// of a data-ALU operation just before (which the status update applies in
+// the cycle andi's last step would), as a 16-bit status word whose other
+// byte is all ones for an AND and zero for an OR.
 void status_immediates(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
-    const bool op_and = cw_m(ctx, cw3("stat_and")), op_or = cw_m(ctx, cw3("stat_or"));
+    const uint8_t op = d.stat_op;
     d.t_sr_and = d.t_sr_or = d.t_omr_and = d.t_omr_or = 0;
-    if (!op_and && !op_or) return;
+    if (op & 3) {
+        const bool op_and = op & 1, omr = op & 4, high_byte = op & 8;
+        uint32_t v = high_byte ? uint32_t(d.stat_imm) << 8 : d.stat_imm;
+        if (op_and) v |= high_byte ? 0xff : 0xff00;
+        ctx->lat.dp.wr_value = v;
+        d.t_sr_and = op_and && !omr;
+        d.t_sr_or = !op_and && !omr;
+        d.t_omr_and = op_and && omr;
+        d.t_omr_or = !op_and && omr;
+    }
+    const bool take_and = cw_m(ctx, cw3("stat_and")), take_or = cw_m(ctx, cw3("stat_or"));
+    d.stat_op = 0;
+    if (!take_and && !take_or) return;
     const uint32_t word = ctx->lat.dp.agu_word;
-    const uint32_t imm = (word >> 8) & 0xff;
-    const bool high_byte = (word & 1) == ((word >> 1) & 1); // mr and eom
-    uint32_t v = high_byte ? imm << 8 : imm;
-    if (op_and) v |= high_byte ? 0xff : 0xff00;
-    ctx->lat.dp.wr_value = v;
-    const bool omr = word & 2;
-    d.t_sr_and = op_and && !omr;
-    d.t_sr_or = op_or && !omr;
-    d.t_omr_and = op_and && omr;
-    d.t_omr_or = op_or && omr;
+    const bool high = (word & 1) == ((word >> 1) & 1); // mr and eom
+    d.stat_op = uint8_t((take_and ? 1 : 2) | (word & 2 ? 4 : 0) | (high ? 8 : 0));
+    d.stat_imm = uint8_t(word >> 8);
 }
 
 } // namespace

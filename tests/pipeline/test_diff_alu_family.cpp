@@ -261,8 +261,9 @@ TEST(AluFamily, ImmediateAndShiftChainsAgreeInFull) {
 }
 
 // andi and ori change the pipeline's own sr and omr, in time for the
-// data-ALU operation right after them: a div reads the carry they leave,
-// a rounding multiply the scaling mode.
+// data-ALU operation right after them and after the condition codes of
+// the one before: a div reads the carry they leave, a rounding multiply
+// the scaling mode.
 TEST(AluFamily, AndiOriReachThePipelinesStatusInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "andi then div", .lines = {"andi #$fe,ccr", "div x0,a"}, .regs = {{reg_sr, {0x301, 0, 0}}}},
@@ -272,6 +273,11 @@ TEST(AluFamily, AndiOriReachThePipelinesStatusInFull) {
         {.what = "scaling then rounding", .lines = {"ori #$08,mr", "mpyri #>$123456,x1,a", "andi #$f3,mr",
                                                     "ori #$04,mr", "mpyr x0,x1,b"}},
         {.what = "omr bytes", .lines = {"ori #$03,omr", "andi #$fe,omr", "ori #$01,eom", "andi #$00,eom"}},
+        // Right after an operation whose condition codes land late: the
+        // immediate goes in after them.
+        {.what = "inc, andi, div", .lines = {"inc a", "andi #$00,ccr", "div x0,b"}},
+        {.what = "dec, ori, div", .lines = {"dec b", "ori #$01,ccr", "div x0,a"}},
+        {.what = "div, andi, div", .lines = {"div y0,b", "andi #$fe,ccr", "div y0,b", "ori #$01,ccr", "div y0,b"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
