@@ -171,7 +171,7 @@ namespace {
 inline void bus_reached() {
     dev_bus_accesses++;
     if (dev_state *st = cur_dev_state) {
-        if (st->clocks_owed) dev_clocks_settle();
+        if (st->clocks_owed) dev_clocks_settle_in_cycle();
         if (st->edges.parked) core_pins_park_wake(st);
     }
 }

@@ -18,6 +18,7 @@
 int dev_fast_run_enabled = 1;
 int dev_burst_owing_enabled = 1;
 uint64_t dev_fast_run_cycles;
+uint64_t dev_in_step_calls;
 uint32_t dev_bus_accesses;
 
 uint32_t dev_clocks_idle() {
@@ -33,14 +34,85 @@ uint32_t dev_clocks_idle() {
     return idle;
 }
 
-void dev_clocks_settle() {
+namespace {
+
+// Quiet calls owed, paid cycle by cycle as the driver would have made
+// them: while every group can miss calls, all of them skip together; a
+// cycle in which one needs its call clocks that group (the others, which
+// need none, skip it), copies the pins, and steps the pin links at the
+// start of the next cycle -- also of the cycle under way when a program
+// access in its middle asks for the payment.  Only the groups' own pins
+// and the links' destinations move, which nothing but the groups that own
+// them reads (quiet_allowed).
+void settle_in_step(uint32_t calls, bool in_cycle) {
+    dev_in_step_calls += calls;
+    dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    const std::vector<int> &clocked = dev_group_lists_of(type).clocked;
+    constexpr size_t most = 64;
+    uint32_t idle[most];
+    while (calls) {
+        uint32_t least = ~0u;
+        for (size_t i = 0; i < clocked.size(); i++) {
+            int g = clocked[i];
+            idle[i] = type->groups[g].ops->clock_idle(g);
+            least = std::min(least, idle[i]);
+        }
+        if (least) {
+            uint32_t n = std::min(least, calls);
+            for (int g : clocked)
+                type->groups[g].ops->clock_skip(g, n);
+            dev_cycle_pins(st);
+            calls -= n;
+            continue;
+        }
+        for (size_t i = 0; i < clocked.size(); i++) {
+            int g = clocked[i];
+            if (idle[i])
+                type->groups[g].ops->clock_skip(g, 1);
+            else
+                type->groups[g].ops->clock(g);
+        }
+        dev_cycle_pins(st);
+        calls--;
+        if (calls || in_cycle) iof_step_inputs();
+    }
+}
+
+void settle(bool in_cycle) {
     dev_state *st = cur_dev_state;
     uint32_t calls = st->clocks_owed;
     if (!calls) return;
     st->clocks_owed = 0;
     const dev_type *type = cur_dev_type;
+    if (st->owed_in_step) {
+        settle_in_step(calls, in_cycle);
+        return;
+    }
     for (int g : dev_group_lists_of(type).clocked)
         type->groups[g].ops->clock_skip(g, calls);
+}
+
+} // namespace
+
+void dev_clocks_settle() {
+    settle(false);
+}
+
+void dev_clocks_settle_in_cycle() {
+    settle(true);
+}
+
+uint32_t dev_clocks_quiet() {
+    const dev_type *type = cur_dev_type;
+    uint32_t quiet = ~0u;
+    for (int g : dev_group_lists_of(type).clocked) {
+        const periph_ops *ops = type->groups[g].ops;
+        if (!ops->clock_idle || !ops->clock_skip) return 0;
+        quiet = std::min(quiet, ops->clock_quiet ? ops->clock_quiet(g) : ops->clock_idle(g));
+        if (quiet == 0) return 0;
+    }
+    return quiet;
 }
 
 namespace {
@@ -110,10 +182,64 @@ bool fast_conditions(int cycles, dev_fast_plan *plan) {
 
 } // namespace
 
+namespace {
+
+// Whether the groups' quiet calls may be owed: the pins they move (their
+// own rows) and the destinations of the pin links (the only input files
+// the tight loop runs beside) are read by no other group that runs on its
+// own -- a clocked one, one whose requests follow pins, the core -- and
+// the type has no pin-level clock edges that a moving pin would wake.
+bool quiet_allowed() {
+    const dev_type *type = cur_dev_type;
+    const dev_state *st = cur_dev_state;
+    if (dev_type_pin_iface_on(type) || st->edges.parked) return false;
+    constexpr int most = 64;
+    const int pin_groups = type->pin_group_count;
+    if (pin_groups > most || dev_group_lists_of(type).clocked.size() > size_t(most)) return false;
+    uint32_t moving[most] = {};
+    bool any = false;
+    for (int g = 0; g < type->group_count; g++) {
+        const reg_group &row = type->groups[g];
+        if (row.ops->clock_quiet && row.pin_group >= 0 && row.pin_group < pin_groups) {
+            moving[row.pin_group] |= row.pin_mask;
+            any = true;
+        }
+    }
+    if (!any) return false;
+    for (const iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next) {
+        if (f->b >= uint32_t(type->pin_count)) return false;
+        const pin_row &pin = type->pins[f->b];
+        if (pin.group < 0 || pin.group >= pin_groups) return false;
+        moving[pin.group] |= pin.mask;
+    }
+    for (int g = 0; g < type->group_count; g++) {
+        const reg_group &row = type->groups[g];
+        const periph_ops *ops = row.ops;
+        if (ops->clock_quiet) continue;
+        bool runs = g == 0 || ops->clock != nullptr || ops->irq_pins;
+        if (runs && row.pin_group >= 0 && row.pin_group < pin_groups &&
+            (moving[row.pin_group] & row.pin_mask))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
+    plan->in_step = 0;
     if (!fast_conditions(cycles, plan)) return false;
     uint32_t idle = dev_clocks_idle();
     plan->budget = std::min(uint32_t(cycles), idle);
+    // Past the groups' next edges where only they see what moves: the
+    // calls owed are paid in step (dev_clocks_settle).
+    if (plan->budget < uint32_t(cycles) && quiet_allowed()) {
+        uint32_t quiet = std::min(uint32_t(cycles), dev_clocks_quiet());
+        if (quiet > plan->budget) {
+            plan->budget = quiet;
+            plan->in_step = 1;
+        }
+    }
     // Idle edges hold only past the first eight counted cycles, which the
     // count meets again when it wraps.
     if (const dev_state *st = cur_dev_state; core_pins_edges_idle(st))
@@ -139,9 +265,11 @@ int dev_run_burst(int dev, int cycles) {
         // in the middle of a cycle.
         dev_state *st = cur_dev_state;
         st->edges.at = park_in_step;
+        st->owed_in_step = uint32_t(plan.in_step);
         dev_fast_result r = cur_core_support->run_fast(plan);
         // An action command may have deleted the device.
         if (dev_states[dev] == st) {
+            st->owed_in_step = 0;
             st->edges.at = park_between;
             core_pins_park_settle(st);
         }

@@ -42,6 +42,8 @@ int dev_run_burst(int dev, int cycles);
 extern int dev_fast_run_enabled;
 // The cycles the tight loop has run, for tests and measurements.
 extern uint64_t dev_fast_run_cycles;
+// The owed calls paid in step (quiet calls past the groups' edges).
+extern uint64_t dev_in_step_calls;
 // Whether a run owes the clock calls of waiting groups in the driver's
 // bursts and lets the tight loop run beside pin links (measurements switch
 // it off to compare: every cycle with a file open then clocks every group).
@@ -53,6 +55,7 @@ struct dev_fast_plan {
     uint32_t budget; // cycles the loop may run
     int keep_marks;  // 1: nothing cleared the registers' change marks since the last loop
     int mark_count;  // addresses at which the full halt check runs
+    int in_step;     // 1: the budget passes groups' edges (quiet calls, paid in step)
     uint32_t marks[dev_fast_marks_max];
 };
 
@@ -89,6 +92,14 @@ inline void dev_halt_common() {
 // the calls owed (dev_state::clocks_owed).
 uint32_t dev_clocks_idle();
 void dev_clocks_settle();
+// The same payment asked by a program access in the middle of a cycle,
+// whose start has passed: quiet calls paid in step also step the pin
+// links of that start.
+void dev_clocks_settle_in_cycle();
+// The calls whose effects only the groups themselves see (periph_ops
+// clock_quiet; clock_idle for a group without it), at least
+// dev_clocks_idle's answer.
+uint32_t dev_clocks_quiet();
 
 // Counts the program's accesses to register groups over the bus: a tight
 // loop that sees it move asks the groups' idle time again.

@@ -74,6 +74,9 @@ struct dev_state {
     char page_path[256];      // the page file this run created ("" none)
     // Clock calls that the tight loop owes the clocked groups (kernel/dev_run.h).
     uint32_t clocks_owed;
+    // 1 while the owed calls may pass the groups' edges (quiet calls): they
+    // are paid cycle by cycle in step, with the pin links between.
+    uint32_t owed_in_step;
     // Groups that may hold an interrupt request (bit g, bit 31 for every
     // group from 31 up).  Models whose operations set `irq_marks` set their
     // bit when a request may have become pending; the arbitration asks the

@@ -87,6 +87,14 @@ struct periph_ops {
     // which others set; every change of the device's pins marks the group
     // (dev_state::pin_irq_groups).
     uint32_t irq_pins;
+    // Optional, with clock_idle: the clock calls from now on whose effects
+    // neither the core nor another group can see, at least clock_idle's
+    // answer.  Unlike the idle calls they may move the group's own pins
+    // and its inner state, so the tight loop may run them only where
+    // nothing but the group itself (and pin links, stepped between) looks
+    // at those pins; the kernel then pays them cycle by cycle in step with
+    // the other groups (dev_clocks_settle).
+    uint32_t (*clock_quiet)(int group);
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -117,6 +117,10 @@ void bbp_clock_skip(int group, uint32_t calls) {
     serial_clock_skip(bbp_model, group, calls);
 }
 
+uint32_t bbp_clock_quiet(int group) {
+    return serial_clock_quiet(bbp_model, group);
+}
+
 void bbp_reset(int group, int kind, int32_t) {
     serial_reset(bbp_model, group, kind);
 }
@@ -217,4 +221,5 @@ constexpr periph_ops per_bbp_ops = {
     .clock_idle = bbp_clock_idle,
     .clock_skip = bbp_clock_skip,
     .irq_marks = 1,
+    .clock_quiet = bbp_clock_quiet,
 };

@@ -145,6 +145,10 @@ void rsi_clock_skip(int group, uint32_t calls) {
     serial_clock_skip(rsi_model, group, calls);
 }
 
+uint32_t rsi_clock_quiet(int group) {
+    return serial_clock_quiet(rsi_model, group);
+}
+
 void rsi_reset(int group, int kind, int32_t) {
     serial_reset(rsi_model, group, kind);
     if (kind == per_reset_stop) return;
@@ -238,4 +242,5 @@ constexpr periph_ops per_rsi_ops = {
     .clock_idle = rsi_clock_idle,
     .clock_skip = rsi_clock_skip,
     .irq_marks = 1,
+    .clock_quiet = rsi_clock_quiet,
 };

@@ -183,6 +183,10 @@ void sap_clock_skip(int group, uint32_t calls) {
     serial_clock_skip(sap_model, group, calls);
 }
 
+uint32_t sap_clock_quiet(int group) {
+    return serial_clock_quiet(sap_model, group);
+}
+
 // `bcbra`, `bcara`, `tcra` and `tclr` keep their values across every kind.
 void sap_reset(int group, int kind, int32_t) {
     serial_reset(sap_model, group, kind);
@@ -289,4 +293,5 @@ constexpr periph_ops per_sap_ops = {
     .clock_idle = sap_clock_idle,
     .clock_skip = sap_clock_skip,
     .irq_marks = 1,
+    .clock_quiet = sap_clock_quiet,
 };

@@ -16,6 +16,8 @@
 // are brought up to date whenever the kernel asks); a running engine on
 // internal clocks only acts when the internal clock inverts, so the calls
 // between two inversions are skipped by counting the divider on.
+#include <algorithm>
+
 #include "kernel/iof.h"
 #include "periph/serial_engine.h"
 
@@ -702,6 +704,82 @@ uint32_t serial_clock_idle(const serial_model &m, int group) {
         if (own < n) n = own;
     }
     return n;
+}
+
+namespace {
+
+// Inversions of the internal clock, from the next one on, that find a side
+// in phase 2 or 1 (the middle and the end of a word): such edges shift
+// bits and move the pins, but touch no status, request, register or file.
+// The count stops at the edge that leads into phase 0 or 4 -- or, with
+// `to_status` (a transmitter in normal mode without frame counters), at
+// phase 0's status edge (event 4), as its word start and slot edges only
+// latch.  `level` is the side's bit clock now.
+uint32_t side_quiet_inversions(const uint32_t *s, uint32_t level, bool to_status) {
+    uint32_t phase = s[ss_phase];
+    if (phase != 1 && phase != 2 && !(to_status && phase == 0)) return 0;
+    uint32_t pairs = s[ss_pairs], alt = s[ss_alt] & 1, clk = level & 1;
+    constexpr uint32_t most = 64; // more than a word's pairs of edges
+    for (uint32_t k = 0; k < most; k++) {
+        clk ^= 1;
+        uint32_t ev;
+        if (clk) {
+            ev = alt ? 0 : 2;
+        } else {
+            ev = alt ? 1 : 4;
+            alt ^= 1;
+        }
+        if (ev == 0) {
+            if (phase == 1) {
+                if (!to_status) return k;
+                phase = 0;
+            } else if (phase == 0) {
+                phase = 2;
+            } else if (!pairs) {
+                phase = 1;
+            }
+        } else if (ev == 4) {
+            if (phase == 0) return k;
+            if (phase == 2 && pairs) pairs = (pairs & 7) - 1;
+        }
+    }
+    return most;
+}
+
+// A side none of whose edges can be seen: off (its enable bit clear and
+// none latched), no received word waiting for RX, and none of the
+// requests it raises without a word (last slot, frame counter) enabled.
+bool side_silent(const uint32_t *e, uint32_t crb, bool tx) {
+    const uint32_t *s = e + (tx ? sw_tx_side : sw_rx_side);
+    if (s[ss_enable]) return false;
+    if (tx) return !(crb & (scrb_te | scrb_tlie | scrb_tce | scrb_tcie));
+    return !e[sw_rx_complete] && !(crb & (scrb_re | scrb_rlie | scrb_rce | scrb_rcie));
+}
+
+} // namespace
+
+uint32_t serial_clock_quiet(const serial_model &m, int group) {
+    uint32_t idle = serial_clock_idle(m, group);
+    if (idle == 0 || idle == per_clock_idle || per_clock_gated()) return idle;
+    const uint32_t *w = per_state(group);
+    const uint32_t *e = w + m.priv;
+    // The first data bit's edge writes the output file's value.
+    if ((e[sw_msb_mark] & 0xffff) == 0x8000) return idle;
+    uint32_t crc = role_word(m, w, serial_crc);
+    uint32_t level = (e[sw_iclk] & 1) ^ ((crc & scrc_ckp) ? 1 : 0);
+    uint32_t crb = role_word(m, w, serial_crb);
+    constexpr uint32_t silent = 64;
+    bool to_status = !(crc & scrc_mod) && !(crb & (scrb_tce | scrb_tcie));
+    uint32_t k = side_silent(e, crb, true) ? silent
+                                           : side_quiet_inversions(e + sw_tx_side, level, to_status);
+    if (k && !side_silent(e, crb, false))
+        k = std::min(k, side_quiet_inversions(e + sw_rx_side, level, false));
+    if (!k) return idle;
+    uint32_t cra = role_word(m, w, serial_cra);
+    uint32_t period = ((cra & scra_pm) + 1) * (divider_reload(cra) + 1);
+    uint32_t quiet = divider_calls_to_invert(e, cra) - 1 + k * period;
+    if (m.own_idle) quiet = std::min(quiet, m.own_idle(group, w));
+    return std::max(quiet, idle);
 }
 
 void serial_clock_skip(const serial_model &m, int group, uint32_t calls) {

@@ -172,6 +172,10 @@ void serial_read_rx(const serial_model &m, int group);
 void serial_clock(const serial_model &m, int group);
 uint32_t serial_clock_idle(const serial_model &m, int group);
 void serial_clock_skip(const serial_model &m, int group, uint32_t calls);
+// The clock calls from now on whose effects the core cannot see (at
+// least serial_clock_idle): bit clock edges inside a word move the pins
+// and the shift registers but no status, request or file.
+uint32_t serial_clock_quiet(const serial_model &m, int group);
 
 // The engine reset (SR cleared, both directions back to their start).
 void serial_engine_reset(const serial_model &m, int group);
