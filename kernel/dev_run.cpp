@@ -37,46 +37,63 @@ uint32_t dev_clocks_idle() {
 namespace {
 
 // Quiet calls owed, paid cycle by cycle as the driver would have made
-// them: while every group can miss calls, all of them skip together; a
-// cycle in which one needs its call clocks that group (the others, which
-// need none, skip it), copies the pins, and steps the pin links at the
-// start of the next cycle -- also of the cycle under way when a program
-// access in its middle asks for the payment.  Only the groups' own pins
-// and the links' destinations move, which nothing but the groups that own
-// them reads (quiet_allowed).
+// them: while every group can miss calls, they are owed on; a cycle in
+// which one needs its call pays that group what it is owed, clocks it,
+// copies the pins, steps the pin links at the start of the next cycle --
+// also of the cycle under way when a program access in its middle asks
+// for the payment -- and asks it again.  Only the groups' own pins and
+// the links' destinations move, which nothing but the groups that own
+// them reads (quiet_allowed), so a waiting group's answer stands and its
+// calls may be paid at the end.
 void settle_in_step(uint32_t calls, bool in_cycle) {
     dev_in_step_calls += calls;
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
     const std::vector<int> &clocked = dev_group_lists_of(type).clocked;
+    const size_t count = clocked.size();
     constexpr size_t most = 64;
-    uint32_t idle[most];
+    uint32_t idle[most], owed[most];
+    bool ask[most];
+    for (size_t i = 0; i < count; i++) {
+        idle[i] = type->groups[clocked[i]].ops->clock_idle(clocked[i]);
+        owed[i] = 0;
+    }
     while (calls) {
         uint32_t least = ~0u;
-        for (size_t i = 0; i < clocked.size(); i++) {
-            int g = clocked[i];
-            idle[i] = type->groups[g].ops->clock_idle(g);
+        for (size_t i = 0; i < count; i++)
             least = std::min(least, idle[i]);
-        }
         if (least) {
             uint32_t n = std::min(least, calls);
-            for (int g : clocked)
-                type->groups[g].ops->clock_skip(g, n);
+            for (size_t i = 0; i < count; i++) {
+                idle[i] -= n;
+                owed[i] += n;
+            }
             dev_cycle_pins(st);
             calls -= n;
             continue;
         }
-        for (size_t i = 0; i < clocked.size(); i++) {
+        for (size_t i = 0; i < count; i++) {
             int g = clocked[i];
-            if (idle[i])
-                type->groups[g].ops->clock_skip(g, 1);
-            else
-                type->groups[g].ops->clock(g);
+            ask[i] = idle[i] == 0;
+            if (!ask[i]) {
+                idle[i]--;
+                owed[i]++;
+                continue;
+            }
+            const periph_ops *ops = type->groups[g].ops;
+            if (owed[i]) ops->clock_skip(g, owed[i]);
+            owed[i] = 0;
+            ops->clock(g);
         }
         dev_cycle_pins(st);
         calls--;
         if (calls || in_cycle) iof_step_inputs();
+        if (!calls) break;
+        for (size_t i = 0; i < count; i++)
+            if (ask[i]) idle[i] = type->groups[clocked[i]].ops->clock_idle(clocked[i]);
     }
+    for (size_t i = 0; i < count; i++)
+        if (owed[i]) type->groups[clocked[i]].ops->clock_skip(clocked[i], owed[i]);
 }
 
 void settle(bool in_cycle) {
