@@ -172,7 +172,9 @@ TEST(SerialFastRun, TightLoopPastBitEdgesAgreesWithDriver) {
         if (HasFatalFailure()) return;
         EXPECT_GT(dev[0].get(reg_r6), 20u) << "words sent";
         EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received";
-        if (s.last_slots) EXPECT_GT(dev[0].get(reg_r4) + dev[0].get(reg_r5), 20u) << "last slots";
+        if (s.last_slots) {
+            EXPECT_GT(dev[0].get(reg_r4) + dev[0].get(reg_r5), 20u) << "last slots";
+        }
         EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
         EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
         dev_delete_all();
