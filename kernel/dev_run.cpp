@@ -16,6 +16,11 @@
 #include "kernel/iof.h"
 
 int dev_fast_run_enabled = 1;
+
+namespace {
+// A group's answer when nothing happens until something reaches it.
+constexpr uint32_t per_group_idle = ~0u;
+} // namespace
 int dev_burst_owing_enabled = 1;
 uint64_t dev_fast_run_cycles;
 uint64_t dev_in_step_calls;
@@ -120,17 +125,6 @@ void dev_clocks_settle_in_cycle() {
     settle(true);
 }
 
-uint32_t dev_clocks_quiet() {
-    const dev_type *type = cur_dev_type;
-    uint32_t quiet = ~0u;
-    for (int g : dev_group_lists_of(type).clocked) {
-        const periph_ops *ops = type->groups[g].ops;
-        if (!ops->clock_idle || !ops->clock_skip) return 0;
-        quiet = std::min(quiet, ops->clock_quiet ? ops->clock_quiet(g) : ops->clock_idle(g));
-        if (quiet == 0) return 0;
-    }
-    return quiet;
-}
 
 namespace {
 
@@ -246,16 +240,25 @@ bool quiet_allowed() {
 bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
     plan->in_step = 0;
     if (!fast_conditions(cycles, plan)) return false;
-    uint32_t idle = dev_clocks_idle();
+    // The groups' idle and quiet calls in one pass.
+    const dev_type *type = cur_dev_type;
+    uint32_t idle = ~0u, quiet = ~0u;
+    for (int g : dev_group_lists_of(type).clocked) {
+        const periph_ops *ops = type->groups[g].ops;
+        if (!ops->clock_idle || !ops->clock_skip) return false;
+        uint32_t n = ops->clock_idle(g);
+        idle = std::min(idle, n);
+        if (idle == 0) return false;
+        if (ops->clock_quiet && n != per_group_idle) n = std::max(n, ops->clock_quiet(g));
+        quiet = std::min(quiet, n);
+    }
     plan->budget = std::min(uint32_t(cycles), idle);
     // Past the groups' next edges where only they see what moves: the
     // calls owed are paid in step (dev_clocks_settle).
-    if (plan->budget < uint32_t(cycles) && quiet_allowed()) {
-        uint32_t quiet = std::min(uint32_t(cycles), dev_clocks_quiet());
-        if (quiet > plan->budget) {
-            plan->budget = quiet;
-            plan->in_step = 1;
-        }
+    quiet = std::min(uint32_t(cycles), quiet);
+    if (quiet > plan->budget && quiet_allowed()) {
+        plan->budget = quiet;
+        plan->in_step = 1;
     }
     // Idle edges hold only past the first eight counted cycles, which the
     // count meets again when it wraps.

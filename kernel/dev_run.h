@@ -96,10 +96,6 @@ void dev_clocks_settle();
 // whose start has passed: quiet calls paid in step also step the pin
 // links of that start.
 void dev_clocks_settle_in_cycle();
-// The calls whose effects only the groups themselves see (periph_ops
-// clock_quiet; clock_idle for a group without it), at least
-// dev_clocks_idle's answer.
-uint32_t dev_clocks_quiet();
 
 // Counts the program's accesses to register groups over the bus: a tight
 // loop that sees it move asks the groups' idle time again.
