@@ -7,7 +7,9 @@
 // the core under debug (registers, memory, go, step, state); handle 0
 // receives the state notifications and the second state query of each
 // refresh; handle 2 names the chain (resets, and halts with a selector of
-// 2 or more).  In this build all three are {connection, 0, 0}.
+// 2 or more).  Handles 0 and 1 name the core at the chain position of the
+// device under debug (position 0 unless the device was placed elsewhere);
+// handle 2 is {connection, 0, 0}.
 //
 // Most operations end with a refresh of the caller's status record (a
 // status request and state requests on handles 1 and 0).  Every status
@@ -55,6 +57,13 @@ constexpr int hw_max_read_words = int(relay_max_payload / 4);
 // The connection the handles name.
 void hw_adapter_attach(uint32_t connection);
 relay_core_handle hw_core_handle(int index); // 0-2; any other names no connection
+// Where handles 0 and 1 point: the chain position of the device under
+// debug, asked at every request (null: position 0).
+void hw_adapter_core_source(uint32_t (*core_of_current)());
+// The cores on converter 0's chain as the connection found them (1 until
+// set).
+void hw_adapter_set_chain_length(uint32_t cores);
+uint32_t hw_adapter_chain_length();
 bool hw_adapter_running();
 // Five counters of the device the kernel works on, or null.
 void hw_set_status_counters(uint32_t *counters);

@@ -40,7 +40,7 @@ int emport_run(int first, int count, bool reading, uint32_t *values, int *left,
     if (reading && first <= hw_emport_read_alone && hw_emport_read_alone <= last) {
         *requested = true;
         relay_status st =
-            relay_req_read_registers(hw_adapter.handles[1],
+            relay_req_read_registers(hw_handle(1),
                                      hw_emport_relay_first + hw_emport_read_alone, 1,
                                      values + (hw_emport_read_alone - first));
         if (st != relay_ok) return hw_result_failed;
@@ -60,7 +60,7 @@ int hw_read_emport_regs(int, int first, int count, uint32_t *values, hw_target_s
         return hw_result_failed;
     relay_status st = relay_ok;
     if (n > 0) {
-        st = relay_req_read_registers(hw_adapter.handles[1], hw_emport_relay_first + uint32_t(first),
+        st = relay_req_read_registers(hw_handle(1), hw_emport_relay_first + uint32_t(first),
                                       uint32_t(n), values);
         requested = true;
     }
@@ -76,14 +76,14 @@ int hw_write_emport_regs(int, int first, int count, const uint32_t *values,
         return hw_result_failed;
     if (n == 0) return hw_result_ok; // only otlcr: nothing to send
     relay_status st = relay_req_write_registers(
-        hw_adapter.handles[1], hw_emport_relay_first + uint32_t(first), uint32_t(n), values);
+        hw_handle(1), hw_emport_relay_first + uint32_t(first), uint32_t(n), values);
     return finish(st, status);
 }
 
 int hw_read_core_regs(int, uint32_t first, int count, uint32_t *values, hw_target_status *status)
 {
     if (count < 0 || count > int(relay_max_words) || (count && !values)) return hw_result_failed;
-    relay_status st = relay_req_read_registers(hw_adapter.handles[1], first, uint32_t(count), values);
+    relay_status st = relay_req_read_registers(hw_handle(1), first, uint32_t(count), values);
     return finish(st, status);
 }
 
@@ -92,7 +92,7 @@ int hw_write_core_regs(int, uint32_t first, int count, const uint32_t *values,
 {
     if (count < 0 || count > int(relay_max_words) || (count && !values)) return hw_result_failed;
     relay_status st =
-        relay_req_write_registers(hw_adapter.handles[1], first, uint32_t(count), values);
+        relay_req_write_registers(hw_handle(1), first, uint32_t(count), values);
     return finish(st, status);
 }
 
@@ -105,7 +105,7 @@ int hw_read_target_words(int, uint32_t space, uint32_t address, int count, uint3
     uint32_t bytes = uint32_t(count) * 4;
     uint8_t *buffer = new (std::nothrow) uint8_t[bytes];
     if (!buffer) return hw_result_failed;
-    relay_status st = relay_req_read_memory(hw_adapter.handles[1], space, 4, address, bytes, buffer);
+    relay_status st = relay_req_read_memory(hw_handle(1), space, 4, address, bytes, buffer);
     if (st == relay_ok)
         for (int i = 0; i < count; i++)
             values[i] = relay_get_be32(buffer + 4 * i);
@@ -134,7 +134,7 @@ int hw_write_target_words(int, uint32_t space, uint32_t address, int count,
         }
     }
     relay_status st =
-        relay_req_write_memory(hw_adapter.handles[1], space, width, address, bytes, buffer);
+        relay_req_write_memory(hw_handle(1), space, width, address, bytes, buffer);
     delete[] buffer;
     return finish(st, status);
 }
@@ -155,7 +155,7 @@ int hw_fill_target_words(int, uint32_t space, uint32_t address, int count, uint3
         word[0] = uint8_t(value >> 8);
         word[1] = uint8_t(value);
     }
-    relay_status st = relay_req_fill_memory(hw_adapter.handles[1], space, width, address,
+    relay_status st = relay_req_fill_memory(hw_handle(1), space, width, address,
                                             uint32_t(count) * width, word);
     return finish(st, status);
 }

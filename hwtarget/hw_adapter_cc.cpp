@@ -25,7 +25,7 @@ int hw_cc_read_words(int, uint32_t space, uint32_t address, int count, uint32_t 
     if (!valid_run(space, address, count) || (count && !values)) return hw_result_failed;
     if (count == 0) return hw_result_ok;
     uint32_t bytes = 4 * uint32_t(count);
-    relay_status st = relay_req_read_memory(hw_adapter.handles[1], relay_cc_space + space, 4,
+    relay_status st = relay_req_read_memory(hw_handle(1), relay_cc_space + space, 4,
                                             address, bytes, cc_bytes);
     if (st != relay_ok) return hw_map_result(st);
     for (int i = 0; i < count; i++)
@@ -39,7 +39,7 @@ int hw_cc_write_words(int, uint32_t space, uint32_t address, int count, const ui
     if (count == 0) return hw_result_ok;
     for (int i = 0; i < count; i++)
         relay_put_be32(cc_bytes + 4 * i, values[i] & cc_word_mask);
-    return hw_map_result(relay_req_write_memory(hw_adapter.handles[1], relay_cc_space + space, 4,
+    return hw_map_result(relay_req_write_memory(hw_handle(1), relay_cc_space + space, 4,
                                                 address, 4 * uint32_t(count), cc_bytes));
 }
 
@@ -50,24 +50,24 @@ int hw_cc_fill_words(int, uint32_t space, uint32_t address, int count, uint32_t 
     if (count == 0) return hw_result_ok;
     uint8_t word[4];
     relay_put_be32(word, value & cc_word_mask);
-    return hw_map_result(relay_req_fill_memory(hw_adapter.handles[1], relay_cc_space + space, 4,
+    return hw_map_result(relay_req_fill_memory(hw_handle(1), relay_cc_space + space, 4,
                                                address, 4 * uint32_t(count), word));
 }
 
 int hw_cc_execute(int)
 {
-    return hw_map_result(relay_req_cc_execute(hw_adapter.handles[1]));
+    return hw_map_result(relay_req_cc_execute(hw_handle(1)));
 }
 
 int hw_cc_wait(int, uint32_t *yptr)
 {
     uint32_t at = 0;
-    relay_status st = relay_req_cc_wait(hw_adapter.handles[1], &at);
+    relay_status st = relay_req_cc_wait(hw_handle(1), &at);
     if (st == relay_ok && yptr) *yptr = at & 0xFFFF;
     return hw_map_result(st);
 }
 
 int hw_cc_stop(int)
 {
-    return hw_map_result(relay_req_cc_stop(hw_adapter.handles[1]));
+    return hw_map_result(relay_req_cc_stop(hw_handle(1)));
 }

@@ -11,8 +11,8 @@ int go_on_core(hw_target_status *status)
 {
     hw_target_status before, after;
     hw_refresh_core_status(&before);
-    relay_status st = relay_req_go(hw_adapter.handles[1]);
-    if (st == relay_ok) hw_adapter.running = true;
+    relay_status st = relay_req_go(hw_handle(1));
+    if (st == relay_ok) hw_running_flag() = true;
     hw_target_status *out = status ? status : &after;
     hw_refresh_core_status(out);
     if (st == relay_ok && out->device_status != before.device_status) hw_notify_state(1, 1);
@@ -28,7 +28,7 @@ int hw_relay_go(int, uint32_t, uint32_t, hw_target_status *status)
 
 int hw_relay_go_at(int, uint32_t pc, hw_target_status *status)
 {
-    if (relay_req_write_registers(hw_adapter.handles[1], hw_relay_reg_pc, 1, &pc) != relay_ok)
+    if (relay_req_write_registers(hw_handle(1), hw_relay_reg_pc, 1, &pc) != relay_ok)
         return hw_result_failed;
     return go_on_core(status);
 }
@@ -47,7 +47,7 @@ int hw_relay_halt(int, int selector, hw_target_status *status)
     int index = selector == 0 ? 0 : selector == 1 ? 1 : 2;
     hw_target_status before, after;
     hw_refresh_core_status(&before);
-    relay_status st = relay_req_halt(hw_adapter.handles[index]);
+    relay_status st = relay_req_halt(hw_handle(index));
     hw_target_status *out = status ? status : &after;
     hw_refresh_core_status(out);
     if (st == relay_ok) {
@@ -59,10 +59,10 @@ int hw_relay_halt(int, int selector, hw_target_status *status)
 
 int hw_relay_step(int, uint32_t count, hw_target_status *status)
 {
-    relay_status st = relay_req_step(hw_adapter.handles[1], count & 0xffff);
+    relay_status st = relay_req_step(hw_handle(1), count & 0xffff);
     if (st == relay_ok) {
         hw_notify_state(1, 1);
-        hw_adapter.running = true;
+        hw_running_flag() = true;
     }
     hw_refresh(status);
     return hw_map_result(st);
@@ -71,10 +71,10 @@ int hw_relay_step(int, uint32_t count, hw_target_status *status)
 int hw_set_reset_mode(int, int selector, int mode, hw_target_status *status)
 {
     if ((selector != 0 && selector != 2) || (mode != 0 && mode != 3)) return hw_result_failed;
-    uint32_t connection = hw_adapter.handles[2].connection;
+    uint32_t connection = hw_handle(2).connection;
     relay_status st = mode == 0 ? relay_req_reset_run(connection, 0)
                                 : relay_req_reset_debug(connection, 0);
-    if (st == relay_ok) hw_adapter.running = mode == 0;
+    if (st == relay_ok) hw_set_all_running(mode == 0); // every core of the chain
     hw_refresh(status);
     if (st == relay_ok) hw_notify_state(1, 2);
     return hw_map_result(st);
@@ -83,12 +83,12 @@ int hw_set_reset_mode(int, int selector, int mode, hw_target_status *status)
 int hw_relay_poll_stop(int, int *stopped)
 {
     *stopped = 0;
-    if (!hw_adapter.running) return hw_result_ok;
+    if (!hw_running_flag()) return hw_result_ok;
     relay_core_mode mode = relay_mode_undefined;
-    relay_status st = relay_req_get_state(hw_adapter.handles[1], &mode);
+    relay_status st = relay_req_get_state(hw_handle(1), &mode);
     if (st == relay_ok && mode == relay_mode_debug) {
         *stopped = 1;
-        hw_adapter.running = false;
+        hw_running_flag() = false;
     }
     return hw_map_result(st);
 }

@@ -14,7 +14,7 @@ namespace {
 // current device's counters.
 relay_status status_request(int index, uint8_t bytes[16])
 {
-    relay_status st = relay_req_get_status(hw_adapter.handles[index], bytes);
+    relay_status st = relay_req_get_status(hw_handle(index), bytes);
     if (st == relay_ok && index == 1 && hw_adapter.counters)
         for (int k = 0; k < 5; k++)
             hw_adapter.counters[k] |= bytes[k];
@@ -33,19 +33,54 @@ void hw_adapter_attach(uint32_t connection)
 {
     for (relay_core_handle &h : hw_adapter.handles)
         h = relay_core_handle{.connection = connection, .converter = 0, .core = 0};
-    hw_adapter.running = false;
+    hw_set_all_running(false);
+    hw_adapter.chain_cores = 1;
+}
+
+relay_core_handle hw_handle(int index)
+{
+    relay_core_handle h = hw_adapter.handles[index];
+    if (index < 2 && hw_adapter.core_of_current) h.core = hw_adapter.core_of_current();
+    return h;
 }
 
 relay_core_handle hw_core_handle(int index)
 {
     if (index < 0 || index > 2) // no such handle: one that every request refuses
         return relay_core_handle{.connection = relay_slot_count, .converter = 0, .core = 0};
-    return hw_adapter.handles[index];
+    return hw_handle(index);
+}
+
+void hw_adapter_core_source(uint32_t (*core_of_current)())
+{
+    hw_adapter.core_of_current = core_of_current;
+}
+
+void hw_adapter_set_chain_length(uint32_t cores)
+{
+    hw_adapter.chain_cores = cores ? cores : 1;
+}
+
+uint32_t hw_adapter_chain_length()
+{
+    return hw_adapter.chain_cores ? hw_adapter.chain_cores : 1;
+}
+
+bool &hw_running_flag()
+{
+    uint32_t core = hw_handle(1).core;
+    return hw_adapter.running[core < hw_adapter_cores ? core : 0];
+}
+
+void hw_set_all_running(bool running)
+{
+    for (bool &r : hw_adapter.running)
+        r = running;
 }
 
 bool hw_adapter_running()
 {
-    return hw_adapter.running;
+    return hw_running_flag();
 }
 
 void hw_set_status_counters(uint32_t *counters)
@@ -68,14 +103,14 @@ int hw_refresh_core_status(hw_target_status *status)
         status->status_byte[k] = bytes[k];
 
     relay_core_mode mode = relay_mode_undefined;
-    relay_status st1 = relay_req_get_state(hw_adapter.handles[1], &mode);
+    relay_status st1 = relay_req_get_state(hw_handle(1), &mode);
     status->device_status = st1 != relay_ok             ? hw_status_stop
                             : mode == relay_mode_debug   ? hw_status_debug
                             : mode == relay_mode_execute ? hw_status_executing
                             : mode == relay_mode_wait    ? hw_status_wait
                                                          : hw_status_stop;
     mode = relay_mode_undefined;
-    relay_status st0 = relay_req_get_state(hw_adapter.handles[0], &mode);
+    relay_status st0 = relay_req_get_state(hw_handle(0), &mode);
     status->second_status = st0 != relay_ok             ? 1
                             : mode == relay_mode_debug   ? 2
                             : mode == relay_mode_execute ? 0
@@ -98,7 +133,7 @@ int hw_relay_notify(int selector, uint32_t value)
 {
     int index = handle_of(selector, 1);
     if (index < 0) return hw_result_failed;
-    return relay_req_notify(hw_adapter.handles[index], value) == relay_ok ? hw_result_ok
+    return relay_req_notify(hw_handle(index), value) == relay_ok ? hw_result_ok
                                                                           : hw_result_failed;
 }
 
@@ -120,14 +155,14 @@ int hw_set_clock(int selector, uint32_t khz)
 {
     int index = handle_of(selector, 2);
     if (index < 0) return hw_result_failed;
-    return relay_req_set_clock(hw_adapter.handles[index], khz / 4) == relay_ok ? hw_result_ok
+    return relay_req_set_clock(hw_handle(index), khz / 4) == relay_ok ? hw_result_ok
                                                                                : hw_result_failed;
 }
 
 int hw_relay_version(char *text, size_t size)
 {
     uint32_t major = 0, minor = 0;
-    if (relay_req_get_version(hw_adapter.handles[1], &major, &minor) != relay_ok)
+    if (relay_req_get_version(hw_handle(1), &major, &minor) != relay_ok)
         return hw_result_failed;
     // The words print as the signed longs of the original 32-bit build.
     snprintf(text, size, "Brantel Tansy software version {%ld.%02ld}\n", long(int32_t(major)),
@@ -137,14 +172,14 @@ int hw_relay_version(char *text, size_t size)
 
 int hw_set_relay_timeout(uint32_t seconds)
 {
-    return relay_set_timeout(hw_adapter.handles[2].connection, seconds) == relay_ok
+    return relay_set_timeout(hw_handle(2).connection, seconds) == relay_ok
                ? hw_result_ok
                : hw_result_failed;
 }
 
 int hw_close_relay()
 {
-    hw_adapter.running = false;
-    return relay_disconnect(hw_adapter.handles[1].connection) == relay_ok ? hw_result_ok
+    hw_set_all_running(false);
+    return relay_disconnect(hw_handle(1).connection) == relay_ok ? hw_result_ok
                                                                           : hw_result_failed;
 }

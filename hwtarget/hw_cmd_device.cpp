@@ -6,8 +6,10 @@
 // Relay's version, the Relay time-out and target clock, and resets and
 // stops forced from the debugger's side.
 //
-// This build keeps no chain placement: every chip is converter 0, TMS
-// line 0, position 0, and every chain holds one device.
+// Chips are placed on converter 0's one scan chain only: every chip is
+// converter 0, TMS line 0, at the chain position it was given (0 unless a
+// "pos" token placed it), and every chain reports the cores the Relay
+// serves on converter 0.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +35,6 @@
 namespace {
 
 constexpr int converter_count = 8;
-constexpr uint32_t chain_length = 1; // devices on every TMS chain in this build
 
 bool exists(int n) {
     return n >= 0 && n < dev_max && dev_states[n] && dev_debugs[n];
@@ -136,7 +137,7 @@ int device_table(const char *line) {
     for (int c = 0; c < converter_count; c++) {
         char row[96];
         snprintf(row, sizeof row, "cc%02d  tms0 chain length %u  tms1 chain length %u", c,
-                 chain_length, chain_length);
+                 hw_adapter_chain_length(), hw_adapter_chain_length());
         gui_echo_line(row);
     }
     return 0;
@@ -202,18 +203,19 @@ int device_remove(const char *) {
 
 // The chain coordinates of a placement: converter, TMS line and position
 // tokens from token p on.  0 when a position lies beyond its chain.
-int placement(int p, uint32_t *cc) {
+int placement(int p, uint32_t *cc, uint32_t *position) {
     for (; p <= cmd_tok->count; p++) {
         switch (cmd_tok->kinds[p]) {
         case tk_converter:
             *cc = cmd_tok->values[p].first;
             break;
         case tk_chain_pos:
-            // Every chain of this build holds one device.
-            if (cmd_tok->values[p].first > chain_length - 1) {
+            // Every chain is converter 0's, as long as the Relay serves it.
+            if (cmd_tok->values[p].first > hw_adapter_chain_length() - 1) {
                 gui_report_error("Requested TMS chain position exceeds number of devices on the chain");
                 return 0;
             }
+            *position = uint32_t(cmd_tok->values[p].first);
             break;
         default:
             break;
@@ -225,8 +227,8 @@ int placement(int p, uint32_t *cc) {
 int device_type(const char *) {
     int before = cur_dev_num;
     int first = cmd_tok->devs[0];
-    uint32_t cc = first < converter_count ? uint32_t(first) : 0;
-    if (!placement(3, &cc)) return -1;
+    uint32_t cc = first < converter_count ? uint32_t(first) : 0, position = 0;
+    if (!placement(3, &cc, &position)) return -1;
     const char *type = dev_types[0]->name;
     for (int p = 3; p <= cmd_tok->count; p++)
         if (cmd_tok->kinds[p] == tk_periph) // the kind letter of a device type
@@ -234,6 +236,7 @@ int device_type(const char *) {
     for (int i = 0; i < cmd_tok->dev_count; i++) {
         int d = cmd_tok->devs[i];
         if (!hw_create_device(d, type)) continue;
+        hw_set_device_position(d, position);
         if (d != before) restore(before);
         hint("{Configuring Command Converter#%d... }\t", int(cc));
         if (!hw_reset_check(d) && !hw_reset_device(d)) {

@@ -21,6 +21,7 @@ enum hw_tok_kind : char {
 constexpr uint16_t hw_relay_default_port = 41475;
 constexpr uint32_t hw_relay_timeout_s = 30;
 constexpr uint32_t hw_dogwood_core_type = 2;
+constexpr uint32_t hw_chain_max = 24; // chain positions 0 to 23
 
 // ---- argument checkers (1 accepted, 0 refused; see kernel/cmd_args.h)
 

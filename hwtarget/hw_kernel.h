@@ -20,6 +20,7 @@ struct hw_target_ext {
     int32_t poll_error;   // the stop service failed for this device
     int32_t temp_brk_active;
     struct hw_debug_ext *dbg; // breakpoints, host-I/O pair (hwtarget/hw_brk.h)
+    uint32_t position;    // the core's place on converter 0's chain (0 nearest TDO)
 };
 
 constexpr uint32_t hw_clock_default_khz = 18600;
@@ -111,7 +112,13 @@ uint32_t hw_get_host_timeout();
 // Placeholders where the command converters' chain configuration would be.
 int hw_stub_zero();
 int hw_stub_one();
+// A device's place: converter 0, TMS line 0 and its chain position, which
+// chooses the Relay core its requests address.
 int hw_get_device_jtag(int device, uint32_t *converter, uint32_t *tms, uint32_t *position);
+int hw_set_device_position(int device, uint32_t position);
+// The chain position of the current device (0 without one): the core the
+// adapter's handles name.
+uint32_t hw_current_position();
 // Tests: forget the remembered time-out and reset (a new session).
 void hw_run_forget();
 

@@ -41,11 +41,24 @@ int hw_stub_zero() {
 int hw_stub_one() {
     return 1;
 }
-int hw_get_device_jtag(int, uint32_t *converter, uint32_t *tms, uint32_t *position) {
+int hw_get_device_jtag(int device, uint32_t *converter, uint32_t *tms, uint32_t *position) {
     *converter = 0;
     *tms = 0;
     *position = 0;
+    if (device >= 0 && device < dev_max && dev_states[device] && dev_states[device]->hw)
+        *position = dev_states[device]->hw->position;
     return 1;
+}
+
+int hw_set_device_position(int device, uint32_t position) {
+    if (device < 0 || device >= dev_max || !dev_states[device] || !dev_states[device]->hw)
+        return 0;
+    dev_states[device]->hw->position = position;
+    return 1;
+}
+
+uint32_t hw_current_position() {
+    return cur_dev_state && cur_dev_state->hw ? cur_dev_state->hw->position : 0;
 }
 
 int hw_clear_emport_control(int device) {

@@ -55,13 +55,19 @@ void check_new_device(int n) {
     db->running = 1;
 }
 
-bool chain_is_one_dogwood(uint32_t connection, bool *ok) {
+// Converter 0's chain when it holds dogwood cores only (one or several
+// chips on one scan chain): how many, else 0.
+uint32_t dogwood_chain(uint32_t connection, bool *ok) {
     uint32_t count = 0;
     *ok = relay_req_get_chain(connection, 0, &count, 0, nullptr, 0, nullptr) == relay_ok;
-    if (!*ok || count != 1) return false;
-    uint32_t type = 0;
-    *ok = relay_req_get_chain(connection, 0, &count, 1, &type, 0, nullptr) == relay_ok;
-    return *ok && count == 1 && type == hw_dogwood_core_type;
+    if (!*ok || count == 0 || count > hw_chain_max) return 0;
+    uint32_t types[hw_chain_max] = {};
+    uint32_t listed = count;
+    *ok = relay_req_get_chain(connection, 0, &listed, count, types, 0, nullptr) == relay_ok;
+    if (!*ok || listed != count) return 0;
+    for (uint32_t i = 0; i < count; i++)
+        if (types[i] != hw_dogwood_core_type) return 0;
+    return count;
 }
 
 } // namespace
@@ -97,11 +103,15 @@ int hw_open_relay(const char *address) {
     uint32_t slot = relay_slot_count;
     if (relay_connect(host, port, hw_relay_timeout_s, &slot) != relay_ok) return 2;
     hw_adapter_attach(slot);
+    hw_adapter_core_source(hw_current_position);
     bool ok = false;
-    if (!chain_is_one_dogwood(slot, &ok) && ok) {
+    uint32_t cores = dogwood_chain(slot, &ok);
+    if (!cores && ok) {
         const uint32_t types[1] = {hw_dogwood_core_type};
         ok = relay_req_set_chain(slot, 0, 1, types, nullptr) == relay_ok;
+        cores = 1;
     }
+    hw_adapter_set_chain_length(cores);
     if (!ok) {
         relay_disconnect(slot);
         return 2;

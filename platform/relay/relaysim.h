@@ -8,6 +8,9 @@
 // Chains served (--chain):
 //   2       one dogwood core (libdogwoodcore.so), the simulated dogwood
 //           chip at host position 1
+//   2,2...  up to 8 simulated dogwood chips daisy-chained at host position
+//           1, core i the i-th TAP from TDO (the driver's device i), each
+//           chip a device of its own
 //   11,12   the dual-core chip (libdualcore.so, direct path only): core 0
 //           its DSP core, the simulated dogwood chip at position 1, core 1
 //           its MCU core, the MCU model at position 2.  The chip's
@@ -77,6 +80,7 @@ constexpr uint32_t relaysim_major = 4;
 constexpr uint32_t relaysim_minor = 3;
 constexpr uint32_t relaysim_status_bytes = 16;
 constexpr uint8_t relaysim_no_note = 255;
+constexpr size_t relaysim_dogwood_max = 8;   // dogwood chips on one chain
 
 struct relaysim_options {
     uint16_t port = relay_default_port;       // 0: an ephemeral port

@@ -102,11 +102,17 @@ bool relaysim_open_chain(relaysim_server &s, std::string *error)
     relay_host_activate(&s.host);
     if (dual && !open_sync(s, error))
         return false;
+    // Every device is attached before any is reached: a driver learns the
+    // length of a chain of its cores from the devices attached.
     for (auto &c : s.cores) {
         c->record->ops.cdrv_bind_host(relay_host_record());
-        const cdrv_ops &ops = relaysim_driver(*c);
-        if (ops.cdrv_attach_device(c->device) != relay_ok ||
-            ops.cdrv_enter_debug(c->device, 1) != relay_ok) {
+        if (relaysim_driver(*c).cdrv_attach_device(c->device) != relay_ok) {
+            *error = std::string("the ") + c->record->name + " driver cannot attach its core";
+            return false;
+        }
+    }
+    for (auto &c : s.cores) {
+        if (relaysim_driver(*c).cdrv_enter_debug(c->device, 1) != relay_ok) {
             *error = std::string("the ") + c->record->name + " driver cannot reach its core";
             return false;
         }

@@ -14,6 +14,7 @@ const char relaysim_usage[] =
     "  --listen A        address to listen on: loopback only (127.0.0.1, localhost)\n"
     "  --control S       control socket (a Unix socket path) for tests\n"
     "  --chain T[,T...]  core types of converter 0: 2 one dogwood core (default),\n"
+    "                    2,2[,2...] up to 8 dogwood chips on one scan chain,\n"
     "                    11,12 the dual-core chip's DSP and MCU cores\n"
     "  --type T          simulated chip type (default dogwood-a)\n"
     "  --jtag P          direct, or portprobe (libportprobe.so on a simulated port)\n"
@@ -129,12 +130,15 @@ bool relaysim_parse(int argc, const char *const *argv, const std::string &defaul
             return false;
         }
     }
-    // The dogwood driver serves one core, at the chain position it selects;
-    // the dual-core chip is its two cores, on the direct path.
-    const std::vector<uint32_t> dogwood = {cdrv_type_dogwood};
+    // Dogwood chips share one scan chain, the first nearest TDO; the
+    // dual-core chip is its two cores, on the direct path.
     const std::vector<uint32_t> dual = {cdrv_type_dual_dsp, cdrv_type_dual_mcu};
-    if (o->chain != dogwood && o->chain != dual) {
-        *error = "serves one dogwood core (--chain 2) or the dual-core chip (--chain 11,12)";
+    bool dogwood = o->chain.size() <= relaysim_dogwood_max;
+    for (uint32_t type : o->chain)
+        dogwood = dogwood && type == cdrv_type_dogwood;
+    if (!dogwood && o->chain != dual) {
+        *error = "serves 1 to 8 dogwood cores (--chain 2 or 2,2...) or the dual-core chip "
+                 "(--chain 11,12)";
         return false;
     }
     if (o->chain == dual && o->jtag != relay_jtag_direct) {

@@ -18,8 +18,11 @@
 // travel through the 24-bit window x:$FFF4 (bpmrg), read and loaded as its
 // high byte x:$FFF2 (bpmrh) and low word x:$FFF3 (bpmrl).
 //
-// One driver state serves one core: the device argument of every
-// operation is ignored.
+// Several dogwood cores may share one scan chain, each with a driver state
+// of its own chosen by the device argument: device i is the i-th TAP from
+// the TDO end.  The scans of one core load BYPASS (all ones) into the
+// others' instruction registers and pass one bypass bit for each in a data
+// scan; a chain of one core scans exactly its own registers.
 #pragma once
 
 #include <stdint.h>
@@ -32,6 +35,8 @@ namespace dogwood {
 // JTAG instructions and debug-port command bits.
 enum : uint8_t {
     ir_idcode = 2,
+    ir_bypass = 0x0F,
+    ir_bits = 4,
     ir_debug_port = 6,
     ir_debug_request = 7,
     cmd_read = 0x80,
@@ -49,6 +54,7 @@ enum : uint32_t {
     omr_no_second_write = 0x800,
     empty_stack = 0xFFFF,      // ssh and ssl with sp 0
     linear_m0 = 0xFFFF,
+    max_taps = 24,             // dogwood cores on one chain
 };
 
 // Register numbers at the interface.
@@ -139,11 +145,13 @@ struct mem_save {
     bool saved_x0, saved_x1, saved_r0, saved_m0, saved_window;
 };
 
-// The driver's state for one core.  The `dogwoodcore` library owns one
-// (dw_module); a library for a chip that carries a dogwood core beside
-// others owns its own and passes it to the same operations.
+// The driver's state for one core.  The `dogwoodcore` library owns one per
+// chain position (dw_devices); a library for a chip that carries a dogwood
+// core beside others owns its own and passes it to the same operations.
 struct module_state {
     const cdrv_host *host;            // the library's kept host record
+    uint32_t tap_index;               // this core's TAP, 0 at the TDO end
+    uint32_t tap_count;               // dogwood TAPs on the chain (1 to max_taps)
     // The JTAG port is shared with another core: a status capture of all
     // zeros or all ones is taken again after host_recover, and a debug
     // request that fails is repeated after one.
@@ -155,13 +163,15 @@ struct module_state {
     uint32_t last_trace;              // register 80 before the last reload
     mem_save save;
 };
-extern module_state dw_module;
 
-// A fresh state (nothing cached, no pending pc) on a kept host record.
-constexpr module_state dw_state_init(const cdrv_host *host, bool shared_port)
+// A fresh state (nothing cached, no pending pc) on a kept host record, for
+// the only core of its chain unless a position is given.
+constexpr module_state dw_state_init(const cdrv_host *host, bool shared_port,
+                                     uint32_t tap_index = 0, uint32_t tap_count = 1)
 {
-    return {.host = host, .shared_port = shared_port, .cache = {}, .invalid = 1,
-            .pending_pc = 0, .pc_written = false, .last_trace = 0, .save = {}};
+    return {.host = host, .tap_index = tap_index, .tap_count = tap_count,
+            .shared_port = shared_port, .cache = {}, .invalid = 1, .pending_pc = 0,
+            .pc_written = false, .last_trace = 0, .save = {}};
 }
 
 // JTAG and debug-port access.

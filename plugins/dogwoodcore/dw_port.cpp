@@ -6,6 +6,8 @@
 // Each debug-port access loads instruction 6 itself, so a read of the
 // identification register (which leaves instruction 2) needs nothing
 // restored.
+#include <string.h>
+
 #include "plugins/cdrv_host_stub.h"
 #include "plugins/dogwoodcore/dogwood.h"
 
@@ -13,9 +15,87 @@ namespace dogwood {
 
 namespace {
 
+// Scan buffers of a chain of max_taps cores: every instruction register,
+// or the widest data register beside a bypass bit of every other core.
+constexpr uint32_t chain_bytes = (uint32_t(max_taps) * ir_bits + 7) / 8;
+static_assert(chain_bytes * 8 >= 32 + max_taps - 1);
+
+void put_bits(uint8_t *buffer, uint32_t at, uint32_t width, const uint8_t *bits)
+{
+    for (uint32_t i = 0; i < width; i++) {
+        uint32_t to = at + i;
+        uint8_t mask = uint8_t(1u << (to % 8));
+        if (bits[i / 8] >> (i % 8) & 1)
+            buffer[to / 8] |= mask;
+        else
+            buffer[to / 8] &= uint8_t(~mask);
+    }
+}
+
+void take_bits(const uint8_t *buffer, uint32_t at, uint32_t width, uint8_t *bits)
+{
+    for (uint32_t i = 0; i < width; i++)
+        if (buffer[(at + i) / 8] >> ((at + i) % 8) & 1)
+            bits[i / 8] |= uint8_t(1u << (i % 8));
+}
+
+bool alone(const module_state &m)
+{
+    return m.tap_count <= 1 || m.tap_count > max_taps || m.tap_index >= m.tap_count;
+}
+
+// An instruction scan: this core's instruction, BYPASS in every other core;
+// the capture of this core's register into `capture` when wanted.
+void ir_scan(module_state &m, uint8_t instruction, uint8_t *capture)
+{
+    const cdrv_host &h = *m.host;
+    if (alone(m)) {
+        if (capture)
+            h.host_scan_io(0, ir_bits, &instruction, capture, tap_run_test_idle);
+        else
+            h.host_scan_out(0, ir_bits, &instruction, tap_run_test_idle);
+        return;
+    }
+    uint8_t out[chain_bytes], in[chain_bytes] = {};
+    memset(out, 0xFF, sizeof out);
+    put_bits(out, m.tap_index * ir_bits, ir_bits, &instruction);
+    uint32_t bits = m.tap_count * ir_bits;
+    if (capture) {
+        h.host_scan_io(0, bits, out, in, tap_run_test_idle);
+        *capture = 0;
+        take_bits(in, m.tap_index * ir_bits, ir_bits, capture);
+    } else {
+        h.host_scan_out(0, bits, out, tap_run_test_idle);
+    }
+}
+
+// Data scans of `width` bits of this core, after one bypass bit for each
+// core nearer TDO and before one for each core nearer TDI.
+void dr_scan_out(module_state &m, uint32_t width, const uint8_t *bits)
+{
+    if (alone(m)) {
+        m.host->host_scan_out(1, width, bits, tap_run_test_idle);
+        return;
+    }
+    uint8_t out[chain_bytes] = {};
+    put_bits(out, m.tap_index, width, bits);
+    m.host->host_scan_out(1, width + m.tap_count - 1, out, tap_run_test_idle);
+}
+
+void dr_scan_in(module_state &m, uint32_t width, uint8_t *bits)
+{
+    if (alone(m)) {
+        m.host->host_scan_in(1, width, bits, tap_run_test_idle);
+        return;
+    }
+    uint8_t in[chain_bytes] = {};
+    m.host->host_scan_in(1, width + m.tap_count - 1, in, tap_run_test_idle);
+    take_bits(in, m.tap_index, width, bits);
+}
+
 void load_ir(module_state &m, uint8_t instruction)
 {
-    m.host->host_scan_out(0, 4, &instruction, tap_run_test_idle);
+    ir_scan(m, instruction, nullptr);
 }
 
 bool valid_status(uint32_t s)
@@ -35,24 +115,22 @@ bool blank_status(uint8_t s)
 relay_status dw_emport_out(module_state &m, uint32_t select, uint32_t width, bool go, bool ex,
                            uint32_t value)
 {
-    const cdrv_host &h = *m.host;
     load_ir(m, ir_debug_port);
     uint8_t command = uint8_t((select & 0x3F) | (go ? cmd_go : 0) | (ex ? cmd_exit : 0));
-    h.host_scan_out(1, 8, &command, tap_run_test_idle);
+    dr_scan_out(m, 8, &command);
     uint8_t bytes[4];
     cdrv_put_le32(bytes, value);
-    h.host_scan_out(1, width, bytes, tap_run_test_idle);
+    dr_scan_out(m, width, bytes);
     return relay_ok;
 }
 
 relay_status dw_emport_in(module_state &m, uint32_t select, uint32_t width, uint32_t *value)
 {
-    const cdrv_host &h = *m.host;
     load_ir(m, ir_debug_port);
     uint8_t command = uint8_t(cmd_read | select);
-    h.host_scan_out(1, 8, &command, tap_run_test_idle);
+    dr_scan_out(m, 8, &command);
     uint8_t bytes[4] = {};
-    h.host_scan_in(1, width, bytes, tap_run_test_idle);
+    dr_scan_in(m, width, bytes);
     *value = cdrv_get_le32(bytes);
     return relay_ok;
 }
@@ -76,12 +154,12 @@ relay_status dw_emport_write(module_state &m, uint32_t position, uint32_t value)
 
 relay_status dw_read_status(module_state &m, uint32_t *status)
 {
-    uint8_t out = ir_debug_port, in = 0;
-    m.host->host_scan_io(0, 4, &out, &in, tap_run_test_idle);
+    uint8_t in = 0;
+    ir_scan(m, ir_debug_port, &in);
     if (m.shared_port && blank_status(in)) {
         // The other core's side of the port may hold the line: one more try.
         m.host->host_recover(1, 1);
-        m.host->host_scan_io(0, 4, &out, &in, tap_run_test_idle);
+        ir_scan(m, ir_debug_port, &in);
     }
     *status = in;
     return valid_status(in) ? relay_ok : relay_cable_disconnected;
@@ -161,7 +239,7 @@ relay_status dw_read_jtag_id(module_state &m, uint32_t *value)
 {
     load_ir(m, ir_idcode);
     uint8_t bytes[4] = {};
-    m.host->host_scan_in(1, 32, bytes, tap_run_test_idle);
+    dr_scan_in(m, 32, bytes);
     *value = cdrv_get_le32(bytes);
     return relay_ok;
 }

@@ -1,6 +1,9 @@
-// The exported record `dogwoodcore`: the library's one driver state with
-// its kept host record, the slots that answer constants, and the slots
-// that run the shared operations on the library's state.
+// The exported record `dogwoodcore`: the library's driver states, one per
+// chain position, with their kept host record, the slots that answer
+// constants, and the slots that run the shared operations on the state of
+// the device they name.
+#include <array>
+
 #include "plugins/cdrv_host_stub.h"
 #include "plugins/dogwoodcore/dogwood.h"
 
@@ -10,9 +13,25 @@ namespace {
 
 cdrv_host dw_host = cdrv_no_host;
 
-}  // namespace
+constexpr std::array<module_state, max_taps> fresh_devices(uint32_t count)
+{
+    std::array<module_state, max_taps> d{};
+    for (uint32_t i = 0; i < max_taps; i++)
+        d[i] = dw_state_init(&dw_host, false, i, count);
+    return d;
+}
 
-module_state dw_module = dw_state_init(&dw_host, false);
+// Device i is the i-th dogwood TAP from the TDO end; the chain holds as
+// many as the highest device attached (one before any).
+std::array<module_state, max_taps> dw_devices = fresh_devices(1);
+uint32_t dw_tap_count = 1;
+
+module_state *device_state(uint32_t device)
+{
+    return device < dw_tap_count ? &dw_devices[device] : nullptr;
+}
+
+}  // namespace
 
 relay_status cdrv_set_param(uint32_t, uint32_t, uint32_t)
 {
@@ -61,14 +80,28 @@ relay_status cdrv_reserved19(uint32_t)
     return relay_ok;
 }
 
-// One core per driver state: nothing per device to make or free.
-relay_status cdrv_attach_device(uint32_t)
+// A device attached starts afresh; one beyond the chain so far lengthens
+// it, which moves the bypass bits of every core's scans.
+relay_status cdrv_attach_device(uint32_t index)
 {
+    if (index >= max_taps)
+        return relay_invalid_parameter;
+    dw_devices[index] = dw_state_init(&dw_host, false, index, dw_tap_count);
+    if (index >= dw_tap_count) {
+        dw_tap_count = index + 1;
+        for (module_state &m : dw_devices)
+            m.tap_count = dw_tap_count;
+    }
     return relay_ok;
 }
 
-relay_status cdrv_release_devices(uint32_t)
+// Flag 0: the devices go away; the chain is one core again, nothing cached.
+relay_status cdrv_release_devices(uint32_t flag)
 {
+    if (flag == 0) {
+        dw_devices = fresh_devices(1);
+        dw_tap_count = 1;
+    }
     return relay_ok;
 }
 
@@ -96,62 +129,77 @@ relay_status get_info(uint32_t, cdrv_info *info)
     return relay_ok;
 }
 
+// Every dogwood core sits behind chain position 1; the device picks its
+// TAP on that chain.
 relay_status select(uint32_t)
 {
-    return dw_select(dw_module);
+    return dw_select(dw_devices[0]);
 }
 
-relay_status get_state(uint32_t, relay_core_mode *mode)
+relay_status get_state(uint32_t device, relay_core_mode *mode)
 {
-    return dw_get_state(dw_module, mode);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_get_state(*m, mode);
 }
 
-relay_status enter_debug(uint32_t, uint32_t reload)
+relay_status enter_debug(uint32_t device, uint32_t reload)
 {
-    return dw_enter_debug(dw_module, reload);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_enter_debug(*m, reload);
 }
 
-relay_status read_memory(uint32_t, uint32_t space, uint32_t bytes_per_word, uint32_t address,
-                         uint32_t count, uint8_t *buffer)
+relay_status read_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
+                         uint32_t address, uint32_t count, uint8_t *buffer)
 {
-    return dw_read_memory(dw_module, space, bytes_per_word, address, count, buffer);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter
+              : dw_read_memory(*m, space, bytes_per_word, address, count, buffer);
 }
 
-relay_status write_memory(uint32_t, uint32_t space, uint32_t bytes_per_word, uint32_t address,
-                          uint32_t count, const uint8_t *buffer)
+relay_status write_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
+                          uint32_t address, uint32_t count, const uint8_t *buffer)
 {
-    return dw_write_memory(dw_module, space, bytes_per_word, address, count, buffer);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter
+              : dw_write_memory(*m, space, bytes_per_word, address, count, buffer);
 }
 
-relay_status fill_memory(uint32_t, uint32_t space, uint32_t bytes_per_word, uint32_t address,
-                         uint32_t count, const uint8_t *value)
+relay_status fill_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
+                         uint32_t address, uint32_t count, const uint8_t *value)
 {
-    return dw_fill_memory(dw_module, space, bytes_per_word, address, count, value);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter
+              : dw_fill_memory(*m, space, bytes_per_word, address, count, value);
 }
 
-relay_status read_register(uint32_t, uint32_t number, uint32_t *value)
+relay_status read_register(uint32_t device, uint32_t number, uint32_t *value)
 {
-    return dw_read_register(dw_module, number, value);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_read_register(*m, number, value);
 }
 
-relay_status write_register(uint32_t, uint32_t number, uint32_t value)
+relay_status write_register(uint32_t device, uint32_t number, uint32_t value)
 {
-    return dw_write_register(dw_module, number, value);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_write_register(*m, number, value);
 }
 
-relay_status go(uint32_t)
+relay_status go(uint32_t device)
 {
-    return dw_go(dw_module);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_go(*m);
 }
 
-relay_status halt(uint32_t)
+relay_status halt(uint32_t device)
 {
-    return dw_halt(dw_module);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_halt(*m);
 }
 
-relay_status step(uint32_t, int32_t count)
+relay_status step(uint32_t device, int32_t count)
 {
-    return dw_step(dw_module, count);
+    module_state *m = device_state(device);
+    return !m ? relay_invalid_parameter : dw_step(*m, count);
 }
 
 }  // namespace

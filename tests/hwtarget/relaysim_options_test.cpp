@@ -43,6 +43,11 @@ TEST(RelaysimOptions, DefaultsAndValues)
     p = parse({"--chain", "11,12"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.o.chain, (std::vector<uint32_t>{11, 12}));
+    // Dogwood chips daisy-chained, on either JTAG path.
+    p = parse({"--chain", "2,2", "--jtag", "portprobe"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.chain, (std::vector<uint32_t>{2, 2}));
+    EXPECT_TRUE(parse({"--chain", "2,2,2,2,2,2,2,2"}).ok);
     p = parse({"--lockstep", "3"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.o.lockstep, 3u);
@@ -51,7 +56,8 @@ TEST(RelaysimOptions, DefaultsAndValues)
 TEST(RelaysimOptions, Refusals)
 {
     const char *const chains =
-        "serves one dogwood core (--chain 2) or the dual-core chip (--chain 11,12)";
+        "serves 1 to 8 dogwood cores (--chain 2 or 2,2...) or the dual-core chip "
+        "(--chain 11,12)";
     const struct {
         std::vector<const char *> args;
         const char *error;
@@ -67,7 +73,9 @@ TEST(RelaysimOptions, Refusals)
         {{"--type", "cedar-x"}, "unknown chip type cedar-x"},
         {{"--chain", "2,"}, "bad chain 2,"},
         {{"--chain", "1"}, chains},
-        {{"--chain", "2,2"}, chains},
+        {{"--chain", "2,2,2,2,2,2,2,2,2"}, chains},
+        {{"--chain", "2,11"}, chains},
+        {{"--chain", "2,11,12"}, chains},
         {{"--chain", "12,11"}, chains},
         {{"--chain", "10,11,12"}, chains},
         {{"--chain", "11,12", "--jtag", "portprobe"},
