@@ -29,7 +29,6 @@
 #include "core/core_pins.h"
 
 #include <cstring>
-#include <vector>
 
 #include "kernel/dev_step.h"
 #include "kernel/dev_type.h"
@@ -39,12 +38,24 @@
 namespace {
 
 // The groups of a type with edge operations: whether every one follows
-// the quiet rule, and those with a time to catch up.
+// the quiet rule, and the calls a parked cycle makes, held flat so that
+// each costs a load and a call (a type has one or two such groups).
+struct park_quiet_call {
+    int (*quiet)(const uint32_t *bus, int group);
+    int group;
+};
+struct park_skip_call {
+    void (*skip)(uint32_t *bus, int group, uint32_t cycles);
+    int group;
+};
 struct park_plan {
+    static constexpr int calls_max = 8;
     const dev_type *type; // null until made
-    bool all_quiet_rule;
-    std::vector<int> edged;
-    std::vector<int> skipping;
+    bool all_quiet_rule;  // and no more edged groups than calls_max
+    int edged;            // groups with edge operations
+    int quiet_count, skip_count;
+    park_quiet_call quiet[calls_max];
+    park_skip_call skip[calls_max];
 };
 park_plan park_plans[dev_type_slots];
 
@@ -54,16 +65,19 @@ const park_plan *plan_of(const dev_state *st) {
     if (!type) return nullptr;
     park_plan &p = park_plans[st->type_index];
     if (p.type != type) {
-        p.edged.clear();
-        p.skipping.clear();
+        p.edged = p.quiet_count = p.skip_count = 0;
         p.all_quiet_rule = true;
         for (int g = 0; g < type->group_count; g++) {
             const periph_ops *ops = type->groups[g].ops;
             const edge_ops *e = ops ? ops->edge_ops : nullptr;
             if (!e) continue;
-            p.edged.push_back(g);
-            if (!e->quiet) p.all_quiet_rule = false;
-            if (e->skip) p.skipping.push_back(g);
+            p.edged++;
+            if (!e->quiet || p.quiet_count == park_plan::calls_max) {
+                p.all_quiet_rule = false;
+                continue;
+            }
+            p.quiet[p.quiet_count++] = {e->quiet, g};
+            if (e->skip) p.skip[p.skip_count++] = {e->skip, g};
         }
         p.type = type;
     }
@@ -82,10 +96,10 @@ bool mode_allows(const dev_state *st) {
     return st->sim && sim_runs_fast(st->sim) && st->sim->fast_mode != 2;
 }
 
-bool plan_quiet(const park_plan &plan, const dev_state *st) {
-    const reg_group *groups = plan.type->groups;
-    for (int g : plan.edged)
-        if (!groups[g].ops->edge_ops->quiet(st->bus_pins, g)) return false;
+inline bool plan_quiet(const park_plan &plan, const dev_state *st) {
+    const uint32_t *bus = st->bus_pins;
+    for (int i = 0; i < plan.quiet_count; i++)
+        if (!plan.quiet[i].quiet(bus, plan.quiet[i].group)) return false;
     return true;
 }
 
@@ -117,7 +131,7 @@ void core_pins_park_consider(dev_state *st) {
     dev_edge_park &p = st->edges;
     const park_plan *plan = plan_of(st);
     const int words = plan ? bus_words_of(st, plan->type) : 0;
-    if (!words || !core_pins_park_enabled || !plan->all_quiet_rule || plan->edged.empty() ||
+    if (!words || !core_pins_park_enabled || !plan->all_quiet_rule || !plan->edged ||
         !mode_allows(st) || st->cycle_count < 8 || dev_pins_moved(st)) {
         p.candidate = 0;
         return;
@@ -162,8 +176,8 @@ void core_pins_park_settle(dev_state *st) {
     p.synced = now;
     core_pins_parked_cycles += cycles;
     const park_plan &plan = parked_plan(st);
-    for (int g : plan.skipping)
-        plan.type->groups[g].ops->edge_ops->skip(st->bus_pins, g, cycles);
+    for (int i = 0; i < plan.skip_count; i++)
+        plan.skip[i].skip(st->bus_pins, plan.skip[i].group, cycles);
 }
 
 void core_pins_park_wake(dev_state *st) {

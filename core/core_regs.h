@@ -125,7 +125,8 @@ struct core_binding {
     // everything; arb_core_only: no group and no pin bus can request, so
     // the core's own words decide; arb_bare_pins: the bare core, with both
     // of its request pin groups; arb_core_marked: as arb_core_only while
-    // no group has marked a request (dev_state::irq_groups).
+    // no group has marked a request (dev_state::irq_groups); arb_pins_marked:
+    // as arb_core_marked while the pin-level bus asks nothing either.
     uint32_t arb_kind;
     uint32_t arb_level_lines; // irq lines with a level mode
     uint32_t arb_word_b;      // lines of pending word B that request
@@ -139,6 +140,7 @@ enum core_arb_kind : uint32_t {
     arb_core_only = 1,
     arb_bare_pins = 2,
     arb_core_marked = 3, // the core's words, and the groups only while one is marked
+    arb_pins_marked = 4, // the same, and the pin-level bus
 };
 
 extern core_binding core_cur;

@@ -19,14 +19,15 @@ namespace {
 // What the interrupt arbitration of a type may skip (see core_arb_kind).
 // A type other than the bare core skips the groups and the pin bus when no
 // group can request (the rule of the type's requesting list) and its pin
-// interface is off.
+// interface is off; with the interface on, while no group is marked and
+// the pin bus asks nothing.
 uint32_t arb_kind_of(const dev_type *type) {
     if (type->deriv_bit == deriv_core)
         return type->pin_group_count > pin_group_mirqn && type->pin_group_count > pin_group_core_bnd
                    ? arb_bare_pins
                    : arb_none;
-    if (dev_type_pin_iface_on(type)) return arb_none;
     const dev_group_lists &lists = dev_group_lists_of(type);
+    if (dev_type_pin_iface_on(type)) return lists.requests_marked ? arb_pins_marked : arb_none;
     if (lists.requesting.empty()) return arb_core_only;
     return lists.requests_marked ? arb_core_marked : arb_none;
 }

@@ -358,8 +358,10 @@ constexpr periph_ops per_bbif_ops = {
     // Its own requests are marked where they are raised; the request lines
     // are pins, marked by every pin change.  The arbitration still asks it
     // in every cycle (irq_marks 0): with the group marked, the driver's
-    // bursts owe dogwood-q's clocked groups their calls, and its X write
-    // ring then differs from the per-cycle driver's.
+    // bursts owe dogwood-q's clocked groups their calls, and a counting
+    // timer's owed calls are then paid in one catch-up that writes tcr
+    // once, where each call of the per-cycle driver writes it and marks
+    // its address in the access rings of the instruction then running.
     .irq_marks = 0,
     .irq_pins = 1,
 };

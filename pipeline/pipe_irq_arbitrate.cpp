@@ -315,23 +315,9 @@ bool bare_core_quiet() {
     return 1;
 }
 
-// A type other than the bare core whose own sources ask nothing: the
-// groups and the pin bus are asked next.
-[[gnu::noinline]] int arbitrate_core_quiet(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
-                                           uint32_t *level) {
-    if (!groups_quiet(dev_group_lists_of(type)) || dev_type_pin_iface_on(type))
-        return arbitrate_device(ctx, type, latched, level);
-    *latched = 0;
-    *level = 0;
-    return 0;
-}
-
-} // namespace
-
-namespace {
-
 // Whether the pin-level bus asks nothing: in fast mode only a rising edge
-// of the device lines asks (arbitrate_pin_bus).
+// of the device lines asks (arbitrate_pin_bus).  The cycle model's bus
+// words are always read.
 bool pin_bus_quiet(const dev_type *type) {
     if (!dev_type_pin_iface_on(type)) return true;
     if (!sim_runs_fast(cur_dev_state->sim)) return false;
@@ -340,6 +326,17 @@ bool pin_bus_quiet(const dev_type *type) {
     if (type->deriv_bit != deriv_q && !has_dev_lines(type->deriv_bit)) return true;
     const pin_group_pair &p = pins[pin_group_dev_lines];
     return !(~p.prev.levels & p.cur.levels & 7);
+}
+
+// A type other than the bare core whose own sources ask nothing: the
+// groups and the pin bus are asked next.
+[[gnu::noinline]] int arbitrate_core_quiet(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
+                                           uint32_t *level) {
+    if (!groups_quiet(dev_group_lists_of(type)) || !pin_bus_quiet(type))
+        return arbitrate_device(ctx, type, latched, level);
+    *latched = 0;
+    *level = 0;
+    return 0;
 }
 
 } // namespace
@@ -365,6 +362,9 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
         } else if (core_cur.arb_kind == arb_core_marked) {
             quiet = !cur_dev_state->irq_groups &&
                     pipe_core_sources_quiet(ctx, core_cur.arb_level_lines, core_cur.arb_word_b);
+        } else if (core_cur.arb_kind == arb_pins_marked) {
+            quiet = !cur_dev_state->irq_groups && pin_bus_quiet(cur_dev_type) &&
+                    pipe_core_sources_quiet(ctx, core_cur.arb_level_lines, core_cur.arb_word_b);
         } else if (core_cur.arb_kind == arb_bare_pins) {
             const pin_group_pair *p = dev_pins(cur_dev_state);
             quiet = !p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&
@@ -384,7 +384,7 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     if (!core_quiet(ctx, type->deriv_bit)) return arbitrate_device(ctx, type, latched, level);
     // Found without a call, so that a quiet instruction saves no registers.
     const dev_group_lists *lists = dev_group_lists_kept(type);
-    if (!lists || !groups_quiet(*lists) || dev_type_pin_iface_on(type))
+    if (!lists || !groups_quiet(*lists) || !pin_bus_quiet(type))
         return arbitrate_core_quiet(ctx, type, latched, level);
     *latched = 0;
     *level = 0;

@@ -19,6 +19,7 @@
 #include "core/core_pins.h"
 #include "kernel/dev_run.h"
 #include "kernel/interp_link.h"
+#include "pipeline/pipe_irq.h"
 #include "test_fast_sim_fixture.h"
 #include "verilog/viac_model.h"
 
@@ -292,4 +293,37 @@ TEST_F(EdgesParkedSession, TwoTypesSideBySide) {
     EXPECT_GT(parked_both, 1000) << "both parked at once";
     EXPECT_GT(parked_apart, 100) << "one parked while the other ran its edges";
     EXPECT_GT(dev_fast_run_cycles - loop_before, 1000u) << "the tight loop took parked edges";
+}
+
+// A device line that rises while the core runs its phases in one call
+// (fast mode 2 past the first cycles, and parked edges) is still heard:
+// the one-call step may skip the arbitration only while no line rose.
+// Line 2 of dogwood-g enters its fast handler at $4e, which counts in a.
+TEST(EdgesDeviceLines, RisingLineInterruptsOneCallCycles) {
+    for (uint32_t mode : {2u, 1u}) {
+        SCOPED_TRACE(mode);
+        fsim_device d;
+        ASSERT_NO_FATAL_FAILURE(d.make("dogwood-g"));
+        d.st()->sim->fast_mode = mode;
+        for (const char *line : {"asm p:$4e inc a", "asm p:$4f nop", "asm p:$100 nop",
+                                 "asm p:$101 jmp $100"})
+            ASSERT_NE(cmd_run_line(0, line), 0) << line;
+        d.set(reg_sr, 0);
+        d.set(reg_a, 0, 0, 0);
+        d.set(reg_iprp, 1u << 14); // line 2 at level 1
+        d.start(0x100);
+        d.run(400);
+        if (mode == 1) {
+            EXPECT_TRUE(d.st()->edges.parked) << "the idle models parked";
+        }
+        EXPECT_EQ(d.get(reg_a, 0), 0u) << "no request yet";
+        pin_group &lines = dev_pin_cur(d.st(), pin_group_dev_lines);
+        lines.known |= 0x4;
+        lines.levels |= 0x4;
+        d.run(40);
+        EXPECT_EQ(d.get(reg_a, 0), 1u) << "the rising line's handler ran once";
+        d.run(200);
+        EXPECT_EQ(d.get(reg_a, 0), 1u) << "a line held high asks no more";
+        dev_delete_all();
+    }
 }
