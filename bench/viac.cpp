@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -53,7 +54,7 @@ struct coded_block {
 
 constexpr uint32_t in_base = 0x0800, out_base = 0x0400;
 
-int run_code(const bench_code &bc, int data_bits, int blocks) {
+int run_code(const bench_code &bc, int data_bits, int blocks, int ref_blocks) {
     viac_code c = {bc.name, bc.k, int(bc.octal.size()), {}};
     itpp::Convolutional_Code cc;
     itpp::ivec gen(int(bc.octal.size()));
@@ -128,7 +129,6 @@ int run_code(const bench_code &bc, int data_bits, int blocks) {
     }
 
     // IT++ on the same soft values.
-    const int ref_blocks = 20000;
     itpp::bvec out;
     double t0 = cpu_now();
     for (int n = 0; n < ref_blocks; n++)
@@ -148,14 +148,17 @@ int run_code(const bench_code &bc, int data_bits, int blocks) {
 
 } // namespace
 
-int main() {
+// An optional argument scales the run down (a profiler's run): the K = 5
+// blocks, a third as many K = 7 ones.
+int main(int argc, char **argv) {
     headless_install(false);
+    int blocks = argc > 1 ? std::clamp(atoi(argv[1]), 3, 100000) : 300;
     const bench_code codes[] = {
         {"K=5 rate 1/2 (23/33)", 5, {023, 033}},
         {"K=7 rate 1/2 (133/171)", 7, {0133, 0171}},
     };
-    int status = run_code(codes[0], 189, 300);
-    status |= run_code(codes[1], 189, 100);
+    int status = run_code(codes[0], 189, blocks, blocks * 200 / 3);
+    status |= run_code(codes[1], 189, blocks / 3, blocks * 200 / 3);
     dev_delete_all();
     return status;
 }

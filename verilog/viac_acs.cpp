@@ -117,7 +117,7 @@ void acs_t0_latch(const viac_m &m) {
 void acs_t1_latch(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en]) return;
-    acs_comb(m);
+    comb_unit(m, vu_acs, acs_comb);
     set_b(m, vs_acs_commit_t1, B[vs_acs_commit] & 1);
     set_b(m, vs_aux_load_t1, B[vs_aux_load] & 1);
     if (!B[vs_clk_phase]) return;

@@ -22,7 +22,7 @@ namespace {
 constexpr const char *source_file = "viac_dma_port_sws";
 
 void call_site(int32_t reason, int line, const char *task, uint32_t *addr, uint32_t *data,
-               uint32_t *A, uint32_t *B) {
+               uint32_t units, uint32_t *A, uint32_t *B) {
     viac_quiet_mark(A);
     vrt_params[0] = {.width = 13, .kind = vrt_readwrite, .value_lo = *addr & 0x1fff, .value_hi = 0};
     vrt_params[1] = {.width = 16, .kind = vrt_readwrite, .value_lo = *data & 0xffff, .value_hi = 0};
@@ -32,20 +32,26 @@ void call_site(int32_t reason, int line, const char *task, uint32_t *addr, uint3
     *addr = vrt_params[0].value_lo & 0x1fff;
     *data = vrt_params[1].value_lo & 0xffff;
     vrt_param_count = 0;
+    // Written past set_b and set_d: whoever reads them evaluates again,
+    // and the input channel's address is an output of its unit.
+    viac_comb_mark(A, units);
 }
 
 } // namespace
 
 void viac_call_wmem(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *, uint32_t *D) {
-    call_site(reason, 47, "$pli_dsp_wmem", &B[vs_dma_out_addr], &D[3], A, B);
+    call_site(reason, 47, "$pli_dsp_wmem", &B[vs_dma_out_addr], &D[3],
+              viac_readers.b[vs_dma_out_addr] | viac_readers.d[3], A, B);
 }
 
 void viac_call_rmem_a(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *, uint32_t *D) {
-    call_site(reason, 63, "$pli_dsp_rmem", &B[vs_dma_in_addr], &D[1], A, B);
+    call_site(reason, 63, "$pli_dsp_rmem", &B[vs_dma_in_addr], &D[1],
+              vu_dmain | viac_readers.b[vs_dma_in_addr] | viac_readers.d[1], A, B);
 }
 
 void viac_call_rmem_b(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *, uint32_t *D) {
-    call_site(reason, 73, "$pli_dsp_rmem", &B[vs_dma_in_addr], &D[0], A, B);
+    call_site(reason, 73, "$pli_dsp_rmem", &B[vs_dma_in_addr], &D[0],
+              vu_dmain | viac_readers.b[vs_dma_in_addr] | viac_readers.d[0], A, B);
 }
 
 void viac_call_all_tasks(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {

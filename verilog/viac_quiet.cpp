@@ -62,6 +62,19 @@ bool cycle_is_steady(const viac_m &m) {
 void viac_quiet_forget(uint32_t *A) {
     A[va_quiet_state] = 0;
     A[va_quiet_learned] = 0;
+    A[va_comb_key] = 0; // and every unit is evaluated again
+}
+
+void viac_comb_begin(const viac_m &m) {
+    uint32_t *A = m.A;
+    if (A[va_comb_key] != viac_comb_key ||
+        memcmp(A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t)) != 0)
+        A[va_comb_dirty] = vu_all;
+}
+
+void viac_comb_end(const viac_m &m) {
+    memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
+    m.A[va_comb_key] = viac_comb_key;
 }
 
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
@@ -90,6 +103,8 @@ bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
         }
     for (uint32_t i = 0; i < n; i++)
         *target_of(m, rec[vr_log + 3 * i]) = rec[vr_log + 3 * i + 2];
+    // written past set_b
+    viac_comb_mark(A, vu_all);
     viac_quiet_replays++;
     return true;
 }

@@ -40,6 +40,11 @@ bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge);
 // Around slots run in full.
 void viac_quiet_begin(const viac_m &m, viac_edge_kind edge);
 void viac_quiet_end(const viac_m &m, viac_edge_kind edge);
+// Around every advance: block D written from outside since the last
+// advance, or lazy-evaluation words the model did not leave (a state file
+// from elsewhere, a record dropped), mark every unit; the end notes D.
+void viac_comb_begin(const viac_m &m);
+void viac_comb_end(const viac_m &m);
 // The call sites of the tasks: what a task reads is outside the record.
 inline void viac_quiet_mark(uint32_t *A) {
     A[va_quiet_mark] = 1;

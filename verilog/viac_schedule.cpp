@@ -298,9 +298,11 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         }
     }
     if (t != viac_time_unstarted && int32_t(target - t) <= 0) return;
+    viac_comb_begin(m);
     viac_edge_kind edge = viac_edge_of(t, target);
     if (edge != viac_no_edge && viac_quiet_replay(m, edge)) {
         B[vs_time] = target;
+        viac_comb_end(m);
         return;
     }
     viac_quiet_begin(m, edge);
@@ -312,4 +314,5 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         run_slot(m, s);
     } while (int32_t(target - t) > 0);
     viac_quiet_end(m, edge);
+    viac_comb_end(m);
 }

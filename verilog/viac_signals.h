@@ -25,7 +25,9 @@
 //   A   0..3     the quiet-cycle record's control words
 //       4..479   the quiet-cycle record: per edge the inputs it saw, the
 //                shared words, and the words it changed
-//     480..839   free
+//     480..495   the lazy evaluation: the units to evaluate, its key,
+//                block D as the last advance left it
+//     496..839   free
 //
 // Flip-flops carry their reset value: a reset of the accelerator (rst_n
 // low) loads it into every row of kind viac_ff.
@@ -789,5 +791,8 @@ enum viac_scratch : int {
     va_quiet_edges = 4,   // first edge record
     va_edge_record_words = 119,
     va_quiet_end = va_quiet_edges + 4 * va_edge_record_words,
+    va_comb_dirty = 480, // combinational units whose inputs changed (bit per unit)
+    va_comb_key = 481,   // viac_comb_key while the two words above are trusted
+    va_d_seen = 482,     // block D at the end of the last advance (14 words)
 };
 static_assert(va_quiet_end <= 480);

@@ -19,6 +19,103 @@ struct viac_m {
     uint32_t *A, *B, *C, *D;
 };
 
+// -- Lazy evaluation of the combinational units ----------------------------
+//
+// A combinational unit is a function of the words it reads, and only it
+// writes its outputs.  A write that changes a word marks the units that
+// read it (block A, va_comb_dirty); a unit not marked since its last
+// evaluation began would write what its outputs already hold, so it is
+// skipped.  Writes from outside the model's writes (block D from the
+// registers or a state file, the tasks' arguments, a replayed edge, a
+// reset) mark the units they may concern, or all of them.
+enum viac_unit : uint32_t {
+    vu_trellis = 1,
+    vu_fifo = 2,
+    vu_seq = 4,
+    vu_acs = 8,
+    vu_rel = 16,
+    vu_out = 32,
+    vu_dsp = 64,
+    vu_dmain = 128,
+    vu_all = 255,
+};
+
+// The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
+constexpr uint32_t viac_comb_key = 0x1a2c0b7eu;
+
+// The units that read each word of blocks B and D.
+struct viac_reader_table {
+    uint8_t b[viac_b_words];
+    uint8_t d[viac_d_words];
+};
+
+namespace viac_readers_detail {
+
+struct reads {
+    viac_unit unit;
+    int count;
+    int16_t words[64];
+};
+
+// clang-format off
+inline constexpr reads b_reads[] = {
+    {vu_trellis, 6, {vs_bfly, vs_dsp_index_mode, vs_eq_mode, vs_k5_mode, vs_rate_half, vs_rot}},
+    {vu_fifo, 16, {vs_bm_fifo_a, vs_bm_fifo_a + 1, vs_bm_fifo_a + 2, vs_bm_fifo_a + 3,
+                   vs_bm_fifo_b, vs_bm_fifo_b + 1, vs_bm_fifo_b + 2, vs_bm_fifo_b + 3,
+                   vs_bm_rsel_a, vs_bm_rsel_b, vs_bm_src_0, vs_bm_src_1,
+                   vs_wr_vbmr, vs_dma_bm_load, vs_eq_mode, vs_nodma}},
+    {vu_fifo, 4, {vs_upe_off, vs_up4_off, vs_bm_out_a, vs_bm_out_b}},
+    {vu_seq, 47, {vs_bfly, vs_bfly_half, vs_bm_wptr, vs_cmd_start, vs_dec_in_full, vs_dma_on,
+                  vs_dma_out_quiet, vs_dma_vidr_load, vs_eq_in_full, vs_eq_mode, vs_eq_resume_q,
+                  vs_in_empty_d, vs_in_wait, vs_in_wait_d1, vs_in_wait_d2, vs_last_done,
+                  vs_narrow, vs_narrow_last, vs_nodma, vs_out_wait, vs_out_wait_d1,
+                  vs_pm_dsp_bank, vs_pm_zero, vs_pmar_fetch, vs_pmar_next, vs_pmi_off,
+                  vs_rate_half, vs_rd_vodr, vs_rd_vpmarb_d, vs_rel_init, vs_rel_update,
+                  vs_run_done, vs_run_done_d, vs_start_cycle, vs_step_done, vs_step_done_d2,
+                  vs_vodr_read, vs_vpmarb_wr_q, vs_vtcr_cap, vs_vtcr_is1, vs_vtcr_zero,
+                  vs_wadr_wr_d, vs_wede, vs_wide_last, vs_word_ready, vs_wr_vidr, vs_wr_vpmara}},
+    {vu_acs, 24, {vs_acs_sign, vs_aux_in, vs_aux_sub, vs_bm_0, vs_bm_1, vs_eq_mode, vs_par_d1,
+                  vs_pm_a, vs_pm_b, vs_pm_dsp_bank, vs_pm_dsp_write, vs_pm_high_acc,
+                  vs_pm_load_mode, vs_pm_top, vs_pmar_fetch, vs_rd_vpmarb_d, vs_step_done_d2,
+                  vs_wr_vpmara, vs_wsel_even, vs_vpmara_hold, vs_dec_bit, vs_sum_0_q, vs_sum_1_q,
+                  vs_diff_t0}},
+    {vu_rel, 4, {vs_aux_in, vs_aux_sum, vs_eq_mode, vs_diff_t0}},
+    {vu_out, 3, {vs_dec_bit, vs_dma_out_idle, vs_par_d2}},
+    {vu_dsp, 2, {vs_dsp_index_mode, vs_wadr_wr_d}},
+    {vu_dmain, 17, {vs_addr_inc_in, vs_bm_wptr, vs_dec_in_full, vs_dma_bm_load, vs_dma_burst,
+                    vs_dma_in_req_d_n, vs_dma_in_req_n, vs_dma_on, vs_dma_out_idle,
+                    vs_dma_stop_req, vs_dma_vidr_load, vs_eq_mode, vs_in_empty, vs_rate_half,
+                    vs_unpack, vs_unpack4, vs_unpack_half}},
+};
+inline constexpr reads d_reads[] = {
+    {vu_trellis, 2, {2, 8}},
+    {vu_acs, 1, {9}},
+    {vu_rel, 1, {0}},
+    {vu_out, 2, {11, 13}},
+    {vu_dmain, 1, {11}},
+};
+// clang-format on
+
+constexpr viac_reader_table make() {
+    viac_reader_table t{};
+    for (const reads &r : b_reads)
+        for (int i = 0; i < r.count; i++)
+            t.b[r.words[i]] = uint8_t(t.b[r.words[i]] | r.unit);
+    for (const reads &r : d_reads)
+        for (int i = 0; i < r.count; i++)
+            t.d[r.words[i]] = uint8_t(t.d[r.words[i]] | r.unit);
+    return t;
+}
+
+} // namespace viac_readers_detail
+
+inline constexpr viac_reader_table viac_readers = viac_readers_detail::make();
+
+// Marks units for evaluation.
+inline void viac_comb_mark(uint32_t *A, uint32_t units) {
+    A[va_comb_dirty] |= units;
+}
+
 // Where a noted write went: block in bits 16-17, word in bits 0-15.
 enum viac_where : uint32_t {
     viac_in_b = 1u << 16,
@@ -57,6 +154,7 @@ inline void set_b(const viac_m &m, int s, uint32_t v) {
     if (w != v) {
         viac_note(m.A, viac_in_b | uint32_t(s), w, v);
         w = v;
+        if (uint32_t r = viac_readers.b[s]) viac_comb_mark(m.A, r);
     }
 }
 inline void set_d(const viac_m &m, int i, uint32_t v) {
@@ -64,6 +162,7 @@ inline void set_d(const viac_m &m, int i, uint32_t v) {
     if (w != v) {
         viac_note(m.A, viac_in_d | uint32_t(i), w, v);
         w = v;
+        if (uint32_t r = viac_readers.d[i]) viac_comb_mark(m.A, r);
     }
 }
 inline void set_c(const viac_m &m, int i, uint32_t v) {
@@ -174,15 +273,24 @@ inline uint32_t rel_magnitude(const uint32_t *B) {
 void out_comb(const viac_m &m);
 void dsp_comb(const viac_m &m);
 void dmain_comb(const viac_m &m);
+// Evaluates a unit when it is marked, or always while the quiet-cycle
+// switch is off (full evaluation); its mark is dropped first, so that a write to a word it reads itself marks
+// it again.
+inline void comb_unit(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)) {
+    uint32_t &dirty = m.A[va_comb_dirty];
+    if (!(dirty & u) && viac_quiet_enabled) return;
+    dirty &= ~uint32_t(u);
+    eval(m);
+}
 inline void datapath_comb(const viac_m &m) {
-    trellis_comb(m);
-    fifo_comb(m);
-    seq_comb(m);
-    acs_comb(m);
-    rel_comb(m);
-    out_comb(m);
-    dsp_comb(m);
-    dmain_comb(m);
+    comb_unit(m, vu_trellis, trellis_comb);
+    comb_unit(m, vu_fifo, fifo_comb);
+    comb_unit(m, vu_seq, seq_comb);
+    comb_unit(m, vu_acs, acs_comb);
+    comb_unit(m, vu_rel, rel_comb);
+    comb_unit(m, vu_out, out_comb);
+    comb_unit(m, vu_dsp, dsp_comb);
+    comb_unit(m, vu_dmain, dmain_comb);
 }
 
 // Flip-flops, sampled from the combinational signals just evaluated; a

@@ -1,0 +1,160 @@
+// The Viterbi accelerator model's lazy evaluation of its combinational
+// units: a unit's outputs depend on no word outside the words its table
+// row says it reads (else a change there would not mark it), and whole
+// decoder runs under random register traffic leave exactly what full
+// evaluation leaves, edge by edge.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/headless.h"
+#include "verilog/viac_units.h"
+#include "viac_decode_ref.h"
+#include "viac_dma_job.h"
+
+namespace {
+
+struct unit_row {
+    const char *name;
+    viac_unit unit;
+    void (*eval)(const viac_m &);
+};
+
+const unit_row units[] = {
+    {"trellis", vu_trellis, trellis_comb}, {"fifo", vu_fifo, fifo_comb},
+    {"sequencer", vu_seq, seq_comb},       {"acs", vu_acs, acs_comb},
+    {"reliability", vu_rel, rel_comb},     {"output", vu_out, out_comb},
+    {"dsp access", vu_dsp, dsp_comb},      {"dma input", vu_dmain, dmain_comb},
+};
+
+// A unit evaluated on blocks B and D: what it leaves in them.
+struct blocks {
+    std::vector<uint32_t> A = std::vector<uint32_t>(viac_a_words, 0);
+    std::vector<uint32_t> B = std::vector<uint32_t>(viac_b_words, 0);
+    std::vector<uint32_t> C = std::vector<uint32_t>(viac_c_words, 0);
+    std::vector<uint32_t> D = std::vector<uint32_t>(viac_d_words, 0);
+    void eval(const unit_row &u) {
+        A[va_quiet_cur] = va_quiet_edges;
+        A[va_quiet_edges + 25] = 0; // an empty record to note the writes in
+        u.eval({A.data(), B.data(), C.data(), D.data()});
+    }
+};
+
+// Each word a unit does not declare is changed in random states (whole
+// random words, and 0/1 words, which reach the narrow conditions): the
+// unit must leave every other word as before.
+TEST(ViacLazy, UnitsDependOnlyOnTheWordsTheyDeclare) {
+    std::mt19937 rng(70);
+    for (const unit_row &u : units) {
+        SCOPED_TRACE(u.name);
+        for (int trial = 0; trial < 24; trial++) {
+            blocks base;
+            const bool bits = trial % 2;
+            for (uint32_t &w : base.B)
+                w = bits ? rng() & 1 : rng();
+            for (uint32_t &w : base.D)
+                w = bits ? rng() & 1 : rng();
+            for (int w = 0; w < viac_b_words + viac_d_words; w++) {
+                const bool in_b = w < viac_b_words;
+                const int i = in_b ? w : w - viac_b_words;
+                if ((in_b ? viac_readers.b[i] : viac_readers.d[i]) & u.unit) continue;
+                blocks a = base, b = base;
+                (in_b ? b.B : b.D)[size_t(i)] ^= bits ? 1 : rng() | 1;
+                a.eval(u);
+                b.eval(u);
+                (in_b ? b.B : b.D)[size_t(i)] = (in_b ? a.B : a.D)[size_t(i)];
+                for (int k = 0; k < viac_b_words; k++)
+                    ASSERT_EQ(a.B[size_t(k)], b.B[size_t(k)])
+                        << (in_b ? "B" : "D") << i << " is read but not declared: B" << k;
+                for (int k = 0; k < viac_d_words; k++)
+                    ASSERT_EQ(a.D[size_t(k)], b.D[size_t(k)])
+                        << (in_b ? "B" : "D") << i << " is read but not declared: D" << k;
+            }
+        }
+    }
+}
+
+// Two dogwood-g devices run the same script, one with the shortcuts (lazy
+// evaluation and quiet replay) and one with full evaluation; the script is
+// decoder runs with both DMA channels, and random register reads and writes
+// (commands, window error detection, metric and reliability read-back,
+// mode and count changes) and held half cycles between them.
+TEST(ViacLazy, DecodeUnderRandomTrafficMatchesFullEvaluation) {
+    headless_install(false);
+    dev_delete_all();
+    struct side {
+        viac_dma_job job;
+        bool lazy;
+    } sides[2];
+    sides[0].lazy = true;
+    sides[1].lazy = false;
+    for (int d = 0; d < 2; d++) {
+        ASSERT_EQ(dev_create(d, "dogwood-g"), 1);
+        ASSERT_EQ(viac_job_open(sides[d].job, d), 1);
+    }
+    const viac_code codes[] = {
+        {"K=5 23/33", 5, 2, {0b11001, 0b11011, 0}},
+        {"K=7 133/165/171", 7, 3, {0b1101101, 0b1010111, 0b1001111}},
+    };
+    std::mt19937 rng(2026);
+    std::uniform_int_distribution<int> soft(-4000, 4000);
+    for (int run = 0; run < 6; run++) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const viac_code &c = codes[run % 2];
+        const int steps = c.k == 5 ? 30 : 8;
+        std::vector<std::array<int, 3>> ys(static_cast<size_t>(steps));
+        for (auto &y : ys)
+            y = {soft(rng), soft(rng), c.rate == 3 ? soft(rng) : 0};
+        std::vector<bench_plan> plan;
+        {
+            // the first run begins with the job's power-on and command 3
+            viac_dma_job scratch = sides[0].job;
+            if (run > 0) scratch.script.clear();
+            if (run % 3 == 2) viac_job_write(scratch, 4, 5u << 12); // window error detection on
+            viac_job_block(scratch, {c.k, c.rate, ref_vptr(c)}, steps, 0x0800, 0x0400,
+                           viac_job_inputs(c.rate, ys), run % 2 == 1);
+            plan.assign(scratch.script.begin(), scratch.script.end());
+        }
+        for (int d = 0; d < 2; d++) {
+            dev_make_current(d);
+            const std::vector<uint32_t> in = viac_job_inputs(c.rate, ys);
+            for (size_t i = 0; i < in.size(); i++) {
+                uint32_t v = in[i];
+                dev_mem_write(d, space_y, 0x0800 + uint32_t(i), &v);
+            }
+        }
+        const int cycles = c.k == 5 ? 900 : 1600;
+        for (int n = 0; n < cycles; n++) {
+            bench_plan p = n < int(plan.size()) ? plan[size_t(n)] : bench_plan{};
+            if (n >= int(plan.size()) && rng() % 24 == 0) {
+                const uint32_t off = rng() % 16;
+                if (rng() % 3 == 0) {
+                    p.write_addr = 0xff90 + off;
+                    // commands stay decoder-friendly most of the time
+                    p.write_data = off == 4 ? (rng() % 9) << 12 : rng() & 0xffff;
+                } else {
+                    p.read_addr = 0xff90 + off;
+                }
+            }
+            if (rng() % 40 == 0) p.t0_hold = 1;
+            if (rng() % 40 == 0) p.t1_hold = 1;
+            for (int d = 0; d < 2; d++) {
+                dev_make_current(d);
+                viac_quiet_enabled = sides[d].lazy;
+                bench_cycle(sides[d].job.bench, p);
+                cur_dev_state->cycle_count++;
+            }
+            viac_quiet_enabled = true;
+            dev_make_current(0);
+            const uint32_t *a = cur_dev_state->reg_blocks[sides[0].job.group];
+            dev_make_current(1);
+            const uint32_t *b = cur_dev_state->reg_blocks[sides[1].job.group];
+            for (int w = 0; w < viac_state_a; w++)
+                ASSERT_EQ(a[w], b[w]) << "cycle " << n << " word " << w;
+        }
+    }
+    dev_delete_all();
+}
+
+} // namespace
