@@ -8,6 +8,7 @@
 #include "gui/gui_exec.h"
 #include "gui/gui_modal.h"
 #include "gui/gui_services.h"
+#include "gui/gui_target.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
@@ -321,10 +322,16 @@ std::vector<std::string> gui_dialog_breakpoint_rows(gui_brk_filter filter)
     prompt_device_scope scope;
     if (!cur_dev_debug)
         return rows;
-    for (const brk_point *b = cur_dev_debug->brk_list; b; b = b->next) {
-        if ((filter == gui_brk_enabled && !b->enabled) || (filter == gui_brk_disabled && b->enabled))
+    std::vector<int> numbers;
+    if (gui_target->breakpoint_numbers)
+        gui_target->breakpoint_numbers(&numbers);
+    else
+        for (const brk_point *b = cur_dev_debug->brk_list; b; b = b->next)
+            numbers.push_back(b->enabled ? b->number : -b->number);
+    for (int n : numbers) {
+        if ((filter == gui_brk_enabled && n < 0) || (filter == gui_brk_disabled && n > 0))
             continue;
-        rows.push_back("#`" + std::to_string(b->number));
+        rows.push_back("#`" + std::to_string(n < 0 ? -n : n));
     }
     return rows;
 }

@@ -19,6 +19,12 @@ struct gui_dialog_variant {
 extern const gui_dialog_variant gui_dialog_sim_variant;
 extern const gui_dialog_variant *gui_dialog_variant_in_use;
 
+struct gui_dialog_rec;
+// Device's `Option` handlers (shared with the hardware device dialog):
+// Type turned on enables `Dev_Type`, On, Off and Remove disable it.
+void gui_device_option_type_on(gui_dialog_rec *d, int on);
+void gui_device_option_other_on(gui_dialog_rec *d, int on);
+
 // The lowest file number, from 1, that no input (0) or output (1) file of
 // the prompt's device carries.
 int gui_iof_free_number(int direction);

@@ -15,18 +15,6 @@ template <int N> const char *letters_at(const char *const (&table)[N], int pos) 
 
 // ---- Device ----
 
-void dev_type_enable(gui_dialog_rec *d, bool on) { gui_dialog_enable(d, "Dev_Type", on); }
-void option_type_on(gui_dialog_rec *d, int on)
-{
-    if (on)
-        dev_type_enable(d, true);
-}
-void option_other_on(gui_dialog_rec *d, int on)
-{
-    if (on)
-        dev_type_enable(d, false);
-}
-
 void device_init(gui_dialog_rec *d)
 {
     gui_dialog_fill_list(d, "Device/Devices", gui_dialog_device_rows());
@@ -36,9 +24,9 @@ void device_init(gui_dialog_rec *d)
     gui_dialog_fill_combo(d, "Dev_Type/Device_Type", types);
     if (cur_dev_type)
         kit_set_text(gui_dialog_item(d, "Dev_Type/Device_Type"), cur_dev_type->name);
-    gui_dialog_bind(d, "Option/Type", option_type_on);
+    gui_dialog_bind(d, "Option/Type", gui_device_option_type_on);
     for (const char *path : {"Option/On", "Option/Off", "Option/Remove"})
-        gui_dialog_bind(d, path, option_other_on);
+        gui_dialog_bind(d, path, gui_device_option_other_on);
 }
 
 std::string device_option(gui_dialog_rec *d)
@@ -141,6 +129,19 @@ gui_dialog_rec set_radix_rec = {.kind = &set_radix};
 gui_dialog_rec set_def_radix_rec = {.kind = &set_def_radix};
 
 } // namespace
+
+// The `Option` members of Device (and of tbdebug's Device_JTAG): Type
+// enables the `Dev_Type` group, On, Off and Remove disable it.
+void gui_device_option_type_on(gui_dialog_rec *d, int on)
+{
+    if (on)
+        gui_dialog_enable(d, "Dev_Type", true);
+}
+void gui_device_option_other_on(gui_dialog_rec *d, int on)
+{
+    if (on)
+        gui_dialog_enable(d, "Dev_Type", false);
+}
 
 void gui_open_device_dialog() { gui_dialog_open(&device_rec); }
 void gui_open_set_device_dialog() { gui_dialog_open(&set_device_rec); }

@@ -11,6 +11,7 @@
 #include "gui/fe_output.h"
 #include "gui/gui_dialogs.h"
 #include "gui/gui_exec.h"
+#include "gui/gui_hw_dialogs.h"
 #include "gui/gui_main.h"
 #include "gui/gui_modal.h"
 #include "gui/gui_prefs.h"
@@ -23,50 +24,32 @@ void hw_gui_install_menus();
 
 namespace {
 
-// The hardware dialogs that are still to come answer with one message.
-void dialog_not_built(const char *name)
-{
-    char text[128];
-    snprintf(text, sizeof text, "Dialog not built yet: %s", name);
-    gui_report_error(text);
-}
-
 void not_in_alpha() { gui_report_error("Dialog not implemented in alpha version"); }
 
 uint32_t current_flags() { return cur_dev_type ? dev_type_flags_of(cur_dev_type) : 0; }
+
+// Type flags the dialogs are chosen by.
+constexpr uint32_t flag_addr24 = 0x200;           // 24-bit addresses
+constexpr uint32_t flag_other_layout = 0x1000000; // the other family's word layout
 
 bool both_word_widths(uint32_t f) { return (f & type_flag_data16) && (f & type_flag_words24); }
 
 void break_hw()
 {
     uint32_t f = current_flags();
-    // 24-bit addresses: not compared in 16 bits.
-    bool wide = both_word_widths(f) || !(f & type_flag_addr16);
-    dialog_not_built(wide ? "Hardware breakpoint (two conditions)" : "Hardware breakpoint");
+    if (both_word_widths(f) || (f & flag_addr24))
+        hw_open_set_hw_break_cedar_dialog();
+    else
+        hw_open_set_hw_break_dialog();
 }
-void break_sw() { dialog_not_built("Software breakpoint"); }
-void run_go() { dialog_not_built("Go"); }
-void run_step() { dialog_not_built("Step"); }
-void run_trace() { dialog_not_built("Trace"); }
-void run_next() { dialog_not_built("Next"); }
-void run_finish() { dialog_not_built("Finish"); }
-void run_until() { dialog_not_built("Until"); }
-void output_open() { dialog_not_built("Output file"); }
-void input_open() { dialog_not_built("Input file"); }
 
 void device_conf()
 {
     uint32_t f = current_flags();
-    if (both_word_widths(f) || !(f & type_flag_addr16) || (f & type_flag_short_addr))
-        dialog_not_built("Device (JTAG)");
+    if (both_word_widths(f) || (f & flag_addr24) || (f & flag_other_layout))
+        hw_open_device_jtag_dialog();
     else
         gui_open_device_dialog();
-}
-
-int choose_cload(const char *path)
-{
-    std::string line = std::string("cload \"") + path + "\"";
-    return gui_run_checked_line(line.c_str());
 }
 
 // The rows that differ from the simulator's, by name.
@@ -75,16 +58,16 @@ constexpr gui_menu_row changed_rows[] = {
     {.name = "M_File_Load_ELF"},
     {.name = "M_File_Save_ELF"},
     {.name = "M_File_Log_Profile"},
-    {.name = "M_File_Input_Open",     .act = input_open},
-    {.name = "M_File_Output_Open",    .act = output_open},
+    {.name = "M_File_Input_Open",     .act = hw_open_input_open_dialog},
+    {.name = "M_File_Output_Open",    .act = hw_open_output_open_dialog},
     {.name = "M_Mod_Dev_Conf",        .act = device_conf},
-    {.name = "M_Exec_Go",             .act = run_go},
-    {.name = "M_Exec_Step",           .act = run_step},
-    {.name = "M_Exec_Trace",          .act = run_trace},
-    {.name = "M_Exec_Next",           .act = run_next},
-    {.name = "M_Exec_Finish",         .act = run_finish},
-    {.name = "M_Exec_Until",          .act = run_until},
-    {.name = "M_Exec_Break_SW",       .act = break_sw},
+    {.name = "M_Exec_Go",             .act = hw_open_go_dialog},
+    {.name = "M_Exec_Step",           .act = hw_open_step_dialog},
+    {.name = "M_Exec_Trace",          .act = hw_open_trace_dialog},
+    {.name = "M_Exec_Next",           .act = hw_open_next_dialog},
+    {.name = "M_Exec_Finish",         .act = hw_open_finish_dialog},
+    {.name = "M_Exec_Until",          .act = hw_open_until_dialog},
+    {.name = "M_Exec_Break_SW",       .act = hw_open_set_sw_break_dialog},
     {.name = "M_Exec_Break_HW",       .act = break_hw},
     {.name = "M_Exec_Reset_State",    .line = "force b"},
     {.name = "M_Exec_Reset_System",   .line = "force s"},
@@ -95,7 +78,7 @@ constexpr gui_menu_row changed_rows[] = {
 
 // The converter menu, after the simulator's rows.
 constexpr gui_menu_row converter_rows[] = {
-    {.name = "M_CC_CLoad",    .choose = choose_cload, .kind = file_omf, .open = 1},
+    {.name = "M_CC_CLoad",    .choose = hw_cload_chosen, .kind = file_omf, .open = 1},
     {.name = "M_CC_CChange",  .act = not_in_alpha},
     {.name = "M_CC_CDisplay", .act = not_in_alpha},
     {.name = "M_CC_CSave",    .act = not_in_alpha},
@@ -164,10 +147,22 @@ bool device_line(const nlohmann::json &e, int d, const char *type_name, char *ou
 
 constexpr gui_device_pref_ops device_pref_ops = {.save = save_device, .line = device_line};
 
+// COFF files are ".cld", every other kind ".lod" (no ELF).
+constexpr gui_save_ext_row hw_save_exts[] = {{.kind = file_coff, .ext = ".cld"}};
+
 } // namespace
+
+const gui_dialog_variant hw_dialog_variant = {
+    .save_exts = hw_save_exts,
+    .save_ext_count = 1,
+    .save_ext_other = ".lod",
+    .display_access_modes = false,
+};
 
 void hw_gui_install_menus()
 {
+    gui_dialog_variant_in_use = &hw_dialog_variant;
+    hw_register_dialog_resources();
     if (rows.empty())
         build_rows();
     gui_install_menu_table(&table);

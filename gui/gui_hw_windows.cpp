@@ -37,6 +37,13 @@ void breakpoint_rows(std::vector<std::string> *rows)
     }
 }
 
+void breakpoint_numbers(std::vector<int> *numbers)
+{
+    const hw_debug_ext *e = hw_debug_of(cur_dev_num);
+    for (const hw_brk_point *bp = e ? e->brk_list : nullptr; bp; bp = bp->next)
+        numbers->push_back(bp->enabled ? bp->number : -bp->number);
+}
+
 void iof_row(int output, const iof_file *f, char *text, size_t size)
 {
     snprintf(text, size, output ? "#%d. Output file: %s at address p:$%lx" : "#%d. Input file: %s at address p:$%lx",
@@ -93,6 +100,7 @@ constexpr gui_target_ops hw_target_ops = {
     .read_stack = read_stack,
     .read_block = read_block,
     .program_breakpoint_at = program_breakpoint_at,
+    .breakpoint_numbers = breakpoint_numbers,
 };
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "gui/gui_target.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
 #include "platform/file_open.h"
@@ -32,7 +34,19 @@ int gui_next_breakpoint_number()
     int n = 1;
     if (!cur_dev_debug)
         return n;
-    // The list is sorted by number: the first gap is the answer.
+    // The lists are sorted by number: the first gap is the answer.
+    if (gui_target->breakpoint_numbers) {
+        std::vector<int> numbers;
+        gui_target->breakpoint_numbers(&numbers);
+        for (int number : numbers) {
+            number = number < 0 ? -number : number;
+            if (number > n)
+                break;
+            if (number == n)
+                n++;
+        }
+        return n;
+    }
     for (const brk_point *b = cur_dev_debug->brk_list; b; b = b->next) {
         if (b->number > n)
             break;

@@ -33,6 +33,10 @@ struct gui_target_ops {
     // The breakpoint planted at a program address of a device: its number,
     // negative when disabled, 0 none.  Null: the kernel's breakpoints.
     int (*program_breakpoint_at)(int device, uint32_t addr);
+    // The numbers of the current device's breakpoints in ascending order,
+    // negative for a disabled one (the dialogs' lists and next free
+    // number).  Null: the kernel's breakpoints.
+    void (*breakpoint_numbers)(std::vector<int> *numbers);
 };
 extern const gui_target_ops *gui_target;
 void gui_install_target_ops(const gui_target_ops *ops);

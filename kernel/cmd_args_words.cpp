@@ -8,6 +8,7 @@
 
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"
+#include "kernel/cmd_arg_names.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_tokens.h"
 
@@ -224,6 +225,20 @@ int cmd_arg_bus(int p)
 {
     const flag_lists &r = list_row(false);
     return cmd_arg_choice(p, r.buses, tk_bus, r.bus_count) >= 0;
+}
+
+int cmd_cond_code_names(const char *const **names)
+{
+    const flag_lists &r = list_row(true);
+    *names = r.codes;
+    return r.code_count;
+}
+
+int cmd_bus_names(const char *const **names)
+{
+    const flag_lists &r = list_row(false);
+    *names = r.buses;
+    return r.bus_count;
 }
 
 int cmd_str_index(const char *text, char c)
