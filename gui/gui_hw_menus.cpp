@@ -58,6 +58,7 @@ constexpr gui_menu_row changed_rows[] = {
     {.name = "M_File_Load_ELF"},
     {.name = "M_File_Save_ELF"},
     {.name = "M_File_Log_Profile"},
+    {.name = "M_Exec_Break_Set"},
     {.name = "M_File_Input_Open",     .act = hw_open_input_open_dialog},
     {.name = "M_File_Output_Open",    .act = hw_open_output_open_dialog},
     {.name = "M_Mod_Dev_Conf",        .act = device_conf},
@@ -102,6 +103,8 @@ void prepare_hw_menus()
     kit_item_remove(gui_menu_item("FileMenu/M_File_Load/M_File_Load_ELF"));
     kit_item_remove(gui_menu_item("FileMenu/M_File_Save/M_File_Save_ELF"));
     kit_item_remove(gui_menu_item("FileMenu/M_File_Log/M_File_Log_Profile"));
+    // The chips' breakpoints are set in the Software and Hardware dialogs.
+    kit_item_remove(gui_menu_item("ExecuteMenu/M_Exec_Break/M_Exec_Break_Set"));
     relabel("ExecuteMenu/M_Exec_Reset/M_Exec_Reset_State", "Debug Mode");
     relabel("ExecuteMenu/M_Exec_Reset/M_Exec_Reset_System", "System");
     relabel("ExecuteMenu/M_Exec_Reset/M_Exec_Reset_Dev", "Device");
@@ -112,10 +115,18 @@ void build_rows()
 {
     const gui_menu_table *sim = gui_sim_menu_table();
     rows.assign(sim->rows, sim->rows + sim->count);
-    for (gui_menu_row &r : rows)
-        for (const gui_menu_row &c : changed_rows)
-            if (strcmp(r.name, c.name) == 0)
+    // A changed row takes the place of the simulator's row of that name;
+    // the rows the simulator has not (the breakpoint kinds) come after.
+    for (const gui_menu_row &c : changed_rows) {
+        bool found = false;
+        for (gui_menu_row &r : rows)
+            if (strcmp(r.name, c.name) == 0) {
                 r = c;
+                found = true;
+            }
+        if (!found)
+            rows.push_back(c);
+    }
     rows.insert(rows.end(), std::begin(converter_rows), std::end(converter_rows));
     table = {.rows = rows.data(), .count = int(rows.size()), .prepare = prepare_hw_menus};
 }

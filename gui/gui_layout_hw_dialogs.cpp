@@ -116,7 +116,7 @@ constexpr kit_item_def condition_items[] = {
 
 // Only is chosen at opening: the second condition starts disabled.
 constexpr kit_item_def cedar_middle_items[] = {
-    {.depth = 0, .name = "Option", .kind = kit_exclusive, .label = "Second condition", .rect = {12, 210, 496, 48}},
+    {.depth = 0, .name = "Option", .kind = kit_exclusive, .label = "Joined by", .rect = {12, 210, 496, 48}},
     {.depth = 1, .name = "And", .kind = kit_toggle, .label = "And", .rect = {8, 20, 116, 20}},
     {.depth = 1, .name = "Or", .kind = kit_toggle, .label = "Or", .rect = {128, 20, 116, 20}},
     {.depth = 1, .name = "Then", .kind = kit_toggle, .label = "Then", .rect = {248, 20, 116, 20}},

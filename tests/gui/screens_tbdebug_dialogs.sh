@@ -11,7 +11,7 @@ build=$(readlink -f "$1")
 out=$(readlink -m "$2")
 mkdir -p "$out"
 DSP_SHOTS="$out" xvfb-run -a -s "-screen 0 1280x900x24" \
-    "$build/test_qt_hw" --gtest_filter='QtTbdebug.TwoConditionBreakpointDialogOnRealWidgets'
+    "$build/tests/test_qt_hw" --gtest_filter='QtTbdebug.TwoConditionBreakpointDialogOnRealWidgets'
 for name in set_hw_break_cedar go_testbed; do
     [ -s "$out/$name.png" ] || { echo "screens_tbdebug_dialogs: no $name.png" >&2; exit 1; }
     colours=$(identify -format '%k' "$out/$name.png")

@@ -203,9 +203,7 @@ TEST(QtTbdebug, TwoConditionBreakpointDialogOnRealWidgets)
     ASSERT_EQ(gui_execute_command("break al p:$100"), 1);
     pump();
 
-    kit_window *main = gui_main_window();
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(kit_drive_command(main, "M_Exec_Break_HW")) << kit_drive_error();
+    hw_open_set_hw_break_cedar_dialog();
     pump();
     kit_window *w = kit_find_window("Set_HW_Break_cedar");
     ASSERT_NE(w, nullptr);
@@ -239,7 +237,7 @@ TEST(QtTbdebug, TwoConditionBreakpointDialogOnRealWidgets)
     EXPECT_EQ(number->value(), 3);
 
     // Go_Testbed offers the enabled breakpoints.
-    ASSERT_TRUE(kit_drive_command(main, "M_Exec_Go")) << kit_drive_error();
+    hw_open_go_dialog();
     pump();
     kit_window *go = kit_find_window("Go_Testbed");
     ASSERT_NE(go, nullptr);
