@@ -53,6 +53,8 @@ constexpr loop_case cases[] = {
     {.name = "dogwood-g, fast_mode 2", .type = "dogwood-g", .devices = "", .fast_mode = 2,
      .outer = "3ff"},
     {.name = "dogwood-q", .type = "dogwood-q", .devices = "", .outer = "3ff"},
+    {.name = "dogwood-q, fast_mode 2", .type = "dogwood-q", .devices = "", .fast_mode = 2,
+     .outer = "3ff"},
 };
 
 std::string command_file(const loop_case &c, const char *outer) {
