@@ -103,6 +103,10 @@ int put_piece(std::string &row, int g, int r, int piece, int name_w, bool *shown
     } else {
         text += value;
     }
+    // A name or value wider than its piece must not run into the entry
+    // before it.
+    if (!row.empty() && row.back() != ' ' && text.front() != ' ')
+        row += ' ';
     row += text;
     *shown = true;
     return 1;
