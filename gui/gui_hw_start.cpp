@@ -100,11 +100,8 @@ void hw_gui_install()
 int hw_start(int argc, char **argv, const char *default_type)
 {
     std::string app = gui_program_name(argc > 0 ? argv[0] : nullptr);
-    std::string why;
-    if (!gui_launch.start_kit || !gui_launch.start_kit(app.c_str(), gui_launch.settings, &why)) {
-        fprintf(stderr, "%s: %s\n", app.c_str(), why.empty() ? "cannot start the window kit" : why.c_str());
+    if (!gui_start_kit(app))
         return 2;
-    }
     hw_start_args args = hw_start_parse_args(argc, argv, con_default_relay);
     if (!hw_family_known(default_type)) {
         char text[128];
@@ -114,14 +111,7 @@ int hw_start(int argc, char **argv, const char *default_type)
         return 1;
     }
     hw_gui_install();
-    gui_register_resources();
-    if (gui_launch.prefs_path)
-        kit_prefs_open(gui_launch.prefs_path);
-    fe_windowed_install(gui_launch.session_to_stdout);
-    kit_set_break_hook(gui_user_break);
-    gui_active = 1;
-    gui_wait_pending = 0;
-    gui_quitting = 0;
+    gui_session_begin();
     int status;
     if (!hw_connect_relay(args.relay)) {
         say("Please make sure the Relay is running\n");

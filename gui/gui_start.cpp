@@ -72,14 +72,18 @@ std::string gui_program_name(const char *argv0)
 
 int gui_main(int argc, char **argv) { return gui_start(argc, argv, sim_default_type); }
 
-int gui_start(int argc, char **argv, const char *default_type)
+bool gui_start_kit(const std::string &app)
 {
-    std::string app = gui_program_name(argc > 0 ? argv[0] : nullptr);
     std::string why;
     if (!gui_launch.start_kit || !gui_launch.start_kit(app.c_str(), gui_launch.settings, &why)) {
         fprintf(stderr, "%s: %s\n", app.c_str(), why.empty() ? "cannot start the window kit" : why.c_str());
-        return 2;
+        return false;
     }
+    return true;
+}
+
+void gui_session_begin()
+{
     gui_register_resources();
     if (gui_launch.prefs_path)
         kit_prefs_open(gui_launch.prefs_path);
@@ -88,6 +92,14 @@ int gui_start(int argc, char **argv, const char *default_type)
     gui_active = 1;
     gui_wait_pending = 0;
     gui_quitting = 0;
+}
+
+int gui_start(int argc, char **argv, const char *default_type)
+{
+    std::string app = gui_program_name(argc > 0 ? argv[0] : nullptr);
+    if (!gui_start_kit(app))
+        return 2;
+    gui_session_begin();
     dev_type_build_maps();
     dev_create(0, default_type);
     dev_select(0);

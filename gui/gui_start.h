@@ -40,6 +40,12 @@ extern const char *gui_banner;
 // Runs the program; returns its exit status: exit_code when "quit e" is in
 // force, else 0; gui_exit_idle when nothing could happen any more.
 int gui_start(int argc, char **argv, const char *default_type);
+// Starts the window kit for program `app`; reports on standard error and
+// returns false when it cannot start.
+bool gui_start_kit(const std::string &app);
+// The windowed session's common start: resources, preferences, the
+// session output, the user break and the front end's state.
+void gui_session_begin();
 
 // The start-up sequence, one kit event each: the splash has shown its
 // time (the splash closes itself through this); the layout is restored;
