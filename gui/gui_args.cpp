@@ -2,8 +2,10 @@
 // virtual back end (see gui_args.h).
 #include "gui/gui_args.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gui/gui_start.h"
 #include "platform/kit/kit_headless.h"
@@ -160,4 +162,24 @@ static int run_windowed(const dspsim_args &args)
         argv.push_back(const_cast<char *>(s.c_str()));
     argv.push_back(nullptr);
     return (gui_launch.entry ? gui_launch.entry : gui_main)(int(argv.size()) - 1, argv.data());
+}
+
+int gui_program_dispatch(dspsim_args &args, const char *prog,
+                         bool (*start_kit)(const char *app, const kit_settings &settings, std::string *error),
+                         int (*text_main)(int argc, char **argv))
+{
+    if (args.real_windows) {
+        if (!start_kit) {
+            fprintf(stderr, "%s: this build has no window back end (built without Qt 6): use --headless\n", prog);
+            return 2;
+        }
+        return dspsim_run_windows(args, start_kit);
+    }
+    if (args.windows)
+        return dspsim_run_virtual(args);
+    std::vector<char *> text_argv;
+    for (std::string &a : args.rest)
+        text_argv.push_back(a.data());
+    text_argv.push_back(nullptr);
+    return text_main(int(args.rest.size()), text_argv.data());
 }

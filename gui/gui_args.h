@@ -35,3 +35,10 @@ int dspsim_run_virtual(const dspsim_args &args);
 // store is the --prefs file, else the user's default one.
 int dspsim_run_windows(const dspsim_args &args,
                        bool (*start_kit)(const char *app, const kit_settings &settings, std::string *error));
+// Runs program `prog` as its options ask: real windows through
+// `start_kit` (null in a build without a window back end: refused with a
+// message), virtual windows, or the text mode `text_main` on the words
+// after the options.  Returns the exit status.
+int gui_program_dispatch(dspsim_args &args, const char *prog,
+                         bool (*start_kit)(const char *app, const kit_settings &settings, std::string *error),
+                         int (*text_main)(int argc, char **argv));

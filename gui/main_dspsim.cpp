@@ -44,19 +44,9 @@ int main(int argc, char **argv)
                         "       dspsim --windows=virtual [--ui-script FILE] [--prefs FILE] [--single-document] [line]\n");
         return 2;
     }
-    if (args.real_windows) {
 #if DSP_WITH_QT
-        return dspsim_run_windows(args, kit_qt_start);
+    return gui_program_dispatch(args, "dspsim", kit_qt_start, sim_headless_main);
 #else
-        fprintf(stderr, "dspsim: this build has no window back end (built without Qt 6): use --headless\n");
-        return 2;
+    return gui_program_dispatch(args, "dspsim", nullptr, sim_headless_main);
 #endif
-    }
-    if (args.windows)
-        return dspsim_run_virtual(args);
-    std::vector<char *> text_argv;
-    for (std::string &a : args.rest)
-        text_argv.push_back(a.data());
-    text_argv.push_back(nullptr);
-    return sim_headless_main(int(args.rest.size()), text_argv.data());
 }

@@ -43,19 +43,9 @@ int main(int argc, char **argv)
         return 2;
     }
     gui_launch.entry = tbdebug_entry;
-    if (args.real_windows) {
 #if DSP_WITH_QT
-        return dspsim_run_windows(args, kit_qt_start);
+    return gui_program_dispatch(args, "tbdebug", kit_qt_start, con_main);
 #else
-        fprintf(stderr, "tbdebug: this build has no window back end (built without Qt 6): use --headless\n");
-        return 2;
+    return gui_program_dispatch(args, "tbdebug", nullptr, con_main);
 #endif
-    }
-    if (args.windows)
-        return dspsim_run_virtual(args);
-    std::vector<char *> text_argv;
-    for (std::string &a : args.rest)
-        text_argv.push_back(a.data());
-    text_argv.push_back(nullptr);
-    return con_main(int(args.rest.size()), text_argv.data());
 }
