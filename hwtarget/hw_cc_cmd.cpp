@@ -317,6 +317,37 @@ void after_key_step() {
     cmd_status_show("");
 }
 
+// What one round of the key-by-key editor ended with, beside the keys it passes on.
+const int edit_written = -100;  // a changed value was written; key_cr moves on
+const int edit_again = -101;    // nothing to act on: the same word is shown again
+const int edit_failed = -102;   // the write failed (already reported)
+
+// Shows `prompt` for editing after its '=' and writes a changed value back to space:addr
+// (*written holds it). Returns key_esc, key_cr, key_next or key_prev to move on, or one
+// of the edit_ results above.
+int edit_word(const char *prompt, const char *hint, uint32_t space, uint32_t addr,
+              uint32_t *written) {
+    char text[cmd_text_max];
+    snprintf(text, sizeof text, "%s", prompt);
+    int left = int(strchr(prompt, '=') - prompt) + 1;
+    cmd_hint_show(hint);
+    int key = cmd_edit_field(text, sizeof text, left, left, "cchange");
+    if (key == key_esc) return key;
+    if (key == key_cr && strcmp(text, prompt) != 0) {
+        dexp_value *v = eval_field(text + left);
+        if (!v) return edit_again;
+        *written = word_of(v);
+        dexp_free(v);
+        if (!cc_write(space, addr, *written)) {
+            report("Error writing Command Converter memory");
+            return edit_failed;
+        }
+        return edit_written;
+    }
+    if (key != key_cr && key != key_next && key != key_prev) return edit_again;
+    return key;
+}
+
 int cchange_names_run(const char *) {
     int i = cmd_tok->count >= 2 ? int(cmd_tok->values[2].first) : 0;
     for (;;) {
@@ -325,30 +356,20 @@ int cchange_names_run(const char *) {
             report("Error reading Command Converter memory");
             return -1;
         }
-        char prompt[cmd_text_max], text[cmd_text_max];
+        char prompt[cmd_text_max];
         snprintf(prompt, sizeof prompt, "cchange %s= ;Hex:$%lx  Dec:%ld", names[i],
                  (unsigned long)value, long(value));
-        snprintf(text, sizeof text, "%s", prompt);
-        int left = int(strchr(prompt, '=') - prompt) + 1;
-        cmd_hint_show(hint_names);
-        int key = cmd_edit_field(text, sizeof text, left, left, "cchange");
+        uint32_t w = 0;
+        int key = edit_word(prompt, hint_names, hw_cc_space_x, name_addr[i], &w);
         if (key == key_esc) break;
-        if (key == key_cr && strcmp(text, prompt) != 0) {
-            dexp_value *v = eval_field(text + left);
-            if (!v) continue;
-            uint32_t w = word_of(v);
-            dexp_free(v);
-            if (!cc_write(hw_cc_space_x, name_addr[i], w)) {
-                report("Error writing Command Converter memory");
-                return -1;
-            }
+        if (key == edit_failed) return -1;
+        if (key == edit_again) continue;
+        if (key == edit_written) {
             char line[96];
             snprintf(line, sizeof line, "cchange %s $%lx ;Dec:%ld", names[i], (unsigned long)w,
                      long(w));
             gui_echo_line(line);
             gui_screen_repaint();
-        } else if (key != key_cr && key != key_next && key != key_prev) {
-            continue;
         }
         i = key == key_prev ? (i + 2) % 3 : (i + 1) % 3;
         after_key_step();
@@ -367,30 +388,20 @@ int cchange_memory_run(const char *) {
             report("Error reading Command Converter memory");
             return -1;
         }
-        char prompt[cmd_text_max], text[cmd_text_max];
+        char prompt[cmd_text_max];
         snprintf(prompt, sizeof prompt, "cchange dv%d %s:$%04lx=  ;Hex %lx", d,
                  token_letter[space], (unsigned long)addr, (unsigned long)value);
-        snprintf(text, sizeof text, "%s", prompt);
-        int left = int(strchr(prompt, '=') - prompt) + 1;
-        cmd_hint_show(hint_memory);
-        int key = cmd_edit_field(text, sizeof text, left, left, "cchange");
+        uint32_t w = 0;
+        int key = edit_word(prompt, hint_memory, space, addr, &w);
         if (key == key_esc) break;
-        if (key == key_cr && strcmp(text, prompt) != 0) {
-            dexp_value *v = eval_field(text + left);
-            if (!v) continue;
-            uint32_t w = word_of(v);
-            dexp_free(v);
-            if (!cc_write(space, addr, w)) {
-                report("Error writing Command Converter memory");
-                return -1;
-            }
+        if (key == edit_failed) return -1;
+        if (key == edit_again) continue;
+        if (key == edit_written) {
             char line[96];
             snprintf(line, sizeof line, "cchange dv%d %s:$%04lx %lx ", d, token_letter[space],
                      (unsigned long)addr, (unsigned long)w);
             gui_echo_line(line);
             gui_screen_repaint();
-        } else if (key != key_cr && key != key_next && key != key_prev) {
-            continue;
         }
         addr = (key == key_prev ? addr - 1 : addr + 1) & 0xFFFF;
         after_key_step();
