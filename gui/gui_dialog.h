@@ -146,6 +146,11 @@ std::vector<std::string> gui_dialog_register_rows(uint32_t need_attrs = 0);
 enum gui_brk_filter { gui_brk_all, gui_brk_enabled, gui_brk_disabled };
 std::vector<std::string> gui_dialog_breakpoint_rows(gui_brk_filter filter);
 std::vector<std::string> gui_dialog_watch_rows();
+// The Go dialog's live parts, alike in the simulator and the hardware
+// debugger: the "To" breakpoint list (enabled breakpoints; the Go_Break
+// toggle greyed when there are none) and the start address greyed while
+// Reset is chosen.
+void gui_dialog_go_bind(gui_dialog_rec *d);
 std::vector<std::string> gui_dialog_device_rows();
 // The core id of the prompt's device type (0 without a device): 710 for
 // the hazel family, 714 for every dogwood type.

@@ -92,26 +92,9 @@ int step_ok(gui_dialog_rec *d) { return count_unit_line(d, "step"); }
 
 // ---- Go ----
 
-void go_break_changed(gui_dialog_rec *d, int on) { gui_dialog_enable(d, "To", on); }
-
-void start_address_enable(gui_dialog_rec *d, bool on)
-{
-    gui_dialog_enable(d, "From/Address", on);
-    gui_dialog_enable(d, "From/Address_Lab", on);
-}
-void from_reset_changed(gui_dialog_rec *d, int on) { start_address_enable(d, !on); }
-void from_location_changed(gui_dialog_rec *d, int on) { start_address_enable(d, on); }
-
 void go_init(gui_dialog_rec *d)
 {
-    std::vector<std::string> breaks = gui_dialog_breakpoint_rows(gui_brk_enabled);
-    gui_dialog_fill_combo(d, "To/Break_Num", breaks);
-    if (breaks.empty())
-        gui_dialog_enable(d, "Go_Break", false);
-    else
-        gui_dialog_bind(d, "Go_Break", go_break_changed);
-    gui_dialog_bind(d, "From/Go_From/Reset", from_reset_changed);
-    gui_dialog_bind(d, "From/Go_From/Location", from_location_changed);
+    gui_dialog_go_bind(d);
 }
 
 int go_ok(gui_dialog_rec *d)
