@@ -97,12 +97,16 @@ enum : int {
     rec_flight = 4,   // the write in its address cycle: bit 31 its data goes
                       // on the bus at the end of the cycle, bit 30 its select
                       // is low; bits 0-15 the data
-    rec_read = 5,     // bit 0: a read's select is low
+    rec_read = 5,     // bit 0: a read's select is low; bit 1: a read waits
+                      // for the next t1 half, its address in bits 16-31
+    rec_data = 6,     // bit 31: a write's data stands on the bus for the
+                      // next t0 half, bits 0-15
 };
 static_assert(rec_read < coproc_bus_words);
 
 constexpr uint32_t taken = 0x80000000u, select_low = 0x40000000u;
-constexpr int bus_address = 0, bus_select = 1, bus_data = 5;
+constexpr int bus_address = 0, bus_select = 1, bus_data = 5, bus_phase = 26;
+constexpr uint32_t read_low = 1, read_waits = 2;
 
 uint32_t *record_of(const coproc_regs &m, int group) {
     return per_state(group) + m.bus_record;
@@ -116,9 +120,19 @@ void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *o
     coproc_read(m, group, addr, out, y);
     dev_state *st = cur_dev_state;
     if (!st || !st->bus_pins) return;
-    st->bus_pins[bus_address] = addr & 0xffff;
-    st->bus_pins[bus_select] = 0;
-    record_of(m, group)[rec_read] = 1;
+    uint32_t *bus = st->bus_pins;
+    // The core's step runs in the t1 half, before its falling edge: the
+    // select is low for that edge.  A transfer of a peripheral reads after
+    // the cycle's edges (the bus in its t0 phase again): its select waits
+    // for the next t1 half, since a select low in a t0 half is a write's.
+    if (bus[bus_phase] & 1) {
+        bus[bus_address] = addr & 0xffff;
+        bus[bus_select] = 0;
+        record_of(m, group)[rec_read] = read_low;
+    } else {
+        coproc_wake();
+        record_of(m, group)[rec_read] = read_waits | (addr & 0xffff) << 16;
+    }
 }
 
 void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y) {
@@ -138,6 +152,9 @@ void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t v
 void coproc_bus_edge(uint32_t *rec, uint32_t *bus, core_edge edge) {
     switch (edge) {
     case edge_t0_rise:
+        // The data put out at the end of the last cycle, again: a state
+        // loaded between the two halves brings no bus words along.
+        if (rec[rec_data] & taken) bus[bus_data] = rec[rec_data] & 0xffff;
         if (rec[rec_queue] & taken) {
             bus[bus_address] = rec[rec_queue] & 0xffff;
             bus[bus_select] = 0;
@@ -148,20 +165,27 @@ void coproc_bus_edge(uint32_t *rec, uint32_t *bus, core_edge edge) {
         }
         break;
     case edge_t0_fall:
+        rec[rec_data] = 0; // taken by the model's phase 0
         if (rec[rec_flight] & select_low) {
             bus[bus_select] = 1;
             rec[rec_flight] &= ~select_low;
         }
         break;
     case edge_t1_rise:
+        if (rec[rec_read] & read_waits) {
+            bus[bus_address] = rec[rec_read] >> 16;
+            bus[bus_select] = 0;
+            rec[rec_read] = read_low;
+        }
         break;
     case edge_t1_fall:
-        if (rec[rec_read] & 1) {
+        if (rec[rec_read] & read_low) {
             bus[bus_select] = 1;
             rec[rec_read] = 0;
         }
         if (rec[rec_flight] & taken) {
             bus[bus_data] = rec[rec_flight] & 0xffff;
+            rec[rec_data] = taken | (rec[rec_flight] & 0xffff);
             rec[rec_flight] = 0;
         }
         break;
@@ -169,7 +193,7 @@ void coproc_bus_edge(uint32_t *rec, uint32_t *bus, core_edge edge) {
 }
 
 void coproc_bus_clear(uint32_t *rec, uint32_t *bus) {
-    if (bus && ((rec[rec_read] & 1) || (rec[rec_flight] & select_low))) bus[bus_select] = 1;
+    if (bus && ((rec[rec_read] & read_low) || (rec[rec_flight] & select_low))) bus[bus_select] = 1;
     for (int i = 0; i < coproc_bus_words; i++)
         rec[i] = 0;
 }

@@ -76,15 +76,18 @@ struct coproc_regs {
 //   read   address on word 0 and the select (word 1) low for the t1 falling
 //          edge of the cycle of the step; the step takes the register as it
 //          stands (the value the model then drives on word 5 in the next
-//          cycle is the same unless an access of its own is still under
-//          way)
+//          cycle is the same unless an access of its own ends on that very
+//          edge); a read made after the cycle's edges (a peripheral's
+//          transfer in its clock) holds its select for the next t1 half
+//          instead, never in a t0 half, where the model takes a low select
+//          for a write
 //   write  address and select for the t0 falling edge of the next cycle,
 //          the data on word 5 from the end of that cycle (the t0 half of
 //          the cycle after it)
 //
 // Up to two writes wait for their address cycle.  The record is part of
 // the state block, so a saved state keeps the accesses in flight.
-constexpr int coproc_bus_words = 6;
+constexpr int coproc_bus_words = 7;
 // The group's program read and write through the bus record.
 void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y);
 void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y);

@@ -6,7 +6,7 @@
 //   word    8       the latched `fclk` input pin (0 or 1)
 //   words   9..212  model block B (word 9 the model time)
 //   words 213..603  model block A
-//   words 604..609  the program's accesses in flight on the bus record
+//   words 604..610  the program's accesses in flight on the bus record
 //                   (periph/coproc.h)
 //
 // The model takes its blocks as (A, B, the bus record, words 0..8).  The

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "kernel/dev_records.h"
 #include "pipeline/cycle_ctx.h"
 
 // Derivative codes with their own interrupt variants.
@@ -63,10 +64,21 @@ constexpr int pin_group_dev_lines = 22; // device interrupt lines
 enum pipe_bus_irq_word {
     bus_irq_lines = 18, // bit k = 0: line k requests
     bus_irq_nmi = 19,   // 0: non-maskable request
+    bus_irq_vector_strobe = 20,
+    bus_irq_ack_strobe = 21,
     bus_irq_vector = 22,
     bus_irq_ack = 23,
     bus_irq_nmi_ack = 24,
 };
+
+// Whether the pin-level bus asks over its request words (fast_mode 0,
+// whichever model steps the core) rather than the device lines.
+inline bool pipe_irq_bus_mode(const sim_control *sim) {
+    return !sim || sim->fast_mode == 0;
+}
+// Before the step changes a bus word that the models read: their parked
+// clock edges wake.
+void pipe_irq_bus_touch();
 
 // Adds this cycle's new requests (edges between pin_levels_prev and
 // pin_levels, and on the device lines) to the pending words.

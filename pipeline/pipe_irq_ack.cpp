@@ -1,7 +1,9 @@
 // Acknowledge of the interrupt taken, and the clearing of a taken vector's
 // pending bit that the instruction-level model does itself.
+#include "core/core_pins.h"
 #include "kernel/device.h"
 #include "pipeline/pipe_irq.h"
+#include "pipeline/sim_mode.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ bool even_in(uint32_t v, uint32_t lo, uint32_t hi) {
 
 } // namespace
 
+void pipe_irq_bus_touch() {
+    if (dev_state *st = cur_dev_state; st && st->edges.parked) core_pins_park_wake(st);
+}
+
 void pipe_ack_irq(cycle_ctx *ctx) {
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return;
@@ -30,6 +36,17 @@ void pipe_ack_irq(cycle_ctx *ctx) {
         if (type->deriv_bit == deriv_core || source >= type->group_count) return;
         const periph_ops *ops = type->groups[source].ops;
         if (ops && ops->irq_ack) ops->irq_ack(source, int32_t(vec & ~1u));
+        return;
+    }
+    // The step's vector cycle (pipe_irq_arbitrate.cpp) ends with the
+    // acknowledge strobe, which the next arbitration releases.
+    dev_state *st = cur_dev_state;
+    if (sim_runs_fast(st->sim) && pipe_irq_bus_mode(st->sim)) {
+        if (st->bus_pins && dev_type_pin_iface_on(type) &&
+            type->pin_iface->bus_words > bus_irq_ack_strobe) {
+            pipe_irq_bus_touch();
+            st->bus_pins[bus_irq_ack_strobe] = 1;
+        }
         return;
     }
     static constexpr uint32_t q_vec[3] = {0x70, 0x72, 0x28};

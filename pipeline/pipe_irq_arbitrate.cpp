@@ -197,13 +197,14 @@ void arbitrate_groups(const cycle_ctx *ctx, arb_best &b) {
 }
 
 // Requests of the pin-level bus: in fast mode rising edges of device lines
-// 0-2, in the cycle model the bus's request words.
+// 0-2, in cycle-accurate simulation (fast_mode 0, whichever model steps
+// the core) the bus's request words.
 void arbitrate_pin_bus(const cycle_ctx *ctx, arb_best &b) {
     const dev_type *type = cur_dev_type;
     uint32_t deriv = type->deriv_bit;
     uint32_t iprp = ctx->regs[reg_iprp];
     const sim_control *sim = cur_dev_state->sim;
-    if (sim_runs_fast(sim)) {
+    if (!pipe_irq_bus_mode(sim)) {
         const pin_group_pair *pins = dev_pins(cur_dev_state);
         if (type->pin_group_count <= pin_group_dev_lines || !pins) return;
         const pin_group_pair &p = pins[pin_group_dev_lines];
@@ -225,6 +226,11 @@ void arbitrate_pin_bus(const cycle_ctx *ctx, arb_best &b) {
     }
     uint32_t *bus = bus_words(bus_irq_nmi_ack);
     if (!bus) return;
+    // The step's acknowledge strobe has stood for a cycle: released.
+    if (sim_runs_fast(sim) && bus[bus_irq_ack_strobe]) {
+        pipe_irq_bus_touch();
+        bus[bus_irq_ack_strobe] = 0;
+    }
     int line = -1;
     if (bus[bus_irq_nmi] == 0) {
         b.level = 4;
@@ -290,6 +296,38 @@ bool bare_core_quiet() {
     return n <= pin_group_mirqn || !(pins[pin_group_mirqn].cur.levels & 0xfff);
 }
 
+// The vector cycle of a request that came over the pin-level bus, where
+// the instruction-level step stands in for the cycle model in cycle-
+// accurate simulation.  The step that finds the request the winner raises
+// the vector strobe (word 20) beside the acknowledge select that the
+// arbitration has set in word 23, and takes nothing yet; the clock edges
+// that follow let the requesting model drive its vector number onto word
+// 22, and the next step takes the interrupt at twice that number (the
+// acknowledge strobe, word 21, goes out with it: pipe_ack_irq).  A step
+// that finds the request gone or beaten lowers the strobe again.  Both
+// strobes live in the bus record, so a saved state keeps them.
+void vector_cycle_drop() {
+    const sim_control *sim = cur_dev_state->sim;
+    if (!sim_runs_fast(sim) || !pipe_irq_bus_mode(sim)) return;
+    uint32_t *bus = bus_words(bus_irq_nmi_ack);
+    if (!bus || !bus[bus_irq_vector_strobe]) return;
+    pipe_irq_bus_touch();
+    bus[bus_irq_vector_strobe] = 0;
+}
+
+bool vector_cycle_done(arb_best &b) {
+    uint32_t *bus = bus_words(bus_irq_nmi_ack);
+    if (!bus) return false;
+    pipe_irq_bus_touch();
+    if (!bus[bus_irq_vector_strobe]) {
+        bus[bus_irq_vector_strobe] = 1;
+        return false;
+    }
+    bus[bus_irq_vector_strobe] = 0;
+    b.vector = (bus[bus_irq_vector] & 0x7f) * 2;
+    return true;
+}
+
 // The whole arbitration of a type other than the bare core.
 [[gnu::noinline]] int arbitrate_device(cycle_ctx *ctx, const dev_type *type, uint32_t *latched,
                                        uint32_t *level) {
@@ -300,13 +338,19 @@ bool bare_core_quiet() {
 
     *latched = b.latched;
     if (b.level == 0) {
+        vector_cycle_drop();
         *level = 0;
         return 0;
     }
     const sim_control *sim = cur_dev_state->sim;
     const cycle_side *side = cycle_ctx_side(ctx);
     uint32_t sr = (!sim_runs_fast(sim) && side) ? side->regs[reg_sr] : ctx->regs[reg_sr];
-    if (b.level <= ((sr >> 8) & 3)) return 0;
+    if (b.level <= ((sr >> 8) & 3)) {
+        if (b.source == -1) vector_cycle_drop();
+        return 0;
+    }
+    if (b.source == -1 && sim_runs_fast(sim) && !vector_cycle_done(b)) return 0;
+    if (b.source != -1) vector_cycle_drop();
     uint32_t lvl = b.level > 3 ? 3 : b.level;
     ctx->arb_level = lvl;
     *level = lvl;
@@ -320,7 +364,14 @@ bool bare_core_quiet() {
 // words are always read.
 bool pin_bus_quiet(const dev_type *type) {
     if (!dev_type_pin_iface_on(type)) return true;
-    if (!sim_runs_fast(cur_dev_state->sim)) return false;
+    const sim_control *sim = cur_dev_state->sim;
+    if (!sim_runs_fast(sim)) return false;
+    if (pipe_irq_bus_mode(sim)) {
+        // The step: a request line, a strobe left to release.
+        const uint32_t *bus = bus_words(bus_irq_nmi_ack);
+        return !bus || ((bus[bus_irq_lines] & 0xfff) == 0xfff && bus[bus_irq_nmi] &&
+                        !bus[bus_irq_vector_strobe] && !bus[bus_irq_ack_strobe]);
+    }
     const pin_group_pair *pins = dev_pins(cur_dev_state);
     if (type->pin_group_count <= pin_group_dev_lines || !pins) return true;
     if (type->deriv_bit != deriv_q && !has_dev_lines(type->deriv_bit)) return true;
