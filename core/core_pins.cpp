@@ -196,6 +196,26 @@ void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
     core_pins_trace(bus, edge_names[edge]);
 }
 
+// The cycles that an instruction-level step adds to the count beyond the
+// cycle it runs in (a multi-cycle instruction, wait states): the models
+// are clocked in every cycle of the device, so each of them is owed a full
+// run of the four edges after the last edge of the step's cycle.
+dev_state *owed_dev = nullptr;
+uint32_t owed_cycles = 0;
+
+void run_owed(dev_state *st, const edge_plan &p) {
+    uint32_t n = owed_cycles;
+    owed_dev = nullptr;
+    owed_cycles = 0;
+    if (p.groups.empty() || (st->sim && st->sim->fast_mode == 2)) return;
+    for (uint32_t i = 0; i < n; i++) {
+        run_edge(st, p, edge_t0_rise);
+        run_edge(st, p, edge_t0_fall);
+        run_edge(st, p, edge_t1_rise);
+        run_edge(st, p, edge_t1_fall);
+    }
+}
+
 // The plan of a device's type, made on its first edge.
 void run_planned_edge(dev_state *st, core_edge edge) {
     if (!st || st->type_index < 0 || st->type_index >= dev_type_slots ||
@@ -204,6 +224,7 @@ void run_planned_edge(dev_state *st, core_edge edge) {
     edge_plan &p = edge_plans[st->type_index];
     if (!p.type) make_edge_plan(p, dev_types[st->type_index]);
     run_edge(st, p, edge);
+    if (edge == edge_t1_fall && owed_dev == st) run_owed(st, p);
 }
 
 dev_state *state_of(int dev) {
@@ -218,6 +239,12 @@ const dev_type *type_of(const dev_state *st) {
 } // namespace
 
 void core_pins_trace(const uint32_t *, const char *) {}
+
+void core_pins_owe_edges(dev_state *st, uint32_t cycles) {
+    if (!cycles) return;
+    owed_dev = st;
+    owed_cycles = cycles;
+}
 
 void core_pins_reset_bus(uint32_t *bus, int words) {
     for (int i = 0; i < words; i++)
@@ -322,7 +349,10 @@ void core_pins_phase_step(int group, int phase) {
         pipe_run_edge(c, phase);
     } else if (phase == 3) {
         pipe_sample_mode_pins(c, core_cur.sim);
+        dev_state *st = cur_dev_state;
+        const uint32_t before = st ? st->cycle_count : 0;
         pipe_step_instruction(c);
+        if (st) core_pins_owe_edges(st, st->cycle_count - before);
     }
     if (phase == 3) {
         core_bind_current();

@@ -77,6 +77,10 @@ void core_pins_park_pay(dev_state *st);
 // current simulation mode, or fast_mode 2 after the first eight cycles.
 bool core_pins_edges_idle(const dev_state *st);
 
+// Cycles the instruction-level step added beyond its own: the device's
+// next t1 falling edge runs them after it as full cycles of edges.
+void core_pins_owe_edges(dev_state *st, uint32_t cycles);
+
 // Trace hook, called after every edge with the bus words and the edge's
 // name; does nothing.
 void core_pins_trace(const uint32_t *bus, const char *edge_name);

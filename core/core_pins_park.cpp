@@ -11,9 +11,10 @@
 // the first, the device's edges are parked: its cycles run without them
 // (the driver runs the core's phases in one call, the tight loop takes the
 // type), and each model's `skip` stands for the cycles missed (its time).
-// Model time counts the driver's cycles (dev_edge_park::ticks), one run of
-// the four edges each, not the cycle count, which a step with wait states
-// moves by several in one cycle.
+// Model time counts the device's cycles: a step that moves the cycle count
+// by several in one cycle (a multi-cycle instruction, wait states) owes the
+// models the further cycles' edges, which run after its cycle's last edge
+// (core_pins_owe_edges), or are skipped with the rest while parked.
 //
 // Whatever could change what the models see wakes the edges first:
 //   - a program access to the register groups (dev_bus_*), made inside
@@ -149,7 +150,7 @@ void core_pins_park_consider(dev_state *st) {
         p.candidate = 0;
         p.fall_owed = 0;
         p.at = park_after_core;
-        p.synced = p.ticks + 1;
+        p.synced = st->cycle_count + 1;
         return;
     }
     memcpy(p.snap, st->bus_pins, size_t(words) * sizeof(uint32_t));
@@ -170,7 +171,7 @@ bool core_pins_parked_cycle(dev_state *st) {
 void core_pins_park_settle(dev_state *st) {
     dev_edge_park &p = st->edges;
     if (!p.parked) return;
-    const uint32_t now = p.ticks + (p.at == park_after_core ? 1 : 0);
+    const uint32_t now = st->cycle_count + (p.at == park_after_core ? 1 : 0);
     const uint32_t cycles = now - p.synced;
     if (!cycles) return;
     p.synced = now;
@@ -199,6 +200,9 @@ void core_pins_park_pay(dev_state *st) {
     dev_edge_park &p = st->edges;
     if (!p.fall_owed) return;
     p.fall_owed = 0;
+    // The models stood at the step's cycle when it woke them (synced); the
+    // cycles the step added since follow the last edge.
+    core_pins_owe_edges(st, st->cycle_count - p.synced);
     core_pins_t1_fall(st->dev_num);
 }
 

@@ -304,8 +304,11 @@ bool bare_core_quiet() {
 // that follow let the requesting model drive its vector number onto word
 // 22, and the next step takes the interrupt at twice that number (the
 // acknowledge strobe, word 21, goes out with it: pipe_ack_irq).  A step
-// that finds the request gone or beaten lowers the strobe again.  Both
-// strobes live in the bus record, so a saved state keeps them.
+// that finds the request gone or beaten lowers the strobe again.  The
+// strobes live in the bus record, which a state file does not hold: a
+// state loaded between the two steps runs its vector cycle again, one
+// loaded right after the taking step loses the acknowledge, so that the
+// request, still standing, is taken once more.
 void vector_cycle_drop() {
     const sim_control *sim = cur_dev_state->sim;
     if (!sim_runs_fast(sim) || !pipe_irq_bus_mode(sim)) return;
@@ -349,7 +352,8 @@ bool vector_cycle_done(arb_best &b) {
         if (b.source == -1) vector_cycle_drop();
         return 0;
     }
-    if (b.source == -1 && sim_runs_fast(sim) && !vector_cycle_done(b)) return 0;
+    if (b.source == -1 && sim_runs_fast(sim) && pipe_irq_bus_mode(sim) && !vector_cycle_done(b))
+        return 0;
     if (b.source != -1) vector_cycle_drop();
     uint32_t lvl = b.level > 3 ? 3 : b.level;
     ctx->arb_level = lvl;

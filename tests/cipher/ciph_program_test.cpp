@@ -201,6 +201,28 @@ TEST_P(CiphProgram, EncodeThroughTheRegistersGivesTheReferenceCodeword) {
     EXPECT_EQ(bus[21], 0u);
 }
 
+// The coprocessor runs on the DSP's clock: every cycle of the device, also
+// those of a multi-cycle instruction that the instruction-level step adds
+// in one go, clocks the model 100 time units, parked or not.
+TEST_P(CiphProgram, EveryDeviceCycleClocksTheModel) {
+    program_text p = encode_program(GetParam());
+    for (int parking : {1, 0}) {
+        SCOPED_TRACE(parking ? "edges may park" : "every edge evaluated");
+        const int saved = core_pins_park_enabled;
+        core_pins_park_enabled = parking;
+        make(0, p);
+        const int g = ciph_group(0);
+        const uint32_t time0 = state(0)->reg_blocks[g][ciph_state_b];
+        const uint32_t cycles0 = state(0)->cycle_count;
+        go_to(p.stop);
+        dev_state *st = state(0);
+        EXPECT_EQ(results(0), reference_words(operand_words()));
+        EXPECT_EQ(st->reg_blocks[g][ciph_state_b] - time0, 100 * (st->cycle_count - cycles0));
+        core_pins_park_enabled = saved;
+        dev_delete_all();
+    }
+}
+
 // The state file holds the operation under way: saved half-way through
 // it, the session goes on to the end; read back into a new session (new
 // devices, the bus words as a new device has them) it ends alike.
@@ -210,12 +232,14 @@ TEST_P(CiphProgram, StateSavedInTheMiddleOfTheOperationEndsAlike) {
     make(0, p);
     go_to(p.operation_wait);
     cmd_run_line(0, "break off");
-    for (int i = 0; i < 300; i++)
-        dev_step_cycle(0);
     constexpr int b_busy_count = 107;
-    const uint32_t count = state(0)->reg_blocks[ciph_group(0)][ciph_state_b + b_busy_count] & 0x3ff;
-    EXPECT_GT(count, 100u);
-    EXPECT_LT(count, 556u) << "saved while the operation runs";
+    auto count = [] {
+        return state(0)->reg_blocks[ciph_group(0)][ciph_state_b + b_busy_count] & 0x3ff;
+    };
+    for (int i = 0; i < 2000 && count() < 250; i++)
+        dev_step_cycle(0);
+    EXPECT_GE(count(), 250u);
+    EXPECT_LT(count(), 556u) << "saved while the operation runs";
 
     char dir_name[] = "/tmp/ciph_program_XXXXXX";
     ASSERT_NE(mkdtemp(dir_name), nullptr);

@@ -1,5 +1,5 @@
 ; a state saved while the cipher coprocessor encodes: the program of
-; cipher_irq_g stopped 200 turns into its wait for the encode's interrupt,
+; cipher_irq_g stopped 60 turns into its wait for the encode's interrupt,
 ; `save s`, the session goes on to the end; the state read back with
 ; `load s` runs to the same end with the same result words and status
 device dv1 dogwood-g
@@ -21,7 +21,7 @@ change x:$2b $4dcc
 change x:$2c $65e3
 change x:$2d $835f
 break #2 pc==$ec
-go $a0 #2 :200
+go $a0 #2 :60
 break #2 off
 evaluate r7
 save s cipher_state_g_mid

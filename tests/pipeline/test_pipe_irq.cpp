@@ -7,6 +7,7 @@
 #include "core/core_reg.h"
 #include "kernel/device.h"
 #include "pipeline/pipe_irq.h"
+#include "pipeline/sim_mode.h"
 #include "platform/headless.h"
 
 namespace {
@@ -770,6 +771,63 @@ TEST_F(PipeIrq, PinBusInTheCycleModel) {
     EXPECT_EQ(level, 3u);
     EXPECT_EQ(bus[bus_irq_ack], 0u);
     EXPECT_EQ(bus[bus_irq_nmi_ack], 1u);
+}
+
+// Where the instruction-level step runs the core in cycle-accurate
+// simulation, a request on the bus words is taken through a vector cycle:
+// the step that finds it the winner raises the vector strobe beside the
+// acknowledge select and takes nothing; the next takes the vector that the
+// requester drove and raises the acknowledge strobe, which the one after
+// releases.  A request that goes away, or that the mask blocks, lowers the
+// strobe again.
+TEST_F(PipeIrq, PinBusVectorCycleOfTheInstructionLevelStep) {
+    const int saved_present = pipe_cycle_model_present;
+    pipe_cycle_model_present = 0;
+    cycle_ctx *c = make("dogwood-g");
+    cur_dev_state->sim->fast_mode = 0;
+    uint32_t *bus = cur_dev_state->bus_pins;
+    ASSERT_NE(bus, nullptr);
+    uint32_t latched = 0, level = 0;
+    c->regs[reg_iprp] = 2u << 14; // line 7 at level 2
+    bus[bus_irq_lines] = 0xfff & ~(1u << 7);
+    bus[bus_irq_vector] = 0x27;
+
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0) << "the vector cycle first";
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 1u);
+    EXPECT_EQ(bus[bus_irq_ack], 1u << 7);
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
+    EXPECT_EQ(c->arb_vector, 0x4eu) << "twice the number on the vector word";
+    EXPECT_EQ(level, 2u);
+    EXPECT_EQ(int32_t(c->arb_source), -1);
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 0u);
+    pipe_ack_irq(c);
+    EXPECT_EQ(bus[bus_irq_ack_strobe], 1u);
+    bus[bus_irq_lines] = 0xfff; // the requester let go
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0);
+    EXPECT_EQ(bus[bus_irq_ack_strobe], 0u) << "released by the next step";
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 0u);
+
+    // A vector cycle under way whose request the mask then blocks, and one
+    // whose request goes away.
+    bus[bus_irq_lines] = 0xfff & ~(1u << 7);
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0);
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 1u);
+    c->regs[reg_sr] = 0x200;
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0);
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 0u);
+    c->regs[reg_sr] = 0;
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0);
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 1u);
+    bus[bus_irq_lines] = 0xfff;
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0);
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 0u);
+
+    // fast_mode 1 asks the device lines, not the bus words
+    cur_dev_state->sim->fast_mode = 1;
+    bus[bus_irq_lines] = 0xfff & ~(1u << 7);
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 0);
+    EXPECT_EQ(bus[bus_irq_vector_strobe], 0u);
+    pipe_cycle_model_present = saved_present;
 }
 
 TEST_F(PipeIrq, PinBusEdgesInFastModeAndTheirAcknowledge) {
