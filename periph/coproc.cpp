@@ -102,7 +102,7 @@ enum : int {
     rec_data = 6,     // bit 31: a write's data stands on the bus for the
                       // next t0 half, bits 0-15
 };
-static_assert(rec_read < coproc_bus_words);
+static_assert(rec_data < coproc_bus_words);
 
 constexpr uint32_t taken = 0x80000000u, select_low = 0x40000000u;
 constexpr int bus_address = 0, bus_select = 1, bus_data = 5, bus_phase = 26;
