@@ -21,6 +21,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_ws.h"
 
 namespace {
@@ -108,6 +109,8 @@ uint32_t fsim_decode_kept(fsim_insn &in, cycle_ctx *c, uint32_t w1, uint32_t w2)
 namespace {
 
 uint32_t read_program(uint32_t addr) {
+    uint32_t pins;
+    if (pipe_fetch_from_pins(addr & 0xffff, &pins)) return pins;
     uint32_t buf[2] = {0, 0};
     core_mem_read(space_p, addr & 0xffff, buf);
     return buf[0] & 0xffffff;

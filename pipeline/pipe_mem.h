@@ -28,6 +28,13 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
 // (only the pipeline's own reads answer the core's).
 void pipe_read_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
 
+// A program word that the instruction-level step fetches from external P
+// memory under unified mode 3 comes from the data-bus pins, as every read of
+// the core's memory path there does (the pipeline's fetches included): true
+// with the pins' level word in *word.  False for any other fetch, which the
+// memory methods serve.
+bool pipe_fetch_from_pins(uint32_t addr, uint32_t *word);
+
 // ROM patching of a program word read through space p from an address that
 // is not external: an armed par k holding the address replaces the word by
 // a short jump to patch vector k.  `_alt` has the dogwood-p vectors;

@@ -1,6 +1,9 @@
 // The prologue of every access of the memory path and its small helpers.
 #include "core/core_reg.h"
+#include "kernel/dev_records.h"
+#include "kernel/device.h"
 #include "kernel/mem_methods.h"
+#include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 
 void pipe_mem_remap(const cycle_ctx *ctx) {
@@ -41,6 +44,15 @@ uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr) {
     if (!ws.words || addr < t.row->start || addr > t.store->end) return nullptr;
     uint32_t k = addr - t.row->start;
     return k < ws.capacity ? &ws.words[k] : nullptr;
+}
+
+bool pipe_fetch_from_pins(uint32_t addr, uint32_t *word) {
+    const dev_state *st = cur_dev_state;
+    if (!st || !st->sim || st->sim->unified != 3 || !cur_dev_type) return false;
+    if (core_mem_classify(space_p, addr & 0xffff) != space_pe) return false;
+    const pin_group *data = pipe_pin_view(pin_group_data);
+    *word = data ? data->levels & 0xffffff : 0;
+    return true;
 }
 
 const pin_group *pipe_pin_view(int group) {

@@ -30,7 +30,7 @@ uint32_t fetch_word(cycle_ctx *ctx, uint32_t addr) {
     uint32_t w;
     if (const class_block *b = core_mem_plain_block(space_p, addr)) {
         w = b->words[addr - b->start] & b->width & 0xffffff;
-    } else {
+    } else if (!pipe_fetch_from_pins(addr, &w)) {
         uint32_t buf[2] = {0, 0};
         core_mem_read(space_p, addr, buf);
         w = buf[0] & 0xffffff;

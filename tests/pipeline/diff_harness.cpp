@@ -356,10 +356,12 @@ diff_result diff_run(const char *type, const diff_program &p) {
         }
         dev_make_current(dev);
         dev_states[dev]->sim->fast_mode = dev == 0 ? 1 : 0;
+        // The unified mode first, so that the program and the data land in
+        // the stores the run reads.
+        dev_states[dev]->sim->unified = p.unified;
         core_mem_write_words(space_p, p.origin, uint32_t(words.size()), words.data());
         // What follows the program runs on as nops.
         fill_data(p.data_seed, p.data_base);
-        if (dev_states[dev]->sim) dev_states[dev]->sim->unified = p.unified;
         for (const diff_reg &r : p.regs)
             dev_reg_write(dev, 0, r.reg, r.value);
         uint32_t pc[3] = {p.origin, 0, 0};

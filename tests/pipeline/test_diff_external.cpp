@@ -83,7 +83,7 @@ int run_variant(const diff_ext_variant &v, const std::vector<directed_case> &cor
         for (const directed_case &c : corpus) {
             const diff_result r = diff_run(type, diff_ext_apply(type, with_regs(c.lines), v));
             runs++;
-            EXPECT_TRUE(r.lockstep_ok()) << type << ", " << v.text() << ", " << c.what << ":\n" << r.text();
+            EXPECT_TRUE(r.ok()) << type << ", " << v.text() << ", " << c.what << ":\n" << r.text();
             EXPECT_EQ(r.instructions, int(c.lines.size()) + diff_drain_nops) << type << ", " << c.what;
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << type << ", " << v.text() << ", " << c.what << ": " << broken;
@@ -118,10 +118,15 @@ TEST(DiffExternal, ProgramAndDataInExternalMemory) {
 
 // The unified modes route external X and Y into other stores (1: all into
 // P below $ff80; 2: Y into X; 3: reads from the data-bus pins); both
-// modes see the same values in the same order.
+// modes see the same values in the same order.  Under mode 3 a program in
+// external P memory is fetched from the pins too, by both models.  Mode 1
+// runs with the data alone external: with the program there as well its X
+// and Y words would land in program addresses that no store holds.
 TEST(DiffExternal, UnifiedModesAgree) {
-    for (uint32_t mode : {1u, 2u, 3u})
-        EXPECT_GT(run_variant({.place = ext_data, .bcr = 1, .unified = mode}, read_corpus), 0);
+    EXPECT_GT(run_variant({.place = ext_data, .bcr = 1, .unified = 1}, read_corpus), 0);
+    for (uint32_t mode : {2u, 3u})
+        for (int place : {ext_data, ext_program, ext_both})
+            EXPECT_GT(run_variant({.place = place, .bcr = 1, .unified = mode}, read_corpus), 0);
 }
 
 // A write that follows another write or a read within a cycle or two
@@ -249,6 +254,44 @@ TEST_F(ExternalDevice, ZeroWaitStatesStopAtTheFirstExternalAccess) {
     }
     ASSERT_GE(raised_at, 0) << "the external read raises it";
     EXPECT_GE(dev_states[0]->insn_count, 4u) << "the nops before it ran";
+}
+
+// Under unified mode 3 both models fetch a program in external P memory
+// from the data-bus pins, not from the store; under mode 0 from the store.
+// The store holds "inc a", the pins the word of "inc b".
+TEST(ExternalPins, UnifiedMode3FetchesFromTheDataBusPins) {
+    const struct {
+        uint32_t fast_mode, unified;
+        bool from_pins;
+    } rows[] = {{1, 3, true}, {0, 3, true}, {1, 0, false}, {0, 0, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "fast_mode " << row.fast_mode << ", unified " << row.unified);
+        dev_delete_all();
+        headless_install(false);
+        gui_active = 0;
+        quit_on_error = 0;
+        ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+        dev_make_current(0);
+        dev_states[0]->sim->fast_mode = row.fast_mode;
+        dev_states[0]->sim->unified = row.unified;
+        const uint32_t inc_a = word_of("inc a"), inc_b = word_of("inc b");
+        const std::vector<uint32_t> words(16, inc_a);
+        core_mem_write_words(space_p, 0x8040, uint32_t(words.size()), words.data());
+        dev_pin_cur(dev_states[0], 7).levels = inc_b;
+        uint32_t v[3] = {1, 0, 0};
+        dev_reg_write(0, 0, reg_bcr, v);
+        v[0] = 0x8040;
+        dev_reg_write(0, 0, reg_pc, v);
+        for (int i = 0; i < 200 && dev_states[0]->insn_count < 6; i++)
+            dev_step_cycle(0);
+        ASSERT_GE(dev_states[0]->insn_count, 6u);
+        const cycle_ctx *c = cycle_ctx_of(dev_states[0]->reg_blocks[0]);
+        const uint32_t grown = row.from_pins ? c->regs[reg_b1] | c->regs[reg_b0] : c->regs[reg_a1] | c->regs[reg_a0];
+        const uint32_t kept = row.from_pins ? c->regs[reg_a1] | c->regs[reg_a0] : c->regs[reg_b1] | c->regs[reg_b0];
+        EXPECT_NE(grown, 0u);
+        EXPECT_EQ(kept, 0u);
+    }
+    dev_delete_all();
 }
 
 // The bare core shows the hold on its mcdis1 pin (group 9, bit 14): high
