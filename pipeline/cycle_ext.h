@@ -14,4 +14,6 @@ struct cycle_ext_signals {
     uint8_t port_ws;  // the port's own wait-state hold, as its access counters set it
     uint8_t granted;  // the wait ended in this cycle: its access goes through
     uint8_t access_first; // an external write of this cycle's first half
+    uint8_t bus_wait; // the access waits for the bus: port halted (omr bit 4) or not granted
+    uint8_t bus_owned; // the port held the bus in the last cycle
 };

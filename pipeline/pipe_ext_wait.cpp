@@ -13,7 +13,9 @@
 namespace {
 
 constexpr int pin_group_ctrl = 0;
-constexpr uint32_t pin_ta = 0x1000; // the acknowledge input, active low
+constexpr uint32_t pin_ta = 0x1000;    // the acknowledge input, active low
+constexpr uint32_t pin_grant = 0x4000; // the bus grant input, active low
+constexpr uint32_t pin_busy = 0x8000;  // the bus busy line, high while no other master drives the bus
 
 // The acknowledge input as the pins show it now.
 bool ack_input() {
@@ -37,6 +39,17 @@ bool external_read_due(const cycle_ctx *ctx) {
     if (d.x_rd_en_1 && core_mem_classify(space_x, w.x_rd_addr_1 & 0xffff) == space_xe) return true;
     if (d.y_rd_en_1 && core_mem_classify(space_y, w.y_rd_addr_1 & 0xffff) == space_ye) return true;
     return false;
+}
+
+// The port may use the bus: it is not halted by omr bit 4, the grant input
+// is active, and it either held the bus in the last cycle or finds the
+// busy line released by the other masters.
+bool bus_ours(const cycle_ctx *ctx) {
+    if ((ctx->regs[reg_omr] >> 4) & 1) return false;
+    const pin_group *ctrl = pipe_pin_view(pin_group_ctrl);
+    if (!ctrl) return true;
+    if (ctrl->levels & pin_grant) return false;
+    return ctx->sig.ext.bus_owned || (ctrl->levels & pin_busy);
 }
 
 void start_wait(cycle_ctx *ctx) {
@@ -99,10 +112,25 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     cycle_ext_signals &x = ctx->sig.ext;
     const bool granted = x.granted;
     x.granted = 0;
+    // The port keeps the bus while it is granted, whether it uses it or
+    // not; it takes it again when the busy line is released.
+    x.bus_owned = bus_ours(ctx);
+    x.bus_wait = 0;
     if (!x.count && !x.ack_hold) {
         const bool read_due =
             !granted && cycle_model(cur_dev_state) && !zero_wait_states(ctx) && external_read_due(ctx);
-        if (x.access || read_due) start_wait(ctx);
+        if (x.access || read_due) {
+            // An access starts only on a bus the port owns; until then it
+            // holds the pipeline, its count not begun.
+            if (!x.bus_owned) {
+                x.bus_wait = 1;
+                x.access |= x.access_first;
+                x.access_first = 0;
+                x.stall = 1;
+                return true;
+            }
+            start_wait(ctx);
+        }
     }
     // A write of the first half waits from the next cycle on.
     x.access = x.access_first;

@@ -10,6 +10,12 @@
 // bits 0-4 = 0 the first external access raises the zero-wait-state
 // illegal program and adds nothing.
 //
+// An access starts only on a bus that the port owns: omr bit 4 (the port
+// halt) or an inactive grant input (bit 0x4000 of pin group 0, active low)
+// holds it before its count begins, as does a busy line held low by
+// another master (bit 0x8000) until the port has the bus; the held cycles
+// report "cont".
+//
 // The accesses are made by the pipeline's own read and write paths: a
 // data read in the cycle the wait ends (the held cycles keep it back), a
 // program fetch or a write in the cycle it is issued, the wait holding

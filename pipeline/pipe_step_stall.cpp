@@ -30,7 +30,7 @@ const char *pipe_report_stall(cycle_ctx *ctx) {
     if (s.agu_hold && (s.agu_hold_q || s.flow.start_held))
         word = stall_reason_agu;
     else if (s.mcdis1)
-        word = !s.cont_ok      ? stall_reason_cont
+        word = !s.cont_ok || s.ext.bus_wait ? stall_reason_cont
                : s.burst_stall ? stall_reason_burst
                : s.ws_stall    ? stall_reason_ws
                : s.dalu_stall  ? stall_reason_dalu

@@ -18,6 +18,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_ext_wait.h"
+#include "pipeline/pipe_step.h"
 #include "platform/headless.h"
 #include "tests/pipeline/diff_external.h"
 
@@ -241,6 +242,54 @@ TEST_F(ExternalDevice, AcknowledgeHeldInactiveHoldsThePipeline) {
     }
     EXPECT_EQ(released_after[0], 0) << "released in the cycle the input shows it";
     EXPECT_EQ(released_after[1], 1) << "the synchronised acknowledge one cycle later";
+}
+
+// An external access starts only on a bus the port owns: the port halt
+// (omr bit 4), a grant input held inactive (bit 14 of pin group 0 high) or
+// the busy line held low by another master before the port had the bus
+// (bit 15) holds the read and the pipeline, each cycle reported "cont",
+// until the hold ends; then the read waits its count and the program goes
+// on with the word.
+TEST_F(ExternalDevice, BusHaltAndArbitrationHoldTheAccess) {
+    const struct {
+        const char *what;
+        uint32_t omr, set, clear; // omr loaded; control-pin levels set and cleared while held
+    } rows[] = {
+        {"port halt", 0x10, 0, 0},
+        {"grant inactive", 0, 0x4000, 0},
+        {"busy line low", 0, 0, 0x8000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        load({word_of("move x:(r0),x0"), 0, 0, 0, 0, 0, 0, 0}, 3, row.omr);
+        pin_group &g = dev_pin_cur(dev_states[0], 0);
+        const uint32_t levels = g.levels;
+        g.levels = (levels | row.set) & ~row.clear;
+        int held = 0;
+        for (int i = 0; i < 30; i++) {
+            dev_step_cycle(0);
+            if (ctx()->sig.ext.bus_wait && ctx()->sig.mcdis1) {
+                held++;
+                EXPECT_STREQ(pipe_report_stall(ctx()), "cont") << "cycle " << i;
+            }
+        }
+        EXPECT_GE(held, 25);
+        EXPECT_EQ(x0(), 0u) << "the read has not been made";
+        if (row.omr) {
+            uint32_t v[3] = {0, 0, 0};
+            dev_reg_write(0, 0, reg_omr, v);
+        }
+        g.levels = levels;
+        const uint32_t done = dev_states[0]->insn_count;
+        int waited = 0;
+        for (int i = 0; i < 12; i++)
+            waited += cycle();
+        EXPECT_EQ(waited, 3) << "the count of bcr 3 after the hold";
+        EXPECT_EQ(x0(), 0x345600u);
+        EXPECT_GT(dev_states[0]->insn_count, done) << "the program goes on";
+        TearDown();
+    }
 }
 
 // With bcr bits 0-4 = 0 a program in internal memory runs on; its first
