@@ -13,6 +13,7 @@
 
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_step.h"
 #include "tests/pipeline/alloc_counter.h"
 #include "tests/pipeline/port_bench.h"
@@ -606,6 +607,31 @@ TEST_F(WholePort, StaticWaitStatesByBand) {
         EXPECT_EQ(std::count(stalls.begin(), stalls.end(), std::string("ws")), r.held);
         ASSERT_EQ(bus_log.size(), 1u);
         EXPECT_EQ(bus_log[0].value, 0x00abcdu);
+    }
+}
+
+// The port's own hold for one static read against the count by which the
+// pipeline waits (pipe_ext_wait_cycles), for every value of bcr's field:
+// a difference is shown with the cycles the port held and their reports.
+TEST_F(WholePort, HoldAgreesWithThePipelinesCountForEveryBcr) {
+    for (uint32_t bcr = 1; bcr <= 31; bcr++) {
+        make("dogwood-c");
+        ctl().levels = port_pin::busy;
+        held.clear();
+        stalls.clear();
+        bus_log.clear();
+        c->regs[reg_bcr] = bcr;
+        put(space_xe, 0x2345, 0x00abcd);
+        issue({.x_read = true, .x_addr = 0x2345});
+        quiet();
+        for (int i = 0; i < 40; i++)
+            cycle();
+        const int port = int(std::count(held.begin(), held.end(), 1));
+        std::string trace;
+        for (size_t k = 0; k < held.size(); k++)
+            trace += std::to_string(held[k]) + (stalls[k].empty() ? "" : ":" + stalls[k]) + " ";
+        EXPECT_EQ(uint32_t(port), pipe_ext_wait_cycles(bcr)) << "bcr " << bcr << ", held/report by cycle: " << trace;
+        EXPECT_EQ(bus_log.size(), 1u) << "bcr " << bcr;
     }
 }
 
