@@ -61,7 +61,7 @@ void dma_write(int32_t space, uint32_t addr, uint32_t value, uint32_t phase) {
     if (!c) return;
     uint32_t saved = c->phase;
     c->phase = phase;
-    pipe_write_memory(c, space, addr & 0xffff, &value);
+    pipe_write_memory_transfer(c, space, addr & 0xffff, &value);
     c->phase = saved;
 }
 

@@ -6,6 +6,7 @@
 #include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_ws.h"
 #include "pipeline/sim_mode.h"
@@ -93,7 +94,8 @@ uint32_t pipe_ext_wait_cycles(uint32_t bcr) {
 }
 
 void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
-    if (!cycle_model(cur_dev_state)) return;
+    // A DMA or DPD transfer moves its words beside the port.
+    if (!cycle_model(cur_dev_state) || pipe_in_transfer()) return;
     if (zero_wait_states(ctx)) {
         ctx->illegal_program_flags |= illegal_sram_zero_ws;
         return;

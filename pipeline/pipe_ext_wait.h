@@ -16,6 +16,9 @@
 // another master (bit 0x8000) until the port has the bus; the held cycles
 // report "cont".
 //
+// The words that a DMA or DPD transfer moves with the core's context do not
+// go through the port: they start no wait and raise no illegal program.
+//
 // The accesses are made by the pipeline's own read and write paths: a
 // data read in the cycle the wait ends (the held cycles keep it back), a
 // program fetch or a write in the cycle it is issued, the wait holding

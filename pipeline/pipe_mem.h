@@ -27,6 +27,12 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
 // pipe_read_memory, but the lockstep model's access list does not take it
 // (only the pipeline's own reads answer the core's).
 void pipe_read_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
+// The write of such a transfer: as pipe_write_memory.  Neither transfer
+// goes through the core's bus port: an external word moved by it holds
+// no core wait.
+void pipe_write_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
+// True while a transfer's read or write is under way.
+bool pipe_in_transfer();
 
 // A program word that the instruction-level step fetches from external P
 // memory under unified mode 3 comes from the data-bus pins, as every read of

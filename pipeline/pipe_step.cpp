@@ -155,12 +155,24 @@ uint32_t pipe_space_class(int32_t space) {
 namespace {
 // Nonzero while a transfer of a peripheral reads with the core's context.
 int transfer_reads = 0;
+// Nonzero while it writes with it.
+int transfer_writes = 0;
 } // namespace
 
 void pipe_read_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
     transfer_reads++;
     pipe_read_memory(ctx, space, addr, out);
     transfer_reads--;
+}
+
+void pipe_write_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
+    transfer_writes++;
+    pipe_write_memory(ctx, space, addr, value);
+    transfer_writes--;
+}
+
+bool pipe_in_transfer() {
+    return transfer_reads || transfer_writes;
 }
 
 void pipe_record_access(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space) {

@@ -16,6 +16,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
+#include "periph/dma_channel.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_step.h"
@@ -322,6 +323,35 @@ TEST_F(ExternalDevice, BusHaltAndArbitrationHoldTheAccess) {
         EXPECT_EQ(waited, 3) << "the count of bcr 3 after the hold";
         EXPECT_EQ(x0(), 0x345600u);
         EXPECT_GT(dev_states[0]->insn_count, done) << "the program goes on";
+        TearDown();
+    }
+}
+
+// The words a DMA transfer moves in external memory with the core's context
+// go beside the core's bus port: the pipeline is not held for them, and
+// with bcr 0 they raise no illegal program.
+TEST_F(ExternalDevice, TransfersMoveBesideThePort) {
+    for (uint32_t bcr : {3u, 0u}) {
+        SCOPED_TRACE(bcr);
+        SetUp();
+        load({0, 0, 0, 0, 0, 0, 0, 0}, bcr);
+        for (int i = 0; i < 3; i++)
+            dev_step_cycle(0);
+        dma_write(space_y, 0x1180, 0x123456, dma_access_phase);
+        const uint32_t x = dma_read(space_x, 0x1100);
+        uint32_t p = 0x654321;
+        core_mem_write(space_p, 0x9840, &p);
+        const uint32_t pw = dma_read(space_p, 0x9840);
+        int held = 0;
+        for (int i = 0; i < 10; i++)
+            held += cycle();
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(ctx()->illegal_program_flags & illegal_sram_zero_ws, 0u);
+        EXPECT_EQ(x, 0x003456u);
+        EXPECT_EQ(pw, 0x654321u);
+        uint32_t y[2] = {0, 0};
+        core_mem_read(space_y, 0x1180, y);
+        EXPECT_EQ(y[0], 0x123456u);
         TearDown();
     }
 }
