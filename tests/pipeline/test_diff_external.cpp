@@ -407,9 +407,10 @@ TEST(ExternalPins, UnifiedMode3FetchesFromTheDataBusPins) {
     dev_delete_all();
 }
 
-// The bare core shows the hold on its mcdis1 pin (group 9, bit 14): high
-// at the end of each held cycle and of no other.
-TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1) {
+// The bare core shows the hold on its mcdis1 pin (group 9, bit 14) and on
+// its mcdis0 pin (bit 13, the held first half): high at the end of each
+// held cycle and of no other.
+TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1AndMcdis0) {
     dev_delete_all();
     headless_install(false);
     gui_active = 0;
@@ -423,17 +424,19 @@ TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1) {
     dev_reg_write(0, 0, reg_bcr, v);
     v[0] = 0x8040;
     dev_reg_write(0, 0, reg_pc, v);
-    std::vector<int> held, pin;
+    std::vector<int> held, pin, pin0;
     for (int i = 0; i < 40; i++) {
         dev_step_cycle(0);
         held.push_back(cycle_ctx_of(dev_states[0]->reg_blocks[0])->sig.ext.stall);
         const pin_group &g = dev_pin_cur(dev_states[0], 9);
         pin.push_back((g.mode_a >> 14) & 1);
+        pin0.push_back((g.mode_a >> 13) & 1);
     }
     int waits = 0;
     for (int i = 0; i + 1 < 40; i++) {
         waits += held[i];
         EXPECT_EQ(pin[i], held[i]) << "cycle " << i;
+        EXPECT_EQ(pin0[i], held[i]) << "cycle " << i;
     }
     EXPECT_GE(waits, 9) << "three fetches at least, three cycles each";
     dev_delete_all();
