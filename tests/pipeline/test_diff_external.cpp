@@ -89,9 +89,11 @@ const std::vector<directed_case> alu_corpus = {
 };
 
 // Chains that agree at every boundary but not yet in the pipeline's own
-// register file: a run of three or more div steps under fetch waits leaves
-// a quotient bit out of the pipeline's a0, and the flag chain with these
-// registers leaves the pipeline's b0 behind even from internal memory.
+// register file: a div step held by a fetch wait right after the one
+// before it takes the carry that the held cycle's status update wrote from
+// the re-evaluated bit input (so the third of a run loses a quotient bit
+// in the pipeline's a0); the flag chain with these registers leaves the
+// pipeline's b0 behind, from internal memory as well.
 const std::vector<directed_case> alu_lockstep_corpus = {
     {"div steps", {"andi #$fe,ccr", "div x0,a", "div x0,a", "div x0,a", "div x0,a"}},
     {"flags of each", {"inc a", "dec b", "clb a,b", "cmpu x0,a", "normf x1,b", "inc b", "dec a"}},
