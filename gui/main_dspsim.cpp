@@ -5,7 +5,11 @@
 // to show it on (or with --windows) the windowed front end runs on real
 // windows; --headless keeps text mode.  With --windows=virtual the
 // windowed front end runs on the kit's virtual back end, a driver script
-// (--ui-script) playing the user.
+// (--ui-script) playing the user.  The Qt back end is a module beside the
+// program, loaded only when real windows open: text mode never loads Qt.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +20,7 @@
 #include "pipeline/sim_mode.h"
 #include "profiler/prof.h"
 #if DSP_WITH_QT
-#include "platform/qt/kit_qt.h"
+#include "platform/qt/module/kit_qt_module.h"
 #endif
 
 // A display to open windows on: an X server or a Wayland compositor named
@@ -26,6 +30,35 @@ static bool display_named()
     const char *x = getenv("DISPLAY"), *wl = getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
 }
+
+#if DSP_WITH_QT
+// kit_qt_start of the module in the program's folder, loaded on first use.
+static bool start_qt_module(const char *app, const kit_settings &settings, std::string *error)
+{
+    static kit_qt_start_fn start = nullptr;
+    if (!start) {
+        char exe[4096];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n <= 0) {
+            *error = "cannot find the program's folder to load the window back end";
+            return false;
+        }
+        std::string path(exe, size_t(n));
+        size_t slash = path.rfind('/');
+        path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
+               kit_qt_module_file;
+        void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void *entry = module ? dlsym(module, kit_qt_module_entry) : nullptr;
+        if (!entry) {
+            const char *why = dlerror();
+            *error = std::string("cannot load the window back end: ") + (why ? why : "no entry");
+            return false;
+        }
+        start = reinterpret_cast<kit_qt_start_fn (*)()>(entry)();
+    }
+    return start(app, settings, error);
+}
+#endif
 
 int main(int argc, char **argv)
 {
@@ -45,7 +78,7 @@ int main(int argc, char **argv)
         return 2;
     }
 #if DSP_WITH_QT
-    return gui_program_dispatch(args, "dspsim", kit_qt_start, sim_headless_main);
+    return gui_program_dispatch(args, "dspsim", start_qt_module, sim_headless_main);
 #else
     return gui_program_dispatch(args, "dspsim", nullptr, sim_headless_main);
 #endif
