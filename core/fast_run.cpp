@@ -127,6 +127,16 @@ inline uint32_t cycles_to_display(uint32_t from) {
 
 } // namespace
 
+void fsim_run_settle(fsim_run_state &r) {
+    r.lane_map = mem_last_map;
+    r.lane = fsim_lane_settled(r.c);
+    uint32_t outputs = 0;
+    const uint32_t *flags = pipe_binding.flags;
+    for (uint32_t i = 0; i < pipe_binding.flag_count; i++)
+        outputs |= flags[i];
+    r.quiet = !(outputs & reg_has_output) && pipe_binding.flag_count >= uint32_t(core_table_rows);
+}
+
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     dev_fast_result res{0, 1};
     dev_state *st = cur_dev_state;
@@ -151,6 +161,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     fsim_cur.ctx = c;
     fsim_cur.fast = 1;
     core_cur.step_ctx = c;
+    fsim_run_settle(r);
     const uint32_t bus_seen = dev_bus_accesses;
     // Parked edges that wake in a cycle of the loop (a program access to
     // the groups, a pin that moved) run again from the next cycle on: the
@@ -196,6 +207,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             pipe_bind_context(c);
             fsim_run_kept(e.insn, c, st, pc);
             e.seen = cc->marks_gen;
+            fsim_run_settle(r);
         }
         c->last_fetch_word = e.w1;
         if (hist.rows) hist.record(pc, e.w1, e.w2);

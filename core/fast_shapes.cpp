@@ -88,6 +88,21 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
     st->insn_count++;
 }
 
+// pipe_write_accumulator_sr where no register has output files and the
+// marks are made already: the words and sr stored at once.  (The write
+// queue's room, which it takes the three entries off, is emptied by the
+// step's end.)
+inline __attribute__((always_inline)) void store_accumulator_sr(uint32_t low, uint32_t w0,
+                                                                uint32_t w1, uint32_t w2,
+                                                                uint32_t sr) {
+    uint32_t *regs = pipe_binding.ctx->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    regs[low] = w0 & masks[low];
+    regs[low + 1] = w1 & masks[low + 1];
+    regs[low + 2] = w2 & masks[low + 2];
+    regs[reg_sr] = sr & masks[reg_sr];
+}
+
 // An instruction whose step is its loop control alone (nop, and moves
 // without transfers or data ALU operation).
 [[gnu::flatten]] bool shape_bare(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
@@ -157,7 +172,10 @@ inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32
         uint32_t sr = c->regs[reg_sr];
         sr = run == alu_run_inc ? step_by_one<false>(w0, w1, w2, sr)
                                 : step_by_one<true>(w0, w1, w2, sr);
-        pipe_write_accumulator_sr(low, w0, w1, w2, sr);
+        if (r.quiet)
+            store_accumulator_sr(low, w0, w1, w2, sr);
+        else
+            pipe_write_accumulator_sr(low, w0, w1, w2, sr);
         step_end(c, r.st, e);
         return true;
     }
@@ -171,6 +189,55 @@ inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32
     x.dst_low &= ~0xFFu, x.dst_mid &= ~0xFFu, x.src_low &= ~0xFFu, x.src_mid &= ~0xFFu;
     run(x, image);
     pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, core_sr_from_csim(image));
+    step_end(c, r.st, e);
+    return true;
+}
+
+// shape_move_pair where no register has output files: the same stores
+// without the marks (the kept step made them in this marks generation, and
+// every run makes them alike), the reads through the settled lane while
+// the class map stays the one the loop asked for.
+template <uint32_t low>
+inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_run_state &r,
+                                                      uint32_t pc, uint32_t n0, uint32_t n1,
+                                                      uint32_t m0, uint32_t m1, uint32_t o0,
+                                                      uint32_t o1) {
+    cycle_ctx *c = r.c;
+    const fsim_insn &in = e.insn;
+    const decoded_insn &d = in.d;
+    uint32_t *regs = c->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
+    step_begin(c, e, pc);
+    uint32_t a0 = regs[rc0] &= masks[rc0];
+    uint32_t u0 = fsim_step_in_block(a0, m0, o0, 0);
+    fsim_cur.ea[0] = a0 & 0xffff;
+    uint32_t a1 = regs[rc1] &= masks[rc1];
+    uint32_t u1 = fsim_step_in_block(a1, m1, o1, 0);
+    fsim_cur.ea[2] = a1 & 0xffff;
+    loop_control(c, e);
+    const insn_operand &src0 = d.move_operand[0];
+    const insn_operand &src1 = d.move_operand[2];
+    uint64_t words = r.lane && mem_last_map == r.lane_map
+                         ? fsim_read_pair_settled(a0 & 0xffff, src0.space, a1 & 0xffff, src1.space)
+                         : fsim_read_pair(a0 & 0xffff, src0.space, a1 & 0xffff, src1.space);
+    regs[rc0] = u0 & masks[rc0];
+    regs[rc1] = u1 & masks[rc1];
+    // The data ALU (alu_port_multiply) reads its two words, then the
+    // accumulator and sr are stored, then the two words read.
+    uint32_t w0, w1, w2;
+    pipe_peek_accumulator(low, w0, w1, w2);
+    uint32_t plain = in.alu_plain;
+    uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
+    uint32_t s1 = regs[s1c] &= masks[s1c];
+    uint32_t s2 = regs[s2c] &= masks[s2c];
+    uint32_t sr = alu_mul::multiply_direct<true>(s1, s2, in.alu.plus, w0, w1, w2, regs[reg_sr]);
+    store_accumulator_sr(low, w0, w1, w2, sr);
+    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
+    regs[code0] =
+        (((uint32_t(words) + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
+    regs[code1] = (((uint32_t(words >> 32) + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) &
+                  masks[code1];
     step_end(c, r.st, e);
     return true;
 }
@@ -197,6 +264,7 @@ template <uint32_t low>
     if (o0 == fsim_agu || o1 == fsim_agu) return false;
     uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
     uint32_t dc0 = uint32_t(d.move_operand[1].reg), dc1 = uint32_t(d.move_operand[3].reg);
+    if (r.quiet) return pair_quiet<low>(e, r, pc, n0, n1, m0, m1, o0, o1);
     if (fsim_pair_outputs<low>(flags, rc0, rc1, dc0, dc1)) return false;
     step_begin(c, e, pc);
     const uint32_t *masks = pipe_binding.masks;

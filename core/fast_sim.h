@@ -36,6 +36,13 @@ uint32_t pipe_updated_address(const insn_operand &op);
 // pipe_fast_read_memory calls make them: the first word in the low half,
 // the second in the high half.
 uint64_t fsim_read_pair(uint32_t addr0, int space0, uint32_t addr1, int space1);
+// Whether the gate of the reads' plain lane is open for the current device
+// and the last class map (mem_last_map), the roll state 0 and the
+// simulation fast: what the tight loop asks once and again after every
+// kept step (nothing else it runs changes that), and then reads pairs by
+// fsim_read_pair_settled while the last map stays the same.
+bool fsim_lane_settled(const cycle_ctx *c);
+uint64_t fsim_read_pair_settled(uint32_t addr0, int space0, uint32_t addr1, int space1);
 // An observer of the model's memory reads (space code, address, the value
 // the read gave), for tools that compare the model's runs: while one is
 // set every read takes the general path, where it is passed on.  Null in

@@ -237,7 +237,9 @@ inline bool lane_open(const cycle_ctx *c, const class_map *m, const dev_debug *d
 // One read through the open lane: true with the word, having logged the
 // read in its rings and records; false, having done nothing, for a space
 // other than x or y, an address above $ffff or a block without read rings
-// of the device's records.
+// of the device's records.  Settled: the caller knows the simulation fast
+// and the roll state 0 (the tight loop's lane, fsim_lane_settled).
+template <bool Settled = false>
 inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_map *m,
                                                      dev_debug *db, uint32_t addr, int space,
                                                      uint32_t *value,
@@ -263,8 +265,12 @@ inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_m
     uint64_t epoch = db->ring_epoch;
     if (r0) dbg_ring_record(r0, addr, 0, epoch);
     if (r1) dbg_ring_record(r1, addr, 0, epoch);
-    if (!sim_runs_fast(m->st->sim)) pipe_record_access(c, addr, v, space);
-    if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, addr, v, space);
+    if constexpr (Settled) {
+        pipe_event_post(c, addr, v, space);
+    } else {
+        if (!sim_runs_fast(m->st->sim)) pipe_record_access(c, addr, v, space);
+        if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, addr, v, space);
+    }
     if (block_space) *block_space = b->space;
     *value = v;
     return true;
@@ -345,6 +351,27 @@ uint64_t fsim_read_pair(uint32_t addr0, int space0, uint32_t addr1, int space1) 
     if (!lane_open(c, m, db) || !lane_read(c, m, db, addr0, space0, &v0))
         return read_pair_general(addr0, space0, addr1, space1);
     if (c->pending_writes.count || !lane_read(c, m, db, addr1, space1, &v1))
+        return read_second_general(v0, addr1, space1);
+    return v0 | uint64_t(v1) << 32;
+}
+
+bool fsim_lane_settled(const cycle_ctx *c) {
+    const class_map *m = mem_last_map;
+    return lane_open(c, m, cur_dev_debug) && c->roll_state == 0 && sim_runs_fast(m->st->sim);
+}
+
+// fsim_read_pair with the gate's standing part known (fsim_lane_settled for
+// the map that is still the last one): of the gate, only the write lists
+// are asked again.
+uint64_t fsim_read_pair_settled(uint32_t addr0, int space0, uint32_t addr1, int space1) {
+    cycle_ctx *c = fsim_cur.ctx;
+    const class_map *m = mem_last_map;
+    dev_debug *db = cur_dev_debug;
+    uint32_t v0, v1;
+    if ((c->write_log.count | c->pending_writes.count) ||
+        !lane_read<true>(c, m, db, addr0, space0, &v0))
+        return read_pair_general(addr0, space0, addr1, space1);
+    if (c->pending_writes.count || !lane_read<true>(c, m, db, addr1, space1, &v1))
         return read_second_general(v0, addr1, space1);
     return v0 | uint64_t(v1) << 32;
 }

@@ -82,10 +82,21 @@ bool input_taken(const fsim_device &b) {
 
 // The first difference of the two devices' state, "" when none; with
 // `history`, the histories of executed instructions as well (the tight
-// loop records its own).
+// loop records its own), and the registers' read and written marks (which
+// the tight loop's shapes leave to the kept step's first run).
 std::string difference(const fsim_device &a, const fsim_device &b, bool history = false) {
     const dev_type *type = dev_types[a.st()->type_index];
     char text[160];
+    for (int g = 0; history && g < type->group_count; g++) {
+        const uint32_t *x = a.dbg()->reg_flags[g].flags, *y = b.dbg()->reg_flags[g].flags;
+        if (!x || !y) continue;
+        for (uint32_t i = 0; i < type->groups[g].ops->reg_count; i++)
+            if ((x[i] ^ y[i]) & (reg_mark_read | reg_mark_written)) {
+                snprintf(text, sizeof text, "group %d register %u marks: %x vs %x", g, i, x[i],
+                         y[i]);
+                return text;
+            }
+    }
     for (int g = 0; g < type->group_count; g++) {
         uint32_t n = type->groups[g].ops->state_words;
         const uint32_t *x = a.st()->reg_blocks[g], *y = b.st()->reg_blocks[g];
