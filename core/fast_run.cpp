@@ -130,6 +130,8 @@ inline uint32_t cycles_to_display(uint32_t from) {
 void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
     r.lane = fsim_lane_settled(r.c);
+    r.fetch_block = ~0u;
+    pipe_stack_request_clear();
     uint32_t outputs = 0;
     const uint32_t *flags = pipe_binding.flags;
     for (uint32_t i = 0; i < pipe_binding.flag_count; i++)

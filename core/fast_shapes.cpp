@@ -58,16 +58,32 @@ inline __attribute__((always_inline)) void loop_control(cycle_ctx *c, const fsim
 inline __attribute__((always_inline)) void step_begin(cycle_ctx *c, const fsim_entry &e, uint32_t pc) {
     fsim_quiet_start(c, pc);
     c->next_pc = (pc + e.length) & 0xffffff;
-    pipe_stack_request_clear();
+}
+
+// Whether a fetch at p:addr adds no wait states by what the class map
+// says of its block: pipe_external_wait_states answers 0 then without its
+// lookup.
+inline bool fetch_plain(uint32_t addr) {
+    if (addr > 0xffff) return false;
+    const class_block *b = core_mem_map_block(space_p, addr);
+    if (!b) return false;
+    if (b->plain) return true;
+    constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
+    uint32_t code = uint32_t(b->space);
+    return code < 32 && !((external >> code) & 1);
 }
 
 // The step's end: no interrupt entered, the stack extension, the deferred
-// writes, the cycles and the pc hand-off.
-inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st, const fsim_entry &e) {
+// writes, the cycles and the pc hand-off.  The wait states of the next
+// fetch are asked only outside the block of program addresses that the
+// loop found without any (fsim_run_state::fetch_block).
+inline __attribute__((always_inline)) void step_end(cycle_ctx *c, fsim_run_state &r,
+                                                    const fsim_entry &e) {
+    dev_state *st = r.st;
     c->irq_entered = 0;
-    int ext_count = 0, ext_dir = 0;
-    pipe_stack_request(&ext_count, &ext_dir);
-    if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
+    // No shape pushes or pops the system stack, so no stack-extension
+    // request: fsim_run_settle cleared the last kept step's request (every
+    // step clears it at its start; nothing reads it in between).
     if (pipe_queue.count)
         pipe_apply_write_queue();
     else
@@ -76,7 +92,15 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, dev_state *st,
         c->write_log = c->pending_writes;
         c->pending_writes.count = 0;
     }
-    pipe_external_wait_states(c, space_p, c->next_pc);
+    uint32_t block = c->next_pc >> class_block_bits;
+    if (block != r.fetch_block || mem_last_map != r.lane_map || dev_region_gen != r.fetch_gen) {
+        if (mem_last_map == r.lane_map && fetch_plain(c->next_pc)) {
+            r.fetch_block = block;
+            r.fetch_gen = dev_region_gen;
+        } else {
+            pipe_external_wait_states(c, space_p, c->next_pc);
+        }
+    }
     st->cycle_count += c->lat.ws_total += e.insn.base_extra;
     uint32_t next = c->next_pc;
     c->insn_pc = next;
@@ -110,7 +134,7 @@ inline __attribute__((always_inline)) void store_accumulator_sr(uint32_t low, ui
     if (!loop_known(c, e, pc)) return false;
     step_begin(c, e, pc);
     loop_control(c, e);
-    step_end(c, r.st, e);
+    step_end(c, r, e);
     return true;
 }
 
@@ -176,7 +200,7 @@ inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32
             store_accumulator_sr(low, w0, w1, w2, sr);
         else
             pipe_write_accumulator_sr(low, w0, w1, w2, sr);
-        step_end(c, r.st, e);
+        step_end(c, r, e);
         return true;
     }
     uint32_t image = core_sr_to_csim(c->regs[reg_sr]);
@@ -189,7 +213,7 @@ inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32
     x.dst_low &= ~0xFFu, x.dst_mid &= ~0xFFu, x.src_low &= ~0xFFu, x.src_mid &= ~0xFFu;
     run(x, image);
     pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, core_sr_from_csim(image));
-    step_end(c, r.st, e);
+    step_end(c, r, e);
     return true;
 }
 
@@ -238,7 +262,7 @@ inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_
         (((uint32_t(words) + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
     regs[code1] = (((uint32_t(words >> 32) + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) &
                   masks[code1];
-    step_end(c, r.st, e);
+    step_end(c, r, e);
     return true;
 }
 
@@ -285,7 +309,7 @@ template <uint32_t low>
     regs[rc1] = u1 & masks[rc1];
     flags[rc1] |= reg_mark_written;
     fsim_pair_finish<low>(in, words);
-    step_end(c, r.st, e);
+    step_end(c, r, e);
     return true;
 }
 
