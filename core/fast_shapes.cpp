@@ -178,9 +178,30 @@ inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32
     return (sr & 0xFFFF & ~ccr_arith) | flags;
 }
 
-// A data ALU operation on one accumulator alone (inc, dec, neg, abs, asl,
-// rnd and their like, without transfers): core_alu_execute_decoded of its
-// decode, reading the accumulator as the plain shapes read it.
+// inc (Down false) or dec on one accumulator alone, the counting operations
+// of loops: as shape_accumulator runs them, in a handler of their own.
+template <bool Down>
+bool shape_count(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    if (!loop_known(c, e, pc)) return false;
+    step_begin(c, e, pc);
+    loop_control(c, e);
+    uint32_t low = e.arg[arg_low];
+    uint32_t w0, w1, w2;
+    pipe_peek_accumulator(low, w0, w1, w2);
+    uint32_t sr = step_by_one<Down>(w0, w1, w2, c->regs[reg_sr]);
+    if (r.quiet)
+        store_accumulator_sr(low, w0, w1, w2, sr);
+    else
+        pipe_write_accumulator_sr(low, w0, w1, w2, sr);
+    step_end(c, r, e);
+    return true;
+}
+
+// A data ALU operation on one accumulator alone (neg, abs, asl, rnd and
+// their like, without transfers; inc and dec are shape_count's):
+// core_alu_execute_decoded of its decode, reading the accumulator as the
+// plain shapes read it.
 [[gnu::flatten]] bool shape_accumulator(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
     cycle_ctx *c = r.c;
     if (!loop_known(c, e, pc)) return false;
@@ -189,20 +210,6 @@ inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32
     const alu_decoded &dec = e.insn.alu;
     uint32_t low = e.arg[arg_low];
     alu_handler run = core_alu_ops[dec.op].run;
-    if (run == alu_run_inc || run == alu_run_dec) {
-        // The counting operations of loops, without the status image.
-        uint32_t w0, w1, w2;
-        pipe_peek_accumulator(low, w0, w1, w2);
-        uint32_t sr = c->regs[reg_sr];
-        sr = run == alu_run_inc ? step_by_one<false>(w0, w1, w2, sr)
-                                : step_by_one<true>(w0, w1, w2, sr);
-        if (r.quiet)
-            store_accumulator_sr(low, w0, w1, w2, sr);
-        else
-            pipe_write_accumulator_sr(low, w0, w1, w2, sr);
-        step_end(c, r, e);
-        return true;
-    }
     uint32_t image = core_sr_to_csim(c->regs[reg_sr]);
     alu_ctx x = {};
     x.plus = dec.plus;
@@ -339,7 +346,10 @@ void fsim_shape_choose(fsim_entry &e) {
         if (in.alu_path == fsim_alu_none) {
             e.shape = shape_bare;
         } else if (accumulator_only(in)) {
-            e.shape = shape_accumulator;
+            alu_handler run = core_alu_ops[in.alu.op].run;
+            e.shape = run == alu_run_inc   ? shape_count<false>
+                      : run == alu_run_dec ? shape_count<true>
+                                           : shape_accumulator;
             e.arg[arg_low] = in.alu.d_in == alu_reg_a ? reg_a0 : reg_b0;
             e.arg[arg_imm] = alu_immediate_field(in.alu.op, uint32_t(in.d.opcode),
                                                  uint32_t(in.d.ext_word));
