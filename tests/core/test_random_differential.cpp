@@ -395,6 +395,37 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
     }
 }
 
+// A loop at the top of internal program memory whose next fetch lies in
+// external memory with wait states: the tight loop keeps the program block
+// it found without any and must still count them past it; the jump back
+// in external memory takes the driver.
+TEST_F(RandomDifferential, TightLoopCountsTheWaitStatesOfAnExternalFetch) {
+    fsim_device dev[2];
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        // Internal program RAM up to $4fff, external from $5000.
+        dev[i].make("dogwood-d");
+        for (const char *line : {"asm p:$4ffd inc a", "asm p:$4ffe inc a", "asm p:$4fff inc b",
+                                 "asm p:$5000 jmp $4ffd"})
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        dev[i].set(reg_bcr, 0x1fffff);
+        dev[i].start(0x4ffd);
+    }
+    uint64_t fast_before = dev_fast_run_cycles;
+    int cycles[2];
+    cycles[0] = dev[0].run(3000);
+    cycles[1] = dev_run_cycles(1, 3000);
+    EXPECT_EQ(cycles[0], cycles[1]);
+    EXPECT_EQ(difference(dev[0], dev[1], true), "");
+    EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+    // Four instructions a turn (b counts the turns), and more than one
+    // cycle each for the external fetches' wait states.
+    uint32_t turns = dev[1].get(reg_b0) & 0xffff;
+    EXPECT_GT(turns, 50u);
+    EXPECT_GT(dev[1].st()->cycle_count, 2 * dev[1].st()->insn_count)
+        << "the external fetches waited";
+}
+
 // A program that changes pcr while it runs: quadrant 0 shows pa and pb in
 // turn, whose code at $8000 differs, so the loop must drop what it kept of
 // the page shown before at every change.  (While the type's pin-level
