@@ -82,39 +82,43 @@ bool still_ready(const fsim_run_state &r, uint32_t bus_seen) {
            pipe_irq_quiet(c);
 }
 
-// pipe_history_record for the loop, on the index and count held in the
-// loop's registers (nothing else records in the history while the loop
-// runs; `put` stores them back before anything else may look): the
-// entry's further words are cleared only the first time the loop records
-// in it (bit i of `clean`: entry i was recorded in by this loop, its
-// further words are 0 already).
-static_assert(dev_history_size <= 32, "one bit per history entry");
+// pipe_history_record for the loop.  Nothing else records in or reads
+// the device's history while the loop runs, and of its records only the
+// last dev_history_size can remain in the ring: the loop keeps its records
+// in a ring of its own, on the loop's cycle count, and `put` writes the
+// last of them into the device's rows, index and count (as that many
+// pipe_history_record calls leave them) before anything else may look.
+static_assert((dev_history_size & (dev_history_size - 1)) == 0, "a power of two");
 struct history_cursor {
+    struct row {
+        uint32_t pc, w1, w2, unused; // 16 bytes: a row's offset is a shift
+    };
     uint32_t (*rows)[dev_history_words];
-    int32_t index, count;
-    uint32_t clean;
+    row ring[dev_history_size];
 
-    explicit history_cursor(const dev_debug *db)
-        : rows(db->hist), index(db->hist_index), count(db->hist_count), clean(0) {}
-    inline void record(uint32_t pc, uint32_t w1, uint32_t w2) {
-        if (count < INT32_MAX) count++;
-        int i = index + 1;
-        if (i < 0 || i >= dev_history_size) i = 0;
-        index = i;
-        uint32_t *e = rows[i];
-        e[0] = pc;
-        e[1] = w1;
-        e[2] = w2;
-        if (!(clean >> i & 1)) {
+    explicit history_cursor(const dev_debug *db) : rows(db->hist) {}
+    // The record of the loop's cycle n (counted from 0).
+    inline void record(uint32_t n, uint32_t pc, uint32_t w1, uint32_t w2) {
+        ring[n & (dev_history_size - 1)] = row{pc, w1, w2, 0};
+    }
+    // The records of the loop's first `taken` cycles.
+    void put(dev_debug *db, uint32_t taken) const {
+        if (!rows || taken == 0) return;
+        int64_t count = int64_t(db->hist_count) + taken;
+        db->hist_count = int32_t(std::min<int64_t>(count, INT32_MAX));
+        int32_t first = db->hist_index + 1;
+        if (first < 0 || first >= dev_history_size) first = 0;
+        uint32_t from = taken - std::min<uint32_t>(taken, dev_history_size);
+        for (uint32_t j = from; j < taken; j++) {
+            uint32_t *e = rows[(uint32_t(first) + j) & (dev_history_size - 1)];
+            const row &r = ring[j & (dev_history_size - 1)];
+            e[0] = r.pc;
+            e[1] = r.w1;
+            e[2] = r.w2;
             for (int k = 3; k < dev_history_words; k++)
                 e[k] = 0;
-            clean |= 1u << i;
         }
-    }
-    inline void put(dev_debug *db) const {
-        if (!rows) return;
-        db->hist_index = index;
-        db->hist_count = count;
+        db->hist_index = int32_t((uint32_t(first) + taken - 1) & (dev_history_size - 1));
     }
 };
 
@@ -191,6 +195,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     // the end of the span (or jumps past it by wait states).
     uint32_t display_from = st->cycle_count;
     uint32_t display_span = cycles_to_display(display_from);
+    const uint32_t budget = plan.budget;
     res.driver_next = 0;
     for (;;) {
         uint32_t pc = c->next_pc;
@@ -212,7 +217,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             fsim_run_settle(r);
         }
         c->last_fetch_word = e.w1;
-        if (hist.rows) hist.record(pc, e.w1, e.w2);
+        hist.record(n, pc, e.w1, e.w2);
         st->clocks_owed++;
         if (st->pins_touched) {
             dev_cycle_pins(st);
@@ -222,19 +227,20 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         st->edges.ticks++;
         n++;
 
+        // Whether the full check must run, in one test (this cycle's flags
+        // beyond the instruction's end, a break asked for, the display due).
         uint32_t flags = st->run_flags;
-        bool display_due = false;
+        uint32_t full = (flags & ~uint32_t(run_insn_done | run_rep_done)) |
+                        uint32_t(user_break_flag) | uint32_t(st->user_break);
         if (st->cycle_count - display_from >= display_span) {
-            display_due = st->cycle_count % 1000 == 0;
+            full |= st->cycle_count % 1000 == 0;
             display_from = st->cycle_count;
             display_span = cycles_to_display(display_from);
         }
-        if ((flags & ~uint32_t(run_insn_done | run_rep_done)) || user_break_flag ||
-            st->user_break || display_due ||
-            (((c->next_pc & 0xffff) - marks_from) < marks_span &&
-             fsim_cache_marked(*cc, c->next_pc))) {
+        if (full || (((c->next_pc & 0xffff) - marks_from) < marks_span &&
+                     fsim_cache_marked(*cc, c->next_pc))) {
             // The full halt check of this cycle, as the driver runs it.
-            hist.put(db);
+            hist.put(db, n);
             st->run_flags = flags | run_pc_written;
             dev_clocks_settle();
             core_cur.step_ctx = nullptr;
@@ -247,12 +253,12 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         // A shape changes nothing that the loop found on entry but by a
         // read of a register group over the bus (a parallel read from a
         // peripheral's addresses).
-        if (n == plan.budget || woke ||
+        if (n == budget || woke ||
             (kept ? !still_ready(r, bus_seen) : dev_bus_accesses != bus_seen))
             break;
     }
     if (!closed) {
-        hist.put(db);
+        hist.put(db, n);
         dev_clocks_settle();
         core_cur.step_ctx = nullptr;
     }

@@ -395,6 +395,52 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
     }
 }
 
+// The tight loop writes its history records at the end of its run: the
+// rows, the index and the count must be those the driver's record of each
+// instruction leaves, from any index and count the history had (near the
+// count's largest value too), for runs shorter and longer than the ring.
+TEST_F(RandomDifferential, TightLoopLeavesTheDriversHistory) {
+    struct history_case {
+        int32_t index, count;
+        int cycles;
+    } cases[] = {{0, 0, 5},
+                 {0, 0, 31},
+                 {7, 7, 33},
+                 {29, 100, 3000},
+                 {31, INT32_MAX - 5, 40},
+                 {-1, -3, 70},
+                 {dev_history_size + 3, 2, 90}};
+    for (const history_case &hc : cases) {
+        SCOPED_TRACE("index " + std::to_string(hc.index) + " count " + std::to_string(hc.count) +
+                     " cycles " + std::to_string(hc.cycles));
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make("dogwood");
+            for (const char *line : {"asm p:$44 inc a", "asm p:$45 inc b", "asm p:$46 nop",
+                                     "asm p:$47 move #$123456,x0", "asm p:$49 jmp $44"})
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            dev[i].start(0x44);
+            dev_debug *db = dev_debugs[i];
+            ASSERT_NE(db->hist, nullptr);
+            // Words no record wrote yet: every record clears its further ones.
+            for (int r = 0; r < dev_history_size; r++)
+                for (int k = 0; k < dev_history_words; k++)
+                    db->hist[r][k] = 0xa5a5a5u ^ uint32_t(r << 8 | k);
+            db->hist_index = hc.index;
+            db->hist_count = hc.count;
+        }
+        uint64_t fast_before = dev_fast_run_cycles;
+        int cycles[2];
+        cycles[0] = dev[0].run(hc.cycles);
+        cycles[1] = dev_run_cycles(1, hc.cycles);
+        EXPECT_EQ(cycles[0], cycles[1]);
+        EXPECT_EQ(difference(dev[0], dev[1], true), "");
+        EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+        dev_delete_all();
+    }
+}
+
 // A loop at the top of internal program memory whose next fetch lies in
 // external memory with wait states: the tight loop keeps the program block
 // it found without any and must still count them past it; the jump back
