@@ -102,9 +102,11 @@ uint32_t internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
 }
 
 // The first access of a space reads into its data word.  While the data
-// word carries the last cycle's read to the data ALU (late), the new word
-// waits in the read latch until the next cycle.
-void first_read(cycle_ctx *ctx, int32_t space, bool enable, bool late, uint32_t addr,
+// word carries the last cycle's read to the data ALU (late), or a register
+// move's word that a move destination takes in this second half (held:
+// the port's xin_valid / yin_valid), the new word waits in the read latch
+// until the next cycle.
+void first_read(cycle_ctx *ctx, int32_t space, bool enable, bool late, bool held, uint32_t addr,
                 uint32_t &kept, uint32_t &data) {
     if (late) data = kept;
     if (!enable || ctx->phase == phase_4200) return;
@@ -112,7 +114,7 @@ void first_read(cycle_ctx *ctx, int32_t space, bool enable, bool late, uint32_t 
     pipe_read_memory(ctx, space, addr, &v);
     v = internal_ram_word(space, addr, v);
     kept = v;
-    if (!late) data = v;
+    if (!late && !held) data = v;
 }
 
 void data_reads(cycle_ctx *ctx) {
@@ -125,15 +127,15 @@ void data_reads(cycle_ctx *ctx) {
     d.x_page_hit = page_term(d.t_x_bus2_a || d.t_x_bus2_b, d.x_ld_1 || d.x_ld_1b, w.addr2_in, w.x_addr_bus);
     if (d.x_page_hit) p.bus2_free = 0;
     w.x_wr_addr_2 = w.addr2_in;
-    first_read(ctx, space_x, !stalled && d.x_rd_en_1, d.x_rd_late, w.x_rd_addr_1, w.x_rd_data,
-               l.x_data_in);
+    first_read(ctx, space_x, !stalled && d.x_rd_en_1, d.x_rd_late, p.xin_valid, w.x_rd_addr_1,
+               w.x_rd_data, l.x_data_in);
     if (d.x_rd_en_2) pipe_read_memory(ctx, space_x, w.x_rd_addr_2, &l.sw.xfer_word);
 
     d.y_page_hit = page_term(d.t_y_bus2, d.y_ld_1 || d.y_ld_1b, w.addr2_in, w.y_addr_bus);
     if (d.y_page_hit) p.bus2_free = 0;
     w.y_wr_addr_2 = w.addr2_in;
-    first_read(ctx, space_y, !stalled && d.y_rd_en_1, d.y_rd_late, w.y_rd_addr_1, w.y_rd_data,
-               l.y_data_in);
+    first_read(ctx, space_y, !stalled && d.y_rd_en_1, d.y_rd_late, p.yin_valid, w.y_rd_addr_1,
+               w.y_rd_data, l.y_data_in);
     if (p.req_enable && d.y_rd_en_2) pipe_read_memory(ctx, space_y, w.y_rd_addr_2, &l.sw.xfer_word);
 }
 

@@ -352,6 +352,23 @@ TEST(DiffMoves, LongAbsoluteInLockstep) {
     });
 }
 
+// A register move whose destination takes its word in the same second
+// half as the next instruction's X or Y read: the read waits in its latch
+// until the next cycle, so the moved register keeps the moved word (it
+// took the word read), beside data-ALU operations and before dual reads.
+TEST(DiffMoves, RegisterMoveBeforeAReadAgreesInFull) {
+    run_cases({
+        {"data register, then an X read", {"move x1,y0", "move x:(r0)+,a"}},
+        {"data register, then a Y read", {"move x1,x0", "move y:(r4)+,a"}},
+        {"address register, then an X read", {"move r1,y0", "move x:(r0)+,a"}},
+        {"address register into an accumulator", {"move r1,a", "move x:(r0)+,b"}},
+        {"short absolute read", {"move r1,y0", "move x:$5,a"}},
+        {"beside data-ALU operations", {"add x0,a x1,y0", "mac x0,y0,b x:(r0)+,x1"}},
+        {"then a dual read", {"move y1,x0", "move x:(r0)+,a y:(r4)+,b"}},
+        {"then reads back to back", {"move x1,y0", "move x:(r0)+,a", "move x:(r0)+,b"}},
+    });
+}
+
 // Moves to and from the peripheral space at the top of X and Y: the long
 // absolute and register forms, long and dual X:Y moves, beside a data-ALU
 // operation, and a peripheral word written and read back.  r2 and r6 point
