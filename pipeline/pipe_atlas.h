@@ -124,6 +124,7 @@ struct atlas_check_result {
     uint64_t undefined = 0;   // words no class defines (the merge clears M3 "valid")
     uint64_t illegal = 0;     // words the instruction-level legality check refuses
     uint64_t illegal_differing = 0; // ... whose summaries differ (not a fault: that model runs a nop)
+    uint64_t reserved_reg = 0; // words of a family's reserved register codes (not compared)
     std::vector<atlas_difference> first; // the first differences, up to the limit
 };
 // `prev_b_word` is the last B-class word, whose low byte the operand word

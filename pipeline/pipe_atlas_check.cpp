@@ -3,6 +3,7 @@
 #include "core/insn_check.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_atlas.h"
+#include "pipeline/pipe_atlas_family.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,11 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
         r.undesigned++;
         return;
     }
+    if (const atlas_family *f = pipe_atlas_family_of(word))
+        if (f->reserved && f->reserved(word)) {
+            r.reserved_reg++;
+            return;
+        }
     r.checked++;
     atlas_start start;
     start.word = word;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/core_reg.h"
+#include "core/insn_fields.h"
 #include "pipeline/pipe_ws.h"
 
 namespace {
@@ -47,11 +49,34 @@ void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }
 
+// The moves without a parallel move and the control registers: movec in
+// its register and short immediate forms (each by register group: m0-m7,
+// ep, vba/sc, sz ... lc).
+constexpr int16_t ctl_classes[] = {
+    86, 193, 172, 85, // movec between registers
+    82, 197, 196, 81, // movec #xx
+};
+
+void ctl_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+}
+
+// The register forms whose other register field holds a code that names
+// no register (0-3, 40, 41, 43-47, 50-55): the instruction-level model
+// moves nothing, while the pipeline's code table gives codes 2, 3, 40, 41,
+// 50 and 51 internal registers.  Counted apart.
+bool ctl_reserved(uint32_t word) {
+    const insn_class c = core_insn_class(word & 0xffffff);
+    if (c != 86 && c != 193 && c != 172 && c != 85) return false;
+    return insn_reg6[(word >> 8) & 0x3f] == reg_none;
+}
+
 } // namespace
 
 // clang-format off
 const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
+    {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

@@ -20,6 +20,9 @@ struct atlas_family {
     // Called on the instruction-level summary of a word of the family
     // after the generic reading of its moves; nullptr: taken as it is.
     void (*insn_side)(uint32_t word, const decoded_insn &d, atlas_summary &sum);
+    // Words of the family that the check counts apart instead of comparing
+    // (nullptr: none).
+    bool (*reserved)(uint32_t word) = nullptr;
 };
 
 extern const atlas_family atlas_families[];

@@ -69,7 +69,16 @@ void register_moves(cycle_ctx *ctx) {
     if (d.t_bus_ld1) w.agu1_wdata_m = w.move_bus_word;
     if (d.t_bus_ld2) w.agu2_wdata_m = w.move_bus_word;
     if (dp_unit1_reg(d.move_reg) || dp_unit2_reg(d.move_reg)) w.move_bus_word = ctx->lat.gdb_word;
-    if (d.wr_from_bus) w.wr_value = pipe_dp_refresh_gdb(ctx);
+    // A control-register move takes its word from the bus as the moves
+    // into address registers do: the word the pipeline latched, since on
+    // the bare core the pins carry it only once the port has resolved
+    // them.  A peripheral read takes the pins.
+    if (d.wr_from_bus) w.wr_value = w.periph_rd_addr ? pipe_dp_refresh_gdb(ctx) : ctx->lat.gdb_word;
+    // A move into lc (the late lc class of the second half before) takes
+    // the bus word as lc's next value; the lc write term of this cycle
+    // writes it.
+    d.t_lc_wr = d.late_dst_lc;
+    if (d.late_dst_lc) w.lc_next = ctx->lat.gdb_word;
 }
 
 // A register that the move path would write in this cycle's second half:
@@ -296,5 +305,14 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
         pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
-    if (d.rd_req) w.rd_result = w.rd_value;
+    // A read of the control register that the write port writes in this
+    // very cycle (a move into it two instructions before) takes the word
+    // being written: the read port read the register file before the
+    // write lands, and the word of an earlier hold is no longer on the bus.
+    if (d.rd_req && d.rd_reg && d.rd_reg == d.wr_reg && d.wr_from_bus && !w.periph_rd_addr)
+        w.rd_result = pipe_port_write_view(ctx, d.rd_reg, w.wr_value);
+    else if (d.rd_req && d.rd_reg == reg_lc && d.t_lc_wr && !w.periph_rd_addr)
+        w.rd_result = w.lc_next & 0xffffff;
+    else if (d.rd_req)
+        w.rd_result = w.rd_value;
 }

@@ -35,7 +35,7 @@ void write_port(cycle_ctx *ctx) {
     const uint32_t *r = dp_regs(ctx);
     switch (d.wr_reg) {
     case 0:
-    case reg_lc: // lc is written by the loop logic
+    case reg_lc: // lc is written by the loop registers' write term
         break;
     case reg_omr: core_write_reg(reg_omr, core_omr_to_csim(w.wr_value)); break;
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;

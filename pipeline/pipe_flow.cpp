@@ -99,6 +99,10 @@ void pipe_flow_merge_selects(cycle_ctx *ctx) {
     d.msel_a = d.msel_a_main = !busy && run && !bsel;
     d.msel_b_tail = !busy && !f.squash && bsel;
     d.msel_a_tail = !busy && !f.squash && !bsel;
+    // The A-hold term: decode B was selected in the step before, so the
+    // B-only groups it left (the c selects of ports 1 and 2, the B side's
+    // address and extension bits) are cleared for the decode-A step.
+    f.a_hold_term = f.dec_b_sel_d;
     d.msel_a_hold = run && !bsel && f.a_hold_term;
     d.msel_tail_set = s.flow_change && !f.squash;
     d.msel_tail_clear = s.agu_hold;
@@ -106,6 +110,7 @@ void pipe_flow_merge_selects(cycle_ctx *ctx) {
 
     pipe_merge_carried_bits(ctx);
     f.dec_b_sel = bsel;
+    if (run) f.dec_b_sel_d = d.msel_b;
     f.merge_busy_s = busy;
 }
 

@@ -126,12 +126,20 @@ TEST_F(DatapathPins, BareCoreBuses) {
     c->phase = phase_1100;
     pipe_dp_first_address(c);
     EXPECT_EQ(pins(pin_group_mcab).mode_a, 0x4444u);
-    // The bus word is read back from the gdb pins.
+    // A peripheral read takes the bus word back from the gdb pins; a
+    // control-register move the word the pipeline latched (the pins carry
+    // it only once the port has resolved them).
     dev_pin_cur(cur_dev_state, pin_group_gdb).levels = 0x9999;
     clear_pipeline();
     d().wr_from_bus = 1;
+    w().periph_rd_addr = 0xffffc0;
     pipe_dp_first_address(c);
     EXPECT_EQ(w().wr_value, 0x9999u);
+    clear_pipeline();
+    c->lat.gdb_word = 0x5555;
+    d().wr_from_bus = 1;
+    pipe_dp_first_address(c);
+    EXPECT_EQ(w().wr_value, 0x5555u);
 }
 
 // The words of the pin-level bus record on a type that has one; the

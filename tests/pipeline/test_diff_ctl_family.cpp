@@ -1,0 +1,153 @@
+// The cycle model against fast mode on the moves without a parallel move
+// and the control registers: the atlas over every word of the family, each
+// control register written and read back in every form the family runs,
+// a write read by the very next instruction, and the address arithmetic
+// that an m register written by movec changes.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/core_reg.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "tests/fuzz_mutate.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+const atlas_family &ctl_family() {
+    const atlas_family *f = pipe_atlas_family_named("ctl");
+    EXPECT_NE(f, nullptr);
+    return *f;
+}
+
+std::string failures(const std::vector<std::string> &v) {
+    std::string s;
+    for (size_t k = 0; k < v.size() && k < 8; k++)
+        s += v[k] + "\n";
+    if (v.size() > 8) s += "... " + std::to_string(v.size() - 8) + " more\n";
+    return s;
+}
+
+// The control registers by their assembler names, with a value each can
+// hold and read back unchanged on every device type.  ssh and ssl push and
+// pop, and come with the stack; sp, sc and sz keep their low bits.
+struct ctl_reg {
+    const char *name;
+    const char *value;
+};
+constexpr ctl_reg ctl_regs[] = {
+    {"m0", "$000fff"}, {"m1", "$00001f"}, {"m2", "$ffffff"}, {"m3", "$000007"},
+    {"m4", "$008003"}, {"m5", "$000000"}, {"m6", "$00ffff"}, {"m7", "$000100"},
+    {"ep", "$00abcd"}, {"vba", "$001200"}, {"sc", "$000005"}, {"sz", "$000123"},
+    {"omr", "$000303"}, {"sr", "$0c0304"}, {"sp", "$000003"}, {"la", "$000456"},
+    {"lc", "$000789"},
+};
+
+// -- the atlas --
+
+// Every word of the family agrees with the instruction-level decoder and
+// ends its sequence.  The register forms whose other register field holds
+// a code that names no register are reserved encodings (fast mode moves
+// nothing, the decode rows cut the code like any other): the check counts
+// them apart.
+TEST(CtlFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
+    const diff_family_atlas_result r = diff_family_atlas(ctl_family());
+    EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
+    EXPECT_EQ(r.check.unended, 0u);
+    EXPECT_GT(r.check.checked, 1000u);
+    // 17 codes, W and bit 6 free, 32 control-register codes.
+    EXPECT_EQ(r.check.reserved_reg, 17u * 2 * 2 * 32);
+    std::set<uint32_t> kinds;
+    for (uint32_t s : r.states)
+        kinds.insert(s & 0x27);
+    EXPECT_TRUE(kinds.count(0x01));
+}
+
+// -- directed programs --
+
+// Each control register written from a data register and through the
+// short immediate, then read back into a data register, an address
+// register and a data-ALU register, each alone before the drain so that
+// the pipeline's own register file is compared too.
+TEST(CtlFamily, EveryControlRegisterWrittenAndReadBackInFull) {
+    std::vector<diff_family_case> cases;
+    for (const ctl_reg &r : ctl_regs) {
+        const std::string n = r.name;
+        cases.push_back({.what = n + " from a register",
+                         .lines = {std::string("move #>") + r.value + ",x0", "movec x0," + n, "nop",
+                                   "movec " + n + ",a1", "movec " + n + ",r6", "movec " + n + ",n2"}});
+        if (n != "sr" && n != "omr")
+            cases.push_back({.what = n + " from a short immediate",
+                             .lines = {"movec #$15," + n, "nop", "movec " + n + ",y1"}});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A write of a control register read by the very next instruction: the
+// value reaches the reader (any wait shows as a stall report).
+TEST(CtlFamily, WriteReadByTheNextInstructionInFull) {
+    std::vector<diff_family_case> cases;
+    for (const ctl_reg &r : ctl_regs) {
+        const std::string n = r.name;
+        cases.push_back({.what = n + " then read",
+                         .lines = {std::string("move #>") + r.value + ",y0", "movec y0," + n, "movec " + n + ",b1"}});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// move n0,m5 leaves m5 as it was given and takes a single cycle; an m
+// register written by movec makes the next address update modulo.
+TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "move n0,m5", .lines = {"move n0,m5", "nop", "move m5,x0"}},
+        {.what = "modulo 4 walk",
+         .lines = {"movec #3,m0", "move #$20,r0", "move x:(r0)+,x0", "move x:(r0)+,x1", "move x:(r0)+,y0",
+                   "move x:(r0)+,y1", "move x:(r0)+,a1"}},
+        {.what = "modulo set after the pointer",
+         .lines = {"move #$20,r4", "movec #3,m4", "move x:(r4)+,x0", "move x:(r4)+,x1", "move x:(r4)+,y0",
+                   "move x:(r4)+,y1", "move x:(r4)+,a1"}},
+        {.what = "linear again", .lines = {"movec #1,m1", "movec x0,m1", "movec #$ff,m1", "movec y0,m1",
+                                           "move x:(r1)+,x0", "move x:(r1)+,x1"},
+         .regs = {{reg_y0, {0xffffff, 0, 0}}}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Every register choice of the register and short immediate forms, the
+// immediate at its edges, in programs of four instructions.
+TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
+    fuzz_rng rng(fuzz_seed(58));
+    std::vector<diff_family_insn> all;
+    const struct {
+        int cls;
+        uint32_t fixed_mask, fixed_value;
+    } forms[] = {{86, 0, 0}, {193, 0, 0}, {172, 0, 0}, {85, 0, 0},
+                 {82, 0xff00, 0}, {82, 0xff00, 0xff00}, {197, 0xff00, 0x8000}, {196, 0xff00, 0x0100},
+                 {81, 0xff00, 0x7f00}};
+    for (const auto &f : forms) {
+        std::vector<uint32_t> words;
+        for (uint32_t w : diff_family_class_words(f.cls, f.fixed_mask, f.fixed_value))
+            if (diff_family_legal(w)) words.push_back(w);
+        EXPECT_FALSE(words.empty()) << "class " << f.cls;
+        for (size_t k = 0; k < words.size(); k++) {
+            // Leave out the writes of sr, omr and sp (they change the run's
+            // mode and stack under the rest of the program; they are
+            // directed above) and ssh and ssl, which push and pop.
+            const uint32_t d = words[k] & 0x1f;
+            const bool reg_form = f.cls == 86 || f.cls == 193 || f.cls == 172 || f.cls == 85;
+            const bool writes_ctl = !reg_form || (words[k] & 0x8000);
+            if (d == 0x1c || d == 0x1d || (writes_ctl && (d == 0x19 || d == 0x1a || d == 0x1b))) continue;
+            if (words.size() > 64 && rng.next() % 4) continue;
+            char b[32];
+            snprintf(b, sizeof b, "class %d $%06x", f.cls, words[k]);
+            all.push_back({{words[k]}, b});
+        }
+    }
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 4, "forms"), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+} // namespace
