@@ -50,23 +50,33 @@ void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 }
 
 // The moves without a parallel move and the control registers: movec in
-// its register and short immediate forms (each by register group: m0-m7,
-// ep, vba/sc, sz ... lc).
+// every form (each by register group: m0-m7, ep, vba/sc, sz ... lc).
 constexpr int16_t ctl_classes[] = {
     86, 193, 172, 85, // movec between registers
     82, 197, 196, 81, // movec #xx
+    80, 195, 194, 79, // movec x:ea / y:ea, movec #xxxx
+    84, 199, 198, 83, // movec x:aa / y:aa
 };
 
+// The steps: the timing row's count, or the generic reading's address step
+// of (Rn+Nn) and -(Rn), whichever is more.
 void ctl_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
-    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+    const int steps = pipe_atlas_insn_steps(d);
+    if (steps > sum.steps) sum.steps = uint8_t(steps);
 }
 
 // The register forms whose other register field holds a code that names
 // no register (0-3, 40, 41, 43-47, 50-55): the instruction-level model
 // moves nothing, while the pipeline's code table gives codes 2, 3, 40, 41,
 // 50 and 51 internal registers.  Counted apart.
+//
+// movec from a control register to an immediate (memory form, W clear,
+// mode 6 register 4) has no destination: both models pass over its
+// extension word and move nothing; the instruction-level decoder counts
+// the word, the control words name no access.  Counted apart as well.
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
+    if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
     if (c != 86 && c != 193 && c != 172 && c != 85) return false;
     return insn_reg6[(word >> 8) & 0x3f] == reg_none;
 }

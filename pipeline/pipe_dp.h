@@ -39,9 +39,6 @@ inline bool dp_unit2_reg(uint32_t reg) {
 // registers, codes 48-63, else 0) and the move number (any register).
 uint8_t pipe_port_reg_number(uint32_t wr_code, bool valid);
 uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid);
-// The word a read of the control register gets when the write port writes
-// `value` into it in the same cycle (the read port's view of the word).
-uint32_t pipe_port_write_view(cycle_ctx *ctx, uint32_t reg, uint32_t value);
 
 // The program's view of a register through the read port.
 uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg);

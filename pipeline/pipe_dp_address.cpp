@@ -305,14 +305,13 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
         pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
-    // A read of the control register that the write port writes in this
-    // very cycle (a move into it two instructions before) takes the word
-    // being written: the read port read the register file before the
-    // write lands, and the word of an earlier hold is no longer on the bus.
-    if (d.rd_req && d.rd_reg && d.rd_reg == d.wr_reg && d.wr_from_bus && !w.periph_rd_addr)
-        w.rd_result = pipe_port_write_view(ctx, d.rd_reg, w.wr_value);
-    else if (d.rd_req && d.rd_reg == reg_lc && d.t_lc_wr && !w.periph_rd_addr)
-        w.rd_result = w.lc_next & 0xffffff;
-    else if (d.rd_req)
-        w.rd_result = w.rd_value;
+    if (d.rd_req) w.rd_result = w.rd_value;
+    // A read of the control register that the write port (or the lc write
+    // term) writes in this very cycle, a move into it two instructions
+    // before: the read port read the register file before the write lands,
+    // so the second half puts the register on the bus after it.
+    d.rd_after_write = 0;
+    if (d.rd_req && d.rd_reg && !w.periph_rd_addr &&
+        ((d.rd_reg == d.wr_reg && d.wr_from_bus) || (d.rd_reg == reg_lc && d.t_lc_wr)))
+        d.rd_after_write = d.rd_reg;
 }

@@ -30,7 +30,8 @@ void load_gdb(cycle_ctx *ctx, uint32_t v) {
 void data_bus(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
-    if (d.rd_req && !d.ctl_raw_hz && !d.t_bus_block) load_gdb(ctx, w.rd_result);
+    if (d.rd_req && !d.ctl_raw_hz && !d.t_bus_block)
+        load_gdb(ctx, d.rd_after_write ? pipe_read_port_value(ctx, d.rd_after_write) : w.rd_result);
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
     if (ctx->phase == phase_10200 && st && type && st->bus_pins && dev_type_pin_iface_on(type) &&

@@ -35,17 +35,6 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
     }
 }
 
-uint32_t pipe_port_write_view(cycle_ctx *ctx, uint32_t reg, uint32_t value) {
-    const uint32_t *r = dp_regs(ctx);
-    value &= 0xffffff;
-    switch (reg) {
-    case reg_sc: return value & 0x1f;
-    case reg_sp: return (r[reg_omr] & 0x100000) ? value : value & 0x3f;
-    case reg_vba: return value & 0xffff00;
-    default: return value;
-    }
-}
-
 uint32_t pipe_sp_step(uint32_t sp_sample, bool keep, bool inc) {
     return sp_sample + (keep ? 0 : 0xfffffe) + (inc ? 1 : 0);
 }

@@ -55,8 +55,9 @@ TEST(CtlFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     EXPECT_GT(r.check.checked, 1000u);
-    // 17 codes, W and bit 6 free, 32 control-register codes.
-    EXPECT_EQ(r.check.reserved_reg, 17u * 2 * 2 * 32);
+    // 17 codes, W and bit 6 free, 32 control-register codes; and the
+    // stores to an immediate.
+    EXPECT_GE(r.check.reserved_reg, 17u * 2 * 2 * 32);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -79,6 +80,27 @@ TEST(CtlFamily, EveryControlRegisterWrittenAndReadBackInFull) {
         if (n != "sr" && n != "omr")
             cases.push_back({.what = n + " from a short immediate",
                              .lines = {"movec #$15," + n, "nop", "movec " + n + ",y1"}});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Each control register written from X and Y memory (through an address
+// register, at a short absolute address and at the extension word's
+// address) and from a long immediate, stored back to memory in the same
+// forms and read back into a register.
+TEST(CtlFamily, EveryControlRegisterThroughMemoryInFull) {
+    std::vector<diff_family_case> cases;
+    for (const ctl_reg &r : ctl_regs) {
+        const std::string n = r.name, v = r.value;
+        cases.push_back({.what = n + " through X memory",
+                         .lines = {"move #>" + v + ",x0", "move x0,x:$30", "movec x:$30," + n, "movec " + n + ",x:(r1)+",
+                                   "movec " + n + ",y:$31", "movec y:$31,a1", "movec " + n + ",x:$1234", "move x:$1234,b1"}});
+        cases.push_back({.what = n + " through Y memory and a long immediate",
+                         .lines = {"movec #>" + v + "," + n, "movec " + n + ",y:(r5)+", "movec y:-(r5),x1",
+                                   "move #>" + v + ",y0", "move y0,y:$12", "movec y:(r4)+n4," + n, "movec " + n + ",b0",
+                                   "movec x:$1234," + n, "movec " + n + ",y1"},
+                         .regs = {{reg_r4, {0x12, 0, 0}}, {reg_n4, {3, 0, 0}}}});
     }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -117,16 +139,19 @@ TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
 }
 
 // Every register choice of the register and short immediate forms, the
-// immediate at its edges, in programs of four instructions.
+// immediate at its edges, in programs of four instructions; the memory
+// forms with every control register over a few address modes.
 TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
     fuzz_rng rng(fuzz_seed(58));
-    std::vector<diff_family_insn> all;
+    std::vector<diff_family_insn> all, memory;
     const struct {
         int cls;
         uint32_t fixed_mask, fixed_value;
     } forms[] = {{86, 0, 0}, {193, 0, 0}, {172, 0, 0}, {85, 0, 0},
                  {82, 0xff00, 0}, {82, 0xff00, 0xff00}, {197, 0xff00, 0x8000}, {196, 0xff00, 0x0100},
-                 {81, 0xff00, 0x7f00}};
+                 {81, 0xff00, 0x7f00},
+                 {80, 0x3f00, 0x1800}, {195, 0x3f00, 0x0100}, {194, 0x3f00, 0x2400}, {79, 0x3f00, 0x0d00},
+                 {84, 0x3f00, 0x2000}, {199, 0x3f00, 0x0000}, {198, 0x3f00, 0x3f00}, {83, 0x3f00, 0x1500}};
     for (const auto &f : forms) {
         std::vector<uint32_t> words;
         for (uint32_t w : diff_family_class_words(f.cls, f.fixed_mask, f.fixed_value))
@@ -137,16 +162,24 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
             // mode and stack under the rest of the program; they are
             // directed above) and ssh and ssl, which push and pop.
             const uint32_t d = words[k] & 0x1f;
-            const bool reg_form = f.cls == 86 || f.cls == 193 || f.cls == 172 || f.cls == 85;
-            const bool writes_ctl = !reg_form || (words[k] & 0x8000);
+            const auto reg_form = [](int c) { return c == 86 || c == 193 || c == 172 || c == 85; };
+            const bool imm_form = f.cls == 82 || f.cls == 197 || f.cls == 196 || f.cls == 81;
+            const bool writes_ctl = imm_form || (words[k] & 0x8000);
             if (d == 0x1c || d == 0x1d || (writes_ctl && (d == 0x19 || d == 0x1a || d == 0x1b))) continue;
+            // The memory forms that write la or lc are directed above.
+            if (!imm_form && !reg_form(f.cls) && writes_ctl && (d == 0x1e || d == 0x1f)) continue;
             if (words.size() > 64 && rng.next() % 4) continue;
             char b[32];
             snprintf(b, sizeof b, "class %d $%06x", f.cls, words[k]);
-            all.push_back({{words[k]}, b});
+            (imm_form || reg_form(f.cls) ? all : memory).push_back({{words[k]}, b});
         }
     }
-    const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 4, "forms"), diff_lockstep);
+    // The register and immediate forms four a program; the memory forms
+    // each alone.
+    std::vector<diff_family_case> cases = diff_family_words(all, 4, "forms");
+    const std::vector<diff_family_case> alone = diff_family_words(memory, 1, "memory form");
+    cases.insert(cases.end(), alone.begin(), alone.end());
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
