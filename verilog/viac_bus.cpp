@@ -85,7 +85,7 @@ void bus_decode(const viac_m &m) {
     set_b(m, vs_sel_hi, match && (pa & 8));
 }
 
-void bus_write_strobes(const viac_m &m) {
+void bus_write_strobes_comb(const viac_m &m) {
     const uint32_t *B = m.B;
     uint32_t on = B[vs_t1_hold] ^ 1;
     uint32_t lo = B[vs_wsel_lo] & on, hi = B[vs_wsel_hi] & on;
@@ -99,7 +99,7 @@ void bus_write_strobes(const viac_m &m) {
     set_b(m, vs_wr_vpmarb, hi && wa == 2);
 }
 
-void bus_read_strobes(const viac_m &m) {
+void bus_read_strobes_comb(const viac_m &m) {
     const uint32_t *B = m.B;
     uint32_t on = B[vs_t0_hold] ^ 1;
     uint32_t lo = B[vs_rsel_lo] & on, hi = B[vs_rsel_hi] & on;
@@ -269,7 +269,7 @@ void bus_t1_latch(const viac_m &m) {
     set_b(m, vs_rsel_hi, B[vs_sel_hi] && !(cancel && B[vs_rsel_hi_q]));
 }
 
-void bus_status(const viac_m &m) {
+void bus_status_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en]) return;
     uint32_t pcf_next = B[vs_wr_vtcr] ? 0 : (B[vs_pcf_hold] | B[vs_run_end]);

@@ -20,6 +20,12 @@ constexpr uint32_t cmd_none = 15;
 constexpr uint32_t por_start = 4, por_end = 8;
 
 void enables(const viac_m &m) {
+    ctl_enables(m);
+}
+
+} // namespace
+
+void ctl_enables_comb(const viac_m &m) {
     const uint32_t *B = m.B;
     set_b(m, vs_bus_t0, B[vs_t0_clk] & (B[vs_t0_hold] ^ 1));
     set_b(m, vs_bus_t1, B[vs_t1_clk] & (B[vs_t1_hold] ^ 1));
@@ -27,16 +33,16 @@ void enables(const viac_m &m) {
     set_b(m, vs_t1_en, B[vs_t1_clk] | B[vs_stopped]);
 }
 
-} // namespace
-
 void ctl_inputs(const viac_m &m) {
+    if (m.inputs_taken && viac_quiet_enabled) return;
+    m.inputs_taken = true;
     set_b(m, vs_t0_hold, m.C[vc_t0_hold] & 1);
     set_b(m, vs_t1_hold, m.C[vc_t1_hold] & 1);
     set_b(m, vs_clk_phase, m.C[vc_clk_phase] & 1);
     enables(m);
 }
 
-void ctl_decode(const viac_m &m) {
+void ctl_decode_comb(const viac_m &m) {
     uint32_t c = m.B[vs_cmd] & 15;
     set_b(m, vs_cmd_reset, c == 14);
     set_b(m, vs_cmd_stop, c == 13);

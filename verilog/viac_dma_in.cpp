@@ -41,14 +41,14 @@ void dmain_comb(const viac_m &m) {
     set_b(m, vs_ierr_event, !req_n && ((B[vs_addr_inc_in] >> 8) & 0xff) == 0x16);
 }
 
-void dmain_t0_latch(const viac_m &m) {
+void dmain_t0_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t0_en] || B[vs_clk_phase]) return;
     // After a start's reload in the same half: the increment wins.
     if (B[vs_dma_in_req_t1] & B[vs_power_gate] & 1) set_d(m, 11, B[vs_next_addr] & 0xffff);
 }
 
-void dmain_t1_latch(const viac_m &m) {
+void dmain_t1_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (B[vs_t1_en]) set_b(m, vs_dma_in_req_t1, (B[vs_dma_in_req_n] & 1) ^ 1);
 }
@@ -63,11 +63,11 @@ void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
         on = 1;
     else if (stop_now | (B[vs_last_done] & 1))
         on = 0;
-    ff_next(q, vs_dma_on, on);
+    ff_next(q, B, vs_dma_on, on);
     uint32_t stop = B[vs_dma_stop_req] & 1;
-    ff_next(q, vs_dma_stop_req, B[vs_cmd_c8] & 1 ? 1 : stop_now | c7 ? 0 : stop);
-    ff_next(q, vs_dma_in_req_n, (B[vs_fetch_start] | B[vs_fetch_more]) & 1 ? 0 : 1);
-    ff_next(q, vs_dma_in_req_d_n, B[vs_dma_in_req_n] & 1);
+    ff_next(q, B, vs_dma_stop_req, B[vs_cmd_c8] & 1 ? 1 : stop_now | c7 ? 0 : stop);
+    ff_next(q, B, vs_dma_in_req_n, (B[vs_fetch_start] | B[vs_fetch_more]) & 1 ? 0 : 1);
+    ff_next(q, B, vs_dma_in_req_d_n, B[vs_dma_in_req_n] & 1);
     uint32_t burst = B[vs_dma_burst] & 3;
     if ((B[vs_dma_on] & 1) && burst == 0) {
         bool whole = !eq && !(B[vs_unpack] & 1);
@@ -75,8 +75,8 @@ void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     } else if (req && burst) {
         burst--;
     }
-    ff_next(q, vs_dma_burst, burst);
-    ff_next(q, vs_dma_vidr_load, eq & req);
-    ff_next(q, vs_dma_bm_load,
+    ff_next(q, B, vs_dma_burst, burst);
+    ff_next(q, B, vs_dma_vidr_load, eq & req);
+    ff_next(q, B, vs_dma_bm_load,
             !eq && (req || (B[vs_unpack_first] & 1) || (B[vs_dma_bm_load] & B[vs_unpack_more] & 1)));
 }

@@ -23,7 +23,7 @@ void dsp_comb(const viac_m &m) {
     set_b(m, vs_wedr_load, B[vs_dsp_index_mode] & (B[vs_wadr_wr_d] ^ 1) & 1);
 }
 
-void dsp_t1_latch(const viac_m &m) {
+void dsp_t1_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en] || !B[vs_clk_phase] || !(B[vs_wedr_load] & 1)) return;
     set_d(m, 7, (B[vs_wadr_even] & 1 ? B[vs_rel_out_even] : B[vs_rel_out_odd]) & 0xffff);
@@ -34,26 +34,26 @@ void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     const uint32_t *B = m.B;
     const uint32_t wr_q = B[vs_vpmarb_wr_q] & 1, wr_a = B[vs_wr_vpmara] & 1;
     const uint32_t write_d = B[vs_pm_dsp_write_d] & 1, last = B[vs_step_last] & 1;
-    ff_next(q, vs_pm_dsp_write, wr_q);
-    ff_next(q, vs_pm_dsp_write_d, B[vs_pm_dsp_write] & 1);
+    ff_next(q, B, vs_pm_dsp_write, wr_q);
+    ff_next(q, B, vs_pm_dsp_write_d, B[vs_pm_dsp_write] & 1);
     uint32_t bank = B[vs_pm_dsp_bank] & 1;
     if (last & ((B[vs_rd_vpmara] & 1) | write_d)) bank ^= 1;
-    ff_next(q, vs_pm_dsp_bank, bank);
-    ff_next(q, vs_pmar_next, last & write_d & !wr_a & !wr_q);
-    ff_next(q, vs_pmar_fetch, B[vs_pmar_next] & !wr_q & !wr_a & 1);
-    ff_next(q, vs_rd_vpmarb_d, B[vs_rd_vpmarb] & 1);
+    ff_next(q, B, vs_pm_dsp_bank, bank);
+    ff_next(q, B, vs_pmar_next, last & write_d & !wr_a & !wr_q);
+    ff_next(q, B, vs_pmar_fetch, B[vs_pmar_next] & !wr_q & !wr_a & 1);
+    ff_next(q, B, vs_rd_vpmarb_d, B[vs_rd_vpmarb] & 1);
 
     const uint32_t wr_wadr = B[vs_wr_vwadrr] & 1, wadr_wr_d = B[vs_wadr_wr_d] & 1;
     uint32_t index_mode = B[vs_dsp_index_mode] & 1;
-    ff_next(q, vs_dsp_index_mode, wr_wadr ? 1 : wadr_wr_d ? index_mode : 0);
-    ff_next(q, vs_wadr_wr_d, wr_wadr);
+    ff_next(q, B, vs_dsp_index_mode, wr_wadr ? 1 : wadr_wr_d ? index_mode : 0);
+    ff_next(q, B, vs_wadr_wr_d, wr_wadr);
     if (wadr_wr_d) {
         // The state's bank from its parity: the index parity and the top
         // state bit; a state of even parity lives in the even bank.
         uint32_t vwadrr = ~m.D[8] & 0x3f;
         uint32_t top = B[vs_narrow] & 1 ? vwadrr >> 3 : vwadrr >> 5;
-        ff_next(q, vs_wadr_even, (B[vs_idx_parity] ^ top ^ 1) & 1);
+        ff_next(q, B, vs_wadr_even, (B[vs_idx_parity] ^ top ^ 1) & 1);
     }
     uint32_t wedv = B[vs_wedv] & 1;
-    ff_next(q, vs_wedv, B[vs_wedr_load] & 1 ? 1 : wr_wadr ? 0 : wedv);
+    ff_next(q, B, vs_wedv, B[vs_wedr_load] & 1 ? 1 : wr_wadr ? 0 : wedv);
 }

@@ -49,7 +49,7 @@ bool pm_rd_en(const uint32_t *B) {
 
 } // namespace
 
-void mem_t1_latch(const viac_m &m) {
+void mem_t1_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en]) return;
     uint32_t load = B[vs_pm_load_mode] & 1;

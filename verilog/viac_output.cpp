@@ -41,7 +41,7 @@ void out_comb(const viac_m &m) {
     set_b(m, vs_addr_inc_in, (go ? m.D[13] : m.D[11]) & 0xffff);
 }
 
-void out_t0_latch(const viac_m &m) {
+void out_t0_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!t0_access(B)) return;
     if (B[vs_acs_commit_t1] & 1)
@@ -50,7 +50,7 @@ void out_t0_latch(const viac_m &m) {
     if (B[vs_dma_out_go_t1] & B[vs_power_gate] & 1) set_d(m, 13, B[vs_next_addr] & 0xffff);
 }
 
-void out_t1_latch(const viac_m &m) {
+void out_t1_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en]) return;
     set_b(m, vs_power_gate, 1);
@@ -71,12 +71,12 @@ void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     const uint32_t *B = m.B;
     const uint32_t word_ready = B[vs_word_ready] & 1, release = B[vs_out_release] & 1;
     const uint32_t out_wait = B[vs_out_wait] & 1, vodr_read = B[vs_vodr_read] & 1;
-    ff_next(q, vs_vodr_load, (release & (out_wait | word_ready)) | (vodr_read & word_ready));
-    ff_next(q, vs_vodr_read, word_ready ? 0 : release & !out_wait ? 1 : vodr_read);
+    ff_next(q, B, vs_vodr_load, (release & (out_wait | word_ready)) | (vodr_read & word_ready));
+    ff_next(q, B, vs_vodr_read, word_ready ? 0 : release & !out_wait ? 1 : vodr_read);
     const uint32_t idle = B[vs_dma_out_idle] & 1, quiet = B[vs_dma_out_quiet] & 1;
     bool go = idle && quiet && !(B[vs_nodma] & 1) && !vodr_read && (B[vs_dma_in_req_n] & 1) &&
               !(B[vs_fetch_start] & 1);
-    ff_next(q, vs_dma_out_idle, go ? 0 : 1);
-    ff_next(q, vs_dma_out_quiet, idle);
-    ff_next(q, vs_vdoca_copy_upd, ((idle ^ 1) | B[vs_cmd_start]) & 1);
+    ff_next(q, B, vs_dma_out_idle, go ? 0 : 1);
+    ff_next(q, B, vs_dma_out_quiet, idle);
+    ff_next(q, B, vs_vdoca_copy_upd, ((idle ^ 1) | B[vs_cmd_start]) & 1);
 }

@@ -9,6 +9,9 @@ uint64_t viac_quiet_replays;
 
 namespace {
 
+// Cycles run without a record after a recorded cycle that was not steady.
+constexpr uint32_t quiet_rest_cycles = 3;
+
 uint32_t *record(uint32_t *A, int edge) {
     return A + va_quiet_edges + edge * va_edge_record_words;
 }
@@ -62,6 +65,7 @@ bool cycle_is_steady(const viac_m &m) {
 void viac_quiet_forget(uint32_t *A) {
     A[va_quiet_state] = 0;
     A[va_quiet_learned] = 0;
+    A[va_quiet_rest] = 0;
     A[va_comb_key] = 0; // and every unit is evaluated again
 }
 
@@ -120,12 +124,27 @@ void viac_quiet_begin(const viac_m &m, viac_edge_kind edge) {
         A[va_quiet_mark] = 1;
         return;
     }
-    if (edge == viac_edge_t0_rise) A[va_quiet_learned] = 0;
     uint32_t *rec = record(A, edge);
+    if (edge == viac_edge_t0_rise) {
+        A[va_quiet_learned] = 0;
+        // A cycle after one that was not steady is run without a record
+        // (up to quiet_rest_cycles of them): a busy model rarely turns
+        // steady, and the record of a busy edge costs more than its slots.
+        uint32_t rest = A[va_quiet_rest];
+        A[va_quiet_skip] = rest != 0;
+        A[va_quiet_rest] = rest > quiet_rest_cycles ? quiet_rest_cycles : rest ? rest - 1 : 0;
+    }
+    if (A[va_quiet_skip]) {
+        // notes only mark the edge as not replayable
+        rec[vr_count] = vr_log_max;
+        A[va_quiet_cur] = uint32_t(rec - A);
+        A[va_quiet_mark] = 1;
+        return;
+    }
+#pragma GCC unroll 11
     for (int i = 0; i < 11; i++)
         rec[vr_inputs + i] = m.C[viac_bus_inputs[i]];
-    for (int i = 0; i < viac_d_words; i++)
-        rec[vr_shared + i] = m.D[i];
+    memcpy(rec + vr_shared, m.D, viac_d_words * sizeof(uint32_t));
     rec[vr_count] = 0;
     A[va_quiet_cur] = uint32_t(rec - A);
     A[va_quiet_mark] = 0;
@@ -144,6 +163,7 @@ void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
     if (edge != viac_edge_t1_fall) return;
     A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && cycle_is_steady(m);
     A[va_quiet_learned] = 0;
+    if (!A[va_quiet_state] && !A[va_quiet_skip]) A[va_quiet_rest] = quiet_rest_cycles;
 }
 
 bool viac_quiet_steady(const uint32_t *A, const uint32_t *B) {

@@ -28,9 +28,14 @@ void rel_t0_latch(const viac_m &m) {
 }
 
 void rel_t1_latch(const viac_m &m) {
+    if (!m.B[vs_t1_en]) return;
+    comb_unit(m, vu_rel, rel_comb);
+    latch_stage(m, vu_rel_t1, rel_t1_stage);
+}
+
+void rel_t1_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en]) return;
-    comb_unit(m, vu_rel, rel_comb);
     set_b(m, vs_diff_commit_t1, B[vs_acs_commit] & B[vs_rel_capture] & 1);
     if (!B[vs_clk_phase]) return;
     if (B[vs_acs_capture] & B[vs_rel_capture] & 1) set_b(m, vs_diff_t1, B[vs_acs_diff]);

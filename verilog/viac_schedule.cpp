@@ -7,6 +7,9 @@
 // the table.  It is kept below 2^31 + 100 by moving it down a multiple of
 // 100 (the slot stays), so it never meets the top of its 32-bit range,
 // where 2^32 is no multiple of 100; 0xFFFFFFFF stays "not started".
+#include <array>
+#include <utility>
+
 #include "verilog/viac_quiet.h"
 #include "verilog/viac_units.h"
 #include "verilog/vrt_services.h"
@@ -259,10 +262,19 @@ constexpr next_table make_next() {
 constexpr next_table next_slot = make_next();
 
 
-void run_slot(const viac_m &m, const slot_row &row) {
-    for (int e = 0; e < row.count; e++)
-        row.evals[e](m);
+// A slot's evaluators called in order, each inlined into the slot's own
+// function: one indirect call a slot.
+template <int R, int... E> void run_row(const viac_m &m, std::integer_sequence<int, E...>) {
+    constexpr const slot_row &row = slot_rows[R];
+    ((E < row.count ? row.evals[E](m) : void()), ...);
 }
+template <int R> void run_row(const viac_m &m) {
+    run_row<R>(m, std::make_integer_sequence<int, slot_max_evals>{});
+}
+template <int... R> constexpr auto make_row_table(std::integer_sequence<int, R...>) {
+    return std::array<evaluator, sizeof...(R)>{run_row<R>...};
+}
+constexpr auto row_runs = make_row_table(std::make_integer_sequence<int, slot_count>{});
 
 } // namespace
 
@@ -311,7 +323,7 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         const slot_row &s = slot_rows[row];
         t = t == viac_time_unstarted ? 0 : t + s.step;
         B[vs_time] = t;
-        run_slot(m, s);
+        row_runs[size_t(row)](m);
     } while (int32_t(target - t) > 0);
     viac_quiet_end(m, edge);
     viac_comb_end(m);

@@ -132,35 +132,35 @@ void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
         v = 1;
     else if (!in_empty)
         v = 0;
-    ff_next(q, vs_in_wait, v);
-    ff_next(q, vs_in_wait_d1, in_wait);
-    ff_next(q, vs_in_wait_d2, bit(B, vs_in_wait_d1));
-    ff_next(q, vs_in_empty_d, in_empty);
+    ff_next(q, B, vs_in_wait, v);
+    ff_next(q, B, vs_in_wait_d1, in_wait);
+    ff_next(q, B, vs_in_wait_d2, bit(B, vs_in_wait_d1));
+    ff_next(q, B, vs_in_empty_d, in_empty);
     uint32_t taken = bit(B, vs_take_first) | bit(B, vs_take_next) | cmd_start;
     v = bit(B, vs_eq_in_full);
     if (eq) v = bit(B, vs_eq_in_write) ? 1 : taken ? 0 : v;
-    ff_next(q, vs_eq_in_full, v);
+    ff_next(q, B, vs_eq_in_full, v);
     v = bit(B, vs_dec_in_full);
     if (!eq) v = bit(B, vs_bm_set_last) & bit(B, vs_bm_push) ? 1 : taken ? 0 : v;
-    ff_next(q, vs_dec_in_full, v);
+    ff_next(q, B, vs_dec_in_full, v);
 
     // step cycle
-    ff_next(q, vs_bfly_half, half ^ bit(B, vs_advance));
-    ff_next(q, vs_step_done, bit(B, vs_step_last) & !half & bit(B, vs_busy));
-    ff_next(q, vs_step_done_d1, step_done);
-    ff_next(q, vs_step_done_d2, bit(B, vs_step_done_d1));
-    ff_next(q, vs_step_start, bit(B, vs_step_done_d2));
+    ff_next(q, B, vs_bfly_half, half ^ bit(B, vs_advance));
+    ff_next(q, B, vs_step_done, bit(B, vs_step_last) & !half & bit(B, vs_busy));
+    ff_next(q, B, vs_step_done_d1, step_done);
+    ff_next(q, B, vs_step_done_d2, bit(B, vs_step_done_d1));
+    ff_next(q, B, vs_step_start, bit(B, vs_step_done_d2));
 
     // output handshake
     uint32_t word_ready = bit(B, vs_word_ready), out_wait = bit(B, vs_out_wait);
-    ff_next(q, vs_word_ready, (B[vs_bfly] & 7) == 7 && half);
+    ff_next(q, B, vs_word_ready, (B[vs_bfly] & 7) == 7 && half);
     v = out_wait;
     if (bit(B, vs_out_release))
         v = 0;
     else if (word_ready && !bit(B, vs_vodr_read))
         v = 1;
-    ff_next(q, vs_out_wait, v);
-    ff_next(q, vs_out_wait_d1, out_wait);
+    ff_next(q, B, vs_out_wait, v);
+    ff_next(q, B, vs_out_wait_d1, out_wait);
 
     // end of run
     uint32_t last_done = bit(B, vs_last_done);
@@ -168,38 +168,38 @@ void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
         last_done = 1;
     else if (start_ok)
         last_done = 0;
-    ff_next(q, vs_last_done, last_done);
-    ff_next(q, vs_run_done, start_ok ? 0 : bit(B, vs_last_done));
-    ff_next(q, vs_run_done_d, start_ok ? 0 : bit(B, vs_run_done));
+    ff_next(q, B, vs_last_done, last_done);
+    ff_next(q, B, vs_run_done, start_ok ? 0 : bit(B, vs_last_done));
+    ff_next(q, B, vs_run_done_d, start_ok ? 0 : bit(B, vs_run_done));
     v = bit(B, vs_start_cycle);
-    ff_next(q, vs_start_cycle, cmd_start ? 1 : bit(B, vs_in_wait_d1) ? 0 : v);
+    ff_next(q, B, vs_start_cycle, cmd_start ? 1 : bit(B, vs_in_wait_d1) ? 0 : v);
 
     // path metric start
     v = bit(B, vs_pm_zero);
-    ff_next(q, vs_pm_zero, bit(B, vs_zero_start) ? 1 : step_done ? 0 : v);
+    ff_next(q, B, vs_pm_zero, bit(B, vs_zero_start) ? 1 : step_done ? 0 : v);
     v = bit(B, vs_pm_load_mode);
-    ff_next(q, vs_pm_load_mode, cmd_start && !bit(B, vs_pmi_off) ? 1 : !in_empty ? 0 : v);
+    ff_next(q, B, vs_pm_load_mode, cmd_start && !bit(B, vs_pmi_off) ? 1 : !in_empty ? 0 : v);
 
     // window error detection: the last of commands 5 and 6 counts, at the
     // next start or step end
     const uint32_t c5 = bit(B, vs_cmd_c5), c6 = bit(B, vs_cmd_c6);
     const uint32_t on_req = bit(B, vs_wed_on_req), off_req = bit(B, vs_wed_off_req);
-    ff_next(q, vs_wed_on_req, c5 ? 1 : (started | c6) ? 0 : on_req);
-    ff_next(q, vs_wed_off_req, c6 ? 1 : (started | c5) ? 0 : off_req);
+    ff_next(q, B, vs_wed_on_req, c5 ? 1 : (started | c6) ? 0 : on_req);
+    ff_next(q, B, vs_wed_off_req, c6 ? 1 : (started | c5) ? 0 : off_req);
     uint32_t wede = bit(B, vs_wede);
     if (on_req & started)
         wede = 1;
     else if ((off_req & started) | eq)
         wede = 0;
-    ff_next(q, vs_wede, wede);
-    ff_next(q, vs_rel_capture, bit(B, vs_wede));
-    ff_next(q, vs_rel_update, bit(B, vs_rel_capture));
-    ff_next(q, vs_rel_hold, bit(B, vs_wede) & !half & !bit(B, vs_in_wait_d1) & !out_wait &
+    ff_next(q, B, vs_wede, wede);
+    ff_next(q, B, vs_rel_capture, bit(B, vs_wede));
+    ff_next(q, B, vs_rel_update, bit(B, vs_rel_capture));
+    ff_next(q, B, vs_rel_hold, bit(B, vs_wede) & !half & !bit(B, vs_in_wait_d1) & !out_wait &
                                 !bit(B, vs_run_done));
     v = bit(B, vs_rel_init);
-    ff_next(q, vs_rel_init, on_req & started ? 1 : step_done ? 0 : v);
-    ff_next(q, vs_rel_init_d, bit(B, vs_rel_init));
-    ff_next(q, vs_rel_fill, bit(B, vs_rel_init_d));
+    ff_next(q, B, vs_rel_init, on_req & started ? 1 : step_done ? 0 : v);
+    ff_next(q, B, vs_rel_init_d, bit(B, vs_rel_init));
+    ff_next(q, B, vs_rel_fill, bit(B, vs_rel_init_d));
 
     // an equaliser run leaving an output wait
     uint32_t bfly_first = bit(B, vs_bfly_first), resume_q = bit(B, vs_eq_resume_q);
@@ -207,5 +207,5 @@ void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
         resume_q = 1;
     else if (bit(B, vs_rd_vpmarb_d) & resume_q & bfly_first)
         resume_q = 0;
-    ff_next(q, vs_eq_resume_q, resume_q);
+    ff_next(q, B, vs_eq_resume_q, resume_q);
 }

@@ -104,19 +104,19 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q)
 
     uint32_t advances = B[vs_pm_load_mode] & 1 ? B[vs_pm_dsp_write_d] & 1 : half;
     if ((B[vs_rd_vpmara] & 1) || advances) bfly = (bfly + 1) & (narrow_last ? 0 : 31);
-    ff_next(q, vs_bfly, bfly);
+    ff_next(q, B, vs_bfly, bfly);
 
     uint32_t rot = B[vs_rot] & 7;
     if (half && (narrow_last || wide_last)) rot = rot == 0 ? (narrow_last ? 3 : 5) : rot - 1;
-    ff_next(q, vs_rot, rot);
+    ff_next(q, B, vs_rot, rot);
 
     if (half || (B[vs_cmd_start] & 1)) {
-        ff_next(q, vs_addr_pipe1_even, B[vs_kaddr_even]);
-        ff_next(q, vs_addr_pipe1_odd, B[vs_kaddr_odd]);
+        ff_next(q, B, vs_addr_pipe1_even, B[vs_kaddr_even]);
+        ff_next(q, B, vs_addr_pipe1_odd, B[vs_kaddr_odd]);
     }
     if (!half) {
-        ff_next(q, vs_addr_pipe2_even, B[vs_addr_pipe1_even] & 31);
-        ff_next(q, vs_addr_pipe2_odd, B[vs_addr_pipe1_odd] & 31);
+        ff_next(q, B, vs_addr_pipe2_even, B[vs_addr_pipe1_even] & 31);
+        ff_next(q, B, vs_addr_pipe2_odd, B[vs_addr_pipe1_odd] & 31);
     }
 
     uint32_t sign = B[vs_acs_sign] & 1;
@@ -126,20 +126,20 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q)
         sign = par;
     else if (!(B[vs_dsp_index_mode] & 1))
         sign = par ? B[vs_cbit0] & 1 : (B[vs_cbit0] & 1) ^ 1;
-    ff_next(q, vs_acs_sign, sign);
+    ff_next(q, B, vs_acs_sign, sign);
 
     uint32_t wsel = B[vs_wsel_even] & 1;
     if (half)
         wsel = par ^ 1;
     else if (!(B[vs_wsel_hold] & 1))
         wsel ^= 1;
-    ff_next(q, vs_wsel_even, wsel);
+    ff_next(q, B, vs_wsel_even, wsel);
 
-    ff_next(q, vs_par_d1, par);
-    ff_next(q, vs_par_d2, B[vs_par_d1] & 1);
+    ff_next(q, B, vs_par_d1, par);
+    ff_next(q, B, vs_par_d2, B[vs_par_d1] & 1);
 }
 
-void trellis_t1_latch(const viac_m &m) {
+void trellis_t1_latch_stage(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_t1_en]) return;
     bool keys = B[vs_key_addr] & 1;

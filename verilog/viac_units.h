@@ -17,6 +17,9 @@
 
 struct viac_m {
     uint32_t *A, *B, *C, *D;
+    // The bus-record inputs were taken in this advance: the model never
+    // writes the words ctl_inputs reads, so a second take is a no-op.
+    mutable bool inputs_taken = false;
 };
 
 // -- Lazy evaluation of the combinational units ----------------------------
@@ -37,16 +40,32 @@ enum viac_unit : uint32_t {
     vu_out = 32,
     vu_dsp = 64,
     vu_dmain = 128,
-    vu_all = 255,
+    vu_enables = 256, // the clock enables (viac_control.cpp)
+    vu_cmd = 512,     // the command decode
+    vu_wstrobe = 1024, // the register write strobes (viac_bus.cpp)
+    vu_rstrobe = 2048, // the register read strobes
+    // latch stages (see latch_stage below)
+    vu_trellis_t1 = 1u << 12,
+    vu_fifo_t1 = 1u << 13,
+    vu_mem_t1 = 1u << 14,
+    vu_acs_t1 = 1u << 15,
+    vu_rel_t1 = 1u << 16,
+    vu_out_t1 = 1u << 17,
+    vu_dsp_t1 = 1u << 18,
+    vu_dmain_t1 = 1u << 19,
+    vu_status = 1u << 20,
+    vu_out_t0 = 1u << 21,
+    vu_dmain_t0 = 1u << 22,
+    vu_all = (1u << 23) - 1,
 };
 
 // The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
-constexpr uint32_t viac_comb_key = 0x1a2c0b7eu;
+constexpr uint32_t viac_comb_key = 0x1a2c0b7fu;
 
 // The units that read each word of blocks B and D.
 struct viac_reader_table {
-    uint8_t b[viac_b_words];
-    uint8_t d[viac_d_words];
+    uint32_t b[viac_b_words];
+    uint32_t d[viac_d_words];
 };
 
 namespace viac_readers_detail {
@@ -82,6 +101,42 @@ inline constexpr reads b_reads[] = {
     {vu_rel, 4, {vs_aux_in, vs_aux_sum, vs_eq_mode, vs_diff_t0}},
     {vu_out, 3, {vs_dec_bit, vs_dma_out_idle, vs_par_d2}},
     {vu_dsp, 2, {vs_dsp_index_mode, vs_wadr_wr_d}},
+    {vu_enables, 5, {vs_t0_clk, vs_t1_clk, vs_t0_hold, vs_t1_hold, vs_stopped}},
+    {vu_cmd, 1, {vs_cmd}},
+    {vu_wstrobe, 4, {vs_t1_hold, vs_wsel_lo, vs_wsel_hi, vs_wa}},
+    {vu_rstrobe, 4, {vs_t0_hold, vs_rsel_lo, vs_rsel_hi, vs_ra}},
+    // latch stages: what they read, the clocks included, and what they
+    // write (a write by another evaluator must make them run again)
+    {vu_trellis_t1, 8, {vs_t1_en, vs_key_addr, vs_kaddr_even, vs_kaddr_odd, vs_addr_pipe2_even,
+                        vs_addr_pipe2_odd, vs_bank_addr_even, vs_bank_addr_odd}},
+    {vu_fifo_t1, 10, {vs_t1_en, vs_bm_wptr, vs_wr_vbmr, vs_dma_bm_load, vs_bm_wbank, vs_unpack_half,
+                      vs_bm_wsel_a, vs_bm_wsel_b, vs_bm_wptr_t1, vs_unpack_half_t1}},
+    {vu_mem_t1, 19, {vs_t1_en, vs_pm_load_mode, vs_pm_dsp_write, vs_pm_dsp_bank, vs_idx_parity,
+                     vs_pm_write, vs_rel_write, vs_pm_read, vs_pm_zero, vs_rel_read, vs_rel_enable,
+                     vs_dsp_bank_even, vs_pm_we_even_t1, vs_pm_we_odd_t1, vs_rel_we_t1,
+                     vs_pm_read_t1, vs_pm_zero_t1, vs_rel_read_t1, vs_rel_addr_en}},
+    {vu_acs_t1, 21, {vs_t1_en, vs_clk_phase, vs_acs_commit, vs_aux_load, vs_acs_capture, vs_sum_0,
+                     vs_sum_1, vs_pm_norm, vs_pm_new, vs_wcap_even, vs_wcap_odd, vs_pm_wdata_even,
+                     vs_pm_wdata_odd, vs_pmar_load_even, vs_pmar_load_odd, vs_pm_a, vs_pm_b,
+                     vs_acs_commit_t1, vs_aux_load_t1, vs_sum_0_t1, vs_sum_1_t1}},
+    {vu_rel_t1, 19, {vs_t1_en, vs_clk_phase, vs_acs_commit, vs_rel_capture, vs_acs_capture,
+                     vs_acs_diff, vs_rel_hold, vs_rel_out_even, vs_rel_out_odd, vs_rel_fill,
+                     vs_rel_update, vs_wsel_even, vs_rel_new, vs_diff_commit_t1, vs_diff_t1,
+                     vs_rel_hold_even, vs_rel_hold_odd, vs_rel_wdata_even, vs_rel_wdata_odd}},
+    {vu_out_t1, 13, {vs_t1_en, vs_clk_phase, vs_run_done_d, vs_out_shift, vs_vodr_load,
+                     vs_dma_out_go, vs_dma_in_req_n, vs_addr_inc_in, vs_vdoca_copy_upd,
+                     vs_power_gate, vs_out_shift_t1, vs_next_addr, vs_vdoca_copy}},
+    {vu_dsp_t1, 6, {vs_t1_en, vs_clk_phase, vs_wedr_load, vs_wadr_even, vs_rel_out_even,
+                    vs_rel_out_odd}},
+    {vu_dmain_t1, 3, {vs_t1_en, vs_dma_in_req_n, vs_dma_in_req_t1}},
+    {vu_status, 30, {vs_t1_en, vs_wr_vtcr, vs_pcf_hold, vs_run_end, vs_in_request, vs_vodr_read,
+                     vs_wede, vs_wedv, vs_halt_ff, vs_busy, vs_start_cycle, vs_ierr_ff, vs_oerr_ff,
+                     vs_rst_n, vs_errie_off, vs_pcie_off, vs_pcf_next, vs_st_dinf, vs_st_dor,
+                     vs_st_pcf, vs_st_wede, vs_st_wedv, vs_st_stat, vs_st_ierr, vs_st_oerr,
+                     vs_errie_off_t1, vs_pcie_off_t1, vs_err_irq, vs_done_irq, vs_irq_req_n}},
+    {vu_out_t0, 9, {vs_t0_en, vs_clk_phase, vs_acs_commit_t1, vs_out_bit, vs_out_shift_t1,
+                    vs_dma_out_go_t1, vs_power_gate, vs_next_addr, vs_out_shift}},
+    {vu_dmain_t0, 5, {vs_t0_en, vs_clk_phase, vs_dma_in_req_t1, vs_power_gate, vs_next_addr}},
     {vu_dmain, 17, {vs_addr_inc_in, vs_bm_wptr, vs_dec_in_full, vs_dma_bm_load, vs_dma_burst,
                     vs_dma_in_req_d_n, vs_dma_in_req_n, vs_dma_on, vs_dma_out_idle,
                     vs_dma_stop_req, vs_dma_vidr_load, vs_eq_mode, vs_in_empty, vs_rate_half,
@@ -93,6 +148,12 @@ inline constexpr reads d_reads[] = {
     {vu_rel, 1, {0}},
     {vu_out, 2, {11, 13}},
     {vu_dmain, 1, {11}},
+    {vu_acs_t1, 1, {9}},
+    {vu_out_t1, 2, {3, 13}},
+    {vu_dsp_t1, 1, {7}},
+    {vu_status, 1, {4}},
+    {vu_out_t0, 1, {13}},
+    {vu_dmain_t0, 1, {11}},
 };
 // clang-format on
 
@@ -100,10 +161,10 @@ constexpr viac_reader_table make() {
     viac_reader_table t{};
     for (const reads &r : b_reads)
         for (int i = 0; i < r.count; i++)
-            t.b[r.words[i]] = uint8_t(t.b[r.words[i]] | r.unit);
+            t.b[r.words[i]] |= r.unit;
     for (const reads &r : d_reads)
         for (int i = 0; i < r.count; i++)
-            t.d[r.words[i]] = uint8_t(t.d[r.words[i]] | r.unit);
+            t.d[r.words[i]] |= r.unit;
     return t;
 }
 
@@ -200,7 +261,10 @@ void ctl_t0_rise(const viac_m &m);
 void ctl_t0_fall(const viac_m &m);
 void ctl_t1_rise(const viac_m &m);
 void ctl_t1_fall(const viac_m &m);
-void ctl_decode(const viac_m &m);
+// The command decode: one line per code from `cmd` (lazy, see below).
+void ctl_decode_comb(const viac_m &m);
+// bus_t0, bus_t1, t0_en, t1_en from the clocks, holds and `stopped`.
+void ctl_enables_comb(const viac_m &m);
 // stopped follows halt_ff while bus_t1 is 1.
 void ctl_stopped(const viac_m &m);
 
@@ -224,9 +288,10 @@ void bus_read_latch(const viac_m &m); // slot 48: the data to drive
 void bus_t0_pulses(const viac_m &m);  // t0 evaluations: modes, interrupt, reloads
 void bus_t1_eval(const viac_m &m);    // slots 51 and 98
 void bus_t1_latch(const viac_m &m);   // slot 98: write address on, read address in
-void bus_status(const viac_m &m);     // slots 1, 48, 51 and 98
-void bus_write_strobes(const viac_m &m);
-void bus_read_strobes(const viac_m &m);
+void bus_status_stage(const viac_m &m);     // slots 1, 48, 51 and 98
+// The register strobes from the pipelines' last stages (lazy, see below).
+void bus_write_strobes_comb(const viac_m &m);
+void bus_read_strobes_comb(const viac_m &m);
 void bus_vector(const viac_m &m);     // the last slot of every edge
 void bus_vpmarb_copy(const viac_m &m);
 void bus_t1_edge(const viac_m &m);    // rising edge of bus_t1
@@ -251,6 +316,12 @@ inline void ff_next(viac_ff_queue &q, int s, uint32_t v) {
         q.word[q.n] = int16_t(s);
         q.value[q.n++] = v;
     }
+}
+// Queues a flip-flop's next value when it differs from the value the
+// flip-flop holds (`B` the block before the edge): a flip-flop that keeps
+// its value has nothing to commit.
+inline void ff_next(viac_ff_queue &q, const uint32_t *B, int s, uint32_t v) {
+    if (B[s] != v) ff_next(q, s, v);
 }
 inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
     for (int i = 0; i < q.n; i++)
@@ -282,6 +353,18 @@ inline void comb_unit(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)
     dirty &= ~uint32_t(u);
     eval(m);
 }
+inline void ctl_decode(const viac_m &m) {
+    comb_unit(m, vu_cmd, ctl_decode_comb);
+}
+inline void ctl_enables(const viac_m &m) {
+    comb_unit(m, vu_enables, ctl_enables_comb);
+}
+inline void bus_write_strobes(const viac_m &m) {
+    comb_unit(m, vu_wstrobe, bus_write_strobes_comb);
+}
+inline void bus_read_strobes(const viac_m &m) {
+    comb_unit(m, vu_rstrobe, bus_read_strobes_comb);
+}
 inline void datapath_comb(const viac_m &m) {
     comb_unit(m, vu_trellis, trellis_comb);
     comb_unit(m, vu_fifo, fifo_comb);
@@ -305,8 +388,8 @@ void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 
 // Plain t1 latches (slots 51 and 98): the bank addresses; the FIFO's write
 // selects, pointer and half.
-void trellis_t1_latch(const viac_m &m);
-void fifo_t1_latch(const viac_m &m);
+void trellis_t1_latch_stage(const viac_m &m);
+void fifo_t1_latch_stage(const viac_m &m);
 // Slot 48, t0 half: the FIFO's write data and the entry writes.
 void fifo_t0_write(const viac_m &m);
 
@@ -324,15 +407,57 @@ void acs_t0_latch(const viac_m &m);
 void rel_t0_latch(const viac_m &m);
 // t0 half (slots 1 and 48, after the register reloads): the output shift
 // register and the output channel's address increment.
-void out_t0_latch(const viac_m &m);
+void out_t0_latch_stage(const viac_m &m);
 // Plain and qualified t1 latches (slots 51 and 98).
-void mem_t1_latch(const viac_m &m);
+void mem_t1_latch_stage(const viac_m &m);
 void acs_t1_latch(const viac_m &m);
+void acs_t1_stage(const viac_m &m);
 void rel_t1_latch(const viac_m &m);
-void out_t1_latch(const viac_m &m);
-void dsp_t1_latch(const viac_m &m);
-void dmain_t1_latch(const viac_m &m);
+void rel_t1_stage(const viac_m &m);
+void out_t1_latch_stage(const viac_m &m);
+void dsp_t1_latch_stage(const viac_m &m);
+void dmain_t1_latch_stage(const viac_m &m);
 // t0 half: the input channel's address increment.
-void dmain_t0_latch(const viac_m &m);
+void dmain_t0_latch_stage(const viac_m &m);
 // Rising edge of bus_t1 (slot 50): the output transfer's address.
 void out_t1_edge(const viac_m &m);
+
+// A latch stage: latches and registers that take their inputs while
+// their clock allows.  Its effect depends on no word outside its row of
+// the reader table (the clocks and the words it writes included), and a
+// second run right after the first writes nothing; so it is skipped while
+// no such word changed since it last ran, and the marks its own writes
+// set are dropped.
+inline void latch_stage(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)) {
+    uint32_t &dirty = m.A[va_comb_dirty];
+    if (!(dirty & u) && viac_quiet_enabled) return;
+    eval(m);
+    dirty &= ~uint32_t(u);
+}
+inline void trellis_t1_latch(const viac_m &m) {
+    latch_stage(m, vu_trellis_t1, trellis_t1_latch_stage);
+}
+inline void fifo_t1_latch(const viac_m &m) {
+    latch_stage(m, vu_fifo_t1, fifo_t1_latch_stage);
+}
+inline void mem_t1_latch(const viac_m &m) {
+    latch_stage(m, vu_mem_t1, mem_t1_latch_stage);
+}
+inline void out_t1_latch(const viac_m &m) {
+    latch_stage(m, vu_out_t1, out_t1_latch_stage);
+}
+inline void dsp_t1_latch(const viac_m &m) {
+    latch_stage(m, vu_dsp_t1, dsp_t1_latch_stage);
+}
+inline void dmain_t1_latch(const viac_m &m) {
+    latch_stage(m, vu_dmain_t1, dmain_t1_latch_stage);
+}
+inline void out_t0_latch(const viac_m &m) {
+    latch_stage(m, vu_out_t0, out_t0_latch_stage);
+}
+inline void dmain_t0_latch(const viac_m &m) {
+    latch_stage(m, vu_dmain_t0, dmain_t0_latch_stage);
+}
+inline void bus_status(const viac_m &m) {
+    latch_stage(m, vu_status, bus_status_stage);
+}

@@ -26,7 +26,28 @@ const unit_row units[] = {
     {"sequencer", vu_seq, seq_comb},       {"acs", vu_acs, acs_comb},
     {"reliability", vu_rel, rel_comb},     {"output", vu_out, out_comb},
     {"dsp access", vu_dsp, dsp_comb},      {"dma input", vu_dmain, dmain_comb},
+    {"clock enables", vu_enables, ctl_enables_comb},
+    {"command decode", vu_cmd, ctl_decode_comb},
+    {"write strobes", vu_wstrobe, bus_write_strobes_comb},
+    {"read strobes", vu_rstrobe, bus_read_strobes_comb},
+    {"trellis t1 latches", vu_trellis_t1, trellis_t1_latch_stage},
+    {"fifo t1 latches", vu_fifo_t1, fifo_t1_latch_stage},
+    {"memory t1 latches", vu_mem_t1, mem_t1_latch_stage},
+    {"acs t1 latches", vu_acs_t1, acs_t1_stage},
+    {"reliability t1 latches", vu_rel_t1, rel_t1_stage},
+    {"output t1 latches", vu_out_t1, out_t1_latch_stage},
+    {"dsp access t1 latches", vu_dsp_t1, dsp_t1_latch_stage},
+    {"dma input t1 latches", vu_dmain_t1, dmain_t1_latch_stage},
+    {"status", vu_status, bus_status_stage},
+    {"output t0 latches", vu_out_t0, out_t0_latch_stage},
+    {"dma input t0 latches", vu_dmain_t0, dmain_t0_latch_stage},
 };
+
+// The latch stages, skipped like the units but with the marks of their
+// own writes dropped.
+bool is_stage(viac_unit u) {
+    return u >= vu_trellis_t1;
+}
 
 // A unit evaluated on blocks B and D: what it leaves in them.
 struct blocks {
@@ -71,6 +92,39 @@ TEST(ViacLazy, UnitsDependOnlyOnTheWordsTheyDeclare) {
                     ASSERT_EQ(a.D[size_t(k)], b.D[size_t(k)])
                         << (in_b ? "B" : "D") << i << " is read but not declared: D" << k;
             }
+        }
+    }
+}
+
+// A latch stage may be skipped only if every word it writes is in its row
+// (a write there by another evaluator must make it run again) and a second
+// run right after the first writes nothing.
+TEST(ViacLazy, LatchStagesDeclareTheirWritesAndSettleInOneRun) {
+    std::mt19937 rng(71);
+    for (const unit_row &u : units) {
+        if (!is_stage(u.unit)) continue;
+        SCOPED_TRACE(u.name);
+        for (int trial = 0; trial < 400; trial++) {
+            blocks once;
+            const bool bits = trial % 2;
+            for (uint32_t &w : once.B)
+                w = bits ? rng() & 1 : rng();
+            for (uint32_t &w : once.D)
+                w = bits ? rng() & 1 : rng();
+            const blocks before = once;
+            once.eval(u);
+            for (int k = 0; k < viac_b_words; k++) {
+                if (once.B[size_t(k)] != before.B[size_t(k)])
+                    ASSERT_TRUE(viac_readers.b[k] & u.unit) << "writes B" << k << " undeclared";
+            }
+            for (int k = 0; k < viac_d_words; k++) {
+                if (once.D[size_t(k)] != before.D[size_t(k)])
+                    ASSERT_TRUE(viac_readers.d[k] & u.unit) << "writes D" << k << " undeclared";
+            }
+            blocks twice = once;
+            twice.eval(u);
+            ASSERT_EQ(twice.B, once.B) << "trial " << trial;
+            ASSERT_EQ(twice.D, once.D) << "trial " << trial;
         }
     }
 }
