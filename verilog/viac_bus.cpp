@@ -159,6 +159,13 @@ void bus_read_latch(const viac_m &m) {
 void bus_t0_pulses(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_rst_n]) return;
+    if (B[vs_t0_en]) set_c(m, vc_irq_n, B[vs_irq_req_n]);
+    latch_stage(m, vu_pulses, bus_t0_pulses_stage);
+}
+
+void bus_t0_pulses_stage(const viac_m &m) {
+    const uint32_t *B = m.B;
+    if (!B[vs_rst_n]) return;
     if (t0_pulse(B, 1)) {
         uint32_t vmr_n = m.D[5];
         set_b(m, vs_eq_mode, vmr_n & 1);
@@ -171,11 +178,7 @@ void bus_t0_pulses(const viac_m &m) {
         set_b(m, vs_upe_off, vmr_n >> 9 & 1);
         set_b(m, vs_up4_off, vmr_n >> 10 & 1);
     }
-    if (B[vs_t0_en]) {
-        uint32_t req_n = B[vs_irq_req_n];
-        set_c(m, vc_irq_n, req_n);
-        if (!req_n) set_b(m, vs_vec_err, B[vs_done_irq] ^ 1);
-    }
+    if (B[vs_t0_en] && !B[vs_irq_req_n]) set_b(m, vs_vec_err, B[vs_done_irq] ^ 1);
     // The start command reloads the DMA current addresses from the bases.
     if (t0_pulse(B, B[vs_cmd_start_t1])) {
         set_d(m, 11, m.D[10]);

@@ -54,10 +54,8 @@ void ctl_decode_comb(const viac_m &m) {
     set_b(m, vs_cmd_c8, c == 7);
 }
 
-void ctl_reset(const viac_m &m, bool with_halt) {
-    uint32_t rst_n = (m.B[vs_por] | m.B[vs_cmd_reset]) ? 0 : 1;
-    set_b(m, vs_rst_n, rst_n);
-    if (rst_n) return;
+void ctl_reset_held(const viac_m &m, bool with_halt) {
+    set_b(m, vs_rst_n, 0);
     for (const viac_reset_pair &p : viac_ff_resets.pairs)
         set_b(m, p.word, p.value);
     if (with_halt) set_b(m, vs_halt_ff, 1);

@@ -56,7 +56,8 @@ enum viac_unit : uint32_t {
     vu_status = 1u << 20,
     vu_out_t0 = 1u << 21,
     vu_dmain_t0 = 1u << 22,
-    vu_all = (1u << 23) - 1,
+    vu_pulses = 1u << 23,
+    vu_all = (1u << 24) - 1,
 };
 
 // The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
@@ -137,6 +138,9 @@ inline constexpr reads b_reads[] = {
     {vu_out_t0, 9, {vs_t0_en, vs_clk_phase, vs_acs_commit_t1, vs_out_bit, vs_out_shift_t1,
                     vs_dma_out_go_t1, vs_power_gate, vs_next_addr, vs_out_shift}},
     {vu_dmain_t0, 5, {vs_t0_en, vs_clk_phase, vs_dma_in_req_t1, vs_power_gate, vs_next_addr}},
+    {vu_pulses, 16, {vs_rst_n, vs_t0_en, vs_clk_phase, vs_irq_req_n, vs_done_irq, vs_cmd_start_t1,
+                     vs_eq_mode, vs_k5_mode, vs_rate_half, vs_pmi_off, vs_nodma, vs_pcie_off,
+                     vs_errie_off, vs_upe_off, vs_up4_off, vs_vec_err}},
     {vu_dmain, 17, {vs_addr_inc_in, vs_bm_wptr, vs_dec_in_full, vs_dma_bm_load, vs_dma_burst,
                     vs_dma_in_req_d_n, vs_dma_in_req_n, vs_dma_on, vs_dma_out_idle,
                     vs_dma_stop_req, vs_dma_vidr_load, vs_eq_mode, vs_in_empty, vs_rate_half,
@@ -154,6 +158,7 @@ inline constexpr reads d_reads[] = {
     {vu_status, 1, {4}},
     {vu_out_t0, 1, {13}},
     {vu_dmain_t0, 1, {11}},
+    {vu_pulses, 5, {5, 10, 11, 12, 13}},
 };
 // clang-format on
 
@@ -256,7 +261,13 @@ void ctl_inputs(const viac_m &m);
 // rst_n from the power-on pulse and the command; while it is low the
 // flip-flops take their reset values (`with_halt`: halt_ff is set too)
 // and the registers and latches their reset forms.
-void ctl_reset(const viac_m &m, bool with_halt);
+void ctl_reset_held(const viac_m &m, bool with_halt);
+inline void ctl_reset(const viac_m &m, bool with_halt) {
+    if (m.B[vs_por] | m.B[vs_cmd_reset])
+        ctl_reset_held(m, with_halt);
+    else
+        set_b(m, vs_rst_n, 1);
+}
 void ctl_t0_rise(const viac_m &m);
 void ctl_t0_fall(const viac_m &m);
 void ctl_t1_rise(const viac_m &m);
@@ -286,6 +297,7 @@ void bus_t0_eval(const viac_m &m); // slots 1 and 48
 void bus_addr_latch(const viac_m &m); // slot 48: the write address
 void bus_read_latch(const viac_m &m); // slot 48: the data to drive
 void bus_t0_pulses(const viac_m &m);  // t0 evaluations: modes, interrupt, reloads
+void bus_t0_pulses_stage(const viac_m &m); // ... but the interrupt line
 void bus_t1_eval(const viac_m &m);    // slots 51 and 98
 void bus_t1_latch(const viac_m &m);   // slot 98: write address on, read address in
 void bus_status_stage(const viac_m &m);     // slots 1, 48, 51 and 98

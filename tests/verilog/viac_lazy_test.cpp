@@ -41,6 +41,7 @@ const unit_row units[] = {
     {"status", vu_status, bus_status_stage},
     {"output t0 latches", vu_out_t0, out_t0_latch_stage},
     {"dma input t0 latches", vu_dmain_t0, dmain_t0_latch_stage},
+    {"t0 pulses", vu_pulses, bus_t0_pulses_stage},
 };
 
 // The latch stages, skipped like the units but with the marks of their
@@ -113,14 +114,12 @@ TEST(ViacLazy, LatchStagesDeclareTheirWritesAndSettleInOneRun) {
                 w = bits ? rng() & 1 : rng();
             const blocks before = once;
             once.eval(u);
-            for (int k = 0; k < viac_b_words; k++) {
-                if (once.B[size_t(k)] != before.B[size_t(k)])
-                    ASSERT_TRUE(viac_readers.b[k] & u.unit) << "writes B" << k << " undeclared";
-            }
-            for (int k = 0; k < viac_d_words; k++) {
-                if (once.D[size_t(k)] != before.D[size_t(k)])
-                    ASSERT_TRUE(viac_readers.d[k] & u.unit) << "writes D" << k << " undeclared";
-            }
+            for (int k = 0; k < viac_b_words; k++)
+                ASSERT_TRUE(once.B[size_t(k)] == before.B[size_t(k)] || (viac_readers.b[k] & u.unit))
+                    << "writes B" << k << " undeclared";
+            for (int k = 0; k < viac_d_words; k++)
+                ASSERT_TRUE(once.D[size_t(k)] == before.D[size_t(k)] || (viac_readers.d[k] & u.unit))
+                    << "writes D" << k << " undeclared";
             blocks twice = once;
             twice.eval(u);
             ASSERT_EQ(twice.B, once.B) << "trial " << trial;
