@@ -318,12 +318,14 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         return;
     }
     viac_quiet_begin(m, edge);
+    // the slots chain: each row is followed by the next one
+    int row = t == viac_time_unstarted ? 0 : next_slot.row[t % 100];
     do {
-        int row = t == viac_time_unstarted ? 0 : next_slot.row[t % 100];
         const slot_row &s = slot_rows[row];
         t = t == viac_time_unstarted ? 0 : t + s.step;
         B[vs_time] = t;
         row_runs[size_t(row)](m);
+        row = row + 1 == slot_count ? 0 : row + 1;
     } while (int32_t(target - t) > 0);
     viac_quiet_end(m, edge);
     viac_comb_end(m);
