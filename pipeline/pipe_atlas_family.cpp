@@ -47,11 +47,27 @@ void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }
 
+// Jumps, branches, subroutine calls and returns.  The target goes to the
+// fetch through an address unit (an absolute target as program memory
+// read through unit 1); the instruction-level decoder names it as an
+// address without a space.  A jump's count beyond its decode steps is the
+// two words behind it, which the flush takes out of the pipeline.
+constexpr int16_t flow_classes[] = {
+    25, // jmp to a 12-bit address
+};
+
+void flow_insn_side(uint32_t, const decoded_insn &, atlas_summary &sum) {
+    for (atlas_access &a : sum.access)
+        if (a.space == 0 && a.kind == atlas_addr_abs) a.space = 3;
+    sum.steps = 1;
+}
+
 } // namespace
 
 // clang-format off
 const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
+    {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

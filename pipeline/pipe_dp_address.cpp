@@ -208,7 +208,10 @@ void program_address(cycle_ctx *ctx) {
             set_program_address(ctx, vba | d.t_vsecond);
         }
         if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
-        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, w.agu1_addr);
+        // A jump's absolute target: the operand the unit cut from the
+        // word in the second half before.
+        const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) || d.t_whole_word;
+        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, abs1 ? w.agu1_abs : w.agu1_addr);
         if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, w.agu2_addr);
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
