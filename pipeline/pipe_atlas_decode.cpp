@@ -229,7 +229,10 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
     // Program space through a unit.
     for (int u = 0; u < 2; u++) {
         if (!st.unit_active[u] || !cw_m(ctx, u == 0 ? cw2("unit1_p") : cw2("unit2_p"))) continue;
+        // A jump to a long address: unit 1 puts the extension word on the
+        // fetch as its word takes it.
         atlas_access a = unit_access(ctx, st, u, word, c);
+        if (u == 0 && cw_m(ctx, cw2("word1_load"))) a = {.kind = atlas_addr_ext};
         a.space = 3;
         a.write = cw_m(ctx, cw1("p_xfer"));
         sum.access.push_back(a);

@@ -58,7 +58,7 @@ constexpr int16_t flow_classes[] = {
 
 void flow_insn_side(uint32_t, const decoded_insn &, atlas_summary &sum) {
     for (atlas_access &a : sum.access)
-        if (a.space == 0 && a.kind == atlas_addr_abs) a.space = 3;
+        if (a.space == 0) a.space = 3;
     sum.steps = 1;
 }
 

@@ -208,10 +208,15 @@ void program_address(cycle_ctx *ctx) {
             set_program_address(ctx, vba | d.t_vsecond);
         }
         if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
-        // A jump's absolute target: the operand the unit cut from the
-        // word in the second half before.
+        // A jump's target through unit 1: the extension word that the
+        // unit's word took from pdb in this half (a long address), the
+        // operand it cut from the instruction word in the second half
+        // before (a short one), or the address it formed.
         const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) || d.t_whole_word;
-        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, abs1 ? w.agu1_abs : w.agu1_addr);
+        const uint32_t target1 = cw_m(ctx, cw2("word1_load")) ? w.agu1_word_m & 0xffffff
+                                 : abs1                       ? w.agu1_abs
+                                                              : w.agu1_addr;
+        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, target1);
         if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, w.agu2_addr);
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;

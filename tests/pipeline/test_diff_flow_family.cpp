@@ -44,6 +44,24 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_GE(r.check.checked, 4096u);
 }
 
+// jmp to an effective address: the register modes without an address
+// step and the long absolute address agree with the instruction-level
+// decoder word by word ((Rn+Nn) and -(Rn), which take an address step,
+// are not designed yet, so the class is not listed whole).
+TEST(FlowFamilyAtlas, JumpsToAnEffectiveAddressAgree) {
+    atlas_check_result r;
+    int words = 0;
+    for (uint32_t w : diff_family_class_words(45)) {
+        const uint32_t mode = (w >> 11) & 7;
+        if (mode == 5 || mode == 7 || (mode == 6 && (w & 0x400))) continue;
+        pipe_atlas_check_word(w, r, 8);
+        words++;
+    }
+    EXPECT_GT(words, 1000);
+    EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
+    EXPECT_EQ(r.unended, 0u);
+}
+
 // -- directed programs --
 
 // Unconditional jumps to the targets that matter, in full: the skipped
@@ -74,3 +92,42 @@ TEST(FlowFamily, JumpsToTheTargetsThatMatterInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// jmp through an address register in the modes without an address step,
+// each register's unit putting it on the fetch (the post-modified
+// register agrees in full), and to a long absolute address.
+TEST(FlowFamily, JumpsThroughRegistersAndLongAddressesInFull) {
+    auto r = [](int reg, uint32_t v) { return diff_reg{reg, {v, 0, 0}}; };
+    const std::vector<diff_family_case> cases = {
+        {.what = "(r0)", .lines = {"jmp (r0)", "inc a", "inc a", "jmp $43"}, .regs = {r(reg_r0, 0x43)},
+         .path = 1 + drain},
+        {.what = "(r4)+", .lines = {"jmp (r4)+", "inc a", "inc b", "jmp $43"}, .regs = {r(reg_r4, 0x42)},
+         .path = 2 + drain},
+        {.what = "(r1)-n1", .lines = {"jmp (r1)-n1", "inc a", "inc b", "jmp $43"},
+         .regs = {r(reg_r1, 0x42), r(reg_n1, 5)}, .path = 2 + drain},
+        {.what = "(r7)+n7", .lines = {"jmp (r7)+n7", "inc a", "inc b", "jmp $43"},
+         .regs = {r(reg_r7, 0x41), r(reg_n7, 0x100)}, .path = 3 + drain},
+        {.what = "(r2)-", .lines = {"jmp (r2)-", "inc a", "jmp $42"}, .regs = {r(reg_r2, 0x41)},
+         .path = 2 + drain},
+        {.what = "backwards through (r5)", .lines = {"jmp $42", "jmp $43", "jmp (r5)"},
+         .regs = {r(reg_r5, 0x41)}, .path = 2 + drain},
+        {.what = "long absolute", .words = {0x0af080, 0x000043, 0x000008, 0x000009, 0x0c0044},
+         .path = 2 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A jump through a register that the instruction before loads waits for
+// it in decode, each held cycle reported: the run takes exactly its
+// counts and the reported cycles.
+TEST(FlowFamily, JumpThroughARegisterJustLoadedWaitsForIt) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "move then jmp", .lines = {"move #$43,r0", "jmp (r0)", "inc a", "jmp $43"}, .path = 2 + drain},
+        {.what = "a nop between", .lines = {"move #$44,r6", "nop", "jmp (r6)+", "inc a", "jmp $44"},
+         .path = 3 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
