@@ -183,6 +183,7 @@ atlas_access unit_access(const cycle_ctx *ctx, const atlas_step &st, int u, uint
     } else {
         if (cw_m(ctx, cw2("io_low")) && !k10) abs = 1, v = bits(0, 5) | bits(19, 19) << 6 | 0xffff80;
         if (cw_m(ctx, cw2("io_unit2"))) abs = 1, v = bits(0, 4) | bits(6, 6) << 5 | 0xffff80;
+        if (cw_m(ctx, cw2("rel_9"))) abs = 1, v = bits(0, 4) | bits(6, 9) << 5 | (bits(9, 9) ? 0xfffe00 : 0);
     }
     if (c.ext_address && u == 0) {
         a.kind = atlas_addr_ext;

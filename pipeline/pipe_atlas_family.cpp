@@ -53,13 +53,15 @@ void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // address without a space.  A jump's count beyond its decode steps is the
 // two words behind it, which the flush takes out of the pipeline.
 constexpr int16_t flow_classes[] = {
-    25, // jmp to a 12-bit address
+    25,  // jmp to a 12-bit address
+    137, // bra with a 9-bit displacement
 };
 
-void flow_insn_side(uint32_t, const decoded_insn &, atlas_summary &sum) {
+void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     for (atlas_access &a : sum.access)
         if (a.space == 0) a.space = 3;
-    sum.steps = 1;
+    // A branch takes a step to latch its relative base.
+    sum.steps = d.kind == insn_bra ? 2 : 1;
 }
 
 } // namespace

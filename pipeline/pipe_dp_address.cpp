@@ -217,7 +217,10 @@ void program_address(cycle_ctx *ctx) {
                                  : abs1                       ? w.agu1_abs
                                                               : w.agu1_addr;
         if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, target1);
-        if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, w.agu2_addr);
+        // A branch's target through unit 2: the displacement it cut from
+        // the word plus the relative base.
+        const uint32_t target2 = cw_m(ctx, cw2("rel_9")) ? (w.agu2_abs + w.agu2_disp) & 0xffff : w.agu2_addr;
+        if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, target2);
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
     const uint32_t *r = dp_regs(ctx);

@@ -159,6 +159,9 @@ void flow_control(cycle_ctx *ctx) {
     // A jump flushes the two words fetched behind it: the one in decode
     // now and, through the pending-jump latch, the next.
     f.flow_jump = cw_m(ctx, cw3("jump")) || f.pend_jump;
+    // A program-relative operand: the second half latches the address of
+    // the instruction in decode as the relative base.
+    f.rel_base_en = cw_m(ctx, cw2("rel_9")) || cw_m(ctx, cw2("pc_rel"));
     const bool pend = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
                       cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("flow_seq")) || f.pend_jump;
     if (f.cond_latch_en_a) f.flow_pend_a = pend;

@@ -31,6 +31,16 @@ std::string failures(const std::vector<std::string> &v) {
 // The turns of the closing jump to itself that drain the pipeline.
 constexpr int drain = diff_drain_nops;
 
+// bra with a 9-bit displacement from its own address.
+uint32_t bra_short(int disp) {
+    const uint32_t d = uint32_t(disp) & 0x1ff;
+    return 0x050c00 | ((d >> 5) << 6) | (d & 0x1f);
+}
+// jmp to a 12-bit address.
+uint32_t jmp_to(uint32_t at) {
+    return 0x0c0000 | at;
+}
+
 } // namespace
 
 // -- the atlas --
@@ -126,6 +136,26 @@ TEST(FlowFamily, JumpThroughARegisterJustLoadedWaitsForIt) {
         {.what = "move then jmp", .lines = {"move #$43,r0", "jmp (r0)", "inc a", "jmp $43"}, .path = 2 + drain},
         {.what = "a nop between", .lines = {"move #$44,r6", "nop", "jmp (r6)+", "inc a", "jmp $44"},
          .path = 3 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// bra with a 9-bit displacement: forward, to the next word, to itself,
+// backwards, a branch to a branch, to an extension word;
+// each takes four cycles.
+TEST(FlowFamily, ShortBranchesInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0;
+    const std::vector<diff_family_case> cases = {
+        {.what = "forward", .words = {bra_short(3), inc_a, inc_a, inc_b, jmp_to(0x44)}, .path = 2 + drain},
+        {.what = "to the next word", .words = {bra_short(1), inc_a, jmp_to(0x42)}, .path = 2 + drain},
+        {.what = "to itself", .words = {bra_short(0)}, .path = 1 + drain},
+        {.what = "backwards", .words = {jmp_to(0x43), inc_b, jmp_to(0x42), inc_a, bra_short(-3)},
+         .path = 4 + drain},
+        {.what = "a branch's target is a branch", .words = {bra_short(2), nop, bra_short(2), nop, jmp_to(0x44)},
+         .path = 3 + drain},
+        {.what = "to an extension word", .words = {bra_short(2), 0x0140c8, inc_a, jmp_to(0x43)},
+         .path = 2 + drain},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
