@@ -373,6 +373,9 @@ void tail_latches(cycle_ctx *ctx) {
     if (s.pc_load_clr) s.pc_load_en = 0;
     w.report_pc = l.report_pc_s;
     w.retire_addr = l.retire_addr_s;
+    // A branch, a step longer than a jump, completes in the first cycle
+    // of its flush: the pc after it is the target the fetch takes now.
+    if (cw_m(ctx, cw3("jump")) && cw_m(ctx, cw2("rel_9"))) w.report_pc = ctx->lat.port.p_access_addr;
 
     if (s.drain_busy) l.saved_pdb = ctx->lat.dec.pdb;
     if (s.rb_req_rerun) f.rerun_pending = 1;
