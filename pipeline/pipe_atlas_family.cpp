@@ -55,6 +55,7 @@ void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 constexpr int16_t flow_classes[] = {
     25,  // jmp to a 12-bit address
     137, // bra with a 9-bit displacement
+    94,  // debug
 };
 
 void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
