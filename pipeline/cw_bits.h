@@ -127,7 +127,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 1,  .count = 1, .name = "alu_k1",    .what = "data-ALU operation, kind 1",                         .readers = "data ALU: alu_k1"},
     {.word = 3, .bit = 2,  .count = 1, .name = "alu_k2",    .what = "data-ALU operation, kind 2",                         .readers = "data ALU: alu_k2"},
     {.word = 3, .bit = 3,  .count = 1, .name = "no_vector", .what = "no vector fetch or acknowledge; pc_base loads",      .readers = "vector fetch start; acknowledge; pc_base"},
-    {.word = 3, .bit = 4,  .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 4,  .count = 1, .name = "jump",      .what = "the step's unit puts the target on the fetch; the two words behind it are flushed", .readers = "flow: flow_jump, pend_jump"},
     {.word = 3, .bit = 5,  .count = 1, .name = "a_seq",     .what = "decode-A3 sequence state",                           .readers = "decode inputs: aseq3_1"},
     {.word = 3, .bit = 6,  .count = 1, .name = "squash_req", .what = "the instruction ends after the next step",          .readers = "flow: squash_cond"},
     {.word = 3, .bit = 7,  .count = 1, .name = "end",       .what = "(decode words) this step ends the instruction",      .readers = "decode stage: cw_a3_7, cw_b3_7; squash_cond; flow_change"},

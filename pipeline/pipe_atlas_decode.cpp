@@ -183,6 +183,7 @@ atlas_access unit_access(const cycle_ctx *ctx, const atlas_step &st, int u, uint
     } else {
         if (cw_m(ctx, cw2("io_low")) && !k10) abs = 1, v = bits(0, 5) | bits(19, 19) << 6 | 0xffff80;
         if (cw_m(ctx, cw2("io_unit2"))) abs = 1, v = bits(0, 4) | bits(6, 6) << 5 | 0xffff80;
+        if (cw_m(ctx, cw2("rel_9"))) abs = 1, v = bits(0, 4) | bits(6, 9) << 5 | (bits(9, 9) ? 0xfffe00 : 0);
     }
     if (c.ext_address && u == 0) {
         a.kind = atlas_addr_ext;
@@ -229,7 +230,10 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
     // Program space through a unit.
     for (int u = 0; u < 2; u++) {
         if (!st.unit_active[u] || !cw_m(ctx, u == 0 ? cw2("unit1_p") : cw2("unit2_p"))) continue;
+        // A jump to a long address: unit 1 puts the extension word on the
+        // fetch as its word takes it.
         atlas_access a = unit_access(ctx, st, u, word, c);
+        if (u == 0 && cw_m(ctx, cw2("word1_load"))) a = {.kind = atlas_addr_ext};
         a.space = 3;
         a.write = cw_m(ctx, cw1("p_xfer"));
         sum.access.push_back(a);

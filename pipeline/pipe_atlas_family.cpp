@@ -81,12 +81,31 @@ bool ctl_reserved(uint32_t word) {
     return insn_reg6[(word >> 8) & 0x3f] == reg_none;
 }
 
+// Jumps, branches, subroutine calls and returns.  The target goes to the
+// fetch through an address unit (an absolute target as program memory
+// read through unit 1); the instruction-level decoder names it as an
+// address without a space.  A jump's count beyond its decode steps is the
+// two words behind it, which the flush takes out of the pipeline.
+constexpr int16_t flow_classes[] = {
+    25,  // jmp to a 12-bit address
+    137, // bra with a 9-bit displacement
+    94,  // debug
+};
+
+void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    for (atlas_access &a : sum.access)
+        if (a.space == 0) a.space = 3;
+    // A branch takes a step to latch its relative base.
+    sum.steps = d.kind == insn_bra ? 2 : 1;
+}
+
 } // namespace
 
 // clang-format off
 const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
+    {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

@@ -217,8 +217,19 @@ void program_address(cycle_ctx *ctx) {
             set_program_address(ctx, vba | d.t_vsecond);
         }
         if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
-        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, w.agu1_addr);
-        if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, w.agu2_addr);
+        // A jump's target through unit 1: the extension word that the
+        // unit's word took from pdb in this half (a long address), the
+        // operand it cut from the instruction word in the second half
+        // before (a short one), or the address it formed.
+        const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) || d.t_whole_word;
+        const uint32_t target1 = cw_m(ctx, cw2("word1_load")) ? w.agu1_word_m & 0xffffff
+                                 : abs1                       ? w.agu1_abs
+                                                              : w.agu1_addr;
+        if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, target1);
+        // A branch's target through unit 2: the displacement it cut from
+        // the word plus the relative base.
+        const uint32_t target2 = cw_m(ctx, cw2("rel_9")) ? (w.agu2_abs + w.agu2_disp) & 0xffff : w.agu2_addr;
+        if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, target2);
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
     const uint32_t *r = dp_regs(ctx);

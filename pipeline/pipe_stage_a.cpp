@@ -156,6 +156,12 @@ void flow_control(cycle_ctx *ctx) {
     s.port.imm_load_in = cw_m(ctx, cw3("imm_load")) || cw_m(ctx, cw1("imm_next"));
     s.port.imm_wide_in = cw_m(ctx, cw3("imm_wide")) || cw_m(ctx, cw3("imm_wide2"));
 
+    // A jump flushes the two words fetched behind it: the one in decode
+    // now and, through the pending-jump latch, the next.
+    f.flow_jump = cw_m(ctx, cw3("jump")) || f.pend_jump;
+    // A program-relative operand: the second half latches the address of
+    // the instruction in decode as the relative base.
+    f.rel_base_en = cw_m(ctx, cw2("rel_9")) || cw_m(ctx, cw2("pc_rel"));
     const bool pend = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
                       cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("flow_seq")) || f.pend_jump;
     if (f.cond_latch_en_a) f.flow_pend_a = pend;
@@ -329,6 +335,7 @@ void tail_latches(cycle_ctx *ctx) {
     const bool fw = s.port.fetch_wait;
 
     f.pc_hold = cw_m(ctx, cw3("stop"));
+    f.pend_jump = cw_m(ctx, cw3("jump"));
     const bool decode_load =
         ((f.start_en && !f.dec_from_ibuf && !f.agu_hold_s) || f.dec_force) && !fw && !f.pc_hold;
     if (f.dec_from_ibuf || decode_load) s.insn_start = 1;
@@ -366,6 +373,9 @@ void tail_latches(cycle_ctx *ctx) {
     if (s.pc_load_clr) s.pc_load_en = 0;
     w.report_pc = l.report_pc_s;
     w.retire_addr = l.retire_addr_s;
+    // A branch, a step longer than a jump, completes in the first cycle
+    // of its flush: the pc after it is the target the fetch takes now.
+    if (cw_m(ctx, cw3("jump")) && cw_m(ctx, cw2("rel_9"))) w.report_pc = ctx->lat.port.p_access_addr;
 
     if (s.drain_busy) l.saved_pdb = ctx->lat.dec.pdb;
     if (s.rb_req_rerun) f.rerun_pending = 1;

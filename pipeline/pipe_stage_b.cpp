@@ -125,6 +125,10 @@ void completion(cycle_ctx *ctx) {
         // The pc after it: the instruction behind it when that has
         // started, else the one decode takes next.
         l.report_pc_s = s.done_chain_2 ? l.done_pc[1] : l.dec_pc + 1;
+        // A jump reports in the first cycle of its flush (the one that
+        // the pending-jump latch carries on): the pc after it is its
+        // target, which the fetch takes in this cycle.
+        if (s.flow_change && s.flow.pend_jump) l.report_pc_s = ctx->lat.port.p_access_addr;
     }
     const bool stop = cw_m(ctx, cw3("stop"));
     s.insn_done = (s.pc_load || stop || s.wait_state) && !s.done_latch_b && !s.pc_load_en;

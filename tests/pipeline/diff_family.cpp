@@ -40,6 +40,7 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
             diff_program p;
             p.lines = c.lines;
             p.words = c.words;
+            p.path = c.path;
             p.regs = diff_family_regs();
             p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
             const diff_result r = diff_run(type, p);
@@ -50,7 +51,8 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
                 for (const std::string &d : r.drained)
                     ok = ok && d.find("register sr ") != std::string::npos;
             if (!ok) out.push_back(where + "\n" + r.text());
-            const int want = (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
+            const int want = c.path ? c.path
+                                    : (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
             if (r.instructions != want)
                 out.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
                               std::to_string(want));

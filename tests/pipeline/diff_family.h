@@ -36,6 +36,7 @@ struct diff_family_case {
     std::vector<uint32_t> words;    // with extension words in place
     int instructions = 0;           // with words: how many instructions they hold
     std::vector<diff_reg> regs;     // loaded after the family's standard registers
+    int path = 0;                   // with jumps: the instructions completed, drain included
 };
 
 // The standard registers of a family program: address registers into the

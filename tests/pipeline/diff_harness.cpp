@@ -342,7 +342,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
     if (!load_program(p, &words, out)) return out;
     for (int k = 0; k < diff_drain_nops; k++)
         words.push_back(0);
-    const int count = count_instructions(p, words) + (p.lines.empty() ? 0 : diff_drain_nops);
+    const int count =
+        p.path ? p.path : count_instructions(p, words) + (p.lines.empty() ? 0 : diff_drain_nops);
 
     dev_delete_all();
     headless_install(false);

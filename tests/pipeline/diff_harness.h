@@ -1,7 +1,8 @@
 // The differential harness: one program, with the same data and registers,
 // on two devices of one type, device 0 in fast mode and device 1 in the
 // cycle model (mode 0).  Both run until the program's instructions and the
-// four nops after them have completed; then the two runs are compared:
+// four nops after them have completed (a program with jumps: the
+// instructions of its path); then the two runs are compared:
 //
 //   at every instruction boundary  the executed address and words, the
 //                                  instruction counter, the registers of
@@ -42,6 +43,10 @@ struct diff_program {
     uint32_t data_base = 0;
     uint32_t unified = 0;
     int cycles_per_insn = 40; // the cycles a run may take per instruction
+    // A program with jumps: the instructions it completes on its path, in
+    // place of its words and the four nops.  Such a program ends in a jump
+    // to itself, whose turns drain the pipeline as the nops do.
+    int path = 0;
 };
 
 // What a run of the cycle model showed of its timing.

@@ -4,8 +4,8 @@
 // at least one cycle per program word; the first instruction after a
 // restart completes after the three completions of the flushed pipeline;
 // over a run, the cycles beyond those counts are the stall-reported ones.
-// The program ends in one-cycle nops, so the last instruction's count is
-// the one no later completion measures.  An indexed (Rn+Nn) or
+// The last instruction's count is the one no later completion measures
+// (the program ends in one-cycle nops or in a jump to itself).  An indexed (Rn+Nn) or
 // pre-decremented -(Rn) address is formed in a decode step before the
 // access (one cycle more), as is a long absolute one from the second word;
 // the instruction completes two cycles after its last step, so that
@@ -75,9 +75,11 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
 
 int diff_hazard_cycles(const diff_timing &t) {
     if (t.done_cycles.empty()) return 0;
+    // The last instruction's own count shows after the run (a closing jump
+    // to itself takes more than a nop's one cycle): it counts one.
     int plain = 3;
     for (size_t k = 0; k < t.words.size(); k++)
-        plain += base_cycles(t.words[k], t.next_words[k]) +
+        plain += (k + 1 < t.words.size() ? base_cycles(t.words[k], t.next_words[k]) : 1) +
                  address_steps(t.words[k], t.next_words[k]).extra;
     // The counter moves on after each cycle: a completion noted at n came
     // in cycle n - 1 of the run, the first cycle being 0.

@@ -1,0 +1,163 @@
+// The cycle model against fast mode on jumps, branches, subroutine calls
+// and returns: the atlas over every word of the family, directed programs
+// of the targets that matter (the next word, itself, backwards, a jump's
+// target that is another jump, an extension word run as an instruction)
+// and the counts of the timing rows.  The programs end in a jump to
+// itself, whose turns drain the pipeline.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/core_reg.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+const atlas_family &flow_family() {
+    const atlas_family *f = pipe_atlas_family_named("flow");
+    EXPECT_NE(f, nullptr);
+    return *f;
+}
+
+std::string failures(const std::vector<std::string> &v) {
+    std::string s;
+    for (size_t k = 0; k < v.size() && k < 8; k++)
+        s += v[k] + "\n";
+    if (v.size() > 8) s += "... " + std::to_string(v.size() - 8) + " more\n";
+    return s;
+}
+
+// The turns of the closing jump to itself that drain the pipeline.
+constexpr int drain = diff_drain_nops;
+
+// bra with a 9-bit displacement from its own address.
+uint32_t bra_short(int disp) {
+    const uint32_t d = uint32_t(disp) & 0x1ff;
+    return 0x050c00 | ((d >> 5) << 6) | (d & 0x1f);
+}
+// jmp to a 12-bit address.
+uint32_t jmp_to(uint32_t at) {
+    return 0x0c0000 | at;
+}
+
+} // namespace
+
+// -- the atlas --
+
+// Every word of the family agrees with the instruction-level decoder and
+// ends its sequence.
+TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
+    const diff_family_atlas_result r = diff_family_atlas(flow_family());
+    EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
+    EXPECT_EQ(r.check.unended, 0u);
+    EXPECT_GE(r.check.checked, 4096u);
+}
+
+// jmp to an effective address: the register modes without an address
+// step and the long absolute address agree with the instruction-level
+// decoder word by word ((Rn+Nn) and -(Rn), which take an address step,
+// are not designed yet, so the class is not listed whole).
+TEST(FlowFamilyAtlas, JumpsToAnEffectiveAddressAgree) {
+    atlas_check_result r;
+    int words = 0;
+    for (uint32_t w : diff_family_class_words(45)) {
+        const uint32_t mode = (w >> 11) & 7;
+        if (mode == 5 || mode == 7 || (mode == 6 && (w & 0x400))) continue;
+        pipe_atlas_check_word(w, r, 8);
+        words++;
+    }
+    EXPECT_GT(words, 1000);
+    EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
+    EXPECT_EQ(r.unended, 0u);
+}
+
+// -- directed programs --
+
+// Unconditional jumps to the targets that matter, in full: the skipped
+// words never run, the target's instruction completes three cycles after
+// the jump.
+TEST(FlowFamily, JumpsToTheTargetsThatMatterInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "forward over two words",
+         .lines = {"jmp $43", "inc a", "inc a", "inc b", "jmp $44"},
+         .path = 2 + drain},
+        {.what = "to the next word", .lines = {"jmp $41", "inc a", "jmp $42"}, .path = 2 + drain},
+        {.what = "to itself at once", .lines = {"jmp $40"}, .path = drain},
+        {.what = "backwards",
+         .lines = {"jmp $43", "inc b", "jmp $42", "inc a", "jmp $41"},
+         .path = 4 + drain},
+        {.what = "a jump's target is a jump",
+         .lines = {"jmp $41", "jmp $42", "jmp $44", "inc a", "dec b", "jmp $45"},
+         .path = 4 + drain},
+        // The extension word of a two-word instruction ($000008) runs as
+        // inc a.
+        {.what = "to an extension word",
+         .lines = {"jmp $42", "add #>$000008,b", "jmp $43"},
+         .path = 2 + drain},
+        {.what = "data-ALU work on both sides",
+         .lines = {"inc a", "dec b", "jmp $45", "inc b", "inc b", "dec a", "inc b", "jmp $47"},
+         .path = 6 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// jmp through an address register in the modes without an address step,
+// each register's unit putting it on the fetch (the post-modified
+// register agrees in full), and to a long absolute address.
+TEST(FlowFamily, JumpsThroughRegistersAndLongAddressesInFull) {
+    auto r = [](int reg, uint32_t v) { return diff_reg{reg, {v, 0, 0}}; };
+    const std::vector<diff_family_case> cases = {
+        {.what = "(r0)", .lines = {"jmp (r0)", "inc a", "inc a", "jmp $43"}, .regs = {r(reg_r0, 0x43)},
+         .path = 1 + drain},
+        {.what = "(r4)+", .lines = {"jmp (r4)+", "inc a", "inc b", "jmp $43"}, .regs = {r(reg_r4, 0x42)},
+         .path = 2 + drain},
+        {.what = "(r1)-n1", .lines = {"jmp (r1)-n1", "inc a", "inc b", "jmp $43"},
+         .regs = {r(reg_r1, 0x42), r(reg_n1, 5)}, .path = 2 + drain},
+        {.what = "(r7)+n7", .lines = {"jmp (r7)+n7", "inc a", "inc b", "jmp $43"},
+         .regs = {r(reg_r7, 0x41), r(reg_n7, 0x100)}, .path = 3 + drain},
+        {.what = "(r2)-", .lines = {"jmp (r2)-", "inc a", "jmp $42"}, .regs = {r(reg_r2, 0x41)},
+         .path = 2 + drain},
+        {.what = "backwards through (r5)", .lines = {"jmp $42", "jmp $43", "jmp (r5)"},
+         .regs = {r(reg_r5, 0x41)}, .path = 2 + drain},
+        {.what = "long absolute", .words = {0x0af080, 0x000043, 0x000008, 0x000009, 0x0c0044},
+         .path = 2 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A jump through a register that the instruction before loads waits for
+// it in decode, each held cycle reported: the run takes exactly its
+// counts and the reported cycles.
+TEST(FlowFamily, JumpThroughARegisterJustLoadedWaitsForIt) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "move then jmp", .lines = {"move #$43,r0", "jmp (r0)", "inc a", "jmp $43"}, .path = 2 + drain},
+        {.what = "a nop between", .lines = {"move #$44,r6", "nop", "jmp (r6)+", "inc a", "jmp $44"},
+         .path = 3 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// bra with a 9-bit displacement: forward, to the next word, to itself,
+// backwards, a branch to a branch, to an extension word;
+// each takes four cycles.
+TEST(FlowFamily, ShortBranchesInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0;
+    const std::vector<diff_family_case> cases = {
+        {.what = "forward", .words = {bra_short(3), inc_a, inc_a, inc_b, jmp_to(0x44)}, .path = 2 + drain},
+        {.what = "to the next word", .words = {bra_short(1), inc_a, jmp_to(0x42)}, .path = 2 + drain},
+        {.what = "to itself", .words = {bra_short(0)}, .path = 1 + drain},
+        {.what = "backwards", .words = {jmp_to(0x43), inc_b, jmp_to(0x42), inc_a, bra_short(-3)},
+         .path = 4 + drain},
+        {.what = "a branch's target is a branch", .words = {bra_short(2), nop, bra_short(2), nop, jmp_to(0x44)},
+         .path = 3 + drain},
+        {.what = "to an extension word", .words = {bra_short(2), 0x0140c8, inc_a, jmp_to(0x43)},
+         .path = 2 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
