@@ -309,7 +309,9 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
         uint32_t rxl[3] = {0, 0, 0};
         dev_reg_read(0, g, r, rxl);
         EXPECT_NE(rxl[0], 0u) << "htx read by the host";
-        if (s.link) EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received over the link";
+        if (s.link) {
+            EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received over the link";
+        }
         if (host_irq) {
             EXPECT_GT(dev[0].get(reg_r5), 20u) << "host receive interrupts";
         } else {
@@ -318,6 +320,46 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
         }
         dev_delete_all();
     }
+}
+
+// Beside a pin link alone the reads of plain memory take the short lane
+// (the tight loop runs); beside a memory input file as well, that file
+// must still answer the reads of its word, and only those: the program
+// copies x:$20 (the file's word) and x:$21 (plain) into a table.
+TEST(FastReadLane, MemoryFileBesidePinLinkAnswersItsReads) {
+    fsim_scratch_dir dir("lane_mem");
+    std::string path = (dir.path / "mem_in").string();
+    FILE *f = fopen((path + ".io").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("11 22 33 44 55 66 77 88\n", f);
+    fclose(f);
+    fsim_device d;
+    d.make("dogwood-a");
+    if (HasFatalFailure()) return;
+    for (const char *line : {"asm p:$100 move #$100,r0", "asm p:$102 do #8,$108",
+                             "asm p:$104 move x:$20,a", "asm p:$105 move a1,x:(r0)+",
+                             "asm p:$106 move x:$21,b", "asm p:$107 move b1,x:(r0)+",
+                             "asm p:$108 jmp $108"})
+        ASSERT_NE(cmd_run_line(0, line), 0) << line;
+    d.data(space_x, 0x20, {0x5, 0x99});
+    dev_make_current(0);
+    ASSERT_GE(cmd_run_line(0, "input srd1 std0"), 0);
+    d.start(0x100);
+    uint64_t fast_before = dev_fast_run_cycles;
+    dev_run_cycles(0, 400);
+    EXPECT_GT(dev_fast_run_cycles - fast_before, 100u) << "the tight loop ran";
+    for (uint32_t i = 0; i < 16; i++)
+        EXPECT_EQ(d.mem(space_x, 0x100 + i), i & 1 ? 0x99u : 0x5u) << "link alone, word " << i;
+
+    ASSERT_GE(cmd_run_line(0, ("input x:$20 " + path).c_str()), 0);
+    d.start(0x100);
+    dev_run_cycles(0, 400);
+    const uint32_t want[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    for (uint32_t i = 0; i < 8; i++) {
+        EXPECT_EQ(d.mem(space_x, 0x100 + 2 * i), want[i]) << "file word " << i;
+        EXPECT_EQ(d.mem(space_x, 0x101 + 2 * i), 0x99u) << "plain word " << i;
+    }
+    dev_delete_all();
 }
 
 } // namespace
