@@ -68,7 +68,8 @@ struct scenario {
     std::vector<std::string> lines; // the program starts at $100
     const char *link;               // pin link command, or null
     bool last_slots = false;        // the last-slot requests come
-    const char *host_input = nullptr; // the text of the host's input file, or null
+    const char *host_input = nullptr; // the text of the input file, or null
+    const char *input_target = "host"; // the group that reads it
 };
 
 // dogwood-a: rsi0 sends r0 (transmit data interrupt at $36), rsi1 receives
@@ -197,6 +198,26 @@ scenario host_reading(const char *name, uint32_t iprp, bool link) {
     return s;
 }
 
+// dogwood-g: bbp receives the words of its input file and sends r0 (its
+// internal clock, PM 0, 16-bit words, both data interrupts at level 3);
+// the receive handler at $50 stores each word at x:(r7)+.
+scenario bbp_reading(const char *name) {
+    std::vector<std::string> handlers = {
+        "asm p:$50 movep x:$ffaa,b", "asm p:$51 move b,x:(r7)+",
+        "asm p:$58 movep r0,x:$ffac", "asm p:$59 move (r6)+",
+    };
+    auto body = program({{0xc, 0xfffe},
+                         {0x4000, 0xffa6},
+                         {0x1031, 0xffa8},
+                         {0xf00, 0xffa7},
+                         {0xbf, 0xffaf}},
+                        "movep x:$ffa9,y0");
+    scenario s{name, "dogwood-g", join({handlers, body}), nullptr};
+    s.host_input = "(1234 5678#2 9abc 0 ffff)";
+    s.input_target = "bbp";
+    return s;
+}
+
 std::string difference(const fsim_device &a, const fsim_device &b) {
     std::string d;
     if (a.st()->cycle_count != b.st()->cycle_count) d += " cycles";
@@ -240,7 +261,7 @@ bool run_pair(const scenario &s, const fsim_scratch_dir &dir, fsim_device (&dev)
         }
         fprintf(f, "%s\n", s.host_input);
         fclose(f);
-        host_cmd = "input host " + path;
+        host_cmd = std::string("input ") + s.input_target + " " + path;
     }
     for (int i = 0; i < 2; i++) {
         dev[i].dev = i;
@@ -265,6 +286,24 @@ bool run_pair(const scenario &s, const fsim_scratch_dir &dir, fsim_device (&dev)
     }
     fsim_compare_rounds(dev[0], dev[1], difference);
     return !::testing::Test::HasFatalFailure();
+}
+
+// A serial port's own input file no longer keeps the tight loop away by
+// itself: its words are read in the port's clock calls (most of which
+// need the driver here), and both devices must agree.
+TEST(SerialFastRun, PortReadingItsInputFileAgreesWithDriver) {
+    scenario s = bbp_reading("bbp receiving its input file");
+    fsim_scratch_dir dir("serial_fast_in");
+    fsim_device dev[2];
+    uint64_t fast_before = dev_fast_run_cycles;
+    if (!run_pair(s, dir, dev)) return;
+    EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received";
+    EXPECT_GT(dev_fast_run_cycles - fast_before, 100u) << "the tight loop ran";
+    bool seen = false;
+    for (uint32_t addr = 0; addr < 8; addr++)
+        seen = seen || dev[0].mem(space_x, addr) == 0x5678;
+    EXPECT_TRUE(seen) << "a word of the file received";
+    dev_delete_all();
 }
 
 TEST(SerialFastRun, TightLoopPastBitEdgesAgreesWithDriver) {
