@@ -221,13 +221,14 @@ uint32_t read_answer(uint32_t addr, int space) {
 // class map current and kept for the current type (which has no remap:
 // rings are kept only for it), no roll state 1, no profiler (Profiled: the
 // gate of read_profiled, which records the read for it) and no untimed
-// input files.  A kept map's device is never null, so this also asks for a
+// input file that answers memory reads.  A kept map's device is never null, so this also asks for a
 // device.
 template <bool Profiled>
 inline bool lane_gate(const cycle_ctx *c, const class_map *m, const dev_debug *db) {
     return !(c->write_log.count | c->pending_writes.count) && fsim_cur.fast && m && !fsim_read_watch &&
            m->st == cur_dev_state && m->gen == dev_region_gen && m->lane_type == cur_dev_type &&
-           c->roll_state != 1 && (Profiled || !prof_enabled) && db && !db->iof_in_untimed;
+           c->roll_state != 1 && (Profiled || !prof_enabled) && db &&
+           !pipe_inputs_reach_memory(db->iof_in_untimed);
 }
 
 inline bool lane_open(const cycle_ctx *c, const class_map *m, const dev_debug *db) {

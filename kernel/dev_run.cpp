@@ -218,6 +218,9 @@ bool quiet_allowed() {
     }
     if (!any) return false;
     for (const iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next) {
+        // A group's own input file (a quiet group's: the only other kind
+        // the tight loop runs beside) moves that group's pins alone.
+        if (f->kind == iof_periph) continue;
         if (f->b >= uint32_t(type->pin_count)) return false;
         const pin_row &pin = type->pins[f->b];
         if (pin.group < 0 || pin.group >= pin_groups) return false;
@@ -243,13 +246,15 @@ bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
     // The groups' idle and quiet calls in one pass.
     const dev_type *type = cur_dev_type;
     uint32_t idle = ~0u, quiet = ~0u;
+    // A group that needs its next call may still have it paid in step
+    // (quiet calls): only one that is neither idle nor quiet ends the plan.
     for (int g : dev_group_lists_of(type).clocked) {
         const periph_ops *ops = type->groups[g].ops;
         if (!ops->clock_idle || !ops->clock_skip) return false;
         uint32_t n = ops->clock_idle(g);
         idle = std::min(idle, n);
-        if (idle == 0) return false;
         if (ops->clock_quiet && n != per_group_idle) n = std::max(n, ops->clock_quiet(g));
+        if (n == 0) return false;
         quiet = std::min(quiet, n);
     }
     plan->budget = std::min(uint32_t(cycles), idle);

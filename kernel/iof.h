@@ -138,9 +138,11 @@ void iof_parse_float(const char *text, dexp_value *v, uint32_t flags);
 void iof_pin_data(uint32_t first, uint32_t last, const char *text, int analog);
 void iof_link_pin(int src_dev, uint32_t src_pin, uint32_t dst_pin, int analog);
 void iof_link_pin_pullup(int src_dev, uint32_t src_pin, uint32_t dst_pin);
-// Input files of the current device that are all digital pin links: 1 when
-// none is open; with `settled`, whether a step of every link would leave
-// its destination as it is (while no source moves, the step can wait).
+// Input files of the current device that are all digital pin links (or
+// the inputs of groups that read them in their own clock calls, which the
+// kernel may pay in step): 1 when none is open; with `settled`, whether a
+// step of every link would leave its destination as it is (while no source
+// moves, the step can wait).
 int iof_inputs_only_links(bool *settled);
 
 // ------------------------------------------------------------ terminal input

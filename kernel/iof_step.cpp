@@ -258,6 +258,15 @@ bool peripheral_source(const iof_file *f) {
     return false;
 }
 
+// Whether a file is the input of a group that pulls its values in its own
+// clock calls and can have those calls paid in step (clock_quiet): no one
+// but the group reads the file, whenever the calls are paid.
+bool pulled_in_step(const iof_file *f) {
+    if (f->kind != iof_periph || f->a >= uint32_t(cur_dev_type->group_count)) return false;
+    const periph_ops *ops = cur_dev_type->groups[f->a].ops;
+    return ops && ops->clock_quiet && (per_io_word(int(f->a)) & per_io_pull);
+}
+
 } // namespace
 
 int iof_inputs_only_links(bool *settled) {
@@ -266,6 +275,7 @@ int iof_inputs_only_links(bool *settled) {
     if (!db || !cur_dev_state || !cur_dev_type) return 0;
     if (db->iof_in_timed) return 0;
     for (const iof_file *f = db->iof_in_untimed; f; f = f->next) {
+        if (pulled_in_step(f)) continue;
         bool digital_link = (f->kind == iof_pin_link && f->radix != iof_float) ||
                             f->kind == iof_pin_pullup;
         if (!digital_link || !peripheral_source(f)) return 0;

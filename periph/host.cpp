@@ -514,6 +514,19 @@ uint32_t host_clock_idle(int group) {
     return per_clock_idle;
 }
 
+// An enabled interface with IPR-P's host field off raises no request: its
+// clock moves only its own registers (which a program reaches over the
+// bus, after the calls are paid) and its own pins, and reads its own input
+// file, so its calls may be paid in step while nothing else reads the
+// pins.  Output files keep the driver running the cycles.
+uint32_t host_clock_quiet(int group) {
+    const uint32_t idle = host_clock_idle(group);
+    if (idle != 0 || per_clock_gated()) return idle;
+    const uint32_t *w = per_state(group);
+    if (!(w[host_hpcr] & hpcr_hen) || !w[host_enabled] || w[host_iprp]) return 0;
+    return per_clock_idle - 1;
+}
+
 void host_clock_skip(int group, uint32_t calls) {
     for (uint32_t i = 0; i < calls && host_clock_idle(group) == 0; i++)
         host_clock(group);
@@ -565,4 +578,5 @@ constexpr periph_ops per_host_ops = {
     .clock_idle = host_clock_idle,
     .clock_skip = host_clock_skip,
     .irq_marks = 1,
+    .clock_quiet = host_clock_quiet,
 };

@@ -7,6 +7,7 @@
 
 #include "core/mem_class_map.h"
 #include "kernel/device.h"
+#include "kernel/iof.h"
 #include "kernel/display_state_log.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/phase_services.h"
@@ -60,6 +61,15 @@ pin_group *pipe_pin(int group);
     if (b->read_rings[1]) dbg_ring_record(b->read_rings[1], addr, 0, epoch);
 }
 
+// Whether an untimed input file of the list may answer a read of
+// internal memory: a memory file or a memory link (pins, ports, registers
+// and peripherals are fed by other paths).
+inline bool pipe_inputs_reach_memory(const iof_file *f) {
+    for (; f; f = f->next)
+        if (f->kind == iof_mem || f->kind == iof_mem_link) return true;
+    return false;
+}
+
 // The read of plain memory with nothing attached (no input file, no
 // replay): the word, the access rings, the profiler, the patch check and
 // the lists.  After the prologue (not a first pass, a type and a state, the
@@ -68,7 +78,8 @@ pin_group *pipe_pin(int group);
 [[gnu::always_inline]] inline bool pipe_read_plain(cycle_ctx *ctx, int32_t space, uint32_t addr,
                                                    uint32_t *out) {
     const dev_debug *db = cur_dev_debug;
-    if (space < space_p || space > space_y || ctx->roll_state == 1 || !db || db->iof_in_untimed)
+    if (space < space_p || space > space_y || ctx->roll_state == 1 || !db ||
+        pipe_inputs_reach_memory(db->iof_in_untimed))
         return false;
     const class_block *b = core_mem_map_block(space, addr);
     if (!b || !b->plain) b = core_mem_plain_block(space, addr);

@@ -5,9 +5,10 @@
 // send words from rsi0 to rsi1 over a pin link, take the data and
 // last-slot interrupts, read the status register now and then (an access
 // in the middle of a stretch of owed calls) and let the three timers
-// interrupt as well.  After every burst
-// the cycle counts, registers, received words, every peripheral's state
-// block and every pin must agree.
+// interrupt as well; the host interface's scenarios read its input file
+// in every cycle beside them.  After every burst the cycle counts,
+// registers, received words, every peripheral's state block and every pin
+// must agree.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,6 +68,8 @@ struct scenario {
     std::vector<std::string> lines; // the program starts at $100
     const char *link;               // pin link command, or null
     bool last_slots = false;        // the last-slot requests come
+    const char *host_input = nullptr; // the text of the input file, or null
+    const char *input_target = "host"; // the group that reads it
 };
 
 // dogwood-a: rsi0 sends r0 (transmit data interrupt at $36), rsi1 receives
@@ -122,10 +125,104 @@ std::vector<scenario> scenarios() {
     return s;
 }
 
+// dogwood-a with the host interface enabled (hpcr HEN) and reading its
+// input file while the timers interrupt: the host writes words (txh, txl)
+// that reach hrx and reads htx back (rxh, rxl), single strobe, with idle
+// stretches between; the main loop writes r0 to htx and reads hsr and hrx
+// after every 40 passes.  `iprp` adds to the timers' IPR-P (the host field
+// in its bits 0-1 turns the host's interrupts on: receive at $60, which
+// reads hrx); with `link`, rsi0 sends to rsi1 as in rsi_link.
+scenario host_reading(const char *name, uint32_t iprp, bool link) {
+    std::vector<std::string> handlers = {
+        "asm p:$24 move (r1)+",      "asm p:$25 nop",        "asm p:$28 move (r2)+",
+        "asm p:$29 nop",             "asm p:$2c move (r3)+", "asm p:$2d nop",
+        "asm p:$60 movep x:$ffc6,a", "asm p:$61 move a,x:(r5)+",
+        "asm p:$36 movep r0,x:$ffbc", "asm p:$37 move (r6)+",
+        "asm p:$40 movep x:$ffaa,b",  "asm p:$41 move b,x:(r7)+",
+    };
+    std::initializer_list<std::pair<uint32_t, uint32_t>> timers = {
+        {0x300 | iprp | (link ? 0x3c : 0), 0xfffe},
+        {19, 0xff8d},
+        {0x225, 0xff8f},
+        {29, 0xff89},
+        {0x225, 0xff8b},
+        {49, 0xff85},
+        {0x225, 0xff87},
+        {iprp ? 1 : 0, 0xffc2}, // hcr: HRIE with the host field on
+        {0x40, 0xffc4},         // hpcr: HEN
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> writes(timers);
+    if (link) {
+        for (auto w : std::initializer_list<std::pair<uint32_t, uint32_t>>{
+                 {0x4000, 0xffb6},
+                 {0x1031, 0xffb8},
+                 {0x4001, 0xffa6},
+                 {0x1031, 0xffa8},
+                 {0x500, 0xffb7},
+                 {0xa00, 0xffa7},
+                 {0xbf, 0xffbf},
+                 {0xbf, 0xffaf}})
+            writes.push_back(w);
+    }
+    std::vector<std::string> body;
+    {
+        // program() takes an initializer list: its lines are built the
+        // same way from the writes here.
+        uint32_t at = 0x100;
+        auto put = [&](const std::string &text, uint32_t words) {
+            char head[32];
+            snprintf(head, sizeof head, "asm p:$%x ", at);
+            body.push_back(head + text);
+            at += words;
+        };
+        char text[64];
+        for (auto [value, address] : writes) {
+            snprintf(text, sizeof text, "movep #$%x,x:$%x", value, address);
+            put(text, 2);
+        }
+        put("andi #$fc,mr", 1);
+        uint32_t loop = at;
+        snprintf(text, sizeof text, "do #40,$%x", at + 3);
+        put(text, 2);
+        put("move (r0)+", 1);
+        put("nop", 1);
+        put("movep r0,x:$ffc7", 1);
+        put("movep x:$ffc3,y0", 1);
+        put("movep x:$ffc6,y1", 1);
+        snprintf(text, sizeof text, "jmp $%x", loop);
+        put(text, 1);
+    }
+    scenario s{name, "dogwood-a", join({handlers, body}), link ? "input srd1 std0" : nullptr};
+    s.host_input = "(8612 9612#3 8734 9734 9800#40 8e00 9e00#2 8f00 9f00 9800#150 "
+                   "8612 8612 9612 8734#2 9734 8800 9800#9)";
+    return s;
+}
+
+// dogwood-g: bbp receives the words of its input file and sends r0 (its
+// internal clock, PM 0, 16-bit words, both data interrupts at level 3);
+// the receive handler at $50 stores each word at x:(r7)+.
+scenario bbp_reading(const char *name) {
+    std::vector<std::string> handlers = {
+        "asm p:$50 movep x:$ffaa,b", "asm p:$51 move b,x:(r7)+",
+        "asm p:$58 movep r0,x:$ffac", "asm p:$59 move (r6)+",
+    };
+    auto body = program({{0xc, 0xfffe},
+                         {0x4000, 0xffa6},
+                         {0x1031, 0xffa8},
+                         {0xf00, 0xffa7},
+                         {0xbf, 0xffaf}},
+                        "movep x:$ffa9,y0");
+    scenario s{name, "dogwood-g", join({handlers, body}), nullptr};
+    s.host_input = "(1234 5678#2 9abc 0 ffff)";
+    s.input_target = "bbp";
+    return s;
+}
+
 std::string difference(const fsim_device &a, const fsim_device &b) {
     std::string d;
     if (a.st()->cycle_count != b.st()->cycle_count) d += " cycles";
-    for (int r : {reg_r0, reg_r1, reg_r2, reg_r3, reg_r4, reg_r5, reg_r6, reg_r7, reg_pc, reg_y0})
+    for (int r : {reg_r0, reg_r1, reg_r2, reg_r3, reg_r4, reg_r5, reg_r6, reg_r7, reg_pc, reg_y0,
+                  reg_y1})
         if (a.get(r) != b.get(r)) d += " register " + std::to_string(r);
     const dev_type *type = dev_types[a.st()->type_index];
     for (int g = 1; g < type->group_count; g++) {
@@ -151,25 +248,71 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
     return d;
 }
 
+// Makes both devices of a scenario and runs them side by side (the host's
+// input file written into `dir`); false after a failure.
+bool run_pair(const scenario &s, const fsim_scratch_dir &dir, fsim_device (&dev)[2]) {
+    std::string host_cmd;
+    if (s.host_input) {
+        std::string path = (dir.path / "host_in").string();
+        FILE *f = fopen((path + ".io").c_str(), "w");
+        if (!f) {
+            ADD_FAILURE() << "cannot write the host's input file";
+            return false;
+        }
+        fprintf(f, "%s\n", s.host_input);
+        fclose(f);
+        host_cmd = std::string("input ") + s.input_target + " " + path;
+    }
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make(s.type);
+        if (::testing::Test::HasFatalFailure()) return false;
+        for (const std::string &line : s.lines) {
+            int rc = cmd_run_line(i, line.c_str());
+            EXPECT_NE(rc, 0) << line;
+            if (rc == 0) return false;
+        }
+        dev_make_current(i);
+        if (s.link && cmd_run_line(i, s.link) < 0) {
+            ADD_FAILURE() << s.link;
+            return false;
+        }
+        if (!host_cmd.empty() && (cmd_run_line(i, host_cmd.c_str()) < 0 ||
+                                  !dev_debugs[i]->iof_in_untimed)) {
+            ADD_FAILURE() << host_cmd;
+            return false;
+        }
+        dev[i].start(0x100);
+    }
+    fsim_compare_rounds(dev[0], dev[1], difference);
+    return !::testing::Test::HasFatalFailure();
+}
+
+// A serial port's own input file no longer keeps the tight loop away by
+// itself: its words are read in the port's clock calls (most of which
+// need the driver here), and both devices must agree.
+TEST(SerialFastRun, PortReadingItsInputFileAgreesWithDriver) {
+    scenario s = bbp_reading("bbp receiving its input file");
+    fsim_scratch_dir dir("serial_fast_in");
+    fsim_device dev[2];
+    uint64_t fast_before = dev_fast_run_cycles;
+    if (!run_pair(s, dir, dev)) return;
+    EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received";
+    EXPECT_GT(dev_fast_run_cycles - fast_before, 100u) << "the tight loop ran";
+    bool seen = false;
+    for (uint32_t addr = 0; addr < 8; addr++)
+        seen = seen || dev[0].mem(space_x, addr) == 0x5678;
+    EXPECT_TRUE(seen) << "a word of the file received";
+    dev_delete_all();
+}
+
 TEST(SerialFastRun, TightLoopPastBitEdgesAgreesWithDriver) {
     for (const scenario &s : scenarios()) {
         SCOPED_TRACE(s.name);
+        fsim_scratch_dir dir("serial_fast");
         fsim_device dev[2];
-        for (int i = 0; i < 2; i++) {
-            dev[i].dev = i;
-            dev[i].make(s.type);
-            if (HasFatalFailure()) return;
-            for (const std::string &line : s.lines)
-                ASSERT_NE(cmd_run_line(i, line.c_str()), 0) << line;
-            if (s.link) {
-                dev_make_current(i);
-                ASSERT_GE(cmd_run_line(i, s.link), 0);
-            }
-            dev[i].start(0x100);
-        }
         uint64_t fast_before = dev_fast_run_cycles, in_step_before = dev_in_step_calls;
-        fsim_compare_rounds(dev[0], dev[1], difference);
-        if (HasFatalFailure()) return;
+        if (!run_pair(s, dir, dev)) return;
         EXPECT_GT(dev[0].get(reg_r6), 20u) << "words sent";
         EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received";
         if (s.last_slots) {
@@ -179,6 +322,83 @@ TEST(SerialFastRun, TightLoopPastBitEdgesAgreesWithDriver) {
         EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
         dev_delete_all();
     }
+}
+
+// The host interface reading its input file in every cycle: with IPR-P's
+// host field off its calls are paid in step behind the tight loop (which
+// the bursts between the program's accesses to it take); with the field on
+// the host's requests keep them in the driver.  Either way both devices
+// must agree, words must cross both ways and the receive interrupt run.
+TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
+    const std::pair<scenario, bool> cases[] = {
+        {host_reading("host alone, interrupts off", 0, false), false},
+        {host_reading("host and the rsi link, interrupts off", 0, true), false},
+        {host_reading("host interrupts on", 3, false), true},
+    };
+    for (const auto &[s, host_irq] : cases) {
+        SCOPED_TRACE(s.name);
+        fsim_scratch_dir dir("host_fast");
+        fsim_device dev[2];
+        uint64_t fast_before = dev_fast_run_cycles, in_step_before = dev_in_step_calls;
+        if (!run_pair(s, dir, dev)) return;
+        EXPECT_GT(dev[0].get(reg_r1), 20u) << "timer interrupts";
+        EXPECT_EQ(dev[0].get(reg_y1), 0x1234u) << "the host's word in hrx";
+        int g = 0, r = 0;
+        ASSERT_EQ(dev_reg_find(0, "rxl", &g, &r), 1);
+        uint32_t rxl[3] = {0, 0, 0};
+        dev_reg_read(0, g, r, rxl);
+        EXPECT_NE(rxl[0], 0u) << "htx read by the host";
+        if (s.link) {
+            EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received over the link";
+        }
+        if (host_irq) {
+            EXPECT_GT(dev[0].get(reg_r5), 20u) << "host receive interrupts";
+        } else {
+            EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
+            EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
+        }
+        dev_delete_all();
+    }
+}
+
+// Beside a pin link alone the reads of plain memory take the short lane
+// (the tight loop runs); beside a memory input file as well, that file
+// must still answer the reads of its word, and only those: the program
+// copies x:$20 (the file's word) and x:$21 (plain) into a table.
+TEST(FastReadLane, MemoryFileBesidePinLinkAnswersItsReads) {
+    fsim_scratch_dir dir("lane_mem");
+    std::string path = (dir.path / "mem_in").string();
+    FILE *f = fopen((path + ".io").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("11 22 33 44 55 66 77 88\n", f);
+    fclose(f);
+    fsim_device d;
+    d.make("dogwood-a");
+    if (HasFatalFailure()) return;
+    for (const char *line : {"asm p:$100 move #$100,r0", "asm p:$102 do #8,$108",
+                             "asm p:$104 move x:$20,a", "asm p:$105 move a1,x:(r0)+",
+                             "asm p:$106 move x:$21,b", "asm p:$107 move b1,x:(r0)+",
+                             "asm p:$108 jmp $108"})
+        ASSERT_NE(cmd_run_line(0, line), 0) << line;
+    d.data(space_x, 0x20, {0x5, 0x99});
+    dev_make_current(0);
+    ASSERT_GE(cmd_run_line(0, "input srd1 std0"), 0);
+    d.start(0x100);
+    uint64_t fast_before = dev_fast_run_cycles;
+    dev_run_cycles(0, 400);
+    EXPECT_GT(dev_fast_run_cycles - fast_before, 100u) << "the tight loop ran";
+    for (uint32_t i = 0; i < 16; i++)
+        EXPECT_EQ(d.mem(space_x, 0x100 + i), i & 1 ? 0x99u : 0x5u) << "link alone, word " << i;
+
+    ASSERT_GE(cmd_run_line(0, ("input x:$20 " + path).c_str()), 0);
+    d.start(0x100);
+    dev_run_cycles(0, 400);
+    const uint32_t want[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    for (uint32_t i = 0; i < 8; i++) {
+        EXPECT_EQ(d.mem(space_x, 0x100 + 2 * i), want[i]) << "file word " << i;
+        EXPECT_EQ(d.mem(space_x, 0x101 + 2 * i), 0x99u) << "plain word " << i;
+    }
+    dev_delete_all();
 }
 
 } // namespace
