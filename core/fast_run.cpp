@@ -136,6 +136,13 @@ void fsim_run_settle(fsim_run_state &r) {
     r.lane = fsim_lane_settled(r.c);
     r.fetch_block = ~0u;
     pipe_stack_request_clear();
+}
+
+// Whether any register has output files: only commands open or close them,
+// so the answer holds for the whole of one loop and is asked once at its
+// start (every register's flags are read; after each kept step it cost more
+// than the step).
+void fsim_run_settle_outputs(fsim_run_state &r) {
     uint32_t outputs = 0;
     const uint32_t *flags = pipe_binding.flags;
     for (uint32_t i = 0; i < pipe_binding.flag_count; i++)
@@ -168,6 +175,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     fsim_cur.fast = 1;
     core_cur.step_ctx = c;
     fsim_run_settle(r);
+    fsim_run_settle_outputs(r);
     const uint32_t bus_seen = dev_bus_accesses;
     // Parked edges that wake in a cycle of the loop (a program access to
     // the groups, a pin that moved) run again from the next cycle on: the

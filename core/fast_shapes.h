@@ -21,8 +21,9 @@ struct fsim_run_state {
     fsim_cache *cc;
     // Asked when the loop starts and again after every kept step (fsim_run_settle):
     // the reads' plain lane is settled (fsim_lane_settled) for the class map
-    // lane_map, and no register has output files (quiet; only commands give
-    // them), so that the shapes store everything at once.
+    // lane_map.  Asked once when the loop starts (fsim_run_settle_outputs): no
+    // register has output files (quiet; only commands give them), so that the
+    // shapes store everything at once.
     const class_map *lane_map = nullptr;
     bool lane = false;
     bool quiet = false;
@@ -35,6 +36,7 @@ struct fsim_run_state {
 
 // Asks again what fsim_run_state keeps of the loop's surroundings.
 void fsim_run_settle(fsim_run_state &r);
+void fsim_run_settle_outputs(fsim_run_state &r);
 
 // The tight loop of fast mode on the current device (core_support::run_fast).
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
