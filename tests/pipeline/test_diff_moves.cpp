@@ -417,14 +417,14 @@ TEST(DiffMoves, PeripheralAddressesAgreeInFull) {
     }
 }
 
-// Awaiting a ruling: on the bare core a read of the peripheral space gives
-// the word on the global data bus in the cycle model and 0 in fast mode.
-// Both are as the two models define them (the cycle model's peripheral
-// read on the bare core is the bus word; fast mode's bus read of an
-// address that no register group claims is 0), so the difference stays
-// recorded.  The program showing it: the stored word is read back from
-// the bus.
-TEST(DiffMoves, BareCorePeripheralReadDiffersAwaitingARuling) {
+// On the bare core a read of the peripheral space gives the word on the
+// global data bus in the cycle model and 0 in fast mode.  Both are as the
+// two models define them (the cycle model's peripheral read on the bare
+// core is the bus word, since nothing else drives it; fast mode's bus read
+// of an address that no register group claims is 0), so the difference is
+// kept and pinned here.  The program showing it: the stored word is read
+// back from the bus.
+TEST(DiffMoves, BareCorePeripheralReadIsTheBusWordInTheCycleModelOnly) {
     diff_program p = with_regs({"move x1,x:(r2+n2)", "move x:$ffe4,a"});
     p.regs.push_back({reg_r2, {0xffe0, 0, 0}});
     p.regs.push_back({reg_n2, {4, 0, 0}});
