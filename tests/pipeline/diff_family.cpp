@@ -2,6 +2,7 @@
 #include "tests/pipeline/diff_family.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 
 #include "core/core_reg.h"
 #include "core/insn_class.h"
@@ -127,5 +128,19 @@ std::string diff_family_atlas_text(const atlas_check_result &r) {
             snprintf(w, sizeof w, "$%06x ", d.word);
             s += w + f + "\n";
         }
+    return s;
+}
+
+const atlas_family &diff_family_named(const char *name) {
+    const atlas_family *f = pipe_atlas_family_named(name);
+    EXPECT_NE(f, nullptr);
+    return *f;
+}
+
+std::string diff_family_failures(const std::vector<std::string> &v) {
+    std::string s;
+    for (size_t k = 0; k < v.size() && k < 8; k++)
+        s += v[k] + "\n";
+    if (v.size() > 8) s += "... " + std::to_string(v.size() - 8) + " more\n";
     return s;
 }

@@ -76,3 +76,7 @@ struct diff_family_atlas_result {
 diff_family_atlas_result diff_family_atlas(const atlas_family &f);
 // The differences as text, one a line.
 std::string diff_family_atlas_text(const atlas_check_result &r);
+// The atlas family of that name (a test failure when there is none).
+const atlas_family &diff_family_named(const char *name);
+// The first eight of a run's failures, one a line, and how many more.
+std::string diff_family_failures(const std::vector<std::string> &v);

@@ -21,19 +21,9 @@
 
 namespace {
 
-const atlas_family &alu_family() {
-    const atlas_family *f = pipe_atlas_family_named("alu");
-    EXPECT_NE(f, nullptr);
-    return *f;
-}
+const atlas_family &alu_family() { return diff_family_named("alu"); }
 
-std::string failures(const std::vector<std::string> &v) {
-    std::string s;
-    for (size_t k = 0; k < v.size() && k < 8; k++)
-        s += v[k] + "\n";
-    if (v.size() > 8) s += "... " + std::to_string(v.size() - 8) + " more\n";
-    return s;
-}
+std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
 
 // -- the atlas --
 
