@@ -120,6 +120,9 @@ struct cycle_dp_signals {
     uint8_t t_pfs_d, t_pfs_e, t_pfs_tag_in, t_pfs_lock, t_fetch_adv, t_ext_busy;
     uint8_t t_x_wr1, t_x_wr2, t_y_wr1, t_y_wr2, t_p_wr1, t_p_wr2; // write requests
     uint8_t x_wr_kept, y_wr_kept; // an X / Y write waits for the data ALU's word
+    // the X access goes to program memory (movem): the term of the step,
+    // its load enable, the read and the write it becomes, a kept write
+    uint8_t t_x_bus_p, x_ld_1_p, x_rd_p, x_wr_p, x_wr_kept_p;
     uint8_t t_ar1, t_ar2, t_sub1, t_sub2, t_lin1, t_lin2, t_ar_block;
     // the first-access reads of the last cycle: their data go onto the X
     // and Y data words in this second half, for the data ALU's moves

@@ -207,9 +207,11 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
         bool on;
         cw2_bit by1, by2;
     };
+    // movem's request rides the X terms into program memory.
+    const uint8_t x_space = cw_m(ctx, cw3("p_space")) ? 3 : 1;
     const request reqs[4] = {
-        {1, 0, cw_m(ctx, cw1("x_read")), cw2("unit1_x"), cw2("unit2_x")},
-        {1, 1, cw_m(ctx, cw1("x_write")), cw2("unit1_x"), cw2("unit2_x")},
+        {x_space, 0, cw_m(ctx, cw1("x_read")), cw2("unit1_x"), cw2("unit2_x")},
+        {x_space, 1, cw_m(ctx, cw1("x_write")), cw2("unit1_x"), cw2("unit2_x")},
         {2, 0, cw_m(ctx, cw1("y_read")), cw2("unit1_y"), cw2("unit2_y")},
         {2, 1, cw_m(ctx, cw1("y_write")), cw2("unit1_y"), cw2("unit2_y")},
     };

@@ -56,6 +56,7 @@ constexpr int16_t ctl_classes[] = {
     82, 197, 196, 81, // movec #xx
     80, 195, 194, 79, // movec x:ea / y:ea, movec #xxxx
     84, 199, 198, 83, // movec x:aa / y:aa
+    69, 70,           // movem p:ea, p:aa
 };
 
 // The steps: the timing row's count, or the generic reading's address step

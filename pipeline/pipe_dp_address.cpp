@@ -194,8 +194,9 @@ void bus_addresses(cycle_ctx *ctx) {
     ctx->sig.port.y_dec_a = (y1 || y2) && !y_ext;
     d.x_int_req = (cw_m(ctx, cw1("x_read")) || cw_m(ctx, cw1("x_write")) || x1 || x2) && !x_ext;
     d.y_int_req = (cw_m(ctx, cw1("y_read")) || cw_m(ctx, cw1("y_write")) || y1 || y2) && !y_ext;
-    d.periph_strobe_a = cw_m(ctx, cw1("x_read")) && !a.x_low;
-    d.periph_strobe_b = cw_m(ctx, cw1("x_write")) && !a.x_low;
+    const bool p_space = cw_m(ctx, cw3("p_space"));
+    d.periph_strobe_a = cw_m(ctx, cw1("x_read")) && !a.x_low && !p_space;
+    d.periph_strobe_b = cw_m(ctx, cw1("x_write")) && !a.x_low && !p_space;
 }
 
 void set_program_address(cycle_ctx *ctx, uint32_t addr) {
@@ -276,7 +277,7 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
         const uint32_t *value;
     };
     const request requests[] = {
-        {d.t_x_wr1, space_x, w.x_wr_addr_1, &l.x_data_in},
+        {d.t_x_wr1, d.x_wr_p ? space_p : space_x, w.x_wr_addr_1, &l.x_data_in},
         {d.t_x_wr2, space_x, w.x_wr_addr_2, &l.sw.xfer_word},
         {d.t_y_wr1, space_y, w.y_wr_addr_1, &l.y_data_in},
         {d.t_y_wr2, space_y, w.y_wr_addr_2, &l.sw.xfer_word},
@@ -290,11 +291,12 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // A store whose source the data ALU was still computing: the data ALU
     // held the move in the last cycle and drives the word in the next
     // first half, so the X and Y writes from its data words wait for it.
-    if (d.x_wr_kept) pipe_write_memory(ctx, space_x, w.x_wr_kept_addr, &l.x_data_in);
+    if (d.x_wr_kept) pipe_write_memory(ctx, d.x_wr_kept_p ? space_p : space_x, w.x_wr_kept_addr, &l.x_data_in);
     if (d.y_wr_kept) pipe_write_memory(ctx, space_y, w.y_wr_kept_addr, &l.y_data_in);
     d.x_wr_kept = d.y_wr_kept = 0;
     if (!compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s) {
         d.x_wr_kept = d.t_x_wr1;
+        d.x_wr_kept_p = d.x_wr_p;
         d.y_wr_kept = d.t_y_wr1;
         w.x_wr_kept_addr = w.x_wr_addr_1;
         w.y_wr_kept_addr = w.y_wr_addr_1;

@@ -128,8 +128,8 @@ void data_reads(cycle_ctx *ctx) {
     d.x_page_hit = page_term(d.t_x_bus2_a || d.t_x_bus2_b, d.x_ld_1 || d.x_ld_1b, w.addr2_in, w.x_addr_bus);
     if (d.x_page_hit) p.bus2_free = 0;
     w.x_wr_addr_2 = w.addr2_in;
-    first_read(ctx, space_x, !stalled && d.x_rd_en_1, d.x_rd_late, p.xin_valid, w.x_rd_addr_1,
-               w.x_rd_data, l.x_data_in);
+    first_read(ctx, d.x_rd_p ? space_p : space_x, !stalled && d.x_rd_en_1, d.x_rd_late, p.xin_valid,
+               w.x_rd_addr_1, w.x_rd_data, l.x_data_in);
     if (d.x_rd_en_2) pipe_read_memory(ctx, space_x, w.x_rd_addr_2, &l.sw.xfer_word);
 
     d.y_page_hit = page_term(d.t_y_bus2, d.y_ld_1 || d.y_ld_1b, w.addr2_in, w.y_addr_bus);
@@ -218,6 +218,7 @@ void load_enables(cycle_ctx *ctx) {
     const bool step = ctx->sig.port_step, stalled = ctx->sig.mcdis1;
     d.x_ld_1 = d.t_x_bus_a && !step;
     d.x_ld_1b = d.t_x_bus_b && !step;
+    d.x_ld_1_p = d.t_x_bus_p && !step;
     d.y_ld_1 = d.t_y_bus_a && !step;
     d.y_ld_1b = d.t_y_bus_b && !step;
     if (d.x_ld_1)

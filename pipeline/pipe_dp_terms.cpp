@@ -99,7 +99,7 @@ bool space_terms(cycle_ctx *ctx) {
     const unsigned abs = absolute_units(ctx);
     if (!(word & 0x800000) && ((word >> 11) & 7) == 6 && !abs) {
         d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
-        d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = 0;
+        d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = d.t_x_bus_p = 0;
         return false;
     }
     const bool x1 = d.agu1_active && cw_m(ctx, cw2("unit1_x"));
@@ -114,6 +114,7 @@ bool space_terms(cycle_ctx *ctx) {
     d.t_y_from_2 = y2 && !y1;
     d.t_x_bus_a = (xr || xw) && (x1 || x2);
     d.t_x_bus_b = xr && (x1 || x2);
+    d.t_x_bus_p = d.t_x_bus_a && cw_m(ctx, cw3("p_space"));
     d.t_y_bus_a = (yr || yw) && (y1 || y2);
     d.t_y_bus_b = yr && (y1 || y2);
     return true;
@@ -154,6 +155,9 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // source the data ALU puts on the data word then.
     d.t_x_wr1 = d.x_ld_1 && !d.x_ld_1b;
     d.t_y_wr1 = d.y_ld_1 && !d.y_ld_1b;
+    // A movem access rides the X terms into program memory.
+    d.x_rd_p = d.x_rd_en_1 && d.x_ld_1_p;
+    d.x_wr_p = d.t_x_wr1 && d.x_ld_1_p;
     if (d.x_rd_en_1) w.x_rd_addr_1 = w.x_addr_bus;
     if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
 
@@ -162,7 +166,9 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // indexed and pre-decremented forms take two steps: the first, which
     // continues the decode sequence, makes no access and decrements the
     // register of -(Rn); the second accesses memory and updates nothing.
-    const bool address_step = cw_m(ctx, cw1("a_seq"));
+    // The first step is decode A's continuing step, or decode B's step
+    // that goes on to B1 state 1 (movec and movem).
+    const bool address_step = cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1"));
     const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx));
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
                 w.agu1_nval, w.agu1_mval, w.agu1_upd);

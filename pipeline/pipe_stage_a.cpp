@@ -362,8 +362,10 @@ void tail_latches(cycle_ctx *ctx) {
     // An instruction whose decode-A sequence goes on (the address step of
     // the indexed and pre-decremented forms) completes two cycles after
     // its last step, when its accesses are done: its place in the chain
-    // waits a cycle, keeping its address.
-    if (s.done_chain_2 && !s.insn_start && cw_m(ctx, cw1("a_seq"))) {
+    // waits a cycle, keeping its address.  Decode B's step before the
+    // access (movec and movem: an indexed or pre-decremented address, or
+    // the extension word as the address) goes on to B1 state 1.
+    if (s.done_chain_2 && !s.insn_start && (cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1")))) {
         s.done_chain_1 = 1;
         s.done_chain_3 = 0;
     }

@@ -1,4 +1,5 @@
 change x0 $000111 x1 $000222 y0 $000333 y1 $000444 a $0 b $0
+change bpmrh $5a
 asm p:$40 movec #3,m2
 asm p:$41 move #$20,r2
 asm p:$42 move x0,x:(r2)+
@@ -15,12 +16,21 @@ asm p:$4d movec x:$30,m3
 asm p:$4e movec m3,y:(r2)+
 asm p:$4f movec #$15,lc
 asm p:$50 movec lc,y0
-asm p:$51 nop
+asm p:$51 move #$a0,r4
+asm p:$52 movem a1,p:(r4)+
+asm p:$53 movem x1,p:(r4)+
+asm p:$54 movem y0,p:$90
+asm p:$56 movem p:-(r4),b0
+asm p:$57 movem p:$90,r3
+asm p:$59 movem p:$a0,y1
+asm p:$5b nop
 change pc $40
-break #1 pc==$52
+break #1 pc==$5c
 go
 break #1 off
 display off
-display a b x0 x1 y0 r2 m2 m3 lc
+display a b x0 x1 y0 y1 r2 r3 r4 m2 m3 lc
 display x:$20..$23
 display x:$30 y:$24
+display p:$a0..$a1
+display p:$90

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/insn_class.h"
 #include "core/insn_decode.h"
 #include "kernel/device.h"
 #include "pipeline/pipe_ws.h"
@@ -24,7 +25,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
-    {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and a long absolute word's step show before the completion"},
+    {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
 const int diff_timing_rule_count = int(sizeof diff_timing_rules / sizeof diff_timing_rules[0]);
@@ -68,6 +69,12 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     const bool long_absolute =
         (w1 & 0xf00000) && !(w1 & 0x800000) && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400);
     if ((d.flags & insn_flag_two_word) && long_absolute) return {1, 0};
+    // The moves without a parallel move whose memory address is the
+    // extension word (movec x:, y:, movem p:) take it in a step of their
+    // own before the access, as the parallel moves do.
+    const insn_class c = core_insn_class(w1);
+    const bool ext_address = c == 69 || c == 79 || c == 80 || c == 194 || c == 195;
+    if (ext_address && ((w1 >> 8) & 0x3f) == 0x30) return {1, 0};
     return {0, 0};
 }
 

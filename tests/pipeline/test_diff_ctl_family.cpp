@@ -109,6 +109,26 @@ TEST(CtlFamily, WriteReadByTheNextInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The forms that take a step before their access: an indexed or
+// pre-decremented address, and the extension word as the address.  The
+// step shows before the instruction's completion, and a read in such a
+// form of a word the instruction before wrote gets the written word.
+TEST(CtlFamily, AddressStepFormsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "indexed and pre-decremented",
+         .lines = {"movec #$12,lc", "movec lc,x:(r4+n4)", "movec x:(r4+n4),m6", "movec m6,y:-(r5)",
+                   "movec y:-(r5),ep", "movec ep,x:(r0)+", "movec x:-(r0),sz"}},
+        {.what = "written, then read through the extension word",
+         .lines = {"movec #$34,ep", "movec ep,x:$1234", "movec x:$1234,m2", "movec m2,y:$1235",
+                   "movec y:$1235,lc", "move y0,x:$1236", "movec x:$1236,sz"}},
+        {.what = "written, then read indexed",
+         .lines = {"move x1,x:$23", "movec x:(r4+n4),ep", "movec #$7,m4", "movec m4,y:(r4+n4)",
+                   "movec y:(r4+n4),sc"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // move n0,m5 leaves m5 as it was given and takes a single cycle; an m
 // register written by movec makes the next address update modulo.
 TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
@@ -123,6 +143,67 @@ TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
         {.what = "linear again", .lines = {"movec #1,m1", "movec x0,m1", "movec #$ff,m1", "movec y0,m1",
                                            "move x:(r1)+,x0", "move x:(r1)+,x1"},
          .regs = {{reg_y0, {0xffffff, 0, 0}}}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// movem between registers of every kind and program memory: through
+// address registers of both units in every address mode, at a 6-bit
+// absolute address and at the extension word's address; a program word
+// written takes its upper byte from bpmrh, a word read back comes whole,
+// and a read of a patched address gets the patch's jump.
+TEST(CtlFamily, MovemToAndFromProgramMemoryInFull) {
+    const std::vector<diff_reg> p_regs = {{reg_r1, {0x120, 0, 0}}, {reg_n1, {3, 0, 0}},
+                                          {reg_r5, {0x160, 0, 0}}, {reg_n5, {2, 0, 0}},
+                                          {reg_m1, {0x7fff, 0, 0}}, {reg_bpmrh, {0x5a, 0, 0}}};
+    std::vector<diff_family_case> cases = {
+        {.what = "written through r1 and read back",
+         .lines = {"movem x0,p:(r1)+", "movem a1,p:(r1)+", "movem r4,p:(r1)-", "movem p:(r1)-,b1",
+                   "movem p:(r1)+n1,y0", "movem p:(r1)-n1,x1", "movem p:(r1),a0"}},
+        {.what = "written through r5 in every mode",
+         .lines = {"movem x1,p:(r5)", "movem y1,p:(r5+n5)", "movem y0,p:-(r5)", "movem b1,p:(r5)+n5",
+                   "movem a0,p:(r5)-n5", "movem p:(r5+n5),x0", "movem p:-(r5),b0", "movem p:(r5)+,y1"}},
+        {.what = "short absolute and the extension word",
+         .lines = {"movem x1,p:$30", "movem p:$30,a1", "movem y1,p:$1a0", "movem p:$1a0,b1",
+                   "movem p:$1a0,r3", "movem r3,p:$31"}},
+        // (A store of an r, n or m register right before another store is
+        // left out here: see DISABLED_AddressRegisterStoreBeforeAnotherStore.)
+        {.what = "address and control registers",
+         .lines = {"movem r1,p:(r5)+", "movem p:(r1),r2", "movem m1,p:(r5)+", "movem p:(r1),n6",
+                   "movem n5,p:(r5)+", "movem p:$1a0,m3", "movem sr,p:(r5)+", "movem lc,p:(r5)+",
+                   "movem p:$30,ep", "movem m3,p:(r1)+"}},
+        {.what = "written, then read by the next instruction",
+         .lines = {"movem x0,p:(r1)", "movem p:(r1),a1", "move a1,x:(r0)+", "movem p:(r1)+,r2",
+                   "move x:(r2)+,x1"}},
+        {.what = "modulo address",
+         .lines = {"movec #3,m1", "movem x0,p:(r1)+", "movem x1,p:(r1)+", "movem y0,p:(r1)+",
+                   "movem y1,p:(r1)+", "movem a1,p:(r1)+", "movem p:(r1)+,b1"}},
+        {.what = "a patched address",
+         .lines = {"movem p:$150,a1", "movem p:(r1),b1", "movem x0,p:$150", "movem p:$150,y1"},
+         .regs = {{reg_par1, {0x150, 0, 0}}}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), p_regs.begin(), p_regs.end());
+        const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+        EXPECT_TRUE(bad.empty()) << failures(bad);
+    }
+}
+
+// A store of an address-unit register (r, n or m) followed at once by
+// another store: the first takes the second's word in mode 0 (the same
+// fault as two register moves out of the address units back to back), an
+// open fault.
+//
+// And a store of an m register that still holds its reset value: the
+// pipeline's own register file shows it as $ffffff after the drain, the
+// registers as $ffff (also an open fault; movec does the same).
+TEST(CtlFamily, DISABLED_AddressRegisterStoreBeforeAnotherStore) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "r1 then m1",
+         .lines = {"movem r1,p:(r5)+", "movem m1,p:(r5)+"},
+         .regs = {{reg_r5, {0x160, 0, 0}}, {reg_m1, {0xff, 0, 0}}}},
+        {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
