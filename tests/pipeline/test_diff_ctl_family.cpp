@@ -190,10 +190,52 @@ TEST(CtlFamily, MovemToAndFromProgramMemoryInFull) {
     }
 }
 
+// movem with every register the encoding allows, both ways, through an
+// address register of each unit in the one-step and two-step modes, at
+// the extension word's address and at a 6-bit absolute address; each
+// alone before the drain.
+TEST(CtlFamily, MovemEveryRegisterChoiceInLockstep) {
+    // Address fields: (r1)+, (r5)-n5, (r1+n1), -(r5), the extension word;
+    // the 6-bit absolute address $21.
+    const struct {
+        int cls;
+        uint32_t fixed;
+    } forms[] = {{69, 0x1900}, {69, 0x0500}, {69, 0x2900}, {69, 0x3d00}, {69, 0x3000}, {70, 0x2100}};
+    std::vector<diff_family_insn> insns;
+    for (const auto &f : forms) {
+        for (uint32_t w : diff_family_class_words(f.cls, 0x3f40, f.fixed)) {
+            if (!diff_family_legal(w)) continue;
+            // Leave out the loads of sr, omr, sp, ssh, ssl, la and lc (they
+            // change the run's mode, stack and loop under it).
+            const uint32_t r = w & 0x3f;
+            if ((w & 0x8000) && r >= 0x39) continue;
+            if (r == 0x3c || r == 0x3d) continue; // ssh and ssl push and pop
+            // A store of the address register that the field updates is
+            // left out (see DISABLED_AddressRegisterStoreBeforeAnotherStore).
+            const bool updates = f.cls == 69 && ((w >> 11) & 7) != 4 && ((w >> 11) & 7) != 5 &&
+                                 ((w >> 11) & 7) != 6;
+            if (updates && !(w & 0x8000) && r == 0x10 + ((w >> 8) & 7)) continue;
+            char b[32];
+            snprintf(b, sizeof b, "$%06x", w);
+            if (f.cls == 69 && ((w >> 11) & 7) == 6)
+                insns.push_back({{w, 0x0123}, b});
+            else
+                insns.push_back({{w}, b});
+        }
+    }
+    EXPECT_GT(insns.size(), 250u);
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(insns, 1, "movem"), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A store of an address-unit register (r, n or m) followed at once by
 // another store: the first takes the second's word in mode 0 (the same
 // fault as two register moves out of the address units back to back), an
 // open fault.
+//
+// A store of an address register through itself with an update (movem
+// r1,p:(r1)+, and the parallel move r1,x:(r1)+ alike) stores the updated
+// register in mode 0, the old one in fast mode: open as well.
 //
 // And a store of an m register that still holds its reset value: the
 // pipeline's own register file shows it as $ffffff after the drain, the
@@ -204,6 +246,7 @@ TEST(CtlFamily, DISABLED_AddressRegisterStoreBeforeAnotherStore) {
          .lines = {"movem r1,p:(r5)+", "movem m1,p:(r5)+"},
          .regs = {{reg_r5, {0x160, 0, 0}}, {reg_m1, {0xff, 0, 0}}}},
         {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
+        {.what = "r1 through itself", .lines = {"movem r1,p:(r1)+", "move r5,x:-(r5)"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
