@@ -38,6 +38,7 @@ void write_port(cycle_ctx *ctx) {
     case reg_lc: // lc is written by the loop registers' write term
         break;
     case reg_omr: core_write_reg(reg_omr, core_omr_to_csim(w.wr_value)); break;
+    case reg_sc: core_write_reg(reg_sc, w.wr_value & 0x1f); break; // the counter's 5 bits
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;
     case reg_ssh:
     case 74: w.ssh_wdata = w.wr_value; break;

@@ -129,6 +129,19 @@ TEST(CtlFamily, AddressStepFormsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A control register loaded from memory with a word wider than the
+// register, then read by the next instruction: sc keeps its five bits in
+// the pipeline's own register file as in the registers.
+TEST(CtlFamily, WideWordLoadedThenReadInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "sc", .lines = {"movec x:$30,sc", "movec sc,x1"}},
+        {.what = "sc through a register", .lines = {"movec y:(r1)+,sc", "movec sc,n2", "movec sc,y:(r1)+"}},
+        {.what = "sr", .lines = {"movec x:$30,sr", "movec sr,b1"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // move n0,m5 leaves m5 as it was given and takes a single cycle; an m
 // register written by movec makes the next address update modulo.
 TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
@@ -237,6 +250,10 @@ TEST(CtlFamily, MovemEveryRegisterChoiceInLockstep) {
 // r1,p:(r1)+, and the parallel move r1,x:(r1)+ alike) stores the updated
 // register in mode 0, the old one in fast mode: open as well.
 //
+// A load of vba or omr from memory with bits outside the register, read
+// by the next instruction into a data-ALU register: mode 0 gives the
+// loaded word whole, fast mode the register (open).
+//
 // And a store of an m register that still holds its reset value: the
 // pipeline's own register file shows it as $ffffff after the drain, the
 // registers as $ffff (also an open fault; movec does the same).
@@ -247,6 +264,8 @@ TEST(CtlFamily, DISABLED_AddressRegisterStoreBeforeAnotherStore) {
          .regs = {{reg_r5, {0x160, 0, 0}}, {reg_m1, {0xff, 0, 0}}}},
         {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
         {.what = "r1 through itself", .lines = {"movem r1,p:(r1)+", "move r5,x:-(r5)"}},
+        {.what = "vba loaded, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
+        {.what = "omr loaded, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
