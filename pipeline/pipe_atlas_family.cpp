@@ -7,6 +7,7 @@
 
 #include "core/core_reg.h"
 #include "core/insn_fields.h"
+#include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_ws.h"
 
 namespace {
@@ -67,9 +68,14 @@ void ctl_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 }
 
 // The register forms whose other register field holds a code that names
-// no register (0-3, 40, 41, 43-47, 50-55): the instruction-level model
-// moves nothing, while the pipeline's code table gives codes 2, 3, 40, 41,
-// 50 and 51 internal registers.  Counted apart.
+// no register in the instruction decoder's table (0-3, 40, 41, 43-47,
+// 50-55) but an internal register in the pipeline's (2, 3, 40, 41, 50,
+// 51): the instruction-level model moves register code 0, the pipeline
+// the internal register.  Both tables are as their models define them, so
+// these words are counted apart.  (In the forms with vba, sc or ep the
+// words are legal; in the others the legality check refuses them and
+// fast mode runs a nop.)  The other reserved codes name no register in
+// either table and are compared.
 //
 // movec from a control register to an immediate (memory form, W clear,
 // mode 6 register 4) has no destination: both models pass over its
@@ -79,7 +85,10 @@ bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
     if (c != 86 && c != 193 && c != 172 && c != 85) return false;
-    return insn_reg6[(word >> 8) & 0x3f] == reg_none;
+    // Only where the two tables name different registers: the codes that
+    // the pipeline's table gives an internal register.
+    const uint32_t code = (word >> 8) & 0x3f;
+    return insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0;
 }
 
 // Jumps, branches, subroutine calls and returns.  The target goes to the

@@ -37,17 +37,17 @@ constexpr ctl_reg ctl_regs[] = {
 
 // Every word of the family agrees with the instruction-level decoder and
 // ends its sequence.  The register forms whose other register field holds
-// a code that names no register are reserved encodings (fast mode moves
-// nothing, the decode rows cut the code like any other): the check counts
-// them apart.
+// a code that names no register for the instruction decoder but an
+// internal register for the pipeline's table are counted apart; the other
+// reserved codes name no register in either and are compared.
 TEST(CtlFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(ctl_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     EXPECT_GT(r.check.checked, 1000u);
-    // 17 codes, W and bit 6 free, 32 control-register codes; and the
-    // stores to an immediate.
-    EXPECT_GE(r.check.reserved_reg, 17u * 2 * 2 * 32);
+    // The six codes that only the pipeline's table names, W and bit 6
+    // free, 32 control-register codes; and the stores to an immediate.
+    EXPECT_GE(r.check.reserved_reg, 6u * 2 * 2 * 32);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -131,12 +131,19 @@ TEST(CtlFamily, AddressStepFormsInFull) {
 
 // A control register loaded from memory with a word wider than the
 // register, then read by the next instruction: sc keeps its five bits in
-// the pipeline's own register file as in the registers.
+// the pipeline's own register file as in the registers; and a load of sz
+// followed by a store of another register.
 TEST(CtlFamily, WideWordLoadedThenReadInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "sc", .lines = {"movec x:$30,sc", "movec sc,x1"}},
         {.what = "sc through a register", .lines = {"movec y:(r1)+,sc", "movec sc,n2", "movec sc,y:(r1)+"}},
         {.what = "sr", .lines = {"movec x:$30,sr", "movec sr,b1"}},
+        // A store of another control register right after a load of sz
+        // stores that register, not the loaded word.
+        {.what = "sz, then m2 stored", .lines = {"movec x:$30,sz", "movec m2,x:$31"},
+         .regs = {{reg_m2, {0x1234, 0, 0}}}},
+        {.what = "sz, then ep stored", .lines = {"movec x:$30,sz", "movec ep,y:(r1)+", "nop"},
+         .regs = {{reg_ep, {0x77, 0, 0}}}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
