@@ -145,7 +145,7 @@ fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc) {
     e.stamp = cc.stamp;
     e.seen = cc.marks_gen - 1;
     e.tier = fsim_tier_driver;
-    e.shape = nullptr;
+    e.shape = fsim_shape_none;
     e.traits = 0;
     uint32_t w1, w2;
     if (!kept_word(pc, &w1, &e.p1, &e.m1) || !kept_word(pc + 1, &w2, &e.p2, &e.m2)) return e;

@@ -41,12 +41,21 @@ enum fsim_tier : uint8_t {
 struct fsim_entry;
 struct fsim_run_state;
 
-// A shape handler: runs the instruction of its entry at pc as the kept step
-// would, less the register marks that every run of the instruction makes
-// alike (the kept step made them already in this marks generation), and
-// returns true; or returns false having changed nothing.  It leaves the
-// next pc in c->next_pc.
-using fsim_shape_fn = bool (*)(const fsim_entry &e, fsim_run_state &r, uint32_t pc);
+// The shape of an entry of the shape tier: which handler of the tight loop
+// (core/fast_shape_bodies.h) runs it.  A handler runs the instruction of
+// its entry at pc as the kept step would, less the register marks that
+// every run of the instruction makes alike (the kept step made them
+// already in this marks generation), and returns true; or returns false
+// having changed nothing.  It leaves the next pc in c->next_pc.
+enum fsim_shape : uint8_t {
+    fsim_shape_none,
+    fsim_shape_bare,        // loop control alone (nop, moves without transfers)
+    fsim_shape_inc,         // inc on one accumulator
+    fsim_shape_dec,         // dec on one accumulator
+    fsim_shape_accumulator, // another data ALU operation on one accumulator
+    fsim_shape_pair_a,      // multiply-accumulate on a with two (Rn)+ reads of x and y
+    fsim_shape_pair_b,      // the same on b
+};
 
 // Bits of fsim_entry::traits.
 enum fsim_entry_trait : uint8_t {
@@ -60,6 +69,7 @@ struct fsim_entry {
     uint8_t mark;    // the halt check looks when the next pc is here
     uint8_t length;  // words: 1 or 2
     uint8_t traits;  // fsim_entry_trait bits
+    uint8_t shape;   // fsim_shape
     uint32_t w1, w2; // the words at the address and after it
     // Where the words are held, and the row's word masks: the loop runs the
     // entry only while the words there are still w1 (and w2 for a two-word
@@ -67,7 +77,6 @@ struct fsim_entry {
     const uint32_t *p1, *p2;
     uint32_t m1, m2;
     uint32_t cycles; // cycles a step adds without wait states, the driver's one included
-    fsim_shape_fn shape;
     uint32_t arg[6]; // the shape's operands, as its handler reads them
     fsim_insn insn;
 };
@@ -100,7 +109,8 @@ fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc);
 inline bool fsim_entry_current(const fsim_entry &e) {
     return (*e.p1 & e.m1) == e.w1 && (e.length == 1 || (*e.p2 & e.m2) == e.w2);
 }
-inline fsim_entry &fsim_cache_entry(fsim_cache &cc, cycle_ctx *c, uint32_t pc) {
+inline __attribute__((always_inline)) fsim_entry &fsim_cache_entry(fsim_cache &cc, cycle_ctx *c,
+                                                                  uint32_t pc) {
     if (fsim_entry *page = cc.pages[pc >> fsim_page_bits]) {
         fsim_entry &e = page[pc & (fsim_page_entries - 1)];
         if (e.stamp == cc.stamp && (e.tier == fsim_tier_driver || fsim_entry_current(e))) return e;

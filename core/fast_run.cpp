@@ -19,7 +19,7 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/core_regs_bind.h"
-#include "core/fast_shapes.h"
+#include "core/fast_shape_bodies.h"
 #include "core/insn_check.h"
 #include "core/pipe_regs.h"
 #include "kernel/dev_run.h"
@@ -135,6 +135,7 @@ void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
     r.lane = fsim_lane_settled(r.c);
     r.fetch_block = ~0u;
+    r.log = cycle_ctx_log(r.c);
     pipe_stack_request_clear();
 }
 
@@ -217,7 +218,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             break;
         }
         bool kept = true;
-        if (e.tier == fsim_tier_shape && e.seen == cc->marks_gen) kept = !e.shape(e, r, pc);
+        if (e.tier == fsim_tier_shape && e.seen == cc->marks_gen) kept = !fsim_shape_run(e, r, pc);
         if (kept) {
             pipe_bind_context(c);
             fsim_run_kept(e.insn, c, st, pc);

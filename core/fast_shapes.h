@@ -32,6 +32,8 @@ struct fsim_run_state {
     // the memory map's generation is fetch_gen); none when ~0.
     uint32_t fetch_block = ~0u;
     uint32_t fetch_gen = 0;
+    // The context's event log (cycle_ctx_log), asked with the lane.
+    cycle_event *log = nullptr;
 };
 
 // Asks again what fsim_run_state keeps of the loop's surroundings.
@@ -40,6 +42,12 @@ void fsim_run_settle_outputs(fsim_run_state &r);
 
 // The tight loop of fast mode on the current device (core_support::run_fast).
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
+
+// Which operands a shape keeps in fsim_entry::arg.
+enum : int {
+    fsim_arg_low = 0, // the accumulator's low word code (reg_a0 or reg_b0)
+    fsim_arg_imm = 1, // the data ALU's immediate field of the opcode
+};
 
 // Chooses the shape of a freshly decoded entry of the kept tier: sets tier
 // fsim_tier_shape, the handler, its operands and traits, or leaves the

@@ -1,0 +1,454 @@
+// The shape handlers of the fast run's tight loop (see core/fast_shapes.h),
+// inline: the loop runs them through fsim_shape_run, one switch on the
+// entry's shape, so that a handler shares the loop's registers.
+//
+// Each handler is the kept step (fsim_run_kept) of its shape with what the
+// tight loop guarantees taken as given: the arbitration found nothing, no
+// interrupt is being entered or served, no write waits in the cycle
+// model's lists, the write queue is empty and the step state is bound to
+// the current device.  Before it changes anything it asks what would make
+// the step take a path it does not know (a repeat, the end of the last
+// turn of a hardware loop, a modifier only the address unit steps by) and
+// declines; the loop then runs the kept step.
+#pragma once
+
+#include "core/alu_exec.h"
+#include "core/alu_handlers.h"
+#include "core/alu_mul.h"
+#include "core/alu_pipe_port.h"
+#include "core/fast_shapes.h"
+#include "core/fast_step_parts.h"
+#include "core/pipe_regs.h"
+#include "kernel/device.h"
+#include "kernel/display_state.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_rollback.h"
+
+namespace fsim_shapes {
+
+// pipe_peek_accumulator, pipe_store_now and dbg_ring_record forced inline:
+// the handlers run inside the tight loop, whose size would otherwise leave
+// them as calls.
+inline __attribute__((always_inline)) void peek_accumulator(uint32_t low, uint32_t &w0,
+                                                            uint32_t &w1, uint32_t &w2) {
+    const uint32_t *r = pipe_binding.ctx->regs + low;
+    const uint32_t *m = pipe_binding.masks + low;
+    w0 = r[0] & m[0];
+    w1 = r[1] & m[1];
+    w2 = r[2] & m[2];
+}
+inline __attribute__((always_inline)) void store_now(uint32_t code, uint32_t value) {
+    pipe_binding.ctx->regs[code] = value & pipe_binding.masks[code];
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t f = flags[code] | reg_mark_written;
+    flags[code] = f;
+    if ((f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
+}
+inline __attribute__((always_inline)) void ring_record(dbg_access_ring *ring, uint32_t address,
+                                                       uint64_t epoch) {
+    ring->total++;
+    ring->count = (ring->epoch == epoch ? ring->count : 0) + 1;
+    ring->epoch = epoch;
+    uint32_t i = uint32_t(ring->newest + 1) & (dbg_ring_size - 1);
+    ring->newest = int32_t(i);
+    ring->addr[i] = address;
+    ring->tag[i] = 0;
+}
+
+// The loop control of the step, asked before the shape changes anything
+// (nothing a shape changes before its loop control is sr, la or lc): what
+// the step's loop control will do, or loop_declined when the step would
+// take a path other than the shape's (a repeat, or the end of the last
+// turn of a loop).
+enum loop_state : int { loop_declined, loop_none, loop_inside, loop_end };
+inline __attribute__((always_inline)) loop_state loop_known(const cycle_ctx *c,
+                                                            const fsim_entry &e, uint32_t pc) {
+    if (c->rep_active != 0) return loop_declined;
+    const uint32_t *regs = c->regs;
+    uint32_t sr = regs[reg_sr];
+    if (!(sr & fsim_sr_lf)) return loop_none;
+    uint32_t last = (pc + e.length - 1) & 0xffffff;
+    if (last != (regs[reg_la] & pipe_binding.masks[reg_la])) return loop_inside;
+    return regs[reg_lc] != 1 || (sr & fsim_sr_fv) ? loop_end : loop_declined;
+}
+
+// The step's loop control in the state loop_known found: la is read, and
+// at the loop's last address the count goes down and the next pc is the
+// loop's start.
+inline __attribute__((always_inline)) void loop_control(cycle_ctx *c, loop_state state) {
+    if (state == loop_none) return;
+    uint32_t *regs = c->regs;
+    // pipe_read_register of la, a plain word of the core table.
+    static_assert(reg_la < core_table_rows && reg_la < core_reg_words);
+    pipe_binding.flags[reg_la] |= reg_mark_read;
+    regs[reg_la] &= pipe_binding.masks[reg_la];
+    if (state != loop_end) return;
+    store_now(reg_lc, regs[reg_lc] - 1);
+    c->next_pc = c->ssh_stack[regs[reg_sp] & 0xf];
+}
+
+// The step's start, as fsim_run_kept and its body make it.
+inline __attribute__((always_inline)) void step_begin(cycle_ctx *c, const fsim_entry &e, uint32_t pc) {
+    fsim_quiet_start(c, pc);
+    c->next_pc = (pc + e.length) & 0xffffff;
+}
+
+// Whether a fetch at p:addr adds no wait states by what the class map
+// says of its block: pipe_external_wait_states answers 0 then without its
+// lookup.
+inline bool fetch_plain(uint32_t addr) {
+    if (addr > 0xffff) return false;
+    const class_block *b = core_mem_map_block(space_p, addr);
+    if (!b) return false;
+    if (b->plain) return true;
+    constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
+    uint32_t code = uint32_t(b->space);
+    return code < 32 && !((external >> code) & 1);
+}
+
+// The step's end: no interrupt entered, the stack extension, the deferred
+// writes, the cycles and the pc hand-off.  The wait states of the next
+// fetch are asked only outside the block of program addresses that the
+// loop found without any (fsim_run_state::fetch_block).  Queued: the
+// shape may have queued register writes; one that stores at once leaves
+// the queue as every step's end leaves it, empty.
+template <bool Queued = true>
+inline __attribute__((always_inline)) void step_end(cycle_ctx *c, fsim_run_state &r,
+                                                    const fsim_entry &e) {
+    dev_state *st = r.st;
+    c->irq_entered = 0;
+    // No shape pushes or pops the system stack, so no stack-extension
+    // request: fsim_run_settle cleared the last kept step's request (every
+    // step clears it at its start; nothing reads it in between).
+    if constexpr (Queued) {
+        if (pipe_queue.count)
+            pipe_apply_write_queue();
+        else
+            pipe_queue_reset();
+    }
+    if (c->pending_writes.count | c->write_log.count) {
+        c->write_log = c->pending_writes;
+        c->pending_writes.count = 0;
+    }
+    uint32_t block = c->next_pc >> class_block_bits;
+    if (block != r.fetch_block || mem_last_map != r.lane_map || dev_region_gen != r.fetch_gen) {
+        if (mem_last_map == r.lane_map && fetch_plain(c->next_pc)) {
+            r.fetch_block = block;
+            r.fetch_gen = dev_region_gen;
+        } else {
+            pipe_external_wait_states(c, space_p, c->next_pc);
+        }
+    }
+    st->cycle_count += c->lat.ws_total += e.insn.base_extra;
+    uint32_t next = c->next_pc;
+    c->insn_pc = next;
+    c->regs[reg_pc] = next;
+    c->lat.cm_pc = next;
+    c->lat.cm_fetch = next;
+    st->pc = next & 0xffff;
+    st->run_flags |= run_insn_done;
+    st->insn_count++;
+}
+
+// pipe_write_accumulator_sr where no register has output files and the
+// marks are made already: the words and sr stored at once.  (The write
+// queue's room, which it takes the three entries off, is emptied by the
+// step's end.)
+inline __attribute__((always_inline)) void store_accumulator_sr(uint32_t low, uint32_t w0,
+                                                                uint32_t w1, uint32_t w2,
+                                                                uint32_t sr) {
+    uint32_t *regs = pipe_binding.ctx->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    regs[low] = w0 & masks[low];
+    regs[low + 1] = w1 & masks[low + 1];
+    regs[low + 2] = w2 & masks[low + 2];
+    regs[reg_sr] = sr & masks[reg_sr];
+}
+
+// An instruction whose step is its loop control alone (nop, and moves
+// without transfers or data ALU operation).
+inline __attribute__((always_inline)) bool shape_bare(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    loop_state loop = loop_known(c, e, pc);
+    if (loop == loop_declined) return false;
+    step_begin(c, e, pc);
+    loop_control(c, loop);
+    step_end<false>(c, r, e);
+    return true;
+}
+
+// inc (Down false) and dec on accumulator words low, mid, ext with sr, as
+// alu_run_inc and alu_run_dec run them between core_sr_to_csim and
+// core_sr_from_csim, straight on the top-aligned 40-bit value as
+// alu_mul::multiply_direct runs a multiply: the carry is the host's
+// unsigned carry or borrow, V its signed overflow, SM saturates without
+// rounding, and N U E Z follow from the result.  Returns the new sr.
+template <bool Down>
+inline __attribute__((always_inline)) uint32_t step_by_one(uint32_t &low, uint32_t &mid,
+                                                           uint32_t &ext, uint32_t sr) {
+    using namespace alu_mul;
+    const uint64_t d = uint64_t(ext & 0xFF) << 56 | uint64_t(mid & 0xFFFF00) << 32 |
+                       uint64_t(low & 0xFFFF00) << 16;
+    constexpr int64_t one = int64_t(1) << 24; // bit 0 of the 40-bit value
+    int64_t r;
+    uint32_t flags = 0;
+    if constexpr (Down) {
+        if (d == 0) flags |= ccr_c; // the borrow: 0 - 1
+        if (__builtin_sub_overflow(int64_t(d), one, &r)) flags |= ccr_v | ccr_l;
+    } else {
+        if (__builtin_add_overflow(int64_t(d), one, &r)) flags |= ccr_v | ccr_l;
+        if (uint64_t(r) < d) flags |= ccr_c; // the carry out of bit 39
+    }
+    if (sr & sr_sm) {
+        // Bits 39, 32 and 31 of the value must agree.
+        uint64_t u = uint64_t(r);
+        unsigned v = unsigned(u >> 61 & 4) | unsigned(u >> 55 & 2) | unsigned(u >> 55 & 1);
+        if (v != 0 && v != 7) {
+            flags |= ccr_v | ccr_l;
+            r = v < 4 ? int64_t(0x007FFFFFFFull << 24) : int64_t(0xFF80000000ull << 24);
+        }
+    }
+    flags |= nue_by_top.row[(sr >> 10) & 3][uint64_t(r) >> 53];
+    if (r == 0) flags |= ccr_z;
+    uint64_t u = uint64_t(r);
+    low = uint32_t(u >> 16) & 0xFFFF00;
+    mid = uint32_t(u >> 32) & 0xFFFF00;
+    ext = uint32_t(u >> 56);
+    return (sr & 0xFFFF & ~ccr_arith) | flags;
+}
+
+// inc (Down false) or dec on one accumulator alone, the counting operations
+// of loops: as shape_accumulator runs them, in a handler of their own.
+template <bool Down>
+inline __attribute__((always_inline)) bool shape_count(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    loop_state loop = loop_known(c, e, pc);
+    if (loop == loop_declined) return false;
+    step_begin(c, e, pc);
+    loop_control(c, loop);
+    uint32_t low = e.arg[fsim_arg_low];
+    uint32_t w0, w1, w2;
+    peek_accumulator(low, w0, w1, w2);
+    uint32_t sr = step_by_one<Down>(w0, w1, w2, c->regs[reg_sr]);
+    if (r.quiet) {
+        store_accumulator_sr(low, w0, w1, w2, sr);
+        step_end<false>(c, r, e);
+    } else {
+        pipe_write_accumulator_sr(low, w0, w1, w2, sr);
+        step_end(c, r, e);
+    }
+    return true;
+}
+
+// A data ALU operation on one accumulator alone (neg, abs, asl, rnd and
+// their like, without transfers; inc and dec are shape_count's):
+// core_alu_execute_decoded of its decode, reading the accumulator as the
+// plain shapes read it.
+inline __attribute__((always_inline)) bool shape_accumulator(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    loop_state loop = loop_known(c, e, pc);
+    if (loop == loop_declined) return false;
+    step_begin(c, e, pc);
+    loop_control(c, loop);
+    const alu_decoded &dec = e.insn.alu;
+    uint32_t low = e.arg[fsim_arg_low];
+    alu_handler run = core_alu_ops[dec.op].run;
+    uint32_t image = core_sr_to_csim(c->regs[reg_sr]);
+    alu_ctx x = {};
+    x.plus = dec.plus;
+    x.dest_code = dec.d_out;
+    x.src_mid = e.arg[fsim_arg_imm];
+    peek_accumulator(low, x.dst_low, x.dst_mid, x.dst_ext);
+    alu_shape_source(dec, x);
+    x.dst_low &= ~0xFFu, x.dst_mid &= ~0xFFu, x.src_low &= ~0xFFu, x.src_mid &= ~0xFFu;
+    run(x, image);
+    pipe_write_accumulator_sr(low, x.res_low, x.res_mid, x.res_ext, core_sr_from_csim(image));
+    step_end(c, r, e);
+    return true;
+}
+
+// The settled lane's block of a read of x or y memory below $10000 whose
+// block has the read rings of the device's records; null for any other
+// read (lane_read in core/fast_sim_operands.cpp asks the same).
+inline __attribute__((always_inline)) const class_block *
+lane_block(const class_map *m, const dev_debug *db, uint32_t addr, int space) {
+    static_assert(int(ops_x) == int(space_x) && int(ops_y) == int(space_y),
+                  "x and y operands name their spaces");
+    if ((addr >> 16) | (uint32_t(space - ops_x) >> 1)) return nullptr;
+    static_assert(sizeof(class_block) == 1u << class_block_bits && sizeof(m->blocks[0]) == 0x10000,
+                  "a block's offset is its space and address bits");
+    const class_block *b = reinterpret_cast<const class_block *>(
+        reinterpret_cast<const char *>(m->blocks) +
+        ((uint32_t(space) << 16 | addr) & ~((1u << class_block_bits) - 1)));
+    return b->rings_of == db->region_display ? b : nullptr;
+}
+
+// What a read through the lane logs: its rings' records and its entry of
+// the event log, as pipe_event_post writes it (log: the context's).
+inline __attribute__((always_inline)) void lane_log(cycle_ctx *c, cycle_event *log, dev_debug *db,
+                                                    const class_block *b, uint32_t addr,
+                                                    uint32_t v, int space, uint64_t epoch) {
+    db->rings_totalled |= b->log_rows;
+    if (dbg_access_ring *r0 = b->read_rings[0]) ring_record(r0, addr, epoch);
+    if (dbg_access_ring *r1 = b->read_rings[1]) ring_record(r1, addr, epoch);
+    if (!log) return;
+    uint32_t i = c->log_next;
+    if (i >= uint32_t(cycle_log_size)) i %= cycle_log_size;
+    c->log_next = i + 1 < uint32_t(cycle_log_size) ? i + 1 : 0;
+    cycle_event *ev = &log[i];
+    ev->kind = event_bus_read;
+    ev->address = addr;
+    ev->value = v;
+    ev->space = uint32_t(space);
+    ev->stamp = c->cycle_stamp;
+    ev->cycle = 0;
+    ev->levels = 0;
+    ev->known = 0;
+    ev->pending = 0;
+}
+
+// fsim_read_pair_settled where both reads take the lane, asked for both
+// before either is made (the lane's tests change nothing): the reads as
+// the lane makes them one after the other, with the event log found once
+// per settling of the loop.  Any other pair takes fsim_read_pair_settled.
+inline __attribute__((always_inline)) uint64_t read_pair_lane(fsim_run_state &r, uint32_t a0,
+                                                              int s0, uint32_t a1, int s1) {
+    cycle_ctx *c = r.c;
+    dev_debug *db = cur_dev_debug;
+    if (!(c->write_log.count | c->pending_writes.count)) {
+        const class_map *m = mem_last_map;
+        const class_block *b0 = lane_block(m, db, a0, s0);
+        const class_block *b1 = lane_block(m, db, a1, s1);
+        if (b0 && b1) {
+            uint32_t v0 = b0->words[a0 - b0->start];
+            c->phase = phase_1100;
+            uint64_t epoch = db->ring_epoch;
+            lane_log(c, r.log, db, b0, a0, v0, s0, epoch);
+            uint32_t v1 = b1->words[a1 - b1->start];
+            lane_log(c, r.log, db, b1, a1, v1, s1, epoch);
+            return v0 | uint64_t(v1) << 32;
+        }
+    }
+    return fsim_read_pair_settled(a0, s0, a1, s1);
+}
+
+// shape_move_pair where no register has output files: the same stores
+// without the marks (the kept step made them in this marks generation, and
+// every run makes them alike), the reads through the settled lane while
+// the class map stays the one the loop asked for.
+template <uint32_t low>
+inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_run_state &r,
+                                                      uint32_t pc, loop_state loop, uint32_t n0, uint32_t n1,
+                                                      uint32_t m0, uint32_t m1, uint32_t o0,
+                                                      uint32_t o1) {
+    cycle_ctx *c = r.c;
+    const fsim_insn &in = e.insn;
+    const decoded_insn &d = in.d;
+    uint32_t *regs = c->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
+    step_begin(c, e, pc);
+    uint32_t a0 = regs[rc0] &= masks[rc0];
+    uint32_t u0 = fsim_step_in_block(a0, m0, o0, 0);
+    fsim_cur.ea[0] = a0 & 0xffff;
+    uint32_t a1 = regs[rc1] &= masks[rc1];
+    uint32_t u1 = fsim_step_in_block(a1, m1, o1, 0);
+    fsim_cur.ea[2] = a1 & 0xffff;
+    loop_control(c, loop);
+    const insn_operand &src0 = d.move_operand[0];
+    const insn_operand &src1 = d.move_operand[2];
+    uint64_t words = r.lane && mem_last_map == r.lane_map
+                         ? read_pair_lane(r, a0 & 0xffff, src0.space, a1 & 0xffff, src1.space)
+                         : fsim_read_pair(a0 & 0xffff, src0.space, a1 & 0xffff, src1.space);
+    regs[rc0] = u0 & masks[rc0];
+    regs[rc1] = u1 & masks[rc1];
+    // The data ALU (alu_port_multiply) reads its two words, then the
+    // accumulator and sr are stored, then the two words read.
+    uint32_t w0, w1, w2;
+    peek_accumulator(low, w0, w1, w2);
+    uint32_t plain = in.alu_plain;
+    uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
+    uint32_t s1 = regs[s1c] &= masks[s1c];
+    uint32_t s2 = regs[s2c] &= masks[s2c];
+    uint32_t sr = alu_mul::multiply_direct<true>(s1, s2, in.alu.plus, w0, w1, w2, regs[reg_sr]);
+    store_accumulator_sr(low, w0, w1, w2, sr);
+    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
+    regs[code0] =
+        (((uint32_t(words) + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
+    regs[code1] = (((uint32_t(words >> 32) + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) &
+                  masks[code1];
+    step_end<false>(c, r, e);
+    return true;
+}
+
+// A multiply-accumulate on accumulator `low` (reg_a0 or reg_b0) with its
+// two (Rn)+ reads of x and y memory into a word of x and a word of y: the
+// kept step with its handler's short path (h_move_pair_on in
+// core/fast_sim_handlers.cpp) in one, the address updates stored after the
+// reads, the accumulator and sr after the data ALU's reads and the data
+// words last, as the apply of the write queue would store and mark them.
+// That path's conditions hold in the tight loop but for the output files,
+// asked here: with any on the registers it writes, the kept step runs.
+template <uint32_t low>
+inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, fsim_run_state &r, uint32_t pc) {
+    cycle_ctx *c = r.c;
+    loop_state loop = loop_known(c, e, pc);
+    if (loop == loop_declined) return false;
+    const fsim_insn &in = e.insn;
+    const decoded_insn &d = in.d;
+    uint32_t *regs = c->regs;
+    uint32_t *flags = pipe_binding.flags;
+    uint32_t n0 = in.update[0].n & 7u, n1 = in.update[2].n & 7u;
+    uint32_t m0 = regs[reg_m0 + n0], m1 = regs[reg_m0 + n1];
+    uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
+    if (o0 == fsim_agu || o1 == fsim_agu) return false;
+    uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
+    uint32_t dc0 = uint32_t(d.move_operand[1].reg), dc1 = uint32_t(d.move_operand[3].reg);
+    if (r.quiet) return pair_quiet<low>(e, r, pc, loop, n0, n1, m0, m1, o0, o1);
+    if (fsim_pair_outputs<low>(flags, rc0, rc1, dc0, dc1)) return false;
+    step_begin(c, e, pc);
+    const uint32_t *masks = pipe_binding.masks;
+    flags[rc0] |= reg_mark_read;
+    uint32_t a0 = regs[rc0] &= masks[rc0];
+    uint32_t u0 = fsim_step_in_block(a0, m0, o0, 0);
+    fsim_cur.ea[0] = a0 & 0xffff;
+    flags[rc1] |= reg_mark_read;
+    uint32_t a1 = regs[rc1] &= masks[rc1];
+    uint32_t u1 = fsim_step_in_block(a1, m1, o1, 0);
+    fsim_cur.ea[2] = a1 & 0xffff;
+    loop_control(c, loop);
+    const insn_operand &src0 = d.move_operand[0];
+    const insn_operand &src1 = d.move_operand[2];
+    uint64_t words = fsim_read_pair(a0 & 0xffff, src0.space, a1 & 0xffff, src1.space);
+    regs[rc0] = u0 & masks[rc0];
+    flags[rc0] |= reg_mark_written;
+    regs[rc1] = u1 & masks[rc1];
+    flags[rc1] |= reg_mark_written;
+    fsim_pair_finish<low>(in, words);
+    step_end<false>(c, r, e);
+    return true;
+}
+
+} // namespace fsim_shapes
+
+// Runs the shape handler of an entry of the shape tier (see fsim_shape).
+inline __attribute__((always_inline)) bool fsim_shape_run(const fsim_entry &e, fsim_run_state &r,
+                                                          uint32_t pc) {
+    using namespace fsim_shapes;
+    switch (e.shape) {
+    case fsim_shape_pair_a:
+        return shape_move_pair<reg_a0>(e, r, pc);
+    case fsim_shape_pair_b:
+        return shape_move_pair<reg_b0>(e, r, pc);
+    case fsim_shape_inc:
+        return shape_count<false>(e, r, pc);
+    case fsim_shape_dec:
+        return shape_count<true>(e, r, pc);
+    case fsim_shape_bare:
+        return shape_bare(e, r, pc);
+    case fsim_shape_accumulator:
+        return shape_accumulator(e, r, pc);
+    default:
+        return false;
+    }
+}
