@@ -99,7 +99,10 @@ struct history_cursor {
     explicit history_cursor(const dev_debug *db) : rows(db->hist) {}
     // The record of the loop's cycle n (counted from 0).
     inline void record(uint32_t n, uint32_t pc, uint32_t w1, uint32_t w2) {
-        ring[n & (dev_history_size - 1)] = row{pc, w1, w2, 0};
+        row &r = ring[n & (dev_history_size - 1)];
+        r.pc = pc;
+        r.w1 = w1;
+        r.w2 = w2;
     }
     // The records of the loop's first `taken` cycles.
     void put(dev_debug *db, uint32_t taken) const {
@@ -138,6 +141,25 @@ void fsim_run_settle(fsim_run_state &r) {
     r.log = cycle_ctx_log(r.c);
     pipe_stack_request_clear();
 }
+
+namespace {
+
+// fsim_run_settle after a kept step.  The lane's answer holds while the
+// last class map is the one it was asked for and the roll state 0: of what
+// else it asks, only commands change anything (files, the profiler), and a
+// new memory map ends the loop (still_ready).  The stack-extension request
+// is cleared and the event log found again after every kept step.
+inline void settle_after_kept(fsim_run_state &r) {
+    if (mem_last_map != r.lane_map || r.c->roll_state != 0) {
+        fsim_run_settle(r);
+        return;
+    }
+    r.fetch_block = ~0u;
+    r.log = cycle_ctx_log(r.c);
+    pipe_stack_request_clear();
+}
+
+} // namespace
 
 // Whether any register has output files: only commands open or close them,
 // so the answer holds for the whole of one loop and is asked once at its
@@ -223,7 +245,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             pipe_bind_context(c);
             fsim_run_kept(e.insn, c, st, pc);
             e.seen = cc->marks_gen;
-            fsim_run_settle(r);
+            settle_after_kept(r);
         }
         c->last_fetch_word = e.w1;
         hist.record(n, pc, e.w1, e.w2);

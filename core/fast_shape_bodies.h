@@ -350,10 +350,8 @@ inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_
     step_begin(c, e, pc);
     uint32_t a0 = regs[rc0] &= masks[rc0];
     uint32_t u0 = fsim_step_in_block(a0, m0, o0, 0);
-    fsim_cur.ea[0] = a0 & 0xffff;
     uint32_t a1 = regs[rc1] &= masks[rc1];
     uint32_t u1 = fsim_step_in_block(a1, m1, o1, 0);
-    fsim_cur.ea[2] = a1 & 0xffff;
     loop_control(c, loop);
     const insn_operand &src0 = d.move_operand[0];
     const insn_operand &src1 = d.move_operand[2];
@@ -398,12 +396,12 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
     const decoded_insn &d = in.d;
     uint32_t *regs = c->regs;
     uint32_t *flags = pipe_binding.flags;
-    uint32_t n0 = in.update[0].n & 7u, n1 = in.update[2].n & 7u;
+    uint32_t n0 = e.arg[fsim_arg_n0], n1 = e.arg[fsim_arg_n1];
     uint32_t m0 = regs[reg_m0 + n0], m1 = regs[reg_m0 + n1];
     uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
     if (o0 == fsim_agu || o1 == fsim_agu) return false;
     uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
-    uint32_t dc0 = uint32_t(d.move_operand[1].reg), dc1 = uint32_t(d.move_operand[3].reg);
+    uint32_t dc0 = e.arg[fsim_arg_dst0], dc1 = e.arg[fsim_arg_dst1];
     if (r.quiet) return pair_quiet<low>(e, r, pc, loop, n0, n1, m0, m1, o0, o1);
     if (fsim_pair_outputs<low>(flags, rc0, rc1, dc0, dc1)) return false;
     step_begin(c, e, pc);
@@ -411,11 +409,9 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
     flags[rc0] |= reg_mark_read;
     uint32_t a0 = regs[rc0] &= masks[rc0];
     uint32_t u0 = fsim_step_in_block(a0, m0, o0, 0);
-    fsim_cur.ea[0] = a0 & 0xffff;
     flags[rc1] |= reg_mark_read;
     uint32_t a1 = regs[rc1] &= masks[rc1];
     uint32_t u1 = fsim_step_in_block(a1, m1, o1, 0);
-    fsim_cur.ea[2] = a1 & 0xffff;
     loop_control(c, loop);
     const insn_operand &src0 = d.move_operand[0];
     const insn_operand &src1 = d.move_operand[2];

@@ -32,6 +32,10 @@ void fsim_shape_choose(fsim_entry &e) {
         // The pair's handler takes the multiply-accumulates on a (plain
         // form 0) and on b (form 1).
         e.shape = in.alu_path == fsim_alu_plain ? fsim_shape_pair_a : fsim_shape_pair_b;
+        e.arg[fsim_arg_n0] = in.update[0].n & 7u;
+        e.arg[fsim_arg_n1] = in.update[2].n & 7u;
+        e.arg[fsim_arg_dst0] = uint32_t(in.d.move_operand[1].reg);
+        e.arg[fsim_arg_dst1] = uint32_t(in.d.move_operand[3].reg);
     } else if (kind == fsim_handler_move && no_transfer && in.updates == 0) {
         if (in.alu_path == fsim_alu_none) {
             e.shape = fsim_shape_bare;

@@ -47,6 +47,12 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
 enum : int {
     fsim_arg_low = 0, // the accumulator's low word code (reg_a0 or reg_b0)
     fsim_arg_imm = 1, // the data ALU's immediate field of the opcode
+    // The pair's address registers (0-7) of its two reads and the codes of
+    // the data words they load.
+    fsim_arg_n0 = 2,
+    fsim_arg_n1 = 3,
+    fsim_arg_dst0 = 4,
+    fsim_arg_dst1 = 5,
 };
 
 // Chooses the shape of a freshly decoded entry of the kept tier: sets tier
