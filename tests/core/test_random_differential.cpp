@@ -597,6 +597,62 @@ TEST_F(RandomDifferential, ShapesAgreeWithDriver) {
     EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
 }
 
+// The multiply-accumulate shape with its two reads walking out of the
+// memory the lane serves (past the end of internal x or y memory, into the
+// peripheral registers): the loop reads both words through the lane while
+// both blocks keep read rings, and the pair through the general reads as
+// soon as one of them does not -- the first, the second or both.  The
+// rings, the event log, the registers and the history must be the
+// driver's, on every type.
+TEST_F(RandomDifferential, PairReadsLeavingTheLaneAgreeWithDriver) {
+    struct start {
+        uint32_t r0, r4;
+    };
+    static const start starts[] = {
+        {0x0ff8, 0x0010}, // x leaves internal memory first
+        {0x0010, 0x0ff8}, // y does
+        {0x0ffc, 0x0ffa}, // both, two reads apart
+        {0xff70, 0x0020}, // x reaches the peripheral registers
+        {0x0020, 0xff70}, // y does
+    };
+    uint64_t fast_before = dev_fast_run_cycles;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        for (const start &s : starts) {
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(dev_types[t]->name);
+                static const char *const lines[] = {
+                    "asm p:$40 do #$18,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                    "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 jmp $45"};
+                for (const char *l : lines)
+                    ASSERT_NE(cmd_run_line(i, l), 0) << l;
+                for (uint32_t k = 0; k < 0x20; k++) {
+                    dev[i].data(space_x, (s.r0 + k) & 0xffff, {0x1111 * (k + 1) & 0xffffff});
+                    dev[i].data(space_y, (s.r4 + k) & 0xffff, {0x0f0f * (k + 3) & 0xffffff});
+                }
+                dev[i].set(reg_r0, s.r0);
+                dev[i].set(reg_r4, s.r4);
+                dev[i].set(reg_m0, 0xffff);
+                dev[i].set(reg_m4, 0xffff);
+                dev[i].set(reg_sr, 0x300);
+                dev[i].start(0x40);
+            }
+            int done[2];
+            done[0] = dev[0].run(0x18 * 3 * 4 + 40);
+            done[1] = dev_run_cycles(1, 0x18 * 3 * 4 + 40);
+            ASSERT_NE(dev_states[1], nullptr);
+            std::string d = difference(dev[0], dev[1], true);
+            if (done[0] != done[1] || !d.empty())
+                ADD_FAILURE() << std::hex << "r0 " << s.r0 << " r4 " << s.r4 << std::dec
+                              << ": cycles " << done[0] << "/" << done[1] << " " << d;
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+}
+
 // The loop's increments and decrements at the edges of the accumulator:
 // the carry out of bit 39 (inc of -1, dec of 0), the overflow at the most
 // positive and most negative values, the limits of saturation (SM) around
