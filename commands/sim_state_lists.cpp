@@ -113,7 +113,7 @@ void sim_write_iof_lists(FILE *out) {
             long pos = 0;
             if (f->stream) {
                 fflush(f->stream);
-                pos = ftell(f->stream);
+                pos = iof_tell(f);
                 if (pos < 0) pos = 0;
             }
             int depth = f->depth < 0 ? 0 : f->depth;
@@ -138,7 +138,7 @@ void sim_write_iof_lists(FILE *out) {
 void sim_free_iof_list(iof_file *list) {
     while (list) {
         iof_file *next = list->next;
-        if (list->stream) fclose(list->stream);
+        iof_close_stream(list);
         dsp_free(list);
         list = next;
     }

@@ -219,7 +219,7 @@ FILE *reopen(const char *path, bool input, long pos) {
 void free_iof_list(iof_file *list) {
     while (list) {
         iof_file *next = list->next;
-        if (list->stream) fclose(list->stream);
+        iof_close_stream(list);
         dsp_free(list);
         list = next;
     }

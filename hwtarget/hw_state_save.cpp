@@ -200,7 +200,7 @@ bool write_iof_list(writer *w, const iof_file *list) {
         long pos = 0;
         if (f->stream) {
             if (fflush(f->stream) != 0) return false;
-            pos = ftell(f->stream);
+            pos = iof_tell(f);
             if (pos < 0) pos = 0;
         }
         int depth = f->depth < 0 ? 0 : f->depth;

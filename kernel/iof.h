@@ -58,6 +58,8 @@ struct iof_group {
     int32_t empty;   // a pass began and no value has been read since
 };
 
+struct iof_text; // read-ahead of an input file's text (kernel/iof_read.cpp)
+
 struct iof_file {
     char path[256];     // file path, "term", or a link's source text
     char target[80];    // target as typed
@@ -77,6 +79,7 @@ struct iof_file {
     iof_file *next;
     int32_t number;       // assignment number (1 and up)
     int32_t write_failed; // a write error was reported
+    iof_text *text;       // inputs: the text read ahead; null: the stream is read
 };
 
 // ------------------------------------------------------------ lists
@@ -114,6 +117,13 @@ int iof_pin_text(const iof_file *f, char *out, size_t size);
 void iof_mem_string(int region, uint32_t addr, char *out, size_t size);
 
 // ------------------------------------------------------------ readers
+// Whether input files are read ahead (switched off to compare with the
+// stream; files already read ahead keep their text).
+extern int iof_read_ahead_enabled;
+// Where the readers of a file stand (the stream's position for outputs).
+long iof_tell(const iof_file *f);
+// Closes the file's stream and drops what was read ahead.
+void iof_close_stream(iof_file *f);
 void iof_step_inputs();
 int iof_get_mem(int region, uint32_t addr, uint32_t *value);
 int iof_get_port(int port, uint32_t *value);

@@ -133,7 +133,7 @@ void unlink_record(int dir, int timed, iof_file *f) {
             *l = f->next;
             break;
         }
-    if (f->stream) fclose(f->stream);
+    iof_close_stream(f);
     dsp_free(f);
 }
 

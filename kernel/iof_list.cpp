@@ -46,8 +46,7 @@ void retag(const iof_file *f, int read_flag) {
 // Returns true when the record held memory tags.
 bool free_record(iof_file *f) {
     bool tagged = f->kind == iof_mem || f->kind == iof_mem_link;
-    if (f->stream) fclose(f->stream);
-    f->stream = nullptr;
+    iof_close_stream(f);
     if (f->kind == iof_mem) dbg_mem_tag_drop(f->id, f->b, f->c);
     if (f->kind == iof_mem_link) dbg_mem_tag_drop(f->id, f->b, f->b);
     if (f->kind == iof_reg && cur_dev_debug->reg_flags && cur_dev_type &&

@@ -73,6 +73,73 @@ TEST_F(IofRead, UntimedGrammar) {
     }
 }
 
+// What a reader leaves after one read: the value, the readers' position,
+// the repeat count and the open groups.
+struct read_step {
+    uint32_t value;
+    long pos;
+    int64_t count;
+    int32_t depth;
+    bool operator==(const read_step &) const = default;
+};
+
+// The read-ahead stands for the stream: every grammar case reads the same
+// values and leaves the same position, count and groups after every read
+// as the stream alone, also across a state saved and loaded in the middle
+// (after each of the first reads in turn), where the file is opened again
+// at the saved position.
+TEST_F(IofRead, ReadAheadReadsAsTheStream) {
+    auto steps = [&](const grammar_case &c, int reads, int reload_after) {
+        iof_file *f = input(c.text, c.radix);
+        std::vector<read_step> got;
+        for (int i = 0; i < reads && f; i++) {
+            if (i == reload_after) {
+                std::string path = (dir / "mid.sim").string();
+                EXPECT_EQ(run("save s " + path), 1);
+                EXPECT_EQ(run("load s " + path), 1);
+                current();
+                f = cur_dev_debug->iof_in_untimed;
+                if (!f) break;
+            }
+            uint32_t v = 0;
+            iof_get_mem(int(f->a), 0, &v);
+            got.push_back({v, iof_tell(f), f->count, f->depth});
+        }
+        run("input off");
+        return got;
+    };
+    for (const auto &c : grammar) {
+        const int reads = int(c.values.size()) + 3;
+        iof_read_ahead_enabled = 0;
+        std::vector<read_step> stream = steps(c, reads, -1);
+        iof_read_ahead_enabled = 1;
+        EXPECT_EQ(steps(c, reads, -1), stream) << c.text;
+        for (int at = 1; at < 5; at++) {
+            iof_read_ahead_enabled = 0;
+            std::vector<read_step> reloaded = steps(c, reads, at);
+            iof_read_ahead_enabled = 1;
+            EXPECT_EQ(steps(c, reads, at), reloaded) << c.text << " reloaded after " << at;
+        }
+    }
+}
+
+// A file that grows after it was read ahead is read on past its old end,
+// where the values would otherwise have ended.
+TEST_F(IofRead, ReadAheadReadsOnWhenTheFileGrew) {
+    iof_file *f = input("1 2", "");
+    uint32_t v = 0;
+    iof_get_mem(int(f->a), 0, &v);
+    EXPECT_EQ(v, 1u);
+    std::ofstream(dir / "in.io", std::ios::app) << " 3";
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 3; i++) {
+        iof_get_mem(int(f->a), 0, &v);
+        got.push_back(v);
+    }
+    EXPECT_EQ(got, (std::vector<uint32_t>{2, 3, 3}));
+    EXPECT_EQ(f->count, -1);
+}
+
 // Groups that hold no value end on their first pass, at any depth: nested
 // empty groups must not repeat each other (32 levels would take 2^32 passes).
 TEST_F(IofRead, NestedEmptyGroupsEndAtOnce) {

@@ -46,7 +46,7 @@ class hp_device : public fake_device {
     }
     ~hp_device() {
         for (auto &f : files_)
-            if (f->stream) fclose(f->stream);
+            iof_close_stream(f.get());
     }
     // Program accesses: every group sees the address, in group order.
     void write(uint32_t address, uint32_t value) {
