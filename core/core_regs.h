@@ -57,6 +57,8 @@ int core_set_reg(int group, int reg, const uint32_t *value);
 int core_read_stack_level(int level, uint32_t *out);
 void core_read_mapped(int group, uint32_t addr, uint32_t *out, int flag);
 int core_write_mapped(int group, uint32_t addr, uint32_t value, int flag);
+// write_quiet of the core groups: a write of no mapped register.
+int core_write_quiet(int group, uint32_t addr);
 void core_execute_cycle(int group);
 void core_reset(int group, int kind, int32_t pins);
 void core_ack_interrupt(int group, int32_t vector);

@@ -417,6 +417,10 @@ void core_store_mapped(uint32_t reg, uint32_t value) {
     if (reg >= reg_par0 && reg <= reg_par3) core_cur.ctx->patch_armed[reg - reg_par0] = 1;
 }
 
+int core_write_quiet(int group, uint32_t addr) {
+    return group != 0 || !core_mapped_reg_index(addr);
+}
+
 int core_write_mapped(int group, uint32_t addr, uint32_t value, int) {
     if (group != 0 || !core_bind_current()) return 0;
     uint32_t reg = core_mapped_reg_index(addr);

@@ -1177,7 +1177,8 @@ constexpr periph_ops make_core_ops(int v) {
             .io_flags = 0,
             .state_words = core_state_words,
             .reg_count = core_table_rows,
-            .reg_table = core_variant_rows[v].data()};
+            .reg_table = core_variant_rows[v].data(),
+            .write_quiet = core_write_quiet};
 }
 
 constexpr periph_ops make_csim_ops(int v) {
@@ -1192,7 +1193,8 @@ constexpr periph_ops make_csim_ops(int v) {
             .io_flags = 0,
             .state_words = csim_state_words,
             .reg_count = csim_table_rows,
-            .reg_table = csim_variant_rows[v].data()};
+            .reg_table = csim_variant_rows[v].data(),
+            .write_quiet = core_write_quiet};
 }
 
 } // namespace

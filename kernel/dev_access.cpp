@@ -168,18 +168,34 @@ namespace {
 // Before a program access reaches the register groups, they are brought up
 // to date: the tight loop may owe them clock calls (kernel/dev_run.h), and
 // the models' parked clock edges wake (core/core_pins_park.cpp).
-inline void bus_reached() {
-    dev_bus_accesses++;
+inline void bus_reached(bool counted = true) {
+    dev_bus_accesses += counted;
     if (dev_state *st = cur_dev_state) {
         if (st->clocks_owed) dev_clocks_settle_in_cycle();
         if (st->edges.parked) core_pins_park_wake(st);
     }
 }
 
+// Whether every group that takes program writes calls a write of `addr`
+// quiet (periph_ops::write_quiet): the groups' answers to the clock rule
+// and their requests stand after it, so it is not counted as an access
+// that makes the tight loop or the driver's burst plan again.  Parked
+// clock edges, which any access wakes, count it.
+bool write_quiet(uint32_t addr) {
+    const dev_state *st = cur_dev_state;
+    const dev_type *type = cur_dev_type;
+    if (!st || !type || st->edges.parked) return false;
+    for (int g = 0; g < type->group_count; g++) {
+        const periph_ops *ops = type->groups[g].ops;
+        if (ops->write_x && !(ops->write_quiet && ops->write_quiet(g, addr))) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void dev_bus_write(uint32_t addr, uint32_t value, int flag) {
-    bus_reached();
+    bus_reached(!write_quiet(addr));
     const dev_type *type = cur_dev_type;
     for (int g = 0; g < type->group_count; g++)
         if (type->groups[g].ops->write_x) type->groups[g].ops->write_x(g, addr, value, flag);

@@ -95,6 +95,12 @@ struct periph_ops {
     // at those pins; the kernel then pays them cycle by cycle in step with
     // the other groups (dev_clocks_settle).
     uint32_t (*clock_quiet)(int group);
+    // Optional, with write_x: 1 when a program write of `addr` (any value)
+    // changes nothing that the group's clock rule, its requests, its pins
+    // or another group reads -- a word it only keeps, or an address it does
+    // not decode.  A write that every group with write_x calls quiet does
+    // not make the tight loop plan again (kernel/dev_access.cpp).
+    int (*write_quiet)(int group, uint32_t addr);
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -183,4 +183,5 @@ constexpr periph_ops per_count_ops = {
     .reg_table = count_regs,
     .clock_idle = count_clock_idle,
     .clock_skip = count_clock_skip,
+    .write_quiet = per_write_quiet_any,
 };

@@ -482,6 +482,13 @@ int host_write_x(int group, uint32_t address, uint32_t value, int) {
     }
 }
 
+// Writes of the host's own addresses, the shared port's and IPR-P move
+// its registers, modes and pins; it decodes no other address.
+int host_write_quiet(int group, uint32_t address) {
+    const reg_group &row = per_row(group);
+    return address != host_iprp_address && address - row.base > 7 && address - row.port_reg > 7;
+}
+
 // Nothing to do while the interface is off and IPR-P keeps its
 // interrupts off (irq_pending answers none then, whatever the words say).
 inline bool host_asleep(const uint32_t *w) {
@@ -579,4 +586,5 @@ constexpr periph_ops per_host_ops = {
     .clock_skip = host_clock_skip,
     .irq_marks = 1,
     .clock_quiet = host_clock_quiet,
+    .write_quiet = host_write_quiet,
 };

@@ -69,6 +69,10 @@ int per_write_none(int, uint32_t, uint32_t, int) {
     return 0;
 }
 
+int per_write_quiet_any(int, uint32_t) {
+    return 1;
+}
+
 int per_decode(int group, uint32_t address, const int8_t *offset_to_reg, int offsets) {
     uint32_t diff = address - per_row(group).base;
     if (diff >= static_cast<uint32_t>(offsets)) return -1;

@@ -254,6 +254,8 @@ int per_get_reg_masked(int group, int r, uint32_t *out);
 // `read_x`/`write_x` of a group that answers no address.
 void per_read_none(int group, uint32_t address, uint32_t *out, int flag);
 int per_write_none(int group, uint32_t address, uint32_t value, int flag);
+// write_quiet of a group that takes no program writes.
+int per_write_quiet_any(int group, uint32_t address);
 
 // Address decode: the register of `address` through the model's offset
 // table (`offset_to_reg[i]` is the register at base + i, -1 for none);

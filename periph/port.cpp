@@ -133,6 +133,10 @@ int portb_write_x(int group, uint32_t address, uint32_t value, int) {
     return 0;
 }
 
+int portb_write_quiet(int group, uint32_t address) {
+    return per_decode(group, address, portb_decode, sizeof portb_decode) < 0;
+}
+
 void portb_reset(int group, int kind, int32_t) {
     clear_registers(group, kind, {portb_hpcr, portb_hddr, portb_hdr});
 }
@@ -183,6 +187,14 @@ int port_write_x(int group, uint32_t address, uint32_t value, int) {
     return 0;
 }
 
+// A write of the data or direction register moves no pin while every pin
+// belongs to the serial interface; the control register hands pins over.
+int port_write_quiet(int group, uint32_t address) {
+    int r = per_decode(group, address, port_decode, sizeof port_decode);
+    if (r < 0) return 1;
+    return r != port_control && !(per_row(group).pin_mask & ~per_state(group)[port_control]);
+}
+
 void port_reset(int group, int kind, int32_t) {
     clear_registers(group, kind, {port_control, port_direction, port_data});
 }
@@ -199,6 +211,7 @@ constexpr periph_ops port_ops(const reg_desc *regs) {
         .state_words = 3,
         .reg_count = 3,
         .reg_table = regs,
+        .write_quiet = port_write_quiet,
     };
 }
 
@@ -215,6 +228,7 @@ constexpr periph_ops per_portb_ops = {
     .state_words = 5,
     .reg_count = 3,
     .reg_table = portb_regs,
+    .write_quiet = portb_write_quiet,
 };
 
 constexpr periph_ops per_portc_ops = port_ops(portc_regs);

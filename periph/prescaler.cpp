@@ -63,6 +63,10 @@ int prescaler_write_x(int group, uint32_t address, uint32_t value, int) {
     return 0;
 }
 
+int prescaler_write_quiet(int group, uint32_t address) {
+    return per_decode(group, address, prescaler_decode, 2) < 0;
+}
+
 void prescaler_clock(int group) {
     if (per_fast_no_periph()) return;
     uint32_t *w = per_state(group);
@@ -149,4 +153,5 @@ constexpr periph_ops per_prescaler_ops = {
     .reg_table = prescaler_regs,
     .clock_idle = prescaler_clock_idle,
     .clock_skip = prescaler_clock_skip,
+    .write_quiet = prescaler_write_quiet,
 };

@@ -133,6 +133,15 @@ int rsi_write_x(int group, uint32_t address, uint32_t value, int) {
     return 0;
 }
 
+// The copies of the port's data and direction words are only kept; the
+// control word is the engine's PCR.
+int rsi_write_quiet(int group, uint32_t address) {
+    if (address == iprp_address) return 0;
+    int p = port_word(group, address);
+    if (p >= 0) return p != rsi_port_control;
+    return per_decode(group, address, rsi_write_decode, sizeof rsi_write_decode) < 0;
+}
+
 void rsi_clock(int group) {
     serial_clock(rsi_model, group);
 }
@@ -243,4 +252,5 @@ constexpr periph_ops per_rsi_ops = {
     .clock_skip = rsi_clock_skip,
     .irq_marks = 1,
     .clock_quiet = rsi_clock_quiet,
+    .write_quiet = rsi_write_quiet,
 };

@@ -290,6 +290,10 @@ int timer_write_x(int group, uint32_t address, uint32_t value, int) {
     return 0;
 }
 
+int timer_write_quiet(int group, uint32_t address) {
+    return address != timer_iprp_address && per_decode(group, address, timer_write_decode, 4) < 0;
+}
+
 void timer_clock(int group) {
     uint32_t *w = per_state(group);
     const reg_group &row = row_of(group);
@@ -472,4 +476,5 @@ constexpr periph_ops per_timer_ops = {
     .clock_idle = timer_clock_idle,
     .clock_skip = timer_clock_skip,
     .irq_marks = 1,
+    .write_quiet = timer_write_quiet,
 };

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/dev_access.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_type.h"
 #include "kernel/group_ops.h"
@@ -131,8 +132,10 @@ std::vector<scenario> scenarios() {
 // stretches between; the main loop writes r0 to htx and reads hsr and hrx
 // after every 40 passes.  `iprp` adds to the timers' IPR-P (the host field
 // in its bits 0-1 turns the host's interrupts on: receive at $60, which
-// reads hrx); with `link`, rsi0 sends to rsi1 as in rsi_link.
-scenario host_reading(const char *name, uint32_t iprp, bool link) {
+// reads hrx); with `link`, rsi0 sends to rsi1 as in rsi_link; with
+// `port_writes` the loop writes r0 to pdrc in every pass (a write that
+// moves no pin while rsi0 holds every pin of portc).
+scenario host_reading(const char *name, uint32_t iprp, bool link, bool port_writes = false) {
     std::vector<std::string> handlers = {
         "asm p:$24 move (r1)+",      "asm p:$25 nop",        "asm p:$28 move (r2)+",
         "asm p:$29 nop",             "asm p:$2c move (r3)+", "asm p:$2d nop",
@@ -185,7 +188,7 @@ scenario host_reading(const char *name, uint32_t iprp, bool link) {
         snprintf(text, sizeof text, "do #40,$%x", at + 3);
         put(text, 2);
         put("move (r0)+", 1);
-        put("nop", 1);
+        put(port_writes ? "movep r0,x:$ffbd" : "nop", 1);
         put("movep r0,x:$ffc7", 1);
         put("movep x:$ffc3,y0", 1);
         put("movep x:$ffc6,y1", 1);
@@ -333,6 +336,8 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
     const std::pair<scenario, bool> cases[] = {
         {host_reading("host alone, interrupts off", 0, false), false},
         {host_reading("host and the rsi link, interrupts off", 0, true), false},
+        {host_reading("host, the rsi link and pdrc writes", 0, true, true), false},
+        {host_reading("host and pdrc writes to general-purpose pins", 0, false, true), false},
         {host_reading("host interrupts on", 3, false), true},
     };
     for (const auto &[s, host_irq] : cases) {
@@ -357,6 +362,51 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
             EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
             EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
         }
+        dev_delete_all();
+    }
+}
+
+// A program write that no group's plan depends on (a port word kept while
+// the serial interface holds every pin, an address nothing decodes) is not
+// counted as an access that makes the tight loop plan again; every other
+// write is.
+TEST(QuietWrites, CountedOnlyWhereAGroupActsOnThem) {
+    struct write_case {
+        const char *name;
+        uint32_t pcr; // pcrc and pcrd first
+        uint32_t addr;
+        bool counted;
+    };
+    const write_case cases[] = {
+        {"pdrc, rsi0 on every pin", 0xbf, 0xffbd, false},
+        {"prrc, rsi0 on every pin", 0xbf, 0xffbe, false},
+        {"pdrd, rsi1 on every pin", 0xbf, 0xffad, false},
+        {"pdrc, general-purpose pins", 0x00, 0xffbd, true},
+        {"pdrc, one general-purpose pin", 0x9f, 0xffbd, true},
+        {"pcrc", 0xbf, 0xffbf, true},
+        {"rsi0 tx", 0xbf, 0xffbc, true},
+        {"rsi1 cra", 0xbf, 0xffa6, true},
+        {"hpcr", 0xbf, 0xffc4, true},
+        {"htx", 0xbf, 0xffc7, true},
+        {"hdr", 0xbf, 0xffc9, true},
+        {"timer0 tcsr", 0xbf, 0xff8f, true},
+        {"prescaler", 0xbf, 0xff82, true},
+        {"IPR-P", 0xbf, 0xfffe, true},
+        {"IPR-C", 0xbf, 0xffff, true},
+        {"pdre, general-purpose pins", 0xbf, 0xff9d, true},
+        {"an address nothing decodes", 0xbf, 0xffa0, false},
+    };
+    for (const write_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fsim_device d;
+        d.make("dogwood-a");
+        if (::testing::Test::HasFatalFailure()) return;
+        dev_make_current(0);
+        dev_bus_write(0xffbf, c.pcr, 1);
+        dev_bus_write(0xffaf, c.pcr, 1);
+        uint32_t before = dev_bus_accesses;
+        dev_bus_write(c.addr, 0x15, 1);
+        EXPECT_EQ(dev_bus_accesses != before, c.counted);
         dev_delete_all();
     }
 }
