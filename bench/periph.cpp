@@ -7,6 +7,9 @@
 //
 //   bench_periph [part of a scenario name]
 //
+// DSP_BENCH_RUN_ONLY set in the environment measures the fast run alone
+// (for profilers: the driver's figures then read 0).
+//
 // Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
 // model at reset, dogwood-a with its three timers toggling TIO and
 // interrupting (a two-word fast handler per timer), dogwood-a with rsi0
@@ -24,6 +27,7 @@
 // the table.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -311,10 +315,12 @@ void measure(const scenario &s, double *reference) {
         printf("%s: cannot set up the device\n", s.name);
         return;
     }
-    double driver = bench_fir_rounds(dev).cycles_per_s;
-    uint32_t ictr = dev_states[dev]->insn_count;
+    // DSP_BENCH_RUN_ONLY (for profilers): the fast run alone.
+    const bool run_only = getenv("DSP_BENCH_RUN_ONLY") != nullptr;
+    double driver = run_only ? 0 : bench_fir_rounds(dev).cycles_per_s;
+    uint32_t ictr = run_only ? 1 : dev_states[dev]->insn_count;
     dev_delete(dev);
-    double old_run = run_with_owing(s, dev, 0);
+    double old_run = run_only ? 0 : run_with_owing(s, dev, 0);
     double run = run_with_owing(s, dev, 1);
     if (!*reference) *reference = run;
     printf("%-34s driver %5.1f  run %5.1f M cycles/s (%3.0f%%)  owing off %5.1f%s\n", s.name,
