@@ -238,7 +238,12 @@ const dev_type *type_of(const dev_state *st) {
 
 } // namespace
 
-void core_pins_trace(const uint32_t *, const char *) {}
+void (*core_pins_trace_fn)(void *ctx, const uint32_t *bus, const char *edge_name) = nullptr;
+void *core_pins_trace_ctx = nullptr;
+
+void core_pins_trace(const uint32_t *bus, const char *edge_name) {
+    if (core_pins_trace_fn) core_pins_trace_fn(core_pins_trace_ctx, bus, edge_name);
+}
 
 void core_pins_owe_edges(dev_state *st, uint32_t cycles) {
     if (!cycles) return;

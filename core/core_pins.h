@@ -82,5 +82,8 @@ bool core_pins_edges_idle(const dev_state *st);
 void core_pins_owe_edges(dev_state *st, uint32_t cycles);
 
 // Trace hook, called after every edge with the bus words and the edge's
-// name; does nothing.
+// name; passes them to core_pins_trace_fn when one is set (a test that
+// records the bus words), else does nothing.
 void core_pins_trace(const uint32_t *bus, const char *edge_name);
+extern void (*core_pins_trace_fn)(void *ctx, const uint32_t *bus, const char *edge_name);
+extern void *core_pins_trace_ctx;

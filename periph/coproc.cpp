@@ -101,8 +101,10 @@ enum : int {
                       // for the next t1 half, its address in bits 16-31
     rec_data = 6,     // bit 31: a write's data stands on the bus for the
                       // next t0 half, bits 0-15
+    rec_pin = 7,      // bit 31: the model's own request word is known,
+                      // bit 0 its value
 };
-static_assert(rec_data < coproc_bus_words);
+static_assert(rec_pin < coproc_bus_words);
 
 constexpr uint32_t taken = 0x80000000u, select_low = 0x40000000u;
 constexpr int bus_address = 0, bus_select = 1, bus_data = 5, bus_phase = 26;
@@ -118,6 +120,7 @@ void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *o
     int r = coproc_reg_at(group, addr, y, m.count);
     if (r < 0) return;
     coproc_read(m, group, addr, out, y);
+    if (m.bus_view) out[0] = m.bus_view(per_state(group), r);
     dev_state *st = cur_dev_state;
     if (!st || !st->bus_pins) return;
     uint32_t *bus = st->bus_pins;
@@ -196,4 +199,18 @@ void coproc_bus_clear(uint32_t *rec, uint32_t *bus) {
     if (bus && ((rec[rec_read] & read_low) || (rec[rec_flight] & select_low))) bus[bus_select] = 1;
     for (int i = 0; i < coproc_bus_words; i++)
         rec[i] = 0;
+}
+
+void coproc_pin_enter(const uint32_t *rec, uint32_t *bus) {
+    if (rec[rec_pin] & taken) bus[coproc_bus_request] = rec[rec_pin] & 1;
+}
+
+void coproc_pin_leave(uint32_t *rec, const uint32_t *bus) {
+    rec[rec_pin] = taken | (bus[coproc_bus_request] & 1);
+}
+
+bool coproc_bus_idle(const uint32_t *rec) {
+    for (int i = 0; i < rec_pin; i++)
+        if (rec[i]) return false;
+    return true;
 }

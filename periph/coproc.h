@@ -61,6 +61,10 @@ struct coproc_regs {
     // record (coproc_bus_words words of its state block); 0 for a model
     // whose program accesses always reach the views.
     int bus_record = 0;
+    // What a program's read over the bus record gets, from the whole state
+    // block, where the model drives other bits than the view shows; null:
+    // the view.
+    uint32_t (*bus_view)(const uint32_t *state, int r) = nullptr;
 };
 
 // -- Program accesses over the bus record -------------------------------------
@@ -87,7 +91,20 @@ struct coproc_regs {
 //
 // Up to two writes wait for their address cycle.  The record is part of
 // the state block, so a saved state keeps the accesses in flight.
-constexpr int coproc_bus_words = 7;
+//
+// Every model on a device writes its interrupt request to the same bus
+// word (37), from which its own pin map copies it to its request line
+// right after its edge; a model that drives the word only when its
+// request changes would find it overwritten by the next model's.  The
+// record keeps the model's own value of the word between its edges
+// (coproc_pin_enter/leave), as if each had a pin of its own.
+constexpr int coproc_bus_words = 8;
+// The group's model is about to run an edge: its own request word back
+// on the bus.  After the edge: the word as the model left it.
+void coproc_pin_enter(const uint32_t *record, uint32_t *bus);
+void coproc_pin_leave(uint32_t *record, const uint32_t *bus);
+// No program access is in flight on the record.
+bool coproc_bus_idle(const uint32_t *record);
 // The group's program read and write through the bus record.
 void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y);
 void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y);
@@ -177,3 +194,5 @@ template <uint32_t ack> struct coproc_wiring {
 
 // Bus-record words the models read (kernel/core/core_pins.h draws them).
 constexpr int coproc_bus_reset = 30;
+// The bus-record word of a model's interrupt request (low active).
+constexpr int coproc_bus_request = 37;

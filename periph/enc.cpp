@@ -6,8 +6,8 @@
 //   word    8       the latched `fclk` input pin (0 or 1)
 //   words   9..212  model block B (word 9 the model time)
 //   words 213..603  model block A
-//   words 604..610  the program's accesses in flight on the bus record
-//                   (periph/coproc.h)
+//   words 604..611  the program's accesses in flight on the bus record
+//                   and the model's own request word (periph/coproc.h)
 //
 // The model takes its blocks as (A, B, the bus record, words 0..8).  The
 // first four registers read 0; the others show and take only their own
@@ -109,6 +109,10 @@ template <core_edge edge> void enc_edge(uint32_t *bus, int group) {
     const dev_state *st = cur_dev_state;
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
+    // Its own request word while the model runs; a model that stands
+    // still drives none.
+    const bool runs = st->sim->fast_mode == 0;
+    if (runs) coproc_pin_enter(s + enc_bus_record, bus);
     if (edge == edge_t0_rise || edge == edge_t1_rise) {
         const reg_group &row = per_row(group);
         if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {
@@ -119,6 +123,7 @@ template <core_edge edge> void enc_edge(uint32_t *bus, int group) {
     } else {
         advance(s, bus, 47);
     }
+    if (runs) coproc_pin_leave(s + enc_bus_record, bus);
     coproc_bus_edge(s + enc_bus_record, bus, edge);
 }
 

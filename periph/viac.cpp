@@ -3,9 +3,11 @@
 // of the model's shared words D0-D13 (the first words of the group's state
 // block), several of them kept inverted, computed on every read and write.
 //
-//   words   0..13    D, shared with the model
-//   words  14..903   model block B (word 14 the model time)
-//   words 904..1743  model block A
+//   words     0..13     D, shared with the model
+//   words    14..903    model block B (word 14 the model time)
+//   words   904..1743   model block A
+//   words  1744..1751   the program's accesses in flight on the bus record
+//                       and the model's own request word (periph/coproc.h)
 //
 // The model takes its blocks as (A, B, the bus record, D).  The views:
 //
@@ -33,6 +35,15 @@
 // The update step after a write runs without the cut to the writable mask:
 // that cut works on the state word of the register's index, which is not
 // where these registers live (for vdoca it is the model time).
+//
+// A program's reads and writes in cycle-accurate simulation reach the
+// model only as bus cycles (coproc_bus_read/write): a command, a FIFO
+// value or a path metric is taken by the accelerator's own bus interface,
+// and a read gets the register in the form the accelerator drives it onto
+// the data bus (`vmr` shows bits 0, 1 and 4-10 only, `vdica` and `vdoca`
+// their latched copies), while the debugger sees the views.  With
+// fast_mode 1 or 2 the program's moves reach the views only: the
+// accelerator takes no command.
 //
 // The edges clock the model 3 units on the rising and 47 on the falling
 // edges, in every simulation mode but fast_mode 2, where they do nothing;
@@ -177,8 +188,21 @@ void store(int group, int r, uint32_t value) {
     coproc_updated(group, r, ~0u);
 }
 
+// What a program's bus read of register r finds: the accelerator's read
+// form of its offset (the register index is the offset).
+uint32_t bus_view(const uint32_t *s, int r) {
+    return viac_bus_read_value(s + viac_state_b, s + viac_state_d, uint32_t(r));
+}
+
+constexpr int viac_bus_record = viac_state_a + viac_a_words;
+static_assert(viac_bus_record + coproc_bus_words <= viac_state_words);
+
 static_assert(viac_state_d == 0, "the views read the head of the state block");
-constexpr coproc_regs viac_model = {.count = viac_reg_count, .view = view, .store = store};
+constexpr coproc_regs viac_model = {.count = viac_reg_count,
+                                    .view = view,
+                                    .store = store,
+                                    .bus_record = viac_bus_record,
+                                    .bus_view = bus_view};
 using viac_paths = coproc_paths<viac_model>;
 
 // ---------------------------------------------------------------- edges
@@ -190,22 +214,29 @@ void viac_init(uint32_t *bus, int group) {
     bool q = cur_dev_state && cur_dev_state->type_index == type_dogwood_q;
     viac_configure(s + viac_state_b, per_row(group).base >> 4, q ? 0x70 : 0x1c);
     viac_reset(s + viac_state_a, s + viac_state_b, bus, s + viac_state_d);
+    coproc_bus_clear(s + viac_bus_record, bus);
 }
 
-template <uint32_t step> void viac_edge(uint32_t *bus, int group) {
+// The model's part of an edge, then the core's bus words of the program's
+// accesses for the next edge.
+template <core_edge edge, uint32_t step> void viac_edge(uint32_t *bus, int group) {
     const dev_state *st = cur_dev_state;
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
+    coproc_pin_enter(s + viac_bus_record, bus);
     viac_advance(s[viac_state_b] + step, s + viac_state_a, s + viac_state_b, bus,
                  s + viac_state_d);
+    coproc_pin_leave(s + viac_bus_record, bus);
+    coproc_bus_edge(s + viac_bus_record, bus, edge);
 }
 
 void viac_edge_reset(uint32_t *bus, int group);
 
-// Quiet while the model's record holds a steady cycle, in every mode in
-// which the edges clock it.
+// Quiet while the model's record holds a steady cycle and no program
+// access is in flight, in every mode in which the edges clock it.
 int viac_quiet(const uint32_t *, int group) {
     const uint32_t *s = per_state(group);
+    if (!coproc_bus_idle(s + viac_bus_record)) return 0;
     return viac_quiet_steady(s + viac_state_a, s + viac_state_b) ? 1 : 0;
 }
 
@@ -215,10 +246,10 @@ void viac_skip(uint32_t *, int group, uint32_t cycles) {
 
 constexpr edge_ops viac_edges = {
     .init = viac_init,
-    .t0_rise = viac_edge<3>,
-    .t0_fall = viac_edge<47>,
-    .t1_rise = viac_edge<3>,
-    .t1_fall = viac_edge<47>,
+    .t0_rise = viac_edge<edge_t0_rise, 3>,
+    .t0_fall = viac_edge<edge_t0_fall, 47>,
+    .t1_rise = viac_edge<edge_t1_rise, 3>,
+    .t1_fall = viac_edge<edge_t1_fall, 47>,
     .free = coproc_edge_free,
     .reset = viac_edge_reset,
     .claims_address = viac_paths::claims,
@@ -226,7 +257,9 @@ constexpr edge_ops viac_edges = {
     .skip = viac_skip,
 };
 
+// A reset ends the program's accesses in flight and releases the select.
 void viac_edge_reset(uint32_t *bus, int group) {
+    coproc_bus_clear(per_state(group) + viac_bus_record, bus);
     coproc_edge_reset(viac_edges, bus, group);
 }
 

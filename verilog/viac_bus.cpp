@@ -75,6 +75,12 @@ bool t0_pulse(const uint32_t *B, uint32_t x) {
 
 } // namespace
 
+uint32_t viac_bus_read_value(const uint32_t *B, const uint32_t *D, uint32_t off) {
+    const viac_m m{.A = nullptr, .B = const_cast<uint32_t *>(B), .C = nullptr,
+                   .D = const_cast<uint32_t *>(D)};
+    return read_value(m, off & 15);
+}
+
 void bus_decode(const viac_m &m) {
     uint32_t pa = m.C[vc_pa] & 0x7f;
     uint32_t psel_n = m.C[vc_psel_n] & 1;

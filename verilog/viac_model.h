@@ -56,6 +56,10 @@ int viac_destroy(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
 // processing-complete vector ($1C, $70); the error vector is 2 above it.
 void viac_configure(uint32_t *B, uint32_t block, uint32_t vector);
 
+// The value a DSP bus read of register offset `off` (0-15) finds, as the
+// accelerator's read path drives it onto the data bus.
+uint32_t viac_bus_read_value(const uint32_t *B, const uint32_t *D, uint32_t off);
+
 // The three DSP-memory task call sites and all three in a row.
 void viac_call_wmem(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
 void viac_call_rmem_a(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);

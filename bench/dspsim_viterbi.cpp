@@ -1,0 +1,140 @@
+// The Viterbi accelerator as a user waits for it: the real `dspsim` runs
+// the program of examples/make_viterbi_g.cmd on dogwood-g in cycle-accurate
+// simulation (fast_mode 0, the only mode in which a program reaches the
+// accelerator) over the K = 5 block of the end-to-end case viterbi_irq_g:
+// run, set-up, start, path metrics, DMA input, the interrupt of processing
+// complete and the traceback in DSP code, `rounds` times in one session
+// (`go $a0` to the breakpoint at the end).  The figure is the device's
+// cycle counter over the program's CPU time (user and system).
+//
+// Beside it, the model alone on the same block: the accelerator of a
+// dogwood-g device clocked with no core model running, the bench playing
+// a core that only sets it up and polls PCF (the jobs of bench_viac).
+//
+//   bench_dspsim_viterbi [runs] [rounds]
+//
+// Each case is run `runs` times (default 3) and the best is printed;
+// `rounds` defaults to 20.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dspsim_run.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_space.h"
+#include "platform/headless.h"
+#include "verilog/viac_dma_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string program_lod = std::string(DSP_SOURCE_DIR) + "/examples/viterbi_g.lod";
+const std::string block_lod = std::string(DSP_SOURCE_DIR) + "/tests/e2e/viterbi_irq_g_k5.lod";
+constexpr uint32_t stop_pc = 0xfb;
+
+std::string command_file(int rounds) {
+    std::ostringstream f;
+    f << "device dv0 dogwood-g\n"
+      << "change fast_mode 0\n"
+      << "load viterbi_g\n"
+      << "load block\n"
+      << "display off\n"
+      << "break p:$" << std::hex << stop_pc << std::dec << "\n";
+    for (int i = 0; i < rounds; i++)
+        f << "go $a0\n";
+    f << "display on cyc\n"
+      << "display y:$100..$10c\n"
+      << "quit\n";
+    return f.str();
+}
+
+double cpu_now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The model alone on the block's parameters and inputs (read from the
+// block's load file through a device): DSP cycles a second, or 0.
+double model_alone(int rounds) {
+    headless_install(false);
+    if (dev_create(0, "dogwood-g") != 1) return 0;
+    dev_select(0);
+    cmd_run_line(0, "display off");
+    cmd_run_line(0, ("load " + block_lod).c_str());
+    uint32_t p[10] = {};
+    for (uint32_t i = 0; i < 10; i++) {
+        uint32_t w[2] = {0, 0};
+        dev_mem_read(0, space_x, i, w);
+        p[i] = w[0];
+    }
+    const int steps = int(p[2]), k = p[6] == 4 ? 7 : 5;
+    std::vector<uint32_t> inputs;
+    for (int i = 0; i < 2 * steps; i++) {
+        uint32_t w[2] = {0, 0};
+        dev_mem_read(0, space_y, p[3] + uint32_t(i), w);
+        inputs.push_back(w[0]);
+    }
+    dev_delete_all();
+    double cycles = 0, seconds = 0;
+    for (int r = 0; r < rounds; r++) {
+        if (dev_create(0, "dogwood-g") != 1) return 0;
+        viac_dma_job j;
+        if (!viac_job_open(j, 0)) return 0;
+        viac_job_block(j, {k, 2, p[0]}, steps, p[3], p[4], inputs, true);
+        double t0 = cpu_now();
+        for (int i = 0; i < 100000 && viac_job_cycle(j); i++) {
+        }
+        seconds += cpu_now() - t0;
+        cycles += double(j.cycles);
+        bool done = j.done;
+        dev_delete_all();
+        if (!done) return 0;
+    }
+    return seconds > 0 ? cycles / seconds : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int runs = argc > 1 ? atoi(argv[1]) : 3;
+    if (runs < 1) runs = 1;
+    int rounds = argc > 2 ? atoi(argv[2]) : 20;
+    if (rounds < 1) rounds = 1;
+    fs::path dir = fs::temp_directory_path() / ("bench_dspsim_viterbi_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(program_lod, dir / "viterbi_g.lod");
+    fs::copy_file(block_lod, dir / "block.lod");
+    const std::string cmd = command_file(rounds);
+    double best = 0, cycles = 0;
+    for (int r = 0; r < runs; r++) {
+        dspsim_run_result res = dspsim_run_once(dir, "viterbi.cmd", cmd, "cyc");
+        if (!res.ok) {
+            printf("dspsim viterbi: the run failed (see %s)\n", (dir / "session.txt").c_str());
+            return 1;
+        }
+        double rate = res.count / res.cpu_seconds;
+        if (rate > best) best = rate, cycles = res.count;
+    }
+    fs::remove_all(dir);
+    double model = 0;
+    for (int r = 0; r < runs; r++) {
+        double m = model_alone(rounds);
+        if (m > model) model = m;
+    }
+    printf("viac K=5 block, 193 steps, %d blocks (best of %d runs)\n", rounds, runs);
+    printf("  dspsim, program in cycle-accurate mode: %6.2f M DSP cycles/s  (%.0f cycles)\n",
+           best / 1e6, cycles);
+    if (model > 0)
+        printf("  model alone (bench_viac's jobs):        %6.2f M DSP cycles/s\n", model / 1e6);
+    else
+        printf("  model alone: the job did not end\n");
+    return model > 0 ? 0 : 1;
+}

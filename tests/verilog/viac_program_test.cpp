@@ -1,0 +1,693 @@
+// DSP programs drive the Viterbi accelerator in cycle-accurate simulation:
+// their moves to the `viac` registers reach the model as bus cycles.  The
+// programs are the ones the end-to-end cases run (tests/e2e/viterbi_irq_g
+// and _q, made by examples/make_viterbi_g.cmd and _q.cmd): run, vptr, vmr
+// (EDM, DMA, PMI, PCIE), vdiba, vdoba and vtcr, start, the path metrics of
+// a known start state, DMA input on; the interrupt of processing complete
+// through the vector cycle; then a traceback in DSP code whose bits, packed
+// sixteen to a word in Y memory, must be the message.  The blocks are made
+// here: IT++ encodes a random message with its zero tail, noise from a
+// fixed seed is added, and IT++'s decoder must agree with the program.
+#include <itpp/comm/convcode.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/run_cmd.h"
+#include "core/core_pins.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/group_ops.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_space.h"
+#include "platform/headless.h"
+#include "viac_decode_ref.h"
+#include "verilog/viac_model.h"
+#include "verilog/viac_signals.h"
+
+namespace {
+
+const std::string e2e_dir = std::string(DSP_SOURCE_DIR) + "/tests/e2e/";
+
+// -- The blocks ---------------------------------------------------------------
+
+struct block_case {
+    const char *name;
+    int k;
+    int octal[2]; // IT++'s generators (coefficient of D^0 in the top bit)
+    int data_bits;
+    double sigma;
+    unsigned seed;
+};
+
+// Both blocks have 193 steps (vtcr 193).
+const block_case k5 = {.name = "k5", .k = 5, .octal = {023, 033}, .data_bits = 189, .sigma = 0.55, .seed = 5};
+const block_case k7 = {.name = "k7", .k = 7, .octal = {0133, 0171}, .data_bits = 187, .sigma = 0.6, .seed = 7};
+
+// The program's fixed places: parameters x:$0..$9, the handler's flag
+// x:$30, the branch metric values, the decision words and the result.
+constexpr uint32_t in_base = 0x800, out_base = 0x400, result_at = 0x100, flag_at = 0x30;
+constexpr uint32_t param_count = 10;
+
+uint32_t whole_polynomial(int octal, int k) {
+    uint32_t g = 0;
+    for (int i = 0; i < k; i++)
+        g |= uint32_t(octal >> (k - 1 - i) & 1) << i;
+    return g;
+}
+
+struct block {
+    std::vector<uint32_t> params; // x:$0..$9
+    std::vector<uint32_t> inputs; // y:in_base...
+    std::vector<int> message;
+    std::vector<int> itpp_bits; // IT++'s decode of the noisy block
+    size_t steps = 0;
+};
+
+// The result words: bit t of the block (message, then the zero tail) in
+// bit t mod 16 of word t / 16.
+std::vector<uint32_t> packed(const std::vector<int> &bits, size_t steps) {
+    std::vector<uint32_t> w((steps + 15) / 16, 0);
+    for (size_t t = 0; t < bits.size(); t++)
+        w[t / 16] |= uint32_t(bits[t] & 1) << (t % 16);
+    return w;
+}
+
+block make_block(const block_case &c) {
+    itpp::Convolutional_Code cc;
+    itpp::ivec gen(2);
+    gen(0) = c.octal[0];
+    gen(1) = c.octal[1];
+    cc.set_generator_polynomials(gen, c.k);
+    std::mt19937 rng(c.seed);
+    itpp::bvec msg(c.data_bits);
+    block b;
+    for (int i = 0; i < c.data_bits; i++) {
+        msg(i) = itpp::bin(int(rng() & 1));
+        b.message.push_back(int(msg(i)));
+    }
+    itpp::bvec coded;
+    cc.encode_tail(msg, coded);
+    std::normal_distribution<double> noise(0.0, c.sigma);
+    itpp::vec rx(coded.size());
+    b.steps = size_t(coded.size() / 2);
+    for (int i = 0; i < coded.size(); i += 2) {
+        int y[2];
+        for (int j = 0; j < 2; j++) {
+            double v = (coded(i + j) == 0 ? 1.0 : -1.0) + noise(rng);
+            y[j] = std::clamp(int(std::lround(v * 1500.0)), -5000, 5000) | 1;
+            rx(i + j) = y[j];
+        }
+        b.inputs.push_back(uint32_t(y[0] + y[1]) & 0xffff);
+        b.inputs.push_back(uint32_t(y[0] - y[1]) & 0xffff);
+    }
+    itpp::bvec want;
+    cc.decode_tail(rx, want);
+    for (int i = 0; i < want.size(); i++)
+        b.itpp_bits.push_back(int(want(i)));
+
+    const viac_code code = {c.name, c.k, 2,
+                            {whole_polynomial(c.octal[0], c.k), whole_polynomial(c.octal[1], c.k), 0}};
+    const uint32_t states = 1u << (c.k - 1), wps = states / 16;
+    const uint32_t vmr = 1u << 0 | 1u << 5 | 1u << 6 | 1u << 7 | (c.k == 7 ? 1u << 1 : 0);
+    b.params = {ref_vptr(code),
+                vmr,
+                uint32_t(b.steps),
+                in_base,
+                out_base,
+                states - 1,
+                wps,
+                1u << (c.k - 2),
+                out_base + uint32_t(b.steps - 1) * wps,
+                uint32_t((b.steps + 15) / 16)};
+    return b;
+}
+
+// -- The programs -------------------------------------------------------------
+
+struct program_case {
+    const char *type;
+    const char *program; // the program's load file in tests/e2e
+    uint32_t base;       // the register block
+    uint32_t line;       // the request line on bus word 18
+    uint32_t vector;     // processing complete
+    const block_case *code;
+};
+
+// The program's places (examples/make_viterbi_g.cmd, _q.cmd).
+constexpr uint32_t wait_pc = 0xc7, stop_pc = 0xfb;
+
+const program_case program_cases[] = {
+    {.type = "dogwood-g", .program = "viterbi_irq_g", .base = 0xff90, .line = 6, .vector = 0x1c, .code = &k5},
+    {.type = "dogwood-q", .program = "viterbi_irq_q", .base = 0xffb0, .line = 4, .vector = 0x70, .code = &k5},
+    {.type = "dogwood-g", .program = "viterbi_irq_g", .base = 0xff90, .line = 6, .vector = 0x1c, .code = &k7},
+    {.type = "dogwood-q", .program = "viterbi_irq_q", .base = 0xffb0, .line = 4, .vector = 0x70, .code = &k7},
+};
+
+dev_state *state(int dev) {
+    dev_make_current(dev);
+    return cur_dev_state;
+}
+
+uint32_t word(int dev, int space, uint32_t addr) {
+    uint32_t w[2] = {0, 0};
+    EXPECT_EQ(dev_mem_read(dev, space, addr, w), 1);
+    return w[0];
+}
+
+void put(int dev, int space, uint32_t addr, const std::vector<uint32_t> &v) {
+    for (size_t i = 0; i < v.size(); i++) {
+        uint32_t w[2] = {v[i], 0};
+        dev_mem_write(dev, space, addr + uint32_t(i), w);
+    }
+}
+
+std::vector<uint32_t> words(int dev, int space, uint32_t addr, size_t n) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < n; i++)
+        out.push_back(word(dev, space, addr + uint32_t(i)));
+    return out;
+}
+
+uint32_t reg(int dev, const char *name) {
+    int g = -1, r = -1;
+    EXPECT_EQ(dev_reg_find(dev, name, &g, &r), 1) << name;
+    uint32_t v[3] = {};
+    dev_reg_read(dev, g, r, v);
+    return v[0];
+}
+
+int viac_group(int dev) {
+    int g = -1, r = -1;
+    EXPECT_EQ(dev_reg_find(dev, "vptr", &g, &r), 1);
+    return g;
+}
+
+std::string hex(uint32_t v) {
+    char t[16];
+    snprintf(t, sizeof t, "$%x", v);
+    return t;
+}
+
+// A new device of the type with the program loaded, the block in memory
+// and its pc at the start.
+void make(int dev, const char *type, const char *program, const block &b) {
+    ASSERT_EQ(dev_create(dev, type), 1);
+    dev_select(dev);
+    cmd_run_line(dev, "display off");
+    cmd_run_line(dev, ("load " + e2e_dir + program + ".lod").c_str());
+    put(dev, space_x, 0, b.params);
+    put(dev, space_y, in_base, b.inputs);
+    cmd_run_line(dev, "change pc $a0");
+}
+
+void go_to(uint32_t at) {
+    cmd_run_line(0, ("break p:" + hex(at)).c_str());
+    cmd_run_line(0, "go");
+    run_poll_until_stopped();
+}
+
+class ViacProgram : public testing::TestWithParam<program_case> {
+  protected:
+    void SetUp() override { headless_install(false); }
+    void TearDown() override {
+        core_pins_trace_fn = nullptr;
+        dev_delete_all();
+    }
+    const block &blk() {
+        if (b_.steps == 0) b_ = make_block(*GetParam().code);
+        return b_;
+    }
+    std::vector<uint32_t> result(int dev) { return words(dev, space_y, result_at, blk().params[9]); }
+    std::vector<uint32_t> message_words() { return packed(blk().message, blk().steps); }
+    block b_;
+};
+
+TEST_P(ViacProgram, TheProgramDecodesTheBlockAsItppDoes) {
+    const program_case &c = GetParam();
+    ASSERT_EQ(blk().itpp_bits, blk().message) << "the block's noise must leave it decodable";
+    make(0, c.type, c.program, blk());
+    ASSERT_EQ(state(0)->sim->fast_mode, 0u);
+    go_to(stop_pc);
+    ASSERT_EQ(state(0)->pc, stop_pc);
+    EXPECT_EQ(result(0), packed(blk().itpp_bits, blk().steps));
+    EXPECT_EQ(result(0), message_words());
+    EXPECT_EQ(reg(0, "r7"), 1u) << "one interrupt of processing complete";
+    // The output channel stored every step's decisions and stopped.
+    const uint32_t wps = blk().params[6];
+    EXPECT_EQ(reg(0, "vdoca"), out_base + uint32_t(blk().steps) * wps);
+    // The request was taken through the vector cycle with the model's
+    // vector number, and the handler's vtcr write released the line.
+    const uint32_t *bus = state(0)->bus_pins;
+    EXPECT_EQ(bus[22] & 0x7f, c.vector / 2);
+    EXPECT_NE(bus[18] & (1u << c.line), 0u);
+}
+
+// The accelerator runs on the DSP's clock whether its edges park or not,
+// and parking gives the same run to the cycle.
+TEST_P(ViacProgram, ParkedEdgesGiveTheSameRun) {
+    const program_case &c = GetParam();
+    uint64_t cycles[2] = {};
+    for (int parking : {1, 0}) {
+        SCOPED_TRACE(parking ? "edges may park" : "every edge evaluated");
+        const int saved = core_pins_park_enabled;
+        core_pins_park_enabled = parking;
+        make(0, c.type, c.program, blk());
+        const int g = viac_group(0);
+        const uint32_t time0 = state(0)->reg_blocks[g][viac_state_b];
+        const uint64_t cycles0 = state(0)->cycle_count;
+        go_to(stop_pc);
+        dev_state *st = state(0);
+        cycles[parking] = st->cycle_count;
+        EXPECT_EQ(result(0), message_words());
+        EXPECT_EQ(st->reg_blocks[g][viac_state_b] - time0, uint32_t(100 * (st->cycle_count - cycles0)));
+        core_pins_park_enabled = saved;
+        dev_delete_all();
+    }
+    EXPECT_EQ(cycles[0], cycles[1]);
+}
+
+// In instruction-level simulation the program's moves reach only the
+// register views: the accelerator takes no command (it stays stopped
+// after its power-on reset), stores nothing and raises no request, so
+// the program waits for its handler for ever.
+TEST_P(ViacProgram, FastModeTakesNoCommand) {
+    const program_case &c = GetParam();
+    make(0, c.type, c.program, blk());
+    cmd_run_line(0, "change fast_mode 1");
+    ASSERT_EQ(state(0)->sim->fast_mode, 1u);
+    for (int i = 0; i < 20000; i++)
+        dev_step_cycle(0);
+    dev_state *st = state(0);
+    EXPECT_EQ(st->pc, wait_pc) << "no request: the program still waits";
+    EXPECT_EQ(reg(0, "r7"), 0u);
+    EXPECT_EQ(reg(0, "vptr"), blk().params[0]) << "the program's vptr reached the register view";
+    EXPECT_EQ(reg(0, "vtcr"), blk().params[2]);
+    EXPECT_EQ((reg(0, "vcsr") >> 6) & 3, 0u) << "STAT: stopped";
+    EXPECT_EQ(words(0, space_y, out_base, 8), std::vector<uint32_t>(8, 0)) << "no decision stored";
+    EXPECT_NE(st->bus_pins[18] & (1u << c.line), 0u);
+}
+
+// The state file holds the run under way and the accesses in flight:
+// saved half-way through the block, the session goes on to the end; read
+// back into a new session it ends alike.
+TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
+    const program_case &c = GetParam();
+    make(0, c.type, c.program, blk());
+    go_to(wait_pc);
+    cmd_run_line(0, "break off");
+    const uint32_t half = out_base + uint32_t(blk().steps / 2) * blk().params[6];
+    for (int i = 0; i < 40000 && reg(0, "vdoca") < half; i++)
+        dev_step_cycle(0);
+    ASSERT_GE(reg(0, "vdoca"), half);
+    ASSERT_EQ(state(0)->pc, wait_pc) << "saved while the run goes on";
+
+    char dir_name[] = "/tmp/viac_program_XXXXXX";
+    ASSERT_NE(mkdtemp(dir_name), nullptr);
+    const std::string file = std::string(dir_name) + "/mid";
+    cmd_run_line(0, ("save s " + file).c_str());
+    go_to(stop_pc);
+    const std::vector<uint32_t> straight = result(0);
+    const uint64_t cycles = state(0)->cycle_count;
+    EXPECT_EQ(straight, message_words());
+
+    dev_delete_all();
+    cmd_run_line(0, ("load s " + file).c_str());
+    ASSERT_NE(dev_states[0], nullptr);
+    dev_select(0);
+    EXPECT_EQ(result(0), std::vector<uint32_t>(straight.size(), 0)) << "no traceback yet";
+    go_to(stop_pc);
+    EXPECT_EQ(state(0)->pc, stop_pc);
+    EXPECT_EQ(result(0), straight);
+    EXPECT_EQ(reg(0, "r7"), 1u);
+    EXPECT_EQ(state(0)->cycle_count, cycles);
+    std::filesystem::remove_all(dir_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ViacProgram, testing::ValuesIn(program_cases),
+                         [](const testing::TestParamInfo<program_case> &i) {
+                             return std::string(i.param.type).substr(8) + "_" + i.param.code->name;
+                         });
+
+// -- Two devices ----------------------------------------------------------------
+
+// One device's program: its load file, its memory set-up, its end and
+// where its results lie.
+struct job {
+    const char *program;
+    const block_case *code; // a Viterbi block, or null for the cipher's
+    uint32_t stop;
+    int space;
+    uint32_t at;
+    size_t count;
+};
+
+// The cipher program's decode input (the codeword of cipher_irq_g with a
+// 12-bit burst); its results are x:$10..$1d, the status x:$3f and the
+// decoded words x:$40..$4d.
+const std::vector<uint32_t> cipher_decode_input = {0x1111, 0xddd2, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777,
+                                                   0x8888, 0x9999, 0xaaaa, 0xbbbb, 0x4dcc, 0x65e3, 0x835f};
+
+void make_job(int dev, const job &j) {
+    if (j.code) {
+        make(dev, "dogwood-g", j.program, make_block(*j.code));
+        return;
+    }
+    ASSERT_EQ(dev_create(dev, "dogwood-g"), 1);
+    dev_select(dev);
+    cmd_run_line(dev, "display off");
+    cmd_run_line(dev, ("load " + e2e_dir + j.program + ".lod").c_str());
+    put(dev, space_x, 0x20, cipher_decode_input);
+    cmd_run_line(dev, "change pc $a0");
+}
+
+class ViacTwoPrograms : public testing::Test {
+  protected:
+    void SetUp() override { headless_install(false); }
+    void TearDown() override { dev_delete_all(); }
+};
+
+// Two dogwood-g devices, cycle by cycle side by side, end as each does
+// alone: the Viterbi program beside the cipher program, and the two
+// Viterbi blocks beside each other.
+TEST_F(ViacTwoPrograms, SideBySideAsAlone) {
+    const job viterbi5 = {"viterbi_irq_g", &k5, stop_pc, space_y, result_at, 13};
+    const job viterbi7 = {"viterbi_irq_g", &k7, stop_pc, space_y, result_at, 13};
+    const job cipher = {"cipher_irq_g", nullptr, 0x1b6, space_x, 0x10, 0x3e};
+    const job pairs[][2] = {{viterbi5, cipher}, {viterbi7, viterbi5}};
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(std::string(pair[0].program) + " beside " + pair[1].program);
+        auto run = [&](const std::vector<int> &devs) {
+            for (int i = 0; i < 200000; i++) {
+                bool all = true;
+                for (int d : devs) {
+                    if (state(d)->pc == pair[d].stop) continue;
+                    all = false;
+                    dev_step_cycle(d);
+                }
+                if (all) return true;
+            }
+            return false;
+        };
+        std::vector<uint32_t> alone[2];
+        uint64_t cycles[2];
+        for (int d = 0; d < 2; d++) {
+            make_job(d, pair[d]);
+            ASSERT_TRUE(run({d}));
+            alone[d] = words(d, pair[d].space, pair[d].at, pair[d].count);
+            cycles[d] = state(d)->cycle_count;
+            dev_delete_all();
+        }
+        EXPECT_EQ(alone[0], packed(make_block(*pair[0].code).message, 193));
+        for (int d = 0; d < 2; d++)
+            make_job(d, pair[d]);
+        ASSERT_TRUE(run({0, 1}));
+        for (int d = 0; d < 2; d++) {
+            EXPECT_EQ(words(d, pair[d].space, pair[d].at, pair[d].count), alone[d]) << "device " << d;
+            EXPECT_EQ(state(d)->cycle_count, cycles[d]) << "device " << d;
+        }
+        dev_delete_all();
+    }
+}
+
+// -- Bus timing -----------------------------------------------------------------
+
+// The bus words after every clock edge (core_pins_trace), a cycle
+// beginning with each t0 rising edge.  The select and address a model
+// sampled: the accelerator's from its own decode (psel_n and pa of block
+// B, taken at slots 48 and 98), the cipher coprocessor's from the copies
+// its pin map made for the edge (words 34 and 33: it runs after the
+// accelerator, whose bus record may release the select within the edge).
+struct bus_row {
+    uint32_t w[40];
+    uint32_t viac_psel_n, viac_pa;
+};
+
+struct bus_trace {
+    int viac_group = -1;
+    std::vector<std::array<bus_row, 4>> cycles;
+    static void record(void *ctx, const uint32_t *bus, const char *name) {
+        auto *t = static_cast<bus_trace *>(ctx);
+        static const std::string names[4] = {"t0_pos_edge", "t0_neg_edge", "t1_pos_edge", "t1_neg_edge"};
+        int e = int(std::find(names, names + 4, name) - names) & 3;
+        if (e == 0 || t->cycles.empty()) t->cycles.emplace_back();
+        bus_row &r = t->cycles.back()[size_t(e)];
+        std::copy(bus, bus + 40, r.w);
+        const uint32_t *b = cur_dev_state->reg_blocks[t->viac_group] + viac_state_b;
+        r.viac_psel_n = b[vs_psel_n];
+        r.viac_pa = b[vs_pa];
+    }
+    // The cycles whose edge e took a select low with address bits 0-6 of
+    // `addr` in the accelerator's block ($ff90-$ff9f) or the cipher's.
+    std::vector<size_t> selected(int e, uint32_t addr) const {
+        const bool viac = (addr & 0xfff0) == 0xff90;
+        std::vector<size_t> out;
+        for (size_t n = 0; n < cycles.size(); n++) {
+            const bus_row &r = cycles[n][size_t(e)];
+            const uint32_t sel = viac ? r.viac_psel_n : r.w[34], pa = viac ? r.viac_pa : r.w[33];
+            if (sel == 0 && (pa & 0x7f) == (addr & 0x7f)) out.push_back(n);
+        }
+        return out;
+    }
+};
+
+class ViacBusTiming : public testing::Test {
+  protected:
+    void SetUp() override {
+        headless_install(false);
+        saved_park_ = core_pins_park_enabled;
+        core_pins_park_enabled = 0;
+        core_pins_trace_ctx = &trace_;
+        core_pins_trace_fn = bus_trace::record;
+    }
+    void TearDown() override {
+        core_pins_trace_fn = nullptr;
+        core_pins_trace_ctx = nullptr;
+        core_pins_park_enabled = saved_park_;
+        dev_delete_all();
+    }
+    bus_trace trace_;
+    int saved_park_ = 1;
+};
+
+// A program writes and reads registers of both blocks of a dogwood-g (the
+// accelerator's at x:$ff90, the cipher coprocessor's at x:$ffc8).  Each
+// access meets the sampling points the models take it at:
+//
+//   write  address and select for the t0 falling edge (slot 48) of cycle
+//          n and for no other edge; its data on word 5 from the end of
+//          cycle n through the t0 half of n+1
+//   read   address and select for the t1 falling edge (slot 98) of cycle
+//          n only, never in a t0 half; the register's data on word 5 after
+//          the t1 rising edge (slot 51) of n+1, in the accelerator's read
+//          form (vmr written $ffff reads back $07f3)
+TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
+    struct access {
+        bool read;
+        uint32_t addr, value; // a read: the value the program must get
+        uint32_t dest;        // a read: x memory it goes to
+    };
+    const access accesses[] = {
+        {false, 0xff94, 0x3000, 0}, // vcsr: command 3
+        {false, 0xff92, 0x1234, 0}, // vptr
+        {true, 0xff92, 0x1234, 0x20},
+        {false, 0xff95, 0xffff, 0}, // vmr
+        {true, 0xff95, 0x07f3, 0x21},
+        {false, 0xff96, 0x00c1, 0}, // vtcr
+        {true, 0xff96, 0x00c1, 0x22},
+        {false, 0xffcc, 0x0001, 0}, // encen
+        {false, 0xffcd, 0x0002, 0}, // encwsr
+        {true, 0xffcd, 0x0002, 0x23},
+    };
+    ASSERT_EQ(dev_create(0, "dogwood-g"), 1);
+    dev_select(0);
+    trace_.viac_group = viac_group(0);
+    cmd_run_line(0, "display off");
+    uint32_t pc = 0xa0;
+    auto line = [&](const std::string &text, uint32_t words) {
+        cmd_run_line(0, ("asm p:" + hex(pc) + " " + text).c_str());
+        pc += words;
+    };
+    line("rep #16", 1);
+    line("nop", 1);
+    for (const access &a : accesses) {
+        if (a.read)
+            line("movep x:" + hex(a.addr) + ",x:" + hex(a.dest), 2);
+        else
+            line("movep #" + hex(a.value) + ",x:" + hex(a.addr), 2);
+        line("rep #8", 1);
+        line("nop", 1);
+    }
+    const uint32_t stop = pc;
+    line("jmp " + hex(stop), 2);
+    cmd_run_line(0, "change pc $a0");
+    go_to(stop);
+    ASSERT_EQ(state(0)->pc, stop);
+
+    for (const access &a : accesses) {
+        SCOPED_TRACE((a.read ? "read of " : "write of ") + hex(a.addr));
+        const std::vector<size_t> t0 = trace_.selected(1, a.addr), t1 = trace_.selected(3, a.addr);
+        // Each address is written and read at most once: a select for a
+        // t0 falling edge is the write's, one for a t1 falling edge the
+        // read's, and there are no others.
+        size_t writes = 0, reads = 0;
+        for (const access &b : accesses)
+            if (b.addr == a.addr) (b.read ? reads : writes)++;
+        EXPECT_EQ(t0.size(), writes) << "selects in t0 halves";
+        EXPECT_EQ(t1.size(), reads) << "selects in t1 halves";
+        if (!a.read) {
+            ASSERT_EQ(t0.size(), 1u) << "one address cycle";
+            const size_t n = t0[0];
+            ASSERT_LT(n + 1, trace_.cycles.size());
+            EXPECT_EQ(trace_.cycles[n][3].w[5] & 0xffff, a.value) << "data at the end of cycle n";
+            EXPECT_EQ(trace_.cycles[n + 1][0].w[5] & 0xffff, a.value) << "data in the t0 half of n+1";
+            EXPECT_EQ(trace_.cycles[n + 1][1].w[5] & 0xffff, a.value) << "data at slot 48 of n+1";
+            continue;
+        }
+        ASSERT_EQ(t1.size(), 1u) << "one address cycle";
+        const size_t n = t1[0];
+        ASSERT_LT(n + 1, trace_.cycles.size());
+        EXPECT_EQ(trace_.cycles[n + 1][2].w[5] & 0xffff, a.value) << "the data on word 5 in the t1 half of n+1";
+        EXPECT_EQ(word(0, space_x, a.dest), a.value) << "what the program got";
+    }
+    // The debugger's view is not the bus read form.
+    EXPECT_EQ(reg(0, "vmr"), 0xffffu);
+    EXPECT_EQ(reg(0, "vptr"), 0x1234u);
+    EXPECT_EQ(reg(0, "encwsr"), 2u);
+    // The instruction-level step never inhibits a read.
+    for (const auto &cycle : trace_.cycles)
+        for (const bus_row &r : cycle)
+            ASSERT_EQ(r.w[8], 0u);
+}
+
+// The request of processing complete on bit 6 of word 18 (dogwood-g) is
+// taken through a vector cycle: the vector strobe (word 20) with the
+// acknowledge select on bit 6 of word 23, the accelerator's vector number
+// on word 22 after that cycle's edges, then the acknowledge strobe (word
+// 21) for one cycle; the handler's vtcr write raises the line again.
+TEST_F(ViacBusTiming, TheInterruptTakesTheVectorCycle) {
+    const block b = make_block(k5);
+    make(0, "dogwood-g", "viterbi_irq_g", b);
+    trace_.viac_group = viac_group(0);
+    go_to(stop_pc);
+    ASSERT_EQ(state(0)->pc, stop_pc);
+    ASSERT_EQ(words(0, space_y, result_at, 13), packed(b.message, b.steps));
+    const auto &cycles = trace_.cycles;
+    size_t vector_cycle = 0;
+    for (size_t n = 1; n < cycles.size() && !vector_cycle; n++) {
+        const uint32_t *w = cycles[n][3].w;
+        if (w[20] == 1 && (w[23] & 0x40)) vector_cycle = n;
+    }
+    ASSERT_NE(vector_cycle, 0u) << "no vector cycle";
+    const size_t n = vector_cycle;
+    EXPECT_EQ(cycles[n - 1][3].w[18] & 0x40, 0u) << "the line requested before the vector cycle";
+    EXPECT_EQ(cycles[n][3].w[22] & 0x7f, 0x1cu / 2) << "the accelerator's vector number";
+    size_t ack = 0;
+    for (size_t m = n; m < cycles.size() && m < n + 8; m++)
+        if (cycles[m][3].w[21] == 1) {
+            ack = m;
+            break;
+        }
+    ASSERT_NE(ack, 0u) << "no acknowledge strobe";
+    EXPECT_EQ(cycles[ack][3].w[20], 0u) << "the vector strobe ends with it";
+    size_t released = 0;
+    for (size_t m = ack; m < cycles.size() && m < ack + 16 && !released; m++)
+        if (cycles[m][3].w[21] == 0) released = m;
+    EXPECT_NE(released, 0u) << "the next arbitration releases the acknowledge strobe";
+    // Between the vector cycle and the end the line rose again and stayed.
+    size_t high = 0;
+    for (size_t m = n; m < cycles.size() && !high; m++)
+        if (cycles[m][3].w[18] & 0x40) high = m;
+    ASSERT_NE(high, 0u);
+    for (size_t m = high; m < cycles.size(); m++)
+        ASSERT_NE(cycles[m][3].w[18] & 0x40, 0u) << "cycle " << m;
+}
+
+// -- The end-to-end cases' files -----------------------------------------------
+
+// The blocks of the end-to-end cases are the ones made here, and the
+// words their sessions show at y:$100 are the messages.  With
+// DSP_WRITE_BLOCKS set in the environment the block files are written
+// anew from the generator (the session texts are not).
+struct e2e_case {
+    const char *session;  // <name>.out
+    const char *block;    // the block's load file
+    const char *type;
+    const block_case *code;
+};
+
+const e2e_case e2e_cases[] = {
+    {"viterbi_irq_g", "viterbi_irq_g_k5", "dogwood-g", &k5},
+    {"viterbi_irq_q", "viterbi_irq_q_k7", "dogwood-q", &k7},
+};
+
+// The words the session shows at y:$a..$b, from "y:$0100=   $0001 ..." lines.
+std::vector<uint32_t> shown_words(const std::string &text, uint32_t from, size_t n) {
+    std::vector<uint32_t> out(n, 0xffffffff);
+    std::regex line_re(R"(^y:\$([0-9a-f]+)=((\s+\$[0-9a-f]+)+)\s*$)");
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, line_re)) continue;
+        uint32_t addr = uint32_t(std::stoul(m[1], nullptr, 16));
+        std::istringstream vs(m[2]);
+        std::string v;
+        while (vs >> v) {
+            if (addr >= from && addr < from + n) out[addr - from] = uint32_t(std::stoul(v.substr(1), nullptr, 16));
+            addr++;
+        }
+    }
+    return out;
+}
+
+TEST(ViacProgramFiles, TheCasesHoldTheGeneratedBlocksAndShowTheMessages) {
+    headless_install(false);
+    for (const e2e_case &c : e2e_cases) {
+        SCOPED_TRACE(c.block);
+        const block b = make_block(*c.code);
+        ASSERT_EQ(b.itpp_bits, b.message);
+        const std::string file = e2e_dir + c.block;
+        ASSERT_EQ(dev_create(0, c.type), 1);
+        dev_select(0);
+        cmd_run_line(0, "display off");
+        if (getenv("DSP_WRITE_BLOCKS")) {
+            put(0, space_x, 0, b.params);
+            put(0, space_y, in_base, b.inputs);
+            cmd_run_line(0, ("save x:$0..$9 y:" + hex(in_base) + ".." + hex(in_base + uint32_t(b.inputs.size()) - 1) +
+                             " " + file + " -o")
+                                .c_str());
+            dev_delete_all();
+            ASSERT_EQ(dev_create(0, c.type), 1);
+            dev_select(0);
+        }
+        cmd_run_line(0, ("load " + file + ".lod").c_str());
+        EXPECT_EQ(words(0, space_x, 0, param_count), b.params);
+        EXPECT_EQ(words(0, space_y, in_base, b.inputs.size()), b.inputs);
+        dev_delete_all();
+
+        std::ifstream out(e2e_dir + c.session + ".out");
+        if (!out.good()) {
+            ADD_FAILURE() << "no session text " << c.session << ".out";
+            continue;
+        }
+        std::stringstream text;
+        text << out.rdbuf();
+        EXPECT_EQ(shown_words(text.str(), result_at, b.params[9]), packed(b.message, b.steps));
+    }
+}
+
+} // namespace
