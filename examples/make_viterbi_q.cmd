@@ -5,10 +5,11 @@
 ; words per step, 2^(K-2), the address of the last step's decision words,
 ; the packed words of the result); its branch metric values in Y memory at
 ; vdiba.  The program sets the line's level in iprp, unmasks interrupts,
-; waits out the accelerator's power-on reset, gives command 3 (run), writes vptr, vmr, vdiba, vdoba and vtcr, gives
-; command 4 (start), loads the path metrics (0 for state 0, -2^18 for the
-; others), gives command 7 (DMA input on) and waits for the interrupt of
-; processing complete: the handler at $70 (jsr $FC) sets bit 0
+; waits out the accelerator's power-on reset, gives command 3 (run),
+; writes vptr, vmr, vdiba, vdoba and vtcr, gives command 4 (start),
+; loads the path metrics (0 for state 0, -2^18 for the others), gives
+; command 7 (DMA input on) and waits for the interrupt of processing
+; complete: the handler at $70 (jsr $FC) sets bit 0
 ; of x:$30, clears PCF by writing vtcr, and counts in r7.  Then it traces
 ; the path back from state 0 through the decision words that the DMA
 ; output channel stored from vdoba, one bit per step to y:$c00..., and

@@ -1,7 +1,9 @@
 ; the coprocessor interfaces of dogwood-g as a program sees them: it writes
 ; vptr, vpmara, vpmarb, encwsr and encen at their addresses and stores
 ; what it reads back at x:$10..$14, once the accelerator's power-on pulse
-; is over
+; is over.  Its moves reach the accelerator as bus cycles: a write lands
+; in the cycle after the next, so the read of vptr right after its write
+; finds it still 0 (x:$10), the later ones find their values
 device dv1 dogwood-g
 device dv1
 change pc $30
