@@ -4,8 +4,8 @@
 // accelerator) over the K = 5 block of the end-to-end case viterbi_irq_g:
 // run, set-up, start, path metrics, DMA input, the interrupt of processing
 // complete and the traceback in DSP code, `rounds` times in one session
-// (`go $a0` to the breakpoint at the end).  The figure is the device's
-// cycle counter over the program's CPU time (user and system).
+// (from p:$a0 to the breakpoint at the end).  The figure is the cycles
+// of the runs over the program's CPU time (user and system).
 //
 // Beside it, the model alone on the same block: the accelerator of a
 // dogwood-g device clocked with no core model running, the bench playing
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,13 +47,26 @@ std::string command_file(int rounds) {
       << "load viterbi_g\n"
       << "load block\n"
       << "display off\n"
+      << "display on cyc\n"
       << "break p:$" << std::hex << stop_pc << std::dec << "\n";
     for (int i = 0; i < rounds; i++)
-        f << "go $a0\n";
-    f << "display on cyc\n"
-      << "display y:$100..$10c\n"
-      << "quit\n";
+        f << "change pc $a0\n"
+          << "go\n";
+    f << "quit\n";
     return f.str();
+}
+
+// The cycles of all the session's runs: each stop's "cyc:" (the counter
+// starts again with every run of the program).
+double session_cycles(const fs::path &session) {
+    std::ifstream in(session);
+    std::string line;
+    double sum = 0;
+    while (std::getline(in, line)) {
+        size_t at = line.rfind(" cyc:");
+        if (line.rfind("Break", 0) == 0 && at != std::string::npos) sum += strtod(line.c_str() + at + 5, nullptr);
+    }
+    return sum;
 }
 
 double cpu_now() {
@@ -120,8 +134,9 @@ int main(int argc, char **argv) {
             printf("dspsim viterbi: the run failed (see %s)\n", (dir / "session.txt").c_str());
             return 1;
         }
-        double rate = res.count / res.cpu_seconds;
-        if (rate > best) best = rate, cycles = res.count;
+        double count = session_cycles(dir / "session.txt");
+        double rate = count / res.cpu_seconds;
+        if (rate > best) best = rate, cycles = count;
     }
     fs::remove_all(dir);
     double model = 0;
