@@ -361,6 +361,71 @@ TEST_F(HwKernelTest, DeviceRecords) {
     EXPECT_NE(dev_debugs[0]->ring, nullptr);
 }
 
+// The coprocessors of dogwood-g keep their register views in the hardware
+// debuggers, but the views are the chip's registers: the simulator's
+// models are linked in and never reset or clocked there (no pin-level
+// interface, no edges, no clock or reset of their own), and what the
+// debugger writes lands in the chip's X memory as it stands.
+TEST_F(HwKernelTest, CoprocessorViewsReachTheChipAndTheModelsNeverRun) {
+    open("dogwood-g");
+    const dev_type *type = dev_types[dev_states[0]->type_index];
+    EXPECT_EQ(type->pin_iface, nullptr);
+    EXPECT_EQ(type->core_pin_ops, nullptr);
+    EXPECT_EQ(dev_type_pin_iface_on(type), 0);
+    struct view {
+        const char *reg, *group;
+        uint32_t addr, value;
+    };
+    // The accelerator's set-up and the cipher's enable, as a program writes
+    // them before a command.
+    const view views[] = {{"vptr", "viac", 0xff92, 0x0379},
+                          {"vtcr", "viac", 0xff96, 0x00c1},
+                          {"encwsr", "enc", 0xffcd, 0x0002},
+                          {"encen", "enc", 0xffcc, 0x0001}};
+    for (const view &v : views) {
+        SCOPED_TRACE(v.reg);
+        int g, r;
+        reg(v.reg, &g, &r);
+        const reg_group &row = type->groups[g];
+        EXPECT_STREQ(row.name, v.group);
+        EXPECT_EQ(row.base + uint32_t(r), v.addr);
+        EXPECT_EQ(row.pin_map, nullptr);
+        EXPECT_EQ(row.ops->edge_ops, nullptr);
+        EXPECT_EQ(row.ops->clock, nullptr);
+        EXPECT_EQ(row.ops->reset, nullptr);
+        EXPECT_EQ(row.ops->irq_pending, nullptr);
+        // The simulator's row names, on the chip's operations.
+        const reg_group *sim = nullptr;
+        for (int k = 0; k < dev_types_sim[dev_states[0]->type_index]->group_count; k++)
+            if (!strcmp(dev_types_sim[dev_states[0]->type_index]->groups[k].name, v.group))
+                sim = &dev_types_sim[dev_states[0]->type_index]->groups[k];
+        ASSERT_NE(sim, nullptr);
+        EXPECT_NE(sim->ops->edge_ops, nullptr) << "the simulator clocks the model";
+        EXPECT_EQ(row.ops->reg_table, sim->ops->reg_table);
+        EXPECT_NE(row.ops->get_reg, sim->ops->get_reg);
+
+        uint32_t value[3] = {v.value, 0, 0};
+        ASSERT_EQ(dev_reg_write(0, g, r, value), 1);
+        EXPECT_EQ(chip_mem('x', v.addr, 1), std::vector<uint32_t>{v.value});
+    }
+    // A step of the chip leaves the words as the chip keeps them: no model
+    // takes them up, raises a request or clears them.
+    set_pc(0x40, {insn_nop, insn_nop, insn_debug});
+    ASSERT_EQ(hw_step(0, 1), 1);
+    ASSERT_TRUE(wait_stop());
+    ASSERT_EQ(hw_check_registers(0), 1);
+    EXPECT_NE(dev_states[0]->pc, 0x40u);
+    for (const view &v : views) {
+        SCOPED_TRACE(v.reg);
+        int g, r;
+        reg(v.reg, &g, &r);
+        uint32_t back[3] = {};
+        ASSERT_EQ(dev_reg_read(0, g, r, back), 1);
+        EXPECT_EQ(back[0], v.value);
+        EXPECT_EQ(chip_mem('x', v.addr, 1), std::vector<uint32_t>{v.value});
+    }
+}
+
 TEST(HwTypes, SameNamesOrderAndMapsWithChipGroups) {
     const dev_type *const *hw = hw_types();
     for (int t = 0; t < dev_type_slots; t++) {
