@@ -144,7 +144,7 @@ void core_alu_pipeline_stage(cycle_ctx *ctx) {
     c.norm_right = ctx->alu_pb_x != 0 || ctx->sig.alu_norm_right;
     alu_shape_source(d, c);
     if (ctx->sig.alu_skip_x) {
-        ctx->alu_ccr_mask = 0;
+        clear_report(ctx);
         return;
     }
     c.dst_low &= ~0xFFu, c.dst_mid &= ~0xFFu, c.src_low &= ~0xFFu, c.src_mid &= ~0xFFu;

@@ -249,6 +249,11 @@ struct cycle_latches {
     uint32_t x_data_in, y_data_in;   // X and Y data words of the bus switch
     uint32_t x_move_val, y_move_val; // values the parallel moves write
     uint32_t gdb_word;               // global data bus (bare core's peripherals)
+    // The bus word of the cycle's port-2 register read, as the second half
+    // left it, and its copy a half-cycle on: a register move's destination
+    // takes it from the bus a cycle later, when the next move may have put
+    // its own word there.
+    uint32_t gdb_move_q, gdb_move_q2;
     // lockstep inputs of the instruction-level step
     uint32_t lk_irq_return; // return pc of the interrupt sequence
     uint32_t lk_irq_info;   // level the arbitration returned, 0 none
@@ -258,7 +263,7 @@ struct cycle_latches {
     cycle_port_latches port;
     cycle_flow_latches flow;
     cycle_dp_latches dp;
-    uint32_t spare[313 - 20 - 9 -
+    uint32_t spare[313 - 20 - 9 - 2 -
                    (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches) +
                     sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches) +
                     sizeof(cycle_flow_latches) + sizeof(cycle_dp_latches)) /

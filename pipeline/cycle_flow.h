@@ -67,6 +67,10 @@ struct cycle_flow_signals {
     uint8_t cond_copy_a, cond_copy_b, cond_copy_ok;
     uint8_t cond_latch_en_a, cond_latch_en_b;
     uint8_t cond_force, cond_force_s; // condition-force term and its second-half copy
+    // The condition-force bit of a conditional data-ALU form (ifcc, ifcc.u),
+    // carried beside the condition code from decode to the test: first
+    // half 1, 2, 3, second half 1s, 2s, and the copy beside cond_code_eval.
+    uint8_t cond_force_1, cond_force_1s, cond_force_2, cond_force_2s, cond_force_3, cond_force_ev;
     uint8_t bit_test_res;             // held result of the bit test
     uint8_t bit_test_s;               // bit-test result for the first half
     uint8_t dec_b5;                   // bit 5 of dec_word_b, sampled

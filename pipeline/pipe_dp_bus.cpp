@@ -46,6 +46,7 @@ void data_bus(cycle_ctx *ctx) {
     const uint8_t out = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.code.rc2_ctl);
     d.t_unit1_bus = out && dp_unit1_reg(out);
     d.t_unit2_bus = out && !d.t_unit1_bus && dp_unit2_reg(out);
+    d.t_out_reg = out;
     // A register that a move writes next cycle reads as the move's word.
     const bool in_flight = out == d.move_reg;
     if ((d.t_unit1_bus || d.t_unit2_bus) && moves)

@@ -25,6 +25,9 @@ void pipe_flow_fetch_moves(cycle_ctx *ctx) {
     l.cond_code_1s = l.cond_code_1;
     l.cond_code_2s = l.cond_code_2;
     l.cond_code_eval = f.cond_early ? l.cond_code_2 : l.cond_code_3;
+    f.cond_force_1s = f.cond_force_1;
+    f.cond_force_2s = f.cond_force_2;
+    f.cond_force_ev = f.cond_early ? f.cond_force_2 : f.cond_force_3;
 }
 
 void pipe_flow_conditions(cycle_ctx *ctx) {
@@ -32,12 +35,15 @@ void pipe_flow_conditions(cycle_ctx *ctx) {
     const bool nt = f.cond_copy_a || !f.flow_pend_a;
     f.taken_ok = nt && f.cond_flow;
     f.cond_copy_ok = 1;
-    f.alu_skip_in = f.cond_force && !nt;
+    // A forced condition is pending by itself (its own flow latch stays
+    // clear), so its false copy skips the data-ALU operation.
+    f.alu_skip_in = f.cond_force && !f.cond_copy_a;
     f.cond_flow_s = f.cond_flow;
     f.fall_through = ft_term(ctx) || f.ft_forced;
     f.no_fall_through = !f.fall_through;
     f.seq_flag2_in = f.taken_ok || f.flow_jump;
     f.cmove_suppress = f.cond_force && !f.cond_copy_b && f.flow_pend_b;
+
 }
 
 void pipe_flow_squash(cycle_ctx *ctx) {
@@ -214,7 +220,10 @@ void pipe_flow_cond_reload(cycle_ctx *ctx) {
     cycle_flow_latches &l = ctx->lat.flow;
     if (!s.mcdis1 || s.dalu_stall) f.dalu_hold_copy = s.dalu.dalu_hold;
     if (s.dalu.dalu_stall_ext) {
-        if (!f.cond_early) l.cond_code_eval = l.cond_code_3;
+        if (!f.cond_early) {
+            l.cond_code_eval = l.cond_code_3;
+            f.cond_force_ev = f.cond_force_3;
+        }
         f.cond_copy_ok = 0;
         f.cond_latch_en_a = !s.agu_hold || f.cond_force;
         f.cond_force_s = f.cond_force;

@@ -140,6 +140,8 @@ void decode_first(cycle_ctx *ctx, bool load) {
     p.xdec_mid_q = p.xdec_mid;
     p.xdec_b_q = p.xdec_b;
     p.rc2_ctl_q2 = p.rc2_ctl_q;
+    ctx->lat.gdb_move_q2 = ctx->lat.gdb_move_q;
+    p.agu_out_q2 = p.agu_out_q;
     p.rc1_alu_q2 = p.rc1_alu_q;
     p.rc3_valid_q2 = p.rc3_valid_q;
     p.rc2_alu_q2 = p.rc2_alu_q;

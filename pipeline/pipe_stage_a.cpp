@@ -57,6 +57,8 @@ void code_transfers(cycle_ctx *ctx) {
     if (f.rc3_valid_s) l.alu_code_b = l.rcode_3_s;
     l.cond_code_2 = l.cond_code_1s;
     l.cond_code_3 = l.cond_code_2s;
+    f.cond_force_2 = f.cond_force_1s;
+    f.cond_force_3 = f.cond_force_2s;
     f.rc1_ctl_2 = f.rc1_ctl_s;
     f.rc1_ctl_3 = f.rc1_ctl_2s;
     f.wr_code_valid = f.rc1_ctl_3s;
@@ -112,6 +114,12 @@ void condition(cycle_ctx *ctx) {
         l.cond_code_1 = (wa >> 8) & 15;
     else if (cw_m(ctx, cw3("cc_b_low")))
         l.cond_code_1 = wb & 15;
+    // A conditional data-ALU form (ifcc, ifcc.u, and tcc with its data-ALU
+    // transfer) forces its condition: the bit goes down
+    // beside the code, and the copy that arrives with the code under test
+    // is this half's condition-force term.
+    f.cond_force_1 = ctx->sig.dec.merge_a3_33 || (cw_m(ctx, cw3("cc_a_high")) && cw_m(ctx, cw3("alu_k3")));
+    f.cond_force = f.cond_force_ev;
 
     const bool bit = ctx->sig.port.bit_test_in;
     bool result = f.dec_b5 ? bit : !bit;
@@ -119,8 +127,11 @@ void condition(cycle_ctx *ctx) {
     if (!cw_m(ctx, cw3("bit_test")))
         result = pipe_cond_true(int32_t(l.cond_code_eval), side_reg(ctx, reg_sr)) != 0;
     f.cond_true = result;
-    if (f.cond_latch_en_a) f.cond_copy_a = result;
-    if (f.cond_latch_en_b && f.cond_copy_ok) f.cond_copy_b = f.cond_true;
+    if (f.cond_latch_en_a || f.cond_force) f.cond_copy_a = result;
+    if ((f.cond_latch_en_b || f.cond_force) && f.cond_copy_ok) f.cond_copy_b = f.cond_true;
+    // A forced condition is pending by itself: when it is false, the data
+    // ALU skips the operation that reaches its execute stage with it.
+    f.alu_skip_in = f.cond_force && !f.cond_copy_a;
 }
 
 // A7: squash, the decode-advance enable, the hold latches and the

@@ -52,10 +52,14 @@ void pipe_write_back(cycle_ctx *ctx) {
     const bool second = ctx->half_mask & 12;
 
     // 1. Bus A.
+    // A register move's word is taken from the bus a cycle after the read
+    // put it there: the word as that cycle left it.
+    const uint32_t pins = s.sw_a_pins_moved ? l.gdb_move_q2 : l.gdb_word;
     uint32_t a = w.sw_bus_a;
     if (!s.sw_a_full) a &= 0xffff;
-    if (s.sw_a_lo_pins) a = (a & 0xff0000) | (l.gdb_word & 0xfffe) | (bop_carry & 1);
-    if (s.sw_a_hi_pins) a = (a & 0xffff) | (l.gdb_word & 0xff0000);
+    const uint32_t low = (s.sw_a_pins_moved && !(s.bop_carry_sel && s.bop_carry_sel2)) ? pins : bop_carry;
+    if (s.sw_a_lo_pins) a = (a & 0xff0000) | (pins & 0xfffe) | (low & 1);
+    if (s.sw_a_hi_pins) a = (a & 0xffff) | (pins & 0xff0000);
     if (s.sw_a_from_x)
         a = l.x_data_in;
     else if (s.sw_a_from_p)

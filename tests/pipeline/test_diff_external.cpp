@@ -84,6 +84,8 @@ const std::vector<directed_case> alu_corpus = {
                     "mac y1,#15,b", "mpyr x1,#1,a"}},
     {"fields and shifts", {"extract #$008004,a,b", "insert #$004008,x0,b", "extractu #$00c000,b,a",
                            "asl #3,a,b", "lsr #5,b", "asr #23,b,a", "lsl #15,a"}},
+    {"conditional forms", {"tst a", "add x0,a ifne", "sub x0,a ifeq.u", "cmp x1,b", "mac x0,y0,b ifge",
+                           "add y1,a iflt.u", "asl b ifcs"}},
     {"status writes", {"inc a", "andi #$00,ccr", "div x0,b", "ori #$01,ccr", "div x0,a", "ori #$08,mr",
                        "mpyri #>$123456,x1,a", "andi #$f3,mr"}},
 };

@@ -12,6 +12,7 @@
 #include "core/core_regs.h"
 #include "core/fast_sim.h"
 #include "core/insn_class_table.h"
+#include "core/insn_cond.h"
 #include "core/insn_decode.h"
 #include "pipeline/pipe_atlas.h"
 #include "tests/fuzz_mutate.h"
@@ -96,8 +97,8 @@ TEST(DiffMoves, Nop) {
 // Register to register, on data-ALU and address registers, alone and
 // behind a data-ALU transfer; back to back, so that each move's source is
 // the one before's destination.
-TEST(DiffMoves, RegisterToRegisterInLockstep) {
-    run_lockstep_cases({
+TEST(DiffMoves, RegisterToRegisterAgreesInFull) {
+    run_cases({
         {"data to accumulator", {"move x0,a"}},
         {"accumulator to data", {"move a,y1"}},
         {"data to address", {"move x0,r2"}},
@@ -185,6 +186,9 @@ TEST(DiffMoves, MovesOutOfAddressRegistersAgreeInFull) {
         {"out to memory", {"move r5,y:(r1)"}},
         {"with a data-ALU operation", {"add x0,a r4,x1"}},
         {"into and out again", {"move x1,r3", "move r3,b"}},
+        {"back to back, unit 1 then unit 2", {"move n1,y0", "move n4,x1"}},
+        {"back to back into data registers and accumulators",
+         {"move r1,y0", "move r4,x1", "move n0,a", "move r5,b", "move n4,y1"}},
     });
 }
 
@@ -200,6 +204,55 @@ TEST(DiffMoves, AluAloneAgreesInFull) {
         {"tests", {"tst a", "cmp x0,b"}},
         {"carry set and cleared", {"clr b", "sub x0,b", "add y1,b", "asl b", "asr a"}},
     });
+}
+
+// The data-ALU operation under a condition (ifcc, ifcc.u) after operations
+// that set the flags it tests: a false condition leaves the destination
+// and sr alone, a true one runs the operation, and only the .u form
+// writes its condition codes.  Back to back, each tests the flags the one
+// before left.
+TEST(DiffMoves, ConditionalAluFormsAgreeInFull) {
+    run_cases({
+        {"eq after tst, both ways", {"tst a", "add x0,a ifeq", "clr b", "add x0,b ifeq"}},
+        {"ne.u after cmp", {"cmp x0,a", "sub y1,a ifne.u", "cmp x0,b", "sub y1,b ifne.u"}},
+        {"carry tests after shifts", {"asl a", "add x1,b ifcs", "asr b", "add y1,a ifcc.u"}},
+        {"a chain on its own flags", {"clr a", "sub x0,a ifge.u", "sub x0,a ifge.u", "sub x0,a iflt.u", "add y1,a iflt.u"}},
+        {"products", {"tst b", "mac x0,y0,a ifeq", "mpy x1,y1,b ifne.u", "macr x0,x1,a ifpl"}},
+        {"the result used next", {"tst a", "add x0,a ifne", "move a,x1", "tfr x0,b ifeq.u", "add b,a"}},
+        {"after a move into sr's flags", {"move #$4,b", "tst b", "add x0,b ifgt", "rnd a ifle.u"}},
+        {"after a read of its source", {"move x:(r0)+,x0", "add x0,a ifne", "move y:(r4)+,y0", "mac y0,x0,b ifeq.u"}},
+        {"its source computed just before", {"add x1,a", "add a,b ifpl", "tst b", "asl b ifne.u", "add b,a ifmi"}},
+        {"between reads and stores", {"add x0,a ifgt.u", "move a,x:(r1)+", "sub x1,b iflt", "move b,y:(r5)+"}},
+    });
+}
+
+// Every condition, taken and not taken, in both forms: the condition codes
+// loaded into sr before decide.
+TEST(DiffMoves, ConditionalAluEveryConditionAgreesInFull) {
+    const uint32_t ccrs[] = {0x00, 0x01, 0x04, 0x08, 0x02, 0x0a, 0x05, 0x10, 0x20, 0x2f, 0x40};
+    std::set<std::pair<int, bool>> seen;
+    for (const char *type : diff_types) {
+        for (uint32_t ccr : ccrs) {
+            diff_program p = with_regs({});
+            for (int cc = 0; cc < 16; cc++) {
+                // add x0,a under the condition, the .u form on odd codes,
+                // then the loaded flags back for the next condition.
+                static const char *const names[16] = {"cc", "ge", "ne", "pl", "nn", "ec", "lc", "gt",
+                                                      "cs", "lt", "eq", "mi", "nr", "es", "ls", "le"};
+                char line[40], back[24];
+                snprintf(line, sizeof line, "add x0,a if%s%s", names[cc], (cc & 1) ? ".u" : "");
+                snprintf(back, sizeof back, "ori #$%02x,ccr", ccr);
+                p.lines.insert(p.lines.end(), {line, "andi #$00,ccr", back});
+                seen.insert({cc, core_cc_true(0x300 | ccr, cc) != 0});
+            }
+            p.regs.push_back({reg_sr, {0x300 | ccr, 0, 0}});
+            diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", ccr $" << std::hex << ccr << ":\n" << r.text();
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", ccr $" << std::hex << ccr << ": " << broken;
+        }
+    }
+    EXPECT_EQ(seen.size(), 32u) << "every condition both ways";
 }
 
 // An address register written by a move and used by the next address
