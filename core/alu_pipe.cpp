@@ -36,7 +36,10 @@ void forward_operands(cycle_ctx *ctx, const acc_codes &k) {
     bool nodst = d.d_in == 0 || (d.d_in == k.whole && (flags & alu_f_acc_src));
     bool loads = d.d_in == k.whole && (flags & (alu_f_compare | alu_f_acc_src));
     bool writes = d.d_out == k.whole || d.d_out == k.mid;
-    if ((writes && !nodst) || loads) {
+    // An operation whose accumulator input is the other accumulator (clb
+    // a,b reads a) takes that one, not this result.
+    bool other_in = d.d_in != 0 && d.d_in != k.whole && d.d_in != k.mid && d.d_in != k.low;
+    if ((writes && !nodst && !other_in) || loads) {
         o[opnd_dst_low] = ctx->alu_res_lsp;
         o[opnd_dst_mid] = ctx->alu_res_msp;
         o[opnd_dst_ext] = ctx->alu_res_ext;

@@ -42,7 +42,9 @@ void pipe_flow_conditions(cycle_ctx *ctx) {
     f.fall_through = ft_term(ctx) || f.ft_forced;
     f.no_fall_through = !f.fall_through;
     f.seq_flag2_in = f.taken_ok || f.flow_jump;
-    f.cmove_suppress = f.cond_force && !f.cond_copy_b && f.flow_pend_b;
+    // Likewise a false forced condition suppresses the move into an address
+    // register that its instruction makes in the next cycle (tcc's).
+    f.cmove_suppress = f.cond_force && !f.cond_copy_b && (f.flow_pend_b || f.cond_force);
 
 }
 

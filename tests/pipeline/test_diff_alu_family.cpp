@@ -200,6 +200,10 @@ TEST(AluFamily, ConditionCodesFollowBackToBackInFull) {
          .regs = {{reg_sr, {0x301, 0, 0}}}},
         {.what = "flags of each",
          .lines = {"inc a", "dec b", "clb a,b", "cmpu x0,a", "normf x1,b", "inc b", "dec a"}},
+        // clb's accumulator input is the other accumulator, never the
+        // result of the operation just before into its destination.
+        {.what = "clb into the accumulator just computed",
+         .lines = {"dec b", "clb a,b", "inc a", "clb b,a", "dec a", "clb a,a", "normf x1,b"}},
         {.what = "a zero and a negative", .lines = {"dec a", "inc a", "dec b", "cmpu y1,b"},
          .regs = {{reg_a, {0, 0, 1}}, {reg_b, {0xff, 0x800000, 0}}}},
     };
@@ -275,7 +279,7 @@ TEST(AluFamily, AndiOriReachThePipelinesStatusInFull) {
 
 // The long immediates at 0, 1, $7fffff, $800000 and $ffffff on every
 // two-word form, in assembler text as a user writes it.
-TEST(AluFamily, LongImmediatesAtTheirEdgesInLockstep) {
+TEST(AluFamily, LongImmediatesAtTheirEdgesInFull) {
     std::vector<diff_family_case> cases;
     for (const char *v : {"$000000", "$000001", "$7fffff", "$800000", "$ffffff"}) {
         const std::string i = std::string("#>") + v;
@@ -285,13 +289,13 @@ TEST(AluFamily, LongImmediatesAtTheirEdgesInLockstep) {
                                    "mpyi " + i + ",x0,a", "mpyri " + i + ",y1,b",
                                    "maci " + i + ",x1,a", "macri " + i + ",y0,b"}});
     }
-    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // A division as a straight run of 24 div steps after the usual set-up,
 // and andi/ori on each of their targets around it.
-TEST(AluFamily, DivisionAsAStraightRunInLockstep) {
+TEST(AluFamily, DivisionAsAStraightRunInFull) {
     diff_family_case c{.what = "24 div steps"};
     c.lines = {"andi #$fe,ccr"};
     for (int k = 0; k < 24; k++)
@@ -301,7 +305,7 @@ TEST(AluFamily, DivisionAsAStraightRunInLockstep) {
     diff_family_case s{.what = "status targets",
                        .lines = {"andi #$00,ccr", "ori #$0f,ccr", "andi #$fc,mr", "ori #$00,mr",
                                  "ori #$00,omr", "andi #$ff,omr"}};
-    const std::vector<std::string> bad = diff_family_run({c, s}, diff_lockstep);
+    const std::vector<std::string> bad = diff_family_run({c, s}, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 

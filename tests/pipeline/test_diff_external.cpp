@@ -86,6 +86,7 @@ const std::vector<directed_case> alu_corpus = {
                            "asl #3,a,b", "lsr #5,b", "asr #23,b,a", "lsl #15,a"}},
     {"conditional forms", {"tst a", "add x0,a ifne", "sub x0,a ifeq.u", "cmp x1,b", "mac x0,y0,b ifge",
                            "add y1,a iflt.u", "asl b ifcs"}},
+    {"flags of each", {"inc a", "dec b", "clb a,b", "cmpu x0,a", "normf x1,b", "inc b", "dec a"}},
     {"status writes", {"inc a", "andi #$00,ccr", "div x0,b", "ori #$01,ccr", "div x0,a", "ori #$08,mr",
                        "mpyri #>$123456,x1,a", "andi #$f3,mr"}},
 };
@@ -94,11 +95,9 @@ const std::vector<directed_case> alu_corpus = {
 // register file: a div step held by a fetch wait right after the one
 // before it takes the carry that the held cycle's status update wrote from
 // the re-evaluated bit input (so the third of a run loses a quotient bit
-// in the pipeline's a0); the flag chain with these registers leaves the
-// pipeline's b0 behind, from internal memory as well.
+// in the pipeline's a0).
 const std::vector<directed_case> alu_lockstep_corpus = {
     {"div steps", {"andi #$fe,ccr", "div x0,a", "div x0,a", "div x0,a", "div x0,a"}},
-    {"flags of each", {"inc a", "dec b", "clb a,b", "cmpu x0,a", "normf x1,b", "inc b", "dec a"}},
 };
 
 // Runs every case of the corpus in the variant on the types that have its

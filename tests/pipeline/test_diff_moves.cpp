@@ -490,12 +490,13 @@ TEST(DiffMoves, BareCorePeripheralReadIsTheBusWordInTheCycleModelOnly) {
 
 // The classes of the family drawn at random: the register forms the
 // cycle model runs (register to register, immediate short, address
-// update, the data-ALU operation alone) and the X and Y move classes with
+// update, the data-ALU operation alone, the operation under a condition)
+// and the X and Y move classes with
 // an effective address in their forms without a memory access (the long
 // immediate, two words),
 // each program under one of the status modes (plain, scaling down or up,
 // 16-bit mode).
-constexpr int random_classes[] = {16, 17, 18, 19, 7, 9};
+constexpr int random_classes[] = {16, 17, 18, 19, 7, 9, 157};
 constexpr int random_class_count = int(std::size(random_classes));
 
 // A word of the class at random within its mask that the instruction
