@@ -96,6 +96,10 @@ struct cycle_dp_signals {
     // cycle whose data-ALU stage runs the instruction's operation.
     uint8_t t_ccr_late;
     uint8_t ccr_late_0, ccr_late_1, ccr_late_2;
+    // The late term's carry came from the data ALU in the full evaluation
+    // (a data-ALU form's late term), and that carry: a held cycle, in which
+    // the term stays, writes it again rather than the tested bit.
+    uint8_t ccr_late_alu, ccr_late_c;
     uint8_t t_ssl_image, t_image_load, t_stack_return, t_ssh_data;
     uint8_t t_alt, t_return, t_hold;
     // address units (first half)

@@ -39,7 +39,8 @@ uint32_t apply_carry(const cycle_ctx *ctx, uint32_t v) {
     const cycle_dp_signals &d = ctx->sig.dp;
     const cycle_dalu_signals &a = ctx->sig.dalu;
     if ((a.alu_c_upd_out || d.t_ccr_late) && d.wr_reg != reg_sr) {
-        const bool c = d.t_ccr_late ? ctx->sig.port.bit_test_in : a.alu_c_out;
+        const bool late = d.ccr_late_alu ? d.ccr_late_c : ctx->sig.port.bit_test_in;
+        const bool c = d.t_ccr_late ? late : a.alu_c_out;
         v = (v & ~1u) | (c ? 1 : 0);
     }
     return v;
@@ -124,6 +125,11 @@ void pipe_dp_settle_status(cycle_ctx *ctx) {
     // An operation's carry (a condition-code instruction's bit 0 is left
     // to its own path in the full evaluation).
     if (!ctx->sig.dp.t_ccr_late && ccr_due(ctx)) v = apply_carry(ctx, v);
+    // A data-ALU form's late term took the data ALU's carry: the cycles
+    // held before the term moves on keep that carry.
+    cycle_dp_signals &d = ctx->sig.dp;
+    d.ccr_late_alu = d.t_ccr_late && ctx->sig.dalu.alu_c_upd_out;
+    d.ccr_late_c = ctx->sig.dalu.alu_c_out;
     if (v != sr) {
         if (ctx->roll_state != 2) v |= 0x22000;
         core_write_reg(reg_sr, v);

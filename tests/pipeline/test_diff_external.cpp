@@ -87,18 +87,13 @@ const std::vector<directed_case> alu_corpus = {
     {"conditional forms", {"tst a", "add x0,a ifne", "sub x0,a ifeq.u", "cmp x1,b", "mac x0,y0,b ifge",
                            "add y1,a iflt.u", "asl b ifcs"}},
     {"flags of each", {"inc a", "dec b", "clb a,b", "cmpu x0,a", "normf x1,b", "inc b", "dec a"}},
+    // Each step reads the carry the one before left, through the cycles a
+    // fetch wait holds.
+    {"div steps", {"andi #$fe,ccr", "div x0,a", "div x0,a", "div x0,a", "div x0,a"}},
     {"status writes", {"inc a", "andi #$00,ccr", "div x0,b", "ori #$01,ccr", "div x0,a", "ori #$08,mr",
                        "mpyri #>$123456,x1,a", "andi #$f3,mr"}},
 };
 
-// Chains that agree at every boundary but not yet in the pipeline's own
-// register file: a div step held by a fetch wait right after the one
-// before it takes the carry that the held cycle's status update wrote from
-// the re-evaluated bit input (so the third of a run loses a quotient bit
-// in the pipeline's a0).
-const std::vector<directed_case> alu_lockstep_corpus = {
-    {"div steps", {"andi #$fe,ccr", "div x0,a", "div x0,a", "div x0,a", "div x0,a"}},
-};
 
 // Runs every case of the corpus in the variant on the types that have its
 // memory: the same values at every boundary and in memory as fast mode
@@ -149,10 +144,8 @@ TEST(DiffExternal, ProgramAndDataInExternalMemory) {
 // agree after the drain.
 TEST(DiffExternal, AluFamilyInExternalMemory) {
     for (uint32_t bcr : diff_ext_bcrs)
-        for (int place : {ext_program, ext_both}) {
+        for (int place : {ext_program, ext_both})
             EXPECT_GT(run_variant({.place = place, .bcr = bcr}, alu_corpus), 0);
-            EXPECT_GT(run_variant({.place = place, .bcr = bcr}, alu_lockstep_corpus, false), 0);
-        }
 }
 
 // The unified modes route external X and Y into other stores (1: all into

@@ -252,6 +252,15 @@ TEST_F(DatapathStatus, CompactStatusUpdate) {
              c->sig.dalu.alu_c_out = 1;
          },
          1, 0},
+        {"a data-ALU form's late carry, held",
+         [](cycle_ctx *c) {
+             c->sig.dalu.ccr_idle = 1;
+             c->sig.dp.t_ccr_late = 1;
+             c->sig.dp.ccr_late_alu = 1;
+             c->sig.dp.ccr_late_c = 1;
+             c->sig.port.bit_test_in = 0;
+         },
+         1, 1},
         {"flags and limit",
          [](cycle_ctx *c) {
              c->alu_ccr_mask = 0x05;
