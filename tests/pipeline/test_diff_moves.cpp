@@ -833,6 +833,17 @@ TEST(DiffHarness, AFlippedDecoderBitIsReported) {
         pipe_set_decoders(&flipped);
         EXPECT_FALSE(clean(diff_run("dogwood-a", f.program))) << f.what;
     }
+    // The condition-force term of ifcc comes from A3's condition-code
+    // select: without it a false condition no longer skips the operation,
+    // which only the pipeline's own registers show.
+    pipe_set_decoders(nullptr);
+    const diff_program conditional = with_regs({"tst a", "add x0,a ifeq", "sub y1,b ifeq.u"});
+    ASSERT_TRUE(diff_run("dogwood-a", conditional).ok());
+    flipped_decoder = 'a';
+    flipped_word = 3;
+    flipped_bit = cw3("cc_a_low").bit;
+    pipe_set_decoders(&flipped);
+    EXPECT_FALSE(diff_run("dogwood-a", conditional).ok()) << "A3 condition from bits 8-11 of ifcc";
 }
 
 // The read observer sees every read of fast mode, the plain memory

@@ -1,0 +1,12 @@
+; data-ALU operations under a condition (ifcc, ifcc.u), taken and not
+; taken, run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in
+; fast mode on dv1, show the same registers on both
+device dv0 dogwood-a
+device dv1 dogwood-a
+device dv0
+change fast_mode 0
+cycle_model_ifcc_prog
+device dv1
+change fast_mode 1
+cycle_model_ifcc_prog
+quit
