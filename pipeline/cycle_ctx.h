@@ -200,11 +200,12 @@ struct cycle_signals {
     cycle_flow_signals flow;
     cycle_dp_signals dp;
     cycle_ext_signals ext;
+    cycle_ext_check ext_check;
     uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
                   sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals) -
-                  sizeof(cycle_ext_signals)];
+                  sizeof(cycle_ext_signals) - sizeof(cycle_ext_check)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 

@@ -17,3 +17,25 @@ struct cycle_ext_signals {
     uint8_t bus_wait; // the access waits for the bus: port halted (omr bit 4) or not granted
     uint8_t bus_owned; // the port held the bus in the last cycle
 };
+
+// The check of the port's own wait against the count.  Each run of held
+// cycles of the port is compared with the count's run that began at most
+// two cycles before it (the port starts its access in the cycle after it
+// takes the request): the same length agrees, another length or no such
+// run differs.  A count run that no port run meets is left uncompared
+// (the port did not carry that access).  The first difference is kept
+// with the last 32 cycles of both holds (bit 0 the newest).  Packed: the
+// signal block is a block of bytes.
+struct [[gnu::packed]] cycle_ext_check {
+    uint32_t cycle;                   // cycles checked
+    uint32_t count_start, count_len;  // the count's last run: its first cycle and length
+    uint8_t count_on, count_met;      // it is under way; a port run met it
+    uint8_t port_on;                  // the port's run is under way
+    uint32_t port_start, port_len;    // the port's last run
+    uint32_t trace_count, trace_port; // the last 32 cycles of each hold
+    uint32_t runs_checked, differences, uncompared;
+    uint32_t diff_cycle;                        // the first difference: the cycle its port run ended in,
+    uint32_t diff_count, diff_port;             // the cycles each held,
+    uint32_t diff_trace_count, diff_trace_port; // and the traces then
+};
+static_assert(alignof(cycle_ext_check) == 1);

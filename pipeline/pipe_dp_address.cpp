@@ -178,6 +178,12 @@ void bus_addresses(cycle_ctx *ctx) {
     if (d.t_upd2_en && !d.t_upd_hold) w.agu2_upd_m = w.agu2_upd;
 
     pipe_classify_data_addr(ctx, w.agu1_addr, w.agu2_addr, x1, y1, x2, y2, p.sr_b13);
+    // The X and Y data addresses of the address stage, as classified, for
+    // the bus port's request slots (unit 1 before unit 2, as the
+    // classification takes them).
+    cycle_port_latches &pw = ctx->lat.port;
+    if (x1 || x2) pw.x_agu_addr = (x1 ? w.agu1_addr : w.agu2_addr) & (p.sr_b13 ? 0xffff : 0xffffff);
+    if (y1 || y2) pw.y_agu_addr = (y1 ? w.agu1_addr : w.agu2_addr) & (p.sr_b13 ? 0xffff : 0xffffff);
     if ((x1 && !y2) || (y1 && !x2)) d.dab_sel = 1;
     if ((x2 && !y1) || (y2 && !x1)) d.dab_sel = 0;
     if (x1 && y2) d.dab_sel = !a.x1_low;

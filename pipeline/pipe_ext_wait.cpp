@@ -1,6 +1,8 @@
 // The wait of the cycle model for its external accesses.
 #include "pipeline/pipe_ext_wait.h"
 
+#include <cstdio>
+
 #include "core/core_reg.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
@@ -139,4 +141,62 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     x.access = x.access_first;
     x.access_first = 0;
     return wait_step(ctx);
+}
+
+void pipe_ext_wait_check(cycle_ctx *ctx) {
+    cycle_ext_check &k = ctx->sig.ext_check;
+    const bool count = ctx->sig.ext.stall, port = ctx->sig.ext.port_ws;
+    const uint32_t now = k.cycle++;
+    k.trace_count = (k.trace_count << 1) | count;
+    k.trace_port = (k.trace_port << 1) | port;
+    // A port run that ended with the cycle before: compared with the
+    // count's run that began with it or just before.
+    if (!port && k.port_on) {
+        k.port_on = 0;
+        k.runs_checked++;
+        const bool met = k.count_len && !k.count_met && k.count_start <= k.port_start &&
+                         k.port_start - k.count_start <= 2;
+        const uint32_t count_len = met ? k.count_len : 0;
+        if (met) k.count_met = 1;
+        if (count_len != k.port_len && k.differences++ == 0) {
+            k.diff_cycle = now;
+            k.diff_count = count_len;
+            k.diff_port = k.port_len;
+            k.diff_trace_count = k.trace_count;
+            k.diff_trace_port = k.trace_port;
+        }
+    }
+    if (count && !k.count_on) {
+        if (k.count_len && !k.count_met) k.uncompared++;
+        k.count_met = 0;
+        k.count_start = now;
+        k.count_len = 0;
+    }
+    k.count_on = count;
+    k.count_len += count;
+    if (port) {
+        if (!k.port_on) {
+            k.port_start = now;
+            k.port_len = 0;
+        }
+        k.port_on = 1;
+        k.port_len++;
+    }
+}
+
+int pipe_ext_wait_check_text(const cycle_ctx *ctx, char *buf, size_t size) {
+    const cycle_ext_check &k = ctx->sig.ext_check;
+    if (!k.differences)
+        return snprintf(buf, size, "port holds compared: %u, none differs from the count; count holds the port did not carry: %u",
+                        k.runs_checked, k.uncompared);
+    char held_count[33], held_port[33];
+    for (int i = 0; i < 32; i++) {
+        held_count[i] = (k.diff_trace_count >> (31 - i)) & 1 ? '1' : '.';
+        held_port[i] = (k.diff_trace_port >> (31 - i)) & 1 ? '1' : '.';
+    }
+    held_count[32] = held_port[32] = 0;
+    return snprintf(buf, size,
+                    "port holds compared: %u, differing: %u; first at cycle %u: the port held %u cycles, "
+                    "the count %u; by cycle, oldest first: count %s port %s",
+                    k.runs_checked, k.differences, k.diff_cycle, k.diff_port, k.diff_count, held_count, held_port);
 }

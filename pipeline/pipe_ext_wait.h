@@ -25,6 +25,7 @@
 // the cycles after it.  Either way each word moves once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pipeline/cycle_ctx.h"
@@ -46,3 +47,16 @@ void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read);
 // external memory, counts a wait down, holds for the acknowledge.
 // Returns 1 while the pipeline is held.
 bool pipe_ext_wait_cycle(cycle_ctx *ctx);
+
+// The check of the port's own wait-state hold against this count, once per
+// cycle after the stall rule: each run of cycles the port held is compared
+// with the count's run that began at most two cycles before it (the rule
+// of cycle_ext_check).  The first difference is kept with the last 32
+// cycles of both holds; it is recorded, not evened out.  The port holds
+// only for the accesses that reach its request slots.
+void pipe_ext_wait_check(cycle_ctx *ctx);
+// The check's findings as one line of text: the runs compared, the
+// count's runs the port did not carry, the differences, and the first
+// difference with its trace (each hold's last 32 cycles, oldest first,
+// '1' for a held cycle).  Returns the length as snprintf does.
+int pipe_ext_wait_check_text(const cycle_ctx *ctx, char *buf, size_t size);

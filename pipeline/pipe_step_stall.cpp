@@ -12,6 +12,7 @@ void pipe_compute_stall(cycle_ctx *ctx) {
         s.ws_stall = 1;
     else if (waited)
         s.ws_stall = s.ext.port_ws;
+    pipe_ext_wait_check(ctx);
     s.mcdis1 = !s.cont_ok || s.burst_stall || s.ws_stall || s.dalu_stall || s.aux_stall;
     s.port_step = s.dalu_free && (s.port_pass || (s.mcdis1 && !s.aux_stall));
     if (!s.mcdis1) {

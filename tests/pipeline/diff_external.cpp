@@ -1,6 +1,7 @@
 // External-memory variants of the differential harness.
 #include "tests/pipeline/diff_external.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/core_reg.h"
@@ -70,4 +71,37 @@ int diff_count_reports(const diff_timing &t, const char *word) {
     for (const std::string &w : t.report_words)
         n += w == word;
     return n;
+}
+
+void diff_ext_family_runs(const std::vector<diff_family_case> &cases, std::vector<std::string> &out, int where_to) {
+    for (size_t k = 0; k < cases.size(); k++) {
+        const diff_family_case &c = cases[k];
+        if (c.path) continue;
+        const uint32_t bcr = diff_ext_bcrs[k % (sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0])];
+        for (const char *type : diff_ext_types) {
+            const int place = where_to ? where_to : diff_ext_fits(type, ext_both) ? ext_both : ext_program;
+            if (!diff_ext_fits(type, place)) continue;
+            diff_program p;
+            p.lines = c.lines;
+            p.words = c.words;
+            p.regs = diff_family_regs();
+            p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
+            const diff_ext_variant v{.place = place, .bcr = bcr};
+            const diff_result r = diff_run(type, diff_ext_apply(type, p, v));
+            std::string where = std::string(type) + ", " + v.text() + ", " + c.what;
+            for (uint32_t w : c.words) {
+                char b[12];
+                snprintf(b, sizeof b, " $%06x", w);
+                where += b;
+            }
+            where += ": ";
+            if (!r.lockstep_ok()) out.push_back(where + "\n" + r.text());
+            const int want = (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
+            if (r.instructions != want)
+                out.push_back(where + std::to_string(r.instructions) + " boundaries, not " + std::to_string(want));
+            for (const std::string &broken : diff_check_timing(r.timing))
+                out.push_back(where + broken);
+            if (diff_count_reports(r.timing, "ws") == 0) out.push_back(where + "no \"ws\" cycle reported");
+        }
+    }
 }

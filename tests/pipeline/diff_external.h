@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pipeline/diff_family.h"
 #include "tests/pipeline/diff_harness.h"
 
 enum diff_ext_place : int {
@@ -43,3 +44,17 @@ extern const uint32_t diff_ext_bcrs[5];
 
 // The stall reports of a run with the given word.
 int diff_count_reports(const diff_timing &t, const char *word);
+
+// The external runs of a family's cases (diff_family_case), made beside
+// diff_family_run: each case without jumps (their targets are absolute
+// addresses) runs with its program in external P memory on each type that
+// has it, with program and data external on the type with external X and
+// Y memory; the bcr value goes round diff_ext_bcrs case by case.  The runs
+// are compared at the lockstep level, with the instruction count and the
+// timing rules, and must report "ws" cycles.  A program that sets omr bit
+// 4 halts its own external fetches (the port halt), which fast mode does
+// not model: such cases do not belong here.  A place other than 0 puts the
+// program, the data or both where it says, on the types that have that
+// memory.  The failures are added to `out`, one a line.
+void diff_ext_family_runs(const std::vector<diff_family_case> &cases, std::vector<std::string> &out,
+                          int place = 0);

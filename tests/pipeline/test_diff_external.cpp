@@ -4,6 +4,7 @@
 // static access, the acknowledge input and the zero-wait-state stop.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,46 @@ TEST(DiffExternal, CloseWritesUnderWaits) {
             EXPECT_GT(run_variant({.place = place, .bcr = bcr}, write_corpus), 0);
 }
 
+// The control-register family in external memory: each control register
+// but omr (whose bit 4 would halt the port) moved to and from memory and
+// immediates, read back.  With the program in external memory every
+// register agrees.  With the data there too (dogwood-c), a movec to or
+// from external X or Y memory does not go right yet (the moves' external
+// accesses are not carried as the parallel moves' are): recorded here, m5
+// aside, whose value 0 hides it.
+TEST(DiffExternal, ControlRegisterFamilyInExternalMemory) {
+    const struct {
+        const char *name, *value;
+    } regs[] = {
+        {"m0", "$000fff"}, {"m1", "$00001f"}, {"m2", "$ffffff"}, {"m3", "$000007"}, {"m4", "$008003"},
+        {"m5", "$000000"}, {"m6", "$00ffff"}, {"m7", "$000100"}, {"ep", "$00abcd"}, {"vba", "$001200"},
+        {"sc", "$000005"}, {"sz", "$000123"}, {"sr", "$0c0304"}, {"sp", "$000003"}, {"la", "$000456"},
+        {"lc", "$000789"},
+    };
+    std::vector<diff_family_case> all;
+    for (const auto &r : regs) {
+        const std::string n = r.name, v = r.value;
+        const std::vector<diff_family_case> cases = {
+            {.what = n + " through X memory",
+             .lines = {"move #>" + v + ",x0", "move x0,x:$30", "movec x:$30," + n, "movec " + n + ",x:(r1)+",
+                       "movec " + n + ",y:$31", "movec y:$31,a1"}},
+            {.what = n + " through Y memory and a long immediate",
+             .lines = {"movec #>" + v + "," + n, "movec " + n + ",y:(r5)+", "movec y:-(r5),x1", "movec " + n + ",b0"}},
+        };
+        all.insert(all.end(), cases.begin(), cases.end());
+        std::vector<std::string> bad;
+        diff_ext_family_runs(cases, bad, ext_data);
+        if (n == "m5")
+            EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+        else
+            EXPECT_FALSE(bad.empty()) << n << ": movec with external data agrees now; record it above";
+    }
+    // The bcr value goes round the whole list.
+    std::vector<std::string> bad;
+    diff_ext_family_runs(all, bad, ext_program);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // One static external access with the program internal: the pipeline
 // waits w cycles for bcr 1-3, w + 1 for 4-7, w + 2 from 8, each reported
 // "ws", and the run takes exactly those cycles more.
@@ -205,8 +246,8 @@ struct ExternalDevice : ::testing::Test {
         dev_states[0]->sim->fast_mode = 0;
     }
     void TearDown() override { dev_delete_all(); }
-    void load(const std::vector<uint32_t> &words, uint32_t bcr, uint32_t omr = 0) {
-        core_mem_write_words(space_p, 0x40, uint32_t(words.size()), words.data());
+    void load(const std::vector<uint32_t> &words, uint32_t bcr, uint32_t omr = 0, uint32_t origin = 0x40) {
+        core_mem_write_words(space_p, origin, uint32_t(words.size()), words.data());
         uint32_t v[3] = {bcr, 0, 0};
         dev_reg_write(0, 0, reg_bcr, v);
         v[0] = omr;
@@ -215,7 +256,7 @@ struct ExternalDevice : ::testing::Test {
         dev_reg_write(0, 0, reg_r0, v);
         uint32_t w = 0x003456;
         core_mem_write(space_x, 0x1100, &w);
-        v[0] = 0x40;
+        v[0] = origin;
         dev_reg_write(0, 0, reg_pc, v);
     }
     cycle_ctx *ctx() { return cycle_ctx_of(dev_states[0]->reg_blocks[0]); }
@@ -363,6 +404,86 @@ TEST_F(ExternalDevice, ZeroWaitStatesStopAtTheFirstExternalAccess) {
     }
     ASSERT_GE(raised_at, 0) << "the external read raises it";
     EXPECT_GE(dev_states[0]->insn_count, 4u) << "the nops before it ran";
+}
+
+// The check of the port's own hold against the count, fed hold by hold:
+// each port run is compared with the count's run that began at most two
+// cycles before it; a difference keeps both holds' traces.
+TEST(PortCheck, ComparesEachPortRunWithTheCountsRun) {
+    const struct {
+        const char *what, *count, *port; // held cycles, '1' each
+        uint32_t checked, differences, uncompared;
+        const char *text; // a part of the check's text
+    } rows[] = {
+        {"same length, a cycle later", "111.....", ".111....", 1, 0, 0, "none differs"},
+        {"same start", "11111...", "11111...", 1, 0, 0, "none differs"},
+        {"the port one cycle longer", "111.....", ".1111...", 1, 1, 0,
+         "the port held 4 cycles, the count 3; by cycle, oldest first: count "
+         "..........................111... port ...........................1111."},
+        {"the port without a count run", "........", "..11....", 1, 1, 0, "the port held 2 cycles, the count 0"},
+        {"the port three cycles late", "1.......", "...1....", 1, 1, 0, "the count 0"},
+        {"count runs the port did not carry", "11..11..11..", "............", 0, 0, 2, "did not carry: 2"},
+        {"every other fetch carried", ".1.1.1.1....", "..1...1.....", 2, 0, 1, "none differs"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        auto c = std::make_unique<cycle_ctx>();
+        for (size_t i = 0; r.count[i]; i++) {
+            c->sig.ext.stall = r.count[i] == '1';
+            c->sig.ext.port_ws = r.port[i] == '1';
+            pipe_ext_wait_check(c.get());
+        }
+        char text[400];
+        pipe_ext_wait_check_text(c.get(), text, sizeof text);
+        const cycle_ext_check &k = c->sig.ext_check;
+        EXPECT_EQ(k.runs_checked, r.checked) << text;
+        EXPECT_EQ(k.differences, r.differences) << text;
+        EXPECT_EQ(k.uncompared, r.uncompared) << text;
+        EXPECT_NE(std::string(text).find(r.text), std::string::npos) << text;
+    }
+}
+
+// The check in a run with the program and data in external memory: it
+// sees every wait of the count; the port, whose request slots take no
+// external access of the pipeline yet, holds for none, so none differs.
+TEST_F(ExternalDevice, PortCheckRunsBesideTheCount) {
+    for (uint32_t bcr : diff_ext_bcrs) {
+        SCOPED_TRACE(testing::Message() << "bcr " << bcr);
+        SetUp();
+        load({word_of("move x:(r0),x0"), word_of("inc a"), 0, word_of("move x0,x:(r0)+"), 0, 0, 0, 0, 0, 0}, bcr,
+             0, 0x9840);
+        int waits = 0;
+        for (int i = 0; i < 12 * int(pipe_ext_wait_cycles(bcr) + 2); i++)
+            waits += cycle() && !ctx()->sig.ext.count;
+        EXPECT_EQ(x0(), 0x345600u) << "the program ran";
+        char text[400];
+        pipe_ext_wait_check_text(ctx(), text, sizeof text);
+        const cycle_ext_check &k = ctx()->sig.ext_check;
+        EXPECT_GE(k.uncompared + k.runs_checked, 8u) << text;
+        EXPECT_EQ(k.differences, 0u) << text;
+        TearDown();
+    }
+}
+
+// Under unified mode 1 an external X word lands in the external P store,
+// which holds no word below its region: both models read the level of
+// the data-bus pins there (the store reads over the level only where it
+// holds the address).
+TEST_F(ExternalDevice, UnstoredExternalWordReadsTheDataBusLevel) {
+    for (uint32_t fast : {1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "fast_mode " << fast);
+        SetUp();
+        dev_states[0]->sim->fast_mode = fast;
+        load({word_of("move x:(r0),x0"), 0, 0, 0, 0, 0, 0, 0}, 1);
+        dev_states[0]->sim->unified = 1;
+        dev_pin_cur(dev_states[0], 7).levels = 0x00a5c3;
+        for (int i = 0; i < 30; i++)
+            dev_step_cycle(0);
+        uint32_t x0[3] = {};
+        dev_reg_read(0, 0, reg_x0, x0);
+        EXPECT_EQ(x0[0], 0x00a5c3u);
+        TearDown();
+    }
 }
 
 // Under unified mode 3 both models fetch a program in external P memory
