@@ -187,7 +187,9 @@ void pipe_ext_wait_check(cycle_ctx *ctx) {
 int pipe_ext_wait_check_text(const cycle_ctx *ctx, char *buf, size_t size) {
     const cycle_ext_check &k = ctx->sig.ext_check;
     if (!k.differences)
-        return snprintf(buf, size, "port holds compared: %u, none differs from the count; count holds the port did not carry: %u",
+        return snprintf(buf, size,
+                        "port holds compared: %u, none differs from the count; "
+                        "count holds the port did not carry: %u",
                         k.runs_checked, k.uncompared);
     char held_count[33], held_port[33];
     for (int i = 0; i < 32; i++) {

@@ -452,9 +452,8 @@ TEST_F(ExternalDevice, PortCheckRunsBesideTheCount) {
         SetUp();
         load({word_of("move x:(r0),x0"), word_of("inc a"), 0, word_of("move x0,x:(r0)+"), 0, 0, 0, 0, 0, 0}, bcr,
              0, 0x9840);
-        int waits = 0;
         for (int i = 0; i < 12 * int(pipe_ext_wait_cycles(bcr) + 2); i++)
-            waits += cycle() && !ctx()->sig.ext.count;
+            dev_step_cycle(0);
         EXPECT_EQ(x0(), 0x345600u) << "the program ran";
         char text[400];
         pipe_ext_wait_check_text(ctx(), text, sizeof text);
