@@ -176,10 +176,9 @@ TEST(DiffExternal, CloseWritesUnderWaits) {
 // The control-register family in external memory: each control register
 // but omr (whose bit 4 would halt the port) moved to and from memory and
 // immediates, read back.  With the program in external memory every
-// register agrees.  With the data there too (dogwood-c), a movec to or
-// from external X or Y memory does not go right yet (the moves' external
-// accesses are not carried as the parallel moves' are): recorded here, m5
-// aside, whose value 0 hides it.
+// register agrees.  With the data there too (dogwood-c), a movec store
+// after a movec to or from external X or Y memory stores a wrong word
+// (cause not found yet): recorded here, m5 aside, whose value 0 hides it.
 TEST(DiffExternal, ControlRegisterFamilyInExternalMemory) {
     const struct {
         const char *name, *value;
