@@ -73,6 +73,42 @@ int diff_count_reports(const diff_timing &t, const char *word) {
     return n;
 }
 
+namespace {
+
+// One case on one type, its failures added to `out`.
+void run_ext_case(const char *type, const diff_family_case &c, const diff_ext_variant &v,
+                  std::vector<std::string> &out) {
+    diff_program p;
+    p.lines = c.lines;
+    p.words = c.words;
+    p.path = c.path;
+    p.regs = diff_family_regs();
+    p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
+    const diff_result r = diff_run(type, diff_ext_apply(type, p, v));
+    std::string where = std::string(type) + ", " + v.text() + ", " + c.what;
+    for (uint32_t w : c.words) {
+        char b[12];
+        snprintf(b, sizeof b, " $%06x", w);
+        where += b;
+    }
+    where += ": ";
+    if (!r.lockstep_ok()) out.push_back(where + "\n" + r.text());
+    const int want =
+        c.path ? c.path : (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
+    if (r.instructions != want)
+        out.push_back(where + std::to_string(r.instructions) + " boundaries, not " + std::to_string(want));
+    for (const std::string &broken : diff_check_timing(r.timing))
+        out.push_back(where + broken);
+    if (diff_count_reports(r.timing, "ws") == 0) out.push_back(where + "no \"ws\" cycle reported");
+}
+
+} // namespace
+
+uint32_t diff_ext_program_origin(const char *type) {
+    const ext_map *m = map_of(type);
+    return m ? m->program : 0;
+}
+
 void diff_ext_family_runs(const std::vector<diff_family_case> &cases, std::vector<std::string> &out, int where_to) {
     for (size_t k = 0; k < cases.size(); k++) {
         const diff_family_case &c = cases[k];
@@ -81,27 +117,17 @@ void diff_ext_family_runs(const std::vector<diff_family_case> &cases, std::vecto
         for (const char *type : diff_ext_types) {
             const int place = where_to ? where_to : diff_ext_fits(type, ext_both) ? ext_both : ext_program;
             if (!diff_ext_fits(type, place)) continue;
-            diff_program p;
-            p.lines = c.lines;
-            p.words = c.words;
-            p.regs = diff_family_regs();
-            p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
-            const diff_ext_variant v{.place = place, .bcr = bcr};
-            const diff_result r = diff_run(type, diff_ext_apply(type, p, v));
-            std::string where = std::string(type) + ", " + v.text() + ", " + c.what;
-            for (uint32_t w : c.words) {
-                char b[12];
-                snprintf(b, sizeof b, " $%06x", w);
-                where += b;
-            }
-            where += ": ";
-            if (!r.lockstep_ok()) out.push_back(where + "\n" + r.text());
-            const int want = (c.lines.empty() ? c.instructions : int(c.lines.size())) + diff_drain_nops;
-            if (r.instructions != want)
-                out.push_back(where + std::to_string(r.instructions) + " boundaries, not " + std::to_string(want));
-            for (const std::string &broken : diff_check_timing(r.timing))
-                out.push_back(where + broken);
-            if (diff_count_reports(r.timing, "ws") == 0) out.push_back(where + "no \"ws\" cycle reported");
+            run_ext_case(type, c, {.place = place, .bcr = bcr}, out);
         }
+    }
+}
+
+void diff_ext_jump_runs(std::vector<diff_family_case> (*build)(uint32_t origin), std::vector<std::string> &out) {
+    for (const char *type : diff_ext_types) {
+        if (!diff_ext_fits(type, ext_program)) continue;
+        const std::vector<diff_family_case> cases = build(diff_ext_program_origin(type));
+        for (uint32_t bcr : diff_ext_bcrs)
+            for (const diff_family_case &c : cases)
+                run_ext_case(type, c, {.place = ext_program, .bcr = bcr}, out);
     }
 }

@@ -47,7 +47,7 @@ int diff_count_reports(const diff_timing &t, const char *word);
 
 // The external runs of a family's cases (diff_family_case), made beside
 // diff_family_run: each case without jumps (their targets are absolute
-// addresses) runs with its program in external P memory on each type that
+// addresses: diff_ext_jump_runs takes those) runs with its program in external P memory on each type that
 // has it, with program and data external on the type with external X and
 // Y memory; the bcr value goes round diff_ext_bcrs case by case.  The runs
 // are compared at the lockstep level, with the instruction count and the
@@ -58,3 +58,14 @@ int diff_count_reports(const diff_timing &t, const char *word);
 // memory.  The failures are added to `out`, one a line.
 void diff_ext_family_runs(const std::vector<diff_family_case> &cases, std::vector<std::string> &out,
                           int place = 0);
+
+// Where a type's program goes when it is external (0: it has no external
+// program memory).
+uint32_t diff_ext_program_origin(const char *type);
+
+// The external runs of programs with jumps, whose targets are absolute
+// addresses: `build` makes the cases for the program's origin in external
+// P memory, and each runs there with every bcr of diff_ext_bcrs on each
+// type that has external program memory, checked as diff_ext_family_runs
+// checks (the instructions on the case's path).
+void diff_ext_jump_runs(std::vector<diff_family_case> (*build)(uint32_t origin), std::vector<std::string> &out);

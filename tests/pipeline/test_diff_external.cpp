@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,111 @@ TEST(DiffExternal, ControlRegisterFamilyInExternalMemory) {
     std::vector<std::string> bad;
     diff_ext_family_runs(all, bad, ext_program);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The jump family's programs built at an origin in external P memory:
+// "@n" in a line stands for the address origin + n.  Every jump to an
+// absolute address takes the two-word form there, so the layouts are
+// those of the internal programs with each such jump one word longer; the
+// register targets and the paths are the same.
+static std::vector<diff_family_case> jump_cases(uint32_t origin) {
+    auto at = [origin](std::vector<std::string> lines) {
+        for (std::string &l : lines)
+            for (size_t k; (k = l.find('@')) != std::string::npos;) {
+                size_t e = k + 1;
+                while (e < l.size() && isdigit((unsigned char)l[e]))
+                    e++;
+                char b[12];
+                snprintf(b, sizeof b, "$%04x", origin + uint32_t(std::stoul(l.substr(k + 1, e - k - 1))));
+                l.replace(k, e - k, b);
+            }
+        return lines;
+    };
+    auto r = [origin](int reg, uint32_t offset) { return diff_reg{reg, {origin + offset, 0, 0}}; };
+    auto n = [](int reg, uint32_t v) { return diff_reg{reg, {v, 0, 0}}; };
+    auto bra = [](int disp) {
+        const uint32_t d = uint32_t(disp) & 0x1ff;
+        return 0x050c00 | ((d >> 5) << 6) | (d & 0x1f);
+    };
+    const uint32_t jmp_long = 0x0af080, inc_a = 0x000008, inc_b = 0x000009, nop = 0;
+    constexpr int drain = diff_drain_nops;
+    return {
+        {.what = "forward over two words", .lines = at({"jmp >@4", "inc a", "inc a", "inc b", "jmp >@5"}),
+         .path = 2 + drain},
+        {.what = "to the next word", .lines = at({"jmp >@2", "inc a", "jmp >@3"}), .path = 2 + drain},
+        {.what = "to itself at once", .lines = at({"jmp >@0"}), .path = drain},
+        {.what = "backwards", .lines = at({"jmp >@5", "inc b", "jmp >@3", "inc a", "jmp >@2"}), .path = 4 + drain},
+        {.what = "a jump's target is a jump",
+         .lines = at({"jmp >@2", "jmp >@4", "jmp >@7", "inc a", "dec b", "jmp >@8"}), .path = 4 + drain},
+        {.what = "to an extension word", .lines = at({"jmp >@3", "add #>$000008,b", "jmp >@4"}), .path = 2 + drain},
+        {.what = "data-ALU work on both sides",
+         .lines = at({"inc a", "dec b", "jmp >@6", "inc b", "inc b", "dec a", "inc b", "jmp >@8"}),
+         .path = 6 + drain},
+        {.what = "(r0)", .lines = at({"jmp (r0)", "inc a", "inc a", "jmp >@3"}), .regs = {r(reg_r0, 3)},
+         .path = 1 + drain},
+        {.what = "(r4)+", .lines = at({"jmp (r4)+", "inc a", "inc b", "jmp >@3"}), .regs = {r(reg_r4, 2)},
+         .path = 2 + drain},
+        {.what = "(r1)-n1", .lines = at({"jmp (r1)-n1", "inc a", "inc b", "jmp >@3"}),
+         .regs = {r(reg_r1, 2), n(reg_n1, 5)}, .path = 2 + drain},
+        {.what = "(r7)+n7", .lines = at({"jmp (r7)+n7", "inc a", "inc b", "jmp >@3"}),
+         .regs = {r(reg_r7, 1), n(reg_n7, 0x100)}, .path = 3 + drain},
+        {.what = "(r2)-", .lines = at({"jmp (r2)-", "inc a", "jmp >@2"}), .regs = {r(reg_r2, 1)}, .path = 2 + drain},
+        {.what = "backwards through (r5)", .lines = at({"jmp >@4", "jmp >@5", "jmp (r5)"}), .regs = {r(reg_r5, 2)},
+         .path = 2 + drain},
+        {.what = "move then jmp", .lines = at({"move #>@4,r0", "jmp (r0)", "inc a", "jmp >@4"}), .path = 2 + drain},
+        {.what = "a nop between", .lines = at({"move #>@5,r6", "nop", "jmp (r6)+", "inc a", "jmp >@5"}),
+         .path = 3 + drain},
+        {.what = "bra forward", .words = {bra(3), inc_a, inc_a, inc_b, jmp_long, origin + 4}, .path = 2 + drain},
+        {.what = "bra to the next word", .words = {bra(1), inc_a, jmp_long, origin + 2}, .path = 2 + drain},
+        {.what = "bra to itself", .words = {bra(0)}, .path = 1 + drain},
+        {.what = "bra backwards", .words = {jmp_long, origin + 5, inc_b, jmp_long, origin + 3, inc_a, bra(-4)},
+         .path = 4 + drain},
+        {.what = "a branch's target is a branch", .words = {bra(2), nop, bra(2), nop, jmp_long, origin + 4},
+         .path = 3 + drain},
+        {.what = "bra to an extension word", .words = {bra(2), 0x0140c8, inc_a, jmp_long, origin + 3},
+         .path = 2 + drain},
+    };
+}
+
+// The jump family's programs with their long jumps, in internal memory:
+// the layouts and paths hold, and the cycle model agrees with fast mode.
+TEST(DiffExternal, JumpFamilyLayoutsAgreeInInternalMemory) {
+    for (uint32_t origin : {0x40u, 0x8040u}) {
+        char b[40];
+        snprintf(b, sizeof b, "jmp >$%04x", origin + 3);
+        asm_assemble_line(b, origin);
+        ASSERT_EQ(asm_result.status, 2);
+        ASSERT_EQ(asm_result.word0, 0x0af080u);
+        snprintf(b, sizeof b, "move #>$%04x,r0", origin + 4);
+        asm_assemble_line(b, origin);
+        ASSERT_EQ(asm_result.status, 2);
+    }
+    const std::vector<std::string> bad = diff_family_run(jump_cases(0x40), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The jump family with its program in external memory, every fetch
+// waiting by the bcr: each case on dogwood, dogwood-a and dogwood-c with
+// each bcr value.  Known fault of the cycle model, recorded here: after a
+// jump or branch whose target is in external memory, the pipeline runs
+// the word of a later address (a fetch that was under way when the jump
+// was taken) in place of the target's word, and reports more stalls than
+// the cycles the run took beyond its instructions' counts.  Every run shows it; the count tells when
+// it is mended.
+TEST(DiffExternal, JumpFamilyInExternalMemory) {
+    std::vector<std::string> bad;
+    diff_ext_jump_runs(jump_cases, bad);
+    std::set<std::string> runs, wrong_target;
+    for (const std::string &b : bad) {
+        const std::string run = b.substr(0, b.find(": "));
+        runs.insert(run);
+        if (b.find(": \ninstruction ") != std::string::npos && b.find(" executed $") != std::string::npos)
+            wrong_target.insert(run);
+    }
+    const size_t all = 3 * (sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0]) * jump_cases(0x8040).size();
+    EXPECT_EQ(wrong_target.size(), all) << "some jumps in external memory agree now; record it above\n"
+                                        << diff_family_failures(bad);
+    EXPECT_EQ(runs.size(), all);
 }
 
 // One static external access with the program internal: the pipeline
