@@ -469,6 +469,45 @@ TEST_F(ExternalDevice, BusHaltAndArbitrationHoldTheAccess) {
     }
 }
 
+// A program in external memory that sets omr bit 4 halts the port under
+// its own fetches: the cycle model completes the few instructions already
+// fetched and then holds, each cycle reported "cont", until the debugger
+// clears the bit.  Fast mode counts the waits of each access by the bcr
+// and the attribute registers alone and models no bus ownership (the
+// halt, the grant and busy inputs alike): there the program runs on.
+TEST_F(ExternalDevice, PortHaltFromExternalProgramStopsItsOwnFetches) {
+    std::vector<uint32_t> words = {word_of("ori #$10,omr")};
+    words.resize(41, 0x000008); // inc a
+    for (int fast : {0, 1}) {
+        SCOPED_TRACE(fast ? "fast mode" : "cycle model");
+        SetUp();
+        dev_states[0]->sim->fast_mode = fast;
+        load(words, 1, 0, 0x9840);
+        for (int i = 0; i < 100; i++)
+            dev_step_cycle(0);
+        const uint32_t after_100 = dev_states[0]->insn_count;
+        int cont = 0;
+        for (int i = 0; i < 100; i++) {
+            dev_step_cycle(0);
+            if (!fast) cont += std::string(pipe_report_stall(ctx())) == "cont";
+        }
+        if (fast) {
+            EXPECT_GE(dev_states[0]->insn_count, 40u) << "fast mode runs on";
+            TearDown();
+            continue;
+        }
+        EXPECT_EQ(dev_states[0]->insn_count, after_100) << "no instruction completes while halted";
+        EXPECT_LT(after_100, 10u) << "only the instructions fetched before the halt";
+        EXPECT_GE(cont, 90);
+        uint32_t v[3] = {0, 0, 0};
+        dev_reg_write(0, 0, reg_omr, v);
+        for (int i = 0; i < 100; i++)
+            dev_step_cycle(0);
+        EXPECT_GT(dev_states[0]->insn_count, after_100 + 10) << "the program goes on";
+        TearDown();
+    }
+}
+
 // The words a DMA transfer moves in external memory with the core's context
 // go beside the core's bus port: the pipeline is not held for them, and
 // with bcr 0 they raise no illegal program.
