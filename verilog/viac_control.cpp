@@ -94,8 +94,12 @@ void ctl_t1_fall(const viac_m &m) {
     enables(m);
 }
 
-void ctl_stopped(const viac_m &m) {
+void ctl_stopped_stage(const viac_m &m) {
     if (m.B[vs_bus_t1]) set_b(m, vs_stopped, m.B[vs_halt_ff]);
+}
+
+void ctl_stopped(const viac_m &m) {
+    latch_stage(m, vu_stopped, ctl_stopped_stage);
     enables(m);
 }
 

@@ -9,8 +9,11 @@ uint64_t viac_quiet_replays;
 
 namespace {
 
-// Cycles run without a record after a recorded cycle that was not steady.
+// Cycles run without a record after a recorded cycle that was not steady:
+// 3 at first, then 7, then 15 after each further one; 3 again once a
+// cycle was steady or the record was dropped.
 constexpr uint32_t quiet_rest_cycles = 3;
+constexpr uint32_t quiet_rest_max = 15;
 
 uint32_t *record(uint32_t *A, int edge) {
     return A + va_quiet_edges + edge * va_edge_record_words;
@@ -66,6 +69,7 @@ void viac_quiet_forget(uint32_t *A) {
     A[va_quiet_state] = 0;
     A[va_quiet_learned] = 0;
     A[va_quiet_rest] = 0;
+    A[va_quiet_backoff] = 0;
     A[va_comb_key] = 0; // and every unit is evaluated again
 }
 
@@ -117,28 +121,30 @@ void viac_quiet_begin(const viac_m &m, viac_edge_kind edge) {
     uint32_t *A = m.A;
     A[va_quiet_state] = 0;
     if (edge == viac_no_edge) {
-        // Run, noted into a record that the next steady test refuses.
+        // Run without notes, into a cycle that the next steady test refuses.
         A[va_quiet_learned] = 0;
         A[va_quiet_cur] = va_quiet_edges;
         A[va_quiet_edges + vr_count] = 0;
         A[va_quiet_mark] = 1;
+        m.notes = false;
         return;
     }
     uint32_t *rec = record(A, edge);
     if (edge == viac_edge_t0_rise) {
         A[va_quiet_learned] = 0;
         // A cycle after one that was not steady is run without a record
-        // (up to quiet_rest_cycles of them): a busy model rarely turns
+        // (see quiet_rest_cycles): a busy model rarely turns
         // steady, and the record of a busy edge costs more than its slots.
         uint32_t rest = A[va_quiet_rest];
         A[va_quiet_skip] = rest != 0;
-        A[va_quiet_rest] = rest > quiet_rest_cycles ? quiet_rest_cycles : rest ? rest - 1 : 0;
+        A[va_quiet_rest] = rest > quiet_rest_max ? quiet_rest_max : rest ? rest - 1 : 0;
     }
     if (A[va_quiet_skip]) {
-        // notes only mark the edge as not replayable
+        // no notes: the edge is marked as not replayable
         rec[vr_count] = vr_log_max;
         A[va_quiet_cur] = uint32_t(rec - A);
         A[va_quiet_mark] = 1;
+        m.notes = false;
         return;
     }
 #pragma GCC unroll 11
@@ -163,7 +169,17 @@ void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
     if (edge != viac_edge_t1_fall) return;
     A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && cycle_is_steady(m);
     A[va_quiet_learned] = 0;
-    if (!A[va_quiet_state] && !A[va_quiet_skip]) A[va_quiet_rest] = quiet_rest_cycles;
+    if (A[va_quiet_state]) {
+        A[va_quiet_backoff] = 0;
+    } else if (!A[va_quiet_skip]) {
+        uint32_t rest = A[va_quiet_backoff];
+        if (rest < quiet_rest_cycles)
+            rest = quiet_rest_cycles;
+        else
+            rest = rest >= quiet_rest_max / 2 ? quiet_rest_max : 2 * rest + 1;
+        A[va_quiet_backoff] = rest;
+        A[va_quiet_rest] = rest;
+    }
 }
 
 bool viac_quiet_steady(const uint32_t *A, const uint32_t *B) {

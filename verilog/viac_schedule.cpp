@@ -276,6 +276,33 @@ template <int... R> constexpr auto make_row_table(std::integer_sequence<int, R..
 }
 constexpr auto row_runs = make_row_table(std::make_integer_sequence<int, slot_count>{});
 
+// A clock edge is three rows in a row: edge k runs rows 3k to 3k + 2, from
+// the slot before them, with direct calls.
+constexpr bool edges_are_rows() {
+    constexpr int from[4] = {99, 2, 49, 52};
+    for (int k = 0; k < 4; k++) {
+        if (slot_rows[(3 * k + slot_count - 1) % slot_count].slot != from[k]) return false;
+        int d = slot_rows[3 * k].step + slot_rows[3 * k + 1].step + slot_rows[3 * k + 2].step;
+        if (d != (k % 2 ? 47 : 3)) return false;
+    }
+    return viac_edge_t0_rise == 0 && viac_edge_t0_fall == 1 && viac_edge_t1_rise == 2 &&
+           viac_edge_t1_fall == 3;
+}
+static_assert(edges_are_rows(), "the edges must match viac_edge_of");
+
+template <int R> void run_edge_rows(const viac_m &m, uint32_t t) {
+    uint32_t *B = m.B;
+    B[vs_time] = t += slot_rows[R].step;
+    run_row<R>(m);
+    B[vs_time] = t += slot_rows[R + 1].step;
+    run_row<R + 1>(m);
+    B[vs_time] = t += slot_rows[R + 2].step;
+    run_row<R + 2>(m);
+}
+using edge_run = void (*)(const viac_m &m, uint32_t t);
+constexpr edge_run edge_runs[4] = {run_edge_rows<0>, run_edge_rows<3>, run_edge_rows<6>,
+                                   run_edge_rows<9>};
+
 } // namespace
 
 void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
@@ -318,6 +345,13 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         return;
     }
     viac_quiet_begin(m, edge);
+    if (edge != viac_no_edge) {
+        // t + 1 is 0 from the unstarted time, as the chain below has it
+        edge_runs[edge](m, t);
+        viac_quiet_end(m, edge);
+        viac_comb_end(m);
+        return;
+    }
     // the slots chain: each row is followed by the next one
     int row = t == viac_time_unstarted ? 0 : next_slot.row[t % 100];
     do {

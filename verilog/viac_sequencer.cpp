@@ -34,7 +34,7 @@ void seq_comb(const viac_m &m) {
     const uint32_t *B = m.B;
     const uint32_t eq = bit(B, vs_eq_mode), nodma = bit(B, vs_nodma);
     const uint32_t in_wait = bit(B, vs_in_wait), d1 = bit(B, vs_in_wait_d1), d2 = bit(B, vs_in_wait_d2);
-    const uint32_t half = bit(B, vs_bfly_half), step_done = bit(B, vs_step_done);
+    const uint32_t step_done = bit(B, vs_step_done);
     const uint32_t out_wait = bit(B, vs_out_wait), out_wait_d1 = bit(B, vs_out_wait_d1);
     const uint32_t last_done = bit(B, vs_last_done), run_done = bit(B, vs_run_done);
     const uint32_t run_done_d = bit(B, vs_run_done_d), vodr_read = bit(B, vs_vodr_read);
@@ -72,6 +72,35 @@ void seq_comb(const viac_m &m) {
     set_b(m, vs_busy_dma, busy_dma);
     set_b(m, vs_busy, busy_work | busy_dma);
 
+    const uint32_t rd_vpmarb_d = bit(B, vs_rd_vpmarb_d), pmar_fetch = bit(B, vs_pmar_fetch);
+    uint32_t cap_run = !(eq & d2) & !out_wait_d1 & !run_done;
+    uint32_t cap_out = (d1 ^ 1) & d2 & out_wait_d1 & (eq ^ 1);
+    set_b(m, vs_acs_cap_run, cap_run);
+    set_b(m, vs_acs_cap_out, cap_out);
+    set_b(m, vs_acs_capture, cap_run | cap_out | rd_vpmarb_d | pmar_fetch);
+
+    uint32_t aux_eq = eq & ((eq_in_write & d1 & in_wait & !bit(B, vs_eq_in_full)) |
+                            bit(B, vs_start_cycle) | bit(B, vs_step_done_d2));
+    uint32_t aux_dec = !eq & !run_done & !d1 & !out_wait;
+    set_b(m, vs_aux_load_eq, aux_eq);
+    set_b(m, vs_aux_load_dec, aux_dec);
+    set_b(m, vs_aux_load, aux_eq | aux_dec);
+
+    const uint32_t wede = bit(B, vs_wede), rel_update = bit(B, vs_rel_update);
+    set_b(m, vs_rel_sel_odd, wede | rel_update);
+    set_b(m, vs_rel_enable, rel_update | bit(B, vs_wadr_wr_d));
+}
+
+// The strobes that follow the butterfly halves: evaluated every clock of a
+// run, apart from the signals above that change only between steps.
+void seq_strobes_comb(const viac_m &m) {
+    const uint32_t *B = m.B;
+    const uint32_t eq = bit(B, vs_eq_mode);
+    const uint32_t d1 = bit(B, vs_in_wait_d1), d2 = bit(B, vs_in_wait_d2);
+    const uint32_t half = bit(B, vs_bfly_half);
+    const uint32_t out_wait = bit(B, vs_out_wait), out_wait_d1 = bit(B, vs_out_wait_d1);
+    const uint32_t run_done = bit(B, vs_run_done), run_done_d = bit(B, vs_run_done_d);
+
     // events and datapath strobes
     uint32_t in_wait_rise = d1 & !d2, out_wait_rise = out_wait & !out_wait_d1;
     uint32_t run_end = run_done & !run_done_d;
@@ -87,11 +116,6 @@ void seq_comb(const viac_m &m) {
     set_b(m, vs_pm_read, (no_event & !bit(B, vs_pm_zero)) | bit(B, vs_pmar_next));
 
     const uint32_t rd_vpmarb_d = bit(B, vs_rd_vpmarb_d), pmar_fetch = bit(B, vs_pmar_fetch);
-    uint32_t cap_run = !(eq & d2) & !out_wait_d1 & !run_done;
-    uint32_t cap_out = (d1 ^ 1) & d2 & out_wait_d1 & (eq ^ 1);
-    set_b(m, vs_acs_cap_run, cap_run);
-    set_b(m, vs_acs_cap_out, cap_out);
-    set_b(m, vs_acs_capture, cap_run | cap_out | rd_vpmarb_d | pmar_fetch);
     uint32_t commit_run = !eq && d1 ? 0 : !(eq & d2) & !out_wait & !run_done;
     uint32_t bfly_first = (B[vs_bfly] & 31) == 0 && bit(B, vs_pm_dsp_bank);
     uint32_t eq_resume = eq & d2 & out_wait_d1 & !out_wait;
@@ -102,19 +126,9 @@ void seq_comb(const viac_m &m) {
     set_b(m, vs_acs_commit, commit_run | (bfly_first & eq_resume) |
                                 (rd_vpmarb_d & bit(B, vs_eq_resume_q) & bfly_first) | pmar_commit);
 
-    uint32_t aux_eq = eq & ((eq_in_write & d1 & in_wait & !bit(B, vs_eq_in_full)) |
-                            bit(B, vs_start_cycle) | bit(B, vs_step_done_d2));
-    uint32_t aux_dec = !eq & !run_done & !d1 & !out_wait;
-    set_b(m, vs_aux_load_eq, aux_eq);
-    set_b(m, vs_aux_load_dec, aux_dec);
-    set_b(m, vs_aux_load, aux_eq | aux_dec);
-
-    const uint32_t wede = bit(B, vs_wede), rel_update = bit(B, vs_rel_update);
-    const uint32_t wadr_wr_d = bit(B, vs_wadr_wr_d);
-    set_b(m, vs_rel_sel_odd, wede | rel_update);
-    set_b(m, vs_rel_enable, rel_update | wadr_wr_d);
+    const uint32_t wede = bit(B, vs_wede), wadr_wr_d = bit(B, vs_wadr_wr_d);
     set_b(m, vs_rel_read, (no_event & wede & !bit(B, vs_rel_init)) | wadr_wr_d);
-    set_b(m, vs_rel_write, pm_write & !bit(B, vs_start_cycle) & rel_update);
+    set_b(m, vs_rel_write, pm_write & !bit(B, vs_start_cycle) & bit(B, vs_rel_update));
 }
 
 void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {

@@ -27,8 +27,8 @@
 //                shared words, and the words it changed
 //     480..495   the lazy evaluation: the units to evaluate, its key,
 //                block D as the last advance left it
-//     496..497   the quiet-cycle record's rest after a busy cycle
-//     498..839   free
+//     496..498   the quiet-cycle record's rest after a busy cycle
+//     499..839   free
 //
 // Flip-flops carry their reset value: a reset of the accelerator (rst_n
 // low) loads it into every row of kind viac_ff.
@@ -797,5 +797,6 @@ enum viac_scratch : int {
     va_d_seen = 482,     // block D at the end of the last advance (14 words)
     va_quiet_rest = 496, // cycles still run without a record after one that was not steady
     va_quiet_skip = 497, // 1: the cycle in progress is run without a record
+    va_quiet_backoff = 498, // the rest given after the last cycle that was not steady
 };
 static_assert(va_quiet_end <= 480);

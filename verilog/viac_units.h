@@ -20,6 +20,9 @@ struct viac_m {
     // The bus-record inputs were taken in this advance: the model never
     // writes the words ctl_inputs reads, so a second take is a no-op.
     mutable bool inputs_taken = false;
+    // Writes are noted in the record of the edge in progress; off while
+    // the edge runs without a record (its notes would only be dropped).
+    mutable bool notes = true;
 };
 
 // -- Lazy evaluation of the combinational units ----------------------------
@@ -57,7 +60,9 @@ enum viac_unit : uint32_t {
     vu_out_t0 = 1u << 21,
     vu_dmain_t0 = 1u << 22,
     vu_pulses = 1u << 23,
-    vu_all = (1u << 24) - 1,
+    vu_seq_strobes = 1u << 24, // the sequencer's per-clock strobes
+    vu_stopped = 1u << 25,     // the stop latch (a latch stage)
+    vu_all = (1u << 26) - 1,
 };
 
 // The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
@@ -85,15 +90,19 @@ inline constexpr reads b_reads[] = {
                    vs_bm_rsel_a, vs_bm_rsel_b, vs_bm_src_0, vs_bm_src_1,
                    vs_wr_vbmr, vs_dma_bm_load, vs_eq_mode, vs_nodma}},
     {vu_fifo, 4, {vs_upe_off, vs_up4_off, vs_bm_out_a, vs_bm_out_b}},
-    {vu_seq, 47, {vs_bfly, vs_bfly_half, vs_bm_wptr, vs_cmd_start, vs_dec_in_full, vs_dma_on,
-                  vs_dma_out_quiet, vs_dma_vidr_load, vs_eq_in_full, vs_eq_mode, vs_eq_resume_q,
-                  vs_in_empty_d, vs_in_wait, vs_in_wait_d1, vs_in_wait_d2, vs_last_done,
-                  vs_narrow, vs_narrow_last, vs_nodma, vs_out_wait, vs_out_wait_d1,
-                  vs_pm_dsp_bank, vs_pm_zero, vs_pmar_fetch, vs_pmar_next, vs_pmi_off,
-                  vs_rate_half, vs_rd_vodr, vs_rd_vpmarb_d, vs_rel_init, vs_rel_update,
-                  vs_run_done, vs_run_done_d, vs_start_cycle, vs_step_done, vs_step_done_d2,
-                  vs_vodr_read, vs_vpmarb_wr_q, vs_vtcr_cap, vs_vtcr_is1, vs_vtcr_zero,
-                  vs_wadr_wr_d, vs_wede, vs_wide_last, vs_word_ready, vs_wr_vidr, vs_wr_vpmara}},
+    {vu_seq, 38, {vs_bm_wptr, vs_cmd_start, vs_dec_in_full, vs_dma_on, vs_dma_out_quiet,
+                  vs_dma_vidr_load, vs_eq_in_full, vs_eq_mode, vs_in_empty_d, vs_in_wait,
+                  vs_in_wait_d1, vs_in_wait_d2, vs_last_done, vs_narrow, vs_narrow_last,
+                  vs_nodma, vs_out_wait, vs_out_wait_d1, vs_pmar_fetch, vs_pmi_off,
+                  vs_rate_half, vs_rd_vodr, vs_rd_vpmarb_d, vs_rel_update, vs_run_done,
+                  vs_run_done_d, vs_start_cycle, vs_step_done, vs_step_done_d2, vs_vodr_read,
+                  vs_vtcr_cap, vs_vtcr_is1, vs_vtcr_zero, vs_wadr_wr_d, vs_wede, vs_wide_last,
+                  vs_word_ready, vs_wr_vidr}},
+    {vu_seq_strobes, 22, {vs_bfly, vs_bfly_half, vs_eq_mode, vs_eq_resume_q, vs_in_wait_d1,
+                          vs_in_wait_d2, vs_out_wait, vs_out_wait_d1, vs_pm_dsp_bank, vs_pm_zero,
+                          vs_pmar_fetch, vs_pmar_next, vs_rd_vpmarb_d, vs_rel_init,
+                          vs_rel_update, vs_run_done, vs_run_done_d, vs_start_cycle,
+                          vs_vpmarb_wr_q, vs_wadr_wr_d, vs_wede, vs_wr_vpmara}},
     {vu_acs, 24, {vs_acs_sign, vs_aux_in, vs_aux_sub, vs_bm_0, vs_bm_1, vs_eq_mode, vs_par_d1,
                   vs_pm_a, vs_pm_b, vs_pm_dsp_bank, vs_pm_dsp_write, vs_pm_high_acc,
                   vs_pm_load_mode, vs_pm_top, vs_pmar_fetch, vs_rd_vpmarb_d, vs_step_done_d2,
@@ -138,6 +147,7 @@ inline constexpr reads b_reads[] = {
     {vu_out_t0, 9, {vs_t0_en, vs_clk_phase, vs_acs_commit_t1, vs_out_bit, vs_out_shift_t1,
                     vs_dma_out_go_t1, vs_power_gate, vs_next_addr, vs_out_shift}},
     {vu_dmain_t0, 5, {vs_t0_en, vs_clk_phase, vs_dma_in_req_t1, vs_power_gate, vs_next_addr}},
+    {vu_stopped, 3, {vs_bus_t1, vs_halt_ff, vs_stopped}},
     {vu_pulses, 16, {vs_rst_n, vs_t0_en, vs_clk_phase, vs_irq_req_n, vs_done_irq, vs_cmd_start_t1,
                      vs_eq_mode, vs_k5_mode, vs_rate_half, vs_pmi_off, vs_nodma, vs_pcie_off,
                      vs_errie_off, vs_upe_off, vs_up4_off, vs_vec_err}},
@@ -218,7 +228,7 @@ inline void viac_note(uint32_t *A, uint32_t where, uint32_t old, uint32_t value)
 inline void set_b(const viac_m &m, int s, uint32_t v) {
     uint32_t &w = m.B[s];
     if (w != v) {
-        viac_note(m.A, viac_in_b | uint32_t(s), w, v);
+        if (m.notes) viac_note(m.A, viac_in_b | uint32_t(s), w, v);
         w = v;
         if (uint32_t r = viac_readers.b[s]) viac_comb_mark(m.A, r);
     }
@@ -226,7 +236,7 @@ inline void set_b(const viac_m &m, int s, uint32_t v) {
 inline void set_d(const viac_m &m, int i, uint32_t v) {
     uint32_t &w = m.D[i];
     if (w != v) {
-        viac_note(m.A, viac_in_d | uint32_t(i), w, v);
+        if (m.notes) viac_note(m.A, viac_in_d | uint32_t(i), w, v);
         w = v;
         if (uint32_t r = viac_readers.d[i]) viac_comb_mark(m.A, r);
     }
@@ -234,7 +244,7 @@ inline void set_d(const viac_m &m, int i, uint32_t v) {
 inline void set_c(const viac_m &m, int i, uint32_t v) {
     uint32_t &w = m.C[i];
     if (w != v) {
-        viac_note(m.A, viac_in_c | uint32_t(i), w, v);
+        if (m.notes) viac_note(m.A, viac_in_c | uint32_t(i), w, v);
         w = v;
     }
 }
@@ -276,7 +286,9 @@ void ctl_t1_fall(const viac_m &m);
 void ctl_decode_comb(const viac_m &m);
 // bus_t0, bus_t1, t0_en, t1_en from the clocks, holds and `stopped`.
 void ctl_enables_comb(const viac_m &m);
-// stopped follows halt_ff while bus_t1 is 1.
+// stopped follows halt_ff while bus_t1 is 1 (the latch as a stage), then
+// the enables.
+void ctl_stopped_stage(const viac_m &m);
 void ctl_stopped(const viac_m &m);
 
 // The flip-flops of every unit take their next values together at the t0
@@ -346,6 +358,7 @@ inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
 void trellis_comb(const viac_m &m);
 void fifo_comb(const viac_m &m);
 void seq_comb(const viac_m &m);
+void seq_strobes_comb(const viac_m &m);
 void acs_comb(const viac_m &m);
 void rel_comb(const viac_m &m);
 // |diff_t0|: the committed comparison difference's magnitude, 22 bits.
@@ -381,6 +394,7 @@ inline void datapath_comb(const viac_m &m) {
     comb_unit(m, vu_trellis, trellis_comb);
     comb_unit(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
+    comb_unit(m, vu_seq_strobes, seq_strobes_comb);
     comb_unit(m, vu_acs, acs_comb);
     comb_unit(m, vu_rel, rel_comb);
     comb_unit(m, vu_out, out_comb);

@@ -23,7 +23,8 @@ struct unit_row {
 
 const unit_row units[] = {
     {"trellis", vu_trellis, trellis_comb}, {"fifo", vu_fifo, fifo_comb},
-    {"sequencer", vu_seq, seq_comb},       {"acs", vu_acs, acs_comb},
+    {"sequencer", vu_seq, seq_comb},       {"sequencer strobes", vu_seq_strobes, seq_strobes_comb},
+    {"acs", vu_acs, acs_comb},
     {"reliability", vu_rel, rel_comb},     {"output", vu_out, out_comb},
     {"dsp access", vu_dsp, dsp_comb},      {"dma input", vu_dmain, dmain_comb},
     {"clock enables", vu_enables, ctl_enables_comb},
@@ -42,12 +43,13 @@ const unit_row units[] = {
     {"output t0 latches", vu_out_t0, out_t0_latch_stage},
     {"dma input t0 latches", vu_dmain_t0, dmain_t0_latch_stage},
     {"t0 pulses", vu_pulses, bus_t0_pulses_stage},
+    {"stop latch", vu_stopped, ctl_stopped_stage},
 };
 
 // The latch stages, skipped like the units but with the marks of their
 // own writes dropped.
 bool is_stage(viac_unit u) {
-    return u >= vu_trellis_t1;
+    return (u >= vu_trellis_t1 && u <= vu_pulses) || u == vu_stopped;
 }
 
 // A unit evaluated on blocks B and D: what it leaves in them.
