@@ -117,7 +117,7 @@ void acs_t0_latch(const viac_m &m) {
 void acs_t1_latch(const viac_m &m) {
     if (!m.B[vs_t1_en]) return;
     comb_unit(m, vu_acs, acs_comb);
-    latch_stage(m, vu_acs_t1, acs_t1_stage);
+    latch_stage(m, vu_acs_t1, acs_t1_stage, t1_phase_open(m.B));
 }
 
 void acs_t1_stage(const viac_m &m) {

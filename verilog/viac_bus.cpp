@@ -166,7 +166,7 @@ void bus_t0_pulses(const viac_m &m) {
     const uint32_t *B = m.B;
     if (!B[vs_rst_n]) return;
     if (B[vs_t0_en]) set_c(m, vc_irq_n, B[vs_irq_req_n]);
-    latch_stage(m, vu_pulses, bus_t0_pulses_stage);
+    latch_stage(m, vu_pulses, bus_t0_pulses_stage, t0_phase_open(B) && B[vs_rst_n]);
 }
 
 void bus_t0_pulses_stage(const viac_m &m) {

@@ -99,7 +99,7 @@ void ctl_stopped_stage(const viac_m &m) {
 }
 
 void ctl_stopped(const viac_m &m) {
-    latch_stage(m, vu_stopped, ctl_stopped_stage);
+    latch_stage(m, vu_stopped, ctl_stopped_stage, true);
     enables(m);
 }
 

@@ -30,7 +30,7 @@ void rel_t0_latch(const viac_m &m) {
 void rel_t1_latch(const viac_m &m) {
     if (!m.B[vs_t1_en]) return;
     comb_unit(m, vu_rel, rel_comb);
-    latch_stage(m, vu_rel_t1, rel_t1_stage);
+    latch_stage(m, vu_rel_t1, rel_t1_stage, t1_phase_open(m.B));
 }
 
 void rel_t1_stage(const viac_m &m) {

@@ -115,42 +115,22 @@ inline constexpr reads b_reads[] = {
     {vu_cmd, 1, {vs_cmd}},
     {vu_wstrobe, 4, {vs_t1_hold, vs_wsel_lo, vs_wsel_hi, vs_wa}},
     {vu_rstrobe, 4, {vs_t0_hold, vs_rsel_lo, vs_rsel_hi, vs_ra}},
-    // latch stages: what they read, the clocks included, and what they
-    // write (a write by another evaluator must make them run again)
-    {vu_trellis_t1, 8, {vs_t1_en, vs_key_addr, vs_kaddr_even, vs_kaddr_odd, vs_addr_pipe2_even,
-                        vs_addr_pipe2_odd, vs_bank_addr_even, vs_bank_addr_odd}},
-    {vu_fifo_t1, 10, {vs_t1_en, vs_bm_wptr, vs_wr_vbmr, vs_dma_bm_load, vs_bm_wbank, vs_unpack_half,
-                      vs_bm_wsel_a, vs_bm_wsel_b, vs_bm_wptr_t1, vs_unpack_half_t1}},
-    {vu_mem_t1, 19, {vs_t1_en, vs_pm_load_mode, vs_pm_dsp_write, vs_pm_dsp_bank, vs_idx_parity,
-                     vs_pm_write, vs_rel_write, vs_pm_read, vs_pm_zero, vs_rel_read, vs_rel_enable,
-                     vs_dsp_bank_even, vs_pm_we_even_t1, vs_pm_we_odd_t1, vs_rel_we_t1,
-                     vs_pm_read_t1, vs_pm_zero_t1, vs_rel_read_t1, vs_rel_addr_en}},
-    {vu_acs_t1, 21, {vs_t1_en, vs_clk_phase, vs_acs_commit, vs_aux_load, vs_acs_capture, vs_sum_0,
-                     vs_sum_1, vs_pm_norm, vs_pm_new, vs_wcap_even, vs_wcap_odd, vs_pm_wdata_even,
-                     vs_pm_wdata_odd, vs_pmar_load_even, vs_pmar_load_odd, vs_pm_a, vs_pm_b,
-                     vs_acs_commit_t1, vs_aux_load_t1, vs_sum_0_t1, vs_sum_1_t1}},
-    {vu_rel_t1, 19, {vs_t1_en, vs_clk_phase, vs_acs_commit, vs_rel_capture, vs_acs_capture,
-                     vs_acs_diff, vs_rel_hold, vs_rel_out_even, vs_rel_out_odd, vs_rel_fill,
-                     vs_rel_update, vs_wsel_even, vs_rel_new, vs_diff_commit_t1, vs_diff_t1,
-                     vs_rel_hold_even, vs_rel_hold_odd, vs_rel_wdata_even, vs_rel_wdata_odd}},
-    {vu_out_t1, 13, {vs_t1_en, vs_clk_phase, vs_run_done_d, vs_out_shift, vs_vodr_load,
-                     vs_dma_out_go, vs_dma_in_req_n, vs_addr_inc_in, vs_vdoca_copy_upd,
-                     vs_power_gate, vs_out_shift_t1, vs_next_addr, vs_vdoca_copy}},
-    {vu_dsp_t1, 6, {vs_t1_en, vs_clk_phase, vs_wedr_load, vs_wadr_even, vs_rel_out_even,
-                    vs_rel_out_odd}},
-    {vu_dmain_t1, 3, {vs_t1_en, vs_dma_in_req_n, vs_dma_in_req_t1}},
-    {vu_status, 30, {vs_t1_en, vs_wr_vtcr, vs_pcf_hold, vs_run_end, vs_in_request, vs_vodr_read,
-                     vs_wede, vs_wedv, vs_halt_ff, vs_busy, vs_start_cycle, vs_ierr_ff, vs_oerr_ff,
-                     vs_rst_n, vs_errie_off, vs_pcie_off, vs_pcf_next, vs_st_dinf, vs_st_dor,
-                     vs_st_pcf, vs_st_wede, vs_st_wedv, vs_st_stat, vs_st_ierr, vs_st_oerr,
-                     vs_errie_off_t1, vs_pcie_off_t1, vs_err_irq, vs_done_irq, vs_irq_req_n}},
-    {vu_out_t0, 9, {vs_t0_en, vs_clk_phase, vs_acs_commit_t1, vs_out_bit, vs_out_shift_t1,
-                    vs_dma_out_go_t1, vs_power_gate, vs_next_addr, vs_out_shift}},
-    {vu_dmain_t0, 5, {vs_t0_en, vs_clk_phase, vs_dma_in_req_t1, vs_power_gate, vs_next_addr}},
+    // latch stages: what they read and what they write (a write by
+    // another evaluator must make them run again), but the clock enables
+    // and phase that open them (see latch_stage)
+    {vu_trellis_t1, 7, {vs_key_addr, vs_kaddr_even, vs_kaddr_odd, vs_addr_pipe2_even, vs_addr_pipe2_odd, vs_bank_addr_even, vs_bank_addr_odd}},
+    {vu_fifo_t1, 9, {vs_bm_wptr, vs_wr_vbmr, vs_dma_bm_load, vs_bm_wbank, vs_unpack_half, vs_bm_wsel_a, vs_bm_wsel_b, vs_bm_wptr_t1, vs_unpack_half_t1}},
+    {vu_mem_t1, 18, {vs_pm_load_mode, vs_pm_dsp_write, vs_pm_dsp_bank, vs_idx_parity, vs_pm_write, vs_rel_write, vs_pm_read, vs_pm_zero, vs_rel_read, vs_rel_enable, vs_dsp_bank_even, vs_pm_we_even_t1, vs_pm_we_odd_t1, vs_rel_we_t1, vs_pm_read_t1, vs_pm_zero_t1, vs_rel_read_t1, vs_rel_addr_en}},
+    {vu_acs_t1, 19, {vs_acs_commit, vs_aux_load, vs_acs_capture, vs_sum_0, vs_sum_1, vs_pm_norm, vs_pm_new, vs_wcap_even, vs_wcap_odd, vs_pm_wdata_even, vs_pm_wdata_odd, vs_pmar_load_even, vs_pmar_load_odd, vs_pm_a, vs_pm_b, vs_acs_commit_t1, vs_aux_load_t1, vs_sum_0_t1, vs_sum_1_t1}},
+    {vu_rel_t1, 17, {vs_acs_commit, vs_rel_capture, vs_acs_capture, vs_acs_diff, vs_rel_hold, vs_rel_out_even, vs_rel_out_odd, vs_rel_fill, vs_rel_update, vs_wsel_even, vs_rel_new, vs_diff_commit_t1, vs_diff_t1, vs_rel_hold_even, vs_rel_hold_odd, vs_rel_wdata_even, vs_rel_wdata_odd}},
+    {vu_out_t1, 11, {vs_run_done_d, vs_out_shift, vs_vodr_load, vs_dma_out_go, vs_dma_in_req_n, vs_addr_inc_in, vs_vdoca_copy_upd, vs_power_gate, vs_out_shift_t1, vs_next_addr, vs_vdoca_copy}},
+    {vu_dsp_t1, 4, {vs_wedr_load, vs_wadr_even, vs_rel_out_even, vs_rel_out_odd}},
+    {vu_dmain_t1, 2, {vs_dma_in_req_n, vs_dma_in_req_t1}},
+    {vu_status, 29, {vs_wr_vtcr, vs_pcf_hold, vs_run_end, vs_in_request, vs_vodr_read, vs_wede, vs_wedv, vs_halt_ff, vs_busy, vs_start_cycle, vs_ierr_ff, vs_oerr_ff, vs_rst_n, vs_errie_off, vs_pcie_off, vs_pcf_next, vs_st_dinf, vs_st_dor, vs_st_pcf, vs_st_wede, vs_st_wedv, vs_st_stat, vs_st_ierr, vs_st_oerr, vs_errie_off_t1, vs_pcie_off_t1, vs_err_irq, vs_done_irq, vs_irq_req_n}},
+    {vu_out_t0, 7, {vs_acs_commit_t1, vs_out_bit, vs_out_shift_t1, vs_dma_out_go_t1, vs_power_gate, vs_next_addr, vs_out_shift}},
+    {vu_dmain_t0, 3, {vs_dma_in_req_t1, vs_power_gate, vs_next_addr}},
     {vu_stopped, 3, {vs_bus_t1, vs_halt_ff, vs_stopped}},
-    {vu_pulses, 16, {vs_rst_n, vs_t0_en, vs_clk_phase, vs_irq_req_n, vs_done_irq, vs_cmd_start_t1,
-                     vs_eq_mode, vs_k5_mode, vs_rate_half, vs_pmi_off, vs_nodma, vs_pcie_off,
-                     vs_errie_off, vs_upe_off, vs_up4_off, vs_vec_err}},
+    {vu_pulses, 14, {vs_rst_n, vs_irq_req_n, vs_done_irq, vs_cmd_start_t1, vs_eq_mode, vs_k5_mode, vs_rate_half, vs_pmi_off, vs_nodma, vs_pcie_off, vs_errie_off, vs_upe_off, vs_up4_off, vs_vec_err}},
     {vu_dmain, 17, {vs_addr_inc_in, vs_bm_wptr, vs_dec_in_full, vs_dma_bm_load, vs_dma_burst,
                     vs_dma_in_req_d_n, vs_dma_in_req_n, vs_dma_on, vs_dma_out_idle,
                     vs_dma_stop_req, vs_dma_vidr_load, vs_eq_mode, vs_in_empty, vs_rate_half,
@@ -449,41 +429,54 @@ void dmain_t0_latch_stage(const viac_m &m);
 void out_t1_edge(const viac_m &m);
 
 // A latch stage: latches and registers that take their inputs while
-// their clock allows.  Its effect depends on no word outside its row of
-// the reader table (the clocks and the words it writes included), and a
-// second run right after the first writes nothing; so it is skipped while
-// no such word changed since it last ran, and the marks its own writes
-// set are dropped.
-inline void latch_stage(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)) {
+// their gates (the clock enable, and the phase for some) are open.  Its
+// effect depends on no word outside its row of the reader table (the
+// words it writes included) but the gates, which only decide whether its
+// assignments happen, not what they assign; and a second run right after
+// the first writes nothing.  So once it has run with every gate open, it
+// is skipped until a word of its row changes, and the marks its own
+// writes set are dropped; a run with a gate closed leaves it marked.
+inline void latch_stage(const viac_m &m, viac_unit u, void (*eval)(const viac_m &), bool open) {
     uint32_t &dirty = m.A[va_comb_dirty];
     if (!(dirty & u) && viac_quiet_enabled) return;
     eval(m);
-    dirty &= ~uint32_t(u);
+    if (open) dirty &= ~uint32_t(u);
+}
+// The gates: the t1 enable; with the t1 phase; the t0 enable in the t0
+// phase.
+inline bool t1_open(const uint32_t *B) {
+    return B[vs_t1_en] != 0;
+}
+inline bool t1_phase_open(const uint32_t *B) {
+    return B[vs_t1_en] && B[vs_clk_phase];
+}
+inline bool t0_phase_open(const uint32_t *B) {
+    return B[vs_t0_en] && !B[vs_clk_phase];
 }
 inline void trellis_t1_latch(const viac_m &m) {
-    latch_stage(m, vu_trellis_t1, trellis_t1_latch_stage);
+    latch_stage(m, vu_trellis_t1, trellis_t1_latch_stage, t1_open(m.B));
 }
 inline void fifo_t1_latch(const viac_m &m) {
-    latch_stage(m, vu_fifo_t1, fifo_t1_latch_stage);
+    latch_stage(m, vu_fifo_t1, fifo_t1_latch_stage, t1_open(m.B));
 }
 inline void mem_t1_latch(const viac_m &m) {
-    latch_stage(m, vu_mem_t1, mem_t1_latch_stage);
+    latch_stage(m, vu_mem_t1, mem_t1_latch_stage, t1_open(m.B));
 }
 inline void out_t1_latch(const viac_m &m) {
-    latch_stage(m, vu_out_t1, out_t1_latch_stage);
+    latch_stage(m, vu_out_t1, out_t1_latch_stage, t1_phase_open(m.B));
 }
 inline void dsp_t1_latch(const viac_m &m) {
-    latch_stage(m, vu_dsp_t1, dsp_t1_latch_stage);
+    latch_stage(m, vu_dsp_t1, dsp_t1_latch_stage, t1_phase_open(m.B));
 }
 inline void dmain_t1_latch(const viac_m &m) {
-    latch_stage(m, vu_dmain_t1, dmain_t1_latch_stage);
+    latch_stage(m, vu_dmain_t1, dmain_t1_latch_stage, t1_open(m.B));
 }
 inline void out_t0_latch(const viac_m &m) {
-    latch_stage(m, vu_out_t0, out_t0_latch_stage);
+    latch_stage(m, vu_out_t0, out_t0_latch_stage, t0_phase_open(m.B));
 }
 inline void dmain_t0_latch(const viac_m &m) {
-    latch_stage(m, vu_dmain_t0, dmain_t0_latch_stage);
+    latch_stage(m, vu_dmain_t0, dmain_t0_latch_stage, t0_phase_open(m.B));
 }
 inline void bus_status(const viac_m &m) {
-    latch_stage(m, vu_status, bus_status_stage);
+    latch_stage(m, vu_status, bus_status_stage, t1_open(m.B));
 }

@@ -15,34 +15,50 @@
 
 namespace {
 
+// A gate of a latch stage: a word that opens it at a value (the enables
+// and the phase), left out of its reader row.
+struct gate {
+    int word;
+    uint32_t open;
+};
+
 struct unit_row {
     const char *name;
     viac_unit unit;
     void (*eval)(const viac_m &);
+    int gate_count = 0;
+    gate gates[2] = {};
 };
 
+constexpr gate t1_en = {vs_t1_en, 1}, t1_phase = {vs_clk_phase, 1};
+constexpr gate t0_en = {vs_t0_en, 1}, t0_phase = {vs_clk_phase, 0};
+
 const unit_row units[] = {
-    {"trellis", vu_trellis, trellis_comb}, {"fifo", vu_fifo, fifo_comb},
-    {"sequencer", vu_seq, seq_comb},       {"sequencer strobes", vu_seq_strobes, seq_strobes_comb},
+    {"trellis", vu_trellis, trellis_comb},
+    {"fifo", vu_fifo, fifo_comb},
+    {"sequencer", vu_seq, seq_comb},
+    {"sequencer strobes", vu_seq_strobes, seq_strobes_comb},
     {"acs", vu_acs, acs_comb},
-    {"reliability", vu_rel, rel_comb},     {"output", vu_out, out_comb},
-    {"dsp access", vu_dsp, dsp_comb},      {"dma input", vu_dmain, dmain_comb},
+    {"reliability", vu_rel, rel_comb},
+    {"output", vu_out, out_comb},
+    {"dsp access", vu_dsp, dsp_comb},
+    {"dma input", vu_dmain, dmain_comb},
     {"clock enables", vu_enables, ctl_enables_comb},
     {"command decode", vu_cmd, ctl_decode_comb},
     {"write strobes", vu_wstrobe, bus_write_strobes_comb},
     {"read strobes", vu_rstrobe, bus_read_strobes_comb},
-    {"trellis t1 latches", vu_trellis_t1, trellis_t1_latch_stage},
-    {"fifo t1 latches", vu_fifo_t1, fifo_t1_latch_stage},
-    {"memory t1 latches", vu_mem_t1, mem_t1_latch_stage},
-    {"acs t1 latches", vu_acs_t1, acs_t1_stage},
-    {"reliability t1 latches", vu_rel_t1, rel_t1_stage},
-    {"output t1 latches", vu_out_t1, out_t1_latch_stage},
-    {"dsp access t1 latches", vu_dsp_t1, dsp_t1_latch_stage},
-    {"dma input t1 latches", vu_dmain_t1, dmain_t1_latch_stage},
-    {"status", vu_status, bus_status_stage},
-    {"output t0 latches", vu_out_t0, out_t0_latch_stage},
-    {"dma input t0 latches", vu_dmain_t0, dmain_t0_latch_stage},
-    {"t0 pulses", vu_pulses, bus_t0_pulses_stage},
+    {"trellis t1 latches", vu_trellis_t1, trellis_t1_latch_stage, 1, {t1_en}},
+    {"fifo t1 latches", vu_fifo_t1, fifo_t1_latch_stage, 1, {t1_en}},
+    {"memory t1 latches", vu_mem_t1, mem_t1_latch_stage, 1, {t1_en}},
+    {"acs t1 latches", vu_acs_t1, acs_t1_stage, 2, {t1_en, t1_phase}},
+    {"reliability t1 latches", vu_rel_t1, rel_t1_stage, 2, {t1_en, t1_phase}},
+    {"output t1 latches", vu_out_t1, out_t1_latch_stage, 2, {t1_en, t1_phase}},
+    {"dsp access t1 latches", vu_dsp_t1, dsp_t1_latch_stage, 2, {t1_en, t1_phase}},
+    {"dma input t1 latches", vu_dmain_t1, dmain_t1_latch_stage, 1, {t1_en}},
+    {"status", vu_status, bus_status_stage, 1, {t1_en}},
+    {"output t0 latches", vu_out_t0, out_t0_latch_stage, 2, {t0_en, t0_phase}},
+    {"dma input t0 latches", vu_dmain_t0, dmain_t0_latch_stage, 2, {t0_en, t0_phase}},
+    {"t0 pulses", vu_pulses, bus_t0_pulses_stage, 2, {t0_en, t0_phase}},
     {"stop latch", vu_stopped, ctl_stopped_stage},
 };
 
@@ -50,6 +66,12 @@ const unit_row units[] = {
 // own writes dropped.
 bool is_stage(viac_unit u) {
     return (u >= vu_trellis_t1 && u <= vu_pulses) || u == vu_stopped;
+}
+
+bool is_gate(const unit_row &u, int word) {
+    for (int g = 0; g < u.gate_count; g++)
+        if (u.gates[g].word == word) return true;
+    return false;
 }
 
 // A unit evaluated on blocks B and D: what it leaves in them.
@@ -79,10 +101,14 @@ TEST(ViacLazy, UnitsDependOnlyOnTheWordsTheyDeclare) {
                 w = bits ? rng() & 1 : rng();
             for (uint32_t &w : base.D)
                 w = bits ? rng() & 1 : rng();
+            // a latch stage with its gates open
+            for (int g = 0; g < u.gate_count; g++)
+                base.B[size_t(u.gates[g].word)] = u.gates[g].open;
             for (int w = 0; w < viac_b_words + viac_d_words; w++) {
                 const bool in_b = w < viac_b_words;
                 const int i = in_b ? w : w - viac_b_words;
                 if ((in_b ? viac_readers.b[i] : viac_readers.d[i]) & u.unit) continue;
+                if (in_b && is_gate(u, i)) continue;
                 blocks a = base, b = base;
                 (in_b ? b.B : b.D)[size_t(i)] ^= bits ? 1 : rng() | 1;
                 a.eval(u);
@@ -126,6 +152,50 @@ TEST(ViacLazy, LatchStagesDeclareTheirWritesAndSettleInOneRun) {
             twice.eval(u);
             ASSERT_EQ(twice.B, once.B) << "trial " << trial;
             ASSERT_EQ(twice.D, once.D) << "trial " << trial;
+        }
+    }
+}
+
+// A gate only decides whether a stage's assignments happen: with any gate
+// closed, every word the stage changes takes the value it takes with all
+// gates open, so a stage that ran open has nothing left to do while its
+// row's words stay as they are.
+TEST(ViacLazy, AClosedGateAssignsNothingAnOpenOneWouldNot) {
+    std::mt19937 rng(72);
+    for (const unit_row &u : units) {
+        if (!u.gate_count) continue;
+        SCOPED_TRACE(u.name);
+        for (int trial = 0; trial < 400; trial++) {
+            blocks base;
+            const bool bits = trial % 2;
+            for (uint32_t &w : base.B)
+                w = bits ? rng() & 1 : rng();
+            for (uint32_t &w : base.D)
+                w = bits ? rng() & 1 : rng();
+            blocks open = base;
+            for (int g = 0; g < u.gate_count; g++)
+                open.B[size_t(u.gates[g].word)] = u.gates[g].open;
+            const blocks before_open = open;
+            open.eval(u);
+            for (int closed = 1; closed < 1 << u.gate_count; closed++) {
+                blocks shut = before_open;
+                for (int g = 0; g < u.gate_count; g++)
+                    if (closed >> g & 1) shut.B[size_t(u.gates[g].word)] = u.gates[g].open ^ 1;
+                const blocks before = shut;
+                shut.eval(u);
+                for (int k = 0; k < viac_b_words; k++)
+                    ASSERT_TRUE(shut.B[size_t(k)] == before.B[size_t(k)] ||
+                                shut.B[size_t(k)] == open.B[size_t(k)])
+                        << "closed gates " << closed << ": B" << k;
+                for (int k = 0; k < viac_d_words; k++)
+                    ASSERT_TRUE(shut.D[size_t(k)] == before.D[size_t(k)] ||
+                                shut.D[size_t(k)] == open.D[size_t(k)])
+                        << "closed gates " << closed << ": D" << k;
+                for (int k = 0; k < viac_c_words; k++)
+                    ASSERT_TRUE(shut.C[size_t(k)] == before.C[size_t(k)] ||
+                                shut.C[size_t(k)] == open.C[size_t(k)])
+                        << "closed gates " << closed << ": C" << k;
+            }
         }
     }
 }
