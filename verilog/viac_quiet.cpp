@@ -86,13 +86,7 @@ void viac_comb_end(const viac_m &m) {
 }
 
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
-    uint32_t d = target - time;
-    uint32_t r = time == 0xFFFFFFFFu ? 99 : time % 100;
-    if (d == 3 && r == 99) return viac_edge_t0_rise;
-    if (d == 47 && r == 2) return viac_edge_t0_fall;
-    if (d == 3 && r == 49) return viac_edge_t1_rise;
-    if (d == 47 && r == 52) return viac_edge_t1_fall;
-    return viac_no_edge;
+    return viac_edge_at(time == 0xFFFFFFFFu ? 99 : time % 100, target - time);
 }
 
 bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {

@@ -32,6 +32,13 @@ enum viac_edge_kind : int {
     viac_edge_t1_fall = 3,
 };
 
+// The edge that an advance of `d` time units from a time whose remainder
+// modulo 100 is `r` (99 for the unstarted time) is, if it is one.
+inline viac_edge_kind viac_edge_at(uint32_t r, uint32_t d) {
+    if (d == 3) return r == 99 ? viac_edge_t0_rise : r == 49 ? viac_edge_t1_rise : viac_no_edge;
+    if (d == 47) return r == 2 ? viac_edge_t0_fall : r == 52 ? viac_edge_t1_fall : viac_no_edge;
+    return viac_no_edge;
+}
 // The edge that an advance from `time` to `target` is, if it is one.
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target);
 // Applies the record of `edge` when the model is steady and the edge sees

@@ -321,13 +321,16 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
 void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
     const viac_m m{A, B, C, D};
     uint32_t t = B[vs_time];
+    uint32_t r = 99; // the slot before the first
     if (t != viac_time_unstarted) {
-        if (next_slot.row[t % 100] < 0) {
+        r = t % 100; // moving the time down keeps it
+        if (next_slot.row[r] < 0) {
             // Only a damaged state holds such a time: start afresh, keeping
             // the distance asked for.
             int32_t ahead = int32_t(target - t);
             viac_reset(A, B, C, D);
             t = viac_time_unstarted;
+            r = 99;
             target = t + uint32_t(ahead > 0 ? ahead : 0);
         } else if (t >= viac_rebase_at) {
             uint32_t shift = t - viac_rebased(t);
@@ -338,7 +341,7 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
     }
     if (t != viac_time_unstarted && int32_t(target - t) <= 0) return;
     viac_comb_begin(m);
-    viac_edge_kind edge = viac_edge_of(t, target);
+    viac_edge_kind edge = viac_edge_at(r, target - t);
     if (edge != viac_no_edge && viac_quiet_replay(m, edge)) {
         B[vs_time] = target;
         viac_comb_end(m);
@@ -353,7 +356,7 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
         return;
     }
     // the slots chain: each row is followed by the next one
-    int row = t == viac_time_unstarted ? 0 : next_slot.row[t % 100];
+    int row = next_slot.row[r];
     do {
         const slot_row &s = slot_rows[row];
         t = t == viac_time_unstarted ? 0 : t + s.step;

@@ -370,7 +370,10 @@ inline void bus_write_strobes(const viac_m &m) {
 inline void bus_read_strobes(const viac_m &m) {
     comb_unit(m, vu_rstrobe, bus_read_strobes_comb);
 }
+constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_strobes | vu_acs | vu_rel |
+                                  vu_out | vu_dsp | vu_dmain;
 inline void datapath_comb(const viac_m &m) {
+    if (!(m.A[va_comb_dirty] & vu_datapath) && viac_quiet_enabled) return;
     comb_unit(m, vu_trellis, trellis_comb);
     comb_unit(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
