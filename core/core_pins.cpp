@@ -10,6 +10,7 @@
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 
+#include <bit>
 #include <vector>
 
 namespace {
@@ -47,18 +48,22 @@ uint32_t field_mask(uint32_t low, uint32_t high) {
     return (width == 32 ? 0xffffffffu : ((1u << width) - 1)) << low;
 }
 
-// A pin-map row checked once and reduced to masks and shifts.  A copy and
-// a constant are one form: bus[to] takes, within to_mask,
-//     ((bus[from] & from_mask) >> from_low << to_low) | bits
-// (a constant has no source bits and its value in place in `bits`).  A
-// chip select is the active-low decode of address bits 3-6 while the
-// strobe is low (`decoded`) or a constant low line.  Rows that fail the
-// check are left out.
+// A pin-map row checked once and reduced to a rotation and masks.  A copy
+// and a constant are one form: bus[to] keeps its bits in `keep` and takes
+//     (rotl(bus[from], rot) & take) | bits
+// where the rotation brings the source field's low bit to the target
+// field's, and `take` is the part of the target field the rotated source
+// field covers (a narrower source leaves the rest of the field zero, a
+// wider one is cut to the field).  A constant takes nothing from its
+// source and has its value in place in `bits`.  A chip select is the
+// active-low decode of address bits 3-6 while the strobe is low
+// (`decoded`) or a constant low line.  Rows that fail the check are left
+// out.
 struct wire_step {
     uint32_t to, from;
-    uint32_t to_mask, from_mask;
+    uint32_t keep, take;
     uint32_t bits;
-    uint8_t to_low, from_low;
+    uint32_t rot;
 };
 
 struct wire_select {
@@ -80,9 +85,11 @@ void add_copy(std::vector<wire_step> &out, uint32_t to, uint32_t to_low, uint32_
               uint32_t from, uint32_t from_low, uint32_t from_high, int words) {
     if (!field_ok(to, to_low, to_high, words) || !field_ok(from, from_low, from_high, words))
         return;
-    out.push_back({.to = to, .from = from, .to_mask = field_mask(to_low, to_high),
-                   .from_mask = field_mask(from_low, from_high), .bits = 0,
-                   .to_low = uint8_t(to_low), .from_low = uint8_t(from_low)});
+    const uint32_t rot = (to_low - from_low) & 31;
+    const uint32_t to_mask = field_mask(to_low, to_high);
+    out.push_back({.to = to, .from = from, .keep = ~to_mask,
+                   .take = to_mask & std::rotl(field_mask(from_low, from_high), int(rot)),
+                   .bits = 0, .rot = rot});
 }
 
 void add_wiring(wiring &w, const pin_map *map, int words) {
@@ -95,8 +102,8 @@ void add_wiring(wiring &w, const pin_map *map, int words) {
         const pin_const_row &r = map->consts[i];
         if (!field_ok(r.word, r.low, r.high, words)) continue;
         uint32_t m = field_mask(r.low, r.high);
-        w.in.push_back({.to = r.word, .from = 0, .to_mask = m, .from_mask = 0,
-                        .bits = (r.value << r.low) & m, .to_low = 0, .from_low = 0});
+        w.in.push_back({.to = r.word, .from = 0, .keep = ~m, .take = 0,
+                        .bits = (r.value << r.low) & m, .rot = 0});
     }
     // The selects read the address and strobe words.
     if (words > 34) {
@@ -116,8 +123,8 @@ void add_wiring(wiring &w, const pin_map *map, int words) {
 
 inline void run_steps(uint32_t *bus, const wire_step *s, const wire_step *end) {
     for (; s != end; s++) {
-        uint32_t v = (((bus[s->from] & s->from_mask) >> s->from_low) << s->to_low) | s->bits;
-        bus[s->to] = (bus[s->to] & ~s->to_mask) | (v & s->to_mask);
+        const uint32_t v = std::rotl(bus[s->from], int(s->rot)) & s->take;
+        bus[s->to] = (bus[s->to] & s->keep) | v | s->bits;
     }
 }
 

@@ -212,6 +212,45 @@ TEST_F(CorePins, RowsOutsideTheRecordAreIgnored) {
     EXPECT_EQ(bus[3], 0xabcdef01u) << "a full-word field";
 }
 
+// A copy moves its source field to the target field's place and keeps the
+// target word's other bits: a narrower source fills the rest of the field
+// with zeros, a wider one is cut to the field, and no bit moves across
+// either end of the word.
+TEST_F(CorePins, CopyRowsMoveFieldsWithinTheWord) {
+    struct row_case {
+        uint32_t to_low, to_high, from_low, from_high;
+        uint32_t expect; // target word, which was 0x5a5a5a5a
+    };
+    // Source word 0xf0e1d2c3.
+    const row_case cases[] = {
+        {0, 31, 0, 31, 0xf0e1d2c3},  // whole word
+        {0, 7, 24, 31, 0x5a5a5af0},  // down by 24
+        {24, 31, 0, 7, 0xc35a5a5a},  // up by 24
+        {28, 31, 0, 7, 0x3a5a5a5a},  // wider source cut at the top of the word
+        {0, 7, 28, 31, 0x5a5a5a0f},  // narrower source, field's top bits zero
+        {4, 11, 16, 19, 0x5a5a501a}, // narrower, shifted down
+        {8, 11, 4, 15, 0x5a5a5c5a},  // wider, shifted up
+        {31, 31, 0, 0, 0xda5a5a5a},  // one bit to the top
+        {0, 0, 31, 31, 0x5a5a5a5b},  // one bit to the bottom
+        {5, 5, 6, 6, 0x5a5a5a7a},    // one bit down by one
+    };
+    for (const row_case &c : cases) {
+        const pin_copy_row in[] = {{.word_a = 4, .low_a = c.to_low, .high_a = c.to_high,
+                                    .word_b = 5, .low_b = c.from_low, .high_b = c.from_high}};
+        const pin_copy_row out[] = {{.word_a = 5, .low_a = c.from_low, .high_a = c.from_high,
+                                     .word_b = 6, .low_b = c.to_low, .high_b = c.to_high}};
+        const pin_map m = {.copy_in = in, .copy_in_count = 1, .copy_out = out, .copy_out_count = 1};
+        bus[4] = bus[6] = 0x5a5a5a5a;
+        bus[5] = 0xf0e1d2c3;
+        core_pins_wire_in(bus, 80, &m);
+        core_pins_wire_out(bus, 80, &m);
+        EXPECT_EQ(bus[4], c.expect) << "copy in to bits " << c.to_low << "-" << c.to_high
+                                    << " from " << c.from_low << "-" << c.from_high;
+        EXPECT_EQ(bus[6], c.expect) << "the same row copied out";
+        EXPECT_EQ(bus[5], 0xf0e1d2c3u);
+    }
+}
+
 TEST_F(CorePins, InitResetsTheBusAndInitsTheGroups) {
     memset(bus, 0xff, sizeof bus);
     st.pin_read_pending = 1;
