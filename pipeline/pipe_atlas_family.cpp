@@ -90,7 +90,6 @@ constexpr int16_t flow_classes[] = {
     25,  // jmp to a 12-bit address
     137, // bra with a 9-bit displacement
     94,  // debug
-    23,  // jcc to a 12-bit address
     135, // bcc with a 9-bit displacement
 };
 
