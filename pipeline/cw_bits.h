@@ -147,7 +147,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 21, .count = 1, .name = "b_seq9",    .what = "B3 sequence state 9",                                .readers = "decode inputs: bseq3_9"},
     {.word = 3, .bit = 22, .count = 2, .name = "free",      .what = "",                                                   .readers = ""},
     {.word = 3, .bit = 24, .count = 1, .name = "stack_hold", .what = "stack-limit term; decode-condition enable; acknowledge", .readers = "decode inputs: L and F terms; acknowledge term"},
-    {.word = 3, .bit = 25, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 25, .count = 1, .name = "cond_jump", .what = "conditional jump: the next word goes to ibuf_alt, the condition is tested two cycles on; failing, decode takes the kept words", .readers = "cond_pend, cond_due, cond_fail; fetch latches; program-space address"},
     {.word = 3, .bit = 26, .count = 1, .name = "imm_wide",  .what = "wide immediate operand (imm_wide_in)",               .readers = "bus port: imm_wide_in"},
     {.word = 3, .bit = 27, .count = 1, .name = "bit_test",  .what = "the condition is a tested bit; conditional flow",    .readers = "condition test; flow pending; cond_flow"},
     {.word = 3, .bit = 28, .count = 1, .name = "from_ibuf", .what = "the next instruction comes from ibuf",               .readers = "flow: ibuf_pending"},

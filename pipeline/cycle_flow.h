@@ -76,6 +76,11 @@ struct cycle_flow_signals {
     uint8_t dec_b5;                   // bit 5 of dec_word_b, sampled
     uint8_t flow_pend_a, flow_pend_b;
     uint8_t pend_jump; // pending-jump latch (designed by the jump family)
+    // A conditional jump's condition settles two cycles after its last
+    // step: M3 "cond_jump" one and two cycles old, the failed test of this
+    // half (decode takes the word after the jump from ibuf), and the word
+    // after that, kept in ibuf_alt, standing on pdb until it is taken
+    uint8_t cond_pend, cond_due, cond_fail, cond_kept;
     uint8_t fall_through, no_fall_through, ft_forced;
     uint8_t flow_jump, flow_return, flow_ft_jump; // first-half jump, return and fall-through-jump terms
     uint8_t taken_ok, seq_flag2_in;

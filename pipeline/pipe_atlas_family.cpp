@@ -100,13 +100,14 @@ constexpr int16_t flow_classes[] = {
     25,  // jmp to a 12-bit address
     137, // bra with a 9-bit displacement
     94,  // debug
+    135, // bcc with a 9-bit displacement
 };
 
 void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     for (atlas_access &a : sum.access)
         if (a.space == 0) a.space = 3;
-    // A branch takes a step to latch its relative base.
-    sum.steps = d.kind == insn_bra ? 2 : 1;
+    // A branch takes a step to latch its relative base; so does a conditional form, to take its condition.
+    sum.steps = d.kind == insn_bra || d.cond != cc_always ? 2 : 1;
 }
 
 } // namespace

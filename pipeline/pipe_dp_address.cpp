@@ -168,11 +168,14 @@ void bus_addresses(cycle_ctx *ctx) {
     if (d.y_ld_1) w.y_addr_bus = w.yab_sel;
     const cycle_port_signals &p = ctx->sig.port;
     if (!p.fetch_wait) {
-        const uint32_t pdb = ctx->lat.dec.pdb;
+        // An instruction that decode took from ibuf is in dec_word_a.
+        const bool fi = ctx->sig.flow.dec_from_ibuf;
+        const uint32_t pdb = fi ? ctx->lat.dec.dec_word_a : ctx->lat.dec.pdb;
+        const bool load = p.insn_load_in || fi;
         const bool next = cw_m(ctx, cw2("addr_next"));
-        if (p.insn_load_in || next || cw_m(ctx, cw2("word1_load"))) w.agu1_word_m = pdb;
-        if (p.insn_load_in || next) w.agu2_word_m = pdb;
-        if (p.insn_load_in) w.agu_word_m = pdb;
+        if (load || next || cw_m(ctx, cw2("word1_load"))) w.agu1_word_m = pdb;
+        if (load || next) w.agu2_word_m = pdb;
+        if (load) w.agu_word_m = pdb;
     }
     if (d.t_upd1_en && !d.t_upd_hold) w.agu1_upd_m = w.agu1_upd;
     if (d.t_upd2_en && !d.t_upd_hold) w.agu2_upd_m = w.agu2_upd;
@@ -237,6 +240,13 @@ void program_address(cycle_ctx *ctx) {
         // the word plus the relative base.
         const uint32_t target2 = cw_m(ctx, cw2("rel_9")) ? (w.agu2_abs + w.agu2_disp) & 0xffff : w.agu2_addr;
         if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, target2);
+        // A conditional jump's last step fetches its target again (a 12-bit
+        // one that unit 1 formed in the step before, when this step names
+        // no unit).
+        if (cw_m(ctx, cw3("cond_jump")) && !cw_m(ctx, cw2("unit1_p")) && !cw_m(ctx, cw2("unit2_p")))
+            set_program_address(ctx, w.agu1_abs);
+        // Its condition failed: the fetch goes on after the two words kept.
+        if (ctx->sig.flow.cond_fail) set_program_address(ctx, (ctx->lat.flow.ibuf_alt_pc + 1) & 0xffff);
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
     const uint32_t *r = dp_regs(ctx);

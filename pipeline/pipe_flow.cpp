@@ -5,6 +5,7 @@
 // injects into pdb.  The first half applies them (pipe_stage_a.cpp).
 #include "core/core_reg.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_stage.h"
 
 namespace {
@@ -231,6 +232,30 @@ void pipe_flow_cond_reload(cycle_ctx *ctx) {
         f.cond_force_s = f.cond_force;
     }
     f.bit_test_s = f.dec_b5 ? s.port.bit_test_in : !s.port.bit_test_in;
+}
+
+// A conditional jump (M3 "cond_jump" in its last step) fetches its target
+// at once and keeps the two words after it: the first in ibuf (its last
+// step loads it), the second in ibuf_alt (pdb holds it one cycle on).  The
+// flags of the instruction before reach sr only in the second half after
+// the target's fetch, so the condition settles two cycles after the last
+// step, tested on its code at the end of the chain (cond_code_3).  When it
+// fails, decode takes the first kept word from ibuf in place of the
+// target's, the second is on pdb in the next cycle in place of the word
+// after the target (an instruction or the first one's extension word),
+// the fetch moves past them, and the jump costs the same taken or not.
+void pipe_flow_cond_settle(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t sr = side ? side->regs[reg_sr] : ctx->regs[reg_sr];
+    f.cond_fail = f.cond_due && !pipe_cond_true(int32_t(ctx->lat.flow.cond_code_3), sr);
+    pipe_flow_kept_word(ctx);
+}
+
+// The second kept word stands on pdb in place of what the bus switch puts
+// there, until decode or the instruction before takes it.
+void pipe_flow_kept_word(cycle_ctx *ctx) {
+    if (ctx->sig.flow.cond_kept) ctx->lat.dec.pdb = ctx->lat.flow.ibuf_alt;
 }
 
 void pipe_rewrite_m2_units(cycle_ctx *ctx) {

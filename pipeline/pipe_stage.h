@@ -64,6 +64,8 @@ void pipe_flow_injection(cycle_ctx *ctx);    // words of the register-edit path
 void pipe_flow_addresses(cycle_ctx *ctx);    // program-address moves (after arbitration)
 void pipe_flow_ack_term(cycle_ctx *ctx);     // the acknowledge term (phase 0x10200)
 void pipe_flow_cond_reload(cycle_ctx *ctx);  // after the ALU stage (phase 0x10200)
+void pipe_flow_cond_settle(cycle_ctx *ctx);  // a conditional jump's settled condition (first half)
+void pipe_flow_kept_word(cycle_ctx *ctx);    // the word it kept for the way not taken, on pdb
 // The bits the merge carries beside the control words (merged_b2_27,
 // merged_b1_38x, agu_ea, merge_tail_flag), by the merge selects.
 void pipe_merge_carried_bits(cycle_ctx *ctx);

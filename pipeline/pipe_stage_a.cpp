@@ -157,8 +157,10 @@ void flow_control(cycle_ctx *ctx) {
 
     if (cw_m(ctx, cw3("from_ibuf"))) f.ibuf_pending = 1;
     if (f.squash_cond && !f.agu_hold_s && f.ibuf_pending_s && f.buf_ready) f.ibuf_pending = 0;
-    // Decode takes a buffered word when one waits and decode is ready.
-    f.dec_from_ibuf = f.ibuf_pending_s && f.buf_ready && f.squash_cond && !f.agu_hold_s;
+    // Decode takes a buffered word when one waits and decode is ready, or
+    // the word after a conditional jump whose condition failed.
+    pipe_flow_cond_settle(ctx);
+    f.dec_from_ibuf = (f.ibuf_pending_s && f.buf_ready && f.squash_cond && !f.agu_hold_s) || f.cond_fail;
 
     f.dec_advance = (f.dec_ready && !f.dec_from_ibuf && !f.agu_hold_s) ? 1 : f.dec_force;
     s.agu_hold_q = f.dec_advance && !s.port.fetch_wait;
@@ -224,6 +226,7 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     cycle_decode_signals &ds = ctx->sig.dec;
     const bool fw = ctx->sig.port.fetch_wait, da = f.dec_advance, fi = f.dec_from_ibuf;
     const bool sq = ctx->sig.code.squash_s;
+    pipe_flow_kept_word(ctx);
 
     if (!sq && (cw_m(ctx, cw3("ibuf_load")) || (f.refill_term && !da)))
         f.ibuf_load_en = 1;
@@ -234,7 +237,9 @@ void fetch_decode_latches(cycle_ctx *ctx) {
         l.ibuf = d.pdb;
         f.ibuf_full = 1;
     }
-    f.ibuf_alt_en = cw_m(ctx, cw3("ibuf_alt")) && !sq && !fw;
+    // ibuf_alt also keeps the second word after a conditional jump, which
+    // pdb holds in the cycle after its last step.
+    f.ibuf_alt_en = (cw_m(ctx, cw3("ibuf_alt")) || f.cond_pend) && !sq && !fw;
     if (f.ibuf_alt_en) l.ibuf_alt = d.pdb;
 
     if (ctx->sig.agu_hold_q) d.dec_word_a = d.pdb;
@@ -259,7 +264,7 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     const bool ext_taken = (cw_m(ctx, cw1("imm_next")) || cw_m(ctx, cw3("imm_load")) ||
                             cw_m(ctx, cw2("addr_next")) || cw_m(ctx, cw2("word1_load"))) &&
                            !fw;
-    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken;
+    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken || f.cond_fail;
 
     // Pre-decode bits of a new instruction.
     if ((f.squash_cond || f.dec_force) && !fw) {
@@ -267,6 +272,10 @@ void fetch_decode_latches(cycle_ctx *ctx) {
         if (f.ibuf_pending_s) {
             t = f.predec_t_saved;
             u = f.predec_u_saved;
+        }
+        if (f.cond_fail) {
+            t = pipe_predecode_t(d.dec_word_a);
+            u = pipe_predecode_u(d.dec_word_a);
         }
         ds.predec_a1 = ds.predec_a2 = ds.predec_a3 = t;
         ds.predec_a2x = u;
@@ -302,6 +311,9 @@ void program_addresses(cycle_ctx *ctx) {
     if (cw_m(ctx, cw3("pc_save")) && !sq) l.pc_saved = l.pc_next;
 
     if (!fw && (da_ok || f.ibuf_alt_en || f.ibuf_load_en)) l.pdb_pc = w.fetch_pc;
+    // The second word after a conditional jump whose condition failed,
+    // kept in ibuf_alt, is on pdb in place of the fetched one.
+    if (f.cond_kept && !fw) l.pdb_pc = l.ibuf_alt_pc;
     for (int k = 0; k < 2; k++) {
         if (!fw && f.ibuf_load_en) l.ibuf_pc = l.pdb_pc;
         if (fi_ok) l.pdb_pc = l.ibuf_pc;
@@ -348,6 +360,10 @@ void tail_latches(cycle_ctx *ctx) {
 
     f.pc_hold = cw_m(ctx, cw3("stop"));
     f.pend_jump = cw_m(ctx, cw3("jump"));
+    if (f.fetch_count || f.ibuf_load_en || f.ibuf_alt_en) f.cond_kept = 0;
+    if (f.cond_fail) f.cond_kept = 1;
+    f.cond_due = f.cond_pend;
+    f.cond_pend = cw_m(ctx, cw3("cond_jump"));
     const bool decode_load =
         ((f.start_en && !f.dec_from_ibuf && !f.agu_hold_s) || f.dec_force) && !fw && !f.pc_hold;
     if (f.dec_from_ibuf || decode_load) s.insn_start = 1;
@@ -423,6 +439,7 @@ void pipe_eval_stage_a(cycle_ctx *ctx) {
     pipe_stage_dispatch_a(ctx, 1);  // B4
     pipe_dalu_outputs(ctx);
     pipe_write_back(ctx);           // B5
+    pipe_flow_kept_word(ctx);
     decode(ctx);                    // B6-B8
     pipe_first_interlock(ctx);      // B9
     const pipe_datapath_ops &dp = pipe_datapath();

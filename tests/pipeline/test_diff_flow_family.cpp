@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/core_reg.h"
+#include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_atlas_family.h"
 #include "tests/pipeline/diff_family.h"
 
@@ -151,3 +152,80 @@ TEST(FlowFamily, ShortBranchesInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The conditional forms under every condition, taken and not taken, with
+// the flags set by the instruction just before: a status immediate
+// (andi/ori to ccr) or a data-ALU operation.  Either way the next
+// instruction completes four cycles after the conditional one.
+struct flag_setter {
+    const char *what;
+    uint32_t word;
+    int ccr; // the flags it leaves (-1: left to the data ALU)
+};
+constexpr flag_setter flag_setters[] = {
+    {"andi #$00,ccr", 0x0000b9, 0x00}, {"ori #$ff,ccr", 0x00fff9, 0xff}, {"ori #$04,ccr", 0x0004f9, 0x04},
+    {"ori #$08,ccr", 0x0008f9, 0x08},  {"ori #$09,ccr", 0x0009f9, 0x09}, {"ori #$22,ccr", 0x0022f9, 0x22},
+    {"ori #$41,ccr", 0x0041f9, 0x41},  {"inc a", 0x000008, -1},          {"dec b", 0x00000b, -1},
+};
+
+TEST(FlowFamily, ConditionalJumpsUnderEveryConditionInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009;
+    std::vector<diff_family_case> cases;
+    std::set<int> taken, not_taken;
+    for (int cc = 0; cc < 16; cc++) {
+        for (const flag_setter &f : flag_setters) {
+            if (f.ccr >= 0) (pipe_cond_true(cc, 0x300u | uint32_t(f.ccr)) ? taken : not_taken).insert(cc);
+            const std::string what = std::string(f.what) + ", condition " + std::to_string(cc);
+            // bcc +3 at $41.
+            cases.push_back({.what = "bcc after " + what,
+                             .words = {f.word, (bra_short(3) & ~0xf400u) | 0x0400u | uint32_t(cc) << 12, inc_b,
+                                       jmp_to(0x43), inc_a, jmp_to(0x45)},
+                             .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}, {reg_b, {0, 0, 0}}},
+                             .path = 3 + drain});
+        }
+    }
+    EXPECT_EQ(taken.size(), 16u);
+    EXPECT_EQ(not_taken.size(), 16u);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// What the conditional forms keep for the way not taken: the word after
+// them is a two-word instruction (its extension kept beside it), a
+// multi-cycle instruction, or another conditional jump; a conditional
+// branch to itself, to the next word, and as the target of a branch.
+TEST(FlowFamily, ConditionalJumpsFallThroughWhatTheyKept) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0;
+    auto bcond = [](int cc, int disp) { return (bra_short(disp) & ~0xf400u) | 0x0400u | uint32_t(cc) << 12; };
+    auto bcs_by = [&](int disp) { return bcond(8, disp); }; // carry set
+    auto bcc_by = [&](int disp) { return bcond(0, disp); }; // carry clear
+    const uint32_t bcs = bcs_by(0);
+    const diff_reg a_minus_one{reg_a, {0xffffff, 0xffffff, 0xff}}; // inc a carries
+    const diff_reg b_zero{reg_b, {0, 0, 0}};
+    const std::vector<diff_family_case> cases = {
+        {.what = "taken over a two-word instruction",
+         .words = {inc_a, bcs_by(5), 0x014188, 0x000123, inc_b, jmp_to(0x45), inc_b, jmp_to(0x47)},
+         .regs = {a_minus_one}, .path = 4 + drain},
+        {.what = "not taken into andi",
+         .words = {bcs_by(4), 0x0000ba, inc_a, jmp_to(0x43), inc_b, jmp_to(0x45)}, .path = 3 + drain},
+        {.what = "two conditional jumps back to back, neither taken",
+         .words = {bcs_by(5), bcs_by(5), inc_a, jmp_to(0x43), inc_b, inc_b, jmp_to(0x46)},
+         .path = 4 + drain},
+        {.what = "two conditional jumps back to back, the second taken",
+         .words = {bcs_by(5), bcc_by(4), inc_a, jmp_to(0x43), inc_b, inc_b, jmp_to(0x46)},
+         .path = 4 + drain},
+        {.what = "flags of inc a, then taken, then not",
+         .words = {inc_a, bcs_by(3), inc_b, jmp_to(0x43), bcc_by(2), inc_b, jmp_to(0x46)},
+         .regs = {a_minus_one, b_zero}, .path = 5 + drain},
+        {.what = "a conditional branch to itself, falling through",
+         .words = {bcs, inc_a, jmp_to(0x42)}, .path = 2 + drain},
+        {.what = "a conditional branch to the next word, taken",
+         .words = {inc_a, bcs_by(1), inc_b, jmp_to(0x43)}, .regs = {a_minus_one}, .path = 3 + drain},
+        {.what = "a branch's target is a conditional branch",
+         .words = {bra_short(2), nop, bcs_by(2), inc_a, jmp_to(0x44)}, .path = 3 + drain},
+        {.what = "backwards, taken",
+         .words = {jmp_to(0x43), inc_b, jmp_to(0x42), inc_a, bcs_by(-3)}, .regs = {a_minus_one},
+         .path = 5 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
