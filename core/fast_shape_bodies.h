@@ -26,35 +26,6 @@
 
 namespace fsim_shapes {
 
-// pipe_peek_accumulator, pipe_store_now and dbg_ring_record forced inline:
-// the handlers run inside the tight loop, whose size would otherwise leave
-// them as calls.
-inline __attribute__((always_inline)) void peek_accumulator(uint32_t low, uint32_t &w0,
-                                                            uint32_t &w1, uint32_t &w2) {
-    const uint32_t *r = pipe_binding.ctx->regs + low;
-    const uint32_t *m = pipe_binding.masks + low;
-    w0 = r[0] & m[0];
-    w1 = r[1] & m[1];
-    w2 = r[2] & m[2];
-}
-inline __attribute__((always_inline)) void store_now(uint32_t code, uint32_t value) {
-    pipe_binding.ctx->regs[code] = value & pipe_binding.masks[code];
-    uint32_t *flags = pipe_binding.flags;
-    uint32_t f = flags[code] | reg_mark_written;
-    flags[code] = f;
-    if ((f & reg_has_output) && pipe_binding.notify) pipe_binding.notify(0, int(code));
-}
-inline __attribute__((always_inline)) void ring_record(dbg_access_ring *ring, uint32_t address,
-                                                       uint64_t epoch) {
-    ring->total++;
-    ring->count = (ring->epoch == epoch ? ring->count : 0) + 1;
-    ring->epoch = epoch;
-    uint32_t i = uint32_t(ring->newest + 1) & (dbg_ring_size - 1);
-    ring->newest = int32_t(i);
-    ring->addr[i] = address;
-    ring->tag[i] = 0;
-}
-
 // The loop control of the step, asked before the shape changes anything
 // (nothing a shape changes before its loop control is sr, la or lc): what
 // the step's loop control will do, or loop_declined when the step would
@@ -83,7 +54,7 @@ inline __attribute__((always_inline)) void loop_control(cycle_ctx *c, loop_state
     pipe_binding.flags[reg_la] |= reg_mark_read;
     regs[reg_la] &= pipe_binding.masks[reg_la];
     if (state != loop_end) return;
-    store_now(reg_lc, regs[reg_lc] - 1);
+    pipe_store_now(reg_lc, regs[reg_lc] - 1);
     c->next_pc = c->ssh_stack[regs[reg_sp] & 0xf];
 }
 
@@ -228,7 +199,7 @@ inline __attribute__((always_inline)) bool shape_count(const fsim_entry &e, fsim
     loop_control(c, loop);
     uint32_t low = e.arg[fsim_arg_low];
     uint32_t w0, w1, w2;
-    peek_accumulator(low, w0, w1, w2);
+    pipe_peek_accumulator(low, w0, w1, w2);
     uint32_t sr = step_by_one<Down>(w0, w1, w2, c->regs[reg_sr]);
     if (r.quiet) {
         store_accumulator_sr(low, w0, w1, w2, sr);
@@ -258,7 +229,7 @@ inline __attribute__((always_inline)) bool shape_accumulator(const fsim_entry &e
     x.plus = dec.plus;
     x.dest_code = dec.d_out;
     x.src_mid = e.arg[fsim_arg_imm];
-    peek_accumulator(low, x.dst_low, x.dst_mid, x.dst_ext);
+    pipe_peek_accumulator(low, x.dst_low, x.dst_mid, x.dst_ext);
     alu_shape_source(dec, x);
     x.dst_low &= ~0xFFu, x.dst_mid &= ~0xFFu, x.src_low &= ~0xFFu, x.src_mid &= ~0xFFu;
     run(x, image);
@@ -289,8 +260,8 @@ inline __attribute__((always_inline)) void lane_log(cycle_ctx *c, cycle_event *l
                                                     const class_block *b, uint32_t addr,
                                                     uint32_t v, int space, uint64_t epoch) {
     db->rings_totalled |= b->log_rows;
-    if (dbg_access_ring *r0 = b->read_rings[0]) ring_record(r0, addr, epoch);
-    if (dbg_access_ring *r1 = b->read_rings[1]) ring_record(r1, addr, epoch);
+    if (dbg_access_ring *r0 = b->read_rings[0]) dbg_ring_record(r0, addr, 0, epoch);
+    if (dbg_access_ring *r1 = b->read_rings[1]) dbg_ring_record(r1, addr, 0, epoch);
     if (!log) return;
     uint32_t i = c->log_next;
     if (i >= uint32_t(cycle_log_size)) i %= cycle_log_size;
@@ -363,7 +334,7 @@ inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_
     // The data ALU (alu_port_multiply) reads its two words, then the
     // accumulator and sr are stored, then the two words read.
     uint32_t w0, w1, w2;
-    peek_accumulator(low, w0, w1, w2);
+    pipe_peek_accumulator(low, w0, w1, w2);
     uint32_t plain = in.alu_plain;
     uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
     uint32_t s1 = regs[s1c] &= masks[s1c];

@@ -164,7 +164,9 @@ inline void pipe_store_register(uint32_t code, uint32_t value, int explicit_sp) 
 // hands them to pipe_store_register_special, which does the same): the word
 // keeps its writable bits, is marked written and notifies its output files.
 // None of them is part of a whole register.
-inline void pipe_store_now(uint32_t code, uint32_t value) {
+// Forced inline: the fast run's shape handlers call it inside the tight
+// loop, whose size would otherwise leave it a call.
+inline __attribute__((always_inline)) void pipe_store_now(uint32_t code, uint32_t value) {
     pipe_binding.ctx->regs[code] = value & pipe_binding.masks[code];
     uint32_t *flags = pipe_binding.flags;
     uint32_t f = flags[code] | reg_mark_written;
@@ -269,7 +271,7 @@ inline void pipe_write_accumulator(uint32_t low, uint32_t w0, uint32_t w1, uint3
 // set together with the written marks), then writes as
 // pipe_write_accumulator and pipe_store_now(reg_sr) do.  When the words are
 // stored at once, sr has been found without output files on the way.
-inline void pipe_peek_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
+inline __attribute__((always_inline)) void pipe_peek_accumulator(uint32_t low, uint32_t &w0, uint32_t &w1, uint32_t &w2) {
     const uint32_t *r = pipe_binding.ctx->regs + low;
     const uint32_t *m = pipe_binding.masks + low;
     w0 = r[0] & m[0];

@@ -65,7 +65,8 @@ void dbg_range_free(dbg_range **list);
 void dbg_region_display_free(dbg_region_display *rd);
 
 // Records one access in a ring; `epoch` is the device's ring epoch.
-inline void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag, uint64_t epoch) {
+// Forced inline for the fast run's tight loop.
+inline __attribute__((always_inline)) void dbg_ring_record(dbg_access_ring *ring, uint32_t address, uint32_t tag, uint64_t epoch) {
     ring->total++;
     ring->count = (ring->epoch == epoch ? ring->count : 0) + 1;
     ring->epoch = epoch;
