@@ -110,7 +110,25 @@ struct cycle_flow_signals {
     uint8_t resume, resume_d, ext_word_req, ext_pending, value_taken;
     uint8_t drain_hold, drain_latch, ack_clear, restart_copy;
     uint8_t dalu_hold_copy;
+    // beside the port-1 chain: the word a move out of an address register
+    // put on the data bus when its codes were cut (bit 24: such a word),
+    // for the move into an address register that its write code makes
+    // (stage src_s, src_2, src_2s, src_3, src_3s, src_wr; bytes, low first,
+    // so that the signal block keeps its byte layout)
+    uint8_t src_chain[6][4];
+    uint8_t b_held; // the second half before was a held one (mcdis1)
 };
+
+// The words beside the port-1 chain (cycle_flow_signals::src_chain).
+enum src_stage { src_s, src_2, src_2s, src_3, src_3s, src_wr };
+inline uint32_t src_word(const cycle_flow_signals &f, int stage) {
+    const uint8_t *b = f.src_chain[stage];
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+inline void src_put(cycle_flow_signals &f, int stage, uint32_t v) {
+    for (int k = 0; k < 4; k++)
+        f.src_chain[stage][k] = uint8_t(v >> (8 * k));
+}
 
 struct cycle_flow_latches {
     // fetch and decode words and their program addresses (fetch_pc and

@@ -46,6 +46,7 @@ struct cycle_code_signals {
     uint8_t rc1_stack;   // port 1 moves ssh, ssl, sc or a stack alias
     uint8_t rc1_pc_move; // port 1 moves a program-control register (codes 48-63)
     uint8_t rc2_ssh;     // port 2 moves ssh
+    uint8_t src_take;    // the data bus word of this half goes down beside the port-1 code
 };
 
 // The internal bus switch: transfer selects (set by the stage pairs) and

@@ -68,7 +68,10 @@ void register_moves(cycle_ctx *ctx) {
     d.t_bus_ld2 = d.move2_flag;
     if (d.t_bus_ld1) w.agu1_wdata_m = w.move_bus_word;
     if (d.t_bus_ld2) w.agu2_wdata_m = w.move_bus_word;
-    if (dp_unit1_reg(d.move_reg) || dp_unit2_reg(d.move_reg)) w.move_bus_word = ctx->lat.gdb_word;
+    if (dp_unit1_reg(d.move_reg) || dp_unit2_reg(d.move_reg)) {
+        const uint32_t src = src_word(ctx->sig.flow, src_wr);
+        w.move_bus_word = (src & src_word_flag) ? src & 0xffffff : ctx->lat.gdb_word;
+    }
     // A control-register move takes its word from the bus as the moves
     // into address registers do: the word the pipeline latched, since on
     // the bare core the pins carry it only once the port has resolved
@@ -82,8 +85,9 @@ void register_moves(cycle_ctx *ctx) {
 }
 
 // A register that the move path would write in this cycle's second half:
-// the move goes in now, so that the address unit takes the new word and its
-// own update of the register, later in this half, is not undone.
+// the move goes in now, so that the address unit takes the new word (as
+// its address, offset or modifier) and its own update of the register,
+// later in this half, is not undone.
 uint32_t move_forward(cycle_ctx *ctx, uint32_t rn, uint32_t v) {
     cycle_dp_signals &d = ctx->sig.dp;
     if (d.move_held != rn || !(d.move1_en || d.move2_en)) return v;
@@ -142,13 +146,13 @@ void address_units(cycle_ctx *ctx) {
     pipe_agu_latch_select(ctx, args);
     if (d.agu1_active) {
         if (a.agu1_rn) w.agu1_rval = move_forward(ctx, a.agu1_rn, core_read_reg(a.agu1_rn));
-        if (a.agu1_nsel2) w.agu1_nval = core_read_reg(a.agu1_nsel2);
-        if (a.agu1_msel2) w.agu1_mval = core_read_reg(a.agu1_msel2);
+        if (a.agu1_nsel2) w.agu1_nval = move_forward(ctx, a.agu1_nsel2, core_read_reg(a.agu1_nsel2));
+        if (a.agu1_msel2) w.agu1_mval = move_forward(ctx, a.agu1_msel2, core_read_reg(a.agu1_msel2));
     }
     if (d.agu2_active) {
         if (a.agu2_rn) w.agu2_rval = move_forward(ctx, a.agu2_rn, core_read_reg(a.agu2_rn));
-        if (a.agu2_nsel2) w.agu2_nval = core_read_reg(a.agu2_nsel2);
-        if (a.agu2_msel2) w.agu2_mval = core_read_reg(a.agu2_msel2);
+        if (a.agu2_nsel2) w.agu2_nval = move_forward(ctx, a.agu2_nsel2, core_read_reg(a.agu2_nsel2));
+        if (a.agu2_msel2) w.agu2_mval = move_forward(ctx, a.agu2_msel2, core_read_reg(a.agu2_msel2));
     }
     w.agu1_addr = unit_address(ctx, d.agu1_active, d.t_agu1_int, 68, ep, d.agu1_fwds, d.t_agu1_fwd,
                                a.agu1_rn, w.agu1_upd, w.agu1_addr);

@@ -49,8 +49,13 @@ void data_bus(cycle_ctx *ctx) {
     d.t_out_reg = out;
     // A register that a move writes next cycle reads as the move's word.
     const bool in_flight = out == d.move_reg;
-    if ((d.t_unit1_bus || d.t_unit2_bus) && moves)
-        load_gdb(ctx, in_flight ? w.move_bus_word : core_read_reg(out));
+    if ((d.t_unit1_bus || d.t_unit2_bus) && moves) {
+        const uint32_t v = in_flight ? w.move_bus_word : core_read_reg(out);
+        load_gdb(ctx, v);
+        // The move's write code comes down the port-1 chain cycles later,
+        // when other moves have driven the bus: the word goes with it.
+        if (ctx->sig.code.src_take) src_put(ctx->sig.flow, src_s, (v & 0xffffff) | src_word_flag);
+    }
 }
 
 void address_bus(cycle_ctx *ctx) {

@@ -46,13 +46,18 @@ void code_transfers(cycle_ctx *ctx) {
     cycle_flow_latches &l = ctx->lat.flow;
     if (!(f.rc_busy_0 && f.rc_busy_1s)) {
         l.rcode_1_2 = l.rcode_1_s;
+        src_put(f, src_2, src_word(f, src_s));
         f.rc1_agu_2 = f.rc1_agu;
     }
     if (!(f.rc_busy_1s && f.rc_busy_2s)) {
         l.rcode_1_3 = l.rcode_1_2s;
+        src_put(f, src_3, src_word(f, src_2s));
         f.rc1_agu_3 = f.rc1_agu_2s;
     }
-    if (f.rc1_ctl_3s) l.wr_code = l.rcode_1_3s;
+    if (f.rc1_ctl_3s) {
+        l.wr_code = l.rcode_1_3s;
+        src_put(f, src_wr, src_word(f, src_3s));
+    }
     if (f.rc1_alu_s) l.alu_code_a = l.rcode_1_s & 15;
     if (f.rc3_valid_s) l.alu_code_b = l.rcode_3_s;
     l.cond_code_2 = l.cond_code_1s;
@@ -108,12 +113,17 @@ void condition(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     cycle_flow_latches &l = ctx->lat.flow;
     const uint32_t wa = ctx->lat.dec.dec_word_a, wb = ctx->lat.dec.dec_word_b;
-    if (cw_m(ctx, cw3("cc_a_high")))
-        l.cond_code_1 = (wa >> 12) & 15;
-    else if (ctx->sig.dec.merge_a3_33)
-        l.cond_code_1 = (wa >> 8) & 15;
-    else if (cw_m(ctx, cw3("cc_b_low")))
-        l.cond_code_1 = wb & 15;
+    // After a held second half the merge kept its control word, and the
+    // code it selected is the one already latched: the decode words may
+    // have moved on to the next instruction's.
+    if (!f.b_held) {
+        if (cw_m(ctx, cw3("cc_a_high")))
+            l.cond_code_1 = (wa >> 12) & 15;
+        else if (ctx->sig.dec.merge_a3_33)
+            l.cond_code_1 = (wa >> 8) & 15;
+        else if (cw_m(ctx, cw3("cc_b_low")))
+            l.cond_code_1 = wb & 15;
+    }
     // A conditional data-ALU form (ifcc, ifcc.u, and tcc with its data-ALU
     // transfer) forces its condition: the bit goes down
     // beside the code, and the copy that arrives with the code under test

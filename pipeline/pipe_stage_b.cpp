@@ -42,10 +42,15 @@ void code_transfers(cycle_ctx *ctx) {
     c.mcdis1_carry_s = ctx->sig.mcdis1_carry;
     if (!(f.rc_busy_1 && f.rc_busy_2)) {
         l.rcode_1_2s = l.rcode_1_2;
+        src_put(f, src_2s, src_word(f, src_2));
         f.rc1_agu_2s = f.rc1_agu_2;
     }
-    if (f.rc1_ctl_3) l.rcode_1_3s = l.rcode_1_3;
+    if (f.rc1_ctl_3) {
+        l.rcode_1_3s = l.rcode_1_3;
+        src_put(f, src_3s, src_word(f, src_3));
+    }
     c.rc2_ctl = ctl_code(d.rcode_2);
+    c.src_take = 0;
     if (c.rc2_ctl && !hold) l.wr_code = d.rcode_2;
     c.rc2_alu = alu_code(d.rcode_2);
     if (c.rc2_alu && !hold) l.alu_code_a = d.rcode_2 & 0xf;
@@ -55,6 +60,10 @@ void code_transfers(cycle_ctx *ctx) {
     c.rc1_ctl = ctl_code(d.rcode_1);
     if ((!f.rc_busy_1 || c.rc1_alu || c.rc1_ctl) && !hold) {
         l.rcode_1_s = d.rcode_1;
+        // The data bus of this half carries the word of a move out of an
+        // address register; it goes down beside the code.
+        src_put(f, src_s, 0);
+        c.src_take = c.rc2_ctl;
         // Only a code this step cut or loaded enters the interlock chain.
         f.rc1_agu = pipe_code_is_agu(d.rcode_1) &&
                     (cw_m(ctx, cw1("p1_cut")) || c.lit_any[0]) && !c.mcdis1_carry_s;
@@ -206,6 +215,7 @@ void pipe_second_arbitration(cycle_ctx *ctx) {
 
 void pipe_eval_stage_b(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
+    s.flow.b_held = 0;
     s.agu_hold_q = 0;
     code_transfers(ctx);                   // 1
     sample_decode_words(ctx);              // 3
@@ -242,6 +252,7 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
 }
 
 void pipe_eval_stage_b2(cycle_ctx *ctx) {
+    ctx->sig.flow.b_held = 1;
     const pipe_datapath_ops &dp = pipe_datapath();
     dp.second_fetch(ctx, 1);
     dp.second_reads(ctx, 1);

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "asm/dis.h"
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/fast_sim.h"
@@ -397,4 +398,90 @@ diff_result diff_run(const char *type, const diff_program &p) {
     out.timing = model.timing;
     dev_delete_all();
     return out;
+}
+
+namespace {
+
+// The program's instructions: its lines, or its words split at each
+// instruction (a two-word form keeps its extension word).
+std::vector<std::vector<uint32_t>> split_words(const std::vector<uint32_t> &words) {
+    std::vector<std::vector<uint32_t>> out;
+    for (size_t k = 0; k < words.size(); k++) {
+        decoded_insn d{};
+        d.opcode = int32_t(words[k]);
+        d.ext_word = k + 1 < words.size() ? int32_t(words[k + 1]) : 0;
+        uint32_t illegal = 0;
+        core_decode_insn(d, 0x300, 0, &illegal);
+        std::vector<uint32_t> one = {words[k]};
+        if ((d.flags & insn_flag_two_word) && k + 1 < words.size()) one.push_back(words[++k]);
+        out.push_back(std::move(one));
+    }
+    return out;
+}
+
+} // namespace
+
+diff_program diff_shrink(const char *type, const diff_program &p,
+                         const std::function<bool(const diff_result &)> &fails) {
+    diff_program best = p;
+    if (p.path) return best; // a program with jumps keeps its path
+    bool smaller = true;
+    while (smaller) {
+        smaller = false;
+        if (!best.lines.empty()) {
+            for (size_t k = 0; k < best.lines.size() && best.lines.size() > 1; k++) {
+                diff_program t = best;
+                t.lines.erase(t.lines.begin() + long(k));
+                if (fails(diff_run(type, t))) {
+                    best = std::move(t);
+                    smaller = true;
+                    k--;
+                }
+            }
+        } else {
+            std::vector<std::vector<uint32_t>> insns = split_words(best.words);
+            for (size_t k = 0; k < insns.size() && insns.size() > 1; k++) {
+                std::vector<std::vector<uint32_t>> less = insns;
+                less.erase(less.begin() + long(k));
+                diff_program t = best;
+                t.words.clear();
+                for (const auto &in : less)
+                    t.words.insert(t.words.end(), in.begin(), in.end());
+                if (fails(diff_run(type, t))) {
+                    best = std::move(t);
+                    insns = std::move(less);
+                    smaller = true;
+                    k--;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+std::string diff_program_text(const diff_program &p) {
+    std::string s;
+    for (const diff_reg &r : p.regs) {
+        char b[64];
+        snprintf(b, sizeof b, "  reg %d = $%06" PRIx32 " $%06" PRIx32 " $%06" PRIx32 "\n", r.reg,
+                 r.value[0], r.value[1], r.value[2]);
+        s += b;
+    }
+    if (!p.lines.empty()) {
+        for (const std::string &l : p.lines)
+            s += "  " + l + "\n";
+        return s;
+    }
+    for (const std::vector<uint32_t> &in : split_words(p.words)) {
+        const uint32_t w[2] = {in[0], in.size() > 1 ? in[1] : 0};
+        char text[dis_text_max + 1] = {};
+        dis_disassemble(w, text, 0x300, 0, nullptr);
+        char b[dis_text_max + 40];
+        if (in.size() > 1)
+            snprintf(b, sizeof b, "  $%06" PRIx32 " $%06" PRIx32 "  %s\n", w[0], w[1], text);
+        else
+            snprintf(b, sizeof b, "  $%06" PRIx32 "          %s\n", w[0], text);
+        s += b;
+    }
+    return s;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ constexpr int diff_drain_nops = 4;
 // deleted afterwards) and compares them.  The program's lines are
 // assembled at origin; the four nops follow.
 diff_result diff_run(const char *type, const diff_program &p);
+
+// A failing program made smaller: instructions are taken out one at a time
+// (the four nops stay) while `fails` still holds for the run on `type`,
+// until no single instruction can go.  Works on the program's lines or,
+// when it has none, on its words (a two-word form goes as a whole).
+diff_program diff_shrink(const char *type, const diff_program &p,
+                         const std::function<bool(const diff_result &)> &fails);
+// The program as text: its registers loaded, then one instruction a line
+// (words disassembled), for a failure message or a directed case.
+std::string diff_program_text(const diff_program &p);
 
 // The timing rules of the cycle model, checked on a run: each row names
 // a rule and the part of the model that forces it.

@@ -422,6 +422,58 @@ TEST(DiffMoves, RegisterMoveBeforeAReadAgreesInFull) {
     });
 }
 
+// Programs that random draws found differing in the pipeline's own
+// registers, shrunk to the instructions that show it, each under the
+// status it ran with.
+TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
+    struct finding {
+        const char *what;
+        uint32_t sr;
+        std::vector<std::string> lines;
+    };
+    const finding findings[] = {
+        // An offset register moved into and used by the address update of
+        // the next instruction or the one after: the update waits for the
+        // move and takes the moved offset.
+        {"an accumulator word into n3, then (r3)-n3", 0xb00,
+         {"add a,b #>$65e43b,x0", "subr b,a b0,n3", "or x1,b (r3)-n3"}},
+        {"n3 moved, then (r3)-n3", 0x300, {"move x1,n3", "move (r3)-n3"}},
+        {"n3 moved, one between, then (r3)-n3", 0x300,
+         {"move #>$65e43b,x0", "move x1,n3", "nop", "move (r3)-n3"}},
+        {"n0 moved after a long immediate, then (r0)-n0", 0x300,
+         {"move #>$65e43b,x0", "move x1,n0", "move (r0)-n0"}},
+        // A move out of an address register puts its word on the data bus
+        // cycles before its write code names the destination; a move into
+        // an address register in between drives the bus with its own word.
+        {"an accumulator word into n1, then n0 into r1", 0xb00,
+         {"mpy y0,x0,a b0,n1", "mpy x0,x0,a ifec.u", "cmp x0,b n0,r1"}},
+        {"x0 into n1, one between, then n0 into r1", 0x300, {"move x0,n1", "nop", "move n0,r1"}},
+        {"b0 into n1, one between, then n0 into r1", 0x300, {"move b0,n1", "nop", "move n0,r1"}},
+        // A conditional data-ALU form held in decode by the data-ALU
+        // interlock keeps the condition it was decoded with.
+        {"long reads, then an add under a condition", 0x700,
+         {"eor x0,a y:<$26,a0", "sbc y,a l:<$25,b", "add a,b ifge.u", "subl b,a x:(r4),b y:(r2),y0"}},
+        {"the same without .u", 0x700,
+         {"eor x0,a y:<$26,a0", "sbc y,a l:<$25,b", "add a,b ifge", "subl b,a x:(r4),b y:(r2),y0"}},
+        {"16-bit mode: a product, then a round under a condition", 0x2300,
+         {"mpy y1,x1,b a2,y0", "addr a,b (r7)+n7", "macr -y1,y0,b b0,a", "subr b,a ifne"}},
+        {"16-bit mode: an accumulator moved, then rounded under a condition", 0x2300,
+         {"mpy y1,x1,b a2,y0", "addr a,b (r7)+n7", "move b0,a", "subr b,a ifne"}},
+        {"the same in the plain mode", 0x300,
+         {"mpy y1,x1,b a2,y0", "addr a,b (r7)+n7", "macr -y1,y0,b b0,a", "subr b,a ifne"}},
+    };
+    for (const char *type : diff_types) {
+        for (const finding &f : findings) {
+            diff_program p = with_regs(f.lines);
+            p.regs.push_back({reg_sr, {f.sr, 0, 0}});
+            diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", " << f.what << ":\n" << r.text();
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << f.what << ": " << broken;
+        }
+    }
+}
+
 // Moves to and from the peripheral space at the top of X and Y: the long
 // absolute and register forms, long and dual X:Y moves, beside a data-ALU
 // operation, and a peripheral word written and read back.  r2 and r6 point
@@ -486,18 +538,62 @@ TEST(DiffMoves, BareCorePeripheralReadIsTheBusWordInTheCycleModelOnly) {
         << r.text();
 }
 
+// A parallel move whose effective-address field is 110 with a register
+// field other than 000 and 100 (110 111 here: move #$83a47d,y1 in the
+// cycle model's decoders, which test bit 2 of the field alone).  The
+// instruction decoder of the instruction-level model takes the extension
+// word and leaves the move without an operand, so fast mode moves
+// nothing; the cycle model's pipeline moves the extension word into y1.
+// The legality check accepts the word and the disassembler shows it as
+// "dc".  The two models' own rules differ here; the difference is kept
+// and pinned until it is ruled on.
+bool legal_word(uint32_t w, uint32_t ext) {
+    decoded_insn d{};
+    d.opcode = int32_t(w);
+    d.ext_word = int32_t(ext);
+    uint32_t illegal = 0;
+    return core_decode_insn_on(d, 0x300, 0, 0x1, &illegal) != 0;
+}
+
+TEST(DiffMoves, ReservedAddressFieldMovesOnlyInThePipeline) {
+    diff_program p = with_regs({});
+    p.lines.clear();
+    p.words = {0x4ff71e, 0x83a47d};
+    ASSERT_TRUE(legal_word(0x4ff71e, 0x83a47d));
+    const diff_result r = diff_run("dogwood-a", p);
+    EXPECT_TRUE(r.lockstep_ok()) << r.text();
+    ASSERT_EQ(r.drained.size(), 1u) << r.text();
+    EXPECT_NE(r.drained[0].find("register y1 $a47d00"), std::string::npos) << r.text();
+}
+
 // -- random programs --
+
+// A random program agrees in full; when it does not, the failure shows
+// the program shrunk to the fewest instructions that still differ.
+void expect_agrees_in_full(const char *type, const diff_program &p, const diff_result &r) {
+    if (r.ok()) return;
+    const diff_program small = diff_shrink(type, p, [](const diff_result &x) { return !x.ok(); });
+    ADD_FAILURE() << type << ":\n"
+                  << diff_program_text(p) << r.text() << "shrunk to:\n"
+                  << diff_program_text(small) << diff_run(type, small).text();
+}
 
 // The classes of the family drawn at random: the register forms the
 // cycle model runs (register to register, immediate short, address
 // update, the data-ALU operation alone, the operation under a condition)
-// and the X and Y move classes with
-// an effective address in their forms without a memory access (the long
-// immediate, two words),
-// each program under one of the status modes (plain, scaling down or up,
-// 16-bit mode).
-constexpr int random_classes[] = {16, 17, 18, 19, 7, 9, 157};
+// and the X and Y move class with an effective address in its form
+// without a memory access (the long immediate, two words), each program
+// under one of the status modes (plain, scaling down or up, 16-bit mode).
+// The L move class (9) has no such form: its immediate field is illegal,
+// and its other mode-6 fields are memory or reserved.
+constexpr int random_classes[] = {16, 17, 18, 19, 7, 157};
 constexpr int random_class_count = int(std::size(random_classes));
+
+// A mode-6 effective-address field of a parallel move with a register
+// field other than 0 (absolute) and 4 (immediate).
+bool reserved_ea(uint32_t w) {
+    return !(w & 0x800000) && (w & 0xf00000) && ((w >> 11) & 7) == 6 && ((w >> 8) & 3) != 0;
+}
 
 // A word of the class at random within its mask that the instruction
 // decoder takes and that reaches no memory, with its extension word when
@@ -520,13 +616,16 @@ void random_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
         // A long absolute address (mode-6 field, register 0-3) is memory.
         memory = memory || (!(w & 0x800000) && ((w >> 11) & 7) == 6 && !(w & 0x400));
         if (memory) continue;
+        // The mode-6 fields other than 110 000 and 110 100 are no form the
+        // assembler or disassembler knows (see the test below).
+        if (reserved_ea(w)) continue;
         words.push_back(w);
         if (d.flags & insn_flag_two_word) words.push_back(ext);
         return;
     }
 }
 
-TEST(DiffMoves, RandomRegisterAndImmediateFormsInLockstep) {
+TEST(DiffMoves, RandomRegisterAndImmediateFormsAgreeInFull) {
     fuzz_rng rng(fuzz_seed(56));
     const int iterations = fuzz_iterations(12);
     std::set<int> classes_seen;
@@ -551,9 +650,7 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsInLockstep) {
                 snprintf(b, sizeof b, " $%06x", w);
                 words += b;
             }
-            EXPECT_TRUE(r.lockstep_ok())
-                << type << ", sr $" << std::hex << sr << ":" << words << "\n"
-                << r.text();
+            expect_agrees_in_full(type, p, r);
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << type << ":" << words << ": " << broken;
@@ -618,7 +715,7 @@ void random_read_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
     }
 }
 
-TEST(DiffMoves, RandomReadFormsInLockstep) {
+TEST(DiffMoves, RandomReadFormsAgreeInFull) {
     fuzz_rng rng(fuzz_seed(5601));
     const int iterations = fuzz_iterations(12);
     std::set<int> classes_seen, modes_seen;
@@ -644,9 +741,7 @@ TEST(DiffMoves, RandomReadFormsInLockstep) {
                 snprintf(b, sizeof b, " $%06x", w);
                 words += b;
             }
-            EXPECT_TRUE(r.lockstep_ok())
-                << type << ", sr $" << std::hex << sr << ":" << words << "\n"
-                << r.text();
+            expect_agrees_in_full(type, p, r);
             EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type << ":" << words;
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << type << ":" << words << ": " << broken;
