@@ -117,6 +117,10 @@ struct cycle_flow_signals {
     // so that the signal block keeps its byte layout)
     uint8_t src_chain[6][4];
     uint8_t b_held; // the second half before was a held one (mcdis1)
+    // the move into an address register whose word the bus latch holds,
+    // and the one the data latches hold, came from an instruction under a
+    // forced condition (tcc)
+    uint8_t move_forced_m, move_forced;
 };
 
 // The words beside the port-1 chain (cycle_flow_signals::src_chain).

@@ -29,6 +29,8 @@ inline uint32_t *dp_ssl_stack(cycle_ctx *ctx) {
 }
 // The flag of a word that goes down beside the port-1 chain (src_1_s ...).
 constexpr uint32_t src_word_flag = 0x1000000;
+// ... and of an instruction under a forced condition (tcc).
+constexpr uint32_t src_force_flag = 0x2000000;
 // Address-unit membership by the register attribute word.
 inline bool dp_unit1_reg(uint32_t reg) {
     return reg < uint32_t(core_reg_words) && (core_reg_class[reg] & 3) == 3;

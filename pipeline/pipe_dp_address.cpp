@@ -66,11 +66,14 @@ void register_moves(cycle_ctx *ctx) {
     // register may have put its own word there.
     d.t_bus_ld1 = d.move1_flag;
     d.t_bus_ld2 = d.move2_flag;
+    cycle_flow_signals &f = ctx->sig.flow;
     if (d.t_bus_ld1) w.agu1_wdata_m = w.move_bus_word;
     if (d.t_bus_ld2) w.agu2_wdata_m = w.move_bus_word;
+    if (d.t_bus_ld1 || d.t_bus_ld2) f.move_forced = f.move_forced_m;
     if (dp_unit1_reg(d.move_reg) || dp_unit2_reg(d.move_reg)) {
-        const uint32_t src = src_word(ctx->sig.flow, src_wr);
+        const uint32_t src = src_word(f, src_wr);
         w.move_bus_word = (src & src_word_flag) ? src & 0xffffff : ctx->lat.gdb_word;
+        f.move_forced_m = (src & src_force_flag) != 0;
     }
     // A control-register move takes its word from the bus as the moves
     // into address registers do: the word the pipeline latched, since on
@@ -92,7 +95,7 @@ uint32_t move_forward(cycle_ctx *ctx, uint32_t rn, uint32_t v) {
     cycle_dp_signals &d = ctx->sig.dp;
     if (d.move_held != rn || !(d.move1_en || d.move2_en)) return v;
     const bool rn_reg = rn >= reg_r0 && rn <= reg_r7;
-    if (rn_reg && d.t_cmove_suppress) return v;
+    if (rn_reg && d.t_cmove_suppress && ctx->sig.flow.move_forced) return v;
     v = d.move1_en ? ctx->lat.dp.agu1_wdata_m : ctx->lat.dp.agu2_wdata_m;
     core_write_reg(rn, v);
     d.move1_en = d.move2_en = 0;

@@ -41,7 +41,8 @@ void register_moves(cycle_ctx *ctx) {
     if (d.move1_en || d.move2_en) {
         const uint8_t reg = d.move_held;
         const bool rn = reg >= reg_r0 && reg <= reg_r7;
-        d.agu_move_reg = (rn && d.t_cmove_suppress) ? 0 : reg;
+        // Only the move of the instruction under the condition (tcc's).
+        d.agu_move_reg = (rn && d.t_cmove_suppress && ctx->sig.flow.move_forced) ? 0 : reg;
     }
     if (!d.agu_move_reg) return;
     if (dp_unit1_reg(d.agu_move_reg))

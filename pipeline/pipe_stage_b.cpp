@@ -62,7 +62,7 @@ void code_transfers(cycle_ctx *ctx) {
         l.rcode_1_s = d.rcode_1;
         // The data bus of this half carries the word of a move out of an
         // address register; it goes down beside the code.
-        src_put(f, src_s, 0);
+        src_put(f, src_s, f.cond_force_1 ? src_force_flag : 0);
         c.src_take = c.rc2_ctl;
         // Only a code this step cut or loaded enters the interlock chain.
         f.rc1_agu = pipe_code_is_agu(d.rcode_1) &&

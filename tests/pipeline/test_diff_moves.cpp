@@ -461,6 +461,15 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
          {"mpy y1,x1,b a2,y0", "addr a,b (r7)+n7", "move b0,a", "subr b,a ifne"}},
         {"the same in the plain mode", 0x300,
          {"mpy y1,x1,b a2,y0", "addr a,b (r7)+n7", "macr -y1,y0,b b0,a", "subr b,a ifne"}},
+        // A false condition suppresses only the move into r0-r7 of the
+        // instruction under it (tcc's), never a neighbour's.
+        {"a move into r0 between two false conditional forms", 0x2300,
+         {"and x0,a ifle.u", "sub y1,a y0,r0", "mpyr x1,x0,a ifmi.u", "mpyr x1,x0,a a2,b"}},
+        {"a move into r4 after a false conditional form", 0x300,
+         {"add x0,a iflt", "move x1,r4", "move r4,y0"}},
+        {"a true tcc into r1, then r1 read", 0x300, {"tge x1,a r0,r1", "move r1,x0"}},
+        {"a false tcc into r5, then addressed through", 0x300, {"tlt x1,b r4,r5", "move x:(r5)+,y0"}},
+        {"a false tcc, then a move into r1", 0x300, {"tlt x1,a r0,r1", "move x0,r1", "move r1,y0"}},
     };
     for (const char *type : diff_types) {
         for (const finding &f : findings) {
@@ -471,6 +480,18 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << type << ", " << f.what << ": " << broken;
         }
+    }
+}
+
+// Not yet: a false tcc into r0-r7 whose destination the next instruction
+// reads at once.  The read takes the tcc's source word (x0 = r0's word,
+// not r1's), as if the suppressed move had gone in.  Kept here, disabled,
+// as the program showing it.
+TEST(DiffMoves, DISABLED_FalseTccIntoAnAddressRegisterReadAtOnceAgreesInFull) {
+    for (const char *type : diff_types) {
+        diff_program p = with_regs({"tlt x1,a r0,r1", "move r1,x0"});
+        const diff_result r = diff_run(type, p);
+        EXPECT_TRUE(r.ok()) << type << ":\n" << r.text();
     }
 }
 
