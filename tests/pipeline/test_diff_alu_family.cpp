@@ -267,6 +267,9 @@ TEST(AluFamily, AndiOriReachThePipelinesStatusInFull) {
         {.what = "scaling then rounding", .lines = {"ori #$08,mr", "mpyri #>$123456,x1,a", "andi #$f3,mr",
                                                     "ori #$04,mr", "mpyr x0,x1,b"}},
         {.what = "omr bytes", .lines = {"ori #$03,omr", "andi #$fe,omr", "ori #$01,eom", "andi #$00,eom"}},
+        {.what = "every bit of eom", .lines = {"ori #$ff,eom", "andi #$f7,eom", "ori #$08,eom", "andi #$00,eom"}},
+        {.what = "eom bit 3 set, then kept", .lines = {"ori #$08,eom", "nop"}},
+        {.what = "every bit of the low omr byte", .lines = {"ori #$ff,omr", "andi #$00,omr"}},
         // Right after an operation whose condition codes land late: the
         // immediate goes in after them.
         {.what = "inc, andi, div", .lines = {"inc a", "andi #$00,ccr", "div x0,b"}},

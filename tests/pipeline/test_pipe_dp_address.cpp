@@ -147,11 +147,13 @@ TEST_F(DatapathAddress, RegisterMoves) {
         uint32_t reg;
         bool moved, suppress;
         uint32_t expect;
+        bool forced = true; // the move's instruction is under a forced condition
     };
     const row rows[] = {
         {"r5 from the bus", 0x15, reg_r5, true, false, 0x1234},
         {"n1 from the bus", 0x19, reg_n1, true, false, 0x1234},
         {"r1 suppressed by a conditional move", 0x11, reg_r1, true, true, 0x0777},
+        {"r1 of a move under no condition", 0x11, reg_r1, true, true, 0x1234, false},
         {"m1 is not suppressed", 0x21, reg_m1, true, true, 0x1234},
         {"r6 keeps its own value without a move", 0x16, reg_r6, false, false, 0x0777},
     };
@@ -163,6 +165,7 @@ TEST_F(DatapathAddress, RegisterMoves) {
         c->lat.dp.move_bus_word = 0x1234;
         c->lat.gdb_word = 0x5555;
         d().move_reg_b = r.moved ? pipe_move_reg_number(r.code, true) : 0;
+        c->sig.flow.move_forced_m = r.forced;
         const bool unit1 = dp_unit1_reg(r.reg);
         pipe_dp_first_address(c);
         EXPECT_EQ(d().move_reg, r.reg) << r.what;
