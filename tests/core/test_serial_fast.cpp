@@ -26,10 +26,10 @@
 namespace {
 
 // The program from p:$100: the set-up's writes (value, address), then a
-// main loop counting in r0 with a status read (`status`) after every 40
-// passes.
-std::vector<std::string> program(std::initializer_list<std::pair<uint32_t, uint32_t>> writes,
-                                 const char *status) {
+// main loop counting in r0 (`in_loop` beside the count) with the one-word
+// lines `after` run after every 40 passes.
+std::vector<std::string> program(const std::vector<std::pair<uint32_t, uint32_t>> &writes,
+                                 const char *in_loop, const std::vector<std::string> &after) {
     std::vector<std::string> lines;
     uint32_t at = 0x100;
     auto put = [&](const std::string &text, uint32_t words) {
@@ -49,8 +49,9 @@ std::vector<std::string> program(std::initializer_list<std::pair<uint32_t, uint3
     snprintf(text, sizeof text, "do #40,$%x", at + 3);
     put(text, 2);
     put("move (r0)+", 1);
-    put("nop", 1);
-    put(status, 1);
+    put(in_loop, 1);
+    for (const std::string &line : after)
+        put(line, 1);
     snprintf(text, sizeof text, "jmp $%x", loop);
     put(text, 1);
     return lines;
@@ -103,7 +104,7 @@ scenario rsi_link(const char *name, uint32_t cra0, uint32_t cra1, uint32_t crc0,
                          {crb1, 0xffa7},
                          {0xbf, 0xffbf},  // pcrc
                          {0xbf, 0xffaf}}, // pcrd
-                        "movep x:$ffb9,y0");
+                        "nop", {"movep x:$ffb9,y0"});
     return scenario{name, "dogwood-a", join({handlers, body}), "input srd1 std0"};
 }
 
@@ -143,7 +144,7 @@ scenario host_reading(const char *name, uint32_t iprp, bool link, bool port_writ
         "asm p:$36 movep r0,x:$ffbc", "asm p:$37 move (r6)+",
         "asm p:$40 movep x:$ffaa,b",  "asm p:$41 move b,x:(r7)+",
     };
-    std::initializer_list<std::pair<uint32_t, uint32_t>> timers = {
+    std::vector<std::pair<uint32_t, uint32_t>> writes = {
         {0x300 | iprp | (link ? 0x3c : 0), 0xfffe},
         {19, 0xff8d},
         {0x225, 0xff8f},
@@ -154,47 +155,17 @@ scenario host_reading(const char *name, uint32_t iprp, bool link, bool port_writ
         {iprp ? 1 : 0, 0xffc2}, // hcr: HRIE with the host field on
         {0x40, 0xffc4},         // hpcr: HEN
     };
-    std::vector<std::pair<uint32_t, uint32_t>> writes(timers);
-    if (link) {
-        for (auto w : std::initializer_list<std::pair<uint32_t, uint32_t>>{
-                 {0x4000, 0xffb6},
-                 {0x1031, 0xffb8},
-                 {0x4001, 0xffa6},
-                 {0x1031, 0xffa8},
-                 {0x500, 0xffb7},
-                 {0xa00, 0xffa7},
-                 {0xbf, 0xffbf},
-                 {0xbf, 0xffaf}})
-            writes.push_back(w);
-    }
-    std::vector<std::string> body;
-    {
-        // program() takes an initializer list: its lines are built the
-        // same way from the writes here.
-        uint32_t at = 0x100;
-        auto put = [&](const std::string &text, uint32_t words) {
-            char head[32];
-            snprintf(head, sizeof head, "asm p:$%x ", at);
-            body.push_back(head + text);
-            at += words;
-        };
-        char text[64];
-        for (auto [value, address] : writes) {
-            snprintf(text, sizeof text, "movep #$%x,x:$%x", value, address);
-            put(text, 2);
-        }
-        put("andi #$fc,mr", 1);
-        uint32_t loop = at;
-        snprintf(text, sizeof text, "do #40,$%x", at + 3);
-        put(text, 2);
-        put("move (r0)+", 1);
-        put(port_writes ? "movep r0,x:$ffbd" : "nop", 1);
-        put("movep r0,x:$ffc7", 1);
-        put("movep x:$ffc3,y0", 1);
-        put("movep x:$ffc6,y1", 1);
-        snprintf(text, sizeof text, "jmp $%x", loop);
-        put(text, 1);
-    }
+    if (link)
+        writes.insert(writes.end(), {{0x4000, 0xffb6},
+                                     {0x1031, 0xffb8},
+                                     {0x4001, 0xffa6},
+                                     {0x1031, 0xffa8},
+                                     {0x500, 0xffb7},
+                                     {0xa00, 0xffa7},
+                                     {0xbf, 0xffbf},
+                                     {0xbf, 0xffaf}});
+    auto body = program(writes, port_writes ? "movep r0,x:$ffbd" : "nop",
+                        {"movep r0,x:$ffc7", "movep x:$ffc3,y0", "movep x:$ffc6,y1"});
     scenario s{name, "dogwood-a", join({handlers, body}), link ? "input srd1 std0" : nullptr};
     s.host_input = "(8612 9612#3 8734 9734 9800#40 8e00 9e00#2 8f00 9f00 9800#150 "
                    "8612 8612 9612 8734#2 9734 8800 9800#9)";
@@ -214,7 +185,7 @@ scenario bbp_reading(const char *name) {
                          {0x1031, 0xffa8},
                          {0xf00, 0xffa7},
                          {0xbf, 0xffaf}},
-                        "movep x:$ffa9,y0");
+                        "nop", {"movep x:$ffa9,y0"});
     scenario s{name, "dogwood-g", join({handlers, body}), nullptr};
     s.host_input = "(1234 5678#2 9abc 0 ffff)";
     s.input_target = "bbp";
