@@ -28,14 +28,24 @@ constexpr int sim_status_writing = 708;
 constexpr int sim_status_complete = 711;
 
 // ------------------------------------------------------------ text input
+// The format version written: 2 keeps each input file's last value read
+// (a value repeated by "#n", a timed value not yet due); a version 1 file
+// loads with those values 0.
+constexpr int32_t sim_state_version = 2;
+
 struct sim_in {
     const char *p;
     const char *end;
     const char *error; // first failure, null while all is well
+    // The format version of the text (the file's first header sets it).
+    int32_t version = sim_state_version;
 };
 
 // A section header: blanks, "[" and the rest of the line.
 bool sim_in_header(sim_in *in);
+// The first header, "[dspsim state file N]": sets in->version to N (1
+// when the header carries no number, as older files have it).
+bool sim_in_version_header(sim_in *in);
 // A decimal number within lo..hi.
 bool sim_in_dec(sim_in *in, int64_t lo, int64_t hi, int64_t *out);
 bool sim_in_int(sim_in *in, int32_t lo, int32_t hi, int32_t *out);

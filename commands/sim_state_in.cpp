@@ -44,6 +44,30 @@ bool sim_in_header(sim_in *in) {
     return true;
 }
 
+bool sim_in_version_header(sim_in *in) {
+    skip_blanks(in);
+    const char *start = in->p;
+    if (!sim_in_header(in)) return false;
+    // The number just before the closing bracket.
+    const char *close = start;
+    while (close < in->p && *close != ']')
+        close++;
+    const char *digits = close;
+    while (digits > start && digits[-1] >= '0' && digits[-1] <= '9')
+        digits--;
+    if (digits == close || digits == start || digits[-1] != ' ') {
+        in->version = 1;
+        return true;
+    }
+    int64_t n = 0;
+    for (const char *d = digits; d < close && n <= sim_state_version; d++)
+        n = n * 10 + (*d - '0');
+    if (n < 1 || n > sim_state_version)
+        return sim_in_fail(in, "State file written by a newer version");
+    in->version = int32_t(n);
+    return true;
+}
+
 bool sim_in_dec(sim_in *in, int64_t lo, int64_t hi, int64_t *out) {
     char tok[24];
     if (!token(in, tok, sizeof tok)) return false;

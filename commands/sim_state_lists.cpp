@@ -128,6 +128,10 @@ void sim_write_iof_lists(FILE *out) {
             for (int g = 0; g < groups; g++)
                 fprintf(out, " %ld %d %d %d", f->groups[g].pos, f->groups[g].started,
                         f->groups[g].passes, f->groups[g].empty);
+            // The last value read: a repeat count or a timed value not yet
+            // due hands it out again.
+            fprintf(out, " %x %x %x %x", f->value.low, f->value.mid, f->value.ext,
+                    f->value.flags);
             // No range list is kept with a file.
             fprintf(out, " \n0\n");
         }
@@ -194,6 +198,10 @@ bool sim_read_iof_lists(sim_in *in, iof_file *lists[4]) {
                 f->groups[g].pos = long(gpos);
             }
             if (in->error) break;
+            if (in->version >= 2 &&
+                (!sim_in_hex(in, &f->value.low) || !sim_in_hex(in, &f->value.mid) ||
+                 !sim_in_hex(in, &f->value.ext) || !sim_in_hex(in, &f->value.flags)))
+                break;
             if (!iof_targets_ok(f)) {
                 sim_in_fail(in, "Invalid I/O file target in state file");
                 break;

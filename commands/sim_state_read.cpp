@@ -504,7 +504,7 @@ bool read_session(sim_in *in, char *search_path, int *view, std::string *side) {
     char profiler[256];
     if (!sim_in_int(in, INT32_MIN, INT32_MAX, &status)) return false;
     if (status != sim_status_complete) return sim_in_fail(in, "State file is incomplete");
-    if (!sim_in_header(in) || !sim_in_header(in) || !sim_in_int(in, 0, 1023, &len) ||
+    if (!sim_in_version_header(in) || !sim_in_header(in) || !sim_in_int(in, 0, 1023, &len) ||
         !sim_in_text(in, search_path, 1024) || !sim_in_header(in))
         return false;
     // The profiler's side file name: a bare word on its line.

@@ -236,7 +236,7 @@ int sim_state_write(const char *path, int first, int last) {
     }
     FILE *f = out.f;
     fprintf(f, "%d\n", sim_status_writing);
-    fprintf(f, "\n[dspsim state file]\n");
+    fprintf(f, "\n[dspsim state file %d]\n", int(sim_state_version));
     header(f, "source_path");
     fprintf(f, "%d\n^%s\n", int(strlen(dbg_search_path)), dbg_search_path);
     // The profiles go into a side file of their own, named here.

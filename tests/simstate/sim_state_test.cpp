@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "commands/sim_state.h"
@@ -230,6 +231,58 @@ TEST_F(SimState, OutputFileContinuesAtItsSavedPosition) {
     fputs("second\n", f->stream);
     fflush(f->stream);
     EXPECT_EQ(slurp("out0.io"), "first\nsecond\n");
+}
+
+// An input file saved in the middle of a repeated value hands out that
+// value again after loading; a file of the earlier format (no number in
+// its first header, no last value with the input files) still loads, the
+// value then 0.
+TEST_F(SimState, InputFileKeepsItsLastValueAndOlderFilesStillLoad) {
+    ASSERT_EQ(dev_create(0, "dogwood-a"), 1);
+    dev_select(0);
+    spill("in.io", "1 2 #3 ( 7 ) #2 8\n");
+    run("input x:$9 in");
+    iof_file *f = cur_dev_debug->iof_in_untimed;
+    ASSERT_NE(f, nullptr);
+    iof_next_value(f);
+    iof_next_value(f);
+    ASSERT_EQ(f->value.low, 2u);
+    std::string text = saved("s.sim");
+    auto values_after_load = [&](const char *path) {
+        EXPECT_EQ(sim_state_read(path), 0);
+        std::string got;
+        iof_file *g = cur_dev_debug->iof_in_untimed;
+        if (!g) return got;
+        got = std::to_string(g->value.low);
+        for (int i = 0; i < 5; i++) {
+            iof_next_value(g);
+            got += " " + std::to_string(g->value.low);
+        }
+        return got;
+    };
+    EXPECT_EQ(values_after_load("s.sim"), "2 2 2 7 7 8");
+
+    // The same file as the earlier format wrote it.
+    const std::string head = "[dspsim state file 2]\n";
+    size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, head.size(), "[dspsim state file]\n");
+    at = text.find("^x:$9\n");
+    ASSERT_NE(at, std::string::npos);
+    at += 6;
+    size_t eol = text.find('\n', at);
+    std::istringstream words(text.substr(at, eol - at));
+    std::vector<std::string> fields;
+    for (std::string w; words >> w;)
+        fields.push_back(w);
+    ASSERT_GT(fields.size(), 4u);
+    fields.resize(fields.size() - 4); // the last value's four words
+    std::string line;
+    for (const std::string &w : fields)
+        line += w + " ";
+    text.replace(at, eol - at, line);
+    spill("old.sim", text);
+    EXPECT_EQ(values_after_load("old.sim"), "0 0 0 7 7 8");
 }
 
 TEST_F(SimState, FailedSaveKeepsTheEarlierFile) {
