@@ -131,6 +131,11 @@ int iof_get_reg(int group, int reg, uint32_t *value);
 int iof_get_periph(int group, dexp_value *value);
 int iof_get_periph_timed(int group, dexp_value *value);
 void iof_next_value(iof_file *f);
+// How many of the next untimed reads of a file are sure to give a value
+// without reaching its end (which sets the device's end-of-input flag):
+// the repeats left of the last value, or INT64_MAX while an open group
+// repeats without end or the file has ended already.
+int64_t iof_values_ahead(const iof_file *f);
 int iof_timed_due(iof_file *f);
 void iof_read_time(iof_file *f);
 // Token patterns of iof_read_value.

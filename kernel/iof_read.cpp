@@ -434,6 +434,18 @@ void iof_next_value(iof_file *f) {
         *kept = {.from = from, .to = t->pos, .count = f->count, .value = f->value};
 }
 
+int64_t iof_values_ahead(const iof_file *f) {
+    // An ended file, or one without a stream, keeps its last value and
+    // never reports the end again.
+    if (f->count < 0 || !f->stream) return INT64_MAX;
+    // A group that has been closed once with no count repeats for ever:
+    // its first pass read a value (an empty pass ends a group), and every
+    // pass reads the same text.
+    for (int i = 0; i < f->depth && i < iof_group_depth; i++)
+        if (f->groups[i].started && f->groups[i].passes < 0) return INT64_MAX;
+    return f->count;
+}
+
 void iof_read_time(iof_file *f) {
     if (!f->stream) {
         end_of_input(f);

@@ -24,6 +24,9 @@
 // address (three bits) selects anything, and it is cut before use.
 #include "periph/host.h"
 
+#include <algorithm>
+
+#include "kernel/dev_type.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
 
@@ -321,7 +324,9 @@ void move_words(int group, uint32_t *w, const bus_mode &m, const edges &e, cycle
     }
 }
 
-void host_enabled_cycle(int group, uint32_t *w) {
+// One enabled cycle; `input` is the value read from the input file for
+// this clock, null without one.
+void host_enabled_cycle(int group, uint32_t *w, const uint32_t *input) {
     const reg_group &row = per_row(group);
     const int pg = row.pin_group;
     const bus_mode m = mode_of(w, row.pin_mask);
@@ -336,8 +341,7 @@ void host_enabled_cycle(int group, uint32_t *w) {
         p->mode_b &= ~m.host;
         c.changed = true;
     }
-    dexp_value v;
-    if (iof_get_periph(group, &v)) take_input(per_pins(pg), m, v.low);
+    if (input) take_input(per_pins(pg), m, *input);
 
     edges e{.now = (per_pins_now(pg)->levels ^ m.in_pol) & m.host,
             .before = (per_pins_prev(pg)->levels ^ m.in_pol) & m.host};
@@ -396,6 +400,147 @@ void host_enabled_cycle(int group, uint32_t *w) {
         p->mode_b = enables;
     }
     if (c.changed || out != (per_pins_prev(pg)->mode_a & m.host)) iof_put_periph(group, &out, -1);
+}
+
+// The instance's untimed input file (the one iof_get_periph reads).
+iof_file *own_input(int group) {
+    for (iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next)
+        if (f->kind == iof_periph && f->a == uint32_t(group)) return f;
+    return nullptr;
+}
+
+// Whether nothing but the interface reads or moves the pins of its row
+// while its calls are owed: no output file (each looks at its cycle), no
+// timed input, no other input that drives those pins or a link that reads
+// them, no other group that runs by itself on them (a clocked one, one
+// whose requests follow pins, the core), and no pin-level clock edges.
+bool pins_alone(int group) {
+    const dev_state *st = cur_dev_state;
+    const dev_debug *db = cur_dev_debug;
+    const dev_type *type = cur_dev_type;
+    if (db->iof_out_untimed || db->iof_out_timed || db->iof_in_timed || st->analog_pins ||
+        st->edges.parked || dev_type_pin_iface_on(type))
+        return false;
+    const reg_group &row = type->groups[group];
+    const int pg = row.pin_group;
+    auto on_row = [&](uint32_t pin) {
+        return pin >= uint32_t(type->pin_count) ||
+               (type->pins[pin].group == pg && (type->pins[pin].mask & row.pin_mask));
+    };
+    for (const iof_file *f = db->iof_in_untimed; f; f = f->next) {
+        switch (f->kind) {
+        case iof_periph:
+            if (f->a != uint32_t(group) &&
+                (f->a >= uint32_t(type->group_count) || type->groups[f->a].pin_group == pg))
+                return false;
+            break;
+        case iof_mem:
+        case iof_mem_link:
+        case iof_reg:
+            break;
+        case iof_pin_link:
+        case iof_pin_pullup:
+            if (on_row(f->b) || (f->src_dev == st->dev_num && on_row(f->src_addr))) return false;
+            break;
+        default:
+            return false; // ports, pins and analog values
+        }
+    }
+    // The groups come from the type's constant table: the answer for the
+    // last type and group asked is kept.
+    static const reg_group *seen_groups = nullptr;
+    static int seen_group = -1;
+    static bool seen_alone = false;
+    if (type->groups == seen_groups && group == seen_group) return seen_alone;
+    bool alone = true;
+    for (int g = 0; g < type->group_count; g++) {
+        const reg_group &other = type->groups[g];
+        const bool runs = g == 0 || other.ops->clock || other.ops->irq_pins;
+        if (g != group && runs && other.pin_group == pg && (other.pin_mask & row.pin_mask))
+            alone = false;
+    }
+    seen_groups = type->groups;
+    seen_group = group;
+    seen_alone = alone;
+    return alone;
+}
+
+// The most calls an enabled interface owes at once.
+constexpr uint32_t owed_most = 1u << 30;
+
+// An enabled interface whose requests are off (IPR-P's host field clear,
+// none standing) changes, in its clock calls, only its own registers
+// (which a program or the debugger reaches after the calls are paid), its
+// own pins and the place in its own input file.  While nothing else looks
+// at those pins its calls may be owed and paid in one catch-up, up to the
+// value that could reach the end of the file (the end-of-input flag is
+// seen by others).
+uint32_t enabled_idle(int group, const uint32_t *w) {
+    if (!(w[host_hpcr] & hpcr_hen) || !w[host_enabled] || w[host_iprp] || !conditions_stand(w))
+        return 0;
+    const iof_file *in = own_input(group);
+    const int64_t ahead = in ? iof_values_ahead(in) : INT64_MAX;
+    if (ahead <= 0 || !pins_alone(group)) return 0;
+    return ahead < int64_t(owed_most) ? uint32_t(ahead) : owed_most;
+}
+
+// The pins of a group as the cycle's copy leaves them.
+inline void copy_pins(pin_group_pair &pair) {
+    pair.prev.levels = pair.cur.levels;
+    pair.prev.known = pair.cur.known;
+    pair.prev.mode_a = pair.cur.mode_a;
+    pair.prev.mode_b = pair.cur.mode_b;
+    pair.prev.word = pair.cur.word;
+}
+
+bool same_pins(const pin_group &a, const pin_group &b) {
+    return a.levels == b.levels && a.known == b.known && a.mode_a == b.mode_a &&
+           a.mode_b == b.mode_b && a.word == b.word;
+}
+
+// The catch-up of an enabled interface (enabled_idle): the owed calls one
+// after the other, each seeing its pins as the cycle before it left them
+// (only the interface moves them), and the pins copied after the last, as
+// the cycles' ends would have done.  A call that takes the value of the
+// call before it onto pins that stood still since, and changes neither a
+// word of the state block nor a pin, leaves everything as the next call
+// finds it: the calls after it that take the same value (the repeats of
+// "#n" first of all) change nothing either and only move the file on.
+void pay_enabled(int group, uint32_t *w, uint32_t calls) {
+    pin_group_pair &pair = dev_pins_edit(cur_dev_state)[per_row(group).pin_group];
+    iof_file *in = own_input(group);
+    uint32_t last = 0;
+    bool still = false; // the last call changed nothing, and the next with its value will not
+    for (uint32_t i = 0; i < calls; i++) {
+        if (i) copy_pins(pair);
+        if (!in) {
+            if (still) break;
+        } else if (still && in->count > 0) {
+            // Repeats of the value just taken.
+            const uint32_t n = uint32_t(std::min<int64_t>(in->count, calls - i));
+            in->count -= n;
+            i += n - 1;
+            continue;
+        } else {
+            iof_next_value(in);
+            if (still && in->value.low == last) continue;
+        }
+        const uint32_t value = in ? in->value.low : 0;
+        if (i > 0 && (!in || value == last)) {
+            uint32_t before[host_state_words];
+            std::copy(w, w + host_state_words, before);
+            const pin_group pins = pair.cur;
+            host_enabled_cycle(group, w, in ? &value : nullptr);
+            take_conditions(group, w);
+            still = std::equal(w, w + host_state_words, before) && same_pins(pins, pair.cur);
+        } else {
+            host_enabled_cycle(group, w, in ? &value : nullptr);
+            take_conditions(group, w);
+            still = false;
+        }
+        last = value;
+    }
+    copy_pins(pair);
 }
 
 } // namespace
@@ -499,7 +644,9 @@ void host_clock(int group) {
     uint32_t *w = per_state(group);
     if (host_asleep(w) || per_clock_gated()) return;
     if (w[host_hpcr] & hpcr_hen) {
-        host_enabled_cycle(group, w);
+        dexp_value v;
+        const bool input = iof_get_periph(group, &v) != 0;
+        host_enabled_cycle(group, w, input ? &v.low : nullptr);
     } else if (w[host_enabled]) {
         // A disabled interface drives none of the pins it owned.
         w[host_enabled] = 0;
@@ -512,11 +659,13 @@ void host_clock(int group) {
 }
 
 // A disabled interface needs its clock only to bring the interrupt
-// conditions up to date; an enabled one reads its pins in every cycle.
+// conditions up to date; an enabled one reads its pins in every cycle,
+// which can be owed while only it sees them (enabled_idle).
 uint32_t host_clock_idle(int group) {
     const uint32_t *w = per_state(group);
     if (host_asleep(w) || per_clock_gated()) return per_clock_idle;
-    if ((w[host_hpcr] & hpcr_hen) || w[host_enabled] || !conditions_stand(w)) return 0;
+    if ((w[host_hpcr] & hpcr_hen) || w[host_enabled] || !conditions_stand(w))
+        return enabled_idle(group, w);
     if (w[host_iprp] && (w[host_cmd_cond] | w[host_rx_req] | w[host_tx_req])) per_irq_mark(group);
     return per_clock_idle;
 }
@@ -526,15 +675,20 @@ uint32_t host_clock_idle(int group) {
 // bus, after the calls are paid) and its own pins, and reads its own input
 // file, so its calls may be paid in step while nothing else reads the
 // pins.  Output files keep the driver running the cycles.
+// (The answer is at least every countdown enabled_idle gives.)
 uint32_t host_clock_quiet(int group) {
-    const uint32_t idle = host_clock_idle(group);
-    if (idle != 0 || per_clock_gated()) return idle;
     const uint32_t *w = per_state(group);
-    if (!(w[host_hpcr] & hpcr_hen) || !w[host_enabled] || w[host_iprp]) return 0;
+    if (per_clock_gated() || !(w[host_hpcr] & hpcr_hen) || !w[host_enabled] || w[host_iprp])
+        return host_clock_idle(group);
     return per_clock_idle - 1;
 }
 
 void host_clock_skip(int group, uint32_t calls) {
+    uint32_t *w = per_state(group);
+    if (calls && (w[host_hpcr] & hpcr_hen) && w[host_enabled] && !per_clock_gated()) {
+        pay_enabled(group, w, calls);
+        return;
+    }
     for (uint32_t i = 0; i < calls && host_clock_idle(group) == 0; i++)
         host_clock(group);
 }

@@ -136,7 +136,12 @@ std::vector<scenario> scenarios() {
 // reads hrx); with `link`, rsi0 sends to rsi1 as in rsi_link; with
 // `port_writes` the loop writes r0 to pdrc in every pass (a write that
 // moves no pin while rsi0 holds every pin of portc).
-scenario host_reading(const char *name, uint32_t iprp, bool link, bool port_writes = false) {
+constexpr const char *host_words =
+    "(8612 9612#3 8734 9734 9800#40 8e00 9e00#2 8f00 9f00 9800#150 "
+    "8612 8612 9612 8734#2 9734 8800 9800#9)";
+
+scenario host_reading(const char *name, uint32_t iprp, bool link, bool port_writes = false,
+                      const char *input = host_words) {
     std::vector<std::string> handlers = {
         "asm p:$24 move (r1)+",      "asm p:$25 nop",        "asm p:$28 move (r2)+",
         "asm p:$29 nop",             "asm p:$2c move (r3)+", "asm p:$2d nop",
@@ -167,8 +172,7 @@ scenario host_reading(const char *name, uint32_t iprp, bool link, bool port_writ
     auto body = program(writes, port_writes ? "movep r0,x:$ffbd" : "nop",
                         {"movep r0,x:$ffc7", "movep x:$ffc3,y0", "movep x:$ffc6,y1"});
     scenario s{name, "dogwood-a", join({handlers, body}), link ? "input srd1 std0" : nullptr};
-    s.host_input = "(8612 9612#3 8734 9734 9800#40 8e00 9e00#2 8f00 9f00 9800#150 "
-                   "8612 8612 9612 8734#2 9734 8800 9800#9)";
+    s.host_input = input;
     return s;
 }
 
@@ -299,10 +303,12 @@ TEST(SerialFastRun, TightLoopPastBitEdgesAgreesWithDriver) {
 }
 
 // The host interface reading its input file in every cycle: with IPR-P's
-// host field off its calls are paid in step behind the tight loop (which
-// the bursts between the program's accesses to it take); with the field on
-// the host's requests keep them in the driver.  Either way both devices
-// must agree, words must cross both ways and the receive interrupt run.
+// host field off its calls are owed behind the tight loop and paid in one
+// catch-up (the bursts between the program's accesses to it take them),
+// in step beside the rsi link, and one by one where a value could reach
+// the end of a file that runs out; with the field on the host's requests
+// keep them in the driver.  Either way both devices must agree, words must
+// cross both ways and the receive interrupt run.
 TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
     const std::pair<scenario, bool> cases[] = {
         {host_reading("host alone, interrupts off", 0, false), false},
@@ -310,6 +316,10 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
         {host_reading("host, the rsi link and pdrc writes", 0, true, true), false},
         {host_reading("host and pdrc writes to general-purpose pins", 0, false, true), false},
         {host_reading("host interrupts on", 3, false), true},
+        {host_reading("host reading a file that runs out", 0, false, false,
+                      "8612 9612#3 8734 9734 9800#400 8e00 9e00#2 8f00 9f00 9800#300 "
+                      "8612 9612 8734 9734 9800#20"),
+         false},
     };
     for (const auto &[s, host_irq] : cases) {
         SCOPED_TRACE(s.name);
@@ -331,7 +341,9 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
             EXPECT_GT(dev[0].get(reg_r5), 20u) << "host receive interrupts";
         } else {
             EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
-            EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
+            if (s.link) {
+                EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
+            }
         }
         dev_delete_all();
     }
