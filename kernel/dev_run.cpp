@@ -154,22 +154,35 @@ bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
 
 namespace {
 
+// The untimed input files as the tight loop sees them: whether all of them
+// are pin links or inputs pulled in step (or none is open), and whether
+// every link's destination follows its source.
+struct inputs_seen {
+    bool only_links = true;
+    bool settled = true;
+};
+
+inputs_seen see_inputs() {
+    inputs_seen in;
+    if (cur_dev_debug->iof_in_untimed)
+        in.only_links = dev_burst_owing_enabled && iof_inputs_only_links(&in.settled);
+    return in;
+}
+
 // Whether the tight loop can never take the current device's cycles while
 // the conditions of a run stand: a file is open, or the type's core has no
 // tight loop for its cycles (pin-level clock edges between the phases).
-bool driver_only() {
+bool driver_only(const inputs_seen &in) {
     const dev_debug *db = cur_dev_debug;
     const dev_type *type = cur_dev_type;
-    bool settled = false;
-    return (db->iof_in_untimed && (!dev_burst_owing_enabled || !iof_inputs_only_links(&settled))) ||
-           db->iof_in_timed ||
+    return !in.only_links || db->iof_in_timed ||
            db->iof_out_untimed || db->iof_out_timed || !cur_core_support ||
            !cur_core_support->run_fast ||
            (type->pin_iface && type->pin_iface->enabled && !core_pins_edges_idle(cur_dev_state));
 }
 
 // The kernel's conditions for the tight loop without the groups' idle time.
-bool fast_conditions(int cycles, dev_fast_plan *plan) {
+bool fast_conditions(int cycles, dev_fast_plan *plan, const inputs_seen &in) {
     const dev_state *st = cur_dev_state;
     const dev_debug *db = cur_dev_debug;
     if (!dev_fast_run_enabled || cycles <= 0 || !st || !db || !cur_core_support ||
@@ -180,11 +193,8 @@ bool fast_conditions(int cycles, dev_fast_plan *plan) {
     // within the tight loop's reach do not: no pin moves in the loop but
     // through an access that ends it, so a link whose destination already
     // follows its source would be stepped to no effect.
-    bool links_settled = true;
-    if (db->iof_in_untimed && (!dev_burst_owing_enabled || !iof_inputs_only_links(&links_settled)))
-        return false;
-    if (!links_settled || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
-        prof_enabled || db->prof.enabled || db->run_stop_mode != 0 || db->run_count == 0 ||
+    if (!in.only_links || !in.settled || db->iof_in_timed || db->iof_out_untimed ||
+        db->iof_out_timed || prof_enabled || db->prof.enabled || db->run_stop_mode != 0 || db->run_count == 0 ||
         st->run_flags != 0 || st->user_break || user_break_flag || st->analog_pins ||
         st->pins_touched)
         return false;
@@ -240,9 +250,11 @@ bool quiet_allowed() {
 
 } // namespace
 
-bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
+namespace {
+
+bool plan_make(int cycles, dev_fast_plan *plan, const inputs_seen &in) {
     plan->in_step = 0;
-    if (!fast_conditions(cycles, plan)) return false;
+    if (!fast_conditions(cycles, plan, in)) return false;
     // The groups' idle and quiet calls in one pass.
     const dev_type *type = cur_dev_type;
     uint32_t idle = ~0u, quiet = ~0u;
@@ -272,6 +284,13 @@ bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
     return plan->budget > 0;
 }
 
+} // namespace
+
+bool dev_fast_plan_make(int cycles, dev_fast_plan *plan) {
+    if (!cur_dev_state || !cur_dev_debug) return false;
+    return plan_make(cycles, plan, see_inputs());
+}
+
 int dev_run_burst(int dev, int cycles) {
     if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev] ||
         !dev_debugs[dev]->running)
@@ -279,9 +298,10 @@ int dev_run_burst(int dev, int cycles) {
     dev_make_current(dev);
     // Where the tight loop cannot run for the whole batch, the driver runs
     // it and owes the groups their calls while they wait.
-    if (driver_only()) return dev_step_burst(dev, cycles);
+    const inputs_seen inputs = see_inputs();
+    if (driver_only(inputs)) return dev_step_burst(dev, cycles);
     dev_fast_plan plan;
-    if (dev_fast_plan_make(cycles, &plan)) {
+    if (plan_make(cycles, &plan, inputs)) {
         // The registers' change marks may have been cleared since the last
         // burst (a display, a run count, a stop mode): every kept shape
         // marks again once.
