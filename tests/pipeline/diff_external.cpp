@@ -78,13 +78,7 @@ namespace {
 // One case on one type, its failures added to `out`.
 void run_ext_case(const char *type, const diff_family_case &c, const diff_ext_variant &v,
                   std::vector<std::string> &out) {
-    diff_program p;
-    p.lines = c.lines;
-    p.words = c.words;
-    p.path = c.path;
-    p.regs = diff_family_regs();
-    p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
-    const diff_result r = diff_run(type, diff_ext_apply(type, p, v));
+    const diff_result r = diff_run(type, diff_ext_apply(type, diff_family_program(c), v));
     std::string where = std::string(type) + ", " + v.text() + ", " + c.what;
     for (uint32_t w : c.words) {
         char b[12];

@@ -19,6 +19,16 @@ std::vector<diff_reg> diff_family_regs() {
     };
 }
 
+diff_program diff_family_program(const diff_family_case &c) {
+    diff_program p;
+    p.lines = c.lines;
+    p.words = c.words;
+    p.path = c.path;
+    p.regs = diff_family_regs();
+    p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
+    return p;
+}
+
 namespace {
 
 std::string words_text(const std::vector<uint32_t> &w) {
@@ -38,13 +48,7 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
     std::vector<std::string> out;
     for (const char *type : diff_types) {
         for (const diff_family_case &c : cases) {
-            diff_program p;
-            p.lines = c.lines;
-            p.words = c.words;
-            p.path = c.path;
-            p.regs = diff_family_regs();
-            p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
-            const diff_result r = diff_run(type, p);
+            const diff_result r = diff_run(type, diff_family_program(c));
             const std::string where = std::string(type) + ", " + c.what +
                                       (c.lines.empty() ? words_text(c.words) : std::string()) + ": ";
             bool ok = level == diff_full ? r.ok() : r.lockstep_ok();

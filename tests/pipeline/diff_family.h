@@ -43,6 +43,10 @@ struct diff_family_case {
 // seeded data, data registers and accumulators of both signs.
 std::vector<diff_reg> diff_family_regs();
 
+// The harness program of a case: its lines or words, its path, the
+// family's standard registers and then the case's own.
+diff_program diff_family_program(const diff_family_case &c);
+
 // Runs each case on every device type; the failures are returned, one a
 // line, naming type and case (empty: all pass).
 std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &cases,
