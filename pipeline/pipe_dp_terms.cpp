@@ -142,6 +142,19 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     if (ctx->sig.mcdis1) {
         d.t_x_wr1 = d.t_y_wr1 = 0;
         again_terms(ctx);
+        // A held second half whose port did not step (the data ALU held
+        // it) loaded the next instruction's reads into the load enables;
+        // when the first half before was held too, nothing took them, and
+        // with no read kept back they are due now.
+        if (!d.x_rd_en_1 && d.x_ld_1b) {
+            d.x_rd_en_1 = 1;
+            d.x_rd_p = d.x_ld_1_p;
+            w.x_rd_addr_1 = w.x_addr_bus;
+        }
+        if (!d.y_rd_en_1 && d.y_ld_1b) {
+            d.y_rd_en_1 = 1;
+            w.y_rd_addr_1 = w.y_addr_bus;
+        }
         return;
     }
     // The reads of the instruction one stage on: its addresses are on the

@@ -213,6 +213,26 @@ TEST(DiffExternal, ControlRegisterFamilyInExternalMemory) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// A read whose first half a fetch wait held while the data ALU held the
+// port step of the second half (a store of the accumulator just loaded):
+// the load enables of that held half carry the next instruction's read,
+// which the first half after it takes.  movem writes program memory and
+// reads it back at once; the program runs in external memory with every
+// bcr, the words that the reads see as fast mode sees them.
+TEST(DiffExternal, ReadAfterAHeldFirstHalfAndADataAluHold) {
+    const std::vector<diff_reg> regs = {{reg_r1, {0x120, 0, 0}}, {reg_bpmrh, {0x5a, 0, 0}}};
+    std::vector<diff_family_case> cases;
+    // The bcr value goes round the cases: one case per bcr value.
+    for (size_t k = 0; k < sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0]; k++)
+        cases.push_back({.what = "program word written, then read by the next instruction",
+                         .lines = {"movem x0,p:(r1)", "movem p:(r1),a1", "move a1,x:(r0)+", "movem p:(r1)+,r2",
+                                   "move x:(r2)+,x1"},
+                         .regs = regs});
+    std::vector<std::string> bad;
+    diff_ext_family_runs(cases, bad, ext_program);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // The jump family's programs built at an origin in external P memory:
 // "@n" in a line stands for the address origin + n.  Every jump to an
 // absolute address takes the two-word form there, so the layouts are
