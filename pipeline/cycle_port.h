@@ -91,6 +91,10 @@ struct cycle_port_signals {
     uint8_t aux_in_a, aux_in_b, aux_in_c, aux_in_d, ctl_raw_hz_a, ctl_raw_hz_b, dalu_hold;
     uint8_t dalu_nfmt, ext_p_access, fetch_go, fetch_kill, fetch_valid, omr10_in, x_dec_a;
     uint8_t y_dec_a, xsrc_eq_xdst, xsrc_eq_ydst, ysrc_eq_xdst, ysrc_eq_ydst;
+    // the X access is one the port carries (outside internal memory), the
+    // Y access likewise: the address stage's classification less the
+    // external memory accesses that the pipeline makes itself
+    uint8_t x_outside_in, y_ext_in;
     // second-half signals
     uint8_t acc_open, acc_p, acc_x, acc_y, ack_set, alt_pend, alt_pend2, bit_test_in;
     uint8_t bop_c1_q, bop_c2_q, bop_num_hold_in, bop_src_b, bop_src_c_q2, burst_ok_req;

@@ -201,13 +201,20 @@ void bus_addresses(cycle_ctx *ctx) {
     w.data_addr = d.dab_sel ? w.xab_1 : w.xab_2;
 
     const bool x_ext = a.x_outside, y_ext = a.y_ext;
-    // The instruction at the address stage accesses internal X or Y memory
-    // through one of the units: the bus port's bus-switch terms of the
-    // second half take these (a store of a register loaded just before
-    // takes its word from the data bus).  An access outside is not flagged:
-    // the port's external queue does not carry the moves' accesses yet.
-    ctx->sig.port.x_dec_a = (x1 || x2) && !x_ext;
-    ctx->sig.port.y_dec_a = (y1 || y2) && !y_ext;
+    // The instruction at the address stage accesses X or Y memory through
+    // one of the units: the bus port's bus-switch terms of the second half
+    // take these (a store of a register loaded just before takes its word
+    // from the data bus).  The port's external queue does not carry the
+    // moves' accesses: the pipeline makes those in external memory through
+    // its own read and write paths, from and into the data words, so the
+    // port takes them as internal ones.  The peripheral space at the top of
+    // X stays outside.
+    const bool x_mem = x_ext && a.x_low && core_mem_classify(space_x, pw.x_agu_addr) == space_xe;
+    cycle_port_signals &ps = ctx->sig.port;
+    ps.x_dec_a = (x1 || x2) && (!x_ext || x_mem);
+    ps.y_dec_a = y1 || y2;
+    ps.x_outside_in = x_ext && !x_mem;
+    ps.y_ext_in = 0;
     d.x_int_req = (cw_m(ctx, cw1("x_read")) || cw_m(ctx, cw1("x_write")) || x1 || x2) && !x_ext;
     d.y_int_req = (cw_m(ctx, cw1("y_read")) || cw_m(ctx, cw1("y_write")) || y1 || y2) && !y_ext;
     const bool p_space = cw_m(ctx, cw3("p_space"));

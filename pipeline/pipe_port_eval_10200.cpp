@@ -166,7 +166,7 @@ void decode_first(cycle_ctx *ctx, bool go2) {
     p.fetch_tag_q = p.fetch_tag;
     p.fetch_last_q = p.fetch_last;
     if (s.mcdis1) p.fetch_keep = p.fetch_last_q && p.fetch_kill;
-    const bool xo = s.agu.x_outside, ye = s.agu.y_ext, xd = p.x_dec_a, yd = p.y_dec_a;
+    const bool xo = p.x_outside_in, ye = p.y_ext_in, xd = p.x_dec_a, yd = p.y_dec_a;
     const cycle_code_signals &c = s.code;
     p.xdec_mid = (p.x_sw_in && !xd && xo) || (p.y_sw_in && !yd && ye);
     p.rc2_ctl_q = c.rc2_ctl;

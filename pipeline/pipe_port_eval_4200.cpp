@@ -71,8 +71,8 @@ void requests(cycle_ctx *ctx, bool busy2) {
         p.slot_wr_d = s.slot_wr;
         p.req_p = p.req_x = p.req_y = p.req_aux = 0;
     }
-    p.x_now = p.x_dec_a && s.agu.x_outside && (s.req_bit || p.x_wr_req);
-    p.y_now = p.y_dec_a && s.agu.y_ext && (p.y_rd_req || p.y_wr_req);
+    p.x_now = p.x_dec_a && p.x_outside_in && (s.req_bit || p.x_wr_req);
+    p.y_now = p.y_dec_a && p.y_ext_in && (p.y_rd_req || p.y_wr_req);
     port_req_enable(ctx);
     if (p.port_en_next && p.req_enable && (p.aux_in_a || p.aux_in_b) && p.agu_ok) w.aux_addr = w.aux_addr_in;
     w.aux_addr_prev = w.aux_addr;

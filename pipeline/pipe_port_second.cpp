@@ -130,11 +130,11 @@ void port_slot_write_flags(cycle_ctx *ctx) {
     if (write) {
         put(p.burst_ok_s0, p.burst_ok_s1, k, !p.no_burst_req);
         if (s.req_bit || p.x_wr_req) {
-            put(p.x_queued_s0, p.x_queued_s1, k, p.x_dec_a && s.agu.x_outside);
+            put(p.x_queued_s0, p.x_queued_s1, k, p.x_dec_a && p.x_outside_in);
             x_written[k] = true;
         }
         put(s.req_bit_slot0, s.req_bit_slot1, k, s.req_bit);
-        if (p.y_dec_a && s.agu.y_ext && (p.y_rd_req || p.y_wr_req)) {
+        if (p.y_dec_a && p.y_ext_in && (p.y_rd_req || p.y_wr_req)) {
             put(p.y_queued_s0, p.y_queued_s1, k, 1);
             y_written[k] = true;
         }

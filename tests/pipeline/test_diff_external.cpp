@@ -176,10 +176,10 @@ TEST(DiffExternal, CloseWritesUnderWaits) {
 
 // The control-register family in external memory: each control register
 // but omr (whose bit 4 would halt the port) moved to and from memory and
-// immediates, read back.  With the program in external memory every
-// register agrees.  With the data there too (dogwood-c), a movec store
-// after a movec to or from external X or Y memory stores a wrong word
-// (cause not found yet): recorded here, m5 aside, whose value 0 hides it.
+// immediates, read back, with the program and with the data in external
+// memory.  A control register stored to external X or Y memory takes its
+// word through the bus switch as for internal memory, the pipeline making
+// the access itself.
 TEST(DiffExternal, ControlRegisterFamilyInExternalMemory) {
     const struct {
         const char *name, *value;
@@ -200,17 +200,16 @@ TEST(DiffExternal, ControlRegisterFamilyInExternalMemory) {
              .lines = {"movec #>" + v + "," + n, "movec " + n + ",y:(r5)+", "movec y:-(r5),x1", "movec " + n + ",b0"}},
         };
         all.insert(all.end(), cases.begin(), cases.end());
-        std::vector<std::string> bad;
-        diff_ext_family_runs(cases, bad, ext_data);
-        if (n == "m5")
-            EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
-        else
-            EXPECT_FALSE(bad.empty()) << n << ": movec with external data agrees now; record it above";
     }
+    all.push_back({.what = "indexed and pre-decremented",
+                   .lines = {"movec #$12,lc", "movec lc,x:(r4+n4)", "movec x:(r4+n4),m6", "movec m6,y:-(r5)",
+                             "movec y:-(r5),ep", "movec ep,x:(r0)+", "movec x:-(r0),sz"}});
     // The bcr value goes round the whole list.
-    std::vector<std::string> bad;
-    diff_ext_family_runs(all, bad, ext_program);
-    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+    for (int place : {ext_data, ext_program}) {
+        std::vector<std::string> bad;
+        diff_ext_family_runs(all, bad, place);
+        EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+    }
 }
 
 // A read whose first half a fetch wait held while the data ALU held the
