@@ -43,8 +43,9 @@ struct WholePort : PortDevice {
         w().x_agu_addr = r.x_addr;
         w().y_agu_addr = r.y_addr;
         p().x_dec_a = p().y_dec_a = 1;
-        c->sig.agu.x_outside = r.x_read || r.x_write;
-        c->sig.agu.y_ext = r.y_read || r.y_write;
+        // Accesses the port carries, as it takes them.
+        c->sig.agu.x_outside = p().x_outside_in = r.x_read || r.x_write;
+        c->sig.agu.y_ext = p().y_ext_in = r.y_read || r.y_write;
     }
     void quiet() { ask({}); }
     // The instruction stays in decode, asking, until a cycle whose second
