@@ -255,27 +255,14 @@ lane_block(const class_map *m, const dev_debug *db, uint32_t addr, int space) {
 }
 
 // What a read through the lane logs: its rings' records and its entry of
-// the event log, as pipe_event_post writes it (log: the context's).
+// the event log (log: the context's), by the writer pipe_event_post uses.
 inline __attribute__((always_inline)) void lane_log(cycle_ctx *c, cycle_event *log, dev_debug *db,
                                                     const class_block *b, uint32_t addr,
                                                     uint32_t v, int space, uint64_t epoch) {
     db->rings_totalled |= b->log_rows;
     if (dbg_access_ring *r0 = b->read_rings[0]) dbg_ring_record(r0, addr, 0, epoch);
     if (dbg_access_ring *r1 = b->read_rings[1]) dbg_ring_record(r1, addr, 0, epoch);
-    if (!log) return;
-    uint32_t i = c->log_next;
-    if (i >= uint32_t(cycle_log_size)) i %= cycle_log_size;
-    c->log_next = i + 1 < uint32_t(cycle_log_size) ? i + 1 : 0;
-    cycle_event *ev = &log[i];
-    ev->kind = event_bus_read;
-    ev->address = addr;
-    ev->value = v;
-    ev->space = uint32_t(space);
-    ev->stamp = c->cycle_stamp;
-    ev->cycle = 0;
-    ev->levels = 0;
-    ev->known = 0;
-    ev->pending = 0;
+    if (log) pipe_event_record_read(c, log, addr, v, space);
 }
 
 // fsim_read_pair_settled where both reads take the lane, asked for both

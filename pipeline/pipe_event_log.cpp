@@ -50,20 +50,8 @@ cycle_event *oldest_data_read(cycle_ctx *ctx, cycle_event *log, bool skip_mapped
 
 } // namespace
 
-// Field by field: a whole-record assignment is compiled to a string store
-// that costs more than the nine words (a read of every fast-mode cycle).
 void pipe_event_post(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space) {
-    if (cycle_event *e = next_entry(ctx)) {
-        e->kind = event_bus_read;
-        e->address = addr;
-        e->value = value;
-        e->space = uint32_t(space);
-        e->stamp = ctx->cycle_stamp;
-        e->cycle = 0;
-        e->levels = 0;
-        e->known = 0;
-        e->pending = 0;
-    }
+    if (cycle_event *log = cycle_ctx_log(ctx)) pipe_event_record_read(ctx, log, addr, value, space);
 }
 
 void pipe_event_post_stamped(cycle_ctx *ctx, cycle_event e) {

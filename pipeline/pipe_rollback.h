@@ -18,6 +18,32 @@ enum cycle_event_kind : uint32_t {
     event_irq = 5,
 };
 
+// Writes a bus-read entry (value read at addr in `space`, stamped with the
+// cycle stamp) into the event log `log` of ctx (cycle_ctx_log, not null) at
+// its next index, and advances the ring.  The one writer of bus reads:
+// pipe_event_post and the fast run's reads share it.  Field by field: a
+// whole-record assignment is compiled to a string store that costs more
+// than the nine words (a read of every fast-mode cycle).
+inline __attribute__((always_inline)) void pipe_event_record_read(cycle_ctx *ctx, cycle_event *log,
+                                                                  uint32_t addr, uint32_t value,
+                                                                  int32_t space) {
+    // The index is below the size but in a context read from outside; one
+    // compare in place of two divisions on every bus read.
+    uint32_t i = ctx->log_next;
+    if (i >= uint32_t(cycle_log_size)) i %= cycle_log_size;
+    ctx->log_next = i + 1 < uint32_t(cycle_log_size) ? i + 1 : 0;
+    cycle_event *e = &log[i];
+    e->kind = event_bus_read;
+    e->address = addr;
+    e->value = value;
+    e->space = uint32_t(space);
+    e->stamp = ctx->cycle_stamp;
+    e->cycle = 0;
+    e->levels = 0;
+    e->known = 0;
+    e->pending = 0;
+}
+
 // Snapshot ring.  pipe_take_snapshot copies the context and cycle_side into
 // the next slot; pipe_find_snapshot chooses the slot a roll-back restores
 // (0: none qualifies); pipe_rollback restores it, keeping the live register
