@@ -59,7 +59,8 @@ enum fsim_shape : uint8_t {
 
 // Bits of fsim_entry::traits.
 enum fsim_entry_trait : uint8_t {
-    fsim_trait_flow = 0x1, // the shape may change the next pc itself
+    fsim_trait_flow = 0x1,  // the shape may change the next pc itself
+    fsim_trait_block = 0x2, // a run of shapes takes it (fsim_shape_block_run)
 };
 
 struct fsim_entry {
@@ -106,7 +107,7 @@ void fsim_cache_mark(fsim_cache &cc, const dev_fast_plan &plan);
 fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc);
 // Whether the words an entry (not of the driver's tier) was decoded from
 // are still there.
-inline bool fsim_entry_current(const fsim_entry &e) {
+inline __attribute__((always_inline)) bool fsim_entry_current(const fsim_entry &e) {
     return (*e.p1 & e.m1) == e.w1 && (e.length == 1 || (*e.p2 & e.m2) == e.w2);
 }
 inline __attribute__((always_inline)) fsim_entry &fsim_cache_entry(fsim_cache &cc, cycle_ctx *c,

@@ -134,6 +134,8 @@ inline uint32_t cycles_to_display(uint32_t from) {
 
 } // namespace
 
+uint64_t fsim_run_steps = 0;
+
 void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
     r.lane = fsim_lane_settled(r.c);
@@ -172,6 +174,141 @@ void fsim_run_settle_outputs(fsim_run_state &r) {
         outputs |= flags[i];
     r.quiet = !(outputs & reg_has_output) && pipe_binding.flag_count >= uint32_t(core_table_rows);
 }
+
+namespace {
+
+// What a run of shapes knows of the loop's limits.
+struct run_bounds {
+    uint32_t budget;                     // the loop's cycles
+    uint32_t display_from, display_span; // the running display's next count
+    uint32_t marks_from, marks_span;     // where marked addresses lie
+};
+
+// What a run of shapes hands back: the entry and pc of its last step (none
+// when nothing ran) and whether that step's cycle is still to end (the
+// loop ends it, as after any shape), or ended as the common end.
+struct shape_run {
+    fsim_entry *last;
+    uint32_t at;
+    bool open;
+};
+
+// A run of shapes from entry e at pc, which a run takes (fsim_trait_block,
+// seen in this marks generation), with no register with output files and
+// the class map the one the lane was asked for: cycle after cycle of such
+// entries, with the frame of each step (the pc hand-off, the counts, the
+// fields every step writes alike) and the common end of each cycle kept in
+// locals.  It ends before an entry it does not take or that declines
+// (between cycles: everything written back), or after a step whose cycle's
+// end is not the common one (a marked next pc, the display due, the
+// budget): then the step's frame is written back and the loop ends the
+// cycle.  Nothing a run takes reaches a register group or a pin (its reads
+// take the lane), so neither can change within it.  A break asked for from
+// outside (an interrupt signal, a stop from the window) is seen where the
+// loop next ends a cycle itself, at most the running display's interval
+// later: as if it had been asked that much later.  Its own function: the
+// loop's registers stay the loop's.
+__attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor &hist,
+                                               uint32_t &n_ref, const run_bounds &bounds,
+                                               fsim_entry *e, uint32_t pc) {
+    cycle_ctx *const c = r.c;
+    dev_state *const st = r.st;
+    dev_debug *const db = r.db;
+    fsim_cache *const cc = r.cc;
+    const uint32_t marks_gen = cc->marks_gen, stamp = cc->stamp;
+    uint32_t n = n_ref, taken = 0, ended = 0;
+    uint64_t epoch = db->ring_epoch;
+    uint32_t cyc = st->cycle_count, ws = 0, next = pc, fetched = 0;
+    uint32_t at = pc, last_at = pc;
+    uint32_t page_no = pc >> fsim_page_bits;
+    fsim_entry *page = cc->pages[page_no];
+    const fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c);
+    // The block of program addresses whose fetches add no wait states, while
+    // the memory map's generation is the one it was found in (no step of a
+    // run changes the map).
+    uint32_t plain_block = dev_region_gen == r.fetch_gen ? r.fetch_block : ~0u;
+    bool open = false; // the last step's cycle has not ended
+    for (;;) {
+        if (!fsim_shape_block_run(*e, r, at, lp, epoch)) break;
+        taken++;
+        last_at = at;
+        next = c->next_pc;
+        // The step's end: the wait states of the next fetch, asked only
+        // outside the block found without any.
+        ws = e->insn.base_extra;
+        uint32_t block = next >> class_block_bits;
+        if (block != plain_block) {
+            if (fsim_shapes::fetch_plain(next)) {
+                r.fetch_block = plain_block = block;
+                r.fetch_gen = dev_region_gen;
+            } else {
+                c->lat.ws_total = 0;
+                pipe_external_wait_states(c, space_p, next);
+                ws += c->lat.ws_total;
+            }
+        }
+        cyc += ws;
+        if (n + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span ||
+            (((next & 0xffff) - bounds.marks_from) < bounds.marks_span &&
+             fsim_cache_marked(*cc, next))) {
+            open = true;
+            break;
+        }
+        // The cycle's common end.
+        hist.record(n, at, e->w1, e->w2);
+        fetched = e->w1;
+        n++;
+        ended++;
+        cyc++;
+        epoch++;
+        // The next entry: in the same page without a look at the pages.
+        fsim_entry *ne;
+        if ((next >> fsim_page_bits) == page_no && page[next & (fsim_page_entries - 1)].stamp == stamp &&
+            fsim_entry_current(page[next & (fsim_page_entries - 1)])) {
+            ne = &page[next & (fsim_page_entries - 1)];
+        } else {
+            if (next > 0xffff) break;
+            ne = &fsim_cache_entry(*cc, c, next);
+            page_no = next >> fsim_page_bits;
+            page = cc->pages[page_no];
+        }
+        // Only a shape's entry has the trait.
+        if (!(ne->traits & fsim_trait_block) || ne->seen != marks_gen) break;
+        e = ne;
+        at = next;
+    }
+    if (taken == 0) return {nullptr, pc, false};
+    fsim_shapes::run_loop_end(c, lp);
+    c->sig.irq_take = 0;
+    c->sig.wide_access = 0;
+    c->irq_entered = 0;
+    c->lat.ws_total = ws;
+    fsim_cur.pc = last_at;
+    c->insn_pc = next;
+    c->regs[reg_pc] = next;
+    c->lat.cm_pc = next;
+    c->lat.cm_fetch = next;
+    st->pc = next & 0xffff;
+    st->insn_count += taken;
+    st->cycle_count = cyc;
+    fsim_run_steps += taken;
+    if (ended > 0) {
+        st->clocks_owed += ended;
+        st->edges.ticks += ended;
+        db->boundary_word = 0;
+        db->end_of_input = 0;
+        db->ring_epoch = epoch;
+    }
+    n_ref = n;
+    if (!open) {
+        c->last_fetch_word = fetched;
+        return {e, last_at, false};
+    }
+    st->run_flags |= run_insn_done;
+    return {e, last_at, true};
+}
+
+} // namespace
 
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     dev_fast_result res{0, 1};
@@ -234,21 +371,34 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             res.driver_next = 1;
             break;
         }
-        fsim_entry &e = fsim_cache_entry(*cc, c, pc);
-        if (e.tier == fsim_tier_driver) {
+        fsim_entry *e = &fsim_cache_entry(*cc, c, pc);
+        if (e->tier == fsim_tier_driver) {
             res.driver_next = 1;
             break;
         }
         bool kept = true;
-        if (e.tier == fsim_tier_shape && e.seen == cc->marks_gen) kept = !fsim_shape_run(e, r, pc);
+        if (e->tier == fsim_tier_shape && e->seen == cc->marks_gen) {
+            if ((e->traits & fsim_trait_block) && r.quiet && mem_last_map == r.lane_map &&
+                c->rep_active == 0) {
+                const run_bounds bounds{budget, display_from, display_span, marks_from, marks_span};
+                shape_run run = run_shapes(r, hist, n, bounds, e, pc);
+                if (run.last && !run.open) continue;
+                if (run.last) {
+                    e = run.last;
+                    pc = run.at;
+                    kept = false;
+                }
+            }
+            if (kept) kept = !fsim_shape_run(*e, r, pc);
+        }
         if (kept) {
             pipe_bind_context(c);
-            fsim_run_kept(e.insn, c, st, pc);
-            e.seen = cc->marks_gen;
+            fsim_run_kept(e->insn, c, st, pc);
+            e->seen = cc->marks_gen;
             settle_after_kept(r);
         }
-        c->last_fetch_word = e.w1;
-        hist.record(n, pc, e.w1, e.w2);
+        c->last_fetch_word = e->w1;
+        hist.record(n, pc, e->w1, e->w2);
         st->clocks_owed++;
         if (st->pins_touched) {
             dev_cycle_pins(st);

@@ -383,6 +383,133 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
     return true;
 }
 
+// The shapes as a run of them (fsim_shape_block_run) takes them: the step
+// without its frame (the pc hand-off, the cycle and instruction counts and
+// the fields every step writes alike), which the run keeps in the loop's
+// locals and writes back when it ends.  A body declines, changing nothing,
+// wherever its shape's handler would take a path it does not know or the
+// frame could not be left to the run: the last turn of a loop, a modifier
+// only the address unit steps by, or a read the settled lane does not
+// serve.  The caller has found no register with output files (quiet), the
+// class map the one the lane was asked for and no repeat.  `epoch` is the
+// access rings' epoch of this instruction.
+//
+// Nothing a run takes changes sr's LF, la or the repeat (the end of a
+// loop's last turn is declined): the run reads LF and la once (run_loop),
+// and the read of la that the loop control makes in every step of a loop
+// (its mark and its masked word, the same each time) is made once when
+// the run ends (run_loop_end).
+struct run_loop {
+    bool lf;     // sr's LF
+    uint32_t la; // la as the loop control reads it
+};
+inline run_loop run_loop_start(const cycle_ctx *c) {
+    return {(c->regs[reg_sr] & fsim_sr_lf) != 0, c->regs[reg_la] & pipe_binding.masks[reg_la]};
+}
+inline void run_loop_end(cycle_ctx *c, const run_loop &lp) {
+    if (!lp.lf) return;
+    pipe_binding.flags[reg_la] |= reg_mark_read;
+    c->regs[reg_la] &= pipe_binding.masks[reg_la];
+}
+// loop_known and loop_control of a step in a run.
+inline __attribute__((always_inline)) bool run_loop_step(cycle_ctx *c, const fsim_entry &e,
+                                                         uint32_t pc, const run_loop &lp,
+                                                         loop_state &state) {
+    state = loop_none;
+    if (!lp.lf) return true;
+    uint32_t last = (pc + e.length - 1) & 0xffffff;
+    if (last != lp.la) {
+        state = loop_inside;
+        return true;
+    }
+    uint32_t *regs = c->regs;
+    if (regs[reg_lc] == 1 && !(regs[reg_sr] & fsim_sr_fv)) return false;
+    state = loop_end;
+    return true;
+}
+inline __attribute__((always_inline)) void run_loop_control(cycle_ctx *c, loop_state state) {
+    if (state != loop_end) return;
+    uint32_t *regs = c->regs;
+    pipe_store_now(reg_lc, regs[reg_lc] - 1);
+    c->next_pc = c->ssh_stack[regs[reg_sp] & 0xf];
+}
+
+inline __attribute__((always_inline)) bool block_bare(const fsim_entry &e, fsim_run_state &r,
+                                                      uint32_t pc, const run_loop &lp) {
+    cycle_ctx *c = r.c;
+    loop_state loop;
+    if (!run_loop_step(c, e, pc, lp, loop)) return false;
+    c->next_pc = (pc + e.length) & 0xffffff;
+    run_loop_control(c, loop);
+    return true;
+}
+
+template <bool Down>
+inline __attribute__((always_inline)) bool block_count(const fsim_entry &e, fsim_run_state &r,
+                                                       uint32_t pc, const run_loop &lp) {
+    cycle_ctx *c = r.c;
+    loop_state loop;
+    if (!run_loop_step(c, e, pc, lp, loop)) return false;
+    c->next_pc = (pc + e.length) & 0xffffff;
+    run_loop_control(c, loop);
+    uint32_t low = e.arg[fsim_arg_low];
+    uint32_t w0, w1, w2;
+    pipe_peek_accumulator(low, w0, w1, w2);
+    uint32_t sr = step_by_one<Down>(w0, w1, w2, c->regs[reg_sr]);
+    store_accumulator_sr(low, w0, w1, w2, sr);
+    return true;
+}
+
+// pair_quiet in a run: both reads must take the lane, which is asked
+// before anything changes (the address registers' masked values are what
+// the step reads; the masked store itself is overwritten by the update).
+template <uint32_t low>
+inline __attribute__((always_inline)) bool block_pair(const fsim_entry &e, fsim_run_state &r,
+                                                      uint32_t pc, const run_loop &lp,
+                                                      uint64_t epoch) {
+    cycle_ctx *c = r.c;
+    loop_state loop;
+    if (!run_loop_step(c, e, pc, lp, loop)) return false;
+    if (!r.lane || (c->write_log.count | c->pending_writes.count)) return false;
+    const fsim_insn &in = e.insn;
+    const decoded_insn &d = in.d;
+    uint32_t *regs = c->regs;
+    const uint32_t *masks = pipe_binding.masks;
+    uint32_t n0 = e.arg[fsim_arg_n0], n1 = e.arg[fsim_arg_n1];
+    uint32_t m0 = regs[reg_m0 + n0], m1 = regs[reg_m0 + n1];
+    uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
+    if (o0 == fsim_agu || o1 == fsim_agu) return false;
+    uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
+    uint32_t a0 = regs[rc0] & masks[rc0], a1 = regs[rc1] & masks[rc1];
+    const int s0 = d.move_operand[0].space, s1 = d.move_operand[2].space;
+    const uint32_t x0 = a0 & 0xffff, x1 = a1 & 0xffff;
+    dev_debug *db = r.db;
+    const class_block *b0 = lane_block(r.lane_map, db, x0, s0);
+    const class_block *b1 = lane_block(r.lane_map, db, x1, s1);
+    if (!b0 || !b1) return false;
+    c->next_pc = (pc + e.length) & 0xffffff;
+    run_loop_control(c, loop);
+    uint32_t v0 = b0->words[x0 - b0->start];
+    c->phase = phase_1100;
+    lane_log(c, r.log, db, b0, x0, v0, s0, epoch);
+    uint32_t v1 = b1->words[x1 - b1->start];
+    lane_log(c, r.log, db, b1, x1, v1, s1, epoch);
+    regs[rc0] = fsim_step_in_block(a0, m0, o0, 0) & masks[rc0];
+    regs[rc1] = fsim_step_in_block(a1, m1, o1, 0) & masks[rc1];
+    uint32_t w0, w1, w2;
+    pipe_peek_accumulator(low, w0, w1, w2);
+    uint32_t plain = in.alu_plain;
+    uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
+    uint32_t f1 = regs[s1c] &= masks[s1c];
+    uint32_t f2 = regs[s2c] &= masks[s2c];
+    uint32_t sr = alu_mul::multiply_direct<true>(f1, f2, in.alu.plus, w0, w1, w2, regs[reg_sr]);
+    store_accumulator_sr(low, w0, w1, w2, sr);
+    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
+    regs[code0] = (((v0 + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
+    regs[code1] = (((v1 + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) & masks[code1];
+    return true;
+}
+
 } // namespace fsim_shapes
 
 // Runs the shape handler of an entry of the shape tier (see fsim_shape).
@@ -402,6 +529,29 @@ inline __attribute__((always_inline)) bool fsim_shape_run(const fsim_entry &e, f
         return shape_bare(e, r, pc);
     case fsim_shape_accumulator:
         return shape_accumulator(e, r, pc);
+    default:
+        return false;
+    }
+}
+
+// Runs the body of an entry whose shape a run takes (fsim_trait_block) as
+// a run of shapes takes it; false when it declined, having changed nothing.
+inline __attribute__((always_inline)) bool fsim_shape_block_run(const fsim_entry &e,
+                                                                fsim_run_state &r, uint32_t pc,
+                                                                const fsim_shapes::run_loop &lp,
+                                                                uint64_t epoch) {
+    using namespace fsim_shapes;
+    switch (e.shape) {
+    case fsim_shape_pair_a:
+        return block_pair<reg_a0>(e, r, pc, lp, epoch);
+    case fsim_shape_pair_b:
+        return block_pair<reg_b0>(e, r, pc, lp, epoch);
+    case fsim_shape_inc:
+        return block_count<false>(e, r, pc, lp);
+    case fsim_shape_dec:
+        return block_count<true>(e, r, pc, lp);
+    case fsim_shape_bare:
+        return block_bare(e, r, pc, lp);
     default:
         return false;
     }

@@ -50,4 +50,6 @@ void fsim_shape_choose(fsim_entry &e) {
         }
     }
     if (e.shape != fsim_shape_none) e.tier = fsim_tier_shape;
+    if (e.shape != fsim_shape_none && e.shape != fsim_shape_accumulator)
+        e.traits |= fsim_trait_block;
 }

@@ -42,6 +42,9 @@ void fsim_run_settle_outputs(fsim_run_state &r);
 
 // The tight loop of fast mode on the current device (core_support::run_fast).
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
+// The instructions the tight loop has run in runs of shapes (its frame in
+// locals), for tests and measurements.
+extern uint64_t fsim_run_steps;
 
 // Which operands a shape keeps in fsim_entry::arg.
 enum : int {

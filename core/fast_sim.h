@@ -77,7 +77,7 @@ struct fsim_update {
 // by them as well.
 constexpr uint32_t fsim_linear = 0;
 constexpr uint32_t fsim_agu = ~0u;
-inline uint32_t fsim_modifier_block(uint32_t m) {
+inline __attribute__((always_inline)) uint32_t fsim_modifier_block(uint32_t m) {
     uint32_t M = m & 0xffff;
     if (M >= 0xc000) return fsim_linear;
     if (M - 1 >= 0x7fff) return fsim_agu; // 0 or from $8000
@@ -87,7 +87,8 @@ inline uint32_t fsim_modifier_block(uint32_t m) {
 // modifier m whose fsim_modifier_block is o (not fsim_agu).  Every result is
 // taken to 16 bits and o has at most 16, so r's upper bits and the carry out
 // of bit 23 do not matter.
-inline uint32_t fsim_step_in_block(uint32_t r, uint32_t m, uint32_t o, int subtract) {
+inline __attribute__((always_inline)) uint32_t fsim_step_in_block(uint32_t r, uint32_t m, uint32_t o,
+                                                              int subtract) {
     // Up wraps (back by M) from offset M of the block or any beyond it
     // (M <= o); linear never does (o is 0 and M at least $c000).  Down wraps
     // (on by M) from the block's first word.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fast_shapes.h"
 #include "core/pipe_regs.h"
 #include "fuzz_mutate.h"
 #include "kernel/dev_type.h"
@@ -595,6 +596,72 @@ TEST_F(RandomDifferential, ShapesAgreeWithDriver) {
         }
     }
     EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+}
+
+// Runs of shapes (a loop body of multiply-accumulate, increment and nops
+// run with the step's frame in the tight loop's locals) broken in every
+// way the run must end exactly: a halting breakpoint inside the body or
+// past the loop's end, a noting one and a counting one at the loop's end
+// and start (the full halt check after the last nop of a run, the run
+// going on after it), and a store of a new instruction word
+// into the body by the kept step that follows the run (the next turn must
+// run the new word: `dec b` in place of `inc b`).  Device a runs through
+// the driver alone, device b through the bursts; after every burst the
+// state, the history and the breakpoint counters must agree.
+TEST_F(RandomDifferential, RunsOfShapesAgreeWithDriver) {
+    struct run_case {
+        const char *name;
+        std::vector<const char *> lines;
+    };
+    const run_case cases[] = {
+        {"plain", {}},
+        {"halting mark inside", {"break p:$43"}},
+        {"halting mark after the loop", {"break p:$47"}},
+        {"noting and counting marks", {"break p:$47 n", "break p:$42 i1"}},
+        {"store into the body", {"asm p:$45 movem x1,p:$43"}},
+        {"store and a mark on the stored word", {"asm p:$45 movem x1,p:$43", "break p:$43 i1"}},
+    };
+    uint64_t steps_before = fsim_run_steps;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        for (const run_case &rc : cases) {
+            SCOPED_TRACE(rc.name);
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(dev_types[t]->name);
+                std::vector<const char *> lines = {
+                    "asm p:$100 dec b", "asm p:$40 do #$30,$47",
+                    "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "asm p:$43 inc b",
+                    "asm p:$44 nop", "asm p:$45 nop", "asm p:$46 nop", "asm p:$47 jmp $40"};
+                lines.insert(lines.end(), rc.lines.begin(), rc.lines.end());
+                for (const char *l : lines)
+                    ASSERT_NE(cmd_run_line(i, l), 0) << l;
+                for (uint32_t a = 0; a < 0x40; a++) {
+                    dev[i].data(space_x, a, {(0x123457 * (a + 1)) & 0xffffff});
+                    dev[i].data(space_y, a, {(0x0f1e2d * (a + 5)) & 0xffffff});
+                }
+                dev[i].set(reg_x1, dev[i].mem(space_p, 0x100));
+                dev[i].set(reg_r0, 0x3);
+                dev[i].set(reg_r4, 0x10);
+                dev[i].set(reg_m0, 0x3f);
+                dev[i].set(reg_m4, 0xffff);
+                dev[i].set(reg_sr, 0x300);
+                dev[i].start(0x40);
+            }
+            fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
+                std::string d = difference(a, b, true);
+                for (int k = 0; k < 2 && d.empty(); k++)
+                    if (a.dbg()->cnt[k] != b.dbg()->cnt[k])
+                        d = " counter " + std::to_string(k + 1) + ": " +
+                            std::to_string(a.dbg()->cnt[k]) + "/" + std::to_string(b.dbg()->cnt[k]);
+                return d.empty() ? d : " " + d;
+            });
+            if (HasFatalFailure()) return;
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(fsim_run_steps, steps_before) << "runs of shapes ran";
 }
 
 // The multiply-accumulate shape with its two reads walking out of the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fast_shapes.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_type.h"
 #include "kernel/group_ops.h"
@@ -87,6 +88,46 @@ TEST(TimerFastRun, TightLoopAgreesWithDriver) {
     EXPECT_GT(dev[0].get(reg_r3), 20u) << "timer2 compares through the prescaler";
     EXPECT_GT(interrupts, 200u);
     EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
+    dev_delete_all();
+}
+
+// The timers' interrupts arriving while the loop body is a run of shapes
+// (a multiply-accumulate with its reads, an increment and a nop, run with
+// the step's frame in the tight loop's locals): the run ends at the
+// timers' next event, and every interrupt is taken in the driver's cycle.
+// The handlers count in r1-r5, so the reads walk r0 and r6.
+TEST(TimerFastRun, RunsOfShapesEndAtTimerEvents) {
+    fsim_device dev[2];
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make("dogwood-a");
+        for (const char *line : timer_program)
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        for (const char *line :
+             {"asm p:$55 do #$fff,$59", "asm p:$57 mac x0,y0,a x:(r0)+,x0 y:(r6)+,y0",
+              "asm p:$58 inc b", "asm p:$59 nop", "asm p:$5a jmp $55"})
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        for (uint32_t a = 0; a < 0x100; a++) {
+            dev[i].data(space_x, a, {(0x010203 * (a + 1)) & 0xffffff});
+            dev[i].data(space_y, a, {(0x030201 * (a + 7)) & 0xffffff});
+        }
+        dev[i].set(reg_m0, 0xff);
+        dev[i].set(reg_m6, 0xff);
+        dev[i].start(0x40);
+    }
+    uint64_t steps_before = fsim_run_steps;
+    fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
+        std::string d = difference(a, b);
+        for (int r : {reg_r6, reg_a0, reg_a1, reg_a2, reg_b0, reg_b1, reg_x0, reg_y0, reg_sr})
+            if (a.get(r) != b.get(r)) d += " register " + std::to_string(r);
+        return d;
+    });
+    if (HasFatalFailure()) return;
+    uint32_t interrupts = 0;
+    for (int r : {reg_r1, reg_r2, reg_r3, reg_r4, reg_r5})
+        interrupts += dev[0].get(r);
+    EXPECT_GT(interrupts, 200u);
+    EXPECT_GT(fsim_run_steps - steps_before, 10000u) << "runs of shapes ran";
     dev_delete_all();
 }
 
