@@ -153,6 +153,8 @@ fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc) {
     e.w2 = w2;
     if (fsim_decode_kept(e.insn, c, w1, w2) != 0 || driver_kind(e.insn.d.kind)) return e;
     e.length = e.insn.length;
+    e.fall = (pc + e.length) & 0xffffff;
+    e.last = (pc + e.length - 1) & 0xffffff;
     e.cycles = e.insn.base_extra + 1;
     e.tier = fsim_tier_kept;
     fsim_shape_choose(e);

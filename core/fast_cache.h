@@ -78,6 +78,8 @@ struct fsim_entry {
     const uint32_t *p1, *p2;
     uint32_t m1, m2;
     uint32_t cycles; // cycles a step adds without wait states, the driver's one included
+    uint32_t fall;   // the next pc past it (pc + length, 24 bits)
+    uint32_t last;   // the address of its last word, which a loop's end is compared with
     uint32_t arg[6]; // the shape's operands, as its handler reads them
     fsim_insn insn;
 };

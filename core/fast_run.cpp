@@ -222,17 +222,16 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     uint32_t at = pc, last_at = pc;
     uint32_t page_no = pc >> fsim_page_bits;
     fsim_entry *page = cc->pages[page_no];
-    const fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c);
+    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c);
     // The block of program addresses whose fetches add no wait states, while
     // the memory map's generation is the one it was found in (no step of a
     // run changes the map).
     uint32_t plain_block = dev_region_gen == r.fetch_gen ? r.fetch_block : ~0u;
     bool open = false; // the last step's cycle has not ended
     for (;;) {
-        if (!fsim_shape_block_run(*e, r, at, lp, epoch)) break;
+        if (!fsim_shape_block_run(*e, r, lp, epoch, next)) break;
         taken++;
         last_at = at;
-        next = c->next_pc;
         // The step's end: the wait states of the next fetch, asked only
         // outside the block found without any.
         ws = e->insn.base_extra;
@@ -283,6 +282,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     c->sig.wide_access = 0;
     c->irq_entered = 0;
     c->lat.ws_total = ws;
+    c->next_pc = next;
     fsim_cur.pc = last_at;
     c->insn_pc = next;
     c->regs[reg_pc] = next;
@@ -379,7 +379,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         bool kept = true;
         if (e->tier == fsim_tier_shape && e->seen == cc->marks_gen) {
             if ((e->traits & fsim_trait_block) && r.quiet && mem_last_map == r.lane_map &&
-                c->rep_active == 0) {
+                c->rep_active == 0 && !(c->write_log.count | c->pending_writes.count)) {
                 const run_bounds bounds{budget, display_from, display_span, marks_from, marks_span};
                 shape_run run = run_shapes(r, hist, n, bounds, e, pc);
                 if (run.last && !run.open) continue;

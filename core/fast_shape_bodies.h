@@ -398,60 +398,65 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
 // loop's last turn is declined): the run reads LF and la once (run_loop),
 // and the read of la that the loop control makes in every step of a loop
 // (its mark and its masked word, the same each time) is made once when
-// the run ends (run_loop_end).
+// the run ends (run_loop_end).  Nor does it change the class map or the
+// blocks' rings: the lane's block of each of the pair's two reads is kept
+// by its space and block number while the reads stay in it.
 struct run_loop {
     bool lf;     // sr's LF
     uint32_t la; // la as the loop control reads it
+    uint32_t key[2];                 // space << 16 | address, >> class_block_bits
+    const class_block *block[2];     // the lane's block of key (none: ~0u)
 };
 inline run_loop run_loop_start(const cycle_ctx *c) {
-    return {(c->regs[reg_sr] & fsim_sr_lf) != 0, c->regs[reg_la] & pipe_binding.masks[reg_la]};
+    return {(c->regs[reg_sr] & fsim_sr_lf) != 0, c->regs[reg_la] & pipe_binding.masks[reg_la],
+            {~0u, ~0u}, {nullptr, nullptr}};
 }
 inline void run_loop_end(cycle_ctx *c, const run_loop &lp) {
     if (!lp.lf) return;
     pipe_binding.flags[reg_la] |= reg_mark_read;
     c->regs[reg_la] &= pipe_binding.masks[reg_la];
 }
-// loop_known and loop_control of a step in a run.
-inline __attribute__((always_inline)) bool run_loop_step(cycle_ctx *c, const fsim_entry &e,
-                                                         uint32_t pc, const run_loop &lp,
-                                                         loop_state &state) {
+// loop_known and loop_control of a step in a run: the next pc, or
+// declined (false) at the end of a loop's last turn.
+inline __attribute__((always_inline)) bool run_loop_step(const cycle_ctx *c, const fsim_entry &e,
+                                                         const run_loop &lp, loop_state &state) {
     state = loop_none;
     if (!lp.lf) return true;
-    uint32_t last = (pc + e.length - 1) & 0xffffff;
-    if (last != lp.la) {
+    if (e.last != lp.la) {
         state = loop_inside;
         return true;
     }
-    uint32_t *regs = c->regs;
+    const uint32_t *regs = c->regs;
     if (regs[reg_lc] == 1 && !(regs[reg_sr] & fsim_sr_fv)) return false;
     state = loop_end;
     return true;
 }
-inline __attribute__((always_inline)) void run_loop_control(cycle_ctx *c, loop_state state) {
-    if (state != loop_end) return;
+inline __attribute__((always_inline)) uint32_t run_loop_next(cycle_ctx *c, const fsim_entry &e,
+                                                             loop_state state) {
+    if (state != loop_end) return e.fall;
     uint32_t *regs = c->regs;
     pipe_store_now(reg_lc, regs[reg_lc] - 1);
-    c->next_pc = c->ssh_stack[regs[reg_sp] & 0xf];
+    return c->ssh_stack[regs[reg_sp] & 0xf];
 }
 
+// The bodies leave the next pc in `next` (the run stores it in the context
+// when it ends).
 inline __attribute__((always_inline)) bool block_bare(const fsim_entry &e, fsim_run_state &r,
-                                                      uint32_t pc, const run_loop &lp) {
+                                                      const run_loop &lp, uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
-    if (!run_loop_step(c, e, pc, lp, loop)) return false;
-    c->next_pc = (pc + e.length) & 0xffffff;
-    run_loop_control(c, loop);
+    if (!run_loop_step(c, e, lp, loop)) return false;
+    next = run_loop_next(c, e, loop);
     return true;
 }
 
 template <bool Down>
 inline __attribute__((always_inline)) bool block_count(const fsim_entry &e, fsim_run_state &r,
-                                                       uint32_t pc, const run_loop &lp) {
+                                                       const run_loop &lp, uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
-    if (!run_loop_step(c, e, pc, lp, loop)) return false;
-    c->next_pc = (pc + e.length) & 0xffffff;
-    run_loop_control(c, loop);
+    if (!run_loop_step(c, e, lp, loop)) return false;
+    next = run_loop_next(c, e, loop);
     uint32_t low = e.arg[fsim_arg_low];
     uint32_t w0, w1, w2;
     pipe_peek_accumulator(low, w0, w1, w2);
@@ -463,14 +468,16 @@ inline __attribute__((always_inline)) bool block_count(const fsim_entry &e, fsim
 // pair_quiet in a run: both reads must take the lane, which is asked
 // before anything changes (the address registers' masked values are what
 // the step reads; the masked store itself is overwritten by the update).
+// The run starts only with both write lists empty, which no step of a run
+// fills.
 template <uint32_t low>
 inline __attribute__((always_inline)) bool block_pair(const fsim_entry &e, fsim_run_state &r,
-                                                      uint32_t pc, const run_loop &lp,
-                                                      uint64_t epoch) {
+                                                      run_loop &lp, uint64_t epoch,
+                                                      uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
-    if (!run_loop_step(c, e, pc, lp, loop)) return false;
-    if (!r.lane || (c->write_log.count | c->pending_writes.count)) return false;
+    if (!run_loop_step(c, e, lp, loop)) return false;
+    if (!r.lane) return false;
     const fsim_insn &in = e.insn;
     const decoded_insn &d = in.d;
     uint32_t *regs = c->regs;
@@ -484,11 +491,17 @@ inline __attribute__((always_inline)) bool block_pair(const fsim_entry &e, fsim_
     const int s0 = d.move_operand[0].space, s1 = d.move_operand[2].space;
     const uint32_t x0 = a0 & 0xffff, x1 = a1 & 0xffff;
     dev_debug *db = r.db;
-    const class_block *b0 = lane_block(r.lane_map, db, x0, s0);
-    const class_block *b1 = lane_block(r.lane_map, db, x1, s1);
-    if (!b0 || !b1) return false;
-    c->next_pc = (pc + e.length) & 0xffffff;
-    run_loop_control(c, loop);
+    const uint32_t k0 = (uint32_t(s0) << 16 | x0) >> class_block_bits;
+    const uint32_t k1 = (uint32_t(s1) << 16 | x1) >> class_block_bits;
+    const class_block *b0 = lp.block[0], *b1 = lp.block[1];
+    if (k0 != lp.key[0] || k1 != lp.key[1]) {
+        b0 = lane_block(r.lane_map, db, x0, s0);
+        b1 = lane_block(r.lane_map, db, x1, s1);
+        if (!b0 || !b1) return false;
+        lp.key[0] = k0, lp.key[1] = k1;
+        lp.block[0] = b0, lp.block[1] = b1;
+    }
+    next = run_loop_next(c, e, loop);
     uint32_t v0 = b0->words[x0 - b0->start];
     c->phase = phase_1100;
     lane_log(c, r.log, db, b0, x0, v0, s0, epoch);
@@ -537,22 +550,25 @@ inline __attribute__((always_inline)) bool fsim_shape_run(const fsim_entry &e, f
 // Runs the body of an entry whose shape a run takes (fsim_trait_block) as
 // a run of shapes takes it; false when it declined, having changed nothing.
 inline __attribute__((always_inline)) bool fsim_shape_block_run(const fsim_entry &e,
-                                                                fsim_run_state &r, uint32_t pc,
-                                                                const fsim_shapes::run_loop &lp,
-                                                                uint64_t epoch) {
+                                                                fsim_run_state &r,
+                                                                fsim_shapes::run_loop &lp,
+                                                                uint64_t epoch, uint32_t &next) {
     using namespace fsim_shapes;
     switch (e.shape) {
     case fsim_shape_pair_a:
-        return block_pair<reg_a0>(e, r, pc, lp, epoch);
+        return block_pair<reg_a0>(e, r, lp, epoch, next);
     case fsim_shape_pair_b:
-        return block_pair<reg_b0>(e, r, pc, lp, epoch);
+        return block_pair<reg_b0>(e, r, lp, epoch, next);
     case fsim_shape_inc:
-        return block_count<false>(e, r, pc, lp);
+        return block_count<false>(e, r, lp, next);
     case fsim_shape_dec:
-        return block_count<true>(e, r, pc, lp);
+        return block_count<true>(e, r, lp, next);
     case fsim_shape_bare:
-        return block_bare(e, r, pc, lp);
-    default:
+        return block_bare(e, r, lp, next);
+    case fsim_shape_none:
+    case fsim_shape_accumulator:
         return false;
     }
+    // Only the shapes above are kept in an entry.
+    __builtin_unreachable();
 }
