@@ -216,8 +216,11 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     dev_debug *const db = r.db;
     fsim_cache *const cc = r.cc;
     const uint32_t marks_gen = cc->marks_gen, stamp = cc->stamp;
-    uint32_t n = n_ref, taken = 0, ended = 0;
-    uint64_t epoch = db->ring_epoch;
+    // The cycles whose common end the run made: the loop's count and the
+    // rings' epoch follow from it.
+    const uint32_t n0 = n_ref;
+    const uint64_t epoch0 = db->ring_epoch;
+    uint32_t ended = 0;
     uint32_t cyc = st->cycle_count, ws = 0, next = pc, fetched = 0;
     uint32_t at = pc, last_at = pc;
     uint32_t page_no = pc >> fsim_page_bits;
@@ -229,8 +232,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     uint32_t plain_block = dev_region_gen == r.fetch_gen ? r.fetch_block : ~0u;
     bool open = false; // the last step's cycle has not ended
     for (;;) {
-        if (!fsim_shape_block_run(*e, r, lp, epoch, next)) break;
-        taken++;
+        if (!fsim_shape_block_run(*e, r, lp, epoch0 + ended, next)) break;
         last_at = at;
         // The step's end: the wait states of the next fetch, asked only
         // outside the block found without any.
@@ -247,19 +249,17 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             }
         }
         cyc += ws;
-        if (n + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span ||
+        if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span ||
             (((next & 0xffff) - bounds.marks_from) < bounds.marks_span &&
              fsim_cache_marked(*cc, next))) {
             open = true;
             break;
         }
         // The cycle's common end.
-        hist.record(n, at, e->w1, e->w2);
+        hist.record(n0 + ended, at, e->w1, e->w2);
         fetched = e->w1;
-        n++;
         ended++;
         cyc++;
-        epoch++;
         // The next entry: in the same page without a look at the pages.
         fsim_entry *ne;
         if ((next >> fsim_page_bits) == page_no && page[next & (fsim_page_entries - 1)].stamp == stamp &&
@@ -276,6 +276,8 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         e = ne;
         at = next;
     }
+    // Every step the run took ended its cycle, but an open last one.
+    const uint32_t taken = ended + uint32_t(open);
     if (taken == 0) return {nullptr, pc, false};
     fsim_shapes::run_loop_end(c, lp);
     c->sig.irq_take = 0;
@@ -297,9 +299,9 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         st->edges.ticks += ended;
         db->boundary_word = 0;
         db->end_of_input = 0;
-        db->ring_epoch = epoch;
+        db->ring_epoch = epoch0 + ended;
     }
-    n_ref = n;
+    n_ref = n0 + ended;
     if (!open) {
         c->last_fetch_word = fetched;
         return {e, last_at, false};
