@@ -154,6 +154,10 @@ struct edge_group {
     int group;
     edge_fn fn[4]; // per core_edge; null: the slot is empty
     wiring wires;
+    // the map's straight-line form of the same wiring, when it has one
+    // for records of this size
+    void (*wired_in)(uint32_t *bus);
+    void (*wired_out)(uint32_t *bus);
 };
 
 struct edge_plan {
@@ -175,6 +179,11 @@ void make_edge_plan(edge_plan &p, const dev_type *type) {
         for (int k = 0; k < 4; k++)
             eg.fn[k] = edge_slot(e, core_edge(k));
         add_wiring(eg.wires, grp.pin_map, words);
+        const pin_map *map = grp.pin_map;
+        if (map && map->wired_in && map->wired_out && uint32_t(words) >= map->wired_words) {
+            eg.wired_in = map->wired_in;
+            eg.wired_out = map->wired_out;
+        }
     }
 }
 
@@ -196,9 +205,15 @@ void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
     else if (edge == edge_t1_rise)
         bus[26] = 1;
     for (const edge_group &eg : p.groups) {
-        run_wiring_in(bus, eg.wires);
+        if (eg.wired_in)
+            eg.wired_in(bus);
+        else
+            run_wiring_in(bus, eg.wires);
         if (edge_fn fn = eg.fn[edge]) fn(bus, eg.group);
-        run_wiring_out(bus, eg.wires);
+        if (eg.wired_out)
+            eg.wired_out(bus);
+        else
+            run_wiring_out(bus, eg.wires);
     }
     core_pins_trace(bus, edge_names[edge]);
 }

@@ -124,6 +124,12 @@ struct pin_map {
     uint32_t const_count;
     const pin_select_row *selects;
     uint32_t select_count;
+    // Optional: the same rows as straight-line code (kernel/pin_wired.h),
+    // which the edges run in place of the rows on bus records of at least
+    // `wired_words` words.
+    void (*wired_in)(uint32_t *bus);
+    void (*wired_out)(uint32_t *bus);
+    uint32_t wired_words;
 };
 
 // One register group of a device type.

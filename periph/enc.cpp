@@ -18,6 +18,7 @@
 // model 3 units, the falling edges 47; in fast_mode 2 the edges do nothing
 // and with fast_mode 1 the model itself stands still (ciph_advance).
 #include "cipher/ciph_model.h"
+#include "kernel/pin_wired.h"
 #include "periph/coproc.h"
 #include "periph/per_models.h"
 
@@ -119,10 +120,9 @@ template <core_edge edge> void enc_edge(uint32_t *bus, int group) {
             const pin_group &pins = dev_pins(st)[row.pin_group].cur;
             if (pins.known) s[enc_pin_word] = (pins.levels & row.pin_mask) ? 1 : 0;
         }
-        advance(s, bus, 3);
-    } else {
-        advance(s, bus, 47);
     }
+    // A model that stands still is not called: it would return at once.
+    if (runs) advance(s, bus, edge == edge_t0_rise || edge == edge_t1_rise ? 3 : 47);
     if (runs) coproc_pin_leave(s + enc_bus_record, bus);
     coproc_bus_edge(s + enc_bus_record, bus, edge);
 }
@@ -168,15 +168,21 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
     static constexpr pin_select_row selects[] = {
         {.kind = 1, .word = 40, .low = 0, .high = 31, .select = select},
     };
+    using rows = coproc_wiring<ack>;
+    using wired = pin_wired<rows::in, rows::in_count, rows::out, rows::out_count, consts, 1,
+                            selects, 1>;
     static constexpr pin_map map = {
-        .copy_in = coproc_wiring<ack>::in,
-        .copy_in_count = coproc_wiring<ack>::in_count,
-        .copy_out = coproc_wiring<ack>::out,
-        .copy_out_count = coproc_wiring<ack>::out_count,
+        .copy_in = rows::in,
+        .copy_in_count = rows::in_count,
+        .copy_out = rows::out,
+        .copy_out_count = rows::out_count,
         .consts = consts,
         .const_count = 1,
         .selects = selects,
         .select_count = 1,
+        .wired_in = wired::in_fn,
+        .wired_out = wired::out_fn,
+        .wired_words = wired::words,
     };
 };
 

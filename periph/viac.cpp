@@ -48,6 +48,7 @@
 // The edges clock the model 3 units on the rising and 47 on the falling
 // edges, in every simulation mode but fast_mode 2, where they do nothing;
 // init gives the model its device type's straps and resets it.
+#include "kernel/pin_wired.h"
 #include "periph/coproc.h"
 #include "periph/per_models.h"
 #include "verilog/viac_model.h"
@@ -264,11 +265,16 @@ void viac_edge_reset(uint32_t *bus, int group) {
 }
 
 template <uint32_t ack> struct viac_pins {
+    using rows = coproc_wiring<ack>;
+    using wired = pin_wired<rows::in, rows::in_count, rows::out, rows::out_count>;
     static constexpr pin_map map = {
-        .copy_in = coproc_wiring<ack>::in,
-        .copy_in_count = coproc_wiring<ack>::in_count,
-        .copy_out = coproc_wiring<ack>::out,
-        .copy_out_count = coproc_wiring<ack>::out_count,
+        .copy_in = rows::in,
+        .copy_in_count = rows::in_count,
+        .copy_out = rows::out,
+        .copy_out_count = rows::out_count,
+        .wired_in = wired::in_fn,
+        .wired_out = wired::out_fn,
+        .wired_words = wired::words,
     };
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
+#include "kernel/pin_wired.h"
 #include "pipeline/pipe_irq.h"
 #include "platform/headless.h"
 
@@ -248,6 +250,60 @@ TEST_F(CorePins, CopyRowsMoveFieldsWithinTheWord) {
                                     << " from " << c.from_low << "-" << c.from_high;
         EXPECT_EQ(bus[6], c.expect) << "the same row copied out";
         EXPECT_EQ(bus[5], 0xf0e1d2c3u);
+    }
+}
+
+// Rows made into straight-line code (kernel/pin_wired.h) do what the rows
+// do: fields moved up and down, narrower and wider sources, whole words,
+// constants, a decoded and a constant select, and rows with bad bit fields
+// that both leave out; on random records and on ones that hit the select.
+namespace wired_rows {
+constexpr pin_copy_row in[] = {
+    {.word_a = 40, .low_a = 4, .high_a = 11, .word_b = 2, .low_b = 0, .high_b = 3},
+    {.word_a = 41, .low_a = 0, .high_a = 3, .word_b = 3, .low_b = 8, .high_b = 31},
+    {.word_a = 42, .low_a = 0, .high_a = 31, .word_b = 4, .low_b = 0, .high_b = 31},
+    {.word_a = 43, .low_a = 31, .high_a = 31, .word_b = 40, .low_b = 4, .high_b = 4},
+    {.word_a = 44, .low_a = 5, .high_a = 3, .word_b = 6, .low_b = 0, .high_b = 0},
+    {.word_a = 45, .low_a = 0, .high_a = 32, .word_b = 6, .low_b = 0, .high_b = 0},
+};
+constexpr pin_copy_row out[] = {
+    {.word_a = 51, .low_a = 0, .high_a = 0, .word_b = 18, .low_b = 6, .high_b = 6},
+    {.word_a = 52, .low_a = 16, .high_a = 31, .word_b = 19, .low_b = 0, .high_b = 15},
+};
+constexpr pin_const_row consts[] = {
+    {.word = 46, .low = 4, .high = 11, .value = 0x1ff},
+    {.word = 47, .low = 9, .high = 8, .value = 1},
+};
+constexpr pin_select_row selects[] = {
+    {.kind = 1, .word = 48, .low = 2, .high = 2, .select = 5},
+    {.kind = 0, .word = 49, .low = 0, .high = 31, .select = 0},
+    {.kind = 1, .word = 50, .low = 0, .high = 31, .select = 9},
+};
+using wired = pin_wired<in, 6, out, 2, consts, 2, selects, 3>;
+constexpr pin_map map = {.copy_in = in, .copy_in_count = 6, .copy_out = out, .copy_out_count = 2,
+                         .consts = consts, .const_count = 2, .selects = selects, .select_count = 3};
+} // namespace wired_rows
+
+TEST(CorePinsWired, StraightLineRowsMatchTheRows) {
+    EXPECT_EQ(wired_rows::wired::words, 53u);
+    std::mt19937 rng(44);
+    for (int trial = 0; trial < 400; trial++) {
+        uint32_t rows[80], code[80];
+        for (uint32_t &w : rows)
+            w = trial % 2 ? rng() : rng() & 1;
+        if (trial % 4 < 2) {
+            rows[33] = (trial % 8 < 4 ? 5u : 9u) << 3 | (rng() & 7);
+            rows[34] = rng() & ~1u;
+        }
+        memcpy(code, rows, sizeof rows);
+        core_pins_wire_in(rows, 80, &wired_rows::map);
+        wired_rows::wired::in_fn(code);
+        for (int i = 0; i < 80; i++)
+            ASSERT_EQ(code[i], rows[i]) << "in, trial " << trial << ", word " << i;
+        core_pins_wire_out(rows, 80, &wired_rows::map);
+        wired_rows::wired::out_fn(code);
+        for (int i = 0; i < 80; i++)
+            ASSERT_EQ(code[i], rows[i]) << "out, trial " << trial << ", word " << i;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -367,6 +369,40 @@ TEST_F(CoprocTest, PinMapsOfEveryType) {
                 EXPECT_EQ(bus[38] & 0xff, c.half_vector);
                 bool selected = addr >= base && addr <= base + 7 && strobe == 0;
                 EXPECT_EQ(bus[40], selected ? 0u : 1u) << std::hex << addr << " strobe " << strobe;
+            }
+        }
+    }
+}
+
+// Every map of the two coprocessors carries its rows as straight-line code
+// too, which the edges run in place of the rows: on random records, and on
+// ones whose address and strobe hit a select, it does what the rows do.
+TEST_F(CoprocTest, PinMapsRunAsStraightLineCodeAsTheirRowsDo) {
+    std::mt19937 rng(17);
+    for (const pin_case &c : pin_cases) {
+        for (const pin_map *map : {c.viac, c.enc}) {
+            if (!map) continue;
+            SCOPED_TRACE(testing::Message() << c.type << (map == c.viac ? " viac" : " enc"));
+            ASSERT_NE(map->wired_in, nullptr);
+            ASSERT_NE(map->wired_out, nullptr);
+            EXPECT_LE(map->wired_words, 80u);
+            for (int trial = 0; trial < 200; trial++) {
+                uint32_t rows[80], code[80];
+                for (uint32_t &w : rows)
+                    w = trial % 2 ? rng() : rng() & 1;
+                if (trial % 4 < 2) {
+                    rows[0] = c.select << 3 | (rng() & 7);
+                    rows[1] = rng() & ~1u;
+                }
+                memcpy(code, rows, sizeof rows);
+                core_pins_wire_in(rows, 80, map);
+                map->wired_in(code);
+                for (int i = 0; i < 80; i++)
+                    ASSERT_EQ(code[i], rows[i]) << "in, word " << i;
+                core_pins_wire_out(rows, 80, map);
+                map->wired_out(code);
+                for (int i = 0; i < 80; i++)
+                    ASSERT_EQ(code[i], rows[i]) << "out, word " << i;
             }
         }
     }
