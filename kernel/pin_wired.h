@@ -73,19 +73,19 @@ template <const pin_select_row *rows, size_t i> [[gnu::always_inline]] inline vo
 }
 
 template <const pin_copy_row *in, size_t... i>
-[[gnu::always_inline]] inline void copies_in(uint32_t *bus, std::index_sequence<i...>) {
+[[gnu::always_inline]] inline void copies_in([[maybe_unused]] uint32_t *bus, std::index_sequence<i...>) {
     (copy_in<in, i>(bus), ...);
 }
 template <const pin_copy_row *out, size_t... i>
-[[gnu::always_inline]] inline void copies_out(uint32_t *bus, std::index_sequence<i...>) {
+[[gnu::always_inline]] inline void copies_out([[maybe_unused]] uint32_t *bus, std::index_sequence<i...>) {
     (copy_out<out, i>(bus), ...);
 }
 template <const pin_const_row *c, size_t... i>
-[[gnu::always_inline]] inline void constants(uint32_t *bus, std::index_sequence<i...>) {
+[[gnu::always_inline]] inline void constants([[maybe_unused]] uint32_t *bus, std::index_sequence<i...>) {
     (constant<c, i>(bus), ...);
 }
 template <const pin_select_row *s, size_t... i>
-[[gnu::always_inline]] inline void selects(uint32_t *bus, std::index_sequence<i...>) {
+[[gnu::always_inline]] inline void selects([[maybe_unused]] uint32_t *bus, std::index_sequence<i...>) {
     (select<s, i>(bus), ...);
 }
 
