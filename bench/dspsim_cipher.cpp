@@ -122,11 +122,8 @@ std::string command_file(const cipher_case &c, int rounds) {
 } // namespace
 
 int main(int argc, char **argv) {
-    int runs = argc > 1 ? atoi(argv[1]) : 3;
-    if (runs < 1) runs = 1;
-    int rounds = argc > 2 ? atoi(argv[2]) : 300;
-    if (rounds < 1) rounds = 1;
-    if (rounds > 4095) rounds = 4095;
+    int runs = 0, rounds = 0;
+    dspsim_bench_args(argc, argv, 300, 4095, runs, rounds);
     fs::path dir = fs::temp_directory_path() / ("bench_dspsim_cipher_" + std::to_string(getpid()));
     fs::create_directories(dir);
     int failed = 0;
@@ -137,20 +134,13 @@ int main(int argc, char **argv) {
             failed = 1;
             continue;
         }
-        double best = 0, cycles = 0;
-        for (int r = 0; r < runs; r++) {
-            dspsim_run_result res = dspsim_run_once(dir, "cipher.cmd", cmd, "cyc");
-            if (!res.ok) {
-                printf("%-22s the run failed (see %s)\n", c.name, (dir / "session.txt").c_str());
-                failed = 1;
-                break;
-            }
-            double rate = res.count / res.cpu_seconds;
-            if (rate > best) best = rate, cycles = res.count;
+        dspsim_best best = dspsim_best_of(runs, dir, "cipher.cmd", cmd, "cyc");
+        if (!best.ok) {
+            printf("%-22s the run failed (see %s)\n", c.name, (dir / "session.txt").c_str());
+            failed = 1;
+            continue;
         }
-        if (best > 0)
-            printf("%-22s %7.2f M DSP cycles/s  (%.0f cycles; best of %d runs)\n", c.name,
-                   best / 1e6, cycles, runs);
+        dspsim_print_best(c.name, 22, best, runs);
     }
     if (!failed) fs::remove_all(dir);
     return failed;

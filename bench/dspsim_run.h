@@ -60,3 +60,42 @@ inline dspsim_run_result dspsim_run_once(const std::filesystem::path &dir, const
     double count = dspsim_read_counter(text.str(), counter);
     return {count > 0 && cpu > 0, cpu, count};
 }
+
+// The best of `runs` sessions of `cmd`: the cycles they ran (what
+// `cycles_of` reads from the session file, or else the counter) over
+// their CPU time.  Not ok when a run fails.
+struct dspsim_best {
+    bool ok;
+    double rate, cycles;
+};
+inline dspsim_best dspsim_best_of(int runs, const std::filesystem::path &dir, const char *cmd_name,
+                                  const std::string &cmd, const std::string &counter,
+                                  double (*cycles_of)(const std::filesystem::path &session) = nullptr) {
+    dspsim_best best{true, 0, 0};
+    for (int r = 0; r < runs; r++) {
+        dspsim_run_result res = dspsim_run_once(dir, cmd_name, cmd, counter);
+        if (!res.ok) return {false, 0, 0};
+        double cycles = cycles_of ? cycles_of(dir / "session.txt") : res.count;
+        double rate = cycles / res.cpu_seconds;
+        if (rate > best.rate) best.rate = rate, best.cycles = cycles;
+    }
+    return best;
+}
+
+// A figure line: the label (padded to `width`), M DSP cycles a second,
+// the cycles and the number of runs.
+inline void dspsim_print_best(const char *label, int width, const dspsim_best &b, int runs) {
+    printf("%-*s %7.2f M DSP cycles/s  (%.0f cycles; best of %d runs)\n", width, label,
+           b.rate / 1e6, b.cycles, runs);
+}
+
+// The benchmarks' arguments [runs] [rounds]: runs 3 by default, rounds
+// `rounds_default`, each at least 1, rounds at most `rounds_max`.
+inline void dspsim_bench_args(int argc, char **argv, int rounds_default, int rounds_max, int &runs,
+                              int &rounds) {
+    runs = argc > 1 ? atoi(argv[1]) : 3;
+    if (runs < 1) runs = 1;
+    rounds = argc > 2 ? atoi(argv[2]) : rounds_default;
+    if (rounds < 1) rounds = 1;
+    if (rounds > rounds_max) rounds = rounds_max;
+}

@@ -118,25 +118,16 @@ double model_alone(int rounds) {
 } // namespace
 
 int main(int argc, char **argv) {
-    int runs = argc > 1 ? atoi(argv[1]) : 3;
-    if (runs < 1) runs = 1;
-    int rounds = argc > 2 ? atoi(argv[2]) : 20;
-    if (rounds < 1) rounds = 1;
+    int runs = 0, rounds = 0;
+    dspsim_bench_args(argc, argv, 20, 100000, runs, rounds);
     fs::path dir = fs::temp_directory_path() / ("bench_dspsim_viterbi_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::copy_file(program_lod, dir / "viterbi_g.lod");
     fs::copy_file(block_lod, dir / "block.lod");
-    const std::string cmd = command_file(rounds);
-    double best = 0, cycles = 0;
-    for (int r = 0; r < runs; r++) {
-        dspsim_run_result res = dspsim_run_once(dir, "viterbi.cmd", cmd, "cyc");
-        if (!res.ok) {
-            printf("dspsim viterbi: the run failed (see %s)\n", (dir / "session.txt").c_str());
-            return 1;
-        }
-        double count = session_cycles(dir / "session.txt");
-        double rate = count / res.cpu_seconds;
-        if (rate > best) best = rate, cycles = count;
+    dspsim_best best = dspsim_best_of(runs, dir, "viterbi.cmd", command_file(rounds), "cyc", session_cycles);
+    if (!best.ok) {
+        printf("dspsim viterbi: the run failed (see %s)\n", (dir / "session.txt").c_str());
+        return 1;
     }
     fs::remove_all(dir);
     double model = 0;
@@ -144,11 +135,11 @@ int main(int argc, char **argv) {
         double m = model_alone(rounds);
         if (m > model) model = m;
     }
-    printf("viac K=5 block, 193 steps, %d blocks (best of %d runs)\n", rounds, runs);
-    printf("  dspsim, program in cycle-accurate mode: %6.2f M DSP cycles/s  (%.0f cycles)\n",
-           best / 1e6, cycles);
+    printf("viac K=5 block, 193 steps, %d blocks\n", rounds);
+    dspsim_print_best("  dspsim, program in cycle-accurate mode:", 41, best, runs);
     if (model > 0)
-        printf("  model alone (bench_viac's jobs):        %6.2f M DSP cycles/s\n", model / 1e6);
+        printf("  model alone (bench_viac's jobs):          %7.2f M DSP cycles/s  (best of %d runs)\n",
+               model / 1e6, runs);
     else
         printf("  model alone: the job did not end\n");
     return model > 0 ? 0 : 1;

@@ -15,28 +15,14 @@
 
 #include "ciph_operation_fixture.h"
 #include "fire_reference.h"
+#include "program_fixture.h"
 
 namespace {
 
+using program_fixture::shown_words;
+
 // The words a session shows from x:`from` on, from lines such as
 // "x:$0010=          $1111          $2222 ..."; absent words are ~0.
-std::vector<uint32_t> shown_words(const std::string &text, uint32_t from, size_t n) {
-    std::vector<uint32_t> out(n, ~0u);
-    const std::regex line_re(R"(^x:\$([0-9a-f]+)=((\s+\$[0-9a-f]+)+)\s*$)");
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, line_re)) continue;
-        uint32_t addr = uint32_t(std::stoul(m[1], nullptr, 16));
-        std::istringstream vs(m[2]);
-        std::string v;
-        for (; vs >> v; addr++)
-            if (addr >= from && addr < from + n) out[addr - from] = uint32_t(std::stoul(v.substr(1), nullptr, 16));
-    }
-    return out;
-}
-
 TEST(CiphProgramFiles, TheSessionsShowTheReferenceCodewordAndDecode) {
     std::vector<uint32_t> operands;
     for (uint32_t i = 0; i < 12; i++)
@@ -63,10 +49,10 @@ TEST(CiphProgramFiles, TheSessionsShowTheReferenceCodewordAndDecode) {
             EXPECT_NE(cmd_text.str().find(line), std::string::npos) << "decode input " << line;
         }
         const std::string text = out_text.str();
-        EXPECT_EQ(shown_words(text, 0x10, 14), codeword);
-        EXPECT_EQ(shown_words(text, 0x3f, 1), std::vector<uint32_t>{1u | 2u << 1});
+        EXPECT_EQ(shown_words(text, 'x', 0x10, 14), codeword);
+        EXPECT_EQ(shown_words(text, 'x', 0x3f, 1), std::vector<uint32_t>{1u | 2u << 1});
         // 184 data bits: eleven words and the low byte of the twelfth.
-        std::vector<uint32_t> decoded = shown_words(text, 0x40, 12), want = operands;
+        std::vector<uint32_t> decoded = shown_words(text, 'x', 0x40, 12), want = operands;
         decoded[11] &= 0xff;
         want[11] &= 0xff;
         EXPECT_EQ(decoded, want);

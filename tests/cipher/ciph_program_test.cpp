@@ -22,11 +22,14 @@
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "fire_reference.h"
+#include "program_fixture.h"
 #include "kernel/dev_access.h"
 #include "kernel/interp_link.h"
 #include "kernel/mem_space.h"
 
 namespace {
+
+using namespace program_fixture;
 
 struct program_case {
     const char *type;
@@ -64,12 +67,6 @@ struct program_text {
         line("nop", 1);
     }
 };
-
-std::string hex(uint32_t v) {
-    char t[16];
-    snprintf(t, sizeof t, "$%x", v);
-    return t;
-}
 
 std::vector<uint32_t> operand_words(uint32_t step = 0x1111) {
     std::vector<uint32_t> w;
@@ -142,45 +139,19 @@ class CiphProgram : public testing::TestWithParam<program_case> {
     // A new device of the case's type with the program in place, its
     // pc at the start.
     void make(int dev, const program_text &p) {
-        ASSERT_EQ(dev_create(dev, GetParam().type), 1);
-        dev_select(dev);
-        cmd_run_line(dev, "display off");
+        new_device(dev, GetParam().type);
         for (const std::string &l : p.lines)
             cmd_run_line(dev, l.c_str());
         cmd_run_line(dev, ("change pc " + hex(program_at)).c_str());
     }
-    // `go` up to the breakpoint at `at`.
-    static void go_to(uint32_t at) {
-        cmd_run_line(0, ("break p:" + hex(at)).c_str());
-        cmd_run_line(0, "go");
-        run_poll_until_stopped();
-    }
     static std::vector<uint32_t> results(int dev) {
         std::vector<uint32_t> got;
-        for (uint32_t i = 0; i < 14; i++) {
-            uint32_t w[2] = {0, 0};
-            EXPECT_EQ(dev_mem_read(dev, space_x, result_at + i, w), 1);
-            got.push_back(w[0]);
-        }
+        for (uint32_t i = 0; i < 14; i++)
+            got.push_back(word(dev, space_x, result_at + i));
         return got;
     }
-    static uint32_t reg(int dev, const char *name) {
-        int g = -1, r = -1;
-        EXPECT_EQ(dev_reg_find(dev, name, &g, &r), 1) << name;
-        uint32_t v[3] = {};
-        dev_reg_read(dev, g, r, v);
-        return v[0];
-    }
     // The `enc` group of a device.
-    static int ciph_group(int dev) {
-        int g = -1, r = -1;
-        EXPECT_EQ(dev_reg_find(dev, "encen", &g, &r), 1);
-        return g;
-    }
-    static dev_state *state(int dev) {
-        dev_make_current(dev);
-        return cur_dev_state;
-    }
+    static int ciph_group(int dev) { return group_of(dev, "encen"); }
 };
 
 TEST_P(CiphProgram, EncodeThroughTheRegistersGivesTheReferenceCodeword) {

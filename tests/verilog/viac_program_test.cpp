@@ -34,11 +34,14 @@
 #include "kernel/interp_link.h"
 #include "kernel/mem_space.h"
 #include "platform/headless.h"
+#include "program_fixture.h"
 #include "viac_decode_ref.h"
 #include "verilog/viac_model.h"
 #include "verilog/viac_signals.h"
 
 namespace {
+
+using namespace program_fixture;
 
 const std::string e2e_dir = std::string(DSP_SOURCE_DIR) + "/tests/e2e/";
 
@@ -157,17 +160,6 @@ const program_case program_cases[] = {
     {.type = "dogwood-q", .program = "viterbi_irq_q", .base = 0xffb0, .line = 4, .vector = 0x70, .code = &k7},
 };
 
-dev_state *state(int dev) {
-    dev_make_current(dev);
-    return cur_dev_state;
-}
-
-uint32_t word(int dev, int space, uint32_t addr) {
-    uint32_t w[2] = {0, 0};
-    EXPECT_EQ(dev_mem_read(dev, space, addr, w), 1);
-    return w[0];
-}
-
 void put(int dev, int space, uint32_t addr, const std::vector<uint32_t> &v) {
     for (size_t i = 0; i < v.size(); i++) {
         uint32_t w[2] = {v[i], 0};
@@ -182,42 +174,18 @@ std::vector<uint32_t> words(int dev, int space, uint32_t addr, size_t n) {
     return out;
 }
 
-uint32_t reg(int dev, const char *name) {
-    int g = -1, r = -1;
-    EXPECT_EQ(dev_reg_find(dev, name, &g, &r), 1) << name;
-    uint32_t v[3] = {};
-    dev_reg_read(dev, g, r, v);
-    return v[0];
-}
-
 int viac_group(int dev) {
-    int g = -1, r = -1;
-    EXPECT_EQ(dev_reg_find(dev, "vptr", &g, &r), 1);
-    return g;
-}
-
-std::string hex(uint32_t v) {
-    char t[16];
-    snprintf(t, sizeof t, "$%x", v);
-    return t;
+    return group_of(dev, "vptr");
 }
 
 // A new device of the type with the program loaded, the block in memory
 // and its pc at the start.
 void make(int dev, const char *type, const char *program, const block &b) {
-    ASSERT_EQ(dev_create(dev, type), 1);
-    dev_select(dev);
-    cmd_run_line(dev, "display off");
+    new_device(dev, type);
     cmd_run_line(dev, ("load " + e2e_dir + program + ".lod").c_str());
     put(dev, space_x, 0, b.params);
     put(dev, space_y, in_base, b.inputs);
     cmd_run_line(dev, "change pc $a0");
-}
-
-void go_to(uint32_t at) {
-    cmd_run_line(0, ("break p:" + hex(at)).c_str());
-    cmd_run_line(0, "go");
-    run_poll_until_stopped();
 }
 
 class ViacProgram : public testing::TestWithParam<program_case> {
@@ -366,9 +334,7 @@ void make_job(int dev, const job &j) {
         make(dev, "dogwood-g", j.program, make_block(*j.code));
         return;
     }
-    ASSERT_EQ(dev_create(dev, "dogwood-g"), 1);
-    dev_select(dev);
-    cmd_run_line(dev, "display off");
+    new_device(dev, "dogwood-g");
     cmd_run_line(dev, ("load " + e2e_dir + j.program + ".lod").c_str());
     put(dev, space_x, 0x20, cipher_decode_input);
     cmd_run_line(dev, "change pc $a0");
@@ -634,26 +600,6 @@ const e2e_case e2e_cases[] = {
     {"viterbi_irq_q", "viterbi_irq_q_k7", "dogwood-q", &k7},
 };
 
-// The words the session shows at y:$a..$b, from "y:$0100=   $0001 ..." lines.
-std::vector<uint32_t> shown_words(const std::string &text, uint32_t from, size_t n) {
-    std::vector<uint32_t> out(n, 0xffffffff);
-    std::regex line_re(R"(^y:\$([0-9a-f]+)=((\s+\$[0-9a-f]+)+)\s*$)");
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, line_re)) continue;
-        uint32_t addr = uint32_t(std::stoul(m[1], nullptr, 16));
-        std::istringstream vs(m[2]);
-        std::string v;
-        while (vs >> v) {
-            if (addr >= from && addr < from + n) out[addr - from] = uint32_t(std::stoul(v.substr(1), nullptr, 16));
-            addr++;
-        }
-    }
-    return out;
-}
-
 TEST(ViacProgramFiles, TheCasesHoldTheGeneratedBlocksAndShowTheMessages) {
     headless_install(false);
     for (const e2e_case &c : e2e_cases) {
@@ -686,7 +632,7 @@ TEST(ViacProgramFiles, TheCasesHoldTheGeneratedBlocksAndShowTheMessages) {
         }
         std::stringstream text;
         text << out.rdbuf();
-        EXPECT_EQ(shown_words(text.str(), result_at, b.params[9]), packed(b.message, b.steps));
+        EXPECT_EQ(shown_words(text.str(), 'y', result_at, b.params[9]), packed(b.message, b.steps));
     }
 }
 
