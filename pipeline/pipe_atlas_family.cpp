@@ -101,6 +101,7 @@ constexpr int16_t flow_classes[] = {
     137, // bra with a 9-bit displacement
     94,  // debug
     135, // bcc with a 9-bit displacement
+    23,  // jcc to a 12-bit address
 };
 
 void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {

@@ -27,6 +27,11 @@ uint32_t bra_short(int disp) {
     const uint32_t d = uint32_t(disp) & 0x1ff;
     return 0x050c00 | ((d >> 5) << 6) | (d & 0x1f);
 }
+// bcc with a 9-bit displacement under condition cc (bits 10 and 11 of
+// bra's word are 11, of bcc's 01).
+uint32_t bcc_short(int cc, int disp) {
+    return (bra_short(disp) & ~0xfc00u) | 0x0400u | uint32_t(cc) << 12;
+}
 // jmp to a 12-bit address.
 uint32_t jmp_to(uint32_t at) {
     return 0x0c0000 | at;
@@ -175,9 +180,14 @@ TEST(FlowFamily, ConditionalJumpsUnderEveryConditionInFull) {
         for (const flag_setter &f : flag_setters) {
             if (f.ccr >= 0) (pipe_cond_true(cc, 0x300u | uint32_t(f.ccr)) ? taken : not_taken).insert(cc);
             const std::string what = std::string(f.what) + ", condition " + std::to_string(cc);
+            // jcc $44 at $41; the fall-through runs inc b at $42.
+            cases.push_back({.what = "jcc after " + what,
+                             .words = {f.word, 0x0e0044u | uint32_t(cc) << 12, inc_b, jmp_to(0x43), inc_a, jmp_to(0x45)},
+                             .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}, {reg_b, {0, 0, 0}}},
+                             .path = 3 + drain});
             // bcc +3 at $41.
             cases.push_back({.what = "bcc after " + what,
-                             .words = {f.word, (bra_short(3) & ~0xf400u) | 0x0400u | uint32_t(cc) << 12, inc_b,
+                             .words = {f.word, bcc_short(cc, 3), inc_b,
                                        jmp_to(0x43), inc_a, jmp_to(0x45)},
                              .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}, {reg_b, {0, 0, 0}}},
                              .path = 3 + drain});
@@ -195,16 +205,33 @@ TEST(FlowFamily, ConditionalJumpsUnderEveryConditionInFull) {
 // branch to itself, to the next word, and as the target of a branch.
 TEST(FlowFamily, ConditionalJumpsFallThroughWhatTheyKept) {
     const uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0;
-    auto bcond = [](int cc, int disp) { return (bra_short(disp) & ~0xf400u) | 0x0400u | uint32_t(cc) << 12; };
+    auto bcond = [](int cc, int disp) { return bcc_short(cc, disp); };
     auto bcs_by = [&](int disp) { return bcond(8, disp); }; // carry set
     auto bcc_by = [&](int disp) { return bcond(0, disp); }; // carry clear
     const uint32_t bcs = bcs_by(0);
     const diff_reg a_minus_one{reg_a, {0xffffff, 0xffffff, 0xff}}; // inc a carries
     const diff_reg b_zero{reg_b, {0, 0, 0}};
+    const uint32_t jcs = 0x0e8000, jcc = 0x0e0000; // carry set, carry clear (12-bit targets)
     const std::vector<diff_family_case> cases = {
         {.what = "taken over a two-word instruction",
-         .words = {inc_a, bcs_by(5), 0x014188, 0x000123, inc_b, jmp_to(0x45), inc_b, jmp_to(0x47)},
+         .words = {inc_a, bcs_by(5), 0x0140c8, 0x000123, inc_b, jmp_to(0x45), inc_b, jmp_to(0x47)},
          .regs = {a_minus_one}, .path = 4 + drain},
+        {.what = "not taken into a two-word instruction",
+         .words = {bcs_by(5), 0x0140c8, 0x000123, inc_b, jmp_to(0x44), inc_b, jmp_to(0x46)},
+         .path = 3 + drain},
+        {.what = "jcc taken over a two-word instruction",
+         .words = {inc_a, jcs | 0x46, 0x0140c8, 0x000123, inc_b, jmp_to(0x45), inc_b, jmp_to(0x47)},
+         .regs = {a_minus_one}, .path = 4 + drain},
+        {.what = "jcc not taken into a two-word instruction",
+         .words = {jcs | 0x45, 0x0140c8, 0x000123, inc_b, jmp_to(0x44), inc_b, jmp_to(0x46)},
+         .path = 3 + drain},
+        {.what = "jcc not taken into andi",
+         .words = {jcs | 0x44, 0x0000ba, inc_a, jmp_to(0x43), inc_b, jmp_to(0x45)}, .path = 3 + drain},
+        {.what = "jcc twice back to back, the second taken",
+         .words = {jcs | 0x45, jcc | 0x45, inc_a, jmp_to(0x43), inc_b, inc_b, jmp_to(0x46)},
+         .path = 4 + drain},
+        {.what = "jcc to itself, falling through", .words = {jcs | 0x40, inc_a, jmp_to(0x42)},
+         .path = 2 + drain},
         {.what = "not taken into andi",
          .words = {bcs_by(4), 0x0000ba, inc_a, jmp_to(0x43), inc_b, jmp_to(0x45)}, .path = 3 + drain},
         {.what = "two conditional jumps back to back, neither taken",
