@@ -62,6 +62,11 @@ struct cycle_flow_signals {
     uint8_t insn_load_d; // M3 "insn_load" as the first half saw it
     uint8_t predec_t_saved, predec_u_saved;
     uint8_t rel_base_en; // first-half relative-base term
+    // The step before had the unit-1 word take the extension word without
+    // putting it on the fetch (the first step of jcc to a long address or
+    // of a branch with a long displacement; jump_word keeps it): this
+    // step's jump takes it.
+    uint8_t jump_word_held;
     // -- conditions and flow change --
     uint8_t cond_true, cond_early, cond_flow, cond_flow_s;
     uint8_t cond_copy_a, cond_copy_b, cond_copy_ok;
@@ -140,6 +145,7 @@ struct cycle_flow_latches {
     uint32_t ibuf, ibuf_alt, ibuf_alt2;
     uint32_t pdb_pc, ibuf_pc, ibuf_alt_pc, dec_pc;
     uint32_t pc_saved, pc_next, fetch_load_addr, pc_rel_base;
+    uint32_t jump_word; // the extension word a jump's first step took (jump_word_held)
     // the register-code chain and the codes of the register port and ALU
     uint32_t rcode_1_s, rcode_1_2, rcode_1_2s, rcode_1_3, rcode_1_3s, rcode_3_s;
     uint32_t wr_code, alu_code_a, alu_code_b;

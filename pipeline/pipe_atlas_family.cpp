@@ -102,6 +102,9 @@ constexpr int16_t flow_classes[] = {
     94,  // debug
     135, // bcc with a 9-bit displacement
     23,  // jcc to a 12-bit address
+    44,  // jcc to an effective address
+    133, // bra with a long displacement
+    131, // bcc with a long displacement
 };
 
 void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
@@ -109,6 +112,9 @@ void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         if (a.space == 0) a.space = 3;
     // A branch takes a step to latch its relative base; so does a conditional form, to take its condition.
     sum.steps = d.kind == insn_bra || d.cond != cc_always ? 2 : 1;
+    // (Rn+Nn) and -(Rn) take a step to form the address.
+    for (const insn_operand &o : d.move_operand)
+        if (o.mode == opm_indexed_n || o.mode == opm_pre_dec) sum.steps++;
 }
 
 } // namespace

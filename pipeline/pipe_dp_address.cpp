@@ -227,6 +227,20 @@ void set_program_address(cycle_ctx *ctx, uint32_t addr) {
     ctx->sig.dp.p_access_class = uint8_t(core_mem_classify(space_p, addr));
 }
 
+// A unit's jump target in the indexed form (Rn+Nn): the register plus its
+// offset, as an access of that mode forms it (the register keeps its
+// value).  Any other form: the unit's address as it stands.
+uint32_t unit_jump_target(cycle_ctx *ctx, bool unit2) {
+    const cycle_dp_latches &w = ctx->lat.dp;
+    const uint32_t addr = unit2 ? w.agu2_addr : w.agu1_addr;
+    const uint32_t word = w.agu_word;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    if ((word & 0x800000) || a.agu_fixed || a.agu_nint || ((word >> 11) & 7) != 5) return addr;
+    const uint32_t n = unit2 ? w.agu2_nval : w.agu1_nval, m = unit2 ? w.agu2_mval : w.agu1_mval;
+    const int short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
+    return pipe_agu_add(addr, n, m, 0, 0, short_mode, 0, 0);
+}
+
 // The program-space address: the word after the next fetch address in
 // straight-line flow, then the vector, a taken jump's target and the
 // units' program addresses (the last one set wins).
@@ -244,15 +258,24 @@ void program_address(cycle_ctx *ctx) {
         // A jump's target through unit 1: the extension word that the
         // unit's word took from pdb in this half (a long address), the
         // operand it cut from the instruction word in the second half
-        // before (a short one), or the address it formed.
+        // before (a short one), or the address it formed.  After a step
+        // whose unit-1 word took the extension word without a jump (the
+        // first of a conditional or relative jump) the word it holds.
         const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) || d.t_whole_word;
-        const uint32_t target1 = cw_m(ctx, cw2("word1_load")) ? w.agu1_word_m & 0xffffff
-                                 : abs1                       ? w.agu1_abs
-                                                              : w.agu1_addr;
+        const bool held_word = ctx->sig.flow.jump_word_held && !abs1;
+        uint32_t target1 = cw_m(ctx, cw2("word1_load")) ? w.agu1_word_m & 0xffffff
+                           : held_word                     ? ctx->lat.flow.jump_word
+                           : abs1                          ? w.agu1_abs
+                                                           : unit_jump_target(ctx, false);
+        // A branch with a long displacement: the relative base plus the
+        // word the unit took.
+        if (held_word && cw_m(ctx, cw2("pc_rel")))
+            target1 = (ctx->lat.flow.jump_word + ctx->lat.flow.pc_rel_base) & 0xffff;
         if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, target1);
         // A branch's target through unit 2: the displacement it cut from
         // the word plus the relative base.
-        const uint32_t target2 = cw_m(ctx, cw2("rel_9")) ? (w.agu2_abs + w.agu2_disp) & 0xffff : w.agu2_addr;
+        const uint32_t target2 =
+            cw_m(ctx, cw2("rel_9")) ? (w.agu2_abs + w.agu2_disp) & 0xffff : unit_jump_target(ctx, true);
         if (cw_m(ctx, cw2("unit2_p"))) set_program_address(ctx, target2);
         // A conditional jump's last step fetches its target again (a 12-bit
         // one that unit 1 formed in the step before, when this step names
@@ -261,6 +284,8 @@ void program_address(cycle_ctx *ctx) {
             set_program_address(ctx, w.agu1_abs);
         // Its condition failed: the fetch goes on after the two words kept.
         if (ctx->sig.flow.cond_fail) set_program_address(ctx, (ctx->lat.flow.ibuf_alt_pc + 1) & 0xffff);
+        ctx->sig.flow.jump_word_held = cw_m(ctx, cw2("word1_load")) && !cw_m(ctx, cw2("unit1_p"));
+        if (ctx->sig.flow.jump_word_held) ctx->lat.flow.jump_word = w.agu1_word_m & 0xffffff;
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
     const uint32_t *r = dp_regs(ctx);

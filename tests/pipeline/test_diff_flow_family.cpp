@@ -50,16 +50,16 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_GE(r.check.checked, 4096u);
 }
 
-// jmp to an effective address: the register modes without an address
-// step and the long absolute address agree with the instruction-level
-// decoder word by word ((Rn+Nn) and -(Rn), which take an address step,
-// are not designed yet, so the class is not listed whole).
+// jmp to an effective address: every register mode (with the address
+// step of (Rn+Nn) and -(Rn)) and the long absolute address agree with the
+// instruction-level decoder word by word (the class also holds the
+// immediate form, mode 6 with bit 10 set, which is not a jump).
 TEST(FlowFamilyAtlas, JumpsToAnEffectiveAddressAgree) {
     atlas_check_result r;
     int words = 0;
     for (uint32_t w : diff_family_class_words(45)) {
         const uint32_t mode = (w >> 11) & 7;
-        if (mode == 5 || mode == 7 || (mode == 6 && (w & 0x400))) continue;
+        if (mode == 6 && (w & 0x400)) continue;
         pipe_atlas_check_word(w, r, 8);
         words++;
     }
@@ -99,9 +99,10 @@ TEST(FlowFamily, JumpsToTheTargetsThatMatterInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// jmp through an address register in the modes without an address step,
-// each register's unit putting it on the fetch (the post-modified
-// register agrees in full), and to a long absolute address.
+// jmp through an address register in every mode, each register's unit
+// putting it on the fetch (the post-modified register agrees in full;
+// (Rn+Nn) and -(Rn) form the address in a step of their own), and to a
+// long absolute address.
 TEST(FlowFamily, JumpsThroughRegistersAndLongAddressesInFull) {
     auto r = [](int reg, uint32_t v) { return diff_reg{reg, {v, 0, 0}}; };
     const std::vector<diff_family_case> cases = {
@@ -117,6 +118,12 @@ TEST(FlowFamily, JumpsThroughRegistersAndLongAddressesInFull) {
          .path = 2 + drain},
         {.what = "backwards through (r5)", .lines = {"jmp $42", "jmp $43", "jmp (r5)"},
          .regs = {r(reg_r5, 0x41)}, .path = 2 + drain},
+        {.what = "(r3+n3)", .lines = {"jmp (r3+n3)", "inc a", "inc b", "jmp $43"},
+         .regs = {r(reg_r3, 0x40), r(reg_n3, 3)}, .path = 2 + drain},
+        {.what = "-(r6)", .lines = {"jmp -(r6)", "inc a", "inc b", "jmp $43"}, .regs = {r(reg_r6, 0x43)},
+         .path = 2 + drain},
+        {.what = "backwards through (r1+n1)", .lines = {"jmp $42", "jmp $43", "jmp (r1+n1)"},
+         .regs = {r(reg_r1, 0x42), r(reg_n1, 0xffffff)}, .path = 2 + drain},
         {.what = "long absolute", .words = {0x0af080, 0x000043, 0x000008, 0x000009, 0x0c0044},
          .path = 2 + drain},
     };
@@ -132,16 +139,20 @@ TEST(FlowFamily, JumpThroughARegisterJustLoadedWaitsForIt) {
         {.what = "move then jmp", .lines = {"move #$43,r0", "jmp (r0)", "inc a", "jmp $43"}, .path = 2 + drain},
         {.what = "a nop between", .lines = {"move #$44,r6", "nop", "jmp (r6)+", "inc a", "jmp $44"},
          .path = 3 + drain},
+        {.what = "the offset of (r2+n2) just loaded",
+         .lines = {"move #$42,r2", "move #$2,n2", "jmp (r2+n2)", "inc a", "inc b", "jmp $45"}, .path = 4 + drain},
+        {.what = "-(r5) just loaded", .lines = {"move #$45,r5", "jmp -(r5)", "inc a", "inc b", "jmp $44"},
+         .path = 2 + drain},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // bra with a 9-bit displacement: forward, to the next word, to itself,
-// backwards, a branch to a branch, to an extension word;
-// each takes four cycles.
-TEST(FlowFamily, ShortBranchesInFull) {
-    const uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0;
+// backwards, a branch to a branch, to an extension word; bra with a long
+// displacement in the extension word; each takes four cycles.
+TEST(FlowFamily, ShortAndLongBranchesInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0, bra_long = 0x0d10c0;
     const std::vector<diff_family_case> cases = {
         {.what = "forward", .words = {bra_short(3), inc_a, inc_a, inc_b, jmp_to(0x44)}, .path = 2 + drain},
         {.what = "to the next word", .words = {bra_short(1), inc_a, jmp_to(0x42)}, .path = 2 + drain},
@@ -151,6 +162,12 @@ TEST(FlowFamily, ShortBranchesInFull) {
         {.what = "a branch's target is a branch", .words = {bra_short(2), nop, bra_short(2), nop, jmp_to(0x44)},
          .path = 3 + drain},
         {.what = "to an extension word", .words = {bra_short(2), 0x0140c8, inc_a, jmp_to(0x43)},
+         .path = 2 + drain},
+        {.what = "long, forward", .words = {bra_long, 0x000003, inc_a, inc_b, jmp_to(0x44)}, .path = 2 + drain},
+        {.what = "long, to itself", .words = {bra_long, 0x000000}, .path = 1 + drain},
+        {.what = "long, backwards", .words = {jmp_to(0x43), inc_b, jmp_to(0x42), bra_long, 0xfffffe},
+         .path = 3 + drain},
+        {.what = "long, to the next instruction", .words = {bra_long, 0x000002, inc_a, jmp_to(0x43)},
          .path = 2 + drain},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
@@ -183,6 +200,13 @@ TEST(FlowFamily, ConditionalJumpsUnderEveryConditionInFull) {
             // jcc $44 at $41; the fall-through runs inc b at $42.
             cases.push_back({.what = "jcc after " + what,
                              .words = {f.word, 0x0e0044u | uint32_t(cc) << 12, inc_b, jmp_to(0x43), inc_a, jmp_to(0x45)},
+                             .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}, {reg_b, {0, 0, 0}}},
+                             .path = 3 + drain});
+            // bcc with a long displacement: +4 at $41, over its extension
+            // word and the fall-through's inc b.
+            cases.push_back({.what = "bcc long after " + what,
+                             .words = {f.word, 0x0d1040u | uint32_t(cc), 0x000004, inc_b, jmp_to(0x44), inc_a,
+                                       jmp_to(0x46)},
                              .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}, {reg_b, {0, 0, 0}}},
                              .path = 3 + drain});
             // bcc +3 at $41.
@@ -232,6 +256,12 @@ TEST(FlowFamily, ConditionalJumpsFallThroughWhatTheyKept) {
          .path = 4 + drain},
         {.what = "jcc to itself, falling through", .words = {jcs | 0x40, inc_a, jmp_to(0x42)},
          .path = 2 + drain},
+        {.what = "bcc long not taken into a two-word instruction",
+         .words = {0x0d1048, 0x000005, 0x0140c8, 0x000123, inc_b, jmp_to(0x45), inc_b, jmp_to(0x47)},
+         .path = 3 + drain},
+        {.what = "bcc long taken over a two-word instruction",
+         .words = {inc_a, 0x0d1048, 0x000005, 0x0140c8, 0x000123, inc_b, jmp_to(0x46), inc_b, jmp_to(0x48)},
+         .regs = {a_minus_one}, .path = 3 + drain},
         {.what = "not taken into andi",
          .words = {bcs_by(4), 0x0000ba, inc_a, jmp_to(0x43), inc_b, jmp_to(0x45)}, .path = 3 + drain},
         {.what = "two conditional jumps back to back, neither taken",
@@ -253,6 +283,51 @@ TEST(FlowFamily, ConditionalJumpsFallThroughWhatTheyKept) {
          .words = {jmp_to(0x43), inc_b, jmp_to(0x42), inc_a, bcs_by(-3)}, .regs = {a_minus_one},
          .path = 5 + drain},
     };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// jcc to an effective address in every mode, taken (carry set by inc a
+// just before) and not taken (carry cleared by andi): the address register
+// updated as fast mode updates it either way, four cycles and the mode's
+// address step.
+TEST(FlowFamily, ConditionalJumpsToAnEffectiveAddressInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009, clear_ccr = 0x0000b9;
+    auto r = [](int reg, uint32_t v) { return diff_reg{reg, {v, 0, 0}}; };
+    auto jcs_ea = [](uint32_t mode, uint32_t reg) { return 0x0ac0a0u | mode << 11 | reg << 8 | 8u; };
+    struct form {
+        const char *what;
+        uint32_t word;
+        std::vector<diff_reg> regs;
+    };
+    const std::vector<form> forms = {
+        {"(r0)", jcs_ea(4, 0), {r(reg_r0, 0x44)}},
+        {"(r4)+", jcs_ea(3, 4), {r(reg_r4, 0x44)}},
+        {"(r1)-n1", jcs_ea(0, 1), {r(reg_r1, 0x44), r(reg_n1, 2)}},
+        {"(r5)+n5", jcs_ea(1, 5), {r(reg_r5, 0x44), r(reg_n5, 0x10)}},
+        {"(r3)-", jcs_ea(2, 3), {r(reg_r3, 0x44)}},
+        {"(r2+n2)", jcs_ea(5, 2), {r(reg_r2, 0x42), r(reg_n2, 2)}},
+        {"-(r6)", jcs_ea(7, 6), {r(reg_r6, 0x45)}},
+    };
+    std::vector<diff_family_case> cases;
+    for (const form &f : forms) {
+        for (bool taken : {true, false}) {
+            diff_family_case c{.what = std::string(f.what) + (taken ? ", taken" : ", not taken"),
+                               .words = {taken ? inc_a : clear_ccr, f.word, inc_b, jmp_to(0x43), inc_a, jmp_to(0x45)},
+                               .regs = f.regs,
+                               .path = 3 + drain};
+            c.regs.push_back({reg_a, {0xffffff, 0xffffff, 0xff}});
+            cases.push_back(c);
+        }
+    }
+    // A long absolute target, its extension word kept apart from the words
+    // the way not taken runs.
+    for (bool taken : {true, false})
+        cases.push_back({.what = std::string("long absolute") + (taken ? ", taken" : ", not taken"),
+                         .words = {taken ? inc_a : clear_ccr, 0x0af0a8, 0x000045, inc_b, jmp_to(0x44), inc_a,
+                                   jmp_to(0x46)},
+                         .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}},
+                         .path = 3 + drain});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
