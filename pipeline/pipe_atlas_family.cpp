@@ -105,6 +105,8 @@ constexpr int16_t flow_classes[] = {
     44,  // jcc to an effective address
     133, // bra with a long displacement
     131, // bcc with a long displacement
+    129, // bra through an address register
+    127, // bcc through an address register
 };
 
 void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {

@@ -271,6 +271,12 @@ void program_address(cycle_ctx *ctx) {
         // word the unit took.
         if (held_word && cw_m(ctx, cw2("pc_rel")))
             target1 = (ctx->lat.flow.jump_word + ctx->lat.flow.pc_rel_base) & 0xffff;
+        // A branch through an address register (bits 8-10 of its word):
+        // the relative base plus the register as the moves leave it.
+        if (!held_word && cw_m(ctx, cw2("pc_rel")) && !cw_m(ctx, cw2("word1_load"))) {
+            const uint32_t rn = reg_r0 + ((w.agu_word >> 8) & 7);
+            target1 = (move_forward(ctx, rn, core_read_reg(rn)) + ctx->lat.flow.pc_rel_base) & 0xffff;
+        }
         if (cw_m(ctx, cw2("unit1_p"))) set_program_address(ctx, target1);
         // A branch's target through unit 2: the displacement it cut from
         // the word plus the relative base.

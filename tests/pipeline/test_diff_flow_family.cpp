@@ -11,6 +11,7 @@
 #include "core/core_reg.h"
 #include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_atlas_family.h"
+#include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -169,6 +170,13 @@ TEST(FlowFamily, ShortAndLongBranchesInFull) {
          .path = 3 + drain},
         {.what = "long, to the next instruction", .words = {bra_long, 0x000002, inc_a, jmp_to(0x43)},
          .path = 2 + drain},
+        {.what = "through r3, forward", .words = {0x0d1bc0, inc_a, inc_a, inc_b, jmp_to(0x44)},
+         .regs = {{reg_r3, {3, 0, 0}}}, .path = 2 + drain},
+        {.what = "through r5, backwards", .words = {jmp_to(0x43), inc_b, jmp_to(0x42), 0x0d1dc0},
+         .regs = {{reg_r5, {0xfffffe, 0, 0}}}, .path = 3 + drain},
+        // move #3,r2 just before: the branch waits for the register.
+        {.what = "through r2 just loaded", .words = {0x320300, 0x0d1ac0, inc_a, inc_a, inc_b, jmp_to(0x45)},
+         .path = 3 + drain},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -256,6 +264,10 @@ TEST(FlowFamily, ConditionalJumpsFallThroughWhatTheyKept) {
          .path = 4 + drain},
         {.what = "jcc to itself, falling through", .words = {jcs | 0x40, inc_a, jmp_to(0x42)},
          .path = 2 + drain},
+        {.what = "bcc through r4, taken", .words = {inc_a, 0x0d1c48, inc_b, jmp_to(0x43), inc_a, jmp_to(0x45)},
+         .regs = {a_minus_one, {reg_r4, {3, 0, 0}}}, .path = 3 + drain},
+        {.what = "bcc through r4, not taken", .words = {nop, 0x0d1c48, inc_b, jmp_to(0x43), inc_a, jmp_to(0x45)},
+         .regs = {{reg_r4, {3, 0, 0}}}, .path = 3 + drain},
         {.what = "bcc long not taken into a two-word instruction",
          .words = {0x0d1048, 0x000005, 0x0140c8, 0x000123, inc_b, jmp_to(0x45), inc_b, jmp_to(0x47)},
          .path = 3 + drain},
@@ -328,6 +340,65 @@ TEST(FlowFamily, ConditionalJumpsToAnEffectiveAddressInFull) {
                                    jmp_to(0x46)},
                          .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}},
                          .path = 3 + drain});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- random programs --
+
+// Programs of data-ALU words and jumps at random, every jump forward to an
+// instruction of the program or to the closing jump to itself: jmp to a
+// 12-bit address, bra with a 9-bit or long displacement, bcc in both
+// forms, jcc to a 12-bit or long address, under random conditions and
+// random flags; a slot's jump is taken or falls through as the flags of
+// the instruction before say.
+TEST(FlowFamily, RandomProgramsWithJumpsInFull) {
+    fuzz_rng rng(fuzz_seed(5901));
+    const int iterations = fuzz_iterations(16);
+    // The data-ALU words: inc a, dec b, add #$01,b, cmp a,b, and one
+    // two-word form (add #>x,b).
+    const uint32_t data_words[] = {0x000008, 0x00000b, 0x014188, 0x20000d};
+    enum kind { data, two_word, jmp12, bra9, bcc9, jcc12, bcc_long, jcc_long, bra_long, kinds };
+    std::set<int> drawn;
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 4 * iterations; i++) {
+        const int n = 8;
+        std::vector<int> kind_of(n);
+        std::vector<uint32_t> addr(n + 1);
+        uint32_t at = 0x40;
+        for (int k = 0; k < n; k++) {
+            kind_of[k] = int(rng.next() % kinds);
+            drawn.insert(kind_of[k]);
+            addr[k] = at;
+            const int kd = kind_of[k];
+            at += (kd == two_word || kd == bcc_long || kd == jcc_long || kd == bra_long) ? 2 : 1;
+        }
+        addr[n] = at; // the closing jump to itself
+        diff_family_case c;
+        c.what = "random";
+        for (int k = 0; k < n; k++) {
+            const uint32_t to = addr[k + 1 + int(rng.next() % uint32_t(n - k))];
+            const uint32_t disp = (to - addr[k]) & 0xffffff, cc = uint32_t(rng.next() % 16);
+            switch (kind_of[k]) {
+            case data: c.words.push_back(data_words[rng.next() % 4]); break;
+            case two_word: c.words.insert(c.words.end(), {0x0140c8, uint32_t(rng.next()) & 0xffffff}); break;
+            case jmp12: c.words.push_back(jmp_to(to)); break;
+            case bra9: c.words.push_back(bra_short(int(disp))); break;
+            case bcc9: c.words.push_back(bcc_short(int(cc), int(disp))); break;
+            case jcc12: c.words.push_back(0x0e0000 | cc << 12 | to); break;
+            case bcc_long: c.words.insert(c.words.end(), {0x0d1040 | cc, disp}); break;
+            case jcc_long: c.words.insert(c.words.end(), {0x0af0a0 | cc, to}); break;
+            case bra_long: c.words.insert(c.words.end(), {0x0d10c0, disp}); break;
+            }
+        }
+        c.words.push_back(jmp_to(addr[n]));
+        c.path = n + drain;
+        c.regs = {{reg_sr, {0x300 | uint32_t(rng.next() & 0xef), 0, 0}},
+                  {reg_a, {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff, 0}},
+                  {reg_b, {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff, 0xff}}};
+        cases.push_back(c);
+    }
+    EXPECT_EQ(drawn.size(), size_t(kinds)) << "every kind drawn";
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
