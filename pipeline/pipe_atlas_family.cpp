@@ -107,6 +107,7 @@ constexpr int16_t flow_classes[] = {
     131, // bcc with a long displacement
     129, // bra through an address register
     127, // bcc through an address register
+    93,  // debugcc
 };
 
 void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
@@ -114,6 +115,8 @@ void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         if (a.space == 0) a.space = 3;
     // A branch takes a step to latch its relative base; so does a conditional form, to take its condition.
     sum.steps = d.kind == insn_bra || d.cond != cc_always ? 2 : 1;
+    // debug and debugcc take their timing rows' counts.
+    if (d.kind == insn_debug) sum.steps = uint8_t(pipe_atlas_insn_steps(d));
     // (Rn+Nn) and -(Rn) take a step to form the address.
     for (const insn_operand &o : d.move_operand)
         if (o.mode == opm_indexed_n || o.mode == opm_pre_dec) sum.steps++;

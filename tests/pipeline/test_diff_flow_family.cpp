@@ -344,6 +344,22 @@ TEST(FlowFamily, ConditionalJumpsToAnEffectiveAddressInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// debugcc under every condition, after a status immediate that sets the
+// flags: five cycles whether the device stops at it or not, the words
+// after it as fast mode runs them.
+TEST(FlowFamily, DebugccUnderEveryConditionInFull) {
+    const uint32_t inc_b = 0x000009;
+    std::vector<diff_family_case> cases;
+    for (int cc = 0; cc < 16; cc++)
+        for (const flag_setter &f : flag_setters)
+            if (f.ccr >= 0)
+                cases.push_back({.what = std::string("debugcc after ") + f.what + ", condition " + std::to_string(cc),
+                                 .words = {f.word, 0x000300u | uint32_t(cc), inc_b, jmp_to(0x43)},
+                                 .path = 3 + drain});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // -- random programs --
 
 // Programs of data-ALU words and jumps at random, every jump forward to an
