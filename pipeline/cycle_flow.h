@@ -81,6 +81,7 @@ struct cycle_flow_signals {
     uint8_t dec_b5;                   // bit 5 of dec_word_b, sampled
     uint8_t flow_pend_a, flow_pend_b;
     uint8_t pend_jump; // pending-jump latch (designed by the jump family)
+    uint8_t jump_step; // the step in the first half is a jump's (M3 "jump")
     // A conditional jump's condition settles two cycles after its last
     // step: M3 "cond_jump" one and two cycles old, the failed test of this
     // half (decode takes the word after the jump from ibuf), and the word

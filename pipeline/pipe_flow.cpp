@@ -118,6 +118,11 @@ void pipe_flow_merge_selects(cycle_ctx *ctx) {
     d.msel_valid_set = s.flow_change || f.decode_wait || f.squash;
 
     pipe_merge_carried_bits(ctx);
+    // The pending-jump latch moves with the merge: it takes the jump's
+    // step in a cycle that runs and keeps it through the cycles a wait
+    // holds, so the second word behind the jump is flushed in the cycle
+    // the pipeline next runs, however long the wait.
+    if (run) f.pend_jump = f.jump_step;
     f.dec_b_sel = bsel;
     if (run) f.dec_b_sel_d = d.msel_b;
     f.merge_busy_s = busy;

@@ -182,7 +182,8 @@ void flow_control(cycle_ctx *ctx) {
 
     // A jump flushes the two words fetched behind it: the one in decode
     // now and, through the pending-jump latch, the next.
-    f.flow_jump = cw_m(ctx, cw3("jump")) || f.pend_jump;
+    f.jump_step = cw_m(ctx, cw3("jump"));
+    f.flow_jump = f.jump_step || f.pend_jump;
     // A program-relative operand: the second half latches the address of
     // the instruction in decode as the relative base.
     f.rel_base_en = cw_m(ctx, cw2("rel_9")) || cw_m(ctx, cw2("pc_rel"));
@@ -369,7 +370,6 @@ void tail_latches(cycle_ctx *ctx) {
     const bool fw = s.port.fetch_wait;
 
     f.pc_hold = cw_m(ctx, cw3("stop"));
-    f.pend_jump = cw_m(ctx, cw3("jump"));
     if (f.fetch_count || f.ibuf_load_en || f.ibuf_alt_en) f.cond_kept = 0;
     if (f.cond_fail) f.cond_kept = 1;
     f.cond_due = f.cond_pend;

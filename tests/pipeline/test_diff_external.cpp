@@ -4,6 +4,7 @@
 // static access, the acknowledge input and the zero-wait-state stop.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -315,26 +316,37 @@ TEST(DiffExternal, JumpFamilyLayoutsAgreeInInternalMemory) {
 
 // The jump family with its program in external memory, every fetch
 // waiting by the bcr: each case on dogwood, dogwood-a and dogwood-c with
-// each bcr value.  Known fault of the cycle model, recorded here: after a
-// jump or branch whose target is in external memory, the pipeline runs
-// the word of a later address (a fetch that was under way when the jump
-// was taken) in place of the target's word, and reports more stalls than
-// the cycles the run took beyond its instructions' counts.  Every run shows it; the count tells when
-// it is mended.
+// each bcr value.  The word fetched behind a jump while the wait holds
+// the pipeline is flushed in the cycle the pipeline next runs: the long
+// jumps and the register forms agree in full.  Known faults of the cycle
+// model, recorded here: the short branches (bra, but backwards) and a jump
+// through a register that a move just before it loads run a word of a later
+// address in place of the target's.  Every run of those cases shows it;
+// the count tells when it is mended.
 TEST(DiffExternal, JumpFamilyInExternalMemory) {
+    const std::set<std::string> recorded = {
+        "bra forward",   "bra to the next word", "bra to itself", "a branch's target is a branch",
+        "bra to an extension word", "move then jmp", "a nop between",
+    };
     std::vector<std::string> bad;
     diff_ext_jump_runs(jump_cases, bad);
-    std::set<std::string> runs, wrong_target;
+    std::map<std::string, std::set<std::string>> wrong_target; // case: its runs
+    std::vector<std::string> unexpected;
     for (const std::string &b : bad) {
         const std::string run = b.substr(0, b.find(": "));
-        runs.insert(run);
-        if (b.find(": \ninstruction ") != std::string::npos && b.find(" executed $") != std::string::npos)
-            wrong_target.insert(run);
+        const size_t at = run.find(", ", run.find(", bcr ") + 6);
+        // A case given by its words is named with them after its text.
+        std::string what = at == std::string::npos ? run : run.substr(at + 2);
+        what = what.substr(0, what.find(" $"));
+        if (!recorded.count(what))
+            unexpected.push_back(b);
+        else if (b.find(": \ninstruction ") != std::string::npos && b.find(" executed $") != std::string::npos)
+            wrong_target[what].insert(run);
     }
-    const size_t all = 3 * (sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0]) * jump_cases(0x8040).size();
-    EXPECT_EQ(wrong_target.size(), all) << "some jumps in external memory agree now; record it above\n"
-                                        << diff_family_failures(bad);
-    EXPECT_EQ(runs.size(), all);
+    EXPECT_TRUE(unexpected.empty()) << diff_family_failures(unexpected);
+    const size_t runs = 3 * (sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0]);
+    for (const std::string &what : recorded)
+        EXPECT_EQ(wrong_target[what].size(), runs) << what << ": agrees in some runs now; record it above";
 }
 
 // One static external access with the program internal: the pipeline
