@@ -15,10 +15,7 @@ namespace {
 // The device in mode 0 (or fast mode), with the program and its data.
 bool setup(int dev, int fast) {
     if (!bench_fir_setup(dev, "dogwood")) return false;
-    int g = 0, r = 0;
-    if (!dev_reg_find(dev, "fast_mode", &g, &r)) return false;
-    uint32_t mode[3] = {uint32_t(fast), 0, 0};
-    dev_reg_write(dev, g, r, mode);
+    dev_states[dev]->sim->fast_mode = uint32_t(fast);
     dev_make_current(dev);
     return true;
 }
