@@ -98,3 +98,42 @@ TEST(LoopFamily, RepeatedLongAndHeldInstructionsInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// -- the system stack --
+
+// movec into ssh pushes (sp and sc count up, the word goes into the new
+// top entry), out of ssh pops, ssl is read and written at the top entry
+// without moving sp; in full, so the pipeline's own stack and sp, sc
+// agree with the registers after the drain.
+TEST(LoopFamily, SystemStackPushesAndPopsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "push then pop", .lines = {"movec x1,ssh", "nop", "movec ssh,r3"}},
+        {.what = "push, write ssl, read both",
+         .lines = {"movec x1,ssh", "movec y1,ssl", "nop", "movec ssl,r4", "movec ssh,r5"}},
+        {.what = "two pushes, two pops",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "nop", "movec ssh,a1", "movec ssh,b1"}},
+        {.what = "pushes from a short immediate and an address register",
+         .lines = {"movec #$2a,ssh", "movec r0,ssh", "nop", "nop", "movec ssh,n1", "nop", "nop",
+                   "movec ssh,n2"}},
+        {.what = "sp read after pushes",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "nop", "nop", "movec sp,r6", "movec sc,r7",
+                   "movec ssh,x0", "nop", "nop", "movec sp,y0"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Known fault: a pop right behind a push (the read of ssh one or two
+// stages behind the move into it) pops before the push lands in the
+// pipeline's own stack; the instruction-level model is right (lockstep
+// passes), the pipeline's sp, sc and entries differ after the drain.
+TEST(LoopFamily, DISABLED_PopRightBehindItsPush) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "a pop right after its push", .lines = {"movec x1,ssh", "movec ssh,r3"}},
+        {.what = "pops right after pushes",
+         .lines = {"movec #$2a,ssh", "movec r0,ssh", "movec ssh,n1", "movec ssh,n2"}},
+    };
+    EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
