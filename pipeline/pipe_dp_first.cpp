@@ -12,7 +12,6 @@
 #include "kernel/device.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
-#include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_port_impl.h"
@@ -241,7 +240,6 @@ void stack_read_port(cycle_ctx *ctx) {
 
 void pipe_dp_first_regs(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
-    pipe_stack_first_terms(ctx);
     samples(ctx);
     stack_error(ctx);
     d.wr_reg = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);

@@ -11,7 +11,6 @@
 //     t_sp_wr_hi     t_sp_wr_mid   t_sp_wr_lo
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
-#include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_regcode.h"
 
 void pipe_dp_late_classes(cycle_ctx *ctx) {
@@ -161,7 +160,5 @@ void pipe_dp_second_regs(cycle_ctx *ctx) {
     interlock(ctx);
     immediates(ctx);
     loop_registers(ctx);
-    pipe_stack_second_terms(ctx);
     stack_arithmetic(ctx);
-    pipe_stack_second_after(ctx);
 }

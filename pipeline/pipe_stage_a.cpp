@@ -23,6 +23,7 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_dp_terms.h"
 #include "pipeline/pipe_loop.h"
+#include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stage.h"
@@ -325,6 +326,8 @@ void program_addresses(cycle_ctx *ctx) {
     if (!fw && f.ibuf_alt_en) l.ibuf_alt_pc = l.pdb_pc;
     if (fi_ok || (!fw && da_ok)) l.dec_pc = l.pdb_pc;
     ctx->sig.dec.dcond_4 = (side_reg(ctx, reg_sr) >> 19) & 1;
+    // The stack operation of the cycle sets the stack block's terms.
+    pipe_stack_first_terms(ctx);
     pipe_datapath().first_regs(ctx);
 }
 
