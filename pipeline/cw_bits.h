@@ -159,7 +159,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 34, .count = 1, .name = "alu_k3",    .what = "data-ALU operation, kind 3",                         .readers = "data ALU: alu_k3"},
     {.word = 3, .bit = 35, .count = 1, .name = "flow_seq",  .what = "flow change pending; clears the sequencer",          .readers = "flow pending; seq_clear"},
     {.word = 3, .bit = 36, .count = 1, .name = "cond_jump", .what = "conditional jump: the next word goes to ibuf_alt, the condition is tested two cycles on; failing, decode takes the kept words", .readers = "cond_pend, cond_due, cond_fail; fetch latches; program-space address"},
-    {.word = 3, .bit = 37, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 37, .count = 1, .name = "rep_load",  .what = "rep: lc takes the count (the word's 12-bit immediate, or the register of bits 8-13) and its old value is saved; the next instruction repeats", .readers = "loop terms: rep_arm"},
     {.word = 3, .bit = 38, .count = 1, .name = "ibuf_next", .what = "ibuf loads in the next first half",                  .readers = "fetch latches"},
     {.word = 3, .bit = 39, .count = 1, .name = "reset_insn", .what = "the instruction resets the peripherals",            .readers = "reset_insn; pin pires; vector gate"},
     {.word = 3, .bit = 40, .count = 1, .name = "stat_and",  .what = "the word's 8-bit immediate is ANDed into the sr or omr byte its bits 0-1 name", .readers = "register write port: t_sr_and, t_omr_and"},

@@ -30,6 +30,11 @@ struct cycle_flow_signals {
     uint8_t start_held;  // its place in the completion chain waits with it
     uint8_t ctl_hazard;  // a move into la, sp or sc is in flight on port 1
     uint8_t loop_end_hz; // loop-end hazard latch (designed by the loop family)
+    // -- repeat (rep): the instruction after a rep runs lc times --
+    uint8_t rep_armed; // rep loaded lc: the next instruction to enter decode repeats
+    uint8_t rep_run;   // the instruction in decode is the repeated one
+    uint8_t rep_take;  // first half: it ends and runs again (decode retakes its word from ibuf)
+    uint8_t rep_took;  // the last full first half took it again (redone after a held second half)
     // -- flow control --
     uint8_t squash, squash_prev, squash_arm, squash_cond, squash_soft;
     uint8_t squash_arm_set, squash_arm_clr; // second-half set and clear terms of squash_arm

@@ -34,6 +34,10 @@ struct cycle_dp_signals {
     // stack-state flags for the first half
     uint8_t stk_full, stk_near_full, stk_ext, stk_empty, stk_one_left, stk_low;
     uint8_t stk_cmp_a, stk_cmp_b;
+    // the stack operation of this cycle (pipe_stack.cpp): a push through
+    // the ssh write port, a pop by the ssh read of the first half
+    uint8_t stk_push_port, stk_pop_port;
+    uint8_t stk_ssl_rw; // ssl read in the cycle the port writes it
     // -- control-register interlock and late destination classes --
     uint8_t ctl_raw_hz;
     uint8_t late_dst_agu1, late_dst_agu2, late_dst_lc, late_dst_ss_alias, late_dst_ctl;

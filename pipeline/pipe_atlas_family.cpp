@@ -122,6 +122,19 @@ void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         if (o.mode == opm_indexed_n || o.mode == opm_pre_dec) sum.steps++;
 }
 
+// Hardware loops and repeats.  rep takes its count in a step of its own
+// (lc takes it and keeps the old value aside); it changes no flow of its
+// own, so the pc moves on to the word after it, which then repeats.
+constexpr int16_t loop_classes[] = {
+    75, // rep #xxx
+    71, // rep S (a register count)
+};
+
+void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    sum.sequential = 1;
+    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+}
+
 } // namespace
 
 // clang-format off
@@ -129,6 +142,7 @@ const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
+    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

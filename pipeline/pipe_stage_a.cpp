@@ -22,6 +22,8 @@
 #include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_dp_terms.h"
+#include "pipeline/pipe_loop.h"
+#include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stage.h"
@@ -170,7 +172,10 @@ void flow_control(cycle_ctx *ctx) {
     // Decode takes a buffered word when one waits and decode is ready, or
     // the word after a conditional jump whose condition failed.
     pipe_flow_cond_settle(ctx);
-    f.dec_from_ibuf = (f.ibuf_pending_s && f.buf_ready && f.squash_cond && !f.agu_hold_s) || f.cond_fail;
+    // A repeated instruction that runs again is taken from ibuf as well.
+    pipe_loop_take(ctx);
+    f.dec_from_ibuf = (f.ibuf_pending_s && f.buf_ready && f.squash_cond && !f.agu_hold_s) || f.cond_fail ||
+                      f.rep_take;
 
     f.dec_advance = (f.dec_ready && !f.dec_from_ibuf && !f.agu_hold_s) ? 1 : f.dec_force;
     s.agu_hold_q = f.dec_advance && !s.port.fetch_wait;
@@ -284,7 +289,7 @@ void fetch_decode_latches(cycle_ctx *ctx) {
             t = f.predec_t_saved;
             u = f.predec_u_saved;
         }
-        if (f.cond_fail) {
+        if (f.cond_fail || f.rep_take) {
             t = pipe_predecode_t(d.dec_word_a);
             u = pipe_predecode_u(d.dec_word_a);
         }
@@ -332,6 +337,8 @@ void program_addresses(cycle_ctx *ctx) {
     if (!fw && f.ibuf_alt_en) l.ibuf_alt_pc = l.pdb_pc;
     if (fi_ok || (!fw && da_ok)) l.dec_pc = l.pdb_pc;
     ctx->sig.dec.dcond_4 = (side_reg(ctx, reg_sr) >> 19) & 1;
+    // The stack operation of the cycle sets the stack block's terms.
+    pipe_stack_first_terms(ctx);
     pipe_datapath().first_regs(ctx);
 }
 
@@ -377,6 +384,7 @@ void tail_latches(cycle_ctx *ctx) {
     const bool decode_load =
         ((f.start_en && !f.dec_from_ibuf && !f.agu_hold_s) || f.dec_force) && !fw && !f.pc_hold;
     if (f.dec_from_ibuf || decode_load) s.insn_start = 1;
+    pipe_loop_tail(ctx, f.dec_from_ibuf || decode_load);
     if (s.insn_start) w.start_stamp[0] = ctx->cycle_counter;
     s.insn_valid = s.insn_start && !f.count_inhibit;
     if (s.done_chain_2) w.start_stamp[2] = w.start_stamp[1];

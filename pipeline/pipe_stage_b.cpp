@@ -16,6 +16,7 @@
 #include "kernel/device.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_dalu.h"
 #include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_dp.h"
@@ -236,7 +237,9 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
     dp.second_fetch(ctx, 0);               // 8
     pipe_second_arbitration(ctx);
     pipe_flow_addresses(ctx);
+    pipe_stack_second_terms(ctx);          // the stack operation's terms
     dp.second_regs(ctx);                   // 9, 10
+    pipe_stack_second_after(ctx);
     dp.second_bus(ctx);                    // 11
     dp.second_reads(ctx, 0);               // 12
     pipe_stage_dispatch_c(ctx);            // 13

@@ -1,0 +1,23 @@
+// The hardware-loop terms of the pipeline: rep.
+//
+// rep loads lc with its count and saves lc's old value; the instruction
+// after it then runs lc times.  Each time the repeated instruction ends
+// while lc is above 1, decode takes its word again from ibuf (where it was
+// kept as it entered) in place of the word on pdb, the fetch stays where
+// it is, and lc counts down; the last run lets the next word in, and lc
+// gets its saved value back.
+#pragma once
+
+#include "pipeline/cycle_ctx.h"
+
+// First half, both passes: the repeated instruction ends and runs again
+// (rep_take), which decode's ibuf path then takes.
+void pipe_loop_take(cycle_ctx *ctx);
+// First half, second pass, at the completion chain: `entered` says that an
+// instruction entered decode in this half.  Counts the repeat down, ends
+// it, keeps the repeated word as it enters, and arms a repeat on rep's
+// loading step.
+void pipe_loop_tail(cycle_ctx *ctx, bool entered);
+// The count a rep word loads: its 12-bit immediate, or the register that
+// bits 8-13 name as the read port gives it.
+uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word);

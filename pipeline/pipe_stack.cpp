@@ -1,0 +1,64 @@
+// The system stack's push and pop terms (see pipe_stack.h).
+#include "pipeline/pipe_stack.h"
+
+#include "core/core_reg.h"
+#include "pipeline/pipe_dp.h"
+
+pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    if (d.stk_pop_port && d.stk_push_port) return pipe_stack_push_pop;
+    if (d.stk_pop_port) return pipe_stack_pop;
+    if (d.stk_push_port) return pipe_stack_push_high;
+    return pipe_stack_none;
+}
+
+void pipe_stack_first_terms(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const uint32_t *r = dp_regs(ctx);
+    // sp and sc are sampled in every first half; the stack index follows
+    // sp, so the read port reads the top entry.
+    d.t_sp_sample_en = 1;
+    d.t_sc_en = 1;
+    d.t_sp_load = 1;
+    const uint8_t wr = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+    // A write of ssh through the port pushes; a read of ssh pops (the read
+    // takes the top entry first).  ssl moves neither.
+    d.stk_push_port = wr == reg_ssh;
+    d.stk_pop_port = d.rd_reg == reg_ssh;
+    d.stk_ssl_rw = wr == reg_ssl && d.rd_reg == reg_ssl;
+    d.ss_index_s = uint8_t(r[reg_sp] & 15);
+    d.t_pop = 0;
+    d.t_push = d.stk_push_port;
+}
+
+void pipe_stack_second_terms(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const pipe_stack_op op = pipe_stack_operation(ctx);
+    const bool push = op == pipe_stack_push || op == pipe_stack_push_high;
+    const bool pop = op == pipe_stack_pop;
+    // sp_next = sp_sample + 1 (keep, carry) or - 1 (no keep, carry); sc
+    // likewise; both written in full when they move.  A push and a pop in
+    // one cycle leave them as they are.
+    d.t_sp_keep = !pop;
+    d.t_sp_inc = push || pop;
+    d.t_sp_wr_lo = d.t_sp_wr_mid = d.t_sp_wr_hi = push || pop;
+    d.t_sc_keep = !pop;
+    d.t_sc_inc = push || pop;
+    d.t_sc_wr = push || pop;
+    // The entry written is the one above the top (the carry of the index).
+    d.t_push = push || op == pipe_stack_push_pop;
+    // The index the second half leaves for the next read: the new top.
+    d.t_ss_step = push ? 1 : pop ? 15 : 0;
+}
+
+void pipe_stack_second_after(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const pipe_stack_op op = pipe_stack_operation(ctx);
+    // A move into ssh writes the high word of the new entry alone.
+    if ((op == pipe_stack_push_high || op == pipe_stack_push_pop) && d.wr_reg != reg_ssl) d.ssl_widx = -1;
+    // A read of ssh or ssl that meets the write of the same register (the
+    // pop that meets the push) takes the word written: the read port
+    // offers it after the write.
+    if (op == pipe_stack_push_pop) ctx->lat.dp.ssh_read = ctx->lat.dp.wr_value;
+    if (d.stk_ssl_rw) ctx->lat.dp.ssl_read = ctx->lat.dp.wr_value;
+}

@@ -1,0 +1,41 @@
+// The system stack of the pipeline: its push and pop terms.
+//
+// A stack operation moves sp and sc together and reads or writes the
+// entry at the new top:
+//
+//     push   sp and sc count up; the new top entry takes the pushed words
+//            (a move into ssh writes its high word alone)
+//     pop    the top entry is read (ssh and ssl as the read port offers
+//            them), then sp and sc count down
+//
+// The first half samples sp and sc and reads the top entry; the second
+// half forms sp_next, sc_next and the index of the entry written, and
+// writes them.  The terms below set the datapath's stack terms for the
+// operation of the cycle: callers that make a stack operation (a move
+// through ssh, a loop, a subroutine call or return) ask for it through
+// `pipe_stack_request` in the first half, before the datapath's stack
+// block runs.
+#pragma once
+
+#include "pipeline/cycle_ctx.h"
+
+enum pipe_stack_op : uint8_t {
+    pipe_stack_none = 0,
+    pipe_stack_push = 1,      // push; the high and the low word of the new entry written
+    pipe_stack_push_high = 2, // push; the high word alone (a move into ssh)
+    pipe_stack_pop = 3,
+    pipe_stack_push_pop = 4,  // a move into ssh meets a move out of it: sp stays, the pop reads the word pushed
+};
+
+// First half, before the stack read port: the operation of this cycle
+// from the register ports (a write of ssh pushes, a read of ssh pops),
+// with sp and sc sampled and the read index at the top entry.
+void pipe_stack_first_terms(cycle_ctx *ctx);
+// Second half, before the stack arithmetic: the sp, sc and index terms
+// of the operation.
+void pipe_stack_second_terms(cycle_ctx *ctx);
+// Second half, after the stack arithmetic: a push of the high word alone
+// leaves the low word of the entry as it was.
+void pipe_stack_second_after(cycle_ctx *ctx);
+// The operation the first half found (for the callers' own terms).
+pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx);

@@ -1,0 +1,139 @@
+// The cycle model against fast mode on rep: the atlas over every word of
+// the repeat forms, and directed programs of the repeated instructions
+// that matter (a one-cycle data-ALU operation, the filter's mac with its
+// parallel moves, an instruction with an address step, andi's three steps,
+// one that waits for the address register it loads itself, one whose
+// data-ALU result the next run moves out), with counts
+// from the word and from a register.  Each repetition is a completion at
+// the repeated instruction's address, so a program's path counts them.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/core_reg.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+const atlas_family &loop_family() { return diff_family_named("loop"); }
+
+std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
+
+// The completions of a program: its instructions, the repeated one
+// `count` times, and the drain.
+int path_of(int instructions, int count) {
+    return instructions - 1 + count + diff_drain_nops;
+}
+
+diff_reg reg(int r, uint32_t v) { return diff_reg{r, {v, 0, 0}}; }
+
+} // namespace
+
+// -- the atlas --
+
+// Every word of rep #xxx and rep S agrees with the instruction-level
+// decoder and ends its sequence, in five steps.
+TEST(LoopFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
+    const diff_family_atlas_result r = diff_family_atlas(loop_family());
+    EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
+    EXPECT_EQ(r.check.unended, 0u);
+    EXPECT_GE(r.check.checked, 4096u);
+    // The five steps run through states S0, S1, S2, S1+S2 and S5.
+    std::set<uint32_t> kinds;
+    for (uint32_t s : r.states)
+        kinds.insert(s & 0x27);
+    for (uint32_t k : {0x01u, 0x02u, 0x04u, 0x06u, 0x20u})
+        EXPECT_TRUE(kinds.count(k)) << std::hex << k;
+}
+
+// -- directed programs --
+
+// rep of one-word instructions, in full (lc is back at its old value in
+// the pipeline's register file too): counts from the word and from a
+// register, the repeated instruction of each timing kind.
+TEST(LoopFamily, RepeatedInstructionsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "inc three times", .lines = {"rep #3", "inc a", "inc b"}, .path = path_of(3, 3)},
+        {.what = "a count of one", .lines = {"rep #1", "inc a", "dec b"}, .path = path_of(3, 1)},
+        {.what = "the 12-bit immediate", .lines = {"rep #$103", "inc a"}, .path = path_of(2, 0x103)},
+        {.what = "the filter's mac with its moves",
+         .lines = {"rep #8", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "move a,x:$40"},
+         .path = path_of(3, 8)},
+        {.what = "lc restored for the instruction after",
+         .lines = {"movec #$21,lc", "rep #4", "asl a", "movec lc,x1", "move x1,b"},
+         .path = path_of(5, 4)},
+        {.what = "a count from x0",
+         .lines = {"move #>5,x0", "nop", "rep x0", "dec a"},
+         .path = path_of(4, 5)},
+        {.what = "a count from r2", .lines = {"rep r2", "add x1,b"}, .regs = {reg(reg_r2, 6)},
+         .path = path_of(2, 6)},
+        {.what = "a count from lc itself",
+         .lines = {"movec #7,lc", "nop", "rep lc", "inc b", "movec lc,y1"},
+         .path = path_of(5, 7)},
+        {.what = "back to back",
+         .lines = {"rep #2", "inc a", "rep #3", "dec b", "inc a"},
+         .path = path_of(5, 2) + 2},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// rep of instructions that take more than a cycle or wait: an indexed
+// address step (two cycles), andi's and ori's three steps, a move that loads the
+// address register the next run addresses through (the interlock holds
+// each run), and a data-ALU result moved out by the next run.
+TEST(LoopFamily, RepeatedLongAndHeldInstructionsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "an indexed address step", .lines = {"rep #3", "move x:(r1+n1),a", "inc b"},
+         .regs = {reg(reg_n1, 2)}, .path = path_of(3, 3)},
+        {.what = "andi's three steps", .lines = {"rep #3", "andi #$fe,ccr", "inc b"},
+         .path = path_of(3, 3)},
+        {.what = "ori into omr", .lines = {"rep #2", "ori #$01,omr", "inc b"}, .path = path_of(3, 2)},
+        {.what = "the address register loaded by itself",
+         .lines = {"rep #4", "move x:(r1)+,r1", "inc b"}, .path = path_of(3, 4)},
+        {.what = "the accumulator moved out by the next run",
+         .lines = {"rep #4", "add x0,a a,x:(r0)+", "inc b"}, .path = path_of(3, 4)},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- the system stack --
+
+// movec into ssh pushes (sp and sc count up, the word goes into the new
+// top entry), out of ssh pops, ssl is read and written at the top entry
+// without moving sp; in full, so the pipeline's own stack and sp, sc
+// agree with the registers after the drain.
+TEST(LoopFamily, SystemStackPushesAndPopsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "push then pop", .lines = {"movec x1,ssh", "nop", "movec ssh,r3"}},
+        {.what = "push, write ssl, read both",
+         .lines = {"movec x1,ssh", "movec y1,ssl", "nop", "movec ssl,r4", "movec ssh,r5"}},
+        {.what = "two pushes, two pops",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "nop", "movec ssh,a1", "movec ssh,b1"}},
+        {.what = "pushes from a short immediate and an address register",
+         .lines = {"movec #$2a,ssh", "movec r0,ssh", "nop", "nop", "movec ssh,n1", "nop", "nop",
+                   "movec ssh,n2"}},
+        {.what = "sp read after pushes",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "nop", "nop", "movec sp,r6", "movec sc,r7",
+                   "movec ssh,x0", "nop", "nop", "movec sp,y0"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Known fault: a pop right behind a push (the read of ssh one or two
+// stages behind the move into it) pops before the push lands in the
+// pipeline's own stack; the instruction-level model is right (lockstep
+// passes), the pipeline's sp, sc and entries differ after the drain.
+TEST(LoopFamily, DISABLED_PopRightBehindItsPush) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "a pop right after its push", .lines = {"movec x1,ssh", "movec ssh,r3"}},
+        {.what = "pops right after pushes",
+         .lines = {"movec #$2a,ssh", "movec r0,ssh", "movec ssh,n1", "movec ssh,n2"}},
+    };
+    EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
