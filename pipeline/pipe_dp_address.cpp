@@ -142,12 +142,12 @@ void address_units(cycle_ctx *ctx) {
     pipe_agu_latch_select(ctx, args);
     if (d.agu1_active) {
         if (a.agu1_rn) w.agu1_rval = move_forward(ctx, a.agu1_rn, core_read_reg(a.agu1_rn));
-        if (a.agu1_nsel2) w.agu1_nval = core_read_reg(a.agu1_nsel2);
+        if (a.agu1_nsel2) w.agu1_nval = move_forward(ctx, a.agu1_nsel2, core_read_reg(a.agu1_nsel2));
         if (a.agu1_msel2) w.agu1_mval = core_read_reg(a.agu1_msel2);
     }
     if (d.agu2_active) {
         if (a.agu2_rn) w.agu2_rval = move_forward(ctx, a.agu2_rn, core_read_reg(a.agu2_rn));
-        if (a.agu2_nsel2) w.agu2_nval = core_read_reg(a.agu2_nsel2);
+        if (a.agu2_nsel2) w.agu2_nval = move_forward(ctx, a.agu2_nsel2, core_read_reg(a.agu2_nsel2));
         if (a.agu2_msel2) w.agu2_mval = core_read_reg(a.agu2_msel2);
     }
     w.agu1_addr = unit_address(ctx, d.agu1_active, d.t_agu1_int, 68, ep, d.agu1_fwds, d.t_agu1_fwd,

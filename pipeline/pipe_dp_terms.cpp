@@ -120,6 +120,34 @@ bool space_terms(cycle_ctx *ctx) {
     return true;
 }
 
+// The unit result of an address computation (lua, lea, lra): the unit of
+// the word's register (bit 10) forms it and puts it into its internal
+// address register (68 unit 1, 67 unit 2), where a move of the step
+// after reads it into the destination; the address register itself is
+// left as it is.  With the relative base, the address register (agu_ea)
+// or the unit-1 word, which took the extension word, is added to the
+// instruction's address; with a displacement, the displacement is added
+// under the modifier; else the register is updated as its mode says.
+// Like the address moves of the instruction-level model, the result is
+// a 16-bit address.
+void unit_result(cycle_ctx *ctx) {
+    const cycle_dp_latches &w = ctx->lat.dp;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    const bool unit2 = w.agu_word & 0x400;
+    const uint32_t addr = unit2 ? w.agu2_addr : w.agu1_addr;
+    const uint32_t m = unit2 ? w.agu2_mval : w.agu1_mval;
+    uint32_t v;
+    if (cw_m(ctx, cw2("pc_rel"))) {
+        v = ctx->lat.flow.pc_rel_base + (a.agu_ea ? addr : w.agu1_word_m);
+    } else if (cw_m(ctx, cw2("disp_7"))) {
+        v = pipe_agu_add(addr, unit2 ? w.agu2_disp : w.agu1_disp, m, 0, 0, 1, 0, 0);
+    } else {
+        const bool sub = unit2 ? a.agu2_sub : a.agu1_sub;
+        v = pipe_agu_add(addr, unit2 ? w.agu2_nval : w.agu1_nval, m, sub, 0, 1, 0, 0);
+    }
+    core_write_reg(unit2 ? agu_reg_addr2 : agu_reg_addr1, v & 0xffff);
+}
+
 // A held second half leaves the same instruction at the address stage:
 // its address register was updated already, so its addresses are the ones
 // it formed the first time, and its terms are formed again.
@@ -162,6 +190,10 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
 
     if (!space_terms(ctx)) return;
+    if (cw_m(ctx, cw2("agu_out"))) {
+        unit_result(ctx);
+        return;
+    }
     // A unit that takes an absolute operand updates no register.  The
     // indexed and pre-decremented forms take two steps: the first, which
     // continues the decode sequence, makes no access and decrements the

@@ -248,6 +248,92 @@ TEST(CtlFamily, MovemEveryRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// lua through an address register in every update mode and with a
+// displacement either way, into registers of every kind; lea as its
+// synonym; lra from an address register and with a long displacement.
+// Each result is read by the next instruction, and an address register
+// written is used for an access at once.
+TEST(CtlFamily, LuaLeaLraInFull) {
+    const std::vector<diff_reg> regs = {{reg_r1, {0x120, 0, 0}}, {reg_n1, {3, 0, 0}},
+                                        {reg_r5, {0x40, 0, 0}},  {reg_n5, {0x7ffe, 0, 0}},
+                                        {reg_m5, {0x3f, 0, 0}}};
+    std::vector<diff_family_case> cases = {
+        {.what = "lua in every mode",
+         .lines = {"lua (r1)+n1,x0", "lua (r1)-n1,a1", "lua (r1)+,r2", "lua (r1)-,n6", "lua (r5)+n5,y1",
+                   "lua (r5)-,b0", "lua (r5)+,a"}},
+        {.what = "lua read at once",
+         .lines = {"lua (r1)+n1,r1", "move x:(r1)+,x0", "lua (r5)-n5,n5", "move y:(r5)+n5,y0",
+                   "lua (r1)+,x1", "move x1,y:(r5)+"}},
+        {.what = "lua under a modifier", .lines = {"lua (r5)+n5,r5", "lua (r5)+n5,r5", "lua (r5)-,r4"}},
+        {.what = "lua with a displacement",
+         .lines = {"lua (r1+3),r5", "lua (r1-3),n2", "lua (r5+$3f),r0", "lua (r5-$40),n7", "lua (r0+1),r0",
+                   "move x:(r0)+,a1"}},
+        {.what = "lea", .lines = {"lea (r1)+n1,r3", "lea (r3)-,n3", "lea (r3+5),r3"}},
+        {.what = "lra",
+         .lines = {"lra r1,x0", "lra r5,n3", "lra r1,r1", "move x:(r1)+,y1", "lra >$80,a1", "lra >$10,r6",
+                   "move r6,x:(r1)+", "lra >$7ff0,b"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), regs.begin(), regs.end());
+        const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+        EXPECT_TRUE(bad.empty()) << c.what << "\n" << failures(bad);
+    }
+}
+
+// lua and lra with every destination code their fields allow (codes 0-3
+// name no register), through address registers of both units; lua in
+// every update mode and with displacements at the edges, lra with the
+// long displacement at its edges; each alone in lockstep.
+TEST(CtlFamily, LuaLraEveryRegisterChoiceInLockstep) {
+    // Address fields: (r1)-n1, (r6)+, (r3)- and, with bits 15 and 6 set,
+    // (r5)+n1; displacements 0, -1, 48 and -57 through r1, r6, r4 and r5;
+    // lra through r2 and r6, and by +$10, -$10 and +$7fff.
+    const struct {
+        int cls;
+        uint32_t mask, fixed;
+        uint32_t ext;
+    } forms[] = {
+        {87, 0x9f40, 0x0100, 0},  {88, 0x9f40, 0x0100, 0},  {87, 0x9f40, 0x1e00, 0}, {88, 0x9f40, 0x1e00, 0},
+        {87, 0x9f40, 0x1300, 0},  {88, 0x9f40, 0x8d40, 0},
+        {142, 0x3ff0, 0x0100, 0}, {143, 0x3ff0, 0x0100, 0}, {142, 0x3ff0, 0x3ef0, 0}, {143, 0x3ff0, 0x3ef0, 0},
+        {142, 0x3ff0, 0x1c00, 0}, {143, 0x3ff0, 0x1c00, 0}, {142, 0x3ff0, 0x2570, 0}, {143, 0x3ff0, 0x2570, 0},
+        {144, 0x3f00, 0x0200, 0}, {144, 0x3f00, 0x0600, 0},
+        {145, 0x3f00, 0x0000, 0x000010}, {145, 0x3f00, 0x0000, 0xfffff0}, {145, 0x3f00, 0x0000, 0x007fff},
+    };
+    std::vector<diff_family_insn> insns;
+    for (const auto &f : forms) {
+        for (uint32_t w : diff_family_class_words(f.cls, f.mask, f.fixed)) {
+            if (!diff_family_legal(w, f.ext)) continue;
+            char b[40];
+            snprintf(b, sizeof b, "$%06x", w);
+            insns.push_back(f.cls == 145 ? diff_family_insn{{w, f.ext}, b} : diff_family_insn{{w}, b});
+        }
+    }
+    EXPECT_GT(insns.size(), 300u);
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(insns, 1, "lua/lra"), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An offset register written by one instruction and used by the next
+// one's address update: the update takes the new value, whichever
+// instruction wrote it (a parallel move, movem, lua).
+TEST(CtlFamily, OffsetRegisterWrittenThenUsedInFull) {
+    const std::vector<diff_reg> regs = {{reg_r1, {0x120, 0, 0}}, {reg_r5, {0x40, 0, 0}},
+                                        {reg_n5, {0x7ffe, 0, 0}}, {reg_m5, {0x3f, 0, 0}},
+                                        {reg_x0, {0x123400, 0, 0}}};
+    std::vector<diff_family_case> cases = {
+        {.what = "move", .lines = {"move x0,n5", "move y:(r5)+n5,y0"}},
+        {.what = "movem", .lines = {"movem p:(r1),n5", "move y:(r5)+n5,y0"}},
+        {.what = "lua", .lines = {"lua (r1)+,n5", "move y:(r5)-n5,y0"}},
+        {.what = "lua then lua", .lines = {"lua (r1)+,n1", "lua (r1)+n1,r1", "move x:(r1)+n1,x1"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), regs.begin(), regs.end());
+        const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+        EXPECT_TRUE(bad.empty()) << c.what << "\n" << failures(bad);
+    }
+}
+
 // A store of an address-unit register (r, n or m) followed at once by
 // another store: the first takes the second's word in mode 0 (the same
 // fault as two register moves out of the address units back to back), an
