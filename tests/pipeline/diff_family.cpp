@@ -38,6 +38,7 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
     std::vector<std::string> out;
     for (const char *type : diff_types) {
         for (const diff_family_case &c : cases) {
+            if (c.needs_models && std::string(type) == "dogwood") continue;
             diff_program p;
             p.lines = c.lines;
             p.words = c.words;

@@ -334,6 +334,56 @@ TEST(CtlFamily, OffsetRegisterWrittenThenUsedInFull) {
     }
 }
 
+// movep between registers of every kind and the peripheral registers at
+// $ff80-$ffbf of X and Y, written and read back, also by the very next
+// instruction; the words go through the memory path in both models.
+TEST(CtlFamily, MovepRegisterFormsInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "x written, read back",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,a1", "movep r2,x:<<$ff9f", "movep x:<<$ff9f,n3",
+                   "movep m2,x:<<$ffa0", "movep x:<<$ffa0,y0"},
+         .regs = {{reg_m2, {0x1234, 0, 0}}}},
+        {.what = "y written, read back",
+         .lines = {"movep y0,y:<<$ffa3", "movep y:<<$ffa3,r2", "movep a,y:<<$ffbf", "movep y:<<$ffbf,b1",
+                   "movep sr,y:<<$ff80", "movep y:<<$ff80,x0"}},
+        {.what = "read into an address register used at once",
+         .lines = {"move #>$21,x0", "movep x0,x:<<$ff90", "movep x:<<$ff90,r4", "move x:(r4)+,a1"}},
+        {.what = "control registers", .lines = {"movep lc,x:<<$ff81", "movep x:<<$ff81,ep", "movep ep,y:<<$ff82"}},
+    };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// movep with every register the encoding allows, both ways, at an X and a
+// Y peripheral address; each alone in lockstep.
+TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
+    std::vector<diff_family_insn> insns;
+    for (const auto &[cls, fixed] : {std::pair{178, 0x0045}, std::pair{179, 0x0003}}) {
+        for (uint32_t w : diff_family_class_words(cls, 0x005f, fixed)) {
+            if (!diff_family_legal(w)) continue;
+            // Leave out the loads of sr, omr, sp, ssh, ssl, la and lc (they
+            // change the run's mode, stack and loop under it).
+            const uint32_t r = (w >> 8) & 0x3f;
+            if (!(w & 0x8000) && r >= 0x39) continue;
+            if (r == 0x3c || r == 0x3d) continue;
+            // The codes the atlas counts apart name an internal register
+            // (or a limited accumulator) in the pipeline's table only.
+            if (r == 2 || r == 3 || r == 40 || r == 41 || r == 50 || r == 51) continue;
+            char b[32];
+            snprintf(b, sizeof b, "$%06x", w);
+            insns.push_back({{w}, b});
+        }
+    }
+    EXPECT_GT(insns.size(), 100u);
+    std::vector<diff_family_case> cases = diff_family_words(insns, 1, "movep");
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A store of an address-unit register (r, n or m) followed at once by
 // another store: the first takes the second's word in mode 0 (the same
 // fault as two register moves out of the address units back to back), an
