@@ -61,7 +61,7 @@ constexpr int16_t ctl_classes[] = {
     69, 70,           // movem p:ea, p:aa
     87, 88, 142, 143, // lua (lea) through an address register, with a displacement
     144, 145,         // lra with an address register, with a long displacement
-    178, 179,         // movep between a register and an X or Y peripheral register
+    178, 179, 67,     // movep between a register and an X or Y peripheral register
 };
 
 // The steps: the timing row's count, or the generic reading's address step
@@ -109,7 +109,7 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
-    if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179) return false;
+    if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
     // Only where the two tables name different registers: the codes that
     // the pipeline's table gives an internal register.
     const uint32_t code = (word >> 8) & 0x3f;

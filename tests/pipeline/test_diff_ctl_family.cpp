@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "core/core_reg.h"
 #include "pipeline/pipe_atlas_family.h"
@@ -334,9 +335,10 @@ TEST(CtlFamily, OffsetRegisterWrittenThenUsedInFull) {
     }
 }
 
-// movep between registers of every kind and the peripheral registers at
-// $ff80-$ffbf of X and Y, written and read back, also by the very next
-// instruction; the words go through the memory path in both models.
+// movep between registers of every kind and the peripheral registers of
+// X and Y ($ff80-$ffbf and $ffc0-$ffff), written and read back, also by
+// the very next instruction; the words go through the memory path in
+// both models.
 TEST(CtlFamily, MovepRegisterFormsInFull) {
     std::vector<diff_family_case> cases = {
         {.what = "x written, read back",
@@ -349,6 +351,9 @@ TEST(CtlFamily, MovepRegisterFormsInFull) {
         {.what = "read into an address register used at once",
          .lines = {"move #>$21,x0", "movep x0,x:<<$ff90", "movep x:<<$ff90,r4", "move x:(r4)+,a1"}},
         {.what = "control registers", .lines = {"movep lc,x:<<$ff81", "movep x:<<$ff81,ep", "movep ep,y:<<$ff82"}},
+        {.what = "at $ffc0-$ffff",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,a1", "movep b,y:<<$ffe1", "movep y:<<$ffe1,r3",
+                   "movep r3,x:<<$ffe4", "movep x:<<$ffe4,y1", "movep n1,y:<<$ffe8", "movep y:<<$ffe8,m6"}},
     };
     for (diff_family_case &c : cases)
         c.needs_models = true;
@@ -356,12 +361,13 @@ TEST(CtlFamily, MovepRegisterFormsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// movep with every register the encoding allows, both ways, at an X and a
-// Y peripheral address; each alone in lockstep.
+// movep with every register the encoding allows, both ways, at X and Y
+// peripheral addresses of both ranges; each alone in lockstep.
 TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
     std::vector<diff_family_insn> insns;
-    for (const auto &[cls, fixed] : {std::pair{178, 0x0045}, std::pair{179, 0x0003}}) {
-        for (uint32_t w : diff_family_class_words(cls, 0x005f, fixed)) {
+    for (const auto &[cls, mask, fixed] : {std::tuple{178, 0x005fu, 0x0045u}, std::tuple{179, 0x005fu, 0x0003u},
+                                           std::tuple{67, 0x1003fu, 0x00024u}, std::tuple{67, 0x1003fu, 0x10025u}}) {
+        for (uint32_t w : diff_family_class_words(cls, mask, fixed)) {
             if (!diff_family_legal(w)) continue;
             // Leave out the loads of sr, omr, sp, ssh, ssl, la and lc (they
             // change the run's mode, stack and loop under it).
