@@ -362,7 +362,7 @@ TEST(CtlFamily, MovepRegisterFormsInFull) {
 }
 
 // movep with every register the encoding allows, both ways, at X and Y
-// peripheral addresses of both ranges; each alone in lockstep.
+// peripheral addresses of both ranges; two a program, in lockstep.
 TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
     std::vector<diff_family_insn> insns;
     for (const auto &[cls, mask, fixed] : {std::tuple{178, 0x005fu, 0x0045u}, std::tuple{179, 0x005fu, 0x0003u},
@@ -383,7 +383,7 @@ TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
         }
     }
     EXPECT_GT(insns.size(), 100u);
-    std::vector<diff_family_case> cases = diff_family_words(insns, 1, "movep");
+    std::vector<diff_family_case> cases = diff_family_words(insns, 2, "movep");
     for (diff_family_case &c : cases)
         c.needs_models = true;
     const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
