@@ -32,11 +32,13 @@ namespace {
 // One unit's post-modification: the updated address written back into
 // its address register.
 void update_unit(cycle_ctx *ctx, bool active, uint8_t rn, bool update, bool sub, uint32_t addr,
-                 uint32_t nval, uint32_t mval, uint32_t &upd) {
+                 uint32_t nval, uint32_t mval, uint32_t &upd, uint8_t &upd_rn, uint32_t &upd_old) {
     if (!active || !update || rn < reg_r0 || rn > reg_r7) return;
     const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
     const cycle_dalu_signals &a = ctx->sig.dalu;
     upd = pipe_agu_add(addr, nval, mval, sub, 0, short_mode, a.alu_pb_src, a.alu_pa_src);
+    upd_rn = rn;
+    upd_old = core_read_reg(rn);
     core_write_reg(rn, upd);
 }
 
@@ -189,6 +191,11 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     if (d.x_rd_en_1) w.x_rd_addr_1 = w.x_addr_bus;
     if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
 
+    d.upd_rn_1 = d.pre_rn_1;
+    d.upd_old_1 = d.pre_old_1;
+    d.upd_rn_2 = d.pre_rn_2;
+    d.upd_old_2 = d.pre_old_2;
+    d.pre_rn_1 = d.pre_rn_2 = 0;
     if (!space_terms(ctx)) return;
     if (cw_m(ctx, cw2("agu_out"))) {
         unit_result(ctx);
@@ -203,9 +210,18 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     const bool address_step = cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1"));
     const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx));
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
-                w.agu1_nval, w.agu1_mval, w.agu1_upd);
+                w.agu1_nval, w.agu1_mval, w.agu1_upd, d.upd_rn_1, d.upd_old_1);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,
-                w.agu2_nval, w.agu2_mval, w.agu2_upd);
+                w.agu2_nval, w.agu2_mval, w.agu2_upd, d.upd_rn_2, d.upd_old_2);
+    // The decrement of -(Rn) in the step before the access: a read of the
+    // register by the instruction comes with its access, a cycle on.
+    if (address_step) {
+        d.pre_rn_1 = d.upd_rn_1;
+        d.pre_old_1 = d.upd_old_1;
+        d.pre_rn_2 = d.upd_rn_2;
+        d.pre_old_2 = d.upd_old_2;
+        d.upd_rn_1 = d.upd_rn_2 = 0;
+    }
     access_addresses(ctx);
     w.xab_1_formed = w.xab_1;
     w.xab_2_formed = w.xab_2;

@@ -188,8 +188,6 @@ TEST(CtlFamily, MovemToAndFromProgramMemoryInFull) {
         {.what = "short absolute and the extension word",
          .lines = {"movem x1,p:$30", "movem p:$30,a1", "movem y1,p:$1a0", "movem p:$1a0,b1",
                    "movem p:$1a0,r3", "movem r3,p:$31"}},
-        // (A store of an r, n or m register right before another store is
-        // left out here: see DISABLED_AddressRegisterStoreBeforeAnotherStore.)
         {.what = "address and control registers",
          .lines = {"movem r1,p:(r5)+", "movem p:(r1),r2", "movem m1,p:(r5)+", "movem p:(r1),n6",
                    "movem n5,p:(r5)+", "movem p:$1a0,m3", "movem sr,p:(r5)+", "movem lc,p:(r5)+",
@@ -231,11 +229,6 @@ TEST(CtlFamily, MovemEveryRegisterChoiceInLockstep) {
             const uint32_t r = w & 0x3f;
             if ((w & 0x8000) && r >= 0x39) continue;
             if (r == 0x3c || r == 0x3d) continue; // ssh and ssl push and pop
-            // A store of the address register that the field updates is
-            // left out (see DISABLED_AddressRegisterStoreBeforeAnotherStore).
-            const bool updates = f.cls == 69 && ((w >> 11) & 7) != 4 && ((w >> 11) & 7) != 5 &&
-                                 ((w >> 11) & 7) != 6;
-            if (updates && !(w & 0x8000) && r == 0x10 + ((w >> 8) & 7)) continue;
             char b[32];
             snprintf(b, sizeof b, "$%06x", w);
             if (f.cls == 69 && ((w >> 11) & 7) == 6)
@@ -390,29 +383,42 @@ TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// A store of an address-unit register (r, n or m) followed at once by
-// another store: the first takes the second's word in mode 0 (the same
-// fault as two register moves out of the address units back to back), an
-// open fault.
-//
-// A store of an address register through itself with an update (movem
-// r1,p:(r1)+, and the parallel move r1,x:(r1)+ alike) stores the updated
-// register in mode 0, the old one in fast mode: open as well.
-//
-// A load of vba or omr from memory with bits outside the register, read
-// by the next instruction into a data-ALU register: mode 0 gives the
-// loaded word whole, fast mode the register (open).
-//
-// And a store of an m register that still holds its reset value: the
-// pipeline's own register file shows it as $ffffff after the drain, the
-// registers as $ffff (also an open fault; movec does the same).
-TEST(CtlFamily, DISABLED_AddressRegisterStoreBeforeAnotherStore) {
+// Stores of address-unit registers: one right before another store (each
+// stores its own word), and an address register stored through itself
+// with an update (post-increment or pre-decrement, movem and the parallel
+// moves alike): the store takes the register as the instruction found it.
+TEST(CtlFamily, AddressRegisterStoresInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "r1 then m1",
          .lines = {"movem r1,p:(r5)+", "movem m1,p:(r5)+"},
          .regs = {{reg_r5, {0x160, 0, 0}}, {reg_m1, {0xff, 0, 0}}}},
-        {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
+        {.what = "r1 then n1", .lines = {"move r1,x:(r5)+", "move n1,x:(r5)+"}},
+        {.what = "m1 then n1", .lines = {"movec m1,x:(r5)+", "move n1,y:(r5)+"}, .regs = {{reg_m1, {0xff, 0, 0}}}},
         {.what = "r1 through itself", .lines = {"movem r1,p:(r1)+", "move r5,x:-(r5)"}},
+        {.what = "r1 through itself, a parallel move", .lines = {"move r1,x:(r1)+", "nop", "move r1,y:(r1)-n1"}},
+        {.what = "through itself, then read", .lines = {"move r4,y:(r4)+", "nop", "move r4,x0", "move r4,x:-(r4)",
+                                                        "nop", "move r4,x1"}},
+        {.what = "movec through itself", .lines = {"movec m0,x:(r0)+", "lua (r0)+,r0", "move r0,x:(r0)+n0"},
+         .regs = {{reg_m0, {0xffff, 0, 0}}}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open faults of the control-register moves.  A store of an address
+// register through itself with an update, followed at once by another
+// read of that register (a store or a register move): the first store
+// takes the second read's word in mode 0.  A store of an m register
+// that still holds its reset value: the pipeline's own register file shows
+// it as $ffffff after the drain, the registers as $ffff (movem and movec
+// alike).  A load of vba or omr from memory with bits outside the
+// register, read by the next instruction into a data-ALU register: mode 0
+// gives the loaded word whole, fast mode the register.
+TEST(CtlFamily, DISABLED_ControlRegisterOpenFaults) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "through itself, then stored again", .lines = {"move r1,x:(r1)+", "move r1,y:(r1)-n1"}},
+        {.what = "through itself, then read", .lines = {"move r4,y:(r4)+", "move r4,x0"}},
+        {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
         {.what = "vba loaded, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
         {.what = "omr loaded, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0"}},
     };
