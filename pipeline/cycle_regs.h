@@ -132,6 +132,16 @@ struct cycle_dp_signals {
     // the X access goes to program memory (movem): the term of the step,
     // its load enable, the read and the write it becomes, a kept write
     uint8_t t_x_bus_p, x_ld_1_p, x_rd_p, x_wr_p, x_wr_kept_p;
+    // the address registers the units updated in this first half, with
+    // their words before the update (a read of the register in this
+    // cycle's second half belongs to an instruction not later than the
+    // updating one, and takes the old word)
+    uint8_t upd_rn_1, upd_rn_2;
+    uint32_t upd_old_1, upd_old_2;
+    // the same of a -(Rn) decrement in the step before the access, for the
+    // access step's cycle
+    uint8_t pre_rn_1, pre_rn_2;
+    uint32_t pre_old_1, pre_old_2;
     uint8_t t_ar1, t_ar2, t_sub1, t_sub2, t_lin1, t_lin2, t_ar_block;
     // the first-access reads of the last cycle: their data go onto the X
     // and Y data words in this second half, for the data ALU's moves

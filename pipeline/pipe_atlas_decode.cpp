@@ -350,11 +350,21 @@ atlas_run pipe_atlas_decode(const atlas_start &start) {
 
     // A unit that forms an address no memory access uses updates its
     // register only.
+    // The relative form of an address computation (lra) reads the register
+    // as its operand, whatever its mode field says, or the extension word
+    // that the unit-1 word took.
+    const cw2_bit agu_out = cw2("agu_out"), pc_rel = cw2("pc_rel");
     for (int u = 0; u < 2; u++) {
         if (!unit_seen[u] || unit_used[u]) continue;
         for (const atlas_step &st : run.steps) {
             if (!st.unit_active[u]) continue;
-            sum.access.push_back(register_access(st, u));
+            atlas_access a = register_access(st, u);
+            if (cw_on(st.m2, agu_out) && cw_on(st.m2, pc_rel)) {
+                a.offset = atlas_off_zero;
+                a.update = a.subtract = 0;
+            }
+            if (u == 0 && carry.ext_address) a = {.kind = atlas_addr_ext};
+            sum.access.push_back(a);
             break;
         }
     }

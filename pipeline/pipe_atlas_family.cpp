@@ -7,6 +7,7 @@
 
 #include "core/core_reg.h"
 #include "core/insn_fields.h"
+#include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_ws.h"
 
@@ -58,13 +59,36 @@ constexpr int16_t ctl_classes[] = {
     80, 195, 194, 79, // movec x:ea / y:ea, movec #xxxx
     84, 199, 198, 83, // movec x:aa / y:aa
     69, 70,           // movem p:ea, p:aa
+    87, 88, 142, 143, // lua (lea) through an address register, with a displacement
+    144, 145,         // lra with an address register, with a long displacement
+    178, 179, 67,     // movep between a register and an X or Y peripheral register
 };
 
 // The steps: the timing row's count, or the generic reading's address step
 // of (Rn+Nn) and -(Rn), whichever is more.
-void ctl_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+//
+// lua and lra form their result in the address unit of the register of
+// bits 8-10 (r0-r3 unit 1, r4-r7 unit 2), whose internal address register
+// then moves it into the destination through port 2.  The unit reads
+// lua's address field as a move's, its displacement as the unit's offset
+// (no update); lra's register as the operand of the relative form; lra's
+// extension word is the unit-1 word's operand, not an immediate.
+void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     const int steps = pipe_atlas_insn_steps(d);
     if (steps > sum.steps) sum.steps = uint8_t(steps);
+    if (d.kind != insn_lua && d.kind != insn_lra) return;
+    sum.port[1] = (word & 0x400) ? agu_reg_addr2 : agu_reg_addr1;
+    const insn_class c = core_insn_class(word & 0xffffff);
+    if ((c == 142 || c == 143) && !sum.access.empty()) {
+        sum.access[0].offset = atlas_off_n;
+        sum.access[0].update = sum.access[0].subtract = 0;
+    }
+    if (c == 144) sum.access = {{.kind = atlas_addr_reg, .rn = uint8_t((word >> 8) & 7), .offset = atlas_off_zero}};
+    if (c == 145) {
+        sum.imm = sum.imm_ext = 0;
+        sum.imm_value = 0;
+        sum.access = {{.kind = atlas_addr_ext}};
+    }
 }
 
 // The register forms whose other register field holds a code that names
@@ -72,7 +96,8 @@ void ctl_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // 50-55) but an internal register in the pipeline's (2, 3, 40, 41, 50,
 // 51): the instruction-level model moves register code 0, the pipeline
 // the internal register.  Both tables are as their models define them, so
-// these words are counted apart.  (In the forms with vba, sc or ep the
+// these words are counted apart; so are the same codes in movep's
+// register field.  (In the forms with vba, sc or ep the
 // words are legal; in the others the legality check refuses them and
 // fast mode runs a nop.)  The other reserved codes name no register in
 // either table and are compared.
@@ -84,7 +109,7 @@ void ctl_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
-    if (c != 86 && c != 193 && c != 172 && c != 85) return false;
+    if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
     // Only where the two tables name different registers: the codes that
     // the pipeline's table gives an internal register.
     const uint32_t code = (word >> 8) & 0x3f;

@@ -47,10 +47,21 @@ void data_bus(cycle_ctx *ctx) {
     d.t_unit1_bus = out && dp_unit1_reg(out);
     d.t_unit2_bus = out && !d.t_unit1_bus && dp_unit2_reg(out);
     d.t_out_reg = out;
-    // A register that a move writes next cycle reads as the move's word.
+    // A register that a move writes next cycle reads as the move's word;
+    // one that a unit updated in this cycle's first half as it was before
+    // (the store of an address register through itself with an update
+    // stores the register as the instruction found it).
     const bool in_flight = out == d.move_reg;
+    uint32_t v = 0;
+    if (in_flight)
+        v = w.move_bus_word;
+    else if (out && out == d.upd_rn_1)
+        v = d.upd_old_1;
+    else if (out && out == d.upd_rn_2)
+        v = d.upd_old_2;
+    else if (d.t_unit1_bus || d.t_unit2_bus)
+        v = core_read_reg(out);
     if ((d.t_unit1_bus || d.t_unit2_bus) && moves) {
-        const uint32_t v = in_flight ? w.move_bus_word : core_read_reg(out);
         load_gdb(ctx, v);
         // The move's write code comes down the port-1 chain cycles later,
         // when other moves have driven the bus: the word goes with it.

@@ -32,11 +32,13 @@ namespace {
 // One unit's post-modification: the updated address written back into
 // its address register.
 void update_unit(cycle_ctx *ctx, bool active, uint8_t rn, bool update, bool sub, uint32_t addr,
-                 uint32_t nval, uint32_t mval, uint32_t &upd) {
+                 uint32_t nval, uint32_t mval, uint32_t &upd, uint8_t &upd_rn, uint32_t &upd_old) {
     if (!active || !update || rn < reg_r0 || rn > reg_r7) return;
     const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
     const cycle_dalu_signals &a = ctx->sig.dalu;
     upd = pipe_agu_add(addr, nval, mval, sub, 0, short_mode, a.alu_pb_src, a.alu_pa_src);
+    upd_rn = rn;
+    upd_old = core_read_reg(rn);
     core_write_reg(rn, upd);
 }
 
@@ -120,6 +122,34 @@ bool space_terms(cycle_ctx *ctx) {
     return true;
 }
 
+// The unit result of an address computation (lua, lea, lra): the unit of
+// the word's register (bit 10) forms it and puts it into its internal
+// address register (68 unit 1, 67 unit 2), where a move of the step
+// after reads it into the destination; the address register itself is
+// left as it is.  With the relative base, the address register (agu_ea)
+// or the unit-1 word, which took the extension word, is added to the
+// instruction's address; with a displacement, the displacement is added
+// under the modifier; else the register is updated as its mode says.
+// Like the address moves of the instruction-level model, the result is
+// a 16-bit address.
+void unit_result(cycle_ctx *ctx) {
+    const cycle_dp_latches &w = ctx->lat.dp;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    const bool unit2 = w.agu_word & 0x400;
+    const uint32_t addr = unit2 ? w.agu2_addr : w.agu1_addr;
+    const uint32_t m = unit2 ? w.agu2_mval : w.agu1_mval;
+    uint32_t v;
+    if (cw_m(ctx, cw2("pc_rel"))) {
+        v = ctx->lat.flow.pc_rel_base + (a.agu_ea ? addr : w.agu1_word_m);
+    } else if (cw_m(ctx, cw2("disp_7"))) {
+        v = pipe_agu_add(addr, unit2 ? w.agu2_disp : w.agu1_disp, m, 0, 0, 1, 0, 0);
+    } else {
+        const bool sub = unit2 ? a.agu2_sub : a.agu1_sub;
+        v = pipe_agu_add(addr, unit2 ? w.agu2_nval : w.agu1_nval, m, sub, 0, 1, 0, 0);
+    }
+    core_write_reg(unit2 ? agu_reg_addr2 : agu_reg_addr1, v & 0xffff);
+}
+
 // A held second half leaves the same instruction at the address stage:
 // its address register was updated already, so its addresses are the ones
 // it formed the first time, and its terms are formed again.
@@ -174,7 +204,16 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     if (d.x_rd_en_1) w.x_rd_addr_1 = w.x_addr_bus;
     if (d.y_rd_en_1) w.y_rd_addr_1 = w.y_addr_bus;
 
+    d.upd_rn_1 = d.pre_rn_1;
+    d.upd_old_1 = d.pre_old_1;
+    d.upd_rn_2 = d.pre_rn_2;
+    d.upd_old_2 = d.pre_old_2;
+    d.pre_rn_1 = d.pre_rn_2 = 0;
     if (!space_terms(ctx)) return;
+    if (cw_m(ctx, cw2("agu_out"))) {
+        unit_result(ctx);
+        return;
+    }
     // A unit that takes an absolute operand updates no register.  The
     // indexed and pre-decremented forms take two steps: the first, which
     // continues the decode sequence, makes no access and decrements the
@@ -184,9 +223,18 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     const bool address_step = cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1"));
     const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx));
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
-                w.agu1_nval, w.agu1_mval, w.agu1_upd);
+                w.agu1_nval, w.agu1_mval, w.agu1_upd, d.upd_rn_1, d.upd_old_1);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,
-                w.agu2_nval, w.agu2_mval, w.agu2_upd);
+                w.agu2_nval, w.agu2_mval, w.agu2_upd, d.upd_rn_2, d.upd_old_2);
+    // The decrement of -(Rn) in the step before the access: a read of the
+    // register by the instruction comes with its access, a cycle on.
+    if (address_step) {
+        d.pre_rn_1 = d.upd_rn_1;
+        d.pre_old_1 = d.upd_old_1;
+        d.pre_rn_2 = d.upd_rn_2;
+        d.pre_old_2 = d.upd_old_2;
+        d.upd_rn_1 = d.upd_rn_2 = 0;
+    }
     access_addresses(ctx);
     w.xab_1_formed = w.xab_1;
     w.xab_2_formed = w.xab_2;

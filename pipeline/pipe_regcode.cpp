@@ -111,6 +111,9 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     if (cw_m(ctx, cw1("p1_sel_a"))) l.code_sel_1 = l.code_cand_1a;
     if (cw_m(ctx, cw1("p1_sel_b"))) l.code_sel_1 = l.code_cand_1b;
     if (cw_m(ctx, cw1("p1_sel_c"))) l.code_sel_1 = l.code_cand_1c;
+    // The destination field of lua and lra names no register with codes
+    // 0-3 (which the data ALU's numbering would read as a, b or none).
+    if (cut1 && cw_m(ctx, cw3("p1_low_none")) && l.code_sel_1 < 4) l.code_sel_1 = 0;
     if (cut1 && take) l.rcode_1 = l.code_sel_1;
 
     if (cut2) cut_port2(ctx, w);

@@ -23,13 +23,19 @@ asm p:$54 movem y0,p:$90
 asm p:$56 movem p:-(r4),b0
 asm p:$57 movem p:$90,r3
 asm p:$59 movem p:$a0,y1
-asm p:$5b nop
+asm p:$5b lua (r2)+,r5
+asm p:$5c lua (r4+$3),n4
+asm p:$5d lua (r4)-n4,x0
+asm p:$5e lra r4,n6
+asm p:$5f lra >$100,r6
+asm p:$61 move x:(r6)+,a0
+asm p:$62 nop
 change pc $40
-break #1 pc==$5c
+break #1 pc==$63
 go
 break #1 off
 display off
-display a b x0 x1 y0 y1 r2 r3 r4 m2 m3 lc
+display a b x0 x1 y0 y1 r2 r3 r4 r5 r6 n4 n6 m2 m3 lc
 display x:$20..$23
 display x:$30 y:$24
 display p:$a0..$a1

@@ -48,6 +48,7 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
     std::vector<std::string> out;
     for (const char *type : diff_types) {
         for (const diff_family_case &c : cases) {
+            if (c.needs_models && std::string(type) == "dogwood") continue;
             const diff_result r = diff_run(type, diff_family_program(c));
             const std::string where = std::string(type) + ", " + c.what +
                                       (c.lines.empty() ? words_text(c.words) : std::string()) + ": ";

@@ -37,6 +37,10 @@ struct diff_family_case {
     int instructions = 0;           // with words: how many instructions they hold
     std::vector<diff_reg> regs;     // loaded after the family's standard registers
     int path = 0;                   // with jumps: the instructions completed, drain included
+    // It reads peripheral words: not run on the bare core, which has no
+    // peripheral models (the cycle model reads the word left on the data
+    // bus, fast mode 0).
+    bool needs_models = false;
 };
 
 // The standard registers of a family program: address registers into the

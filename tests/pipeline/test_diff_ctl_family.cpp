@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "core/core_reg.h"
 #include "pipeline/pipe_atlas_family.h"
@@ -187,8 +188,6 @@ TEST(CtlFamily, MovemToAndFromProgramMemoryInFull) {
         {.what = "short absolute and the extension word",
          .lines = {"movem x1,p:$30", "movem p:$30,a1", "movem y1,p:$1a0", "movem p:$1a0,b1",
                    "movem p:$1a0,r3", "movem r3,p:$31"}},
-        // (A store of an r, n or m register right before another store is
-        // left out here: see DISABLED_AddressRegisterStoreBeforeAnotherStore.)
         {.what = "address and control registers",
          .lines = {"movem r1,p:(r5)+", "movem p:(r1),r2", "movem m1,p:(r5)+", "movem p:(r1),n6",
                    "movem n5,p:(r5)+", "movem p:$1a0,m3", "movem sr,p:(r5)+", "movem lc,p:(r5)+",
@@ -230,11 +229,6 @@ TEST(CtlFamily, MovemEveryRegisterChoiceInLockstep) {
             const uint32_t r = w & 0x3f;
             if ((w & 0x8000) && r >= 0x39) continue;
             if (r == 0x3c || r == 0x3d) continue; // ssh and ssl push and pop
-            // A store of the address register that the field updates is
-            // left out (see DISABLED_AddressRegisterStoreBeforeAnotherStore).
-            const bool updates = f.cls == 69 && ((w >> 11) & 7) != 4 && ((w >> 11) & 7) != 5 &&
-                                 ((w >> 11) & 7) != 6;
-            if (updates && !(w & 0x8000) && r == 0x10 + ((w >> 8) & 7)) continue;
             char b[32];
             snprintf(b, sizeof b, "$%06x", w);
             if (f.cls == 69 && ((w >> 11) & 7) == 6)
@@ -248,29 +242,183 @@ TEST(CtlFamily, MovemEveryRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// A store of an address-unit register (r, n or m) followed at once by
-// another store: the first takes the second's word in mode 0 (the same
-// fault as two register moves out of the address units back to back), an
-// open fault.
-//
-// A store of an address register through itself with an update (movem
-// r1,p:(r1)+, and the parallel move r1,x:(r1)+ alike) stores the updated
-// register in mode 0, the old one in fast mode: open as well.
-//
-// A load of vba or omr from memory with bits outside the register, read
-// by the next instruction into a data-ALU register: mode 0 gives the
-// loaded word whole, fast mode the register (open).
-//
-// And a store of an m register that still holds its reset value: the
-// pipeline's own register file shows it as $ffffff after the drain, the
-// registers as $ffff (also an open fault; movec does the same).
-TEST(CtlFamily, DISABLED_AddressRegisterStoreBeforeAnotherStore) {
+// lua through an address register in every update mode and with a
+// displacement either way, into registers of every kind; lea as its
+// synonym; lra from an address register and with a long displacement.
+// Each result is read by the next instruction, and an address register
+// written is used for an access at once.
+TEST(CtlFamily, LuaLeaLraInFull) {
+    const std::vector<diff_reg> regs = {{reg_r1, {0x120, 0, 0}}, {reg_n1, {3, 0, 0}},
+                                        {reg_r5, {0x40, 0, 0}},  {reg_n5, {0x7ffe, 0, 0}},
+                                        {reg_m5, {0x3f, 0, 0}}};
+    std::vector<diff_family_case> cases = {
+        {.what = "lua in every mode",
+         .lines = {"lua (r1)+n1,x0", "lua (r1)-n1,a1", "lua (r1)+,r2", "lua (r1)-,n6", "lua (r5)+n5,y1",
+                   "lua (r5)-,b0", "lua (r5)+,a"}},
+        {.what = "lua read at once",
+         .lines = {"lua (r1)+n1,r1", "move x:(r1)+,x0", "lua (r5)-n5,n5", "move y:(r5)+n5,y0",
+                   "lua (r1)+,x1", "move x1,y:(r5)+"}},
+        {.what = "lua under a modifier", .lines = {"lua (r5)+n5,r5", "lua (r5)+n5,r5", "lua (r5)-,r4"}},
+        {.what = "lua with a displacement",
+         .lines = {"lua (r1+3),r5", "lua (r1-3),n2", "lua (r5+$3f),r0", "lua (r5-$40),n7", "lua (r0+1),r0",
+                   "move x:(r0)+,a1"}},
+        {.what = "lea", .lines = {"lea (r1)+n1,r3", "lea (r3)-,n3", "lea (r3+5),r3"}},
+        {.what = "lra",
+         .lines = {"lra r1,x0", "lra r5,n3", "lra r1,r1", "move x:(r1)+,y1", "lra >$80,a1", "lra >$10,r6",
+                   "move r6,x:(r1)+", "lra >$7ff0,b"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), regs.begin(), regs.end());
+        const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+        EXPECT_TRUE(bad.empty()) << c.what << "\n" << failures(bad);
+    }
+}
+
+// lua and lra with every destination code their fields allow (codes 0-3
+// name no register), through address registers of both units; lua in
+// every update mode and with displacements at the edges, lra with the
+// long displacement at its edges; each alone in lockstep.
+TEST(CtlFamily, LuaLraEveryRegisterChoiceInLockstep) {
+    // Address fields: (r1)-n1, (r6)+, (r3)- and, with bits 15 and 6 set,
+    // (r5)+n1; displacements 0, -1, 48 and -57 through r1, r6, r4 and r5;
+    // lra through r2 and r6, and by +$10, -$10 and +$7fff.
+    const struct {
+        int cls;
+        uint32_t mask, fixed;
+        uint32_t ext;
+    } forms[] = {
+        {87, 0x9f40, 0x0100, 0},  {88, 0x9f40, 0x0100, 0},  {87, 0x9f40, 0x1e00, 0}, {88, 0x9f40, 0x1e00, 0},
+        {87, 0x9f40, 0x1300, 0},  {88, 0x9f40, 0x8d40, 0},
+        {142, 0x3ff0, 0x0100, 0}, {143, 0x3ff0, 0x0100, 0}, {142, 0x3ff0, 0x3ef0, 0}, {143, 0x3ff0, 0x3ef0, 0},
+        {142, 0x3ff0, 0x1c00, 0}, {143, 0x3ff0, 0x1c00, 0}, {142, 0x3ff0, 0x2570, 0}, {143, 0x3ff0, 0x2570, 0},
+        {144, 0x3f00, 0x0200, 0}, {144, 0x3f00, 0x0600, 0},
+        {145, 0x3f00, 0x0000, 0x000010}, {145, 0x3f00, 0x0000, 0xfffff0}, {145, 0x3f00, 0x0000, 0x007fff},
+    };
+    std::vector<diff_family_insn> insns;
+    for (const auto &f : forms) {
+        for (uint32_t w : diff_family_class_words(f.cls, f.mask, f.fixed)) {
+            if (!diff_family_legal(w, f.ext)) continue;
+            char b[40];
+            snprintf(b, sizeof b, "$%06x", w);
+            insns.push_back(f.cls == 145 ? diff_family_insn{{w, f.ext}, b} : diff_family_insn{{w}, b});
+        }
+    }
+    EXPECT_GT(insns.size(), 300u);
+    const std::vector<std::string> bad = diff_family_run(diff_family_words(insns, 1, "lua/lra"), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An offset register written by one instruction and used by the next
+// one's address update: the update takes the new value, whichever
+// instruction wrote it (a parallel move, movem, lua).
+TEST(CtlFamily, OffsetRegisterWrittenThenUsedInFull) {
+    const std::vector<diff_reg> regs = {{reg_r1, {0x120, 0, 0}}, {reg_r5, {0x40, 0, 0}},
+                                        {reg_n5, {0x7ffe, 0, 0}}, {reg_m5, {0x3f, 0, 0}},
+                                        {reg_x0, {0x123400, 0, 0}}};
+    std::vector<diff_family_case> cases = {
+        {.what = "move", .lines = {"move x0,n5", "move y:(r5)+n5,y0"}},
+        {.what = "movem", .lines = {"movem p:(r1),n5", "move y:(r5)+n5,y0"}},
+        {.what = "lua", .lines = {"lua (r1)+,n5", "move y:(r5)-n5,y0"}},
+        {.what = "lua then lua", .lines = {"lua (r1)+,n1", "lua (r1)+n1,r1", "move x:(r1)+n1,x1"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), regs.begin(), regs.end());
+        const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+        EXPECT_TRUE(bad.empty()) << c.what << "\n" << failures(bad);
+    }
+}
+
+// movep between registers of every kind and the peripheral registers of
+// X and Y ($ff80-$ffbf and $ffc0-$ffff), written and read back, also by
+// the very next instruction; the words go through the memory path in
+// both models.
+TEST(CtlFamily, MovepRegisterFormsInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "x written, read back",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,a1", "movep r2,x:<<$ff9f", "movep x:<<$ff9f,n3",
+                   "movep m2,x:<<$ffa0", "movep x:<<$ffa0,y0"},
+         .regs = {{reg_m2, {0x1234, 0, 0}}}},
+        {.what = "y written, read back",
+         .lines = {"movep y0,y:<<$ffa3", "movep y:<<$ffa3,r2", "movep a,y:<<$ffbf", "movep y:<<$ffbf,b1",
+                   "movep sr,y:<<$ff80", "movep y:<<$ff80,x0"}},
+        {.what = "read into an address register used at once",
+         .lines = {"move #>$21,x0", "movep x0,x:<<$ff90", "movep x:<<$ff90,r4", "move x:(r4)+,a1"}},
+        {.what = "control registers", .lines = {"movep lc,x:<<$ff81", "movep x:<<$ff81,ep", "movep ep,y:<<$ff82"}},
+        {.what = "at $ffc0-$ffff",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,a1", "movep b,y:<<$ffe1", "movep y:<<$ffe1,r3",
+                   "movep r3,x:<<$ffe4", "movep x:<<$ffe4,y1", "movep n1,y:<<$ffe8", "movep y:<<$ffe8,m6"}},
+    };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// movep with every register the encoding allows, both ways, at X and Y
+// peripheral addresses of both ranges; two a program, in lockstep.
+TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
+    std::vector<diff_family_insn> insns;
+    for (const auto &[cls, mask, fixed] : {std::tuple{178, 0x005fu, 0x0045u}, std::tuple{179, 0x005fu, 0x0003u},
+                                           std::tuple{67, 0x1003fu, 0x00024u}, std::tuple{67, 0x1003fu, 0x10025u}}) {
+        for (uint32_t w : diff_family_class_words(cls, mask, fixed)) {
+            if (!diff_family_legal(w)) continue;
+            // Leave out the loads of sr, omr, sp, ssh, ssl, la and lc (they
+            // change the run's mode, stack and loop under it).
+            const uint32_t r = (w >> 8) & 0x3f;
+            if (!(w & 0x8000) && r >= 0x39) continue;
+            if (r == 0x3c || r == 0x3d) continue;
+            // The codes the atlas counts apart name an internal register
+            // (or a limited accumulator) in the pipeline's table only.
+            if (r == 2 || r == 3 || r == 40 || r == 41 || r == 50 || r == 51) continue;
+            char b[32];
+            snprintf(b, sizeof b, "$%06x", w);
+            insns.push_back({{w}, b});
+        }
+    }
+    EXPECT_GT(insns.size(), 100u);
+    std::vector<diff_family_case> cases = diff_family_words(insns, 2, "movep");
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Stores of address-unit registers: one right before another store (each
+// stores its own word), and an address register stored through itself
+// with an update (post-increment or pre-decrement, movem and the parallel
+// moves alike): the store takes the register as the instruction found it.
+TEST(CtlFamily, AddressRegisterStoresInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "r1 then m1",
          .lines = {"movem r1,p:(r5)+", "movem m1,p:(r5)+"},
          .regs = {{reg_r5, {0x160, 0, 0}}, {reg_m1, {0xff, 0, 0}}}},
-        {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
+        {.what = "r1 then n1", .lines = {"move r1,x:(r5)+", "move n1,x:(r5)+"}},
+        {.what = "m1 then n1", .lines = {"movec m1,x:(r5)+", "move n1,y:(r5)+"}, .regs = {{reg_m1, {0xff, 0, 0}}}},
         {.what = "r1 through itself", .lines = {"movem r1,p:(r1)+", "move r5,x:-(r5)"}},
+        {.what = "r1 through itself, a parallel move", .lines = {"move r1,x:(r1)+", "nop", "move r1,y:(r1)-n1"}},
+        {.what = "through itself, then read", .lines = {"move r4,y:(r4)+", "nop", "move r4,x0", "move r4,x:-(r4)",
+                                                        "nop", "move r4,x1"}},
+        {.what = "movec through itself", .lines = {"movec m0,x:(r0)+", "lua (r0)+,r0", "move r0,x:(r0)+n0"},
+         .regs = {{reg_m0, {0xffff, 0, 0}}}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open faults of the control-register moves.  A store of an address
+// register through itself with an update, followed at once by another
+// read of that register (a store or a register move): the first store
+// takes the second read's word in mode 0.  A store of an m register
+// that still holds its reset value: the pipeline's own register file shows
+// it as $ffffff after the drain, the registers as $ffff (movem and movec
+// alike).  A load of vba or omr from memory with bits outside the
+// register, read by the next instruction into a data-ALU register: mode 0
+// gives the loaded word whole, fast mode the register.
+TEST(CtlFamily, DISABLED_ControlRegisterOpenFaults) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "through itself, then stored again", .lines = {"move r1,x:(r1)+", "move r1,y:(r1)-n1"}},
+        {.what = "through itself, then read", .lines = {"move r4,y:(r4)+", "move r4,x0"}},
+        {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
         {.what = "vba loaded, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
         {.what = "omr loaded, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0"}},
     };
