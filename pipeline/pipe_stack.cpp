@@ -39,7 +39,10 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
     // sp_next = sp_sample + 1 (keep, carry) or - 1 (no keep, carry); sc
     // likewise; both written in full when they move.  A push and a pop in
     // one cycle leave them as they are.
-    d.t_sp_keep = !pop;
+    // Keep is raised only by a push: the stack extension's busy term reads
+    // it, and a cycle that moves nothing must not look like a push at the
+    // bottom of the on-chip stack (sp is not written then either way).
+    d.t_sp_keep = push;
     d.t_sp_inc = push || pop;
     d.t_sp_wr_lo = d.t_sp_wr_mid = d.t_sp_wr_hi = push || pop;
     d.t_sc_keep = !pop;
