@@ -290,6 +290,27 @@ inline __attribute__((always_inline)) uint64_t read_pair_lane(fsim_run_state &r,
     return fsim_read_pair_settled(a0, s0, a1, s1);
 }
 
+// The multiply-accumulate of a pair shape and its two moves, after both
+// reads: the data ALU reads its two words, the accumulator and sr are
+// stored, then the words read (v0 of x, v1 of y) go to their registers.
+template <uint32_t low>
+inline __attribute__((always_inline)) void pair_mac_moves(const fsim_insn &in, uint32_t *regs,
+                                                          const uint32_t *masks, uint32_t v0,
+                                                          uint32_t v1) {
+    const decoded_insn &d = in.d;
+    uint32_t w0, w1, w2;
+    pipe_peek_accumulator(low, w0, w1, w2);
+    uint32_t plain = in.alu_plain;
+    uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
+    uint32_t f1 = regs[s1c] &= masks[s1c];
+    uint32_t f2 = regs[s2c] &= masks[s2c];
+    uint32_t sr = alu_mul::multiply_direct<true>(f1, f2, in.alu.plus, w0, w1, w2, regs[reg_sr]);
+    store_accumulator_sr(low, w0, w1, w2, sr);
+    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
+    regs[code0] = (((v0 + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
+    regs[code1] = (((v1 + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) & masks[code1];
+}
+
 // shape_move_pair where no register has output files: the same stores
 // without the marks (the kept step made them in this marks generation, and
 // every run makes them alike), the reads through the settled lane while
@@ -320,19 +341,7 @@ inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_
     regs[rc1] = u1 & masks[rc1];
     // The data ALU (alu_port_multiply) reads its two words, then the
     // accumulator and sr are stored, then the two words read.
-    uint32_t w0, w1, w2;
-    pipe_peek_accumulator(low, w0, w1, w2);
-    uint32_t plain = in.alu_plain;
-    uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
-    uint32_t s1 = regs[s1c] &= masks[s1c];
-    uint32_t s2 = regs[s2c] &= masks[s2c];
-    uint32_t sr = alu_mul::multiply_direct<true>(s1, s2, in.alu.plus, w0, w1, w2, regs[reg_sr]);
-    store_accumulator_sr(low, w0, w1, w2, sr);
-    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
-    regs[code0] =
-        (((uint32_t(words) + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
-    regs[code1] = (((uint32_t(words >> 32) + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) &
-                  masks[code1];
+    pair_mac_moves<low>(in, regs, masks, uint32_t(words), uint32_t(words >> 32));
     step_end<false>(c, r, e);
     return true;
 }
@@ -509,17 +518,7 @@ inline __attribute__((always_inline)) bool block_pair(const fsim_entry &e, fsim_
     lane_log(c, r.log, db, b1, x1, v1, s1, epoch);
     regs[rc0] = fsim_step_in_block(a0, m0, o0, 0) & masks[rc0];
     regs[rc1] = fsim_step_in_block(a1, m1, o1, 0) & masks[rc1];
-    uint32_t w0, w1, w2;
-    pipe_peek_accumulator(low, w0, w1, w2);
-    uint32_t plain = in.alu_plain;
-    uint32_t s1c = plain & 0xff, s2c = (plain >> 16) & 0xff;
-    uint32_t f1 = regs[s1c] &= masks[s1c];
-    uint32_t f2 = regs[s2c] &= masks[s2c];
-    uint32_t sr = alu_mul::multiply_direct<true>(f1, f2, in.alu.plus, w0, w1, w2, regs[reg_sr]);
-    store_accumulator_sr(low, w0, w1, w2, sr);
-    uint32_t code0 = uint32_t(d.move_operand[1].reg), code1 = uint32_t(d.move_operand[3].reg);
-    regs[code0] = (((v0 + uint32_t(d.move_operand[0].value)) & 0xffff) << 8) & masks[code0];
-    regs[code1] = (((v1 + uint32_t(d.move_operand[2].value)) & 0xffff) << 8) & masks[code1];
+    pair_mac_moves<low>(in, regs, masks, v0, v1);
     return true;
 }
 

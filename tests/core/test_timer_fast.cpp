@@ -68,25 +68,36 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
     return d;
 }
 
+// A dogwood-a device as device i with the timers' program assembled.
+void make_timer_device(fsim_device &d, int i) {
+    d.dev = i;
+    d.make("dogwood-a");
+    for (const char *line : timer_program)
+        ASSERT_NE(cmd_run_line(i, line), 0) << line;
+}
+
+// The interrupts the handlers counted in r1-r5.
+uint32_t handler_counts(const fsim_device &d) {
+    uint32_t n = 0;
+    for (int r : {reg_r1, reg_r2, reg_r3, reg_r4, reg_r5})
+        n += d.get(r);
+    return n;
+}
+
 TEST(TimerFastRun, TightLoopAgreesWithDriver) {
     fsim_device dev[2];
     for (int i = 0; i < 2; i++) {
-        dev[i].dev = i;
-        dev[i].make("dogwood-a");
-        for (const char *line : timer_program)
-            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        make_timer_device(dev[i], i);
+        if (HasFatalFailure()) return;
         dev[i].start(0x40);
     }
     uint64_t fast_before = dev_fast_run_cycles;
-    uint32_t interrupts = 0;
     fsim_compare_rounds(dev[0], dev[1], difference);
     if (HasFatalFailure()) return;
-    for (int r : {reg_r1, reg_r2, reg_r3, reg_r4, reg_r5})
-        interrupts += dev[0].get(r);
     EXPECT_GT(dev[0].get(reg_r1), 100u) << "timer0 compares";
     EXPECT_GT(dev[0].get(reg_r5), 5u) << "timer1 overflows";
     EXPECT_GT(dev[0].get(reg_r3), 20u) << "timer2 compares through the prescaler";
-    EXPECT_GT(interrupts, 200u);
+    EXPECT_GT(handler_counts(dev[0]), 200u);
     EXPECT_GT(dev_fast_run_cycles - fast_before, 20000u) << "the tight loop ran";
     dev_delete_all();
 }
@@ -99,10 +110,8 @@ TEST(TimerFastRun, TightLoopAgreesWithDriver) {
 TEST(TimerFastRun, RunsOfShapesEndAtTimerEvents) {
     fsim_device dev[2];
     for (int i = 0; i < 2; i++) {
-        dev[i].dev = i;
-        dev[i].make("dogwood-a");
-        for (const char *line : timer_program)
-            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+        make_timer_device(dev[i], i);
+        if (HasFatalFailure()) return;
         for (const char *line :
              {"asm p:$55 do #$fff,$59", "asm p:$57 mac x0,y0,a x:(r0)+,x0 y:(r6)+,y0",
               "asm p:$58 inc b", "asm p:$59 nop", "asm p:$5a jmp $55"})
@@ -123,10 +132,7 @@ TEST(TimerFastRun, RunsOfShapesEndAtTimerEvents) {
         return d;
     });
     if (HasFatalFailure()) return;
-    uint32_t interrupts = 0;
-    for (int r : {reg_r1, reg_r2, reg_r3, reg_r4, reg_r5})
-        interrupts += dev[0].get(r);
-    EXPECT_GT(interrupts, 200u);
+    EXPECT_GT(handler_counts(dev[0]), 200u);
     EXPECT_GT(fsim_run_steps - steps_before, 10000u) << "runs of shapes ran";
     dev_delete_all();
 }
