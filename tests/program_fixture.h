@@ -15,6 +15,7 @@
 
 #include "commands/run_cmd.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 
@@ -44,6 +45,21 @@ inline void go_to(uint32_t at) {
 inline dev_state *state(int dev) {
     dev_make_current(dev);
     return cur_dev_state;
+}
+
+// Steps the devices listed, cycle by cycle in turn, each until its pc is
+// stops[device]; false when they are not all there within `limit` rounds.
+inline bool step_to_stops(const std::vector<int> &devs, const uint32_t stops[2], int limit) {
+    for (int i = 0; i < limit; i++) {
+        bool all = true;
+        for (int d : devs) {
+            if (state(d)->pc == stops[d]) continue;
+            all = false;
+            dev_step_cycle(d);
+        }
+        if (all) return true;
+    }
+    return false;
 }
 
 inline uint32_t word(int dev, int space, uint32_t addr) {

@@ -264,18 +264,8 @@ TEST_P(CiphProgram, TwoDevicesSideBySideAsAlone) {
     const program_case &c = GetParam();
     const std::vector<uint32_t> ops[2] = {operand_words(0x1111), operand_words(0x2d4b)};
     program_text p[2] = {encode_program(c, ops[0]), encode_program(c, ops[1])};
-    auto run = [&](const std::vector<int> &devs) {
-        for (int i = 0; i < 20000; i++) {
-            bool all = true;
-            for (int d : devs) {
-                if (state(d)->pc == p[d].stop) continue;
-                all = false;
-                dev_step_cycle(d);
-            }
-            if (all) return true;
-        }
-        return false;
-    };
+    const uint32_t stops[2] = {p[0].stop, p[1].stop};
+    auto run = [&](const std::vector<int> &devs) { return step_to_stops(devs, stops, 20000); };
     std::vector<uint32_t> alone[2];
     uint64_t cycles[2];
     for (int d = 0; d < 2; d++) {

@@ -356,18 +356,8 @@ TEST_F(ViacTwoPrograms, SideBySideAsAlone) {
     const job pairs[][2] = {{viterbi5, cipher}, {viterbi7, viterbi5}};
     for (const auto &pair : pairs) {
         SCOPED_TRACE(std::string(pair[0].program) + " beside " + pair[1].program);
-        auto run = [&](const std::vector<int> &devs) {
-            for (int i = 0; i < 200000; i++) {
-                bool all = true;
-                for (int d : devs) {
-                    if (state(d)->pc == pair[d].stop) continue;
-                    all = false;
-                    dev_step_cycle(d);
-                }
-                if (all) return true;
-            }
-            return false;
-        };
+        const uint32_t stops[2] = {pair[0].stop, pair[1].stop};
+        auto run = [&](const std::vector<int> &devs) { return step_to_stops(devs, stops, 200000); };
         std::vector<uint32_t> alone[2];
         uint64_t cycles[2];
         for (int d = 0; d < 2; d++) {
