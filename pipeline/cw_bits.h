@@ -81,7 +81,9 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 1, .bit = 43, .count = 1, .name = "req_write", .what = "(decode words) write request in the space of bit 40", .readers = "decode stage fix-up"},
     {.word = 1, .bit = 44, .count = 1, .name = "y_read",    .what = "Y memory read request",                              .readers = "bus port: y_rd_req, y_sw_in; memory requests"},
     {.word = 1, .bit = 45, .count = 1, .name = "y_write",   .what = "Y memory write request",                             .readers = "bus port: y_wr_req, y_sw_win; memory requests"},
-    {.word = 1, .bit = 46, .count = 18, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 1, .bit = 46, .count = 4, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 1, .bit = 50, .count = 4, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 1, .bit = 54, .count = 10, .name = "free",     .what = "",                                                   .readers = ""},
 
     // -- word 2: sequence state, address units --
     {.word = 2, .bit = 0,  .count = 1, .name = "b_seq0",    .what = "decode-B sequence continues (B2 state 0)",           .readers = "decode inputs: bseq2_0, predec_b2, predec_b2x; decode-condition enable"},
@@ -121,7 +123,11 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 2, .bit = 36, .count = 1, .name = "unit1_x",   .what = "unit 1 address goes to X memory",                    .readers = "classification; bus addresses; dab_sel; memory requests"},
     {.word = 2, .bit = 37, .count = 1, .name = "unit2_y",   .what = "unit 2 address goes to Y memory",                    .readers = "classification; bus addresses; dab_sel; memory requests"},
     {.word = 2, .bit = 38, .count = 1, .name = "unit1_y",   .what = "unit 1 address goes to Y memory",                    .readers = "classification; bus addresses; dab_sel; memory requests"},
-    {.word = 2, .bit = 39, .count = 25, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 2, .bit = 39, .count = 5, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 2, .bit = 44, .count = 5, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 2, .bit = 49, .count = 6, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 2, .bit = 55, .count = 6, .name = "free",     .what = "",                                                   .readers = ""},
+    {.word = 2, .bit = 61, .count = 3, .name = "free",     .what = "",                                                   .readers = ""},
 
     // -- word 3: data ALU, flow, sequencing, immediates --
     {.word = 3, .bit = 0,  .count = 1, .name = "alu_byte",  .what = "data-ALU operation in word bits 0-7 (when nonzero)", .readers = "data ALU: alu_k0"},
