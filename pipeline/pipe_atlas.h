@@ -58,6 +58,7 @@ struct atlas_summary {
     uint8_t two_word;    // the instruction takes its extension word
     uint8_t steps;       // decode steps of the instruction
     uint8_t sequential;  // the pc moves on to the next word
+    uint8_t request;     // core exception requested: irq_pend_a bits 0x4 illegal, 0x10 trap
     friend bool operator==(const atlas_summary &, const atlas_summary &) = default;
 };
 
@@ -85,7 +86,7 @@ struct atlas_start {
     uint32_t state[6] = {};   // a1, a2, a3, b1, b2, b3
 };
 
-constexpr int atlas_max_steps = 8;
+constexpr int atlas_max_steps = 12;
 
 struct atlas_run {
     std::vector<atlas_step> steps;

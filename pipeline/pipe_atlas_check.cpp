@@ -66,6 +66,10 @@ std::vector<std::string> pipe_atlas_compare(const atlas_summary &dec, const atla
     if (dec.steps != ins.steps) differ("steps", num(dec.steps), num(ins.steps));
     if (dec.sequential != ins.sequential)
         differ("sequential pc", dec.sequential ? "yes" : "no", ins.sequential ? "yes" : "no");
+    if (dec.request != ins.request) {
+        auto req = [](uint8_t r) { return r == 0x10 ? std::string("trap") : r == 0x4 ? std::string("illegal") : r ? "$" + hex(r) : std::string("none"); };
+        differ("exception request", req(dec.request), req(ins.request));
+    }
     return out;
 }
 

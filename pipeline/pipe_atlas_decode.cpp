@@ -258,6 +258,8 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
         c.ext_address = 1;
     }
     sum.sequential = cw_m(ctx, cw3("seq_pc"));
+    if (cw_m(ctx, cw3("core_irq"))) sum.request |= 0x4;
+    if (cw_m(ctx, cw3("trap"))) sum.request |= 0x10;
 }
 
 } // namespace

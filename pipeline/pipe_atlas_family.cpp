@@ -160,6 +160,20 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }
 
+// Exceptions: trap, trapcc and illegal.  Each raises its core exception
+// request (trap, or the illegal instruction) and takes its timing row's
+// steps; the pc moves past the word in the first step, the vector takes
+// over after the last.
+constexpr int16_t exc_classes[] = {
+    104, // trap
+    150, // trapcc
+    105, // illegal
+};
+
+void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+}
+
 } // namespace
 
 // clang-format off
@@ -168,6 +182,7 @@ const atlas_family atlas_families[] = {
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
+    {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

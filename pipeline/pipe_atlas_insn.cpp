@@ -159,6 +159,7 @@ atlas_summary pipe_atlas_insn(uint32_t word) {
     if (d.cond != cc_always) sum.cond_lsb = cond_lsb_of(c);
     sum.steps = uint8_t(1 + (extra_step ? 1 : 0));
     sum.sequential = !is_flow_kind(d.kind);
+    sum.request = d.kind == insn_trap ? 0x10 : d.kind == insn_illegal ? 0x4 : 0;
     if (const atlas_family *f = pipe_atlas_family_of(word))
         if (f->insn_side) f->insn_side(word, d, sum);
     return sum;

@@ -128,6 +128,8 @@ std::string pipe_atlas_summary_text(const atlas_summary &sum) {
         add(s, "    condition  bits %d-%d\n", sum.cond_lsb, sum.cond_lsb + 3);
     add(s, "    words %d, steps %d, pc %s\n", sum.two_word ? 2 : 1, sum.steps,
         sum.sequential ? "sequential" : "changes");
+    if (sum.request)
+        add(s, "    request    %s\n", sum.request == 0x10 ? "trap" : sum.request == 0x4 ? "illegal instruction" : "several");
     return s;
 }
 

@@ -62,6 +62,8 @@ uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term, bool
 uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx);
 // The core's exception requests in irq_pend_a (both passes).
 void pipe_dp_core_requests(cycle_ctx *ctx);
+// The trap-request term of the step in the first half (trap, trapcc).
+bool pipe_trap_request(const cycle_ctx *ctx);
 void pipe_dp_first_control(cycle_ctx *ctx); // sequencer inputs, vector, pires
 void pipe_dp_first_regs(cycle_ctx *ctx);    // samples, ports, stack, omr status
 void pipe_dp_first_address(cycle_ctx *ctx); // address units, program addresses, pins

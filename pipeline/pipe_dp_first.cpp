@@ -11,6 +11,7 @@
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
@@ -39,13 +40,26 @@ void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
         st->bus_pins[bus_word] = value;
 }
 
+// The trap-request term: "trap" in a step that is not squashed; with the
+// condition of bits 0-3 taken in the same step (trapcc), only when it is
+// true on sr as the pipeline's register file holds it (the step comes
+// three cycles after the first, when the flags of the instruction before
+// are in).
+bool pipe_trap_request(const cycle_ctx *ctx) {
+    if (!cw_m(ctx, cw3("trap")) || ctx->sig.flow.squash) return false;
+    if (!cw_m(ctx, cw3("cc_b_low"))) return true;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t sr = side ? side->regs[reg_sr] : ctx->regs[reg_sr];
+    return pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), sr) != 0;
+}
+
 void pipe_dp_core_requests(cycle_ctx *ctx) {
     const bool seq_clear = ctx->sig.flow.seq_clear;
     if (cw_m(ctx, cw3("core_irq")))
         ctx->irq_pend_a |= 0x4;
     else if (!seq_clear)
         ctx->irq_pend_a &= ~0x4u;
-    if (cw_m(ctx, cw3("trap")) && !ctx->sig.flow.squash)
+    if (pipe_trap_request(ctx))
         ctx->irq_pend_a |= 0x10;
     else if (!seq_clear)
         ctx->irq_pend_a &= ~0x10u;

@@ -1,0 +1,189 @@
+// The cycle model's exception instructions: trap, trapcc and illegal.
+// The atlas over every word of their classes; the requests the stages
+// raise from their control words and the interrupt the arbitration then
+// takes, watched cycle by cycle in mode 0; and their timing rows (trap 9,
+// illegal 5) on the device types of the harness.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/core_reg.h"
+#include "gui/fe_output.h"
+#include "kernel/cmd_neighbours.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_methods.h"
+#include "kernel/mem_space.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "platform/headless.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+// -- the atlas --
+
+// Every word of trap, trapcc and illegal agrees with the instruction-level
+// decoder: its request (trap or the illegal instruction), the condition
+// of trapcc in bits 0-3, the pc leaving the word and the steps of the
+// timing rows (trap and trapcc 9, illegal 5).
+TEST(ExcFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
+    const diff_family_atlas_result r = diff_family_atlas(diff_family_named("exc"));
+    EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
+    EXPECT_EQ(r.check.unended, 0u);
+    EXPECT_EQ(r.words, 18u); // trap, illegal and the sixteen conditions of trapcc
+    std::set<uint32_t> kinds;
+    for (uint32_t s : r.states)
+        kinds.insert(s & 0x2f);
+    // S0, S1, S2, S1 S2, S3, S1 S3, S2 S3, S1 S2 S3 and S5.
+    for (uint32_t k : {0x01u, 0x02u, 0x04u, 0x06u, 0x08u, 0x0au, 0x0cu, 0x0eu, 0x20u})
+        EXPECT_TRUE(kinds.count(k)) << std::hex << k;
+}
+
+// The request each form raises, read from its decode steps: a table of
+// words and what the atlas must show.
+TEST(ExcFamilyAtlas, RequestsAndStepsByForm) {
+    struct row {
+        uint32_t word;
+        uint8_t request;
+        int steps;
+        int8_t cond_lsb;
+    };
+    const row rows[] = {
+        {0x000006, 0x10, 9, -1}, // trap
+        {0x000010, 0x10, 9, 0},  // trapcc (cc)
+        {0x00001f, 0x10, 9, 0},  // trapcc (le)
+        {0x000005, 0x04, 5, -1}, // illegal
+    };
+    for (const row &w : rows) {
+        atlas_start s;
+        s.word = w.word;
+        const atlas_run run = pipe_atlas_decode(s);
+        EXPECT_TRUE(run.ended) << std::hex << w.word;
+        EXPECT_EQ(run.summary.request, w.request) << std::hex << w.word;
+        EXPECT_EQ(int(run.summary.steps), w.steps) << std::hex << w.word;
+        EXPECT_EQ(run.summary.cond_lsb, w.cond_lsb) << std::hex << w.word;
+        EXPECT_EQ(run.summary.sequential, 0) << std::hex << w.word;
+        EXPECT_TRUE(run.summary == pipe_atlas_insn(w.word)) << std::hex << w.word;
+    }
+}
+
+// -- the requests in mode 0 --
+
+struct exc_watch {
+    bool trap_request = false;    // irq_pend_a 0x10 seen
+    bool illegal_request = false; // irq_pend_a 0x4 seen
+    uint32_t vector = 0;          // the arbitration's vector after the run
+    uint32_t level = 0;
+    int32_t source = -2;
+};
+
+// Runs the lines at $40 on a device of the type in mode 0 for `cycles`
+// cycles, after the register loads, and watches the core's requests.
+exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
+                    const std::vector<diff_reg> &regs, int cycles) {
+    exc_watch w;
+    dev_delete_all();
+    headless_install(false);
+    gui_active = 0;
+    quit_on_error = 0;
+    EXPECT_EQ(dev_create(0, type), 1);
+    dev_make_current(0);
+    dev_states[0]->sim->fast_mode = 0;
+    uint32_t at = 0x40;
+    for (const std::string &line : lines) {
+        asm_assemble_line(line.c_str(), at);
+        EXPECT_GT(asm_result.status, 0) << line;
+        if (asm_result.status <= 0) return w;
+        core_mem_write(space_p, at, &asm_result.word0);
+        if (asm_result.status > 1) core_mem_write(space_p, at + 1, &asm_result.word1);
+        at += uint32_t(asm_result.status);
+    }
+    for (const diff_reg &r : regs)
+        dev_reg_write(0, 0, r.reg, r.value);
+    uint32_t pc[3] = {0x40, 0, 0};
+    dev_reg_write(0, 0, reg_pc, pc);
+    const cycle_ctx *c = cycle_ctx_of(dev_states[0]->reg_blocks[0]);
+    for (int k = 0; k < cycles; k++) {
+        dev_step_cycle(0);
+        w.trap_request |= (c->irq_pend_a & 0x10) != 0;
+        w.illegal_request |= (c->irq_pend_a & 0x4) != 0;
+    }
+    w.vector = c->arb_vector;
+    w.level = c->arb_level;
+    w.source = int32_t(c->arb_source);
+    dev_delete_all();
+    return w;
+}
+
+// trap raises the trap request and the arbitration takes vector 8 at the
+// top level, clamped to 3, from the core; illegal raises the illegal
+// instruction request, vector 4.  trapcc raises its request only when the
+// condition of bits 0-3 holds on the flags the instruction before left:
+// the test right before it decides, not the flags at its own decode.
+TEST(ExcFamily, RequestsAndTheVectorTheArbitrationTakes) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines;
+        bool trap, illegal;
+        uint32_t vector;
+    };
+    const std::vector<row> rows = {
+        {"trap", {"nop", "trap", "nop", "nop"}, true, false, 8},
+        {"illegal", {"nop", "illegal", "nop", "nop"}, false, true, 4},
+        {"trapeq after a zero test", {"tst a", "trapeq", "nop", "nop"}, true, false, 8},
+        {"trapne after a zero test", {"tst a", "trapne", "nop", "nop"}, false, false, 0},
+        {"trapne after a nonzero test", {"tst b", "trapne", "nop", "nop"}, true, false, 8},
+        {"trapeq after a nonzero test", {"tst b", "trapeq", "nop", "nop"}, false, false, 0},
+        {"no exception", {"nop", "inc a", "nop", "nop"}, false, false, 0},
+    };
+    const std::vector<diff_reg> regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0x000100, 0}}};
+    for (const char *type : diff_types) {
+        for (const row &r : rows) {
+            const exc_watch w = run_mode0(type, r.lines, regs, 30);
+            const std::string where = std::string(type) + ", " + r.what;
+            EXPECT_EQ(w.trap_request, r.trap) << where;
+            EXPECT_EQ(w.illegal_request, r.illegal) << where;
+            if (std::string(type) == "dogwood") continue; // the bare core's lines, not vectors
+            EXPECT_EQ(w.vector, r.vector) << where;
+            if (r.vector) {
+                EXPECT_EQ(w.level, 3u) << where;
+                EXPECT_EQ(w.source, 0) << where;
+            }
+        }
+    }
+}
+
+// -- timing --
+
+// trap and trapcc take 9 cycles, illegal 5, in the cycle model (without
+// hazards: no stall report); the harness's timing rules hold on every
+// device type.  Fast mode enters the vector after trap, which mode 0 does
+// not yet, so the states are not compared here.
+TEST(ExcFamily, TimingRows) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"trap", "inc a", "nop"},
+        {"inc b", "trapcs", "inc a"},
+        {"illegal", "inc a", "nop"},
+        {"nop", "illegal", "trap", "nop"},
+    };
+    for (const char *type : diff_types) {
+        for (const auto &lines : programs) {
+            diff_program p;
+            p.lines = lines;
+            const diff_result r = diff_run(type, p);
+            const std::vector<std::string> broken = diff_check_timing(r.timing);
+            std::string text;
+            for (const std::string &b : broken)
+                text += b + "\n";
+            EXPECT_TRUE(broken.empty()) << type << ", " << lines[0] << " ...:\n" << text;
+            EXPECT_TRUE(r.timing.report_words.empty()) << type;
+        }
+    }
+}
+
+} // namespace
