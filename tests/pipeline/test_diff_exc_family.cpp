@@ -75,15 +75,15 @@ TEST(ExcFamilyAtlas, RequestsAndStepsByForm) {
 // -- the requests in mode 0 --
 
 struct exc_watch {
-    bool trap_request = false;    // irq_pend_a 0x10 seen
-    bool illegal_request = false; // irq_pend_a 0x4 seen
+    uint32_t requests = 0; // the core exception bits of irq_pend_a seen (0x2, 0x4, 0x10)
     uint32_t vector = 0;          // the arbitration's vector after the run
     uint32_t level = 0;
     int32_t source = -2;
 };
 
 // Runs the lines at $40 on a device of the type in mode 0 for `cycles`
-// cycles, after the register loads, and watches the core's requests.
+// cycles, after the register loads, and watches the core's requests.  A
+// line "$hhhhhh" is that word as it stands.
 exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
                     const std::vector<diff_reg> &regs, int cycles) {
     exc_watch w;
@@ -96,6 +96,11 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
     dev_states[0]->sim->fast_mode = 0;
     uint32_t at = 0x40;
     for (const std::string &line : lines) {
+        if (line[0] == '$') {
+            const uint32_t word = uint32_t(std::stoul(line.substr(1), nullptr, 16));
+            core_mem_write(space_p, at++, &word);
+            continue;
+        }
         asm_assemble_line(line.c_str(), at);
         EXPECT_GT(asm_result.status, 0) << line;
         if (asm_result.status <= 0) return w;
@@ -110,8 +115,7 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
     const cycle_ctx *c = cycle_ctx_of(dev_states[0]->reg_blocks[0]);
     for (int k = 0; k < cycles; k++) {
         dev_step_cycle(0);
-        w.trap_request |= (c->irq_pend_a & 0x10) != 0;
-        w.illegal_request |= (c->irq_pend_a & 0x4) != 0;
+        w.requests |= c->irq_pend_a & 0x16;
     }
     w.vector = c->arb_vector;
     w.level = c->arb_level;
@@ -122,32 +126,37 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
 
 // trap raises the trap request and the arbitration takes vector 8 at the
 // top level, clamped to 3, from the core; illegal raises the illegal
-// instruction request, vector 4.  trapcc raises its request only when the
-// condition of bits 0-3 holds on the flags the instruction before left:
-// the test right before it decides, not the flags at its own decode.
+// instruction request, vector 4, and so does an undefined word (the
+// merge clears "valid" and the decoder walks its invalid sequence).
+// trapcc raises its request only when the condition of bits 0-3 holds on
+// the flags the instruction before left: the test right before it
+// decides, not the flags at its own decode.  The sixteenth push fills the
+// system stack: the stack error, vector 2.
 TEST(ExcFamily, RequestsAndTheVectorTheArbitrationTakes) {
     struct row {
         const char *what;
         std::vector<std::string> lines;
-        bool trap, illegal;
+        uint32_t requests; // irq_pend_a bits
         uint32_t vector;
     };
     const std::vector<row> rows = {
-        {"trap", {"nop", "trap", "nop", "nop"}, true, false, 8},
-        {"illegal", {"nop", "illegal", "nop", "nop"}, false, true, 4},
-        {"trapeq after a zero test", {"tst a", "trapeq", "nop", "nop"}, true, false, 8},
-        {"trapne after a zero test", {"tst a", "trapne", "nop", "nop"}, false, false, 0},
-        {"trapne after a nonzero test", {"tst b", "trapne", "nop", "nop"}, true, false, 8},
-        {"trapeq after a nonzero test", {"tst b", "trapeq", "nop", "nop"}, false, false, 0},
-        {"no exception", {"nop", "inc a", "nop", "nop"}, false, false, 0},
+        {"trap", {"nop", "trap", "nop", "nop"}, 0x10, 8},
+        {"illegal", {"nop", "illegal", "nop", "nop"}, 0x4, 4},
+        {"an undefined word", {"nop", "$000123", "nop", "nop"}, 0x4, 4},
+        {"trapeq after a zero test", {"tst a", "trapeq", "nop", "nop"}, 0x10, 8},
+        {"trapne after a zero test", {"tst a", "trapne", "nop", "nop"}, 0, 0},
+        {"trapne after a nonzero test", {"tst b", "trapne", "nop", "nop"}, 0x10, 8},
+        {"trapeq after a nonzero test", {"tst b", "trapeq", "nop", "nop"}, 0, 0},
+        {"sixteen pushes", std::vector<std::string>(16, "movec x1,ssh"), 0x2, 2},
+        {"fifteen pushes", std::vector<std::string>(15, "movec x1,ssh"), 0, 0},
+        {"no exception", {"nop", "inc a", "nop", "nop"}, 0, 0},
     };
     const std::vector<diff_reg> regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0x000100, 0}}};
     for (const char *type : diff_types) {
         for (const row &r : rows) {
-            const exc_watch w = run_mode0(type, r.lines, regs, 30);
+            const exc_watch w = run_mode0(type, r.lines, regs, 40);
             const std::string where = std::string(type) + ", " + r.what;
-            EXPECT_EQ(w.trap_request, r.trap) << where;
-            EXPECT_EQ(w.illegal_request, r.illegal) << where;
+            EXPECT_EQ(w.requests, r.requests) << where;
             if (std::string(type) == "dogwood") continue; // the bare core's lines, not vectors
             EXPECT_EQ(w.vector, r.vector) << where;
             if (r.vector) {
@@ -176,6 +185,8 @@ TEST(ExcFamily, TimingRows) {
             diff_program p;
             p.lines = lines;
             const diff_result r = diff_run(type, p);
+            // The cycle model completed every instruction and the nops after them.
+            EXPECT_EQ(r.timing.done_cycles.size(), lines.size() + diff_drain_nops) << type << " " << r.text();
             const std::vector<std::string> broken = diff_check_timing(r.timing);
             std::string text;
             for (const std::string &b : broken)
