@@ -160,14 +160,15 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }
 
-// Exceptions: trap, trapcc and illegal.  Each raises its core exception
-// request (trap, or the illegal instruction) and takes its timing row's
-// steps; the pc moves past the word in the first step, the vector takes
-// over after the last.
+// Exceptions: trap, trapcc and illegal, and the reset instruction.  Each
+// exception raises its core request (trap, or the illegal instruction);
+// every form takes its timing row's steps and moves the pc past the word
+// in its first step.
 constexpr int16_t exc_classes[] = {
     104, // trap
     150, // trapcc
     105, // illegal
+    100, // reset
 };
 
 void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {

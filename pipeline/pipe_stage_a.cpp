@@ -307,6 +307,10 @@ void fetch_decode_latches(cycle_ctx *ctx) {
 void sequencer_inputs(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     f.seq_state = ctx->seq_word & 15;
+    // The reset instruction's step: the second half restarts the
+    // sequencer, blocks the arbitration and resets the peripherals in the
+    // next first half.
+    f.reset_insn = cw_m(ctx, cw3("reset_insn"));
     if (f.periph_reset) dev_reset_groups(2, -1);
     f.vector_take = f.irq_gate && f.irq_won;
     // The sequencer runs from the vector take until it is back in state 1.

@@ -35,7 +35,7 @@ TEST(ExcFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(diff_family_named("exc"));
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    EXPECT_EQ(r.words, 18u); // trap, illegal and the sixteen conditions of trapcc
+    EXPECT_EQ(r.words, 22u); // trap, illegal, the four words of reset, trapcc's sixteen conditions
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x2f);
@@ -58,6 +58,8 @@ TEST(ExcFamilyAtlas, RequestsAndStepsByForm) {
         {0x000010, 0x10, 9, 0},  // trapcc (cc)
         {0x00001f, 0x10, 9, 0},  // trapcc (le)
         {0x000005, 0x04, 5, -1}, // illegal
+        {0x000084, 0, 7, -1},    // reset
+        {0x0000d4, 0, 7, -1},    // reset, bits 4 and 6 set
     };
     for (const row &w : rows) {
         atlas_start s;
@@ -79,6 +81,7 @@ struct exc_watch {
     uint32_t vector = 0;          // the arbitration's vector after the run
     uint32_t level = 0;
     int32_t source = -2;
+    uint32_t iprc = 0; // after the run
 };
 
 // Runs the lines at $40 on a device of the type in mode 0 for `cycles`
@@ -120,6 +123,9 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
     w.vector = c->arb_vector;
     w.level = c->arb_level;
     w.source = int32_t(c->arb_source);
+    uint32_t v[3] = {};
+    dev_reg_read(0, 0, reg_iprc, v);
+    w.iprc = v[0];
     dev_delete_all();
     return w;
 }
@@ -179,6 +185,7 @@ TEST(ExcFamily, TimingRows) {
         {"inc b", "trapcs", "inc a"},
         {"illegal", "inc a", "nop"},
         {"nop", "illegal", "trap", "nop"},
+        {"reset", "inc a", "nop"},
     };
     for (const char *type : diff_types) {
         for (const auto &lines : programs) {
@@ -195,6 +202,28 @@ TEST(ExcFamily, TimingRows) {
             EXPECT_TRUE(r.timing.report_words.empty()) << type;
         }
     }
+}
+
+// In mode 0 the reset instruction resets the register groups (the core's
+// interrupt priorities among them); a program without it leaves them.
+TEST(ExcFamily, ResetInstructionResetsTheRegisterGroups) {
+    const std::vector<diff_reg> regs = {diff_reg{reg_iprc, {0x3f, 0, 0}}};
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        EXPECT_EQ(run_mode0(type, {"nop", "reset", "nop", "nop"}, regs, 30).iprc, 0u) << type;
+        EXPECT_EQ(run_mode0(type, {"nop", "inc a", "nop", "nop"}, regs, 30).iprc, 0x3fu) << type;
+    }
+}
+
+// The reset instruction resets the peripherals and leaves the core's
+// registers, the flow and the data as fast mode does: compared in full.
+TEST(ExcFamily, ResetInstructionInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "reset between two increments", .lines = {"inc a", "reset", "inc b"}},
+        {.what = "reset after a store and a push",
+         .lines = {"move a1,x:(r0)+", "movec x1,ssh", "reset", "movec ssh,r3", "move x:-(r0),b"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
 } // namespace
