@@ -302,7 +302,13 @@ struct cycle_ctx {
     // interrupts
     uint32_t irq_pend_a;    // request word A: one bit per pending request
     uint32_t irq_levels[4]; // iprc level fields: (iprc >> 3k) & 3
-    uint32_t irq_spare[4];
+    // The interrupt sequence: where the fetch goes on after the two words
+    // at the vector, and whether it is still to go there (1: the slot
+    // after the second word is to come, 2: the fetch is given it until it
+    // moves past); the interrupt being taken was acknowledged (the
+    // sequencer stays in state 1 when it gets back there).
+    uint32_t irq_ret_pc, irq_ret_pending, irq_seq_done;
+    uint32_t irq_spare;
     uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
     uint32_t pin_levels_prev;  // ... and in the previous cycle
     uint32_t arb_source;       // arbitration: requesting group, -1 a device line

@@ -64,6 +64,14 @@ uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx);
 void pipe_dp_core_requests(cycle_ctx *ctx);
 // The trap-request term of the step in the first half (trap, trapcc).
 bool pipe_trap_request(const cycle_ctx *ctx);
+// An exception's jump to its vector (trap, trapcc), and whether the
+// interrupt sequence starts the vector fetch in this step.
+bool pipe_vector_jump(const cycle_ctx *ctx);
+bool pipe_vector_due(const cycle_ctx *ctx);
+// The interrupt sequence's terms of the first half (t_vfetch, t_vsecond,
+// the sequencer flags' terms), set by the stage evaluation before the
+// datapath's control block reads them.
+void pipe_sequence_terms(cycle_ctx *ctx);
 void pipe_dp_first_control(cycle_ctx *ctx); // sequencer inputs, vector, pires
 void pipe_dp_first_regs(cycle_ctx *ctx);    // samples, ports, stack, omr status
 void pipe_dp_first_address(cycle_ctx *ctx); // address units, program addresses, pins

@@ -253,6 +253,15 @@ void program_address(cycle_ctx *ctx) {
             uint32_t &vba = dp_regs(ctx)[reg_vba];
             vba &= ~1u;
             set_program_address(ctx, vba | d.t_vsecond);
+        } else if (ctx->irq_ret_pending &&
+                   ctx->lat.port.p_access_addr == (((dp_regs(ctx)[reg_vba] | 1) + 1) & 0xffff)) {
+            // The slot after the vector's second word: back to the word
+            // after the instruction the interrupt came behind, until the
+            // fetch has moved past the slot (2).
+            set_program_address(ctx, ctx->irq_ret_pc);
+            ctx->irq_ret_pending = 2;
+        } else if (ctx->irq_ret_pending == 2) {
+            ctx->irq_ret_pending = 0;
         }
         if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
         // A jump's target through unit 1: the extension word that the

@@ -53,6 +53,66 @@ bool pipe_trap_request(const cycle_ctx *ctx) {
     return pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), sr) != 0;
 }
 
+// The jump of an exception's last step (trap, trapcc) has no target of its
+// own: its target is the vector, and it jumps only when the interrupt
+// sequence starts the vector fetch in it.
+bool pipe_vector_jump(const cycle_ctx *ctx) {
+    // The word the step was decoded from (decode may take the next one
+    // earlier in this half).
+    const uint32_t w = ctx->lat.dec.dec_check_word & 0xffffff;
+    return cw_m(ctx, cw3("jump")) && (w == 0x000006 || (w & 0xfffff0) == 0x000010);
+}
+
+// The interrupt sequence is at its vector fetch (state 2) and the step
+// opens the vector gate.
+bool pipe_vector_due(const cycle_ctx *ctx) {
+    return (ctx->seq_word & 0x10) && (ctx->seq_word & 15) == 2 && cw_m(ctx, cw3("vector_go")) &&
+           !cw_m(ctx, cw3("no_vector"));
+}
+
+// The interrupt-service sequence's terms, from the sequencer word of the
+// second half (its state in bits 0-3, its outputs above):
+//
+//   state 2 (bit 4)  the vector fetch starts in a step that carries
+//                    vector_go and "jump" (no_vector clear): the vector's
+//                    first word, vba with the vector in its low byte, is
+//                    the jump's target, the words behind the step are
+//                    flushed, and the fetch is to go back to the word
+//                    after the step once the vector's two words are in
+//   state 3 (bit 5)  the second word: the cycle whose fetch slot is the
+//                    vector's second word; the interrupt is acknowledged
+//                    (irq_ack_req rises)
+//   states 4-10, 0   the sequence runs out, advancing every cycle; the
+//                    arbitration resumes when it is back in state 1
+//
+// The advance flag (bit 0 of seq_flags) is the vector fetch in state 2,
+// the second word in state 3 and 1 after them; the sequencer-free,
+// return and restart flags stay clear.  Flag 3 is also set once the
+// interrupt was acknowledged, so that the sequencer, back in state 1,
+// stays there (the word of state 1 would go on to state 2 without it).
+void pipe_sequence_terms(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    cycle_dp_signals &d = ctx->sig.dp;
+    const uint32_t word = ctx->seq_word;
+    const uint32_t state = word & 15;
+    const bool gate = cw_m(ctx, cw3("vector_go")) && !cw_m(ctx, cw3("no_vector"));
+    d.t_vfetch = (word & 0x10) && f.seq_run && gate && pipe_vector_jump(ctx) && !d.pfs_hold;
+    const uint32_t vba = dp_regs(ctx)[reg_vba];
+    // The fetch slot this half addresses: the word after the next fetch
+    // address, as the program-address latches take it later in the half.
+    const uint32_t next = f.fetch_load ? ctx->lat.flow.fetch_load_addr : ctx->lat.fetch_next_pc;
+    const uint32_t slot = (next + 1) & 0xffff;
+    d.t_vsecond = (word & 0x20) && f.seq_run && slot == ((vba | 1) & 0xffff) && !d.pfs_hold;
+    d.t_seq_adv = state == 2 ? d.t_vfetch : state == 3 ? d.t_vsecond : 1;
+    d.t_seq_free = 0;
+    d.t_seq_return = 0;
+    d.t_seq_restart = 0;
+    if (d.t_vfetch) {
+        ctx->irq_ret_pc = (ctx->lat.flow.dec_pc + 1) & 0xffff;
+        ctx->irq_ret_pending = 1;
+    }
+}
+
 void pipe_dp_core_requests(cycle_ctx *ctx) {
     const bool seq_clear = ctx->sig.flow.seq_clear;
     if (cw_m(ctx, cw3("core_irq")))
@@ -110,13 +170,14 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
         f.vector_take = 0;
         pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, false, -1);
     }
+    if (f.vector_take) ctx->irq_seq_done = 0;
     if (f.irq_won && !ctx->sig.code.squash_s && !f.periph_reset) {
         f.seq_state = ctx->seq_word & 15;
         uint32_t flags = 0;
         flags |= d.t_seq_adv ? 0x1 : 0;
         flags |= d.t_seq_free ? 0x2 : 0;
         flags |= d.t_seq_return ? 0x4 : 0;
-        flags |= cw_m(ctx, cw3("seq_flag3")) ? 0x8 : 0;
+        flags |= cw_m(ctx, cw3("seq_flag3")) || ctx->irq_seq_done ? 0x8 : 0;
         flags |= (cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
                   cw_m(ctx, cw3("seq_flag4")))
                      ? 0x10
@@ -134,6 +195,7 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
     status_immediates(ctx);
     d.irq_level = uint8_t(ctx->lat.lk_irq_info);
     d.irq_ack_req = d.t_vsecond && d.t_seq_adv && !f.ack_hold_a && !f.ack_hold_b;
+    if (d.irq_ack_req) ctx->irq_seq_done = 1;
     pipe_dp_drive_pin(pin_group_pmb, pin_pivack, d.irq_ack_req, -1);
 }
 

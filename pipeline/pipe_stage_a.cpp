@@ -187,7 +187,7 @@ void flow_control(cycle_ctx *ctx) {
 
     // A jump flushes the two words fetched behind it: the one in decode
     // now and, through the pending-jump latch, the next.
-    f.jump_step = cw_m(ctx, cw3("jump"));
+    f.jump_step = cw_m(ctx, cw3("jump")) && (!pipe_vector_jump(ctx) || pipe_vector_due(ctx));
     f.flow_jump = f.jump_step || f.pend_jump;
     // A program-relative operand: the second half latches the address of
     // the instruction in decode as the relative base.
@@ -317,6 +317,7 @@ void sequencer_inputs(cycle_ctx *ctx) {
     f.seq_run = f.vector_take || f.seq_state != 1;
     f.seq_run_d = f.seq_run_s;
     f.seq_clear_d = f.seq_clear;
+    pipe_sequence_terms(ctx);
     pipe_datapath().first_control(ctx);
 }
 

@@ -341,6 +341,14 @@ diff_result diff_run(const char *type, const diff_program &p) {
     diff_result out;
     std::vector<uint32_t> words;
     if (!load_program(p, &words, out)) return out;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> code;
+    for (const auto &[at, lines] : p.code) {
+        diff_program part;
+        part.lines = lines;
+        part.origin = at;
+        code.emplace_back(at, std::vector<uint32_t>());
+        if (!load_program(part, &code.back().second, out)) return out;
+    }
     for (int k = 0; k < diff_drain_nops; k++)
         words.push_back(0);
     const int count =
@@ -362,6 +370,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
         // the stores the run reads.
         dev_states[dev]->sim->unified = p.unified;
         core_mem_write_words(space_p, p.origin, uint32_t(words.size()), words.data());
+        for (const auto &[at, part] : code)
+            core_mem_write_words(space_p, at, uint32_t(part.size()), part.data());
         // What follows the program runs on as nops.
         fill_data(p.data_seed, p.data_base);
         for (const diff_reg &r : p.regs)

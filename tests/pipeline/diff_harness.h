@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A register value to load before the run: the register's core number and
@@ -36,6 +37,9 @@ struct diff_program {
     std::vector<std::string> lines; // source lines, assembled from origin
     std::vector<uint32_t> words;    // or the words themselves (when lines is empty)
     std::vector<diff_reg> regs;     // loaded in order, before pc
+    // Further code (interrupt vectors, handlers): lines assembled at each
+    // address, written on both devices beside the program.
+    std::vector<std::pair<uint32_t, std::vector<std::string>>> code;
     uint32_t origin = 0x40;
     uint32_t data_seed = 1; // the X and Y data below data_words
     // Where the seeded X and Y data and the compared data memory start

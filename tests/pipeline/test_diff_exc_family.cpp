@@ -175,16 +175,15 @@ TEST(ExcFamily, RequestsAndTheVectorTheArbitrationTakes) {
 
 // -- timing --
 
-// trap and trapcc take 9 cycles, illegal 5, in the cycle model (without
-// hazards: no stall report); the harness's timing rules hold on every
-// device type.  Fast mode enters the vector after trap, which mode 0 does
-// not yet, so the states are not compared here.
+// trapcc not taken takes 9 cycles, illegal 5 and reset 7 in the cycle
+// model (without hazards: no stall report); the harness's timing rules
+// hold on every device type.  (A taken trap's entry is timed with its
+// vector below.)
 TEST(ExcFamily, TimingRows) {
     const std::vector<std::vector<std::string>> programs = {
-        {"trap", "inc a", "nop"},
         {"inc b", "trapcs", "inc a"},
         {"illegal", "inc a", "nop"},
-        {"nop", "illegal", "trap", "nop"},
+        {"nop", "illegal", "trapcs", "nop"},
         {"reset", "inc a", "nop"},
     };
     for (const char *type : diff_types) {
@@ -224,6 +223,54 @@ TEST(ExcFamily, ResetInstructionInFull) {
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The cycles from a taken trap's completion to the completion of the
+// vector's first word: trap's 9 and the 2 of the refill behind its jump
+// to the vector.
+constexpr int trap_entry_cycles = 9 + 2;
+
+// trap enters the vector in mode 0 as fast mode does: the two words at
+// vba + 8 run right after it (a fast interrupt), then the instruction
+// after the trap; compared in full, with the entry's cycles.  (On the bare
+// core fast mode enters the vector too, but the cycle model's arbitration
+// there takes only the request lines of its pins, whose vector comes from
+// outside: not compared.)
+TEST(ExcFamily, TrapRunsTheTwoWordsAtItsVector) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines, vector;
+        int path;
+        uint32_t vba = 0;
+    };
+    const std::vector<row> rows = {
+        {"a two-word instruction at the vector", {"inc a", "trap", "inc b"}, {"move #>$123456,x0"},
+         3 + 1 + diff_drain_nops},
+        {"vba at $100", {"inc a", "trap", "inc b"}, {"inc b", "asl a"}, 3 + 2 + diff_drain_nops, 0x100},
+        {"trap", {"inc a", "trap", "inc b"}, {"inc b", "inc a"}, 3 + 2 + diff_drain_nops},
+        {"trapeq taken", {"tst a", "trapeq", "inc b"}, {"inc b", "asl a"}, 3 + 2 + diff_drain_nops},
+        {"trapne not taken", {"tst a", "trapne", "inc b"}, {"inc b", "asl a"}, 3 + diff_drain_nops},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        for (const row &r : rows) {
+            diff_program p;
+            p.lines = r.lines;
+            p.code = {{r.vba + 0x08, r.vector}};
+            p.path = r.path;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
+            const diff_result d = diff_run(type, p);
+            EXPECT_TRUE(d.ok()) << type << ", " << r.what << ":\n" << d.text();
+            EXPECT_EQ(d.instructions, r.path) << type << ", " << r.what;
+            const diff_timing &t = d.timing;
+            ASSERT_GE(t.done_cycles.size(), 3u);
+            const bool taken = r.path > 3 + diff_drain_nops;
+            EXPECT_EQ(t.retired[2], taken ? r.vba + 0x08 : 0x42u) << type << ", " << r.what;
+            if (taken) {
+                EXPECT_EQ(t.done_cycles[2] - t.done_cycles[1], trap_entry_cycles) << type << ", " << r.what;
+            }
+            EXPECT_TRUE(t.report_words.empty()) << type << ", " << r.what;
+        }
+    }
 }
 
 } // namespace
