@@ -63,11 +63,13 @@ bool pipe_vector_jump(const cycle_ctx *ctx) {
     return cw_m(ctx, cw3("jump")) && (w == 0x000006 || (w & 0xfffff0) == 0x000010);
 }
 
-// The interrupt sequence is at its vector fetch (state 2) and the step
-// opens the vector gate.
+// The interrupt sequence is at its vector fetch (state 2) for the trap
+// (the core's request of vector 8) and the step opens the vector gate.
+// Another request taken (the illegal instruction, the pins, the register
+// groups) does not start its vector in an exception's jump.
 bool pipe_vector_due(const cycle_ctx *ctx) {
     return (ctx->seq_word & 0x10) && (ctx->seq_word & 15) == 2 && cw_m(ctx, cw3("vector_go")) &&
-           !cw_m(ctx, cw3("no_vector"));
+           !cw_m(ctx, cw3("no_vector")) && ctx->arb_source == 0 && ctx->arb_vector == 0x08;
 }
 
 // The interrupt-service sequence's terms, from the sequencer word of the
@@ -96,7 +98,7 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
     const uint32_t word = ctx->seq_word;
     const uint32_t state = word & 15;
     const bool gate = cw_m(ctx, cw3("vector_go")) && !cw_m(ctx, cw3("no_vector"));
-    d.t_vfetch = (word & 0x10) && f.seq_run && gate && pipe_vector_jump(ctx) && !d.pfs_hold;
+    d.t_vfetch = f.seq_run && gate && pipe_vector_jump(ctx) && pipe_vector_due(ctx) && !d.pfs_hold;
     const uint32_t vba = dp_regs(ctx)[reg_vba];
     // The fetch slot this half addresses: the word after the next fetch
     // address, as the program-address latches take it later in the half.

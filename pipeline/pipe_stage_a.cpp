@@ -312,7 +312,9 @@ void sequencer_inputs(cycle_ctx *ctx) {
     // next first half.
     f.reset_insn = cw_m(ctx, cw3("reset_insn"));
     if (f.periph_reset) dev_reset_groups(2, -1);
-    f.vector_take = f.irq_gate && f.irq_won;
+    // A latch: set at the take, cleared by the vector fetch's start (a
+    // sequencer restarted by "trap" or seq_clear keeps the take).
+    if (f.irq_gate && f.irq_won) f.vector_take = 1;
     // The sequencer runs from the vector take until it is back in state 1.
     f.seq_run = f.vector_take || f.seq_state != 1;
     f.seq_run_d = f.seq_run_s;

@@ -247,6 +247,12 @@ TEST(ExcFamily, TrapRunsTheTwoWordsAtItsVector) {
         {"a two-word instruction at the vector", {"inc a", "trap", "inc b"}, {"move #>$123456,x0"},
          3 + 1 + diff_drain_nops},
         {"vba at $100", {"inc a", "trap", "inc b"}, {"inc b", "asl a"}, 3 + 2 + diff_drain_nops, 0x100},
+        // The second trap's request comes while the sequence of the first
+        // runs out: its "trap" steps clear the sequencer, and it is taken.
+        {"two traps in a row", {"inc a", "trap", "trap", "inc b"}, {"inc b", "asl a"},
+         4 + 2 * 2 + diff_drain_nops},
+        {"a trap right after the vector's return", {"inc a", "trap", "inc a", "trap", "inc b"},
+         {"inc b", "asl a"}, 5 + 2 * 2 + diff_drain_nops},
         {"trap", {"inc a", "trap", "inc b"}, {"inc b", "inc a"}, 3 + 2 + diff_drain_nops},
         {"trapeq taken", {"tst a", "trapeq", "inc b"}, {"inc b", "asl a"}, 3 + 2 + diff_drain_nops},
         {"trapne not taken", {"tst a", "trapne", "inc b"}, {"inc b", "asl a"}, 3 + diff_drain_nops},
