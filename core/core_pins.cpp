@@ -189,7 +189,7 @@ void make_edge_plan(edge_plan &p, const dev_type *type) {
 
 edge_plan edge_plans[dev_type_slots];
 
-void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
+[[gnu::always_inline]] inline void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
     uint32_t *bus = st->bus_pins;
     if (p.groups.empty() || !bus) return;
     // The power-on reset pulse of the models: its first eight cycles.
@@ -215,7 +215,7 @@ void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
         else
             run_wiring_out(bus, eg.wires);
     }
-    core_pins_trace(bus, edge_names[edge]);
+    if (core_pins_trace_fn) core_pins_trace(bus, edge_names[edge]);
 }
 
 // The cycles that an instruction-level step adds to the count beyond the
@@ -238,8 +238,9 @@ void run_owed(dev_state *st, const edge_plan &p) {
     }
 }
 
-// The plan of a device's type, made on its first edge.
-void run_planned_edge(dev_state *st, core_edge edge) {
+// The plan of a device's type, made on its first edge.  Each entry point
+// below has its own copy, with the edge a constant.
+[[gnu::always_inline]] inline void run_planned_edge(dev_state *st, core_edge edge) {
     if (!st || st->type_index < 0 || st->type_index >= dev_type_slots ||
         !dev_types[st->type_index])
         return;

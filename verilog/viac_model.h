@@ -61,9 +61,9 @@ void viac_configure(uint32_t *B, uint32_t block, uint32_t vector);
 uint32_t viac_bus_read_value(const uint32_t *B, const uint32_t *D, uint32_t off);
 
 // The three DSP-memory task call sites and all three in a row.
-void viac_call_wmem(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
-void viac_call_rmem_a(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
-void viac_call_rmem_b(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
+[[gnu::noinline]] void viac_call_wmem(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
+[[gnu::noinline]] void viac_call_rmem_a(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
+[[gnu::noinline]] void viac_call_rmem_b(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
 void viac_call_all_tasks(int32_t reason, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
 
 // The quiet-cycle shortcut (verilog/viac_quiet.cpp): a cycle that left

@@ -290,7 +290,7 @@ constexpr bool edges_are_rows() {
 }
 static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 
-template <int R> void run_edge_rows(const viac_m &m, uint32_t t) {
+template <int R> [[gnu::flatten]] void run_edge_rows(const viac_m &m, uint32_t t) {
     uint32_t *B = m.B;
     B[vs_time] = t += slot_rows[R].step;
     run_row<R>(m);

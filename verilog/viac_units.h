@@ -251,7 +251,7 @@ void ctl_inputs(const viac_m &m);
 // rst_n from the power-on pulse and the command; while it is low the
 // flip-flops take their reset values (`with_halt`: halt_ff is set too)
 // and the registers and latches their reset forms.
-void ctl_reset_held(const viac_m &m, bool with_halt);
+[[gnu::noinline, gnu::cold]] void ctl_reset_held(const viac_m &m, bool with_halt);
 inline void ctl_reset(const viac_m &m, bool with_halt) {
     if (m.B[vs_por] | m.B[vs_cmd_reset])
         ctl_reset_held(m, with_halt);
@@ -312,6 +312,7 @@ void bus_reset(const viac_m &m);
 struct viac_ff_queue {
     static constexpr int max = 96;
     int n = 0;
+    uint32_t readers = 0; // the units that read the queued words
     int16_t word[max];
     uint32_t value[max];
 };
@@ -323,13 +324,26 @@ inline void ff_next(viac_ff_queue &q, int s, uint32_t v) {
 }
 // Queues a flip-flop's next value when it differs from the value the
 // flip-flop holds (`B` the block before the edge): a flip-flop that keeps
-// its value has nothing to commit.
+// its value has nothing to commit.  The units that read a queued word are
+// gathered here, where the word is a constant, and the commit marks them
+// all at once (a word that ends up unchanged only costs an evaluation).
 inline void ff_next(viac_ff_queue &q, const uint32_t *B, int s, uint32_t v) {
-    if (B[s] != v) ff_next(q, s, v);
+    if (B[s] != v) {
+        ff_next(q, s, v);
+        q.readers |= viac_readers.b[s];
+    }
 }
 inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
-    for (int i = 0; i < q.n; i++)
-        set_b(m, q.word[i], q.value[i]);
+    uint32_t *B = m.B;
+    for (int i = 0; i < q.n; i++) {
+        const int s = q.word[i];
+        const uint32_t v = q.value[i];
+        if (B[s] != v) {
+            if (m.notes) viac_note(m.A, viac_in_b | uint32_t(s), B[s], v);
+            B[s] = v;
+        }
+    }
+    viac_comb_mark(m.A, q.readers);
 }
 
 // The combinational signals of the three units, from the words they read:
