@@ -8,7 +8,9 @@
 //   bench_periph [part of a scenario name]
 //
 // DSP_BENCH_RUN_ONLY set in the environment measures the fast run alone
-// (for profilers: the driver's figures then read 0).
+// (for profilers: the driver's figures then read 0); with an argument it
+// also leaves out the reference and the types at reset, so that a profile
+// holds the chosen scenarios alone.
 //
 // Scenarios: dogwood (no peripherals, the reference), dogwood-a with every
 // model at reset, dogwood-a with its three timers toggling TIO and
@@ -382,8 +384,11 @@ int main(int argc, char **argv) {
     // An argument picks the scenarios whose names contain it (for
     // profilers), with the reference and their types at reset.
     const char *only = argc > 1 ? argv[1] : nullptr;
+    const bool alone = only && getenv("DSP_BENCH_RUN_ONLY") != nullptr;
     auto wanted = [&](const scenario &s) {
-        if (!only || &s == scenarios || strstr(s.name, only)) return true;
+        if (!only || strstr(s.name, only)) return true;
+        if (alone) return false;
+        if (&s == scenarios) return true;
         if (s.setup) return false;
         for (const scenario &t : scenarios)
             if (strstr(t.name, only) && !strcmp(t.type, s.type)) return true;

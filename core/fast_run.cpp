@@ -61,23 +61,27 @@ bool patches_armed(const cycle_ctx *c) {
 // What the core needs of the current device for the loop: a cycle the loop
 // can take, fast mode, no held reset or restart, a step that fetches the
 // words at next_pc as the cache holds them (no patch, pc words agreeing),
-// no interrupt being entered or served, nothing for the sampling or the
-// arbitration to do, and no access lists of the cycle model.
+// nothing for the sampling to do, and no access lists of the cycle model.
+// A fast interrupt's handler words (after the entry, irq_entered,
+// irq_fast) run as kept steps: the step does what the driver's step does
+// with them when the arbitration finds nothing, the return to the
+// interrupted program included.  Whether the arbitration finds a source
+// that asks is the caller's question (pipe_irq_quiet).
 bool core_ready(const dev_state *st, const cycle_ctx *c, cycle_kind kind) {
     uint32_t pc = c->next_pc;
     return sim_runs_fast(st->sim) && st->sim->reset_held != 1 && int32_t(c->step_skip) <= 0 &&
            !patches_armed(c) && pc <= 0xffff && c->regs[reg_pc] == pc && c->insn_pc == pc &&
-           c->lat.cm_pc == pc && c->lat.cm_fetch == pc && st->pc == pc && !c->irq_entered &&
-           !c->irq_fast && !(c->pending_writes.count | c->write_log.count) && c->roll_state == 0 &&
+           c->lat.cm_pc == pc && c->lat.cm_fetch == pc && st->pc == pc &&
+           !(c->pending_writes.count | c->write_log.count) && c->roll_state == 0 &&
            c->refill_state == 0 && !core_cur.pc_touch &&
-           (kind != cycle_phases || core_sampling_settled(c)) && pipe_irq_quiet(c);
+           (kind != cycle_phases || core_sampling_settled(c));
 }
 
 // What a kept step may have changed of what the loop found on entry.
 bool still_ready(const fsim_run_state &r, uint32_t bus_seen) {
     const cycle_ctx *c = r.c;
     return dev_bus_accesses == bus_seen && dev_region_gen == r.cc->gen &&
-           (c->regs[reg_omr] & omr_pcd) == r.cc->pcd && !c->irq_entered && !c->irq_fast &&
+           (c->regs[reg_omr] & omr_pcd) == r.cc->pcd &&
            !(c->pending_writes.count | c->write_log.count) && !r.st->analog_pins &&
            pipe_irq_quiet(c);
 }
@@ -135,6 +139,8 @@ inline uint32_t cycles_to_display(uint32_t from) {
 } // namespace
 
 uint64_t fsim_run_steps = 0;
+uint64_t fsim_run_irq_steps = 0;
+uint64_t fsim_run_entries = 0;
 
 void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
@@ -320,6 +326,12 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     if (kind == cycle_other || !core_bind_current()) return res;
     cycle_ctx *c = core_cur.ctx;
     if (!core_ready(st, c, kind)) return res;
+    // A source that asks (a request, taken or masked): the loop's first
+    // step arbitrates as the driver's step does, and the loop ends with its
+    // cycle (an acknowledge changes a group, whose answers the kernel asks
+    // again).  The groups owe no calls yet.
+    const bool arbitrate = !pipe_irq_quiet(c);
+    if (arbitrate && (kind != cycle_phases || st->clocks_owed)) return res;
     fsim_cache *cc = fsim_cache_for(st, c);
     if (!cc) return res;
     if (!plan.keep_marks) cc->marks_gen++;
@@ -379,7 +391,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             break;
         }
         bool kept = true;
-        if (e->tier == fsim_tier_shape && e->seen == cc->marks_gen) {
+        // The shapes know nothing of the arbitration nor of a fast
+        // interrupt's entry and return.
+        if (e->tier == fsim_tier_shape && e->seen == cc->marks_gen && !arbitrate &&
+            !(c->irq_entered | c->irq_fast)) {
             if ((e->traits & fsim_trait_block) && r.quiet && mem_last_map == r.lane_map &&
                 c->rep_active == 0 && !(c->write_log.count | c->pending_writes.count)) {
                 const run_bounds bounds{budget, display_from, display_span, marks_from, marks_span};
@@ -394,8 +409,14 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             if (kept) kept = !fsim_shape_run(*e, r, pc);
         }
         if (kept) {
+            fsim_run_irq_steps += c->irq_fast != 0;
             pipe_bind_context(c);
-            fsim_run_kept(e->insn, c, st, pc);
+            if (arbitrate) {
+                fsim_run_kept_arbitrated(e->insn, c, st, pc);
+                fsim_run_entries += c->irq_entered != 0;
+            } else {
+                fsim_run_kept(e->insn, c, st, pc);
+            }
             e->seen = cc->marks_gen;
             settle_after_kept(r);
         }
@@ -436,7 +457,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         // A shape changes nothing that the loop found on entry but by a
         // read of a register group over the bus (a parallel read from a
         // peripheral's addresses).
-        if (n == budget || woke ||
+        if (n == budget || woke || arbitrate ||
             (kept ? !still_ready(r, bus_seen) : dev_bus_accesses != bus_seen))
             break;
     }

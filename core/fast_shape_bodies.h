@@ -7,9 +7,9 @@
 // interrupt is being entered or served, no write waits in the cycle
 // model's lists, the write queue is empty and the step state is bound to
 // the current device.  Before it changes anything it asks what would make
-// the step take a path it does not know (a repeat, the end of the last
-// turn of a hardware loop, a modifier only the address unit steps by) and
-// declines; the loop then runs the kept step.
+// the step take a path it does not know (the last count of a repeat, the
+// end of the last turn of a hardware loop, a modifier only the address
+// unit steps by) and declines; the loop then runs the kept step.
 #pragma once
 
 #include "core/alu_exec.h"
@@ -29,12 +29,15 @@ namespace fsim_shapes {
 // The loop control of the step, asked before the shape changes anything
 // (nothing a shape changes before its loop control is sr, la or lc): what
 // the step's loop control will do, or loop_declined when the step would
-// take a path other than the shape's (a repeat, or the end of the last
-// turn of a loop).
-enum loop_state : int { loop_declined, loop_none, loop_inside, loop_end };
+// take a path other than the shape's (the last count of a repeat, or the
+// end of the last turn of a loop).  A repeat that goes on (loop_repeat)
+// counts lc down and runs the instruction again; the loop's end is not
+// looked at then.
+enum loop_state : int { loop_declined, loop_none, loop_inside, loop_end, loop_repeat };
 inline __attribute__((always_inline)) loop_state loop_known(const cycle_ctx *c,
                                                             const fsim_entry &e, uint32_t pc) {
-    if (c->rep_active != 0) return loop_declined;
+    if (c->rep_active != 0)
+        return c->rep_active == 1 && c->regs[reg_lc] != 1 ? loop_repeat : loop_declined;
     const uint32_t *regs = c->regs;
     uint32_t sr = regs[reg_sr];
     if (!(sr & fsim_sr_lf)) return loop_none;
@@ -49,6 +52,12 @@ inline __attribute__((always_inline)) loop_state loop_known(const cycle_ctx *c,
 inline __attribute__((always_inline)) void loop_control(cycle_ctx *c, loop_state state) {
     if (state == loop_none) return;
     uint32_t *regs = c->regs;
+    if (state == loop_repeat) {
+        pipe_store_now(reg_lc, regs[reg_lc] - 1);
+        c->next_pc = c->insn_pc;
+        cur_dev_state->run_flags |= run_rep_done;
+        return;
+    }
     // pipe_read_register of la, a plain word of the core table.
     static_assert(reg_la < core_table_rows && reg_la < core_reg_words);
     pipe_binding.flags[reg_la] |= reg_mark_read;

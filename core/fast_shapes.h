@@ -45,6 +45,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
 // The instructions the tight loop has run in runs of shapes (its frame in
 // locals), for tests and measurements.
 extern uint64_t fsim_run_steps;
+// The steps of fast interrupts' handlers the tight loop has run, and the
+// interrupts it has entered, for tests.
+extern uint64_t fsim_run_irq_steps;
+extern uint64_t fsim_run_entries;
 
 // Which operands a shape keeps in fsim_entry::arg.
 enum : int {

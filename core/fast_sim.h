@@ -166,6 +166,9 @@ uint32_t fsim_decode_kept(fsim_insn &in, cycle_ctx *c, uint32_t w1, uint32_t w2)
 // the pc register, st->pc and next_pc: what pipe_run_instruction does
 // with the words at pc from there on.
 void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc);
+// The same step with the arbitration of its start, as the driver's step
+// makes it (a source asks: an interrupt may be entered).
+void fsim_run_kept_arbitrated(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc);
 
 // The handler of each execution kind 0-94.
 extern const std::array<fsim_handler, insn_kind_decoded_count> pipe_insn_handlers;

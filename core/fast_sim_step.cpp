@@ -506,6 +506,21 @@ void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc
     step_body<true>(in, c, st, pc);
 }
 
+// Out of line and cold: the tight loop's kept step stays inlined.
+__attribute__((noinline, cold)) void fsim_run_kept_arbitrated(const fsim_insn &in, cycle_ctx *c,
+                                                              dev_state *st, uint32_t pc) {
+    // run_step<true>'s start with its arbitration, where the pc register
+    // and st->pc hold pc already and the words are the kept ones.
+    uint32_t latched, level; // written by the arbitration, not read here
+    c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
+    pipe_ws_reset(c);
+    c->lat.cm_pc = pc;
+    c->sig.wide_access = 0;
+    fsim_cur.pc = pc;
+    c->insn_pc = pc;
+    step_body<true>(in, c, st, pc);
+}
+
 int pipe_run_override(cycle_ctx *c, uint32_t word1, uint32_t word2, pipe_override how) {
     dev_state *st = cur_dev_state;
     if (!c || !st || !cur_dev_type || !sim_runs_fast(st->sim)) return 0;

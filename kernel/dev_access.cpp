@@ -167,11 +167,14 @@ namespace {
 
 // Before a program access reaches the register groups, they are brought up
 // to date: the tight loop may owe them clock calls (kernel/dev_run.h), and
-// the models' parked clock edges wake (core/core_pins_park.cpp).
+// the models' parked clock edges wake (core/core_pins_park.cpp).  A quiet
+// write (write_quiet) changes nothing that a clock call reads, so the
+// calls owed before it stay owed: paid later, they see what they would
+// have seen.
 inline void bus_reached(bool counted = true) {
     dev_bus_accesses += counted;
     if (dev_state *st = cur_dev_state) {
-        if (st->clocks_owed) dev_clocks_settle_in_cycle();
+        if (st->clocks_owed && counted) dev_clocks_settle_in_cycle();
         if (st->edges.parked) core_pins_park_wake(st);
     }
 }

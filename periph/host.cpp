@@ -30,6 +30,8 @@
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
 
+uint64_t host_calls_skipped;
+
 namespace {
 
 constexpr uint32_t data_pins = 0xff;
@@ -498,6 +500,49 @@ bool same_pins(const pin_group &a, const pin_group &b) {
            a.mode_b == b.mode_b && a.word == b.word;
 }
 
+// Where an enabled interface stands between two calls of a catch-up (its
+// pins copied, as a cycle's end leaves them): its words, its pins and its
+// place in its own input file.  The calls that follow depend on nothing
+// else, so from two equal points they run alike.
+struct call_point {
+    uint32_t words[host_state_words];
+    pin_group pins;
+    long at;
+    int64_t count;
+    int32_t depth;
+    uint32_t value;
+    iof_group groups[iof_group_depth];
+};
+
+void take_point(call_point &p, const uint32_t *w, const pin_group &pins, const iof_file *in) {
+    std::copy(w, w + host_state_words, p.words);
+    p.pins = pins;
+    p.at = in ? iof_tell(in) : 0;
+    p.count = in ? in->count : 0;
+    p.depth = in ? in->depth : 0;
+    p.value = in ? in->value.low : 0;
+    for (int i = 0; i < p.depth && i < iof_group_depth; i++)
+        p.groups[i] = in->groups[i];
+}
+
+bool same_group(const iof_group &a, const iof_group &b) {
+    return a.pos == b.pos && a.started == b.started && a.passes == b.passes && a.empty == b.empty;
+}
+
+bool at_point(const call_point &p, const uint32_t *w, const pin_group &pins, const iof_file *in) {
+    if (!std::equal(w, w + host_state_words, p.words) || !same_pins(pins, p.pins)) return false;
+    if (!in) return true;
+    if (in->count != p.count || in->depth != p.depth || in->value.low != p.value) return false;
+    for (int i = 0; i < p.depth && i < iof_group_depth; i++)
+        if (!same_group(in->groups[i], p.groups[i])) return false;
+    return iof_tell(in) == p.at;
+}
+
+// How many calls of a catch-up are watched for a return to the point
+// after its first: a repeating input group shorter than that that moves
+// the interface round in a cycle is then skipped pass by pass.
+constexpr uint32_t cycle_look = 64;
+
 // The catch-up of an enabled interface (enabled_idle): the owed calls one
 // after the other, each seeing its pins as the cycle before it left them
 // (only the interface moves them), and the pins copied after the last, as
@@ -506,13 +551,36 @@ bool same_pins(const pin_group &a, const pin_group &b) {
 // word of the state block nor a pin, leaves everything as the next call
 // finds it: the calls after it that take the same value (the repeats of
 // "#n" first of all) change nothing either and only move the file on.
+// When the interface comes back to where it stood after the first call
+// (words, pins, the place in the file) with no register update step on
+// the way, every later round runs alike: whole rounds are skipped.
 void pay_enabled(int group, uint32_t *w, uint32_t calls) {
     pin_group_pair &pair = dev_pins_edit(cur_dev_state)[per_row(group).pin_group];
     iof_file *in = own_input(group);
     uint32_t last = 0;
     bool still = false; // the last call changed nothing, and the next with its value will not
+    // Looking for a round: from the point after the first call, over the
+    // next cycle_look calls, while only the interface sees its pins.
+    bool looking = calls > 2 && !cur_dev_debug->iof_out_untimed && !cur_dev_debug->iof_out_timed &&
+                   pins_alone(group);
+    call_point first;
+    uint32_t updates = 0;
     for (uint32_t i = 0; i < calls; i++) {
         if (i) copy_pins(pair);
+        if (looking && i == 1) {
+            take_point(first, w, pair.cur, in);
+            updates = per_update_count;
+        } else if (looking && i > 1) {
+            if (per_update_count != updates || i > cycle_look) {
+                looking = false;
+            } else if (at_point(first, w, pair.cur, in)) {
+                const uint32_t round = i - 1, skipped = (calls - i) / round * round;
+                i += skipped;
+                host_calls_skipped += skipped;
+                looking = still = false;
+                if (i == calls) break;
+            }
+        }
         if (!in) {
             if (still) break;
         } else if (still && in->count > 0) {

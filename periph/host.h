@@ -67,6 +67,10 @@ constexpr uint32_t cvr_hc = 0x80;
 constexpr uint32_t isr_rxdf = 0x1, isr_txde = 0x2, isr_trdy = 0x4, isr_hf2 = 0x8, isr_hf3 = 0x10,
                    isr_hreq = 0x80;
 
+// The calls an enabled interface's catch-ups have skipped as whole rounds
+// of a repeating input (for tests and measurements).
+extern uint64_t host_calls_skipped;
+
 // The address of IPR-P, whose writes the host interface watches.
 constexpr uint32_t host_iprp_address = 0xfffe;
 

@@ -7,6 +7,7 @@
 void iof_put_reg(int group, int reg);
 void dbg_mem_touch_periph(uint32_t address);
 
+uint32_t per_update_count;
 void (*per_watch_output)(int group, int reg) = iof_put_reg;
 void (*per_touch_memory)(uint32_t address) = dbg_mem_touch_periph;
 

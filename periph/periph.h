@@ -218,6 +218,9 @@ extern void (*per_touch_memory)(uint32_t address);
 
 // The register update step after a model changed register `r`: cut to the
 // writable mask, change marks, watch output, memory-display touch.
+// per_update_count counts the steps (a model that replays its own calls
+// sees whether any ran in between).
+extern uint32_t per_update_count;
 void per_reg_update(int group, int r);
 // The same step on a group's table, state block and flag words already at
 // hand (a clock body that updates several registers every cycle).
@@ -225,6 +228,7 @@ inline void per_reg_update_in(const periph_ops *ops, uint32_t *state, uint32_t *
                               int r, bool touch_memory) {
     if (r < 0 || static_cast<uint32_t>(r) >= ops->reg_count) return;
     const reg_desc &desc = ops->reg_table[r];
+    per_update_count++;
     state[r] &= desc.writable;
     uint32_t &f = flags[r];
     f |= per_flag_changed;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "kernel/dev_type.h"
 #include "kernel/group_ops.h"
 #include "kernel/interp_link.h"
+#include "periph/host.h"
 #include "test_fast_sim_fixture.h"
 
 namespace {
@@ -316,6 +318,11 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
         {host_reading("host, the rsi link and pdrc writes", 0, true, true), false},
         {host_reading("host and pdrc writes to general-purpose pins", 0, false, true), false},
         {host_reading("host interrupts on", 3, false), true},
+        // A short group that brings the interface back to where it stood:
+        // the catch-ups skip whole rounds of it.
+        {host_reading("host reading a short group, pdrc writes", 0, true, true,
+                      "8612 9612 8734 9734 9800#30 (9800#3 8e00 9e00 8f00 9f00)"),
+         false},
         {host_reading("host reading a file that runs out", 0, false, false,
                       "8612 9612#3 8734 9734 9800#400 8e00 9e00#2 8f00 9f00 9800#300 "
                       "8612 9612 8734 9734 9800#20"),
@@ -326,6 +333,7 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
         fsim_scratch_dir dir("host_fast");
         fsim_device dev[2];
         uint64_t fast_before = dev_fast_run_cycles, in_step_before = dev_in_step_calls;
+        uint64_t skipped_before = host_calls_skipped;
         if (!run_pair(s, dir, dev)) return;
         EXPECT_GT(dev[0].get(reg_r1), 20u) << "timer interrupts";
         EXPECT_EQ(dev[0].get(reg_y1), 0x1234u) << "the host's word in hrx";
@@ -344,6 +352,9 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
             if (s.link) {
                 EXPECT_GT(dev_in_step_calls - in_step_before, 10000u) << "calls paid in step";
             }
+        }
+        if (strstr(s.name, "short group")) {
+            EXPECT_GT(host_calls_skipped - skipped_before, 10000u) << "rounds skipped";
         }
         dev_delete_all();
     }

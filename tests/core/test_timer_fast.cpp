@@ -137,4 +137,67 @@ TEST(TimerFastRun, RunsOfShapesEndAtTimerEvents) {
     dev_delete_all();
 }
 
+// An interrupt's entry (the arbitration of the loop's first step) and the
+// handlers' words after it run in the tight loop as kept steps, the return
+// to the interrupted program included.  Each case
+// changes the program of the first test: handlers with parallel moves and
+// data-ALU work, a long interrupt (jsr in the handler, rti at the end), a
+// main loop repeating one instruction (requests arrive inside the repeat
+// and at its last count; the repeated shapes run in the loop), and one
+// that keeps the requests masked for a stretch (they wait, then are
+// taken).
+TEST(TimerFastRun, HandlerWordsRunInTheTightLoop) {
+    struct handler_case {
+        const char *name;
+        std::vector<const char *> lines;
+    };
+    const handler_case cases[] = {
+        {"handlers with moves and data-ALU work",
+         {"asm p:$24 add x0,a x:(r1)+,x0", "asm p:$25 tfr x0,b", "asm p:$28 asl b (r2)+",
+          "asm p:$29 move b,y0"}},
+        {"a long interrupt",
+         {"asm p:$2c jsr $70", "asm p:$70 move (r3)+", "asm p:$71 inc a", "asm p:$72 rti"}},
+        {"a repeat in the main loop",
+         {"asm p:$55 do #$fff,$59", "asm p:$57 rep #5", "asm p:$58 inc a",
+          "asm p:$59 move (r0)+", "asm p:$5a jmp $55"}},
+        {"a repeated multiply-accumulate, the last word of the loop",
+         {"asm p:$55 do #$fff,$58", "asm p:$57 rep #9",
+          "asm p:$58 mac x0,y0,a x:(r0)+,x0 y:(r6)+,y0", "asm p:$59 jmp $55"}},
+        {"requests masked for a stretch",
+         {"asm p:$55 do #$fff,$5b", "asm p:$57 ori #3,mr", "asm p:$58 rep #30",
+          "asm p:$59 inc a", "asm p:$5a andi #$fc,mr", "asm p:$5b move (r0)+",
+          "asm p:$5c jmp $55"}},
+    };
+    for (const handler_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            make_timer_device(dev[i], i);
+            if (HasFatalFailure()) return;
+            for (const char *line : c.lines)
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            for (uint32_t a = 0; a < 0x100; a++) {
+                dev[i].data(space_x, a, {(0x010203 * (a + 1)) & 0xffffff});
+                dev[i].data(space_y, a, {(0x030201 * (a + 7)) & 0xffffff});
+            }
+            dev[i].set(reg_m0, 0xff);
+            dev[i].set(reg_m6, 0xff);
+            dev[i].start(0x40);
+        }
+        uint64_t irq_steps_before = fsim_run_irq_steps, entries_before = fsim_run_entries;
+        fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
+            std::string d = difference(a, b);
+            for (int r : {reg_r6, reg_a0, reg_a1, reg_a2, reg_b1, reg_x0, reg_y0, reg_sr, reg_sp,
+                          reg_lc})
+                if (a.get(r) != b.get(r)) d += " register " + std::to_string(r);
+            return d;
+        });
+        if (HasFatalFailure()) return;
+        EXPECT_GT(handler_counts(dev[0]), 200u);
+        EXPECT_GT(fsim_run_irq_steps - irq_steps_before, 100u) << "handler words in the loop";
+        EXPECT_GT(fsim_run_entries - entries_before, 50u) << "interrupts entered in the loop";
+        dev_delete_all();
+    }
+}
+
 } // namespace
