@@ -136,6 +136,9 @@ void iof_next_value(iof_file *f);
 // the repeats left of the last value, or INT64_MAX while an open group
 // repeats without end or the file has ended already.
 int64_t iof_values_ahead(const iof_file *f);
+// Whether every value a file gives follows from its text and the place in
+// it: it is read ahead and no token asks the terminal.
+bool iof_text_only(const iof_file *f);
 int iof_timed_due(iof_file *f);
 void iof_read_time(iof_file *f);
 // Token patterns of iof_read_value.

@@ -50,6 +50,7 @@ struct iof_text {
         dexp_value value;
     };
     read reads[kept];
+    int only_text = -1; // iof_text_only's answer, once asked
 };
 
 int iof_read_ahead_enabled = 1;
@@ -432,6 +433,27 @@ void iof_next_value(iof_file *f) {
     f->count = n > 1 ? n - 1 : 0;
     if (kept && pure && !s.grouped && s.t == t && f->text == t)
         *kept = {.from = from, .to = t->pos, .count = f->count, .value = f->value};
+}
+
+bool iof_text_only(const iof_file *f) {
+    iof_text *t = f->text;
+    if (!t || !f->stream) return false;
+    if (t->only_text < 0) {
+        // A token of t's alone asks the terminal; comments are taken as
+        // tokens too (a "t" there only costs the answer).
+        t->only_text = 1;
+        long i = 0;
+        while (i < t->size) {
+            while (i < t->size && (is_space(t->data[i]) || strchr("#();", t->data[i]))) i++;
+            long from = i;
+            while (i < t->size && !is_space(t->data[i]) && !strchr("#();", t->data[i])) i++;
+            bool all = i > from;
+            for (long k = from; k < i && all; k++)
+                all = t->data[k] == 't' || t->data[k] == 'T';
+            if (all) t->only_text = 0;
+        }
+    }
+    return t->only_text == 1;
 }
 
 int64_t iof_values_ahead(const iof_file *f) {

@@ -560,9 +560,10 @@ void pay_enabled(int group, uint32_t *w, uint32_t calls) {
     uint32_t last = 0;
     bool still = false; // the last call changed nothing, and the next with its value will not
     // Looking for a round: from the point after the first call, over the
-    // next cycle_look calls, while only the interface sees its pins.
+    // next cycle_look calls, while only the interface sees its pins and the
+    // file's values follow from its place in it (no terminal).
     bool looking = calls > 2 && !cur_dev_debug->iof_out_untimed && !cur_dev_debug->iof_out_timed &&
-                   pins_alone(group);
+                   (!in || iof_text_only(in)) && pins_alone(group);
     call_point first;
     uint32_t updates = 0;
     for (uint32_t i = 0; i < calls; i++) {

@@ -316,6 +316,26 @@ TEST_F(IofRead, ValueAskedAtTheTerminal) {
     EXPECT_EQ(v, 3u);
 }
 
+// Whether a file's values follow from its text alone (a model may replay
+// a stretch of them): not where a token asks the terminal, in or out of a
+// group or before a repeat count; a "t" inside another token is a digit
+// or a letter of it.
+TEST_F(IofRead, TextOnlyUnlessATokenAsksTheTerminal) {
+    const std::pair<const char *, bool> cases[] = {
+        {"1 2 3", true},           {"(1 2#3 ff)", true},  {"1 t 3", false},
+        {"(1 TT)", false},         {"(1 t#4)", false},      {"(1 2)t", false},
+        {"1 ; t later\n2", false}, {"12t 3", true},       {"tx 3", true},
+    };
+    for (const auto &[text, only] : cases) {
+        iof_file *f = input(text, "");
+        ASSERT_NE(f, nullptr) << text;
+        uint32_t v = 0;
+        iof_get_mem(int(f->a), 0, &v); // the first read reads the text ahead
+        EXPECT_EQ(iof_text_only(f), only) << text;
+        run("input off");
+    }
+}
+
 TEST_F(IofRead, EscAtTheValuePromptEndsTheFile) {
     iof_file *f = input("1 t 3", "");
     uint32_t v;
