@@ -38,6 +38,12 @@ struct cycle_dp_signals {
     // the ssh write port, a pop by the ssh read of the first half
     uint8_t stk_push_port, stk_pop_port;
     uint8_t stk_ssl_rw; // ssl read in the cycle the port writes it
+    // a pop whose read comes a cycle before the push of the move ahead of
+    // it: it waits for that push (stk_pop_defer in the cycle of the read,
+    // stk_pop_owed in the next), and stk_pop_two when it meets a pop of
+    // its own cycle
+    uint8_t stk_pop_defer, stk_pop_owed, stk_pop_two;
+    uint8_t stk_pop_read; // the pop of this cycle's own read
     // -- control-register interlock and late destination classes --
     uint8_t ctl_raw_hz;
     uint8_t late_dst_agu1, late_dst_agu2, late_dst_lc, late_dst_ss_alias, late_dst_ctl;

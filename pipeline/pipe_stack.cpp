@@ -6,6 +6,7 @@
 
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
+    if (d.stk_pop_two && d.stk_push_port) return pipe_stack_push_pop2;
     if (d.stk_pop_port && d.stk_push_port) return pipe_stack_push_pop;
     if (d.stk_pop_port) return pipe_stack_pop;
     if (d.stk_push_port) return pipe_stack_push_high;
@@ -24,7 +25,15 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // A write of ssh through the port pushes; a read of ssh pops (the read
     // takes the top entry first).  ssl moves neither.
     d.stk_push_port = wr == reg_ssh;
-    d.stk_pop_port = d.rd_reg == reg_ssh;
+    const bool read = d.rd_reg == reg_ssh;
+    // The move one cycle from its write (code stage 3 of port 1) is a move
+    // into ssh: a pop read now waits for its push.
+    const bool push_ahead = pipe_port_reg_number(ctx->lat.flow.rcode_1_3, true) == reg_ssh;
+    d.stk_pop_defer = read && push_ahead;
+    const bool read_pops = read && !d.stk_pop_defer;
+    d.stk_pop_port = read_pops || d.stk_pop_owed;
+    d.stk_pop_two = read_pops && d.stk_pop_owed;
+    d.stk_pop_read = read_pops;
     d.stk_ssl_rw = wr == reg_ssl && d.rd_reg == reg_ssl;
     d.ss_index_s = uint8_t(r[reg_sp] & 15);
     d.t_pop = 0;
@@ -35,7 +44,9 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const pipe_stack_op op = pipe_stack_operation(ctx);
     const bool push = op == pipe_stack_push || op == pipe_stack_push_high;
-    const bool pop = op == pipe_stack_pop;
+    const bool pop = op == pipe_stack_pop || op == pipe_stack_push_pop2;
+    // The pop that waited is made now; one read now may wait for the next.
+    d.stk_pop_owed = d.stk_pop_defer;
     // sp_next = sp_sample + 1 (keep, carry) or - 1 (no keep, carry); sc
     // likewise; both written in full when they move.  A push and a pop in
     // one cycle leave them as they are.
@@ -49,7 +60,7 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
     d.t_sc_inc = push || pop;
     d.t_sc_wr = push || pop;
     // The entry written is the one above the top (the carry of the index).
-    d.t_push = push || op == pipe_stack_push_pop;
+    d.t_push = push || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
     // The index the second half leaves for the next read: the new top.
     d.t_ss_step = push ? 1 : pop ? 15 : 0;
 }
@@ -58,10 +69,12 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const pipe_stack_op op = pipe_stack_operation(ctx);
     // A move into ssh writes the high word of the new entry alone.
-    if ((op == pipe_stack_push_high || op == pipe_stack_push_pop) && d.wr_reg != reg_ssl) d.ssl_widx = -1;
+    const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
+    if (pushes && d.wr_reg != reg_ssl) d.ssl_widx = -1;
     // A read of ssh or ssl that meets the write of the same register (the
     // pop that meets the push) takes the word written: the read port
-    // offers it after the write.
-    if (op == pipe_stack_push_pop) ctx->lat.dp.ssh_read = ctx->lat.dp.wr_value;
+    // offers it after the write.  (A pop that waited for the push read in
+    // the cycle before.)
+    if (op == pipe_stack_push_pop && d.stk_pop_read) ctx->lat.dp.ssh_read = ctx->lat.dp.wr_value;
     if (d.stk_ssl_rw) ctx->lat.dp.ssl_read = ctx->lat.dp.wr_value;
 }

@@ -25,6 +25,7 @@ enum pipe_stack_op : uint8_t {
     pipe_stack_push_high = 2, // push; the high word alone (a move into ssh)
     pipe_stack_pop = 3,
     pipe_stack_push_pop = 4,  // a move into ssh meets a move out of it: sp stays, the pop reads the word pushed
+    pipe_stack_push_pop2 = 5, // a push meets two pops (one of them waited for it): sp counts down once
 };
 
 // First half, before the stack read port: the operation of this cycle
@@ -37,5 +38,10 @@ void pipe_stack_second_terms(cycle_ctx *ctx);
 // Second half, after the stack arithmetic: a push of the high word alone
 // leaves the low word of the entry as it was.
 void pipe_stack_second_after(cycle_ctx *ctx);
+// The read of ssh comes a cycle before the write of the move ahead: a
+// pop whose read finds a move into ssh one cycle from its write waits for
+// that push and is made with it (the read itself takes the pushed word
+// through the control-register interlock's hand-over).
+//
 // The operation the first half found (for the callers' own terms).
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx);

@@ -241,7 +241,9 @@ void compare_drained(diff_result &out) {
     }
     for (int s = 0; s < 16; s++)
         if (c->ssh_stack[s] != copy->ssh_stack[s] || c->ssl_stack[s] != copy->ssl_stack[s])
-            out.drained.push_back("drained pipeline stack entry " + std::to_string(s));
+            out.drained.push_back("drained pipeline stack entry " + std::to_string(s) + " " +
+                                  hex(copy->ssh_stack[s]) + ":" + hex(copy->ssl_stack[s]) +
+                                  ", registers " + hex(c->ssh_stack[s]) + ":" + hex(c->ssl_stack[s]));
 }
 
 // The files through which a device shows its memory writes (X and Y, in

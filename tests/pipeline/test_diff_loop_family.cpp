@@ -123,15 +123,35 @@ TEST(LoopFamily, SystemStackPushesAndPopsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Known fault: a pop right behind a push (the read of ssh one or two
-// stages behind the move into it) pops before the push lands in the
-// pipeline's own stack; the instruction-level model is right (lockstep
-// passes), the pipeline's sp, sc and entries differ after the drain.
-TEST(LoopFamily, DISABLED_PopRightBehindItsPush) {
+// A pop right behind its push: the read of ssh comes a cycle before the
+// write of the move ahead, so the pop waits for that push and is made with
+// it (sp, sc and the entries of the pipeline's own stack agree with the
+// registers after the drain).
+TEST(LoopFamily, PopRightBehindItsPush) {
     const std::vector<diff_family_case> cases = {
         {.what = "a pop right after its push", .lines = {"movec x1,ssh", "movec ssh,r3"}},
         {.what = "pops right after pushes",
          .lines = {"movec #$2a,ssh", "movec r0,ssh", "movec ssh,n1", "movec ssh,n2"}},
+        {.what = "push, pop, push, pop",
+         .lines = {"movec x1,ssh", "movec ssh,r3", "movec y1,ssh", "movec ssh,r4"}},
+    };
+    EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Known faults: three pushes back to back and then their pops (the first
+// pop reads the entry under the last push, whose write is still a cycle
+// away), and a write of ssl between a push and the pop right behind it
+// (the pipeline writes ssl of the entry under the push).  The
+// instruction-level model is right (lockstep passes).
+TEST(LoopFamily, DISABLED_PopsBehindPushesWithMoreBetween) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "three deep and back",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "movec r0,ssh", "movec ssh,a1", "movec ssh,b1",
+                   "movec ssh,r5"}},
+        {.what = "ssl written between",
+         .lines = {"movec x1,ssh", "movec y1,ssl", "movec ssh,r3", "movec sp,r6"}},
     };
     EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
