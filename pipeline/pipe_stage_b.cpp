@@ -12,6 +12,7 @@
 // The compact form runs while the pipeline stalls: the fetch unit, the
 // reads, the stage pair and, in 0x10200, the held ALU stage.
 #include "core/core_reg.h"
+#include "core/insn_decode.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "pipeline/cw_bits.h"
@@ -120,6 +121,15 @@ void select_codes(cycle_ctx *ctx) {
     if (cw_m(ctx, cw1("p4_sel_b"))) d.code_sel_4 = d.code_cand_4b;
 }
 
+// Whether the instruction of this word takes an extension word.
+bool two_words(uint32_t word) {
+    decoded_insn d{};
+    d.opcode = int32_t(word & 0xffffff);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    return (d.flags & insn_flag_two_word) != 0;
+}
+
 // The completion chain's second-half stages and the reported addresses.
 void completion(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
@@ -135,6 +145,10 @@ void completion(cycle_ctx *ctx) {
         // The pc after it: the instruction behind it when that has
         // started, else the one decode takes next.
         l.report_pc_s = s.done_chain_2 ? l.done_pc[1] : l.dec_pc + 1;
+        // Decode still holds the instruction that completes: the pc after
+        // it is past its extension word when it has one.
+        if (!s.done_chain_2 && l.dec_pc == l.done_pc[3] && two_words(ctx->lat.dec.dec_word_a))
+            l.report_pc_s = l.dec_pc + 2;
         // A jump reports in the first cycle of its flush (the one that
         // the pending-jump latch carries on): the pc after it is its
         // target, which the fetch takes in this cycle.
