@@ -70,6 +70,8 @@ void note_read(int32_t space, uint32_t addr, uint32_t value) {
 struct boundary {
     uint32_t pc, w1, w2;
     uint32_t insn_count;
+    uint32_t shown_pc; // the pc the device shows after it
+    bool illegal;      // its step found an illegal word at the pc
     uint32_t regs[compared_count];
     uint32_t ssh[16], ssl[16];
     int cycle;
@@ -99,6 +101,8 @@ boundary take_boundary(int dev, int cycle) {
     b.w1 = e[1];
     b.w2 = e[2];
     b.insn_count = dev_states[dev]->insn_count;
+    b.shown_pc = dev_states[dev]->pc;
+    b.illegal = (dev_states[dev]->run_flags & run_illegal_opcode) != 0;
     const cycle_ctx *c = ctx_of(dev);
     for (int i = 0; i < compared_count; i++)
         b.regs[i] = compared_word(c, compared_regs[i]);
@@ -183,6 +187,9 @@ void compare_bounds(const device_run &fast, const device_run &model, diff_result
         if (a.pc != b.pc || a.w1 != b.w1 || a.w2 != b.w2)
             out.differences.push_back(at + "executed " + hex(b.pc) + " " + hex(b.w1) + " " +
                                       hex(b.w2) + ", fast mode " + hex(a.w1) + " " + hex(a.w2));
+        if (a.illegal != b.illegal)
+            out.differences.push_back(at + (b.illegal ? "an illegal opcode at pc " : "no illegal opcode at pc ") +
+                                      hex(b.shown_pc));
         if (a.insn_count - fast.bounds[0].insn_count != b.insn_count - model.bounds[0].insn_count)
             out.differences.push_back(at + "instruction counter");
         for (int i = 0; i < compared_count; i++)

@@ -99,6 +99,37 @@ TEST(LoopFamily, RepeatedLongAndHeldInstructionsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Two-word instructions with a small value in the extension word (one that
+// decodes as an illegal word): the step after each finds the pc past the
+// word, alone and repeated.
+TEST(LoopFamily, ExtensionWordsAreNotRunAsInstructions) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "a long immediate into y1", .lines = {"move #>5,y1", "nop"}},
+        {.what = "long immediates back to back",
+         .lines = {"move #>5,y1", "move #>1,x0", "move #>7,r2", "inc a"}},
+        {.what = "an absolute address", .lines = {"move x:$0005,a", "nop"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Known faults of rep: a repeated two-word instruction (each run takes a
+// further word as its extension word, and the pipeline goes on two words
+// late), and a count of 0 (the instruction-level model skips the word
+// after rep; the pipeline runs it once).  The instruction-level model's
+// own runs are the reference.
+TEST(LoopFamily, DISABLED_RepeatOfTwoWordsAndCountZero) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "a long immediate repeated", .lines = {"rep #3", "move #>5,y1", "inc b"},
+         .path = path_of(3, 3)},
+        {.what = "a count of 0", .lines = {"rep #0", "inc a", "inc b"}, .path = path_of(3, 0)},
+        {.what = "a register count of 0", .lines = {"rep r2", "inc a", "inc b"},
+         .regs = {reg(reg_r2, 0)}, .path = path_of(3, 0)},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // -- the system stack --
 
 // movec into ssh pushes (sp and sc count up, the word goes into the new
