@@ -31,6 +31,12 @@ inline uint32_t *dp_ssl_stack(cycle_ctx *ctx) {
 constexpr uint32_t src_word_flag = 0x1000000;
 // ... and of an instruction under a forced condition (tcc).
 constexpr uint32_t src_force_flag = 0x2000000;
+// ... and the address register that word was read from (bits 26-31), so
+// that a move into that register going in while the word is still on its
+// way down replaces it: the move that reads the register comes after the
+// one that writes it.
+constexpr int src_reg_shift = 26;
+void dp_forward_move_in(cycle_ctx *ctx, uint32_t reg);
 // Address-unit membership by the register attribute word.
 inline bool dp_unit1_reg(uint32_t reg) {
     return reg < uint32_t(core_reg_words) && (core_reg_class[reg] & 3) == 3;

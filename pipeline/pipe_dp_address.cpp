@@ -56,8 +56,13 @@ void register_moves(cycle_ctx *ctx) {
         else if (dp_unit2_reg(d.move_held))
             w.agu2_move_val = core_read_reg(d.move_held);
     }
-    if (d.move1_flag) w.agu1_wdata_m = w.agu1_move_val;
-    if (d.move2_flag) w.agu2_wdata_m = w.agu2_move_val;
+    // After a held second half the move did not go in, and the masters
+    // keep the word they took for it in the first half before (its load
+    // terms are still up): the bus latch has since taken the next move's.
+    // After a held first half they took nothing yet.
+    const bool kept = ctx->sig.flow.b_held && (d.t_bus_ld1 || d.t_bus_ld2);
+    if (d.move1_flag && !kept) w.agu1_wdata_m = w.agu1_move_val;
+    if (d.move2_flag && !kept) w.agu2_wdata_m = w.agu2_move_val;
     // A move into an address register takes its word from the data bus,
     // where the pipeline itself has driven the source: the latched word,
     // not the pin levels, which the port has not resolved yet.  The word
@@ -67,9 +72,9 @@ void register_moves(cycle_ctx *ctx) {
     d.t_bus_ld1 = d.move1_flag;
     d.t_bus_ld2 = d.move2_flag;
     cycle_flow_signals &f = ctx->sig.flow;
-    if (d.t_bus_ld1) w.agu1_wdata_m = w.move_bus_word;
-    if (d.t_bus_ld2) w.agu2_wdata_m = w.move_bus_word;
-    if (d.t_bus_ld1 || d.t_bus_ld2) f.move_forced = f.move_forced_m;
+    if (d.t_bus_ld1 && !kept) w.agu1_wdata_m = w.move_bus_word;
+    if (d.t_bus_ld2 && !kept) w.agu2_wdata_m = w.move_bus_word;
+    if ((d.t_bus_ld1 || d.t_bus_ld2) && !kept) f.move_forced = f.move_forced_m;
     if (dp_unit1_reg(d.move_reg) || dp_unit2_reg(d.move_reg)) {
         const uint32_t src = src_word(f, src_wr);
         w.move_bus_word = (src & src_word_flag) ? src & 0xffffff : ctx->lat.gdb_word;
@@ -98,6 +103,7 @@ uint32_t move_forward(cycle_ctx *ctx, uint32_t rn, uint32_t v) {
     if (rn_reg && d.t_cmove_suppress && ctx->sig.flow.move_forced) return v;
     v = d.move1_en ? ctx->lat.dp.agu1_wdata_m : ctx->lat.dp.agu2_wdata_m;
     core_write_reg(rn, v);
+    dp_forward_move_in(ctx, rn);
     d.move1_en = d.move2_en = 0;
     return v;
 }
@@ -364,7 +370,11 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     if (d.x_wr_kept) pipe_write_memory(ctx, d.x_wr_kept_p ? space_p : space_x, w.x_wr_kept_addr, &l.x_data_in);
     if (d.y_wr_kept) pipe_write_memory(ctx, space_y, w.y_wr_kept_addr, &l.y_data_in);
     d.x_wr_kept = d.y_wr_kept = 0;
-    if (!compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s) {
+    // So does a store in a first half that the data ALU's hold request
+    // holds (a load of the accumulator just before): the word it stores
+    // comes in the next first half.
+    const bool dalu_held = compact && ctx->sig.hold_req_dalu && !ctx->sig.ext.stall;
+    if ((!compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s) || dalu_held) {
         d.x_wr_kept = d.t_x_wr1;
         d.x_wr_kept_p = d.x_wr_p;
         d.y_wr_kept = d.t_y_wr1;

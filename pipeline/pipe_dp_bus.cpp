@@ -65,8 +65,10 @@ void data_bus(cycle_ctx *ctx) {
         load_gdb(ctx, v);
         // The move's write code comes down the port-1 chain cycles later,
         // when other moves have driven the bus: the word goes with it.
-        if (ctx->sig.code.src_take) src_put(ctx->sig.flow, src_s,
-                    (v & 0xffffff) | src_word_flag | (src_word(ctx->sig.flow, src_s) & src_force_flag));
+        if (ctx->sig.code.src_take)
+            src_put(ctx->sig.flow, src_s,
+                    (v & 0xffffff) | src_word_flag | uint32_t(out) << src_reg_shift |
+                        (src_word(ctx->sig.flow, src_s) & src_force_flag));
     }
 }
 

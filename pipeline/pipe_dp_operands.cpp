@@ -49,6 +49,7 @@ void register_moves(cycle_ctx *ctx) {
         core_write_reg(d.agu_move_reg, w.agu1_wdata);
     else if (dp_unit2_reg(d.agu_move_reg))
         core_write_reg(d.agu_move_reg, w.agu2_wdata);
+    dp_forward_move_in(ctx, d.agu_move_reg);
 }
 
 void writeback_numbers(cycle_ctx *ctx) {
@@ -110,6 +111,25 @@ void unit2_operands(cycle_ctx *ctx, bool k10) {
 }
 
 } // namespace
+
+// A move out of an address register puts the register's word beside the
+// port-1 chain when its codes are cut, cycles before its write; a move
+// into that register from an instruction ahead of it goes in meanwhile,
+// and the later move takes the word it wrote.
+void dp_forward_move_in(cycle_ctx *ctx, uint32_t reg) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    const uint32_t v = core_read_reg(reg) & 0xffffff;
+    for (int stage = src_s; stage <= src_wr; stage++) {
+        const uint32_t w = src_word(f, stage);
+        if ((w & src_word_flag) && (w >> src_reg_shift) == reg) {
+            src_put(f, stage, (w & ~0xffffffu) | v);
+            // The bus latch took this cycle's last stage for the move
+            // into an address register that follows right behind.
+            const uint8_t next = ctx->sig.dp.move_reg;
+            if (stage == src_wr && (dp_unit1_reg(next) || dp_unit2_reg(next))) ctx->lat.dp.move_bus_word = v;
+        }
+    }
+}
 
 void pipe_agu_mode_flags(cycle_ctx *ctx, bool k10, bool rel_term, bool long_term, bool abs_term) {
     cycle_agu_signals &a = ctx->sig.agu;

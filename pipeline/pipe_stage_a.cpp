@@ -117,8 +117,12 @@ void condition(cycle_ctx *ctx) {
     const uint32_t wa = ctx->lat.dec.dec_word_a, wb = ctx->lat.dec.dec_word_b;
     // After a held second half the merge kept its control word, and the
     // code it selected is the one already latched: the decode words may
-    // have moved on to the next instruction's.
-    if (!f.b_held) {
+    // have moved on to the next instruction's.  Unless the first half
+    // before was held too: then no first half has latched the code of the
+    // word merged before the holds, and this cycle's first pass does (the
+    // port's copy of mcdis0 is still the last cycle's there).
+    const bool unlatched = ctx->phase == phase_0500 && ctx->sig.port.mcdis0_copy;
+    if (!f.b_held || unlatched) {
         if (cw_m(ctx, cw3("cc_a_high")))
             l.cond_code_1 = (wa >> 12) & 15;
         else if (ctx->sig.dec.merge_a3_33)

@@ -366,6 +366,13 @@ TEST(DiffMoves, SourceWrittenJustBeforeAgreesInFull) {
         {"computed, then stored", {"clr b", "add x0,b", "move b,x:(r1)"}},
         {"set by a long immediate, then stored", {"move #$123456,x0", "move x0,x:(r1)"}},
         {"dual, loaded then stored", {"move x:(r0)+,x0 y:(r4)+,y0", "move x0,x:(r1) y0,y:(r5)"}},
+        // The accumulator loaded just before holds the store's first half
+        // (the data ALU's hold request); the write waits for the word.
+        {"accumulator loaded, then a1 stored", {"move x:(r0),a", "move a1,x:(r1)+"}},
+        {"accumulator loaded from y, then a1 stored in x", {"move y:(r4),a", "move a1,x:(r1)"}},
+        {"accumulator loaded, then stored limited", {"move x:(r0),b", "move b,y:(r4)"}},
+        {"accumulator loaded, then a dual store", {"move x:(r0),a", "move a,x:(r1) b,y:(r4)"}},
+        {"long loaded, then stored", {"move l:(r0),a", "move a,l:(r1)"}},
     });
 }
 
@@ -470,6 +477,39 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
         {"a true tcc into r1, then r1 read", 0x300, {"tge x1,a r0,r1", "move r1,x0"}},
         {"a false tcc into r5, then addressed through", 0x300, {"tlt x1,b r4,r5", "move x:(r5)+,y0"}},
         {"a false tcc, then a move into r1", 0x300, {"tlt x1,a r0,r1", "move x0,r1", "move r1,y0"}},
+        // A move out of an address register that the instruction before
+        // (or the one before that) moved into: the word read at decode is
+        // replaced when the earlier move goes in.
+        {"n3 into n4, then n4 into n6", 0xb00, {"mpy -x0,y1,a n3,n4", "mpyr y1,y0,b n4,n6"}},
+        {"x0 into n4, then n4 into n6", 0x300, {"move x0,n4", "move n4,n6"}},
+        {"n3 into r4, one between, then r4 into n6", 0x300, {"move n3,r4", "nop", "move r4,n6"}},
+        {"r1 into r4, r4 into r6, r6 into r1", 0x300, {"move r1,r4", "move r4,r6", "move r6,r1"}},
+        // A move into an address register whose second half the data-ALU
+        // interlock holds keeps its word while the bus latch takes the
+        // next move's.
+        {"a1 into n1, then a held cycle", 0x300,
+         {"mac -x1,x0,a a1,n1", "mpyr y0,y0,a r6,n4", "lsr b n3,n5", "rnd b b,x1"}},
+        {"a0 into n6 across two holds", 0x300,
+         {"macr x1,y0,b a0,n6", "mpy -y0,y0,a b1,n7", "or y0,a x1,a0"}},
+        // A move out of an address register into a data register after an
+        // accumulator move: the data ALU's word reaches the bus after the
+        // address register's, and the destination takes the one its read
+        // left.
+        {"a into r5, then n5 into a1", 0xb00, {"maxm a,b a,r5", "mac -y1,x1,a a,b2", "cmp y1,a n5,a1"}},
+        {"a into r5, one between, then n5 into x0", 0x300, {"move a,r5", "nop", "move n5,x0"}},
+        {"16-bit mode: n5 into b2 behind a conditional form", 0x2300,
+         {"mpyr y0,y0,b x1,n0", "macr x0,y1,a ifeq", "mac -y0,x0,a n5,b2"}},
+        // A conditional form merged before a cycle whose two halves are
+        // held: the first half after the holds latches its condition.
+        {"a read into b2, then a negation under cs", 0x2300,
+         {"eor y1,b y:<$2b,b2", "mac -y0,y0,a b0,b1", "mac -y1,x1,b x:(r2),a y:(r6)+,y0", "neg b ifcs.u"}},
+        {"the same with moves", 0x300, {"move y:<$2b,b2", "move b0,b1", "mac -y1,x1,b", "neg b ifcs.u"}},
+        // A move into an address register whose two halves are held next
+        // (a move of the accumulator just loaded): the data latches take
+        // the word when the first half runs again.
+        {"a0 into n6, then both halves held", 0x300,
+         {"macr x1,y0,b a0,n6", "or y0,a x1,a0", "cmpm a,b a,a"}},
+        {"the same with moves", 0x300, {"move a0,n6", "move x1,a0", "move a,a"}},
     };
     for (const char *type : diff_types) {
         for (const finding &f : findings) {
@@ -589,6 +629,19 @@ TEST(DiffMoves, ReservedAddressFieldMovesOnlyInThePipeline) {
 
 // -- random programs --
 
+// The registers of a random program: every address register points into
+// the seeded data, so that no drawn update or address reaches the
+// peripheral space ((r2)- from 0 would read $ffff).
+diff_program random_program() {
+    diff_program p = with_regs({});
+    p.lines.clear();
+    p.regs.push_back({reg_r2, {0x40, 0, 0}});
+    p.regs.push_back({reg_r3, {0x60, 0, 0}});
+    p.regs.push_back({reg_r6, {0x70, 0, 0}});
+    p.regs.push_back({reg_r7, {0x90, 0, 0}});
+    return p;
+}
+
 // A random program agrees in full; when it does not, the failure shows
 // the program shrunk to the fewest instructions that still differ.
 void expect_agrees_in_full(const char *type, const diff_program &p, const diff_result &r) {
@@ -652,8 +705,7 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsAgreeInFull) {
     std::set<int> classes_seen;
     for (const char *type : diff_types) {
         for (int i = 0; i < iterations; i++) {
-            diff_program p = with_regs({});
-            p.lines.clear();
+            diff_program p = random_program();
             for (int k = 0; k < 6; k++) {
                 const int cls = random_classes[rng.next() % random_class_count];
                 random_insn(cls, rng, p.words);
@@ -742,8 +794,7 @@ TEST(DiffMoves, RandomReadFormsAgreeInFull) {
     std::set<int> classes_seen, modes_seen;
     for (const char *type : diff_types) {
         for (int i = 0; i < iterations; i++) {
-            diff_program p = with_regs({});
-            p.lines.clear();
+            diff_program p = random_program();
             for (int k = 0; k < 6; k++) {
                 const int cls = read_classes[rng.next() % read_class_count];
                 random_read_insn(cls, rng, p.words);
@@ -854,8 +905,7 @@ TEST(DiffMoves, RandomWriteFormsAgreeInFull) {
     int writes = 0;
     for (const char *type : diff_types) {
         for (int i = 0; i < iterations; i++) {
-            diff_program p = with_regs({});
-            p.lines.clear();
+            diff_program p = random_program();
             std::vector<drawn_move> moves;
             while (moves.size() < 6) {
                 const int cls = write_classes[rng.next() % write_class_count];
