@@ -269,7 +269,7 @@ void dalu_first(cycle_ctx *ctx) {
     bool xsgn = d.xsrc_fwd ? d.res_sign : d.xsrc_sign;
     bool ysgn = d.ysrc_fwd_acc ? d.res_sign : d.ysrc_sign;
 
-    d.alu_v0 = d.alu_k0_2 || d.alu_k1_2 || d.alu_k2_2 || d.alu_k3_2;
+    d.alu_v0 = dalu_stage2_valid(d, ctx->lat.dalu);
     if (!s.alu_exec) {
         dalu_zero(ctx->opnd_x);
         dalu_zero(ctx->aluop_x);

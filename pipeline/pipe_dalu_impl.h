@@ -34,6 +34,14 @@ void dalu_move_hazards(cycle_ctx *ctx);
 // res_ovf8, res_ovf9, res_ovf10 of the ALU result.
 void dalu_result_tests(cycle_ctx *ctx);
 // The limit test of the result under the scaling mode: more than 24 bits.
+// Whether stage 2 holds an operation for the data ALU.  tcc with the
+// address-register transfer alone (bits 23-16 $02, bit 11 set) comes with
+// kind 3 for its forced condition, but its low bits name no transfer.
+inline bool dalu_stage2_valid(const cycle_dalu_signals &d, const cycle_dalu_latches &w) {
+    const bool agu_tcc = (w.alu_insn_3 & 0xff0800) == 0x020800;
+    return d.alu_k0_2 || d.alu_k1_2 || d.alu_k2_2 || (d.alu_k3_2 && !agu_tcc);
+}
+
 inline bool dalu_result_overflows(const cycle_dalu_signals &d) {
     return d.scale_up ? d.res_ovf10 : d.scale_down ? d.res_ovf8 : d.res_ovf9;
 }

@@ -207,7 +207,7 @@ void dalu_second(cycle_ctx *ctx) {
     const dalu_classes cls = dalu_classify(ctx);
 
     if constexpr (full) enter_codes(ctx, cls);
-    d.alu_v0 = d.alu_k0_2 || d.alu_k1_2 || d.alu_k2_2 || d.alu_k3_2;
+    d.alu_v0 = dalu_stage2_valid(d, ctx->lat.dalu);
 
     stall_bookkeeping(ctx, adv, cls);
     stage_one(ctx, adv, cls);

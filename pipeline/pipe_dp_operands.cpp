@@ -37,6 +37,8 @@ void register_moves(cycle_ctx *ctx) {
     // through.  The valid flag this half took from port 2 qualifies a read
     // code, which must not open the write path.
     d.move_reg_b = d.move_reg;
+    // The masters' load terms end with the half that takes them.
+    d.t_bus_ld1 = d.t_bus_ld2 = 0;
     d.agu_move_reg = 0;
     if (d.move1_en || d.move2_en) {
         const uint8_t reg = d.move_held;

@@ -88,7 +88,9 @@ void immediates(cycle_ctx *ctx) {
     const uint32_t *r = dp_regs(ctx);
     const uint32_t omr = r[reg_omr];
     uint32_t v = omr;
-    if (d.t_omr_or) v |= core_omr_to_csim(w.wr_value);
+    // ori into omr's low byte sets only the bits the derivative's omr has
+    // there (as the instruction-level model's write of omr keeps them).
+    if (d.t_omr_or) v |= core_omr_to_csim(w.wr_value & (core_extra_of(ctx)->core_masks[reg_omr] | ~0xffu));
     if (d.t_omr_and) v &= core_omr_to_csim(w.wr_value);
     d.sse_busy = (omr & 0x100000) && d.sp_small && !(w.sp_sample & 3) && d.t_sp_keep;
     v = pipe_omr_status(ctx, v, d.t_sext_a, d.sse_busy_s);

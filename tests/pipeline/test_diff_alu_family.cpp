@@ -391,10 +391,28 @@ TEST(AluFamily, ADroppedDesignedTermIsReported) {
 
 // -- random programs --
 
+// The first case that fails in full on some type, shrunk to the
+// instructions that show it (empty: none fails).
+std::string first_failure_shrunk(const std::vector<diff_family_case> &cases) {
+    for (const char *type : diff_types) {
+        for (const diff_family_case &c : cases) {
+            const diff_program p = diff_family_program(c);
+            const diff_result r = diff_run(type, p);
+            if (r.ok()) continue;
+            const diff_program small = diff_shrink(type, p, [](const diff_result &x) { return !x.ok(); });
+            return std::string(type) + ":\n" + diff_program_text(p) + r.text() + "shrunk to:\n" +
+                   diff_program_text(small) + diff_run(type, small).text();
+        }
+    }
+    return "";
+}
+
 // Words of the family's classes at random, between them moves that load
 // the registers they read, under the plain, scaling and 16-bit modes and
-// random condition codes; every class is drawn.
-TEST(AluFamily, RandomProgramsInLockstep) {
+// random condition codes; every class is drawn.  Compared in full, the
+// pipeline's own registers after the drain included; a failing program is
+// shown shrunk.
+TEST(AluFamily, RandomProgramsAgreeInFull) {
     fuzz_rng rng(fuzz_seed(5701));
     const int iterations = fuzz_iterations(16);
     const atlas_family &f = alu_family();
@@ -427,8 +445,9 @@ TEST(AluFamily, RandomProgramsInLockstep) {
         }
     }
     EXPECT_EQ(drawn.size(), pool.size()) << "every class drawn";
-    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+    if (!bad.empty()) ADD_FAILURE() << first_failure_shrunk(cases);
 }
 
 } // namespace

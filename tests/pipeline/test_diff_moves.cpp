@@ -510,6 +510,8 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
         {"a0 into n6, then both halves held", 0x300,
          {"macr x1,y0,b a0,n6", "or y0,a x1,a0", "cmpm a,b a,a"}},
         {"the same with moves", 0x300, {"move a0,n6", "move x1,a0", "move a,a"}},
+        {"a0 into n6 goes in, b1 into n7 across the holds", 0x300,
+         {"macr x1,y0,b a0,n6", "mpy -y0,y0,a b1,n7", "or y0,a x1,a0", "cmpm a,b a,a"}},
     };
     for (const char *type : diff_types) {
         for (const finding &f : findings) {
