@@ -396,8 +396,10 @@ namespace {
 
 void decode_uncached(uint32_t opc, alu_decoded &out) {
     out = {};
-    // Conditional transfers decode as the parallel tfr with their JJJ and d.
-    if ((opc & 0xFF0F87) == 0x020000 || (opc & 0xFF0880) == 0x030000) opc = (opc & 0x0300F8) | 1;
+    // Conditional transfers decode as the parallel tfr with their JJJ and d:
+    // every word of their classes (bits 8-10 and 0-2 of the data-ALU form
+    // and bit 11 of the form with both transfers are free).
+    if ((opc & 0xFF0880) == 0x020000 || (opc & 0xFF0080) == 0x030000) opc = (opc & 0x0300F8) | 1;
 
     found f = (opc & 0xFFF800) == 0x0C1800 ? decode_fields_group(opc) : decode_other(opc);
 

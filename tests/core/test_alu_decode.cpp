@@ -33,6 +33,11 @@ const decode_row decode_rows[] = {
     // conditional transfers become the parallel tfr of their JJJ and d
     {0x02F058, {.op = alu_tfr, .s1 = Y0, .d_out = B, .sign_ext = 1, .clear_low = 1}},
     {0x033008, {.op = alu_tfr, .s1 = A, .d_out = B}},
+    // ... with the bits their classes leave free set: bits 8-10 and 0-2 of
+    // the data-ALU form, bit 11 of the form with both transfers
+    {0x02F758, {.op = alu_tfr, .s1 = Y0, .d_out = B, .sign_ext = 1, .clear_low = 1}},
+    {0x02F05F, {.op = alu_tfr, .s1 = Y0, .d_out = B, .sign_ext = 1, .clear_low = 1}},
+    {0x030B0D, {.op = alu_tfr, .s1 = A, .d_out = B}},
     // maxm and max always compare a with b
     {0x200015, {.op = alu_maxm, .s1 = A, .d_in = B, .d_out = B}},
     {0x20001D, {.op = alu_max, .s1 = A, .d_in = B, .d_out = B}},
