@@ -482,11 +482,12 @@ TEST(AluFamily, RandomProgramsAgreeInFull) {
     if (!bad.empty()) ADD_FAILURE() << first_failure_shrunk(cases);
 }
 
-// Not yet: asl #18,b,a with bit 9 set.  The instruction decoder takes the
-// word as asl (its class leaves bit 9 free) while the data ALU's decoder
-// of both models takes bits 9-8 = 11 as an lsl by an immediate, and the
-// pipeline runs no operation for it; kept disabled as the program showing
-// it.
+// Not yet: asl #18,b,a with bit 9 set.  The instruction decoder and the
+// disassembler take the word as asl (its class leaves bit 9 free), the
+// data-ALU decoder (core_alu_decode) takes bits 9-8 = 11 as the group of
+// lsl and lsr, and the pipeline runs no operation for it, so the
+// pipeline's own a and sr differ from fast mode's; kept disabled as the
+// program showing it.
 TEST(AluFamily, DISABLED_ImmediateShiftWithBit9AgreesInFull) {
     diff_family_case c{.what = "asl #18,b,a with bit 9 set", .words = {0x0c1fa4}, .instructions = 1};
     const std::vector<std::string> bad = diff_family_run({c}, diff_full);
