@@ -269,10 +269,17 @@ void port_second_selects_first(cycle_ctx *ctx, bool phase_4200, bool go2) {
         sw.sw_a_lo_pins = go2 && (p.rc2_ctl_q2 || p.xdec_mid_q) && !p.a_from_res_req && !edge_res;
         sw.sw_a_hi_pins = sw.sw_a_lo_pins && !p.a_half_req;
         // An address register's word taken a cycle after its read, when
-        // another word has since gone on the bus (a move out of another
-        // address register, or the data ALU's word of an earlier
-        // instruction's move): the word the read left.
-        sw.sw_a_pins_moved = sw.sw_a_lo_pins && p.rc2_ctl_q2 && p.agu_out_q2 && !p.xdec_mid_q;
+        // a move out of another address register has since put its own
+        // word on the bus, or (r0-r7, n0-n7) any other word has, such as
+        // the data ALU's word of an earlier instruction's move: the word
+        // the read left.  (A control-register move into m0-m7 puts the
+        // register's new word there.)
+        const cycle_dp_signals &dp = ctx->sig.dp;
+        const uint8_t q2 = p.agu_out_q2;
+        const bool address_or_offset = (q2 >= reg_r0 && q2 <= reg_r7) || (q2 >= reg_n0 && q2 <= reg_n7);
+        sw.sw_a_pins_moved = sw.sw_a_lo_pins && p.rc2_ctl_q2 && q2 && !p.xdec_mid_q &&
+                             (address_or_offset ||
+                              ((dp.t_unit1_bus || dp.t_unit2_bus) && dp.t_out_reg != q2));
         sw.sw_a_from_x = go2 && (p.xsrc_eq_xdst || p.ysrc_eq_xdst) && (p.xsrc_eq_ydst || p.ysrc_eq_ydst) &&
                          (p.x_sw_int_q || p.rc2_alu_q2) && !p.xfer_x_block;
         sw.sw_a_from_ext = go2 && p.alt_pend2_q;
