@@ -52,8 +52,19 @@ void data_bus(cycle_ctx *ctx) {
     // (the store of an address register through itself with an update
     // stores the register as the instruction found it).
     const bool in_flight = out == d.move_reg;
+    // A move into the register further up the port-1 chain whose word goes
+    // beside it (a move out of another address register): the newest.
+    const cycle_flow_latches &fl = ctx->lat.flow;
+    const uint32_t codes[] = {fl.rcode_1_s, fl.rcode_1_2, fl.rcode_1_2s, fl.rcode_1_3, fl.rcode_1_3s};
+    int pending = -1;
+    for (int k = 0; k < 5 && pending < 0 && out; k++) {
+        const uint32_t word = src_word(ctx->sig.flow, src_s + k);
+        if ((word & src_word_flag) && pipe_move_reg_number(codes[k], true) == out) pending = k;
+    }
     uint32_t v = 0;
-    if (in_flight)
+    if (pending >= 0)
+        v = src_word(ctx->sig.flow, src_s + pending) & 0xffffff;
+    else if (in_flight)
         v = w.move_bus_word;
     else if (out && out == d.upd_rn_1)
         v = d.upd_old_1;

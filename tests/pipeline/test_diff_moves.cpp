@@ -510,6 +510,11 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
         {"a0 into n6, then both halves held", 0x300,
          {"macr x1,y0,b a0,n6", "or y0,a x1,a0", "cmpm a,b a,a"}},
         {"the same with moves", 0x300, {"move a0,n6", "move x1,a0", "move a,a"}},
+        // A move out of an address register that a move from another
+        // address register, one instruction before, is still writing.
+        {"r4 into n7, one between, then n7 into a0", 0x700,
+         {"macr -x1,x0,a r4,n7", "asl a n2,b0", "cmpm y0,a n7,a0"}},
+        {"the same with moves", 0x300, {"move r4,n7", "nop", "move n7,a0"}},
         {"a0 into n6 goes in, b1 into n7 across the holds", 0x300,
          {"macr x1,y0,b a0,n6", "mpy -y0,y0,a b1,n7", "or y0,a x1,a0", "cmpm a,b a,a"}},
     };
