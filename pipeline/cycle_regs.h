@@ -35,7 +35,8 @@ struct cycle_dp_signals {
     uint8_t stk_full, stk_near_full, stk_ext, stk_empty, stk_one_left, stk_low;
     uint8_t stk_cmp_a, stk_cmp_b;
     // the stack operation of this cycle (pipe_stack.cpp): a push through
-    // the ssh write port, a pop by the ssh read of the first half
+    // the ssh write port (1) or a subroutine call's (pipe_stack_by_flow),
+    // a pop by the ssh read of the first half (1) or a return's
     uint8_t stk_push_port, stk_pop_port;
     uint8_t stk_ssl_rw; // ssl read in the cycle the port writes it
     // a pop whose read comes a cycle before the push of the move ahead of

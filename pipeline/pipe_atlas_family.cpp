@@ -133,18 +133,37 @@ constexpr int16_t flow_classes[] = {
     129, // bra through an address register
     127, // bcc through an address register
     93,  // debugcc
+    24,  // jsr to a 12-bit address
+    45,  // jmp to an effective address
+    27,  // jsr to an effective address
+    136, // bsr with a 9-bit displacement
+    132, // bsr with a long displacement
+    128, // bsr through an address register
+    101, // rts
+    106, // rti
 };
 
-void flow_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     for (atlas_access &a : sum.access)
         if (a.space == 0) a.space = 3;
     // A branch takes a step to latch its relative base; so does a conditional form, to take its condition.
-    sum.steps = d.kind == insn_bra || d.cond != cc_always ? 2 : 1;
+    sum.steps = d.kind == insn_bra || d.kind == insn_bsr || d.cond != cc_always ? 2 : 1;
+    // jsr to a 12-bit address walks a second step, which the call's flush
+    // takes out of the pipeline.
+    if (d.kind == insn_jsr && core_insn_class(word & 0xffffff) == 24) sum.steps = 2;
     // debug and debugcc take their timing rows' counts.
     if (d.kind == insn_debug) sum.steps = uint8_t(pipe_atlas_insn_steps(d));
     // (Rn+Nn) and -(Rn) take a step to form the address.
     for (const insn_operand &o : d.move_operand)
         if (o.mode == opm_indexed_n || o.mode == opm_pre_dec) sum.steps++;
+}
+
+// The jumps to an effective address share their class with the immediate
+// form of the field (mode 6, register bit 2 set), which names no target:
+// no step of the family decodes it, and it is counted apart.
+bool flow_reserved(uint32_t word) {
+    const insn_class c = core_insn_class(word & 0xffffff);
+    return (c == 45 || c == 27) && ((word >> 11) & 7) == 6 && (word & 0x400);
 }
 
 // Hardware loops and repeats.  rep takes its count in a step of its own
@@ -181,7 +200,7 @@ void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
-    {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
+    {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
 };

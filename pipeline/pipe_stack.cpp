@@ -2,14 +2,19 @@
 #include "pipeline/pipe_stack.h"
 
 #include "core/core_reg.h"
+#include "core/status_layout.h"
+#include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
 
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
-    if (d.stk_pop_two && d.stk_push_port) return pipe_stack_push_pop2;
-    if (d.stk_pop_port && d.stk_push_port) return pipe_stack_push_pop;
-    if (d.stk_pop_port) return pipe_stack_pop;
-    if (d.stk_push_port) return pipe_stack_push_high;
+    if (d.stk_push_port & pipe_stack_by_flow) return pipe_stack_push;
+    if (d.stk_pop_port & pipe_stack_by_flow) return pipe_stack_pop;
+    const bool push = d.stk_push_port & pipe_stack_by_port, pop = d.stk_pop_port & pipe_stack_by_port;
+    if (d.stk_pop_two && push) return pipe_stack_push_pop2;
+    if (pop && push) return pipe_stack_push_pop;
+    if (pop) return pipe_stack_pop;
+    if (push) return pipe_stack_push_high;
     return pipe_stack_none;
 }
 
@@ -21,6 +26,13 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.t_sp_sample_en = 1;
     d.t_sc_en = 1;
     d.t_sp_load = 1;
+    // The cycle after a call's push writes the status word of the entry
+    // (below); the cycle after that clears its terms.
+    const uint8_t was = d.stk_push_port;
+    const uint8_t status_due = (was & pipe_stack_by_flow)       ? pipe_stack_status_due
+                               : (was & pipe_stack_status_due) ? pipe_stack_status_due2
+                                                               : 0;
+    if (was & pipe_stack_status_due2) d.t_stack_data = d.t_ssl_image = 0;
     const uint8_t wr = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
     // A write of ssh through the port pushes; a read of ssh pops (the read
     // takes the top entry first).  ssl moves neither.
@@ -37,7 +49,9 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.stk_ssl_rw = wr == reg_ssl && d.rd_reg == reg_ssl;
     d.ss_index_s = uint8_t(r[reg_sp] & 15);
     d.t_pop = 0;
-    d.t_push = d.stk_push_port;
+    pipe_stack_flow_terms(ctx);
+    d.stk_push_port |= status_due;
+    d.t_push = (d.stk_push_port & (pipe_stack_by_port | pipe_stack_by_flow)) != 0;
 }
 
 void pipe_stack_second_terms(cycle_ctx *ctx) {
@@ -68,6 +82,7 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
 void pipe_stack_second_after(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const pipe_stack_op op = pipe_stack_operation(ctx);
+    pipe_stack_flow_data(ctx);
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
     if (pushes && d.wr_reg != reg_ssl) d.ssl_widx = -1;
@@ -77,4 +92,46 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     // the cycle before.)
     if (op == pipe_stack_push_pop && d.stk_pop_read) ctx->lat.dp.ssh_read = ctx->lat.dp.wr_value;
     if (d.stk_ssl_rw) ctx->lat.dp.ssl_read = ctx->lat.dp.wr_value;
+}
+
+void pipe_stack_flow_terms(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    if (cw_m(ctx, cw2("call_push"))) {
+        // The return address: the word after the call.  When the call's
+        // step is its last, decode has just taken the word after the call
+        // (dec_pc is its address), else the call is still in decode; a
+        // step whose unit-1 word takes the extension word has that word
+        // enter decode in its place, a word of the call too.
+        const cycle_flow_signals &f = ctx->sig.flow;
+        const bool entered = f.dec_advance || f.dec_from_ibuf;
+        const bool ext = cw_m(ctx, cw2("word1_load")) || cw_m(ctx, cw2("addr_next"));
+        ctx->lat.dp.ssh_bus = (ctx->lat.flow.dec_pc + (entered ? 0 : 1) + (ext ? 1 : 0)) & 0xffff;
+        d.stk_push_port |= pipe_stack_by_flow;
+    }
+    if (cw_m(ctx, cw2("ret_pop")))
+        d.stk_pop_port = pipe_stack_by_flow | (cw_m(ctx, cw2("ret_sr")) ? pipe_stack_by_flow_sr : 0);
+}
+
+uint32_t pipe_stack_return_target(cycle_ctx *ctx) {
+    return dp_ssh_stack(ctx)[dp_regs(ctx)[reg_sp] & 15] & 0xffff;
+}
+
+void pipe_stack_flow_data(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    if (d.stk_push_port & pipe_stack_by_flow) {
+        w.ssh_wdata = w.ssh_bus;
+        w.ssl_wdata = core_sr_from_csim(dp_regs(ctx)[reg_sr]);
+    }
+    // The flags of the instruction before the call reach sr in the settle
+    // loop of the second cycle after the push: in the two cycles after it
+    // the settle loop writes the entry's status word again from the sr it
+    // settles (the ssl-image and stack-data terms), so the entry holds
+    // those flags.
+    if (d.stk_push_port & (pipe_stack_status_due | pipe_stack_status_due2)) {
+        d.t_stack_data = d.t_ssl_image = 1;
+        d.ssl_widx = int8_t(dp_regs(ctx)[reg_sp] & 15);
+    }
+    if (d.stk_pop_port & pipe_stack_by_flow_sr)
+        core_write_reg(reg_sr, core_sr_to_csim(dp_ssl_stack(ctx)[w.sp_sample & 15]) | 0x22000);
 }

@@ -45,3 +45,24 @@ void pipe_stack_second_after(cycle_ctx *ctx);
 //
 // The operation the first half found (for the callers' own terms).
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx);
+
+// Subroutine calls and returns.  A call's step (M2 "call_push") pushes
+// the return address into ssh and sr into ssl; a return's (M2 "ret_pop")
+// pops, the popped ssh word going on the fetch as the target, and with
+// M2 "ret_sr" (rti) sr takes the popped ssl word.  The first half marks
+// the operation in the stack terms stk_push_port and stk_pop_port, bit
+// by bit, so that the second half, whose control words are the next
+// step's by then, still knows it.
+constexpr uint8_t pipe_stack_by_port = 1;     // a move into or out of ssh
+constexpr uint8_t pipe_stack_by_flow = 2;     // a call's push, a return's pop
+constexpr uint8_t pipe_stack_status_due = 4;  // (push) the cycle after a call's push
+constexpr uint8_t pipe_stack_status_due2 = 8; // (push) the cycle after that
+constexpr uint8_t pipe_stack_by_flow_sr = 4;  // (pop) a return that restores sr
+// First half, inside pipe_stack_first_terms: the call's push or the
+// return's pop, and the return address on ssh_bus.
+void pipe_stack_flow_terms(cycle_ctx *ctx);
+// First half: the target of a return, the top entry of ssh.
+uint32_t pipe_stack_return_target(cycle_ctx *ctx);
+// Second half, inside pipe_stack_second_after: the words a call writes
+// into the new top entry, the sr a return restores.
+void pipe_stack_flow_data(cycle_ctx *ctx);

@@ -69,7 +69,8 @@ void pipe_flow_kept_word(cycle_ctx *ctx);    // the word it kept for the way not
 // The bits the merge carries beside the control words (merged_b2_27,
 // merged_b1_38x, agu_ea, merge_tail_flag), by the merge selects.
 void pipe_merge_carried_bits(cycle_ctx *ctx);
-// Bits 20 and 21 of M2 after the merge, from the merge selects.
+// Bits 20 and 21 of M2 after the merge, from the merge selects; the
+// stack bits of a call's or a return's jump step (M2 44-46).
 void pipe_rewrite_m2_units(cycle_ctx *ctx);
 
 // -- the sequencer and arbitration point of the second half --

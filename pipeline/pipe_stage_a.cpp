@@ -284,7 +284,11 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     const bool ext_taken = (cw_m(ctx, cw1("imm_next")) || cw_m(ctx, cw3("imm_load")) ||
                             cw_m(ctx, cw2("addr_next")) || cw_m(ctx, cw2("word1_load"))) &&
                            !fw;
-    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken || f.cond_fail;
+    // A jump's step moves the fetch on to its target whether or not decode
+    // takes the word on pdb (the flush takes that word out): the first step
+    // of a call that walks a second one in decode.
+    const bool jump_moves = cw_m(ctx, cw3("jump")) && !fw;
+    f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken || f.cond_fail || jump_moves;
 
     // Pre-decode bits of a new instruction.
     if ((f.squash_cond || f.dec_force) && !fw) {

@@ -51,22 +51,24 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_GE(r.check.checked, 4096u);
 }
 
-// jmp to an effective address: every register mode (with the address
-// step of (Rn+Nn) and -(Rn)) and the long absolute address agree with the
-// instruction-level decoder word by word (the class also holds the
-// immediate form, mode 6 with bit 10 set, which is not a jump).
-TEST(FlowFamilyAtlas, JumpsToAnEffectiveAddressAgree) {
-    atlas_check_result r;
-    int words = 0;
-    for (uint32_t w : diff_family_class_words(45)) {
-        const uint32_t mode = (w >> 11) & 7;
-        if (mode == 6 && (w & 0x400)) continue;
-        pipe_atlas_check_word(w, r, 8);
-        words++;
+// jmp and jsr to an effective address: every register mode (with the
+// address step of (Rn+Nn) and -(Rn)) and the long absolute address agree
+// with the instruction-level decoder word by word; jsr's word leaves bit 6
+// and bits 0-4 open.  The classes also hold the immediate form, mode 6
+// with bit 10 set, which is not a jump: counted apart.
+TEST(FlowFamilyAtlas, JumpsAndCallsToAnEffectiveAddressAgree) {
+    for (int cls : {45, 27}) {
+        atlas_check_result r;
+        size_t immediate = 0;
+        for (uint32_t w : diff_family_class_words(cls)) {
+            pipe_atlas_check_word(w, r, 8);
+            immediate += ((w >> 11) & 7) == 6 && (w & 0x400);
+        }
+        EXPECT_GT(r.checked, 1000u) << "class " << cls;
+        EXPECT_EQ(r.reserved_reg, immediate) << "class " << cls;
+        EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
+        EXPECT_EQ(r.unended, 0u);
     }
-    EXPECT_GT(words, 1000);
-    EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
-    EXPECT_EQ(r.unended, 0u);
 }
 
 // -- directed programs --
@@ -415,6 +417,75 @@ TEST(FlowFamily, RandomProgramsWithJumpsInFull) {
         cases.push_back(c);
     }
     EXPECT_EQ(drawn.size(), size_t(kinds)) << "every kind drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- subroutine calls and returns --
+
+namespace {
+
+uint32_t jsr_to(uint32_t at) {
+    return 0x0d0000 | at;
+}
+// bsr with a 9-bit displacement (bits 11 and 10 of bra's word are 11, of
+// bsr's 10).
+uint32_t bsr_short(int disp) {
+    return bra_short(disp) & ~0x400u;
+}
+constexpr uint32_t rts_word = 0x00000c, rti_word = 0x000004;
+
+} // namespace
+
+// jsr to a 12-bit address and rts: the return address and sr on the
+// system stack, sp and sc counting up and down, three cycles each way.
+TEST(FlowFamily, CallsAndReturnsInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009;
+    const std::vector<diff_family_case> cases = {
+        {.what = "jsr, rts",
+         .words = {jsr_to(0x44), inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .path = 4 + drain},
+        // The flags of inc a just before the call go onto the stack with sr.
+        {.what = "flags set just before the call",
+         .words = {inc_a, jsr_to(0x45), inc_b, jmp_to(0x43), 0, rts_word},
+         .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}}, .path = 4 + drain},
+        {.what = "a call whose routine is a return",
+         .words = {jsr_to(0x43), inc_b, jmp_to(0x42), rts_word}, .path = 3 + drain},
+        {.what = "calls back to back",
+         .words = {jsr_to(0x44), jsr_to(0x45), inc_b, jmp_to(0x43), rts_word, inc_a, rts_word},
+         .path = 7 + drain},
+        {.what = "a call backwards",
+         .words = {jmp_to(0x43), inc_a, rts_word, jsr_to(0x41), inc_b, jmp_to(0x45)},
+         .path = 5 + drain},
+        // rti: sr takes the word pushed with the return address, its flags
+        // (of inc a) and its mask (ori #$03,mr) back after andi cleared them.
+        // bsr in its three forms and jsr through registers and to a long
+        // address, each returning to the word after it.
+        {.what = "bsr short", .words = {bsr_short(4), inc_b, jmp_to(0x42), 0, inc_a, rts_word}, .path = 4 + drain},
+        {.what = "bsr short backwards",
+         .words = {jmp_to(0x43), inc_a, rts_word, bsr_short(-2), inc_b, jmp_to(0x45)}, .path = 5 + drain},
+        {.what = "bsr long", .words = {0x0d1080, 0x000005, inc_b, jmp_to(0x43), 0, inc_a, rts_word},
+         .path = 4 + drain},
+        {.what = "bsr through r3", .words = {0x0d1b80, inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .regs = {{reg_r3, {4, 0, 0}}}, .path = 4 + drain},
+        {.what = "jsr (r0)", .words = {0x0be080, inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .regs = {{reg_r0, {0x44, 0, 0}}}, .path = 4 + drain},
+        {.what = "jsr (r5)+", .words = {0x0bdd80, inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .regs = {{reg_r5, {0x44, 0, 0}}}, .path = 4 + drain},
+        {.what = "jsr (r2)-n2", .words = {0x0bc280, inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .regs = {{reg_r2, {0x44, 0, 0}}, {reg_n2, {3, 0, 0}}}, .path = 4 + drain},
+        {.what = "jsr (r1+n1)", .words = {0x0be980, inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .regs = {{reg_r1, {0x40, 0, 0}}, {reg_n1, {4, 0, 0}}}, .path = 4 + drain},
+        {.what = "jsr -(r6)", .words = {0x0bfe80, inc_b, jmp_to(0x42), 0, inc_a, rts_word},
+         .regs = {{reg_r6, {0x45, 0, 0}}}, .path = 4 + drain},
+        {.what = "jsr long", .words = {0x0bf080, 0x000045, inc_b, jmp_to(0x43), 0, inc_a, rts_word},
+         .path = 4 + drain},
+        {.what = "jsr through r4 just loaded",
+         .words = {0x344500, 0x0be480, inc_b, jmp_to(0x43), 0, inc_a, rts_word}, .path = 5 + drain},
+        {.what = "rti restores the flags and the mask",
+         .words = {inc_a, 0x0003f8, jsr_to(0x46), inc_b, jmp_to(0x44), 0, 0x0000b9, 0x00fcb8, rti_word},
+         .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}}, .path = 7 + drain},
+    };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
