@@ -28,10 +28,12 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.t_sp_load = 1;
     // The cycle after a call's push writes the status word of the entry
     // (below); the cycle after that clears its terms.
-    const uint8_t was = d.stk_push_port;
-    const uint8_t status_due = (was & pipe_stack_by_flow)       ? pipe_stack_status_due
-                               : (was & pipe_stack_status_due) ? pipe_stack_status_due2
-                                                               : 0;
+    // It follows the entry while the stack stays where the push left it.
+    const uint8_t was = d.stk_push_port, was_pop = d.stk_pop_port;
+    const bool moved = (was & pipe_stack_by_port) || (d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow));
+    const uint8_t status_due = (was & pipe_stack_by_flow)                 ? pipe_stack_status_due
+                               : (was & pipe_stack_status_due) && !moved ? pipe_stack_status_due2
+                                                                         : 0;
     if (was & pipe_stack_status_due2) d.t_stack_data = d.t_ssl_image = 0;
     const uint8_t wr = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
     // A write of ssh through the port pushes; a read of ssh pops (the read
@@ -51,6 +53,8 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.t_pop = 0;
     pipe_stack_flow_terms(ctx);
     d.stk_push_port |= status_due;
+    if (was_pop & pipe_stack_by_flow_sr) d.stk_pop_port |= pipe_stack_sr_due;
+    if (was_pop & pipe_stack_sr_due) d.stk_pop_port |= pipe_stack_sr_due2;
     d.t_push = (d.stk_push_port & (pipe_stack_by_port | pipe_stack_by_flow)) != 0;
 }
 
@@ -130,8 +134,17 @@ void pipe_stack_flow_data(cycle_ctx *ctx) {
     // those flags.
     if (d.stk_push_port & (pipe_stack_status_due | pipe_stack_status_due2)) {
         d.t_stack_data = d.t_ssl_image = 1;
-        d.ssl_widx = int8_t(dp_regs(ctx)[reg_sp] & 15);
+        d.ssl_widx = int8_t(w.sp_sample & 15);
     }
     if (d.stk_pop_port & pipe_stack_by_flow_sr)
         core_write_reg(reg_sr, core_sr_to_csim(dp_ssl_stack(ctx)[w.sp_sample & 15]) | 0x22000);
+}
+
+void pipe_stack_second_late(cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    if (!(d.stk_pop_port & (pipe_stack_by_flow_sr | pipe_stack_sr_due | pipe_stack_sr_due2))) return;
+    // The entry rti popped: one above the top while nothing moved since.
+    const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
+    const uint32_t v = core_sr_to_csim(dp_ssl_stack(ctx)[k]) | 0x22000;
+    if (dp_regs(ctx)[reg_sr] != v) core_write_reg(reg_sr, v);
 }

@@ -58,6 +58,8 @@ constexpr uint8_t pipe_stack_by_flow = 2;     // a call's push, a return's pop
 constexpr uint8_t pipe_stack_status_due = 4;  // (push) the cycle after a call's push
 constexpr uint8_t pipe_stack_status_due2 = 8; // (push) the cycle after that
 constexpr uint8_t pipe_stack_by_flow_sr = 4;  // (pop) a return that restores sr
+constexpr uint8_t pipe_stack_sr_due = 8;      // (pop) the cycle after it
+constexpr uint8_t pipe_stack_sr_due2 = 16;    // (pop) the cycle after that
 // First half, inside pipe_stack_first_terms: the call's push or the
 // return's pop, and the return address on ssh_bus.
 void pipe_stack_flow_terms(cycle_ctx *ctx);
@@ -66,3 +68,7 @@ uint32_t pipe_stack_return_target(cycle_ctx *ctx);
 // Second half, inside pipe_stack_second_after: the words a call writes
 // into the new top entry, the sr a return restores.
 void pipe_stack_flow_data(cycle_ctx *ctx);
+// Second half, after the status settle loop: rti's sr once more in the
+// two cycles after its pop, over the flags of the instructions before it
+// that reach sr only then.
+void pipe_stack_second_late(cycle_ctx *ctx);

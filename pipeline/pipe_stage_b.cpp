@@ -266,6 +266,7 @@ void pipe_eval_stage_b(cycle_ctx *ctx) {
     pipe_flow_cond_reload(ctx);
     pipe_flow_ack_term(ctx);
     dp.second_late(ctx, 0);
+    pipe_stack_second_late(ctx); // rti's sr over late flags
 }
 
 void pipe_eval_stage_b2(cycle_ctx *ctx) {

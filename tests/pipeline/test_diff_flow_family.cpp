@@ -489,3 +489,84 @@ TEST(FlowFamily, CallsAndReturnsInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// Calls nested fifteen deep (the on-chip stack holds fifteen entries above
+// the empty one) and returned, by jsr and by bsr alternately, each level a
+// call and a return; the deepest routine runs inc a, and the flags each
+// pushed sr carries are the routine's before it.
+TEST(FlowFamily, CallsNestedFifteenDeepAndReturnedInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009;
+    diff_family_case c{.what = "fifteen deep", .words = {jsr_to(0x43), inc_b, jmp_to(0x42)}};
+    uint32_t at = 0x43;
+    for (int level = 1; level < 15; level++, at += 2) {
+        c.words.push_back(level % 2 ? bsr_short(2) : jsr_to(at + 2));
+        c.words.push_back(rts_word);
+    }
+    c.words.insert(c.words.end(), {inc_a, rts_word});
+    c.regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}};
+    c.path = 15 + 2 + 14 + 1 + drain;
+    const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Programs of data-ALU words, forward jumps and calls at random: each call
+// (jsr to a 12-bit address, bsr short or long, jsr through r4) goes to a
+// routine after the closing jump that runs a data-ALU word or two and
+// returns (rts, or rti restoring the flags of the call), or to a routine
+// that calls another first; the conditional jumps after a return see the
+// routine's flags.
+TEST(FlowFamily, RandomProgramsWithCallsInFull) {
+    fuzz_rng rng(fuzz_seed(5902));
+    const int iterations = fuzz_iterations(16);
+    const uint32_t data_words[] = {0x000008, 0x00000b, 0x014188, 0x20000d};
+    enum kind { data, jcc12, bcc9, jsr12, bsr9, bsr_long, jsr_r4, kinds };
+    std::set<int> drawn;
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 4 * iterations; i++) {
+        const int n = 8;
+        std::vector<int> kind_of(n);
+        std::vector<uint32_t> addr(n + 1);
+        uint32_t at = 0x40;
+        for (int k = 0; k < n; k++) {
+            kind_of[k] = int(rng.next() % kinds);
+            drawn.insert(kind_of[k]);
+            addr[k] = at;
+            at += kind_of[k] == bsr_long ? 2 : 1;
+        }
+        addr[n] = at; // the closing jump to itself
+        // Three routines after it: one data word and rts; two data words
+        // and rti; a call of the first, then rts.
+        const uint32_t r1 = at + 1, r2 = r1 + 2, r3 = r2 + 3;
+        const uint32_t routines[] = {r1, r2, r3};
+        diff_family_case c;
+        c.what = "random";
+        for (int k = 0; k < n; k++) {
+            const uint32_t to = addr[k + 1 + int(rng.next() % uint32_t(n - k))];
+            const uint32_t routine = routines[rng.next() % 3];
+            const uint32_t cc = uint32_t(rng.next() % 16);
+            switch (kind_of[k]) {
+            case data: c.words.push_back(data_words[rng.next() % 4]); break;
+            case jcc12: c.words.push_back(0x0e0000 | cc << 12 | to); break;
+            case bcc9: c.words.push_back(bcc_short(int(cc), int(to - addr[k]))); break;
+            case jsr12: c.words.push_back(jsr_to(routine)); break;
+            case bsr9: c.words.push_back(bsr_short(int(routine - addr[k]))); break;
+            case bsr_long: c.words.insert(c.words.end(), {0x0d1080, (routine - addr[k]) & 0xffffff}); break;
+            case jsr_r4: c.words.push_back(0x0be480); break;
+            }
+        }
+        c.words.push_back(jmp_to(addr[n]));
+        c.words.insert(c.words.end(), {data_words[rng.next() % 4], rts_word});
+        c.words.insert(c.words.end(), {data_words[rng.next() % 4], data_words[rng.next() % 4], rti_word});
+        c.words.insert(c.words.end(), {jsr_to(r1), rts_word});
+        // Each slot runs at most its own word and a routine of four.
+        c.path = 5 * n + drain;
+        c.regs = {{reg_sr, {0x300 | uint32_t(rng.next() & 0xef), 0, 0}},
+                  {reg_r4, {routines[rng.next() % 3], 0, 0}},
+                  {reg_a, {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff, 0}},
+                  {reg_b, {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff, 0xff}}};
+        cases.push_back(c);
+    }
+    EXPECT_EQ(drawn.size(), size_t(kinds)) << "every kind drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
