@@ -349,6 +349,35 @@ TEST(DiffExternal, JumpFamilyInExternalMemory) {
         EXPECT_EQ(wrong_target[what].size(), runs) << what << ": agrees in some runs now; record it above";
 }
 
+// Calls and returns with the program in external memory, every fetch
+// waiting by the bcr: jsr to a long address and through a register, bsr
+// with a long displacement, rts and rti, on each device type and bcr; the
+// push and the pop happen once however long the waits hold the pipeline.
+// (A branch as the first instruction at a call's target is left out: it
+// runs a later word, as the branches recorded above do.)
+static std::vector<diff_family_case> call_cases(uint32_t origin) {
+    auto r = [origin](int reg, uint32_t offset) { return diff_reg{reg, {origin + offset, 0, 0}}; };
+    const uint32_t jmp_long = 0x0af080, jsr_long = 0x0bf080, bsr_long = 0x0d1080;
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009, rts = 0x00000c, rti = 0x000004;
+    constexpr int drain = diff_drain_nops;
+    return {
+        {.what = "jsr long, rts",
+         .words = {jsr_long, origin + 5, inc_b, jmp_long, origin + 3, inc_a, rts}, .path = 4 + drain},
+        {.what = "jsr (r4), rti", .words = {0x0be480, inc_b, jmp_long, origin + 2, inc_a, rti},
+         .regs = {r(reg_r4, 4)}, .path = 4 + drain},
+        {.what = "bsr long, rts", .words = {bsr_long, 5, inc_b, jmp_long, origin + 3, inc_a, rts},
+         .path = 4 + drain},
+        {.what = "nested", .words = {jsr_long, origin + 5, inc_b, jmp_long, origin + 3, jsr_long, origin + 8, rts, inc_a, rts},
+         .path = 7 + drain},
+    };
+}
+
+TEST(DiffExternal, CallsAndReturnsInExternalMemory) {
+    std::vector<std::string> bad;
+    diff_ext_jump_runs(call_cases, bad);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // One static external access with the program internal: the pipeline
 // waits w cycles for bcr 1-3, w + 1 for 4-7, w + 2 from 8, each reported
 // "ws", and the run takes exactly those cycles more.
