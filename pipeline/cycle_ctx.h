@@ -201,11 +201,12 @@ struct cycle_signals {
     cycle_dp_signals dp;
     cycle_ext_signals ext;
     cycle_ext_check ext_check;
+    cycle_ext_fetch ext_fetch;
     uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
                   sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals) -
-                  sizeof(cycle_ext_signals) - sizeof(cycle_ext_check)];
+                  sizeof(cycle_ext_signals) - sizeof(cycle_ext_check) - sizeof(cycle_ext_fetch)];
 };
 static_assert(sizeof(cycle_signals) == 1828);
 

@@ -16,7 +16,28 @@ struct cycle_ext_signals {
     uint8_t access_first; // an external write of this cycle's first half
     uint8_t bus_wait; // the access waits for the bus: port halted (omr bit 4) or not granted
     uint8_t bus_owned; // the port held the bus in the last cycle
+    uint8_t port_read; // the port's own bus cycle is under way (it holds for it itself)
+    uint8_t shadow;    // the count's cycles still to run for a fetch the port carries (check only)
+    uint8_t shadow_on; // that count runs in this cycle
+    uint8_t port_ws_d; // the port's hold as the last stall rule saw it
 };
+
+// The program fetches that the port carries for the pipeline: the port
+// takes a fetch address into its request slot one cycle before the
+// pipeline's fetch of it; its read of the word is kept here until the
+// pipeline's fetch takes it into pdb (or, when the pipeline's fetch comes
+// first, put into pdb when the read comes).  Two entries, as the port has
+// two request slots.  Packed: the signal block is a block of bytes.
+struct [[gnu::packed]] cycle_ext_fetch {
+    uint32_t addr[2];  // the fetch address of each entry
+    uint32_t word[2];  // the word the port read for it
+    uint8_t state[2];  // 0 free, 1 queued in the port, 2 read by the port, 3 taken by the pipeline first
+    uint8_t age[2];    // order of the entries: the older has the lower value
+    uint8_t waiting;   // the pipeline fetched an entry's address before the port read it
+    uint8_t wait_slot; // that entry
+    uint8_t next_age;
+};
+static_assert(alignof(cycle_ext_fetch) == 1);
 
 // The check of the port's own wait against the count.  Each run of held
 // cycles of the port is compared with the count's run that began at most

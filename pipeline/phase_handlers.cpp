@@ -86,6 +86,9 @@ void pipe_phase_0500(cycle_ctx *ctx) {
         }
     }
     ctx->half_mask = 3;
+    // The port's halt input follows omr in every cycle, held or not: a halt
+    // that holds the pipeline ends when omr bit 4 is cleared.
+    ctx->sig.port.omr_b4 = (ctx->regs[reg_omr] >> 4) & 1;
     if (ctx->roll_state == 0 || ctx->roll_state == 1) eval_first_half(ctx);
     pipe_bus_write(ctx, pin_group_data);
 }

@@ -255,7 +255,7 @@ void program_address(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     if (!d.pfs_hold) {
-        ctx->lat.port.p_access_addr = (ctx->lat.fetch_next_pc + 1) & 0xffff;
+        set_program_address(ctx, (ctx->lat.fetch_next_pc + 1) & 0xffff);
         if (d.t_vfetch || d.t_vsecond) {
             uint32_t &vba = dp_regs(ctx)[reg_vba];
             vba &= ~1u;
@@ -366,7 +366,7 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // A first half held by an external wait leaves the data ALU's words
     // off the data buses: its X and Y write requests wait for the next
     // first half that runs, where the words are driven.
-    const bool keep_data_writes = compact && ctx->sig.ext.stall;
+    const bool keep_data_writes = compact && ctx->sig.ws_stall;
     // A store whose source the data ALU was still computing: the data ALU
     // held the move in the last cycle and drives the word in the next
     // first half, so the X and Y writes from its data words wait for it.

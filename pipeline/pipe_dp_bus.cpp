@@ -11,6 +11,7 @@
 #include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
@@ -230,7 +231,13 @@ void program_reads(cycle_ctx *ctx) {
     // The first program read is the fetch of the instruction stream.
     d.p_rd_en_1 = s.port.fetch_valid;
     w.p_rd_addr_1 = ctx->lat.fetch_pc;
-    if (!d.p_block && d.p_rd_en_1) pipe_read_memory(ctx, space_p, w.p_rd_addr_1, &ctx->lat.dec.pdb);
+    if (!d.p_block && d.p_rd_en_1) {
+        // A fetch in external memory that the port took comes from the
+        // port's read.
+        const bool port = !pipe_first_pass(ctx) && core_mem_classify(space_p, w.p_rd_addr_1 & 0xffff) == space_pe &&
+                          pipe_ext_fetch_take(ctx, w.p_rd_addr_1, &ctx->lat.dec.pdb);
+        if (!port) pipe_read_memory(ctx, space_p, w.p_rd_addr_1, &ctx->lat.dec.pdb);
+    }
     if (s.port.req_enable && d.p_rd_en_2)
         pipe_read_memory(ctx, space_p, w.p_rd_addr_2, &ctx->lat.sw.xfer_word);
 

@@ -243,6 +243,6 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
 void pipe_dp_move_terms_held(cycle_ctx *ctx) {
     // The write requests went out in this held half, unless an external
     // wait keeps them for the next first half.
-    if (ctx->sig.ext.stall) return;
+    if (ctx->sig.ws_stall) return;
     ctx->sig.dp.t_x_wr1 = ctx->sig.dp.t_y_wr1 = 0;
 }

@@ -97,8 +97,9 @@ uint32_t pipe_ext_wait_cycles(uint32_t bcr) {
 }
 
 void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
-    // A DMA or DPD transfer moves its words beside the port.
-    if (!cycle_model(cur_dev_state) || pipe_in_transfer()) return;
+    // A DMA or DPD transfer moves its words beside the port; the port's
+    // own reads are held for by the port.
+    if (!cycle_model(cur_dev_state) || pipe_in_transfer() || ctx->sig.ext.port_read) return;
     if (zero_wait_states(ctx)) {
         ctx->illegal_program_flags |= illegal_sram_zero_ws;
         return;
@@ -115,6 +116,10 @@ void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
 
 bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     cycle_ext_signals &x = ctx->sig.ext;
+    // The count of a fetch the port carries runs beside the port's hold,
+    // for the check alone.
+    x.shadow_on = x.shadow != 0;
+    if (x.shadow) x.shadow--;
     const bool granted = x.granted;
     x.granted = 0;
     // The port keeps the bus while it is granted, whether it uses it or
@@ -143,9 +148,93 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     return wait_step(ctx);
 }
 
+void pipe_ext_fetch_queued(cycle_ctx *ctx, uint32_t addr) {
+    cycle_ext_fetch &f = ctx->sig.ext_fetch;
+    if (!cycle_model(cur_dev_state)) return;
+    addr &= 0xffff;
+    // A free entry, else the older one (its word is dropped: the pipeline
+    // never fetched it).
+    int k = f.state[0] == 0 ? 0 : f.state[1] == 0 ? 1 : f.age[0] <= f.age[1] ? 0 : 1;
+    if (f.waiting && f.wait_slot == k) k ^= 1;
+    f.addr[k] = addr;
+    f.state[k] = 1;
+    f.age[k] = ++f.next_age;
+    if (f.next_age == 0xff) {
+        // Keep the order in a byte.
+        f.age[0] = f.age[0] > f.age[1] ? 2 : 1;
+        f.age[1] = 3 - f.age[0];
+        f.next_age = 2;
+    }
+}
+
+bool pipe_ext_fetch_read(cycle_ctx *ctx, uint32_t addr, uint32_t *word) {
+    cycle_ext_fetch &f = ctx->sig.ext_fetch;
+    addr &= 0xffff;
+    for (int k = 0; k < 2; k++) {
+        if (!f.state[k] || f.state[k] == 2 || f.addr[k] != addr) continue;
+        if (f.state[k] == 3) {
+            // The pipeline took the word when it issued the fetch.
+            *word = f.word[k];
+            f.state[k] = 0;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void pipe_ext_fetch_keep(cycle_ctx *ctx, uint32_t addr, uint32_t word) {
+    cycle_ext_fetch &f = ctx->sig.ext_fetch;
+    addr &= 0xffff;
+    for (int k = 0; k < 2; k++) {
+        if (f.state[k] != 1 || f.addr[k] != addr) continue;
+        if (f.waiting && f.wait_slot == k) {
+            ctx->lat.dec.pdb = word;
+            f.waiting = 0;
+            f.state[k] = 0;
+        } else {
+            f.word[k] = word;
+            f.state[k] = 2;
+        }
+        return;
+    }
+}
+
+bool pipe_ext_fetch_take(cycle_ctx *ctx, uint32_t addr, uint32_t *pdb) {
+    cycle_ext_fetch &f = ctx->sig.ext_fetch;
+    addr &= 0xffff;
+    int k = -1;
+    for (int i = 0; i < 2; i++)
+        if ((f.state[i] == 1 || f.state[i] == 2) && f.addr[i] == addr && (k < 0 || f.age[i] < f.age[k])) k = i;
+    if (k < 0) return false;
+    // An entry queued before this one was fetched ahead of a change of
+    // flow: the pipeline never takes its word.
+    const int other = k ^ 1;
+    if (f.state[other] && f.age[other] < f.age[k]) f.state[other] = 0;
+    cycle_ext_signals &x = ctx->sig.ext;
+    x.shadow = uint8_t(pipe_ext_wait_cycles(ctx->regs[reg_bcr]));
+    if (f.state[k] == 2) {
+        *pdb = f.word[k];
+        f.state[k] = 0;
+        return true;
+    }
+    // The word moves now, as the fetch is issued; the port's bus cycle
+    // for it, under way, reads nothing more.
+    x.port_read = 1;
+    pipe_read_memory(ctx, space_p, addr, pdb);
+    x.port_read = 0;
+    f.word[k] = *pdb;
+    f.state[k] = 3;
+    return true;
+}
+
+bool pipe_ext_fetch_waiting(const cycle_ctx *ctx) {
+    return ctx->sig.ext_fetch.waiting;
+}
+
 void pipe_ext_wait_check(cycle_ctx *ctx) {
     cycle_ext_check &k = ctx->sig.ext_check;
-    const bool count = ctx->sig.ext.stall, port = ctx->sig.ext.port_ws;
+    const bool count = ctx->sig.ext.shadow_on, port = ctx->sig.ext.port_ws;
     const uint32_t now = k.cycle++;
     k.trace_count = (k.trace_count << 1) | count;
     k.trace_port = (k.trace_port << 1) | port;

@@ -2,13 +2,18 @@
 // from the signals that the stage evaluations set, and the routing of read
 // data into the data ALU's move latches.
 #include "kernel/mem_store.h"
+#include "kernel/mem_space.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 
 void pipe_bus_write(cycle_ctx *ctx, int data_group) {
     if (!ctx->sig.wr_strobe || !cur_dev_state) return;
+    // The port holds for its own accesses.
+    ctx->sig.ext.port_read = 1;
     pipe_write_memory(ctx, ctx->sig.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
+    ctx->sig.ext.port_read = 0;
     if (pin_group *data = pipe_pin(data_group)) {
         data->mode_a = ctx->lat.alt_data_in;
         data->mode_b = 0xffffff;
@@ -23,7 +28,20 @@ void pipe_bus_read(cycle_ctx *ctx, int data_group, int ctrl_group) {
     s.ta_ok = ctrl && !(ctrl->levels & 0x1000);
     uint8_t ack = (s.ta_qualify && s.ta_ok) ? (s.ta_force ? 1 : s.ta_seen) : s.ta_ok;
     if (s.ta_wait && !ack) return;
+    // A program read of the port is a fetch it carries for the pipeline:
+    // its word goes to the fetch latches, not through the bus switch.
+    if (s.bus_space == space_pe) {
+        if (pipe_ext_fetch_read(ctx, ctx->lat.bus_addr, &ctx->lat.alt_data_in)) return;
+        s.ext.port_read = 1;
+        pipe_read_memory(ctx, s.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
+        s.ext.port_read = 0;
+        mem_store_hook(cur_dev_state->dev_num, s.bus_space, ctx->lat.bus_addr);
+        pipe_ext_fetch_keep(ctx, ctx->lat.bus_addr, ctx->lat.alt_data_in);
+        return;
+    }
+    s.ext.port_read = 1;
     pipe_read_memory(ctx, s.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
+    s.ext.port_read = 0;
     mem_store_hook(cur_dev_state->dev_num, s.bus_space, ctx->lat.bus_addr);
     pipe_write_back(ctx);
     pipe_bus_read_route(ctx);

@@ -128,7 +128,9 @@ void start_access(cycle_ctx *ctx, bool busy) {
         s.ext.port_ws = (p.acc_busy && (p.acc_end_x || p.acc_end_y || p.acc_end)) || p.burst_run ||
                         (p.burst_start && p.acc_fast);
     }
-    s.ws_stall = s.ext.port_ws || s.ext.stall;
+    // The hold joins the pipeline through the stall rule of the cycle
+    // (pipe_compute_stall, once the first half has run), as every wait
+    // does: until then the last cycle's hold stands.
     if (busy && !p.acc_busy) {
         const bool pend = p.x_queued || p.y_queued || p.p_go;
         if ((!p.req_x && p.x_queued) || (!p.req_y && p.y_queued) || (!p.req_p && p.p_go))

@@ -5,6 +5,7 @@
 // first half reads, the access's busy and acknowledge states move on, and
 // the strobes are driven or released.
 #include "core/core_regs.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_port_impl.h"
 
@@ -310,6 +311,8 @@ void acknowledge(cycle_ctx *ctx) {
             s.port.fetch_wait = 0;
         else if (ack_now && !p.ack_pend)
             s.port.fetch_wait = !s.ta_seen;
+        // The fetch latches wait only for a word the pipeline has not got.
+        if (!pipe_ext_fetch_waiting(ctx)) s.port.fetch_wait = 0;
     }
 }
 
@@ -410,8 +413,9 @@ void pipe_bus_eval_10200(cycle_ctx *ctx) {
     port_second_refresh(ctx, p.page_ctl_b13, bit_of(pc, 23));
     if (p.port_en_next) w.static_cnt_d = w.static_cnt;
     p.static_busy = w.static_cnt != 0;
-    p.sw_ready = (!p.static_busy && s.ta_wait && p.hold_gate_c) || (port_ws_pending(ctx) && p.acc_page) ||
-                 p.acc_fast_in;
+    p.sw_ready = ((!p.static_busy && s.ta_wait && p.hold_gate_c) || (port_ws_pending(ctx) && p.acc_page) ||
+                  p.acc_fast_in) &&
+                 !port_fetch_access(p);
     acknowledge(ctx);
     port_second_mcdis0(ctx, e);
     port_second_selects_last(ctx);

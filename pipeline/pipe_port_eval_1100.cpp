@@ -64,7 +64,9 @@ void burst_state(cycle_ctx *ctx, bool busy) {
     if (busy && !p.acc_busy && !p.burst_fast)
         p.burst_run = p.req_p && p.burst_ok && p.omr10 && p.burst_allow && p.acc_go &&
                       w.addr_low != w.req_low;
-    if (busy && !p.acc_busy && !p.burst_run_d) p.burst_start = p.req_p && p.burst_ok && p.acc_go;
+    // A burst starts only where bursts are on (the slot's omr bit 10): a
+    // single fetch of the pipeline keeps the holds of a plain access.
+    if (busy && !p.acc_busy && !p.burst_run_d) p.burst_start = p.req_p && p.burst_ok && p.acc_go && p.omr10;
     port_slot_p_queued(ctx);
     if (p.port_en) p.acc_seen_d = p.acc_seen;
     port_req_enable(ctx);

@@ -308,8 +308,9 @@ void pipe_bus_eval_4200(cycle_ctx *ctx) {
     }
     p.static_busy = w.static_cnt != 0;
     if (busy2 && !p.acc_busy && p.acc_pend) w.addr_low2 = w.addr_out & 3;
-    p.sw_ready = (!p.static_busy && s.ta_wait && p.hold_gate_c) || (port_ws_pending(ctx) && p.acc_page) ||
-                 p.acc_fast_in;
+    p.sw_ready = ((!p.static_busy && s.ta_wait && p.hold_gate_c) || (port_ws_pending(ctx) && p.acc_page) ||
+                  p.acc_fast_in) &&
+                 !port_fetch_access(p);
     port_second_hold_req_a(ctx);
     port_second_mcdis0(ctx, e);
     port_second_selects_last(ctx);

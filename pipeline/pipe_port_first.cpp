@@ -277,7 +277,8 @@ bool port_first_sw_ready(const cycle_ctx *ctx) {
     const cycle_signals &s = ctx->sig;
     const cycle_port_signals &p = s.port;
     const bool wait_gate = !((ctx->lat.port.page_cnt != 0 || (p.acc_req && p.kind_page)) && !p.ws_skip);
-    return (!p.static_busy && s.ta_wait && p.hold_gate_c) || (wait_gate && p.acc_page) || p.acc_fast_in;
+    return ((!p.static_busy && s.ta_wait && p.hold_gate_c) || (wait_gate && p.acc_page) || p.acc_fast_in) &&
+           !port_fetch_access(p);
 }
 
 // The bookkeeping of the first half after mcdis0.

@@ -207,6 +207,11 @@ void port_second_start(cycle_ctx *ctx);
 void port_second_companions(cycle_ctx *ctx, bool edge_d3);
 void port_second_edge_alt(cycle_ctx *ctx);
 bool port_ws_pending(const cycle_ctx *ctx);
+// The access in its data phase is a program fetch: its word goes to the
+// pipeline's fetch latches, so the bus switch has no word from it.
+inline bool port_fetch_access(const cycle_port_signals &p) {
+    return p.acc_end;
+}
 bool port_slow_mode(const cycle_ctx *ctx);
 bool port_ready(const cycle_ctx *ctx);
 bool port_hold_keep(const cycle_ctx *ctx);

@@ -3,6 +3,7 @@
 // slots, the page compare of each phase, the refresh counters, the
 // attribute outputs and the bus-switch select table.
 #include "pipeline/pipe_port.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_port_impl.h"
 
 void pipe_stage_dispatch_c(cycle_ctx *ctx) {
@@ -158,6 +159,7 @@ void port_slot_write_p(cycle_ctx *ctx) {
     if (!p.fetch_stall) {
         if (p.fetch_valid || p.p_wr_req) put_word(w.p_addr_s0, w.p_addr_s1, k, w.p_access_addr);
         put(p.p_queued_s0, p.p_queued_s1, k, (p.fetch_valid || p.p_wr_req) && p.ext_p_access);
+        if (p.fetch_valid && !p.p_wr_req && p.ext_p_access) pipe_ext_fetch_queued(ctx, w.p_access_addr);
         written = true;
     }
     const bool r = p.slot_rd_a;

@@ -5,13 +5,17 @@
 
 void pipe_compute_stall(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
-    // The external-access wait joins the port's wait-state hold; what the
-    // port holds it leaves alone.
-    const bool waited = s.ext.stall;
-    if (pipe_ext_wait_cycle(ctx))
+    // The external waits: the port's wait-state hold for the accesses it
+    // carries (its program fetches), the count for the accesses the
+    // pipeline makes itself, and a fetched word still to come.  A hold
+    // that ended releases the pipeline; a wait set otherwise stands.
+    const bool held_before = s.ext.stall || s.ext.port_ws_d;
+    const bool count = pipe_ext_wait_cycle(ctx);
+    if (count || s.ext.port_ws || pipe_ext_fetch_waiting(ctx))
         s.ws_stall = 1;
-    else if (waited)
-        s.ws_stall = s.ext.port_ws;
+    else if (held_before)
+        s.ws_stall = 0;
+    s.ext.port_ws_d = s.ext.port_ws;
     pipe_ext_wait_check(ctx);
     s.mcdis1 = !s.cont_ok || s.burst_stall || s.ws_stall || s.dalu_stall || s.aux_stall;
     s.port_step = s.dalu_free && (s.port_pass || (s.mcdis1 && !s.aux_stall));

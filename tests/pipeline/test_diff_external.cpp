@@ -315,38 +315,16 @@ TEST(DiffExternal, JumpFamilyLayoutsAgreeInInternalMemory) {
 }
 
 // The jump family with its program in external memory, every fetch
-// waiting by the bcr: each case on dogwood, dogwood-a and dogwood-c with
-// each bcr value.  The word fetched behind a jump while the wait holds
-// the pipeline is flushed in the cycle the pipeline next runs: the long
-// jumps and the register forms agree in full.  Known faults of the cycle
-// model, recorded here: the short branches (bra, but backwards) and a jump
-// through a register that a move just before it loads run a word of a later
-// address in place of the target's.  Every run of those cases shows it;
-// the count tells when it is mended.
+// carried by the bus port and waiting by the bcr: each case on dogwood,
+// dogwood-a and dogwood-c with each bcr value agrees in full, the short
+// branches and a jump through a register that a move just before it
+// loads among them.  The port takes each fetch address in the cycle
+// before the pipeline fetches it, so the word behind a jump that the port
+// fetched ahead is one the pipeline never takes.
 TEST(DiffExternal, JumpFamilyInExternalMemory) {
-    const std::set<std::string> recorded = {
-        "bra forward",   "bra to the next word", "bra to itself", "a branch's target is a branch",
-        "bra to an extension word", "move then jmp", "a nop between",
-    };
     std::vector<std::string> bad;
     diff_ext_jump_runs(jump_cases, bad);
-    std::map<std::string, std::set<std::string>> wrong_target; // case: its runs
-    std::vector<std::string> unexpected;
-    for (const std::string &b : bad) {
-        const std::string run = b.substr(0, b.find(": "));
-        const size_t at = run.find(", ", run.find(", bcr ") + 6);
-        // A case given by its words is named with them after its text.
-        std::string what = at == std::string::npos ? run : run.substr(at + 2);
-        what = what.substr(0, what.find(" $"));
-        if (!recorded.count(what))
-            unexpected.push_back(b);
-        else if (b.find(": \ninstruction ") != std::string::npos && b.find(" executed $") != std::string::npos)
-            wrong_target[what].insert(run);
-    }
-    EXPECT_TRUE(unexpected.empty()) << diff_family_failures(unexpected);
-    const size_t runs = 3 * (sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0]);
-    for (const std::string &what : recorded)
-        EXPECT_EQ(wrong_target[what].size(), runs) << what << ": agrees in some runs now; record it above";
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
 // Calls and returns with the program in external memory, every fetch
@@ -633,7 +611,7 @@ TEST(PortCheck, ComparesEachPortRunWithTheCountsRun) {
         SCOPED_TRACE(r.what);
         auto c = std::make_unique<cycle_ctx>();
         for (size_t i = 0; r.count[i]; i++) {
-            c->sig.ext.stall = r.count[i] == '1';
+            c->sig.ext.shadow_on = r.count[i] == '1';
             c->sig.ext.port_ws = r.port[i] == '1';
             pipe_ext_wait_check(c.get());
         }
@@ -647,9 +625,12 @@ TEST(PortCheck, ComparesEachPortRunWithTheCountsRun) {
     }
 }
 
-// The check in a run with the program and data in external memory: it
-// sees every wait of the count; the port, whose request slots take no
-// external access of the pipeline yet, holds for none, so none differs.
+// The check in a run with the program and data in external memory: the
+// port carries the fetches, and each of its holds is compared with the
+// count for the fetch the pipeline takes.  Most agree; the ones that
+// differ are recorded: a word the port fetched ahead (the first word after
+// the start, the words behind the end of the program) holds without a
+// count, as the pipeline takes that word later or never.
 TEST_F(ExternalDevice, PortCheckRunsBesideTheCount) {
     for (uint32_t bcr : diff_ext_bcrs) {
         SCOPED_TRACE(testing::Message() << "bcr " << bcr);
@@ -662,8 +643,10 @@ TEST_F(ExternalDevice, PortCheckRunsBesideTheCount) {
         char text[400];
         pipe_ext_wait_check_text(ctx(), text, sizeof text);
         const cycle_ext_check &k = ctx()->sig.ext_check;
-        EXPECT_GE(k.uncompared + k.runs_checked, 8u) << text;
-        EXPECT_EQ(k.differences, 0u) << text;
+        EXPECT_GE(k.runs_checked - k.differences, 8u) << text;
+        EXPECT_LE(k.differences, 4u) << text;
+        EXPECT_EQ(k.diff_count, 0u) << "a word fetched ahead: " << text;
+        EXPECT_EQ(k.diff_port, pipe_ext_wait_cycles(bcr)) << text;
         TearDown();
     }
 }
@@ -747,7 +730,7 @@ TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1AndMcdis0) {
     std::vector<int> held, pin, pin0;
     for (int i = 0; i < 40; i++) {
         dev_step_cycle(0);
-        held.push_back(cycle_ctx_of(dev_states[0]->reg_blocks[0])->sig.ext.stall);
+        held.push_back(cycle_ctx_of(dev_states[0]->reg_blocks[0])->sig.ws_stall);
         const pin_group &g = dev_pin_cur(dev_states[0], 9);
         pin.push_back((g.mode_a >> 14) & 1);
         pin0.push_back((g.mode_a >> 13) & 1);

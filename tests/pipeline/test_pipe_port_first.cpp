@@ -80,6 +80,9 @@ struct PortBench : PortDevice {
         pipe_bus_write(c, pin_group_data);
         c->phase = phase_1100;
         pipe_stage_dispatch_b(c);
+        // The stall rule once the first half has run, as the phase
+        // handler applies it.
+        pipe_compute_stall(c);
         pipe_bus_write(c, pin_group_data);
         held.push_back(c->sig.mcdis1);
         stall.push_back(pipe_report_stall(c));

@@ -89,6 +89,9 @@ struct WholePort : PortDevice {
         for (const step &st : steps) {
             c->phase = st.phase;
             if (st.eval) st.eval(c);
+            // The stall rule once the first half has run, as the phase
+            // handler applies it.
+            if (st.phase == phase_1100) pipe_compute_stall(c);
             if (st.phase == phase_4200) taken.push_back(!c->sig.mcdis1);
             if (st.read)
                 read_phase();
