@@ -625,6 +625,63 @@ TEST(PortCheck, ComparesEachPortRunWithTheCountsRun) {
     }
 }
 
+// A program in external memory is fetched through the bus port: after the
+// first word (fetched at the start, before the port has the address in a
+// slot) every hold is the port's own, each the count's length, and the
+// program runs as in internal memory.  The acknowledge held inactive
+// holds the port's fetch as it holds a read.
+TEST_F(ExternalDevice, PortCarriesTheFetches) {
+    for (uint32_t bcr : {1u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << "bcr " << bcr);
+        SetUp();
+        std::vector<uint32_t> words(24, word_of("inc a"));
+        load(words, bcr, 0, 0x9840);
+        const uint32_t w = pipe_ext_wait_cycles(bcr);
+        int port = 0, count = 0, run = 0;
+        std::vector<int> runs;
+        for (int i = 0; i < 12 * int(w + 1); i++) {
+            dev_step_cycle(0);
+            const cycle_signals &s = ctx()->sig;
+            port += s.ws_stall && s.ext.port_ws;
+            count += s.ws_stall && s.ext.stall;
+            if (s.ws_stall)
+                run++;
+            else if (run) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        EXPECT_EQ(count, int(w)) << "the first word alone waits by the count";
+        EXPECT_GE(port, 8 * int(w));
+        ASSERT_GE(runs.size(), 8u);
+        for (size_t k = 1; k < runs.size(); k++)
+            EXPECT_EQ(runs[k], int(w)) << "hold " << k;
+        EXPECT_GE(dev_states[0]->insn_count, 8u);
+        EXPECT_EQ(ctx()->regs[reg_a0] >> 8, dev_states[0]->insn_count) << "each inc once (a0 by its low byte)";
+        TearDown();
+    }
+    // The acknowledge held inactive holds the fetch under way, each cycle
+    // reported "ws", until it is released.
+    SetUp();
+    load(std::vector<uint32_t>(24, word_of("inc a")), 1, 0, 0x9840);
+    for (int i = 0; i < 10; i++)
+        dev_step_cycle(0);
+    acknowledge(false);
+    const uint32_t done = dev_states[0]->insn_count;
+    int ws = 0;
+    for (int i = 0; i < 40; i++) {
+        dev_step_cycle(0);
+        const char *word = pipe_report_stall(ctx());
+        ws += word && std::string(word) == "ws";
+    }
+    EXPECT_LE(dev_states[0]->insn_count, done + 1) << "held while the acknowledge is inactive";
+    EXPECT_GE(ws, 38);
+    acknowledge(true);
+    for (int i = 0; i < 20; i++)
+        dev_step_cycle(0);
+    EXPECT_GT(dev_states[0]->insn_count, done + 4) << "the program goes on";
+}
+
 // The check in a run with the program and data in external memory: the
 // port carries the fetches, and each of its holds is compared with the
 // count for the fetch the pipeline takes.  Most agree; the ones that
