@@ -24,17 +24,16 @@ struct cycle_ext_signals {
 
 // The program fetches that the port carries for the pipeline: the port
 // takes a fetch address into its request slot one cycle before the
-// pipeline's fetch of it; its read of the word is kept here until the
-// pipeline's fetch takes it into pdb (or, when the pipeline's fetch comes
-// first, put into pdb when the read comes).  Two entries, as the port has
-// two request slots.  Packed: the signal block is a block of bytes.
+// pipeline's fetch of it.  The word moves once: when the pipeline issues
+// the fetch (the port's bus cycle for it then reads nothing more), or, for
+// a word the port read first (fetched ahead), from here when the pipeline
+// fetches it.  Two entries, as the port has two request slots.  Packed:
+// the signal block is a block of bytes.
 struct [[gnu::packed]] cycle_ext_fetch {
     uint32_t addr[2];  // the fetch address of each entry
     uint32_t word[2];  // the word the port read for it
     uint8_t state[2];  // 0 free, 1 queued in the port, 2 read by the port, 3 taken by the pipeline first
     uint8_t age[2];    // order of the entries: the older has the lower value
-    uint8_t waiting;   // the pipeline fetched an entry's address before the port read it
-    uint8_t wait_slot; // that entry
     uint8_t next_age;
 };
 static_assert(alignof(cycle_ext_fetch) == 1);

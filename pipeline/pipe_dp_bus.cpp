@@ -232,8 +232,9 @@ void program_reads(cycle_ctx *ctx) {
     d.p_rd_en_1 = s.port.fetch_valid;
     w.p_rd_addr_1 = ctx->lat.fetch_pc;
     if (!d.p_block && d.p_rd_en_1) {
-        // A fetch in external memory that the port took comes from the
-        // port's read.
+        // A fetch in external memory that the port took is read as it is
+        // issued, on the port's behalf (the port holds for it and reads it
+        // no second time), or handed over when the port read it first.
         const bool port = !pipe_first_pass(ctx) && core_mem_classify(space_p, w.p_rd_addr_1 & 0xffff) == space_pe &&
                           pipe_ext_fetch_take(ctx, w.p_rd_addr_1, &ctx->lat.dec.pdb);
         if (!port) pipe_read_memory(ctx, space_p, w.p_rd_addr_1, &ctx->lat.dec.pdb);

@@ -155,7 +155,6 @@ void pipe_ext_fetch_queued(cycle_ctx *ctx, uint32_t addr) {
     // A free entry, else the older one (its word is dropped: the pipeline
     // never fetched it).
     int k = f.state[0] == 0 ? 0 : f.state[1] == 0 ? 1 : f.age[0] <= f.age[1] ? 0 : 1;
-    if (f.waiting && f.wait_slot == k) k ^= 1;
     f.addr[k] = addr;
     f.state[k] = 1;
     f.age[k] = ++f.next_age;
@@ -188,14 +187,8 @@ void pipe_ext_fetch_keep(cycle_ctx *ctx, uint32_t addr, uint32_t word) {
     addr &= 0xffff;
     for (int k = 0; k < 2; k++) {
         if (f.state[k] != 1 || f.addr[k] != addr) continue;
-        if (f.waiting && f.wait_slot == k) {
-            ctx->lat.dec.pdb = word;
-            f.waiting = 0;
-            f.state[k] = 0;
-        } else {
-            f.word[k] = word;
-            f.state[k] = 2;
-        }
+        f.word[k] = word;
+        f.state[k] = 2;
         return;
     }
 }
@@ -226,10 +219,6 @@ bool pipe_ext_fetch_take(cycle_ctx *ctx, uint32_t addr, uint32_t *pdb) {
     f.word[k] = *pdb;
     f.state[k] = 3;
     return true;
-}
-
-bool pipe_ext_fetch_waiting(const cycle_ctx *ctx) {
-    return ctx->sig.ext_fetch.waiting;
 }
 
 void pipe_ext_wait_check(cycle_ctx *ctx) {

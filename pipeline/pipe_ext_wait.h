@@ -50,14 +50,16 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx);
 
 // Program fetches in external memory go through the port: the port takes
 // the fetch address into a request slot (pipe_ext_fetch_queued, from its
-// slot write), runs the access by its own wait-state, acknowledge and bus
-// rules, holding the pipeline meanwhile, and reads the word
-// (pipe_ext_fetch_read, from its bus read).  The pipeline's fetch of that
-// address makes no read of its own (pipe_ext_fetch_take answers true):
-// it takes the word into pdb, or, when the port's read is still to come,
-// the read puts it there.  A fetch the port did not take (none of its
-// entries holds the address) is made by the pipeline, waiting by the
-// count as a data access does.
+// slot write) a cycle before the pipeline fetches it, and runs the access
+// by its own wait-state, acknowledge and bus rules, holding the pipeline
+// through the stall rule.  The word moves once: the pipeline's fetch of a
+// taken address (pipe_ext_fetch_take answers true) reads it as it issues
+// the fetch, unnoted by the count, and the port's bus cycle for it
+// (pipe_ext_fetch_read answers true) reads nothing more; a word the port
+// read first (pipe_ext_fetch_keep) is handed over when the pipeline
+// fetches it.  A fetch the port did not take (none of its entries holds
+// the address: the first after a start) is made by the pipeline, waiting
+// by the count as a data access does.
 void pipe_ext_fetch_queued(cycle_ctx *ctx, uint32_t addr);
 // The port's read of a fetch address: true when the pipeline took the
 // word already (it is given in `word`, and no memory is read again).
@@ -65,10 +67,6 @@ bool pipe_ext_fetch_read(cycle_ctx *ctx, uint32_t addr, uint32_t *word);
 // The word the port read for a fetch address.
 void pipe_ext_fetch_keep(cycle_ctx *ctx, uint32_t addr, uint32_t word);
 bool pipe_ext_fetch_take(cycle_ctx *ctx, uint32_t addr, uint32_t *pdb);
-// The pipeline fetched a word the port has not read yet: it is held
-// until the word comes (the port's own hold covers that time; this is the
-// rule's backstop for a port that is halted or has lost the bus).
-bool pipe_ext_fetch_waiting(const cycle_ctx *ctx);
 
 // The check of the port's own wait-state hold against this count, once per
 // cycle after the stall rule: each run of cycles the port held is compared

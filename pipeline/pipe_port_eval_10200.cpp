@@ -5,7 +5,6 @@
 // first half reads, the access's busy and acknowledge states move on, and
 // the strobes are driven or released.
 #include "core/core_regs.h"
-#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_port_impl.h"
 
@@ -311,8 +310,9 @@ void acknowledge(cycle_ctx *ctx) {
             s.port.fetch_wait = 0;
         else if (ack_now && !p.ack_pend)
             s.port.fetch_wait = !s.ta_seen;
-        // The fetch latches wait only for a word the pipeline has not got.
-        if (!pipe_ext_fetch_waiting(ctx)) s.port.fetch_wait = 0;
+        // The fetch latches never wait for the port: the word of a fetch
+        // it carries moves when the pipeline issues the fetch.
+        s.port.fetch_wait = 0;
     }
 }
 

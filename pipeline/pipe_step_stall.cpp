@@ -6,12 +6,12 @@
 void pipe_compute_stall(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     // The external waits: the port's wait-state hold for the accesses it
-    // carries (its program fetches), the count for the accesses the
-    // pipeline makes itself, and a fetched word still to come.  A hold
-    // that ended releases the pipeline; a wait set otherwise stands.
+    // carries (its program fetches) and the count for the accesses the
+    // pipeline makes itself.  A hold that ended releases the pipeline; a
+    // wait set otherwise stands.
     const bool held_before = s.ext.stall || s.ext.port_ws_d;
     const bool count = pipe_ext_wait_cycle(ctx);
-    if (count || s.ext.port_ws || pipe_ext_fetch_waiting(ctx))
+    if (count || s.ext.port_ws)
         s.ws_stall = 1;
     else if (held_before)
         s.ws_stall = 0;
