@@ -66,7 +66,10 @@ struct cycle_port_signals {
     uint8_t page_open, page_ready, page_run, page_run_h, pfs_active, pin19_gate, port_block;
     uint8_t port_en, port_en_next, port_idle, port_ready_a, port_ready_b, port_stop;
     uint8_t rc1_alu_q, rc1_alu_q2, rc1_ctl_q2, rc2_alu_q2, rc2_ctl_q, rc2_ctl_q2;
-    uint8_t agu_out_q, agu_out_q2; // the address register a port-2 read put on the bus (gdb_move_q), or 0
+    // the address register a port-2 read put on the bus (gdb_move_q), or 0;
+    // with bit 7 set when the read put the register's word from before a
+    // unit's update of it in the same cycle (the register now holds another)
+    uint8_t agu_out_q, agu_out_q2;
     uint8_t rc3_valid_q, rc3_valid_q2, rc4_valid_q2, rd_ok_in, rd_ok_in2, rd_ok_s0;
     uint8_t rd_ok_s1, ref_cycle, ref_cycle_h, ref_flag, ref_go, ref_go_h, ref_pend;
     uint8_t ref_req_ok, refresh_busy, refresh_due, refresh_en, refresh_zero, rel_in;

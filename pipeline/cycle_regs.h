@@ -125,6 +125,7 @@ struct cycle_dp_signals {
     // buses and pins
     uint8_t t_bus_block, t_unit1_bus, t_unit2_bus, t_move_block;
     uint8_t t_out_reg; // the register a move out of an address unit puts on the data bus
+    uint8_t t_out_old; // ... as it was before a unit's update of it in this cycle
     uint8_t t_x_from_1, t_x_from_2, t_y_from_1, t_y_from_2, t_dbus_sel, t_addr_drive;
     uint8_t t_x_sel_req, t_y_sel_req, t_periph_block, t_mcab_ld;
     // reads and fetch tracking

@@ -63,6 +63,7 @@ void data_bus(cycle_ctx *ctx) {
         if ((word & src_word_flag) && pipe_move_reg_number(codes[k], true) == out) pending = k;
     }
     uint32_t v = 0;
+    d.t_out_old = pending < 0 && !in_flight && out && (out == d.upd_rn_1 || out == d.upd_rn_2);
     if (pending >= 0)
         v = src_word(ctx->sig.flow, src_s + pending) & 0xffffff;
     else if (in_flight)

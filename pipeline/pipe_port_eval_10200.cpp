@@ -171,7 +171,7 @@ void decode_first(cycle_ctx *ctx, bool go2) {
     p.xdec_mid = (p.x_sw_in && !xd && xo) || (p.y_sw_in && !yd && ye);
     p.rc2_ctl_q = c.rc2_ctl;
     ctx->lat.gdb_move_q = ctx->lat.gdb_word;
-    p.agu_out_q = (s.dp.t_unit1_bus || s.dp.t_unit2_bus) ? s.dp.t_out_reg : 0;
+    p.agu_out_q = (s.dp.t_unit1_bus || s.dp.t_unit2_bus) ? s.dp.t_out_reg | (s.dp.t_out_old ? 0x80 : 0) : 0;
     p.rc1_alu_q = c.rc1_alu;
     p.rc3_valid_q = c.rc3_valid;
     p.rc2_alu_q = c.rc2_alu;

@@ -386,7 +386,8 @@ TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
 // Stores of address-unit registers: one right before another store (each
 // stores its own word), and an address register stored through itself
 // with an update (post-increment or pre-decrement, movem and the parallel
-// moves alike): the store takes the register as the instruction found it.
+// moves alike): the store takes the register as the instruction found it,
+// also when the next instruction reads the updated register at once.
 TEST(CtlFamily, AddressRegisterStoresInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "r1 then m1",
@@ -400,15 +401,17 @@ TEST(CtlFamily, AddressRegisterStoresInFull) {
                                                         "nop", "move r4,x1"}},
         {.what = "movec through itself", .lines = {"movec m0,x:(r0)+", "lua (r0)+,r0", "move r0,x:(r0)+n0"},
          .regs = {{reg_m0, {0xffff, 0, 0}}}},
+        // Read again by the very next instruction, after the unit's update.
+        {.what = "through itself, then stored again at once", .lines = {"move r1,x:(r1)+", "move r1,y:(r1)-n1"}},
+        {.what = "through itself, then read at once", .lines = {"move r4,y:(r4)+", "move r4,x0"}},
+        {.what = "movem through itself, then read at once", .lines = {"movem r5,p:(r5)+", "move r5,x:(r1)+"},
+         .regs = {{reg_r5, {0x160, 0, 0}}}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open faults of the control-register moves.  A store of an address
-// register through itself with an update, followed at once by another
-// read of that register (a store or a register move): the first store
-// takes the second read's word in mode 0.  A store of an m register
+// Open faults of the control-register moves.  A store of an m register
 // that still holds its reset value: the pipeline's own register file shows
 // it as $ffffff after the drain, the registers as $ffff (movem and movec
 // alike).  A load of vba or omr from memory with bits outside the
@@ -416,8 +419,6 @@ TEST(CtlFamily, AddressRegisterStoresInFull) {
 // gives the loaded word whole, fast mode the register.
 TEST(CtlFamily, DISABLED_ControlRegisterOpenFaults) {
     const std::vector<diff_family_case> cases = {
-        {.what = "through itself, then stored again", .lines = {"move r1,x:(r1)+", "move r1,y:(r1)-n1"}},
-        {.what = "through itself, then read", .lines = {"move r4,y:(r4)+", "move r4,x0"}},
         {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
         {.what = "vba loaded, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
         {.what = "omr loaded, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0"}},
