@@ -83,10 +83,16 @@ cycle_ctx *ctx_of(int dev) {
 }
 
 // A register word as the comparison sees it: vba without its vector byte,
-// the address registers to 16 bits in 16-bit mode.
+// the address registers to 16 bits in 16-bit mode, and an m register's
+// reset word $ffffff as $ffff.  The m registers keep 16 bits on every
+// type; reset stores $ffffff whole in the instruction-level model's block,
+// whose first read of the register leaves it masked to $ffff, while the
+// pipeline's register file keeps the word it was given: the same linear
+// modifier either way.
 uint32_t compared_word(const cycle_ctx *c, int reg) {
     uint32_t v = c->regs[reg];
     if (reg == reg_vba) return v & ~0xffu;
+    if (reg >= reg_m0 && reg <= reg_m7 && v == 0xffffff) return 0xffff;
     const bool short_mode = (c->regs[reg_sr] >> 13) & 1;
     const bool address = reg >= reg_m0 && reg <= reg_n7 ? true : (reg >= reg_r0 && reg <= reg_r7);
     if (short_mode && address) return v & 0xffff;

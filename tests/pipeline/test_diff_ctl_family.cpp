@@ -151,7 +151,8 @@ TEST(CtlFamily, WideWordLoadedThenReadInFull) {
 }
 
 // move n0,m5 leaves m5 as it was given and takes a single cycle; an m
-// register written by movec makes the next address update modulo.
+// register written by movec makes the next address update modulo; the
+// reset modifier read out and used.
 TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "move n0,m5", .lines = {"move n0,m5", "nop", "move m5,x0"}},
@@ -164,6 +165,11 @@ TEST(CtlFamily, ModifierWritesChangeAddressArithmeticInFull) {
         {.what = "linear again", .lines = {"movec #1,m1", "movec x0,m1", "movec #$ff,m1", "movec y0,m1",
                                            "move x:(r1)+,x0", "move x:(r1)+,x1"},
          .regs = {{reg_y0, {0xffffff, 0, 0}}}},
+        // The reset modifiers stored (the register reads as $ffff) and
+        // still linear after it.
+        {.what = "reset modifiers stored and used",
+         .lines = {"movec m1,x:(r5)+", "movem m4,p:$30", "movec m0,y1", "move x:(r1)-,x0", "move x:(r4)+,x1",
+                   "move x:(r0)-,a1"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -411,15 +417,11 @@ TEST(CtlFamily, AddressRegisterStoresInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open faults of the control-register moves.  A store of an m register
-// that still holds its reset value: the pipeline's own register file shows
-// it as $ffffff after the drain, the registers as $ffff (movem and movec
-// alike).  A load of vba or omr from memory with bits outside the
+// Open faults of the control-register moves.  A load of vba or omr from memory with bits outside the
 // register, read by the next instruction into a data-ALU register: mode 0
 // gives the loaded word whole, fast mode the register.
 TEST(CtlFamily, DISABLED_ControlRegisterOpenFaults) {
     const std::vector<diff_family_case> cases = {
-        {.what = "m1 at its reset value", .lines = {"movec m1,x:(r5)+"}},
         {.what = "vba loaded, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
         {.what = "omr loaded, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0"}},
     };
