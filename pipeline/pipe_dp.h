@@ -52,6 +52,10 @@ uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid);
 
 // The program's view of a register through the read port.
 uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg);
+// The word that the interlock forwards to a held read of the control
+// register that a move from the bus writes next (`word` the bus word): as
+// the register keeps it (vba without the bits below 8, omr in its image).
+uint32_t pipe_ctl_forward_word(const cycle_ctx *ctx, uint32_t word);
 
 // Stack arithmetic, one rule for both halves: sp_next and sc_next from
 // sp_sample and sc_cur with the keep and increment terms, and the next

@@ -9,6 +9,7 @@
 //
 //     bits 6-23      bits 4-5      bits 0-3
 //     t_sp_wr_hi     t_sp_wr_mid   t_sp_wr_lo
+#include "core/core_regs.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_regcode.h"
@@ -37,7 +38,8 @@ void write_port(cycle_ctx *ctx) {
     case 0:
     case reg_lc: // lc is written by the loop registers' write term
         break;
-    case reg_omr: core_write_reg(reg_omr, core_omr_to_csim(w.wr_value)); break;
+    // omr keeps the bits the derivative has (the move's word may carry more).
+    case reg_omr: core_write_reg(reg_omr, core_omr_to_csim(w.wr_value & core_omr_mask(core_cur.deriv))); break;
     case reg_sc: core_write_reg(reg_sc, w.wr_value & 0x1f); break; // the counter's 5 bits
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;
     case reg_ssh:

@@ -17,6 +17,7 @@
 #include "kernel/device.h"
 #include "kernel/dev_type.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
 
@@ -65,7 +66,9 @@ void pipe_write_back(cycle_ctx *ctx) {
     else if (s.sw_a_from_p)
         a = l.dec.pdb;
     else if (s.sw_a_from_res)
-        a = w.bfu_result;
+        // The result forwarded to a held read of the control register that
+        // the write port takes it into: the word as that register keeps it.
+        a = pipe_ctl_forward_word(ctx, w.bfu_result);
     else if (s.sw_a_from_ext)
         a = w.alu_imm;
     else if (s.sw_a_from_alt)

@@ -132,8 +132,8 @@ TEST(CtlFamily, AddressStepFormsInFull) {
 
 // A control register loaded from memory with a word wider than the
 // register, then read by the next instruction: sc keeps its five bits in
-// the pipeline's own register file as in the registers; and a load of sz
-// followed by a store of another register.
+// the pipeline's own register file as in the registers, vba and omr their
+// own bits; and a load of sz followed by a store of another register.
 TEST(CtlFamily, WideWordLoadedThenReadInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "sc", .lines = {"movec x:$30,sc", "movec sc,x1"}},
@@ -145,6 +145,15 @@ TEST(CtlFamily, WideWordLoadedThenReadInFull) {
          .regs = {{reg_m2, {0x1234, 0, 0}}}},
         {.what = "sz, then ep stored", .lines = {"movec x:$30,sz", "movec ep,y:(r1)+", "nop"},
          .regs = {{reg_ep, {0x77, 0, 0}}}},
+        // vba and omr keep fewer bits than the word: the next instruction's
+        // read, which the interlock hands the word on its way in, gets it
+        // as the register keeps it (omr without the bits the derivative
+        // lacks, also from an immediate).
+        {.what = "vba, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
+        {.what = "vba through a register, read into y0", .lines = {"movec x1,vba", "movec vba,y0"}},
+        {.what = "omr, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0", "movec #>0,omr"}},
+        {.what = "omr from an immediate, read back",
+         .lines = {"movec #>$c8,omr", "nop", "movec omr,x0", "movec #>$88,omr", "movec omr,b1", "movec #>0,omr"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -412,18 +421,6 @@ TEST(CtlFamily, AddressRegisterStoresInFull) {
         {.what = "through itself, then read at once", .lines = {"move r4,y:(r4)+", "move r4,x0"}},
         {.what = "movem through itself, then read at once", .lines = {"movem r5,p:(r5)+", "move r5,x:(r1)+"},
          .regs = {{reg_r5, {0x160, 0, 0}}}},
-    };
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
-}
-
-// Open faults of the control-register moves.  A load of vba or omr from memory with bits outside the
-// register, read by the next instruction into a data-ALU register: mode 0
-// gives the loaded word whole, fast mode the register.
-TEST(CtlFamily, DISABLED_ControlRegisterOpenFaults) {
-    const std::vector<diff_family_case> cases = {
-        {.what = "vba loaded, read into a1", .lines = {"movec x:$30,vba", "movec vba,a1"}},
-        {.what = "omr loaded, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
