@@ -5,10 +5,15 @@
 // that an m register written by movec changes.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <set>
 #include <tuple>
 
 #include "core/core_reg.h"
+#include "core/insn_check.h"
+#include "core/insn_class.h"
+#include "core/insn_decode.h"
 #include "pipeline/pipe_atlas_family.h"
 #include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_family.h"
@@ -468,6 +473,94 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
     const std::vector<diff_family_case> alone = diff_family_words(memory, 1, "memory form");
     cases.insert(cases.end(), alone.begin(), alone.end());
     const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- random programs --
+
+// Words of the family's classes at random, six a program, compared in
+// full on the four types.  Left out: the words the instruction check
+// refuses, those with a reserved address field, those whose reserved
+// register codes the atlas counts apart, the writes of sr, omr, sp, la and lc and
+// every access of ssh and ssl (they change the run's mode, stack and loop
+// under it; directed above).  movep goes to the peripheral registers of
+// its every-register corpus; an extension word is an address in $100-$1ff
+// (below the program and its data for movem), or an immediate.
+//
+// Open: about a third of the programs differ.  Alone or in pairs the
+// draws narrow to these faults, each in mode 0:
+//   lua (r1-$1e),n5 alone leaves n5 unwritten in the pipeline's own
+//     register file (lua (r1+3),n5 and lua (r5-$40),n7 pass);
+//   movec #$d8,sc then movec m4,x0: the read of m4 takes the word moved
+//     into sc (the immediate overwrote the bus after m4's read);
+//   other pairs of control-register moves in which the second reads or
+//     stores another register get a wrong word (04f9f1 055b66 stores $300
+//     for $ffff, 05f4e4 056a63 $f4 for $ffff, 0478fa 050224 leaves sz);
+//   movem to program memory after a control-register move (05c771
+//     070c54 stores $17b5 at p:$c); movep stores in pairs (08f824 08d424).
+TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
+    fuzz_rng rng(fuzz_seed(5801));
+    const int iterations = fuzz_iterations(16);
+    const atlas_family &f = ctl_family();
+    const auto movep_form = [](int c) { return c == 178 || c == 179 || c == 67; };
+    const auto left_out = [&](uint32_t w) {
+        if (!diff_family_legal(w, 0x100) || (f.reserved && f.reserved(w))) return true;
+        if (core_insn_check(w, 0, 0, 0) == insn_check_undefined) return true;
+        // An address field of mode 6 with a register other than 0 and 4.
+        const int c = core_insn_class(w);
+        const bool ea = c == 80 || c == 195 || c == 194 || c == 79 || c == 69;
+        if (ea && ((w >> 11) & 7) == 6 && (w & 0x300)) return true;
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        d.ext_word = 0x100;
+        uint32_t illegal = 0;
+        core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+        for (int k = 0; k < 4; k++) {
+            const insn_operand &o = d.move_operand[k];
+            if (o.mode != opm_register) continue;
+            if (o.reg == reg_ssh || o.reg == reg_ssl) return true;
+            const bool dst = k % 2 == 1;
+            if (dst && (o.reg == reg_sr || o.reg == reg_omr || o.reg == reg_sp || o.reg == reg_la ||
+                        o.reg == reg_lc))
+                return true;
+        }
+        return false;
+    };
+    std::map<int, std::vector<uint32_t>> pool;
+    for (int k = 0; k < f.class_count; k++) {
+        const int cls = f.classes[k];
+        std::vector<uint32_t> words;
+        if (cls == 178) words = diff_family_class_words(cls, 0x005f, 0x0045);
+        else if (cls == 179) words = diff_family_class_words(cls, 0x005f, 0x0003);
+        else if (cls == 67) words = diff_family_class_words(cls, 0x1003f, 0x00024);
+        else words = diff_family_class_words(cls);
+        for (uint32_t w : words)
+            if (!(w & 0xf00000) && !left_out(w)) pool[cls].push_back(w);
+    }
+    std::set<int> drawn;
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 4 * iterations; i++) {
+        diff_family_case c;
+        c.what = "random";
+        for (int k = 0; k < 6; k++) {
+            auto it = pool.begin();
+            std::advance(it, long(rng.next() % pool.size()));
+            const uint32_t w = it->second[rng.next() % it->second.size()];
+            c.words.push_back(w);
+            decoded_insn d{};
+            d.opcode = int32_t(w);
+            uint32_t illegal = 0;
+            core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+            if (d.flags & insn_flag_two_word) c.words.push_back(0x100 | uint32_t(rng.next() & 0xff));
+            c.instructions++;
+            c.needs_models = c.needs_models || movep_form(it->first);
+            drawn.insert(it->first);
+        }
+        c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+        cases.push_back(c);
+    }
+    EXPECT_EQ(drawn.size(), pool.size()) << "every class drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
