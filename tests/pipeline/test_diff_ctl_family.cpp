@@ -282,6 +282,9 @@ TEST(CtlFamily, LuaLeaLraInFull) {
         {.what = "lua with a displacement",
          .lines = {"lua (r1+3),r5", "lua (r1-3),n2", "lua (r5+$3f),r0", "lua (r5-$40),n7", "lua (r0+1),r0",
                    "move x:(r0)+,a1"}},
+        // Displacements whose bits 11-13 read as an address field of mode 6.
+        {.what = "lua with a displacement of -$20 to -$11",
+         .lines = {"lua (r1-$1e),n5", "lua (r5-$12),r2", "lua (r0-$20),n0", "move x:(r0)+n0,a1"}},
         {.what = "lea", .lines = {"lea (r1)+n1,r3", "lea (r3)-,n3", "lea (r3+5),r3"}},
         {.what = "lra",
          .lines = {"lra r1,x0", "lra r5,n3", "lra r1,r1", "move x:(r1)+,y1", "lra >$80,a1", "lra >$10,r6",
