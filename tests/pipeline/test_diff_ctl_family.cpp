@@ -490,12 +490,11 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: about a third of the programs differ.  Alone or in pairs the
+// Open: about a quarter of the programs differ.  Alone or in pairs the
 // draws narrow to these faults, each in mode 0:
-//   lua (r1-$1e),n5 alone leaves n5 unwritten in the pipeline's own
-//     register file (lua (r1+3),n5 and lua (r5-$40),n7 pass);
-//   movec #$d8,sc then movec m4,x0: the read of m4 takes the word moved
-//     into sc (the immediate overwrote the bus after m4's read);
+//   movec #$d8,sc then movec m4,x0 (or movec m4,y:<$24): the move out of
+//     m4 takes the word moved into sc (the switch drives the immediate
+//     over m4's word between its read and the take);
 //   other pairs of control-register moves in which the second reads or
 //     stores another register get a wrong word (04f9f1 055b66 stores $300
 //     for $ffff, 05f4e4 056a63 $f4 for $ffff, 0478fa 050224 leaves sz);
