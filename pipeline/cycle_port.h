@@ -69,6 +69,8 @@ struct cycle_port_signals {
     // the address register a port-2 read put on the bus (gdb_move_q), or 0;
     // with bit 7 set when the read put the register's word from before a
     // unit's update of it in the same cycle (the register now holds another)
+    // or when the bus switch has since driven a word for another register
+    // over it (gdb_move_q then keeps the read's word)
     uint8_t agu_out_q, agu_out_q2;
     uint8_t rc3_valid_q, rc3_valid_q2, rc4_valid_q2, rd_ok_in, rd_ok_in2, rd_ok_s0;
     uint8_t rd_ok_s1, ref_cycle, ref_cycle_h, ref_flag, ref_go, ref_go_h, ref_pend;

@@ -277,13 +277,15 @@ void port_second_selects_first(cycle_ctx *ctx, bool phase_4200, bool go2) {
         // the read left.  So too for the same register when the read took
         // its word from before a unit's update (a store through itself
         // with an update, read again at once): the mark in bit 7 of
-        // agu_out_q2 makes the codes differ.  (A control-register move
-        // into m0-m7 puts the register's new word there.)
+        // agu_out_q2 makes the codes differ.  The mark alone when the bus
+        // switch has since driven a word for another register over the
+        // read's.  (A control-register move into m0-m7 puts the register's
+        // new word there.)
         const cycle_dp_signals &dp = ctx->sig.dp;
         const uint8_t q2 = p.agu_out_q2, q2_reg = q2 & 0x7f;
         const bool address_or_offset = (q2_reg >= reg_r0 && q2_reg <= reg_r7) || (q2_reg >= reg_n0 && q2_reg <= reg_n7);
         sw.sw_a_pins_moved = sw.sw_a_lo_pins && p.rc2_ctl_q2 && q2 && !p.xdec_mid_q &&
-                             (address_or_offset ||
+                             (address_or_offset || (q2 & 0x80) ||
                               ((dp.t_unit1_bus || dp.t_unit2_bus) && dp.t_out_reg != q2));
         sw.sw_a_from_x = go2 && (p.xsrc_eq_xdst || p.ysrc_eq_xdst) && (p.xsrc_eq_ydst || p.ysrc_eq_ydst) &&
                          (p.x_sw_int_q || p.rc2_alu_q2) && !p.xfer_x_block;

@@ -116,6 +116,16 @@ void pipe_write_back(cycle_ctx *ctx) {
     if (first) {
         if (s.sw_p_from_res) l.dec.pdb = r;
         if (s.sw_pins_from_res) {
+            // A word for another register driven over an address
+            // register's word that a move takes from the bus a cycle after
+            // its read (movec #$d8,sc over m4's for movec m4,x0): the take
+            // gets the word the read left, kept here, by the mark in bit 7.
+            cycle_port_signals &p = ctx->sig.port;
+            const uint8_t into = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+            if (p.agu_out_q && r != l.gdb_word && into != (p.agu_out_q & 0x7f)) {
+                p.agu_out_q |= 0x80;
+                l.gdb_move_q = l.gdb_word;
+            }
             l.gdb_word = r;
             drive_gdb(r);
         }

@@ -424,6 +424,10 @@ TEST(CtlFamily, AddressRegisterStoresInFull) {
                                                         "nop", "move r4,x1"}},
         {.what = "movec through itself", .lines = {"movec m0,x:(r0)+", "lua (r0)+,r0", "move r0,x:(r0)+n0"},
          .regs = {{reg_m0, {0xffff, 0, 0}}}},
+        // An immediate moved into sc right before a move out of m4: the
+        // move takes m4's word, not the immediate.
+        {.what = "m4 moved out right after an immediate into sc",
+         .lines = {"movec #$d8,sc", "movec m4,x0", "movec #$5,sc", "movec m4,y:<$24", "movec #$7,sz", "movec n4,a1"}},
         // Read again by the very next instruction, after the unit's update.
         {.what = "through itself, then stored again at once", .lines = {"move r1,x:(r1)+", "move r1,y:(r1)-n1"}},
         {.what = "through itself, then read at once", .lines = {"move r4,y:(r4)+", "move r4,x0"}},
@@ -492,9 +496,6 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 //
 // Open: about a quarter of the programs differ.  Alone or in pairs the
 // draws narrow to these faults, each in mode 0:
-//   movec #$d8,sc then movec m4,x0 (or movec m4,y:<$24): the move out of
-//     m4 takes the word moved into sc (the switch drives the immediate
-//     over m4's word between its read and the take);
 //   other pairs of control-register moves in which the second reads or
 //     stores another register get a wrong word (04f9f1 055b66 stores $300
 //     for $ffff, 05f4e4 056a63 $f4 for $ffff, 0478fa 050224 leaves sz);
