@@ -76,6 +76,23 @@ void make_timer_device(fsim_device &d, int i) {
         ASSERT_NE(cmd_run_line(i, line), 0) << line;
 }
 
+// A timer device as device i with `lines` assembled beside the timers'
+// program, seeded X and Y data for (r0)+ and (r6)+ to wrap in (m0, m6
+// $ff), started at $40.
+void start_timer_device(fsim_device &d, int i, const std::vector<const char *> &lines) {
+    make_timer_device(d, i);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (const char *line : lines)
+        ASSERT_NE(cmd_run_line(i, line), 0) << line;
+    for (uint32_t a = 0; a < 0x100; a++) {
+        d.data(space_x, a, {(0x010203 * (a + 1)) & 0xffffff});
+        d.data(space_y, a, {(0x030201 * (a + 7)) & 0xffffff});
+    }
+    d.set(reg_m0, 0xff);
+    d.set(reg_m6, 0xff);
+    d.start(0x40);
+}
+
 // The interrupts the handlers counted in r1-r5.
 uint32_t handler_counts(const fsim_device &d) {
     uint32_t n = 0;
@@ -110,19 +127,10 @@ TEST(TimerFastRun, TightLoopAgreesWithDriver) {
 TEST(TimerFastRun, RunsOfShapesEndAtTimerEvents) {
     fsim_device dev[2];
     for (int i = 0; i < 2; i++) {
-        make_timer_device(dev[i], i);
+        start_timer_device(dev[i], i,
+                           {"asm p:$55 do #$fff,$59", "asm p:$57 mac x0,y0,a x:(r0)+,x0 y:(r6)+,y0",
+                            "asm p:$58 inc b", "asm p:$59 nop", "asm p:$5a jmp $55"});
         if (HasFatalFailure()) return;
-        for (const char *line :
-             {"asm p:$55 do #$fff,$59", "asm p:$57 mac x0,y0,a x:(r0)+,x0 y:(r6)+,y0",
-              "asm p:$58 inc b", "asm p:$59 nop", "asm p:$5a jmp $55"})
-            ASSERT_NE(cmd_run_line(i, line), 0) << line;
-        for (uint32_t a = 0; a < 0x100; a++) {
-            dev[i].data(space_x, a, {(0x010203 * (a + 1)) & 0xffffff});
-            dev[i].data(space_y, a, {(0x030201 * (a + 7)) & 0xffffff});
-        }
-        dev[i].set(reg_m0, 0xff);
-        dev[i].set(reg_m6, 0xff);
-        dev[i].start(0x40);
     }
     uint64_t steps_before = fsim_run_steps;
     fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
@@ -172,17 +180,8 @@ TEST(TimerFastRun, HandlerWordsRunInTheTightLoop) {
         SCOPED_TRACE(c.name);
         fsim_device dev[2];
         for (int i = 0; i < 2; i++) {
-            make_timer_device(dev[i], i);
+            start_timer_device(dev[i], i, c.lines);
             if (HasFatalFailure()) return;
-            for (const char *line : c.lines)
-                ASSERT_NE(cmd_run_line(i, line), 0) << line;
-            for (uint32_t a = 0; a < 0x100; a++) {
-                dev[i].data(space_x, a, {(0x010203 * (a + 1)) & 0xffffff});
-                dev[i].data(space_y, a, {(0x030201 * (a + 7)) & 0xffffff});
-            }
-            dev[i].set(reg_m0, 0xff);
-            dev[i].set(reg_m6, 0xff);
-            dev[i].start(0x40);
         }
         uint64_t irq_steps_before = fsim_run_irq_steps, entries_before = fsim_run_entries;
         fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
