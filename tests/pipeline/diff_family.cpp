@@ -2,6 +2,7 @@
 #include "tests/pipeline/diff_family.h"
 
 #include <cstdio>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include "core/core_reg.h"
@@ -99,6 +100,21 @@ std::vector<uint32_t> diff_family_class_words(int cls, uint32_t fixed_mask, uint
         }
     }
     return out;
+}
+
+int diff_family_draw(diff_family_case &c, const std::map<int, std::vector<uint32_t>> &pool,
+                     fuzz_rng &rng, uint32_t (*ext)(fuzz_rng &)) {
+    auto it = pool.begin();
+    std::advance(it, long(rng.next() % pool.size()));
+    const uint32_t w = it->second[rng.next() % it->second.size()];
+    c.words.push_back(w);
+    decoded_insn d{};
+    d.opcode = int32_t(w);
+    uint32_t illegal = 0;
+    core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+    if (d.flags & insn_flag_two_word) c.words.push_back(ext(rng));
+    c.instructions++;
+    return it->first;
 }
 
 bool diff_family_legal(uint32_t word, uint32_t ext) {

@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_atlas_family.h"
+#include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_harness.h"
 
 // How much of the harness's comparison a family's programs must pass.
@@ -69,6 +71,12 @@ std::vector<diff_family_case> diff_family_words(const std::vector<diff_family_in
 // left out).  `fixed_mask`/`fixed_value` pin further bits.
 std::vector<uint32_t> diff_family_class_words(int cls, uint32_t fixed_mask = 0,
                                               uint32_t fixed_value = 0);
+
+// Draws a word of a class of `pool` at random into `c` as one more
+// instruction, followed by the extension word `ext(rng)` where its form
+// takes one; returns the class.
+int diff_family_draw(diff_family_case &c, const std::map<int, std::vector<uint32_t>> &pool,
+                     fuzz_rng &rng, uint32_t (*ext)(fuzz_rng &));
 
 // Whether the instruction-level decoder takes the word as a legal
 // instruction of its class in the standard status (sr $300).

@@ -419,19 +419,8 @@ std::vector<diff_family_case> random_cases(const std::map<int, std::vector<uint3
     for (int i = 0; i < 4 * iterations; i++) {
         diff_family_case c;
         c.what = "random";
-        for (int k = 0; k < 6; k++) {
-            auto it = pool.begin();
-            std::advance(it, long(rng.next() % pool.size()));
-            const uint32_t w = it->second[rng.next() % it->second.size()];
-            c.words.push_back(w);
-            decoded_insn d{};
-            d.opcode = int32_t(w);
-            uint32_t illegal = 0;
-            core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
-            if (d.flags & insn_flag_two_word) c.words.push_back(uint32_t(rng.next()) & 0xffffff);
-            c.instructions++;
-            drawn.insert(it->first);
-        }
+        for (int k = 0; k < 6; k++)
+            drawn.insert(diff_family_draw(c, pool, rng, [](fuzz_rng &r) { return uint32_t(r.next()) & 0xffffff; }));
         const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
         c.regs = {{reg_sr, {modes[rng.next() % 4] | uint32_t(rng.next() & 0xef), 0, 0}}};
         cases.push_back(c);

@@ -546,18 +546,9 @@ TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
         diff_family_case c;
         c.what = "random";
         for (int k = 0; k < 6; k++) {
-            auto it = pool.begin();
-            std::advance(it, long(rng.next() % pool.size()));
-            const uint32_t w = it->second[rng.next() % it->second.size()];
-            c.words.push_back(w);
-            decoded_insn d{};
-            d.opcode = int32_t(w);
-            uint32_t illegal = 0;
-            core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
-            if (d.flags & insn_flag_two_word) c.words.push_back(0x100 | uint32_t(rng.next() & 0xff));
-            c.instructions++;
-            c.needs_models = c.needs_models || movep_form(it->first);
-            drawn.insert(it->first);
+            const int cls = diff_family_draw(c, pool, rng, [](fuzz_rng &r) { return 0x100 | uint32_t(r.next() & 0xff); });
+            c.needs_models = c.needs_models || movep_form(cls);
+            drawn.insert(cls);
         }
         c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
         cases.push_back(c);
