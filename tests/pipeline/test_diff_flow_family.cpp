@@ -364,6 +364,27 @@ TEST(FlowFamily, DebugccUnderEveryConditionInFull) {
 
 // -- random programs --
 
+namespace {
+
+// The kinds of `n` slots drawn at random (into `drawn` too) and laid out
+// from $40, a slot taking `words(kind)` words; addr[n] is the address of
+// the closing jump to itself.
+void draw_slots(fuzz_rng &rng, int n, int kinds, std::set<int> &drawn, std::vector<int> &kind_of,
+                std::vector<uint32_t> &addr, uint32_t (*words)(int)) {
+    kind_of.assign(size_t(n), 0);
+    addr.assign(size_t(n) + 1, 0);
+    uint32_t at = 0x40;
+    for (int k = 0; k < n; k++) {
+        kind_of[k] = int(rng.next() % uint32_t(kinds));
+        drawn.insert(kind_of[k]);
+        addr[k] = at;
+        at += words(kind_of[k]);
+    }
+    addr[n] = at;
+}
+
+} // namespace
+
 // Programs of data-ALU words and jumps at random, every jump forward to an
 // instruction of the program or to the closing jump to itself: jmp to a
 // 12-bit address, bra with a 9-bit or long displacement, bcc in both
@@ -381,17 +402,11 @@ TEST(FlowFamily, RandomProgramsWithJumpsInFull) {
     std::vector<diff_family_case> cases;
     for (int i = 0; i < 4 * iterations; i++) {
         const int n = 8;
-        std::vector<int> kind_of(n);
-        std::vector<uint32_t> addr(n + 1);
-        uint32_t at = 0x40;
-        for (int k = 0; k < n; k++) {
-            kind_of[k] = int(rng.next() % kinds);
-            drawn.insert(kind_of[k]);
-            addr[k] = at;
-            const int kd = kind_of[k];
-            at += (kd == two_word || kd == bcc_long || kd == jcc_long || kd == bra_long) ? 2 : 1;
-        }
-        addr[n] = at; // the closing jump to itself
+        std::vector<int> kind_of;
+        std::vector<uint32_t> addr;
+        draw_slots(rng, n, kinds, drawn, kind_of, addr, [](int kd) {
+            return (kd == two_word || kd == bcc_long || kd == jcc_long || kd == bra_long) ? 2u : 1u;
+        });
         diff_family_case c;
         c.what = "random";
         for (int k = 0; k < n; k++) {
@@ -524,16 +539,10 @@ TEST(FlowFamily, RandomProgramsWithCallsInFull) {
     std::vector<diff_family_case> cases;
     for (int i = 0; i < 4 * iterations; i++) {
         const int n = 8;
-        std::vector<int> kind_of(n);
-        std::vector<uint32_t> addr(n + 1);
-        uint32_t at = 0x40;
-        for (int k = 0; k < n; k++) {
-            kind_of[k] = int(rng.next() % kinds);
-            drawn.insert(kind_of[k]);
-            addr[k] = at;
-            at += kind_of[k] == bsr_long ? 2 : 1;
-        }
-        addr[n] = at; // the closing jump to itself
+        std::vector<int> kind_of;
+        std::vector<uint32_t> addr;
+        draw_slots(rng, n, kinds, drawn, kind_of, addr, [](int kd) { return kd == bsr_long ? 2u : 1u; });
+        const uint32_t at = addr[n];
         // Three routines after it: one data word and rts; two data words
         // and rti; a call of the first, then rts.
         const uint32_t r1 = at + 1, r2 = r1 + 2, r3 = r2 + 3;
