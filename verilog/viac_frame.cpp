@@ -35,6 +35,7 @@ void call_site(int32_t reason, int line, const char *task, uint32_t *addr, uint3
     // Written past set_b and set_d: whoever reads them evaluates again,
     // and the input channel's address is an output of its unit.
     viac_comb_mark(A, units);
+    A[va_d_moved] = 1;
 }
 
 } // namespace

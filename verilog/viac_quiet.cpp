@@ -76,12 +76,19 @@ void viac_quiet_forget(uint32_t *A) {
 void viac_comb_begin(const viac_m &m) {
     uint32_t *A = m.A;
     if (A[va_comb_key] != viac_comb_key ||
-        memcmp(A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t)) != 0)
+        memcmp(A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t)) != 0) {
         A[va_comb_dirty] = vu_all;
+        A[va_d_moved] = 1;
+    }
 }
 
 void viac_comb_end(const viac_m &m) {
-    memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
+    // Block D as the advance leaves it, unless nothing in it moved: the
+    // model's writes, the tasks and a replay flag theirs.
+    if (m.A[va_d_moved] || m.A[va_comb_key] != viac_comb_key) {
+        memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
+        m.A[va_d_moved] = 0;
+    }
     m.A[va_comb_key] = viac_comb_key;
 }
 
@@ -105,8 +112,9 @@ bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
         }
     for (uint32_t i = 0; i < n; i++)
         *target_of(m, rec[vr_log + 3 * i]) = rec[vr_log + 3 * i + 2];
-    // written past set_b
+    // written past set_b and set_d
     viac_comb_mark(A, vu_all);
+    A[va_d_moved] = 1;
     viac_quiet_replays++;
     return true;
 }

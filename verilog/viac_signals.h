@@ -28,7 +28,8 @@
 //     480..495   the lazy evaluation: the units to evaluate, its key,
 //                block D as the last advance left it
 //     496..498   the quiet-cycle record's rest after a busy cycle
-//     499..839   free
+//     499        block D written since the last advance's check
+//     500..839   free
 //
 // Flip-flops carry their reset value: a reset of the accelerator (rst_n
 // low) loads it into every row of kind viac_ff.
@@ -798,5 +799,6 @@ enum viac_scratch : int {
     va_quiet_rest = 496, // cycles still run without a record after one that was not steady
     va_quiet_skip = 497, // 1: the cycle in progress is run without a record
     va_quiet_backoff = 498, // the rest given after the last cycle that was not steady
+    va_d_moved = 499,       // nonzero: block D may differ from va_d_seen
 };
 static_assert(va_quiet_end <= 480);

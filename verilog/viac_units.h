@@ -218,6 +218,7 @@ inline void set_d(const viac_m &m, int i, uint32_t v) {
     if (w != v) {
         if (m.notes) viac_note(m.A, viac_in_d | uint32_t(i), w, v);
         w = v;
+        m.A[va_d_moved] = 1;
         if (uint32_t r = viac_readers.d[i]) viac_comb_mark(m.A, r);
     }
 }
@@ -333,15 +334,19 @@ inline void ff_next(viac_ff_queue &q, const uint32_t *B, int s, uint32_t v) {
         q.readers |= viac_readers.b[s];
     }
 }
+// Nothing writes a queued word between its sample and the commit, so each
+// entry still differs from the word it goes to.
 inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
     uint32_t *B = m.B;
-    for (int i = 0; i < q.n; i++) {
-        const int s = q.word[i];
-        const uint32_t v = q.value[i];
-        if (B[s] != v) {
-            if (m.notes) viac_note(m.A, viac_in_b | uint32_t(s), B[s], v);
-            B[s] = v;
+    if (m.notes) {
+        for (int i = 0; i < q.n; i++) {
+            const int s = q.word[i];
+            viac_note(m.A, viac_in_b | uint32_t(s), B[s], q.value[i]);
+            B[s] = q.value[i];
         }
+    } else {
+        for (int i = 0; i < q.n; i++)
+            B[q.word[i]] = q.value[i];
     }
     viac_comb_mark(m.A, q.readers);
 }
