@@ -20,6 +20,9 @@ struct cycle_ext_signals {
     uint8_t shadow;    // the count's cycles still to run for a fetch the port carries (check only)
     uint8_t shadow_on; // that count runs in this cycle
     uint8_t port_ws_d; // the port's hold as the last stall rule saw it
+    uint8_t turn_wait; // the access waits for the port's own access under way (one bus)
+    uint8_t wait_read; // the wait under way is a data read's (made when it ends)
+    uint8_t ended;     // the wait ended in this cycle
 };
 
 // The program fetches that the port carries for the pipeline: the port

@@ -56,8 +56,15 @@ bool bus_ours(const cycle_ctx *ctx) {
     return ctx->sig.ext.bus_owned || (ctrl->levels & pin_busy);
 }
 
-void start_wait(cycle_ctx *ctx) {
+// A read that this cycle's second half makes in external memory and that
+// waits by the count.
+bool read_waits(const cycle_ctx *ctx) {
+    return cycle_model(cur_dev_state) && !zero_wait_states(ctx) && external_read_due(ctx);
+}
+
+void start_wait(cycle_ctx *ctx, bool read) {
     cycle_ext_signals &x = ctx->sig.ext;
+    x.wait_read = read;
     x.count = uint8_t(pipe_ext_wait_cycles(ctx->regs[reg_bcr]));
     x.ack_hold = 1;
     x.ack_seen = 0;
@@ -66,6 +73,7 @@ void start_wait(cycle_ctx *ctx) {
 // One cycle of a wait under way: the count, then the acknowledge.
 bool wait_step(cycle_ctx *ctx) {
     cycle_ext_signals &x = ctx->sig.ext;
+    x.ended = 0;
     if (x.count) {
         x.count--;
         x.ack_seen = ack_input();
@@ -84,13 +92,25 @@ bool wait_step(cycle_ctx *ctx) {
             return true;
         }
         x.ack_hold = 0;
-        x.granted = 1;
+        // The read waited for goes through in this cycle: it is not due
+        // again in the next.
+        x.granted = x.wait_read;
+        x.ended = 1;
     }
     x.stall = 0;
     return false;
 }
 
 } // namespace
+
+bool pipe_ext_count_busy(const cycle_ctx *ctx) {
+    const cycle_ext_signals &x = ctx->sig.ext;
+    return x.count || x.ack_hold || x.turn_wait;
+}
+
+bool pipe_port_access_busy(const cycle_ctx *ctx) {
+    return ctx->sig.port.acc_busy || ctx->sig.port.acc_go;
+}
 
 uint32_t pipe_ext_wait_cycles(uint32_t bcr) {
     return pipe_static_wait_states(bcr & 0x1f);
@@ -126,9 +146,10 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     // not; it takes it again when the busy line is released.
     x.bus_owned = bus_ours(ctx);
     x.bus_wait = 0;
+    x.turn_wait = 0;
+    bool noted_started = false;
     if (!x.count && !x.ack_hold) {
-        const bool read_due =
-            !granted && cycle_model(cur_dev_state) && !zero_wait_states(ctx) && external_read_due(ctx);
+        const bool read_due = !granted && read_waits(ctx);
         if (x.access || read_due) {
             // An access starts only on a bus the port owns; until then it
             // holds the pipeline, its count not begun.
@@ -139,13 +160,32 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
                 x.stall = 1;
                 return true;
             }
-            start_wait(ctx);
+            // One bus, one access at a time: while the port's own access
+            // (a fetch it carries) is under way, this one waits for it.
+            if (pipe_port_access_busy(ctx)) {
+                x.turn_wait = 1;
+                x.access |= x.access_first;
+                x.access_first = 0;
+                x.stall = 1;
+                return true;
+            }
+            // A noted fetch or write goes first; a read due waits after it.
+            noted_started = x.access;
+            start_wait(ctx, !x.access);
         }
     }
-    // A write of the first half waits from the next cycle on.
-    x.access = x.access_first;
+    // A noted access that found another's wait under way keeps its turn;
+    // a write of the first half waits from the next cycle on.
+    x.access = (x.access && !noted_started) || x.access_first;
     x.access_first = 0;
-    return wait_step(ctx);
+    if (wait_step(ctx)) return true;
+    // The wait of a fetch or a write that ends leaves the bus to a read
+    // due now, which waits its own count before it is made.
+    if (x.ended && !x.wait_read && read_waits(ctx) && x.bus_owned && !pipe_port_access_busy(ctx)) {
+        start_wait(ctx, true);
+        return wait_step(ctx);
+    }
+    return false;
 }
 
 void pipe_ext_fetch_queued(cycle_ctx *ctx, uint32_t addr) {

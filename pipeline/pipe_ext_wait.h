@@ -33,6 +33,14 @@
 // The cycles one static external access waits with bcr (its bits 0-4).
 uint32_t pipe_ext_wait_cycles(uint32_t bcr);
 
+// The bus carries one access at a time.  The count's access occupies it
+// from its start until its acknowledge, and has the next turn once it
+// waits for the port (the port starts none meanwhile); the port's access
+// occupies it from its start until its data phase ends (the count starts
+// none meanwhile: the pipeline is held, its access waits its turn).
+bool pipe_ext_count_busy(const cycle_ctx *ctx);
+bool pipe_port_access_busy(const cycle_ctx *ctx);
+
 // Notes an external access of the cycle model's pipeline (nothing in fast
 // mode).  A program fetch or a write made in a cycle starts the wait after
 // it (a held cycle repeats neither); a data read is waited for before it

@@ -2,7 +2,10 @@
 // the common opening steps, the data-phase copies and bus-switch selects,
 // the decode-side latches of the two passes, the operand word, the page
 // compare, the lines 13, 15 and 16 and the request sampling.
+#include "core/core_reg.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_port_impl.h"
 
 void port_first_common(cycle_ctx *ctx) {
@@ -271,6 +274,9 @@ void port_sample_requests(cycle_ctx *ctx) {
     p.y_wr_req = cw_m(ctx, cw1("y_write"));
     p.p_wr_req = p.p_wr_in;
     p.no_burst_req = cw_m(ctx, cw1("p_xfer")) || p.p_wr_in;
+    // The slot's tag: program bursts are on (bit 10 of the pipeline's
+    // omr word).
+    p.omr10_in = (dp_regs(ctx)[reg_omr] >> 10) & 1;
 }
 
 bool port_first_sw_ready(const cycle_ctx *ctx) {
@@ -343,7 +349,9 @@ bool port_seen_ok(const cycle_ctx *ctx) {
 
 bool port_start(const cycle_ctx *ctx) {
     const cycle_port_signals &p = ctx->sig.port;
-    return !p.acc_busy && p.bus_mine &&
+    // The pipeline's own external access (waiting by the count) has the
+    // bus until it is acknowledged.
+    return !p.acc_busy && p.bus_mine && !pipe_ext_count_busy(ctx) &&
            (!p.burst_start || !p.acc_fast || p.req_aux ||
             (!p.req_p && !p.cont_ok_next && !p.burst_stall_next)) &&
            (port_seen_ok(ctx) || (p.req_aux && p.bus2_free_h));

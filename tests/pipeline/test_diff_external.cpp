@@ -643,7 +643,9 @@ TEST_F(ExternalDevice, PortCarriesTheFetches) {
             dev_step_cycle(0);
             const cycle_signals &s = ctx()->sig;
             port += s.ws_stall && s.ext.port_ws;
-            count += s.ws_stall && s.ext.stall;
+            // The count's own cycles, not those its access waits for its
+            // turn on the bus.
+            count += s.ws_stall && s.ext.stall && !s.ext.turn_wait;
             if (s.ws_stall)
                 run++;
             else if (run) {
@@ -686,25 +688,73 @@ TEST_F(ExternalDevice, PortCarriesTheFetches) {
 // port carries the fetches, and each of its holds is compared with the
 // count for the fetch the pipeline takes.  Most agree; the ones that
 // differ are recorded: a word the port fetched ahead (the first word after
-// the start, the words behind the end of the program) holds without a
-// count, as the pipeline takes that word later or never.
+// the start, a word fetched while the pipeline's own first fetch or data
+// access waited for the bus, the words behind the end of the program)
+// holds without a count, as the pipeline takes that word later or never.
 TEST_F(ExternalDevice, PortCheckRunsBesideTheCount) {
     for (uint32_t bcr : diff_ext_bcrs) {
         SCOPED_TRACE(testing::Message() << "bcr " << bcr);
         SetUp();
         load({word_of("move x:(r0),x0"), word_of("inc a"), 0, word_of("move x0,x:(r0)+"), 0, 0, 0, 0, 0, 0}, bcr,
              0, 0x9840);
-        for (int i = 0; i < 12 * int(pipe_ext_wait_cycles(bcr) + 2); i++)
+        for (int i = 0; i < 16 * int(pipe_ext_wait_cycles(bcr) + 2); i++)
             dev_step_cycle(0);
         EXPECT_EQ(x0(), 0x345600u) << "the program ran";
         char text[400];
         pipe_ext_wait_check_text(ctx(), text, sizeof text);
         const cycle_ext_check &k = ctx()->sig.ext_check;
         EXPECT_GE(k.runs_checked - k.differences, 8u) << text;
-        EXPECT_LE(k.differences, 4u) << text;
+        EXPECT_LE(k.differences, 5u) << text;
         EXPECT_EQ(k.diff_count, 0u) << "a word fetched ahead: " << text;
         EXPECT_EQ(k.diff_port, pipe_ext_wait_cycles(bcr)) << text;
         TearDown();
+    }
+}
+
+// One bus carries one access at a time: the pipeline's own external
+// accesses (the first fetch after a start, the data reads and writes),
+// which wait by the count, and the fetches the port carries never hold the
+// pipeline in the same cycle.  An access of the pipeline that finds the
+// port's fetch under way waits for its turn; the port starts no fetch
+// while the pipeline's access waits or runs.  Every run of held cycles is
+// then a whole number of accesses, each waiting its full count.
+TEST_F(ExternalDevice, OneAccessAtATimeOnTheBus) {
+    const std::vector<uint32_t> program = {word_of("move x:(r0),x0"), word_of("inc a"),
+                                           word_of("move x0,x:(r0)+"), word_of("move x:(r0)-,x1"),
+                                           word_of("inc b"), 0, 0, 0, 0, 0, 0, 0};
+    for (uint32_t bcr : diff_ext_bcrs) {
+        for (uint32_t origin : {0x40u, 0x9840u}) {
+            SCOPED_TRACE(testing::Message() << "bcr " << bcr << ", program at $" << std::hex << origin);
+            SetUp();
+            load(program, bcr, 0, origin);
+            const int w = int(pipe_ext_wait_cycles(bcr));
+            int both = 0, count_cycles = 0, port_cycles = 0, turn_only = 0;
+            // Until the program's five instructions and one more have run
+            // and the last hold has ended.
+            for (int i = 0; i < 40 * (w + 2); i++) {
+                dev_step_cycle(0);
+                const cycle_signals &s = ctx()->sig;
+                const bool count = s.ext.stall && !s.ext.turn_wait && !s.ext.bus_wait;
+                const bool port = s.ext.port_ws;
+                both += count && port;
+                count_cycles += count;
+                port_cycles += port;
+                // The port's access holds from the cycle after its start:
+                // an access waiting its turn in the start cycle is held
+                // by the turn alone.
+                turn_only += s.ws_stall && !count && !port;
+                if (dev_states[0]->insn_count >= 6 && !s.ws_stall) break;
+            }
+            EXPECT_EQ(both, 0) << "cycles in which both accesses held the pipeline";
+            EXPECT_EQ(x0(), 0x345600u) << "the program ran";
+            EXPECT_EQ(ctx()->regs[reg_x1], 0u) << "the word after the one written";
+            EXPECT_EQ(ctx()->regs[reg_r0], 0x1100u);
+            EXPECT_EQ(count_cycles % w, 0) << count_cycles;
+            EXPECT_EQ(port_cycles % w, 0) << port_cycles;
+            EXPECT_GE(count_cycles, 3 * w) << "the three data accesses wait by the count";
+            EXPECT_LE(turn_only, count_cycles / w) << "at most one cycle of a turn per access";
+            TearDown();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_step.h"
 #include "tests/pipeline/alloc_counter.h"
@@ -63,7 +64,8 @@ struct WholePort : PortDevice {
     // once the port has taken it.
     void burst(uint32_t addr) {
         p().fetch_valid = p().ext_p_access = p().fetch_kill = 1;
-        p().pfs_active = p().omr10_in = p().omr_b15 = 1;
+        p().pfs_active = p().omr_b15 = 1;
+        dp_regs(c)[reg_omr] |= 0x400;
         w().p_access_addr = addr;
     }
     void end_burst() { p().fetch_valid = p().ext_p_access = p().fetch_kill = 0; }
