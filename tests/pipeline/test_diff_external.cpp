@@ -356,6 +356,38 @@ TEST(DiffExternal, CallsAndReturnsInExternalMemory) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// The hardware-loop family's rep programs and system-stack moves with the
+// program in external memory, every fetch waiting by the bcr, on each
+// type and bcr: each repetition is one completion at the repeated word
+// however long a fetch holds the pipeline, a count from a register or lc
+// included, and each push and pop happens once.  The program has no
+// absolute targets, so one build serves every origin.
+std::vector<diff_family_case> loop_cases(uint32_t) {
+    auto path = [](int instructions, int count) { return instructions - 1 + count + diff_drain_nops; };
+    const std::vector<diff_reg> r2 = {{reg_r2, {6, 0, 0}}};
+    return {
+        {.what = "inc three times", .lines = {"rep #3", "inc a", "inc b"}, .path = path(3, 3)},
+        {.what = "the filter's mac with its moves",
+         .lines = {"rep #8", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "move a,x:$40"}, .path = path(3, 8)},
+        {.what = "a count from r2", .lines = {"rep r2", "add x1,b"}, .regs = r2, .path = path(2, 6)},
+        {.what = "a count from lc, lc kept",
+         .lines = {"movec #7,lc", "nop", "rep lc", "inc b", "movec lc,y1"}, .path = path(5, 7)},
+        {.what = "an indexed address step repeated", .lines = {"rep #3", "move x:(r1+n1),a", "inc b"},
+         .regs = {{reg_n1, {2, 0, 0}}}, .path = path(3, 3)},
+        {.what = "back to back", .lines = {"rep #2", "inc a", "rep #3", "dec b", "inc a"}, .path = path(5, 2) + 2},
+        {.what = "pushes and pops",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "nop", "movec ssh,a1", "movec ssh,b1"},
+         .path = 5 + diff_drain_nops},
+        {.what = "a pop right behind its push", .lines = {"movec x1,ssh", "movec ssh,r3"}, .path = 2 + diff_drain_nops},
+    };
+}
+
+TEST(DiffExternal, LoopFamilyInExternalMemory) {
+    std::vector<std::string> bad;
+    diff_ext_jump_runs(loop_cases, bad);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // One static external access with the program internal: the pipeline
 // waits w cycles for bcr 1-3, w + 1 for 4-7, w + 2 from 8, each reported
 // "ws", and the run takes exactly those cycles more.
