@@ -388,6 +388,55 @@ TEST(DiffExternal, LoopFamilyInExternalMemory) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// trap with the program in external memory, every fetch waiting by the
+// bcr: the two words at the vector run right after it (a fast interrupt),
+// then the word after the trap, and a false trapcc goes on at once;
+// compared in full on each type with external program memory and every
+// bcr, the vector in internal memory and, with vba moved there, in
+// external memory too.  (Not on the bare core, whose arbitration in the
+// cycle model takes only the request lines of its pins: there the trap is
+// not entered, a difference recorded with the exception family.)
+TEST(DiffExternal, TrapsInExternalMemory) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines;
+        int path;
+    };
+    const std::vector<row> rows = {
+        {"trap", {"inc a", "trap", "inc b"}, 3 + 2 + diff_drain_nops},
+        {"trapeq taken", {"tst a", "trapeq", "inc b"}, 3 + 2 + diff_drain_nops},
+        {"trapne not taken", {"tst a", "trapne", "inc b"}, 3 + diff_drain_nops},
+        {"two traps in a row", {"inc a", "trap", "trap", "inc b"}, 4 + 2 * 2 + diff_drain_nops},
+    };
+    for (const char *type : diff_ext_types) {
+        if (!diff_ext_fits(type, ext_program) || std::string(type) == "dogwood") continue;
+        const uint32_t origin = diff_ext_program_origin(type);
+        for (uint32_t vba : {0u, (origin & ~0xffu) + 0x100}) {
+            for (uint32_t bcr : diff_ext_bcrs) {
+                for (const row &r : rows) {
+                    diff_program p;
+                    p.lines = r.lines;
+                    p.code = {{vba + 0x08, {"inc b", "asl a"}}};
+                    p.path = r.path;
+                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_vba, {vba, 0, 0}}};
+                    p = diff_ext_apply(type, p, {.place = ext_program, .bcr = bcr});
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", vba " + std::to_string(vba) + ", bcr " +
+                                              std::to_string(bcr) + ", " + r.what;
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    EXPECT_EQ(d.instructions, r.path) << where;
+                    // A taken trap's entry cycles are beyond the timing
+                    // rules (the exception family times them on their own).
+                    if (r.path == int(r.lines.size()) + diff_drain_nops)
+                        for (const std::string &broken : diff_check_timing(d.timing))
+                            ADD_FAILURE() << where << ": " << broken;
+                    EXPECT_GT(diff_count_reports(d.timing, "ws"), 0) << where;
+                }
+            }
+        }
+    }
+}
+
 // One static external access with the program internal: the pipeline
 // waits w cycles for bcr 1-3, w + 1 for 4-7, w + 2 from 8, each reported
 // "ws", and the run takes exactly those cycles more.
