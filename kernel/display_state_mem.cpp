@@ -29,11 +29,30 @@ bool have_regions()
 
 enum which_list { list_in, list_out, list_fmt };
 
+// The class that a file set on a row reaches.  A row over the
+// whole of X or Y (its internal and ROM classes) reaches that space's
+// external rows as well, as the whole of P names external P in its own
+// class: a file on x:$1100 follows the address wherever the memory map
+// puts it.
+uint32_t tag_reach(uint32_t cls)
+{
+    const uint32_t whole = class_internal | class_rom;
+    if ((cls & whole) != whole)
+        return cls;
+    if (cls & class_x)
+        cls |= class_ext_x;
+    if (cls & class_y)
+        cls |= class_ext_y;
+    return cls;
+}
+
 void set_covered(int region, uint32_t start, uint32_t end, uint32_t value, which_list which)
 {
     if (!have_regions() || region < 0 || region >= cur_dev_type->region_count)
         return;
     uint32_t outer = cur_dev_type->regions[region].class_bits;
+    if (which != list_fmt)
+        outer = tag_reach(outer);
     for (int i = 0; i < cur_dev_type->region_count; i++) {
         const mem_region &r = cur_dev_type->regions[i];
         if (i != region && !covers(outer, r.class_bits))
