@@ -79,8 +79,16 @@ TEST_F(IofRunning, CoreMemoryPathReachesFilesOnExternalMemory) {
         current();
         run("input off");
         run("output off");
+        // Removed files leave no tag behind: the store answers, nothing
+        // is written.
+        current();
+        uint32_t after = 0;
+        pipe_read_memory(ctx, p.code, p.in, &after);
+        v = 9;
+        pipe_write_memory(ctx, p.code, p.out, &v);
         EXPECT_EQ(got, (std::vector<uint32_t>{7, 7, 8, 8})) << at;
         EXPECT_EQ(w[0] & 0xffff, 8u) << at;
+        EXPECT_EQ(after & 0xffff, 8u) << at;
         EXPECT_EQ(read("out.io"), "00005\n-0016\n") << at;
     }
 }
