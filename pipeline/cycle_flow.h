@@ -35,6 +35,21 @@ struct cycle_flow_signals {
     uint8_t rep_run;   // the instruction in decode is the repeated one
     uint8_t rep_take;  // first half: it ends and runs again (decode retakes its word from ibuf)
     uint8_t rep_took;  // the last full first half took it again (redone after a held second half)
+    // -- hardware loops (do, dor): the loops entered, in program order and
+    // as the fetch sees them (the fetch runs ahead: it goes back to a
+    // loop's start, or passes its la for the last time, before the last
+    // instruction of the turn reaches decode) --
+    uint8_t loop_depth;       // loops entered and not yet left (program order)
+    uint8_t loop_fetch_depth; // the loops the fetch is still in
+    uint8_t loop_turn;        // second half: the fetch address goes back to the start (1) or on past la (2)
+    uint8_t loop_word_ok;     // loop_word holds the extension word of the do in decode
+    uint16_t loop_prev_pc;    // the last word of the instruction that entered decode before the one there now
+    uint32_t loop_word;       // that word (the loop address, or dor's displacement)
+    struct loop_rec {
+        uint16_t la, start; // the loop's last word and its first
+        uint16_t left;      // the turns the fetch has still to begin (counted down as it goes back)
+        uint8_t forever;    // do forever: the fetch always goes back
+    } loop_recs[8];
     // -- flow control --
     uint8_t squash, squash_prev, squash_arm, squash_cond, squash_soft;
     uint8_t squash_arm_set, squash_arm_clr; // second-half set and clear terms of squash_arm

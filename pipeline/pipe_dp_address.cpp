@@ -19,6 +19,7 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_irq.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_stack.h"
 
@@ -256,6 +257,9 @@ void program_address(cycle_ctx *ctx) {
     cycle_dp_latches &w = ctx->lat.dp;
     if (!d.pfs_hold) {
         set_program_address(ctx, (ctx->lat.fetch_next_pc + 1) & 0xffff);
+        // The end of a loop: back to its start while turns are left.
+        uint32_t loop_start = 0;
+        if (pipe_loop_fetch_turn(ctx, &loop_start)) set_program_address(ctx, loop_start);
         if (d.t_vfetch || d.t_vsecond) {
             uint32_t &vba = dp_regs(ctx)[reg_vba];
             vba &= ~1u;

@@ -6,6 +6,7 @@
 #include "core/core_reg.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_cond.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_stage.h"
 
 namespace {
@@ -205,6 +206,7 @@ void pipe_flow_addresses(cycle_ctx *ctx) {
     const bool go2 = !(f.fetch_stop || f.refetch || f.alt_xfer);
     if (valid && !f.fetch_block) f.fetch_load = 1;
     if ((!valid && go2) || f.fetch_block) f.fetch_load = 0;
+    if (valid && !f.fetch_block) pipe_loop_fetch_went(ctx);
     if ((valid && !f.fetch_block) || (f.squash && !f.squash_addr_block))
         l.fetch_load_addr = w.port.p_access_addr;
     if (go2 && f.fetch_count) w.fetch_pc = w.fetch_next_pc;

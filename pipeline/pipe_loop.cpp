@@ -3,6 +3,8 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/insn_decode.h"
+#include "core/status_layout.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_regcode.h"
@@ -65,4 +67,165 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
         core_write_reg(reg_lc, pipe_rep_count(ctx, ctx->lat.dec.dec_word_b));
         f.rep_armed = 1;
     }
+}
+
+// -- do and dor --
+//
+// do pushes la with lc, then the loop start (the word after its extension
+// word) with sr, and starts the loop: la takes the loop address, lc the
+// count, sr's loop flag is set (and the forever flag for a forever form).
+// The fetch sees the loop end first: when the word it has just asked for
+// is at la, the next address is the loop start while turns are left, else
+// the word after la (the fetch's own copy of the loop, `loop_recs`, counts
+// the turns it began).  The register side follows the program: when the
+// instruction whose last word is at la has gone through decode (the next
+// one enters), lc counts down, or on the last turn the loop ends (sr takes
+// the loop and forever flags back from the stack, lc and la are popped).
+
+namespace {
+
+constexpr uint32_t sr_lf = 0x8000;   // loop flag (as the register file keeps sr)
+constexpr uint32_t sr_fv = 0x10000;  // forever flag
+constexpr uint32_t ssl_fv = 0x1000;  // the forever flag in a stacked status word
+constexpr int loop_recs_kept = 8;
+
+cycle_flow_signals::loop_rec &loop_top(cycle_flow_signals &f, int depth) {
+    return f.loop_recs[(depth > loop_recs_kept ? loop_recs_kept : depth) - 1];
+}
+
+void stack_push(uint32_t *r, uint32_t *ssh, uint32_t *ssl, uint32_t high, uint32_t low) {
+    const uint32_t sp = (r[reg_sp] + 1) & 0xffffff;
+    core_write_reg(reg_sp, sp);
+    core_write_reg(reg_sc, (r[reg_sc] + 1) & 0x1f);
+    ssh[sp & 15] = high & 0xffff;
+    ssl[sp & 15] = low & 0xffff;
+}
+
+void stack_pop(uint32_t *r) {
+    core_write_reg(reg_sp, (r[reg_sp] - 1) & 0xffffff);
+    core_write_reg(reg_sc, (r[reg_sc] - 1) & 0x1f);
+}
+
+// Whether the word's instruction takes an extension word.
+bool takes_two_words(uint32_t word) {
+    decoded_insn d{};
+    d.opcode = int32_t(word & 0xffffff);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    return (d.flags & insn_flag_two_word) != 0;
+}
+
+// The loop's start: la and lc pushed, then the start and sr; la, lc and
+// the flags set.
+void loop_start(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    uint32_t *r = dp_regs(ctx);
+    const uint32_t word = ctx->lat.dec.dec_word_b & 0xffffff, pc = ctx->lat.flow.dec_pc;
+    const bool forever = (word & 0xfffffe) == 0x000202;
+    const bool relative = forever ? !(word & 1) : (word & 0x10) != 0;
+    const uint32_t ext = f.loop_word & 0xffffff;
+    const uint32_t la = (relative ? pc + ext : ext) & 0xffff;
+    uint32_t count = 0;
+    if (!forever) count = (word & 0x80) ? ((word >> 8) & 0xff) | ((word & 0xf) << 8) : pipe_rep_count(ctx, word);
+    uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
+    stack_push(r, ssh, ssl, r[reg_la], r[reg_lc]);
+    if (!forever) core_write_reg(reg_lc, count & 0xffff);
+    stack_push(r, ssh, ssl, pc + 2, core_sr_from_csim(r[reg_sr]));
+    core_write_reg(reg_la, la);
+    const uint32_t sr = (r[reg_sr] | sr_lf) & ~sr_fv;
+    core_write_reg(reg_sr, forever ? sr | sr_fv : sr);
+    if (f.loop_depth < 255) f.loop_depth++;
+    cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+    t = {.la = uint16_t(la), .start = uint16_t(pc + 2), .left = uint16_t(count), .forever = forever};
+    f.loop_fetch_depth = f.loop_depth;
+}
+
+// The loop ends: sr's loop and forever flags from the stacked status
+// word, lc and la from the entry under it.
+void loop_leave(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    uint32_t *r = dp_regs(ctx);
+    const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
+    const uint32_t saved = ssl[r[reg_sp] & 15];
+    uint32_t sr = r[reg_sr] & ~(sr_lf | sr_fv);
+    if (saved & sr_lf) sr |= sr_lf;
+    if (saved & ssl_fv) sr |= sr_fv;
+    core_write_reg(reg_sr, sr);
+    stack_pop(r);
+    core_write_reg(reg_lc, ssl[r[reg_sp] & 15]);
+    core_write_reg(reg_la, ssh[r[reg_sp] & 15]);
+    stack_pop(r);
+    if (f.loop_depth) f.loop_depth--;
+    if (f.loop_fetch_depth > f.loop_depth) f.loop_fetch_depth = f.loop_depth;
+}
+
+// An instruction entered decode: the one before it ends a turn when its
+// last word (loop_prev_pc) is at la.
+void loop_entry(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    uint32_t *r = dp_regs(ctx);
+    const uint32_t prev = f.loop_prev_pc;
+    const bool in_loop = r[reg_sr] & sr_lf;
+    const bool two = in_loop && takes_two_words(ctx->lat.dec.dec_word_a);
+    f.loop_prev_pc = uint16_t(ctx->lat.flow.dec_pc + (two ? 1 : 0));
+    if (!in_loop || prev != (r[reg_la] & 0xffff)) return;
+    const uint32_t lc = r[reg_lc] & 0xffff;
+    if (lc == 1 && !(r[reg_sr] & sr_fv))
+        loop_leave(ctx);
+    else
+        core_write_reg(reg_lc, (lc - 1) & 0xffff);
+}
+
+} // namespace
+
+void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if (ctx->sig.mcdis1) return;
+    if (entered && !f.rep_take) {
+        loop_entry(ctx);
+        // 0 nothing kept, 1 the extension word kept, 2 the loop started.
+        f.loop_word_ok = 0;
+    }
+    // The word after the do: its first step takes it off pdb.
+    if (f.loop_word_ok == 0 && !ctx->sig.port.fetch_wait && cw_m(ctx, cw3("imm_load"))) {
+        f.loop_word = ctx->lat.dec.pdb;
+        f.loop_word_ok = 1;
+    }
+    if (cw_m(ctx, cw3("do_load")) && f.loop_word_ok == 1) {
+        loop_start(ctx);
+        f.loop_word_ok = 2;
+    }
+    // A flush: the fetch starts again from the program's loops.
+    if (ctx->sig.flow_change) {
+        f.loop_fetch_depth = f.loop_depth;
+        f.loop_turn = 0;
+        if (f.loop_depth) loop_top(f, f.loop_depth).left = uint16_t(dp_regs(ctx)[reg_lc]);
+    }
+}
+
+bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    f.loop_turn = 0;
+    if (!f.loop_fetch_depth) return false;
+    const cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_fetch_depth);
+    if ((ctx->lat.fetch_next_pc & 0xffff) != t.la) return false;
+    if (t.forever || t.left > 1) {
+        f.loop_turn = 1;
+        *target = t.start;
+        return true;
+    }
+    f.loop_turn = 2;
+    return false;
+}
+
+void pipe_loop_fetch_went(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.loop_turn || ctx->sig.mcdis1) return;
+    if (f.loop_turn == 1) {
+        cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_fetch_depth);
+        if (!t.forever) t.left--;
+    } else if (f.loop_fetch_depth) {
+        f.loop_fetch_depth--;
+    }
+    f.loop_turn = 0;
 }

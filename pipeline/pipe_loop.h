@@ -1,4 +1,4 @@
-// The hardware-loop terms of the pipeline: rep.
+// The hardware-loop terms of the pipeline: rep, do and dor.
 //
 // rep loads lc with its count and saves lc's old value; the instruction
 // after it then runs lc times.  Each time the repeated instruction ends
@@ -21,3 +21,16 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered);
 // The count a rep word loads: its 12-bit immediate, or the register that
 // bits 8-13 name as the read port gives it.
 uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word);
+
+// First half, second pass, beside pipe_loop_tail: do's extension word as
+// it passes pdb, the loop's start on do's loading step (M3 "do_load"), the
+// end of a turn when the instruction after the loop's last one enters
+// decode, and the fetch's copy of the loops again after a flush.
+void pipe_loop_do_terms(cycle_ctx *ctx, bool entered);
+// Second half, at the program address: the fetch has just asked for the
+// word at la of the innermost loop it is in; while turns are left the
+// next address is the loop start (true, *target), else it goes on.
+bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target);
+// Second half, when the fetch address is loaded: the turn decided above
+// was taken (one turn fewer left, or the fetch has left the loop).
+void pipe_loop_fetch_went(cycle_ctx *ctx);

@@ -400,6 +400,7 @@ void tail_latches(cycle_ctx *ctx) {
         ((f.start_en && !f.dec_from_ibuf && !f.agu_hold_s) || f.dec_force) && !fw && !f.pc_hold;
     if (f.dec_from_ibuf || decode_load) s.insn_start = 1;
     pipe_loop_tail(ctx, f.dec_from_ibuf || decode_load);
+    pipe_loop_do_terms(ctx, f.dec_from_ibuf || decode_load);
     if (s.insn_start) w.start_stamp[0] = ctx->cycle_counter;
     s.insn_valid = s.insn_start && !f.count_inhibit;
     if (s.done_chain_2) w.start_stamp[2] = w.start_stamp[1];

@@ -188,3 +188,31 @@ TEST(LoopFamily, DISABLED_PopsBehindPushesWithMoreBetween) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// -- hardware loops --
+
+// do with a count from the word and from a register: the body runs lc
+// times, la and lc come back from the stack at the end, the loop flag
+// drops; in full, so the pipeline's own stack, la, lc and sr agree.
+TEST(LoopFamily, DoLoopsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "three runs of two", .lines = {"do #3,$44", "inc a", "dec b", "nop"},
+         .path = 1 + 3 * 2 + 1 + diff_drain_nops},
+        {.what = "a count from x0", .lines = {"move #>4,x0", "nop", "do x0,$47", "inc a", "dec b", "nop"},
+         .path = 3 + 4 * 2 + 1 + diff_drain_nops},
+        {.what = "a count from r2", .lines = {"do r2,$45", "inc a", "add x1,b", "asl a", "nop"},
+         .regs = {reg(reg_r2, 2)}, .path = 1 + 2 * 3 + 1 + diff_drain_nops},
+        {.what = "the filter's loop",
+         .lines = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0", "rep #3",
+                   "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"},
+         .path = 1 + 4 * 8 + 1 + diff_drain_nops},
+        {.what = "a two-word instruction last", .lines = {"do #3,$45", "inc a", "move #>$12,x1", "nop"},
+         .path = 1 + 3 * 2 + 1 + diff_drain_nops},
+        {.what = "lc, la and sr read after the loop",
+         .lines = {"movec #$21,lc", "do #2,$45", "inc a", "dec b", "movec lc,x1", "movec la,y1", "movec sr,r3"},
+         .path = 2 + 2 * 2 + 3 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
