@@ -169,25 +169,24 @@ bool flow_reserved(uint32_t word) {
 // Hardware loops and repeats.  rep takes its count in a step of its own
 // (lc takes it and keeps the old value aside); it changes no flow of its
 // own, so the pc moves on to the word after it, which then repeats.  do
-// and dor start their loop in a step of their own and go on past their
-// extension word; the loop end is the fetch's, not theirs.
+// starts its loop in a step of its own and goes on past its extension
+// word; the loop end is the fetch's, not its own.  (dor is undefined on
+// this family.)
 constexpr int16_t loop_classes[] = {
     75, // rep #xxx
     71, // rep S (a register count)
     76,  // do #xxx
-    139, // dor #xxx
     72,  // do S (a register count)
-    141, // dor S
 };
 
 void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     sum.sequential = 1;
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
-    // do and dor take their extension word (the loop address) off pdb as
+    // do takes its extension word (the loop address) off pdb as
     // an operand in their first step.
     // The count register is read by the loop terms themselves (as rep's
     // is), and the loop address is no memory operand.
-    if (d.kind == insn_do || d.kind == insn_dor) {
+    if (d.kind == insn_do) {
         sum.imm = sum.imm_ext = 1;
         sum.port[1] = 0;
         sum.access.clear();

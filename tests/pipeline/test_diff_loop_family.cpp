@@ -216,3 +216,45 @@ TEST(LoopFamily, DoLoopsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+
+// Loops inside loops (each pushes two entries: sp, sc and the stack
+// entries agree after the drain), and a repeated instruction last in
+// the loop.
+TEST(LoopFamily, NestedLoopsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "two deep", .lines = {"do #2,$48", "do #3,$46", "inc a", "dec b", "asl a", "add x1,b", "nop"},
+         .path = 1 + 2 * (1 + 3 * 2 + 2) + 1 + diff_drain_nops},
+        {.what = "three deep",
+         .lines = {"do #2,$4a", "do #2,$49", "do #3,$48", "inc a", "dec b", "asl a", "add x1,b", "nop"},
+         .path = 1 + 2 * (1 + 2 * (1 + 3 * 2 + 1) + 1) + 1 + diff_drain_nops},
+        {.what = "a rep last", .lines = {"do #3,$45", "inc b", "rep #2", "inc a", "nop"},
+         .path = 1 + 3 * 4 + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Loops seven deep: fourteen entries of the stack, each loop of two
+// turns; the innermost runs inc a, inc b, each loop around it ends with
+// a dec b of its own.
+TEST(LoopFamily, LoopsSevenDeepInFull) {
+    const int depth = 7;
+    const uint32_t body = 0x40 + 2 * depth;
+    diff_family_case c{.what = "seven deep"};
+    char line[24];
+    for (int k = 0; k < depth; k++) {
+        snprintf(line, sizeof line, "do #2,$%x", unsigned(body + 1 + depth - k));
+        c.lines.push_back(line);
+    }
+    c.lines.insert(c.lines.end(), {"inc a", "inc b"});
+    c.lines.insert(c.lines.end(), depth - 1, "dec b");
+    c.lines.push_back("nop");
+    // Completions: two turns of two innermost, then at each level two
+    // turns of (the inner do, its completions, the dec b).
+    int n = 2 * 2;
+    for (int k = 1; k < depth; k++)
+        n = 2 * (1 + n + 1);
+    c.path = 1 + n + 1 + diff_drain_nops;
+    const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
