@@ -138,14 +138,16 @@ void loop_start(cycle_ctx *ctx) {
     cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
     t = {.la = uint16_t(la), .start = uint16_t(pc + 2), .left = uint16_t(count), .forever = forever};
     f.loop_fetch_depth = f.loop_depth;
-    // A loop of one word: the fetch has passed it by now.  The word
-    // repeats as rep's does (decode takes it again from ibuf while lc is
-    // above 1, counting lc down), and lc is 1 when the word after it
-    // enters, which ends the loop.
-    if (!forever && la == t.start && count > 1) {
-        r[reg_saved_lc] = 1;
-        f.rep_armed = 1;
-        t.left = 1;
+    // A loop of one word: the fetch has passed it by now, so it is no
+    // longer in the loop.  The word repeats as rep's does (decode takes it
+    // again from ibuf while lc is above 1, counting lc down), and lc is 1
+    // when the word after it enters, which ends the loop.
+    if (!forever && la == t.start) {
+        f.loop_fetch_depth = f.loop_depth - 1;
+        if (count > 1) {
+            r[reg_saved_lc] = 1;
+            f.rep_armed = 1;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 // the repeated instruction's address, so a program's path counts them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "core/core_reg.h"
@@ -263,5 +264,97 @@ TEST(LoopFamily, LoopsSevenDeepInFull) {
         n = 2 * (1 + n + 1);
     c.path = 1 + n + 1 + diff_drain_nops;
     const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// -- random loop programs --
+
+namespace {
+
+// A random loop program: lines with their addresses, and the completions
+// its path makes.
+struct loop_program {
+    std::vector<std::string> lines;
+    uint32_t next = 0x40; // the address of the next word
+    int completions = 0;
+};
+
+// One-word data-ALU instructions and moves, and one two-word form.
+const char *const loop_plain_lines[] = {
+    "inc a", "dec b", "add x0,a", "asl b", "add x1,b x:(r0)+,x0", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+    "move a,y:(r5)+", "tfr a,b",
+};
+
+// Appends `count` random items at nesting `depth`, the last of them a
+// plain instruction (a loop's last word is never another loop's end or a
+// repeat); returns their completions for one run through them.
+int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds) {
+    int done = 0;
+    for (int k = 0; k < count; k++) {
+        const bool last = k == count - 1;
+        const int kind = last ? int(rng.below(2)) : int(rng.below(depth < 3 ? 4 : 3));
+        kinds.insert(kind);
+        if (kind == 0) { // a one-word instruction
+            p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
+            p.next += 1;
+            done += 1;
+        } else if (kind == 1) { // a two-word instruction
+            char line[24];
+            snprintf(line, sizeof line, "move #>$%x,x1", unsigned(rng.below(0x1000)));
+            p.lines.push_back(line);
+            p.next += 2;
+            done += 1;
+        } else if (kind == 2) { // a repeat of a one-word instruction
+            const int n = 1 + int(rng.below(3));
+            p.lines.push_back("rep #" + std::to_string(n));
+            p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
+            p.next += 2;
+            done += 1 + n;
+        } else { // a loop: its do's line is written once the body is laid out
+            const int turns = 1 + int(rng.below(3));
+            const size_t at = p.lines.size();
+            p.lines.push_back("");
+            p.next += 2;
+            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds);
+            char line[24];
+            snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+            p.lines[at] = line;
+            done += 1 + turns * body;
+        }
+    }
+    return done;
+}
+
+} // namespace
+
+// Random programs of loops nested up to four deep (one to three turns,
+// bodies of one to three items: one- and two-word instructions, repeats,
+// loops), in full.
+TEST(LoopFamily, RandomLoopProgramsInFull) {
+    fuzz_rng rng(fuzz_seed(6001));
+    const int iterations = fuzz_iterations(16);
+    std::set<int> kinds;
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 2 * iterations; i++) {
+        loop_program p;
+        // Always a loop at the top.
+        p.lines.push_back("");
+        p.next += 2;
+        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds);
+        const int turns = 1 + int(rng.below(3));
+        char line[24];
+        snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+        p.lines[0] = line;
+        p.lines.push_back("nop");
+        std::string text;
+        for (const std::string &l : p.lines)
+            text += (text.empty() ? "" : "; ") + l;
+        diff_family_case c{.what = text, .lines = p.lines};
+        c.path = 1 + turns * body + 1 + diff_drain_nops;
+        c.regs = {reg(reg_r5, 0x80)};
+        cases.push_back(c);
+    }
+    EXPECT_EQ(kinds.size(), 4u) << "every kind drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
