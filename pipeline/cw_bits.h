@@ -181,7 +181,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 47, .count = 1, .name = "imm_shift", .what = "immediate from the shift fields",                    .readers = "bus port: imm_word, xsw_wide, alt_pend2_in"},
     {.word = 3, .bit = 48, .count = 1, .name = "loop_end",  .what = "loop-end term",                                      .readers = "acknowledge term"},
     {.word = 3, .bit = 49, .count = 1, .name = "do_load",   .what = "do, dor: the loop starts (la and lc pushed with the loop start and sr, la takes the loop address, lc the count, the loop flag set)", .readers = "loop terms: pipe_loop_tail"},
-    {.word = 3, .bit = 50, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 50, .count = 1, .name = "loop_exit", .what = "enddo: the loop ends (sr's loop flags back from the stack, lc and la popped) without a flow change", .readers = "loop terms: pipe_loop_do_terms"},
     {.word = 3, .bit = 51, .count = 1, .name = "p_space",   .what = "the step's X request goes to program memory at the X address (movem)", .readers = "memory requests: x_rd_p, x_wr_p; peripheral strobes; atlas"},
     {.word = 3, .bit = 52, .count = 2, .name = "free",      .what = "",                                                   .readers = ""},
     {.word = 3, .bit = 54, .count = 1, .name = "core_irq",  .what = "core exception request; clears the sequencer",       .readers = "irq_pend_a bit 0x4; seq_clear"},

@@ -177,6 +177,7 @@ constexpr int16_t loop_classes[] = {
     71, // rep S (a register count)
     76,  // do #xxx
     72,  // do S (a register count)
+    97,  // enddo
 };
 
 void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {

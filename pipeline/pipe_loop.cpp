@@ -206,6 +206,12 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
         loop_start(ctx);
         f.loop_word_ok = 2;
     }
+    // enddo: the loop ends where it stands; the fetch leaves it too.
+    if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) {
+        if (dp_regs(ctx)[reg_sr] & sr_lf) loop_leave(ctx);
+        f.loop_fetch_depth = f.loop_depth;
+        f.loop_word_ok = 2;
+    }
     // A flush: the fetch starts again from the program's loops.
     if (ctx->sig.flow_change) {
         f.loop_fetch_depth = f.loop_depth;

@@ -242,6 +242,23 @@ TEST(LoopFamily, NestedLoopsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// enddo ends the loop it stands in (lc, la and the flags back from the
+// stack), and the rest of the body runs once more as straight code; in an
+// inner loop the outer one goes on.  (enddo three words or more before
+// la: nearer, the fetch has gone back to the loop start already.)
+TEST(LoopFamily, EnddoInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "enddo in the first turn",
+         .lines = {"do #3,$47", "inc a", "enddo", "dec b", "asl a", "add x1,b", "nop"},
+         .path = 7 + diff_drain_nops},
+        {.what = "enddo in an inner loop",
+         .lines = {"do #2,$4b", "do #3,$49", "inc a", "enddo", "dec b", "asl a", "tfr a,b", "add x1,b", "nop"},
+         .path = 1 + 2 * (1 + 6 + 1) + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Loops seven deep: fourteen entries of the stack, each loop of two
 // turns; the innermost runs inc a, inc b, each loop around it ends with
 // a dec b of its own.
