@@ -192,7 +192,9 @@ void loop_entry(cycle_ctx *ctx) {
 void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     cycle_flow_signals &f = ctx->sig.flow;
     if (ctx->sig.mcdis1) return;
-    if (entered && !f.rep_take) {
+    // An instruction that enters behind a jump's step is flushed: it ends
+    // no turn and is no turn's last.
+    if (entered && !f.rep_take && !f.flow_jump) {
         loop_entry(ctx);
         // 0 nothing kept, 1 the extension word kept, 2 the loop started.
         f.loop_word_ok = 0;
