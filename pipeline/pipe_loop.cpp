@@ -69,10 +69,12 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     }
 }
 
-// -- do and dor --
+// -- do and enddo --
 //
 // do pushes la with lc, then the loop start (the word after its extension
-// word) with sr, and starts the loop: la takes the loop address, lc the
+// word) with sr, and starts the loop (the relative and forever forms are
+// read here too, though no decode row starts them yet: dor is undefined
+// on this family): la takes the loop address, lc the
 // count, sr's loop flag is set (and the forever flag for a forever form).
 // The fetch sees the loop end first: when the word it has just asked for
 // is at la, the next address is the loop start while turns are left, else

@@ -1,4 +1,4 @@
-// The hardware-loop terms of the pipeline: rep, do and dor.
+// The hardware-loop terms of the pipeline: rep, do and enddo.
 //
 // rep loads lc with its count and saves lc's old value; the instruction
 // after it then runs lc times.  Each time the repeated instruction ends
