@@ -60,6 +60,8 @@ void core_restart_pipeline() {
     memset(from, 0, size_t(to - from));
     c->irq_pend_a = 0;
     c->irq_pend_b = 0;
+    // The pins' priorities follow iprc, which a restart keeps.
+    core_iprc_levels();
     c->seq_word = 1;
     c->lat.sp_copy = s->regs[reg_sp];
     for (uint32_t &sc : c->lat.sc_copy)

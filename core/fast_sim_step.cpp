@@ -380,7 +380,9 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     } else if (Fast) {
         if (c->irq_fast == 1 && c->irq_long == 0 && (d.kind == insn_jsr || d.kind == insn_bsr))
             c->irq_long = 1;
-    } else {
+    } else if (!c->irq_long) {
+        // (a call at an interrupt's vector keeps where the cycle model's
+        // interrupt came in)
         c->irq_return_pc = 0;
     }
     pipe_stack_request_clear();

@@ -65,7 +65,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     w(&c->irq_ret_pc, 1);
     w(&c->irq_ret_pending, 1);
     w(&c->irq_seq_done, 1);
-    w(&c->irq_spare, 1);
+    w(&c->irq_vec_entry, 1);
     w(&c->pin_levels, 1);
     w(&c->pin_levels_prev, 1);
     w(&c->arb_source, 1);

@@ -309,7 +309,11 @@ struct cycle_ctx {
     // moves past); the interrupt being taken was acknowledged (the
     // sequencer stays in state 1 when it gets back there).
     uint32_t irq_ret_pc, irq_ret_pending, irq_seq_done;
-    uint32_t irq_spare;
+    // The vector fetch's entry: bits 0-15 the vector's first word, bit 16
+    // a call there is still to push irq_ret_pc (a long interrupt), bit 17
+    // the instruction-level step there is still to run as one, bits 20-21
+    // the level taken.
+    uint32_t irq_vec_entry;
     uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
     uint32_t pin_levels_prev;  // ... and in the previous cycle
     uint32_t arb_source;       // arbitration: requesting group, -1 a device line

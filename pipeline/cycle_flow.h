@@ -114,6 +114,8 @@ struct cycle_flow_signals {
     uint8_t alu_skip_in;
     // -- merge selects carried and their companions --
     uint8_t merged_b2_27, merged_b1_38x, merge_tail_flag, dec_b_sel, dec_b_sel_d;
+    uint8_t merged_end; // the merged step ends its instruction (the decode words' "end")
+    uint8_t merged_end_pad[3]; // keeps the record a whole number of words
     uint8_t m2_b20_term, m2_b21_term;
     uint8_t merge_busy_s; // the last merge was busy (flow change, decode wait or hard squash)
     uint8_t a_hold_term;  // first-half A-hold term

@@ -78,6 +78,12 @@ bool pipe_trap_request(const cycle_ctx *ctx);
 // interrupt sequence starts the vector fetch in this step.
 bool pipe_vector_jump(const cycle_ctx *ctx);
 bool pipe_vector_due(const cycle_ctx *ctx);
+// An interrupt of the pins, device lines or register groups starts its
+// vector fetch in this step: the step ends a plain instruction, which
+// then acts as a jump to the vector (see pipe_sequence_terms).
+bool pipe_irq_vector_due(const cycle_ctx *ctx);
+// The instruction word takes an extension word.
+bool pipe_two_word_insn(uint32_t word);
 // The interrupt sequence's terms of the first half (t_vfetch, t_vsecond,
 // the sequencer flags' terms), set by the stage evaluation before the
 // datapath's control block reads them.

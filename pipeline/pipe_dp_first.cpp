@@ -72,6 +72,36 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
            !cw_m(ctx, cw3("no_vector")) && ctx->arb_source == 0 && ctx->arb_vector == 0x08;
 }
 
+// The interrupt sequence is at its vector fetch (state 2) for a request
+// that no instruction raised (the pins, the device lines, the register
+// groups), and the step in the first half is one at which the fetch may
+// turn to the vector: the last step of an instruction that opens the
+// vector gate and changes no flow (no jump, return, conditional or
+// sequenced flow, trap, stop, reset or repeat, none pending, no loop
+// running, no word kept in ibuf).  That step then acts as a jump to the
+// vector: the words fetched behind it are flushed and fetched again after
+// the vector's two words.
+bool pipe_irq_vector_due(const cycle_ctx *ctx) {
+    if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2) return false;
+    const bool exception = ctx->arb_source == 0 &&
+                           (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
+    if (exception) return false;
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || f.rep_run || f.cond_pend ||
+        f.cond_due)
+        return false;
+    if (!cw_m(ctx, cw3("vector_go")) || cw_m(ctx, cw3("no_vector"))) return false;
+    static constexpr cw3_bit blocking[] = {cw3("jump"),     cw3("flow_seq"), cw3("cond_flow"), cw3("bit_test"),
+                                   cw3("trap"),     cw3("core_irq"), cw3("rep_load"),  cw3("cond_jump"),
+                                   cw3("stop"),     cw3("reset_insn"), cw3("seq_clear"), cw3("loop_end"),
+                                   cw3("b_seq0"),   cw3("imm_load"), cw3("squash_req")};
+    for (cw3_bit bit : blocking)
+        if (cw_m(ctx, bit)) return false;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t sr = side ? side->regs[reg_sr] : ctx->regs[reg_sr];
+    return !(sr & 0x8000); // no do loop
+}
+
 // The interrupt-service sequence's terms, from the sequencer word of the
 // second half (its state in bits 0-3, its outputs above):
 //
@@ -98,7 +128,9 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
     const uint32_t word = ctx->seq_word;
     const uint32_t state = word & 15;
     const bool gate = cw_m(ctx, cw3("vector_go")) && !cw_m(ctx, cw3("no_vector"));
-    d.t_vfetch = f.seq_run && gate && pipe_vector_jump(ctx) && pipe_vector_due(ctx) && !d.pfs_hold;
+    const bool irq_due = pipe_irq_vector_due(ctx);
+    d.t_vfetch = f.seq_run && gate && ((pipe_vector_jump(ctx) && pipe_vector_due(ctx)) || irq_due) &&
+                 !d.pfs_hold;
     const uint32_t vba = dp_regs(ctx)[reg_vba];
     // The fetch slot this half addresses: the word after the next fetch
     // address, as the program-address latches take it later in the half.
@@ -110,7 +142,11 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
     d.t_seq_return = 0;
     d.t_seq_restart = 0;
     if (d.t_vfetch) {
-        ctx->irq_ret_pc = (ctx->lat.flow.dec_pc + 1) & 0xffff;
+        // Back to the word after the step's instruction (two words for a
+        // long form ended by an interrupt's fetch; trap is one).
+        const uint32_t length = irq_due && pipe_two_word_insn(ctx->lat.dec.dec_check_word) ? 2 : 1;
+        ctx->irq_ret_pc = (ctx->lat.flow.dec_pc + length) & 0xffff;
+        ctx->irq_vec_entry = (vba & 0xfffe) | 0x30000 | (ctx->arb_level & 3) << 20;
         ctx->irq_ret_pending = 1;
     }
 }

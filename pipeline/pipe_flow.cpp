@@ -133,7 +133,9 @@ void pipe_merge_carried_bits(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     cycle_flow_signals &f = s.flow;
     const cycle_decode_signals &d = s.dec;
-    if (d.msel_flush) f.merged_b2_27 = f.merged_b1_38x = s.agu.agu_ea = 0;
+    if (d.msel_flush) f.merged_b2_27 = f.merged_b1_38x = s.agu.agu_ea = f.merged_end = 0;
+    if (d.msel_b) f.merged_end = d.cw_b3_7;
+    if (d.msel_a) f.merged_end = d.cw_a3_7;
     if (d.msel_b) {
         f.merged_b2_27 = d.cw_b2_27;
         f.merged_b1_38x = d.cw_b1_38x;

@@ -53,6 +53,18 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.t_pop = 0;
     pipe_stack_flow_terms(ctx);
     d.stk_push_port |= status_due;
+    // A long interrupt's status, once the pushed entry holds the status
+    // word of the instruction before (the rewrites of the two cycles after
+    // the push are done): its level as the mask; scaling, the loop flag
+    // and the sixteen-bit and double-precision modes cleared.
+    if ((ctx->irq_vec_entry & 0x40000) && !status_due &&
+        (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
+        ctx->irq_vec_entry &= ~0x40000u;
+        uint32_t sr = core_sr_from_csim(r[reg_sr]);
+        sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u);
+        sr |= ((ctx->irq_vec_entry >> 20) & 3) << 8;
+        core_write_reg(reg_sr, core_sr_to_csim(sr));
+    }
     if (was_pop & pipe_stack_by_flow_sr) d.stk_pop_port |= pipe_stack_sr_due;
     if (was_pop & pipe_stack_sr_due) d.stk_pop_port |= pipe_stack_sr_due2;
     d.t_push = (d.stk_push_port & (pipe_stack_by_port | pipe_stack_by_flow)) != 0;
@@ -111,6 +123,17 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
         const bool ext = cw_m(ctx, cw2("word1_load")) || cw_m(ctx, cw2("addr_next"));
         ctx->lat.dp.ssh_bus = (ctx->lat.flow.dec_pc + (entered ? 0 : 1) + (ext ? 1 : 0)) & 0xffff;
         d.stk_push_port |= pipe_stack_by_flow;
+        // A call at an interrupt's vector makes it a long interrupt: the
+        // return address is where the interrupt came in, and sr takes the
+        // interrupt's level as its mask once pushed.
+        const uint32_t entry = ctx->irq_vec_entry;
+        const uint32_t vec = entry & 0xffff, ret = ctx->lat.dp.ssh_bus;
+        if ((entry & 0x10000) && (ret == ((vec + 1) & 0xffff) || ret == ((vec + 2) & 0xffff))) {
+            ctx->lat.dp.ssh_bus = ctx->irq_ret_pc;
+            ctx->irq_vec_entry &= ~0x10000u;
+            ctx->irq_ret_pending = 0;
+            ctx->irq_vec_entry |= 0x40000;
+        }
     }
     if (cw_m(ctx, cw2("ret_pop")))
         d.stk_pop_port = pipe_stack_by_flow | (cw_m(ctx, cw2("ret_sr")) ? pipe_stack_by_flow_sr : 0);
@@ -127,6 +150,7 @@ void pipe_stack_flow_data(cycle_ctx *ctx) {
         w.ssh_wdata = w.ssh_bus;
         w.ssl_wdata = core_sr_from_csim(dp_regs(ctx)[reg_sr]);
     }
+
     // The flags of the instruction before the call reach sr in the settle
     // loop of the second cycle after the push: in the two cycles after it
     // the settle loop writes the entry's status word again from the sr it

@@ -57,6 +57,7 @@ constexpr uint8_t pipe_stack_by_port = 1;     // a move into or out of ssh
 constexpr uint8_t pipe_stack_by_flow = 2;     // a call's push, a return's pop
 constexpr uint8_t pipe_stack_status_due = 4;  // (push) the cycle after a call's push
 constexpr uint8_t pipe_stack_status_due2 = 8; // (push) the cycle after that
+constexpr uint8_t pipe_stack_by_irq = 16;     // (push) a call at an interrupt's vector
 constexpr uint8_t pipe_stack_by_flow_sr = 4;  // (pop) a return that restores sr
 constexpr uint8_t pipe_stack_sr_due = 8;      // (pop) the cycle after it
 constexpr uint8_t pipe_stack_sr_due2 = 16;    // (pop) the cycle after that

@@ -191,7 +191,8 @@ void flow_control(cycle_ctx *ctx) {
 
     // A jump flushes the two words fetched behind it: the one in decode
     // now and, through the pending-jump latch, the next.
-    f.jump_step = cw_m(ctx, cw3("jump")) && (!pipe_vector_jump(ctx) || pipe_vector_due(ctx));
+    f.jump_step = (cw_m(ctx, cw3("jump")) && (!pipe_vector_jump(ctx) || pipe_vector_due(ctx))) ||
+                  pipe_irq_vector_due(ctx);
     f.flow_jump = f.jump_step || f.pend_jump;
     // A program-relative operand: the second half latches the address of
     // the instruction in decode as the relative base.

@@ -123,11 +123,7 @@ void select_codes(cycle_ctx *ctx) {
 
 // Whether the instruction of this word takes an extension word.
 bool two_words(uint32_t word) {
-    decoded_insn d{};
-    d.opcode = int32_t(word & 0xffffff);
-    uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
-    return (d.flags & insn_flag_two_word) != 0;
+    return pipe_two_word_insn(word);
 }
 
 // The completion chain's second-half stages and the reported addresses.
@@ -295,4 +291,12 @@ void pipe_second_interlock(cycle_ctx *ctx) {
     f.agu_hz_1 = c1 && use && !s.flow_change;
     f.agu_hz_12 = (c1 || c2) && use && !s.flow_change;
     f.agu_wait = ((use && (c1 || c2 || c3)) || f.agu_stall) && !f.squash;
+}
+
+bool pipe_two_word_insn(uint32_t word) {
+    decoded_insn d{};
+    d.opcode = int32_t(word & 0xffffff);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    return (d.flags & insn_flag_two_word) != 0;
 }

@@ -123,6 +123,16 @@ void pipe_step_instruction(cycle_ctx *ctx) {
         args.irq_long = ctx->sig.lk_irq_seq;
         args.irq_return = ctx->lat.lk_irq_return;
         args.irq_level = ctx->lat.lk_irq_info;
+        // The first word at an interrupt's vector runs as the interrupt's:
+        // a call there pushes where the interrupt came in and takes its
+        // level as the mask.
+        const uint32_t entry = ctx->irq_vec_entry;
+        if ((entry & 0x20000) && (a & 0xffff) == (entry & 0xffff)) {
+            args.irq_long = 1;
+            args.irq_return = ctx->irq_ret_pc;
+            args.irq_level = (entry >> 20) & 3;
+            ctx->irq_vec_entry = entry & ~0x20000u;
+        }
     }
     pipe_run_instruction(args);
 

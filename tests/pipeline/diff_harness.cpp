@@ -128,8 +128,21 @@ struct device_run {
     bool timed_out = false;
 };
 
-// Runs the device until it has completed `count` instructions.
-device_run run_device(int dev, int count, int max_cycles) {
+// A request to raise during a run: its pending bits, once the run has
+// reached the cycle or, with `after` >= 0, has completed that many
+// instructions.
+struct raise_at {
+    uint32_t pend_a;
+    int cycle;
+    int after;
+    bool done;
+};
+
+// Runs the device until it has completed `count` instructions, raising the
+// requests as their time comes; `raised_after` takes, per request, the
+// instructions completed when it was raised.
+device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> *raise = nullptr,
+                      std::vector<int> *raised_after = nullptr) {
     device_run r;
     dev_make_current(dev);
     const dev_debug *dbg = dev_debugs[dev];
@@ -143,6 +156,14 @@ device_run run_device(int dev, int count, int max_cycles) {
         ~watch() { fsim_read_watch = nullptr; }
     } watching;
     for (int cycle = 0; cycle < max_cycles && int(r.bounds.size()) < count; cycle++) {
+        for (size_t k = 0; raise && k < raise->size(); k++) {
+            raise_at &q = (*raise)[k];
+            const bool due = q.after >= 0 ? int(r.bounds.size()) >= q.after : cycle >= q.cycle;
+            if (q.done || !due) continue;
+            q.done = true;
+            ctx_of(dev)->irq_pend_a |= q.pend_a;
+            if (raised_after) (*raised_after)[k] = int(r.bounds.size());
+        }
         dev_step_cycle(dev);
         if (dbg->hist_count != seen) {
             seen = dbg->hist_count;
@@ -243,6 +264,8 @@ void compare_memory(diff_result &out, const diff_program &p) {
 void compare_drained(diff_result &out) {
     dev_make_current(1);
     cycle_ctx *c = ctx_of(1);
+    // Bound again: fast mode may have run after it.
+    cycle_ctx_bind_blocks(c, dev_states[1]->reg_blocks[0], dev_states[1]->reg_blocks[1]);
     auto copy = std::make_unique<cycle_ctx>();
     *copy = *c;
     core_copy_shadow_regs(cycle_ctx_side(c), copy.get(), 1);
@@ -397,8 +420,23 @@ diff_result diff_run(const char *type, const diff_program &p) {
         files[dev].open(dev);
     }
     const int max_cycles = p.cycles_per_insn * (count + 1);
-    device_run fast = run_device(0, count, max_cycles);
-    device_run model = run_device(1, count, max_cycles);
+    // The cycle model first: where it entered each request's vector says
+    // where fast mode is to take it.
+    std::vector<raise_at> model_raise, fast_raise;
+    for (const diff_irq &q : p.irqs)
+        model_raise.push_back({q.pend_a, q.cycle, -1, false});
+    std::vector<int> raised_after(p.irqs.size(), 0);
+    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after);
+    const uint32_t vba = compared_word(ctx_of(1), reg_vba);
+    for (size_t k = 0; k < p.irqs.size(); k++) {
+        const uint32_t entry = (vba + p.irqs[k].vector) & 0xffff;
+        int at = -1;
+        for (size_t j = size_t(raised_after[k]); j < model.bounds.size() && at < 0; j++)
+            if (j > 0 && model.bounds[j].pc == entry) at = int(j) - 1;
+        out.irq_entries.push_back(at);
+        fast_raise.push_back({p.irqs[k].pend_a, 0, at >= 0 ? at : raised_after[k], false});
+    }
+    device_run fast = run_device(0, count, max_cycles, &fast_raise);
     if (fast.timed_out)
         out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +
                                   " of " + std::to_string(count) + " instructions");

@@ -33,6 +33,20 @@ struct diff_reg {
     uint32_t value[3];
 };
 
+// An interrupt request raised during a run: bits of the core's pending
+// word A (irq_pend_a) set from outside, as a pin's edge would.  The cycle
+// model gets them after `cycle` cycles of its run and takes the interrupt
+// where its pipeline can; fast mode gets them just before the instruction
+// after which the cycle model entered the vector (vba + `vector`), so that
+// both take the interrupt at the same instruction and the runs compare as
+// usual.  A request the cycle model never entered is raised in fast mode
+// after as many instructions as the cycle model had completed at its cycle.
+struct diff_irq {
+    uint32_t pend_a = 0;
+    int cycle = 0;
+    uint32_t vector = 0;
+};
+
 struct diff_program {
     std::vector<std::string> lines; // source lines, assembled from origin
     std::vector<uint32_t> words;    // or the words themselves (when lines is empty)
@@ -52,6 +66,8 @@ struct diff_program {
     // place of its words and the four nops.  Such a program ends in a jump
     // to itself, whose turns drain the pipeline as the nops do.
     int path = 0;
+    // Interrupt requests raised during the run (see diff_irq).
+    std::vector<diff_irq> irqs;
 };
 
 // What a run of the cycle model showed of its timing.
@@ -70,6 +86,9 @@ struct diff_result {
     std::vector<std::string> differences; // runs, boundaries, writes and memory
     std::vector<std::string> drained;     // the pipeline's register file after the drain
     int instructions = 0;                 // boundaries compared
+    // Per request of the program: the instruction (boundary index) after
+    // which the cycle model entered its vector, -1 when it never did.
+    std::vector<int> irq_entries;
     diff_timing timing;
     bool ok() const { return differences.empty() && drained.empty(); }
     // The instruction-level model of the cycle model's device agrees with

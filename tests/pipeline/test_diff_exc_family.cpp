@@ -280,3 +280,127 @@ TEST(ExcFamily, TrapRunsTheTwoWordsAtItsVector) {
 }
 
 } // namespace
+
+namespace {
+
+// -- interrupts from the pins and device lines --
+
+// iprc: irqa edge-triggered at level 1, irqb edge-triggered at level 2.
+constexpr uint32_t iprc_a1_b2 = 0x5 | 0x30;
+constexpr uint32_t pend_irqa = 0x100, pend_irqb = 0x200;
+
+struct pin_case {
+    const char *what;
+    std::vector<std::string> lines;
+    std::vector<diff_irq> irqs;
+    int extra = 2;      // the instructions the handlers add to the path
+    uint32_t sr = 0;    // mask 0 unless the case says otherwise
+    std::vector<std::pair<uint32_t, std::vector<std::string>>> code = {
+        {0x10, {"inc b", "asl a"}},       // irqa
+        {0x12, {"move #>$11,x1", "nop"}}, // irqb: a two-word instruction first
+    };
+};
+
+diff_result run_pin_case(const char *type, const pin_case &c) {
+    diff_program p;
+    p.lines = c.lines;
+    p.code = c.code;
+    p.path = int(c.lines.size()) + c.extra + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+              diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}},
+              diff_reg{reg_sr, {c.sr, 0, 0}}};
+    p.irqs = c.irqs;
+    return diff_run(type, p);
+}
+
+const std::vector<std::string> ten_incs(10, "inc a");
+
+// A fast interrupt: the request of a pin comes at a cycle of the cycle
+// model's run; the cycle model ends the instruction it is at, flushes the
+// words behind it, runs the two words at the vector and goes back to the
+// next instruction; fast mode, given the request at that instruction,
+// does the same; compared in full.  The request at each cycle of a stretch
+// lands at every instruction of it, plain, two-word, stalled and repeated.
+TEST(ExcFamily, PinInterruptsRunTheTwoWordsAtTheVector) {
+    std::vector<pin_case> cases;
+    for (int cycle = 3; cycle < 9; cycle++) {
+        cases.push_back({"irqa in a row of increments", ten_incs, {diff_irq{pend_irqa, cycle, 0x10}}});
+        cases.push_back({"irqb among two-word moves",
+                         {"inc a", "move #>$123456,x0", "inc a", "move #>$654321,y0", "move #>$5,y1",
+                          "inc a", "inc a", "inc a"},
+                         {diff_irq{pend_irqb, cycle, 0x12}}});
+        cases.push_back({"irqa among stalls",
+                         {"move #$30,r0", "move x:(r0)+,a", "move a,x:(r0)+", "move x:(r0),b",
+                          "add a,b", "move b,x:(r0)", "inc a", "inc a"},
+                         {diff_irq{pend_irqa, cycle, 0x10}}});
+    }
+    std::string failures;
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        for (const pin_case &c : cases) {
+            const diff_result d = run_pin_case(type, c);
+            const std::string where = std::string(type) + ", " + c.what + ", cycle " +
+                                      std::to_string(c.irqs[0].cycle);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            ASSERT_EQ(d.irq_entries.size(), 1u);
+            EXPECT_GE(d.irq_entries[0], 0) << where;
+        }
+    }
+}
+
+} // namespace
+namespace {
+
+// A long interrupt: a call at the vector pushes the address the interrupt
+// came in at (not the word after the call) and sr, takes the interrupt's
+// level as the mask; the handler's rti goes back.  Then requests that
+// meet: two at once go by level (irqb, level 2, before irqa); a request
+// masked by sr waits until andi lowers the mask; a request of the level
+// of the mask of a long handler waits for its rti, while a higher one
+// nests in it.  Compared in full on three types.
+TEST(ExcFamily, LongInterruptsAndRequestsThatMeet) {
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> long_code = {
+        {0x10, {"jsr $60", "nop"}},      // irqa, level 1
+        {0x12, {"jsr >$70", "nop"}},     // irqb, level 2: a two-word call
+        {0x60, {"inc b", "nop", "nop", "nop", "rti"}},
+        {0x70, {"asl a", "rti"}},
+    };
+    struct row {
+        pin_case c;
+        std::vector<int> order; // the requests by entry, first entered first
+    };
+    std::vector<row> rows;
+    for (int cycle = 3; cycle < 8; cycle++) {
+        rows.push_back({{"long irqa", ten_incs, {diff_irq{pend_irqa, cycle, 0x10}}, 6, 0, long_code}, {0}});
+        rows.push_back({{"long irqb", ten_incs, {diff_irq{pend_irqb, cycle, 0x12}}, 3, 0, long_code}, {0}});
+        rows.push_back({{"irqa and irqb at once", ten_incs,
+                         {diff_irq{pend_irqa, cycle, 0x10}, diff_irq{pend_irqb, cycle, 0x12}}, 9, 0, long_code},
+                        {1, 0}});
+        rows.push_back({{"irqb nested in the irqa handler", ten_incs,
+                         {diff_irq{pend_irqa, cycle, 0x10}, diff_irq{pend_irqb, cycle + 8, 0x12}}, 9, 0,
+                         long_code},
+                        {0, 1}});
+        rows.push_back({{"masked by sr until andi",
+                         {"inc a", "inc a", "andi #$fc,mr", "inc a", "inc a", "inc a", "inc a", "inc a"},
+                         {diff_irq{pend_irqa, cycle, 0x10}}, 6, 0x300, long_code},
+                        {0}});
+    }
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        for (const row &r : rows) {
+            const diff_result d = run_pin_case(type, r.c);
+            const std::string where = std::string(type) + ", " + r.c.what + ", cycle " +
+                                      std::to_string(r.c.irqs[0].cycle);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            ASSERT_EQ(d.irq_entries.size(), r.order.size()) << where;
+            for (size_t k = 0; k < r.order.size(); k++)
+                EXPECT_GE(d.irq_entries[size_t(r.order[k])], 0) << where;
+            for (size_t k = 1; k < r.order.size(); k++)
+                EXPECT_LT(d.irq_entries[size_t(r.order[k - 1])], d.irq_entries[size_t(r.order[k])])
+                    << where;
+            if (std::string(r.c.what).rfind("masked", 0) == 0) {
+                EXPECT_GE(d.irq_entries[0], 2) << where; // after andi
+            }
+        }
+    }
+}
+
+} // namespace
