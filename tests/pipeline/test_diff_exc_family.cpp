@@ -315,6 +315,10 @@ diff_result run_pin_case(const char *type, const pin_case &c) {
 
 const std::vector<std::string> ten_incs(10, "inc a");
 
+// The cycles from the completion of the instruction an interrupt came
+// behind to the completion of the vector's first word.
+constexpr int pin_entry_cycles = 3;
+
 // A fast interrupt: the request of a pin comes at a cycle of the cycle
 // model's run; the cycle model ends the instruction it is at, flushes the
 // words behind it, runs the two words at the vector and goes back to the
@@ -334,7 +338,7 @@ TEST(ExcFamily, PinInterruptsRunTheTwoWordsAtTheVector) {
                           "add a,b", "move b,x:(r0)", "inc a", "inc a"},
                          {diff_irq{pend_irqa, cycle, 0x10}}});
     }
-    std::string failures;
+    std::set<int> latencies;
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
         for (const pin_case &c : cases) {
             const diff_result d = run_pin_case(type, c);
@@ -342,8 +346,49 @@ TEST(ExcFamily, PinInterruptsRunTheTwoWordsAtTheVector) {
                                       std::to_string(c.irqs[0].cycle);
             EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
             ASSERT_EQ(d.irq_entries.size(), 1u);
-            EXPECT_GE(d.irq_entries[0], 0) << where;
+            const int at = d.irq_entries[0];
+            ASSERT_GE(at, 0) << where;
+            // The entry: the vector's first word completes three cycles
+            // after the instruction it came behind (the refill of the two
+            // flushed words), or one more behind a stall.
+            const diff_timing &t = d.timing;
+            const bool stalls = std::string(c.what).find("stall") != std::string::npos;
+            const int entry = t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)];
+            if (stalls) {
+                EXPECT_TRUE(entry == pin_entry_cycles || entry == pin_entry_cycles + 1) << where;
+            } else {
+                EXPECT_EQ(entry, pin_entry_cycles) << where;
+                EXPECT_TRUE(t.report_words.empty()) << where;
+            }
+            latencies.insert(t.done_cycles[size_t(at) + 1] - t.start_cycle - c.irqs[0].cycle);
         }
+    }
+    // From the request to the vector's first word: the arbitration, the
+    // take, the wait for an instruction's last step and the entry: 7 to 11
+    // cycles over these programs.
+    EXPECT_EQ(*latencies.begin(), 7) << "fewest cycles from request to handler";
+    EXPECT_EQ(*latencies.rbegin(), 11) << "most cycles from request to handler";
+}
+
+// A device line of dogwood-g (pin group 22 line 3, vector $20, its level
+// from iprp) enters its vector as irqa does.
+TEST(ExcFamily, DeviceLineInterruptOnDogwoodG) {
+    for (int cycle = 3; cycle < 9; cycle++) {
+        pin_case c{"line 3", ten_incs, {diff_irq{0x1000, cycle, 0x20}}};
+        c.code = {{0x20, {"inc b", "asl a"}}};
+        diff_program p;
+        const diff_result d = [&] {
+            p.lines = c.lines;
+            p.code = c.code;
+            p.path = int(c.lines.size()) + 2 + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                      diff_reg{reg_iprp, {0x40, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            p.irqs = c.irqs;
+            return diff_run("dogwood-g", p);
+        }();
+        EXPECT_TRUE(d.ok()) << cycle << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u);
+        EXPECT_GE(d.irq_entries[0], 0) << cycle;
     }
 }
 
@@ -401,6 +446,37 @@ TEST(ExcFamily, LongInterruptsAndRequestsThatMeet) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A restart (the pc written, as a debugger or the harness does after the
+// registers) keeps iprc and so the pins' priorities: the arbitration's
+// levels follow iprc, in either mode.
+TEST(ExcFamily, RestartKeepsThePinPriorities) {
+    const uint32_t iprcs[] = {0x5, 0x35, 0xfff, 0x924};
+    for (int fast : {0, 1}) {
+        for (uint32_t iprc : iprcs) {
+            dev_delete_all();
+            headless_install(false);
+            gui_active = 0;
+            quit_on_error = 0;
+            ASSERT_EQ(dev_create(0, "dogwood-p"), 1);
+            dev_make_current(0);
+            dev_states[0]->sim->fast_mode = uint32_t(fast);
+            const uint32_t v[3] = {iprc, 0, 0}, pc[3] = {0x40, 0, 0};
+            dev_reg_write(0, 0, reg_iprc, v);
+            dev_reg_write(0, 0, reg_pc, pc);
+            const cycle_ctx *c = cycle_ctx_of(dev_states[0]->reg_blocks[0]);
+            const uint32_t kept = c->regs[reg_iprc]; // the type's writable bits
+            EXPECT_EQ(kept & 0x3f, iprc & 0x3f);
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(c->irq_levels[k], (kept >> (3 * k)) & 3) << std::hex << iprc << " line " << k;
+        }
+    }
+    dev_delete_all();
 }
 
 } // namespace
