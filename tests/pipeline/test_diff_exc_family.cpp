@@ -480,3 +480,38 @@ TEST(ExcFamily, RestartKeepsThePinPriorities) {
 }
 
 } // namespace
+
+namespace {
+
+// Requests meeting other flow: one during a rep waits until the repeated
+// instruction is done; a trap inside a long handler runs its own vector
+// and the handler goes on.
+TEST(ExcFamily, InterruptsMeetingRepAndTrap) {
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> code = {
+        {0x08, {"inc a", "nop"}},          // trap
+        {0x10, {"jsr $60", "nop"}},        // irqa
+        {0x60, {"inc b", "trap", "asl b", "rti"}},
+    };
+    // The path: the handler's seven instructions (jsr, inc b, trap, the
+    // trap vector's two, asl b, rti); the rep's repetitions complete one by
+    // one.
+    std::vector<pin_case> cases;
+    for (int cycle = 3; cycle < 12; cycle++) {
+        cases.push_back({"a request during a rep", {"inc a", "rep #5", "asl b", "inc a", "inc a", "inc a"},
+                         {diff_irq{pend_irqa, cycle, 0x10}}, 4 + 7, 0, code});
+        cases.push_back({"a trap inside a long handler", ten_incs, {diff_irq{pend_irqa, cycle, 0x10}}, 7, 0,
+                         code});
+    }
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        for (const pin_case &c : cases) {
+            const diff_result d = run_pin_case(type, c);
+            const std::string where = std::string(type) + ", " + c.what + ", cycle " +
+                                      std::to_string(c.irqs[0].cycle);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            ASSERT_EQ(d.irq_entries.size(), 1u);
+            EXPECT_GE(d.irq_entries[0], 0) << where;
+        }
+    }
+}
+
+} // namespace
