@@ -167,6 +167,9 @@ struct cycle_flow_latches {
     // fetch_next_pc are the program-counter latches of cycle_latches)
     uint32_t ibuf, ibuf_alt, ibuf_alt2;
     uint32_t pdb_pc, ibuf_pc, ibuf_alt_pc, dec_pc;
+    // The instruction of the merged step: its address and word (decode
+    // may have taken the next word by the time the step runs).
+    uint32_t merged_pc, merged_word;
     uint32_t pc_saved, pc_next, fetch_load_addr, pc_rel_base;
     uint32_t jump_word; // the extension word a jump's first step took (jump_word_held)
     // the register-code chain and the codes of the register port and ALU

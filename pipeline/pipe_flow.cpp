@@ -136,6 +136,10 @@ void pipe_merge_carried_bits(cycle_ctx *ctx) {
     if (d.msel_flush) f.merged_b2_27 = f.merged_b1_38x = s.agu.agu_ea = f.merged_end = 0;
     if (d.msel_b) f.merged_end = d.cw_b3_7;
     if (d.msel_a) f.merged_end = d.cw_a3_7;
+    if (d.msel_a || d.msel_b) {
+        ctx->lat.flow.merged_pc = ctx->lat.flow.dec_pc;
+        ctx->lat.flow.merged_word = ctx->lat.dec.dec_word_a;
+    }
     if (d.msel_b) {
         f.merged_b2_27 = d.cw_b2_27;
         f.merged_b1_38x = d.cw_b1_38x;

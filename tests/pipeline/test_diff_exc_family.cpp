@@ -515,3 +515,79 @@ TEST(ExcFamily, InterruptsMeetingRepAndTrap) {
 }
 
 } // namespace
+
+namespace {
+
+// Random programs of data-ALU work, moves, two-word forms and address
+// register arithmetic with an irqa request (a fast or a long interrupt)
+// at a random cycle: compared in full on three types.
+TEST(ExcFamily, RandomProgramsWithAPinRequestInFull) {
+    const std::vector<std::string> words = {
+        "inc a", "asl b", "add x0,a x:(r0)+,y0", "mac x0,y0,b", "move x:(r0)+,a",
+        "move a1,x:(r0)+", "move #>$123456,x1", "tfr a,b y:(r0)+,x0", "move #$7,n0",
+        "lua (r0)+n0,r1", "move r1,x:(r0)", "sub y0,a", "move #$24,r0", "mpy x1,y1,a",
+        "move y:(r0)-,b", "tst a", "move b,y:(r0)+", "nop", "rnd a", "abs b",
+    };
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> fast_code = {
+        {0x10, {"inc b", "move a1,x:$20"}}}; // a one-word move: the vector holds two words
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> long_code = {
+        {0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    uint32_t rng = 12345;
+    auto next = [&rng](uint32_t n) {
+        rng = rng * 1103515245u + 12345u;
+        return (rng >> 8) % n;
+    };
+    std::string failures;
+    int failed = 0, plain_failures = 0;
+    const int programs = 80;
+    for (int k = 0; k < programs; k++) {
+        pin_case c{"random", {}, {}};
+        const int n = 6 + int(next(6));
+        for (int i = 0; i < n; i++)
+            c.lines.push_back(words[next(uint32_t(words.size()))]);
+        const bool is_long = next(2) != 0;
+        c.code = is_long ? long_code : fast_code;
+        c.extra = is_long ? 4 : 2;
+        c.irqs = {diff_irq{pend_irqa, 3 + int(next(uint32_t(n))), 0x10}};
+        for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+            // A program that differs without the request shows a fault of
+            // its own family, not of the interrupt: left out and counted.
+            pin_case plain = c;
+            plain.irqs.clear();
+            plain.extra = 0;
+            if (!run_pin_case(type, plain).ok()) {
+                plain_failures++;
+                continue;
+            }
+            const diff_result d = run_pin_case(type, c);
+            const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
+            if (d.ok() && entered) continue;
+            if (failed++ < 3) {
+                diff_program p;
+                p.lines = c.lines;
+                failures += std::string(type) + (is_long ? ", long" : ", fast") + ", request at cycle " +
+                            std::to_string(c.irqs[0].cycle) + (entered ? "" : ", never entered") + ":\n" +
+                            diff_program_text(p) + d.text();
+            }
+        }
+    }
+    EXPECT_EQ(failed, 0) << failures;
+    EXPECT_LT(plain_failures, programs * 3 / 10) << "programs left out";
+}
+
+} // namespace
+namespace {
+
+// Open fault, found by the random programs above (which leave out programs
+// that differ without a request): a short immediate into n0 right after a
+// data-ALU instruction leaves $6 in the pipeline's own n0 (the
+// instruction-level registers, and so every boundary, hold $7); no
+// interrupt is involved.  Kept disabled as the program showing it.
+TEST(ExcFamily, DISABLED_ImmediateIntoN0AfterAnAluInstructionInFull) {
+    diff_program p;
+    p.lines = {"inc a", "move #$7,n0"};
+    const diff_result d = diff_run("dogwood-a", p);
+    EXPECT_TRUE(d.ok()) << d.text();
+}
+
+} // namespace
