@@ -107,6 +107,10 @@ struct cycle_flow_signals {
     // half (decode takes the word after the jump from ibuf), and the word
     // after that, kept in ibuf_alt, standing on pdb until it is taken
     uint8_t cond_pend, cond_due, cond_fail, cond_kept;
+    // The same one and two cycles after a conditional call's jump step:
+    // its push is taken back when the condition fails
+    uint8_t cond_call_pend, cond_call_due;
+    uint8_t pcd_pend, pcd_due; // (pipe_flow.cpp) a PC-relative word decoded while omr PCD is set
     uint8_t fall_through, no_fall_through, ft_forced;
     uint8_t flow_jump, flow_return, flow_ft_jump; // first-half jump, return and fall-through-jump terms
     uint8_t taken_ok, seq_flag2_in;

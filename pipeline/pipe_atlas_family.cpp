@@ -141,6 +141,11 @@ constexpr int16_t flow_classes[] = {
     128, // bsr through an address register
     101, // rts
     106, // rti
+    22,  // jscc to a 12-bit address
+    26,  // jscc to an effective address
+    134, // bscc with a 9-bit displacement
+    130, // bscc with a long displacement
+    126, // bscc through an address register
 };
 
 void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
@@ -151,6 +156,9 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     // jsr to a 12-bit address walks a second step, which the call's flush
     // takes out of the pipeline.
     if (d.kind == insn_jsr && core_insn_class(word & 0xffffff) == 24) sum.steps = 2;
+    // jscc to a 12-bit address can end in no step of its own: its jump
+    // step asks that the step after it end, which the flush takes out.
+    if (core_insn_class(word & 0xffffff) == 22) sum.steps = 3;
     // debug and debugcc take their timing rows' counts.
     if (d.kind == insn_debug) sum.steps = uint8_t(pipe_atlas_insn_steps(d));
     // (Rn+Nn) and -(Rn) take a step to form the address.
@@ -163,7 +171,7 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // no step of the family decodes it, and it is counted apart.
 bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    return (c == 45 || c == 27) && ((word >> 11) & 7) == 6 && (word & 0x400);
+    return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
 }
 
 // Hardware loops and repeats.  rep takes its count in a step of its own

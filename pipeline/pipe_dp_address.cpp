@@ -309,7 +309,7 @@ void program_address(cycle_ctx *ctx) {
         if (cw_m(ctx, cw3("cond_jump")) && !cw_m(ctx, cw2("unit1_p")) && !cw_m(ctx, cw2("unit2_p")))
             set_program_address(ctx, w.agu1_abs);
         // A return: the top entry of ssh.
-        if (cw_m(ctx, cw2("ret_pop"))) set_program_address(ctx, pipe_stack_return_target(ctx));
+        if (pipe_stack_return_step(ctx)) set_program_address(ctx, pipe_stack_return_target(ctx));
         // Its condition failed: the fetch goes on after the two words kept.
         if (ctx->sig.flow.cond_fail) set_program_address(ctx, (ctx->lat.flow.ibuf_alt_pc + 1) & 0xffff);
         ctx->sig.flow.jump_word_held = cw_m(ctx, cw2("word1_load")) && !cw_m(ctx, cw2("unit1_p"));

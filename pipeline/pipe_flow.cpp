@@ -271,37 +271,10 @@ void pipe_flow_kept_word(cycle_ctx *ctx) {
     if (ctx->sig.flow.cond_kept) ctx->lat.dec.pdb = ctx->lat.flow.ibuf_alt;
 }
 
-// The call and return words among those whose step puts a target on the
-// fetch: jsr (bit 16 of the jumps with an address: to a 12-bit address, to
-// an effective address), bsr (the branches' call forms: bit 6 clear with
-// bit 7 set in the long and register forms, bits 11-10 of 10 in the short
-// one), and rts and rti.  The conditional forms are not among them.
-bool pipe_call_word(uint32_t w) {
-    w &= 0xffffff;
-    return (w & 0xfff000) == 0x0d0000 ||                                 // jsr xxx
-           (w & 0xffc0a0) == 0x0bc080 ||                                 // jsr ea
-           (w & 0xfff0c0) == 0x0d1080 ||                                 // bsr xxxx, bsr Rn
-           (w & 0xfffc20) == 0x050800;                                   // bsr xxx
-}
-
 void pipe_rewrite_m2_units(cycle_ctx *ctx) {
     const cycle_flow_signals &f = ctx->sig.flow;
     const cycle_decode_signals &d = ctx->sig.dec;
     uint32_t *m2 = ctx->ctl_m2;
-    // The stack bits of word 2 lie above the bits decode B2 sets: the
-    // merge gives them to the jump step of a call or a return, by the word
-    // decode B merged (its B3 word's "jump" is in M3 by now).
-    if (d.msel_b) {
-        const uint32_t w = ctx->lat.dec.dec_word_b & 0xffffff;
-        const bool jump = cw_on(ctx->ctl_m3, cw3("jump"));
-        const bool ret = w == 0x00000c || w == 0x000004;
-        cw_put(m2, cw2("call_push"), jump && pipe_call_word(w));
-        cw_put(m2, cw2("ret_pop"), jump && ret);
-        cw_put(m2, cw2("ret_sr"), jump && w == 0x000004);
-    }
-    if (d.msel_a || d.msel_flush)
-        for (cw2_bit b : {cw2("call_push"), cw2("ret_pop"), cw2("ret_sr")})
-            cw_put(m2, b, false);
     const bool bit10 = ctx->lat.dec.dec_word_a & 0x400;
     if (d.msel_b) cw_put(m2, cw2("unit2"), (f.m2_b20_term && bit10) || d.cw_b2_20);
     if (d.msel_a || d.msel_flush) cw_put(m2, cw2("unit2"), false);

@@ -52,7 +52,11 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.ss_index_s = uint8_t(r[reg_sp] & 15);
     d.t_pop = 0;
     pipe_stack_flow_terms(ctx);
-    d.stk_push_port |= status_due;
+    // A call taken back writes no status word into its entry.
+    if (d.stk_pop_port & pipe_stack_call_undo)
+        d.t_stack_data = d.t_ssl_image = 0;
+    else
+        d.stk_push_port |= status_due;
     // A long interrupt's status, once the pushed entry holds the status
     // word of the instruction before (the rewrites of the two cycles after
     // the push are done): its level as the mask; scaling, the loop flag
@@ -110,9 +114,19 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     if (d.stk_ssl_rw) ctx->lat.dp.ssl_read = ctx->lat.dp.wr_value;
 }
 
+bool pipe_stack_call_step(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw3("jump")) && cw_m(ctx, cw3("call_push"));
+}
+
+// A fixed row sets "ret_pop" in every first step of the leaf of rts and
+// rti, so the bit counts only in a jump step that is not a call.
+bool pipe_stack_return_step(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw3("jump")) && cw_m(ctx, cw3("ret_pop")) && !cw_m(ctx, cw3("call_push"));
+}
+
 void pipe_stack_flow_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
-    if (cw_m(ctx, cw2("call_push"))) {
+    if (pipe_stack_call_step(ctx)) {
         // The return address: the word after the call.  When the call's
         // step is its last, decode has just taken the word after the call
         // (dec_pc is its address), else the call is still in decode; a
@@ -134,8 +148,15 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->irq_ret_pending = 0;
             ctx->irq_vec_entry |= 0x40000;
         }
+        if (cw_m(ctx, cw3("cond_jump"))) {
+            const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
+            ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
+            ctx->lat.dp.ssl_undo = dp_ssl_stack(ctx)[k];
+        }
     }
-    if (cw_m(ctx, cw2("ret_pop")))
+    if (ctx->sig.flow.cond_fail && ctx->sig.flow.cond_call_due)
+        d.stk_pop_port |= pipe_stack_by_flow | pipe_stack_call_undo;
+    if (pipe_stack_return_step(ctx))
         d.stk_pop_port = pipe_stack_by_flow | (cw_m(ctx, cw2("ret_sr")) ? pipe_stack_by_flow_sr : 0);
 }
 
@@ -159,6 +180,11 @@ void pipe_stack_flow_data(cycle_ctx *ctx) {
     if (d.stk_push_port & (pipe_stack_status_due | pipe_stack_status_due2)) {
         d.t_stack_data = d.t_ssl_image = 1;
         d.ssl_widx = int8_t(w.sp_sample & 15);
+    }
+    if (d.stk_pop_port & pipe_stack_call_undo) {
+        d.ssh_widx = d.ssl_widx = int8_t(w.sp_sample & 15);
+        w.ssh_wdata = w.ssh_undo;
+        w.ssl_wdata = w.ssl_undo;
     }
     if (d.stk_pop_port & pipe_stack_by_flow_sr)
         core_write_reg(reg_sr, core_sr_to_csim(dp_ssl_stack(ctx)[w.sp_sample & 15]) | 0x22000);

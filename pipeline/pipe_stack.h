@@ -46,13 +46,16 @@ void pipe_stack_second_after(cycle_ctx *ctx);
 // The operation the first half found (for the callers' own terms).
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx);
 
-// Subroutine calls and returns.  A call's step (M2 "call_push") pushes
-// the return address into ssh and sr into ssl; a return's (M2 "ret_pop")
-// pops, the popped ssh word going on the fetch as the target, and with
-// M2 "ret_sr" (rti) sr takes the popped ssl word.  The first half marks
-// the operation in the stack terms stk_push_port and stk_pop_port, bit
-// by bit, so that the second half, whose control words are the next
-// step's by then, still knows it.
+// Subroutine calls and returns.  A call's jump step (M3 "jump" with
+// "call_push") pushes the return address into ssh and sr into ssl; a
+// return's (M3 "jump" with "ret_pop", without "call_push") pops, the
+// popped ssh word going on the fetch as the target, and with M2 "ret_sr"
+// (rti) sr takes the popped ssl word.  The first half marks the operation
+// in the stack terms stk_push_port and stk_pop_port, bit by bit, so that
+// the second half, whose control words are the next step's by then, still
+// knows it.
+bool pipe_stack_call_step(const cycle_ctx *ctx);
+bool pipe_stack_return_step(const cycle_ctx *ctx);
 constexpr uint8_t pipe_stack_by_port = 1;     // a move into or out of ssh
 constexpr uint8_t pipe_stack_by_flow = 2;     // a call's push, a return's pop
 constexpr uint8_t pipe_stack_status_due = 4;  // (push) the cycle after a call's push
@@ -61,8 +64,13 @@ constexpr uint8_t pipe_stack_by_irq = 16;     // (push) a call at an interrupt's
 constexpr uint8_t pipe_stack_by_flow_sr = 4;  // (pop) a return that restores sr
 constexpr uint8_t pipe_stack_sr_due = 8;      // (pop) the cycle after it
 constexpr uint8_t pipe_stack_sr_due2 = 16;    // (pop) the cycle after that
+constexpr uint8_t pipe_stack_call_undo = 32;  // (pop) a conditional call's push taken back
 // First half, inside pipe_stack_first_terms: the call's push or the
-// return's pop, and the return address on ssh_bus.
+// return's pop, and the return address on ssh_bus.  A conditional call
+// (jscc, bscc) pushes in its jump step as jsr does, before its condition
+// settles; when the condition fails, two cycles on, the push is taken
+// back: sp and sc count down and the entry gets back the words the push
+// wrote over.
 void pipe_stack_flow_terms(cycle_ctx *ctx);
 // First half: the target of a return, the top entry of ssh.
 uint32_t pipe_stack_return_target(cycle_ctx *ctx);

@@ -395,6 +395,8 @@ void tail_latches(cycle_ctx *ctx) {
     f.pc_hold = cw_m(ctx, cw3("stop"));
     if (f.fetch_count || f.ibuf_load_en || f.ibuf_alt_en) f.cond_kept = 0;
     if (f.cond_fail) f.cond_kept = 1;
+    f.cond_call_due = f.cond_call_pend;
+    f.cond_call_pend = cw_m(ctx, cw3("cond_jump")) && pipe_stack_call_step(ctx);
     f.cond_due = f.cond_pend;
     f.cond_pend = cw_m(ctx, cw3("cond_jump"));
     const bool decode_load =

@@ -525,7 +525,8 @@ TEST(FlowFamily, CallsNestedFifteenDeepAndReturnedInFull) {
 }
 
 // Programs of data-ALU words, forward jumps and calls at random: each call
-// (jsr to a 12-bit address, bsr short or long, jsr through r4) goes to a
+// (jsr to a 12-bit address, bsr short or long, jsr through r4, jscc to a
+// 12-bit address and bscc short under random conditions) goes to a
 // routine after the closing jump that runs a data-ALU word or two and
 // returns (rts, or rti restoring the flags of the call), or to a routine
 // that calls another first; the conditional jumps after a return see the
@@ -534,7 +535,7 @@ TEST(FlowFamily, RandomProgramsWithCallsInFull) {
     fuzz_rng rng(fuzz_seed(5902));
     const int iterations = fuzz_iterations(16);
     const uint32_t data_words[] = {0x000008, 0x00000b, 0x014188, 0x20000d};
-    enum kind { data, jcc12, bcc9, jsr12, bsr9, bsr_long, jsr_r4, kinds };
+    enum kind { data, jcc12, bcc9, jsr12, bsr9, bsr_long, jsr_r4, jscc12, bscc9, kinds };
     std::set<int> drawn;
     std::vector<diff_family_case> cases;
     for (int i = 0; i < 4 * iterations; i++) {
@@ -561,6 +562,8 @@ TEST(FlowFamily, RandomProgramsWithCallsInFull) {
             case bsr9: c.words.push_back(bsr_short(int(routine - addr[k]))); break;
             case bsr_long: c.words.insert(c.words.end(), {0x0d1080, (routine - addr[k]) & 0xffffff}); break;
             case jsr_r4: c.words.push_back(0x0be480); break;
+            case jscc12: c.words.push_back(0x0f0000 | cc << 12 | routine); break;
+            case bscc9: c.words.push_back((bra_short(int(routine - addr[k])) & ~0xfc00u) | cc << 12); break;
             }
         }
         c.words.push_back(jmp_to(addr[n]));
@@ -576,6 +579,82 @@ TEST(FlowFamily, RandomProgramsWithCallsInFull) {
         cases.push_back(c);
     }
     EXPECT_EQ(drawn.size(), size_t(kinds)) << "every kind drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// The conditional calls (jscc to a 12-bit address, through registers and
+// to a long address; bscc in its three forms) under every condition, taken
+// and not taken, with the flags set by the status immediate just before
+// (four cycles either way, the harness's timing check):
+// taken, the routine runs and returns to the word after the call; not
+// taken, the push the call made before its condition settled is taken
+// back, sp, sc and the entry above the top as they were.
+TEST(FlowFamily, ConditionalCallsUnderEveryConditionInFull) {
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009;
+    struct form {
+        const char *what;
+        uint32_t word;  // condition in bits 0-3 unless cc_high
+        bool cc_high;   // condition in bits 12-15
+        int ext;        // extension word: -1 none, else the routine's offset from the call
+        int reg;        // loaded with the routine's address (or offset), or reg_none
+        int reg_add;    // added to it
+        bool relative;  // word, extension or register hold the offset from the call
+    };
+    const form forms[] = {
+        {"jscc xxx", 0x0f0000, true, -1, reg_none, 0, false},
+        {"jscc (r0)", 0x0be0a0, false, -1, reg_r0, 0, false},
+        {"jscc (r1+n1)", 0x0be9a0, false, -1, reg_r1, 0, false},
+        {"jscc -(r6)", 0x0bfea0, false, -1, reg_r6, 1, false},
+        {"jscc long", 0x0bf0a0, false, 0, reg_none, 0, false},
+        {"bscc short", 0x050000, true, -1, reg_none, 0, true},
+        {"bscc long", 0x0d1000, false, 0, reg_none, 0, true},
+        {"bscc r3", 0x0d1b00, false, -1, reg_r3, 0, true},
+    };
+    std::vector<diff_family_case> cases;
+    for (const form &fm : forms) {
+        for (int cc = 0; cc < 16; cc++) {
+            // The first status immediate under which the condition holds
+            // and the first under which it fails.
+            bool seen[2] = {false, false};
+            for (const flag_setter &f : flag_setters) {
+                if (f.ccr < 0) continue;
+                const bool taken = pipe_cond_true(cc, 0x300u | uint32_t(f.ccr));
+                if (seen[taken]) continue;
+                seen[taken] = true;
+                // $40 the flags, $41 the call (and its extension word), then
+                // inc b and the closing jump; the routine after it: inc a, rts.
+                const uint32_t words = fm.ext < 0 ? 1 : 2;
+                const uint32_t end = 0x42 + words, routine = end + 1;
+                const uint32_t target = fm.relative ? routine - 0x41 : routine;
+                uint32_t w = fm.word | (fm.cc_high ? uint32_t(cc) << 12 : uint32_t(cc));
+                if (fm.word == 0x0f0000) w |= target;
+                if (fm.word == 0x050000) w = (bra_short(int(target)) & ~0xfc00u) | uint32_t(cc) << 12;
+                diff_family_case c{.what = std::string(fm.what) + " after " + f.what + ", condition " +
+                                           std::to_string(cc)};
+                c.words = {f.word, w};
+                if (fm.ext >= 0) c.words.push_back(target);
+                c.words.insert(c.words.end(), {inc_b, jmp_to(end), inc_a, rts_word});
+                c.regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}, {reg_b, {0, 0, 0}}};
+                if (fm.reg != reg_none) c.regs.push_back({fm.reg, {target + uint32_t(fm.reg_add), 0, 0}});
+                if (fm.reg == reg_r1) c.regs = {c.regs[0], c.regs[1], {reg_r1, {routine - 2, 0, 0}}, {reg_n1, {2, 0, 0}}};
+                c.path = (taken ? 5 : 3) + drain;
+                cases.push_back(c);
+            }
+        }
+    }
+    // The entry above the top holds the words of a call made and returned
+    // before: the failing call gives them back.  And a failing call
+    // straight after a return, and one as a routine's first word.
+    cases.push_back({.what = "an older entry above the top",
+                     .words = {jsr_to(0x46), 0x0000b9, 0x0fa045, inc_b, jmp_to(0x44), inc_a, rts_word},
+                     .path = 5 + drain});
+    cases.push_back({.what = "taken and failing calls back to back",
+                     .words = {0x0004f9, 0x0fa046, 0x0f2046, inc_b, jmp_to(0x44), 0, inc_a, rts_word},
+                     .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}}, .path = 6 + drain});
+    cases.push_back({.what = "a failing call first in a routine",
+                     .words = {0x0004f9, jsr_to(0x45), inc_b, jmp_to(0x43), 0, 0x0f2048, rts_word, 0, inc_a, rts_word},
+                     .path = 5 + drain});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
