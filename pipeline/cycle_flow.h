@@ -110,7 +110,11 @@ struct cycle_flow_signals {
     // The same one and two cycles after a conditional call's jump step:
     // its push is taken back when the condition fails
     uint8_t cond_call_pend, cond_call_due;
-    uint8_t pcd_pend, pcd_due; // (pipe_flow.cpp) a PC-relative word decoded while omr PCD is set
+    // A PC-relative instruction (a branch, lra) took its relative base
+    // while omr's PCD bit was set: its completion raises illegal-program
+    // flag 4 (pcd_pc its address).  pcd_raised: this cycle raised it.
+    uint8_t pcd_pend, pcd_raised;
+    uint16_t pcd_pc;
     uint8_t fall_through, no_fall_through, ft_forced;
     uint8_t flow_jump, flow_return, flow_ft_jump; // first-half jump, return and fall-through-jump terms
     uint8_t taken_ok, seq_flag2_in;

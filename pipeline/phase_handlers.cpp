@@ -4,6 +4,7 @@
 #include "pipeline/phase_handlers.h"
 
 #include "core/core_reg.h"
+#include "core/insn_decode.h"
 #include "kernel/device.h"
 #include "pipeline/phase_ring.h"
 #include "pipeline/phase_services.h"
@@ -37,6 +38,16 @@ void eval_second_half(cycle_ctx *ctx) {
         evals->full_b(ctx);
 }
 
+// The lockstep step of a completed instruction.  Its decoder raises
+// illegal-program flag 4 for a PC-relative instruction while omr's PCD bit
+// is set; in the cycle model the stages raise it (pipe_stage_b.cpp), so
+// the step's own is dropped.
+void lockstep_step(cycle_ctx *ctx) {
+    const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
+    pipe_step_instruction(ctx);
+    ctx->illegal_program_flags = (ctx->illegal_program_flags & ~illegal_pc_relative_pcd) | kept;
+}
+
 void mark_boundary() {
     cur_dev_state->run_flags |= run_insn_done;
 }
@@ -46,7 +57,7 @@ void mark_boundary() {
 void step_completed(cycle_ctx *ctx) {
     if (ctx->sig.insn_done && ctx->roll_state == 0) {
         ctx->lat.report_pc = ctx->lat.retire_addr;
-        pipe_step_instruction(ctx);
+        lockstep_step(ctx);
     }
 }
 
@@ -145,7 +156,7 @@ void pipe_phase_120200(cycle_ctx *ctx) {
         ctx->regs[reg_pc] = ctx->lat.report_pc & 0xffff;
         mark_boundary();
     }
-    if (ctx->sig.insn_done && ctx->roll_state == 0) pipe_step_instruction(ctx);
+    if (ctx->sig.insn_done && ctx->roll_state == 0) lockstep_step(ctx);
     pipe_update_hold(ctx);
     pipe_bus_read(ctx, pin_group_data, pin_group_ctrl);
     if (ctx->roll_state == 0 && ctx->refill_state == 0) pipe_sample_mode_pins(ctx, st->sim);

@@ -14,6 +14,8 @@
 // pair, the held ALU stage, the write-back, the memory writes and a few
 // bus-side terms move.
 #include "core/core_reg.h"
+#include "core/insn_check.h"
+#include "core/status_layout.h"
 #include "kernel/device.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/phase_services.h"
@@ -197,6 +199,12 @@ void flow_control(cycle_ctx *ctx) {
     // A program-relative operand: the second half latches the address of
     // the instruction in decode as the relative base.
     f.rel_base_en = cw_m(ctx, cw2("rel_9")) || cw_m(ctx, cw2("pc_rel"));
+    // A PC-relative instruction while omr's PCD bit is set runs, and its
+    // completion stops the run with the illegal-program flag (pipe_stage_b).
+    if (f.rel_base_en && (core_omr_from_csim(side_reg(ctx, reg_omr)) & omr_pcd)) {
+        f.pcd_pend = 1;
+        f.pcd_pc = uint16_t(ctx->lat.flow.dec_pc);
+    }
     const bool pend = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test")) ||
                       cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("flow_seq")) || f.pend_jump;
     if (f.cond_latch_en_a) f.flow_pend_a = pend;

@@ -152,6 +152,13 @@ void completion(cycle_ctx *ctx) {
     }
     const bool stop = cw_m(ctx, cw3("stop"));
     s.insn_done = (s.pc_load || stop || s.wait_state) && !s.done_latch_b && !s.pc_load_en;
+    // The PC-relative instruction decoded while PCD was set completes:
+    // flag 4 stops the run after it, as the instruction-level step does.
+    s.flow.pcd_raised = s.insn_done && s.flow.pcd_pend && (ctx->lat.retire_addr & 0xffff) == s.flow.pcd_pc;
+    if (s.flow.pcd_raised) {
+        ctx->illegal_program_flags |= illegal_pc_relative_pcd;
+        s.flow.pcd_pend = 0;
+    }
     if (!s.done_latch_b) s.pc_load_clr = s.pc_load;
     s.insn_start = 0;
     s.flow.start_en = s.flow.dec_ready;
