@@ -94,6 +94,9 @@ struct cycle_port_signals {
     uint8_t y_tag1_q, y_tag2_q, y_wr_req, yin_valid, ysrc_to_gdb, ysrc_to_ydb;
     // inputs that the stage evaluations set for the second half
     uint8_t aux_in_a, aux_in_b, aux_in_c, aux_in_d, ctl_raw_hz_a, ctl_raw_hz_b, dalu_hold;
+    // the move that ctl_raw_hz_a forwards is under a forced condition
+    // (tcc's), carried beside sw_in_q and a_from_res_req
+    uint8_t sw_in_forced, sw_in_forced_q, a_from_res_forced;
     uint8_t dalu_nfmt, ext_p_access, fetch_go, fetch_kill, fetch_valid, omr10_in, x_dec_a;
     uint8_t y_dec_a, xsrc_eq_xdst, xsrc_eq_ydst, ysrc_eq_xdst, ysrc_eq_ydst;
     // the X access is one the port carries (outside internal memory), the

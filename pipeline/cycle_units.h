@@ -56,6 +56,7 @@ struct cycle_switch_signals {
     uint8_t sw_a_lo_pins, sw_a_hi_pins;
     uint8_t sw_a_pins_moved; // the pins' word is an address register's, driven a cycle before
     uint8_t sw_a_from_x, sw_a_from_p, sw_a_from_res, sw_a_from_ext, sw_a_from_alt;
+    uint8_t sw_a_res_forced; // the forwarded result is a move under a forced condition (tcc's)
     uint8_t sw_x_from_a, sw_y_from_a, sw_alt_from_a;
     uint8_t sw_b_lo_from_x, sw_b_hi_from_x, sw_b_lo_from_y, sw_b_hi_from_y;
     uint8_t sw_b_lo_from_a, sw_b_hi_from_a, sw_b_lo_from_alt, sw_b_hi_from_alt;

@@ -52,15 +52,23 @@ void data_bus(cycle_ctx *ctx) {
     // one that a unit updated in this cycle's first half as it was before
     // (the store of an address register through itself with an update
     // stores the register as the instruction found it).
-    const bool in_flight = out == d.move_reg;
+    // (Not so tcc's move whose condition this half found false: the next
+    // first half drops it.)
+    const bool dropped = ctx->sig.flow.move_forced_m && ctx->sig.flow.cmove_suppress;
+    const bool in_flight = out == d.move_reg && !dropped;
     // A move into the register further up the port-1 chain whose word goes
     // beside it (a move out of another address register): the newest.
     const cycle_flow_latches &fl = ctx->lat.flow;
     const uint32_t codes[] = {fl.rcode_1_s, fl.rcode_1_2, fl.rcode_1_2s, fl.rcode_1_3, fl.rcode_1_3s};
     int pending = -1;
-    for (int k = 0; k < 5 && pending < 0 && out; k++) {
+    // A move under a forced condition (tcc's) is no such word: whether it
+    // goes in is not known yet.  The read takes the register's own word,
+    // which the move replaces if it goes in (dp_forward_move_in).
+    for (int k = 0; k < 5 && out; k++) {
         const uint32_t word = src_word(ctx->sig.flow, src_s + k);
-        if ((word & src_word_flag) && pipe_move_reg_number(codes[k], true) == out) pending = k;
+        if (!(word & src_word_flag) || pipe_move_reg_number(codes[k], true) != out) continue;
+        if (!(word & src_force_flag)) pending = k;
+        break;
     }
     uint32_t v = 0;
     d.t_out_old = pending < 0 && !in_flight && out && (out == d.upd_rn_1 || out == d.upd_rn_2);

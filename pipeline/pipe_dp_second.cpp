@@ -80,6 +80,9 @@ void interlock(cycle_ctx *ctx) {
     const bool m2 = ctl_match(ctx, c2, l.rcode_1_2);
     p.ctl_raw_hz_a = m2 && ctl && !d.t_stack_port;
     p.ctl_raw_hz_b = m2 && ctl && d.t_stack_port;
+    // The move further down is tcc's: whether it goes in is known only
+    // when the forward is taken.
+    p.sw_in_forced = p.ctl_raw_hz_a && (src_word(ctx->sig.flow, src_2) & src_force_flag) != 0;
     const bool exact_ssh = c2 == l.rcode_1_3 && (c2 & 0x3e) == 0x3c && d.t_ssh_access;
     d.ctl_raw_hz = (ctl_match(ctx, c2, l.rcode_1_3) && !exact_ssh && ctl) || p.ctl_raw_hz_a;
 }

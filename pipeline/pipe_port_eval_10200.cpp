@@ -177,6 +177,7 @@ void decode_first(cycle_ctx *ctx, bool go2) {
     p.rc2_alu_q = c.rc2_alu;
     p.rc4_valid_q = c.rc4_valid;
     p.sw_in_q = p.ctl_raw_hz_a;
+    p.sw_in_forced_q = p.sw_in_forced;
     p.x_sw_req = (p.x_sw_in || p.x_sw_win) && xd && xo;
     p.y_sw_req = (p.y_sw_in || p.y_sw_win) && yd && ye;
     p.rc1_ctl_q = c.rc1_ctl;

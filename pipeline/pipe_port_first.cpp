@@ -205,6 +205,7 @@ void port_first_decode_1100(cycle_ctx *ctx, bool go) {
     p.x_sw_win = cw_m(ctx, cw1("x_write"));
     p.y_sw_win = cw_m(ctx, cw1("y_write"));
     p.a_from_res_req = p.sw_in_q || p.a_from_res_in;
+    p.a_from_res_forced = p.sw_in_q && p.sw_in_forced_q && !p.a_from_res_in;
     p.xfer_x_block = p.x_sw_req_q;
     p.xfer_y_block = p.y_sw_req_q;
     p.a_half_req = p.rc2_ctl_q && p.sr_b13;

@@ -268,6 +268,7 @@ void port_second_selects_first(cycle_ctx *ctx, bool phase_4200, bool go2) {
         sw.sw_a_full = !go2 || !p.a_half_req;
         sw.sw_b_full = !go2 || !p.hi_block;
         sw.sw_a_from_res = go2 && (p.a_from_res_req || edge_res);
+        sw.sw_a_res_forced = sw.sw_a_from_res && p.a_from_res_forced && !edge_res;
         sw.sw_a_lo_pins = go2 && (p.rc2_ctl_q2 || p.xdec_mid_q) && !p.a_from_res_req && !edge_res;
         sw.sw_a_hi_pins = sw.sw_a_lo_pins && !p.a_half_req;
         // An address register's word taken a cycle after its read, when

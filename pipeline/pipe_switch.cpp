@@ -73,6 +73,11 @@ void pipe_write_back(cycle_ctx *ctx) {
         a = w.alu_imm;
     else if (s.sw_a_from_alt)
         a = l.alt_data_in;
+    // A result forwarded in the second half before from a move of tcc's,
+    // whose condition this half has found false: the move does not go in,
+    // and the read takes the word it left on the bus.
+    if (first && s.sw_a_res_forced && ctx->sig.flow.cond_force && !ctx->sig.flow.cond_true)
+        a = s.sw_a_full ? l.gdb_move_q2 : l.gdb_move_q2 & 0xffff;
     w.sw_bus_a = a;
     if (s.sw_x_from_a) l.x_data_in = a;
     if (s.sw_y_from_a) l.y_data_in = a;

@@ -477,6 +477,10 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
         {"a true tcc into r1, then r1 read", 0x300, {"tge x1,a r0,r1", "move r1,x0"}},
         {"a false tcc into r5, then addressed through", 0x300, {"tlt x1,b r4,r5", "move x:(r5)+,y0"}},
         {"a false tcc, then a move into r1", 0x300, {"tlt x1,a r0,r1", "move x0,r1", "move r1,y0"}},
+        // The second tcc reads r3 while the first one's move into it is
+        // still on its way down, and takes r3's own word (seed 31337).
+        {"a false tcc into r3, then a true tcc out of r3", 0x7ea, {"teq y1,b r0,r3", "tcc r3,r0"}},
+        {"the same with both true", 0x7ee, {"teq y1,b r0,r3", "tcc r3,r0"}},
         // A move out of an address register that the instruction before
         // (or the one before that) moved into: the word read at decode is
         // replaced when the earlier move goes in.
@@ -530,15 +534,45 @@ TEST(DiffMoves, ShrunkRandomFindingsAgreeInFull) {
     }
 }
 
-// Not yet: a false tcc into r0-r7 whose destination the next instruction
-// reads at once.  The read takes the tcc's source word (x0 = r0's word,
-// not r1's), as if the suppressed move had gone in.  Kept here, disabled,
-// as the program showing it.
-TEST(DiffMoves, DISABLED_FalseTccIntoAnAddressRegisterReadAtOnceAgreesInFull) {
+// A tcc into r0-r7 whose destination the next instruction (or the one
+// after) reads: the read is forwarded the tcc's word only when the
+// condition holds, which is tested after the forward is set up; a false
+// condition leaves the read the register's own word (x0 = r1's word, not
+// r0's).  Taken and not taken, into data and address registers, in the
+// plain and the 16-bit mode.
+TEST(DiffMoves, TccIntoAnAddressRegisterReadAtOnceAgreesInFull) {
+    struct tcc_case {
+        const char *what;
+        uint32_t sr;
+        std::vector<std::string> lines;
+    };
+    const tcc_case cases[] = {
+        {"false, r1 into x0", 0x300, {"tlt x1,a r0,r1", "move r1,x0"}},
+        {"true, r1 into x0", 0x300, {"tge x1,a r0,r1", "move r1,x0"}},
+        {"false, r1 into a1", 0x300, {"tlt x1,a r0,r1", "move r1,a1"}},
+        {"false, r5 into y1", 0x300, {"tlt x0,b r4,r5", "move r5,y1"}},
+        {"false, r1 into r2", 0x300, {"tlt x1,a r0,r1", "move r1,r2", "move r2,x0"}},
+        {"true, r1 into r2", 0x300, {"tge x1,a r0,r1", "move r1,r2", "move r2,x0"}},
+        {"false, one between", 0x300, {"tlt x1,a r0,r1", "nop", "move r1,x0"}},
+        {"false, two between", 0x300, {"tlt x1,a r0,r1", "nop", "nop", "move r1,x0"}},
+        {"true, two between", 0x300, {"tge x1,a r0,r1", "nop", "nop", "move r1,x0"}},
+        {"false, three between, into y1", 0x300, {"tlt x1,a r0,r1", "nop", "nop", "nop", "move r1,y1"}},
+        {"false, two between, into r2", 0x300, {"tlt x1,a r0,r1", "nop", "nop", "move r1,r2", "move r2,x0"}},
+        {"false, then addressed through", 0x300, {"tlt x1,a r0,r1", "move x:(r1)+,y0", "move r1,x0"}},
+        {"false, under a data-ALU operation", 0x300, {"tlt x1,a r0,r1", "add x0,b r1,x1"}},
+        {"false, 16-bit mode", 0x2300, {"tlt x1,a r0,r1", "move r1,x0"}},
+        {"true, 16-bit mode", 0x2300, {"tge x1,a r0,r1", "move r1,x0"}},
+        {"false, two tcc in a row", 0x300, {"tlt x1,a r0,r1", "tlt y0,b r1,r2", "move r2,x0", "move r1,y1"}},
+    };
     for (const char *type : diff_types) {
-        diff_program p = with_regs({"tlt x1,a r0,r1", "move r1,x0"});
-        const diff_result r = diff_run(type, p);
-        EXPECT_TRUE(r.ok()) << type << ":\n" << r.text();
+        for (const tcc_case &c : cases) {
+            diff_program p = with_regs(c.lines);
+            p.regs.push_back({reg_sr, {c.sr, 0, 0}});
+            const diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", " << c.what << ":\n" << r.text();
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << c.what << ": " << broken;
+        }
     }
 }
 
