@@ -116,8 +116,17 @@ int dis_disassemble(const uint32_t words[2], char *text, uint32_t sr, uint32_t o
     // Words the core refuses are data: only legal instructions are shown
     // as instructions, so that the text reassembles to an equivalent word.
     insn_check chk = core_insn_check(w, 0, 0, 0);
+    uint32_t gw = w;
+    // The words of asl/asr's immediate class with bit 9 set run as their
+    // twins with bit 8 clear (the data ALU takes bit 9 before bit 8: lsl,
+    // lsr, the register shifts, clb, normf), and are shown as those, or
+    // as data where the twin is refused.
+    if (c == 158 && (w & 0x200)) {
+        gw = w & ~0x100u;
+        c = core_insn_class(gw);
+        if (chk != insn_check_illegal && chk != insn_check_undefined) chk = core_insn_check(gw, 0, 0, 0);
+    }
     if (c >= 0 && c < dis_class_count && chk != insn_check_illegal && chk != insn_check_undefined) {
-        uint32_t gw = w;
         if (has_alu_byte(c) && (w & 0xff) == 0x15) {
             gw = w | 0x08;  // the code of max a,b, printed as maxm
             b.maxm = true;

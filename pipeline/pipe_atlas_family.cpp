@@ -42,11 +42,16 @@ void alu_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     }
     // The forms with an immediate in the word hand the data ALU its field:
     // the short immediate or the power of two in bits 8-13, the count of
-    // an asl/asr in bits 1-6 (bit 9 clear), of an lsl/lsr in bits 1-5.
+    // an asl/asr in bits 1-6 (bit 9 clear), of an lsl/lsr in bits 1-5 (and
+    // so of the words of asl/asr's class with bits 9 and 7 set, which run
+    // as lsl/lsr).
     const insn_class c = core_insn_class(word);
-    if (c == 170 || c == 109 || (c == 158 && !(word & 0x200)) || c == 161) {
+    const bool shift_twin = c == 158 && (word & 0x200);
+    if (c == 170 || c == 109 || (c == 158 && !shift_twin) || c == 161 || (shift_twin && (word & 0x80))) {
         sum.imm = 1;
-        sum.imm_value = c == 158 ? (word >> 1) & 0x3f : c == 161 ? (word >> 1) & 0x1f : (word >> 8) & 0x3f;
+        sum.imm_value = (c == 158 && !shift_twin) ? (word >> 1) & 0x3f
+                        : (c == 161 || shift_twin) ? (word >> 1) & 0x1f
+                                                   : (word >> 8) & 0x3f;
     }
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }

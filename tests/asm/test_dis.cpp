@@ -264,6 +264,17 @@ TEST(Disassembler, EdgeWords)
         {0x0c1e50, 0, "dc $c1e50", 0},
         // Writing an immediate is not a transfer.
         {0x447400, 0x1234, "dc $447400", 0},
+        // asl/asr's immediate class with bit 9 set runs as the word with
+        // bit 8 clear, and is shown as it (data where that one is refused).
+        {0x0c1fa4, 0, "lsl #$12,a", 1},
+        {0x0c1fe5, 0, "lsr #$12,b", 1},
+        {0x0c1f56, 0, "asl b1,b,a", 1},
+        {0x0c1f77, 0, "asr b1,b,b", 1},
+        {0x0c1f38, 0, "lsr x0,a", 1},
+        {0x0c1f02, 0, "clb b,a", 1},
+        {0x0c1f2d, 0, "normf x1,b", 1},
+        {0x0c1f50, 0, "dc $c1f50", 0},
+        {0x0c1ff8, 0, "cmpu x0,a", 1},
     };
     for (const dis_case &c : cases)
         check(c);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "core/alu_decode.h"
 #include "core/core_reg.h"
 #include "core/insn_cond.h"
 #include "core/insn_decode.h"
@@ -224,10 +225,7 @@ TEST(AluFamily, ImmediateFormsAgreeInThePipelinesRegisterFile) {
             continue;
         std::vector<diff_family_insn> v = form_insns(f, rng, 16);
         EXPECT_FALSE(v.empty()) << "class " << f.cls;
-        // The asl/asr words with bit 9 set stay off the data ALU (the bus
-        // port cuts a 5-bit count from them).
-        for (const diff_family_insn &in : v)
-            if (f.cls != 158 || !(in.words[0] & 0x200)) all.push_back(in);
+        all.insert(all.end(), v.begin(), v.end());
     }
     const std::vector<std::string> bad = diff_family_run(diff_family_words(all, 1, "immediate form"), diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -439,14 +437,6 @@ std::map<int, std::vector<uint32_t>> family_pool(Keep keep) {
     return pool;
 }
 
-// asl and asr by an immediate with the free bit 9 set ($0c1f00-$0c1fef):
-// the pipeline leaves them off its data ALU (its bus port cuts a 5-bit
-// count from such a word), so its own registers differ there; see the
-// disabled test below.
-bool shift_with_bit9(uint32_t w) {
-    return (w & 0xffff00) == 0x0c1f00 && (w & 0xf0) != 0xf0;
-}
-
 // Random programs of every word of the family: the registers of the
 // instruction-level model at every boundary, the writes and memory.
 TEST(AluFamily, RandomProgramsInLockstep) {
@@ -459,10 +449,10 @@ TEST(AluFamily, RandomProgramsInLockstep) {
 }
 
 // The same programs compared in full, the pipeline's own registers after
-// the drain included (every class drawn; of the immediate shifts only the
-// words without bit 9); a failing program is shown shrunk.
+// the drain included (every class drawn); a failing program is shown
+// shrunk.
 TEST(AluFamily, RandomProgramsAgreeInFull) {
-    const auto pool = family_pool([](uint32_t w) { return !shift_with_bit9(w); });
+    const auto pool = family_pool([](uint32_t) { return true; });
     std::set<int> drawn;
     const std::vector<diff_family_case> cases = random_cases(pool, drawn);
     EXPECT_EQ(drawn.size(), pool.size()) << "every class drawn";
@@ -471,16 +461,38 @@ TEST(AluFamily, RandomProgramsAgreeInFull) {
     if (!bad.empty()) ADD_FAILURE() << first_failure_shrunk(cases);
 }
 
-// Not yet: asl #18,b,a with bit 9 set.  The instruction decoder and the
-// disassembler take the word as asl (its class leaves bit 9 free), the
-// data-ALU decoder (core_alu_decode) takes bits 9-8 = 11 as the group of
-// lsl and lsr, and the pipeline runs no operation for it, so the
-// pipeline's own a and sr differ from fast mode's; kept disabled as the
-// program showing it.
-TEST(AluFamily, DISABLED_ImmediateShiftWithBit9AgreesInFull) {
-    diff_family_case c{.what = "asl #18,b,a with bit 9 set", .words = {0x0c1fa4}, .instructions = 1};
-    const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+// The words of asl/asr's immediate class with bit 9 set ($0c1f00-$0c1fef)
+// run as their twins with bit 8 clear: the data ALU's decoder and the bus
+// port take bit 9 before bit 8 (lsl/lsr by an immediate with the 5-bit
+// count, the register shifts, clb, normf).  Each agrees in full, and
+// leaves the same registers and status as its twin, alone and read by
+// the next instruction, under the plain and the 16-bit mode.
+TEST(AluFamily, ImmediateShiftWithBit9RunsAsItsTwinInFull) {
+    const uint32_t words[] = {0x0c1fa4, 0x0c1fe5, 0x0c1fbe, 0x0c1f80, 0x0c1f56, 0x0c1f77,
+                              0x0c1f38, 0x0c1f1b, 0x0c1f02, 0x0c1f2d, 0x0c1fef};
+    std::vector<diff_family_case> cases;
+    for (uint32_t w : words) {
+        for (uint32_t sr : {0x300u, 0x2309u}) {
+            for (uint32_t word : {w, w & ~0x100u}) {
+                char what[48];
+                snprintf(what, sizeof what, "$%06x under sr $%x", word, sr);
+                cases.push_back({.what = what, .words = {word, 0x200013}, .instructions = 2,
+                                 .regs = {{reg_sr, {sr, 0, 0}}}});
+            }
+        }
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+    // The data ALU's decoder gives the word and its twin the same
+    // operation and operands.
+    for (uint32_t w : words) {
+        alu_decoded a{}, b{};
+        core_alu_decode(w, a);
+        core_alu_decode(w & ~0x100u, b);
+        EXPECT_NE(a.op, 0u) << std::hex << w;
+        EXPECT_TRUE(a.op == b.op && a.s1 == b.s1 && a.s2 == b.s2 && a.d_in == b.d_in && a.d_out == b.d_out)
+            << std::hex << w;
+    }
 }
 
 } // namespace
