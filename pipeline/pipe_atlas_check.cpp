@@ -4,6 +4,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_atlas_family.h"
+#include "pipeline/pipe_decode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,11 +106,21 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     // An address field of mode 6 with a register field other than 0 and 4
     // is an absolute address (register bit 2 clear) or an immediate (set)
     // to the decoders; the instruction-level decoder leaves it empty.  Such
-    // a word is compared with the word of its plain field.
+    // a word is compared with the word of its plain field, unless it is a
+    // move of one register, whose move the merge drops: that one is
+    // compared as it stands, less what is left of the decoders' form (the
+    // extension word taken as an immediate, or as an address that the
+    // unit forms for no access and no register).
     uint32_t as = word;
     if (has_ea_field(core_insn_class(word)) && ((word >> 11) & 7) == 6 && (word & 0x300)) {
         r.reserved_ea++;
-        as = word & ~0x300u;
+        if (pipe_reserved_ea_move(word)) {
+            atlas_summary &s = run.summary;
+            if (s.imm_ext) s.imm = s.imm_ext = 0, s.imm_value = 0;
+            std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });
+        } else {
+            as = word & ~0x300u;
+        }
     }
     std::vector<std::string> d;
     switch (core_insn_check(as, 0, 0, 0)) {

@@ -53,6 +53,9 @@ void cw_clear96(uint32_t *dst, const uint32_t *mask);
 // device unless a test installs another (restored by passing null).  The
 // merge relies only on the answer 2 (undefined on this derivative).
 void pipe_set_insn_check(int (*check)(uint32_t word));
+// A parallel move of one register whose mode-6 address field is neither
+// absolute nor immediate: the merge drops its move.
+bool pipe_reserved_ea_move(uint32_t word);
 
 // -- decode inputs of the next step (first half) --
 //

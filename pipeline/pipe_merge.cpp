@@ -91,6 +91,11 @@ constexpr m96 b7_m3 = bits<3>({3, 4, 8, 22, 23, 24, 27, 30, 31, 32, 36, 37, 39})
 constexpr m96 b8_m3 = bits<3>({44, 63, 70});
 constexpr m96 b9_m3 = bits<3>({66});
 
+// The move's part of M1 that decode A gives a parallel move: the four
+// register-code ports and the memory requests (the immediate forms stay:
+// the word after is still taken as the extension).
+constexpr m64 ea_move_m1 = range<2>(7, 32) | bits<2>({39, 41, 44, 45});
+
 // The merge's own question: the word undefined on the bound device's
 // derivative, asked with omr in its 16-bit layout.
 int bound_insn_check(uint32_t word) {
@@ -119,6 +124,17 @@ void set96(uint32_t *dst, const m96 &m) {
 }
 
 } // namespace
+
+// A parallel move of one register (the X, Y and L moves) whose mode-6
+// address field is neither 110 000 (absolute) nor 110 100 (immediate):
+// the field names no operand, and the move moves nothing.  The decoders
+// test bit 2 of the field alone; the merge drops the move (its term below).
+bool pipe_reserved_ea_move(uint32_t w) {
+    const uint32_t x = w & 0xf04000;
+    const bool one_move = x == 0x704000 || x == 0x604000 || x == 0x504000 ||
+                          (w & 0xf44000) == 0x444000 || (w & 0xf44000) == 0x404000;
+    return one_move && ((w >> 11) & 7) == 6 && (w & 0x300);
+}
 
 void cw_take64(uint32_t *dst, const uint32_t *src, const uint32_t *mask) {
     for (int i = 0; i < 2; i++)
@@ -268,6 +284,9 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
     else if (s.msel_valid_set)
         set96(m3, b9_m3);
 
-    // 10. Legality.
+    // 10. The move of a reserved address field.
+    if (s.msel_a && pipe_reserved_ea_move(ctx->lat.dec.dec_word_a)) clear64(m1, ea_move_m1);
+
+    // 11. Legality.
     if (legality(ctx->lat.dec.dec_check_word) == insn_check_undefined) cw_put(m3, cw3("valid"), false);
 }

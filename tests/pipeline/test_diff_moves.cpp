@@ -11,6 +11,7 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/fast_sim.h"
+#include "core/insn_class.h"
 #include "core/insn_class_table.h"
 #include "core/insn_cond.h"
 #include "core/insn_decode.h"
@@ -641,14 +642,12 @@ TEST(DiffMoves, BareCorePeripheralReadIsTheBusWordInTheCycleModelOnly) {
 }
 
 // A parallel move whose effective-address field is 110 with a register
-// field other than 000 and 100 (110 111 here: move #$83a47d,y1 in the
-// cycle model's decoders, which test bit 2 of the field alone).  The
-// instruction decoder of the instruction-level model takes the extension
-// word and leaves the move without an operand, so fast mode moves
-// nothing; the cycle model's pipeline moves the extension word into y1.
-// The legality check accepts the word and the disassembler shows it as
-// "dc".  The two models' own rules differ here; the difference is kept
-// and pinned until it is ruled on.
+// field other than 000 and 100.  The instruction decoder takes the
+// extension word and leaves the move without an operand: nothing moves
+// (the data-ALU operation beside it runs).  The cycle model's decoders
+// test bit 2 of the field alone (an immediate when set, an absolute
+// address when clear); the merge drops such a move.  The legality check
+// accepts the word and the disassembler shows it as "dc".
 bool legal_word(uint32_t w, uint32_t ext) {
     decoded_insn d{};
     d.opcode = int32_t(w);
@@ -657,15 +656,77 @@ bool legal_word(uint32_t w, uint32_t ext) {
     return core_decode_insn_on(d, 0x300, 0, 0x1, &illegal) != 0;
 }
 
-TEST(DiffMoves, ReservedAddressFieldMovesOnlyInThePipeline) {
-    diff_program p = with_regs({});
-    p.lines.clear();
-    p.words = {0x4ff71e, 0x83a47d};
-    ASSERT_TRUE(legal_word(0x4ff71e, 0x83a47d));
-    const diff_result r = diff_run("dogwood-a", p);
-    EXPECT_TRUE(r.lockstep_ok()) << r.text();
-    ASSERT_EQ(r.drained.size(), 1u) << r.text();
-    EXPECT_NE(r.drained[0].find("register y1 $a47d00"), std::string::npos) << r.text();
+// The words of the classes with such a field, reading and writing, with
+// register fields 1, 3, 5 and 7, each followed by one of class 7 (as
+// `move #$83a47d,y1`, register field 7); every run compared in full.
+void run_reserved_fields(const std::set<int> &classes) {
+    fuzz_rng rng(fuzz_seed(5604));
+    std::set<int> classes_seen;
+    for (const char *type : diff_types) {
+        for (const insn_class_row &row : insn_class_rows) {
+            const int cls = row.cls;
+            if (!classes.count(cls)) continue;
+            for (uint32_t field : {0x31u, 0x33u, 0x35u, 0x37u}) {
+                for (uint32_t write : {0u, 1u}) {
+                    uint32_t w = 0;
+                    for (int tries = 0; tries < 1000; tries++) {
+                        w = row.match | (uint32_t(rng.next()) & ~row.mask & 0xffffff);
+                        w = (w & ~0x3f00u) | field << 8;
+                        w = write ? (w & ~0x8000u) : (w | 0x8000u);
+                        if ((w & row.mask) == row.match && core_insn_class(w) == cls && legal_word(w, 0x20))
+                            break;
+                        w = 0;
+                    }
+                    if (!w) continue;
+                    classes_seen.insert(cls);
+                    diff_program p = with_regs({});
+                    p.lines.clear();
+                    p.words = {w, 0x000020, 0x4ff71e, 0x83a47d};
+                    const diff_result r = diff_run(type, p);
+                    char what[32];
+                    snprintf(what, sizeof what, "$%06x", w);
+                    EXPECT_TRUE(r.ok()) << type << ", " << what << ":\n" << r.text();
+                    for (const std::string &broken : diff_check_timing(r.timing))
+                        ADD_FAILURE() << type << ", " << what << ": " << broken;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(classes_seen, classes);
+}
+
+// The X, Y and L moves of one register: nothing moves.
+TEST(DiffMoves, ReservedAddressFieldMovesNothingInFull) {
+    run_reserved_fields({1, 3, 5, 7, 9});
+}
+
+// Not yet: the classes whose move goes beside a register-to-register move
+// (18, 20, 21).  The merge's term drops only the moves of one register;
+// here the pipeline still moves the extension word or reads and writes at
+// its address (for example $10f19a: y0 takes $0153), where fast mode
+// makes only the register move.  Kept as the programs showing it.
+TEST(DiffMoves, DISABLED_ReservedAddressFieldBesideARegisterMoveMovesNothingInFull) {
+    run_reserved_fields({18, 20, 21});
+}
+
+// Not yet (found when the random draw above took the reserved fields of
+// class 7 too, which shifted its programs): a move into r4, then eor on b
+// with a move into b2, then r4 used by the next instruction or the one
+// after.  The pipeline loses the third instruction (its history shows the
+// word after it, and r4 is not updated).  Kept as the programs showing it.
+TEST(DiffMoves, DISABLED_AddressRegisterUsedAfterALogicalOperationWithAMoveIntoItsExtensionAgreesInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move a,r4", "eor x1,b x0,b2", "move (r4)+n4"},
+        {"move x1,r4", "eor x1,b x0,b2", "move x:(r4),y0"},
+        {"move a,r4", "eor x1,b x0,b2", "nop", "move (r4)+n4"},
+        {"cmp x0,b a,r4", "eor x1,b n6,b2", "mpyr x1,x0,a (r4)+n4"},
+    };
+    for (const char *type : diff_types) {
+        for (const auto &lines : programs) {
+            const diff_result r = diff_run(type, with_regs(lines));
+            EXPECT_TRUE(r.ok()) << type << ", " << lines[1] << ":\n" << r.text();
+        }
+    }
 }
 
 // -- random programs --
@@ -732,7 +793,7 @@ void random_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
         memory = memory || (!(w & 0x800000) && ((w >> 11) & 7) == 6 && !(w & 0x400));
         if (memory) continue;
         // The mode-6 fields other than 110 000 and 110 100 are no form the
-        // assembler or disassembler knows (see the test below).
+        // assembler or disassembler knows; they have their own tests above.
         if (reserved_ea(w)) continue;
         words.push_back(w);
         if (d.flags & insn_flag_two_word) words.push_back(ext);
