@@ -159,6 +159,11 @@ TEST(CtlFamily, WideWordLoadedThenReadInFull) {
         {.what = "omr, read into x0", .lines = {"movec x:$30,omr", "movec omr,x0", "movec #>0,omr"}},
         {.what = "omr from an immediate, read back",
          .lines = {"movec #>$c8,omr", "nop", "movec omr,x0", "movec #>$88,omr", "movec omr,b1", "movec #>0,omr"}},
+        // Every bit offered: each type keeps its own, through every path.
+        {.what = "omr with every bit offered",
+         .lines = {"movec #>$ffff,omr", "movec omr,x0", "movec #>0,omr", "movec y1,omr", "nop", "movec omr,a1",
+                   "movec #>0,omr", "ori #$ff,omr", "movec omr,b0", "movec #>0,omr"},
+         .regs = {{reg_y1, {0xffffff, 0, 0}}}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
