@@ -94,14 +94,16 @@ unsigned predecremented_units(const cycle_ctx *ctx) {
 // The bus terms of the instruction at the address stage: which unit
 // serves which space, read or write.  False for an address field of mode
 // 6 (an absolute address or an immediate in the extension word), which is
-// not taken here; bits 11-13 of a displacement (lua (r1-$1e),n5) or of a
-// fixed address form are no address field.
+// not taken here; bits 11-13 of a displacement (lua (r1-$1e),n5), of a
+// fixed address form or of lra's register form (free there) are no
+// address field.
 bool space_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const uint32_t word = ctx->lat.dp.agu_word;
     const cycle_agu_signals &a = ctx->sig.agu;
     const unsigned abs = absolute_units(ctx);
-    if (!(word & 0x800000) && !a.agu_fixed && !a.agu_nint && ((word >> 11) & 7) == 6 && !abs) {
+    const bool field = !(word & 0x800000) && !a.agu_fixed && !a.agu_nint && !cw_m(ctx, cw2("pc_rel"));
+    if (field && ((word >> 11) & 7) == 6 && !abs) {
         d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
         d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = d.t_x_bus_p = 0;
         return false;

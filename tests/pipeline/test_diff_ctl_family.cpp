@@ -294,6 +294,11 @@ TEST(CtlFamily, LuaLeaLraInFull) {
         {.what = "lra",
          .lines = {"lra r1,x0", "lra r5,n3", "lra r1,r1", "move x:(r1)+,y1", "lra >$80,a1", "lra >$10,r6",
                    "move r6,x:(r1)+", "lra >$7ff0,b"}},
+        // lra with its free bits 11-13 set (as words: the assembler leaves
+        // them clear); as 110 they are no absolute or immediate field.
+        {.what = "lra with bits 11-13 set",
+         .words = {0x04f61f, 0x04f01f, 0x04f210, 0x04e61e, 0x04765f, 0x000010, 0x04705d, 0xfffff0},
+         .instructions = 6},
     };
     for (diff_family_case &c : cases) {
         c.regs.insert(c.regs.begin(), regs.begin(), regs.end());
@@ -309,7 +314,7 @@ TEST(CtlFamily, LuaLeaLraInFull) {
 TEST(CtlFamily, LuaLraEveryRegisterChoiceInLockstep) {
     // Address fields: (r1)-n1, (r6)+, (r3)- and, with bits 15 and 6 set,
     // (r5)+n1; displacements 0, -1, 48 and -57 through r1, r6, r4 and r5;
-    // lra through r2 and r6, and by +$10, -$10 and +$7fff.
+    // lra through r2, r6 and r6 with bits 11-13 set, and by +$10, -$10 and +$7fff.
     const struct {
         int cls;
         uint32_t mask, fixed;
@@ -320,6 +325,7 @@ TEST(CtlFamily, LuaLraEveryRegisterChoiceInLockstep) {
         {142, 0x3ff0, 0x0100, 0}, {143, 0x3ff0, 0x0100, 0}, {142, 0x3ff0, 0x3ef0, 0}, {143, 0x3ff0, 0x3ef0, 0},
         {142, 0x3ff0, 0x1c00, 0}, {143, 0x3ff0, 0x1c00, 0}, {142, 0x3ff0, 0x2570, 0}, {143, 0x3ff0, 0x2570, 0},
         {144, 0x3f00, 0x0200, 0}, {144, 0x3f00, 0x0600, 0},
+        {144, 0x3f00, 0x3600, 0}, {145, 0x3f00, 0x3400, 0x000010},
         {145, 0x3f00, 0x0000, 0x000010}, {145, 0x3f00, 0x0000, 0xfffff0}, {145, 0x3f00, 0x0000, 0x007fff},
     };
     std::vector<diff_family_insn> insns;
