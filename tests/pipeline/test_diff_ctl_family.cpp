@@ -505,13 +505,21 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: about a quarter of the programs differ.  Alone or in pairs the
-// draws narrow to these faults, each in mode 0:
-//   other pairs of control-register moves in which the second reads or
-//     stores another register get a wrong word (04f9f1 055b66 stores $300
-//     for $ffff, 05f4e4 056a63 $f4 for $ffff, 0478fa 050224 leaves sz);
-//   movem to program memory after a control-register move (05c771
-//     070c54 stores $17b5 at p:$c); movep stores in pairs (08f824 08d424).
+// Open: about a quarter of the programs differ.  Shrunk, the draws come
+// down to these faults, each in mode 0:
+//   a control register read through the read port by a move into an
+//     address-unit or control register, followed at once by a move out of
+//     an address register: the first move takes the second's word in the
+//     pipeline's own register file or store (move la,m6 then move ep,n3:
+//     $04fee6 $045baa gives m6 ep's word; $0478fa $050224 sz; $05fb27
+//     $053f64 m7; movep sz,x:<<$ffe4 then movep r4,x:<<$ffe4: $08f824
+//     $08d424 stores r4's word first).  Unlike an address register's read,
+//     the read port's word goes down no chain beside the port-1 code;
+//   move sr,a then a move of sp into no register ($044eb9 $0440aa): a1 is
+//     lost in the pipeline's own file;
+//   movep whose register field names no register ($04c023, $04ed23,
+//     $04f6c5 after a move): the pipeline stores the word last left on the
+//     bus, fast mode 0.
 TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
     fuzz_rng rng(fuzz_seed(5801));
     const int iterations = fuzz_iterations(16);
