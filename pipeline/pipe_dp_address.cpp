@@ -85,8 +85,14 @@ void register_moves(cycle_ctx *ctx) {
     // A control-register move takes its word from the bus as the moves
     // into address registers do: the word the pipeline latched, since on
     // the bare core the pins carry it only once the port has resolved
-    // them.  A peripheral read takes the pins.
-    if (d.wr_from_bus) w.wr_value = w.periph_rd_addr ? pipe_dp_refresh_gdb(ctx) : ctx->lat.gdb_word;
+    // them, or the word that went down beside its code when a later read
+    // has driven the bus since.  A peripheral read takes the pins.
+    if (d.wr_from_bus) {
+        const uint32_t src = src_word(f, src_wr);
+        w.wr_value = w.periph_rd_addr ? pipe_dp_refresh_gdb(ctx)
+                     : (src & src_word_flag) ? src & 0xffffff
+                                             : ctx->lat.gdb_word;
+    }
     // A move into lc (the late lc class of the second half before) takes
     // the bus word as lc's next value; the lc write term of this cycle
     // writes it.
@@ -402,6 +408,7 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     w.y_rd_addr_2 = w.y_wr_addr_2;
     w.p_rd_addr_2 = w.p_wr_addr_2;
     d.x_page_hit = d.y_page_hit = d.p_page_hit = 0;
+    d.rd_beside = 0;
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
         pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
@@ -414,4 +421,6 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     if (d.rd_req && d.rd_reg && !w.periph_rd_addr &&
         ((d.rd_reg == d.wr_reg && d.wr_from_bus) || (d.rd_reg == reg_lc && d.t_lc_wr)))
         d.rd_after_write = d.rd_reg;
+    const uint8_t rr = d.rd_reg;
+    d.rd_beside = d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75;
 }

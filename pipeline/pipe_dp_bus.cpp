@@ -31,8 +31,21 @@ void load_gdb(cycle_ctx *ctx, uint32_t v) {
 void data_bus(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
-    if (d.rd_req && !d.ctl_raw_hz && !d.t_bus_block)
-        load_gdb(ctx, d.rd_after_write ? pipe_read_port_value(ctx, d.rd_after_write) : w.rd_result);
+    if (d.rd_req && !d.ctl_raw_hz && !d.t_bus_block) {
+        const uint32_t v = d.rd_after_write ? pipe_read_port_value(ctx, d.rd_after_write) : w.rd_result;
+        load_gdb(ctx, v);
+        // A control register's word goes down beside the port-1 code of
+        // its move, as an address register's does; the read port gives it
+        // a cycle after the code was cut, when that code has moved on one
+        // stage, and a move out of an address register of the instruction
+        // behind may drive the bus before the move takes it (move la,m6 or
+        // move omr,sz, then move ep,n3).  Not the stack's registers: a pop
+        // right behind its push is read again once the push has written.
+        if (d.rd_beside) {
+            cycle_flow_signals &f = ctx->sig.flow;
+            src_put(f, src_2s, (v & 0xffffff) | src_word_flag | (src_word(f, src_2s) & src_force_flag));
+        }
+    }
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
     if (ctx->phase == phase_10200 && st && type && st->bus_pins && dev_type_pin_iface_on(type) &&

@@ -115,6 +115,23 @@ TEST(CtlFamily, WriteReadByTheNextInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A control register moved into an address-unit or a control register,
+// and a move out of an address register right behind it: each move takes
+// its own word, though the second drives the bus before the first takes
+// its word from there.
+TEST(CtlFamily, ControlRegisterMovedThenAddressRegisterReadInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "la into m6, then ep out", .lines = {"movec la,m6", "movec ep,n3"}},
+        {.what = "omr into sz, then m4 stored", .lines = {"movec omr,sz", "movec m4,x:<$2"}},
+        {.what = "lc into n1, then m4 stored through r1", .lines = {"movec lc,n1", "movec m4,y:(r1)+"}},
+        {.what = "sz into ep, then r0 out", .lines = {"movec sz,ep", "move r0,a1"}},
+        {.what = "sr into r2, then r4 out", .lines = {"movec sr,r2", "move r4,x0"}},
+        {.what = "a chain", .lines = {"movec la,m6", "movec ep,n3", "movec vba,m2", "movec m6,sz", "movec sz,x1"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The forms that take a step before their access: an indexed or
 // pre-decremented address, and the extension word as the address.  The
 // step shows before the instruction's completion, and a read in such a
@@ -507,14 +524,12 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 //
 // Open: about a quarter of the programs differ.  Shrunk, the draws come
 // down to these faults, each in mode 0:
-//   a control register read through the read port by a move into an
-//     address-unit or control register, followed at once by a move out of
-//     an address register: the first move takes the second's word in the
-//     pipeline's own register file or store (move la,m6 then move ep,n3:
-//     $04fee6 $045baa gives m6 ep's word; $0478fa $050224 sz; $05fb27
-//     $053f64 m7; movep sz,x:<<$ffe4 then movep r4,x:<<$ffe4: $08f824
-//     $08d424 stores r4's word first).  Unlike an address register's read,
-//     the read port's word goes down no chain beside the port-1 code;
+//   a move out of an address register right after a move into one
+//     (movec sc,m1 then movec m1,x:(r0)+ stores m1's old word), or a
+//     memory word moved into an address register before one is stored
+//     ($05fb27 $053f64: m7 takes m4's word in the pipeline's own file);
+//   movep of a control register, then movep of an address register to
+//     the same peripheral register: $08f824 $08d424 stores r4's word first;
 //   move sr,a then a move of sp into no register ($044eb9 $0440aa): a1 is
 //     lost in the pipeline's own file;
 //   movep whose register field names no register ($04c023, $04ed23,
