@@ -522,12 +522,13 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: about a quarter of the programs differ.  Shrunk, the draws come
-// down to these faults, each in mode 0:
-//   a move out of an address register right after a move into one
-//     (movec sc,m1 then movec m1,x:(r0)+ stores m1's old word), or a
-//     memory word moved into an address register before one is stored
-//     ($05fb27 $053f64: m7 takes m4's word in the pipeline's own file);
+// Open: 17 runs of a program on a type differ (of about 240).  Shrunk,
+// the draws come down to these faults, each in mode 0:
+//   a memory word moved into an address register right before one is
+//     stored ($05fb27 $053f64: m7 takes m4's word in the pipeline's own
+//     file); directed, a move out of an address register right after sc
+//     moved into it (movec sc,m1 then movec m1,x:(r0)+ stores m1's old
+//     word);
 //   movep of a control register, then movep of an address register to
 //     the same peripheral register: $08f824 $08d424 stores r4's word first;
 //   move sr,a then a move of sp into no register ($044eb9 $0440aa): a1 is
