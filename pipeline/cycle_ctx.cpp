@@ -96,7 +96,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
 
     w(&c->edit_holdoff, 1);
     w(&c->step_skip, 1);
-    w(&c->core_spare, 1);
+    w(&c->ssl_undo, 1);
     w(&c->illegal_program_flags, 1);
     visit_words(c->alu_words2, words, user);
 

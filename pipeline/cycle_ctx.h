@@ -339,7 +339,7 @@ struct cycle_ctx {
     // core control
     uint32_t edit_holdoff; // restart countdown: 3 after a restart, counts down per cycle
     uint32_t step_skip;    // cycles the instruction-level step still skips after a restart
-    uint32_t core_spare;
+    uint32_t ssl_undo; // the ssl word of the entry a conditional call's push wrote over (ssh: lat.dp.ssh_undo)
     uint32_t illegal_program_flags; // illegal_program bits of this cycle
 
     // data ALU, second block

@@ -115,6 +115,10 @@ struct cycle_flow_signals {
     // flag 4 (pcd_pc its address).  pcd_raised: this cycle raised it.
     uint8_t pcd_pend, pcd_raised;
     uint16_t pcd_pc;
+    // The address of the instruction of the merged step (its word is
+    // merged_word of the latches): decode may have taken the next word by
+    // the time the step runs.
+    uint16_t merged_pc;
     uint8_t fall_through, no_fall_through, ft_forced;
     uint8_t flow_jump, flow_return, flow_ft_jump; // first-half jump, return and fall-through-jump terms
     uint8_t taken_ok, seq_flag2_in;
@@ -123,7 +127,6 @@ struct cycle_flow_signals {
     // -- merge selects carried and their companions --
     uint8_t merged_b2_27, merged_b1_38x, merge_tail_flag, dec_b_sel, dec_b_sel_d;
     uint8_t merged_end; // the merged step ends its instruction (the decode words' "end")
-    uint8_t merged_end_pad[3]; // keeps the record a whole number of words
     uint8_t m2_b20_term, m2_b21_term;
     uint8_t merge_busy_s; // the last merge was busy (flow change, decode wait or hard squash)
     uint8_t a_hold_term;  // first-half A-hold term
@@ -175,9 +178,9 @@ struct cycle_flow_latches {
     // fetch_next_pc are the program-counter latches of cycle_latches)
     uint32_t ibuf, ibuf_alt, ibuf_alt2;
     uint32_t pdb_pc, ibuf_pc, ibuf_alt_pc, dec_pc;
-    // The instruction of the merged step: its address and word (decode
-    // may have taken the next word by the time the step runs).
-    uint32_t merged_pc, merged_word;
+    // The word of the instruction of the merged step (its address is the
+    // signal merged_pc).
+    uint32_t merged_word;
     uint32_t pc_saved, pc_next, fetch_load_addr, pc_rel_base;
     uint32_t jump_word; // the extension word a jump's first step took (jump_word_held)
     // the register-code chain and the codes of the register port and ALU

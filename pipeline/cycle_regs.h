@@ -163,7 +163,7 @@ struct cycle_dp_latches {
     // register ports and stack
     uint32_t rd_value, wr_value, rd_result;
     uint32_t ssh_top, ssl_top, ssh_read, ssl_read, ssh_wdata, ssl_wdata, ssh_bus;
-    uint32_t ssh_undo, ssl_undo; // the entry a conditional call's push wrote over
+    uint32_t ssh_undo; // the entry a conditional call's push wrote over (its ssl word: cycle_ctx::ssl_undo)
     uint32_t sp_next, sp_sample, sp_keep;
     uint32_t sr_image, ss_sr_word, loop_flags, la_next, lc_next, pc_base;
     uint32_t flag_word, flag_mask, mode_word_a, mode_word_b; // settle-loop inputs

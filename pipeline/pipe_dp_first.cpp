@@ -146,7 +146,7 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
         // long form ended by an interrupt's fetch; trap is one).
         const cycle_flow_latches &l = ctx->lat.flow;
         const uint32_t length = irq_due && pipe_two_word_insn(l.merged_word) ? 2 : 1;
-        ctx->irq_ret_pc = ((irq_due ? l.merged_pc : l.dec_pc) + length) & 0xffff;
+        ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
         ctx->irq_vec_entry = (vba & 0xfffe) | 0x30000 | (ctx->arb_level & 3) << 20;
         ctx->irq_ret_pending = 1;
     }

@@ -137,7 +137,7 @@ void pipe_merge_carried_bits(cycle_ctx *ctx) {
     if (d.msel_b) f.merged_end = d.cw_b3_7;
     if (d.msel_a) f.merged_end = d.cw_a3_7;
     if (d.msel_a || d.msel_b) {
-        ctx->lat.flow.merged_pc = ctx->lat.flow.dec_pc;
+        ctx->sig.flow.merged_pc = uint16_t(ctx->lat.flow.dec_pc);
         ctx->lat.flow.merged_word = ctx->lat.dec.dec_word_a;
     }
     if (d.msel_b) {

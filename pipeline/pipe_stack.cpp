@@ -151,7 +151,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
         if (cw_m(ctx, cw3("cond_jump"))) {
             const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
             ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
-            ctx->lat.dp.ssl_undo = dp_ssl_stack(ctx)[k];
+            ctx->ssl_undo = dp_ssl_stack(ctx)[k];
         }
     }
     if (ctx->sig.flow.cond_fail && ctx->sig.flow.cond_call_due)
@@ -184,7 +184,7 @@ void pipe_stack_flow_data(cycle_ctx *ctx) {
     if (d.stk_pop_port & pipe_stack_call_undo) {
         d.ssh_widx = d.ssl_widx = int8_t(w.sp_sample & 15);
         w.ssh_wdata = w.ssh_undo;
-        w.ssl_wdata = w.ssl_undo;
+        w.ssl_wdata = ctx->ssl_undo;
     }
     if (d.stk_pop_port & pipe_stack_by_flow_sr)
         core_write_reg(reg_sr, core_sr_to_csim(dp_ssl_stack(ctx)[w.sp_sample & 15]) | 0x22000);
