@@ -222,6 +222,26 @@ void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }
 
+// Bit operations, the bit-test jumps and branches, vsl and the cache
+// control.  pflush, pflushun and pfree run as nop; plockr and punlockr
+// take the address in their extension word into the unit-1 word and
+// access nothing through it: a unit that forms an address without a
+// space, as the atlas reads the unit's activity.
+constexpr int16_t bit_classes[] = {
+    146, 147, 204, // pfree, pflush, pflushun
+    148, 149,      // plockr, punlockr
+};
+
+void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    if (d.flags & insn_flag_cache) {
+        sum.access.clear();
+        if (d.kind == insn_plockr || d.kind == insn_punlockr) sum.access.push_back({.kind = atlas_addr_ext});
+        sum.imm = sum.imm_ext = 0;
+        sum.imm_value = 0;
+    }
+    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+}
+
 } // namespace
 
 // clang-format off
@@ -231,6 +251,7 @@ const atlas_family atlas_families[] = {
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
+    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

@@ -146,8 +146,8 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     ASSERT_EQ(run.summary.access.size(), 1u);
     EXPECT_EQ(run.summary.access[0].kind, atlas_addr_ext);
 
-    // Not compared: no parallel move, a family not designed ($000003).
-    start.word = 0x000003;
+    // Not compared: no parallel move, a family not designed (brclr, $0c8080).
+    start.word = 0x0c8080;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
     EXPECT_NE(text.find("not designed yet"), std::string::npos) << text;

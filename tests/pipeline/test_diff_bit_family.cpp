@@ -1,0 +1,99 @@
+// The cycle model's bit family as far as it is designed: the cache-control
+// instructions pflush, pflushun, pfree, plockr and punlockr.  The atlas
+// over every word of their classes, their steps by form, and programs
+// compared with fast mode on the four device types with their timing
+// rows (pflush, pflushun, pfree 1; plockr, punlockr 4).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/core_reg.h"
+#include "pipeline/pipe_atlas_family.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+const atlas_family &bit_family() { return diff_family_named("bit"); }
+
+diff_reg reg(int r, uint32_t v) { return diff_reg{r, {v, 0, 0}}; }
+
+// The words of the cache-control instructions.
+constexpr uint32_t w_pflushun = 0x000001, w_pfree = 0x000002, w_pflush = 0x000003;
+constexpr uint32_t w_punlockr = 0x00000e, w_plockr = 0x00000f;
+
+} // namespace
+
+// -- the atlas --
+
+// Every word of the family agrees with the instruction-level decoder and
+// ends its sequence; plockr's and punlockr's four steps run through S0,
+// S1, S2 and S1 S2.
+TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
+    const diff_family_atlas_result r = diff_family_atlas(bit_family());
+    EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
+    EXPECT_EQ(r.check.unended, 0u);
+    EXPECT_EQ(r.words, 5u);
+    std::set<uint32_t> kinds;
+    for (uint32_t s : r.states)
+        kinds.insert(s & 0x27);
+    for (uint32_t k : {0x01u, 0x02u, 0x04u, 0x06u})
+        EXPECT_TRUE(kinds.count(k)) << std::hex << k;
+}
+
+// Each form's steps, words and pc as the atlas reads them from its
+// control words: a table of words.
+TEST(BitFamilyAtlas, StepsAndWordsByForm) {
+    struct row {
+        uint32_t word;
+        int steps;
+        int two_word;
+    };
+    const row rows[] = {
+        {w_pflushun, 1, 0}, {w_pfree, 1, 0}, {w_pflush, 1, 0}, {w_punlockr, 4, 1}, {w_plockr, 4, 1},
+    };
+    for (const row &w : rows) {
+        atlas_start s;
+        s.word = w.word;
+        const atlas_run run = pipe_atlas_decode(s);
+        EXPECT_TRUE(run.ended) << std::hex << w.word;
+        EXPECT_EQ(int(run.summary.steps), w.steps) << std::hex << w.word;
+        EXPECT_EQ(int(run.summary.two_word), w.two_word) << std::hex << w.word;
+        // plockr and punlockr: the unit-1 word takes the extension word,
+        // an address no access uses.
+        EXPECT_EQ(run.summary.access.size(), size_t(w.two_word)) << std::hex << w.word;
+        EXPECT_EQ(run.summary.sequential, 1) << std::hex << w.word;
+        EXPECT_TRUE(run.summary == pipe_atlas_insn(w.word)) << std::hex << w.word;
+    }
+}
+
+// -- programs --
+
+// The cache-control instructions change nothing fast mode keeps: between
+// data-ALU operations, back to back, with a data-ALU result and an
+// address register used right after them, in full on the four types
+// (the harness checks each completion's cycles against the timing rows).
+TEST(BitFamily, CacheControlInFull) {
+    constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, add_x0_a = 0x200040;
+    constexpr uint32_t move_a_x_r4 = 0x566400, move_r4_plus_n4 = 0x204c00, move_x_r4_inc_b = 0x57dc00;
+    const std::vector<diff_family_case> cases = {
+        {.what = "pflush, pflushun, pfree between increments",
+         .words = {inc_a, w_pflush, w_pflushun, w_pfree, inc_b},
+         .instructions = 5},
+        {.what = "plockr and punlockr with their addresses",
+         .words = {w_plockr, 0x001234, w_punlockr, 0xfffff0, w_plockr, 0x000000, inc_a},
+         .instructions = 4},
+        {.what = "a data-ALU result and an address register used after them",
+         .words = {add_x0_a, w_plockr, 0x000040, move_a_x_r4, w_pfree, move_r4_plus_n4, move_x_r4_inc_b},
+         .instructions = 6,
+         .regs = {reg(reg_r4, 0x20), reg(reg_n4, 3)}},
+        // An extension word holding an instruction's word (rts, then
+        // pflush) runs nowhere.
+        {.what = "extension words that read as instructions",
+         .words = {w_punlockr, 0x00000c, inc_a, w_plockr, w_pflush, inc_b},
+         .instructions = 4},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
