@@ -110,6 +110,10 @@ struct cycle_dp_signals {
     // cycle whose data-ALU stage runs the instruction's operation.
     uint8_t t_ccr_late;
     uint8_t ccr_late_0, ccr_late_1, ccr_late_2;
+    // M3 bit_carry beside it, carried the same way (t_bit_carry): the late
+    // term of a bit instruction, whose carry is the tested bit.
+    uint8_t t_bit_carry;
+    uint8_t bit_carry_0, bit_carry_1, bit_carry_2;
     // The late term's carry came from the data ALU in the full evaluation
     // (a data-ALU form's late term), and that carry: a held cycle, in which
     // the term stays, writes it again rather than the tested bit.

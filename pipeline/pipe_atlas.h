@@ -19,6 +19,8 @@
 
 #include "pipeline/cycle_ctx.h"
 
+struct insn_operand;
+
 // One data-memory access (or address update) of an instruction.
 enum atlas_addr_kind : uint8_t {
     atlas_addr_reg = 1, // an address register with offset, update and direction
@@ -100,6 +102,9 @@ atlas_run pipe_atlas_decode(const atlas_start &start);
 // run even on a word the legality check refuses.  An extension word is
 // taken as such, not by its value.
 atlas_summary pipe_atlas_insn(uint32_t word);
+// A memory operand of the instruction-level decoder as an access (its
+// address form; `two_word`: an absolute address in the extension word).
+atlas_access pipe_atlas_access_of(const insn_operand &o, bool two_word);
 // The word has a parallel-move field.
 inline bool pipe_atlas_parallel(uint32_t word) {
     return (word & 0xf00000) != 0;

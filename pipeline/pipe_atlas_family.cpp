@@ -230,6 +230,7 @@ void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 constexpr int16_t bit_classes[] = {
     146, 147, 204, // pfree, pflush, pflushun
     148, 149,      // plockr, punlockr
+    42,            // btst on X or Y memory at a 6-bit absolute address
 };
 
 void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
@@ -238,6 +239,24 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         if (d.kind == insn_plockr || d.kind == insn_punlockr) sum.access.push_back({.kind = atlas_addr_ext});
         sum.imm = sum.imm_ext = 0;
         sum.imm_value = 0;
+    }
+    // The bit number goes to the bus port's bit unit with the word, not
+    // through an immediate operand; a memory operand is read, and written
+    // back by all but btst.
+    const bool bit_op = d.kind == insn_btst || d.kind == insn_bset || d.kind == insn_bclr || d.kind == insn_bchg;
+    if (bit_op) {
+        sum.imm = sum.imm_ext = 0;
+        sum.imm_value = 0;
+        const insn_operand &m = d.move_operand[1];
+        if (m.mode != opm_register) {
+            atlas_access a = pipe_atlas_access_of(m, false);
+            sum.access = {a};
+            if (d.kind != insn_btst) {
+                a.write = 1;
+                a.update = a.subtract = 0;
+                sum.access.push_back(a);
+            }
+        }
     }
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
 }

@@ -48,33 +48,6 @@ bool is_memory(const insn_operand &o) {
     }
 }
 
-atlas_access access_of(const insn_operand &o, bool two_word) {
-    atlas_access a{};
-    a.space = uint8_t(o.space);
-    struct form {
-        uint8_t offset, update, subtract;
-    };
-    // clang-format off
-    constexpr form forms[9] = {
-        {}, {atlas_off_n, 1, 1}, {atlas_off_n, 1, 0}, {atlas_off_one, 1, 1}, {atlas_off_one, 1, 0},
-        {atlas_off_zero, 0, 0}, {atlas_off_n, 0, 0}, {}, {atlas_off_one, 1, 1},
-    };
-    // clang-format on
-    if (o.mode == opm_absolute) {
-        a.kind = two_word ? atlas_addr_ext : atlas_addr_abs;
-        if (!two_word) a.value = uint32_t(o.value) & 0xffff;
-        return a;
-    }
-    a.kind = atlas_addr_reg;
-    a.rn = uint8_t((o.reg - reg_r0) & 7);
-    if (o.mode >= 1 && o.mode <= 8) {
-        a.offset = forms[o.mode].offset;
-        a.update = forms[o.mode].update;
-        a.subtract = forms[o.mode].subtract;
-    }
-    return a;
-}
-
 // The lowest word bit of the condition field of a class.
 int8_t cond_lsb_of(insn_class c) {
     switch (c) {
@@ -104,6 +77,33 @@ bool is_flow_kind(int32_t kind) {
 
 } // namespace
 
+atlas_access pipe_atlas_access_of(const insn_operand &o, bool two_word) {
+    atlas_access a{};
+    a.space = uint8_t(o.space);
+    struct form {
+        uint8_t offset, update, subtract;
+    };
+    // clang-format off
+    constexpr form forms[9] = {
+        {}, {atlas_off_n, 1, 1}, {atlas_off_n, 1, 0}, {atlas_off_one, 1, 1}, {atlas_off_one, 1, 0},
+        {atlas_off_zero, 0, 0}, {atlas_off_n, 0, 0}, {}, {atlas_off_one, 1, 1},
+    };
+    // clang-format on
+    if (o.mode == opm_absolute) {
+        a.kind = two_word ? atlas_addr_ext : atlas_addr_abs;
+        if (!two_word) a.value = uint32_t(o.value) & 0xffff;
+        return a;
+    }
+    a.kind = atlas_addr_reg;
+    a.rn = uint8_t((o.reg - reg_r0) & 7);
+    if (o.mode >= 1 && o.mode <= 8) {
+        a.offset = forms[o.mode].offset;
+        a.update = forms[o.mode].update;
+        a.subtract = forms[o.mode].subtract;
+    }
+    return a;
+}
+
 atlas_summary pipe_atlas_insn(uint32_t word) {
     word &= 0xffffff;
     decoded_insn d{};
@@ -126,13 +126,13 @@ atlas_summary pipe_atlas_insn(uint32_t word) {
         for (const insn_operand *o : {&src, &dst})
             if (o->mode == opm_indexed_n || o->mode == opm_pre_dec) extra_step = true;
         if (is_memory(src) && dst.mode == opm_none && src.space == ops_none) {
-            sum.access.push_back(access_of(src, sum.two_word)); // address update only
+            sum.access.push_back(pipe_atlas_access_of(src, sum.two_word)); // address update only
         } else if (is_memory(src) && dst.mode == opm_register) {
-            atlas_access a = access_of(src, sum.two_word);
+            atlas_access a = pipe_atlas_access_of(src, sum.two_word);
             sum.access.push_back(a);
             written = port_reg_of(dst.reg);
         } else if (src.mode == opm_register && is_memory(dst)) {
-            atlas_access a = access_of(dst, sum.two_word);
+            atlas_access a = pipe_atlas_access_of(dst, sum.two_word);
             a.write = 1;
             sum.access.push_back(a);
             read = port_reg_of(src.reg);

@@ -359,6 +359,9 @@ void pipe_dp_second_late(cycle_ctx *ctx, int compact) {
     d.t_ccr_late = d.ccr_late_2;
     d.ccr_late_2 = d.ccr_late_1;
     d.ccr_late_1 = d.ccr_late_0;
+    d.t_bit_carry = d.bit_carry_2;
+    d.bit_carry_2 = d.bit_carry_1;
+    d.bit_carry_1 = d.bit_carry_0;
     const cycle_dalu_signals &a = ctx->sig.dalu;
     if (d.t_ar1)
         w.agu1_upd = pipe_agu_add(w.agu1_addr, w.agu1_nval, w.agu1_mval, d.t_sub1, d.t_lin1,

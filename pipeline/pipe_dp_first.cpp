@@ -231,6 +231,7 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
         ctx->lat.flow.seq_flags = 0;
     }
     d.ccr_late_0 = cw_m(ctx, cw3("ccr_late"));
+    d.bit_carry_0 = cw_m(ctx, cw3("bit_carry"));
     status_immediates(ctx);
     d.irq_level = uint8_t(ctx->lat.lk_irq_info);
     d.irq_ack_req = d.t_vsecond && d.t_seq_adv && !f.ack_hold_a && !f.ack_hold_b;

@@ -79,6 +79,9 @@ void settle_pass(cycle_ctx *ctx, uint32_t &v) {
         const cycle_dalu_signals &a = ctx->sig.dalu;
         if (d.t_ccr_late && a.alu_c_upd_out && d.wr_reg != reg_sr)
             v = (v & ~1u) | (a.alu_c_out ? 1 : 0);
+        // A bit instruction's late term: the carry is the bit it tested.
+        const bool tested_carry = d.t_ccr_late && d.t_bit_carry && d.wr_reg != reg_sr;
+        if (tested_carry) v = (v & ~1u) | (ctx->sig.port.bit_test_in ? 1 : 0);
     }
     if (d.t_ssl_image) w.ss_sr_word = core_sr_from_csim(v);
     if (d.t_image_load) w.sr_image = w.ss_sr_word;
