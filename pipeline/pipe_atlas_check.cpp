@@ -81,7 +81,8 @@ bool has_ea_field(insn_class c) {
     return c == 1 || c == 3 || c == 5 || c == 7 || c == 9 || c == 18 || c == 20 || c == 21 ||
            c == 79 || c == 80 || c == 194 || c == 195 || // movec x:ea / y:ea
            c == 69 ||                                    // movem p:ea
-           c == 44 || c == 45 || c == 27 || c == 26;     // jcc ea, jmp ea, jsr ea, jscc ea
+           c == 44 || c == 45 || c == 27 || c == 26 ||   // jcc ea, jmp ea, jsr ea, jscc ea
+           (c >= 36 && c <= 39) || (c >= 54 && c <= 57); // the bit instructions at ea
 }
 
 } // namespace

@@ -231,6 +231,7 @@ constexpr int16_t bit_classes[] = {
     146, 147, 204, // pfree, pflush, pflushun
     148, 149,      // plockr, punlockr
     42,            // btst on X or Y memory at a 6-bit absolute address
+    38,            // btst on X or Y memory at an effective address
 };
 
 void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
@@ -249,7 +250,9 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         sum.imm_value = 0;
         const insn_operand &m = d.move_operand[1];
         if (m.mode != opm_register) {
-            atlas_access a = pipe_atlas_access_of(m, false);
+            atlas_access a = pipe_atlas_access_of(m, sum.two_word);
+            // (Rn+Nn) and -(Rn) take a step to form the address.
+            if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
             sum.access = {a};
             if (d.kind != insn_btst) {
                 a.write = 1;
@@ -258,7 +261,18 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
             }
         }
     }
-    sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+    const int steps = pipe_atlas_insn_steps(d);
+    if (!bit_op || steps > sum.steps) sum.steps = uint8_t(steps);
+}
+
+// The bit instructions at an effective address share their classes with
+// the immediate form of the field (mode 6, register bit 2 set), whose
+// operand is the extension word itself: no step of the family decodes it
+// yet, and it is counted apart.
+bool bit_reserved(uint32_t word) {
+    const insn_class c = core_insn_class(word & 0xffffff);
+    const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
+    return ea && ((word >> 11) & 7) == 6 && (word & 0x400);
 }
 
 } // namespace
@@ -270,7 +284,7 @@ const atlas_family atlas_families[] = {
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
-    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side},
+    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

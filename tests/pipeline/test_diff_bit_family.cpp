@@ -1,6 +1,7 @@
 // The cycle model's bit family as far as it is designed: the cache-control
 // instructions pflush, pflushun, pfree, plockr and punlockr, and btst on X
-// and Y memory at a 6-bit absolute address.  The atlas over every word of
+// and Y memory at a 6-bit absolute address and at an effective address
+// (the immediate form of the field left out).  The atlas over every word of
 // their classes, their steps by form, and programs compared with fast
 // mode on the four device types with their timing rows (pflush, pflushun,
 // pfree 1; plockr, punlockr 4; btst 2).
@@ -35,7 +36,7 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(bit_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    EXPECT_EQ(r.words, 5u + 4096u); // the cache control; btst at x:aa and y:aa, bits 0-31
+    EXPECT_EQ(r.words, 5u + 2 * 4096u); // the cache control; btst at aa and at ea (X and Y, bits 0-31)
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -150,6 +151,30 @@ TEST(BitFamily, DISABLED_BitTestRightAfterADataAluInstructionWithoutMove) {
         {.what = "inc a then btst", .words = {move_x0_x11, inc_a, 0x0b1121, adc_x_a}, .instructions = 4,
          .regs = {reg(reg_x0, 0x5a5a5a)}},
     };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// btst through an address register in every mode, at a long absolute
+// address, and through a register that the instruction before loads; the
+// carry read right after by a transfer and by adc; in full on the four
+// types (the address registers point into the seeded data).
+TEST(BitFamily, BitTestAtAnEffectiveAddressInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"btst #0,x:(r0)", "tcs x0,a", "btst #5,y:(r4)", "tcs y0,b", "adc y,a"},
+        {"btst #1,x:(r1)+", "adc x,a", "btst #7,y:(r5)-", "adc y,b", "move r1,x0"},
+        {"btst #2,x:(r2)+n2", "adc x,a", "btst #9,y:(r6)-n6", "adc y,b", "move r6,y0"},
+        {"btst #3,x:(r3+n3)", "adc x,a", "btst #11,y:-(r7)", "adc y,b", "move r7,x1"},
+        {"inc b", "btst #4,x:$1234", "tcs x0,a", "btst #13,y:$4321", "adc y,b"},
+        {"move #>$11,r1", "btst #6,x:(r1)", "adc x,a", "move #>$12,r5", "btst #8,y:(r5)+", "adc y,b"},
+        {"move a,x:(r0)", "btst #15,x:(r0)", "adc x,b"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        for (int reg_bit : {0, 1})
+            cases.push_back({.what = p[0] + (reg_bit ? " (offsets 1)" : ""), .lines = p,
+                             .regs = reg_bit ? std::vector<diff_reg>{reg(reg_n2, 1), reg(reg_n3, 1), reg(reg_n6, 1)}
+                                             : std::vector<diff_reg>{}});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
