@@ -151,12 +151,13 @@ struct cycle_dp_signals {
     // their words before the update (a read of the register in this
     // cycle's second half belongs to an instruction not later than the
     // updating one, and takes the old word)
-    uint8_t upd_rn_1, upd_rn_2;
     uint32_t upd_old_1, upd_old_2;
     // the same of a -(Rn) decrement in the step before the access, for the
-    // access step's cycle
-    uint8_t pre_rn_1, pre_rn_2;
+    // access step's cycle (the words kept together, then the register
+    // numbers, so that no padding falls between them)
     uint32_t pre_old_1, pre_old_2;
+    uint8_t upd_rn_1, upd_rn_2;
+    uint8_t pre_rn_1, pre_rn_2;
     uint8_t t_ar1, t_ar2, t_sub1, t_sub2, t_lin1, t_lin2, t_ar_block;
     // the first-access reads of the last cycle: their data go onto the X
     // and Y data words in this second half, for the data ALU's moves
