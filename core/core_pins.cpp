@@ -158,6 +158,9 @@ struct edge_group {
     // for records of this size
     void (*wired_in)(uint32_t *bus);
     void (*wired_out)(uint32_t *bus);
+    // the map's wiring and this group's edge in one call, when the map has
+    // that form and the group's edges are the ones it was made for
+    edge_fn whole[4];
 };
 
 struct edge_plan {
@@ -183,6 +186,10 @@ void make_edge_plan(edge_plan &p, const dev_type *type) {
         if (map && map->wired_in && map->wired_out && uint32_t(words) >= map->wired_words) {
             eg.wired_in = map->wired_in;
             eg.wired_out = map->wired_out;
+            if (map->wired_edge[0] && map->wired_edge[1] && map->wired_edge[2] &&
+                map->wired_edge[3] && map->wired_for == e)
+                for (int k = 0; k < 4; k++)
+                    eg.whole[k] = map->wired_edge[k];
         }
     }
 }
@@ -205,6 +212,10 @@ edge_plan edge_plans[dev_type_slots];
     else if (edge == edge_t1_rise)
         bus[26] = 1;
     for (const edge_group &eg : p.groups) {
+        if (edge_fn whole = eg.whole[edge]) {
+            whole(bus, eg.group);
+            continue;
+        }
         if (eg.wired_in)
             eg.wired_in(bus);
         else

@@ -130,6 +130,12 @@ struct pin_map {
     void (*wired_in)(uint32_t *bus);
     void (*wired_out)(uint32_t *bus);
     uint32_t wired_words;
+    // Optional, with the straight-line wiring: per clock edge (in the
+    // order t0 rising, t0 falling, t1 rising, t1 falling) the copy in, the
+    // edge operation of the groups that carry this map and the copy out in
+    // one call, which the edges run in place of the three.
+    void (*wired_edge[4])(uint32_t *bus, int group);
+    const edge_ops *wired_for; // the edge operations wired_edge runs
 };
 
 // One register group of a device type.

@@ -106,7 +106,7 @@ void enc_init(uint32_t *bus, int group) {
 
 // The model's part of an edge, then the core's bus words of the program's
 // accesses for the next edge.
-template <core_edge edge> void enc_edge(uint32_t *bus, int group) {
+template <core_edge edge> [[gnu::always_inline]] inline void enc_edge(uint32_t *bus, int group) {
     const dev_state *st = cur_dev_state;
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
@@ -171,6 +171,12 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
     using rows = coproc_wiring<ack>;
     using wired = pin_wired<rows::in, rows::in_count, rows::out, rows::out_count, consts, 1,
                             selects, 1>;
+    // The wiring and the edge in one call.
+    template <core_edge edge> static void edge_fn(uint32_t *bus, int group) {
+        wired::in_fn(bus);
+        enc_edge<edge>(bus, group);
+        wired::out_fn(bus);
+    }
     static constexpr pin_map map = {
         .copy_in = rows::in,
         .copy_in_count = rows::in_count,
@@ -183,6 +189,9 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
         .wired_in = wired::in_fn,
         .wired_out = wired::out_fn,
         .wired_words = wired::words,
+        .wired_edge = {edge_fn<edge_t0_rise>, edge_fn<edge_t0_fall>, edge_fn<edge_t1_rise>,
+                       edge_fn<edge_t1_fall>},
+        .wired_for = &enc_edges,
     };
 };
 

@@ -220,7 +220,8 @@ void viac_init(uint32_t *bus, int group) {
 
 // The model's part of an edge, then the core's bus words of the program's
 // accesses for the next edge.
-template <core_edge edge, uint32_t step> void viac_edge(uint32_t *bus, int group) {
+template <core_edge edge, uint32_t step>
+[[gnu::always_inline]] inline void viac_edge(uint32_t *bus, int group) {
     const dev_state *st = cur_dev_state;
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
@@ -267,6 +268,12 @@ void viac_edge_reset(uint32_t *bus, int group) {
 template <uint32_t ack> struct viac_pins {
     using rows = coproc_wiring<ack>;
     using wired = pin_wired<rows::in, rows::in_count, rows::out, rows::out_count>;
+    // The wiring and the edge in one call.
+    template <core_edge edge, uint32_t step> static void edge_fn(uint32_t *bus, int group) {
+        wired::in_fn(bus);
+        viac_edge<edge, step>(bus, group);
+        wired::out_fn(bus);
+    }
     static constexpr pin_map map = {
         .copy_in = rows::in,
         .copy_in_count = rows::in_count,
@@ -275,6 +282,9 @@ template <uint32_t ack> struct viac_pins {
         .wired_in = wired::in_fn,
         .wired_out = wired::out_fn,
         .wired_words = wired::words,
+        .wired_edge = {edge_fn<edge_t0_rise, 3>, edge_fn<edge_t0_fall, 47>,
+                       edge_fn<edge_t1_rise, 3>, edge_fn<edge_t1_fall, 47>},
+        .wired_for = &viac_edges,
     };
 };
 
