@@ -386,6 +386,11 @@ TEST_F(CoprocTest, PinMapsRunAsStraightLineCodeAsTheirRowsDo) {
             ASSERT_NE(map->wired_in, nullptr);
             ASSERT_NE(map->wired_out, nullptr);
             EXPECT_LE(map->wired_words, 80u);
+            // and the edges with their wiring in one call each, for the
+            // operations of the group that carries the map
+            for (auto *fn : map->wired_edge)
+                EXPECT_NE(fn, nullptr);
+            EXPECT_EQ(map->wired_for, (map == c.viac ? per_viac_ops : per_enc_ops).edge_ops);
             for (int trial = 0; trial < 200; trial++) {
                 uint32_t rows[80], code[80];
                 for (uint32_t &w : rows)
