@@ -108,15 +108,6 @@ void stack_pop(uint32_t *r) {
     core_write_reg(reg_sc, (r[reg_sc] - 1) & 0x1f);
 }
 
-// Whether the word's instruction takes an extension word.
-bool takes_two_words(uint32_t word) {
-    decoded_insn d{};
-    d.opcode = int32_t(word & 0xffffff);
-    uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
-    return (d.flags & insn_flag_two_word) != 0;
-}
-
 // The loop's start: la and lc pushed, then the start and sr; la, lc and
 // the flags set.
 void loop_start(cycle_ctx *ctx) {
@@ -179,7 +170,7 @@ void loop_entry(cycle_ctx *ctx) {
     uint32_t *r = dp_regs(ctx);
     const uint32_t prev = f.loop_prev_pc;
     const bool in_loop = r[reg_sr] & sr_lf;
-    const bool two = in_loop && takes_two_words(ctx->lat.dec.dec_word_a);
+    const bool two = in_loop && pipe_two_word_insn(ctx->lat.dec.dec_word_a);
     f.loop_prev_pc = uint16_t(ctx->lat.flow.dec_pc + (two ? 1 : 0));
     if (!in_loop || prev != (r[reg_la] & 0xffff)) return;
     const uint32_t lc = r[reg_lc] & 0xffff;
