@@ -273,6 +273,12 @@ struct cycle_latches {
 };
 static_assert(sizeof(cycle_latches) == 313 * 4);
 
+// Bits of cycle_ctx::irq_vec_entry above the vector's first word.
+constexpr uint32_t irq_entry_call_due = 0x10000;  // a call at the vector is still to push irq_ret_pc
+constexpr uint32_t irq_entry_step_due = 0x20000;  // the lockstep step at the vector still to run as the interrupt's
+constexpr uint32_t irq_entry_mask_due = 0x40000;  // sr still to take the level as its mask (long interrupt)
+constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
+
 struct cycle_ctx {
     // -- register file (the layout of cycle_side) --
     uint32_t regs[core_reg_words];

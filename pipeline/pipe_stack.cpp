@@ -61,12 +61,12 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // word of the instruction before (the rewrites of the two cycles after
     // the push are done): its level as the mask; scaling, the loop flag
     // and the sixteen-bit and double-precision modes cleared.
-    if ((ctx->irq_vec_entry & 0x40000) && !status_due &&
+    if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due &&
         (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
-        ctx->irq_vec_entry &= ~0x40000u;
+        ctx->irq_vec_entry &= ~irq_entry_mask_due;
         uint32_t sr = core_sr_from_csim(r[reg_sr]);
         sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u);
-        sr |= ((ctx->irq_vec_entry >> 20) & 3) << 8;
+        sr |= ((ctx->irq_vec_entry >> irq_entry_level_shift) & 3) << 8;
         core_write_reg(reg_sr, core_sr_to_csim(sr));
     }
     if (was_pop & pipe_stack_by_flow_sr) d.stk_pop_port |= pipe_stack_sr_due;
@@ -142,11 +142,11 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
         // interrupt's level as its mask once pushed.
         const uint32_t entry = ctx->irq_vec_entry;
         const uint32_t vec = entry & 0xffff, ret = ctx->lat.dp.ssh_bus;
-        if ((entry & 0x10000) && (ret == ((vec + 1) & 0xffff) || ret == ((vec + 2) & 0xffff))) {
+        if ((entry & irq_entry_call_due) && (ret == ((vec + 1) & 0xffff) || ret == ((vec + 2) & 0xffff))) {
             ctx->lat.dp.ssh_bus = ctx->irq_ret_pc;
-            ctx->irq_vec_entry &= ~0x10000u;
+            ctx->irq_vec_entry &= ~irq_entry_call_due;
             ctx->irq_ret_pending = 0;
-            ctx->irq_vec_entry |= 0x40000;
+            ctx->irq_vec_entry |= irq_entry_mask_due;
         }
         if (cw_m(ctx, cw3("cond_jump"))) {
             const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;

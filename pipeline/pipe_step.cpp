@@ -127,11 +127,11 @@ void pipe_step_instruction(cycle_ctx *ctx) {
         // a call there pushes where the interrupt came in and takes its
         // level as the mask.
         const uint32_t entry = ctx->irq_vec_entry;
-        if ((entry & 0x20000) && (a & 0xffff) == (entry & 0xffff)) {
+        if ((entry & irq_entry_step_due) && (a & 0xffff) == (entry & 0xffff)) {
             args.irq_long = 1;
             args.irq_return = ctx->irq_ret_pc;
-            args.irq_level = (entry >> 20) & 3;
-            ctx->irq_vec_entry = entry & ~0x20000u;
+            args.irq_level = (entry >> irq_entry_level_shift) & 3;
+            ctx->irq_vec_entry = entry & ~irq_entry_step_due;
         }
     }
     pipe_run_instruction(args);
