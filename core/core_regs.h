@@ -78,6 +78,10 @@ void core_step_pc_written(cycle_ctx *ctx, dev_state *st);
 void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction);
 
 void core_restart_pipeline();
+// The cycle model of the current device takes the core's registers into its
+// own register file and restarts at pc, forgetting pending edits (0: no
+// current device).
+int core_resync_cycle_model();
 void core_restart_at(uint32_t addr, int reinit, int full);
 // The debug record of a device's state: the current one's when the state
 // is not in the device table.

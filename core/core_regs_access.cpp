@@ -84,14 +84,6 @@ void mark_core_flags(uint32_t reg, uint32_t bits) {
     if (core_cur.core_flags && reg < uint32_t(core_table_rows)) core_cur.core_flags[reg] |= bits;
 }
 
-// The cycle model restarts at the core's pc from the core's registers and
-// forgets pending edits.
-void resync_cycle_model() {
-    core_copy_shadow_regs(core_cur.side, core_cur.ctx, 0);
-    core_restart_pipeline();
-    core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
-    pipe_clear_edits(core_cur.ctx);
-}
 
 // The context copies of sp and sc and the stack-extension signals follow
 // the csim block.
@@ -217,7 +209,7 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     cycle_ctx *c = core_cur.ctx;
     bool stopped = pipe_stop_state(c);
     if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
-        resync_cycle_model();
+        core_resync_cycle_model();
     } else if (shadow) {
         c->edits_pending = 1;
         pipe_edit_register(c, reg, rec);
@@ -225,6 +217,17 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
 }
 
 } // namespace
+
+// The cycle model restarts at the core's pc from the core's registers and
+// forgets pending edits.
+int core_resync_cycle_model() {
+    if (!core_bind_current()) return 0;
+    core_copy_shadow_regs(core_cur.side, core_cur.ctx, 0);
+    core_restart_pipeline();
+    core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
+    pipe_clear_edits(core_cur.ctx);
+    return 1;
+}
 
 namespace {
 

@@ -253,6 +253,10 @@ void refresh_displays(int stop) {
 
 } // namespace
 
+void dev_warn(const char *text) {
+    print_banner(text);
+}
+
 void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     dev_debug *dbg = cur_dev_debug;
     dev_state *st = cur_dev_state;

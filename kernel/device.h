@@ -240,6 +240,9 @@ int dev_working();
 void dev_reset_run_state();
 void dev_reset_groups(int kind, int32_t arg);
 void dev_clear_run_state();
+// A warning line for the user about the current device's run (the run
+// goes on).
+void dev_warn(const char *text);
 
 // The register block and flag words of a group of the current device.
 uint32_t *dev_group_block(int group);

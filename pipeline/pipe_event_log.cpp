@@ -11,6 +11,9 @@
 
 namespace {
 
+// Replayed reads that found no entry (the edit path checks it).
+uint32_t event_misses = 0;
+
 bool program_space(uint32_t space) {
     return space == space_p || space == space_pe || space == space_pi || space == space_pr;
 }
@@ -95,7 +98,12 @@ uint32_t pipe_event_take(cycle_ctx *ctx, uint32_t addr, int32_t space) {
             if (e.kind == event_bus_read && e.space == s && e.address == addr) return take(e);
         }
     }
+    event_misses++;
     return 0;
+}
+
+uint32_t pipe_event_misses() {
+    return event_misses;
 }
 
 void pipe_event_drop_first(cycle_ctx *ctx) {

@@ -9,7 +9,8 @@
 #include "pipeline/pipe_mem_impl.h"
 
 void pipe_bus_write(cycle_ctx *ctx, int data_group) {
-    if (!ctx->sig.wr_strobe || !cur_dev_state) return;
+    // A re-run drives no write (see pipe_write_memory).
+    if (!ctx->sig.wr_strobe || !cur_dev_state || ctx->roll_state == 1) return;
     // The port holds for its own accesses.
     ctx->sig.ext.port_read = 1;
     pipe_write_memory(ctx, ctx->sig.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);

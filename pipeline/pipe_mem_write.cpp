@@ -55,6 +55,12 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     if (!cur_dev_type || !cur_dev_state) return;
     uint32_t v = *value;
     if (space == space_p) v = (v & 0xffff) | ((ctx->regs[reg_bpmrh] & 0xff) << 16);
+    // A re-run after a roll-back repeats writes that took place the first
+    // time, with the same words (its reads are the logged ones): memory
+    // already holds them, and a peripheral, the pins or a port file must
+    // not see them twice.  A re-run that did not reach its boundary thus
+    // leaves memory as it was.
+    if (ctx->roll_state == 1) return;
     mem_target t = pipe_mem_prologue(ctx, space, addr);
     dev_state *st = cur_dev_state;
 

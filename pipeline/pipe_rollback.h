@@ -52,6 +52,8 @@ void pipe_take_snapshot(cycle_ctx *ctx);
 uint32_t pipe_find_snapshot(const cycle_ctx *ctx);
 void pipe_rollback(cycle_ctx *ctx);
 
+// Replayed bus reads so far that found no log entry (and read 0).
+uint32_t pipe_event_misses();
 // Event log: frees the bus-read entry with the lowest index.
 void pipe_event_drop_first(cycle_ctx *ctx);
 // Posts a pin-input (kind 2) or pending-interrupt (kind 5) entry stamped

@@ -31,6 +31,3 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     return pipe_reset_state(ctx);
 }
 
-// -- the edit path of the cycle model --
-void pipe_apply_edits(cycle_ctx *) {}
-

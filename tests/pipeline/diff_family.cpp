@@ -27,6 +27,7 @@ diff_program diff_family_program(const diff_family_case &c) {
     p.path = c.path;
     p.regs = diff_family_regs();
     p.regs.insert(p.regs.end(), c.regs.begin(), c.regs.end());
+    p.edits = c.edits;
     return p;
 }
 

@@ -43,6 +43,7 @@ struct diff_family_case {
     // peripheral models (the cycle model reads the word left on the data
     // bus, fast mode 0).
     bool needs_models = false;
+    std::vector<diff_edit> edits; // register edits during the run
 };
 
 // The standard registers of a family program: address registers into the

@@ -142,7 +142,8 @@ struct raise_at {
 // requests as their time comes; `raised_after` takes, per request, the
 // instructions completed when it was raised.
 device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> *raise = nullptr,
-                      std::vector<int> *raised_after = nullptr) {
+                      std::vector<int> *raised_after = nullptr,
+                      const std::vector<diff_edit> *edits = nullptr) {
     device_run r;
     dev_make_current(dev);
     const dev_debug *dbg = dev_debugs[dev];
@@ -172,6 +173,9 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             r.timing.retired.push_back(r.bounds.back().pc);
             r.timing.words.push_back(r.bounds.back().w1);
             r.timing.next_words.push_back(r.bounds.back().w2);
+            for (size_t k = 0; edits && k < edits->size(); k++)
+                if ((*edits)[k].after == int(r.bounds.size()))
+                    dev_reg_write(dev, 0, (*edits)[k].reg, (*edits)[k].value);
         }
     }
     r.timed_out = int(r.bounds.size()) < count;
@@ -426,7 +430,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     for (const diff_irq &q : p.irqs)
         model_raise.push_back({q.pend_a, q.cycle, -1, false});
     std::vector<int> raised_after(p.irqs.size(), 0);
-    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after);
+    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits);
     const uint32_t vba = compared_word(ctx_of(1), reg_vba);
     for (size_t k = 0; k < p.irqs.size(); k++) {
         const uint32_t entry = (vba + p.irqs[k].vector) & 0xffff;
@@ -436,7 +440,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
         out.irq_entries.push_back(at);
         fast_raise.push_back({p.irqs[k].pend_a, 0, at >= 0 ? at : raised_after[k], false});
     }
-    device_run fast = run_device(0, count, max_cycles, &fast_raise);
+    device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits);
     if (fast.timed_out)
         out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +
                                   " of " + std::to_string(count) + " instructions");

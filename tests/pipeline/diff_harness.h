@@ -47,6 +47,16 @@ struct diff_irq {
     uint32_t vector = 0;
 };
 
+// A debugger write of a core register made once the run has completed
+// `after` instructions (at least 1): in the cycle model through the
+// register group while later instructions are in flight, in fast mode at
+// the same boundary.  The boundary's own comparison sees the old value.
+struct diff_edit {
+    int after;
+    int reg;
+    uint32_t value[3];
+};
+
 struct diff_program {
     std::vector<std::string> lines; // source lines, assembled from origin
     std::vector<uint32_t> words;    // or the words themselves (when lines is empty)
@@ -68,6 +78,8 @@ struct diff_program {
     int path = 0;
     // Interrupt requests raised during the run (see diff_irq).
     std::vector<diff_irq> irqs;
+    // Register edits during the run (see diff_edit).
+    std::vector<diff_edit> edits;
 };
 
 // What a run of the cycle model showed of its timing.

@@ -1,0 +1,144 @@
+// Debugger writes of core registers while instructions are in flight: the
+// cycle model rolls back to a snapshot, re-runs to the boundary, feeds the
+// new values through the pipeline and refills; fast mode takes the same
+// writes at the same boundary.  The runs must agree to the end, and the
+// pipeline's own register file must hold the edited values after the drain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/core_reg.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
+
+// Each case on every device type: the runs agree in full and complete
+// every instruction.  An edit that takes the restart path costs the
+// pipeline's refill, so the timing rules are not checked here.
+std::vector<std::string> run_edits(const std::vector<diff_family_case> &cases) {
+    std::vector<std::string> out;
+    for (const char *type : diff_types)
+        for (const diff_family_case &c : cases) {
+            const diff_result r = diff_run(type, diff_family_program(c));
+            const std::string where = std::string(type) + ", " + c.what + ": ";
+            if (!r.ok()) out.push_back(where + "\n" + r.text());
+            const int want = int(c.lines.size()) + diff_drain_nops;
+            if (r.instructions != want)
+                out.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
+                              std::to_string(want));
+        }
+    return out;
+}
+
+diff_edit edit(int after, int reg, uint32_t v0, uint32_t v1 = 0, uint32_t v2 = 0) {
+    return {.after = after, .reg = reg, .value = {v0, v1, v2}};
+}
+
+// A program that keeps the pipeline full: data-ALU work with parallel
+// moves through r0 and r4, then reads of every register an edit may touch.
+const std::vector<std::string> busy_lines = {
+    "move x:(r0)+,x0 y:(r4)+,y0", "mac x0,y0,a x:(r0)+,x1", "add x1,b y:(r4)+,y1",
+    "move x:(r0)+n0,x0",          "move a1,x:(r1)+",        "move b,y:(r5)+",
+    "move r0,a1",                 "move r4,b1",             "move x:(r0)+,y1",
+};
+
+// An edit of an address register, read through at once by the very next
+// instruction and by the one after.
+TEST(EditFamily, AddressRegisterEditUsedAtOnceInFull) {
+    std::vector<diff_family_case> cases;
+    for (int after : {1, 2, 3, 4}) {
+        cases.push_back({.what = "r0 after " + std::to_string(after),
+                         .lines = busy_lines,
+                         .edits = {edit(after, reg_r0, 0x40)}});
+        cases.push_back({.what = "r4 and n0 after " + std::to_string(after),
+                         .lines = busy_lines,
+                         .edits = {edit(after, reg_r4, 0x60), edit(after, reg_n0, 5)}});
+    }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An edit right after a store instruction completed: the cycle model
+// reports the boundary before the store has reached memory, and the
+// restart that applies the edit drops the store (x:$30 or y:$50 keeps
+// its old word).  Open fault of the breakpoint stop; the same loss shows when a
+// stop lands there without any edit.
+TEST(EditFamily, DISABLED_EditRightAfterAStoreKeepsTheStoreInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "r0 after an X store", .lines = busy_lines, .edits = {edit(5, reg_r0, 0x40)}},
+        {.what = "r0 after a Y store", .lines = busy_lines, .edits = {edit(6, reg_r0, 0x40)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Every register with a register-write opcode, edited in the middle of a
+// program that then reads it.
+struct edited_reg {
+    int reg;
+    const char *name;
+    uint32_t value[3];
+};
+const edited_reg edited_regs[] = {
+    {reg_r1, "r1", {0x44}},        {reg_r2, "r2", {0x45}},        {reg_r3, "r3", {0x46}},
+    {reg_r5, "r5", {0x47}},        {reg_r6, "r6", {0x48}},        {reg_r7, "r7", {0x49}},
+    {reg_n1, "n1", {3}},           {reg_n2, "n2", {4}},           {reg_n3, "n3", {5}},
+    {reg_n4, "n4", {6}},           {reg_n5, "n5", {7}},           {reg_n6, "n6", {8}},
+    {reg_n7, "n7", {9}},           {reg_m0, "m0", {0x1f}},        {reg_m1, "m1", {0xffff}},
+    {reg_m2, "m2", {7}},           {reg_m3, "m3", {0}},           {reg_m4, "m4", {0x3f}},
+    {reg_m5, "m5", {0x8003}},      {reg_m6, "m6", {0x100}},       {reg_m7, "m7", {0xff}},
+    {reg_a0, "a0", {0x123456}},    {reg_a1, "a1", {0x654321}},    {reg_a2, "a2", {0xff}},
+    {reg_b0, "b0", {0xabcdef}},    {reg_b1, "b1", {0x7fffff}},    {reg_b2, "b2", {0x80}},
+    {reg_x0, "x0", {0x111111}},    {reg_x1, "x1", {0x222222}},    {reg_y0, "y0", {0x333333}},
+    {reg_y1, "y1", {0x444444}},    {reg_ep, "ep", {0xabcd}},      {reg_vba, "vba", {0x1200}},
+    {reg_sc, "sc", {5}},           {reg_sz, "sz", {0x123}},       {reg_la, "la", {0x456}},
+    {reg_lc, "lc", {0x789}},       {reg_omr, "omr", {0x300}},     {reg_sp, "sp", {3}},
+    {reg_a, "a", {0x12, 0x345678, 0x9abcde}}, {reg_b, "b", {0xff, 0x800000, 1}},
+    {reg_x, "x", {0x010203, 0x040506}},       {reg_y, "y", {0x0a0b0c, 0x0d0e0f}},
+};
+
+TEST(EditFamily, EveryEditableRegisterInFull) {
+    std::vector<diff_family_case> cases;
+    for (const edited_reg &r : edited_regs) {
+        const edited_reg &e = r;
+        std::vector<std::string> lines = busy_lines;
+        // A read of the register after the edit's boundary.
+        const std::string n = e.name;
+        if (n == "a" || n == "b" || n == "x" || n == "y")
+            lines.insert(lines.begin() + 4, "move " + n + "1,x:(r1)+");
+        else if (n[0] == 'a' || n[0] == 'b' || n[0] == 'x' || n[0] == 'y' || n[0] == 'r' || n[0] == 'n')
+            lines.insert(lines.begin() + 4, "move " + n + ",y:(r5)+");
+        else
+            lines.insert(lines.begin() + 4, "movec " + n + ",y:(r5)+");
+        cases.push_back({.what = n,
+                         .lines = lines,
+                         .edits = {edit(2, e.reg, e.value[0], e.value[1], e.value[2])}});
+    }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// sr is applied last: with an sr edit the new flags are seen by the next
+// conditional; without one sr keeps the pipeline's own flags.  Ten edits
+// at one boundary apply together.
+TEST(EditFamily, StatusAndManyEditsAtOneBoundaryInFull) {
+    const std::vector<std::string> cond_lines = {"tst a", "nop", "nop", "tgt x0,b", "tlt y0,a",
+                                                 "move b,x:(r1)+", "move a,y:(r5)+"};
+    const std::vector<diff_family_case> cases = {
+        {.what = "sr with every flag clear", .lines = cond_lines, .edits = {edit(2, reg_sr, 0x300)}},
+        {.what = "sr with n set", .lines = cond_lines, .edits = {edit(2, reg_sr, 0x308)}},
+        {.what = "a, without sr", .lines = cond_lines, .edits = {edit(2, reg_a, 0xff, 0x800000, 0)}},
+        {.what = "ten registers",
+         .lines = busy_lines,
+         .edits = {edit(2, reg_r0, 0x20), edit(2, reg_r4, 0x30), edit(2, reg_n0, 1), edit(2, reg_x0, 0x7000),
+                   edit(2, reg_y0, 0x6000), edit(2, reg_a, 0, 0x100000, 0), edit(2, reg_b1, 0x5),
+                   edit(2, reg_m0, 0x3f), edit(2, reg_r1, 0x70), edit(2, reg_sr, 0x301)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+} // namespace
