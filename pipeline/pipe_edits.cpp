@@ -132,6 +132,7 @@ struct edit_undo {
     pin_group pins;
     bool has_pins;
     uint32_t pc;
+    uint32_t run_flags; // the re-run's completions are no boundaries of the run
 };
 
 } // namespace
@@ -165,6 +166,7 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     undo->has_pins = p0 != nullptr;
     if (p0) undo->pins = *p0;
     undo->pc = st->pc;
+    undo->run_flags = st->run_flags;
 
     const bool found = pipe_find_snapshot(ctx) != 0;
     const uint32_t misses = pipe_event_misses();
@@ -204,6 +206,8 @@ void pipe_apply_edits(cycle_ctx *ctx) {
         finish_edits(r);
     }
     if (!r.failed) {
+        // The re-run's completions were no boundaries of the run.
+        st->run_flags = undo->run_flags;
         ctx->roll_state = 0;
         ctx->refill_state = 1;
         run_while(r, refilling);
@@ -214,6 +218,7 @@ void pipe_apply_edits(cycle_ctx *ctx) {
         memcpy(side, &undo->side, sizeof *side);
         if (p0 && undo->has_pins) *p0 = undo->pins;
         st->pc = undo->pc;
+        st->run_flags = undo->run_flags;
         ctx->roll_state = 0;
         ctx->refill_state = 0;
         core_resync_cycle_model();
