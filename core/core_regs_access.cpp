@@ -13,6 +13,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
 #include "pipeline/phase_ring.h"
+#include "pipeline/pipe_loop.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void misc_command(uint32_t value) {
             core_copy_shadow_regs(core_cur.side, core_cur.ctx, 1);
         core_restart_pipeline();
         core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
+        pipe_loop_restart(core_cur.ctx);
         break;
     case 5:
         // widen sr and omr on this device only
@@ -225,6 +227,7 @@ int core_resync_cycle_model() {
     core_copy_shadow_regs(core_cur.side, core_cur.ctx, 0);
     core_restart_pipeline();
     core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
+    pipe_loop_restart(core_cur.ctx);
     pipe_clear_edits(core_cur.ctx);
     return 1;
 }

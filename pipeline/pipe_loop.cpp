@@ -241,3 +241,37 @@ void pipe_loop_fetch_went(cycle_ctx *ctx) {
     }
     f.loop_turn = 0;
 }
+
+void pipe_loop_restart(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    f.loop_depth = f.loop_fetch_depth = 0;
+    f.loop_turn = 0;
+    const uint32_t *r = dp_regs(ctx);
+    if (!(r[reg_sr] & sr_lf)) return;
+    const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
+    // Innermost first: la, lc and the forever flag in the registers, the
+    // start on top of the stack with the status word before the do, whose
+    // loop flag says whether an outer loop's la and lc lie under it.
+    cycle_flow_signals::loop_rec found[loop_recs_kept];
+    int n = 0;
+    uint32_t sp = r[reg_sp] & 0xf, la = r[reg_la] & 0xffff, lc = r[reg_lc] & 0xffff;
+    bool forever = (r[reg_sr] & sr_fv) != 0;
+    while (n < loop_recs_kept && sp >= 1) {
+        found[n++] = {.la = uint16_t(la), .start = uint16_t(ssh[sp]), .left = uint16_t(lc), .forever = forever};
+        const uint32_t before = ssl[sp];
+        if (!(before & sr_lf) || sp < 3) break;
+        la = ssh[sp - 1] & 0xffff;
+        lc = ssl[sp - 1] & 0xffff;
+        forever = (before & ssl_fv) != 0;
+        sp -= 2;
+    }
+    // The top entry is a loop's only while pc lies in its body (a routine
+    // called from a loop has its return address there): else the fetch
+    // keeps no loop, as before.  A loop of one word repeats through rep's
+    // path, which a restart does not arm.
+    const uint32_t pc = r[reg_pc] & 0xffff;
+    if (n == 0 || pc < found[0].start || pc > found[0].la || found[0].start == found[0].la) return;
+    for (int i = 0; i < n; i++)
+        f.loop_recs[i] = found[n - 1 - i];
+    f.loop_depth = f.loop_fetch_depth = uint8_t(n);
+}

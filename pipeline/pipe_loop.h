@@ -34,3 +34,8 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target);
 // Second half, when the fetch address is loaded: the turn decided above
 // was taken (one turn fewer left, or the fetch has left the loop).
 void pipe_loop_fetch_went(cycle_ctx *ctx);
+// After a pipeline restart at pc: the fetch's record of the loops it is in,
+// from the pipeline's own la, lc, sr and system stack (none when sr's loop
+// flag is clear, or when the top of the stack is not the innermost loop's
+// entry, as in a routine called from a loop).
+void pipe_loop_restart(cycle_ctx *ctx);
