@@ -144,7 +144,8 @@ void misc_command(uint32_t value) {
             core_copy_shadow_regs(core_cur.side, core_cur.ctx, 1);
         core_restart_pipeline();
         core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
-        pipe_loop_restart(core_cur.ctx);
+        pipe_rep_restart(core_cur.ctx);
+    pipe_loop_restart(core_cur.ctx);
         break;
     case 5:
         // widen sr and omr on this device only
@@ -221,12 +222,18 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
 } // namespace
 
 // The cycle model restarts at the core's pc from the core's registers and
-// forgets pending edits.
+// forgets pending edits.  The program goes on where it stands: a repeat
+// under way keeps its runs (the restart of the pipeline ends it).
 int core_resync_cycle_model() {
     if (!core_bind_current()) return 0;
-    core_copy_shadow_regs(core_cur.side, core_cur.ctx, 0);
+    cycle_ctx *c = core_cur.ctx;
+    const uint32_t rep_active = c->rep_active, saved_lc = c->saved_lc;
+    core_copy_shadow_regs(core_cur.side, c, 0);
     core_restart_pipeline();
-    core_restart_at(core_cur.ctx->regs[reg_pc], 0, 0);
+    core_restart_at(c->regs[reg_pc], 0, 0);
+    c->rep_active = rep_active;
+    c->saved_lc = saved_lc;
+    pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx);
     pipe_clear_edits(core_cur.ctx);
     return 1;

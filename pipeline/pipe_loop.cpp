@@ -27,6 +27,11 @@ uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word) {
     return dalu && data16 ? (v >> 8) & 0xffff : v;
 }
 
+namespace {
+// rep_armed by a restart: the word at the restart's pc repeats.
+constexpr uint8_t rep_armed_at_pc = 2;
+} // namespace
+
 void pipe_loop_take(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     // The repeated instruction ends (and is not held): it runs again while
@@ -54,7 +59,11 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     f.rep_took = f.rep_take;
     // The repeated instruction enters: its word and address are kept in
     // ibuf, from where decode takes it again.
-    if (f.rep_armed && entered && !f.rep_take) {
+    // Armed by a restart (2): the repeated word is the one at the pc the
+    // pipeline restarted at, not a bubble of the restart.
+    const bool restart_word = f.rep_armed == rep_armed_at_pc &&
+                              (l.dec_pc & 0xffff) == (ctx->regs[reg_pc] & 0xffff);
+    if (f.rep_armed && entered && !f.rep_take && (f.rep_armed != rep_armed_at_pc || restart_word)) {
         f.rep_armed = 0;
         f.rep_run = 1;
         l.ibuf = ctx->lat.dec.dec_word_a;
@@ -267,11 +276,28 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     }
     // The top entry is a loop's only while pc lies in its body (a routine
     // called from a loop has its return address there): else the fetch
-    // keeps no loop, as before.  A loop of one word repeats through rep's
-    // path, which a restart does not arm.
+    // keeps no loop, as before.
     const uint32_t pc = r[reg_pc] & 0xffff;
-    if (n == 0 || pc < found[0].start || pc > found[0].la || found[0].start == found[0].la) return;
+    if (n == 0 || pc < found[0].start || pc > found[0].la) return;
     for (int i = 0; i < n; i++)
         f.loop_recs[i] = found[n - 1 - i];
     f.loop_depth = f.loop_fetch_depth = uint8_t(n);
+    // A loop of one word runs as a repeat that the fetch is not in (as
+    // loop_start arms it), unless rep is repeating the word already.
+    if (found[0].start == found[0].la && !f.rep_armed) {
+        f.loop_fetch_depth = uint8_t(n - 1);
+        if (found[0].left > 1) {
+            dp_regs(ctx)[reg_saved_lc] = 1;
+            f.rep_armed = rep_armed_at_pc;
+        }
+    }
+}
+
+void pipe_rep_restart(cycle_ctx *ctx) {
+    // The instruction-level model is repeating the word at pc: decode
+    // repeats it for the runs lc has left and then gives lc its saved
+    // value back.
+    if (ctx->rep_active != 1) return;
+    dp_regs(ctx)[reg_saved_lc] = ctx->saved_lc;
+    ctx->sig.flow.rep_armed = rep_armed_at_pc;
 }

@@ -39,3 +39,6 @@ void pipe_loop_fetch_went(cycle_ctx *ctx);
 // flag is clear, or when the top of the stack is not the innermost loop's
 // entry, as in a routine called from a loop).
 void pipe_loop_restart(cycle_ctx *ctx);
+// After a pipeline restart at pc in the middle of a rep: the repeat of the
+// word at pc armed again (call before pipe_loop_restart).
+void pipe_rep_restart(cycle_ctx *ctx);

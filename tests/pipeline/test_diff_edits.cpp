@@ -25,7 +25,7 @@ std::vector<std::string> run_edits(const std::vector<diff_family_case> &cases) {
             const diff_result r = diff_run(type, diff_family_program(c));
             const std::string where = std::string(type) + ", " + c.what + ": ";
             if (!r.ok()) out.push_back(where + "\n" + r.text());
-            const int want = int(c.lines.size()) + diff_drain_nops;
+            const int want = c.path ? c.path : int(c.lines.size()) + diff_drain_nops;
             if (r.instructions != want)
                 out.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
                               std::to_string(want));
@@ -137,6 +137,51 @@ TEST(EditFamily, StatusAndManyEditsAtOneBoundaryInFull) {
                    edit(2, reg_y0, 0x6000), edit(2, reg_a, 0, 0x100000, 0), edit(2, reg_b1, 0x5),
                    edit(2, reg_m0, 0x3f), edit(2, reg_r1, 0x70), edit(2, reg_sr, 0x301)}},
     };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An edit right after a rep in the third turn of the filter's loop: mode 0
+// runs a fifth turn (its loop count comes back one too high after the
+// repeat, the second turn's same edit agrees).  Open fault of the restart
+// in a repeat inside a loop.
+TEST(EditFamily, DISABLED_EditAfterARepInALaterTurnInFull) {
+    const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0",
+                                             "rep #3", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                                             "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"};
+    const std::vector<diff_family_case> cases = {
+        {.what = "r1 after the third turn's rep", .lines = filter, .path = 1 + 4 * 8 + 1 + diff_drain_nops,
+         .edits = {edit(20, reg_r1, 0x60)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Edits inside a do loop: the restart that applies them rebuilds the
+// fetch's record of the loop, which goes on for its turns.
+TEST(EditFamily, EditInsideADoLoopInFull) {
+    const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0",
+                                             "rep #3", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                                             "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"};
+    const int path = 1 + 4 * 8 + 1 + diff_drain_nops;
+    std::vector<diff_family_case> cases;
+    for (int after : {3, 8, 12, 27})
+        cases.push_back({.what = "r1 and a after " + std::to_string(after),
+                         .lines = filter,
+                         .path = path,
+                         .edits = {edit(after, reg_r1, 0x60), edit(after, reg_a, 0, 0x100000, 0)}});
+    const std::vector<diff_family_case> nested = {
+        {.what = "inside two loops",
+         .lines = {"do #2,$46", "do #3,$45", "inc a", "add x1,b", "asl a", "dec b", "nop"},
+         .path = 1 + 2 * (1 + 3 * 2 + 1) + 2 + diff_drain_nops,
+         .edits = {edit(4, reg_x1, 0x1234), edit(4, reg_b, 0, 0x200000, 0)}},
+    };
+    cases.insert(cases.end(), nested.begin(), nested.end());
+    for (int after : {1, 2})
+        cases.push_back({.what = "x0 during a rep, after " + std::to_string(after),
+                         .lines = {"rep #3", "add x0,a", "dec b", "nop"},
+                         .path = 1 + 3 + 2 + diff_drain_nops,
+                         .edits = {edit(after, reg_x0, 0x1000)}});
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
