@@ -54,7 +54,7 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
             const diff_result r = diff_run(type, diff_family_program(c));
             const std::string where = std::string(type) + ", " + c.what +
                                       (c.lines.empty() ? words_text(c.words) : std::string()) + ": ";
-            bool ok = level == diff_full ? r.ok() : r.lockstep_ok();
+            bool ok = level == diff_full || level == diff_full_untimed ? r.ok() : r.lockstep_ok();
             if (level == diff_full_but_sr && ok)
                 for (const std::string &d : r.drained)
                     ok = ok && d.find("register sr ") != std::string::npos;
@@ -64,8 +64,9 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
             if (r.instructions != want)
                 out.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
                               std::to_string(want));
-            for (const std::string &broken : diff_check_timing(r.timing))
-                out.push_back(where + broken);
+            if (level != diff_full_untimed)
+                for (const std::string &broken : diff_check_timing(r.timing))
+                    out.push_back(where + broken);
         }
     }
     return out;

@@ -30,6 +30,7 @@ enum diff_family_level {
     diff_lockstep, // boundaries, writes, memory and the timing rules
     diff_full,     // and the pipeline's own register file after the drain
     diff_full_but_sr, // as diff_full, sr left out of the drained registers
+    diff_full_untimed, // as diff_full, without the timing rules (a run with register edits)
 };
 
 struct diff_family_case {

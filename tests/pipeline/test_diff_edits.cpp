@@ -15,22 +15,11 @@ namespace {
 
 std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
 
-// Each case on every device type: the runs agree in full and complete
-// every instruction.  An edit that takes the restart path costs the
-// pipeline's refill, so the timing rules are not checked here.
+// Each case on every device type, in full.  An edit that takes the
+// restart path costs the pipeline's refill, so the timing rules are not
+// checked.
 std::vector<std::string> run_edits(const std::vector<diff_family_case> &cases) {
-    std::vector<std::string> out;
-    for (const char *type : diff_types)
-        for (const diff_family_case &c : cases) {
-            const diff_result r = diff_run(type, diff_family_program(c));
-            const std::string where = std::string(type) + ", " + c.what + ": ";
-            if (!r.ok()) out.push_back(where + "\n" + r.text());
-            const int want = c.path ? c.path : int(c.lines.size()) + diff_drain_nops;
-            if (r.instructions != want)
-                out.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
-                              std::to_string(want));
-        }
-    return out;
+    return diff_family_run(cases, diff_full_untimed);
 }
 
 diff_edit edit(int after, int reg, uint32_t v0, uint32_t v1 = 0, uint32_t v2 = 0) {
