@@ -290,7 +290,14 @@ constexpr bool edges_are_rows() {
 }
 static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 
-template <int R> [[gnu::flatten]] void run_edge_rows(const viac_m &m, uint32_t t) {
+// Each edge has two copies: one noting its writes for the quiet-cycle
+// record and one without notes (a busy model runs most edges unrecorded).
+// The copy's own instance record holds the choice as a constant, so the
+// writes of the copy without notes carry no test for it.
+template <int R, bool notes> [[gnu::flatten]] void run_edge_rows(const viac_m &outer, uint32_t t) {
+    viac_m m{outer.A, outer.B, outer.C, outer.D};
+    m.inputs_taken = outer.inputs_taken;
+    m.notes = notes;
     uint32_t *B = m.B;
     B[vs_time] = t += slot_rows[R].step;
     run_row<R>(m);
@@ -298,10 +305,15 @@ template <int R> [[gnu::flatten]] void run_edge_rows(const viac_m &m, uint32_t t
     run_row<R + 1>(m);
     B[vs_time] = t += slot_rows[R + 2].step;
     run_row<R + 2>(m);
+    outer.inputs_taken = m.inputs_taken;
 }
 using edge_run = void (*)(const viac_m &m, uint32_t t);
-constexpr edge_run edge_runs[4] = {run_edge_rows<0>, run_edge_rows<3>, run_edge_rows<6>,
-                                   run_edge_rows<9>};
+constexpr edge_run edge_runs[2][4] = {
+    {run_edge_rows<0, false>, run_edge_rows<3, false>, run_edge_rows<6, false>,
+     run_edge_rows<9, false>},
+    {run_edge_rows<0, true>, run_edge_rows<3, true>, run_edge_rows<6, true>,
+     run_edge_rows<9, true>},
+};
 
 } // namespace
 
@@ -350,7 +362,7 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
     viac_quiet_begin(m, edge);
     if (edge != viac_no_edge) {
         // t + 1 is 0 from the unstarted time, as the chain below has it
-        edge_runs[edge](m, t);
+        edge_runs[m.notes][edge](m, t);
         viac_quiet_end(m, edge);
         viac_comb_end(m);
         return;
