@@ -205,6 +205,10 @@ void coproc_pin_enter(const uint32_t *rec, uint32_t *bus) {
     if (rec[rec_pin] & taken) bus[coproc_bus_request] = rec[rec_pin] & 1;
 }
 
+void coproc_pin_still(const uint32_t *rec, uint32_t *bus) {
+    bus[coproc_bus_request] = rec[rec_pin] & taken ? rec[rec_pin] & 1 : 1;
+}
+
 void coproc_pin_leave(uint32_t *rec, const uint32_t *bus) {
     rec[rec_pin] = taken | (bus[coproc_bus_request] & 1);
 }

@@ -103,6 +103,10 @@ constexpr int coproc_bus_words = 8;
 // on the bus.  After the edge: the word as the model left it.
 void coproc_pin_enter(const uint32_t *record, uint32_t *bus);
 void coproc_pin_leave(uint32_t *record, const uint32_t *bus);
+// The group's model stands still this edge: its request word as it last
+// left it (high, no request, before it ever ran), so that its pin map does
+// not copy another model's request to its own line.
+void coproc_pin_still(const uint32_t *record, uint32_t *bus);
 // No program access is in flight on the record.
 bool coproc_bus_idle(const uint32_t *record);
 // The group's program read and write through the bus record.

@@ -111,9 +111,12 @@ template <core_edge edge> [[gnu::always_inline]] inline void enc_edge(uint32_t *
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
     // Its own request word while the model runs; a model that stands
-    // still drives none.
+    // still holds the one it last drove.
     const bool runs = st->sim->fast_mode == 0;
-    if (runs) coproc_pin_enter(s + enc_bus_record, bus);
+    if (runs)
+        coproc_pin_enter(s + enc_bus_record, bus);
+    else
+        coproc_pin_still(s + enc_bus_record, bus);
     if (edge == edge_t0_rise || edge == edge_t1_rise) {
         const reg_group &row = per_row(group);
         if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {

@@ -87,6 +87,11 @@ class ViacBench : public testing::TestWithParam<bench_setup> {
     }
     uint32_t addr(uint32_t offset) const { return base_ + offset; }
     uint32_t request_bit() const { return q_ ? 4 : 6; }
+    // The accelerator's request (low active): its own bus word alone, its
+    // line on a device, where the models after it drive the shared word.
+    uint32_t request() {
+        return GetParam() == bench_setup::model ? bus()[37] : bus()[18] >> request_bit() & 1;
+    }
 
     void idle(int cycles) { bench_idle(bench_, cycles); }
     void write(uint32_t offset, uint32_t v) { bench_write(bench_, addr(offset), v); }

@@ -301,8 +301,12 @@ TEST_P(ViacBench, InterruptVectorsAndStickyErrors) {
             read(3); // the run's word: PCF follows its read
         }
         idle(2);
-        EXPECT_EQ(bus()[37], 0u) << "request";
+        EXPECT_EQ(request(), 0u) << "request";
         EXPECT_EQ(bus()[18] >> request_bit() & 1, 0u);
+        if (GetParam() == bench_setup::device) {
+            // the cipher coprocessor's line beside it stays high
+            EXPECT_EQ(bus()[18] >> (q_ ? 5 : 7) & 1, 1u) << "cipher line";
+        }
         bench_plan v;
         v.vec_cycle = 1;
         v.ack = 1u << request_bit();
@@ -311,10 +315,10 @@ TEST_P(ViacBench, InterruptVectorsAndStickyErrors) {
         if (c.source != vs_ierr_event) continue;
         // sticky until vcsr is read; the read shows IERR and releases it
         idle(5);
-        EXPECT_EQ(bus()[37], 0u);
+        EXPECT_EQ(request(), 0u);
         EXPECT_EQ(read(4), 0x0140u);
         idle(2);
-        EXPECT_EQ(bus()[37], 1u);
+        EXPECT_EQ(request(), 1u);
         EXPECT_EQ(read(4), 0x0040u);
     }
 }
@@ -324,10 +328,10 @@ TEST_P(ViacBench, ResetHoldsTheRequestInactive) {
     write(5, 0x0100);
     input_error();
     idle(2);
-    EXPECT_EQ(bus()[37], 0u);
+    EXPECT_EQ(request(), 0u);
     write(4, 0x1000); // software reset
     idle(1);
-    EXPECT_EQ(bus()[37], 1u);
+    EXPECT_EQ(request(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, ViacBench, testing::Values(bench_setup::model, bench_setup::device),

@@ -108,7 +108,7 @@ TEST_P(ViacDmaOut, OutputErrorWindow) {
     EXPECT_EQ(y_word(0x15ff), want[0]);
     EXPECT_EQ(read(14), 0x1601u);
     EXPECT_EQ(sig(vs_st_oerr), 1u);
-    EXPECT_EQ(bus()[37], 0u) << "request";
+    EXPECT_EQ(request(), 0u) << "request";
     bench_plan v;
     v.vec_cycle = 1;
     v.ack = 1u << request_bit();
@@ -118,7 +118,7 @@ TEST_P(ViacDmaOut, OutputErrorWindow) {
     EXPECT_EQ(vcsr & 0x0200, 0x0200u) << "OERR";
     idle(2);
     EXPECT_EQ(sig(vs_st_oerr), 0u);
-    EXPECT_EQ(bus()[37], 1u);
+    EXPECT_EQ(request(), 1u);
 }
 
 // A transfer pending while the accelerator is stopped writes nothing;
