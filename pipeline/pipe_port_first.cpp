@@ -227,7 +227,12 @@ void port_first_decode_1100(cycle_ctx *ctx, bool go) {
     p.bop_chg_b = p.bop_c1_q2;
     p.bop_set_b = p.bop_c2_q2;
     ctx->lat.port.bop_num_alt = ctx->lat.port.bop_num;
-    p.rd_ok_in = p.rd_ok_in2 = cw_m(ctx, cw3("ccr_late"));
+    // The bit unit reads and modifies the word on the bus only for a bit
+    // instruction: the data-ALU forms raise the same late condition-code
+    // term, and with it the unit would clear the bit their word names in
+    // the next move's word (inc a, then move #$7,n0 wrote $6).
+    const bool bit_read_modify = cw_m(ctx, cw3("ccr_late")) && cw_m(ctx, cw3("bit_carry"));
+    p.rd_ok_in = p.rd_ok_in2 = bit_read_modify;
     p.bop_src_c_in = p.bop_src_c_q;
     sw.bop_carry_sel2 = p.bop_num_hold;
 }

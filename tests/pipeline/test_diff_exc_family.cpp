@@ -551,7 +551,7 @@ TEST(ExcFamily, RandomProgramsWithAPinRequestInFull) {
         c.irqs = {diff_irq{pend_irqa, 3 + int(next(uint32_t(n))), 0x10}};
         for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
             // A program that differs without the request shows a fault of
-            // its own family, not of the interrupt: left out and counted.
+            // its own family, not of the interrupt: counted apart.
             pin_case plain = c;
             plain.irqs.clear();
             plain.extra = 0;
@@ -572,22 +572,32 @@ TEST(ExcFamily, RandomProgramsWithAPinRequestInFull) {
         }
     }
     EXPECT_EQ(failed, 0) << failures;
-    EXPECT_LT(plain_failures, programs * 3 / 10) << "programs left out";
+    EXPECT_EQ(plain_failures, 0) << "programs that differ without the request";
 }
 
 } // namespace
 namespace {
 
-// Open fault, found by the random programs above (which leave out programs
-// that differ without a request): a short immediate into n0 right after a
-// data-ALU instruction leaves $6 in the pipeline's own n0 (the
-// instruction-level registers, and so every boundary, hold $7); no
-// interrupt is involved.  Kept disabled as the program showing it.
-TEST(ExcFamily, DISABLED_ImmediateIntoN0AfterAnAluInstructionInFull) {
-    diff_program p;
-    p.lines = {"inc a", "move #$7,n0"};
-    const diff_result d = diff_run("dogwood-a", p);
-    EXPECT_TRUE(d.ok()) << d.text();
+// A data-ALU instruction without a parallel move raises the late
+// condition-code term, which the bit unit must not take for a bit
+// instruction's read-modify-write: it cleared the bit named by the ALU
+// word's low bits in the word of the next move into an address register
+// (inc a, then move #$7,n0 left $6 in the pipeline's own n0).  Each row is
+// compared in full, the pipeline's register file included.
+TEST(ExcFamily, AluInstructionThenAMoveIntoAnAddressRegister) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"inc a", "move #$7,n0"},       {"dec b", "move #$17,n1"},      {"inc a", "move #>$7,r5"},
+        {"add #$5,a", "move #$ff,m0"},  {"asl #3,a,a", "move #$7,n4"},  {"clb a,b", "move #$3,r0"},
+        {"merge x0,a", "move #$7,n0"},  {"inc a", "move x:(r0),n0"},    {"inc a", "move #$7,n0", "move #$9,n1"},
+    };
+    for (const auto &lines : rows) {
+        diff_program p;
+        p.lines = lines;
+        for (const char *type : {"dogwood-a", "dogwood-g"}) {
+            const diff_result d = diff_run(type, p);
+            EXPECT_TRUE(d.ok()) << type << "\n" << diff_program_text(p) << d.text();
+        }
+    }
 }
 
 } // namespace

@@ -449,19 +449,22 @@ TEST_F(WholePort, ProgramFetchesThroughThePort) {
         << "one wait state each";
 }
 
-// A read of a read-modify-write locks the bus (bit 16 low) when it
-// starts; the lock ends with the write.
+// A read of a read-modify-write (a bit instruction's: the late term with
+// the tested bit as carry) locks the bus (bit 16 low) when it starts; the
+// lock ends with the write.
 TEST_F(WholePort, ReadModifyWriteLocksTheBus) {
     c->regs[reg_bcr] = 1;
     put(space_xe, 0x400, 0x000042);
     ask({.x_read = true, .x_addr = 0x400});
     cw_put(c->ctl_m3, cw3("ccr_late"), true);
+    cw_put(c->ctl_m3, cw3("bit_carry"), true);
     std::vector<int> lock;
     const auto lock_low = [&] { return (ctl().mode_b & port_pin::lock) && !(ctl().mode_a & port_pin::lock); };
     cycle();
     lock.push_back(lock_low());
     ask({.x_write = true, .x_addr = 0x400});
     cw_put(c->ctl_m3, cw3("ccr_late"), false);
+    cw_put(c->ctl_m3, cw3("bit_carry"), false);
     cycle();
     lock.push_back(lock_low());
     quiet();
