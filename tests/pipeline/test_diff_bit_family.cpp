@@ -136,14 +136,13 @@ TEST(BitFamily, BitTestOnShortAbsoluteInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Known open fault: a data-ALU instruction without a parallel move (its
-// late condition-code term, ccr_late) right before btst leaves the carry
-// at that instruction's: both late terms start the bus port's bit unit,
-// whose held bit number (bop_num_hold) keeps the first one's, so btst's
-// tested bit reaches bit_test_in two cycles after its late term.  add
-// #1,a then btst #1 of $5a5a5a gives the carry 0; with a nop between, or
-// with a parallel-move form before, the carry is 1 as in fast mode.
-TEST(BitFamily, DISABLED_BitTestRightAfterADataAluInstructionWithoutMove) {
+// A data-ALU instruction without a parallel move (its late condition-code
+// term, ccr_late) right before btst: only btst's late term (with
+// bit_carry) starts the bus port's bit unit, so the carry is btst's tested
+// bit as in fast mode.  (When the data-ALU form's term started the unit
+// too, its held bit number won and add #1,a then btst #1 of $5a5a5a gave
+// the carry 0.)
+TEST(BitFamily, BitTestRightAfterADataAluInstructionWithoutMove) {
     constexpr uint32_t move_x0_x11 = 0x441100, add_1_a = 0x014180, inc_a = 0x000008, adc_x_a = 0x200021;
     const std::vector<diff_family_case> cases = {
         {.what = "add #1,a then btst", .words = {move_x0_x11, add_1_a, 0x0b1121, adc_x_a}, .instructions = 4,

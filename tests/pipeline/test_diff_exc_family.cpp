@@ -601,3 +601,19 @@ TEST(ExcFamily, AluInstructionThenAMoveIntoAnAddressRegister) {
 }
 
 } // namespace
+namespace {
+
+// Open contradiction, recorded for a ruling: a two-word instruction as the
+// vector's second word.  Fast mode runs it whole (its extension word is
+// the word after the vector's two) and returns past it; the pipeline's
+// fetch turns back to the interrupted program right after the vector's
+// second word, so the instruction takes the word at the return address
+// as its extension and that instruction is lost.
+TEST(ExcFamily, DISABLED_TwoWordInstructionAsTheVectorsSecondWord) {
+    pin_case c{"a two-word move second at the vector", ten_incs, {diff_irq{pend_irqa, 5, 0x10}}};
+    c.code = {{0x10, {"inc b", "move #>$11,x1"}}};
+    const diff_result d = run_pin_case("dogwood-a", c);
+    EXPECT_TRUE(d.ok()) << d.text();
+}
+
+} // namespace
