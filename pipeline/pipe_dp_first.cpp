@@ -13,6 +13,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_port_impl.h"
@@ -97,9 +98,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
                                    cw3("b_seq0"),   cw3("imm_load"), cw3("squash_req")};
     for (cw3_bit bit : blocking)
         if (cw_m(ctx, bit)) return false;
-    const cycle_side *side = cycle_ctx_side(ctx);
-    const uint32_t sr = side ? side->regs[reg_sr] : ctx->regs[reg_sr];
-    return !(sr & 0x8000); // no do loop
+    return pipe_loop_irq_may_enter(ctx);
 }
 
 // The interrupt-service sequence's terms, from the sequencer word of the

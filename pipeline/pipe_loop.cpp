@@ -301,3 +301,18 @@ void pipe_rep_restart(cycle_ctx *ctx) {
     dp_regs(ctx)[reg_saved_lc] = ctx->saved_lc;
     ctx->sig.flow.rep_armed = rep_armed_at_pc;
 }
+
+bool pipe_loop_irq_may_enter(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t *r = side ? side->regs : ctx->regs;
+    if (!(r[reg_sr] & sr_lf) && !f.loop_depth) return true;
+    if (!f.loop_depth || f.loop_depth > loop_recs_kept || f.loop_fetch_depth != f.loop_depth || f.loop_turn)
+        return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    const uint32_t la = r[reg_la] & 0xffff;
+    if (t.la != la) return false;
+    const uint32_t fetched = ctx->lat.fetch_next_pc & 0xffff;
+    const uint32_t last = (f.merged_pc + (pipe_two_word_insn(ctx->lat.flow.merged_word) ? 1u : 0u)) & 0xffff;
+    return fetched < la && last < la && f.merged_pc >= t.start;
+}

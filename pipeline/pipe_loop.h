@@ -42,3 +42,10 @@ void pipe_loop_restart(cycle_ctx *ctx);
 // After a pipeline restart at pc in the middle of a rep: the repeat of the
 // word at pc armed again (call before pipe_loop_restart).
 void pipe_rep_restart(cycle_ctx *ctx);
+
+// First half: an interrupt's vector may replace the words fetched behind
+// the instruction in the merged step as far as the loops are concerned:
+// no loop runs, or the fetch has not yet asked for la of the innermost
+// one (so no turn was counted on the words the vector flushes) and that
+// instruction does not end at la.
+bool pipe_loop_irq_may_enter(const cycle_ctx *ctx);

@@ -617,3 +617,56 @@ TEST(ExcFamily, DISABLED_TwoWordInstructionAsTheVectorsSecondWord) {
 }
 
 } // namespace
+namespace {
+
+// A request inside a do loop: taken behind an instruction of the body
+// while the fetch has not yet asked for the loop's last word (so no turn
+// was counted on the words the vector flushes), else behind a later one;
+// fast and long interrupts, a two-word instruction in the body and a loop
+// inside a loop, compared in full.  Some request of each program is taken
+// inside the loop.
+TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
+    struct loop_case {
+        const char *what;
+        std::vector<std::string> lines;
+        int path;       // the instructions the program completes
+        int loop_end;   // the boundary index after the loop's last turn
+    };
+    const std::vector<loop_case> cases = {
+        {"four words, three turns", {"do #3,$46", "inc a", "asl b", "inc b", "dec a", "nop"}, 1 + 3 * 4 + 1, 13},
+        {"a two-word move in the body",
+         {"do #3,$47", "inc a", "move #>$123,x1", "add x1,b", "dec a", "nop"}, 1 + 3 * 4 + 1, 13},
+        {"inside an inner loop",
+         {"do #2,$49", "do #2,$48", "inc a", "asl b", "inc b", "dec a", "nop"}, 1 + 2 * (1 + 2 * 4) + 1, 19},
+    };
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const code_list fast = {{0x10, {"inc b", "asl a"}}};
+    const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (const loop_case &c : cases) {
+            for (int is_long = 0; is_long < 2; is_long++) {
+                bool inside = false;
+                for (int cycle = 3; cycle < c.path + 4; cycle++) {
+                    diff_program p;
+                    p.lines = c.lines;
+                    p.code = is_long ? slow : fast;
+                    p.path = c.path + (is_long ? 4 : 2) + diff_drain_nops;
+                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                              diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}},
+                              diff_reg{reg_sr, {0, 0, 0}}};
+                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
+                                              ", cycle " + std::to_string(cycle);
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    if (d.irq_entries[0] < 0 || d.irq_entries[0] > c.loop_end) continue; // past the program
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    if (d.irq_entries[0] < c.loop_end) inside = true;
+                }
+                EXPECT_TRUE(inside) << type << ", " << c.what;
+            }
+        }
+    }
+}
+
+} // namespace
