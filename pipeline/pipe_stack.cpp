@@ -192,6 +192,20 @@ void pipe_stack_flow_data(cycle_ctx *ctx) {
 
 void pipe_stack_second_late(cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
+    // In the two cycles after a call's push the entry takes the settled
+    // sr; an operation's carry reaches sr after the settle loop, so the
+    // entry takes it here (else a cmp just before the call would leave
+    // the old carry for rti to bring back).
+    if ((d.stk_push_port & (pipe_stack_status_due | pipe_stack_status_due2)) && d.t_stack_data &&
+        d.ssl_widx != -1) {
+        uint32_t *ssl = dp_ssl_stack(ctx);
+        const uint32_t k = uint32_t(d.ssl_widx) & 15;
+        const uint32_t v = core_sr_from_csim(dp_regs(ctx)[reg_sr]);
+        if (ssl[k] != v) {
+            ssl[k] = v;
+            if (k == (dp_regs(ctx)[reg_sp] & 15)) core_reg_written(reg_ssl);
+        }
+    }
     if (!(d.stk_pop_port & (pipe_stack_by_flow_sr | pipe_stack_sr_due | pipe_stack_sr_due2))) return;
     // The entry rti popped: one above the top while nothing moved since.
     const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;

@@ -497,6 +497,11 @@ TEST(FlowFamily, CallsAndReturnsInFull) {
          .path = 4 + drain},
         {.what = "jsr through r4 just loaded",
          .words = {0x344500, 0x0be480, inc_b, jmp_to(0x43), 0, inc_a, rts_word}, .path = 5 + drain},
+        // cmp clears the carry just before the call, its carry reaching sr
+        // after the others: rti brings it back and jcc (carry clear) takes it.
+        {.what = "rti brings back the carry of a cmp just before the call",
+         .words = {0x20000d, jsr_to(0x45), 0x0e0044, inc_b, jmp_to(0x44), 0, rti_word},
+         .regs = {{reg_sr, {0x301, 0, 0}}, {reg_a, {0, 0, 0}}, {reg_b, {0, 1, 0}}}, .path = 5 + drain},
         {.what = "rti restores the flags and the mask",
          .words = {inc_a, 0x0003f8, jsr_to(0x46), inc_b, jmp_to(0x44), 0, 0x0000b9, 0x00fcb8, rti_word},
          .regs = {{reg_a, {0xffffff, 0xffffff, 0xff}}}, .path = 7 + drain},
