@@ -42,10 +42,27 @@ void eval_second_half(cycle_ctx *ctx) {
 // illegal-program flag 4 for a PC-relative instruction while omr's PCD bit
 // is set; in the cycle model the stages raise it (pipe_stage_b.cpp), so
 // the step's own is dropped.
+//
+// A conditional jump, branch or call completes before its condition
+// settles: the pc it reports is the word after it, taken or not.  The pc
+// after it is the one its step found, so that a breakpoint at its target
+// or at the word after it stops where fast mode stops.
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
+    const bool steps = int32_t(ctx->step_skip) <= 0;
     pipe_step_instruction(ctx);
     ctx->illegal_program_flags = (ctx->illegal_program_flags & ~illegal_pc_relative_pcd) | kept;
+    dev_state *st = cur_dev_state;
+    const uint32_t next = ctx->next_pc & 0xffff;
+    if (!steps || !st || st->pc == next) return;
+    decoded_insn d{};
+    d.opcode = int32_t(ctx->last_fetch_word & 0xffffff);
+    uint32_t flags = 0;
+    core_decode_insn(d, ctx->regs[reg_sr], ctx->regs[reg_omr], &flags);
+    const bool jump = d.kind == insn_jmp || d.kind == insn_jsr || d.kind == insn_bra || d.kind == insn_bsr;
+    if (!jump || d.cond == cc_always) return;
+    st->pc = next;
+    ctx->regs[reg_pc] = next;
 }
 
 void mark_boundary() {
