@@ -330,9 +330,8 @@ TEST(DiffExternal, JumpFamilyInExternalMemory) {
 // Calls and returns with the program in external memory, every fetch
 // waiting by the bcr: jsr to a long address and through a register, bsr
 // with a long displacement, rts and rti, on each device type and bcr; the
-// push and the pop happen once however long the waits hold the pipeline.
-// (A branch as the first instruction at a call's target is left out: it
-// runs a later word, as the branches recorded above do.)
+// push and the pop happen once however long the waits hold the pipeline;
+// a branch, long or short, as the first instruction at a call's target.
 static std::vector<diff_family_case> call_cases(uint32_t origin) {
     auto r = [origin](int reg, uint32_t offset) { return diff_reg{reg, {origin + offset, 0, 0}}; };
     const uint32_t jmp_long = 0x0af080, jsr_long = 0x0bf080, bsr_long = 0x0d1080;
@@ -347,6 +346,12 @@ static std::vector<diff_family_case> call_cases(uint32_t origin) {
          .path = 4 + drain},
         {.what = "nested", .words = {jsr_long, origin + 5, inc_b, jmp_long, origin + 3, jsr_long, origin + 8, rts, inc_a, rts},
          .path = 7 + drain},
+        {.what = "a long branch first at the target",
+         .words = {jsr_long, origin + 5, inc_b, jmp_long, origin + 3, 0x0d10c0, 3, inc_b, inc_a, rts},
+         .path = 5 + drain},
+        {.what = "a short branch first at the target",
+         .words = {jsr_long, origin + 5, inc_b, jmp_long, origin + 3, 0x050c02, inc_b, inc_a, rts},
+         .path = 5 + drain},
     };
 }
 
