@@ -8,6 +8,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_regcode.h"
+#include "pipeline/pipe_stack.h"
 
 uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word) {
     // rep #xxx: bits 8-15 low, bits 0-3 high (bit 7 set: the immediate form)
@@ -104,19 +105,6 @@ cycle_flow_signals::loop_rec &loop_top(cycle_flow_signals &f, int depth) {
     return f.loop_recs[(depth > loop_recs_kept ? loop_recs_kept : depth) - 1];
 }
 
-void stack_push(uint32_t *r, uint32_t *ssh, uint32_t *ssl, uint32_t high, uint32_t low) {
-    const uint32_t sp = (r[reg_sp] + 1) & 0xffffff;
-    core_write_reg(reg_sp, sp);
-    core_write_reg(reg_sc, (r[reg_sc] + 1) & 0x1f);
-    ssh[sp & 15] = high & 0xffff;
-    ssl[sp & 15] = low & 0xffff;
-}
-
-void stack_pop(uint32_t *r) {
-    core_write_reg(reg_sp, (r[reg_sp] - 1) & 0xffffff);
-    core_write_reg(reg_sc, (r[reg_sc] - 1) & 0x1f);
-}
-
 // The loop's start: la and lc pushed, then the start and sr; la, lc and
 // the flags set.
 void loop_start(cycle_ctx *ctx) {
@@ -129,10 +117,8 @@ void loop_start(cycle_ctx *ctx) {
     const uint32_t la = (relative ? pc + ext : ext) & 0xffff;
     uint32_t count = 0;
     if (!forever) count = (word & 0x80) ? ((word >> 8) & 0xff) | ((word & 0xf) << 8) : pipe_rep_count(ctx, word);
-    uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
-    stack_push(r, ssh, ssl, r[reg_la], r[reg_lc]);
+    pipe_stack_loop_push(ctx, r[reg_la], r[reg_lc], pc + 2, core_sr_from_csim(r[reg_sr]));
     if (!forever) core_write_reg(reg_lc, count & 0xffff);
-    stack_push(r, ssh, ssl, pc + 2, core_sr_from_csim(r[reg_sr]));
     core_write_reg(reg_la, la);
     const uint32_t sr = (r[reg_sr] | sr_lf) & ~sr_fv;
     core_write_reg(reg_sr, forever ? sr | sr_fv : sr);
@@ -157,17 +143,13 @@ void loop_start(cycle_ctx *ctx) {
 // word, lc and la from the entry under it.
 void loop_leave(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
-    uint32_t *r = dp_regs(ctx);
-    const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
-    const uint32_t saved = ssl[r[reg_sp] & 15];
-    uint32_t sr = r[reg_sr] & ~(sr_lf | sr_fv);
-    if (saved & sr_lf) sr |= sr_lf;
-    if (saved & ssl_fv) sr |= sr_fv;
+    const pipe_stack_loop_words w = pipe_stack_loop_pop(ctx);
+    uint32_t sr = dp_regs(ctx)[reg_sr] & ~(sr_lf | sr_fv);
+    if (w.sr & sr_lf) sr |= sr_lf;
+    if (w.sr & ssl_fv) sr |= sr_fv;
     core_write_reg(reg_sr, sr);
-    stack_pop(r);
-    core_write_reg(reg_lc, ssl[r[reg_sp] & 15]);
-    core_write_reg(reg_la, ssh[r[reg_sp] & 15]);
-    stack_pop(r);
+    core_write_reg(reg_lc, w.lc);
+    core_write_reg(reg_la, w.la);
     if (f.loop_depth) f.loop_depth--;
     if (f.loop_fetch_depth > f.loop_depth) f.loop_fetch_depth = f.loop_depth;
 }

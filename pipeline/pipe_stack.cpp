@@ -15,7 +15,51 @@ pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     if (pop && push) return pipe_stack_push_pop;
     if (pop) return pipe_stack_pop;
     if (push) return pipe_stack_push_high;
+    if ((d.stk_push_port | d.stk_pop_port) & pipe_stack_by_loop) return pipe_stack_loop;
     return pipe_stack_none;
+}
+
+namespace {
+
+// The step of sp that the move of the cycle through the port makes (an
+// instruction ahead): the loop's entries lie beyond it.
+uint32_t port_step(const cycle_ctx *ctx) {
+    switch (pipe_stack_operation(ctx)) {
+    case pipe_stack_push:
+    case pipe_stack_push_high: return 1;
+    case pipe_stack_pop:
+    case pipe_stack_push_pop2: return uint32_t(-1);
+    default: return 0;
+    }
+}
+
+// The loop's move of two entries: sp and sc.
+void loop_move(cycle_ctx *ctx, uint32_t step) {
+    const uint32_t *r = dp_regs(ctx);
+    core_write_reg(reg_sp, (r[reg_sp] + step) & 0xffffff);
+    core_write_reg(reg_sc, (r[reg_sc] + step) & 0x1f);
+}
+
+} // namespace
+
+void pipe_stack_loop_push(cycle_ctx *ctx, uint32_t la, uint32_t lc, uint32_t start, uint32_t sr) {
+    uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
+    const uint32_t sp = dp_regs(ctx)[reg_sp] + port_step(ctx);
+    ssh[(sp + 1) & 15] = la & 0xffff;
+    ssl[(sp + 1) & 15] = lc & 0xffff;
+    ssh[(sp + 2) & 15] = start & 0xffff;
+    ssl[(sp + 2) & 15] = sr & 0xffff;
+    loop_move(ctx, 2);
+    ctx->sig.dp.stk_push_port |= pipe_stack_by_loop;
+}
+
+pipe_stack_loop_words pipe_stack_loop_pop(cycle_ctx *ctx) {
+    const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
+    const uint32_t sp = dp_regs(ctx)[reg_sp] + port_step(ctx);
+    const pipe_stack_loop_words w{.sr = ssl[sp & 15], .lc = ssl[(sp - 1) & 15], .la = ssh[(sp - 1) & 15]};
+    loop_move(ctx, uint32_t(-2));
+    ctx->sig.dp.stk_pop_port |= pipe_stack_by_loop;
+    return w;
 }
 
 void pipe_stack_first_terms(cycle_ctx *ctx) {
@@ -30,7 +74,8 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // (below); the cycle after that clears its terms.
     // It follows the entry while the stack stays where the push left it.
     const uint8_t was = d.stk_push_port, was_pop = d.stk_pop_port;
-    const bool moved = (was & pipe_stack_by_port) || (d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow));
+    const bool moved = (was & (pipe_stack_by_port | pipe_stack_by_loop)) ||
+                       (d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow | pipe_stack_by_loop));
     const uint8_t status_due = (was & pipe_stack_by_flow)                 ? pipe_stack_status_due
                                : (was & pipe_stack_status_due) && !moved ? pipe_stack_status_due2
                                                                          : 0;
@@ -87,7 +132,7 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
     // Keep is raised only by a push: the stack extension's busy term reads
     // it, and a cycle that moves nothing must not look like a push at the
     // bottom of the on-chip stack (sp is not written then either way).
-    d.t_sp_keep = push;
+    d.t_sp_keep = push || (op == pipe_stack_loop && (d.stk_push_port & pipe_stack_by_loop));
     d.t_sp_inc = push || pop;
     d.t_sp_wr_lo = d.t_sp_wr_mid = d.t_sp_wr_hi = push || pop;
     d.t_sc_keep = !pop;
@@ -103,6 +148,14 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const pipe_stack_op op = pipe_stack_operation(ctx);
     pipe_stack_flow_data(ctx);
+    // A move of an instruction ahead that lands in the cycle of a loop's
+    // move came first: the stack arithmetic stepped sp and sc from the
+    // samples taken before the loop's move, which comes on top of it.
+    if (op != pipe_stack_loop && d.t_sp_wr_lo) {
+        const uint32_t step = ((d.stk_push_port & pipe_stack_by_loop) ? 2 : 0) -
+                              ((d.stk_pop_port & pipe_stack_by_loop) ? 2u : 0u);
+        if (step) loop_move(ctx, step);
+    }
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
     if (pushes && d.wr_reg != reg_ssl) d.ssl_widx = -1;

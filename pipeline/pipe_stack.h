@@ -26,6 +26,7 @@ enum pipe_stack_op : uint8_t {
     pipe_stack_pop = 3,
     pipe_stack_push_pop = 4,  // a move into ssh meets a move out of it: sp stays, the pop reads the word pushed
     pipe_stack_push_pop2 = 5, // a push meets two pops (one of them waited for it): sp counts down once
+    pipe_stack_loop = 6,      // a loop's two entries pushed or popped, made at the loop's request
 };
 
 // First half, before the stack read port: the operation of this cycle
@@ -45,6 +46,25 @@ void pipe_stack_second_after(cycle_ctx *ctx);
 //
 // The operation the first half found (for the callers' own terms).
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx);
+
+// Hardware loops.  do pushes two entries at its loading step (la with
+// lc, then the loop start with sr), and the loop's end pops them (enddo,
+// or the last turn's end).  The loop terms ask for the move in the first
+// half, after the stack terms of the cycle are set: the entries and sp, sc
+// move at once.  A move through ssh of an instruction ahead that lands in
+// the same cycle counts as made before the loop's: the loop's entries lie
+// beyond that move, the stack arithmetic steps sp and sc from the samples
+// of the first half, and the loop's step is added again after it.
+// The request is marked `pipe_stack_by_loop` in stk_push_port or
+// stk_pop_port; alone it is the cycle's operation `pipe_stack_loop`.
+constexpr uint8_t pipe_stack_by_loop = 64;    // (push and pop) a loop's two entries
+void pipe_stack_loop_push(cycle_ctx *ctx, uint32_t la, uint32_t lc, uint32_t start, uint32_t sr);
+// The words of the two entries popped: the status word of the top entry,
+// and lc and la of the entry under it.
+struct pipe_stack_loop_words {
+    uint32_t sr, lc, la;
+};
+pipe_stack_loop_words pipe_stack_loop_pop(cycle_ctx *ctx);
 
 // Subroutine calls and returns.  A call's jump step (M3 "jump" with
 // "call_push") pushes the return address into ssh and sr into ssl; a

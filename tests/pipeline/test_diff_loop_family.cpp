@@ -234,6 +234,41 @@ TEST(LoopFamily, DoLoopsInFull) {
 }
 
 
+// Moves through ssh next to a loop's own pushes and pops: a push right
+// before do, a pop right after the loop ends, sp and the top entry read in
+// the body, and a push and its pop inside the body, the pop landing in the
+// very cycle of the loop's end (it comes first: the loop's entries are
+// under the pushed one); sp, sc, la, lc and every entry agree after the
+// drain.
+TEST(LoopFamily, StackMovesBesideALoopsPushesInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "a push right before do",
+         .lines = {"movec x1,ssh", "do #2,$45", "inc a", "dec b", "movec ssh,r3", "nop"},
+         .path = 2 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "a push, a nop, then do",
+         .lines = {"movec x1,ssh", "nop", "do #2,$46", "inc a", "dec b", "movec ssh,r3", "nop"},
+         .path = 3 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "a pop right after the loop ends",
+         .lines = {"movec x1,ssh", "nop", "nop", "do #2,$47", "inc a", "dec b", "movec ssh,r3", "movec sp,r4"},
+         .path = 4 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "sp and the top entry read inside the body",
+         .lines = {"do #2,$44", "movec sp,r3", "movec ssl,r4", "nop"},
+         .path = 1 + 2 * 2 + 1 + diff_drain_nops},
+        {.what = "a push inside the body and its pop before la",
+         .lines = {"do #2,$46", "movec x1,ssh", "inc a", "movec ssh,r3", "dec b", "nop"},
+         .path = 1 + 2 * 4 + 1 + diff_drain_nops},
+        {.what = "a pop alone in the cycle of the loop's end",
+         .lines = {"do #2,$47", "movec x1,ssh", "nop", "nop", "movec ssh,r3", "inc a", "movec sp,r4"},
+         .path = 1 + 2 * 5 + 1 + diff_drain_nops},
+        {.what = "a pop alone in the cycle of the loop's end, lc from the stack after",
+         .lines = {"do #3,$46", "movec x1,ssh", "nop", "movec ssh,r3", "inc a", "movec lc,r4", "movec sp,r5"},
+         .path = 1 + 3 * 4 + 2 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+
 // Loops inside loops (each pushes two entries: sp, sc and the stack
 // entries agree after the drain), and a repeated instruction last in
 // the loop.
