@@ -74,6 +74,10 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // (below); the cycle after that clears its terms.
     // It follows the entry while the stack stays where the push left it.
     const uint8_t was = d.stk_push_port, was_pop = d.stk_pop_port;
+    // A pop of ssh made with a push of the move ahead (the pop's read
+    // came before that push landed): the move right behind the push lands
+    // now, ahead of the pop in the program.
+    const bool after_push_pop = (was & pipe_stack_by_port) && (was_pop & pipe_stack_by_port) && !d.stk_pop_two;
     const bool moved = (was & (pipe_stack_by_port | pipe_stack_by_loop)) ||
                        (d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow | pipe_stack_by_loop));
     const uint8_t status_due = (was & pipe_stack_by_flow)                 ? pipe_stack_status_due
@@ -114,6 +118,7 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
         sr |= ((ctx->irq_vec_entry >> irq_entry_level_shift) & 3) << 8;
         core_write_reg(reg_sr, core_sr_to_csim(sr));
     }
+    if (after_push_pop) d.stk_pop_port |= pipe_stack_after_push_pop;
     if (was_pop & pipe_stack_by_flow_sr) d.stk_pop_port |= pipe_stack_sr_due;
     if (was_pop & pipe_stack_sr_due) d.stk_pop_port |= pipe_stack_sr_due2;
     d.t_push = (d.stk_push_port & (pipe_stack_by_port | pipe_stack_by_flow)) != 0;
@@ -159,6 +164,13 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
     if (pushes && d.wr_reg != reg_ssl) d.ssl_widx = -1;
+    // A write of ssl right behind a push whose entry a later pop took
+    // already: it writes that entry (one above the sampled top), as it
+    // came before the pop (and before a pop of the cycle, too).
+    const bool ssl_write = d.wr_reg == reg_ssl || d.wr_reg == 75;
+    const bool alone = op == pipe_stack_none || op == pipe_stack_pop;
+    if (ssl_write && alone && (d.stk_pop_port & pipe_stack_after_push_pop))
+        d.ssl_widx = int8_t((ctx->lat.dp.sp_sample + 1) & 15);
     // A read of ssh or ssl that meets the write of the same register (the
     // pop that meets the push) takes the word written: the read port
     // offers it after the write.  (A pop that waited for the push read in

@@ -85,6 +85,7 @@ constexpr uint8_t pipe_stack_by_flow_sr = 4;  // (pop) a return that restores sr
 constexpr uint8_t pipe_stack_sr_due = 8;      // (pop) the cycle after it
 constexpr uint8_t pipe_stack_sr_due2 = 16;    // (pop) the cycle after that
 constexpr uint8_t pipe_stack_call_undo = 32;  // (pop) a conditional call's push taken back
+constexpr uint8_t pipe_stack_after_push_pop = 128; // (pop) the cycle after a pop made with the push ahead
 // First half, inside pipe_stack_first_terms: the call's push or the
 // return's pop, and the return address on ssh_bus.  A conditional call
 // (jscc, bscc) pushes in its jump step as jsr does, before its condition

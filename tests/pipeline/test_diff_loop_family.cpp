@@ -172,18 +172,27 @@ TEST(LoopFamily, PopRightBehindItsPush) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Known faults: three pushes back to back and then their pops (the first
-// pop reads the entry under the last push, whose write is still a cycle
-// away), and a write of ssl between a push and the pop right behind it
-// (the pipeline writes ssl of the entry under the push).  The
-// instruction-level model is right (lockstep passes).
-TEST(LoopFamily, DISABLED_PopsBehindPushesWithMoreBetween) {
+// Pops behind pushes with more between: three pushes back to back and
+// then their pops (the first pop reads the entry of the last push, whose
+// write is still a cycle away), and a write of ssl between a push and the
+// pop right behind it (the pop is made with the push, and the ssl write
+// that lands a cycle later still writes the popped entry, as it comes
+// before the pop in the program).
+TEST(LoopFamily, PopsBehindPushesWithMoreBetween) {
     const std::vector<diff_family_case> cases = {
         {.what = "three deep and back",
          .lines = {"movec x1,ssh", "movec y1,ssh", "movec r0,ssh", "movec ssh,a1", "movec ssh,b1",
                    "movec ssh,r5"}},
         {.what = "ssl written between",
          .lines = {"movec x1,ssh", "movec y1,ssl", "movec ssh,r3", "movec sp,r6"}},
+        {.what = "ssl written between, then read",
+         .lines = {"movec x1,ssh", "movec y1,ssl", "movec ssl,r4", "movec ssh,r3", "movec sp,r6"}},
+        {.what = "ssl written between two pushes and their pops",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "movec r0,ssl", "movec ssh,a1", "movec ssh,b1"}},
+        {.what = "ssl written right after the pop (the top under the push)",
+         .lines = {"movec x1,ssh", "movec y1,ssh", "movec ssh,r3", "movec r0,ssl", "movec ssl,r4", "movec ssh,r5"}},
+        {.what = "ssl written between, a nop before the pop",
+         .lines = {"movec x1,ssh", "movec y1,ssl", "nop", "movec ssh,r3", "movec ssl,r4"}},
     };
     EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
