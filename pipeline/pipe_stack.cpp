@@ -21,9 +21,13 @@ pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
 
 namespace {
 
-// The step of sp that the move of the cycle through the port makes (an
-// instruction ahead): the loop's entries lie beyond it.
+// The step of sp that a move through ssh in the cycle makes (an
+// instruction ahead): the loop's entries lie beyond it.  (A call's push or
+// a return's pop in the cycle of a loop's move is a jump as the loop's
+// last word, not ordered here.)
 uint32_t port_step(const cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    if ((d.stk_push_port | d.stk_pop_port) & pipe_stack_by_flow) return 0;
     switch (pipe_stack_operation(ctx)) {
     case pipe_stack_push:
     case pipe_stack_push_high: return 1;

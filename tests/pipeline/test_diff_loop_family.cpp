@@ -312,6 +312,20 @@ TEST(LoopFamily, EnddoInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Known fault: do forever (one decode row sequence of two steps, fixed)
+// does not take its extension word, which then runs as an instruction,
+// and starts no loop (fast mode: the loop address from the extension
+// word, la and sr's loop and forever flags set, two entries pushed).
+TEST(LoopFamily, DISABLED_DoForeverLeftByEnddoInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "forever left by enddo",
+         .lines = {"do forever,$47", "inc a", "enddo", "dec b", "asl a", "add x1,b", "nop"},
+         .path = 7 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Loops seven deep: fourteen entries of the stack, each loop of two
 // turns; the innermost runs inc a, inc b, each loop around it ends with
 // a dec b of its own.
