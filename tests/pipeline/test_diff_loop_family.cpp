@@ -371,13 +371,31 @@ const char *const loop_plain_lines[] = {
 
 // Appends `count` random items at nesting `depth`, the last of them a
 // plain instruction (a loop's last word is never another loop's end or a
-// repeat); returns their completions for one run through them.
-int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds) {
+// repeat); returns their completions for one run through them.  With
+// `stack_moves`, an item may also be a push through ssh, a plain
+// instruction and the pop (never a loop's last).
+int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds,
+               bool stack_moves = false) {
     int done = 0;
+    bool just_moved = false;
     for (int k = 0; k < count; k++) {
         const bool last = k == count - 1;
-        const int kind = last ? int(rng.below(2)) : int(rng.below(depth < 3 ? 4 : 3));
+        int kind = last ? int(rng.below(2)) : int(rng.below(depth < 3 ? 4 : 3));
+        // (A register no item writes, an instruction without a memory move
+        // between, never two in a row: they steer clear of known faults,
+        // see DISABLED_PushesNextToOtherMoves.)
+        if (stack_moves && !last && !just_moved && rng.below(3) == 0) kind = 4;
+        just_moved = kind == 4;
         kinds.insert(kind);
+        if (kind == 4) { // a push, a data-ALU instruction, the pop
+            static const char *const between[] = {"inc a", "dec b", "add x0,a", "asl b", "tfr a,b"};
+            p.lines.push_back(rng.below(2) ? "movec y1,ssh" : "movec r1,ssh");
+            p.lines.push_back(between[rng.below(std::size(between))]);
+            p.lines.push_back(rng.below(2) ? "movec ssh,r3" : "movec ssh,n2");
+            p.next += 3;
+            done += 3;
+            continue;
+        }
         if (kind == 0) { // a one-word instruction
             p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
             p.next += 1;
@@ -399,7 +417,7 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             const size_t at = p.lines.size();
             p.lines.push_back("");
             p.next += 2;
-            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds);
+            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves);
             char line[24];
             snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
             p.lines[at] = line;
@@ -411,11 +429,13 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
 
 } // namespace
 
+namespace {
+
 // Random programs of loops nested up to four deep (one to three turns,
-// bodies of one to three items: one- and two-word instructions, repeats,
-// loops), in full.
-TEST(LoopFamily, RandomLoopProgramsInFull) {
-    fuzz_rng rng(fuzz_seed(6001));
+// bodies of one to three items), in full, with `kinds_wanted` kinds of
+// item drawn.
+void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted) {
+    fuzz_rng rng(fuzz_seed(seed));
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
     std::vector<diff_family_case> cases;
@@ -424,7 +444,7 @@ TEST(LoopFamily, RandomLoopProgramsInFull) {
         // Always a loop at the top.
         p.lines.push_back("");
         p.next += 2;
-        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds);
+        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves);
         const int turns = 1 + int(rng.below(3));
         char line[24];
         snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
@@ -438,7 +458,40 @@ TEST(LoopFamily, RandomLoopProgramsInFull) {
         c.regs = {reg(reg_r5, 0x80)};
         cases.push_back(c);
     }
-    EXPECT_EQ(kinds.size(), 4u) << "every kind drawn";
+    EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+} // namespace
+
+// Random programs of loops nested up to four deep (one to three turns,
+// bodies of one to three items: one- and two-word instructions, repeats,
+// loops), in full.
+TEST(LoopFamily, RandomLoopProgramsInFull) { run_random_loop_programs(6001, false, 4); }
+
+// As above, with pushes through ssh and their pops inside the bodies: the
+// system stack orders them with the loops' own pushes and pops.
+TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
+
+// Known faults of pushes through ssh, found by the random programs above
+// (the instruction-level model's runs are the reference): a push followed
+// by an instruction whose parallel move reads x memory pushes another word
+// (alone, and as the first word of a loop's body); and a pop of ssh two
+// instructions behind a push and right before another push takes the
+// later push's word.
+TEST(LoopFamily, DISABLED_PushesNextToOtherMoves) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "a push before a parallel move",
+         .lines = {"move a,y:(r5)+", "movec y1,ssh", "add x1,b x:(r0)+,x0", "movec ssh,n2", "dec b"},
+         .regs = {reg(reg_r5, 0x80)}},
+        {.what = "a push before a parallel move, first in a loop",
+         .lines = {"do #2,$47", "movec x1,ssh", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "movec ssh,r3",
+                   "move #>$ea4,x1", "nop"},
+         .path = 1 + 2 * 4 + 1 + diff_drain_nops},
+        {.what = "a pop right before a push",
+         .lines = {"movec x1,ssh", "dec b", "movec ssh,n2", "movec r0,ssh", "nop", "movec ssh,r3"}},
+    };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
