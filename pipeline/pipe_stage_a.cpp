@@ -424,13 +424,13 @@ void tail_latches(cycle_ctx *ctx) {
     // An instruction that decode holds (an address register or a control
     // register still on its way) starts its work when the hold ends: its
     // place in the chain waits as long, keeping its address, so that it
-    // completes after its accesses.
+    // completes after its accesses.  The place is let go by the second
+    // half that moves it on (completion): a second half held by another
+    // stall (the data ALU's) moves nothing, and the next first half must
+    // offer the place again.
     const bool held = f.decode_wait && !s.flow_change && !f.squash;
     if (s.insn_start && held) f.start_held = 1;
-    if (f.start_held) {
-        s.done_chain_1 = !held;
-        if (!held) f.start_held = 0;
-    }
+    if (f.start_held) s.done_chain_1 = !held;
     s.done_chain_3 = s.done_chain_2;
     // An instruction whose decode-A sequence goes on (the address step of
     // the indexed and pre-decremented forms) completes two cycles after

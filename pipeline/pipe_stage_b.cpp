@@ -131,6 +131,7 @@ void completion(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     cycle_flow_latches &l = ctx->lat.flow;
     s.done_chain_2 = s.done_chain_1 && !s.flow_change;
+    if (s.done_chain_1) s.flow.start_held = 0; // the held start has moved on
     l.done_pc[1] = l.done_pc[0];
     s.done_chain_4 = s.done_chain_3;
     l.done_pc[3] = l.done_pc[2];

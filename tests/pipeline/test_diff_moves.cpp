@@ -709,22 +709,27 @@ TEST(DiffMoves, DISABLED_ReservedAddressFieldBesideARegisterMoveMovesNothingInFu
     run_reserved_fields({18, 20, 21});
 }
 
-// Not yet (found when the random draw above took the reserved fields of
-// class 7 too, which shifted its programs): a move into r4, then eor on b
-// with a move into b2, then r4 used by the next instruction or the one
-// after.  The pipeline loses the third instruction (its history shows the
-// word after it, and r4 is not updated).  Kept as the programs showing it.
-TEST(DiffMoves, DISABLED_AddressRegisterUsedAfterALogicalOperationWithAMoveIntoItsExtensionAgreesInFull) {
+// A move into r4, then a logical operation on b with a move into another
+// part of b (a data-ALU stall of one cycle), then r4 used by the next
+// instruction or the one after (an address-register interlock).  The
+// interlock ends in the cycle the data ALU holds the second half: the
+// instruction held in decode still completes, and the timing keeps both
+// stalls.
+TEST(DiffMoves, AddressRegisterUsedAfterALogicalOperationWithAMoveIntoItsExtensionAgreesInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"move a,r4", "eor x1,b x0,b2", "move (r4)+n4"},
         {"move x1,r4", "eor x1,b x0,b2", "move x:(r4),y0"},
         {"move a,r4", "eor x1,b x0,b2", "nop", "move (r4)+n4"},
         {"cmp x0,b a,r4", "eor x1,b n6,b2", "mpyr x1,x0,a (r4)+n4"},
+        {"move a,r4", "and x1,b x0,b0", "move (r4)+n4"},
     };
     for (const char *type : diff_types) {
         for (const auto &lines : programs) {
             const diff_result r = diff_run(type, with_regs(lines));
             EXPECT_TRUE(r.ok()) << type << ", " << lines[1] << ":\n" << r.text();
+            EXPECT_EQ(r.instructions, int(lines.size()) + diff_drain_nops) << type << ", " << lines[1];
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ", " << lines[1] << ": " << broken;
         }
     }
 }
