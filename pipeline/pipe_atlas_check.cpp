@@ -108,7 +108,8 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     // is an absolute address (register bit 2 clear) or an immediate (set)
     // to the decoders; the instruction-level decoder leaves it empty.  Such
     // a word is compared with the word of its plain field, unless it is a
-    // move of one register, whose move the merge drops: that one is
+    // parallel move whose memory move the merge drops (the move of one
+    // register, or the memory move beside a register move): that one is
     // compared as it stands, less what is left of the decoders' form (the
     // extension word taken as an immediate, or as an address that the
     // unit forms for no access and no register).

@@ -53,8 +53,9 @@ void cw_clear96(uint32_t *dst, const uint32_t *mask);
 // device unless a test installs another (restored by passing null).  The
 // merge relies only on the answer 2 (undefined on this derivative).
 void pipe_set_insn_check(int (*check)(uint32_t word));
-// A parallel move of one register whose mode-6 address field is neither
-// absolute nor immediate: the merge drops its move.
+// A parallel move whose mode-6 address field is neither absolute nor
+// immediate (the move of one register, or a memory move beside a register
+// move): the merge drops its memory move.
 bool pipe_reserved_ea_move(uint32_t word);
 
 // -- decode inputs of the next step (first half) --

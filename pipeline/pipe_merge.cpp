@@ -95,6 +95,22 @@ constexpr m96 b9_m3 = bits<3>({66});
 // register-code ports and the memory requests (the immediate forms stay:
 // the word after is still taken as the extension).
 constexpr m64 ea_move_m1 = range<2>(7, 32) | bits<2>({39, 41, 44, 45});
+// The memory move's part beside a register move: an X move on ports 1 and
+// 2 (the register move on ports 3 and 4), a Y move on ports 3 and 4 (the
+// register move on ports 1 and 2).
+constexpr m64 x_move_m1 = range<2>(7, 20) | bits<2>({cw1("x_read").bit, cw1("x_write").bit});
+constexpr m64 y_move_m1 = range<2>(21, 32) | bits<2>({cw1("y_read").bit, cw1("y_write").bit});
+// The register move beside it, with the extension word taken: what decode
+// A gives the reading word of an immediate field, less the immediate's
+// port.  Decode A gives the writing word of such a field (a write to an
+// immediate) neither; the merge supplies them in the step that takes the
+// extension word.
+constexpr m64 reg_move_12_m1 = bits<2>({cw1("p1_pat_2").bit, cw1("p1_sel_a").bit, cw1("p1_cut").bit,
+                                         cw1("p2_pat_2").bit, cw1("p2_sel_a").bit, cw1("p2_cut").bit,
+                                         cw1("imm_next").bit});
+constexpr m64 reg_move_34_m1 = bits<2>({cw1("p3_pat_2").bit, cw1("p3_sel_a").bit, cw1("p3_cut").bit,
+                                         cw1("p4_pat_2").bit, cw1("p4_sel_a").bit, cw1("p4_cut").bit,
+                                         cw1("imm_next").bit});
 
 // The merge's own question: the word undefined on the bound device's
 // derivative, asked with omr in its 16-bit layout.
@@ -123,17 +139,50 @@ void set96(uint32_t *dst, const m96 &m) {
     cw_set96(dst, m.w);
 }
 
+// The parallel moves whose mode-6 address field is neither 110 000
+// (absolute) nor 110 100 (immediate), by what the merge does with them.
+enum reserved_ea_kind {
+    reserved_none,
+    reserved_one,      // the X, Y or L move of one register (classes 1, 3, 5, 7, 9)
+    reserved_y_beside, // a Y move beside a register move into x0/x1 (class 20)
+    reserved_x_beside, // an X move beside a register move into y0/y1 (class 21)
+};
+
+reserved_ea_kind reserved_ea_of(uint32_t w) {
+    if (((w >> 11) & 7) != 6 || !(w & 0x300)) return reserved_none;
+    const uint32_t x = w & 0xf04000;
+    if (x == 0x704000 || x == 0x604000 || x == 0x504000 || (w & 0xf44000) == 0x444000 ||
+        (w & 0xf44000) == 0x404000)
+        return reserved_one;
+    if (x == 0x104000) return reserved_y_beside;
+    if (x == 0x100000) return reserved_x_beside;
+    return reserved_none;
+}
+
+// The merge's term for such a word under decode A: the memory move goes,
+// the register move beside it stays, and the extension word is taken.
+// The decoders test bit 2 of the field alone: an absolute address when it
+// is clear (the address is formed for no access), an immediate when it is
+// set (no port takes it).
+void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
+    uint32_t *m1 = ctx->ctl_m1;
+    const reserved_ea_kind kind = reserved_ea_of(w);
+    if (kind == reserved_one) {
+        clear64(m1, ea_move_m1);
+        return;
+    }
+    if (kind == reserved_none) return;
+    const bool beside_y = kind == reserved_y_beside;
+    clear64(m1, beside_y ? y_move_m1 : x_move_m1);
+    const bool immediate_written = (w & 0x400) && !(w & 0x8000);
+    if (immediate_written && cw_on(ctx->ctl_a3, cw3("squash_req")))
+        set64(m1, beside_y ? reg_move_12_m1 : reg_move_34_m1);
+}
+
 } // namespace
 
-// A parallel move of one register (the X, Y and L moves) whose mode-6
-// address field is neither 110 000 (absolute) nor 110 100 (immediate):
-// the field names no operand, and the move moves nothing.  The decoders
-// test bit 2 of the field alone; the merge drops the move (its term below).
 bool pipe_reserved_ea_move(uint32_t w) {
-    const uint32_t x = w & 0xf04000;
-    const bool one_move = x == 0x704000 || x == 0x604000 || x == 0x504000 ||
-                          (w & 0xf44000) == 0x444000 || (w & 0xf44000) == 0x404000;
-    return one_move && ((w >> 11) & 7) == 6 && (w & 0x300);
+    return reserved_ea_of(w) != reserved_none;
 }
 
 void cw_take64(uint32_t *dst, const uint32_t *src, const uint32_t *mask) {
@@ -285,7 +334,7 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
         set96(m3, b9_m3);
 
     // 10. The move of a reserved address field.
-    if (s.msel_a && pipe_reserved_ea_move(ctx->lat.dec.dec_word_a)) clear64(m1, ea_move_m1);
+    if (s.msel_a) drop_reserved_move(ctx, ctx->lat.dec.dec_word_a);
 
     // 11. Legality.
     if (legality(ctx->lat.dec.dec_check_word) == insn_check_undefined) cw_put(m3, cw3("valid"), false);

@@ -700,13 +700,14 @@ TEST(DiffMoves, ReservedAddressFieldMovesNothingInFull) {
     run_reserved_fields({1, 3, 5, 7, 9});
 }
 
-// Not yet: the classes whose move goes beside a register-to-register move
-// (18, 20, 21).  The merge's term drops only the moves of one register;
-// here the pipeline still moves the extension word or reads and writes at
-// its address (for example $10f19a: y0 takes $0153), where fast mode
-// makes only the register move.  Kept as the programs showing it.
-TEST(DiffMoves, DISABLED_ReservedAddressFieldBesideARegisterMoveMovesNothingInFull) {
-    run_reserved_fields({18, 20, 21});
+// The classes whose memory move goes beside a register-to-register move
+// (20: a Y move beside a move into x0/x1; 21: an X move beside a move into
+// y0/y1): the memory move goes and the register move stays, the writing
+// word of an immediate-like field (which the decoders take as a write to
+// an immediate, one word without moves) included.  (Class 18, the address
+// update, has a field of five bits, without mode 6.)
+TEST(DiffMoves, ReservedAddressFieldBesideARegisterMoveMovesNothingInFull) {
+    run_reserved_fields({20, 21});
 }
 
 // A move into r4, then a logical operation on b with a move into another
