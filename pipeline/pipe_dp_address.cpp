@@ -81,6 +81,13 @@ void register_moves(cycle_ctx *ctx) {
         const uint32_t src = src_word(f, src_wr);
         w.move_bus_word = (src & src_word_flag) ? src & 0xffffff : ctx->lat.gdb_word;
         f.move_forced_m = (src & src_force_flag) != 0;
+        // A move out of the same register, one instruction behind with one
+        // between, read it in the cycle before, ahead of this move's word
+        // (a data register's or a memory word, which reaches the bus only
+        // now): its destination takes the read's word from the bus a cycle
+        // on, and takes this move's.
+        if ((ctx->sig.port.agu_out_q & 0x7f) == d.move_reg && !f.move_forced_m)
+            ctx->lat.gdb_move_q = w.move_bus_word;
     }
     // A control-register move takes its word from the bus as the moves
     // into address registers do: the word the pipeline latched, since on
@@ -113,6 +120,10 @@ uint32_t move_forward(cycle_ctx *ctx, uint32_t rn, uint32_t v) {
     core_write_reg(rn, v);
     dp_forward_move_in(ctx, rn);
     d.move1_en = d.move2_en = 0;
+    // The move is in: a held second half leaves this half's copy of its
+    // destination as it is, and the next first half must not let the move
+    // through again over the unit's update.
+    d.move_reg_b = 0;
     return v;
 }
 

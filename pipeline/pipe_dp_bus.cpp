@@ -77,9 +77,13 @@ void data_bus(cycle_ctx *ctx) {
     // A move under a forced condition (tcc's) is no such word: whether it
     // goes in is not known yet.  The read takes the register's own word,
     // which the move replaces if it goes in (dp_forward_move_in).
+    // The last stage keeps its code after the code has moved on to the
+    // write (only a code of a register replaces it): it is a move still to
+    // come only in the half that took it.
+    const bool live[] = {true, true, true, true, ctx->sig.flow.rc1_ctl_3s != 0};
     for (int k = 0; k < 5 && out; k++) {
         const uint32_t word = src_word(ctx->sig.flow, src_s + k);
-        if (!(word & src_word_flag) || pipe_move_reg_number(codes[k], true) != out) continue;
+        if (!live[k] || !(word & src_word_flag) || pipe_move_reg_number(codes[k], true) != out) continue;
         if (!(word & src_force_flag)) pending = k;
         break;
     }

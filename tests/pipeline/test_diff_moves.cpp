@@ -710,6 +710,42 @@ TEST(DiffMoves, ReservedAddressFieldBesideARegisterMoveMovesNothingInFull) {
     run_reserved_fields({20, 21});
 }
 
+// A move into an address register from a data register or memory, then,
+// with one instruction between, a move out of it: the read of the
+// register comes a cycle before the moved word reaches the bus, and the
+// destination (a data register, an accumulator, memory) takes the moved
+// word.  The last three were found by the random programs below.
+TEST(DiffMoves, AddressRegisterMovedInThenOutWithOneBetweenAgreesInFull) {
+    run_cases({
+        {"y1 into r4, then into y0", {"move y1,r4", "nop", "move r4,y0"}},
+        {"into an accumulator", {"move y1,r4", "nop", "move r4,a"}},
+        {"into memory", {"move y1,r4", "nop", "move r4,x:(r0)"}},
+        {"from memory", {"move x:(r0),r4", "nop", "move r4,y0"}},
+        {"unit 1", {"move y1,r1", "nop", "move r1,y0"}},
+        {"an offset register", {"move y1,n4", "nop", "move n4,y0"}},
+        {"beside data-ALU operations", {"add y,b y1,n6", "tfr x1,a ifne", "or y0,a n6,y0"}},
+        {"another move between", {"mpy -y0,x0,a y1,r4", "macr y1,x1,a n6,n2", "neg a r4,y0"}},
+        {"from an extension", {"sbc y,b b2,r5", "mpy -x0,x0,a ifpl", "and x1,a r5,b1"}},
+    });
+}
+
+// A move into an address register out of another, then the register
+// updated by the address unit and read by a move: the read takes the
+// updated word, not the moved one that stays beside the last stage of
+// the port-1 chain; and a move that went in early for the unit's update
+// does not go in again after a second half that the data ALU held.  The
+// first and the fourth were found by the random programs below.
+TEST(DiffMoves, AddressRegisterMovedInUpdatedThenReadAgreesInFull) {
+    run_cases({
+        {"update at once, then read", {"mpyr y1,y0,a n5,r4", "cmpm b,a (r4)+n4", "macr y0,y0,b r4,a2"}},
+        {"moves alone", {"move n5,r4", "move (r4)+n4", "move r4,y0"}},
+        {"update later", {"move n5,r4", "nop", "nop", "move (r4)+n4", "move r4,y0"}},
+        {"update beside a data-ALU stall",
+         {"macr -y0,x0,a n1,r5", "subl a,b a2,n1", "macr -y1,x1,a r7,r3", "and y1,b a,y0", "cmp x1,b (r5)+"}},
+        {"its source rewritten", {"move n1,r5", "move a2,n1", "macr -y1,x1,a r7,r3", "and y1,b a,y0", "cmp x1,b (r5)+"}},
+    });
+}
+
 // A move into r4, then a logical operation on b with a move into another
 // part of b (a data-ALU stall of one cycle), then r4 used by the next
 // instruction or the one after (an address-register interlock).  The
@@ -795,12 +831,10 @@ void random_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
         bool memory = false;
         for (const atlas_access &a : pipe_atlas_insn(w).access)
             memory = memory || a.space != 0;
-        // A long absolute address (mode-6 field, register 0-3) is memory.
-        memory = memory || (!(w & 0x800000) && ((w >> 11) & 7) == 6 && !(w & 0x400));
+        // A long absolute address (mode-6 field, register 0) is memory; a
+        // reserved field (register 1-3 or 5-7) moves nothing and stays.
+        memory = memory || (!(w & 0x800000) && ((w >> 11) & 7) == 6 && !(w & 0x400) && !reserved_ea(w));
         if (memory) continue;
-        // The mode-6 fields other than 110 000 and 110 100 are no form the
-        // assembler or disassembler knows; they have their own tests above.
-        if (reserved_ea(w)) continue;
         words.push_back(w);
         if (d.flags & insn_flag_two_word) words.push_back(ext);
         return;
