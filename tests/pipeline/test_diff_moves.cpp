@@ -799,12 +799,13 @@ void expect_agrees_in_full(const char *type, const diff_program &p, const diff_r
 // The classes of the family drawn at random: the register forms the
 // cycle model runs (register to register, immediate short, address
 // update, the data-ALU operation alone, the operation under a condition)
-// and the X and Y move class with an effective address in its form
-// without a memory access (the long immediate, two words), each program
-// under one of the status modes (plain, scaling down or up, 16-bit mode).
-// The L move class (9) has no such form: its immediate field is illegal,
-// and its other mode-6 fields are memory or reserved.
-constexpr int random_classes[] = {16, 17, 18, 19, 7, 157};
+// and the classes with an effective address in their forms without a
+// memory access (the long immediate and the reserved fields, two words):
+// the X and Y moves of data, address, offset and accumulator registers,
+// the L move (reserved fields only: its immediate field is illegal) and
+// the memory moves beside a register move; each program under one of the
+// status modes (plain, scaling down or up, 16-bit mode).
+constexpr int random_classes[] = {16, 17, 18, 19, 7, 157, 1, 3, 5, 9, 20, 21};
 constexpr int random_class_count = int(std::size(random_classes));
 
 // A mode-6 effective-address field of a parallel move with a register
@@ -845,12 +846,15 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsAgreeInFull) {
     fuzz_rng rng(fuzz_seed(56));
     const int iterations = fuzz_iterations(12);
     std::set<int> classes_seen;
+    int reserved = 0;
     for (const char *type : diff_types) {
         for (int i = 0; i < iterations; i++) {
             diff_program p = random_program();
             for (int k = 0; k < 6; k++) {
                 const int cls = random_classes[rng.next() % random_class_count];
+                const size_t at = p.words.size();
                 random_insn(cls, rng, p.words);
+                reserved += reserved_ea(p.words[at]);
                 classes_seen.insert(cls);
             }
             p.data_seed = uint32_t(rng.next());
@@ -872,6 +876,7 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsAgreeInFull) {
         }
     }
     EXPECT_EQ(int(classes_seen.size()), random_class_count) << "every class drawn";
+    EXPECT_GT(reserved, 0) << "reserved address fields drawn";
 }
 
 // The memory classes in their reading forms: dual X:Y, X and Y moves of
