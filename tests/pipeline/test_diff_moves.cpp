@@ -880,11 +880,11 @@ TEST(DiffMoves, RandomRegisterAndImmediateFormsAgreeInFull) {
 }
 
 // The memory classes in their reading forms: dual X:Y, X and Y moves of
-// data-ALU registers and L moves, with (Rn), (Rn)+, (Rn)-, (Rn)+Nn,
-// (Rn)-Nn, (Rn+Nn), -(Rn) or a short absolute address below the
-// peripheral space, between
-// register forms that leave the address registers alone.
-constexpr int read_classes[] = {0, 5, 6, 8, 10, 16, 18, 19};
+// data-ALU registers, L moves and the memory moves beside a register
+// move, with (Rn), (Rn)+, (Rn)-, (Rn)+Nn, (Rn)-Nn, (Rn+Nn), -(Rn) or a
+// short absolute address below the peripheral space, between register
+// forms that leave the address registers alone.
+constexpr int read_classes[] = {0, 5, 6, 7, 8, 10, 16, 18, 19, 20, 21};
 constexpr int read_class_count = int(std::size(read_classes));
 
 bool address_register(uint32_t reg) {
@@ -970,11 +970,12 @@ TEST(DiffMoves, RandomReadFormsAgreeInFull) {
     EXPECT_EQ(int(classes_seen.size()), read_class_count) << "every class drawn";
 }
 
-// The memory classes with their writes: moves alone (no data-ALU
+// The memory classes with their writes (the memory moves beside a
+// register move among them): moves alone (no data-ALU
 // operation), reading or writing through the register forms ((Rn+Nn) and
 // -(Rn) included) and the short absolute form, where no move reads a data
 // register that one of the two instructions before it writes.
-constexpr int write_classes[] = {0, 5, 6, 8, 10};
+constexpr int write_classes[] = {0, 5, 6, 7, 8, 10, 20, 21};
 constexpr int write_class_count = int(std::size(write_classes));
 
 // The data registers a port register overlaps: x0, x1, y0, y1, A, B as
