@@ -805,7 +805,7 @@ void expect_agrees_in_full(const char *type, const diff_program &p, const diff_r
 // the L move (reserved fields only: its immediate field is illegal) and
 // the memory moves beside a register move; each program under one of the
 // status modes (plain, scaling down or up, 16-bit mode).
-constexpr int random_classes[] = {16, 17, 18, 19, 7, 157, 1, 3, 5, 9, 20, 21};
+constexpr int random_classes[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 7, 157, 1, 3, 5, 9, 20, 21};
 constexpr int random_class_count = int(std::size(random_classes));
 
 // A mode-6 effective-address field of a parallel move with a register
