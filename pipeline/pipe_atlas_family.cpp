@@ -231,6 +231,7 @@ constexpr int16_t bit_classes[] = {
     146, 147, 204, // pfree, pflush, pflushun
     148, 149,      // plockr, punlockr
     42,            // btst on X or Y memory at a 6-bit absolute address
+    60, 61, 43,    // bset, bclr, bchg there
     38,            // btst on X or Y memory at an effective address
 };
 

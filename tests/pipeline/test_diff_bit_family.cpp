@@ -1,10 +1,11 @@
 // The cycle model's bit family as far as it is designed: the cache-control
-// instructions pflush, pflushun, pfree, plockr and punlockr, and btst on X
+// instructions pflush, pflushun, pfree, plockr and punlockr, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
-// (the immediate form of the field left out).  The atlas over every word of
+// (the immediate form of the field left out), and bset, bclr and bchg at
+// a 6-bit absolute address.  The atlas over every word of
 // their classes, their steps by form, and programs compared with fast
 // mode on the four device types with their timing rows (pflush, pflushun,
-// pfree 1; plockr, punlockr 4; btst 2).
+// pfree 1; plockr, punlockr 4; the bit operations 2).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -36,7 +37,8 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(bit_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    EXPECT_EQ(r.words, 5u + 2 * 4096u); // the cache control; btst at aa and at ea (X and Y, bits 0-31)
+    // the cache control; btst at aa and at ea, bset, bclr and bchg at aa (X and Y, bits 0-31)
+    EXPECT_EQ(r.words, 5u + 5 * 4096u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -132,6 +134,34 @@ TEST(BitFamily, BitTestOnShortAbsoluteInFull) {
                          .instructions = 5,
                          .regs = {reg(reg_x0, 0x5a5a5a)}});
     }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// bset, bclr and bchg on X and Y memory at a 6-bit absolute address: the
+// old bit into the carry, the word written back with the bit set, cleared
+// or changed; every bit number 0-23 on both spaces, over words with the
+// bit set and clear; the word read right after by a move and by another
+// bit operation on it, and the carry by adc; in full on the four types.
+TEST(BitFamily, BitChangeOnShortAbsoluteInFull) {
+    constexpr uint32_t move_x0_x11 = 0x441100, move_y1_y2a = 0x4f2a00, adc_x_a = 0x200021;
+    constexpr uint32_t move_x11_b = 0x579100;
+    constexpr uint32_t move_y2a_a = 0x5eaa00;
+    struct op {
+        const char *name;
+        uint32_t base; // the word at X:$11, bit 0 (bit 6 set: Y:$2a)
+    };
+    const op ops[] = {{"bset", 0x0a1120}, {"bclr", 0x0a1100}, {"bchg", 0x0b1100}};
+    std::vector<diff_family_case> cases;
+    for (const op &o : ops)
+        for (int n = 0; n < 24; n++) {
+            const uint32_t on_x = o.base | uint32_t(n), on_y = (o.base & ~0x3f00u) | 0x2a40 | uint32_t(n);
+            cases.push_back({.what = std::string(o.name) + " bit " + std::to_string(n),
+                             .words = {move_x0_x11, move_y1_y2a, on_x, adc_x_a, on_y, move_x11_b, on_x, on_y,
+                                       move_y2a_a, adc_x_a},
+                             .instructions = 10,
+                             .regs = {reg(reg_x0, 0xa5a5a5), reg(reg_y1, 0x5a5a5a)}});
+        }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
