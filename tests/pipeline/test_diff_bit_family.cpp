@@ -207,3 +207,44 @@ TEST(BitFamily, BitTestAtAnEffectiveAddressInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// A bit number of 24-31 names no bit of the word: the instruction check
+// refuses the word and fast mode runs it as a one-word nop (at a long
+// absolute address the word after it runs as the next instruction).  The
+// cycle model does the same: the carry set before stays, nothing is read
+// or written (bset #31 once wrote a 32-bit word into memory) and no
+// address register moves; every operation and bit number over the
+// memory forms, in full on the four types.
+TEST(BitFamily, RefusedBitNumbersRunAsNopInFull) {
+    constexpr uint32_t move_x0_x11 = 0x441100, ori_1_ccr = 0x0001f9, adc_x_a = 0x200021, inc_a = 0x000008;
+    struct op {
+        const char *name;
+        uint32_t base;
+    };
+    const op ops[] = {{"btst", 0x0b0020}, {"bset", 0x0a0020}, {"bclr", 0x0a0000}, {"bchg", 0x0b0000}};
+    struct form {
+        const char *name;
+        uint32_t field; // bits 6-15 of the word
+        bool ext;       // an extension word follows (here inc a)
+    };
+    const form forms[] = {
+        {"x:$11", 0x1100, false},     {"y:$2a", 0x2a40, false},   {"x:(r0)+", 0x5800, false},
+        {"y:(r4)-n4", 0x4440, false}, {"x:(r2+n2)", 0x6a00, false}, {"y:-(r5)", 0x7d40, false},
+        {"x:long", 0x7000, true},
+    };
+    std::vector<diff_family_case> cases;
+    int k = 0;
+    for (const op &o : ops)
+        for (const form &f : forms) {
+            const int n = 24 + k++ % 8;
+            diff_family_case c{.what = std::string(o.name) + " #" + std::to_string(n) + "," + f.name,
+                               .words = {move_x0_x11, ori_1_ccr, o.base | f.field | uint32_t(n)},
+                               .regs = {reg(reg_x0, 0x5a5a5a), reg(reg_n2, 1)}};
+            if (f.ext) c.words.push_back(inc_a);
+            c.words.push_back(adc_x_a);
+            c.instructions = int(c.words.size());
+            cases.push_back(c);
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
