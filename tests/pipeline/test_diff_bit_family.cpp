@@ -142,7 +142,8 @@ TEST(BitFamily, BitTestOnShortAbsoluteInFull) {
 // old bit into the carry, the word written back with the bit set, cleared
 // or changed; every bit number 0-23 on both spaces, over words with the
 // bit set and clear; the word read right after by a move and by another
-// bit operation on it, and the carry by adc; in full on the four types.
+// bit operation on it, and the carry by adc; the word stored by the
+// instruction right before; in full on the four types.
 TEST(BitFamily, BitChangeOnShortAbsoluteInFull) {
     constexpr uint32_t move_x0_x11 = 0x441100, move_y1_y2a = 0x4f2a00, adc_x_a = 0x200021;
     constexpr uint32_t move_x11_b = 0x579100;
@@ -161,6 +162,13 @@ TEST(BitFamily, BitChangeOnShortAbsoluteInFull) {
                                        move_y2a_a, adc_x_a},
                              .instructions = 10,
                              .regs = {reg(reg_x0, 0xa5a5a5), reg(reg_y1, 0x5a5a5a)}});
+            // The word stored by the instruction right before, and the
+            // operation right after another on the same word.
+            if (n % 4 == 0)
+                cases.push_back({.what = std::string(o.name) + " bit " + std::to_string(n) + " after its store",
+                                 .words = {move_x0_x11, on_x, on_x ^ 1, move_x11_b, move_y1_y2a, on_y, adc_x_a},
+                                 .instructions = 7,
+                                 .regs = {reg(reg_x0, 0x800001), reg(reg_y1, 0x7ffffe)}});
         }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
