@@ -98,6 +98,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     w(&c->step_skip, 1);
     w(&c->ssl_undo, 1);
     w(&c->illegal_program_flags, 1);
+    w(&c->rd_word_kept, 1);
     visit_words(c->alu_words2, words, user);
 
     {

@@ -348,8 +348,12 @@ struct cycle_ctx {
     uint32_t ssl_undo; // the ssl word of the entry a conditional call's push wrote over (ssh: lat.dp.ssh_undo)
     uint32_t illegal_program_flags; // illegal_program bits of this cycle
 
+    // The read port's word that a move out of an address register drove
+    // over in the same half (bit 24: such a word), for the bus switch's
+    // take of the pins in the half after.
+    uint32_t rd_word_kept;
     // data ALU, second block
-    uint32_t alu_words2[25];
+    uint32_t alu_words2[24];
 
     cycle_signals sig;
     cycle_latches lat;

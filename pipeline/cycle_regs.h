@@ -14,14 +14,21 @@
 
 #include <cstdint>
 
+// cycle_dp_signals::rd_flags.  rd_beside_word: the read port's word goes
+// down beside its move's port-1 code (a control register other than the
+// stack's, whose pops wait for pushes).  rd_taken_clear: the read was
+// taken while no control-register hazard held its instruction, so a
+// hazard found in the cycle it drives the bus belongs to the instruction
+// behind and does not keep the word off the bus.
+constexpr uint8_t rd_beside_word = 1, rd_taken_clear = 2;
+
 struct cycle_dp_signals {
     // -- register ports (register numbers) --
     uint8_t wr_reg, rd_reg, move_reg, move_reg_b, move_held, agu_move_reg;
     uint8_t rd_req, wr_from_bus;
     uint8_t rd_after_write; // the register read is the one the write port writes this cycle (0 none)
-    // the read port's word goes down beside its move's port-1 code (a
-    // control register other than the stack's, whose pops wait for pushes)
-    uint8_t rd_beside;
+    // the read port's word: bits rd_beside_word and rd_taken_clear
+    uint8_t rd_flags;
     uint8_t move1_flag, move2_flag, move1_en, move2_en;
     // -- sr and omr samples --
     uint8_t sr_b0, sr_b7, sr_b10, sr_b11, sr_b12, sr_b14, sr_b19, sr_b20, sr_b21, sr_b6_clear;

@@ -419,7 +419,9 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     w.y_rd_addr_2 = w.y_wr_addr_2;
     w.p_rd_addr_2 = w.p_wr_addr_2;
     d.x_page_hit = d.y_page_hit = d.p_page_hit = 0;
-    d.rd_beside = 0;
+    // The hazard flag still holds the second half before's finding: for the
+    // instruction whose read the port takes now.
+    d.rd_flags = d.ctl_raw_hz ? 0 : rd_taken_clear;
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
         pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
@@ -433,5 +435,6 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
         ((d.rd_reg == d.wr_reg && d.wr_from_bus) || (d.rd_reg == reg_lc && d.t_lc_wr)))
         d.rd_after_write = d.rd_reg;
     const uint8_t rr = d.rd_reg;
-    d.rd_beside = d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75;
+    if (d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75)
+        d.rd_flags |= rd_beside_word;
 }

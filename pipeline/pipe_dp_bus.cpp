@@ -31,9 +31,16 @@ void load_gdb(cycle_ctx *ctx, uint32_t v) {
 void data_bus(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
-    if (d.rd_req && !d.ctl_raw_hz && !d.t_bus_block) {
+    // A hazard keeps the word off the bus only when it held the read's own
+    // instruction: one found for the instruction behind (movec sc,m1 then
+    // movec m1,x:(r0)+) leaves the word the move in front takes.
+    const bool held = d.ctl_raw_hz && !(d.rd_flags & rd_taken_clear);
+    uint32_t read_word = 0;
+    ctx->rd_word_kept = 0;
+    if (d.rd_req && !held && !d.t_bus_block) {
         const uint32_t v = d.rd_after_write ? pipe_read_port_value(ctx, d.rd_after_write) : w.rd_result;
         load_gdb(ctx, v);
+        read_word = (v & 0xffffff) | src_word_flag;
         // A control register's word goes down beside the port-1 code of
         // its move, as an address register's does; the read port gives it
         // a cycle after the code was cut, when that code has moved on one
@@ -41,7 +48,7 @@ void data_bus(cycle_ctx *ctx) {
         // behind may drive the bus before the move takes it (move la,m6 or
         // move omr,sz, then move ep,n3).  Not the stack's registers: a pop
         // right behind its push is read again once the push has written.
-        if (d.rd_beside) {
+        if (d.rd_flags & rd_beside_word) {
             cycle_flow_signals &f = ctx->sig.flow;
             src_put(f, src_2s, (v & 0xffffff) | src_word_flag | (src_word(f, src_2s) & src_force_flag));
         }
@@ -100,6 +107,10 @@ void data_bus(cycle_ctx *ctx) {
     else if (d.t_unit1_bus || d.t_unit2_bus)
         v = core_read_reg(out);
     if ((d.t_unit1_bus || d.t_unit2_bus) && moves) {
+        // Over a word the read port put there in this half: the bus switch
+        // takes that one for its move into the data ALU or memory (movec
+        // sr,a or movec sr,x:$10, then move r4,x0).
+        ctx->rd_word_kept = read_word;
         load_gdb(ctx, v);
         // The move's write code comes down the port-1 chain cycles later,
         // when other moves have driven the bus: the word goes with it.

@@ -55,10 +55,16 @@ void pipe_write_back(cycle_ctx *ctx) {
     // 1. Bus A.
     // A register move's word is taken from the bus a cycle after the read
     // put it there: the word as that cycle left it.
-    const uint32_t pins = s.sw_a_pins_moved ? l.gdb_move_q2 : l.gdb_word;
+    // The read port's word, when a move out of an address register drove
+    // its own over it in the same half.
+    const uint32_t kept = ctx->rd_word_kept;
+    const uint32_t pins = s.sw_a_pins_moved          ? l.gdb_move_q2
+                          : (kept & src_word_flag) ? kept & 0xffffff
+                                                   : l.gdb_word;
     uint32_t a = w.sw_bus_a;
     if (!s.sw_a_full) a &= 0xffff;
-    const uint32_t low = (s.sw_a_pins_moved && !(s.bop_carry_sel && s.bop_carry_sel2)) ? pins : bop_carry;
+    const bool other_word = s.sw_a_pins_moved || (kept & src_word_flag);
+    const uint32_t low = (other_word && !(s.bop_carry_sel && s.bop_carry_sel2)) ? pins : bop_carry;
     if (s.sw_a_lo_pins) a = (a & 0xff0000) | (pins & 0xfffe) | (low & 1);
     if (s.sw_a_hi_pins) a = (a & 0xffff) | (pins & 0xff0000);
     if (s.sw_a_from_x)

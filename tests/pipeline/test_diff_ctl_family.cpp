@@ -115,10 +115,12 @@ TEST(CtlFamily, WriteReadByTheNextInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// A control register moved into an address-unit or a control register,
-// and a move out of an address register right behind it: each move takes
-// its own word, though the second drives the bus before the first takes
-// its word from there.
+// A control register moved into an address-unit or a control register, a
+// data-ALU register or memory, and a move out of an address register right
+// behind it: each move takes its own word, though the second drives the
+// bus before the first takes its word from there.  When the second reads
+// the register the first writes, its hazard does not keep the first's
+// word off the bus.
 TEST(CtlFamily, ControlRegisterMovedThenAddressRegisterReadInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "la into m6, then ep out", .lines = {"movec la,m6", "movec ep,n3"}},
@@ -127,6 +129,19 @@ TEST(CtlFamily, ControlRegisterMovedThenAddressRegisterReadInFull) {
         {.what = "sz into ep, then r0 out", .lines = {"movec sz,ep", "move r0,a1"}},
         {.what = "sr into r2, then r4 out", .lines = {"movec sr,r2", "move r4,x0"}},
         {.what = "a chain", .lines = {"movec la,m6", "movec ep,n3", "movec vba,m2", "movec m6,sz", "movec sz,x1"}},
+        {.what = "sc into m1, then m1 stored", .lines = {"movec sc,m1", "movec m1,x:(r0)+"}},
+        {.what = "vba into n5, then n5 out", .lines = {"movec vba,n5", "move n5,b1"}},
+        {.what = "sr into a1, then r4 out", .lines = {"movec sr,a1", "move r4,x0"}},
+        {.what = "sr into a, then ep out", .lines = {"movec sr,a", "movec ep,x1"}},
+        {.what = "omr into x0 (low bit clear), then m1 out", .lines = {"movec omr,x0", "movec m1,y0"}},
+        {.what = "la into b (low bit set), then n2 out", .lines = {"movec la,b", "move n2,r3"}},
+        {.what = "sr stored, then r4 out", .lines = {"movec sr,x:$10", "move r4,x0"}},
+        {.what = "ep stored through r1, then m2 out", .lines = {"movec ep,y:(r1)+", "movec m2,b1"}},
+        {.what = "sr into a, then ep read into no register", .words = {0x044eb9, 0x0440aa}, .instructions = 2},
+        {.what = "sz, then r4, to one peripheral register",
+         .words = {0x08f824, 0x08d424},
+         .instructions = 2,
+         .needs_models = true},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
