@@ -537,20 +537,18 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: 17 runs of a program on a type differ (of about 240).  Shrunk,
+// Open: 8 runs of a program on a type differ (of about 240).  Shrunk,
 // the draws come down to these faults, each in mode 0:
-//   a memory word moved into an address register right before one is
-//     stored ($05fb27 $053f64: m7 takes m4's word in the pipeline's own
-//     file); directed, a move out of an address register right after sc
-//     moved into it (movec sc,m1 then movec m1,x:(r0)+ stores m1's old
-//     word);
-//   movep of a control register, then movep of an address register to
-//     the same peripheral register: $08f824 $08d424 stores r4's word first;
-//   move sr,a then a move of sp into no register ($044eb9 $0440aa): a1 is
-//     lost in the pipeline's own file;
+//   a peripheral register read through an address register into an
+//     address register right before a move out of one ($05fb27 $053f64;
+//     directed, move x:(r3),m7 then move m4,y:<$3f with r3 $ffe4, on the
+//     types with peripherals): the bus switch takes the read's word from
+//     the pins, where the second move has put m4's word, and m7 takes it;
+//     the absolute form move x:$ffe4,m7 passes;
 //   movep whose register field names no register ($04c023, $04ed23,
 //     $04f6c5 after a move): the pipeline stores the word last left on the
-//     bus, fast mode 0.
+//     bus, fast mode 0.  Ruled: the pipeline is to drive 0 (no register,
+//     no word).
 TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
     fuzz_rng rng(fuzz_seed(5801));
     const int iterations = fuzz_iterations(16);
