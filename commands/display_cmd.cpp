@@ -18,6 +18,7 @@
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
+#include "kernel/display_state.h"
 #include "kernel/device.h"
 
 namespace {
@@ -115,9 +116,10 @@ void set_mem_mode(int region, uint32_t start, uint32_t end, int mode) {
         return;
     }
     const mem_region &a = cur_dev_type->regions[region];
+    const uint32_t reach = dbg_mem_row_reach(a.class_bits);
     for (int i = 0; i < cur_dev_type->region_count; i++) {
         const mem_region &r = cur_dev_type->regions[i];
-        if ((r.class_bits & a.class_bits) != r.class_bits ||
+        if ((r.class_bits & reach) != r.class_bits ||
             (r.class_bits & 0xff) != (a.class_bits & 0xff))
             continue;
         if (!(r.flags & 0x2000) && mode != 0) continue;

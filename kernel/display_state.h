@@ -95,6 +95,10 @@ int dbg_strncasecmp(const char *a, const char *b, int n);
 void dbg_mem_tag_range(int read_flag, int region, uint32_t start, uint32_t end, uint32_t tag);
 // The same for the display formats.
 void dbg_mem_fmt_range(int region, uint32_t start, uint32_t end, uint32_t format);
+// The class bits a row reaches with its tags, formats, modes and logged
+// accesses: its own, and for a row over the whole of X or Y (internal and
+// ROM classes) that space's external classes too.
+uint32_t dbg_mem_row_reach(uint32_t class_bits);
 // The display format tagged at an address (classified from the region's
 // space); 0 when no region holds it.
 uint32_t dbg_mem_fmt_get(int region, uint32_t address);

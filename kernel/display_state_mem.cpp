@@ -5,7 +5,9 @@
 //
 // Region R covers R' when the class bits of R' are a subset of R's and
 // the low 8 bits of both class words are equal: one memory seen through
-// several rows (all of P and the internal RAM of P) shares its marks.
+// several rows (all of P and the internal RAM of P) shares its marks.  A
+// row over the whole of X or Y covers that space's external rows too
+// (dbg_mem_row_reach).
 #include <algorithm>
 #include <vector>
 
@@ -29,30 +31,11 @@ bool have_regions()
 
 enum which_list { list_in, list_out, list_fmt };
 
-// The class that a file set on a row reaches.  A row over the
-// whole of X or Y (its internal and ROM classes) reaches that space's
-// external rows as well, as the whole of P names external P in its own
-// class: a file on x:$1100 follows the address wherever the memory map
-// puts it.
-uint32_t tag_reach(uint32_t cls)
-{
-    const uint32_t whole = class_internal | class_rom;
-    if ((cls & whole) != whole)
-        return cls;
-    if (cls & class_x)
-        cls |= class_ext_x;
-    if (cls & class_y)
-        cls |= class_ext_y;
-    return cls;
-}
-
 void set_covered(int region, uint32_t start, uint32_t end, uint32_t value, which_list which)
 {
     if (!have_regions() || region < 0 || region >= cur_dev_type->region_count)
         return;
-    uint32_t outer = cur_dev_type->regions[region].class_bits;
-    if (which != list_fmt)
-        outer = tag_reach(outer);
+    const uint32_t outer = dbg_mem_row_reach(cur_dev_type->regions[region].class_bits);
     for (int i = 0; i < cur_dev_type->region_count; i++) {
         const mem_region &r = cur_dev_type->regions[i];
         if (i != region && !covers(outer, r.class_bits))
@@ -74,6 +57,24 @@ uint32_t region_end(int i)
 }
 
 } // namespace
+
+// The class that a row reaches: the tags, files and formats set on it and
+// the accesses it logs.  A row over the whole of X or Y (its internal and
+// ROM classes) reaches that space's external rows as well, as the whole
+// of P names external P in its own class: a file or a format on x:$1100
+// follows the address wherever the memory map puts it, and an access to
+// external X shows in the rings of the x row.
+uint32_t dbg_mem_row_reach(uint32_t cls)
+{
+    const uint32_t whole = class_internal | class_rom;
+    if ((cls & whole) != whole)
+        return cls;
+    if (cls & class_x)
+        cls |= class_ext_x;
+    if (cls & class_y)
+        cls |= class_ext_y;
+    return cls;
+}
 
 void dbg_mem_tag_range(int read_flag, int region, uint32_t start, uint32_t end, uint32_t tag)
 {
@@ -152,7 +153,7 @@ const cover_lists &cover_lists_rebuild()
         c.rows.assign(size_t(type->region_count), {});
         for (int a = 0; a < type->region_count; a++)
             for (int i = 0; i < type->region_count; i++)
-                if (covers(type->regions[i].class_bits, type->regions[a].class_bits))
+                if (covers(dbg_mem_row_reach(type->regions[i].class_bits), type->regions[a].class_bits))
                     c.rows[size_t(a)].push_back(int16_t(i));
     }
     last_cover = &c;

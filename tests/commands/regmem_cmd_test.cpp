@@ -175,6 +175,27 @@ TEST_F(RegMem, DisplayModesAndTheDisplaySet) {
     EXPECT_TRUE(printed("QUILLON DOGCORE SIMULATOR"));
 }
 
+// A mode set on x: or y: addresses that the memory map puts in external
+// memory watches them there: a write to external Y memory is marked at
+// the address, a read where writes are watched is not, and a read where
+// reads are watched shows plain.
+TEST_F(RegMem, DisplayModesOnExternalMemory) {
+    make("dogwood-c");
+    run("display rw x:$1100");
+    run("display w y:$1100..$1101");
+    const int xe = dev_region_find(space_xe, 0x1100), ye = dev_region_find(space_ye, 0x1100);
+    ASSERT_TRUE(xe >= 0 && ye >= 0);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xe].modes, 0x1100), uint32_t{dbg_mode_rw});
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[ye].modes, 0x1101), uint32_t{dbg_mode_write});
+    dbg_mem_access_log(space_ye, 0x1100, 0, 0);
+    dbg_mem_access_log(space_ye, 0x1101, 1, 0);
+    dbg_mem_access_log(space_xe, 0x1100, 1, 0);
+    dbg_mem_tags_rebuild();
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[ye].shown, 0x1100), uint32_t{dbg_shown_marked});
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[ye].shown, 0x1101), uint32_t{dbg_not_shown});
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xe].shown, 0x1100), uint32_t{dbg_shown_plain});
+}
+
 TEST_F(RegMem, RadixDefaultAndDisplayRadix) {
     run("radix");
     EXPECT_TRUE(printed("The current default radix is {hexadecimal}."));

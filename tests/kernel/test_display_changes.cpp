@@ -151,6 +151,10 @@ TEST_F(ChangeDisplay, LogMasksFollowTheRowRanges) {
         uint32_t inner = type->regions[row].class_bits;
         for (int i = 0; i < n; i++) {
             uint32_t outer = type->regions[i].class_bits;
+            // A row over the whole of X or Y covers that space's
+            // external rows.
+            if ((outer & (class_internal | class_rom)) == (class_internal | class_rom))
+                outer |= (outer & class_x ? uint32_t(class_ext_x) : 0u) | (outer & class_y ? uint32_t(class_ext_y) : 0u);
             bool covers = (inner & ~outer) == 0 && (inner & 0xff) == (outer & 0xff);
             uint32_t lo = type->regions[i].start & cut;
             uint32_t hi = cur_dev_state->regions[i].end & cut;
@@ -245,6 +249,36 @@ TEST_F(ChangeDisplay, TagsAndFormatsReachCoveredRegions)
     // A narrower region does not reach the wider one.
     dbg_mem_fmt_range(xi, 0x30, 0x30, 3);
     EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[x].formats, 0x30), 0u);
+}
+
+// On a type with external X and Y memory the rows over the whole of X
+// and Y reach the external rows as they reach the internal ones: a
+// format set on x:$1100 is the format of that external address, an
+// access to external Y is logged in the y row's ring, and a narrower row
+// (internal X) still does not reach external X.
+TEST_F(ChangeDisplay, WholeSpaceRowsReachTheExternalRows)
+{
+    dev_delete(0);
+    ASSERT_EQ(dev_create(0, "dogwood-c"), 1);
+    ASSERT_GE(dev_select(0), 0);
+    int x = region("x", 0x1100), xe = region("xe", 0x1100), xi = region("xi", 0x10);
+    int y = region("y", 0x1100), ye = region("ye", 0x1100);
+    ASSERT_TRUE(x >= 0 && xe >= 0 && xi >= 0 && y >= 0 && ye >= 0);
+    dbg_mem_fmt_range(x, 0x1100, 0x110f, 2);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xe].formats, 0x1108), 2u);
+    EXPECT_EQ(dbg_mem_fmt_get(x, 0x1108), 2u);
+    EXPECT_EQ(dbg_mem_fmt_get(x, 0x1110), 0u);
+    dbg_mem_fmt_range(xi, 0x1200, 0x1200, 3);
+    EXPECT_EQ(dbg_range_get(cur_dev_debug->region_display[xe].formats, 0x1200), 0u);
+
+    dbg_mem_rings_clear(1);
+    dbg_mem_access_log(space_ye, 0x1100, 0, 0);
+    EXPECT_EQ(cur_dev_debug->region_display[ye].writes.total, 1u);
+    EXPECT_EQ(cur_dev_debug->region_display[y].writes.total, 1u);
+    EXPECT_EQ(cur_dev_debug->region_display[x].writes.total, 0u) << "X rows do not see Y";
+    dbg_mem_access_log(space_xe, 0x1101, 1, 0);
+    EXPECT_EQ(cur_dev_debug->region_display[x].reads.total, 1u);
+    EXPECT_EQ(cur_dev_debug->region_display[xi].reads.total, 0u);
 }
 
 TEST_F(ChangeDisplay, RegisterCursorWrapsOverAllGroups)
