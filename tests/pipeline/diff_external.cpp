@@ -125,3 +125,16 @@ void diff_ext_jump_runs(std::vector<diff_family_case> (*build)(uint32_t origin),
                 run_ext_case(type, c, {.place = ext_program, .bcr = bcr}, out);
     }
 }
+
+void diff_ext_placed_runs(std::vector<diff_family_case> (*build)(uint32_t origin), std::vector<std::string> &out) {
+    constexpr size_t bcrs = sizeof diff_ext_bcrs / sizeof diff_ext_bcrs[0];
+    for (const char *type : diff_ext_types) {
+        for (int place : {ext_program, ext_data, ext_both}) {
+            if (!diff_ext_fits(type, place)) continue;
+            const std::vector<diff_family_case> cases =
+                build(place & ext_program ? diff_ext_program_origin(type) : 0x40);
+            for (size_t k = 0; k < cases.size(); k++)
+                run_ext_case(type, cases[k], {.place = place, .bcr = diff_ext_bcrs[(k + size_t(place)) % bcrs]}, out);
+        }
+    }
+}

@@ -69,3 +69,13 @@ uint32_t diff_ext_program_origin(const char *type);
 // type that has external program memory, checked as diff_ext_family_runs
 // checks (the instructions on the case's path).
 void diff_ext_jump_runs(std::vector<diff_family_case> (*build)(uint32_t origin), std::vector<std::string> &out);
+
+// The runs of programs built for their origin, in every place: on each
+// type, for each of program, data, and both external that the type has,
+// `build` makes the cases for the origin there (internal $40 when the
+// program stays internal) and each runs with a bcr of diff_ext_bcrs, the
+// value going round the cases and moving on by one with each place,
+// checked as diff_ext_family_runs checks (the instructions on the case's
+// path).  Every case must make an external access in every place: in
+// data alone, a read or write of the data through an address register.
+void diff_ext_placed_runs(std::vector<diff_family_case> (*build)(uint32_t origin), std::vector<std::string> &out);

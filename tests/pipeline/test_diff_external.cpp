@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +13,10 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/insn_class_table.h"
+#include "core/insn_decode.h"
+#include "pipeline/pipe_atlas.h"
+#include "pipeline/pipe_atlas_family.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
@@ -440,6 +445,233 @@ TEST(DiffExternal, TrapsInExternalMemory) {
             }
         }
     }
+}
+
+// -- random programs in external memory --
+
+namespace {
+
+// The data-ALU family's legal words, by class.
+const std::map<int, std::vector<uint32_t>> &alu_pool() {
+    static const std::map<int, std::vector<uint32_t>> pool = [] {
+        std::map<int, std::vector<uint32_t>> p;
+        const atlas_family *f = pipe_atlas_family_named("alu");
+        for (int k = 0; f && k < f->class_count; k++)
+            for (uint32_t w : diff_family_class_words(f->classes[k]))
+                if (diff_family_legal(w)) p[f->classes[k]].push_back(w);
+        return p;
+    }();
+    return pool;
+}
+
+bool is_address_register(uint32_t reg) {
+    return reg >= reg_m0 && reg <= reg_r7;
+}
+
+// A one-word parallel move at random (dual X:Y, X, Y and L moves, with a
+// data-ALU operation or none) that reads or writes X or Y data through r0,
+// r1, r4 or r5 in any register addressing mode and writes no address
+// register.
+uint32_t random_move_word(fuzz_rng &rng) {
+    static constexpr int classes[] = {0, 5, 6, 8, 10, 16, 18, 19};
+    for (;;) {
+        // The class is drawn anew each time: some have no such form.
+        const int cls = classes[rng.below(std::size(classes))];
+        const insn_class_row *row = nullptr;
+        for (const insn_class_row &r : insn_class_rows)
+            if (r.cls == cls) row = &r;
+        const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
+        if (!(w & 0x800000) && ((w >> 11) & 7) == 6) continue; // absolute or immediate
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        uint32_t illegal = 0;
+        if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal) || (d.flags & insn_flag_two_word)) continue;
+        const atlas_summary sum = pipe_atlas_insn(w);
+        if (is_address_register(sum.port[0]) || is_address_register(sum.port[2])) continue;
+        bool data = false, ok = true;
+        for (const atlas_access &a : sum.access) {
+            if (a.space == 0) continue;
+            data = true;
+            ok = ok && a.space <= 2 && a.kind == atlas_addr_reg && (a.rn == 0 || a.rn == 1 || a.rn == 4 || a.rn == 5);
+        }
+        if (ok && data) return w;
+    }
+}
+
+// A random program laid out at its origin: its words and the completions
+// of its path.
+struct ext_random_program {
+    uint32_t origin;
+    std::vector<uint32_t> words;
+    int completions = 0;
+    std::set<int> kinds; // the kinds of item drawn
+    uint32_t at() const { return origin + uint32_t(words.size()); }
+    void line(const char *text) {
+        asm_assemble_line(text, at());
+        words.push_back(asm_result.word0);
+        if (asm_result.status > 1) words.push_back(asm_result.word1);
+    }
+};
+
+void random_alu_word(ext_random_program &p, fuzz_rng &rng, bool one_word = true);
+
+// One instruction of the move or the data-ALU family; with `one_word`
+// no form that takes an extension word.
+void random_plain(ext_random_program &p, fuzz_rng &rng, bool one_word) {
+    if (rng.below(2)) {
+        p.words.push_back(random_move_word(rng));
+        return;
+    }
+    random_alu_word(p, rng, one_word);
+}
+
+// A data-ALU word of the family (with its extension word unless
+// `one_word`).
+void random_alu_word(ext_random_program &p, fuzz_rng &rng, bool one_word) {
+    const auto &pool = alu_pool();
+    for (;;) {
+        auto it = pool.begin();
+        std::advance(it, long(rng.below(pool.size())));
+        const uint32_t w = it->second[rng.below(it->second.size())];
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        uint32_t illegal = 0;
+        core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+        const bool two = d.flags & insn_flag_two_word;
+        if (two && one_word) continue;
+        p.words.push_back(w);
+        if (two) p.words.push_back(uint32_t(rng.next()) & 0xffffff);
+        return;
+    }
+}
+
+// Appends `count` items at nesting `depth` and returns the completions
+// of one pass through them: a move or data-ALU instruction, a repeat of a
+// one-word one, a long jump over one or two words to the next item, and
+// (outside the innermost level) a hardware loop of one to three turns.
+// A loop's last item is a plain instruction.
+int random_items(ext_random_program &p, fuzz_rng &rng, int depth, int count) {
+    int done = 0;
+    char text[32];
+    for (int k = 0; k < count; k++) {
+        const bool last = k == count - 1;
+        const int kind = last ? 0 : int(rng.below(depth < 2 ? 4 : 3));
+        p.kinds.insert(kind);
+        if (kind == 0) {
+            random_plain(p, rng, false);
+            done += 1;
+        } else if (kind == 1) {
+            const int n = 1 + int(rng.below(3));
+            snprintf(text, sizeof text, "rep #%d", n);
+            p.line(text);
+            random_plain(p, rng, true);
+            done += 1 + n;
+        } else if (kind == 2) {
+            const uint32_t skip = 1 + uint32_t(rng.below(2));
+            snprintf(text, sizeof text, "jmp >$%04x", p.at() + 2 + skip);
+            p.line(text);
+            // The words jumped over are data-ALU words: a dual move there
+            // that updates an address register the instruction before the
+            // jump updated is the open fault recorded in
+            // DiffExternal.DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone.
+            for (uint32_t s = 0; s < skip; s++)
+                random_alu_word(p, rng);
+            done += 1;
+        } else {
+            const int turns = 1 + int(rng.below(3));
+            const size_t at = p.words.size();
+            p.words.insert(p.words.end(), {0, 0});
+            const int body = random_items(p, rng, depth + 1, 1 + int(rng.below(3)));
+            snprintf(text, sizeof text, "do #%d,$%04x", turns, p.at());
+            asm_assemble_line(text, p.origin + uint32_t(at));
+            p.words[at] = asm_result.word0;
+            p.words[at + 1] = asm_result.word1;
+            done += 1 + turns * body;
+        }
+    }
+    return done;
+}
+
+// The random programs at an origin (the same draws at every origin):
+// first a move of data through an address register, then up to five
+// items, then a nop; at most 28 completions, so that the address
+// registers, starting in the middle of the seeded data, stay within it.
+std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
+    fuzz_rng rng(fuzz_seed(6301));
+    const int iterations = fuzz_iterations(8);
+    std::vector<diff_family_case> cases;
+    std::set<int> kinds;
+    while (int(cases.size()) < 3 * iterations) {
+        ext_random_program p{.origin = origin};
+        p.words.push_back(random_move_word(rng));
+        const int done = 1 + random_items(p, rng, 0, 1 + int(rng.below(5)));
+        p.words.push_back(0); // nop
+        if (done > 28) continue;
+        kinds.insert(p.kinds.begin(), p.kinds.end());
+        diff_family_case c{.what = "random", .words = p.words, .path = done + 1 + diff_drain_nops};
+        const uint32_t modes[] = {0x300, 0x700, 0xb00};
+        c.regs = {{reg_r0, {0x90, 0, 0}},
+                  {reg_r1, {0xa0, 0, 0}},
+                  {reg_r4, {0x98, 0, 0}},
+                  {reg_r5, {0xa8, 0, 0}},
+                  {reg_sr, {modes[rng.below(3)] | uint32_t(rng.next() & 0xef), 0, 0}}};
+        cases.push_back(c);
+    }
+    EXPECT_EQ(kinds.size(), 4u) << "every kind of item drawn";
+    return cases;
+}
+
+} // namespace
+
+// Random programs of moves and data-ALU work with repeats, hardware loops
+// nested two deep and long jumps, with the program, the data or both in
+// external memory on each type that has it and the bcr values in turn:
+// each agrees with fast mode at every boundary and in memory along its
+// path, keeps the timing rules, and waits for its external accesses.
+// Open faults (cycle model): about one run in six differs, with the
+// program external from bcr 4 up (DISABLED_WriteOfA2AfterNegUnderLongWaits
+// is one) and with the data external from bcr 1 up; not yet shrunk.
+TEST(DiffExternal, DISABLED_RandomProgramsInEveryPlace) {
+    std::vector<std::string> bad;
+    diff_ext_placed_runs(random_ext_cases, bad);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open fault (cycle model, external program memory): a parallel write of
+// a2 right after neg a wrote its own parallel move, the program in
+// external memory with bcr 31 (bcr 1 agrees, and so does internal
+// memory): the cycle model writes $7fff, the word of the write before,
+// where fast mode writes $0021.
+TEST(DiffExternal, DISABLED_WriteOfA2AfterNegUnderLongWaits) {
+    diff_family_case c{.what = "neg, then a2 written",
+                       .lines = {"neg a x:(r1)+,x0 b,y:(r5)", "mac -x0,y1,a a2,y:(r0)"},
+                       .regs = {{reg_r0, {0x90, 0, 0}},
+                                {reg_r1, {0xa0, 0, 0}},
+                                {reg_r5, {0xa8, 0, 0}},
+                                {reg_sr, {0xb26, 0, 0}}}};
+    for (uint32_t bcr : {1u, 31u}) {
+        const diff_result r = diff_run("dogwood-a", diff_ext_apply("dogwood-a", diff_family_program(c), {.place = ext_program, .bcr = bcr}));
+        EXPECT_TRUE(r.lockstep_ok()) << "bcr " << bcr << ":\n" << r.text();
+    }
+}
+
+// Open fault (cycle model, jumps; program in internal memory too): a dual
+// X:Y move behind a long jump, which the jump skips, leaves the address
+// register that the instruction before the jump post-decremented one
+// higher than fast mode has it (the next write through r5 lands one word
+// up); a single move there, or a data-ALU word, does not.
+TEST(DiffExternal, DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
+    const char *first[] = {"mpy -y1,y0,a x1,x:(r1) y1,y:(r5)-", "move y1,y:(r5)-", "move x:(r1),x1 y:(r5)-,y1"};
+    const char *skipped[] = {"tfr y0,a b,x:(r5)+n5 y1,y:(r1)+", "move b,x:(r5)+n5 y1,y:(r1)+"};
+    std::vector<diff_family_case> cases;
+    for (const char *f : first)
+        for (const char *sk : skipped)
+            cases.push_back({.what = std::string(f) + ", jmp over " + sk,
+                             .lines = {f, "jmp >$44", sk, "inc a", "move y0,y:(r5)+"},
+                             .regs = {{reg_r5, {0xa8, 0, 0}}},
+                             .path = 4 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
 // One static external access with the program internal: the pipeline
