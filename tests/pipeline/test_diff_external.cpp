@@ -629,29 +629,35 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // each agrees with fast mode at every boundary and in memory along its
 // path, keeps the timing rules, and waits for its external accesses.
 // Open faults (cycle model): about one run in six differs, with the
-// program external from bcr 4 up (DISABLED_WriteOfA2AfterNegUnderLongWaits
-// is one) and with the data external from bcr 1 up; not yet shrunk.
+// program external from bcr 3 up (DISABLED_AccumulatorStoredRightAfterA-
+// DataAluOperationUnderFetchWaits is one) and with the data external from
+// bcr 1 up (not yet shrunk).
 TEST(DiffExternal, DISABLED_RandomProgramsInEveryPlace) {
     std::vector<std::string> bad;
     diff_ext_placed_runs(random_ext_cases, bad);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open fault (cycle model, external program memory): a parallel write of
-// a2 right after neg a wrote its own parallel move, the program in
-// external memory with bcr 31 (bcr 1 agrees, and so does internal
-// memory): the cycle model writes $7fff, the word of the write before,
-// where fast mode writes $0021.
-TEST(DiffExternal, DISABLED_WriteOfA2AfterNegUnderLongWaits) {
-    diff_family_case c{.what = "neg, then a2 written",
-                       .lines = {"neg a x:(r1)+,x0 b,y:(r5)", "mac -x0,y1,a a2,y:(r0)"},
-                       .regs = {{reg_r0, {0x90, 0, 0}},
-                                {reg_r1, {0xa0, 0, 0}},
-                                {reg_r5, {0xa8, 0, 0}},
-                                {reg_sr, {0xb26, 0, 0}}}};
-    for (uint32_t bcr : {1u, 31u}) {
-        const diff_result r = diff_run("dogwood-a", diff_ext_apply("dogwood-a", diff_family_program(c), {.place = ext_program, .bcr = bcr}));
-        EXPECT_TRUE(r.lockstep_ok()) << "bcr " << bcr << ":\n" << r.text();
+// Open fault (cycle model, external program memory): an accumulator (a,
+// a1 or a2) stored to memory right after a data-ALU operation wrote it,
+// the program in external memory with bcr 3 or more: the cycle model
+// writes 0 where fast mode writes the accumulator (bcr 1 and internal
+// memory agree; a store of another register, or a move of a2 into x0,
+// agrees).
+TEST(DiffExternal, DISABLED_AccumulatorStoredRightAfterADataAluOperationUnderFetchWaits) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"neg a", "move a2,y:(r0)"},
+        {"neg a", "move a,y:(r0)"},
+        {"inc a", "move a1,x:(r0)"},
+        {"neg a x:(r1)+,x0 b,y:(r5)", "mac -x0,y1,a a2,y:(r0)"},
+    };
+    for (uint32_t bcr : {3u, 31u}) {
+        for (const std::vector<std::string> &lines : programs) {
+            const diff_family_case c{.what = lines[0] + ", " + lines[1], .lines = lines};
+            const diff_result r = diff_run(
+                "dogwood-a", diff_ext_apply("dogwood-a", diff_family_program(c), {.place = ext_program, .bcr = bcr}));
+            EXPECT_TRUE(r.lockstep_ok()) << c.what << ", bcr " << bcr << ":\n" << r.text();
+        }
     }
 }
 
