@@ -539,6 +539,11 @@ void random_alu_word(ext_random_program &p, fuzz_rng &rng, bool one_word) {
         core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
         const bool two = d.flags & insn_flag_two_word;
         if (two && one_word) continue;
+        // Data-ALU work only: no andi or ori (mr would end a loop), no
+        // transfer into an address register.
+        if ((w & 0xff00fc) == 0x0000b8 || (w & 0xff00fc) == 0x0000f8) continue;
+        const atlas_summary sum = pipe_atlas_insn(w);
+        if (is_address_register(sum.port[0]) || is_address_register(sum.port[2])) continue;
         p.words.push_back(w);
         if (two) p.words.push_back(uint32_t(rng.next()) & 0xffffff);
         return;
@@ -628,23 +633,24 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // external memory on each type that has it and the bcr values in turn:
 // each agrees with fast mode at every boundary and in memory along its
 // path, keeps the timing rules, and waits for its external accesses.
-// Open faults (cycle model): about one run in six differs, with the
-// program external from bcr 3 up (DISABLED_AccumulatorStoredRightAfterA-
-// DataAluOperationUnderFetchWaits is one) and with the data external from
-// bcr 1 up (not yet shrunk).
+// Open faults (cycle model), not yet shrunk: with 30 iterations about one
+// run in twelve differs, mostly with the program external (a move with a
+// post-decrement repeated once, then a long jump: the address register
+// one apart; a read inside nested loops with jumps giving 0), two
+// programs in internal memory too; with the default draws all agree.
+// DISABLED_WordReadFromExternalXStoredToExternalY was found here.
 TEST(DiffExternal, DISABLED_RandomProgramsInEveryPlace) {
     std::vector<std::string> bad;
     diff_ext_placed_runs(random_ext_cases, bad);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open fault (cycle model, external program memory): an accumulator (a,
-// a1 or a2) stored to memory right after a data-ALU operation wrote it,
-// the program in external memory with bcr 3 or more: the cycle model
-// writes 0 where fast mode writes the accumulator (bcr 1 and internal
-// memory agree; a store of another register, or a move of a2 into x0,
-// agrees).
-TEST(DiffExternal, DISABLED_AccumulatorStoredRightAfterADataAluOperationUnderFetchWaits) {
+// An accumulator (a, a1 or a2) stored to memory right after a data-ALU
+// operation wrote it, the program in external memory with bcr 3 and 31:
+// the data ALU holds the store's write for its word, and the fetch wait
+// holds the first halves after it; the kept write waits through them for
+// the word (it went out with the data bus empty, writing 0).
+TEST(DiffExternal, AccumulatorStoredRightAfterADataAluOperationUnderFetchWaits) {
     const std::vector<std::vector<std::string>> programs = {
         {"neg a", "move a2,y:(r0)"},
         {"neg a", "move a,y:(r0)"},
@@ -659,6 +665,17 @@ TEST(DiffExternal, DISABLED_AccumulatorStoredRightAfterADataAluOperationUnderFet
             EXPECT_TRUE(r.lockstep_ok()) << c.what << ", bcr " << bcr << ":\n" << r.text();
         }
     }
+}
+
+// Open fault (cycle model, data in external memory): a word read from
+// external X into x0 and stored to external Y by the next instruction:
+// the cycle model writes the 24-bit word ($1a72b4) where fast mode writes
+// its low 16 bits ($0072b4).
+TEST(DiffExternal, DISABLED_WordReadFromExternalXStoredToExternalY) {
+    const diff_family_case c{.what = "x0 through", .lines = {"move x:(r0)-,x0", "move x0,y:(r5)"}};
+    const diff_result r =
+        diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), {.place = ext_data, .bcr = 1}));
+    EXPECT_TRUE(r.lockstep_ok()) << r.text();
 }
 
 // Open fault (cycle model, jumps; program in internal memory too): a dual
