@@ -130,16 +130,20 @@ TEST(EditFamily, StatusAndManyEditsAtOneBoundaryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The filter's loop of examples/fir.lod (four turns of eight instructions,
+// a repeat inside), and the instructions it completes.
+const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0",
+                                         "rep #3", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                                         "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"};
+constexpr int filter_path = 1 + 4 * 8 + 1 + diff_drain_nops;
+
 // An edit right after a rep in the third turn of the filter's loop: mode 0
 // runs a fifth turn (its loop count comes back one too high after the
 // repeat, the second turn's same edit agrees).  Open fault of the restart
 // in a repeat inside a loop.
 TEST(EditFamily, DISABLED_EditAfterARepInALaterTurnInFull) {
-    const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0",
-                                             "rep #3", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
-                                             "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"};
     const std::vector<diff_family_case> cases = {
-        {.what = "r1 after the third turn's rep", .lines = filter, .path = 1 + 4 * 8 + 1 + diff_drain_nops,
+        {.what = "r1 after the third turn's rep", .lines = filter, .path = filter_path,
          .edits = {edit(20, reg_r1, 0x60)}},
     };
     const std::vector<std::string> bad = run_edits(cases);
@@ -149,15 +153,11 @@ TEST(EditFamily, DISABLED_EditAfterARepInALaterTurnInFull) {
 // Edits inside a do loop: the restart that applies them rebuilds the
 // fetch's record of the loop, which goes on for its turns.
 TEST(EditFamily, EditInsideADoLoopInFull) {
-    const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0",
-                                             "rep #3", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
-                                             "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"};
-    const int path = 1 + 4 * 8 + 1 + diff_drain_nops;
     std::vector<diff_family_case> cases;
     for (int after : {3, 8, 12, 27})
         cases.push_back({.what = "r1 and a after " + std::to_string(after),
                          .lines = filter,
-                         .path = path,
+                         .path = filter_path,
                          .edits = {edit(after, reg_r1, 0x60), edit(after, reg_a, 0, 0x100000, 0)}});
     const std::vector<diff_family_case> nested = {
         {.what = "inside two loops",

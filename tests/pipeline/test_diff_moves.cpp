@@ -1090,6 +1090,46 @@ TEST(DiffMoves, RandomWriteFormsAgreeInFull) {
     EXPECT_GT(writes, 0) << "writes drawn";
 }
 
+// The short-absolute moves of an address or offset register (classes 2
+// and 4), reading and writing, at random: each loads r or n from the
+// seeded data or stores it, and the registers loaded are only stored
+// again (no address is formed from a random word), so the drained
+// pipeline compares every register they reach.
+TEST(DiffMoves, RandomAddressRegisterShortAbsoluteFormsAgreeInFull) {
+    fuzz_rng rng(fuzz_seed(5603));
+    const int iterations = fuzz_iterations(8);
+    std::set<int> classes_seen;
+    for (const char *type : diff_types) {
+        for (int i = 0; i < iterations; i++) {
+            diff_program p = random_program();
+            for (int k = 0; k < 6; k++) {
+                const int cls = rng.next() % 2 ? 2 : 4;
+                const insn_class_row *row = nullptr;
+                for (const insn_class_row &r : insn_class_rows)
+                    if (r.cls == cls) row = &r;
+                for (;;) {
+                    const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
+                    decoded_insn d{};
+                    d.opcode = int32_t(w);
+                    uint32_t illegal = 0;
+                    if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
+                    if (d.flags & insn_flag_two_word) continue;
+                    p.words.push_back(w);
+                    classes_seen.insert(cls);
+                    break;
+                }
+            }
+            p.data_seed = uint32_t(rng.next());
+            const diff_result r = diff_run(type, p);
+            expect_agrees_in_full(type, p, r);
+            EXPECT_EQ(r.instructions, 6 + diff_drain_nops) << type;
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ": " << broken;
+        }
+    }
+    EXPECT_EQ(classes_seen, (std::set<int>{2, 4})) << "both classes drawn";
+}
+
 // -- the harness finds faults --
 
 // The decoders with one bit of one vector flipped: decoder 'a' or 'b',
