@@ -353,9 +353,15 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
         break;
     case reg_ssh:
     case reg_ssl:
+    {
         core_reg_written(reg);
-        (reg == reg_ssh ? c->ssh_stack : c->ssl_stack)[c->regs[reg_sp] & 0xf] = w0 & core_mask(reg);
+        const uint32_t v0 = w0 & core_mask(reg);
+        (reg == reg_ssh ? c->ssh_stack : c->ssl_stack)[c->regs[reg_sp] & 0xf] = v0;
+        // The pipeline's own stack takes the entry as an edit.
+        const uint32_t rec[3] = {v0, 0, 0};
+        sync_cycle_model(reg, true, rec);
         return 1;
+    }
     case reg_idr:
         return 1; // read-only: the write is ignored
     case reg_misc:

@@ -110,6 +110,22 @@ TEST(EditFamily, EveryEditableRegisterInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// ssh and ssl: the debugger writes the top entry of the stack (no push);
+// the pipeline's own stack takes it at sp, and the pop that follows gives
+// the edited words.
+TEST(EditFamily, StackTopEditedThenPoppedInFull) {
+    const std::vector<std::string> lines = {"movec x1,ssh", "move x:(r0)+,x0", "add x0,a", "nop",
+                                            "movec ssl,y:(r5)+", "movec ssh,b1", "movec sp,r3"};
+    const std::vector<diff_family_case> cases = {
+        {.what = "ssh", .lines = lines, .edits = {edit(2, reg_ssh, 0x1234)}},
+        {.what = "ssl", .lines = lines, .edits = {edit(2, reg_ssl, 0x0456)}},
+        {.what = "both, and r5", .lines = lines,
+         .edits = {edit(3, reg_ssh, 0x0077), edit(3, reg_ssl, 0x0088), edit(3, reg_r5, 0x58)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // sr is applied last: with an sr edit the new flags are seen by the next
 // conditional; without one sr keeps the pipeline's own flags.  Ten edits
 // at one boundary apply together.
