@@ -315,6 +315,13 @@ diff_result run_pin_case(const char *type, const pin_case &c) {
 
 const std::vector<std::string> ten_incs(10, "inc a");
 
+// A run with one request agrees in full and enters the request's vector.
+void expect_one_entry(const diff_result &d, const std::string &where) {
+    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+    ASSERT_EQ(d.irq_entries.size(), 1u);
+    EXPECT_GE(d.irq_entries[0], 0) << where;
+}
+
 // The cycles from the completion of the instruction an interrupt came
 // behind to the completion of the vector's first word.
 constexpr int pin_entry_cycles = 3;
@@ -377,18 +384,13 @@ TEST(ExcFamily, DeviceLineInterruptOnDogwoodG) {
         pin_case c{"line 3", ten_incs, {diff_irq{0x1000, cycle, 0x20}}};
         c.code = {{0x20, {"inc b", "asl a"}}};
         diff_program p;
-        const diff_result d = [&] {
-            p.lines = c.lines;
-            p.code = c.code;
-            p.path = int(c.lines.size()) + 2 + diff_drain_nops;
-            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
-                      diff_reg{reg_iprp, {0x40, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-            p.irqs = c.irqs;
-            return diff_run("dogwood-g", p);
-        }();
-        EXPECT_TRUE(d.ok()) << cycle << ":\n" << d.text();
-        ASSERT_EQ(d.irq_entries.size(), 1u);
-        EXPECT_GE(d.irq_entries[0], 0) << cycle;
+        p.lines = c.lines;
+        p.code = c.code;
+        p.path = int(c.lines.size()) + 2 + diff_drain_nops;
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                  diff_reg{reg_iprp, {0x40, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = c.irqs;
+        expect_one_entry(diff_run("dogwood-g", p), std::to_string(cycle));
     }
 }
 
@@ -504,12 +506,8 @@ TEST(ExcFamily, InterruptsMeetingRepAndTrap) {
     }
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
         for (const pin_case &c : cases) {
-            const diff_result d = run_pin_case(type, c);
-            const std::string where = std::string(type) + ", " + c.what + ", cycle " +
-                                      std::to_string(c.irqs[0].cycle);
-            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
-            ASSERT_EQ(d.irq_entries.size(), 1u);
-            EXPECT_GE(d.irq_entries[0], 0) << where;
+            expect_one_entry(run_pin_case(type, c), std::string(type) + ", " + c.what + ", cycle " +
+                                                        std::to_string(c.irqs[0].cycle));
         }
     }
 }

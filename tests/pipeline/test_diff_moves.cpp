@@ -814,15 +814,34 @@ bool reserved_ea(uint32_t w) {
     return !(w & 0x800000) && (w & 0xf00000) && ((w >> 11) & 7) == 6 && ((w >> 8) & 3) != 0;
 }
 
+// The row of a class in the class table.
+const insn_class_row &class_row(int cls) {
+    const insn_class_row *row = &insn_class_rows[0];
+    for (const insn_class_row &r : insn_class_rows)
+        if (r.cls == cls) row = &r;
+    return *row;
+}
+
+// A word of the row at random within its mask.
+uint32_t random_word(const insn_class_row &row, fuzz_rng &rng) {
+    return row.match | (uint32_t(rng.next()) & ~row.mask & 0xffffff);
+}
+
+// The instruction decoder takes the word as a one-word instruction.
+bool legal_one_word(uint32_t w) {
+    decoded_insn d{};
+    d.opcode = int32_t(w);
+    uint32_t illegal = 0;
+    return core_decode_insn_on(d, 0x300, 0, 0x1, &illegal) && !(d.flags & insn_flag_two_word);
+}
+
 // A word of the class at random within its mask that the instruction
 // decoder takes and that reaches no memory, with its extension word when
 // it has one.
 void random_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
-    const insn_class_row *row = nullptr;
-    for (const insn_class_row &r : insn_class_rows)
-        if (r.cls == cls) row = &r;
+    const insn_class_row &row = class_row(cls);
     for (;;) {
-        const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
+        const uint32_t w = random_word(row, rng);
         const uint32_t ext = uint32_t(rng.next()) & 0xffffff;
         decoded_insn d{};
         d.opcode = int32_t(w);
@@ -909,16 +928,10 @@ const std::set<int> memory_modes = {opm_post_dec_n, opm_post_inc_n, opm_post_dec
 // whose memory accesses are such reads and which writes no address
 // register.
 void random_read_insn(int cls, fuzz_rng &rng, std::vector<uint32_t> &words) {
-    const insn_class_row *row = nullptr;
-    for (const insn_class_row &r : insn_class_rows)
-        if (r.cls == cls) row = &r;
+    const insn_class_row &row = class_row(cls);
     for (;;) {
-        const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
-        decoded_insn d{};
-        d.opcode = int32_t(w);
-        uint32_t illegal = 0;
-        if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
-        if (d.flags & insn_flag_two_word) continue;
+        const uint32_t w = random_word(row, rng);
+        if (!legal_one_word(w)) continue;
         const atlas_summary sum = pipe_atlas_insn(w);
         if (address_register(sum.port[0]) || address_register(sum.port[2])) continue;
         const bool ea_mode = !(w & 0x800000) && ((w >> 11) & 7) == 6;
@@ -1019,17 +1032,11 @@ struct drawn_move {
 };
 
 drawn_move random_write_insn(int cls, fuzz_rng &rng) {
-    const insn_class_row *row = nullptr;
-    for (const insn_class_row &r : insn_class_rows)
-        if (r.cls == cls) row = &r;
+    const insn_class_row &row = class_row(cls);
     for (;;) {
-        const uint32_t w = (row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff)) & ~0xffu;
-        if ((w & row->mask) != row->match) continue;
-        decoded_insn d{};
-        d.opcode = int32_t(w);
-        uint32_t illegal = 0;
-        if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
-        if (d.flags & insn_flag_two_word) continue;
+        const uint32_t w = random_word(row, rng) & ~0xffu;
+        if ((w & row.mask) != row.match) continue;
+        if (!legal_one_word(w)) continue;
         const atlas_summary sum = pipe_atlas_insn(w);
         if (address_register(sum.port[0]) || address_register(sum.port[2])) continue;
         if (address_register(sum.port[1]) || address_register(sum.port[3])) continue;
@@ -1104,20 +1111,12 @@ TEST(DiffMoves, RandomAddressRegisterShortAbsoluteFormsAgreeInFull) {
             diff_program p = random_program();
             for (int k = 0; k < 6; k++) {
                 const int cls = rng.next() % 2 ? 2 : 4;
-                const insn_class_row *row = nullptr;
-                for (const insn_class_row &r : insn_class_rows)
-                    if (r.cls == cls) row = &r;
-                for (;;) {
-                    const uint32_t w = row->match | (uint32_t(rng.next()) & ~row->mask & 0xffffff);
-                    decoded_insn d{};
-                    d.opcode = int32_t(w);
-                    uint32_t illegal = 0;
-                    if (!core_decode_insn_on(d, 0x300, 0, 0x1, &illegal)) continue;
-                    if (d.flags & insn_flag_two_word) continue;
-                    p.words.push_back(w);
-                    classes_seen.insert(cls);
-                    break;
-                }
+                uint32_t w;
+                do
+                    w = random_word(class_row(cls), rng);
+                while (!legal_one_word(w));
+                p.words.push_back(w);
+                classes_seen.insert(cls);
             }
             p.data_seed = uint32_t(rng.next());
             const diff_result r = diff_run(type, p);
