@@ -30,8 +30,9 @@ constexpr int sim_status_complete = 711;
 // ------------------------------------------------------------ text input
 // The format version written: 2 keeps each input file's last value read
 // (a value repeated by "#n", a timed value not yet due); a version 1 file
-// loads with those values 0.
-constexpr int32_t sim_state_version = 2;
+// loads with those values 0.  3 keeps the pin-level bus words of the types
+// that have them; an earlier file loads with the bus as at reset.
+constexpr int32_t sim_state_version = 3;
 
 struct sim_in {
     const char *p;

@@ -352,6 +352,15 @@ bool read_device(sim_in *in, int num) {
             return false;
     }
     st->analog_pins = 1;
+    // Files of the earlier formats carry no bus words: the bus stays as a
+    // new device has it.
+    if (st->bus_pins && in->version >= 3) {
+        int32_t words;
+        if (!sim_in_header(in) || !sim_in_int(in, 0, INT32_MAX, &words)) return false;
+        if (words != type->pin_iface->bus_words)
+            return sim_in_fail(in, "Invalid bus words in state file");
+        if (!read_words(in, st->bus_pins, size_t(words))) return false;
+    }
     int32_t run_flags, run_word, end_of_input, log_open;
     uint32_t run_count;
     if (!sim_in_header(in) || !sim_in_hex(in, &st->pc) || !sim_in_hex(in, &st->cycle_count) ||

@@ -178,6 +178,13 @@ int write_device(FILE *f, int num) {
         header(f, "analog pp.aval values");
         write_analog(f, pins[i].prev.analog);
     }
+    // The pin-level bus as the last edge left it: what the models on it see
+    // next (the address and data a cycle-accurate core last drove).
+    if (st->bus_pins) {
+        header(f, "bus words");
+        fprintf(f, "%d\n", int(type->pin_iface->bus_words));
+        write_words(f, st->bus_pins, size_t(type->pin_iface->bus_words));
+    }
     header(f, "reg_exec,reg_cycl,reg_icnt,flg_stat");
     fprintf(f, "%x %x %x %d %d\n", st->pc, st->cycle_count, st->insn_count, int32_t(st->run_flags),
             st->user_break);

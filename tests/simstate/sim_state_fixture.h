@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -16,6 +17,35 @@
 #include "kernel/mem_space.h"
 #include "kernel/mem_store.h"
 #include "platform/headless.h"
+
+// The whole text of a file.
+inline std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Where two texts first differ ("" when equal), for short failure output.
+inline std::string first_diff(const std::string &a, const std::string &b) {
+    if (a == b) return "";
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        i++;
+    size_t from = i > 60 ? i - 60 : 0;
+    return "at " + std::to_string(i) + ": ..." + a.substr(from, 120) + "\n--- vs ---\n..." +
+           b.substr(from, 120);
+}
+
+// The text without its session-ring sections (a refused read reports its
+// error into the session of the current device).
+inline std::string without_rings(std::string s) {
+    for (size_t at; (at = s.find("[win next, head]")) != std::string::npos;) {
+        size_t end = s.find("[io files and external memory]", at);
+        s.erase(at, end - at);
+    }
+    return s;
+}
 
 struct SimStateSession : ::testing::Test {
     std::filesystem::path old_dir;

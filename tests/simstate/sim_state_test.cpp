@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void spill(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -70,27 +63,6 @@ struct SimState : SimStateSession {
         return slurp(name);
     }
 };
-
-// Where two texts first differ ("" when equal), for short failure output.
-std::string first_diff(const std::string &a, const std::string &b) {
-    if (a == b) return "";
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        i++;
-    size_t from = i > 60 ? i - 60 : 0;
-    return "at " + std::to_string(i) + ": ..." + a.substr(from, 120) + "\n--- vs ---\n..." +
-           b.substr(from, 120);
-}
-
-// The text without its session-ring sections (a refused read reports its
-// error into the session of the current device).
-std::string without_rings(std::string s) {
-    for (size_t at; (at = s.find("[win next, head]")) != std::string::npos;) {
-        size_t end = s.find("[io files and external memory]", at);
-        s.erase(at, end - at);
-    }
-    return s;
-}
 
 uint32_t mem_word(int dev, int32_t space, uint32_t addr) {
     uint32_t v = 0;
@@ -263,7 +235,7 @@ TEST_F(SimState, InputFileKeepsItsLastValueAndOlderFilesStillLoad) {
     EXPECT_EQ(values_after_load("s.sim"), "2 2 2 7 7 8");
 
     // The same file as the earlier format wrote it.
-    const std::string head = "[dspsim state file 2]\n";
+    const std::string head = "[dspsim state file " + std::to_string(sim_state_version) + "]\n";
     size_t at = text.find(head);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, head.size(), "[dspsim state file]\n");
