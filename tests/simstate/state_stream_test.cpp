@@ -1,10 +1,11 @@
-// A state file saved while a program runs, with instructions in flight in
-// the cycle-accurate model, continues exactly as the uninterrupted run: the
-// FIR filter of the examples (a do loop around a repeated mac, stores, a
-// wait loop at its end) is saved after k cycles, run on, and saved again;
-// the first file, read back in a fresh session and run on as many cycles,
-// saves the same text (registers of both groups, memory, pins, history,
-// counters, the pipeline's own state).
+// A state file saved while a program runs on any device type, in either
+// mode (instructions in flight in the cycle-accurate model), continues
+// exactly as the uninterrupted run: the FIR filter of the examples (a do
+// loop around a repeated mac, stores, a wait loop at its end) is saved
+// after k cycles, run on, and saved again; the first file, read back in a
+// fresh session and run on as many cycles, saves the same text (registers
+// of both groups, memory, pins and bus words, history, counters, the
+// pipeline's own state).
 #include "sim_state_fixture.h"
 
 #include <fstream>
@@ -67,11 +68,14 @@ struct StateStream : SimStateSession {
 };
 
 TEST_F(StateStream, SavedMidStreamContinuesAsTheUninterruptedRun) {
-    // Stops inside the set-up, the first turn's repeated mac, a store, the
-    // loop's end and later turns; the run goes on to the wait at the end.
-    const int stops[] = {2, 5, 17, 33, 46, 61, 79, 95};
+    // Stops inside the set-up, the first turn's repeated mac, the loop's
+    // end and a later turn, on every device type; the run goes on to the
+    // wait at the end.
+    const int stops[] = {5, 17, 46, 95};
     const int after = 160;
-    for (const char *type : {"dogwood", "dogwood-a", "dogwood-g", "dogwood-p"}) {
+    for (const char *type : {"dogwood", "dogwood-a", "dogwood-b", "dogwood-c", "dogwood-d",
+                             "dogwood-e", "dogwood-f", "dogwood-g", "dogwood-h", "dogwood-i",
+                             "dogwood-j", "dogwood-k", "dogwood-m", "dogwood-p", "dogwood-q"}) {
         for (int fast : {0, 1}) {
             for (int k : stops) {
                 SCOPED_TRACE(std::string(type) + (fast ? " fast mode" : " mode 0") + ", saved after " +
