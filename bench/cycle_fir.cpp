@@ -14,7 +14,11 @@
 // change.
 #include <cstdio>
 
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT // without valgrind's headers: no counting
+#endif
 
 #include "bench/fir_bench.h"
 #include "pipeline/sim_mode.h"
