@@ -156,7 +156,8 @@ void coproc_bus_edge(uint32_t *rec, uint32_t *bus, core_edge edge) {
     switch (edge) {
     case edge_t0_rise:
         // The data put out at the end of the last cycle, again: a state
-        // loaded between the two halves brings no bus words along.
+        // file of the earlier format, loaded between the two halves,
+        // brings no bus words along.
         if (rec[rec_data] & taken) bus[bus_data] = rec[rec_data] & 0xffff;
         if (rec[rec_queue] & taken) {
             bus[bus_address] = rec[rec_queue] & 0xffff;

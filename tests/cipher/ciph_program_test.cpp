@@ -346,7 +346,7 @@ TEST_P(CiphProgram, TransferReadSelectsInTheT1HalfOnly) {
 
 // A state saved at the end of a write's address cycle, when its data
 // stands on the data bus for the model's next t0 half: the state file holds
-// the register groups but no bus words, and the write still lands after
+// the bus words with the register groups, and the write still lands after
 // `load s` in a new session.
 TEST_P(CiphProgram, StateSavedWithAWritesDataOnTheBusKeepsTheWrite) {
     const program_case &c = GetParam();
@@ -378,7 +378,7 @@ TEST_P(CiphProgram, StateSavedWithAWritesDataOnTheBusKeepsTheWrite) {
     dev_delete_all();
     cmd_run_line(0, ("load s " + file).c_str());
     ASSERT_NE(dev_states[0], nullptr);
-    EXPECT_EQ(state(0)->bus_pins[5], 0u) << "a new device's bus";
+    EXPECT_EQ(state(0)->bus_pins[5] & 0xffff, 9u) << "the bus as it was saved";
     cycles(6);
     EXPECT_EQ(reg(0, "encwsr"), 9u);
     std::filesystem::remove_all(dir_name);
