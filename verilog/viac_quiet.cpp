@@ -119,7 +119,7 @@ bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
     return true;
 }
 
-void viac_quiet_begin(const viac_m &m, viac_edge_kind edge) {
+void viac_quiet_begin(viac_m &m, viac_edge_kind edge) {
     uint32_t *A = m.A;
     A[va_quiet_state] = 0;
     if (edge == viac_no_edge) {

@@ -45,7 +45,7 @@ viac_edge_kind viac_edge_of(uint32_t time, uint32_t target);
 // what its record saw; false when the slots must run.
 bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge);
 // Around slots run in full.
-void viac_quiet_begin(const viac_m &m, viac_edge_kind edge);
+void viac_quiet_begin(viac_m &m, viac_edge_kind edge);
 void viac_quiet_end(const viac_m &m, viac_edge_kind edge);
 // Around every advance: block D written from outside since the last
 // advance, or lazy-evaluation words the model did not leave (a state file

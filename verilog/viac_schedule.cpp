@@ -292,12 +292,10 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 
 // Each edge has two copies: one noting its writes for the quiet-cycle
 // record and one without notes (a busy model runs most edges unrecorded).
-// The copy's own instance record holds the choice as a constant, so the
-// writes of the copy without notes carry no test for it.
+// The copy's own instance record is const and holds the choice as a
+// constant, so the writes of the copy without notes carry no test for it.
 template <int R, bool notes> [[gnu::flatten]] void run_edge_rows(const viac_m &outer, uint32_t t) {
-    viac_m m{outer.A, outer.B, outer.C, outer.D};
-    m.inputs_taken = outer.inputs_taken;
-    m.notes = notes;
+    const viac_m m{outer.A, outer.B, outer.C, outer.D, outer.inputs_taken, notes};
     uint32_t *B = m.B;
     B[vs_time] = t += slot_rows[R].step;
     run_row<R>(m);
@@ -331,7 +329,7 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
 }
 
 void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
-    const viac_m m{A, B, C, D};
+    viac_m m{A, B, C, D};
     uint32_t t = B[vs_time];
     uint32_t r = 99; // the slot before the first
     if (t != viac_time_unstarted) {

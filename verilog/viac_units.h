@@ -22,7 +22,9 @@ struct viac_m {
     mutable bool inputs_taken = false;
     // Writes are noted in the record of the edge in progress; off while
     // the edge runs without a record (its notes would only be dropped).
-    mutable bool notes = true;
+    // An edge's own instance record is const, so that the choice stays a
+    // known constant through the calls the edge makes.
+    bool notes = true;
 };
 
 // -- Lazy evaluation of the combinational units ----------------------------
@@ -207,6 +209,11 @@ inline void viac_note(uint32_t *A, uint32_t where, uint32_t old, uint32_t value)
 
 inline void set_b(const viac_m &m, int s, uint32_t v) {
     uint32_t &w = m.B[s];
+    if (!m.notes && !viac_readers.b[s]) {
+        // read by no unit and noted nowhere: nothing to compare for
+        w = v;
+        return;
+    }
     if (w != v) {
         if (m.notes) viac_note(m.A, viac_in_b | uint32_t(s), w, v);
         w = v;
