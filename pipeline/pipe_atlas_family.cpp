@@ -190,6 +190,7 @@ constexpr int16_t loop_classes[] = {
     71, // rep S (a register count)
     76,  // do #xxx
     72,  // do S (a register count)
+    201, // do forever
     97,  // enddo
 };
 
@@ -200,7 +201,7 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     // an operand in their first step.
     // The count register is read by the loop terms themselves (as rep's
     // is), and the loop address is no memory operand.
-    if (d.kind == insn_do) {
+    if (d.kind == insn_do || d.kind == insn_doforever) {
         sum.imm = sum.imm_ext = 1;
         sum.port[1] = 0;
         sum.access.clear();

@@ -312,15 +312,29 @@ TEST(LoopFamily, EnddoInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Known fault: do forever (one decode row sequence of two steps, fixed)
-// does not take its extension word, which then runs as an instruction,
-// and starts no loop (fast mode: the loop address from the extension
-// word, la and sr's loop and forever flags set, two entries pushed).
-TEST(LoopFamily, DISABLED_DoForeverLeftByEnddoInFull) {
+// do forever: la from the extension word, la with lc and the start with
+// sr pushed, the loop and forever flags set, lc left as it is and counted
+// down at each turn's end; the loop never ends by its count.  Left by
+// enddo in its first turn, by a conditional jump out in its third (b
+// counts down to 0), around an inner counted loop, and with the forever
+// flag and lc read inside the body.
+TEST(LoopFamily, DoForeverInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "forever left by enddo",
          .lines = {"do forever,$47", "inc a", "enddo", "dec b", "asl a", "add x1,b", "nop"},
          .path = 7 + diff_drain_nops},
+        {.what = "forever left by a jump in the third turn",
+         .lines = {"do forever,$45", "inc a", "sub x0,b", "jeq $46", "nop", "movec lc,x1", "movec sr,r3",
+                   "movec la,r4", "movec ssh,r5", "movec ssh,r6"},
+         .regs = {diff_reg{reg_b, {0, 3, 0}}, reg(reg_x0, 1), reg(reg_lc, 0x10)},
+         .path = 1 + 3 * 3 + 5 + diff_drain_nops},
+        {.what = "an inner counted loop, enddo after it",
+         .lines = {"do forever,$4a", "do #3,$46", "inc a", "dec b", "enddo", "nop", "nop", "asl a", "nop"},
+         .path = 1 + 1 + 3 * 2 + 5 + diff_drain_nops},
+        {.what = "sr and lc read in the body",
+         .lines = {"do forever,$49", "nop", "movec sr,r2", "movec lc,r3", "enddo", "nop", "nop", "movec sr,r4",
+                   "nop"},
+         .regs = {reg(reg_lc, 5)}, .path = 9 + diff_drain_nops},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
