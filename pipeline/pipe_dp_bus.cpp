@@ -197,8 +197,14 @@ void data_reads(cycle_ctx *ctx) {
     d.x_page_hit = page_term(d.t_x_bus2_a || d.t_x_bus2_b, d.x_ld_1 || d.x_ld_1b, w.addr2_in, w.x_addr_bus);
     if (d.x_page_hit) p.bus2_free = 0;
     w.x_wr_addr_2 = w.addr2_in;
-    first_read(ctx, d.x_rd_p ? space_p : space_x, !stalled && d.x_rd_en_1, d.x_rd_late, p.xin_valid,
-               w.x_rd_addr_1, w.x_rd_data, l.x_data_in);
+    // The data ALU's word of a move into a control or address register
+    // (movec y1,ssh) lies on the X data word until the bus switch drives
+    // it onto the data bus in the next first half: a read of the
+    // instruction behind waits in the read latch as it does behind a
+    // register move's word.
+    const bool x_for_pins = p.bop_src_a && ctx->sig.dalu.xsrc_to_xdb;
+    first_read(ctx, d.x_rd_p ? space_p : space_x, !stalled && d.x_rd_en_1, d.x_rd_late,
+               p.xin_valid || x_for_pins, w.x_rd_addr_1, w.x_rd_data, l.x_data_in);
     if (d.x_rd_en_2) pipe_read_memory(ctx, space_x, w.x_rd_addr_2, &l.sw.xfer_word);
 
     d.y_page_hit = page_term(d.t_y_bus2, d.y_ld_1 || d.y_ld_1b, w.addr2_in, w.y_addr_bus);

@@ -391,18 +391,16 @@ const char *const loop_plain_lines[] = {
 int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds,
                bool stack_moves = false) {
     int done = 0;
-    bool just_moved = false;
     for (int k = 0; k < count; k++) {
         const bool last = k == count - 1;
         int kind = last ? int(rng.below(2)) : int(rng.below(depth < 3 ? 4 : 3));
-        // (A register no item writes, an instruction without a memory move
-        // between, never two in a row: they steer clear of known faults,
-        // see DISABLED_PushesNextToOtherMoves.)
-        if (stack_moves && !last && !just_moved && rng.below(3) == 0) kind = 4;
-        just_moved = kind == 4;
+        // (The pop goes into a register no item writes.)
+        if (stack_moves && !last && rng.below(3) == 0) kind = 4;
         kinds.insert(kind);
-        if (kind == 4) { // a push, a data-ALU instruction, the pop
-            static const char *const between[] = {"inc a", "dec b", "add x0,a", "asl b", "tfr a,b"};
+        if (kind == 4) { // a push, a data-ALU instruction (with memory moves or without), the pop
+            static const char *const between[] = {"inc a", "dec b", "add x0,a", "asl b", "tfr a,b",
+                                                  "add x1,b x:(r0)+,x0",
+                                                  "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0"};
             p.lines.push_back(rng.below(2) ? "movec y1,ssh" : "movec r1,ssh");
             p.lines.push_back(between[rng.below(std::size(between))]);
             p.lines.push_back(rng.below(2) ? "movec ssh,r3" : "movec ssh,n2");
@@ -488,13 +486,13 @@ TEST(LoopFamily, RandomLoopProgramsInFull) { run_random_loop_programs(6001, fals
 // system stack orders them with the loops' own pushes and pops.
 TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
 
-// Known faults of pushes through ssh, found by the random programs above
-// (the instruction-level model's runs are the reference): a push followed
-// by an instruction whose parallel move reads x memory pushes another word
-// (alone, and as the first word of a loop's body); and a pop of ssh two
-// instructions behind a push and right before another push takes the
-// later push's word.
-TEST(LoopFamily, DISABLED_PushesNextToOtherMoves) {
+// Pushes through ssh next to other moves, found by the random programs
+// above: a push followed by an instruction whose parallel move reads X
+// memory (the read's word landed on the X data word while the data ALU's
+// word for ssh still waited there for the bus, and went into the stack),
+// alone and as the first word of a loop's body; and a pop of ssh two
+// instructions behind a push and right before another push.
+TEST(LoopFamily, PushesNextToOtherMovesInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "a push before a parallel move",
          .lines = {"move a,y:(r5)+", "movec y1,ssh", "add x1,b x:(r0)+,x0", "movec ssh,n2", "dec b"},
@@ -506,6 +504,25 @@ TEST(LoopFamily, DISABLED_PushesNextToOtherMoves) {
         {.what = "a pop right before a push",
          .lines = {"movec x1,ssh", "dec b", "movec ssh,n2", "movec r0,ssh", "nop", "movec ssh,r3"}},
     };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A data register's word moved into a control register, right before an
+// instruction whose move reads X memory (alone, beside a Y read, and into
+// an address register): the control register takes the data register's
+// word, not the memory word read behind it.  Each destination is read
+// back after two nops.
+TEST(LoopFamily, DataRegisterIntoAControlRegisterBeforeAnXReadInFull) {
+    std::vector<diff_family_case> cases;
+    for (const char *src : {"y1", "x0", "b0"})
+        for (const char *dst : {"ssh", "la", "lc", "omr", "vba", "m2"})
+            for (const char *next : {"move x:(r0)+,a", "add x1,b x:(r0)+,x0 y:(r4)+,y0", "move x:(r0)+,r1"}) {
+                diff_family_case c{.what = std::string("movec ") + src + "," + dst + " then " + next};
+                c.lines = {std::string("movec ") + src + "," + dst, next, "nop", "nop",
+                           std::string("movec ") + dst + ",n3"};
+                cases.push_back(c);
+            }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
