@@ -143,9 +143,14 @@ bool write_plain(const cycle_ctx *c, int32_t s, uint32_t addr, uint32_t value) {
 fsim_read_watch_fn fsim_read_watch = nullptr;
 
 void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
-    if (!fsim_cur.fast) return;
     cycle_ctx *c = fsim_cur.ctx;
     int32_t s = space_code(space);
+    if (!fsim_cur.fast) {
+        // Lockstep: the pipeline makes the write; a store into plain RAM
+        // is in memory from the boundary on.
+        if (c && c->roll_state == 0) pipe_store_ahead(c, s, addr, value);
+        return;
+    }
     c->phase = phase_1100;
     if (write_plain(c, s, addr, value)) return;
     uint32_t v = value;

@@ -49,6 +49,17 @@ void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
     if (uint32_t *w = pipe_mem_word(t, addr)) *w = value;
 }
 
+constexpr uint32_t store_ahead_mark = 0x80000000;
+
+// A write to plain X or Y RAM that the lockstep step stored and notified
+// ahead: true, and the entry is taken.
+bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr) {
+    uint32_t *entry = t.space == space_xi ? &ctx->store_ahead_x : t.space == space_yi ? &ctx->store_ahead_y : nullptr;
+    if (!entry || *entry != (store_ahead_mark | (addr & 0xffffff))) return false;
+    *entry = 0;
+    return true;
+}
+
 } // namespace
 
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
@@ -93,6 +104,19 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     default: // ROM and spaces without a word store
         break;
     }
-    if (ctx->roll_state == 0 && ctx->refill_state == 0 && !pipe_first_pass(ctx))
+    if (ctx->roll_state == 0 && ctx->refill_state == 0 && !pipe_first_pass(ctx) && !ahead_taken(ctx, t, addr))
         notify_write(t, addr, v);
+}
+
+void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t value) {
+    if (!cur_dev_type || !cur_dev_state || (space != space_x && space != space_y)) return;
+    uint32_t &entry = space == space_x ? ctx->store_ahead_x : ctx->store_ahead_y;
+    if (entry) return;
+    const mem_target t = pipe_mem_target(space, addr);
+    if ((t.space != space_xi && t.space != space_yi) || !t.row || (t.row->flags & region_periph)) return;
+    store_word(t, addr, value & 0xffff);
+    // In a refill the pipeline's write is not notified either.
+    if (ctx->refill_state != 0) return;
+    notify_write(t, addr, value);
+    entry = store_ahead_mark | (addr & 0xffffff);
 }

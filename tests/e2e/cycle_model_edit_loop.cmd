@@ -2,8 +2,8 @@
 ; macr) in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
 ; mode on dv1; r0, a and sr are changed and both go on to done (p:$51)
 ; with the same registers, la, lc, stack and samples: the loop goes on
-; after the edit.  The last sample's store lands a cycle after the stop in
-; mode 0: shown after one more step.
+; after the edit.  The last sample's store shows at the stop in mode 0 as
+; in fast mode, and one more step keeps it.
 device dv0 dogwood
 device dv1 dogwood
 device dv0

@@ -2,8 +2,8 @@
 ; runs in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
 ; mode on dv1: both stop at done (p:$51) with the same registers, la, lc,
 ; stack and filtered samples.  The last sample's store (at $50, the
-; loop's last word, just before the stop) lands a cycle after the stop in
-; mode 0: shown after one more step.
+; loop's last word, just before the stop) shows at the stop in mode 0 as
+; in fast mode, and one more step keeps it.
 device dv0 dogwood
 device dv1 dogwood
 device dv0

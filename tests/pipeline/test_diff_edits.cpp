@@ -50,12 +50,10 @@ TEST(EditFamily, AddressRegisterEditUsedAtOnceInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// An edit right after a store instruction completed: the cycle model
-// reports the boundary before the store has reached memory, and the
-// restart that applies the edit drops the store (x:$30 or y:$50 keeps
-// its old word).  Open fault of the breakpoint stop; the same loss shows when a
-// stop lands there without any edit.
-TEST(EditFamily, DISABLED_EditRightAfterAStoreKeepsTheStoreInFull) {
+// An edit right after a store instruction completed: the pipeline's own
+// write lands a cycle after the boundary, and an edit taken there must not
+// drop it (x:$30 or y:$50 kept its old word before).
+TEST(EditFamily, EditRightAfterAStoreKeepsTheStoreInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "r0 after an X store", .lines = busy_lines, .edits = {edit(5, reg_r0, 0x40)}},
         {.what = "r0 after a Y store", .lines = busy_lines, .edits = {edit(6, reg_r0, 0x40)}},
