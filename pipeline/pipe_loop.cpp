@@ -245,7 +245,10 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     // loop flag says whether an outer loop's la and lc lie under it.
     cycle_flow_signals::loop_rec found[loop_recs_kept];
     int n = 0;
-    uint32_t sp = r[reg_sp] & 0xf, la = r[reg_la] & 0xffff, lc = r[reg_lc] & 0xffff;
+    // While rep repeats a word of the body, lc counts the repeat and the
+    // loop's own count waits in the word rep saved it to.
+    const uint32_t loop_lc = ctx->rep_active == 1 ? ctx->saved_lc : r[reg_lc];
+    uint32_t sp = r[reg_sp] & 0xf, la = r[reg_la] & 0xffff, lc = loop_lc & 0xffff;
     bool forever = (r[reg_sr] & sr_fv) != 0;
     while (n < loop_recs_kept && sp >= 1) {
         found[n++] = {.la = uint16_t(la), .start = uint16_t(ssh[sp]), .left = uint16_t(lc), .forever = forever};

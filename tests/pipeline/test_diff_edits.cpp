@@ -144,6 +144,25 @@ TEST(EditFamily, StatusAndManyEditsAtOneBoundaryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A pc write restarts the pipeline at the new pc from the core's
+// registers; an edit made with it, before or after it at the same
+// boundary (after it: within the restart's first cycles, when the edit
+// path is closed), goes with that restart and leaves nothing pending.
+TEST(EditFamily, PcWriteAndEditsBesideItInFull) {
+    const uint32_t skip_to = 0x40 + 6; // "move r0,a1"
+    const std::vector<diff_family_case> cases = {
+        {.what = "pc", .lines = busy_lines, .path = 2 + 3 + diff_drain_nops, .edits = {edit(2, reg_pc, skip_to)}},
+        {.what = "pc, then r0", .lines = busy_lines, .path = 2 + 3 + diff_drain_nops,
+         .edits = {edit(2, reg_pc, skip_to), edit(2, reg_r0, 0x33)}},
+        {.what = "r0 and a, then pc", .lines = busy_lines, .path = 3 + 3 + diff_drain_nops,
+         .edits = {edit(3, reg_r0, 0x35), edit(3, reg_a, 0, 0x123456, 0), edit(3, reg_pc, skip_to)}},
+        {.what = "pc right after a store", .lines = busy_lines, .path = 5 + 3 + diff_drain_nops,
+         .edits = {edit(5, reg_pc, skip_to)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The filter's loop of examples/fir.lod (four turns of eight instructions,
 // a repeat inside), and the instructions it completes.
 const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a x:(r0)+,x0 y:(r4)+,y0",
@@ -151,11 +170,11 @@ const std::vector<std::string> filter = {"do #4,$48", "move x:(r1)+,x0", "clr a 
                                          "macr x0,y0,a (r0)-", "move a,y:(r5)+", "nop"};
 constexpr int filter_path = 1 + 4 * 8 + 1 + diff_drain_nops;
 
-// An edit right after a rep in the third turn of the filter's loop: mode 0
-// runs a fifth turn (its loop count comes back one too high after the
-// repeat, the second turn's same edit agrees).  Open fault of the restart
-// in a repeat inside a loop.
-TEST(EditFamily, DISABLED_EditAfterARepInALaterTurnInFull) {
+// An edit right after a rep in the third turn of the filter's loop: the
+// restart rebuilds the loop's count from the count rep saved, not from lc,
+// which counts the repeat (mode 0 ran a fifth turn; in the second turn the
+// two counts are alike).
+TEST(EditFamily, EditAfterARepInALaterTurnInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "r1 after the third turn's rep", .lines = filter, .path = filter_path,
          .edits = {edit(20, reg_r1, 0x60)}},
