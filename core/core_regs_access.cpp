@@ -14,6 +14,7 @@
 #include "kernel/mem_store.h"
 #include "pipeline/phase_ring.h"
 #include "pipeline/pipe_loop.h"
+#include "pipeline/pipe_mem.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ int core_resync_cycle_model() {
     if (!core_bind_current()) return 0;
     cycle_ctx *c = core_cur.ctx;
     const uint32_t rep_active = c->rep_active, saved_lc = c->saved_lc;
+    pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     core_restart_pipeline();
     core_restart_at(c->regs[reg_pc], 0, 0);

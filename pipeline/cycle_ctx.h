@@ -352,11 +352,11 @@ struct cycle_ctx {
     // over in the same half (bit 24: such a word), for the bus switch's
     // take of the pins in the half after.
     uint32_t rd_word_kept;
-    // A store into plain X (store_ahead_x) or Y (store_ahead_y) RAM that
-    // the lockstep step put in memory, and notified, at its instruction's
-    // boundary, ahead of the pipeline's own write: bit 31 marks an entry,
-    // the low bits hold the address.  The pipeline's write to that address
-    // stores the word again and notifies nothing.
+    // A store into X (store_ahead_x) or Y (store_ahead_y) memory that the
+    // lockstep step put in memory at its instruction's boundary, ahead of
+    // the pipeline's own write: bit 31 marks an entry, bit 30 external
+    // memory (not yet notified), the low 24 bits hold the address.  The
+    // pipeline's write to that address takes the entry.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
     // data ALU, second block

@@ -22,15 +22,20 @@ constexpr int bus_word_data = 5;
 
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
 // The word that an instruction just completed by the lockstep step stores
-// into plain internal X or Y RAM, put in memory (and notified to the
-// debugger's rings, files and profiler) at its boundary: the pipeline's
-// own write lands a cycle or more later, and a stop at the boundary shows
-// (and a restart keeps) the completed instruction's store.  The pipeline's
-// write to that address then notifies nothing (store_ahead_x/_y).  Space x
-// or y only; peripheral, external and protected addresses, and a second
-// store of a space while the first is still ahead, are left to the
-// pipeline.
+// into X or Y memory, put in memory at its boundary: the pipeline's own
+// write lands a cycle or more later, and a stop at the boundary shows (and
+// a restart keeps) the completed instruction's store.  Plain internal RAM
+// is also notified here (access rings, memory files, profiler), and the
+// pipeline's write to that address then notifies nothing; external memory
+// is notified by the pipeline's write on the bus (pins, port files), or by
+// pipe_store_ahead_flush when a restart drops that write.  Peripheral and
+// protected addresses, and a second store of a space while the first is
+// still ahead, are left to the pipeline (store_ahead_x, store_ahead_y).
 void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t value);
+// Before a restart of the pipeline: the external stores still ahead of the
+// pipeline's writes are notified as those writes would have been, and the
+// entries are emptied.
+void pipe_store_ahead_flush(cycle_ctx *ctx);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
 // The read of a DMA or DPD transfer made with the core's context: as

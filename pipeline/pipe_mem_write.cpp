@@ -50,14 +50,23 @@ void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
 }
 
 constexpr uint32_t store_ahead_mark = 0x80000000;
+constexpr uint32_t store_ahead_ext = 0x40000000; // external: the pipeline's write notifies
+constexpr uint32_t store_ahead_addr = 0xffffff;
 
 // A write to plain X or Y RAM that the lockstep step stored and notified
 // ahead: true, and the entry is taken.
 bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr) {
     uint32_t *entry = t.space == space_xi ? &ctx->store_ahead_x : t.space == space_yi ? &ctx->store_ahead_y : nullptr;
-    if (!entry || *entry != (store_ahead_mark | (addr & 0xffffff))) return false;
+    if (!entry || *entry != (store_ahead_mark | (addr & store_ahead_addr))) return false;
     *entry = 0;
     return true;
+}
+
+// The pipeline's write to external memory that the lockstep step stored
+// ahead: the entry is taken (the write notifies as always).
+void ahead_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    uint32_t *entry = space == space_xe ? &ctx->store_ahead_x : space == space_ye ? &ctx->store_ahead_y : nullptr;
+    if (entry && *entry == (store_ahead_mark | store_ahead_ext | (addr & store_ahead_addr))) *entry = 0;
 }
 
 } // namespace
@@ -80,6 +89,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     case space_xe:
     case space_ye: {
         pipe_ext_wait_note(ctx, false);
+        ahead_landed(ctx, t.space, addr);
         uint32_t mode = st->sim ? st->sim->unified : 0;
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, mode), addr, v);
         if (pin_group *data = pipe_pin(pin_group_data)) data->mode_a = v;
@@ -109,14 +119,41 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
 }
 
 void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t value) {
-    if (!cur_dev_type || !cur_dev_state || (space != space_x && space != space_y)) return;
+    dev_state *st = cur_dev_state;
+    if (!cur_dev_type || !st || (space != space_x && space != space_y)) return;
     uint32_t &entry = space == space_x ? ctx->store_ahead_x : ctx->store_ahead_y;
     if (entry) return;
     const mem_target t = pipe_mem_target(space, addr);
+    const uint32_t a = addr & store_ahead_addr;
+    if (t.space == space_xe || t.space == space_ye) {
+        // The pins, the port files and the rings follow the pipeline's
+        // own write on the bus.
+        mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr,
+                        value & 0xffffff);
+        if (ctx->refill_state == 0) entry = store_ahead_mark | store_ahead_ext | a;
+        return;
+    }
     if ((t.space != space_xi && t.space != space_yi) || !t.row || (t.row->flags & region_periph)) return;
     store_word(t, addr, value & 0xffff);
     // In a refill the pipeline's write is not notified either.
     if (ctx->refill_state != 0) return;
     notify_write(t, addr, value);
-    entry = store_ahead_mark | (addr & 0xffffff);
+    entry = store_ahead_mark | a;
+}
+
+void pipe_store_ahead_flush(cycle_ctx *ctx) {
+    dev_state *st = cur_dev_state;
+    for (uint32_t *entry : {&ctx->store_ahead_x, &ctx->store_ahead_y}) {
+        const uint32_t e = *entry;
+        *entry = 0;
+        if (!(e & store_ahead_ext) || !cur_dev_type || !st) continue;
+        const int32_t space = entry == &ctx->store_ahead_x ? space_x : space_y;
+        const uint32_t addr = e & store_ahead_addr;
+        const mem_target t = pipe_mem_target(space, addr);
+        if (t.space != space_xe && t.space != space_ye) continue;
+        uint32_t v = 0;
+        mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
+        iof_put_bus(pin_group_data, &v);
+        notify_write(t, addr, v);
+    }
 }
