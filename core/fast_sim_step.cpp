@@ -378,8 +378,18 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     c->next_pc = Held ? pc : (pc + in.length) & 0xffffff;
     if constexpr (Held) {
     } else if (Fast) {
-        if (c->irq_fast == 1 && c->irq_long == 0 && (d.kind == insn_jsr || d.kind == insn_bsr))
-            c->irq_long = 1;
+        if (c->irq_fast == 1 && c->irq_long == 0) {
+            if (d.kind == insn_jsr || d.kind == insn_bsr) {
+                c->irq_long = 1;
+            } else if ((d.flags & insn_flag_two_word) &&
+                       (pc & 0xffff) == ((c->regs[reg_vba] + c->irq_offset + 1) & 0xffff)) {
+                // A two-word instruction as the vector's second word would
+                // run past the two words an interrupt fetches: refused
+                // (the run stops after it with the restricted-instruction
+                // message, in both modes).
+                c->illegal_program_flags |= illegal_vector_insn;
+            }
+        }
     } else if (!c->irq_long) {
         // (a call at an interrupt's vector keeps where the cycle model's
         // interrupt came in)

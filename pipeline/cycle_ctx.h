@@ -277,6 +277,7 @@ static_assert(sizeof(cycle_latches) == 313 * 4);
 constexpr uint32_t irq_entry_call_due = 0x10000;  // a call at the vector is still to push irq_ret_pc
 constexpr uint32_t irq_entry_step_due = 0x20000;  // the lockstep step at the vector still to run as the interrupt's
 constexpr uint32_t irq_entry_mask_due = 0x40000;  // sr still to take the level as its mask (long interrupt)
+constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
 constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 
 struct cycle_ctx {
@@ -317,8 +318,10 @@ struct cycle_ctx {
     uint32_t irq_ret_pc, irq_ret_pending, irq_seq_done;
     // The vector fetch's entry: bits 0-15 the vector's first word, bit 16
     // a call there is still to push irq_ret_pc (a long interrupt), bit 17
-    // the instruction-level step there is still to run as one, bits 20-21
-    // the level taken.
+    // the instruction-level step there is still to run as one, bit 18 sr
+    // still to take the level, bit 19 the step after the first word still
+    // to be checked (a two-word instruction as the second word is
+    // refused), bits 20-21 the level taken.
     uint32_t irq_vec_entry;
     uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
     uint32_t pin_levels_prev;  // ... and in the previous cycle

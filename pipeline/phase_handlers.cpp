@@ -53,6 +53,14 @@ void lockstep_step(cycle_ctx *ctx) {
     pipe_step_instruction(ctx);
     ctx->illegal_program_flags = (ctx->illegal_program_flags & ~illegal_pc_relative_pcd) | kept;
     dev_state *st = cur_dev_state;
+    if (steps && st && (ctx->illegal_program_flags & illegal_vector_insn)) {
+        // A two-word instruction refused as the vector's second word: the
+        // run stops after it at the address the interrupt returns to, as
+        // in fast mode.
+        st->pc = ctx->irq_ret_pc & 0xffff;
+        ctx->regs[reg_pc] = st->pc;
+        return;
+    }
     const uint32_t next = ctx->next_pc & 0xffff;
     if (!steps || !st || st->pc == next) return;
     decoded_insn d{};

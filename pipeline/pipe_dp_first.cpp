@@ -146,7 +146,7 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
         const cycle_flow_latches &l = ctx->lat.flow;
         const uint32_t length = irq_due && pipe_two_word_insn(l.merged_word) ? 2 : 1;
         ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
-        ctx->irq_vec_entry = (vba & 0xfffe) | irq_entry_call_due | irq_entry_step_due |
+        ctx->irq_vec_entry = (vba & 0xfffe) | irq_entry_call_due | irq_entry_step_due | irq_entry_second_due |
                              (ctx->arb_level & 3) << irq_entry_level_shift;
         ctx->irq_ret_pending = 1;
     }

@@ -12,6 +12,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_links.h"
 
@@ -132,6 +133,13 @@ void pipe_step_instruction(cycle_ctx *ctx) {
             args.irq_return = ctx->irq_ret_pc;
             args.irq_level = (entry >> irq_entry_level_shift) & 3;
             ctx->irq_vec_entry = entry & ~irq_entry_step_due;
+        } else if ((entry & (irq_entry_second_due | irq_entry_step_due)) == irq_entry_second_due) {
+            // The step after the vector's first word: a two-word instruction
+            // as its second word would take its extension from the words
+            // fetched after the vector's two; refused as fast mode refuses it.
+            ctx->irq_vec_entry = entry & ~irq_entry_second_due;
+            if ((a & 0xffff) == ((entry + 1) & 0xffff) && pipe_two_word_insn(w1))
+                ctx->illegal_program_flags |= illegal_vector_insn;
         }
     }
     pipe_run_instruction(args);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/core_reg.h"
+#include "core/core_regs.h"
 #include "gui/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
@@ -601,17 +602,89 @@ TEST(ExcFamily, AluInstructionThenAMoveIntoAnAddressRegister) {
 } // namespace
 namespace {
 
-// Open contradiction, recorded for a ruling: a two-word instruction as the
-// vector's second word.  Fast mode runs it whole (its extension word is
-// the word after the vector's two) and returns past it; the pipeline's
-// fetch turns back to the interrupted program right after the vector's
-// second word, so the instruction takes the word at the return address
-// as its extension and that instruction is lost.
-TEST(ExcFamily, DISABLED_TwoWordInstructionAsTheVectorsSecondWord) {
-    pin_case c{"a two-word move second at the vector", ten_incs, {diff_irq{pend_irqa, 5, 0x10}}};
-    c.code = {{0x10, {"inc b", "move #>$11,x1"}}};
-    const diff_result d = run_pin_case("dogwood-a", c);
-    EXPECT_TRUE(d.ok()) << d.text();
+// A two-word instruction as the vector's second word would run past the
+// two words an interrupt fetches: both models refuse it with the
+// restricted-instruction message at that instruction, which ran whole
+// (its extension word the one after the vector's two), and leave the pc
+// at the address the interrupt returns to.  A one-word instruction there
+// (the first row) raises nothing.  irqa comes at several points of a row
+// of increments; the pc is then the word after the last increment done.
+TEST(ExcFamily, TwoWordInstructionAsTheVectorsSecondWordIsRefused) {
+    struct row {
+        std::vector<std::string> vector;
+        bool refused;
+        bool same_x1; // mode 0 too loads x1 as fast mode does
+    };
+    // The memory read of the refused move is the pipeline's, at the
+    // address its fetch took as the extension word: x1 is not compared.
+    const row rows[] = {
+        {{"inc b", "inc b"}, false, true},
+        {{"inc b", "move #>$11,x1"}, true, true},
+        {{"inc b", "move x:$1234,x1"}, true, false},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-g", "dogwood-q"}) {
+        for (const row &r : rows) {
+            for (int fast = 0; fast < 2; fast++) {
+                for (int at : {4, 7}) {
+                    const std::string where = std::string(type) + (fast ? ", fast mode" : ", mode 0") + ", " +
+                                              r.vector[1] + ", request at " + std::to_string(at);
+                    dev_delete_all();
+                    headless_install(false);
+                    gui_active = 0;
+                    quit_on_error = 0;
+                    ASSERT_EQ(dev_create(0, type), 1);
+                    dev_make_current(0);
+                    dev_states[0]->sim->fast_mode = uint8_t(fast);
+                    uint32_t pc_at = 0x10;
+                    for (const std::string &line : r.vector) {
+                        asm_assemble_line(line.c_str(), pc_at);
+                        ASSERT_GT(asm_result.status, 0) << line;
+                        core_mem_write(space_p, pc_at, &asm_result.word0);
+                        if (asm_result.status > 1) core_mem_write(space_p, pc_at + 1, &asm_result.word1);
+                        pc_at += uint32_t(asm_result.status);
+                    }
+                    asm_assemble_line("inc a", 0x40);
+                    for (uint32_t k = 0; k < 40; k++)
+                        core_mem_write(space_p, 0x40 + k, &asm_result.word0);
+                    const uint32_t x = 0x11;
+                    core_mem_write(space_x, 0x1234 & 0xffff, &x);
+                    for (const diff_reg &g :
+                         {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_x1, {0, 0, 0}},
+                          diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}})
+                        dev_reg_write(0, 0, g.reg, g.value);
+                    uint32_t pc[3] = {0x40, 0, 0};
+                    dev_reg_write(0, 0, reg_pc, pc);
+                    cycle_ctx *c = cycle_ctx_of(dev_states[0]->reg_blocks[0]);
+                    int refused_at = -1;
+                    for (int k = 0; k < 30 && refused_at < 0; k++) {
+                        if (k == at) c->irq_pend_a |= pend_irqa;
+                        dev_step_cycle(0);
+                        if (c->illegal_program_flags & 0x2) refused_at = k;
+                    }
+                    uint32_t a0[3] = {}, b0[3] = {}, x1[3] = {}, now[3] = {};
+                    dev_reg_read(0, 0, reg_a0, a0);
+                    dev_reg_read(0, 0, reg_b0, b0);
+                    dev_reg_read(0, 0, reg_x1, x1);
+                    dev_reg_read(0, 0, reg_pc, now);
+                    if (r.refused) {
+                        EXPECT_GE(refused_at, 0) << where;
+                        EXPECT_STREQ(core_pending_error(),
+                                     "{ILLEGAL PROGRAM: Restricted instruction executed from interrupt vector}")
+                            << where;
+                        EXPECT_EQ(b0[0], 1u) << where;
+                        if (fast || r.same_x1) {
+                            EXPECT_EQ(x1[0], 0x11u) << where;
+                        }
+                        EXPECT_EQ(now[0] & 0xffff, 0x40 + a0[0]) << where;
+                    } else {
+                        EXPECT_EQ(refused_at, -1) << where;
+                        EXPECT_EQ(b0[0], 2u) << where;
+                    }
+                    dev_delete_all();
+                }
+            }
+        }
+    }
 }
 
 } // namespace
