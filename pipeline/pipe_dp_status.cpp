@@ -38,6 +38,10 @@ bool ccr_due(const cycle_ctx *ctx) {
 uint32_t apply_carry(const cycle_ctx *ctx, uint32_t v) {
     const cycle_dp_signals &d = ctx->sig.dp;
     const cycle_dalu_signals &a = ctx->sig.dalu;
+    // A data-ALU form's late term held before its operation has run (the
+    // cycle before was not its own: a loop start, a fetch wait) has no
+    // carry yet: the bit input belongs to the bit instructions alone.
+    if (d.t_ccr_late && !d.ccr_late_alu && !d.t_bit_carry) return v;
     if ((a.alu_c_upd_out || d.t_ccr_late) && d.wr_reg != reg_sr) {
         const bool late = d.ccr_late_alu ? d.ccr_late_c : ctx->sig.port.bit_test_in;
         const bool c = d.t_ccr_late ? late : a.alu_c_out;

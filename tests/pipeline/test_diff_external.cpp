@@ -667,6 +667,50 @@ TEST(DiffExternal, AccumulatorStoredRightAfterADataAluOperationUnderFetchWaits) 
     }
 }
 
+// A div step first in a loop body, the program in external memory: the
+// cycle the fetch wait holds between the loop's start and the step's own
+// operation took the bus port's tested bit for the carry the step reads
+// (the step had not run, so no carry of its own was kept), and the
+// quotient bit in the pipeline's a0 came out wrong; stored, it reached
+// memory.
+TEST(DiffExternal, DivStepFirstInALoopUnderFetchWaits) {
+    // "@n" stands for the address n words after the origin.
+    const struct {
+        const char *what;
+        int path; // completions, drain included
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"one turn", 3 + diff_drain_nops, {"do #1,@4", "div y1,a", "nop", "nop"}},
+        {"two turns, a0 stored", 7 + diff_drain_nops, {"do #2,@4", "div y1,a", "nop", "nop", "move a0,x:(r1)"}},
+        {"three turns, a jump over a word", 11 + diff_drain_nops,
+         {"do #3,@6", "div y1,a", "jmp >@5", "cmp #$f,b", "move a0,x:-(r1)", "nop"}},
+    };
+    for (const char *type : diff_ext_types) {
+        if (!diff_ext_fits(type, ext_program)) continue;
+        const uint32_t origin = diff_ext_program_origin(type);
+        for (uint32_t bcr : diff_ext_bcrs) {
+            for (const auto &r : rows) {
+                diff_family_case c{.what = r.what, .path = r.path};
+                for (std::string line : r.lines) {
+                    const size_t at = line.find('@');
+                    if (at != std::string::npos) {
+                        char b[8];
+                        snprintf(b, sizeof b, "$%04x", origin + uint32_t(line[at + 1] - '0'));
+                        line.replace(at, 2, b);
+                    }
+                    c.lines.push_back(line);
+                }
+                c.regs = {{reg_r1, {0xa0, 0, 0}}, {reg_sr, {0x744, 0, 0}}};
+                const diff_result d =
+                    diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
+                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                EXPECT_EQ(d.instructions, r.path) << where;
+            }
+        }
+    }
+}
+
 // Open fault (cycle model, data in external memory): a word read from
 // external X into x0 and stored to external Y by the next instruction:
 // the cycle model writes the 24-bit word ($1a72b4) where fast mode writes
