@@ -391,10 +391,13 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // A store whose source the data ALU was still computing: the data ALU
     // held the move in the last cycle and drives the word in the next
     // first half, so the X and Y writes from its data words wait for it.
-    // A first half held by an external wait drives no word either: the
-    // kept writes wait on through it.
-    const bool kept_pending = keep_data_writes && (d.x_wr_kept || d.y_wr_kept);
-    if (!keep_data_writes) {
+    // A first half held by an external wait drives no word either, nor one
+    // that the data ALU's hold request holds (the operation was joined by a
+    // load of the same accumulator): the kept writes wait on through it.
+    const bool dalu_held = compact && ctx->sig.hold_req_dalu && !ctx->sig.ext.stall;
+    const bool kept_wait = keep_data_writes || dalu_held;
+    const bool kept_pending = kept_wait && (d.x_wr_kept || d.y_wr_kept);
+    if (!kept_wait) {
         if (d.x_wr_kept) pipe_write_memory(ctx, d.x_wr_kept_p ? space_p : space_x, w.x_wr_kept_addr, &l.x_data_in);
         if (d.y_wr_kept) pipe_write_memory(ctx, space_y, w.y_wr_kept_addr, &l.y_data_in);
         d.x_wr_kept = d.y_wr_kept = 0;
@@ -402,7 +405,6 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // So does a store in a first half that the data ALU's hold request
     // holds (a load of the accumulator just before): the word it stores
     // comes in the next first half.
-    const bool dalu_held = compact && ctx->sig.hold_req_dalu && !ctx->sig.ext.stall;
     if (!kept_pending && ((!compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s) || dalu_held)) {
         d.x_wr_kept = d.t_x_wr1;
         d.x_wr_kept_p = d.x_wr_p;

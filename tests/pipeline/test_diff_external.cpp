@@ -667,6 +667,30 @@ TEST(DiffExternal, AccumulatorStoredRightAfterADataAluOperationUnderFetchWaits) 
     }
 }
 
+// An accumulator stored right after an instruction whose data-ALU
+// operation wrote it and whose parallel move loaded a part of it: the
+// data ALU holds the store for the operation's word and then for the
+// load, and the kept write waits through the second hold too (it went out
+// with the data bus empty, writing 0); internal memory and every place.
+TEST(DiffExternal, AccumulatorStoredAfterAnOperationJoinedByALoadOfIt) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"not a x:(r4),a2", "move a,x:(r0)"},
+        {"not a x:(r4)+n4,a2", "mac -y0,x0,a a,x:(r0)- a,y:(r4)+n4"},
+        {"not b y:(r4),b2", "move b,y:(r0)"},
+        {"not b x:(r4)+,b2", "move b1,x:(r1)"},
+    };
+    for (const std::vector<std::string> &lines : programs) {
+        const diff_family_case c{.what = lines[0] + ", " + lines[1], .lines = lines};
+        const diff_result in = diff_run("dogwood-a", diff_family_program(c));
+        EXPECT_TRUE(in.ok()) << c.what << ", internal:\n" << in.text();
+        for (int place : {ext_program, ext_data, ext_both}) {
+            const diff_ext_variant v{.place = place, .bcr = diff_ext_bcrs[place]};
+            const diff_result r = diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), v));
+            EXPECT_TRUE(r.ok()) << c.what << ", " << v.text() << ":\n" << r.text();
+        }
+    }
+}
+
 // A div step first in a loop body, the program in external memory: the
 // cycle the fetch wait holds between the loop's start and the step's own
 // operation took the bus port's tested bit for the carry the step reads
