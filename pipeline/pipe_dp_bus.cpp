@@ -183,6 +183,11 @@ void first_read(cycle_ctx *ctx, int32_t space, bool enable, bool late, bool held
     uint32_t v = data;
     pipe_read_memory(ctx, space, addr, &v);
     v = internal_ram_word(space, addr, v);
+    // With 16-bit data (sr bit 17) a move takes the low 16 bits of an X or
+    // Y word, and a store of the register right after, which the bus
+    // switch serves from this word, writes those: an external word keeps
+    // its top byte in memory only.
+    if (space != space_p && ((dp_regs(ctx)[reg_sr] >> 17) & 1)) v &= 0xffff;
     kept = v;
     if (!late && !held) data = v;
 }

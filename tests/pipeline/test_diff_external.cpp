@@ -638,7 +638,7 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // post-decrement repeated once, then a long jump: the address register
 // one apart; a read inside nested loops with jumps giving 0), two
 // programs in internal memory too; with the default draws all agree.
-// DISABLED_WordReadFromExternalXStoredToExternalY was found here.
+// WordReadFromExternalMemoryStoredRightAfter was found here.
 TEST(DiffExternal, DISABLED_RandomProgramsInEveryPlace) {
     std::vector<std::string> bad;
     diff_ext_placed_runs(random_ext_cases, bad);
@@ -735,15 +735,27 @@ TEST(DiffExternal, DivStepFirstInALoopUnderFetchWaits) {
     }
 }
 
-// Open fault (cycle model, data in external memory): a word read from
-// external X into x0 and stored to external Y by the next instruction:
-// the cycle model writes the 24-bit word ($1a72b4) where fast mode writes
-// its low 16 bits ($0072b4).
-TEST(DiffExternal, DISABLED_WordReadFromExternalXStoredToExternalY) {
-    const diff_family_case c{.what = "x0 through", .lines = {"move x:(r0)-,x0", "move x0,y:(r5)"}};
-    const diff_result r =
-        diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), {.place = ext_data, .bcr = 1}));
-    EXPECT_TRUE(r.lockstep_ok()) << r.text();
+// A word read from external X or Y (24 bits wide in memory) into a
+// register and stored by the next instruction, data external on
+// dogwood-c: the register holds the word's low 16 bits and the store
+// writes those (the store, served from the data bus, wrote the whole
+// 24-bit word before).
+TEST(DiffExternal, WordReadFromExternalMemoryStoredRightAfter) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move x:(r0)-,x0", "move x0,y:(r5)"},
+        {"move y:(r4)+,y1", "move y1,x:(r1)"},
+        {"move x:(r0),a1", "move a1,y:(r4)"},
+        {"move y:(r5),n2", "move n2,x:(r0)"},
+        {"move x:(r0)+,x0 y:(r4)+,y0", "move x0,x:(r1) y0,y:(r5)"},
+    };
+    for (const std::vector<std::string> &lines : programs) {
+        const diff_family_case c{.what = lines[0] + ", " + lines[1], .lines = lines};
+        for (uint32_t bcr : {1u, 31u}) {
+            const diff_ext_variant v{.place = ext_data, .bcr = bcr};
+            const diff_result r = diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), v));
+            EXPECT_TRUE(r.ok()) << c.what << ", " << v.text() << ":\n" << r.text();
+        }
+    }
 }
 
 // Open fault (cycle model, jumps; program in internal memory too): a dual
@@ -761,6 +773,25 @@ TEST(DiffExternal, DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
                              .lines = {f, "jmp >$44", sk, "inc a", "move y0,y:(r5)+"},
                              .regs = {{reg_r5, {0xa8, 0, 0}}},
                              .path = 4 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open fault (cycle model, jumps; program in internal memory too, and in
+// external memory at every bcr), shrunk from
+// DISABLED_RandomProgramsInEveryPlace: r0 updated right before a long
+// jump, and rep or do first at the target: r1 is taken one lower by the
+// move after it (the store lands a word down; a read gives 0).  Perhaps
+// the fault of DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone.
+TEST(DiffExternal, DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep at the target, a store through r1",
+         .lines = {"move (r0)+", "jmp >$43", "rep #1", "move x1,x:(r1)", "nop"},
+         .path = 5 + diff_drain_nops},
+        {.what = "do at the target, a read through r1",
+         .lines = {"move b,y:(r0)+", "jmp >$43", "do #1,$46", "nop", "move y:(r1),y0", "nop"},
+         .path = 6 + diff_drain_nops},
+    };
     const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
