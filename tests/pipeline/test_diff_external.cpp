@@ -633,12 +633,15 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // external memory on each type that has it and the bcr values in turn:
 // each agrees with fast mode at every boundary and in memory along its
 // path, keeps the timing rules, and waits for its external accesses.
-// Open faults (cycle model), not yet shrunk: with 30 iterations about one
-// run in twelve differs, mostly with the program external (a move with a
-// post-decrement repeated once, then a long jump: the address register
-// one apart; a read inside nested loops with jumps giving 0), two
-// programs in internal memory too; with the default draws all agree.
-// WordReadFromExternalMemoryStoredRightAfter was found here.
+// Open faults (cycle model): with 30 iterations a few runs differ, each
+// with a long jump (in internal memory too:
+// DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone), and
+// at the default seed three stores of an accumulator each right after its
+// load (DISABLED_ThreeStoresEachRightAfterALoadOfTheAccumulator); with
+// the default draws all agree.  Found here and mended:
+// WordReadFromExternalMemoryStoredRightAfter,
+// AccumulatorStoredAfterAnOperationJoinedByALoadOfIt and
+// DivStepFirstInALoopUnderFetchWaits.
 TEST(DiffExternal, DISABLED_RandomProgramsInEveryPlace) {
     std::vector<std::string> bad;
     diff_ext_placed_runs(random_ext_cases, bad);
@@ -794,6 +797,26 @@ TEST(DiffExternal, DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlo
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open fault (cycle model, external memory only), shrunk from
+// DISABLED_RandomProgramsInEveryPlace at the default draw: three moves in
+// a row that each store b and load b from Y (the data ALU holds each
+// store for the load before it), with the program or the data external:
+// the third store is never made (its write request is cleared in a
+// second half that the wait holds, between two first halves that the
+// data ALU's hold request holds).  In internal memory all three agree.
+TEST(DiffExternal, DISABLED_ThreeStoresEachRightAfterALoadOfTheAccumulator) {
+    const diff_family_case c{.what = "b stored and loaded three times",
+                             .lines = {"move b,x:(r4) y:(r0)+,b", "move b,x:(r4) y:(r0)+,b",
+                                       "move b,x:(r4) y:(r0)+,b"}};
+    for (int place : {ext_program, ext_data}) {
+        for (uint32_t bcr : {1u, 3u, 31u}) {
+            const diff_ext_variant v{.place = place, .bcr = bcr};
+            const diff_result r = diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), v));
+            EXPECT_TRUE(r.lockstep_ok()) << c.what << ", " << v.text() << ":\n" << r.text();
+        }
+    }
 }
 
 // One static external access with the program internal: the pipeline
