@@ -244,14 +244,23 @@ TEST_F(DatapathStatus, CompactStatusUpdate) {
              c->sig.dp.wr_reg = reg_sr;
          },
          0, 0},
-        {"the tested bit under the late term",
+        {"the tested bit under a bit instruction's late term",
          [](cycle_ctx *c) {
              c->sig.dalu.ccr_idle = 1;
              c->sig.dp.t_ccr_late = 1;
+             c->sig.dp.t_bit_carry = 1;
              c->sig.port.bit_test_in = 0;
              c->sig.dalu.alu_c_out = 1;
          },
          1, 0},
+        {"a data-ALU form's late term before its operation: the carry stays",
+         [](cycle_ctx *c) {
+             c->sig.dalu.ccr_idle = 1;
+             c->sig.dp.t_ccr_late = 1;
+             c->sig.port.bit_test_in = 0;
+             c->sig.dalu.alu_c_out = 0;
+         },
+         1, 1},
         {"a data-ALU form's late carry, held",
          [](cycle_ctx *c) {
              c->sig.dalu.ccr_idle = 1;
