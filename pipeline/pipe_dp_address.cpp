@@ -149,7 +149,10 @@ void address_units(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     cycle_agu_signals &a = ctx->sig.agu;
-    const bool k10 = w.agu_word & 0x400, both = w.agu_word & 0x800000;
+    // A dual X:Y move runs both units; its word alone does not make one:
+    // a word squashed behind a jump stays in the latch with agu_ea cleared
+    // by the flush, and must update no address register.
+    const bool k10 = w.agu_word & 0x400, both = (w.agu_word & 0x800000) && a.agu_ea;
     const bool cst = cw_m(ctx, cw3("agu_const")), ep = cw_m(ctx, cw2("ep_addr"));
     d.agu1_active = ((a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both || cst) && !d.t_agu1_fwd;
     d.agu2_active = ((a.agu_ea && k10) || cw_m(ctx, cw2("unit2")) || both || cst) && !d.t_agu2_fwd;

@@ -157,7 +157,7 @@ void pipe_dp_operands(cycle_ctx *ctx) {
     a.agu2_n_zero = a.agu2_nsel == agu_reg_zero;
     writeback_numbers(ctx);
 
-    const bool both = w.agu_word & 0x800000, cst = cw_m(ctx, cw3("agu_const"));
+    const bool both = (w.agu_word & 0x800000) && a.agu_ea, cst = cw_m(ctx, cw3("agu_const"));
     const bool run1 = !(((!a.agu_ea || k10) && !cw_m(ctx, cw2("unit1")) && !both && !cst) || d.t_agu1_fwd);
     const bool run2 = !(((!a.agu_ea || !k10) && !cw_m(ctx, cw2("unit2")) && !both && !cst) || d.t_agu2_fwd);
     const bool any_form = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) ||

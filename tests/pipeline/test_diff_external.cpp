@@ -575,12 +575,8 @@ int random_items(ext_random_program &p, fuzz_rng &rng, int depth, int count) {
             const uint32_t skip = 1 + uint32_t(rng.below(2));
             snprintf(text, sizeof text, "jmp >$%04x", p.at() + 2 + skip);
             p.line(text);
-            // The words jumped over are data-ALU words: a dual move there
-            // that updates an address register the instruction before the
-            // jump updated is the open fault recorded in
-            // DiffExternal.DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone.
             for (uint32_t s = 0; s < skip; s++)
-                random_alu_word(p, rng);
+                random_plain(p, rng, true);
             done += 1;
         } else {
             const int turns = 1 + int(rng.below(3));
@@ -761,14 +757,14 @@ TEST(DiffExternal, WordReadFromExternalMemoryStoredRightAfter) {
     }
 }
 
-// Open fault (cycle model, jumps; program in internal memory too): a dual
-// X:Y move behind a long jump, which the jump skips, leaves the address
-// register that the instruction before the jump post-decremented one
-// higher than fast mode has it (the next write through r5 lands one word
-// up); a single move there, or a data-ALU word, does not.
-TEST(DiffExternal, DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
+// A dual X:Y move behind a long jump, which the jump skips, updates
+// neither of its address registers: not the one the instruction before
+// the jump post-decremented (the next write through r5 lands where fast
+// mode has it), nor one of the other bank that nothing else touches.
+TEST(DiffExternal, DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
     const char *first[] = {"mpy -y1,y0,a x1,x:(r1) y1,y:(r5)-", "move y1,y:(r5)-", "move x:(r1),x1 y:(r5)-,y1"};
-    const char *skipped[] = {"tfr y0,a b,x:(r5)+n5 y1,y:(r1)+", "move b,x:(r5)+n5 y1,y:(r1)+"};
+    const char *skipped[] = {"tfr y0,a b,x:(r5)+n5 y1,y:(r1)+", "move b,x:(r5)+n5 y1,y:(r1)+",
+                             "move x:(r0)+,x0 y:(r4)+,y0"};
     std::vector<diff_family_case> cases;
     for (const char *f : first)
         for (const char *sk : skipped)
@@ -776,7 +772,7 @@ TEST(DiffExternal, DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
                              .lines = {f, "jmp >$44", sk, "inc a", "move y0,y:(r5)+"},
                              .regs = {{reg_r5, {0xa8, 0, 0}}},
                              .path = 4 + diff_drain_nops});
-    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
