@@ -1,0 +1,140 @@
+// The system stack with its extension on (omr SEN): pushes and pops of
+// movec, calls and hardware loops, with the on-chip stack filling up and
+// entries going out to the extension memory and coming back, on the four
+// device types of the harness, the cycle model against fast mode.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/core_reg.h"
+#include "tests/pipeline/diff_family.h"
+#include "tests/pipeline/diff_harness.h"
+
+namespace {
+
+constexpr int drain = diff_drain_nops;
+constexpr uint32_t omr_sen = 0x1000, omr_xys = 0x100;
+
+// The first failures in full, the names of the others.
+std::string failures(const std::vector<std::string> &bad) {
+    std::string s;
+    for (size_t i = 0; i < bad.size(); i++)
+        s += (i < 4 ? bad[i] : bad[i].substr(0, bad[i].find('\n'))) + "\n";
+    return s;
+}
+
+// The extension on, in X or Y, with room for `size` entries from ep $80.
+std::vector<diff_reg> extension(uint32_t space_bit, uint32_t size) {
+    return {{reg_omr, {omr_sen | space_bit, 0, 0}}, {reg_sz, {size, 0, 0}}, {reg_ep, {0x80, 0, 0}}};
+}
+
+// `depth` pushes of movec from registers of every kind, then as many pops
+// into other registers, each popped value read back in the order pushed.
+diff_family_case movec_pushes(int depth, uint32_t space_bit, uint32_t size) {
+    static const char *const from[] = {"r0", "x1", "y1", "n0", "r4", "#$2a", "a1", "b0"};
+    static const char *const to[] = {"n1", "r2", "n3", "r6", "n7", "r3", "n2", "r7"};
+    diff_family_case c{.what = std::to_string(depth) + " movec pushes and pops, extension in " +
+                               (space_bit ? "Y" : "X")};
+    for (int i = 0; i < depth; i++)
+        c.lines.push_back(std::string("movec ") + from[i % 8] + ",ssh");
+    for (int i = 0; i < depth; i++)
+        c.lines.push_back(std::string("movec ssh,") + to[i % 8]);
+    c.regs = extension(space_bit, size);
+    return c;
+}
+
+// jsr (12-bit address) and bsr (short) alternately, `depth` deep, each
+// level a call and a return; the deepest routine runs inc a.
+diff_family_case nested_calls(int depth) {
+    char text[32];
+    diff_family_case c{.what = "calls " + std::to_string(depth) + " deep"};
+    c.lines = {"jsr $43", "inc b", "jmp $42"};
+    uint32_t at = 0x43;
+    for (int level = 1; level < depth; level++, at += 2) {
+        snprintf(text, sizeof text, level % 2 ? "bsr $%x" : "jsr $%x", at + 2);
+        c.lines.push_back(text);
+        c.lines.push_back("rts");
+    }
+    c.lines.insert(c.lines.end(), {"inc a", "rts"});
+    c.regs = extension(0, 0x30);
+    c.path = depth + 2 + (depth - 1) + 1 + drain;
+    return c;
+}
+
+// `depth` do loops of one turn nested, each pushing two entries: the
+// innermost body is inc a, each outer loop ends in an inc b of its own.
+diff_family_case nested_loops(int depth) {
+    char text[32];
+    diff_family_case c{.what = "do loops " + std::to_string(depth) + " deep"};
+    const uint32_t body = 0x40 + 2 * uint32_t(depth);
+    for (int k = 0; k < depth; k++) {
+        snprintf(text, sizeof text, "do #1,$%x", body + uint32_t(depth - 1 - k));
+        c.lines.push_back(text);
+    }
+    c.lines.push_back("inc a");
+    for (int k = 1; k < depth; k++)
+        c.lines.push_back("inc b");
+    c.regs = extension(omr_xys, 0x30);
+    return c;
+}
+
+} // namespace
+
+// Up to fourteen entries the on-chip stack holds everything: no word
+// goes to the extension, and the registers, the stack and memory agree
+// at every boundary with the extension on in X and in Y.
+TEST(StackExtension, PushesWithinTheOnChipStackInLockstep) {
+    std::vector<diff_family_case> cases;
+    for (int depth : {1, 7, 14})
+        for (uint32_t space : {0u, omr_xys})
+            cases.push_back(movec_pushes(depth, space, 0x20));
+    cases.push_back(nested_calls(14));
+    cases.push_back(nested_loops(7));
+    // EUN: a pop from the empty stack (no entry to fetch back).
+    cases.push_back({.what = "a pop from an empty stack",
+                     .lines = {"movec ssh,r3", "movec x1,ssh", "movec ssh,r2"},
+                     .regs = extension(0, 0x20)});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault (cycle model): with the extension on, the pipeline's omr
+// gains bit 17 of its own layout (EUN in the register display) while the
+// stack is empty: the status term the write port forces from the
+// extension's busy term, where fast mode sets EUN only on a pop from an
+// empty stack.  Recorded for a ruling (README).
+TEST(StackExtension, DISABLED_PushesWithinTheOnChipStackInFull) {
+    const std::vector<std::string> bad = diff_family_run({movec_pushes(14, 0, 0x20)}, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault (cycle model): the pipeline moves no entry between the
+// on-chip stack and the extension memory.  From the fifteenth entry on,
+// fast mode writes the oldest entries (ssl, then ssh) at ep and up and
+// reads them back as the stack empties; the cycle model reads the words
+// it never wrote.  Pushes by movec, calls and loops that go past fourteen
+// entries, sp and ssl read with entries out, and EOV when a push finds sp
+// at sz.
+TEST(StackExtension, DISABLED_EntriesThroughTheExtensionInLockstep) {
+    std::vector<diff_family_case> cases;
+    for (int depth : {15, 16, 20})
+        for (uint32_t space : {0u, omr_xys})
+            cases.push_back(movec_pushes(depth, space, 0x30));
+    cases.push_back(nested_calls(18));
+    cases.push_back(nested_loops(9));
+    {
+        diff_family_case c = movec_pushes(17, 0, 0x30);
+        c.what = "sp, sc and ssl read with two entries out";
+        c.lines.insert(c.lines.begin() + 17, {"movec sp,x0", "movec sc,y0", "movec ssl,r5", "movec ep,r1"});
+        cases.push_back(c);
+    }
+    {
+        diff_family_case c = movec_pushes(16, 0, 0x4);
+        c.what = "EOV: pushes past sz";
+        cases.push_back(c);
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
