@@ -132,8 +132,19 @@ void stack_arithmetic(cycle_ctx *ctx) {
     cycle_dp_latches &w = ctx->lat.dp;
     const uint32_t *r = dp_regs(ctx);
     w.sp_next = pipe_sp_step(w.sp_sample, d.t_sp_keep, d.t_sp_inc);
-    if (d.t_sp_wr_hi) core_write_reg(reg_sp, (r[reg_sp] & 0x3f) | (w.sp_next & 0xffffc0));
-    if (d.t_sp_wr_mid) core_write_reg(reg_sp, (r[reg_sp] & 0xffffcf) | (w.sp_next & 0x30));
+    // With the extension off sp keeps six bits and its flags SE and UF
+    // stay set once a push or pop set them (only a move into sp clears
+    // them), the push of a cycle that pops too included; with it on, sp
+    // counts in full.
+    const bool extended = r[reg_omr] & 0x100000;
+    if (extended) {
+        if (d.t_sp_wr_hi) core_write_reg(reg_sp, (r[reg_sp] & 0x3f) | (w.sp_next & 0xffffc0));
+        if (d.t_sp_wr_mid) core_write_reg(reg_sp, (r[reg_sp] & 0xffffcf) | (w.sp_next & 0x30));
+    } else {
+        const uint32_t flags =
+            (d.t_sp_wr_mid ? w.sp_next & 0x30 : 0) | (d.t_push ? (w.sp_sample + 1) & 0x30 : 0);
+        if (flags & ~r[reg_sp]) core_write_reg(reg_sp, r[reg_sp] | flags);
+    }
     if (d.t_sp_wr_lo) core_write_reg(reg_sp, (r[reg_sp] & 0xfffff0) | (w.sp_next & 0xf));
     if (!d.t_sp_hold) w.sp_keep = w.sp_next;
     d.ss_index_s = uint8_t((w.sp_sample + d.t_ss_step) & 15);

@@ -37,10 +37,18 @@ uint32_t port_step(const cycle_ctx *ctx) {
     }
 }
 
-// The loop's move of two entries: sp and sc.
+// The loop's move of two entries: sp and sc.  With the extension off sp
+// keeps six bits, an entry at a time, and SE and UF once set stay set.
 void loop_move(cycle_ctx *ctx, uint32_t step) {
     const uint32_t *r = dp_regs(ctx);
-    core_write_reg(reg_sp, (r[reg_sp] + step) & 0xffffff);
+    uint32_t sp = (r[reg_sp] + step) & 0xffffff;
+    if (!(r[reg_omr] & 0x100000)) {
+        const uint32_t one = step & 0x800000 ? 0xffffffu : 1u;
+        sp = r[reg_sp];
+        for (int k = 0; k < 2; k++)
+            sp = ((sp + one) & 0x3f) | (sp & 0x30);
+    }
+    core_write_reg(reg_sp, sp);
     core_write_reg(reg_sc, (r[reg_sc] + step) & 0x1f);
 }
 

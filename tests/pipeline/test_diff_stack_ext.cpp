@@ -138,3 +138,45 @@ TEST(StackExtension, DISABLED_EntriesThroughTheExtensionInLockstep) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// With the extension off, sp keeps six bits: a push that fills the stack
+// sets SE, a pop from the empty stack sets SE and UF, and both stay set
+// through the pushes and pops after them (only a move into sp clears
+// them), as fast mode has it; a move into sp with the extension on keeps
+// bits above 5.
+TEST(StackExtension, StackErrorFlagsOfSpInFull) {
+    std::vector<std::string> sixteen(16, "movec x1,ssh");
+    std::vector<std::string> sixteen_pop = sixteen;
+    sixteen_pop.insert(sixteen_pop.end(), {"movec ssh,r3", "movec ssh,r2", "movec sp,r4"});
+    diff_family_case loop_under = {.what = "a do loop's pops from an entry short",
+                                   .lines = {"do #1,$43", "movec ssh,r3", "inc a", "inc b"}};
+    const std::vector<diff_family_case> cases = {
+        loop_under,
+        {.what = "the sixteenth push", .lines = sixteen},
+        {.what = "pops after the sixteenth push", .lines = sixteen_pop},
+        {.what = "a pop from the empty stack", .lines = {"inc a", "movec ssh,r3", "inc a"}},
+        {.what = "pushes after a pop from the empty stack",
+         .lines = {"movec ssh,r3", "movec x1,ssh", "movec y1,ssh", "nop", "nop", "movec sp,r4", "movec ssh,r2"}},
+        {.what = "rts with the stack empty", .lines = {"inc a", "rts", "jmp $42"}, .path = 2 + drain},
+        {.what = "sp cleared by a move after an underflow",
+         .lines = {"movec ssh,r3", "nop", "movec #0,sp", "nop", "movec x1,ssh", "nop", "nop", "movec sp,r4"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault (cycle model): a movec of sp or sc within two instructions
+// after a push through ssh reads the value from before the push (the
+// pipeline's own register gets it; the control-register interlock does
+// not hold the read for a push, whose code is ssh's, and holding it there
+// forwards the pushed word instead).
+TEST(StackExtension, DISABLED_SpReadRightAfterAPushInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "sp right after a push", .lines = {"movec x1,ssh", "movec sp,r4"}},
+        {.what = "sp one instruction after a push", .lines = {"movec x1,ssh", "nop", "movec sp,r4"}},
+        {.what = "sc right after a push", .lines = {"movec x1,ssh", "movec sc,r4"}},
+        {.what = "sp into a data register", .lines = {"movec x1,ssh", "movec sp,x0"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
