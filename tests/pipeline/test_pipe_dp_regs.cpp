@@ -387,8 +387,10 @@ TEST_F(DatapathWrite, StackPointerFieldsAndCounter) {
         {"middle field only", false, true, false, 0x0f},
         {"no field", false, false, false, 0x3f},
     };
+    // The fields count in full with the stack extension on (omr bit 20).
     for (const row &r : rows) {
         clear_pipeline();
+        side->regs[reg_omr] |= 0x100000;
         side->regs[reg_sp] = 0x3f;
         w().sp_sample = 0x3f;
         d().t_sp_keep = d().t_sp_inc = 1;
@@ -398,6 +400,25 @@ TEST_F(DatapathWrite, StackPointerFieldsAndCounter) {
         pipe_dp_second_regs(c);
         EXPECT_EQ(w().sp_next, 0x40u) << r.what;
         EXPECT_EQ(side->regs[reg_sp], r.after) << r.what;
+    }
+    // With it off sp keeps six bits, SE and UF once set staying set: a
+    // push past the top, a push from the full stack, a pop from the empty
+    // one and a pop below the full top.
+    const struct {
+        uint32_t sp;
+        bool push;
+        uint32_t after;
+    } six[] = {{0x0f, true, 0x10}, {0x3f, true, 0x30}, {0x00, false, 0x3f}, {0x10, false, 0x1f}};
+    for (const auto &r : six) {
+        clear_pipeline();
+        side->regs[reg_omr] &= ~0x100000u;
+        side->regs[reg_sp] = r.sp;
+        w().sp_sample = r.sp;
+        d().t_sp_keep = r.push;
+        d().t_sp_inc = 1;
+        d().t_sp_wr_hi = d().t_sp_wr_mid = d().t_sp_wr_lo = 1;
+        pipe_dp_second_regs(c);
+        EXPECT_EQ(side->regs[reg_sp], r.after) << "sp " << r.sp << (r.push ? " pushed" : " popped");
     }
     for (bool carry : {false, true}) {
         clear_pipeline();
