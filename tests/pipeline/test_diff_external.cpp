@@ -780,8 +780,8 @@ TEST(DiffExternal, DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
 // external memory at every bcr), shrunk from
 // DISABLED_RandomProgramsInEveryPlace: r0 updated right before a long
 // jump, and rep or do first at the target: r1 is taken one lower by the
-// move after it (the store lands a word down; a read gives 0).  Perhaps
-// the fault of DISABLED_DualMoveJumpedOverLeavesTheAddressRegisterAlone.
+// move after it (the store lands a word down; a read gives 0).  Another
+// fault than the dual move jumped over (DualMoveJumpedOver... passes).
 TEST(DiffExternal, DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone) {
     const std::vector<diff_family_case> cases = {
         {.what = "rep at the target, a store through r1",
