@@ -108,10 +108,13 @@ bool space_terms(cycle_ctx *ctx) {
         d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = d.t_x_bus_p = 0;
         return false;
     }
-    const bool x1 = d.agu1_active && cw_m(ctx, cw2("unit1_x"));
-    const bool x2 = d.agu2_active && cw_m(ctx, cw2("unit2_x"));
-    const bool y1 = d.agu1_active && cw_m(ctx, cw2("unit1_y"));
-    const bool y2 = d.agu2_active && cw_m(ctx, cw2("unit2_y"));
+    // A kept address: the unit stays idle and its address stands as the
+    // step before formed it (a bit operation writes its word back there).
+    const bool keep = cw_m(ctx, cw2("addr_keep"));
+    const bool x1 = (d.agu1_active || keep) && cw_m(ctx, cw2("unit1_x"));
+    const bool x2 = (d.agu2_active || keep) && cw_m(ctx, cw2("unit2_x"));
+    const bool y1 = (d.agu1_active || keep) && cw_m(ctx, cw2("unit1_y"));
+    const bool y2 = (d.agu2_active || keep) && cw_m(ctx, cw2("unit2_y"));
     const bool xr = cw_m(ctx, cw1("x_read")), xw = cw_m(ctx, cw1("x_write"));
     const bool yr = cw_m(ctx, cw1("y_read")), yw = cw_m(ctx, cw1("y_write"));
     d.t_x_from_1 = x1;

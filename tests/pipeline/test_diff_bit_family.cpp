@@ -2,7 +2,8 @@
 // instructions pflush, pflushun, pfree, plockr and punlockr, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
 // (the immediate form of the field left out), and bset, bclr and bchg at
-// a 6-bit absolute address.  The atlas over every word of
+// a 6-bit absolute address and through an address register (modes 0-4).
+// The atlas over every word of
 // their classes, their steps by form, and programs compared with fast
 // mode on the four device types with their timing rows (pflush, pflushun,
 // pfree 1; plockr, punlockr 4; the bit operations 2).
@@ -256,3 +257,36 @@ TEST(BitFamily, RefusedBitNumbersRunAsNopInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// bset, bclr and bchg through an address register in every mode: the
+// word written back at the address the read used (the register updated
+// once), the old bit into the carry; the word read back right after by a
+// move and by another bit operation, through a register that the
+// instruction before loads, and on a word the instruction before stores;
+// in full on the four types.
+TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move x0,x:(r0)", "move y1,y:(r4)", "bset #0,x:(r0)", "adc x,a", "bclr #5,y:(r4)", "adc y,b",
+         "move x:(r0),x1", "move y:(r4),y0"},
+        {"move x0,x:(r1)", "move y1,y:(r5)", "bchg #17,x:(r1)+", "adc x,a", "bset #17,y:(r5)-", "adc y,b",
+         "move r1,x0", "move r5,y1", "move x:-(r1),a", "move y:(r5)+,b"},
+        {"move x0,x:(r2)", "move y1,y:(r6)", "bclr #2,x:(r2)+n2", "adc x,a", "bchg #9,y:(r6)-n6", "adc y,b",
+         "move r2,x0", "move r6,y0"},
+        {"move x0,x:(r3)", "bset #12,x:(r3)+n3", "move x1,x:(r3)", "bchg #12,x:(r3)-n3", "adc x,a",
+         "move x:(r3),b"},
+        {"move #>$11,r1", "move x0,x:(r1)", "bchg #6,x:(r1)", "adc x,a", "move #>$12,r5", "move y1,y:(r5)",
+         "bclr #8,y:(r5)+", "adc y,b", "move y:$12,x0"},
+        {"move a,x:(r0)", "bset #15,x:(r0)", "bchg #15,x:(r0)", "move x:(r0),b"},
+        {"move x0,x:(r4)", "bclr #16,x:(r4)+", "move x1,x:(r4)", "bset #0,x:(r4)+", "move r4,a", "move x:-(r4),b",
+         "move x:-(r4),y0"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        for (int reg_bit : {0, 1})
+            cases.push_back({.what = p[0] + (reg_bit ? " (offsets 1)" : ""), .lines = p,
+                             .regs = reg_bit ? std::vector<diff_reg>{reg(reg_n2, 1), reg(reg_n3, 1), reg(reg_n6, 1)}
+                                             : std::vector<diff_reg>{}});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
