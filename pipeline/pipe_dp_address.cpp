@@ -197,8 +197,13 @@ void bus_addresses(cycle_ctx *ctx) {
     cycle_agu_signals &a = ctx->sig.agu;
     const bool x1 = cw_m(ctx, cw2("unit1_x")), y1 = cw_m(ctx, cw2("unit1_y"));
     const bool x2 = cw_m(ctx, cw2("unit2_x")), y2 = cw_m(ctx, cw2("unit2_y"));
-    if (x1 || y1) w.xab_1 = w.agu1_addr;
-    if (x2 || y2) w.xab_2 = w.agu2_addr;
+    // A kept address (the write-back step of a bit operation) stays on the
+    // unit's bus as the access before put it there, the indexed form's
+    // register plus offset included.
+    const bool keep = cw_m(ctx, cw2("addr_keep"));
+    if ((x1 || y1) && !keep) w.xab_1 = w.agu1_addr;
+    if ((x2 || y2) && !keep) w.xab_2 = w.agu2_addr;
+    const uint32_t addr1 = keep ? w.xab_1 : w.agu1_addr, addr2 = keep ? w.xab_2 : w.agu2_addr;
     if (d.x_ld_1) w.x_addr_bus = w.xab_sel;
     if (d.y_ld_1) w.y_addr_bus = w.yab_sel;
     const cycle_port_signals &p = ctx->sig.port;
@@ -215,13 +220,13 @@ void bus_addresses(cycle_ctx *ctx) {
     if (d.t_upd1_en && !d.t_upd_hold) w.agu1_upd_m = w.agu1_upd;
     if (d.t_upd2_en && !d.t_upd_hold) w.agu2_upd_m = w.agu2_upd;
 
-    pipe_classify_data_addr(ctx, w.agu1_addr, w.agu2_addr, x1, y1, x2, y2, p.sr_b13);
+    pipe_classify_data_addr(ctx, addr1, addr2, x1, y1, x2, y2, p.sr_b13);
     // The X and Y data addresses of the address stage, as classified, for
     // the bus port's request slots (unit 1 before unit 2, as the
     // classification takes them).
     cycle_port_latches &pw = ctx->lat.port;
-    if (x1 || x2) pw.x_agu_addr = (x1 ? w.agu1_addr : w.agu2_addr) & (p.sr_b13 ? 0xffff : 0xffffff);
-    if (y1 || y2) pw.y_agu_addr = (y1 ? w.agu1_addr : w.agu2_addr) & (p.sr_b13 ? 0xffff : 0xffffff);
+    if (x1 || x2) pw.x_agu_addr = (x1 ? addr1 : addr2) & (p.sr_b13 ? 0xffff : 0xffffff);
+    if (y1 || y2) pw.y_agu_addr = (y1 ? addr1 : addr2) & (p.sr_b13 ? 0xffff : 0xffffff);
     if ((x1 && !y2) || (y1 && !x2)) d.dab_sel = 1;
     if ((x2 && !y1) || (y2 && !x1)) d.dab_sel = 0;
     if (x1 && y2) d.dab_sel = !a.x1_low;

@@ -2,7 +2,7 @@
 // instructions pflush, pflushun, pfree, plockr and punlockr, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
 // (the immediate form of the field left out), and bset, bclr and bchg at
-// a 6-bit absolute address and through an address register (modes 0-4).
+// a 6-bit absolute address and through an address register.
 // The atlas over every word of
 // their classes, their steps by form, and programs compared with fast
 // mode on the four device types with their timing rows (pflush, pflushun,
@@ -277,6 +277,10 @@ TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
         {"move #>$11,r1", "move x0,x:(r1)", "bchg #6,x:(r1)", "adc x,a", "move #>$12,r5", "move y1,y:(r5)",
          "bclr #8,y:(r5)+", "adc y,b", "move y:$12,x0"},
         {"move a,x:(r0)", "bset #15,x:(r0)", "bchg #15,x:(r0)", "move x:(r0),b"},
+        {"move x0,x:(r3+n3)", "bset #3,x:(r3+n3)", "adc x,a", "move y1,y:-(r7)", "bchg #14,y:-(r7)", "adc y,b",
+         "move r7,x1", "move x:(r3+n3),a", "move y:(r7),b"},
+        {"move x0,x:(r5)+", "bclr #1,x:-(r5)", "move x1,y:(r0+n0)", "bclr #1,y:(r0+n0)", "move r5,y0",
+         "move x:(r5),a", "move y:(r0+n0),b"},
         {"move x0,x:(r4)", "bclr #16,x:(r4)+", "move x1,x:(r4)", "bset #0,x:(r4)+", "move r4,a", "move x:-(r4),b",
          "move x:-(r4),y0"},
     };
