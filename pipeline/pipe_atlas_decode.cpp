@@ -35,6 +35,7 @@ struct atlas_carry {
     uint8_t merged_b2_27 = 0;
     uint8_t dec_b_sel_d = 0;
     uint8_t ext_address = 0; // a unit word took the extension word
+    atlas_access last[2] = {}; // each unit's last access (a kept address repeats it)
 };
 
 void reset_context(cycle_ctx *ctx) {
@@ -215,15 +216,20 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
         {2, 0, cw_m(ctx, cw1("y_read")), cw2("unit1_y"), cw2("unit2_y")},
         {2, 1, cw_m(ctx, cw1("y_write")), cw2("unit1_y"), cw2("unit2_y")},
     };
+    // A kept address: the unit, idle, leaves the address of its access
+    // before on the bus, and its register is not updated again.
+    const bool keep = cw_m(ctx, cw2("addr_keep"));
     for (const request &r : reqs) {
         if (!r.on) continue;
         int found = 0;
         for (int u = 0; u < 2; u++) {
-            if (!st.unit_active[u] || !cw_m(ctx, u == 0 ? r.by1 : r.by2)) continue;
-            atlas_access a = unit_access(ctx, st, u, word, c);
+            if (!(st.unit_active[u] || keep) || !cw_m(ctx, u == 0 ? r.by1 : r.by2)) continue;
+            atlas_access a = keep ? c.last[u] : unit_access(ctx, st, u, word, c);
+            if (keep) a.update = a.subtract = 0;
             a.space = r.space;
             a.write = r.write;
             sum.access.push_back(a);
+            c.last[u] = a;
             unit_used[u] = true;
             found++;
         }

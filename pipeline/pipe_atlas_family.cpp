@@ -234,6 +234,7 @@ constexpr int16_t bit_classes[] = {
     42,            // btst on X or Y memory at a 6-bit absolute address
     60, 61, 43,    // bset, bclr, bchg there
     38,            // btst on X or Y memory at an effective address
+    56, 57, 39,    // bset, bclr, bchg there
 };
 
 void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
@@ -270,11 +271,15 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // The bit instructions at an effective address share their classes with
 // the immediate form of the field (mode 6, register bit 2 set), whose
 // operand is the extension word itself: no step of the family decodes it
-// yet, and it is counted apart.
+// yet, and it is counted apart.  So is bset, bclr and bchg at the
+// extension word's address (mode 6, register bit 2 clear), whose read and
+// write-back are not designed yet.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
-    return ea && ((word >> 11) & 7) == 6 && (word & 0x400);
+    if (!ea || ((word >> 11) & 7) != 6) return false;
+    const bool changes = c == 39 || c == 56 || c == 57;
+    return (word & 0x400) || changes;
 }
 
 } // namespace

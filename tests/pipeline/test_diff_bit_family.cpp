@@ -38,8 +38,9 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(bit_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    // the cache control; btst at aa and at ea, bset, bclr and bchg at aa (X and Y, bits 0-31)
-    EXPECT_EQ(r.words, 5u + 5 * 4096u);
+    // the cache control; btst at aa and at ea, bset, bclr and bchg at aa
+    // and at ea (X and Y, bits 0-31)
+    EXPECT_EQ(r.words, 5u + 8 * 4096u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -69,6 +70,27 @@ TEST(BitFamilyAtlas, StepsAndWordsByForm) {
         // an address no access uses.
         EXPECT_EQ(run.summary.access.size(), size_t(w.two_word)) << std::hex << w.word;
         EXPECT_EQ(run.summary.sequential, 1) << std::hex << w.word;
+        EXPECT_TRUE(run.summary == pipe_atlas_insn(w.word)) << std::hex << w.word;
+    }
+    // bset, bclr and bchg through an address register: the read and the
+    // write-back at the same address, the register updated by the read
+    // only; (Rn+Nn) and -(Rn) a step more.
+    const row changes[] = {{0x0a5820, 2, 0}, {0x0a6c41, 3, 0}, {0x0b7905, 3, 0}, {0x0b6011, 2, 0}};
+    for (const row &w : changes) {
+        atlas_start s;
+        s.word = w.word;
+        const atlas_run run = pipe_atlas_decode(s);
+        EXPECT_TRUE(run.ended) << std::hex << w.word;
+        EXPECT_EQ(int(run.summary.steps), w.steps) << std::hex << w.word;
+        ASSERT_EQ(run.summary.access.size(), 2u) << std::hex << w.word;
+        int writes = 0, updates = 0;
+        for (const atlas_access &a : run.summary.access) {
+            writes += a.write;
+            updates += a.update;
+            EXPECT_EQ(a.rn, run.summary.access[0].rn) << std::hex << w.word;
+        }
+        EXPECT_EQ(writes, 1) << std::hex << w.word;
+        EXPECT_LE(updates, 1) << std::hex << w.word;
         EXPECT_TRUE(run.summary == pipe_atlas_insn(w.word)) << std::hex << w.word;
     }
 }
