@@ -16,6 +16,7 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_regcode.h"
 
 namespace {
 
@@ -64,9 +65,15 @@ void data_bus(cycle_ctx *ctx) {
     // A move out of an address register: the read code this half took from
     // port 2 names a register of one of the units, whose word goes on the
     // data bus for the data ALU or the register port to take.
-    const uint8_t out = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.code.rc2_ctl);
+    // A code of the units' range that names no register (43-47): no
+    // register, no word.  The empty register moves out its word, 0, as
+    // unit 2 drives an address register's, so a store of it writes 0.
+    const uint32_t rc = ctx->lat.flow.wr_code & 0x3f;
+    const bool no_reg_out = ctx->sig.code.rc2_ctl && (rc & 0x30) != 0x30 && !pipe_reg_code_table[rc];
+    const uint8_t out =
+        no_reg_out ? pipe_reg_empty : pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.code.rc2_ctl);
     d.t_unit1_bus = out && dp_unit1_reg(out);
-    d.t_unit2_bus = out && !d.t_unit1_bus && dp_unit2_reg(out);
+    d.t_unit2_bus = out && !d.t_unit1_bus && (dp_unit2_reg(out) || no_reg_out);
     d.t_out_reg = out;
     // A register that a move writes next cycle reads as the move's word;
     // one that a unit updated in this cycle's first half as it was before
@@ -96,7 +103,9 @@ void data_bus(cycle_ctx *ctx) {
     }
     uint32_t v = 0;
     d.t_out_old = pending < 0 && !in_flight && out && (out == d.upd_rn_1 || out == d.upd_rn_2);
-    if (pending >= 0)
+    if (no_reg_out)
+        v = 0;
+    else if (pending >= 0)
         v = src_word(ctx->sig.flow, src_s + pending) & 0xffffff;
     else if (in_flight)
         v = w.move_bus_word;

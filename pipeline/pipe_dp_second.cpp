@@ -58,6 +58,10 @@ void write_port(cycle_ctx *ctx) {
     }
     d.wr_from_bus = d.late_dst_ctl || w.periph_rd_addr != 0;
     d.rd_reg = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+    // A read-port code that names no register (52-55): the empty
+    // register, which reads as 0 (no register, no word).
+    if (!d.rd_reg && ctx->sig.flow.wr_code_valid && (ctx->lat.flow.wr_code & 0x30) == 0x30)
+        d.rd_reg = pipe_reg_empty;
     w.rd_value = 0;
 }
 

@@ -89,6 +89,16 @@ void cut_port4(cycle_ctx *ctx, uint32_t w) {
     }
 }
 
+// The register field of bits 8-13 (candidate b of pattern 2 in ports 2
+// and 4) with code 0 or 1 names no register.  Port 2 takes the empty
+// register's code, which reads as 0, in place of it or of port 4's code,
+// so that a store of the field writes 0 (no register, no word).
+bool field_names_none(const cycle_ctx *ctx, int port) {
+    if (f(ctx->lat.dec.dec_check_word, 8, 13) >= 2) return false;
+    if (port == 2) return cw_m(ctx, cw1("p2_cut")) && cw_m(ctx, cw1("p2_pat_2")) && cw_m(ctx, cw1("p2_sel_b"));
+    return cw_m(ctx, cw1("p4_cut")) && cw_m(ctx, cw1("p4_pat_2")) && cw_m(ctx, cw1("p4_sel_b"));
+}
+
 } // namespace
 
 void pipe_cut_register_codes(cycle_ctx *ctx) {
@@ -116,11 +126,14 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     if (cut1 && cw_m(ctx, cw3("p1_low_none")) && l.code_sel_1 < 4) l.code_sel_1 = 0;
     if (cut1 && take) l.rcode_1 = l.code_sel_1;
 
+    const bool p2_none = field_names_none(ctx, 2), p4_none = field_names_none(ctx, 4);
+
     if (cut2) cut_port2(ctx, w);
     if (cw_m(ctx, cw1("p2_sel_c"))) l.code_sel_2 = l.code_cand_2c;
     if (cw_m(ctx, cw1("p2_sel_a"))) l.code_sel_2 = l.code_cand_2a;
     if (cw_m(ctx, cw1("p2_sel_b"))) l.code_sel_2 = l.code_cand_2b;
-    if (cut2 && take) l.rcode_2 = l.code_sel_2;
+    if (p2_none || p4_none) l.code_sel_2 = pipe_code_empty;
+    if ((cut2 || p4_none) && take) l.rcode_2 = l.code_sel_2;
 
     if (cut3) cut_port3(ctx, w);
     if (cw_m(ctx, cw1("p3_sel_a"))) l.code_sel_3 = l.code_cand_3a;
@@ -130,6 +143,7 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     if (cut4) cut_port4(ctx, w);
     if (cw_m(ctx, cw1("p4_sel_a"))) l.code_sel_4 = l.code_cand_4a;
     if (cw_m(ctx, cw1("p4_sel_b"))) l.code_sel_4 = l.code_cand_4b;
+    if (p4_none) l.code_sel_4 = 0;
     if (cut4 && take) l.rcode_4 = l.code_sel_4;
 }
 
@@ -144,7 +158,8 @@ void pipe_literal_register_codes(cycle_ctx *ctx) {
     // The literal fields are the pattern and select bits of the port.
     const port ports[4] = {
         {cw_m(ctx, cw1("p1_cut")), cw_field(ctx->ctl_m1, cw1("p1_pat_1").bit, 6), l.rcode_1},
-        {cw_m(ctx, cw1("p2_cut")), cw_field(ctx->ctl_m1, cw1("p2_pat_1").bit, 6), l.rcode_2},
+        {cw_m(ctx, cw1("p2_cut")) || field_names_none(ctx, 4), cw_field(ctx->ctl_m1, cw1("p2_pat_1").bit, 6),
+         l.rcode_2},
         {cw_m(ctx, cw1("p3_cut")), cw_field(ctx->ctl_m1, cw1("p3_pat_3").bit, 4), l.rcode_3},
         {cw_m(ctx, cw1("p4_cut")), cw_field(ctx->ctl_m1, cw1("p4_pat_3").bit, 4), l.rcode_4},
     };

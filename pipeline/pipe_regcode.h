@@ -44,6 +44,12 @@ inline constexpr uint8_t pipe_dalu_code_table[16] = {
 // clang-format on
 
 constexpr uint32_t pipe_acc_a = 78, pipe_acc_b = 79;
+// The read port's number for a control-register code that names no
+// register: past the register file, it reads as 0 (no register, no word).
+// pipe_code_empty is such a code, for a register field that names none.
+constexpr uint8_t pipe_reg_empty = 127;
+constexpr uint32_t pipe_code_empty = 52;
+static_assert(pipe_reg_empty >= core_reg_words);
 
 // The register a port code names: codes 1-15 of ports 1 and 2 are data-ALU
 // codes; ports 3 and 4 carry data-ALU codes only.

@@ -449,6 +449,35 @@ TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// movep into a peripheral register whose register field names no register
+// stores 0 (no register, no word), not the word an instruction before left
+// on a bus: the field's codes 0 and 1 (taken by the data ALU's move for
+// Y), those among the address-unit codes and those among the read port's.
+// Each comes after a move that leaves a word behind; lua's word must still
+// reach its accumulator when the empty register's 0 follows it on the bus.
+TEST(CtlFamily, MovepOfNoRegisterStoresZeroInFull) {
+    const struct {
+        const char *what;
+        std::vector<uint32_t> words;
+    } rows[] = {
+        {"Y, code 0", {0x045be6, 0x04c023}},
+        {"Y, code 1", {0x045be6, 0x04c123}},
+        {"X, code 0", {0x045be6, 0x04c0c5}},
+        {"X, code 1", {0x045be6, 0x04c1c5}},
+        {"Y, code 0 after lua into a", {0x04d64e, 0x04c023}},
+        {"Y, code $2d after lua into a", {0x04d64e, 0x04ed23}},
+        {"Y, code $2d after a short immediate", {0x054de3, 0x04ed23}},
+        {"X, code $36 after movem", {0x057bf8, 0x07ab65, 0x04f6c5}},
+        {"X, code $36 after lua into a", {0x04d64e, 0x04f6c5}},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &r : rows)
+        cases.push_back({.what = r.what, .words = r.words, .instructions = int(r.words.size()),
+                         .needs_models = true});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Stores of address-unit registers: one right before another store (each
 // stores its own word), and an address register stored through itself
 // with an update (post-increment or pre-decrement, movem and the parallel
@@ -537,18 +566,21 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: 8 runs of a program on a type differ (of about 240).  Shrunk,
-// the draws come down to these faults, each in mode 0:
+// Open: 3 runs of a program on a type differ (of about 240).  Shrunk,
+// the draws come down to this fault, in mode 0:
 //   a peripheral register read through an address register into an
 //     address register right before a move out of one ($05fb27 $053f64;
 //     directed, move x:(r3),m7 then move m4,y:<$3f with r3 $ffe4, on the
 //     types with peripherals): the bus switch takes the read's word from
 //     the pins, where the second move has put m4's word, and m7 takes it;
-//     the absolute form move x:$ffe4,m7 passes;
-//   movep whose register field names no register ($04c023, $04ed23,
-//     $04f6c5 after a move): the pipeline stores the word last left on the
-//     bus, fast mode 0.  Ruled: the pipeline is to drive 0 (no register,
-//     no word).
+//     the absolute form move x:$ffe4,m7 passes.  The read through the
+//     address register reads the peripheral into the X data latch in the
+//     second half whose bus switch takes the pins (the port's xdec_mid
+//     term); the word never reaches the pins, so the take gets whatever
+//     the bus carries: m4's word, driven by the move out earlier in that
+//     same half (alone, the bus's old word: it matched where the
+//     registers tried, $ffe0 and $ffe4 of dogwood-a, read 0; a register
+//     that reads another word through an address register is untried).
 TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
     fuzz_rng rng(fuzz_seed(5801));
     const int iterations = fuzz_iterations(16);
