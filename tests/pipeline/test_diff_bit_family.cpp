@@ -23,6 +23,19 @@ const atlas_family &bit_family() { return diff_family_named("bit"); }
 
 diff_reg reg(int r, uint32_t v) { return diff_reg{r, {v, 0, 0}}; }
 
+// Each program run twice: with every offset register 0, and with n2, n3
+// and n6 at 1; all compared in full.
+void run_with_offsets(const std::vector<std::vector<std::string>> &programs) {
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        for (int reg_bit : {0, 1})
+            cases.push_back({.what = p[0] + (reg_bit ? " (offsets 1)" : ""), .lines = p,
+                             .regs = reg_bit ? std::vector<diff_reg>{reg(reg_n2, 1), reg(reg_n3, 1), reg(reg_n6, 1)}
+                                             : std::vector<diff_reg>{}});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // The words of the cache-control instructions.
 constexpr uint32_t w_pflushun = 0x000001, w_pfree = 0x000002, w_pflush = 0x000003;
 constexpr uint32_t w_punlockr = 0x00000e, w_plockr = 0x00000f;
@@ -229,14 +242,7 @@ TEST(BitFamily, BitTestAtAnEffectiveAddressInFull) {
         {"move #>$11,r1", "btst #6,x:(r1)", "adc x,a", "move #>$12,r5", "btst #8,y:(r5)+", "adc y,b"},
         {"move a,x:(r0)", "btst #15,x:(r0)", "adc x,b"},
     };
-    std::vector<diff_family_case> cases;
-    for (const auto &p : programs)
-        for (int reg_bit : {0, 1})
-            cases.push_back({.what = p[0] + (reg_bit ? " (offsets 1)" : ""), .lines = p,
-                             .regs = reg_bit ? std::vector<diff_reg>{reg(reg_n2, 1), reg(reg_n3, 1), reg(reg_n6, 1)}
-                                             : std::vector<diff_reg>{}});
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+    run_with_offsets(programs);
 }
 
 // A bit number of 24-31 names no bit of the word: the instruction check
@@ -306,13 +312,6 @@ TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
         {"move x0,x:(r4)", "bclr #16,x:(r4)+", "move x1,x:(r4)", "bset #0,x:(r4)+", "move r4,a", "move x:-(r4),b",
          "move x:-(r4),y0"},
     };
-    std::vector<diff_family_case> cases;
-    for (const auto &p : programs)
-        for (int reg_bit : {0, 1})
-            cases.push_back({.what = p[0] + (reg_bit ? " (offsets 1)" : ""), .lines = p,
-                             .regs = reg_bit ? std::vector<diff_reg>{reg(reg_n2, 1), reg(reg_n3, 1), reg(reg_n6, 1)}
-                                             : std::vector<diff_reg>{}});
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+    run_with_offsets(programs);
 }
 
