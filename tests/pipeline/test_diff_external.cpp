@@ -782,6 +782,10 @@ TEST(DiffExternal, DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
 // jump, and rep or do first at the target: r1 is taken one lower by the
 // move after it (the store lands a word down; a read gives 0).  Another
 // fault than the dual move jumped over (DualMoveJumpedOver... passes).
+// Traced on dogwood: rep #1's merged control word raises unit1 in the
+// cycle after it merges, and address unit 1 then runs on rep's own word
+// (bits 8-13 read as an r1 field) and moves r1; with a nop before rep, a
+// short jmp, rep #2 or no address update before the jump it does not.
 TEST(DiffExternal, DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone) {
     const std::vector<diff_family_case> cases = {
         {.what = "rep at the target, a store through r1",
