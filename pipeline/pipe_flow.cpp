@@ -133,7 +133,11 @@ void pipe_merge_carried_bits(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     cycle_flow_signals &f = s.flow;
     const cycle_decode_signals &d = s.dec;
-    if (d.msel_flush) f.merged_b2_27 = f.merged_b1_38x = s.agu.agu_ea = f.merged_end = 0;
+    // A flush also ends the rewrite terms of the instruction it flushes
+    // behind (a long jump's extension word as the unit-1 word): they must
+    // not start an address unit on the first word merged at the target.
+    if (d.msel_flush)
+        f.merged_b2_27 = f.merged_b1_38x = s.agu.agu_ea = f.merged_end = f.m2_b20_term = f.m2_b21_term = 0;
     if (d.msel_b) f.merged_end = d.cw_b3_7;
     if (d.msel_a) f.merged_end = d.cw_a3_7;
     if (d.msel_a || d.msel_b) {

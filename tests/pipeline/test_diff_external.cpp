@@ -629,12 +629,11 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // external memory on each type that has it and the bcr values in turn:
 // each agrees with fast mode at every boundary and in memory along its
 // path, keeps the timing rules, and waits for its external accesses.
-// Open faults (cycle model): with 30 iterations a few runs differ, each
-// with a long jump (in internal memory too:
-// DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone), and
-// at the default seed three stores of an accumulator each right after its
-// load (DISABLED_ThreeStoresEachRightAfterALoadOfTheAccumulator); with
-// the default draws all agree.  Found here and mended:
+// Open faults (cycle model): three stores of an accumulator each right
+// after its load (DISABLED_ThreeStoresEachRightAfterALoadOfTheAccumulator;
+// at the default draw with the data external on dogwood-c), and with
+// more iterations a few runs with long jumps.  Found here and mended:
+// RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone,
 // WordReadFromExternalMemoryStoredRightAfter,
 // AccumulatorStoredAfterAnOperationJoinedByALoadOfIt and
 // DivStepFirstInALoopUnderFetchWaits.
@@ -776,17 +775,14 @@ TEST(DiffExternal, DualMoveJumpedOverLeavesTheAddressRegisterAlone) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open fault (cycle model, jumps; program in internal memory too, and in
-// external memory at every bcr), shrunk from
-// DISABLED_RandomProgramsInEveryPlace: r0 updated right before a long
-// jump, and rep or do first at the target: r1 is taken one lower by the
-// move after it (the store lands a word down; a read gives 0).  Another
-// fault than the dual move jumped over (DualMoveJumpedOver... passes).
-// Traced on dogwood: rep #1's merged control word raises unit1 in the
-// cycle after it merges, and address unit 1 then runs on rep's own word
-// (bits 8-13 read as an r1 field) and moves r1; with a nop before rep, a
-// short jmp, rep #2 or no address update before the jump it does not.
-TEST(DiffExternal, DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone) {
+// Shrunk from the random programs in every place (program in internal
+// memory too, and external at every bcr): an address register updated
+// right before a long jump or call, and rep, do or a movec first at the
+// target.  The long jump's rewrite term that starts address unit 1 on
+// its extension word outlived the flush: the first instruction merged at
+// the target ran unit 1 on its own word (rep #1's count read as an r1
+// field) and moved r1, so the move after it stored a word down or read 0.
+TEST(DiffExternal, RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone) {
     const std::vector<diff_family_case> cases = {
         {.what = "rep at the target, a store through r1",
          .lines = {"move (r0)+", "jmp >$43", "rep #1", "move x1,x:(r1)", "nop"},
@@ -794,8 +790,17 @@ TEST(DiffExternal, DISABLED_RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlo
         {.what = "do at the target, a read through r1",
          .lines = {"move b,y:(r0)+", "jmp >$43", "do #1,$46", "nop", "move y:(r1),y0", "nop"},
          .path = 6 + diff_drain_nops},
+        {.what = "lua before the jump", .lines = {"lua (r0)+,r2", "jmp >$43", "rep #1", "move x1,x:(r1)", "nop"},
+         .path = 5 + diff_drain_nops},
+        {.what = "a read before the jump", .lines = {"move x:(r0)+,x0", "jmp >$43", "rep #1", "move x1,x:(r1)", "nop"},
+         .path = 5 + diff_drain_nops},
+        {.what = "a long call", .lines = {"move (r0)+", "jsr >$43", "rep #1", "move x1,x:(r1)", "nop"},
+         .path = 5 + diff_drain_nops},
+        {.what = "movec first at the target",
+         .lines = {"move (r0)+", "jmp >$43", "movec #1,m1", "move x1,x:(r1)+", "nop"},
+         .path = 5 + diff_drain_nops},
     };
-    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
