@@ -26,6 +26,11 @@ inline std::string slurp(const std::string &path) {
     return ss.str();
 }
 
+// Writes a file with exactly `text`.
+inline void spill(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 // Where two texts first differ ("" when equal), for short failure output.
 inline std::string first_diff(const std::string &a, const std::string &b) {
     if (a == b) return "";

@@ -27,10 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void spill(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 struct SimState : SimStateSession {
     // Device 0 of the first type and device 2 of another, with something
     // in every part of the file.

@@ -8,7 +8,6 @@
 // pipeline's own state).
 #include "sim_state_fixture.h"
 
-#include <fstream>
 #include <string>
 
 #include "commands/sim_state.h"
@@ -55,10 +54,6 @@ struct StateStream : SimStateSession {
     static void cycles(int n) {
         for (int i = 0; i < n; i++)
             dev_step_cycle(0);
-    }
-
-    static void spill(const char *name, const std::string &text) {
-        std::ofstream(name, std::ios::binary) << text;
     }
 
     std::string saved(const char *name) {
