@@ -30,7 +30,51 @@
 #include "pipeline/pipe_step.h"
 #include "platform/headless.h"
 
-const char *const diff_types[4] = {"dogwood", "dogwood-a", "dogwood-p", "dogwood-g"};
+const char *const diff_all_types[15] = {"dogwood",   "dogwood-a", "dogwood-b", "dogwood-c", "dogwood-d",
+                                        "dogwood-e", "dogwood-f", "dogwood-g", "dogwood-h", "dogwood-i",
+                                        "dogwood-j", "dogwood-k", "dogwood-m", "dogwood-p", "dogwood-q"};
+const diff_type_list diff_types;
+
+namespace {
+
+const char *const default_types[4] = {"dogwood", "dogwood-a", "dogwood-p", "dogwood-g"};
+
+// The list chosen by DSP_FUZZ_TYPES, made once.  A name that is no device
+// type stays in the list, so every run on it fails with "cannot create".
+struct chosen_types {
+    std::vector<std::string> given;
+    std::vector<const char *> names;
+    chosen_types() {
+        const char *e = getenv("DSP_FUZZ_TYPES");
+        if (!e || !*e) {
+            names.assign(std::begin(default_types), std::end(default_types));
+            return;
+        }
+        if (std::string(e) == "all") {
+            names.assign(std::begin(diff_all_types), std::end(diff_all_types));
+            return;
+        }
+        std::stringstream list(e);
+        for (std::string name; std::getline(list, name, ',');)
+            if (!name.empty()) given.push_back(name);
+        for (const std::string &name : given)
+            names.push_back(name.c_str());
+    }
+};
+
+const chosen_types &chosen() {
+    static const chosen_types c;
+    return c;
+}
+
+} // namespace
+
+const char *const *diff_type_list::begin() const {
+    return chosen().names.data();
+}
+const char *const *diff_type_list::end() const {
+    return chosen().names.data() + chosen().names.size();
+}
 
 namespace {
 

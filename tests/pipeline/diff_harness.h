@@ -143,6 +143,16 @@ std::vector<std::string> diff_check_timing(const diff_timing &t);
 // instructions' counts.
 int diff_hazard_cycles(const diff_timing &t);
 
-// The device types every corpus runs on: the bare core, three types with
-// the standard memory map, one with a pin-level bus.
-extern const char *const diff_types[4];
+// The device types every corpus runs on.  By default four: the bare core,
+// two types with the standard memory map and one with a pin-level bus.
+// DSP_FUZZ_TYPES in the environment widens or narrows the list for a run
+// by hand: "all" for every device type, or names separated by commas
+// ("dogwood-c,dogwood-q"); a name that is no device type makes every run
+// on it fail.
+struct diff_type_list {
+    const char *const *begin() const;
+    const char *const *end() const;
+};
+extern const diff_type_list diff_types;
+// Every device type, in the order of their letters.
+extern const char *const diff_all_types[15];
