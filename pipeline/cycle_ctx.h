@@ -280,6 +280,9 @@ constexpr uint32_t irq_entry_mask_due = 0x40000;  // sr still to take the level 
 constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
 constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 
+// Bits of cycle_ctx::ld_untaken.
+constexpr uint32_t ld_fresh = 1, ld_skipped = 2;
+
 struct cycle_ctx {
     // -- register file (the layout of cycle_side) --
     uint32_t regs[core_reg_words];
@@ -362,8 +365,12 @@ struct cycle_ctx {
     // pipeline's write to that address takes the entry.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
+    // The load enables of a second half that no first half has taken yet:
+    // ld_fresh once a second half that ran formed them, ld_skipped once a
+    // held first half let them pass (pipe_dp_move_terms).
+    uint32_t ld_untaken;
     // data ALU, second block
-    uint32_t alu_words2[22];
+    uint32_t alu_words2[21];
 
     cycle_signals sig;
     cycle_latches lat;

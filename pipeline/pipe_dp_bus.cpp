@@ -364,6 +364,8 @@ void pipe_dp_second_reads(cycle_ctx *ctx, int compact) {
         if (w.periph_wr_addr) pipe_write_memory(ctx, space_xi, w.periph_wr_addr, &w.wr_value);
     }
     load_enables(ctx);
+    // A second half that ran formed the load enables afresh.
+    if (!compact) ctx->ld_untaken = ld_fresh;
 }
 
 void pipe_dp_second_late(cycle_ctx *ctx, int compact) {

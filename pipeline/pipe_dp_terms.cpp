@@ -175,8 +175,14 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     const cycle_agu_signals &a = ctx->sig.agu;
 
     // After a held second half the reads it kept back are still due, and
-    // the write requests went out in this half.
-    if (ctx->sig.mcdis1) {
+    // the write requests went out in this half.  Unless no first half took
+    // the load enables of the last second half that ran: the first half
+    // after it was held (by the data ALU), and the held second half after
+    // that kept them and the instruction that came to the address stage.
+    // Then this first half forms them, as one that ran would have.
+    const bool skipped = ctx->ld_untaken & ld_skipped;
+    ctx->ld_untaken = 0;
+    if (ctx->sig.mcdis1 && !skipped) {
         d.t_x_wr1 = d.t_y_wr1 = 0;
         again_terms(ctx);
         // A held second half whose port did not step (the data ALU held
@@ -250,6 +256,7 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
 void pipe_dp_move_terms_held(cycle_ctx *ctx) {
     // The write requests went out in this held half, unless an external
     // wait keeps them for the next first half.
+    if (ctx->ld_untaken & ld_fresh) ctx->ld_untaken |= ld_skipped;
     if (ctx->sig.ws_stall) return;
     ctx->sig.dp.t_x_wr1 = ctx->sig.dp.t_y_wr1 = 0;
 }

@@ -629,15 +629,12 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // external memory on each type that has it and the bcr values in turn:
 // each agrees with fast mode at every boundary and in memory along its
 // path, keeps the timing rules, and waits for its external accesses.
-// Open faults (cycle model): three stores of an accumulator each right
-// after its load (DISABLED_ThreeStoresEachRightAfterALoadOfTheAccumulator;
-// at the default draw with the data external on dogwood-c), and with
-// more iterations a few runs with long jumps.  Found here and mended:
+// Found here and mended: ThreeStoresEachRightAfterALoadOfTheAccumulator,
 // RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone,
 // WordReadFromExternalMemoryStoredRightAfter,
 // AccumulatorStoredAfterAnOperationJoinedByALoadOfIt and
 // DivStepFirstInALoopUnderFetchWaits.
-TEST(DiffExternal, DISABLED_RandomProgramsInEveryPlace) {
+TEST(DiffExternal, RandomProgramsInEveryPlace) {
     std::vector<std::string> bad;
     diff_ext_placed_runs(random_ext_cases, bad);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
@@ -804,22 +801,50 @@ TEST(DiffExternal, RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open fault (cycle model, external memory only), shrunk from
-// DISABLED_RandomProgramsInEveryPlace at the default draw: three moves in
-// a row that each store b and load b from Y (the data ALU holds each
-// store for the load before it), with the program or the data external:
-// the third store is never made (its write request is cleared in a
-// second half that the wait holds, between two first halves that the
-// data ALU's hold request holds).  In internal memory all three agree.
-TEST(DiffExternal, DISABLED_ThreeStoresEachRightAfterALoadOfTheAccumulator) {
+// Three moves in a row that each store b and load b from Y: the data ALU
+// holds each store's first half for the load before it, and an external
+// wait holds the second half after it.  The first half that ran next took
+// that second half's load enables as taken, though no first half had:
+// the third store was never made (data external), and with the program
+// external the third load read the second's address again, late (the
+// step found no read and gave 0).  Internal memory and every place.
+TEST(DiffExternal, ThreeStoresEachRightAfterALoadOfTheAccumulator) {
     const diff_family_case c{.what = "b stored and loaded three times",
                              .lines = {"move b,x:(r4) y:(r0)+,b", "move b,x:(r4) y:(r0)+,b",
                                        "move b,x:(r4) y:(r0)+,b"}};
-    for (int place : {ext_program, ext_data}) {
+    const diff_result in = diff_run("dogwood-c", diff_family_program(c));
+    EXPECT_TRUE(in.ok()) << c.what << ", internal:\n" << in.text();
+    for (int place : {ext_program, ext_data, ext_both}) {
         for (uint32_t bcr : {1u, 3u, 31u}) {
             const diff_ext_variant v{.place = place, .bcr = bcr};
             const diff_result r = diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), v));
-            EXPECT_TRUE(r.lockstep_ok()) << c.what << ", " << v.text() << ":\n" << r.text();
+            EXPECT_TRUE(r.ok()) << c.what << ", " << v.text() << ":\n" << r.text();
+        }
+    }
+}
+
+// The same hold pattern with the program external: a data-ALU hold of a
+// first half, then a fetch wait of the second half after it, with the
+// two-step address forms next at the address stage.  Their first step
+// (the decrement of -(Rn), the sum of (Rn+Nn)) was never run, so the
+// access went to the old address and the register kept its value.
+TEST(DiffExternal, TwoStepAddressRightAfterAHeldFirstHalf) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"macr y1,y0,a x:(r5)-n5,b2", "mac y0,y0,a a,x:(r4)+ b,y:(r0)+n0", "mac y0,y0,a a,x:(r4)+ b,y:(r0)+n0",
+         "mpyr -x0,x0,b b,y:-(r4)"},
+        {"macr y1,y0,a x:(r5)-n5,b2", "mac y0,y0,a a,x:(r4)+ b,y:(r0)+n0", "mac y0,y0,a a,x:(r4)+ b,y:(r0)+n0",
+         "move x:-(r4),a"},
+        {"macr y1,y0,a x:(r5)-n5,b2", "mac y0,y0,a a,x:(r4)+ b,y:(r0)+n0", "mac y0,y0,a a,x:(r4)+ b,y:(r0)+n0",
+         "move b,y:(r4+n4)"},
+    };
+    for (const std::vector<std::string> &lines : programs) {
+        const diff_family_case c{.what = lines.back(), .lines = lines};
+        for (int place : {ext_program, ext_data, ext_both}) {
+            for (uint32_t bcr : {1u, 4u, 31u}) {
+                const diff_ext_variant v{.place = place, .bcr = bcr};
+                const diff_result r = diff_run("dogwood-c", diff_ext_apply("dogwood-c", diff_family_program(c), v));
+                EXPECT_TRUE(r.ok()) << c.what << ", " << v.text() << ":\n" << r.text();
+            }
         }
     }
 }
