@@ -25,6 +25,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
+    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more)"},
     {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
@@ -60,6 +61,11 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     d.ext_word = int32_t(w2);
     uint32_t illegal = 0;
     core_decode_insn(d, 0x300, 0, &illegal);
+    // movep between a peripheral register and memory reads in one step and
+    // writes in a second: one cycle beyond a move's count, after the
+    // instruction's completion.
+    const insn_class c1 = core_insn_class(w1);
+    if (c1 == 65 || c1 == 66 || c1 == 176 || c1 == 177 || c1 == 180) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
             if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec) return {1, 1};

@@ -394,6 +394,11 @@ TEST(CtlFamily, OffsetRegisterWrittenThenUsedInFull) {
     }
 }
 
+// The registers of the peripheral moves' programs.
+const std::vector<diff_reg> movep_regs = {{reg_r0, {0x20, 0, 0}}, {reg_r5, {0x30, 0, 0}}, {reg_n0, {2, 0, 0}},
+                                          {reg_n5, {3, 0, 0}}, {reg_x1, {0x123456, 0, 0}},
+                                          {reg_y1, {0x654321, 0, 0}}};
+
 // movep between registers of every kind and the peripheral registers of
 // X and Y ($ff80-$ffbf and $ffc0-$ffff), written and read back, also by
 // the very next instruction; the words go through the memory path in
@@ -474,6 +479,57 @@ TEST(CtlFamily, MovepOfNoRegisterStoresZeroInFull) {
     for (const auto &r : rows)
         cases.push_back({.what = r.what, .words = r.words, .instructions = int(r.words.size()),
                          .needs_models = true});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// movep between a peripheral register at $ffc0-$ffff and X or Y memory
+// through an address register: the peripheral read into memory in either
+// space, memory written into a peripheral, and a word so moved read by the
+// next instruction.  Each takes a step for the read and one for the write.
+TEST(CtlFamily, MovepBetweenPeripheralAndMemoryInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "x peripheral to x memory",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,x:(r0)+", "move x:-(r0),a1"}},
+        {.what = "x peripheral to y memory through r5",
+         .lines = {"movep x1,x:<<$ffe4", "movep x:<<$ffe4,y:(r5)-", "nop", "move y:(r5)+,b1", "move y:(r5),a1"}},
+        {.what = "y peripheral to x and y memory",
+         .lines = {"movep y1,y:<<$ffe1", "movep y:<<$ffe1,x:(r0)+n0", "movep y:<<$ffe1,y:(r5)", "move x:-(r0),a1",
+                   "move y:(r5),b1"}},
+        {.what = "x and y memory to x peripherals",
+         .lines = {"move x1,x:(r0)", "move y1,y:(r5)", "movep x:(r0)+,x:<<$ffe0", "movep y:(r5)-n5,x:<<$ffe4",
+                   "movep x:<<$ffe0,a1", "movep x:<<$ffe4,b1"}},
+        {.what = "memory to a y peripheral, read back through memory",
+         .lines = {"move y1,y:(r5)", "movep y:(r5),y:<<$ffe1", "movep y:<<$ffe1,x:(r0)", "move x:(r0),b1"}},
+        {.what = "written, then read by the next instruction",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,y:(r0)", "move y:(r0),a1", "movep y:(r0),x:<<$ffe4",
+                   "movep x:<<$ffe4,b1"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), movep_regs.begin(), movep_regs.end());
+        c.needs_models = true;
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open: a word moved from memory into a Y peripheral register of
+// dogwood-a that reads 0 ($ffc4-$fff8 tried), then that register read
+// straight into a data-ALU register: the registers get 0 as in fast mode,
+// but the pipeline's own register file gets the moved word shifted up a
+// byte ($654321 gives $432100).  Read through memory, or written from a
+// register first, it agrees.
+TEST(CtlFamily, DISABLED_MovepFromMemoryIntoAYPeripheralThenReadInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "y memory to a y peripheral, read into b1",
+         .lines = {"move y1,y:(r5)", "movep y:(r5),y:<<$ffe1", "nop", "nop", "movep y:<<$ffe1,b1"}},
+        {.what = "x memory to a y peripheral, read into a1",
+         .lines = {"move x1,x:(r0)", "movep x:(r0)-,y:<<$ffe8", "movep y:<<$ffe8,a1"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), movep_regs.begin(), movep_regs.end());
+        c.needs_models = true;
+    }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -639,3 +695,4 @@ TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
 }
 
 } // namespace
+
