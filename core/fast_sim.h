@@ -140,13 +140,16 @@ struct fsim_insn {
 
 // Sources of a transfer: none (no transfer), the memory word at the
 // effective address the address update found, that address itself (no
-// space), a register, or any other operand (pipe_operand_value).
+// space), a register, any other operand (pipe_operand_value), or a memory
+// word moved into memory (movep), which from internal X or Y RAM is its
+// low 16 bits, as a move into a register takes it.
 enum : uint8_t {
     fsim_src_none,
     fsim_src_memory,
     fsim_src_address,
     fsim_src_register,
-    fsim_src_operand
+    fsim_src_operand,
+    fsim_src_ram_word
 };
 // Destinations: the memory word at the effective address the address update
 // found, a 16-bit data word register, another register, or any other operand

@@ -10,6 +10,8 @@
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 #include "kernel/device.h"
+#include "kernel/mem_space.h"
+#include "pipeline/pipe_mem.h"
 
 fsim_step fsim_cur;
 
@@ -27,6 +29,15 @@ void transfer(const insn_operand &src, const insn_operand &dst) {
 void transfers(const decoded_insn &d) {
     transfer(d.move_operand[0], d.move_operand[1]);
     transfer(d.move_operand[2], d.move_operand[3]);
+}
+
+// The memory word of a transfer into memory: the read as the others make
+// it, a word of internal X or Y RAM cut to its low 16 bits.
+[[gnu::noinline]] uint32_t ram_word(const fsim_insn &in, int s) {
+    const insn_operand &src = in.d.move_operand[s];
+    const uint32_t addr = (in.updates & (1u << s)) ? fsim_cur.ea[s] : pipe_effective_address(src);
+    const int32_t space = src.space == ops_x ? space_x : src.space == ops_y ? space_y : space_p;
+    return pipe_internal_ram_word(space, addr, pipe_fast_read_memory(addr, src.space));
 }
 
 // transfer() of the step's own, unchanged operands [2t] to [2t + 1], in the
@@ -47,6 +58,8 @@ inline __attribute__((always_inline)) void step_transfer(const fsim_insn &in, in
         v = fsim_cur.ea[s] + uint32_t(src.value);
     else if (how == fsim_src_register)
         v = pipe_read_source_register(uint32_t(src.reg)) + uint32_t(src.value);
+    else if (how == fsim_src_ram_word)
+        v = ram_word(in, s);
     else
         v = pipe_operand_value(src);
     how = in.move_dst[t];

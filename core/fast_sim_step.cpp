@@ -84,6 +84,9 @@ uint32_t fsim_decode_kept(fsim_insn &in, cycle_ctx *c, uint32_t w1, uint32_t w2)
             in.move_dst[t] = fsim_dst_register;
         else
             in.move_dst[t] = fsim_dst_operand;
+        if (src.mode >= opm_post_dec_n && src.mode <= opm_displaced && src.space != ops_none &&
+            dst.mode >= opm_post_dec_n && dst.mode <= opm_displaced && dst.space != ops_none)
+            in.move_src[t] = fsim_src_ram_word;
     }
     auto up = [&](int i) {
         const fsim_update &u = in.update[i];

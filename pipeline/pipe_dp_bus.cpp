@@ -170,16 +170,6 @@ uint8_t page_term(bool bus2, bool load, uint32_t addr2, uint32_t addr) {
     return bus2 && load && addr2 <= 0xffff80 && page_of(addr2, addr);
 }
 
-// The internal X and Y RAM keeps 16-bit words: a word that a debugger or
-// a load file put there whole reaches the data bus without its top byte,
-// as the instruction-level model's moves take it.
-uint32_t internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
-    const mem_target t = pipe_mem_target(space, addr & 0xffff);
-    const bool ram =
-        (t.space == space_xi || t.space == space_yi) && t.row && !(t.row->flags & region_periph);
-    return ram ? v & 0xffff : v;
-}
-
 // The first access of a space reads into its data word.  While the data
 // word carries the last cycle's read to the data ALU (late), or a register
 // move's word that a move destination takes in this second half (held:
@@ -191,7 +181,7 @@ void first_read(cycle_ctx *ctx, int32_t space, bool enable, bool late, bool held
     if (!enable || ctx->phase == phase_4200) return;
     uint32_t v = data;
     pipe_read_memory(ctx, space, addr, &v);
-    v = internal_ram_word(space, addr, v);
+    v = pipe_internal_ram_word(space, addr, v);
     // With 16-bit data (sr bit 17) a move takes the low 16 bits of an X or
     // Y word, and a store of the register right after, which the bus
     // switch serves from this word, writes those: an external word keeps

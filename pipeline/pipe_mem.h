@@ -38,6 +38,11 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
 void pipe_store_ahead_flush(cycle_ctx *ctx);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
+// The internal X and Y RAM keeps 16-bit words: a word that a debugger or
+// a load file put there whole reaches the data bus without its top byte,
+// as the moves into registers take it (space and address as read; other
+// memory and the peripherals give the word as it is).
+uint32_t pipe_internal_ram_word(int32_t space, uint32_t addr, uint32_t v);
 // The read of a DMA or DPD transfer made with the core's context: as
 // pipe_read_memory, but the lockstep model's access list does not take it
 // (only the pipeline's own reads answer the core's).

@@ -64,3 +64,10 @@ const pin_group *pipe_pin_view(int group) {
 pin_group *pipe_pin(int group) {
     return pipe_pin_view(group) ? &dev_pin_cur(cur_dev_state, group) : nullptr;
 }
+
+uint32_t pipe_internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
+    const mem_target t = pipe_mem_target(space, addr & 0xffff);
+    const bool ram =
+        (t.space == space_xi || t.space == space_yi) && t.row && !(t.row->flags & region_periph);
+    return ram ? v & 0xffff : v;
+}

@@ -483,10 +483,11 @@ TEST(CtlFamily, MovepOfNoRegisterStoresZeroInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// movep between a peripheral register at $ffc0-$ffff and X or Y memory
-// through an address register: the peripheral read into memory in either
-// space, memory written into a peripheral, and a word so moved read by the
-// next instruction.  Each takes a step for the read and one for the write.
+// movep between a peripheral register and X or Y memory through an
+// address register ($ffc0-$ffff of X or Y, $ff80-$ffbf of X or Y): the
+// peripheral read into memory in either space, memory written into a
+// peripheral, and a word so moved read by the next instruction.  Each
+// takes a step for the read and one for the write.
 TEST(CtlFamily, MovepBetweenPeripheralAndMemoryInFull) {
     std::vector<diff_family_case> cases = {
         {.what = "x peripheral to x memory",
@@ -501,6 +502,18 @@ TEST(CtlFamily, MovepBetweenPeripheralAndMemoryInFull) {
                    "movep x:<<$ffe0,a1", "movep x:<<$ffe4,b1"}},
         {.what = "memory to a y peripheral, read back through memory",
          .lines = {"move y1,y:(r5)", "movep y:(r5),y:<<$ffe1", "movep y:<<$ffe1,x:(r0)", "move x:(r0),b1"}},
+        {.what = "x peripheral at $ff80-$ffbf to y memory and back",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,y:(r5)+", "movep y:(r5)-,x:<<$ff9f", "movep x:<<$ff9f,a1",
+                   "movep x:<<$ff9f,x:(r4)", "move x:(r4),b1"}},
+        {.what = "y peripheral at $ff80-$ffbf to x memory and back",
+         .lines = {"movep y1,y:<<$ffa3", "movep y:<<$ffa3,x:(r0)", "movep x:(r0)+,y:<<$ffbf", "movep y:<<$ffbf,y0",
+                   "movep y:<<$ffbf,y:(r1)-n1", "move y:(r1)+n1,b1"}},
+        // The data words hold bits 16-23 as a load file may leave them: the
+        // internal RAM's word reaches a peripheral as its low 16 bits, as a
+        // move into a register takes it (fast mode moved all 24).
+        {.what = "memory words with a top byte to peripherals",
+         .lines = {"movep y:(r5)+,x:<<$ff9f", "movep x:(r0)+,y:<<$ffa3", "movep x:(r0),x:<<$ffe0",
+                   "movep x:<<$ff9f,a1", "movep y:<<$ffa3,x:(r4)"}},
         {.what = "written, then read by the next instruction",
          .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,y:(r0)", "move y:(r0),a1", "movep y:(r0),x:<<$ffe4",
                    "movep x:<<$ffe4,b1"}},
@@ -514,11 +527,11 @@ TEST(CtlFamily, MovepBetweenPeripheralAndMemoryInFull) {
 }
 
 // Open: a word moved from memory into a Y peripheral register of
-// dogwood-a that reads 0 ($ffc4-$fff8 tried), then that register read
-// straight into a data-ALU register: the registers get 0 as in fast mode,
-// but the pipeline's own register file gets the moved word shifted up a
-// byte ($654321 gives $432100).  Read through memory, or written from a
-// register first, it agrees.
+// dogwood-a that reads 0 ($ffa3 and $ffc4-$fff8 tried), then that
+// register read straight into a data-ALU register: the registers get 0
+// as in fast mode, but the pipeline's own register file gets the word
+// moved in from memory, as a data word ($xxd8b0 shows as $d8b000).  Read
+// on through memory, or written from a register first, it agrees.
 TEST(CtlFamily, DISABLED_MovepFromMemoryIntoAYPeripheralThenReadInFull) {
     std::vector<diff_family_case> cases = {
         {.what = "y memory to a y peripheral, read into b1",
