@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <tuple>
+#include <utility>
 
 #include "core/core_reg.h"
 #include "core/insn_fields.h"
@@ -67,7 +69,19 @@ constexpr int16_t ctl_classes[] = {
     87, 88, 142, 143, // lua (lea) through an address register, with a displacement
     144, 145,         // lra with an address register, with a long displacement
     178, 179, 67,     // movep between a register and an X or Y peripheral register
+    65, 176, 177,     // movep between a peripheral register and X or Y memory
 };
+
+// movep between a peripheral register and X or Y memory (bit 7 set at
+// $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
+// address register in modes 0-4; (Rn+Nn), the extension word and -(Rn)
+// are not yet.
+bool movep_memory_class(insn_class c) {
+    return c == 65 || c == 176 || c == 177;
+}
+bool movep_memory_designed(uint32_t word) {
+    return ((word >> 11) & 7) <= 4;
+}
 
 // The steps: the timing row's count, or the generic reading's address step
 // of (Rn+Nn) and -(Rn), whichever is more.
@@ -78,9 +92,24 @@ constexpr int16_t ctl_classes[] = {
 // lua's address field as a move's, its displacement as the unit's offset
 // (no update); lra's register as the operand of the relative form; lra's
 // extension word is the unit-1 word's operand, not an immediate.
+//
+// movep between a peripheral register and memory reads its first operand
+// in one step and writes the second in the next.
 void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     const int steps = pipe_atlas_insn_steps(d);
     if (steps > sum.steps) sum.steps = uint8_t(steps);
+    if (movep_memory_class(core_insn_class(word & 0xffffff))) {
+        atlas_access from = pipe_atlas_access_of(d.move_operand[0], false);
+        atlas_access to = pipe_atlas_access_of(d.move_operand[1], false);
+        to.write = 1;
+        sum.access = {from, to};
+        const auto key = [](const atlas_access &a) {
+            return std::tuple(a.space, a.write, a.kind, a.rn, a.offset, a.update, a.subtract, a.value);
+        };
+        if (key(to) < key(from)) std::swap(sum.access[0], sum.access[1]);
+        sum.steps = 2;
+        return;
+    }
     if (d.kind != insn_lua && d.kind != insn_lra) return;
     sum.port[1] = (word & 0x400) ? agu_reg_addr2 : agu_reg_addr1;
     const insn_class c = core_insn_class(word & 0xffffff);
@@ -299,6 +328,7 @@ const int atlas_family_count = int(std::size(atlas_families));
 const atlas_family *pipe_atlas_family_of(uint32_t word) {
     if (word & 0xf00000) return nullptr;
     const insn_class c = core_insn_class(word & 0xffffff);
+    if (movep_memory_class(c) && !movep_memory_designed(word)) return nullptr;
     for (const atlas_family &f : atlas_families)
         for (int k = 0; k < f.class_count; k++)
             if (f.classes[k] == c) return &f;

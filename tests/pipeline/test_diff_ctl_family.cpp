@@ -635,9 +635,9 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: 3 runs of a program on a type differ (of about 240).  Shrunk,
-// the draws come down to this fault, in mode 0:
-//   a peripheral register read through an address register into an
+// Open: with movep between peripherals and memory in the draw, 4
+// programs differ on dogwood-a, -p and -g (12 runs of about 240).  Shrunk:
+//   - a peripheral register read through an address register into an
 //     address register right before a move out of one ($05fb27 $053f64;
 //     directed, move x:(r3),m7 then move m4,y:<$3f with r3 $ffe4, on the
 //     types with peripherals): the bus switch takes the read's word from
@@ -650,13 +650,23 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 //     same half (alone, the bus's old word: it matched where the
 //     registers tried, $ffe0 and $ffe4 of dogwood-a, read 0; a register
 //     that reads another word through an address register is untried).
+//     movep from such a register ($ffe4) into memory meets the same: the
+//     write takes the bus's old word, which fast mode reads as 0
+//     ($05c3e7 $07fea1 $000000 $085aa4: x:$0 gets $c3);
+//   - movem p:-(r6),m1 right after movec #$c3,m7 ($05c3e7 $07fea1): the
+//     pipeline's own register file gets m1 = $c3 (the registers agree);
+//   - lua, lra and movem into y1 and its neighbours ($045616 $07253b
+//     $041d41 $04f907 $046658): the pipeline's own y1 differs;
+//   - two programs with movec and a register movep ($05017a ... $07b931:
+//     x:$ffff written $10, fast mode 0; $05ae22 ... $053e71: the
+//     pipeline's own b1).
 TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
     fuzz_rng rng(fuzz_seed(5801));
     const int iterations = fuzz_iterations(16);
     const atlas_family &f = ctl_family();
-    const auto movep_form = [](int c) { return c == 178 || c == 179 || c == 67; };
+    const auto movep_form = [](int c) { return c == 178 || c == 179 || c == 67 || c == 65 || c == 176 || c == 177; };
     const auto left_out = [&](uint32_t w) {
-        if (!diff_family_legal(w, 0x100) || (f.reserved && f.reserved(w))) return true;
+        if (!diff_family_legal(w, 0x100) || (f.reserved && f.reserved(w)) || !pipe_atlas_family_of(w)) return true;
         if (core_insn_check(w, 0, 0, 0) == insn_check_undefined) return true;
         // An address field of mode 6 with a register other than 0 and 4.
         const int c = core_insn_class(w);
@@ -685,6 +695,9 @@ TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
         if (cls == 178) words = diff_family_class_words(cls, 0x005f, 0x0045);
         else if (cls == 179) words = diff_family_class_words(cls, 0x005f, 0x0003);
         else if (cls == 67) words = diff_family_class_words(cls, 0x1003f, 0x00024);
+        else if (cls == 65) words = diff_family_class_words(cls, 0x0003f, 0x00024);
+        else if (cls == 176) words = diff_family_class_words(cls, 0x0003f, 0x00005);
+        else if (cls == 177) words = diff_family_class_words(cls, 0x0003f, 0x00023);
         else words = diff_family_class_words(cls);
         for (uint32_t w : words)
             if (!(w & 0xf00000) && !left_out(w)) pool[cls].push_back(w);
