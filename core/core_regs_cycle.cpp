@@ -40,9 +40,13 @@ void core_execute_cycle(int group) {
     if (core_cycle_reset_held()) return;
     cycle_ctx *c = core_cur.ctx;
     c->illegal_program_flags = 0;
-    if (sim_runs_fast(core_cur.sim))
+    if (sim_runs_fast(core_cur.sim)) {
+        // The pins are sampled before the step, as the phase steps of the
+        // other types do: without it the type the core group's clock runs
+        // never saw irqa-irqd in fast mode.
+        pipe_sample_mode_pins(c, core_cur.sim);
         pipe_step_instruction(c);
-    else
+    } else
         pipe_run_cycle(c);
     core_bind_current();
     core_cycle_report_illegal();
