@@ -35,7 +35,8 @@ namespace {
 
 // How a cycle of a type runs its core, where the tight loop can take it:
 // the core's four clock phases in one call with their pin sampling, or the
-// core group's clock (dogwood-p), which samples nothing.  A type with the
+// core group's clock (dogwood-p), which samples the pins before its step
+// as the phases do.  A type with the
 // pin-level edges runs its phases in one call only while the edges stand
 // idle: parked (core/core_pins_park.cpp), or fast mode 2 past the reset
 // cycles.
@@ -67,14 +68,14 @@ bool patches_armed(const cycle_ctx *c) {
 // with them when the arbitration finds nothing, the return to the
 // interrupted program included.  Whether the arbitration finds a source
 // that asks is the caller's question (pipe_irq_quiet).
-bool core_ready(const dev_state *st, const cycle_ctx *c, cycle_kind kind) {
+bool core_ready(const dev_state *st, const cycle_ctx *c) {
     uint32_t pc = c->next_pc;
     return sim_runs_fast(st->sim) && st->sim->reset_held != 1 && int32_t(c->step_skip) <= 0 &&
            !patches_armed(c) && pc <= 0xffff && c->regs[reg_pc] == pc && c->insn_pc == pc &&
            c->lat.cm_pc == pc && c->lat.cm_fetch == pc && st->pc == pc &&
            !(c->pending_writes.count | c->write_log.count) && c->roll_state == 0 &&
            c->refill_state == 0 && !core_cur.pc_touch &&
-           (kind != cycle_phases || core_sampling_settled(c));
+           core_sampling_settled(c);
 }
 
 // What a kept step may have changed of what the loop found on entry.
@@ -325,7 +326,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     cycle_kind kind = cycle_of(cur_dev_type, st);
     if (kind == cycle_other || !core_bind_current()) return res;
     cycle_ctx *c = core_cur.ctx;
-    if (!core_ready(st, c, kind)) return res;
+    if (!core_ready(st, c)) return res;
     // A source that asks (a request, taken or masked): the loop's first
     // step arbitrates as the driver's step does, and the loop ends with its
     // cycle (an acknowledge changes a group, whose answers the kernel asks

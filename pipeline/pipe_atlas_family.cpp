@@ -237,7 +237,7 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     }
 }
 
-// Exceptions: trap, trapcc and illegal, and the reset instruction.  Each
+// Exceptions: trap, trapcc and illegal, the reset instruction and wait.  Each
 // exception raises its core request (trap, or the illegal instruction);
 // every form takes its timing row's steps and moves the pc past the word
 // in its first step.
@@ -246,10 +246,14 @@ constexpr int16_t exc_classes[] = {
     150, // trapcc
     105, // illegal
     100, // reset
+    99,  // wait
 };
 
 void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
+    // wait runs trap's nine steps; the cycles it waits come on top of them
+    // (fast mode counts 10 for each turn it waits).
+    if (d.kind == insn_wait) sum.steps = 9;
 }
 
 // Bit operations, the bit-test jumps and branches, vsl and the cache

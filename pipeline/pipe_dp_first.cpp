@@ -54,23 +54,31 @@ bool pipe_trap_request(const cycle_ctx *ctx) {
     return pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), sr) != 0;
 }
 
-// The jump of an exception's last step (trap, trapcc) has no target of its
-// own: its target is the vector, and it jumps only when the interrupt
+// The jump of an exception's last step (trap, trapcc) and of wait's has
+// no target of its own: its target is the vector, and it jumps only when the interrupt
 // sequence starts the vector fetch in it.
 bool pipe_vector_jump(const cycle_ctx *ctx) {
     // The word the step was decoded from (decode may take the next one
     // earlier in this half).
     const uint32_t w = ctx->lat.dec.dec_check_word & 0xffffff;
-    return cw_m(ctx, cw3("jump")) && (w == 0x000006 || (w & 0xfffff0) == 0x000010);
+    return cw_m(ctx, cw3("jump")) && (w == 0x000006 || (w & 0xfffff0) == 0x000010 || (w & 0xffffaf) == 0x000086);
 }
 
 // The interrupt sequence is at its vector fetch (state 2) for the trap
 // (the core's request of vector 8) and the step opens the vector gate.
 // Another request taken (the illegal instruction, the pins, the register
 // groups) does not start its vector in an exception's jump.
+// wait's jump (its last step) starts the vector of the request that woke
+// the core, any but an exception's.
 bool pipe_vector_due(const cycle_ctx *ctx) {
-    return (ctx->seq_word & 0x10) && (ctx->seq_word & 15) == 2 && cw_m(ctx, cw3("vector_go")) &&
-           !cw_m(ctx, cw3("no_vector")) && ctx->arb_source == 0 && ctx->arb_vector == 0x08;
+    if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2 || !cw_m(ctx, cw3("vector_go")) ||
+        cw_m(ctx, cw3("no_vector")))
+        return false;
+    const bool trap = ctx->arb_source == 0 && ctx->arb_vector == 0x08;
+    if ((ctx->lat.dec.dec_check_word & 0xffffaf) != 0x000086) return trap;
+    const bool exception = ctx->arb_source == 0 &&
+                           (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
+    return !exception;
 }
 
 // The interrupt sequence is at its vector fetch (state 2) for a request

@@ -1,5 +1,5 @@
-// The cycle model's exception instructions: trap, trapcc and illegal.
-// The atlas over every word of their classes; the requests the stages
+// The cycle model's exception instructions: trap, trapcc and illegal,
+// reset and wait.  The atlas over every word of their classes; the requests the stages
 // raise from their control words and the interrupt the arbitration then
 // takes, watched cycle by cycle in mode 0; and their timing rows (trap 9,
 // illegal 5) on the device types of the harness.
@@ -36,7 +36,7 @@ TEST(ExcFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(diff_family_named("exc"));
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    EXPECT_EQ(r.words, 22u); // trap, illegal, the four words of reset, trapcc's sixteen conditions
+    EXPECT_EQ(r.words, 26u); // trap, illegal, the four words of reset and of wait, trapcc's sixteen conditions
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x2f);
@@ -61,6 +61,8 @@ TEST(ExcFamilyAtlas, RequestsAndStepsByForm) {
         {0x000005, 0x04, 5, -1}, // illegal
         {0x000084, 0, 7, -1},    // reset
         {0x0000d4, 0, 7, -1},    // reset, bits 4 and 6 set
+        {0x000086, 0, 9, -1},    // wait: no request of its own
+        {0x0000d6, 0, 9, -1},    // wait, bits 4 and 6 set
     };
     for (const row &w : rows) {
         atlas_start s;
@@ -735,6 +737,40 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
                     if (d.irq_entries[0] < c.loop_end) inside = true;
                 }
                 EXPECT_TRUE(inside) << type << ", " << c.what;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// wait: the core waits at it, frozen, until a request comes; the
+// interrupt (fast: two words at the vector, or long: a call there and
+// rti) returns to the word after the wait.  The request comes before the
+// wait is reached or while the core waits; either way the vector is
+// entered behind the wait (instruction 2), in both models.
+TEST(ExcFamily, WaitWokenByARequest) {
+    const std::vector<std::string> lines = {"inc a", "inc a", "wait", "asl a", "inc b", "inc a"};
+    struct row {
+        const char *what;
+        std::vector<std::pair<uint32_t, std::vector<std::string>>> code;
+        int extra;
+    };
+    const row rows[] = {
+        {"fast", {{0x10, {"inc b", "asl a"}}}, 2},
+        {"long", {{0x10, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}, 4},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood-q"}) {
+        for (const row &r : rows) {
+            for (int cycle = 2; cycle < 30; cycle += 3) {
+                pin_case c{"wait", lines, {diff_irq{pend_irqa, cycle, 0x10}}, r.extra, 0, r.code};
+                const diff_result d = run_pin_case(type, c);
+                const std::string where = std::string(type) + ", " + r.what + ", cycle " + std::to_string(cycle);
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                EXPECT_EQ(d.irq_entries[0], 2) << where;
             }
         }
     }
