@@ -268,6 +268,8 @@ constexpr int16_t bit_classes[] = {
     60, 61, 43,    // bset, bclr, bchg there
     38,            // btst on X or Y memory at an effective address
     56, 57, 39,    // bset, bclr, bchg there
+    34,            // btst on an X or Y peripheral register at $ffc0-$ffff
+    52, 53, 35,    // bset, bclr, bchg there
 };
 
 void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {

@@ -286,6 +286,13 @@ constexpr asm_case errors[] = {
     {"asl #$3f,a,b",                       0, 1, 0x0c1d7f, 0, nullptr},
     {"lsl #$1f,a",                         0, 1, 0x0c1ebe, 0, nullptr},
     {"bset #$17,x:$10",                    0, 1, 0x0a1037, 0, nullptr},
+    // a bit number without a prefix is hexadecimal (#18 is 24); 0-23 in
+    // decimal on every memory form
+    {"bchg #18,x:(r0)",                    0, E, 0, 0, "Immediate value too large"},
+    {"bset #`24,y:(r0)",                   0, E, 0, 0, "Immediate value too large"},
+    {"bchg #`23,x:(r0)",                   0, 1, 0x0b6017, 0, nullptr},
+    {"bset #`18,y:(r4)+",                  0, 1, 0x0a5c72, 0, nullptr},
+    {"bclr #`23,x:<<$ffe0",                0, 1, 0x0aa017, 0, nullptr},
     {"pflush",                             0, 1, 0x000003, 0, nullptr},
     {"pflushun",                           0, 1, 0x000001, 0, nullptr},
     {"pfree",                              0, 1, 0x000002, 0, nullptr},

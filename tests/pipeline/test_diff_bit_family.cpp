@@ -2,7 +2,9 @@
 // instructions pflush, pflushun, pfree, plockr and punlockr, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
 // (the immediate form of the field left out), and bset, bclr and bchg at
-// a 6-bit absolute address and through an address register.
+// a 6-bit absolute address and through an address register; all four on
+// peripheral registers at $ffc0-$ffff.  (Bit numbers in the lines are
+// hexadecimal, the assembler's default radix: #17 is bit 23.)
 // The atlas over every word of
 // their classes, their steps by form, and programs compared with fast
 // mode on the four device types with their timing rows (pflush, pflushun,
@@ -51,9 +53,9 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(bit_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    // the cache control; btst at aa and at ea, bset, bclr and bchg at aa
-    // and at ea (X and Y, bits 0-31)
-    EXPECT_EQ(r.words, 5u + 8 * 4096u);
+    // the cache control; btst, bset, bclr and bchg at aa, at ea and at pp
+    // (X and Y, bits 0-31)
+    EXPECT_EQ(r.words, 5u + 12 * 4096u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -87,8 +89,10 @@ TEST(BitFamilyAtlas, StepsAndWordsByForm) {
     }
     // bset, bclr and bchg through an address register: the read and the
     // write-back at the same address, the register updated by the read
-    // only; (Rn+Nn) and -(Rn) a step more.
-    const row changes[] = {{0x0a5820, 2, 0}, {0x0a6c41, 3, 0}, {0x0b7905, 3, 0}, {0x0b6011, 2, 0}};
+    // only; (Rn+Nn) and -(Rn) a step more; at a peripheral register
+    // (bset #0,x:$ffe0, bchg #5,y:$ffe0) the two steps of a 6-bit address.
+    const row changes[] = {{0x0a5820, 2, 0}, {0x0a6c41, 3, 0}, {0x0b7905, 3, 0},
+                           {0x0b6011, 2, 0}, {0x0aa020, 2, 0}, {0x0ba045, 2, 0}};
     for (const row &w : changes) {
         atlas_start s;
         s.word = w.word;
@@ -143,8 +147,7 @@ TEST(BitFamily, CacheControlInFull) {
 // bit set and clear, over a carry set and clear before, after a data-ALU
 // operation with a parallel move and after another bit test; the carry
 // read by the next instruction (a conditional transfer on cs) and by an
-// add with carry; in full on the four types.  (The words themselves: the
-// assembler takes bit numbers up to 17 only.  Bit numbers 24-31 are
+// add with carry; in full on the four types.  (Bit numbers 24-31 are
 // refused by the instruction check, and fast mode runs such a word as
 // nop.)
 TEST(BitFamily, BitTestOnShortAbsoluteInFull) {
@@ -267,7 +270,7 @@ TEST(BitFamily, RefusedBitNumbersRunAsNopInFull) {
     const form forms[] = {
         {"x:$11", 0x1100, false},     {"y:$2a", 0x2a40, false},   {"x:(r0)+", 0x5800, false},
         {"y:(r4)-n4", 0x4440, false}, {"x:(r2+n2)", 0x6a00, false}, {"y:-(r5)", 0x7d40, false},
-        {"x:long", 0x7000, true},
+        {"x:long", 0x7000, true},     {"x:$ffe0", 0xa000, false},
     };
     std::vector<diff_family_case> cases;
     int k = 0;
@@ -315,3 +318,26 @@ TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
     run_with_offsets(programs);
 }
 
+
+// btst, bset, bclr and bchg on X and Y peripheral registers at
+// $ffc0-$ffff: the register written by movep, changed or tested, the
+// carry read by adc, the register read back by movep and by a second bit
+// operation right behind; bit numbers 0 and 23 (`23 in decimal, as the
+// default radix is hexadecimal); in full on the types with peripherals.
+TEST(BitFamily, BitOperationsOnPeripheralRegistersInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"movep x1,x:<<$ffe0", "bset #0,x:<<$ffe0", "adc x,a", "bclr #`23,x:<<$ffe0", "adc x,b",
+         "movep x:<<$ffe0,a1"},
+        {"movep y1,y:<<$ffe1", "bchg #5,y:<<$ffe1", "adc y,a", "bchg #5,y:<<$ffe1", "adc y,b",
+         "movep y:<<$ffe1,x0"},
+        {"movep x0,x:<<$ffe4", "btst #`23,x:<<$ffe4", "tcs x0,a", "btst #0,x:<<$ffe4", "adc x,b",
+         "bset #`12,x:<<$ffe4", "btst #`12,x:<<$ffe4", "adc x,a", "movep x:<<$ffe4,y1"},
+        {"movep b,y:<<$ffe8", "bclr #1,y:<<$ffe8", "bset #1,y:<<$ffe8", "adc y,a", "movep y:<<$ffe8,r3",
+         "move r3,x1"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[0] + ", " + p[1], .lines = p, .needs_models = true});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
