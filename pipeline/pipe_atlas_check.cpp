@@ -82,7 +82,8 @@ bool has_ea_field(insn_class c) {
            c == 79 || c == 80 || c == 194 || c == 195 || // movec x:ea / y:ea
            c == 69 ||                                    // movem p:ea
            c == 44 || c == 45 || c == 27 || c == 26 ||   // jcc ea, jmp ea, jsr ea, jscc ea
-           (c >= 36 && c <= 39) || (c >= 54 && c <= 57); // the bit instructions at ea
+           (c >= 36 && c <= 39) || (c >= 54 && c <= 57) || // the bit instructions at ea
+           c == 153 || c == 154;                          // punlock, plock
 }
 
 } // namespace

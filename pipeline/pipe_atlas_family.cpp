@@ -259,8 +259,9 @@ void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // Bit operations, the bit-test jumps and branches, vsl and the cache
 // control.  pflush, pflushun and pfree run as nop; plockr and punlockr
 // take the address in their extension word into the unit-1 word and
-// access nothing through it: a unit that forms an address without a
-// space, as the atlas reads the unit's activity.
+// access nothing through it, plock and punlock form their effective
+// address likewise: a unit that forms an address without a space, as the
+// atlas reads the unit's activity.
 constexpr int16_t bit_classes[] = {
     146, 147, 204, // pfree, pflush, pflushun
     148, 149,      // plockr, punlockr
@@ -270,12 +271,25 @@ constexpr int16_t bit_classes[] = {
     56, 57, 39,    // bset, bclr, bchg there
     34,            // btst on an X or Y peripheral register at $ffc0-$ffff
     52, 53, 35,    // bset, bclr, bchg there
+    153, 154,      // punlock, plock
 };
 
 void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    bool address_step = false;
     if (d.flags & insn_flag_cache) {
         sum.access.clear();
         if (d.kind == insn_plockr || d.kind == insn_punlockr) sum.access.push_back({.kind = atlas_addr_ext});
+        // plock and punlock form their effective address (updating its
+        // register) and access nothing through it.
+        if (d.kind == insn_plock || d.kind == insn_punlock) {
+            const insn_operand &m = d.move_operand[0];
+            atlas_access a = pipe_atlas_access_of(m, sum.two_word);
+            a.space = 0;
+            sum.access.push_back(a);
+            // (Rn+Nn) and -(Rn) take a step between, as a bit operation's
+            // address step, which holds the instruction before.
+            if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) address_step = true;
+        }
         sum.imm = sum.imm_ext = 0;
         sum.imm_value = 0;
     }
@@ -299,7 +313,7 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
             }
         }
     }
-    const int steps = pipe_atlas_insn_steps(d);
+    const int steps = pipe_atlas_insn_steps(d) + (address_step ? 1 : 0);
     if (!bit_op || steps > sum.steps) sum.steps = uint8_t(steps);
 }
 
@@ -311,6 +325,9 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // write-back are not designed yet.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
+    // plock and punlock with the immediate form of the field (no address
+    // to form): counted apart as well.
+    if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     if (!ea || ((word >> 11) & 7) != 6) return false;
     const bool changes = c == 39 || c == 56 || c == 57;

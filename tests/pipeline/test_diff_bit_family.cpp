@@ -1,5 +1,6 @@
 // The cycle model's bit family as far as it is designed: the cache-control
-// instructions pflush, pflushun, pfree, plockr and punlockr, btst on X
+// instructions pflush, pflushun, pfree, plockr, punlockr, plock and
+// punlock, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
 // (the immediate form of the field left out), and bset, bclr and bchg at
 // a 6-bit absolute address and through an address register; all four on
@@ -8,7 +9,7 @@
 // The atlas over every word of
 // their classes, their steps by form, and programs compared with fast
 // mode on the four device types with their timing rows (pflush, pflushun,
-// pfree 1; plockr, punlockr 4; the bit operations 2).
+// pfree 1; plockr, punlockr 4; plock, punlock and the bit operations 2).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -53,9 +54,9 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(bit_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    // the cache control; btst, bset, bclr and bchg at aa, at ea and at pp
-    // (X and Y, bits 0-31)
-    EXPECT_EQ(r.words, 5u + 12 * 4096u);
+    // the cache control with plock and punlock (64 words each); btst,
+    // bset, bclr and bchg at aa, at ea and at pp (X and Y, bits 0-31)
+    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -338,6 +339,63 @@ TEST(BitFamily, BitOperationsOnPeripheralRegistersInFull) {
     std::vector<diff_family_case> cases;
     for (const auto &p : programs)
         cases.push_back({.what = p[0] + ", " + p[1], .lines = p, .needs_models = true});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// plock and punlock form their effective address and lock nothing (fast
+// mode keeps no cache): the register updated once, no jump (their words
+// once took the jump rows of jmp and jsr, whose masks leave bits 0-4
+// open, and jumped to the address), the pc past a long address's
+// extension word; in every address mode, with the register loaded right
+// before and read right after, back to back, beside plockr and jmp/jsr
+// through a register; in full on the four types (timing 2 cycles).
+TEST(BitFamily, LockAndUnlockAtAnEffectiveAddressInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"inc a", "plock (r0)+", "move r0,x0", "punlock (r4)-", "move r4,y0", "inc b"},
+        {"plock (r1)-n1", "punlock (r5)+n5", "move r1,x1", "move r5,y1", "inc a"},
+        {"punlock (r2)", "plock (r6)", "move x:(r2),a", "move y:(r6),b"},
+        {"plock (r3+n3)", "move r3,x0", "punlock -(r7)", "move r7,y0", "move x:(r3+n3),a"},
+        {"inc a", "plock $1234", "inc b", "punlock $40", "move r0,x0"},
+        {"move #>$21,r1", "plock (r1)+", "move r1,x0", "move #>$30,r5", "punlock -(r5)", "move y:(r5),b"},
+        {"plock (r0)+", "plock (r0)+", "punlock (r0)-", "plock $100", "punlock $10", "move r0,a"},
+        {"plockr $100", "move x:(r0)-,x0", "plock $100", "lua (r0)-,r0", "punlock (r0)+n0", "punlock (r0)-"},
+    };
+    run_with_offsets(programs);
+}
+
+// A jump through a register and a call whose words differ from plock's
+// and punlock's in bits 0-4 (or bit 6) jump as before: the jump rows
+// take every such word but those whose bits 0-7 are $81.
+TEST(BitFamily, JumpWordsBesideTheLockWordsStillJump) {
+    constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, rts = 0x00000c, jmp_46 = 0x0c0046;
+    constexpr uint32_t jmp_r0_low_3 = 0x0ae083, jsr_r0_bit6_low_1 = 0x0be0c1;
+    const std::vector<diff_family_case> cases = {
+        {.what = "jmp (r0) with bits 0-1 set", .words = {jmp_r0_low_3, inc_a, inc_b, inc_a},
+         .regs = {reg(reg_r0, 0x43)}, .path = 2 + diff_drain_nops},
+        {.what = "jsr (r0) with bits 6 and 0 set",
+         .words = {jsr_r0_bit6_low_1, inc_a, inc_b, jmp_46, inc_a, rts, inc_b},
+         .regs = {reg(reg_r0, 0x45)}, .path = 6 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open fault of the cycle model, recorded: plockr within two instructions
+// after an update of r0-r3 moves the register wrongly (move x:(r0)-,x0
+// then plockr: r0 $0e in the pipeline, $0f in fast mode; move
+// x:(r0)+n0,x0, inc a, plockr: the update lost); r4-r7, and lua, plock
+// and punlock before it, leave the register alone.
+TEST(BitFamily, DISABLED_PlockrAfterAnAddressRegisterUpdateInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move x:(r0)-,x0", "plockr $100", "move r0,a"},
+        {"punlock (r0)-", "plockr $100", "move r0,a"},
+        {"move x:(r0)+n0,x0", "inc a", "plockr $100", "move r0,a"},
+        {"move x:(r1)+,x0", "inc a", "plockr $100", "move r1,a"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[0] + ", " + p[1], .lines = p});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
