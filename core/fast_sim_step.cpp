@@ -407,7 +407,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     if (Fast && !Held) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;
     pipe_stack_request(&ext_count, &ext_dir);
-    if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir);
+    if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir, Fast);
     if (pipe_queue.count) {
         pipe_apply_write_queue();
     } else {

@@ -506,7 +506,7 @@ uint32_t pipe_stack_pop() {
     return value;
 }
 
-void pipe_stack_extension_transfer(int count, int direction) {
+void pipe_stack_extension_transfer(int count, int direction, bool store) {
     cycle_ctx *c = pipe_binding.ctx;
     if (!sen() || count <= 0) return;
     uint32_t d = (c->regs[reg_sp] - c->regs[reg_sc]) & 0xf;
@@ -516,11 +516,16 @@ void pipe_stack_extension_transfer(int count, int direction) {
     for (int i = 0; i < count; i++) {
         if (direction) {
             d++;
-            pipe_binding.memory.write(ep & 0xffff, space, c->ssl_stack[d & 0xf]);
-            pipe_binding.memory.write((ep + 1) & 0xffff, space, c->ssh_stack[d & 0xf]);
+            if (store) {
+                pipe_binding.memory.write(ep & 0xffff, space, c->ssl_stack[d & 0xf]);
+                pipe_binding.memory.write((ep + 1) & 0xffff, space, c->ssh_stack[d & 0xf]);
+            }
             ep += 2;
             sc--;
         } else {
+            // Two pops in one instruction (a loop's end) each ask for an
+            // entry; only entries that lie out come back.
+            if (sc >= c->regs[reg_sp]) break;
             ep--;
             c->ssh_stack[d & 0xf] = pipe_binding.memory.read(ep & 0xffff, space);
             ep--;

@@ -336,7 +336,10 @@ inline void pipe_write_dest_register(uint32_t code, uint32_t value) {
 
 void pipe_stack_push(uint32_t value);
 uint32_t pipe_stack_pop();
-void pipe_stack_extension_transfer(int count, int direction);
+// The request's entries moved between the on-chip stack and memory.  With
+// `store` false the spilled words are not written (the cycle model's own
+// stack writes them; its lockstep step only follows sc and ep).
+void pipe_stack_extension_transfer(int count, int direction, bool store = true);
 
 // The stack-extension request of the running instruction (direction 1 spill
 // to memory, 0 fill from memory).

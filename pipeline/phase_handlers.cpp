@@ -10,6 +10,7 @@
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_step.h"
 
 namespace {
@@ -161,6 +162,7 @@ void pipe_phase_8200(cycle_ctx *ctx) {
 void pipe_phase_10200(cycle_ctx *ctx) {
     ctx->seq_word = ctx->seq_word_saved; // both passes start from one value
     eval_second_half(ctx);
+    pipe_stack_extension_moves(ctx);
     pipe_bus_write(ctx, pin_group_data);
 }
 

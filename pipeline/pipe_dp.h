@@ -64,8 +64,11 @@ uint32_t pipe_sp_step(uint32_t sp_sample, bool keep, bool inc);
 uint8_t pipe_sc_step(uint32_t sc, bool keep, bool inc);
 uint8_t pipe_ss_index_step(uint32_t base, uint32_t adj, bool carry);
 
-// The omr stack-extension status bits (17-19) forced onto `omr`.
-uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term, bool busy);
+// The omr stack-extension status bits 18 and 19 forced onto `omr`.  Bit 17
+// (EUN) is the underflow of a pop from the empty stack, set by the stack
+// itself (pipe_stack_extension_moves): the extension's busy term only
+// says that the stack sits empty, which is no error.
+uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term);
 
 // -- first half --
 // The global data bus word as the pins or the pin-level bus give it.

@@ -294,8 +294,7 @@ void omr_status(cycle_ctx *ctx) {
     d.sse_busy_s = d.sse_busy;
     if (d.t_sp_eq_sz_en) d.sp_eq_sz = r[reg_sp] == r[reg_sz];
     const uint32_t omr = r[reg_omr];
-    const uint32_t v = pipe_omr_status(ctx, omr, d.sp_eq_sz && d.t_push_term && !d.t_pop_hold,
-                                       d.sse_busy_s);
+    const uint32_t v = pipe_omr_status(ctx, omr, d.sp_eq_sz && d.t_push_term && !d.t_pop_hold);
     if (v != omr) core_write_reg(reg_omr, v);
 }
 

@@ -57,12 +57,11 @@ uint8_t pipe_ss_index_step(uint32_t base, uint32_t adj, bool carry) {
     return uint8_t((base + adj + ((adj & 3) ? 12 : 0) + (carry ? 1 : 0)) & 15);
 }
 
-uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term, bool busy) {
+uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term) {
     const cycle_dp_signals &d = ctx->sig.dp;
     if (d.wr_reg == reg_omr) return omr;
     const bool extended = omr & 0x100000;
     if (extended && (d.rd_reg == 74 || d.wr_reg == 74)) omr |= 0x80000;
     if (extended && ext_term) omr |= 0x40000;
-    if (busy) omr |= 0x20000;
     return omr;
 }

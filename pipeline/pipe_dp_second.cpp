@@ -102,7 +102,7 @@ void immediates(cycle_ctx *ctx) {
     if (d.t_omr_or) v |= core_omr_to_csim(w.wr_value & (core_extra_of(ctx)->core_masks[reg_omr] | ~0xffu));
     if (d.t_omr_and) v &= core_omr_to_csim(w.wr_value);
     d.sse_busy = (omr & 0x100000) && d.sp_small && !(w.sp_sample & 3) && d.t_sp_keep;
-    v = pipe_omr_status(ctx, v, d.t_sext_a, d.sse_busy_s);
+    v = pipe_omr_status(ctx, v, d.t_sext_a);
     if (v != omr) core_write_reg(reg_omr, v);
     const uint32_t now = r[reg_omr];
     cycle_port_signals &p = ctx->sig.port;

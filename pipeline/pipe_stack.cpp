@@ -5,6 +5,8 @@
 #include "core/status_layout.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
+#include "kernel/mem_space.h"
+#include "pipeline/pipe_mem.h"
 
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
@@ -288,4 +290,57 @@ void pipe_stack_second_late(cycle_ctx *ctx) {
     const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
     const uint32_t v = core_sr_to_csim(dp_ssl_stack(ctx)[k]) | 0x22000;
     if (dp_regs(ctx)[reg_sr] != v) core_write_reg(reg_sr, v);
+}
+
+void pipe_stack_extension_moves(cycle_ctx *ctx) {
+    uint32_t *r = dp_regs(ctx);
+    const uint32_t omr = r[reg_omr];
+    if (!(omr & 0x100000)) return;
+    const cycle_dp_signals &d = ctx->sig.dp;
+    const bool popped = d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow | pipe_stack_by_loop);
+    uint32_t sc = r[reg_sc] & 0x1f;
+    const uint32_t sp = r[reg_sp];
+    // Only a push moves entries out: one past fourteen, two for a loop's
+    // push at fourteen (sc wraps to 31 below the bottom, which is no
+    // push).  A push made in the cycle of a pop (the pop of the move
+    // behind it) came first: the stack held one entry more in between.
+    const bool pushed = d.t_push || (d.stk_push_port & pipe_stack_by_loop) != 0;
+    const uint32_t peak = d.t_push ? (uint32_t(d.sc_cur) + 1) & 0x1f : 0;
+    uint32_t spill = pushed && (sc == 15 || sc == 16) ? sc - 14 : 0;
+    if (peak == 15 && !spill) spill = 1;
+    const bool fill = popped && sc < 2 && sc < sp;
+    // A pop from the empty stack (sp wraps to $ffff, a loop's two pops
+    // from one entry to $fffe): EUN, which stays set.
+    const bool under = popped && ((sp + 2) & 0xffff) < 2;
+    if (under && !(r[reg_omr] & 0x20000)) core_write_reg(reg_omr, r[reg_omr] | 0x20000);
+    // A push that finds sp at sz: EOV, which stays set (a loop's two
+    // pushes, either of them).
+    const uint32_t sz = r[reg_sz] & 0xffff;
+    const bool loop_push = d.stk_push_port & pipe_stack_by_loop;
+    const bool over = (d.t_push && (ctx->lat.dp.sp_sample & 0xffff) == sz) ||
+                      (loop_push && (((sp - sz) & 0xffff) == 1 || ((sp - sz) & 0xffff) == 2));
+    if (over && !(r[reg_omr] & 0x40000)) core_write_reg(reg_omr, r[reg_omr] | 0x40000);
+    if (!spill && !fill) return;
+    uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
+    const int32_t space = (omr & 0x10000) ? space_y : space_x;
+    uint32_t ep = r[reg_ep];
+    for (; spill; spill--, sc--) {
+        const uint32_t k = (sp - sc + 1) & 15;
+        pipe_write_memory(ctx, space, ep & 0xffff, &ssl[k]);
+        pipe_write_memory(ctx, space, (ep + 1) & 0xffff, &ssh[k]);
+        ep += 2;
+    }
+    for (; fill && sc < 2 && sc < sp; sc++) {
+        const uint32_t k = (sp - sc) & 15;
+        uint32_t word = 0;
+        pipe_read_memory(ctx, space, (ep - 1) & 0xffff, &word);
+        ssh[k] = word;
+        word = 0;
+        pipe_read_memory(ctx, space, (ep - 2) & 0xffff, &word);
+        ssl[k] = word;
+        ep -= 2;
+    }
+    core_write_reg(reg_sc, sc & 0x1f);
+    core_write_reg(reg_ep, ep & 0xffff);
+    if (!(r[reg_omr] & 0x80000)) core_write_reg(reg_omr, r[reg_omr] | 0x80000);
 }

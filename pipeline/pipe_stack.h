@@ -102,3 +102,14 @@ void pipe_stack_flow_data(cycle_ctx *ctx);
 // two cycles after its pop, over the flags of the instructions before it
 // that reach sr only then.
 void pipe_stack_second_late(cycle_ctx *ctx);
+
+// The stack extension (omr SEN): the on-chip stack keeps at most fourteen
+// entries; a push past them moves the oldest entry out to memory at ep
+// (its ssl word at ep, its ssh word at ep + 1, ep counting up by two), and
+// a pop that leaves fewer than two entries on chip while entries lie out
+// brings the newest of them back below the bottom entry (ep counting
+// down).  sc counts the entries on chip, sp all of them; each move sets
+// WRP.  Memory is X, or Y with omr XYS.  Made once a cycle, in the last
+// pass of the second half, after every push and pop of the cycle (a
+// loop's two entries included).
+void pipe_stack_extension_moves(cycle_ctx *ctx);

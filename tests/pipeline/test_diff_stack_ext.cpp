@@ -70,7 +70,7 @@ diff_family_case nested_loops(int depth) {
     diff_family_case c{.what = "do loops " + std::to_string(depth) + " deep"};
     const uint32_t body = 0x40 + 2 * uint32_t(depth);
     for (int k = 0; k < depth; k++) {
-        snprintf(text, sizeof text, "do #1,$%x", body + uint32_t(depth - 1 - k));
+        snprintf(text, sizeof text, "do #1,$%x", body + uint32_t(depth - k)); // la: the word before
         c.lines.push_back(text);
     }
     c.lines.push_back("inc a");
@@ -100,34 +100,41 @@ TEST(StackExtension, PushesWithinTheOnChipStackInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault (cycle model): with the extension on, the pipeline's omr
-// gains bit 17 of its own layout (EUN in the register display) while the
-// stack is empty: the status term the write port forces from the
-// extension's busy term, where fast mode sets EUN only on a pop from an
-// empty stack.  Recorded for a ruling (README).
-TEST(StackExtension, DISABLED_PushesWithinTheOnChipStackInFull) {
-    const std::vector<std::string> bad = diff_family_run({movec_pushes(14, 0, 0x20)}, diff_full);
+// With the extension on, EUN is the underflow of a pop from the empty
+// stack, set by the pop and staying set; the stack sitting empty (on-chip
+// stack full and emptied again, or never used) sets nothing, and no
+// stack-error request follows.
+TEST(StackExtension, PushesWithinTheOnChipStackInFull) {
+    std::vector<diff_family_case> cases = {movec_pushes(14, 0, 0x20), nested_calls(14)};
+    cases.push_back({.what = "a pop from an empty stack, then a push and a pop",
+                     .lines = {"movec ssh,r3", "movec x1,ssh", "movec ssh,r2"},
+                     .regs = extension(0, 0x20)});
+    cases.push_back({.what = "an empty stack with the extension on",
+                     .lines = {"inc a", "nop", "nop", "movec omr,r3"},
+                     .regs = extension(0, 0x20)});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault (cycle model): the pipeline moves no entry between the
-// on-chip stack and the extension memory.  From the fifteenth entry on,
-// fast mode writes the oldest entries (ssl, then ssh) at ep and up and
-// reads them back as the stack empties; the cycle model reads the words
-// it never wrote.  Pushes by movec, calls and loops that go past fourteen
-// entries, sp and ssl read with entries out, and EOV when a push finds sp
-// at sz.
-TEST(StackExtension, DISABLED_EntriesThroughTheExtensionInLockstep) {
+// Past fourteen entries the oldest go out to the extension memory (ssl
+// at ep, ssh at ep + 1, ep counting up) and come back as the on-chip
+// stack runs short (fewer than two entries while some lie out): pushes by
+// movec, calls and loops, in X and in Y, the words written in fast mode's
+// order, sp, sc, ssl and ep read with entries out, EOV when a push finds
+// sp at sz.
+std::vector<diff_family_case> through_the_extension() {
     std::vector<diff_family_case> cases;
     for (int depth : {15, 16, 20})
         for (uint32_t space : {0u, omr_xys})
             cases.push_back(movec_pushes(depth, space, 0x30));
     cases.push_back(nested_calls(18));
+    cases.push_back(nested_calls(24));
     cases.push_back(nested_loops(9));
+    cases.push_back(nested_loops(12));
     {
         diff_family_case c = movec_pushes(17, 0, 0x30);
         c.what = "sp, sc and ssl read with two entries out";
-        c.lines.insert(c.lines.begin() + 17, {"movec sp,x0", "movec sc,y0", "movec ssl,r5", "movec ep,r1"});
+        c.lines.insert(c.lines.begin() + 17, {"nop", "nop", "movec sp,x0", "movec sc,y0", "movec ssl,r5", "movec ep,r1"});
         cases.push_back(c);
     }
     {
@@ -135,7 +142,16 @@ TEST(StackExtension, DISABLED_EntriesThroughTheExtensionInLockstep) {
         c.what = "EOV: pushes past sz";
         cases.push_back(c);
     }
-    const std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    return cases;
+}
+
+TEST(StackExtension, EntriesThroughTheExtensionInLockstep) {
+    const std::vector<std::string> bad = diff_family_run(through_the_extension(), diff_lockstep);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+TEST(StackExtension, EntriesThroughTheExtensionInFull) {
+    const std::vector<std::string> bad = diff_family_run(through_the_extension(), diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 

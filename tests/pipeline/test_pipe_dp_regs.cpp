@@ -252,8 +252,9 @@ TEST_F(DatapathRegs, OmrStatusBits) {
         {"push at sz", 0x100000, 0, 0, [](cycle_dp_signals &d) { d.sp_eq_sz = d.t_push_term = 1; }, 0x140000},
         {"push at sz, pop held", 0x100000, 0, 0,
          [](cycle_dp_signals &d) { d.sp_eq_sz = d.t_push_term = d.t_pop_hold = 1; }, 0x100000},
-        {"busy in the second half", 0, 0, 0, [](cycle_dp_signals &d) { d.sse_busy = 1; }, 0x20000},
-        {"the port writes omr", 0x100000, 0x3a, 74, [](cycle_dp_signals &d) { d.sse_busy = 1; }, 0x100000},
+        // An empty stack is no underflow: EUN comes from the pop.
+        {"busy in the second half", 0x100000, 0, 0, [](cycle_dp_signals &d) { d.sse_busy_s = 1; }, 0x100000},
+        {"the port writes omr", 0x100000, 0x3a, 74, none, 0x100000},
     };
     for (const row &r : rows) {
         clear_pipeline();
@@ -268,8 +269,8 @@ TEST_F(DatapathRegs, OmrStatusBits) {
 }
 
 // The stack extension is busy when an sp of at most 3 with clear low bits
-// is sampled on the extended stack and not decremented; the next first
-// half marks omr bit 17.
+// is sampled on the extended stack and not decremented; omr's EUN stays
+// clear (only a pop from the empty stack sets it).
 TEST_F(DatapathRegs, StackExtensionBusy) {
     struct row {
         uint32_t sp;
@@ -292,7 +293,7 @@ TEST_F(DatapathRegs, StackExtensionBusy) {
         pipe_dp_second_regs(c);
         EXPECT_EQ(d().sse_busy, r.busy) << r.sp << " " << r.keep;
         pipe_dp_first_regs(c);
-        EXPECT_EQ(side->regs[reg_omr] & 0x20000, r.busy ? 0x20000u : 0u) << r.sp;
+        EXPECT_EQ(side->regs[reg_omr] & 0x20000, 0u) << r.sp;
     }
 }
 
