@@ -70,7 +70,30 @@ void pipe_stack_loop_push(cycle_ctx *ctx, uint32_t la, uint32_t lc, uint32_t sta
 pipe_stack_loop_words pipe_stack_loop_pop(cycle_ctx *ctx) {
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
     const uint32_t sp = dp_regs(ctx)[reg_sp] + port_step(ctx);
-    const pipe_stack_loop_words w{.sr = ssl[sp & 15], .lc = ssl[(sp - 1) & 15], .la = ssh[(sp - 1) & 15]};
+    pipe_stack_loop_words w{.sr = ssl[sp & 15], .lc = ssl[(sp - 1) & 15], .la = ssh[(sp - 1) & 15]};
+    // With the extension on, a pop of ssh in this cycle may leave the
+    // loop's entries below the on-chip bottom, still in memory (the
+    // cycle's fill brings them back only after): the words come from
+    // there, the m-th entry out at ep - 2m - 2 (ssl) and ep - 2m - 1 (ssh).
+    const uint32_t *r = dp_regs(ctx);
+    if (r[reg_omr] & 0x100000) {
+        const uint32_t sc_word = (r[reg_sc] + port_step(ctx)) & 0x1f;
+        const int32_t sc = sc_word >= 16 ? int32_t(sc_word) - 32 : int32_t(sc_word);
+        const int32_t space = (r[reg_omr] & 0x10000) ? space_y : space_x;
+        for (int32_t o = 0; o < 2; o++) {
+            if (o < sc || o >= int32_t(int16_t(sp))) continue; // on chip, or no entry
+            const uint32_t at = r[reg_ep] - 2 * uint32_t(o - sc) - 2;
+            uint32_t low = 0, high = 0;
+            pipe_read_memory(ctx, space, at & 0xffff, &low);
+            pipe_read_memory(ctx, space, (at + 1) & 0xffff, &high);
+            if (o == 0) {
+                w.sr = low;
+            } else {
+                w.lc = low;
+                w.la = high;
+            }
+        }
+    }
     loop_move(ctx, uint32_t(-2));
     ctx->sig.dp.stk_pop_port |= pipe_stack_by_loop;
     return w;
@@ -308,7 +331,10 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
     const uint32_t peak = d.t_push ? (uint32_t(d.sc_cur) + 1) & 0x1f : 0;
     uint32_t spill = pushed && (sc == 15 || sc == 16) ? sc - 14 : 0;
     if (peak == 15 && !spill) spill = 1;
-    const bool fill = popped && sc < 2 && sc < sp;
+    // Pops of a loop's end in the cycle of a pop of ssh can take sc below
+    // 0 (31, 30); sp of the empty stack is $ffff.
+    const int32_t sc_signed = sc >= 16 ? int32_t(sc) - 32 : int32_t(sc), sp_signed = int16_t(sp);
+    const bool fill = popped && sc_signed < 2 && sc_signed < sp_signed;
     // A pop from the empty stack (sp wraps to $ffff, a loop's two pops
     // from one entry to $fffe): EUN, which stays set.
     const bool under = popped && ((sp + 2) & 0xffff) < 2;
@@ -330,8 +356,8 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
         pipe_write_memory(ctx, space, (ep + 1) & 0xffff, &ssh[k]);
         ep += 2;
     }
-    for (; fill && sc < 2 && sc < sp; sc++) {
-        const uint32_t k = (sp - sc) & 15;
+    for (int32_t n = sc_signed; fill && n < 2 && n < sp_signed; n++, sc++) {
+        const uint32_t k = uint32_t(sp_signed - n) & 15;
         uint32_t word = 0;
         pipe_read_memory(ctx, space, (ep - 1) & 0xffff, &word);
         ssh[k] = word;

@@ -283,6 +283,35 @@ TEST_F(PipeRegs, StackExtensionSpillsAndFills) {
     EXPECT_EQ(ctx->regs[reg_sp], 0u);
 }
 
+// A loop's end pops two entries in one instruction; with one entry out
+// and two on chip, both pops ask for a fill, but only the one entry out
+// comes back: ep stays at its base and sc at sp.
+TEST_F(PipeRegs, StackExtensionFillsOnlyTheEntriesOut) {
+    ctx->regs[reg_omr] = 0x1000;
+    ctx->regs[reg_sz] = 0x40;
+    ctx->regs[reg_sp] = 3;
+    ctx->regs[reg_sc] = 2;
+    ctx->regs[reg_ep] = 0x102;
+    fake_mem[{1, 0x100}] = 0x2001;
+    fake_mem[{1, 0x101}] = 0x1001;
+    fake_mem[{1, 0xfe}] = 0x7777; // below the extension's base
+    fake_mem[{1, 0xff}] = 0x7777;
+    pipe_stack_request_clear();
+    pipe_stack_pop();
+    pipe_stack_pop();
+    int count = 0, dir = 1;
+    pipe_stack_request(&count, &dir);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(dir, 0);
+    pipe_stack_extension_transfer(count, dir);
+    EXPECT_EQ(ctx->regs[reg_sp], 1u);
+    EXPECT_EQ(ctx->regs[reg_sc], 1u);
+    EXPECT_EQ(ctx->regs[reg_ep], 0x100u);
+    EXPECT_EQ(ctx->ssh_stack[1], 0x1001u);
+    EXPECT_EQ(ctx->ssl_stack[1], 0x2001u);
+    EXPECT_NE(ctx->ssh_stack[0], 0x7777u);
+}
+
 TEST_F(PipeRegs, StackExtensionFlagsOverflowAndUnderflow) {
     ctx->regs[reg_omr] = 0x1000;
     ctx->regs[reg_sz] = 2;

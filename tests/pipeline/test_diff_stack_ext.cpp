@@ -132,6 +132,21 @@ std::vector<diff_family_case> through_the_extension() {
     cases.push_back(nested_loops(9));
     cases.push_back(nested_loops(12));
     {
+        // Sixteen pushes (two out), a do's two (four out), fifteen pops in
+        // its body (two on chip, one out), then the loop's end pops two
+        // at once: only the one entry out comes back.
+        diff_family_case c{.what = "a loop's end with one entry out"};
+        for (int i = 0; i < 16; i++)
+            c.lines.push_back(i % 2 ? "movec x1,ssh" : "movec r0,ssh");
+        c.lines.push_back("do #1,$62"); // at $50, its body $52-$61 (la $61, the nop)
+        for (int i = 0; i < 15; i++)
+            c.lines.push_back("movec ssh,n1");
+        c.lines.insert(c.lines.end(), {"nop", "nop", "nop", "movec sp,r3", "movec sc,r1", "movec ep,r5",
+                                       "movec ssh,r2", "movec ssh,r6"});
+        c.regs = extension(0, 0x30);
+        cases.push_back(c);
+    }
+    {
         diff_family_case c = movec_pushes(17, 0, 0x30);
         c.what = "sp, sc and ssl read with two entries out";
         c.lines.insert(c.lines.begin() + 17, {"nop", "nop", "movec sp,x0", "movec sc,y0", "movec ssl,r5", "movec ep,r1"});
