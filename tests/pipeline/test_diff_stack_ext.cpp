@@ -153,6 +153,17 @@ std::vector<diff_family_case> through_the_extension() {
         cases.push_back(c);
     }
     {
+        // A conditional call not taken with fourteen entries on chip,
+        // then one taken: only the taken call's push moves an entry out.
+        diff_family_case c = movec_pushes(14, 0, 0x30);
+        c.what = "conditional calls at fourteen entries";
+        c.lines.insert(c.lines.begin() + 14, {"andi #$fe,ccr", "jscs $65", "nop", "ori #$01,ccr", "jscs $65",
+                                              "movec sp,r1", "movec ep,r5", "nop"});
+        c.lines.insert(c.lines.end(), {"jmp $64", "movec sp,r4", "rts"}); // the routine at $65
+        c.path = 14 + 5 + 2 + 3 + 14 + drain;
+        cases.push_back(c);
+    }
+    {
         diff_family_case c = movec_pushes(16, 0, 0x4);
         c.what = "EOV: pushes past sz";
         cases.push_back(c);
