@@ -9,6 +9,7 @@
 #include "core/core_regs.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_regcode.h"
+#include "pipeline/pipe_stack.h"
 
 uint8_t pipe_port_reg_number(uint32_t wr_code, bool valid) {
     if (valid && (wr_code & 0x30) == 0x30) return pipe_reg_code_table[48 + (wr_code & 15)];
@@ -20,12 +21,32 @@ uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid) {
     return 0;
 }
 
+namespace {
+// The step of sp and sc still to come from moves through ssh of the
+// instructions ahead: this cycle's push and pop (made in the second half;
+// a pop this cycle is one that waited for a push) and the pushes further
+// down port 1.
+uint32_t pushes_ahead(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
+    const cycle_dp_signals &d = ctx->sig.dp;
+    uint32_t n = (d.stk_push_port & pipe_stack_by_port) ? 1 : 0;
+    if (d.stk_pop_port & pipe_stack_by_port) n -= d.stk_pop_two ? 2 : 1;
+    if (f.rc1_ctl_3 && pipe_reg_code_table[l.rcode_1_3 & 0x3f] == reg_ssh) n++;
+    if (f.rc1_ctl_2 && pipe_reg_code_table[l.rcode_1_2 & 0x3f] == reg_ssh) n++;
+    return n;
+}
+} // namespace
+
 uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
     const uint32_t *r = dp_regs(ctx);
     switch (reg) {
     case reg_omr: return core_omr_from_csim(r[reg_omr]);
-    case reg_sc: return r[reg_sc] & 0x1f;
-    case reg_sp: return (r[reg_omr] & 0x100000) ? r[reg_sp] : r[reg_sp] & 0x3f;
+    case reg_sc: return (r[reg_sc] + pushes_ahead(ctx)) & 0x1f;
+    case reg_sp: {
+        const uint32_t sp = r[reg_sp] + pushes_ahead(ctx);
+        return (r[reg_omr] & 0x100000) ? sp & 0xffff : sp & 0x3f;
+    }
     case reg_sr: return core_sr_from_csim(r[reg_sr]);
     case reg_ssh:
     case 74: return ctx->lat.dp.ssh_read;

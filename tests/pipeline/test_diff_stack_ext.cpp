@@ -207,18 +207,26 @@ TEST(StackExtension, StackErrorFlagsOfSpInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault (cycle model): a movec of sp or sc within two instructions
-// after a push through ssh reads the value from before the push (the
-// pipeline's own register gets it; the control-register interlock does
-// not hold the read for a push, whose code is ssh's, and holding it there
-// forwards the pushed word instead).
-TEST(StackExtension, DISABLED_SpReadRightAfterAPushInFull) {
-    const std::vector<diff_family_case> cases = {
+// A movec of sp or sc within two instructions after a push through ssh
+// reads the count after the push (the push lands in the second half of
+// a later cycle than the read): one push or two ahead, with the extension
+// off and on, and behind a pop.
+TEST(StackExtension, SpReadRightAfterAPushInFull) {
+    std::vector<diff_family_case> cases = {
         {.what = "sp right after a push", .lines = {"movec x1,ssh", "movec sp,r4"}},
         {.what = "sp one instruction after a push", .lines = {"movec x1,ssh", "nop", "movec sp,r4"}},
         {.what = "sc right after a push", .lines = {"movec x1,ssh", "movec sc,r4"}},
         {.what = "sp into a data register", .lines = {"movec x1,ssh", "movec sp,x0"}},
+        {.what = "sp after two pushes", .lines = {"movec x1,ssh", "movec r0,ssh", "movec sp,r4", "movec sc,r5"}},
+        {.what = "sp after a push and a pop", .lines = {"movec x1,ssh", "movec ssh,r2", "movec sp,r4"}},
+        {.what = "sp after a pop", .lines = {"movec x1,ssh", "nop", "nop", "movec ssh,r2", "movec sp,r4"}},
     };
+    for (size_t i = 0, n = cases.size(); i < n; i++) {
+        diff_family_case c = cases[i];
+        c.what += ", extension on";
+        c.regs = extension(0, 0x20);
+        cases.push_back(c);
+    }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
