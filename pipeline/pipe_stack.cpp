@@ -323,13 +323,18 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
     const bool popped = d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow | pipe_stack_by_loop);
     uint32_t sc = r[reg_sc] & 0x1f;
     const uint32_t sp = r[reg_sp];
-    // Only a push moves entries out: one past fourteen, two for a loop's
-    // push at fourteen (sc wraps to 31 below the bottom, which is no
-    // push).  A push made in the cycle of a pop (the pop of the move
-    // behind it) came first: the stack held one entry more in between.
-    const bool pushed = d.t_push || (d.stk_push_port & pipe_stack_by_loop) != 0;
-    const uint32_t peak = d.t_push ? (uint32_t(d.sc_cur) + 1) & 0x1f : 0;
-    uint32_t spill = pushed && (sc == 15 || sc == 16) ? sc - 14 : 0;
+    // A push moves entries out: one past fourteen, two for a loop's push
+    // at fourteen (sc wraps to 31 below the bottom).  A push made in the
+    // cycle of a pop (the pop of the move behind it) came first: the
+    // stack held one entry more in between.
+    // A conditional call's push waits for its condition, which settles
+    // two cycles on: taken back, it moved nothing (the on-chip stack has
+    // room for a fifteenth entry meanwhile); kept, the oldest entry goes
+    // out then.
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const bool settled = !f.cond_call_pend && !f.cond_call_due;
+    const uint32_t peak = settled && d.t_push ? (uint32_t(d.sc_cur) + 1) & 0x1f : 0;
+    uint32_t spill = settled && (sc == 15 || sc == 16) ? sc - 14 : 0;
     if (peak == 15 && !spill) spill = 1;
     // Pops of a loop's end in the cycle of a pop of ssh can take sc below
     // 0 (31, 30); sp of the empty stack is $ffff.
