@@ -207,11 +207,11 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
 
 // After a debugger write of the core group: a datapath register becomes a
 // pending edit of the cycle model; when the model cannot take edits (just
-// restarted, stopped, locked) or the pc changed, it restarts from the core
-// registers instead.
+// restarted, in stop or wait state, where its cycles are frozen, locked)
+// or the pc changed, it restarts from the core registers instead.
 void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     cycle_ctx *c = core_cur.ctx;
-    bool stopped = pipe_stop_state(c);
+    const bool stopped = pipe_stop_state(c) || c->sig.wait_state;
     if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
         core_resync_cycle_model();
     } else if (shadow) {

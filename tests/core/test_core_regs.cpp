@@ -386,6 +386,50 @@ TEST_F(CoreRegs, ShadowWritesBecomeEditsOrRestartTheModel) {
     EXPECT_EQ(ctx()->edit_holdoff, 3u);
 }
 
+// A write the edit path cannot take (the model just restarted, the core in
+// stop or wait state, where cycles are frozen and the pipeline never takes
+// a request, or a write of pc) restarts the model from the core registers:
+// the edit pending from before goes with it, and no slot stays pending.
+struct resync_case {
+    const char *what;
+    void (*enter)(cycle_ctx *);
+    int reg;
+    uint32_t value;
+};
+
+TEST_F(CoreRegs, WritesTheEditPathCannotTakeRestartTheModel) {
+    const resync_case cases[] = {
+        {"within the restart's first cycles", [](cycle_ctx *c) { c->edit_holdoff = 1; }, reg_r2, 0x66},
+        {"in stop state", [](cycle_ctx *c) { c->ctl_m3[2] |= cycle_stop_state_bit; }, reg_r2, 0x66},
+        {"in wait state", [](cycle_ctx *c) { c->sig.wait_state = 1; }, reg_x0, 0x1234},
+        {"in wait state, a register outside the pipeline", [](cycle_ctx *c) { c->sig.wait_state = 1; },
+         reg_bcr, 0x3},
+        {"pc", [](cycle_ctx *) {}, reg_pc, 0x100},
+    };
+    for (const resync_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        core_bind_current();
+        ctx()->edit_holdoff = 0;
+        set(0, reg_r1, 0x55);
+        ASSERT_EQ(ctx()->edits_pending, 1u);
+        k.enter(ctx());
+        set(0, k.reg, k.value);
+        EXPECT_EQ(ctx()->edits_pending, 0u);
+        const reg_edit *slots = cycle_ctx_edits(ctx());
+        for (int r = 0; r < cycle_edit_count; r++)
+            EXPECT_EQ(slots[r].pending, 0u) << "slot " << r;
+        EXPECT_EQ(side()->regs[reg_r1], 0x55u) << "the edit made before";
+        if (k.reg != reg_bcr) {
+            EXPECT_EQ(get(0, k.reg).w[0], k.value);
+        }
+        if (k.reg == reg_r2) {
+            EXPECT_EQ(side()->regs[reg_r2], k.value);
+        }
+        EXPECT_EQ(ctx()->edit_holdoff, 3u);
+        EXPECT_EQ(ctx()->sig.wait_state, 0u) << "the restart clears the signals";
+    }
+}
+
 TEST_F(CoreRegs, CsimWritesRefreshTheContextStackCopies) {
     set(1, reg_sp, 0x15);
     EXPECT_EQ(side()->regs[reg_sp], 0x15u);
