@@ -101,6 +101,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     w(&c->rd_word_kept, 1);
     w(&c->store_ahead_x, 1);
     w(&c->store_ahead_y, 1);
+    w(&c->store_ahead_p, 1);
     w(&c->ld_untaken, 1);
     visit_words(c->alu_words2, words, user);
 

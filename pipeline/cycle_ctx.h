@@ -358,19 +358,20 @@ struct cycle_ctx {
     // over in the same half (bit 24: such a word), for the bus switch's
     // take of the pins in the half after.
     uint32_t rd_word_kept;
-    // A store into X (store_ahead_x) or Y (store_ahead_y) memory that the
-    // lockstep step put in memory at its instruction's boundary, ahead of
-    // the pipeline's own write: bit 31 marks an entry, bit 30 external
-    // memory (not yet notified), the low 24 bits hold the address.  The
-    // pipeline's write to that address takes the entry.
+    // A store into X (store_ahead_x), Y (store_ahead_y) or P (store_ahead_p)
+    // memory that the lockstep step put in memory at its instruction's
+    // boundary, ahead of the pipeline's own write: bit 31 marks an entry,
+    // bit 30 external memory (not yet notified), the low 24 bits hold the
+    // address.  The pipeline's write to that address takes the entry.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
+    uint32_t store_ahead_p;
     // The load enables of a second half that no first half has taken yet:
     // ld_fresh once a second half that ran formed them, ld_skipped once a
     // held first half let them pass (pipe_dp_move_terms).
     uint32_t ld_untaken;
     // data ALU, second block
-    uint32_t alu_words2[21];
+    uint32_t alu_words2[20];
 
     cycle_signals sig;
     cycle_latches lat;

@@ -22,7 +22,7 @@ constexpr int bus_word_data = 5;
 
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
 // The word that an instruction just completed by the lockstep step stores
-// into X or Y memory, put in memory at its boundary: the pipeline's own
+// into X, Y or P memory, put in memory at its boundary: the pipeline's own
 // write lands a cycle or more later, and a stop at the boundary shows (and
 // a restart keeps) the completed instruction's store.  Plain internal RAM
 // is also notified here (access rings, memory files, profiler), and the
@@ -30,7 +30,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
 // is notified by the pipeline's write on the bus (pins, port files), or by
 // pipe_store_ahead_flush when a restart drops that write.  Peripheral and
 // protected addresses, and a second store of a space while the first is
-// still ahead, are left to the pipeline (store_ahead_x, store_ahead_y).
+// still ahead, are left to the pipeline (store_ahead_x, _y, _p).
 void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t value);
 // Before a restart of the pipeline: the external stores still ahead of the
 // pipeline's writes are notified as those writes would have been, and the

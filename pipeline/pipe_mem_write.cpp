@@ -53,10 +53,37 @@ constexpr uint32_t store_ahead_mark = 0x80000000;
 constexpr uint32_t store_ahead_ext = 0x40000000; // external: the pipeline's write notifies
 constexpr uint32_t store_ahead_addr = 0xffffff;
 
-// A write to plain X or Y RAM that the lockstep step stored and notified
+// The entry of a space's store ahead (nullptr: none for that space).
+uint32_t *ahead_entry(cycle_ctx *ctx, int32_t space) {
+    switch (space) {
+    case space_x:
+    case space_xi:
+    case space_xe:
+        return &ctx->store_ahead_x;
+    case space_y:
+    case space_yi:
+    case space_ye:
+        return &ctx->store_ahead_y;
+    case space_p:
+    case space_pi:
+    case space_pe:
+        return &ctx->store_ahead_p;
+    default:
+        return nullptr;
+    }
+}
+
+// The word a P store puts in memory: the low 16 bits of the data, the high
+// byte from bpmrh.
+uint32_t program_word(const cycle_ctx *ctx, uint32_t v) {
+    return (v & 0xffff) | ((ctx->regs[reg_bpmrh] & 0xff) << 16);
+}
+
+// A write to plain internal RAM that the lockstep step stored and notified
 // ahead: true, and the entry is taken.
 bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr) {
-    uint32_t *entry = t.space == space_xi ? &ctx->store_ahead_x : t.space == space_yi ? &ctx->store_ahead_y : nullptr;
+    uint32_t *entry = t.space == space_xi || t.space == space_yi || t.space == space_pi ? ahead_entry(ctx, t.space)
+                                                                                        : nullptr;
     if (!entry || *entry != (store_ahead_mark | (addr & store_ahead_addr))) return false;
     *entry = 0;
     return true;
@@ -65,7 +92,7 @@ bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr) {
 // The pipeline's write to external memory that the lockstep step stored
 // ahead: the entry is taken (the write notifies as always).
 void ahead_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
-    uint32_t *entry = space == space_xe ? &ctx->store_ahead_x : space == space_ye ? &ctx->store_ahead_y : nullptr;
+    uint32_t *entry = space == space_xe || space == space_ye || space == space_pe ? ahead_entry(ctx, space) : nullptr;
     if (entry && *entry == (store_ahead_mark | store_ahead_ext | (addr & store_ahead_addr))) *entry = 0;
 }
 
@@ -74,7 +101,7 @@ void ahead_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
     if (!cur_dev_type || !cur_dev_state) return;
     uint32_t v = *value;
-    if (space == space_p) v = (v & 0xffff) | ((ctx->regs[reg_bpmrh] & 0xff) << 16);
+    if (space == space_p) v = program_word(ctx, v);
     // A re-run after a roll-back repeats writes that took place the first
     // time, with the same words (its reads are the logged ones): memory
     // already holds them, and a peripheral, the pins or a port file must
@@ -120,12 +147,13 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
 
 void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t value) {
     dev_state *st = cur_dev_state;
-    if (!cur_dev_type || !st || (space != space_x && space != space_y)) return;
-    uint32_t &entry = space == space_x ? ctx->store_ahead_x : ctx->store_ahead_y;
+    if (!cur_dev_type || !st || (space != space_x && space != space_y && space != space_p)) return;
+    uint32_t &entry = *ahead_entry(ctx, space);
     if (entry) return;
     const mem_target t = pipe_mem_target(space, addr);
     const uint32_t a = addr & store_ahead_addr;
-    if (t.space == space_xe || t.space == space_ye) {
+    if (space == space_p) value = program_word(ctx, value);
+    if (t.space == space_xe || t.space == space_ye || t.space == space_pe) {
         // The pins, the port files and the rings follow the pipeline's
         // own write on the bus.
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr,
@@ -133,8 +161,15 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
         if (ctx->refill_state == 0) entry = store_ahead_mark | store_ahead_ext | a;
         return;
     }
-    if ((t.space != space_xi && t.space != space_yi) || !t.row || (t.row->flags & region_periph)) return;
-    store_word(t, addr, value & 0xffff);
+    if ((t.space != space_xi && t.space != space_yi && t.space != space_pi) || !t.row ||
+        (t.row->flags & region_periph))
+        return;
+    if (t.space == space_pi) {
+        store_word(t, addr, value);
+        dev_code_written(st, addr);
+    } else {
+        store_word(t, addr, value & 0xffff);
+    }
     // In a refill the pipeline's write is not notified either.
     if (ctx->refill_state != 0) return;
     notify_write(t, addr, value);
@@ -143,14 +178,14 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
 
 void pipe_store_ahead_flush(cycle_ctx *ctx) {
     dev_state *st = cur_dev_state;
-    for (uint32_t *entry : {&ctx->store_ahead_x, &ctx->store_ahead_y}) {
+    for (int32_t space : {space_x, space_y, space_p}) {
+        uint32_t *entry = ahead_entry(ctx, space);
         const uint32_t e = *entry;
         *entry = 0;
         if (!(e & store_ahead_ext) || !cur_dev_type || !st) continue;
-        const int32_t space = entry == &ctx->store_ahead_x ? space_x : space_y;
         const uint32_t addr = e & store_ahead_addr;
         const mem_target t = pipe_mem_target(space, addr);
-        if (t.space != space_xe && t.space != space_ye) continue;
+        if (t.space != space_xe && t.space != space_ye && t.space != space_pe) continue;
         uint32_t v = 0;
         mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
         iof_put_bus(pin_group_data, &v);

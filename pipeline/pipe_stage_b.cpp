@@ -140,8 +140,14 @@ void completion(cycle_ctx *ctx) {
     if (s.done_chain_4) {
         l.retire_addr_s = l.done_pc[3];
         // The pc after it: the instruction behind it when that has
-        // started, else the one decode takes next.
-        l.report_pc_s = s.done_chain_2 ? l.done_pc[1] : l.dec_pc + 1;
+        // started; else, when decode still holds the instruction that
+        // completes, the one decode takes next, and when decode holds a
+        // later instruction that has not started (held by a hazard), that
+        // one.
+        if (s.done_chain_2)
+            l.report_pc_s = l.done_pc[1];
+        else
+            l.report_pc_s = l.dec_pc == l.done_pc[3] ? l.dec_pc + 1 : l.dec_pc;
         // Decode still holds the instruction that completes: the pc after
         // it is past its extension word when it has one.
         if (!s.done_chain_2 && l.dec_pc == l.done_pc[3] && two_words(ctx->lat.dec.dec_word_a))

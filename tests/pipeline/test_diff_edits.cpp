@@ -5,10 +5,15 @@
 // pipeline's own register file must hold the edited values after the drain.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/core_reg.h"
+#include "core/insn_decode.h"
+#include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -205,6 +210,149 @@ TEST(EditFamily, EditInsideADoLoopInFull) {
                          .path = 1 + 3 + 2 + diff_drain_nops,
                          .edits = {edit(after, reg_x0, 0x1000)}});
     const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An edit at the boundary before an instruction that decode holds (a move
+// into a control register waits there on the one ahead): the restart goes
+// on at that instruction, not past it (the pc reported at that boundary
+// was one ahead, and the restart skipped the move); and an edit right
+// after a store into program memory keeps the store (the restart dropped
+// the pipeline's write still on its way).
+TEST(EditFamily, EditBesideAHeldMoveOrAProgramStoreInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "before a move into sc after a nop",
+         .lines = {"nop", "move y:(r1)-,sc", "move p:<$6,x0", "lua (r7+$13),n2"},
+         .edits = {edit(1, reg_r5, 0x58)}},
+        {.what = "before a move of program memory into sc",
+         .lines = {"move y:(r1)-,sc", "move p:<$6,sc", "lua (r7+$13),n2", "nop"},
+         .edits = {edit(1, reg_r5, 0x58)}},
+        {.what = "before a move into sc, editing sc",
+         .lines = {"nop", "move x:(r0)+,sc", "movec sc,y:(r5)+", "nop"},
+         .edits = {edit(1, reg_sc, 0x12)}},
+        {.what = "after a store into program memory",
+         .lines = {"move x:<$3e,sz", "move a1,p:(r4)-n4", "move p:<$3c,r1", "nop"},
+         .edits = {edit(2, reg_r7, 0x33)}},
+        {.what = "after a store into program memory, read back at once",
+         .lines = {"move b1,p:(r4)+", "move p:(r4)-,x0", "move p:(r4),y0", "nop"},
+         .edits = {edit(1, reg_r4, 0x20)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Random edits in random programs of the straight-line families (data
+// ALU with parallel moves, moves and control registers, bit operations):
+// one to three registers with a register-write opcode, at a random
+// boundary of six random instructions.  A program that differs without
+// its edits shows a fault of its family, not of the edits, and is left
+// out; every other must agree with its edits too.
+struct random_edit_reg {
+    int reg;
+    uint32_t (*value)(fuzz_rng &);
+};
+uint32_t any_word(fuzz_rng &r) { return uint32_t(r.next()) & 0xffffff; }
+uint32_t data_address(fuzz_rng &r) { return uint32_t(r.next()) & 0xff; }
+uint32_t small_offset(fuzz_rng &r) { return uint32_t(r.next()) & 7; }
+uint32_t modifier(fuzz_rng &r) {
+    const uint32_t m[] = {0xffff, 0xffff, 0, 7, 0x1f};
+    return m[r.next() % 5];
+}
+uint32_t extension_byte(fuzz_rng &r) { return uint32_t(r.next()) & 0xff; }
+uint32_t status(fuzz_rng &r) {
+    const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
+    return modes[r.next() % 4] | uint32_t(r.next() & 0xef);
+}
+uint32_t short_word(fuzz_rng &r) { return uint32_t(r.next()) & 0xffff; }
+
+const random_edit_reg random_edit_regs[] = {
+    {reg_r0, data_address}, {reg_r1, data_address}, {reg_r2, data_address}, {reg_r3, data_address},
+    {reg_r4, data_address}, {reg_r5, data_address}, {reg_r6, data_address}, {reg_r7, data_address},
+    {reg_n0, small_offset}, {reg_n1, small_offset}, {reg_n4, small_offset}, {reg_n5, small_offset},
+    {reg_m0, modifier},     {reg_m1, modifier},     {reg_m4, modifier},     {reg_m5, modifier},
+    {reg_a0, any_word},     {reg_a1, any_word},     {reg_a2, extension_byte}, {reg_b0, any_word},
+    {reg_b1, any_word},     {reg_b2, extension_byte}, {reg_x0, any_word}, {reg_x1, any_word},
+    {reg_y0, any_word},     {reg_y1, any_word},     {reg_a, any_word},      {reg_b, any_word},
+    {reg_x, any_word},      {reg_y, any_word},      {reg_sr, status},       {reg_sc, short_word},
+    {reg_sz, short_word},   {reg_ep, short_word},   {reg_vba, short_word},  {reg_la, short_word},
+    {reg_lc, short_word},
+};
+
+diff_edit random_edit(fuzz_rng &rng, int after) {
+    const random_edit_reg &e = random_edit_regs[rng.next() % std::size(random_edit_regs)];
+    diff_edit d{.after = after, .reg = e.reg, .value = {e.value(rng), e.value(rng), e.value(rng)}};
+    if (e.reg == reg_a || e.reg == reg_b) d.value[0] &= 0xff;
+    return d;
+}
+
+// The family's legal words without a parallel-move field (the data-ALU
+// family: with one), leaving out moves into the stack, sr, omr, sp, la and
+// lc (their own tests edit those) and peripheral moves (no models on the
+// bare core).
+std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
+    const atlas_family &f = diff_family_named(family);
+    const bool parallel = std::string(family) == "alu";
+    auto left_out = [](uint32_t w) {
+        decoded_insn d{};
+        d.opcode = int32_t(w);
+        uint32_t illegal = 0;
+        core_decode_insn_on(d, 0x300, 0, 0x1, &illegal);
+        for (int k = 0; k < 4; k++) {
+            const insn_operand &o = d.move_operand[k];
+            if (o.mode != opm_register) continue;
+            if (o.reg == reg_ssh || o.reg == reg_ssl || o.reg == reg_sr || o.reg == reg_omr ||
+                o.reg == reg_sp || o.reg == reg_la || o.reg == reg_lc)
+                return true;
+        }
+        return false;
+    };
+    std::map<int, std::vector<uint32_t>> pool;
+    for (int k = 0; k < f.class_count; k++)
+        for (uint32_t w : diff_family_class_words(f.classes[k]))
+            if ((parallel || !(w & 0xf00000)) && diff_family_legal(w) && !left_out(w))
+                pool[f.classes[k]].push_back(w);
+    return pool;
+}
+
+TEST(EditFamily, RandomEditsInRandomProgramsOfEveryFamilyInFull) {
+    fuzz_rng rng(fuzz_seed(6401));
+    const int per_family = fuzz_iterations(6);
+    int compared = 0, left = 0;
+    std::vector<std::string> bad;
+    for (const char *family : {"alu", "ctl", "bit"}) {
+        const std::map<int, std::vector<uint32_t>> pool = edit_pool(family);
+        ASSERT_FALSE(pool.empty()) << family;
+        for (int i = 0; i < per_family; i++) {
+            diff_family_case c;
+            c.what = std::string(family) + " random " + std::to_string(i);
+            for (int k = 0; k < 6; k++)
+                diff_family_draw(c, pool, rng, [](fuzz_rng &r) { return 0x100 | uint32_t(r.next() & 0xff); });
+            c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+            const int after = 1 + int(rng.next() % 5);
+            const int count = 1 + int(rng.next() % 3);
+            std::vector<diff_edit> edits;
+            for (int k = 0; k < count; k++) edits.push_back(random_edit(rng, after));
+            for (const char *type : diff_types) {
+                diff_program p = diff_family_program(c);
+                if (!diff_run(type, p).ok()) {
+                    left++;
+                    continue;
+                }
+                p.edits = edits;
+                compared++;
+                const diff_result r = diff_run(type, p);
+                if (r.ok()) continue;
+                std::string text = std::string(type) + " " + c.what + ", edits after " + std::to_string(after) + ":";
+                for (const diff_edit &e : edits) {
+                    char b[64];
+                    snprintf(b, sizeof b, " reg %d $%06x $%06x $%06x", e.reg, e.value[0], e.value[1], e.value[2]);
+                    text += b;
+                }
+                bad.push_back(text + "\n" + diff_program_text(p) + r.text());
+            }
+        }
+    }
+    EXPECT_GT(compared, 3 * left) << "most programs compared";
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
