@@ -241,6 +241,22 @@ TEST(EditFamily, EditBesideAHeldMoveOrAProgramStoreInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Known open fault: a write into the peripheral area of the instruction
+// right before an edit is lost on dogwood-a (the restart path drops the
+// pipeline's write still on its way, and the store ahead leaves peripheral
+// addresses to the pipeline, so that no peripheral sees a write twice or a
+// cycle early).
+TEST(EditFamily, DISABLED_EditRightAfterAPeripheralWriteKeepsTheWriteInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "r0 after a movep into y:$ffc9",
+         .lines = {"move #$bb,sz", "movep sz,y:<<$ffc9", "nop", "nop"},
+         .needs_models = true,
+         .edits = {edit(2, reg_r0, 0x40)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Random edits in random programs of the straight-line families (data
 // ALU with parallel moves, moves and control registers, bit operations):
 // one to three registers with a register-write opcode, at a random
