@@ -187,7 +187,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 53, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
     {.word = 3, .bit = 54, .count = 1, .name = "core_irq",  .what = "core exception request; clears the sequencer",       .readers = "irq_pend_a bit 0x4; seq_clear"},
     {.word = 3, .bit = 55, .count = 1, .name = "insn_load", .what = "an instruction word is taken (insn_load_in)",        .readers = "flow: insn_load_in; pre-decode saves"},
-    {.word = 3, .bit = 56, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 56, .count = 1, .name = "bit_probe", .what = "the bus port's bit unit tests the bit that word bits 0-4 name in the word read (bit_test_in), the carry left as it is; the next cond_jump of the instruction tests that bit, wanted set when word bit 5 is set (bit-test jumps)", .readers = "bus port: rd_ok_in; bit_jump_cond"},
     {.word = 3, .bit = 57, .count = 1, .name = "a_tail",    .what = "(A3) value of M3 bits 44, 63 and 70 under decode A", .readers = "merge: first tail group"},
     {.word = 3, .bit = 58, .count = 1, .name = "agu_const", .what = "address from the internal constant registers",       .readers = "address units: activity, next-stage selection"},
     {.word = 3, .bit = 59, .count = 1, .name = "imm_wide2", .what = "wide immediate operand (imm_wide_in)",               .readers = "bus port: imm_wide_in"},

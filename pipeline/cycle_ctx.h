@@ -277,6 +277,8 @@ static_assert(sizeof(cycle_latches) == 313 * 4);
 constexpr uint32_t irq_entry_call_due = 0x10000;  // a call at the vector is still to push irq_ret_pc
 constexpr uint32_t irq_entry_step_due = 0x20000;  // the lockstep step at the vector still to run as the interrupt's
 constexpr uint32_t irq_entry_mask_due = 0x40000;  // sr still to take the level as its mask (long interrupt)
+constexpr uint32_t bit_jump_pend = 0x1, bit_jump_pend_set = 0x2, bit_jump_due = 0x4, bit_jump_due_set = 0x8;
+constexpr uint32_t bit_jump_armed = 0x10, bit_jump_armed_set = 0x20;
 constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
 constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 
@@ -370,6 +372,10 @@ struct cycle_ctx {
     // ld_fresh once a second half that ran formed them, ld_skipped once a
     // held first half let them pass (pipe_dp_move_terms).
     uint32_t ld_untaken;
+    // A bit-test jump's condition: bit_jump_armed (its read step set
+    // bit_probe) with its sense (the bit wanted set), then carried beside
+    // cond_pend and cond_due from its cond_jump step.
+    uint32_t bit_jump_cond;
     // data ALU, second block
     uint32_t alu_words2[20];
 

@@ -265,7 +265,14 @@ void pipe_flow_cond_settle(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     const cycle_side *side = cycle_ctx_side(ctx);
     const uint32_t sr = side ? side->regs[reg_sr] : ctx->regs[reg_sr];
-    f.cond_fail = f.cond_due && !pipe_cond_true(int32_t(ctx->lat.flow.cond_code_3), sr);
+    const uint32_t bj = ctx->bit_jump_cond;
+    if (bj & bit_jump_due) {
+        // A bit-test jump: the bit its read tested, wanted set or clear.
+        const bool set = ctx->sig.port.bit_test_in;
+        f.cond_fail = f.cond_due && set != ((bj & bit_jump_due_set) != 0);
+    } else {
+        f.cond_fail = f.cond_due && !pipe_cond_true(int32_t(ctx->lat.flow.cond_code_3), sr);
+    }
     pipe_flow_kept_word(ctx);
 }
 

@@ -231,7 +231,10 @@ void port_first_decode_1100(cycle_ctx *ctx, bool go) {
     // instruction: the data-ALU forms raise the same late condition-code
     // term, and with it the unit would clear the bit their word names in
     // the next move's word (inc a, then move #$7,n0 wrote $6).
-    const bool bit_read_modify = cw_m(ctx, cw3("ccr_late")) && cw_m(ctx, cw3("bit_carry"));
+    // A bit-test jump starts it with bit_probe alone: the bit is tested,
+    // the carry stays.
+    const bool bit_read_modify =
+        (cw_m(ctx, cw3("ccr_late")) && cw_m(ctx, cw3("bit_carry"))) || cw_m(ctx, cw3("bit_probe"));
     p.rd_ok_in = p.rd_ok_in2 = bit_read_modify;
     p.bop_src_c_in = p.bop_src_c_q;
     sw.bop_carry_sel2 = p.bop_num_hold;
