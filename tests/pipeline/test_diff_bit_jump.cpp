@@ -72,7 +72,8 @@ TEST(BitJump, ShortAbsoluteEveryBitInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// The target in the word right after the instruction; two bit-test jumps back to back; a poll loop that
+// The target in the word right after the instruction and the instruction
+// itself (a wait on the bit); two bit-test jumps back to back; a poll loop that
 // tests a flag until the instruction before sets it; the carry left as
 // it was (read by adc right after); in full on the four types.
 TEST(BitJump, ShortAbsoluteTargetsThatMatterInFull) {
@@ -81,6 +82,12 @@ TEST(BitJump, ShortAbsoluteTargetsThatMatterInFull) {
         // jclr #0 (bit 0 of $5a5a5a clear): to the word after it.
         {.what = "to the next word", .words = {move_x0_x11, 0x0a1180, 0x000043, inc_a, jmp_to(0x44)},
          .regs = {reg(reg_x0, x0_word)}, .path = 3 + drain},
+        // A wait on the bit with the instruction as its own target: bit 1
+        // set falls through, bit 0 clear jumps to itself until the end.
+        {.what = "to itself, falling through", .words = {move_x0_x11, 0x0a1181, 0x000041, inc_a, jmp_to(0x44)},
+         .regs = {reg(reg_x0, x0_word)}, .path = 3 + drain},
+        {.what = "to itself, taken", .words = {move_x0_x11, 0x0a1180, 0x000041}, .regs = {reg(reg_x0, x0_word)},
+         .path = 1 + drain},
         {.what = "back to back", .words = {move_x0_x11, 0x0a1181, 0x000045, 0x0a11a1, 0x000046, inc_a, inc_b, jmp_to(0x47)},
          .regs = {reg(reg_x0, x0_word)}, .path = 4 + drain},
         // bset #0 ends a loop that jclr #0 polls.
