@@ -218,7 +218,9 @@ void port_first_decode_1100(cycle_ctx *ctx, bool go) {
     p.sw_q3_d = p.sw_q3;
     p.y_res_req_in = p.y_sw_wint_q || p.rc3_valid_q;
     p.x_res_req_in = p.x_sw_wint_q || p.rc1_alu_q;
-    p.bop_ok = p.insn_load_in;
+    // The bit number comes with every instruction word decode takes, from
+    // ibuf too (the word after a conditional jump that falls through).
+    p.bop_ok = p.insn_load_in || ctx->sig.flow.dec_from_ibuf;
     p.alt_pend2_in = cw_m(ctx, cw1("imm_8")) || cw_m(ctx, cw1("imm_hi")) || cw_m(ctx, cw1("imm_12")) ||
                      p.imm_load_in || p.imm_wide_in || cw_m(ctx, cw3("imm_shift"));
     p.xsw_wide = cw_m(ctx, cw3("imm_shift"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/core_reg.h"
+#include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -97,6 +98,123 @@ TEST(BitJump, ShortAbsoluteTargetsThatMatterInFull) {
         {.what = "the carry stays", .words = {ori_1_ccr, 0x0a1180, 0x000043, adc_x_a, jmp_to(0x44)},
          .regs = {reg(reg_x0, x0_word)}, .path = 3 + drain},
     };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The instruction after a conditional jump that falls through enters
+// decode from ibuf and brings its own bit number to the bus port's bit
+// unit (the unit kept the number of the word after it: bset #1 set bit 9
+// of the word when inc b followed); a bit-test jump at a jump's target
+// and at a return address falling through; in full on the four types.
+TEST(BitJump, FallingThroughInFull) {
+    constexpr uint32_t bset_1_x11 = 0x0a1121, bchg_14_x11 = 0x0b110e, btst_3_x11 = 0x0b1123;
+    constexpr uint32_t andi_fe_ccr = 0x00feb9, jcs_long = 0x0af0a8, adc_x_a = 0x200021;
+    const std::vector<diff_family_case> cases = {
+        {.what = "jclr, then bset", .words = {move_x0_x11, 0x0a1181, 0x000043, bset_1_x11, inc_b, jmp_to(0x45)},
+         .regs = {reg(reg_x0, 0x5a5a58)}, .path = 4 + drain},
+        {.what = "jset, then bchg", .words = {move_x0_x11, 0x0a11a0, 0x000043, bchg_14_x11, inc_b, jmp_to(0x45)},
+         .regs = {reg(reg_x0, 0x5a5a5a)}, .path = 4 + drain},
+        {.what = "jsclr, then btst", .words = {move_x0_x11, 0x0b1181, 0x000043, btst_3_x11, inc_b, adc_x_a, jmp_to(0x46)},
+         .regs = {reg(reg_x0, 0x5a5a5a)}, .path = 5 + drain},
+        {.what = "jcc, then bset",
+         .words = {move_x0_x11, andi_fe_ccr, jcs_long, 0x000044, bset_1_x11, inc_b, jmp_to(0x46)},
+         .regs = {reg(reg_x0, 0x5a5a58)}, .path = 5 + drain},
+        {.what = "at a jump's target",
+         .words = {move_x0_x11, jmp_to(0x43), inc_a, 0x0a11a0, 0x000047, inc_a, inc_b, jmp_to(0x47)},
+         .regs = {reg(reg_x0, x0_word)}, .path = 5 + drain},
+        // jsr $47 (inc b, rts) returns to jset #0, which falls through.
+        {.what = "at a return address",
+         .words = {move_x0_x11, 0x0d0047, 0x0a11a0, 0x000046, inc_a, jmp_to(0x45), nop, inc_b, rts},
+         .regs = {reg(reg_x0, x0_word)}, .path = 6 + drain},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Random programs: the flag words stored first, then bit operations on
+// them, increments, bit-test jumps forward over one or two of the items
+// and bit-test calls to a subroutine behind the end that returns; the
+// path each takes is worked out from the flag words as the program goes.
+// In full on the four types.
+TEST(BitJump, RandomProgramsInFull) {
+    constexpr int programs = 48, items = 10;
+    fuzz_rng rng(61);
+    std::vector<diff_family_case> cases;
+    for (int p = 0; p < programs; p++) {
+        const uint32_t init[2] = {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff};
+        uint32_t flag[2] = {init[0], init[1]};
+        struct item {
+            std::vector<uint32_t> words;
+            int kind; // 0 plain, 1 bit operation, 2 jump, 3 call
+            bool y;
+            int n, op, skip;
+        };
+        std::vector<item> list;
+        for (int k = 0; k < items; k++) {
+            item it{};
+            it.kind = int(rng.next() % 4);
+            it.y = rng.next() & 1;
+            it.n = int(rng.next() % 24);
+            it.op = int(rng.next() % 4);
+            it.skip = 1 + int(rng.next() % 2);
+            list.push_back(it);
+        }
+        // The layout: two stores, the items, the closing jump to itself,
+        // the subroutine (inc b, rts).
+        std::vector<uint32_t> at(items + 1);
+        uint32_t pc = 0x42;
+        for (int k = 0; k < items; k++) {
+            at[size_t(k)] = pc;
+            pc += list[size_t(k)].kind >= 2 ? 2 : 1;
+        }
+        at[items] = pc;
+        const uint32_t end = pc, sub = pc + 1;
+        diff_family_case c{.what = "random program " + std::to_string(p),
+                           .regs = {reg(reg_x0, init[0]), reg(reg_y1, init[1])}};
+        c.words = {move_x0_x11, move_y1_y2a};
+        for (int k = 0; k < items; k++) {
+            const item &it = list[size_t(k)];
+            const uint32_t field = it.y ? 0x2a40 : 0x1100;
+            if (it.kind == 0) {
+                c.words.push_back(it.op & 1 ? inc_b : inc_a);
+            } else if (it.kind == 1) {
+                // bclr, bset, bchg (and bset again)
+                const uint32_t base[4] = {0x0a0000, 0x0a0020, 0x0b0000, 0x0a0020};
+                c.words.push_back(base[it.op] | field | uint32_t(it.n));
+            } else {
+                const bit_jump &j = bit_jumps[(it.kind == 3 ? 2 : 0) + (it.op & 1)];
+                const uint32_t target = it.kind == 3 ? sub : at[size_t(std::min(k + it.skip, items))];
+                c.words.push_back((j.base & ~0x3f7fu) | 0x80 | (j.want_set ? 0x20 : 0) | field | uint32_t(it.n));
+                c.words.push_back(target);
+            }
+        }
+        c.words.push_back(jmp_to(end));
+        c.words.push_back(inc_b);
+        c.words.push_back(rts);
+        // The path.
+        int count = 2;
+        for (int k = 0; k < items;) {
+            const item &it = list[size_t(k)];
+            uint32_t &w = flag[it.y ? 1 : 0];
+            const uint32_t bit = 1u << it.n;
+            count++;
+            if (it.kind == 1) {
+                if (it.op == 0) w &= ~bit;
+                else if (it.op == 2) w ^= bit;
+                else w |= bit;
+            }
+            const bool taken = it.kind >= 2 && ((w & bit) != 0) == bool(it.op & 1);
+            if (it.kind == 2 && taken) {
+                k = std::min(k + it.skip, items);
+                continue;
+            }
+            if (it.kind == 3 && taken) count += 2;
+            k++;
+        }
+        c.path = count + drain;
+        cases.push_back(c);
+    }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
