@@ -377,7 +377,7 @@ struct cycle_ctx {
     // cond_pend and cond_due from its cond_jump step.
     uint32_t bit_jump_cond;
     // data ALU, second block
-    uint32_t alu_words2[20];
+    uint32_t alu_words2[19];
 
     cycle_signals sig;
     cycle_latches lat;
@@ -409,6 +409,9 @@ struct cycle_ctx {
     uint32_t last_fetch_word; // first word fetched by the last instruction-level step
     uint8_t patch_armed[4];   // par0-par3 written since the last reset
 };
+// The context is a fixed-size record of the core's state block and of state
+// files: a word added to it is carved out of alu_words2.
+static_assert(sizeof(cycle_ctx) == 4856);
 
 // Field-by-field walk over a context, for state files: calls words(p, n) for
 // every run of n 32-bit words and bytes(p, n) for every run of n bytes, in
