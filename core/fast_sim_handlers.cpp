@@ -375,7 +375,13 @@ void h_rep(const fsim_insn &in) {
         pipe_write_register(reg_lc, count);
         c->rep_active = 1;
     } else if (fsim_cur.fast) {
-        c->next_pc = c->regs[reg_pc] + 2;
+        // A count of 0 skips the next instruction, both its words when it
+        // has two (its first word came in as rep's following word).
+        decoded_insn next{};
+        next.opcode = int32_t(uint32_t(d.ext_word) & 0xffffff);
+        uint32_t illegal = 0;
+        core_decode_insn(next, c->regs[reg_sr], c->regs[reg_omr], &illegal);
+        c->next_pc = (c->regs[reg_pc] + ((next.flags & insn_flag_two_word) ? 3 : 2)) & 0xffffff;
     }
 }
 

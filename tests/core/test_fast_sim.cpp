@@ -266,6 +266,20 @@ TEST_P(FastSimTypes, RepeatAndRepeatZero) {
     EXPECT_EQ(d.st()->cycle_count, 15u);
 }
 
+// A count of 0 skips a two-word instruction whole: its extension word (5,
+// an illegal word) is never run as an instruction, r0 keeps its value.
+TEST_P(FastSimTypes, RepeatZeroSkipsBothWordsOfTheNextInstruction) {
+    d.program(0x40, {op_rep0, op_move_imm_r0, 5, op_inc_b, op_debug});
+    d.set(reg_b, 0, 0, 0);
+    d.set(reg_r0, 0x12);
+    d.start(0x40);
+    d.run();
+    EXPECT_EQ(d.get(reg_r0), 0x12u);
+    EXPECT_EQ(d.get(reg_b, 0), 1u);
+    EXPECT_EQ(d.st()->insn_count, 3u);
+    EXPECT_EQ(d.st()->pc, 0x45u) << "after the debug";
+}
+
 TEST_P(FastSimTypes, SubroutinesThroughTheStackExtension) {
     // A chain of 21 nested calls: each link calls the next and returns
     // through the rts that follows its call.
