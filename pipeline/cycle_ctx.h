@@ -376,8 +376,12 @@ struct cycle_ctx {
     // bit_probe) with its sense (the bit wanted set), then carried beside
     // cond_pend and cond_due from its cond_jump step.
     uint32_t bit_jump_cond;
+    // The count a rep or do with a memory count read (bits 0-23), bit 24
+    // set once the read's word came down to the loop-count code; the loop
+    // terms take it on the loading step.
+    uint32_t loop_count_word;
     // data ALU, second block
-    uint32_t alu_words2[19];
+    uint32_t alu_words2[18];
 
     cycle_signals sig;
     cycle_latches lat;

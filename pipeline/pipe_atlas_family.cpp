@@ -217,8 +217,12 @@ bool flow_reserved(uint32_t word) {
 constexpr int16_t loop_classes[] = {
     75, // rep #xxx
     71, // rep S (a register count)
+    73,  // rep x:ea / y:ea
+    77,  // rep x:aa / y:aa
     76,  // do #xxx
     72,  // do S (a register count)
+    74,  // do x:ea / y:ea
+    78,  // do x:aa / y:aa
     201, // do forever
     97,  // enddo
 };
@@ -235,6 +239,19 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         sum.port[1] = 0;
         sum.access.clear();
     }
+    // A count from memory is read in the first step into no register (the
+    // loop terms take the word), at the word's own address.
+    const insn_operand &count = d.move_operand[0];
+    if ((d.kind == insn_do || d.kind == insn_rep) && count.space != ops_none && count.mode != opm_register &&
+        count.mode != opm_immediate)
+        sum.access = {pipe_atlas_access_of(count, false)};
+}
+
+// A count from memory through (Rn+Nn), -(Rn) or mode 6 (no address
+// register): no rows read it yet, so the check counts these words apart.
+bool loop_reserved(uint32_t word) {
+    const insn_class c = core_insn_class(word & 0xffffff);
+    return (c == 73 || c == 74) && ((word >> 11) & 7) >= 5;
 }
 
 // Exceptions: trap, trapcc and illegal, the reset instruction and wait.  Each
@@ -341,7 +358,7 @@ const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
-    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
+    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side, .reserved = loop_reserved},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
     {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
 };

@@ -18,6 +18,7 @@
 #include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem_impl.h"
@@ -105,6 +106,10 @@ void register_moves(cycle_ctx *ctx) {
     // writes it.
     d.t_lc_wr = d.late_dst_lc;
     if (d.late_dst_lc) w.lc_next = ctx->lat.gdb_word;
+    // The count of a rep or do read from memory, as a move into lc takes
+    // its word: the bus word, kept for the loop terms' loading step.
+    if (ctx->loop_count_word & pipe_loop_count_due)
+        ctx->loop_count_word = (ctx->lat.gdb_word & 0xffffff) | pipe_loop_count_kept;
 }
 
 // A register that the move path would write in this cycle's second half:

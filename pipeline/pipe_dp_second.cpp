@@ -24,6 +24,9 @@ void pipe_dp_late_classes(cycle_ctx *ctx) {
     d.late_dst_agu1 = (c & 0x34) == 0x10 || (c & 0x3c) == 0x20 || c == 0x2a;
     d.late_dst_agu2 = (c & 0x34) == 0x14 || (c & 0x3c) == 0x24;
     d.late_dst_lc = reg == reg_lc;
+    // The loop-count code (a rep or do reading its count from memory): its
+    // word is on the bus for the first half after, as a move into lc's.
+    if (c == pipe_code_loop_count) ctx->loop_count_word = pipe_loop_count_due;
     d.late_dst_ss_alias = reg == 74 || reg == 75;
     d.late_dst_ctl = d.t_pend_ctl || ((c & 0x30) == 0x30 && c != 0x3f);
 }

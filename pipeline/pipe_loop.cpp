@@ -13,6 +13,13 @@
 uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word) {
     // rep #xxx: bits 8-15 low, bits 0-3 high (bit 7 set: the immediate form)
     if (word & 0x80) return ((word >> 8) & 0xff) | ((word & 0xf) << 8);
+    // A count from X or Y memory (bits 15-14 not both set): the word the
+    // first step's read brought down (lc keeps 16 bits).
+    if ((word & 0xc000) != 0xc000) {
+        const uint32_t v = ctx->loop_count_word;
+        ctx->loop_count_word = 0;
+        return v & 0xffff;
+    }
     uint32_t reg = pipe_reg_code_table[(word >> 8) & 0x3f];
     // A whole accumulator gives its middle word (not limited).
     if (reg == pipe_acc_a) reg = reg_a1;

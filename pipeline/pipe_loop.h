@@ -18,8 +18,9 @@ void pipe_loop_take(cycle_ctx *ctx);
 // it, keeps the repeated word as it enters, and arms a repeat on rep's
 // loading step.
 void pipe_loop_tail(cycle_ctx *ctx, bool entered);
-// The count a rep word loads: its 12-bit immediate, or the register that
-// bits 8-13 name as the read port gives it.
+// The count a rep or do word loads: its 12-bit immediate, the register
+// that bits 8-13 name as the read port gives it, or the memory word its
+// first step read.
 uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word);
 
 // First half, second pass, beside pipe_loop_tail: do's extension word as

@@ -50,6 +50,13 @@ constexpr uint32_t pipe_acc_a = 78, pipe_acc_b = 79;
 constexpr uint8_t pipe_reg_empty = 127;
 constexpr uint32_t pipe_code_empty = 52;
 static_assert(pipe_reg_empty >= core_reg_words);
+// Port 1's literal for the count of a rep or do read from memory: a code
+// that names no register, so the read's word only comes down to the loop
+// terms (cycle_ctx::loop_count_word: pipe_loop_count_due once the code is
+// classed for the write, then the word with pipe_loop_count_kept set).
+constexpr uint32_t pipe_code_loop_count = 43;
+constexpr uint32_t pipe_loop_count_kept = 0x1000000;
+constexpr uint32_t pipe_loop_count_due = 0x2000000; // the word comes in the next first half
 
 // The register a port code names: codes 1-15 of ports 1 and 2 are data-ALU
 // codes; ports 3 and 4 carry data-ALU codes only.

@@ -114,6 +114,49 @@ TEST(LoopFamily, ExtensionWordsAreNotRunAsInstructions) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// rep and do with a count from X or Y memory: the program stores the
+// count first, then reads it through an address register (the register
+// updated as the form says) or at a short absolute address; lc is back
+// at its old value after the repeat, the loop's entries are popped at its
+// end, and the register read after shows the update.
+TEST(LoopFamily, CountsFromMemoryInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep x:(r0)+",
+         .lines = {"move #>3,x1", "move x1,x:(r0)", "rep x:(r0)+", "inc a", "movec r0,r3"},
+         .path = path_of(5, 3)},
+        {.what = "rep y:(r4)",
+         .lines = {"move #>4,y1", "move y1,y:(r4)", "rep y:(r4)", "dec b", "inc a"},
+         .path = path_of(5, 4)},
+        {.what = "rep x:(r1)-n1, lc restored",
+         .lines = {"movec #$21,lc", "move #>2,x1", "move x1,x:(r1)", "rep x:(r1)-n1", "asl a", "movec lc,x0",
+                   "movec r1,r2"},
+         .regs = {reg(reg_n1, 3)}, .path = path_of(7, 2)},
+        {.what = "rep x:$12",
+         .lines = {"move #>5,x1", "move x1,x:$12", "rep x:$12", "inc b", "nop"}, .path = path_of(5, 5)},
+        {.what = "rep y:$3f",
+         .lines = {"move #>2,y1", "move y1,y:$3f", "rep y:$3f", "inc b", "nop"}, .path = path_of(5, 2)},
+        {.what = "do x:(r0)+",
+         .lines = {"move #>3,x1", "move x1,x:(r0)", "do x:(r0)+,$46", "inc a", "dec b", "movec r0,r3"},
+         .path = 3 + 3 * 2 + 1 + diff_drain_nops},
+        {.what = "do y:(r5)-, lc and la pushed and back",
+         .lines = {"movec #$17,lc", "move #>2,y1", "move y1,y:(r5)", "do y:(r5)-,$47", "inc a", "dec b",
+                   "movec lc,x0", "movec la,x1", "movec r5,r6"},
+         .regs = {reg(reg_r5, 0x80)}, .path = 4 + 2 * 2 + 3 + diff_drain_nops},
+        {.what = "do x:$20, a loop of one word",
+         .lines = {"move #>4,x1", "move x1,x:$20", "do x:$20,$45", "inc a", "dec b"},
+         .path = 3 + 4 + 1 + diff_drain_nops},
+        {.what = "do y:(r4)+n4 nested in do #2",
+         .lines = {"move #>3,y1", "move y1,y:(r4)", "do #2,$49", "do y:(r4)+n4,$48", "inc a", "dec b", "asl a", "nop"},
+         .regs = {reg(reg_n4, 0)}, .path = 3 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops},
+        {.what = "the count stored right before",
+         .lines = {"move #>2,x1", "move x1,x:(r0)", "rep x:(r0)", "inc a", "move x1,x:(r0)", "do x:(r0),$49",
+                   "inc a", "dec b", "nop"},
+         .path = 7 + 2 * 2 + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Known faults of rep: a repeated two-word instruction (each run takes a
 // further word as its extension word, and the pipeline goes on two words
 // late), and a count of 0 (the instruction-level model skips the word
