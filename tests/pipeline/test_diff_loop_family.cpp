@@ -152,7 +152,12 @@ TEST(LoopFamily, CountsFromMemoryInFull) {
          .lines = {"move #>2,x1", "move x1,x:(r0)", "rep x:(r0)", "inc a", "move x1,x:(r0)", "do x:(r0),$49",
                    "inc a", "dec b", "nop"},
          .path = 7 + 2 * 2 + 1 + diff_drain_nops},
+        {.what = "the address register loaded right before",
+         .lines = {"move #>3,x1", "move x1,x:$21", "move #$21,r2", "rep x:(r2)+", "inc a", "movec r2,r3"},
+         .path = path_of(6, 3)},
     };
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -430,9 +435,11 @@ const char *const loop_plain_lines[] = {
 // plain instruction (a loop's last word is never another loop's end or a
 // repeat); returns their completions for one run through them.  With
 // `stack_moves`, an item may also be a push through ssh, a plain
-// instruction and the pop (never a loop's last).
+// instruction and the pop (never a loop's last).  With `memory_counts`, a
+// repeat or loop may take its count from memory (x:$31-$33 and y:$31-$33
+// hold 1-3, as the program's start stores them).
 int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds,
-               bool stack_moves = false) {
+               bool stack_moves = false, bool memory_counts = false) {
     int done = 0;
     for (int k = 0; k < count; k++) {
         const bool last = k == count - 1;
@@ -463,7 +470,10 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             done += 1;
         } else if (kind == 2) { // a repeat of a one-word instruction
             const int n = 1 + int(rng.below(3));
-            p.lines.push_back("rep #" + std::to_string(n));
+            if (memory_counts && rng.below(2))
+                p.lines.push_back(std::string(rng.below(2) ? "rep x:$3" : "rep y:$3") + std::to_string(n));
+            else
+                p.lines.push_back("rep #" + std::to_string(n));
             p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
             p.next += 2;
             done += 1 + n;
@@ -472,9 +482,12 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             const size_t at = p.lines.size();
             p.lines.push_back("");
             p.next += 2;
-            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves);
+            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves, memory_counts);
             char line[24];
-            snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+            if (memory_counts && rng.below(2))
+                snprintf(line, sizeof line, "do %c:$3%d,$%x", rng.below(2) ? 'x' : 'y', turns, unsigned(p.next));
+            else
+                snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
             p.lines[at] = line;
             done += 1 + turns * body;
         }
@@ -488,32 +501,52 @@ namespace {
 
 // Random programs of loops nested up to four deep (one to three turns,
 // bodies of one to three items), in full, with `kinds_wanted` kinds of
-// item drawn.
-void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted) {
+// item drawn.  With `memory_counts` the program first stores the counts
+// 1-3 at x:$31-$33 and y:$31-$33 (twelve instructions) for the repeats
+// and loops that read theirs from memory.
+void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted, bool memory_counts = false) {
     fuzz_rng rng(fuzz_seed(seed));
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
     std::vector<diff_family_case> cases;
     for (int i = 0; i < 2 * iterations; i++) {
         loop_program p;
+        int start = 0;
+        if (memory_counts)
+            for (const char *space : {"x", "y"})
+                for (int n = 1; n <= 3; n++) {
+                    const std::string reg = std::string(space) + "1";
+                    p.lines.push_back("move #>" + std::to_string(n) + "," + reg);
+                    p.lines.push_back("move " + reg + "," + space + ":$3" + std::to_string(n));
+                    p.next += 3;
+                    start += 2;
+                }
         // Always a loop at the top.
+        const size_t top = p.lines.size();
         p.lines.push_back("");
         p.next += 2;
-        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves);
+        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves, memory_counts);
         const int turns = 1 + int(rng.below(3));
         char line[24];
-        snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
-        p.lines[0] = line;
+        if (memory_counts && rng.below(2))
+            snprintf(line, sizeof line, "do x:$3%d,$%x", turns, unsigned(p.next));
+        else
+            snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+        p.lines[top] = line;
         p.lines.push_back("nop");
         std::string text;
         for (const std::string &l : p.lines)
             text += (text.empty() ? "" : "; ") + l;
         diff_family_case c{.what = text, .lines = p.lines};
-        c.path = 1 + turns * body + 1 + diff_drain_nops;
+        c.path = start + 1 + turns * body + 1 + diff_drain_nops;
         c.regs = {reg(reg_r5, 0x80)};
         cases.push_back(c);
     }
     EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
+    if (memory_counts) {
+        const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+        EXPECT_TRUE(steps.empty()) << failures(steps);
+    }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -528,6 +561,10 @@ TEST(LoopFamily, RandomLoopProgramsInFull) { run_random_loop_programs(6001, fals
 // As above, with pushes through ssh and their pops inside the bodies: the
 // system stack orders them with the loops' own pushes and pops.
 TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
+
+// As the first, with repeats and loops reading their counts from X and Y
+// memory beside those with immediate counts; in lockstep too.
+TEST(LoopFamily, RandomLoopProgramsWithMemoryCountsInFull) { run_random_loop_programs(6003, false, 4, true); }
 
 // Pushes through ssh next to other moves, found by the random programs
 // above: a push followed by an instruction whose parallel move reads X
