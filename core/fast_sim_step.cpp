@@ -310,7 +310,16 @@ __attribute__((noinline, cold)) int illegal_at_pc(cycle_ctx *c) {
     return chk.kind == insn_illegal;
 }
 
-inline __attribute__((always_inline)) void
+// Whether a move of the instruction reads ssh (which pops the stack).
+bool pops_ssh(const decoded_insn &d) {
+    for (int i = 0; i < 4; i += 2)
+        if (d.move_operand[i].mode == opm_register && d.move_operand[i].reg == reg_ssh) return true;
+    return false;
+}
+
+// Returns true when the loop ends after the instruction's handler: its
+// own pop of ssh comes before the loop's pops.
+inline __attribute__((always_inline)) bool
 repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
     if (c->rep_active == 1) {
         uint32_t lc = c->regs[reg_lc];
@@ -321,19 +330,26 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
             pipe_store_now(reg_lc, lc - 1);
             c->next_pc = c->insn_pc;
             if (st) st->run_flags |= run_rep_done;
-            return; // the loop end is looked at once the repeat is done
+            return false; // the loop end is looked at once the repeat is done
         }
     }
-    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return;
+    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return false;
     uint32_t last = (d.flags & insn_flag_two_word) ? fsim_cur.pc + 1 : fsim_cur.pc;
-    if ((last & 0xffffff) != pipe_read_register(reg_la)) return;
+    if ((last & 0xffffff) != pipe_read_register(reg_la)) return false;
     uint32_t lc = c->regs[reg_lc];
     if (lc == 1 && !(c->regs[reg_sr] & fsim_sr_fv)) {
+        if (pops_ssh(d)) return true;
         pipe_loop_end(1);
     } else {
         pipe_write_register(reg_lc, lc - 1);
-        c->next_pc = c->ssh_stack[c->regs[reg_sp] & 0xf];
+        // The instruction's own pop of ssh comes first: the loop goes back
+        // to the start the top holds after it (a word the body pushed and
+        // pops here is not the loop's start).
+        uint32_t sp = c->regs[reg_sp];
+        if (pops_ssh(d)) sp--;
+        c->next_pc = c->ssh_stack[sp & 0xf];
     }
+    return false;
 }
 
 inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
@@ -400,9 +416,10 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     }
     pipe_stack_request_clear();
     update_addresses(c, in);
-    if (!Held) repeat_and_loop_control(c, d, st);
+    const bool end_after = !Held && repeat_and_loop_control(c, d, st);
 
     if (in.handler) in.handler(in);
+    if (end_after) pipe_loop_end(1);
 
     if (Fast && !Held) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;

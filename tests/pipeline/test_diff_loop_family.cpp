@@ -136,20 +136,20 @@ TEST(LoopFamily, CountsFromMemoryInFull) {
         {.what = "rep y:$3f",
          .lines = {"move #>2,y1", "move y1,y:$3f", "rep y:$3f", "inc b", "nop"}, .path = path_of(5, 2)},
         {.what = "do x:(r0)+",
-         .lines = {"move #>3,x1", "move x1,x:(r0)", "do x:(r0)+,$46", "inc a", "dec b", "movec r0,r3"},
+         .lines = {"move #>3,x1", "move x1,x:(r0)", "do x:(r0)+,$47", "inc a", "dec b", "movec r0,r3"},
          .path = 3 + 3 * 2 + 1 + diff_drain_nops},
         {.what = "do y:(r5)-, lc and la pushed and back",
-         .lines = {"movec #$17,lc", "move #>2,y1", "move y1,y:(r5)", "do y:(r5)-,$47", "inc a", "dec b",
+         .lines = {"movec #$17,lc", "move #>2,y1", "move y1,y:(r5)", "do y:(r5)-,$48", "inc a", "dec b",
                    "movec lc,x0", "movec la,x1", "movec r5,r6"},
          .regs = {reg(reg_r5, 0x80)}, .path = 4 + 2 * 2 + 3 + diff_drain_nops},
         {.what = "do x:$20, a loop of one word",
-         .lines = {"move #>4,x1", "move x1,x:$20", "do x:$20,$45", "inc a", "dec b"},
+         .lines = {"move #>4,x1", "move x1,x:$20", "do x:$20,$46", "inc a", "dec b"},
          .path = 3 + 4 + 1 + diff_drain_nops},
         {.what = "do y:(r4)+n4 nested in do #2",
-         .lines = {"move #>3,y1", "move y1,y:(r4)", "do #2,$49", "do y:(r4)+n4,$48", "inc a", "dec b", "asl a", "nop"},
+         .lines = {"move #>3,y1", "move y1,y:(r4)", "do #2,$4a", "do y:(r4)+n4,$49", "inc a", "dec b", "asl a", "nop"},
          .regs = {reg(reg_n4, 0)}, .path = 3 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops},
         {.what = "the count stored right before",
-         .lines = {"move #>2,x1", "move x1,x:(r0)", "rep x:(r0)", "inc a", "move x1,x:(r0)", "do x:(r0),$49",
+         .lines = {"move #>2,x1", "move x1,x:(r0)", "rep x:(r0)", "inc a", "move x1,x:(r0)", "do x:(r0),$4a",
                    "inc a", "dec b", "nop"},
          .path = 7 + 2 * 2 + 1 + diff_drain_nops},
         {.what = "the address register loaded right before",
@@ -325,6 +325,43 @@ TEST(LoopFamily, StackMovesBesideALoopsPushesInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+
+// A pop of ssh as the loop's last instruction, of a word the body pushed:
+// the pop is made before the loop goes back, so the loop goes back to its
+// own start (under the popped word), not to the pushed word, and on its
+// last turn the loop's own entries are popped after it; pushed early in
+// the body, right before la, and with three turns.
+namespace {
+std::vector<diff_family_case> pop_at_la_cases() {
+    return {
+        {.what = "pushed first in the body",
+         .lines = {"do #3,$45", "movec x1,ssh", "inc a", "movec ssh,r3", "dec b", "movec sp,r4"},
+         .path = 1 + 3 * 3 + 2 + diff_drain_nops},
+        {.what = "pushed right before la",
+         .lines = {"do #2,$45", "inc a", "movec y1,ssh", "movec ssh,n2", "dec b", "movec ssh,r5"},
+         .path = 1 + 2 * 3 + 2 + diff_drain_nops},
+        {.what = "a pushed address register, three turns",
+         .lines = {"do #3,$46", "movec r1,ssh", "inc a", "asl b", "movec ssh,r6", "nop", "movec la,r4"},
+         .path = 1 + 3 * 4 + 2 + diff_drain_nops},
+    };
+}
+} // namespace
+
+// At every boundary (the turns going back to the loop's start).
+TEST(LoopFamily, PopOfSshAtTheLoopsEnd) {
+    const std::vector<std::string> steps = diff_family_run(pop_at_la_cases(), diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+}
+
+// Known fault of the pipeline, in full: on the loop's last turn its end
+// pops the loop's entries before the pop of the instruction at la (which
+// then takes the outer la: the third case), and the pipeline's pops leave
+// the popped word in the entry above sp where fast mode leaves the loop's
+// la (the first two).
+TEST(LoopFamily, DISABLED_PopOfSshAtTheLoopsEndInFull) {
+    const std::vector<std::string> bad = diff_family_run(pop_at_la_cases(), diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
 
 // Loops inside loops (each pushes two entries: sp, sc and the stack
 // entries agree after the drain), and a repeated instruction last in
