@@ -328,9 +328,8 @@ TEST(LoopFamily, StackMovesBesideALoopsPushesInFull) {
 
 // A pop of ssh as the loop's last instruction, of a word the body pushed:
 // the pop is made before the loop goes back, so the loop goes back to its
-// own start (under the popped word), not to the pushed word, and on its
-// last turn the loop's own entries are popped after it; pushed early in
-// the body, right before la, and with three turns.
+// own start (under the popped word), not to the pushed word; pushed early
+// in the body, right before la, and with three turns.
 namespace {
 std::vector<diff_family_case> pop_at_la_cases() {
     return {
@@ -353,11 +352,10 @@ TEST(LoopFamily, PopOfSshAtTheLoopsEnd) {
     EXPECT_TRUE(steps.empty()) << failures(steps);
 }
 
-// Known fault of the pipeline, in full: on the loop's last turn its end
-// pops the loop's entries before the pop of the instruction at la (which
-// then takes the outer la: the third case), and the pipeline's pops leave
-// the popped word in the entry above sp where fast mode leaves the loop's
-// la (the first two).
+// Known fault of the pipeline, in full: on the loop's last turn the
+// loop's end pops its entries before the pop of the instruction at la in
+// fast mode (the documented order); the pipeline keeps that order in some
+// cases only (the first two pop the pushed word first).
 TEST(LoopFamily, DISABLED_PopOfSshAtTheLoopsEndInFull) {
     const std::vector<std::string> bad = diff_family_run(pop_at_la_cases(), diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
