@@ -194,7 +194,14 @@ void set_carry(int on) {
 
 void h_bit(const fsim_insn &in) {
     const decoded_insn &d = in.d;
-    uint32_t v = pipe_operand_value(d.move_operand[1]);
+    const insn_operand &op = d.move_operand[1];
+    uint32_t v = pipe_operand_value(op);
+    // A word of internal X or Y RAM comes over the 16-bit data bus: the
+    // bit is tested in, and written back with, its low 16 bits, as a move
+    // takes it (a top byte put there by a debugger or a load file goes).
+    if ((op.space == ops_x || op.space == ops_y) && op.mode > 0 && op.mode != opm_immediate &&
+        op.mode != opm_register)
+        v = pipe_internal_ram_word(op.space == ops_x ? space_x : space_y, pipe_effective_address(op), v);
     uint32_t mask = 1u << (uint32_t(d.move_operand[0].value) & 31);
     set_carry((v & mask) != 0);
     switch (d.kind) {

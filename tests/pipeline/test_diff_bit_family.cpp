@@ -320,6 +320,25 @@ TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
 }
 
 
+// A word of internal X or Y RAM that a debugger or a load file filled
+// whole (the harness seeds words with bits 16-23 set) comes over the
+// 16-bit data bus: btst, bset, bclr and bchg test the bit in its low 16
+// bits and write those back, as a move takes the word (fast mode tested
+// the top byte: the carry of bits 16-23 differed); at short absolute
+// addresses and through address registers.
+TEST(BitFamily, BitOperationsOnWholeRamWordsTakeTheLow16BitsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "short absolute",
+         .lines = {"btst #14,x:$3", "adc x,a", "bset #17,y:$4", "adc y,b", "move y:$4,x1", "bchg #10,x:$5",
+                   "adc x,a", "bclr #3,y:$6", "adc y,b", "move x:$5,y1"}},
+        {.what = "through address registers",
+         .lines = {"btst #16,x:(r0)+", "adc x,a", "bchg #15,y:(r4)", "adc y,b", "bclr #11,x:(r0)", "adc x,a",
+                   "bset #12,y:(r4)-", "adc y,b", "move x:(r0),x1", "move y:(r4)+,y1"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // btst, bset, bclr and bchg on X and Y peripheral registers at
 // $ffc0-$ffff: the register written by movep, changed or tested, the
 // carry read by adc, the register read back by movep and by a second bit
