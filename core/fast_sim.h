@@ -30,6 +30,10 @@ constexpr uint32_t fsim_sr_lf = 0x8000;
 // Operands of a decoded instruction.
 uint32_t pipe_operand_value(const insn_operand &op);
 void pipe_operand_store(const insn_operand &op, uint32_t value);
+// A memory operand's word `v` read at `addr` as the 16-bit data bus
+// carries it: a word of internal X or Y RAM without its top byte, any
+// other word as it is.
+uint32_t pipe_operand_bus_word(const insn_operand &op, uint32_t addr, uint32_t v);
 uint32_t pipe_effective_address(const insn_operand &op);
 uint32_t pipe_updated_address(const insn_operand &op);
 // Two memory reads in a row (an instruction's parallel reads), as two

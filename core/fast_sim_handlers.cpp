@@ -10,8 +10,6 @@
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 #include "kernel/device.h"
-#include "kernel/mem_space.h"
-#include "pipeline/pipe_mem.h"
 
 fsim_step fsim_cur;
 
@@ -36,8 +34,7 @@ void transfers(const decoded_insn &d) {
 [[gnu::noinline]] uint32_t ram_word(const fsim_insn &in, int s) {
     const insn_operand &src = in.d.move_operand[s];
     const uint32_t addr = (in.updates & (1u << s)) ? fsim_cur.ea[s] : pipe_effective_address(src);
-    const int32_t space = src.space == ops_x ? space_x : src.space == ops_y ? space_y : space_p;
-    return pipe_internal_ram_word(space, addr, pipe_fast_read_memory(addr, src.space));
+    return pipe_operand_bus_word(src, addr, pipe_fast_read_memory(addr, src.space));
 }
 
 // transfer() of the step's own, unchanged operands [2t] to [2t + 1], in the
@@ -199,9 +196,8 @@ void h_bit(const fsim_insn &in) {
     // A word of internal X or Y RAM comes over the 16-bit data bus: the
     // bit is tested in, and written back with, its low 16 bits, as a move
     // takes it (a top byte put there by a debugger or a load file goes).
-    if ((op.space == ops_x || op.space == ops_y) && op.mode > 0 && op.mode != opm_immediate &&
-        op.mode != opm_register)
-        v = pipe_internal_ram_word(op.space == ops_x ? space_x : space_y, pipe_effective_address(op), v);
+    if (op.space != ops_none && op.mode != opm_immediate && op.mode != opm_register && op.mode != opm_none)
+        v = pipe_operand_bus_word(op, pipe_effective_address(op), v);
     uint32_t mask = 1u << (uint32_t(d.move_operand[0].value) & 31);
     set_carry((v & mask) != 0);
     switch (d.kind) {

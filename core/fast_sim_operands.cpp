@@ -104,6 +104,10 @@ uint32_t pipe_operand_value(const insn_operand &op) {
     }
 }
 
+uint32_t pipe_operand_bus_word(const insn_operand &op, uint32_t addr, uint32_t v) {
+    return pipe_internal_ram_word(space_code(op.space), addr, v);
+}
+
 void pipe_operand_store(const insn_operand &op, uint32_t value) {
     if (op.mode == opm_register) {
         pipe_write_dest_register(uint32_t(op.reg), value);

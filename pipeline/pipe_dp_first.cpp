@@ -54,14 +54,19 @@ bool pipe_trap_request(const cycle_ctx *ctx) {
     return pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), sr) != 0;
 }
 
+// wait, with or without its two open bits (4 and 6).
+constexpr bool wait_word(uint32_t w) {
+    return (w & 0xffffaf) == 0x000086;
+}
+
 // The jump of an exception's last step (trap, trapcc) and of wait's has
-// no target of its own: its target is the vector, and it jumps only when the interrupt
-// sequence starts the vector fetch in it.
+// no target of its own: its target is the vector, and it jumps only when
+// the interrupt sequence starts the vector fetch in it.
 bool pipe_vector_jump(const cycle_ctx *ctx) {
     // The word the step was decoded from (decode may take the next one
     // earlier in this half).
     const uint32_t w = ctx->lat.dec.dec_check_word & 0xffffff;
-    return cw_m(ctx, cw3("jump")) && (w == 0x000006 || (w & 0xfffff0) == 0x000010 || (w & 0xffffaf) == 0x000086);
+    return cw_m(ctx, cw3("jump")) && (w == 0x000006 || (w & 0xfffff0) == 0x000010 || wait_word(w));
 }
 
 // The interrupt sequence is at its vector fetch (state 2) for the trap
@@ -75,7 +80,7 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
         cw_m(ctx, cw3("no_vector")))
         return false;
     const bool trap = ctx->arb_source == 0 && ctx->arb_vector == 0x08;
-    if ((ctx->lat.dec.dec_check_word & 0xffffaf) != 0x000086) return trap;
+    if (!wait_word(ctx->lat.dec.dec_check_word & 0xffffff)) return trap;
     const bool exception = ctx->arb_source == 0 &&
                            (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
     return !exception;
