@@ -1,0 +1,12 @@
+; Runs the FIR filter of fir.lod cycle by cycle (mode 0) and writes a trace
+; of every instruction, with the pipeline's stall words, to fir_mode0.
+load run_example_fir
+change fast_mode 0
+output t ehistory fir_mode0
+break #1 pc==$51
+go $40
+output off
+display off
+display a r0 r1 r5 pc cyc
+display y:$200..$207
+quit
