@@ -151,8 +151,16 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     int32_t s = space_code(space);
     if (!fsim_cur.fast) {
         // Lockstep: the pipeline makes the write; a store into plain RAM
-        // is in memory from the boundary on.
-        if (c && c->roll_state == 0) pipe_store_ahead(c, s, addr, value);
+        // is in memory from the boundary on.  An instruction the stages do
+        // not carry makes its own writes.
+        if (c && c->roll_state == 0) {
+            if (!fsim_cur.writes_own) {
+                pipe_store_ahead(c, s, addr, value);
+            } else {
+                uint32_t v = value;
+                pipe_write_memory(c, s, addr, &v);
+            }
+        }
         return;
     }
     c->phase = phase_1100;

@@ -9,6 +9,7 @@
 #include "pipeline/sim_mode.h"
 
 int pipe_cycle_model_present = 0;
+int pipe_cycle_fallback = 0;
 
 namespace {
 

@@ -112,6 +112,9 @@ inline bool pipe_atlas_parallel(uint32_t word) {
 // The decode tables give the word in full: a parallel move, nop, or a
 // word of a family whose rows are designed (pipe_atlas_family.h).
 bool pipe_atlas_designed(uint32_t word);
+// The eight-phase model carries the word: designed and not one of its
+// family's forms counted apart (the words the atlas compares).
+bool pipe_cycle_model_carries(uint32_t word);
 
 // The fields in which two summaries differ, as short texts.
 std::vector<std::string> pipe_atlas_compare(const atlas_summary &decode, const atlas_summary &insn);

@@ -94,11 +94,10 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
         r.undesigned++;
         return;
     }
-    if (const atlas_family *f = pipe_atlas_family_of(word))
-        if (f->reserved && f->reserved(word)) {
-            r.reserved_reg++;
-            return;
-        }
+    if (!pipe_cycle_model_carries(word)) {
+        r.reserved_reg++;
+        return;
+    }
     r.checked++;
     atlas_start start;
     start.word = word;

@@ -12,6 +12,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_links.h"
@@ -140,6 +141,12 @@ void pipe_step_instruction(cycle_ctx *ctx) {
             ctx->irq_vec_entry = entry & ~irq_entry_second_due;
             if ((a & 0xffff) == ((entry + 1) & 0xffff) && pipe_two_word_insn(w1))
                 ctx->illegal_program_flags |= illegal_vector_insn;
+        }
+        // A word the stages have no rows for: the step makes the whole
+        // instruction, and the model restarts after it (dspsim only).
+        if (pipe_cycle_fallback && !pipe_cycle_model_carries(w1)) {
+            args.writes_own = true;
+            ctx->illegal_program_flags |= cycle_fallback_ran;
         }
     }
     pipe_run_instruction(args);

@@ -12,6 +12,11 @@
 
 // Nonzero when mode 0 runs the eight-phase model.
 extern int pipe_cycle_model_present;
+// Nonzero when an instruction the eight-phase model does not yet carry
+// (see pipe_cycle_model_carries) runs at instruction level instead, with
+// a warning, and the model restarts after it (dspsim); zero in the tests
+// of the model, which compare the model's own run of every word.
+extern int pipe_cycle_fallback;
 
 inline bool sim_runs_fast(const sim_control *sim)
 {

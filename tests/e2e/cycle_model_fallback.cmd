@@ -1,0 +1,14 @@
+; An instruction the cycle model does not carry yet (movep with an
+; immediate extension word, here inside a do loop) runs at instruction
+; level in mode 0 (DSP_CYCLE_MODEL=1): the first time at each address a
+; warning names it, and the model restarts after it.  dv0 in mode 0 and
+; dv1 in fast mode end with the same registers and peripheral word.
+device dv0 dogwood-a
+device dv1 dogwood-a
+device dv0
+change fast_mode 0
+cycle_model_fallback_prog
+device dv1
+change fast_mode 1
+cycle_model_fallback_prog
+quit
