@@ -368,9 +368,14 @@ struct cycle_ctx {
     // boundary, ahead of the pipeline's own write: bit 31 marks an entry,
     // bit 30 external memory (not yet notified), the low 24 bits hold the
     // address.  The pipeline's write to that address takes the entry.
+    // Bit 29: a write to X or Y that only the pipeline makes (peripheral
+    // registers, ROM, unmapped words), its word in store_left_x or
+    // store_left_y; a restart that drops the write makes it.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
     uint32_t store_ahead_p;
+    uint32_t store_left_x;
+    uint32_t store_left_y;
     // The load enables of a second half that no first half has taken yet:
     // ld_fresh once a second half that ran formed them, ld_skipped once a
     // held first half let them pass (pipe_dp_move_terms).
@@ -384,7 +389,7 @@ struct cycle_ctx {
     // terms take it on the loading step.
     uint32_t loop_count_word;
     // data ALU, second block
-    uint32_t alu_words2[18];
+    uint32_t alu_words2[16];
 
     cycle_signals sig;
     cycle_latches lat;

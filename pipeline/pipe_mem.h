@@ -28,13 +28,15 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
 // is also notified here (access rings, memory files, profiler), and the
 // pipeline's write to that address then notifies nothing; external memory
 // is notified by the pipeline's write on the bus (pins, port files), or by
-// pipe_store_ahead_flush when a restart drops that write.  Peripheral and
-// protected addresses, and a second store of a space while the first is
-// still ahead, are left to the pipeline (store_ahead_x, _y, _p).
+// pipe_store_ahead_flush when a restart drops that write.  Peripheral, ROM
+// and unmapped X/Y addresses are left to the pipeline's write, their word
+// kept for a restart that drops it; protected addresses, and a second
+// store of a space while the first is still ahead, are left to the
+// pipeline (store_ahead_x, _y, _p).
 void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t value);
 // Before a restart of the pipeline: the external stores still ahead of the
-// pipeline's writes are notified as those writes would have been, and the
-// entries are emptied.
+// pipeline's writes are notified as those writes would have been, the X/Y
+// writes left to the pipeline are made, and the entries are emptied.
 void pipe_store_ahead_flush(cycle_ctx *ctx);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);

@@ -51,6 +51,7 @@ void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
 
 constexpr uint32_t store_ahead_mark = 0x80000000;
 constexpr uint32_t store_ahead_ext = 0x40000000; // external: the pipeline's write notifies
+constexpr uint32_t store_ahead_left = 0x20000000; // only the pipeline writes: the word waits beside
 constexpr uint32_t store_ahead_addr = 0xffffff;
 
 // The entry of a space's store ahead (nullptr: none for that space).
@@ -71,6 +72,20 @@ uint32_t *ahead_entry(cycle_ctx *ctx, int32_t space) {
     default:
         return nullptr;
     }
+}
+
+// The word beside an X or Y entry left to the pipeline (nullptr for P).
+uint32_t *left_word(cycle_ctx *ctx, int32_t space) {
+    uint32_t *entry = ahead_entry(ctx, space);
+    if (entry == &ctx->store_ahead_x) return &ctx->store_left_x;
+    if (entry == &ctx->store_ahead_y) return &ctx->store_left_y;
+    return nullptr;
+}
+
+// The pipeline's write of an X or Y word left to it: the entry is taken.
+void left_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+    uint32_t *entry = left_word(ctx, space) ? ahead_entry(ctx, space) : nullptr;
+    if (entry && *entry == (store_ahead_mark | store_ahead_left | (addr & store_ahead_addr))) *entry = 0;
 }
 
 // The word a P store puts in memory: the low 16 bits of the data, the high
@@ -108,6 +123,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     // not see them twice.  A re-run that did not reach its boundary thus
     // leaves memory as it was.
     if (ctx->roll_state == 1) return;
+    left_landed(ctx, space, addr);
     mem_target t = pipe_mem_prologue(ctx, space, addr);
     dev_state *st = cur_dev_state;
 
@@ -162,8 +178,15 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
         return;
     }
     if ((t.space != space_xi && t.space != space_yi && t.space != space_pi) || !t.row ||
-        (t.row->flags & region_periph))
+        (t.row->flags & region_periph)) {
+        // Only the pipeline's write reaches a peripheral (or a ROM word's
+        // notification): kept for a restart that would drop it.
+        if (uint32_t *left = left_word(ctx, space); left && ctx->refill_state == 0) {
+            *left = value & 0xffffff;
+            entry = store_ahead_mark | store_ahead_left | a;
+        }
         return;
+    }
     if (t.space == space_pi) {
         store_word(t, addr, value);
         dev_code_written(st, addr);
@@ -182,6 +205,16 @@ void pipe_store_ahead_flush(cycle_ctx *ctx) {
         uint32_t *entry = ahead_entry(ctx, space);
         const uint32_t e = *entry;
         *entry = 0;
+        if ((e & store_ahead_left) && ctx->roll_state == 0) {
+            // The write as the pipeline would have made it, in a phase
+            // that writes.
+            uint32_t v = *left_word(ctx, space);
+            const uint32_t phase = ctx->phase;
+            ctx->phase = phase_1100;
+            pipe_write_memory(ctx, space, e & store_ahead_addr, &v);
+            ctx->phase = phase;
+            continue;
+        }
         if (!(e & store_ahead_ext) || !cur_dev_type || !st) continue;
         const uint32_t addr = e & store_ahead_addr;
         const mem_target t = pipe_mem_target(space, addr);

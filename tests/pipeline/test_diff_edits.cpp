@@ -246,7 +246,7 @@ TEST(EditFamily, EditBesideAHeldMoveOrAProgramStoreInFull) {
 // pipeline's write still on its way, and the store ahead leaves peripheral
 // addresses to the pipeline, so that no peripheral sees a write twice or a
 // cycle early).
-TEST(EditFamily, DISABLED_EditRightAfterAPeripheralWriteKeepsTheWriteInFull) {
+TEST(EditFamily, EditRightAfterAPeripheralWriteKeepsTheWriteInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "r0 after a movep into y:$ffc9",
          .lines = {"move #$bb,sz", "movep sz,y:<<$ffc9", "nop", "nop"},
@@ -335,7 +335,7 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
 // edits), and one program writing the peripheral area (bchg at x:$ffc6)
 // differs in its memory file after an edit: the known open fault of
 // DISABLED_EditRightAfterAPeripheralWriteKeepsTheWriteInFull.
-TEST(EditFamily, DISABLED_RandomEditsInRandomProgramsOfEveryFamilyInFull) {
+TEST(EditFamily, RandomEditsInRandomProgramsOfEveryFamilyInFull) {
     fuzz_rng rng(fuzz_seed(6401));
     const int per_family = fuzz_iterations(6);
     int compared = 0, left = 0;
