@@ -241,18 +241,30 @@ TEST(EditFamily, EditBesideAHeldMoveOrAProgramStoreInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Known open fault: a write into the peripheral area of the instruction
-// right before an edit is lost on dogwood-a (the restart path drops the
-// pipeline's write still on its way, and the store ahead leaves peripheral
-// addresses to the pipeline, so that no peripheral sees a write twice or a
-// cycle early).
+// A write that only the pipeline makes (a peripheral register, a ROM word
+// that is only notified) by the instruction right before an edit: the
+// restart that applies the edit makes it, once; read back after the edit,
+// the register holds it.
 TEST(EditFamily, EditRightAfterAPeripheralWriteKeepsTheWriteInFull) {
-    const std::vector<diff_family_case> cases = {
+    std::vector<diff_family_case> cases = {
         {.what = "r0 after a movep into y:$ffc9",
          .lines = {"move #$bb,sz", "movep sz,y:<<$ffc9", "nop", "nop"},
-         .needs_models = true,
          .edits = {edit(2, reg_r0, 0x40)}},
+        {.what = "a after a movep into x:$ffe0, read back",
+         .lines = {"movep x1,x:<<$ffe0", "nop", "movep x:<<$ffe0,b1", "nop"},
+         .edits = {edit(1, reg_a1, 0x123456)}},
+        {.what = "at once after a movep into y:$ffe1, read back",
+         .lines = {"move #$7a,x0", "movep x0,y:<<$ffe1", "movep y:<<$ffe1,r3", "nop"},
+         .edits = {edit(2, reg_r3, 0x11)}},
+        {.what = "after a bchg at x:$ffc6",
+         .lines = {"movep x1,x:<<$ffc6", "bchg #3,x:<<$ffc6", "nop", "movep x:<<$ffc6,a1"},
+         .edits = {edit(2, reg_x1, 0x55)}},
+        {.what = "after writes of x:$ff85 and y:$ffa3 in turn",
+         .lines = {"movep x1,x:<<$ff85", "movep y0,y:<<$ffa3", "nop", "movep x:<<$ff85,a1", "movep y:<<$ffa3,b1"},
+         .edits = {edit(2, reg_y0, 0x9), edit(2, reg_x1, 0x8)}},
     };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -330,11 +342,6 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
     return pool;
 }
 
-// Disabled after the rebase over main b6decef (passed over 93a201e): the
-// bit family's draw now leaves most programs out (they differ without their
-// edits), and one program writing the peripheral area (bchg at x:$ffc6)
-// differs in its memory file after an edit: the known open fault of
-// DISABLED_EditRightAfterAPeripheralWriteKeepsTheWriteInFull.
 TEST(EditFamily, RandomEditsInRandomProgramsOfEveryFamilyInFull) {
     fuzz_rng rng(fuzz_seed(6401));
     const int per_family = fuzz_iterations(6);
