@@ -5,6 +5,7 @@
 // pipeline's own register file must hold the edited values after the drain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -381,6 +382,169 @@ TEST(EditFamily, RandomEditsInRandomProgramsOfEveryFamilyInFull) {
         }
     }
     EXPECT_GT(compared, 3 * left) << "most programs compared";
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// The edits of a random program with jumps or loops: one to three
+// registers at a random boundary among its first `span` completions.
+std::vector<diff_edit> random_edits(fuzz_rng &rng, int span) {
+    const int after = 1 + int(rng.below(size_t(span)));
+    std::vector<diff_edit> edits;
+    for (int k = 0, n = 1 + int(rng.below(3)); k < n; k++)
+        edits.push_back(random_edit(rng, after));
+    return edits;
+}
+
+std::string edits_text(const std::vector<diff_edit> &edits) {
+    std::string text = ", edits after " + std::to_string(edits.front().after) + ":";
+    for (const diff_edit &e : edits) {
+        char b[64];
+        snprintf(b, sizeof b, " reg %d $%06x $%06x $%06x", e.reg, e.value[0], e.value[1], e.value[2]);
+        text += b;
+    }
+    return text;
+}
+
+// Random programs with jumps and calls, edited at a random boundary: the
+// edit may land right after a jump (the pipeline fetching at its target),
+// between a flag-setting instruction and the conditional jump that tests
+// it, inside a subroutine or right after its return.  Slots are data-ALU
+// words, jmp, jcc and bcc forward under random conditions, and jsr to a
+// subroutine behind the closing jump to itself; an edit that changes the
+// flags changes the path, and the turns of the closing jump fill the rest.
+TEST(EditFamily, RandomEditsInRandomProgramsWithJumpsAndCallsInFull) {
+    fuzz_rng rng(fuzz_seed(6402));
+    const int iterations = fuzz_iterations(6);
+    enum kind { data, two_word, jmp12, jcc12, bcc_long, call, kinds };
+    const uint32_t data_words[] = {0x000008, 0x00000b, 0x014188, 0x20000d}; // inc a, dec b, add #1,b, cmp a,b
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 2 * iterations; i++) {
+        const int n = 8;
+        std::vector<int> kind_of(n);
+        std::vector<uint32_t> addr(n + 1);
+        uint32_t at = 0x40;
+        for (int k = 0; k < n; k++) {
+            kind_of[k] = int(rng.below(kinds));
+            addr[k] = at;
+            at += kind_of[k] == two_word || kind_of[k] == bcc_long ? 2 : 1;
+        }
+        addr[n] = at;
+        const uint32_t sub = at + 1; // inc a, rts
+        diff_family_case c;
+        c.what = "jumps";
+        int calls = 0;
+        for (int k = 0; k < n; k++) {
+            const uint32_t to = addr[k + 1 + rng.below(size_t(n - k))];
+            const uint32_t cc = uint32_t(rng.below(16));
+            switch (kind_of[k]) {
+            case data: c.words.push_back(data_words[rng.below(4)]); break;
+            case two_word: c.words.insert(c.words.end(), {0x0140c8, uint32_t(rng.next()) & 0xffffff}); break;
+            case jmp12: c.words.push_back(0x0c0000 | to); break;
+            case jcc12: c.words.push_back(0x0e0000 | cc << 12 | to); break;
+            case bcc_long: c.words.insert(c.words.end(), {0x0d1040 | cc, (to - addr[k]) & 0xffffff}); break;
+            case call:
+                c.words.push_back(0x0d0000 | sub);
+                calls++;
+                break;
+            }
+        }
+        c.words.insert(c.words.end(), {0x0c0000 | addr[n], 0x000008, 0x00000c});
+        c.path = n + 2 * calls + diff_drain_nops;
+        c.regs = {{reg_sr, {0x300 | uint32_t(rng.next() & 0xef), 0, 0}},
+                  {reg_a, {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff, 0}},
+                  {reg_b, {uint32_t(rng.next()) & 0xffffff, uint32_t(rng.next()) & 0xffffff, 0xff}}};
+        c.edits = random_edits(rng, n);
+        c.what += edits_text(c.edits);
+        cases.push_back(c);
+    }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Random loop programs edited at a random boundary: a do loop at the top
+// with nested loops, repeats, one- and two-word instructions in its body;
+// the edit may land at a loop's last word, right after a do, in a repeat's
+// turns.  la and lc are not edited (the loop would run on for thousands of
+// turns); an sr edit clears the loop flag and the loop ends at its last
+// word, the closing jump to itself taking the rest of the path.
+namespace loop_edits {
+
+const char *const plain_lines[] = {
+    "inc a", "dec b", "add x0,a", "asl b", "add x1,b x:(r0)+,x0", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+    "move a,y:(r5)+", "tfr a,b",
+};
+
+struct program {
+    std::vector<std::string> lines;
+    uint32_t next = 0x40;
+};
+
+// Appends `count` items at nesting `depth` (the last a plain instruction);
+// returns their completions for one run through them.
+int draw_items(program &p, fuzz_rng &rng, int depth, int count) {
+    int done = 0;
+    for (int k = 0; k < count; k++) {
+        const int kind = k == count - 1 ? 0 : int(rng.below(depth < 3 ? 4 : 3));
+        if (kind == 0) {
+            p.lines.push_back(plain_lines[rng.below(std::size(plain_lines))]);
+            p.next += 1;
+            done += 1;
+        } else if (kind == 1) {
+            p.lines.push_back("move #>$" + std::to_string(100 + rng.below(800)) + ",x1");
+            p.next += 2;
+            done += 1;
+        } else if (kind == 2) {
+            const int turns = 1 + int(rng.below(3));
+            p.lines.push_back("rep #" + std::to_string(turns));
+            p.lines.push_back(plain_lines[rng.below(std::size(plain_lines))]);
+            p.next += 2;
+            done += 1 + turns;
+        } else {
+            const int turns = 1 + int(rng.below(3));
+            const size_t at = p.lines.size();
+            p.lines.push_back("");
+            p.next += 2;
+            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)));
+            char line[24];
+            snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+            p.lines[at] = line;
+            done += 1 + turns * body;
+        }
+    }
+    return done;
+}
+
+} // namespace loop_edits
+
+TEST(EditFamily, RandomEditsInRandomLoopProgramsInFull) {
+    fuzz_rng rng(fuzz_seed(6403));
+    const int iterations = fuzz_iterations(6);
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 2 * iterations; i++) {
+        loop_edits::program p;
+        p.lines.push_back("");
+        p.next += 2;
+        const int body = loop_edits::draw_items(p, rng, 1, 1 + int(rng.below(4)));
+        const int turns = 1 + int(rng.below(3));
+        char line[24];
+        snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+        p.lines[0] = line;
+        snprintf(line, sizeof line, "jmp $%x", unsigned(p.next));
+        p.lines.push_back(line);
+        const int done = 1 + turns * body;
+        diff_family_case c{.what = "", .lines = p.lines};
+        for (const std::string &l : p.lines)
+            c.what += (c.what.empty() ? "" : "; ") + l;
+        c.path = done + diff_drain_nops;
+        c.regs = {{reg_r5, {0x80, 0, 0}}};
+        do {
+            c.edits = random_edits(rng, done);
+        } while (std::any_of(c.edits.begin(), c.edits.end(),
+                             [](const diff_edit &e) { return e.reg == reg_la || e.reg == reg_lc; }));
+        c.what += edits_text(c.edits);
+        cases.push_back(c);
+    }
+    const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
