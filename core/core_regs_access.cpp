@@ -229,12 +229,17 @@ int core_resync_cycle_model() {
     if (!core_bind_current()) return 0;
     cycle_ctx *c = core_cur.ctx;
     const uint32_t rep_active = c->rep_active, saved_lc = c->saved_lc;
+    // Requests latched and not yet taken stay pending: they belong to the
+    // interrupt controller, not to the instructions in flight.
+    const uint32_t pend_a = c->irq_pend_a, pend_b = c->irq_pend_b;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     core_restart_pipeline();
     core_restart_at(c->regs[reg_pc], 0, 0);
     c->rep_active = rep_active;
     c->saved_lc = saved_lc;
+    c->irq_pend_a = pend_a;
+    c->irq_pend_b = pend_b;
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx);
     pipe_clear_edits(core_cur.ctx);

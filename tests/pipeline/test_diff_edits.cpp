@@ -548,4 +548,64 @@ TEST(EditFamily, RandomEditsInRandomLoopProgramsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Random programs with a request of the irqa pin (a fast or a long
+// interrupt) at a random cycle, edited at a random boundary: before the
+// request, at the vector, inside the long handler or after its return.
+// sr and vba are not edited (the mask or the vector would move the
+// request's entry).  A program that differs without its edits shows a
+// fault of the exception family and is left out.
+TEST(EditFamily, RandomEditsBesideAPinRequestInFull) {
+    const std::vector<std::string> words = {
+        "inc a", "asl b", "add x0,a x:(r0)+,y0", "mac x0,y0,b", "move x:(r0)+,a", "move a1,x:(r0)+",
+        "move #>$123456,x1", "tfr a,b y:(r0)+,x0", "move #$7,n0", "lua (r0)+n0,r1", "sub y0,a", "tst a",
+        "move b,y:(r0)+", "nop",
+    };
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> fast_code = {
+        {0x10, {"inc b", "move a1,x:$20"}}};
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> long_code = {
+        {0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    fuzz_rng rng(fuzz_seed(6404));
+    const int programs = 4 * fuzz_iterations(6);
+    int compared = 0, left = 0;
+    std::vector<std::string> bad;
+    for (int k = 0; k < programs; k++) {
+        diff_program p;
+        const int n = 6 + int(rng.below(6));
+        for (int i = 0; i < n; i++)
+            p.lines.push_back(words[rng.below(words.size())]);
+        // An edit's restart may put the request's entry off by a few
+        // instructions: nops after the program leave the handler room to
+        // drain.
+        p.lines.insert(p.lines.end(), 4, "nop");
+        const bool is_long = rng.below(2) != 0;
+        p.code = is_long ? long_code : fast_code;
+        p.path = n + 4 + (is_long ? 4 : 2) + diff_drain_nops;
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 3 + int(rng.below(size_t(n))), .vector = 0x10}};
+        std::vector<diff_edit> edits;
+        do {
+            edits = random_edits(rng, n + (is_long ? 3 : 1));
+        } while (std::any_of(edits.begin(), edits.end(),
+                             [](const diff_edit &e) { return e.reg == reg_sr || e.reg == reg_vba; }));
+        for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+            p.edits.clear();
+            if (!diff_run(type, p).ok()) {
+                left++;
+                continue;
+            }
+            p.edits = edits;
+            compared++;
+            const diff_result d = diff_run(type, p);
+            const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
+            if (d.ok() && entered) continue;
+            bad.push_back(std::string(type) + (is_long ? ", long" : ", fast") + ", request at cycle " +
+                          std::to_string(p.irqs[0].cycle) + (entered ? "" : ", never entered") + edits_text(edits) +
+                          "\n" + diff_program_text(p) + d.text());
+        }
+    }
+    EXPECT_GT(compared, 3 * left) << "most programs compared";
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 } // namespace
