@@ -11,6 +11,7 @@
 #include "core/pipe_regs_services.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
+#include "kernel/mem_methods.h"
 #include "kernel/mem_store.h"
 #include "pipeline/phase_ring.h"
 #include "pipeline/pipe_loop.h"
@@ -220,6 +221,18 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     }
 }
 
+// Where the restarted pipeline goes on: in wait state at the wait itself
+// (the pc stands one past it), so that it waits again for a request.
+uint32_t restart_address(const cycle_ctx *c) {
+    const uint32_t pc = c->regs[reg_pc] & 0xffff;
+    if (!c->sig.wait_state) return pc;
+    for (uint32_t at : {pc, (pc - 1) & 0xffff}) {
+        uint32_t w = 0;
+        if (core_mem_read(space_p, at, &w) && (w & 0xffffaf) == 0x000086) return at;
+    }
+    return pc;
+}
+
 } // namespace
 
 // The cycle model restarts at the core's pc from the core's registers and
@@ -234,8 +247,9 @@ int core_resync_cycle_model() {
     const uint32_t pend_a = c->irq_pend_a, pend_b = c->irq_pend_b;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
+    const uint32_t at = restart_address(c);
     core_restart_pipeline();
-    core_restart_at(c->regs[reg_pc], 0, 0);
+    core_restart_at(at, 0, 0);
     c->rep_active = rep_active;
     c->saved_lc = saved_lc;
     c->irq_pend_a = pend_a;
