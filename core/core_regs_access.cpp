@@ -221,14 +221,21 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     }
 }
 
-// Where the restarted pipeline goes on: in wait state at the wait itself
-// (the pc stands one past it), so that it waits again for a request.
+bool wait_at(uint32_t addr) {
+    uint32_t w = 0;
+    return core_mem_read(space_p, addr, &w) && (w & 0xffffaf) == 0x000086;
+}
+
+// Where the restarted pipeline goes on: in wait state, or right after a
+// wait completed and before its waiting step, at the wait itself (the pc
+// stands one past it), so that it waits again for a request.
 uint32_t restart_address(const cycle_ctx *c) {
-    const uint32_t pc = c->regs[reg_pc] & 0xffff;
-    if (!c->sig.wait_state) return pc;
-    for (uint32_t at : {pc, (pc - 1) & 0xffff}) {
-        uint32_t w = 0;
-        if (core_mem_read(space_p, at, &w) && (w & 0xffffaf) == 0x000086) return at;
+    const uint32_t pc = c->regs[reg_pc] & 0xffff, before = (pc - 1) & 0xffff;
+    if (c->sig.wait_state) {
+        if (wait_at(pc)) return pc;
+        if (wait_at(before)) return before;
+    } else if ((c->lat.retire_addr & 0xffff) == before && wait_at(before)) {
+        return before;
     }
     return pc;
 }
