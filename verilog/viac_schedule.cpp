@@ -51,12 +51,13 @@ void eval_00d(const viac_m &m) {
     ctl_t0_sample(m, n);
     bus_t0_sample(m, n);
     seq_t0_sample(m, n, q);
+    sample_stage(m, vu_seq_ff, n, q, seq_t0_sample_slow);
     trellis_t0_sample(m, n, q);
     fifo_t0_sample(m, n, q);
     acs_t0_sample(m, n, q);
-    out_t0_sample(m, n, q);
-    dsp_t0_sample(m, n, q);
-    dmain_t0_sample(m, n, q);
+    sample_stage(m, vu_out_ff, n, q, out_t0_sample);
+    sample_stage(m, vu_dsp_ff, n, q, dsp_t0_sample);
+    sample_stage(m, vu_dmain_ff, n, q, dmain_t0_sample);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);
@@ -110,7 +111,7 @@ void eval_48d(const viac_m &m) {
     bus_t0_pulses(m);
     dmain_t0_latch(m);
     out_t0_latch(m);
-    fifo_t0_write(m);
+    fifo_t0_write_stage(m);
     datapath_comb(m);
 }
 void eval_48e(const viac_m &m) {

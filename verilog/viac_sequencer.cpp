@@ -131,13 +131,43 @@ void seq_strobes_comb(const viac_m &m) {
     set_b(m, vs_rel_write, pm_write & !bit(B, vs_start_cycle) & bit(B, vs_rel_update));
 }
 
+// The flip-flops that move in every clock of a run.
 void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
+    if (!n.en_edge || n.in_reset) return;
+    const uint32_t *B = m.B;
+    const uint32_t step_done = bit(B, vs_step_done), half = bit(B, vs_bfly_half);
+
+    // step cycle
+    ff_next(q, B, vs_bfly_half, half ^ bit(B, vs_advance));
+    ff_next(q, B, vs_step_done, bit(B, vs_step_last) & !half & bit(B, vs_busy));
+    ff_next(q, B, vs_step_done_d1, step_done);
+    ff_next(q, B, vs_step_done_d2, bit(B, vs_step_done_d1));
+    ff_next(q, B, vs_step_start, bit(B, vs_step_done_d2));
+
+    // output handshake
+    uint32_t word_ready = bit(B, vs_word_ready), out_wait = bit(B, vs_out_wait);
+    ff_next(q, B, vs_word_ready, (B[vs_bfly] & 7) == 7 && half);
+    uint32_t v = out_wait;
+    if (bit(B, vs_out_release))
+        v = 0;
+    else if (word_ready && !bit(B, vs_vodr_read))
+        v = 1;
+    ff_next(q, B, vs_out_wait, v);
+    ff_next(q, B, vs_out_wait_d1, out_wait);
+
+    ff_next(q, B, vs_rel_hold, bit(B, vs_wede) & !half & !bit(B, vs_in_wait_d1) & !out_wait &
+                                !bit(B, vs_run_done));
+}
+
+// The flip-flops that move between steps: the input handshake, the end of
+// the run, the path metric start and the window error detection.
+void seq_t0_sample_slow(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     if (!n.en_edge || n.in_reset) return;
     const uint32_t *B = m.B;
     const uint32_t eq = bit(B, vs_eq_mode);
     const uint32_t cmd_start = bit(B, vs_cmd_start), step_done = bit(B, vs_step_done);
     const uint32_t in_empty = bit(B, vs_in_empty), in_wait = bit(B, vs_in_wait);
-    const uint32_t half = bit(B, vs_bfly_half), start_ok = bit(B, vs_start_ok);
+    const uint32_t start_ok = bit(B, vs_start_ok);
     const uint32_t started = cmd_start | step_done; // where WED requests take effect
 
     // input handshake
@@ -157,24 +187,6 @@ void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     v = bit(B, vs_dec_in_full);
     if (!eq) v = bit(B, vs_bm_set_last) & bit(B, vs_bm_push) ? 1 : taken ? 0 : v;
     ff_next(q, B, vs_dec_in_full, v);
-
-    // step cycle
-    ff_next(q, B, vs_bfly_half, half ^ bit(B, vs_advance));
-    ff_next(q, B, vs_step_done, bit(B, vs_step_last) & !half & bit(B, vs_busy));
-    ff_next(q, B, vs_step_done_d1, step_done);
-    ff_next(q, B, vs_step_done_d2, bit(B, vs_step_done_d1));
-    ff_next(q, B, vs_step_start, bit(B, vs_step_done_d2));
-
-    // output handshake
-    uint32_t word_ready = bit(B, vs_word_ready), out_wait = bit(B, vs_out_wait);
-    ff_next(q, B, vs_word_ready, (B[vs_bfly] & 7) == 7 && half);
-    v = out_wait;
-    if (bit(B, vs_out_release))
-        v = 0;
-    else if (word_ready && !bit(B, vs_vodr_read))
-        v = 1;
-    ff_next(q, B, vs_out_wait, v);
-    ff_next(q, B, vs_out_wait_d1, out_wait);
 
     // end of run
     uint32_t last_done = bit(B, vs_last_done);
@@ -208,8 +220,6 @@ void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     ff_next(q, B, vs_wede, wede);
     ff_next(q, B, vs_rel_capture, bit(B, vs_wede));
     ff_next(q, B, vs_rel_update, bit(B, vs_rel_capture));
-    ff_next(q, B, vs_rel_hold, bit(B, vs_wede) & !half & !bit(B, vs_in_wait_d1) & !out_wait &
-                                !bit(B, vs_run_done));
     v = bit(B, vs_rel_init);
     ff_next(q, B, vs_rel_init, on_req & started ? 1 : step_done ? 0 : v);
     ff_next(q, B, vs_rel_init_d, bit(B, vs_rel_init));

@@ -64,11 +64,18 @@ enum viac_unit : uint32_t {
     vu_pulses = 1u << 23,
     vu_seq_strobes = 1u << 24, // the sequencer's per-clock strobes
     vu_stopped = 1u << 25,     // the stop latch (a latch stage)
-    vu_all = (1u << 26) - 1,
+    vu_fifo_t0 = 1u << 26,     // the FIFO's t0 write (a latch stage)
+    // flip-flop groups sampled only when a word they read or write moved
+    // (see sample_stage below)
+    vu_seq_ff = 1u << 27,   // the sequencer's flip-flops but the per-clock ones
+    vu_out_ff = 1u << 28,   // the output handshake and output channel
+    vu_dsp_ff = 1u << 29,   // the DSP access
+    vu_dmain_ff = 1u << 30, // the DMA input channel
+    vu_all = (1u << 31) - 1,
 };
 
 // The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
-constexpr uint32_t viac_comb_key = 0x1a2c0b7fu;
+constexpr uint32_t viac_comb_key = 0x1a2c0b80u;
 
 // The units that read each word of blocks B and D.
 struct viac_reader_table {
@@ -137,6 +144,31 @@ inline constexpr reads b_reads[] = {
                     vs_dma_in_req_d_n, vs_dma_in_req_n, vs_dma_on, vs_dma_out_idle,
                     vs_dma_stop_req, vs_dma_vidr_load, vs_eq_mode, vs_in_empty, vs_rate_half,
                     vs_unpack, vs_unpack4, vs_unpack_half}},
+    {vu_fifo_t0, 18, {vs_bm_wsel_a, vs_bm_wsel_b, vs_bm_wptr_t1, vs_unpack_half_t1, vs_eq_mode,
+                      vs_nodma, vs_upe_off, vs_up4_off, vs_rate_half, vs_bm_wdata,
+                      vs_bm_fifo_a, vs_bm_fifo_a + 1, vs_bm_fifo_a + 2, vs_bm_fifo_a + 3,
+                      vs_bm_fifo_b, vs_bm_fifo_b + 1, vs_bm_fifo_b + 2, vs_bm_fifo_b + 3}},
+    // flip-flop groups: what they read and the flip-flops they set
+    {vu_seq_ff, 39, {vs_eq_mode, vs_cmd_start, vs_step_done, vs_in_empty, vs_in_wait,
+                     vs_in_wait_d1, vs_in_wait_d2, vs_in_empty_d, vs_take_first, vs_take_next,
+                     vs_eq_in_full, vs_eq_in_write, vs_dec_in_full, vs_bm_set_last, vs_bm_push,
+                     vs_vtcr_is1, vs_start_ok, vs_last_done, vs_run_done, vs_run_done_d,
+                     vs_start_cycle, vs_zero_start, vs_pm_zero, vs_pmi_off, vs_pm_load_mode,
+                     vs_cmd_c5, vs_cmd_c6, vs_wed_on_req, vs_wed_off_req, vs_wede,
+                     vs_rel_capture, vs_rel_update, vs_rel_init, vs_rel_init_d, vs_rel_fill,
+                     vs_eq_resume, vs_bfly_first, vs_rd_vpmarb_d, vs_eq_resume_q}},
+    {vu_out_ff, 12, {vs_word_ready, vs_out_release, vs_out_wait, vs_vodr_read, vs_dma_out_idle,
+                     vs_dma_out_quiet, vs_nodma, vs_dma_in_req_n, vs_fetch_start, vs_cmd_start,
+                     vs_vodr_load, vs_vdoca_copy_upd}},
+    {vu_dsp_ff, 18, {vs_vpmarb_wr_q, vs_wr_vpmara, vs_pm_dsp_write_d, vs_step_last,
+                     vs_pm_dsp_write, vs_pm_dsp_bank, vs_rd_vpmara, vs_pmar_next, vs_pmar_fetch,
+                     vs_rd_vpmarb, vs_rd_vpmarb_d, vs_wr_vwadrr, vs_wadr_wr_d, vs_dsp_index_mode,
+                     vs_narrow, vs_idx_parity, vs_wedr_load, vs_wedv}},
+    {vu_dsp_ff, 1, {vs_wadr_even}},
+    {vu_dmain_ff, 19, {vs_eq_mode, vs_dma_stop_now, vs_cmd_c7, vs_cmd_c8, vs_dma_in_req_n,
+                       vs_dma_in_req_d_n, vs_dma_on, vs_nodma, vs_last_done, vs_dma_stop_req,
+                       vs_fetch_start, vs_fetch_more, vs_dma_burst, vs_unpack, vs_rate_half,
+                       vs_unpack_first, vs_unpack_more, vs_dma_bm_load, vs_dma_vidr_load}},
 };
 inline constexpr reads d_reads[] = {
     {vu_trellis, 2, {2, 8}},
@@ -151,6 +183,8 @@ inline constexpr reads d_reads[] = {
     {vu_out_t0, 1, {13}},
     {vu_dmain_t0, 1, {11}},
     {vu_pulses, 5, {5, 10, 11, 12, 13}},
+    {vu_fifo_t0, 1, {1}},
+    {vu_dsp_ff, 1, {8}},
 };
 // clang-format on
 
@@ -412,14 +446,33 @@ inline void datapath_comb(const viac_m &m) {
 }
 
 // Flip-flops, sampled from the combinational signals just evaluated; a
-// stopped accelerator or one in reset queues nothing.
+// stopped accelerator or one in reset queues nothing.  The sequencer's
+// per-clock flip-flops (butterfly half, step end, output handshake) are
+// sampled at every edge, the rest by seq_t0_sample_slow.
 void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+void seq_t0_sample_slow(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+
+// A group of flip-flops whose next values depend only on the words of its
+// row of the reader table, a row that holds the flip-flops it sets too.
+// Sampled with its words unchanged since its last sample, it would queue
+// what that sample queued, which the commit has written since (else a
+// write there marked it): nothing.  So it is skipped until a word of its
+// row moves; its mark is dropped before it samples, so that its own
+// commit marks it again.  An edge that samples nothing (stopped, in
+// reset) leaves it marked.
+inline void sample_stage(const viac_m &m, viac_unit u, const viac_t0_next &n, viac_ff_queue &q,
+                         void (*sample)(const viac_m &, const viac_t0_next &, viac_ff_queue &)) {
+    uint32_t &dirty = m.A[va_comb_dirty];
+    if (!(dirty & u) && viac_quiet_enabled) return;
+    if (n.en_edge && !n.in_reset) dirty &= ~uint32_t(u);
+    sample(m, n, q);
+}
 
 // Plain t1 latches (slots 51 and 98): the bank addresses; the FIFO's write
 // selects, pointer and half.
@@ -505,6 +558,9 @@ inline void out_t0_latch(const viac_m &m) {
 }
 inline void dmain_t0_latch(const viac_m &m) {
     latch_stage(m, vu_dmain_t0, dmain_t0_latch_stage, t0_phase_open(m.B));
+}
+inline void fifo_t0_write_stage(const viac_m &m) {
+    latch_stage(m, vu_fifo_t0, fifo_t0_write, t0_phase_open(m.B));
 }
 inline void bus_status(const viac_m &m) {
     latch_stage(m, vu_status, bus_status_stage, t1_open(m.B));

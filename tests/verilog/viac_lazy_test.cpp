@@ -33,6 +33,16 @@ struct unit_row {
 constexpr gate t1_en = {vs_t1_en, 1}, t1_phase = {vs_clk_phase, 1};
 constexpr gate t0_en = {vs_t0_en, 1}, t0_phase = {vs_clk_phase, 0};
 
+// A flip-flop group sampled at a running t0 edge and committed.
+template <void (*sample)(const viac_m &, const viac_t0_next &, viac_ff_queue &)>
+void sampled(const viac_m &m) {
+    viac_t0_next n{};
+    n.en_edge = true;
+    viac_ff_queue q;
+    sample(m, n, q);
+    ff_commit(m, q);
+}
+
 const unit_row units[] = {
     {"trellis", vu_trellis, trellis_comb},
     {"fifo", vu_fifo, fifo_comb},
@@ -60,12 +70,17 @@ const unit_row units[] = {
     {"dma input t0 latches", vu_dmain_t0, dmain_t0_latch_stage, 2, {t0_en, t0_phase}},
     {"t0 pulses", vu_pulses, bus_t0_pulses_stage, 2, {t0_en, t0_phase}},
     {"stop latch", vu_stopped, ctl_stopped_stage},
+    {"fifo t0 write", vu_fifo_t0, fifo_t0_write, 2, {t0_en, t0_phase}},
+    {"sequencer flip-flops", vu_seq_ff, sampled<seq_t0_sample_slow>},
+    {"output flip-flops", vu_out_ff, sampled<out_t0_sample>},
+    {"dsp access flip-flops", vu_dsp_ff, sampled<dsp_t0_sample>},
+    {"dma input flip-flops", vu_dmain_ff, sampled<dmain_t0_sample>},
 };
 
 // The latch stages, skipped like the units but with the marks of their
 // own writes dropped.
 bool is_stage(viac_unit u) {
-    return (u >= vu_trellis_t1 && u <= vu_pulses) || u == vu_stopped;
+    return (u >= vu_trellis_t1 && u <= vu_pulses) || u == vu_stopped || u == vu_fifo_t0;
 }
 
 bool is_gate(const unit_row &u, int word) {
