@@ -11,9 +11,16 @@ namespace {
 
 // Cycles run without a record after a recorded cycle that was not steady:
 // 3 at first, then 7, then 15 after each further one; 3 again once a
-// cycle was steady or the record was dropped.
+// cycle was steady or the record was dropped.  While the accelerator is
+// busy (a run's steps rarely leave a cycle steady) the rest grows on to
+// 63; a cycle that starts with it no longer busy waits 3 at most.
 constexpr uint32_t quiet_rest_cycles = 3;
 constexpr uint32_t quiet_rest_max = 15;
+constexpr uint32_t quiet_rest_busy_max = 63;
+
+uint32_t rest_max(const uint32_t *B) {
+    return B[vs_busy] & 1 ? quiet_rest_busy_max : quiet_rest_max;
+}
 
 uint32_t *record(uint32_t *A, int edge) {
     return A + va_quiet_edges + edge * va_edge_record_words;
@@ -138,8 +145,9 @@ void viac_quiet_begin(viac_m &m, viac_edge_kind edge) {
         // (see quiet_rest_cycles): a busy model rarely turns
         // steady, and the record of a busy edge costs more than its slots.
         uint32_t rest = A[va_quiet_rest];
+        if (rest > quiet_rest_cycles && !(m.B[vs_busy] & 1)) rest = quiet_rest_cycles;
         A[va_quiet_skip] = rest != 0;
-        A[va_quiet_rest] = rest > quiet_rest_max ? quiet_rest_max : rest ? rest - 1 : 0;
+        A[va_quiet_rest] = rest > quiet_rest_busy_max ? quiet_rest_busy_max : rest ? rest - 1 : 0;
     }
     if (A[va_quiet_skip]) {
         // no notes: the edge is marked as not replayable
@@ -175,10 +183,11 @@ void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
         A[va_quiet_backoff] = 0;
     } else if (!A[va_quiet_skip]) {
         uint32_t rest = A[va_quiet_backoff];
+        const uint32_t max = rest_max(m.B);
         if (rest < quiet_rest_cycles)
             rest = quiet_rest_cycles;
         else
-            rest = rest >= quiet_rest_max / 2 ? quiet_rest_max : 2 * rest + 1;
+            rest = rest >= max / 2 ? max : 2 * rest + 1;
         A[va_quiet_backoff] = rest;
         A[va_quiet_rest] = rest;
     }
