@@ -218,3 +218,40 @@ TEST(BitJump, RandomProgramsInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// jclr, jset, jsclr and jsset on X and Y peripheral registers at
+// $ffc0-$ffff: the register written by movep right before, bits 0, 5 and
+// 23, taken and not (a call returning by rts); in full on the types with
+// peripherals.
+TEST(BitJump, PeripheralRegistersInFull) {
+    struct reg_at {
+        const char *space;
+        const char *addr;
+        const char *from;
+        uint32_t word;
+    };
+    const reg_at regs_at[] = {{"x", "$ffe0", "x0", x0_word}, {"y", "$ffe1", "y1", y1_word}};
+    std::vector<diff_family_case> cases;
+    for (const bit_jump &j : bit_jumps)
+        for (const reg_at &r : regs_at)
+            for (int n : {0, 5, 23}) {
+                const bool taken = (((r.word >> n) & 1) != 0) == j.want_set;
+                const std::string op = std::string(r.space) + ":<<" + r.addr;
+                const std::string head = std::string(j.name) + " #`" + std::to_string(n) + "," + op + ",";
+                diff_family_case c{.what = head + (taken ? " taken" : " not taken"),
+                                   .regs = {reg(reg_x0, x0_word), reg(reg_y1, y1_word)},
+                                   .needs_models = true};
+                if (!j.call) {
+                    c.lines = {std::string("movep ") + r.from + "," + op, head + "$45", "inc a", "inc b",
+                               "dec a", "jmp $46"};
+                    c.path = (taken ? 3 : 5) + drain;
+                } else {
+                    c.lines = {std::string("movep ") + r.from + "," + op, head + "$46", "inc a", "jmp $44",
+                               "nop", "inc b", "rts"};
+                    c.path = (taken ? 5 : 3) + drain;
+                }
+                cases.push_back(c);
+            }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
