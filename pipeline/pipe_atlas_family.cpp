@@ -288,6 +288,8 @@ constexpr int16_t bit_classes[] = {
     56, 57, 39,    // bset, bclr, bchg there
     34,            // btst on an X or Y peripheral register at $ffc0-$ffff
     52, 53, 35,    // bset, bclr, bchg there
+    59, 58, 41, 40, // jclr, jset, jsclr, jsset on X or Y memory at a 6-bit absolute address
+    51, 50, 33, 32, // jclr, jset, jsclr, jsset on an X or Y peripheral register at $ffc0-$ffff
     153, 154,      // punlock, plock
 };
 
@@ -329,6 +331,25 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
                 sum.access.push_back(a);
             }
         }
+    }
+    // A bit-test jump reads its operand in the first step, the unit-1
+    // word taking the target from the extension word with it; the second
+    // step puts the target on the fetch (the jump's two flushed words make
+    // up its timing row's count).
+    const bool bit_jump =
+        d.kind == insn_jclr || d.kind == insn_jset || d.kind == insn_jsclr || d.kind == insn_jsset;
+    if (bit_jump) {
+        sum.imm = sum.imm_ext = 0;
+        sum.imm_value = 0;
+        sum.access.clear();
+        const insn_operand &m = d.move_operand[1];
+        sum.steps = 2;
+        if (m.mode != opm_register) {
+            sum.access.push_back(pipe_atlas_access_of(m, false));
+            if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
+        }
+        sum.access.push_back({.space = 3, .kind = atlas_addr_ext});
+        return;
     }
     const int steps = pipe_atlas_insn_steps(d) + (address_step ? 1 : 0);
     if (!bit_op || steps > sum.steps) sum.steps = uint8_t(steps);

@@ -55,8 +55,9 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     // the cache control with plock and punlock (64 words each); btst,
-    // bset, bclr and bchg at aa, at ea and at pp (X and Y, bits 0-31)
-    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u);
+    // bset, bclr and bchg at aa, at ea and at pp (X and Y, bits 0-31);
+    // jclr, jset, jsclr and jsset at aa and at pp
+    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u + 8 * 4096u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -110,6 +111,21 @@ TEST(BitFamilyAtlas, StepsAndWordsByForm) {
         EXPECT_EQ(writes, 1) << std::hex << w.word;
         EXPECT_LE(updates, 1) << std::hex << w.word;
         EXPECT_TRUE(run.summary == pipe_atlas_insn(w.word)) << std::hex << w.word;
+    }
+    // The bit-test jumps (jclr #0,x:$11; jsset #23,y:$2a; jset #5,x:$ffe0;
+    // jsclr #1,y:$ffff): the read and the target taken from the
+    // extension word in the first step, the jump in the second.
+    for (uint32_t word : {0x0a1180u, 0x0b2af7u, 0x0aa0a5u, 0x0bbfc1u}) {
+        atlas_start s;
+        s.word = word;
+        const atlas_run run = pipe_atlas_decode(s);
+        EXPECT_TRUE(run.ended) << std::hex << word;
+        EXPECT_EQ(int(run.summary.steps), 2) << std::hex << word;
+        EXPECT_EQ(int(run.summary.two_word), 1) << std::hex << word;
+        EXPECT_EQ(int(run.summary.sequential), 0) << std::hex << word;
+        ASSERT_EQ(run.summary.access.size(), 2u) << std::hex << word;
+        EXPECT_EQ(int(run.summary.access[1].kind), int(atlas_addr_ext)) << std::hex << word;
+        EXPECT_TRUE(run.summary == pipe_atlas_insn(word)) << std::hex << word;
     }
 }
 
