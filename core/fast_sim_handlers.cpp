@@ -198,7 +198,10 @@ void h_bit(const fsim_insn &in) {
     // takes it (a top byte put there by a debugger or a load file goes).
     if (op.space != ops_none && op.mode != opm_immediate && op.mode != opm_register && op.mode != opm_none)
         v = pipe_operand_bus_word(op, pipe_effective_address(op), v);
-    uint32_t mask = 1u << (uint32_t(d.move_operand[0].value) & 31);
+    // Bit numbers 24-31 name no bit of the 24-bit word: the carry is
+    // cleared and the word is written back as it was read.
+    const uint32_t n = uint32_t(d.move_operand[0].value) & 31;
+    const uint32_t mask = n < 24 ? 1u << n : 0;
     set_carry((v & mask) != 0);
     switch (d.kind) {
     case insn_bchg:

@@ -234,7 +234,13 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // The first step is decode A's continuing step, or decode B's step
     // that goes on to B1 state 1 (movec and movem).
     const bool address_step = cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1"));
-    const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx));
+    // A jump step through unit 1 that forms no address of its own passes
+    // the word the unit took (a long address, a bit-test jump's extension
+    // word) to the fetch and updates no register: a bit-test jump's read
+    // step updated the register its word's field names.
+    const bool held_target = cw_m(ctx, cw2("unit1_p")) && !ctx->sig.agu.agu_ea && !cw_m(ctx, cw2("pc_rel"));
+    const unsigned abs =
+        absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx)) | (held_target ? 1u : 0u);
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
                 w.agu1_nval, w.agu1_mval, w.agu1_upd, d.upd_rn_1, d.upd_old_1);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,

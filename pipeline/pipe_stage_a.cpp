@@ -409,13 +409,15 @@ void tail_latches(cycle_ctx *ctx) {
     f.cond_pend = cw_m(ctx, cw3("cond_jump"));
     // A bit-test jump: its read step arms the condition with the sense of
     // its word's bit 5, and its cond_jump step sends it down beside
-    // cond_pend.
+    // cond_pend.  A flow change or a restart that flushes the jump step
+    // drops a condition still armed, so the next conditional jump tests
+    // its own.
     uint32_t &bj = ctx->bit_jump_cond;
     const uint32_t armed = bj & (bit_jump_armed | bit_jump_armed_set);
     bj = (bj & (bit_jump_pend | bit_jump_pend_set)) << 2;
     if (f.cond_pend && armed) bj |= armed >> 4;
     else if (cw_m(ctx, cw3("bit_probe"))) bj |= bit_jump_armed | (f.dec_b5 ? bit_jump_armed_set : 0);
-    else bj |= armed;
+    else if (!s.flow_change && !f.restart_flush) bj |= armed;
     const bool decode_load =
         ((f.start_en && !f.dec_from_ibuf && !f.agu_hold_s) || f.dec_force) && !fw && !f.pc_hold;
     if (f.dec_from_ibuf || decode_load) s.insn_start = 1;

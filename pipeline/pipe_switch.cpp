@@ -112,13 +112,16 @@ void pipe_write_back(cycle_ctx *ctx) {
     const uint32_t c = w.bop_mask;
     if (c & 0xffffff) bop_bit = (bb & c) != 0;
     bop_carry = (s.bop_carry_sel && s.bop_carry_sel2) ? bop_bit : (l.gdb_word & 1);
+    // The mask of a bit number 24-31 (bit 31) names no bit of the 24-bit
+    // word: the word goes back as it came.
+    const uint32_t cd = c & 0xffffff;
     if (!s.bop_active) w.bfu_result = bb;
     if (s.bop_set)
-        w.bfu_result = bb | c;
+        w.bfu_result = bb | cd;
     else if (!s.bop_no_clr)
-        w.bfu_result = bb & ~c;
+        w.bfu_result = bb & ~cd;
     else if (!s.bop_no_chg)
-        w.bfu_result = bb ^ c;
+        w.bfu_result = bb ^ cd;
 
     // 6-7. The result to its destinations.
     const uint32_t r = w.bfu_result;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <gtest/gtest.h>
 
+#include "asm/asm.h"
 #include "core/core_reg.h"
 #include "core/insn_class.h"
 #include "core/insn_class_table.h"
@@ -166,4 +167,22 @@ std::string diff_family_failures(const std::vector<std::string> &v) {
         s += v[k] + "\n";
     if (v.size() > 8) s += "... " + std::to_string(v.size() - 8) + " more\n";
     return s;
+}
+
+std::vector<uint32_t> diff_family_words_with_bits(const std::vector<std::string> &lines,
+                                                  const std::vector<std::pair<size_t, uint32_t>> &bits) {
+    std::vector<uint32_t> words;
+    uint32_t at = diff_program{}.origin;
+    for (size_t k = 0; k < lines.size(); k++) {
+        asm_assemble_line(lines[k].c_str(), at);
+        EXPECT_GT(asm_result.status, 0) << lines[k];
+        if (asm_result.status <= 0) return {};
+        uint32_t w0 = asm_result.word0;
+        for (const auto &b : bits)
+            if (b.first == k) w0 = (w0 & ~0x1fu) | (b.second & 0x1f);
+        words.push_back(w0);
+        if (asm_result.status > 1) words.push_back(asm_result.word1);
+        at += uint32_t(asm_result.status);
+    }
+    return words;
 }

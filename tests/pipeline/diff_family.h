@@ -98,3 +98,8 @@ std::string diff_family_atlas_text(const atlas_check_result &r);
 const atlas_family &diff_family_named(const char *name);
 // The first eight of a run's failures, one a line, and how many more.
 std::string diff_family_failures(const std::vector<std::string> &v);
+// The words of assembler lines at the harness's origin, the bit number
+// (bits 0-4 of the first word) of each line the list names set as given:
+// the assembler refuses bit numbers above 23, which some forms encode.
+std::vector<uint32_t> diff_family_words_with_bits(const std::vector<std::string> &lines,
+                                                  const std::vector<std::pair<size_t, uint32_t>> &bits);

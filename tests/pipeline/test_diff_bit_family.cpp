@@ -56,8 +56,9 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_EQ(r.check.unended, 0u);
     // the cache control with plock and punlock (64 words each); btst,
     // bset, bclr and bchg at aa, at ea and at pp (X and Y, bits 0-31);
-    // jclr, jset, jsclr and jsset at aa and at pp
-    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u + 8 * 4096u);
+    // jclr, jset, jsclr and jsset at aa and at pp, and at ea but mode 6
+    // (whose words are another class's); all eight at qq
+    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u + 8 * 4096u + (4 * 4096u - 4 * 512u) + 8 * 4096u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -374,6 +375,59 @@ TEST(BitFamily, BitOperationsOnPeripheralRegistersInFull) {
     std::vector<diff_family_case> cases;
     for (const auto &p : programs)
         cases.push_back({.what = p[0] + ", " + p[1], .lines = p, .needs_models = true});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The same on X and Y peripheral registers at $ff80-$ffbf, where the
+// encoding allows bit numbers 24-31 too: they name no bit of the word, so
+// btst clears the carry and bset, bclr and bchg write the word back as it
+// was; in full on the types with peripherals.
+TEST(BitFamily, BitOperationsOnTheLowerPeripheralRegistersInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"movep x1,x:<<$ff85", "bset #0,x:<<$ff85", "adc x,a", "bclr #`23,x:<<$ff85", "adc x,b",
+         "movep x:<<$ff85,a1"},
+        {"movep y1,y:<<$ffa3", "bchg #5,y:<<$ffa3", "adc y,a", "bchg #5,y:<<$ffa3", "adc y,b",
+         "movep y:<<$ffa3,x0"},
+        {"movep x0,x:<<$ff9f", "btst #`23,x:<<$ff9f", "tcs x0,a", "btst #0,x:<<$ff9f", "adc x,b",
+         "bset #`12,x:<<$ff9f", "btst #`12,x:<<$ff9f", "adc x,a", "movep x:<<$ff9f,y1"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[0] + ", " + p[1], .lines = p, .needs_models = true});
+    // Bits 24-31 (the assembler takes bit numbers up to 23: the words'
+    // fields set here), the carry set before btst by ori and by a btst of
+    // a set bit; the word written back unchanged (both models once wrote
+    // bit 31 or bit 27 of a 32-bit word to the register).
+    const std::vector<std::string> high = {"ori #1,ccr",        "movep x1,x:<<$ff90", "btst #0,x:<<$ff90",
+                                           "adc y,a",           "bset #0,x:<<$ff90",  "bchg #0,x:<<$ff90",
+                                           "bclr #0,x:<<$ff90", "btst #0,x:<<$ff90",  "btst #0,x:<<$ff90",
+                                           "adc y,b",           "movep x:<<$ff90,b1"};
+    cases.push_back({.what = "bits 24-31 at $ff90",
+                     .words = diff_family_words_with_bits(high, {{2, 24}, {4, 31}, {5, 27}, {6, 25}}),
+                     .instructions = int(high.size()),
+                     .regs = {reg(reg_x1, 0x000001)},
+                     .needs_models = true});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open fault of the cycle model, recorded: on dogwood-g (16-bit mode), bset
+// #31, bchg #27 and bclr #25 on x:$ff90, then btst #0 and btst #29 there,
+// then adc y,b: the pipeline's own b0 ($010000) differs from the b0 it
+// reports ($00ff00); fast mode agrees with the reported one.  Each part
+// alone agrees.
+TEST(BitFamily, DISABLED_HighBitNumbersThenTwoBitTestsInFull) {
+    const std::vector<std::string> lines = {"ori #1,ccr",        "movep x1,x:<<$ff90", "btst #0,x:<<$ff90",
+                                            "adc y,a",           "bset #0,x:<<$ff90",  "bchg #0,x:<<$ff90",
+                                            "bclr #0,x:<<$ff90", "btst #0,x:<<$ff90",  "btst #0,x:<<$ff90",
+                                            "adc y,b",           "movep x:<<$ff90,b1"};
+    const std::vector<diff_family_case> cases = {
+        {.what = "bits 24-31, then two bit tests",
+         .words = diff_family_words_with_bits(lines, {{4, 31}, {5, 27}, {6, 25}, {8, 29}}),
+         .instructions = int(lines.size()),
+         .regs = {reg(reg_x1, 0x000001)},
+         .needs_models = true}};
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

@@ -220,8 +220,10 @@ TEST(BitJump, RandomProgramsInFull) {
 }
 
 // jclr, jset, jsclr and jsset on X and Y peripheral registers at
-// $ffc0-$ffff: the register written by movep right before, bits 0, 5 and
-// 23, taken and not (a call returning by rts); in full on the types with
+// $ffc0-$ffff and at $ff80-$ffbf: the register written by movep right
+// before, bits 0, 5 and 23, taken and not (a call returning by rts); at
+// $ff80-$ffbf bits 24 and 31 too, which the encoding allows and which
+// name no bit of the word (always clear); in full on the types with
 // peripherals.
 TEST(BitJump, PeripheralRegistersInFull) {
     struct reg_at {
@@ -229,13 +231,18 @@ TEST(BitJump, PeripheralRegistersInFull) {
         const char *addr;
         const char *from;
         uint32_t word;
+        bool low; // at $ff80-$ffbf
     };
-    const reg_at regs_at[] = {{"x", "$ffe0", "x0", x0_word}, {"y", "$ffe1", "y1", y1_word}};
+    const reg_at regs_at[] = {{"x", "$ffe0", "x0", x0_word, false},
+                              {"y", "$ffe1", "y1", y1_word, false},
+                              {"x", "$ff85", "x0", x0_word, true},
+                              {"y", "$ffa3", "y1", y1_word, true}};
     std::vector<diff_family_case> cases;
     for (const bit_jump &j : bit_jumps)
         for (const reg_at &r : regs_at)
-            for (int n : {0, 5, 23}) {
-                const bool taken = (((r.word >> n) & 1) != 0) == j.want_set;
+            for (int n : {0, 5, 23, 24, 31}) {
+                if (n > 23 && !r.low) continue;
+                const bool taken = ((n < 24 && ((r.word >> n) & 1) != 0)) == j.want_set;
                 const std::string op = std::string(r.space) + ":<<" + r.addr;
                 const std::string head = std::string(j.name) + " #`" + std::to_string(n) + "," + op + ",";
                 diff_family_case c{.what = head + (taken ? " taken" : " not taken"),
@@ -250,8 +257,66 @@ TEST(BitJump, PeripheralRegistersInFull) {
                                "nop", "inc b", "rts"};
                     c.path = (taken ? 5 : 3) + drain;
                 }
+                if (n > 23) {
+                    // The assembler takes bit numbers up to 23: the word's field set here.
+                    c.lines[1].replace(c.lines[1].find("#`"), 2 + std::to_string(n).size(), "#0");
+                    c.words = diff_family_words_with_bits(c.lines, {{1, uint32_t(n)}});
+                    c.lines.clear();
+                }
                 cases.push_back(c);
             }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// jclr, jset, jsclr and jsset through an address register in modes 0-4,
+// r1 (unit 1) and r5 (unit 2), on X and Y: the word stored at the
+// register's address right before, the register read back after the jump
+// (its update made once), bits 0 and 19 taken and not; then the register
+// loaded by the instruction right before the jump, and the jump's target
+// and operand in the same unit's word.  In full on the four types.
+TEST(BitJump, ThroughAnAddressRegisterInFull) {
+    struct mode {
+        const char *before, *after;
+    };
+    const mode modes[] = {{"(", ")-n"}, {"(", ")+n"}, {"(", ")-"}, {"(", ")+"}, {"(", ")"}};
+    std::vector<diff_family_case> cases;
+    for (const bit_jump &j : bit_jumps)
+        for (int rn : {1, 5})
+            for (const mode &m : modes)
+                for (bool y : {false, true})
+                    for (int n : {0, 19}) {
+                        const uint32_t word = y ? y1_word : x0_word;
+                        const bool taken = (((word >> n) & 1) != 0) == j.want_set;
+                        const std::string r = "r" + std::to_string(rn);
+                        std::string ea = std::string(m.before) + r + m.after;
+                        if (ea.back() == 'n') ea += std::to_string(rn);
+                        const std::string op = std::string(y ? "y:" : "x:") + ea;
+                        const std::string store = std::string("move ") + (y ? "y1,y:(" : "x0,x:(") + r + ")";
+                        const std::string head = std::string(j.name) + " #`" + std::to_string(n) + "," + op + ",";
+                        diff_family_case c{.what = head + (taken ? " taken" : " not taken"),
+                                           .regs = {reg(reg_x0, x0_word), reg(reg_y1, y1_word),
+                                                    reg(reg_r0 + rn, 0x20), reg(reg_n0 + rn, 3)}};
+                        if (!j.call) {
+                            c.lines = {store, head + "$45", "inc a", "inc b", "move " + r + ",b", "jmp $46"};
+                            c.path = (taken ? 3 : 5) + drain;
+                        } else {
+                            c.lines = {store, head + "$46", "move " + r + ",b", "jmp $44", "nop", "inc b", "rts"};
+                            c.path = (taken ? 5 : 3) + drain;
+                        }
+                        cases.push_back(c);
+                    }
+    const std::vector<std::vector<std::string>> programs = {
+        {"move x0,x:$31", "move #>$31,r2", "jclr #1,x:(r2)+,$47", "inc a", "inc b", "move r2,b", "jmp $48"},
+        {"move y1,y:$32", "move #>$32,r6", "jset #0,y:(r6)-,$47", "inc a", "inc b", "move r6,b", "jmp $48"},
+        {"move x0,x:$33", "move #>$33,r0", "jsset #1,x:(r0)+,$48", "move r0,a", "jmp $46", "nop", "inc b", "rts"},
+        {"move x0,x:(r3)", "jset #1,x:(r3),$43", "jset #3,x:(r3)+,$46", "inc a", "move r3,b", "jmp $47"},
+    };
+    const int paths[] = {6, 4, 6, 4};
+    for (size_t k = 0; k < programs.size(); k++)
+        cases.push_back({.what = programs[k][2], .lines = programs[k],
+                         .regs = {reg(reg_x0, x0_word), reg(reg_y1, y1_word), reg(reg_r3, 0x24)},
+                         .path = paths[k] + drain});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
