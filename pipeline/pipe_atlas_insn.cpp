@@ -172,8 +172,5 @@ bool pipe_atlas_designed(uint32_t word) {
 bool pipe_cycle_model_carries(uint32_t word) {
     if (pipe_atlas_parallel(word) || (word & 0xffffff) == 0) return true;
     if (const atlas_family *f = pipe_atlas_family_of(word)) return !(f->reserved && f->reserved(word));
-    // The bit-test jumps at a short absolute address have their rows and
-    // their corpus, though the atlas does not compare them yet.
-    const insn_class c = core_insn_class(word & 0xffffff);
-    return c == 40 || c == 41 || c == 58 || c == 59;
+    return false;
 }
