@@ -74,13 +74,23 @@ constexpr int16_t ctl_classes[] = {
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
-// address register in modes 0-4; (Rn+Nn), the extension word and -(Rn)
-// are not yet.
+// address register in modes 0-4, for a peripheral register read into
+// memory at a long absolute address and for an immediate written into the
+// peripheral register; memory read into a peripheral register at a long
+// address, (Rn+Nn) and -(Rn) are not yet (three steps, whose middle state
+// of decode B2 only the fixed rows may take).
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177;
 }
+// (Mode 6 with register 1-3 or 5-7 runs as register 0 or 4, as the decoders
+// never test bits 8-9; the instruction decoder reads those words otherwise,
+// so they are left out.)
+constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
 bool movep_memory_designed(uint32_t word) {
-    return ((word >> 11) & 7) <= 4;
+    const uint32_t field = (word >> 8) & 0x3f;
+    const uint32_t mode = (word >> 11) & 7;
+    return mode <= 4 || (field == movep_field_long && !(word & 0x8000)) ||
+           (field == movep_field_imm && (word & 0x8000));
 }
 
 // The steps: the timing row's count, or the generic reading's address step
@@ -94,13 +104,25 @@ bool movep_memory_designed(uint32_t word) {
 // extension word is the unit-1 word's operand, not an immediate.
 //
 // movep between a peripheral register and memory reads its first operand
-// in one step and writes the second in the next.
+// in one step and writes the second in the next (at a long address the
+// first also takes the extension word).  The immediate is written in the
+// one step that takes it (and one past the word).
 void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     const int steps = pipe_atlas_insn_steps(d);
     if (steps > sum.steps) sum.steps = uint8_t(steps);
     if (movep_memory_class(core_insn_class(word & 0xffffff))) {
+        const uint32_t field = (word >> 8) & 0x3f;
+        if (field == movep_field_imm) {
+            atlas_access to = pipe_atlas_access_of(d.move_operand[1], false);
+            to.write = 1;
+            sum.access = {to};
+            sum.imm = sum.imm_ext = 1;
+            sum.steps = 2;
+            return;
+        }
+        const bool ext = field == movep_field_long;
         atlas_access from = pipe_atlas_access_of(d.move_operand[0], false);
-        atlas_access to = pipe_atlas_access_of(d.move_operand[1], false);
+        atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext);
         to.write = 1;
         sum.access = {from, to};
         const auto key = [](const atlas_access &a) {

@@ -1,8 +1,8 @@
-; An instruction the cycle model does not carry yet (movep with an
-; immediate extension word, here inside a do loop) runs at instruction
+; An instruction the cycle model does not carry yet (bset at a long
+; absolute address, here inside a do loop) runs at instruction
 ; level in mode 0 (DSP_CYCLE_MODEL=1): the first time at each address a
 ; warning names it, and the model restarts after it.  dv0 in mode 0 and
-; dv1 in fast mode end with the same registers and peripheral word.
+; dv1 in fast mode end with the same registers and memory word.
 device dv0 dogwood-a
 device dv1 dogwood-a
 device dv0

@@ -25,7 +25,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
-    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more)"},
+    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate and a peripheral read into memory at a long address take their two words' steps"},
     {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
@@ -64,8 +64,15 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     // movep between a peripheral register and memory reads in one step and
     // writes in a second: one cycle beyond a move's count, after the
     // instruction's completion.
+    // With an extension word: the immediate is written in the step that
+    // takes it, and a peripheral read first is written to memory at the
+    // word's address in the second step, the word's own (no cycle more).
     const insn_class c1 = core_insn_class(w1);
-    if (c1 == 65 || c1 == 66 || c1 == 176 || c1 == 177 || c1 == 180) return {0, 1};
+    const bool ea_memory = c1 == 65 || c1 == 176 || c1 == 177;
+    const uint32_t field = (w1 >> 8) & 0x3c; // register 1-3 as 0, 5-7 as 4
+    if (ea_memory && field == 0x34) return {0, 0};
+    if (ea_memory && field == 0x30 && !(w1 & 0x8000)) return {0, 0};
+    if (ea_memory || c1 == 66 || c1 == 180) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
             if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec) return {1, 1};

@@ -1,0 +1,63 @@
+// The cycle model against fast mode on movep with an extension word (an
+// immediate into a peripheral register, the usual set-up of a peripheral,
+// and a peripheral register read into X or Y memory at a long absolute
+// address), the peripherals of X and Y at $ffc0-$ffff and at $ff80-$ffbf.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/core_reg.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+const std::vector<diff_reg> movep_ext_regs = {{reg_r0, {0x20, 0, 0}}, {reg_r5, {0x30, 0, 0}}, {reg_n0, {2, 0, 0}},
+                                              {reg_n5, {3, 0, 0}},    {reg_x1, {0x123456, 0, 0}},
+                                              {reg_y1, {0x654321, 0, 0}}};
+
+std::vector<std::string> run_cases(std::vector<diff_family_case> cases) {
+    for (diff_family_case &c : cases) {
+        c.regs.insert(c.regs.begin(), movep_ext_regs.begin(), movep_ext_regs.end());
+        c.needs_models = true;
+    }
+    return diff_family_run(cases, diff_full);
+}
+
+// The immediate into a peripheral register of X and Y in both ranges,
+// read back by the very next instruction and through memory.
+TEST(CtlMovepExt, ImmediateIntoAPeripheralInFull) {
+    const std::vector<std::string> bad = run_cases({
+        {.what = "x peripherals at $ffc0-$ffff",
+         .lines = {"movep #$300,x:<<$fffe", "movep x:<<$fffe,a1", "movep #$abcdef,x:<<$ffe0", "movep x:<<$ffe0,b1"}},
+        {.what = "y peripheral at $ffc0-$ffff, read through memory",
+         .lines = {"movep #$123456,y:<<$ffe1", "movep y:<<$ffe1,x:(r0)", "move x:(r0),b1"}},
+        {.what = "x and y peripherals at $ff80-$ffbf",
+         .lines = {"movep #$5a5a5a,x:<<$ff85", "movep x:<<$ff85,a1", "movep #$00ff00,y:<<$ffa3",
+                   "movep y:<<$ffa3,y:(r5)", "move y:(r5),b1"}},
+        {.what = "back to back, then read",
+         .lines = {"movep #$111111,x:<<$ffe0", "movep #$222222,x:<<$ffe4", "movep x:<<$ffe0,a1",
+                   "movep x:<<$ffe4,b1"}},
+    });
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A peripheral register read into X or Y memory at a long absolute
+// address, both ranges, read back by the very next instruction.
+TEST(CtlMovepExt, PeripheralIntoLongAbsoluteMemoryInFull) {
+    const std::vector<std::string> bad = run_cases({
+        {.what = "x peripheral to x and y memory",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,x:$1234", "movep x:<<$ffe0,y:$0", "move x:$1234,a1",
+                   "move y:$0,b1"}},
+        {.what = "y peripheral to x memory",
+         .lines = {"movep y1,y:<<$ffe1", "movep y:<<$ffe1,x:$40", "move x:$40,a1"}},
+        {.what = "the $ff80-$ffbf range, x and y",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,y:$1234", "movep y1,y:<<$ffa3", "movep y:<<$ffa3,x:$77",
+                   "move y:$1234,a1", "move x:$77,b1"}},
+        {.what = "written, then read by the next instruction",
+         .lines = {"movep x1,x:<<$ffc4", "movep x:<<$ffc4,y:$20", "move y:$20,a1"}},
+    });
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+} // namespace
