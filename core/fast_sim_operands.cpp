@@ -154,7 +154,7 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
         // is in memory from the boundary on.  An instruction the stages do
         // not carry makes its own writes.
         if (c && c->roll_state == 0) {
-            if (!fsim_cur.writes_own) {
+            if (!fsim_cur.accesses_own) {
                 pipe_store_ahead(c, s, addr, value);
             } else {
                 uint32_t v = value;
@@ -207,7 +207,10 @@ uint32_t read_answer(uint32_t addr, int space) {
         uint32_t v;
         if (read_logged(c, addr, space, &v)) return v;
     }
-    if (!fsim_cur.fast && !(c->regs[reg_omr] & omr_sen)) return 0;
+    // In the lockstep a read the pipeline did not make reads 0, but for
+    // the stack extension's and those of an instruction the stages do not
+    // carry, which read memory themselves.
+    if (!fsim_cur.fast && !fsim_cur.accesses_own && !(c->regs[reg_omr] & omr_sen)) return 0;
     int32_t s = space_code(space);
     if (s == space_p) c->sig.wide_access = 1;
     c->phase = phase_1100;
