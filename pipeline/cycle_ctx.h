@@ -285,8 +285,10 @@ constexpr uint32_t bit_jump_armed = 0x10, bit_jump_armed_set = 0x20;
 constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
 constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 
-// Bits of cycle_ctx::ld_untaken.
-constexpr uint32_t ld_fresh = 1, ld_skipped = 2;
+// Bits of cycle_ctx::ld_untaken.  ld_redo: the first half of this cycle
+// is held (mcdis1) but no first half ran the step before it, so it runs
+// its step's terms as one that ran would have.
+constexpr uint32_t ld_fresh = 1, ld_skipped = 2, ld_redo = 4;
 
 struct cycle_ctx {
     // -- register file (the layout of cycle_side) --
@@ -378,7 +380,8 @@ struct cycle_ctx {
     uint32_t store_left_y;
     // The load enables of a second half that no first half has taken yet:
     // ld_fresh once a second half that ran formed them, ld_skipped once a
-    // held first half let them pass (pipe_dp_move_terms).
+    // held first half let them pass, ld_redo for the first half that takes
+    // them late (pipe_dp_move_terms).
     uint32_t ld_untaken;
     // A bit-test jump's condition: bit_jump_armed (its read step set
     // bit_probe) with its sense (the bit wanted set), then carried beside

@@ -181,7 +181,7 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // that kept them and the instruction that came to the address stage.
     // Then this first half forms them, as one that ran would have.
     const bool skipped = ctx->ld_untaken & ld_skipped;
-    ctx->ld_untaken = 0;
+    ctx->ld_untaken = skipped && ctx->sig.mcdis1 ? ld_redo : 0;
     if (ctx->sig.mcdis1 && !skipped) {
         d.t_x_wr1 = d.t_y_wr1 = 0;
         again_terms(ctx);

@@ -178,11 +178,27 @@ void loop_entry(cycle_ctx *ctx) {
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
 }
 
+// The program address of a fetch turn at la: the loop's start, or the word
+// after la on its last turn.
+uint32_t turn_address(cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (f.loop_turn == 1) return loop_top(ctx->sig.flow, f.loop_fetch_depth).start;
+    return (ctx->lat.fetch_next_pc + 1) & 0xffff;
+}
+
+// A step that sets a jump's target as the program address in this cycle.
+bool target_set_now(cycle_ctx *ctx) {
+    return ctx->sig.dp.t_jump || cw_m(ctx, cw2("unit1_p")) || cw_m(ctx, cw2("unit2_p")) ||
+           cw_m(ctx, cw3("cond_jump")) || ctx->sig.flow.cond_fail || pipe_stack_return_step(ctx);
+}
+
 } // namespace
 
 void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     cycle_flow_signals &f = ctx->sig.flow;
-    if (ctx->sig.mcdis1) return;
+    // A held half has run its step before, unless no first half ran it
+    // (ld_redo): then the word after the do is taken now.
+    if (ctx->sig.mcdis1 && !(ctx->ld_untaken & ld_redo)) return;
     // An instruction that enters behind a jump's step is flushed: it ends
     // no turn and is no turn's last.
     if (entered && !f.rep_take && !f.flow_jump) {
@@ -205,10 +221,15 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
         f.loop_fetch_depth = f.loop_depth;
         f.loop_word_ok = 2;
     }
-    // A flush: the fetch starts again from the program's loops.
+    // A flush: the fetch starts again from the program's loops.  A flush
+    // in the cycle that fetches the jump's target (its address set before,
+    // none set now) keeps the turn the target itself makes, as the fetch
+    // goes on from it: the target may be a loop's last word.
     if (ctx->sig.flow_change) {
+        const bool target_turn = f.loop_turn && f.loop_fetch_depth == f.loop_depth && !target_set_now(ctx) &&
+                                 ctx->lat.port.p_access_addr == turn_address(ctx);
         f.loop_fetch_depth = f.loop_depth;
-        f.loop_turn = 0;
+        if (!target_turn) f.loop_turn = 0;
         if (f.loop_depth) loop_top(f, f.loop_depth).left = uint16_t(dp_regs(ctx)[reg_lc]);
     }
 }
