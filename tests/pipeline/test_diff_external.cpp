@@ -593,13 +593,23 @@ int random_items(ext_random_program &p, fuzz_rng &rng, int depth, int count) {
     return done;
 }
 
+// A program line with "@n" at its end standing for the address n words
+// after the origin.
+std::string at_origin(std::string line, uint32_t origin) {
+    const size_t at = line.find('@');
+    if (at == std::string::npos) return line;
+    char b[8];
+    snprintf(b, sizeof b, "$%04x", origin + uint32_t(std::stoul(line.substr(at + 1))));
+    return line.replace(at, std::string::npos, b);
+}
+
 // The random programs at an origin (the same draws at every origin):
 // first a move of data through an address register, then up to five
 // items, then a nop; at most 28 completions, so that the address
 // registers, starting in the middle of the seeded data, stay within it.
 std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
     fuzz_rng rng(fuzz_seed(6301));
-    const int iterations = fuzz_iterations(8);
+    const int iterations = fuzz_iterations(16);
     std::vector<diff_family_case> cases;
     std::set<int> kinds;
     while (int(cases.size()) < 3 * iterations) {
@@ -632,8 +642,10 @@ std::vector<diff_family_case> random_ext_cases(uint32_t origin) {
 // Found here and mended: ThreeStoresEachRightAfterALoadOfTheAccumulator,
 // RepeatOrLoopAtAJumpTargetLeavesTheAddressRegisterAlone,
 // WordReadFromExternalMemoryStoredRightAfter,
-// AccumulatorStoredAfterAnOperationJoinedByALoadOfIt and
-// DivStepFirstInALoopUnderFetchWaits.
+// AccumulatorStoredAfterAnOperationJoinedByALoadOfIt,
+// DivStepFirstInALoopUnderFetchWaits, JumpToTheLastWordOfALoop and
+// LoopStartedRightBehindAHeldStore.  Seeds 1-10 pass with
+// DSP_FUZZ_ITERATIONS=40.
 TEST(DiffExternal, RandomProgramsInEveryPlace) {
     std::vector<std::string> bad;
     diff_ext_placed_runs(random_ext_cases, bad);
@@ -720,6 +732,94 @@ TEST(DiffExternal, DivStepFirstInALoopUnderFetchWaits) {
                     c.lines.push_back(line);
                 }
                 c.regs = {{reg_r1, {0xa0, 0, 0}}, {reg_sr, {0x744, 0, 0}}};
+                const diff_result d =
+                    diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
+                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                EXPECT_EQ(d.instructions, r.path) << where;
+            }
+        }
+    }
+}
+
+// A jump to the last word of a loop, from inside it and from inside a loop
+// nested in it, the program internal and in external P memory with each
+// bcr: the fetch turns at the target (back to the loop's start, or on past
+// it on the last turn).  The jump's second step flushed the fetch after
+// the target's turn was seen and dropped the turn: the fetch went on
+// inside the inner loop and the outer loop's last word then ended it
+// after one turn.
+TEST(DiffExternal, JumpToTheLastWordOfALoop) {
+    // "@n" stands for the address n words after the origin; a do names
+    // the word after its last.
+    const struct {
+        const char *what;
+        int path; // completions, drain included
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"one loop, three turns", 7 + diff_drain_nops, {"do #3,@6", "jmp >@5", "nop", "nop"}},
+        {"inner loop of one turn", 11 + diff_drain_nops,
+         {"do #2,@10", "do #1,@8", "jmp >@7", "nop", "nop", "nop", "nop"}},
+        {"inner loop of two turns", 15 + diff_drain_nops,
+         {"do #2,@10", "do #2,@8", "jmp >@7", "nop", "nop", "nop", "nop"}},
+        {"inner loop of one turn, a branch", 11 + diff_drain_nops,
+         {"do #2,@10", "do #1,@8", "bra >@7", "nop", "nop", "nop", "nop"}},
+        {"inner loop ending at the outer loop's last word but one", 9 + diff_drain_nops,
+         {"do #2,@9", "do #1,@8", "jmp >@7", "nop", "nop", "nop"}},
+    };
+    const auto build = [](uint32_t origin, const std::vector<std::string> &lines) {
+        std::vector<std::string> out;
+        for (const std::string &line : lines)
+            out.push_back(at_origin(line, origin));
+        return out;
+    };
+    for (const char *type : diff_ext_types) {
+        for (const auto &r : rows) {
+            const diff_family_case in{.what = r.what, .lines = build(0x40, r.lines), .path = r.path};
+            const diff_result d = diff_run(type, diff_family_program(in));
+            EXPECT_TRUE(d.ok()) << type << ", internal, " << r.what << ":\n" << d.text();
+            EXPECT_EQ(d.instructions, r.path) << type << ", internal, " << r.what;
+            if (!diff_ext_fits(type, ext_program)) continue;
+            const uint32_t origin = diff_ext_program_origin(type);
+            for (uint32_t bcr : diff_ext_bcrs) {
+                const diff_family_case c{.what = r.what, .lines = build(origin, r.lines), .path = r.path};
+                const diff_result e =
+                    diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
+                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
+                EXPECT_TRUE(e.ok()) << where << ":\n" << e.text();
+                EXPECT_EQ(e.instructions, r.path) << where;
+            }
+        }
+    }
+}
+
+// A do right behind a store that the data ALU holds (the accumulator was
+// loaded by the instruction before), the program in external P memory:
+// the fetch wait then held the do's first step too, and the held step
+// that came next did not take the loop address off the data bus, so the
+// loop did not start (the inner loop of two nested ones ran its body once
+// on the outer loop's second turn).
+TEST(DiffExternal, LoopStartedRightBehindAHeldStore) {
+    const struct {
+        const char *what;
+        int path; // completions, drain included
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"inner loop", 16 + diff_drain_nops,
+         {"do #2,@8", "do #3,@7", "move y:(r1),b2", "move b,x:(r0)", "nop"}},
+        {"one loop", 9 + diff_drain_nops,
+         {"move y:(r1),b2", "move b,x:(r0)", "do #3,@6", "move y:(r5),a2", "move a,y:(r4)"}},
+        {"inner loop, a0 and x0", 16 + diff_drain_nops,
+         {"do #2,@8", "do #3,@7", "move x:(r1),a0", "move a0,y:(r0)", "nop"}},
+    };
+    for (const char *type : diff_ext_types) {
+        if (!diff_ext_fits(type, ext_program)) continue;
+        const uint32_t origin = diff_ext_program_origin(type);
+        for (uint32_t bcr : diff_ext_bcrs) {
+            for (const auto &r : rows) {
+                diff_family_case c{.what = r.what, .path = r.path};
+                for (const std::string &line : r.lines)
+                    c.lines.push_back(at_origin(line, origin));
                 const diff_result d =
                     diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
                 const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
