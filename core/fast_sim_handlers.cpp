@@ -401,8 +401,31 @@ void h_rts(const fsim_insn &) {
     ctx()->next_pc = pipe_stack_pop();
 }
 
-void h_stop_wait(const fsim_insn &) {
+void h_wait(const fsim_insn &) {
     if (fsim_cur.fast) ctx()->next_pc = ctx()->regs[reg_pc];
+}
+
+// stop, as the cycle model's stop state: the first turn resets the
+// register groups (the stop flag guards it, so once per stop); the core
+// stays at the stop, taking no interrupt, while irqa is high.  irqa low
+// ends it: an interrupt taken now returns past the stop, and with none
+// (irqa masked) the program goes on after it.  The reset keeps the
+// simulation mode (the count group's reset would put the device into
+// cycle mode halfway through a fast run).
+void h_stop(const fsim_insn &) {
+    if (!fsim_cur.fast) return;
+    cycle_ctx *c = ctx();
+    sim_control *sim = cur_dev_state ? cur_dev_state->sim : nullptr;
+    if (sim && sim->stop == 0) {
+        sim->stop = 1;
+        const uint32_t mode = sim->fast_mode;
+        dev_reset_groups(0, -1);
+        sim->fast_mode = mode;
+    }
+    const bool irqa_high = c->pin_levels & 1;
+    if (irqa_high) c->sig.irq_take = 0;
+    if (irqa_high || c->sig.irq_take) c->next_pc = c->regs[reg_pc];
+    if (!irqa_high && sim) sim->stop = 0;
 }
 
 void h_trap(const fsim_insn &in) {
@@ -480,8 +503,9 @@ constexpr fsim_handler make_row(int kind) {
     case insn_rts:
         return h_rts;
     case insn_stop:
+        return h_stop;
     case insn_wait:
-        return h_stop_wait;
+        return h_wait;
     case insn_trap:
         return h_trap;
     case insn_tcc:

@@ -276,23 +276,24 @@ bool loop_reserved(uint32_t word) {
     return (c == 73 || c == 74) && ((word >> 11) & 7) >= 5;
 }
 
-// Exceptions: trap, trapcc and illegal, the reset instruction and wait.  Each
-// exception raises its core request (trap, or the illegal instruction);
-// every form takes its timing row's steps and moves the pc past the word
-// in its first step.
+// Exceptions: trap, trapcc and illegal, the reset instruction, wait and
+// stop.  Each exception raises its core request (trap, or the illegal
+// instruction); every form takes its timing row's steps and moves the pc
+// past the word in its first step.
 constexpr int16_t exc_classes[] = {
     104, // trap
     150, // trapcc
     105, // illegal
     100, // reset
     99,  // wait
+    98,  // stop
 };
 
 void exc_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
-    // wait runs trap's nine steps; the cycles it waits come on top of them
-    // (fast mode counts 10 for each turn it waits).
-    if (d.kind == insn_wait) sum.steps = 9;
+    // wait and stop run trap's nine steps; the cycles they wait come on
+    // top of them (fast mode counts 10 for each turn it waits).
+    if (d.kind == insn_wait || d.kind == insn_stop) sum.steps = 9;
 }
 
 // Bit operations, the bit-test jumps and branches, vsl and the cache

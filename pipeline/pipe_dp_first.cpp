@@ -54,12 +54,12 @@ bool pipe_trap_request(const cycle_ctx *ctx) {
     return pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), sr) != 0;
 }
 
-// wait, with or without its two open bits (4 and 6).
+// wait or stop, with or without their two open bits (4 and 6).
 constexpr bool wait_word(uint32_t w) {
-    return (w & 0xffffaf) == 0x000086;
+    return (w & 0xffffae) == 0x000086;
 }
 
-// The jump of an exception's last step (trap, trapcc) and of wait's has
+// The jump of an exception's last step (trap, trapcc) and of wait's or stop's has
 // no target of its own: its target is the vector, and it jumps only when
 // the interrupt sequence starts the vector fetch in it.
 bool pipe_vector_jump(const cycle_ctx *ctx) {
@@ -73,8 +73,8 @@ bool pipe_vector_jump(const cycle_ctx *ctx) {
 // (the core's request of vector 8) and the step opens the vector gate.
 // Another request taken (the illegal instruction, the pins, the register
 // groups) does not start its vector in an exception's jump.
-// wait's jump (its last step) starts the vector of the request that woke
-// the core, any but an exception's.
+// The jump of wait or stop (its last step) starts the vector of the
+// request that woke the core, any but an exception's.
 bool pipe_vector_due(const cycle_ctx *ctx) {
     if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2 || !cw_m(ctx, cw3("vector_go")) ||
         cw_m(ctx, cw3("no_vector")))

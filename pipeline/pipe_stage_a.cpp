@@ -455,7 +455,6 @@ void tail_latches(cycle_ctx *ctx) {
     }
     l.done_pc[2] = l.done_pc[1];
     s.pc_load = s.done_chain_4;
-    if (cw_m(ctx, cw3("stop"))) s.pc_load_en = 1;
     if (s.pc_load_clr) s.pc_load_en = 0;
     w.report_pc = l.report_pc_s;
     w.retire_addr = l.retire_addr_s;

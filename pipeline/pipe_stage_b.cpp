@@ -157,13 +157,13 @@ void completion(cycle_ctx *ctx) {
         // target, which the fetch takes in this cycle.
         if (s.flow_change && s.flow.pend_jump) l.report_pc_s = ctx->lat.port.p_access_addr;
     }
-    const bool stop = cw_m(ctx, cw3("stop"));
-    // The wait state: the step of wait that waits is in M3; the cycles
-    // after it freeze until the arbitration finds an interrupt.  wait
-    // completes through the completion chain as trap does (before that
-    // step), so the state adds no completion of its own.
+    // The wait and stop states: the step of wait or stop that waits is in
+    // M3; the cycles after it freeze until the arbitration finds an
+    // interrupt (wait) or while irqa is high (stop).  Both complete through
+    // the completion chain as trap does (before that step), so the states
+    // add no completion of their own.
     s.wait_state = cw_m(ctx, cw3("wait"));
-    s.insn_done = (s.pc_load || stop) && !s.done_latch_b && !s.pc_load_en;
+    s.insn_done = s.pc_load && !s.done_latch_b && !s.pc_load_en;
     // The PC-relative instruction decoded while PCD was set completes:
     // flag 4 stops the run after it, as the instruction-level step does.
     s.flow.pcd_raised = s.insn_done && s.flow.pcd_pend && (ctx->lat.retire_addr & 0xffff) == s.flow.pcd_pc;

@@ -41,10 +41,14 @@ struct diff_reg {
 // both take the interrupt at the same instruction and the runs compare as
 // usual.  A request the cycle model never entered is raised in fast mode
 // after as many instructions as the cycle model had completed at its cycle.
+// With `pins_low`, the request is a level instead: those lines of pin
+// group 0 (bit 0 irqa) go low at the same times and stay low, and the
+// core's own sampling finds the edge (stop is left only by irqa's level).
 struct diff_irq {
     uint32_t pend_a = 0;
     int cycle = 0;
     uint32_t vector = 0;
+    uint32_t pins_low = 0;
 };
 
 // A debugger write of a core register made once the run has completed

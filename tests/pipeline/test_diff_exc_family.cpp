@@ -36,7 +36,7 @@ TEST(ExcFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(diff_family_named("exc"));
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
-    EXPECT_EQ(r.words, 26u); // trap, illegal, the four words of reset and of wait, trapcc's sixteen conditions
+    EXPECT_EQ(r.words, 30u); // trap, illegal, the four words of reset, wait and stop, trapcc's sixteen conditions
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x2f);
@@ -63,6 +63,8 @@ TEST(ExcFamilyAtlas, RequestsAndStepsByForm) {
         {0x0000d4, 0, 7, -1},    // reset, bits 4 and 6 set
         {0x000086, 0, 9, -1},    // wait: no request of its own
         {0x0000d6, 0, 9, -1},    // wait, bits 4 and 6 set
+        {0x000087, 0, 9, -1},    // stop: no request of its own
+        {0x0000d7, 0, 9, -1},    // stop, bits 4 and 6 set
     };
     for (const row &w : rows) {
         atlas_start s;
@@ -771,6 +773,39 @@ TEST(ExcFamily, WaitWokenByARequest) {
                 EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
                 ASSERT_EQ(d.irq_entries.size(), 1u) << where;
                 EXPECT_EQ(d.irq_entries[0], 2) << where;
+            }
+        }
+    }
+}
+
+
+// stop: the core stops (the register groups reset once, the pending
+// requests with them) and stays stopped while irqa is high.  irqa going low
+// wakes it: with irqa enabled the interrupt is entered behind the stop and
+// returns past it; masked by sr, the core goes on past the stop with no
+// interrupt.  irqa low before the stop completes leaves it at once.
+TEST(ExcFamily, StopLeftByIrqa) {
+    const std::vector<std::string> lines = {"inc a", "inc a", "stop", "asl a", "inc b", "inc a"};
+    struct row {
+        const char *what;
+        std::vector<std::pair<uint32_t, std::vector<std::string>>> code;
+        int extra;
+        uint32_t sr;
+    };
+    const row rows[] = {
+        {"fast", {{0x10, {"inc b", "asl a"}}}, 2, 0},
+        {"long", {{0x10, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}, 4, 0},
+        {"masked", {{0x10, {"inc b", "asl a"}}}, 0, 0x300},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood-q"}) {
+        for (const row &r : rows) {
+            for (int cycle = 2; cycle < 30; cycle += 3) {
+                pin_case c{"stop", lines, {diff_irq{0, cycle, 0x10, 1}}, r.extra, r.sr, r.code};
+                const diff_result d = run_pin_case(type, c);
+                const std::string where = std::string(type) + ", " + r.what + ", cycle " + std::to_string(cycle);
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                EXPECT_EQ(d.irq_entries[0], r.sr ? -1 : 2) << where;
             }
         }
     }
