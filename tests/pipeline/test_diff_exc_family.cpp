@@ -779,6 +779,83 @@ TEST(ExcFamily, WaitWokenByARequest) {
 }
 
 
+// A request around jumps: a jmp, a taken jcc, a bra and a call with its
+// return, the request at each cycle of the run, fast and long
+// interrupts, compared in full wherever it is taken (behind the jump's
+// target or a later word; the return address is the word the jump went
+// to).  Some request of each program is taken between its first jump and
+// its last instruction.
+TEST(ExcFamily, InterruptsAroundJumpsInFull) {
+    struct jump_case {
+        const char *what;
+        std::vector<std::string> lines;
+        int path;  // the instructions the program completes before its last jump
+        int first; // the boundary index of its first jump
+    };
+    const std::vector<std::string> tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $48"};
+    auto with = [&](std::vector<std::string> head) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const std::vector<jump_case> cases = {
+        {"jmp", with({"inc a", "jmp $44"}), 6, 1},
+        {"jcc taken", with({"inc a", "jcc $44"}), 6, 1},
+        {"bra", with({"inc a", "bra $44"}), 6, 1},
+        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, 1},
+    };
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const code_list fast = {{0x10, {"inc b", "asl a"}}};
+    const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (const jump_case &c : cases) {
+            for (int is_long = 0; is_long < 2; is_long++) {
+                bool behind = false;
+                for (int cycle = 2; cycle < c.path + 6; cycle++) {
+                    diff_program p;
+                    p.lines = c.lines;
+                    p.code = is_long ? slow : fast;
+                    p.path = c.path + (is_long ? 4 : 2) + diff_drain_nops;
+                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                              diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}},
+                              diff_reg{reg_sr, {0, 0, 0}}};
+                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
+                                              ", cycle " + std::to_string(cycle);
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    if (d.irq_entries[0] < 0 || d.irq_entries[0] >= c.path) continue; // past the program
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    if (d.irq_entries[0] > c.first) behind = true;
+                }
+                EXPECT_TRUE(behind) << type << ", " << c.what;
+            }
+        }
+    }
+}
+
+// A request masked by sr does not end a wait (the arbitration finds
+// nothing to take): the core goes on waiting until a request above the
+// mask comes, whose interrupt returns past the wait; the masked one stays
+// pending.  irqa (iprc level field 1) under mask 1, then irqb (field 2).
+TEST(ExcFamily, MaskedRequestLeavesTheCoreWaiting) {
+    const std::vector<std::string> lines = {"inc a", "inc a", "wait", "asl a", "inc b", "inc a"};
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood-q"}) {
+        for (int cycle = 2; cycle < 20; cycle += 4) {
+            for (int later : {12, 30}) {
+                pin_case c{"masked wait", lines,
+                            {diff_irq{pend_irqa, cycle, 0x10}, diff_irq{pend_irqb, cycle + later, 0x12}}, 2, 0x100};
+                const diff_result d = run_pin_case(type, c);
+                const std::string where = std::string(type) + ", cycle " + std::to_string(cycle) + ", irqb " +
+                                          std::to_string(later) + " later";
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), 2u) << where;
+                EXPECT_EQ(d.irq_entries[0], -1) << where;
+                EXPECT_EQ(d.irq_entries[1], 2) << where;
+            }
+        }
+    }
+}
+
 // stop: the core stops (the register groups reset once, the pending
 // requests with them) and stays stopped while irqa is high.  irqa going low
 // wakes it: with irqa enabled the interrupt is entered behind the stop and
