@@ -144,9 +144,13 @@ uint32_t *bus_words(int needed) {
     // of two.  The cycle model's stages load it when they fetch the vector;
     // the instruction-level step has no such stage and takes it here, or
     // it would enter at whatever vector the last interrupt or trap left.
+    // The cycle model's stage takes it from vab at the vector take (0 here:
+    // no exception's vector left behind).
     if (sim_runs_fast(cur_dev_state->sim)) {
         const pin_group *vab = pin_view(pin_group_vab);
         ctx->arb_vector = vab ? (vab->levels & 0xff) * 2 : 0;
+    } else {
+        ctx->arb_vector = 0;
     }
     if (pin_group *ack = pin_cur(pin_group_pivsse)) {
         ack->mode_b = 0xffffff;
@@ -160,6 +164,21 @@ uint32_t *bus_words(int needed) {
             b->mode_a &= ~0x100u;
     }
     *level = best;
+    return 1;
+}
+
+// The bare core's own exceptions (the stack error, the illegal
+// instruction, trap): raised inside the core, not by a request pin, they
+// go before every pin and enter their own vector, as on the other types.
+constexpr uint32_t core_exceptions = 0x2 | 0x4 | 0x10;
+
+[[gnu::noinline]] int take_bare_core_exception(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
+    const uint32_t exc = ctx->irq_pend_a;
+    ctx->arb_vector = (exc & 0x2) ? 0x02 : (exc & 0x4) ? 0x04 : 0x08;
+    ctx->arb_source = 0;
+    ctx->arb_level = 3;
+    *latched = 0;
+    *level = 3;
     return 1;
 }
 
@@ -399,7 +418,7 @@ bool pin_bus_quiet(const dev_type *type) {
 bool pipe_irq_quiet(const cycle_ctx *ctx) {
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return true;
-    if (type->deriv_bit == deriv_core) return bare_core_quiet();
+    if (type->deriv_bit == deriv_core) return !(ctx->irq_pend_a & core_exceptions) && bare_core_quiet();
     if (!core_quiet(ctx, type->deriv_bit)) return false;
     return groups_quiet(dev_group_lists_of(type)) && pin_bus_quiet(type);
 }
@@ -422,14 +441,16 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
                     pipe_core_sources_quiet(ctx, core_cur.arb_level_lines, core_cur.arb_word_b);
         } else if (core_cur.arb_kind == arb_bare_pins) {
             const pin_group_pair *p = dev_pins(cur_dev_state);
-            quiet = !p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&
-                           !(p[pin_group_mirqn].cur.levels & 0xfff));
+            quiet = !(ctx->irq_pend_a & core_exceptions) &&
+                    (!p || (!(p[pin_group_core_bnd].cur.levels & 0x20) &&
+                            !(p[pin_group_mirqn].cur.levels & 0xfff)));
         }
         if (quiet) return 0;
     }
     const dev_type *type = cur_dev_type;
     if (!type || !cur_dev_state) return 0;
     if (type->deriv_bit == deriv_core) {
+        if (ctx->irq_pend_a & core_exceptions) return take_bare_core_exception(ctx, latched, level);
         if (!bare_core_quiet()) return arbitrate_bare_core(ctx, latched, level);
         *latched = 0;
         *level = 0;

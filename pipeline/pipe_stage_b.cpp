@@ -224,7 +224,9 @@ void pipe_second_arbitration(cycle_ctx *ctx) {
     dev_state *st = cur_dev_state;
     const uint32_t deriv = type ? type->deriv_bit : 0;
     const bool pins = st && type && dev_pins(st);
-    if (deriv == deriv_core) {
+    if (deriv == deriv_core && ctx->arb_vector) {
+        vec = ctx->arb_vector; // the core's own exception
+    } else if (deriv == deriv_core) {
         vec = pins && pin_group_vab < type->pin_group_count ? (dev_pins(st)[pin_group_vab].cur.levels & 0xff) * 2
                                                             : 0;
     } else if (int32_t(ctx->arb_source) == -1) {

@@ -237,10 +237,9 @@ constexpr int trap_entry_cycles = 9 + 2;
 
 // trap enters the vector in mode 0 as fast mode does: the two words at
 // vba + 8 run right after it (a fast interrupt), then the instruction
-// after the trap; compared in full, with the entry's cycles.  (On the bare
-// core fast mode enters the vector too, but the cycle model's arbitration
-// there takes only the request lines of its pins, whose vector comes from
-// outside: not compared.)
+// after the trap; compared in full, with the entry's cycles.  The bare
+// core too: its arbitration takes the core's own exceptions before the
+// request lines of its pins (whose vector comes from outside).
 TEST(ExcFamily, TrapRunsTheTwoWordsAtItsVector) {
     struct row {
         const char *what;
@@ -262,7 +261,7 @@ TEST(ExcFamily, TrapRunsTheTwoWordsAtItsVector) {
         {"trapeq taken", {"tst a", "trapeq", "inc b"}, {"inc b", "asl a"}, 3 + 2 + diff_drain_nops},
         {"trapne not taken", {"tst a", "trapne", "inc b"}, {"inc b", "asl a"}, 3 + diff_drain_nops},
     };
-    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood"}) {
         for (const row &r : rows) {
             diff_program p;
             p.lines = r.lines;

@@ -103,12 +103,8 @@ struct open_cell {
     const char *type;
     const char *family;
 };
-const open_cell open_cells[] = {
-    // The bare core has no interrupt controller of a type: the cycle model
-    // hands the trap to the core's request lines and goes on, fast mode
-    // takes the vector.
-    {"dogwood", "exceptions"},
-};
+// None open today; an entry names the type, the family and the fault.
+const std::vector<open_cell> open_cells = {};
 
 bool is_open(const char *type, const char *family) {
     for (const open_cell &o : open_cells)

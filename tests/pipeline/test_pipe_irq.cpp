@@ -887,6 +887,29 @@ TEST_F(PipeIrq, BareCoreTakesBoundaryPins) {
     EXPECT_EQ(latched, 0u);
     EXPECT_EQ(ack.mode_a, 0u);
     EXPECT_EQ(bnd.mode_a & 0x100, 0x100u);
+
+    // The core's own exceptions go before every pin, mnmirq too, at their
+    // own vectors (the stack error first); the acknowledge pins are left.
+    const struct {
+        uint32_t pend;
+        uint32_t vector;
+    } exceptions[] = {{0x10, 0x08}, {0x04, 0x04}, {0x02 | 0x10, 0x02}};
+    for (const auto &e : exceptions) {
+        c->irq_pend_a = e.pend;
+        ack.mode_a = 0x5a;
+        EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1) << e.pend;
+        EXPECT_EQ(c->arb_vector, e.vector) << e.pend;
+        EXPECT_EQ(c->arb_source, 0u) << e.pend;
+        EXPECT_EQ(level, 3u) << e.pend;
+        EXPECT_EQ(latched, 0u) << e.pend;
+        EXPECT_EQ(ack.mode_a, 0x5au) << e.pend;
+        EXPECT_FALSE(pipe_irq_quiet(c)) << e.pend;
+    }
+    // A line taken in the cycle model leaves no exception's vector behind.
+    c->irq_pend_a = 0;
+    bnd.levels &= ~0x20u;
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
+    EXPECT_EQ(c->arb_vector, 0u);
 }
 
 TEST_F(PipeIrq, SamplingTurnsEdgesIntoPendingBits) {
