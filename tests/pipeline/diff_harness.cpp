@@ -181,6 +181,7 @@ struct raise_at {
     int after;
     bool done;
     uint32_t pins_low = 0;
+    uint32_t pend_b = 0;
 };
 
 // Runs the device until it has completed `count` instructions, raising the
@@ -208,6 +209,7 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             if (q.done || !due) continue;
             q.done = true;
             ctx_of(dev)->irq_pend_a |= q.pend_a;
+            ctx_of(dev)->irq_pend_b |= q.pend_b;
             if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0)
                 dev_pin_cur(dev_states[dev], 0).levels &= ~q.pins_low;
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
@@ -475,7 +477,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     // where fast mode is to take it.
     std::vector<raise_at> model_raise, fast_raise;
     for (const diff_irq &q : p.irqs)
-        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low});
+        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b});
     std::vector<int> raised_after(p.irqs.size(), 0);
     device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits);
     const uint32_t vba = compared_word(ctx_of(1), reg_vba);
@@ -492,7 +494,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
         const size_t last = size_t(after) - 1;
         if (at < 0 && after > 0 && last < model.bounds.size() && (model.bounds[last].w1 & 0xffffae) == 0x86)
             after--;
-        fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low});
+        fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b});
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits);
     if (fast.timed_out)

@@ -44,11 +44,13 @@ struct diff_reg {
 // With `pins_low`, the request is a level instead: those lines of pin
 // group 0 (bit 0 irqa) go low at the same times and stay low, and the
 // core's own sampling finds the edge (stop is left only by irqa's level).
+// `pend_b` sets bits of pending word B (irq_pend_b) the same way.
 struct diff_irq {
     uint32_t pend_a = 0;
     int cycle = 0;
     uint32_t vector = 0;
     uint32_t pins_low = 0;
+    uint32_t pend_b = 0;
 };
 
 // A debugger write of a core register made once the run has completed

@@ -398,6 +398,39 @@ TEST(ExcFamily, DeviceLineInterruptOnDogwoodG) {
     }
 }
 
+// The further sources of dogwood-q (the pending bits 12-15 that its core
+// pins 26-29 set when they fall, level 1) and the device lines of
+// dogwood-j (latched edges of word B, levels from iprp) enter their
+// vectors as irqa does, and the acknowledge clears them: each is entered
+// once.
+TEST(ExcFamily, FurtherSourcesOfDogwoodQAndJ) {
+    struct row {
+        const char *type;
+        uint32_t pend_a, pend_b, vector;
+    };
+    const row rows[] = {
+        {"dogwood-q", 0x1000, 0, 0x24}, {"dogwood-q", 0x2000, 0, 0x64}, {"dogwood-q", 0x4000, 0, 0x62},
+        {"dogwood-q", 0x8000, 0, 0x60}, {"dogwood-j", 0, 0x1, 0x60},     {"dogwood-j", 0, 0x10, 0x68},
+        {"dogwood-j", 0, 0x20, 0x70},   {"dogwood-j", 0, 0x400000, 0x92},
+    };
+    for (const row &r : rows) {
+        for (int cycle = 3; cycle < 9; cycle += 2) {
+            diff_program p;
+            p.lines = ten_incs;
+            p.code = {{r.vector, {"inc b", "asl a"}}};
+            p.path = int(ten_incs.size()) + 2 + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                      diff_reg{reg_iprp, {0x41, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            diff_irq q{r.pend_a, cycle, r.vector};
+            q.pend_b = r.pend_b;
+            p.irqs = {q};
+            char where[80];
+            snprintf(where, sizeof where, "%s, vector $%02x, cycle %d", r.type, unsigned(r.vector), cycle);
+            expect_one_entry(diff_run(r.type, p), where);
+        }
+    }
+}
+
 } // namespace
 namespace {
 
