@@ -317,7 +317,10 @@ bool pops_ssh(const decoded_insn &d) {
     return false;
 }
 
-inline __attribute__((always_inline)) void
+// Returns true when the loop ends after the instruction's own moves: a
+// pop of ssh in the loop's last instruction is made first (the loop's
+// entries lie under a word the body pushed and pops there).
+inline __attribute__((always_inline)) bool
 repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
     if (c->rep_active == 1) {
         uint32_t lc = c->regs[reg_lc];
@@ -328,14 +331,15 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
             pipe_store_now(reg_lc, lc - 1);
             c->next_pc = c->insn_pc;
             if (st) st->run_flags |= run_rep_done;
-            return; // the loop end is looked at once the repeat is done
+            return false; // the loop end is looked at once the repeat is done
         }
     }
-    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return;
+    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return false;
     uint32_t last = (d.flags & insn_flag_two_word) ? fsim_cur.pc + 1 : fsim_cur.pc;
-    if ((last & 0xffffff) != pipe_read_register(reg_la)) return;
+    if ((last & 0xffffff) != pipe_read_register(reg_la)) return false;
     uint32_t lc = c->regs[reg_lc];
     if (lc == 1 && !(c->regs[reg_sr] & fsim_sr_fv)) {
+        if (pops_ssh(d)) return true;
         pipe_loop_end(1);
     } else {
         pipe_write_register(reg_lc, lc - 1);
@@ -346,6 +350,7 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
         if (pops_ssh(d)) sp--;
         c->next_pc = c->ssh_stack[sp & 0xf];
     }
+    return false;
 }
 
 inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
@@ -412,9 +417,10 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     }
     pipe_stack_request_clear();
     update_addresses(c, in);
-    if (!Held) repeat_and_loop_control(c, d, st);
+    const bool end_after = !Held && repeat_and_loop_control(c, d, st);
 
     if (in.handler) in.handler(in);
+    if (end_after) pipe_loop_end(1);
 
     if (Fast && !Held) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;

@@ -391,8 +391,12 @@ struct cycle_ctx {
     // set once the read's word came down to the loop-count code; the loop
     // terms take it on the loading step.
     uint32_t loop_count_word;
+    // The end of a loop's last turn waiting for the pop of ssh that the
+    // turn's last instruction makes a cycle or two after its successor
+    // entered decode (the cycles waited so far, 0 none owed).
+    uint32_t loop_end_owed;
     // data ALU, second block
-    uint32_t alu_words2[16];
+    uint32_t alu_words2[15];
 
     cycle_signals sig;
     cycle_latches lat;

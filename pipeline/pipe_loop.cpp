@@ -107,6 +107,8 @@ constexpr uint32_t sr_lf = 0x8000;   // loop flag (as the register file keeps sr
 constexpr uint32_t sr_fv = 0x10000;  // forever flag
 constexpr uint32_t ssl_fv = 0x1000;  // the forever flag in a stacked status word
 constexpr int loop_recs_kept = 8;
+constexpr uint32_t code_ssh = 60;   // the control-register code of ssh
+constexpr uint32_t end_owed_max = 3; // a pop waits at most a push's two cycles
 
 cycle_flow_signals::loop_rec &loop_top(cycle_flow_signals &f, int depth) {
     return f.loop_recs[(depth > loop_recs_kept ? loop_recs_kept : depth) - 1];
@@ -172,9 +174,15 @@ void loop_entry(cycle_ctx *ctx) {
     f.loop_prev_pc = uint16_t(ctx->lat.flow.dec_pc + (two ? 1 : 0));
     if (!in_loop || prev != (r[reg_la] & 0xffff)) return;
     const uint32_t lc = r[reg_lc] & 0xffff;
-    if (lc == 1 && !(r[reg_sr] & sr_fv))
-        loop_leave(ctx);
-    else
+    if (lc == 1 && !(r[reg_sr] & sr_fv)) {
+        // The last instruction pops ssh (its read code, port 2's, is the
+        // one decode left): the loop's entries lie under the word it pops,
+        // so the end waits for that pop.
+        if ((ctx->lat.dec.rcode_2 & 0x3f) == code_ssh)
+            ctx->loop_end_owed = 1;
+        else
+            loop_leave(ctx);
+    } else
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
 }
 
@@ -199,6 +207,17 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     // A held half has run its step before, unless no first half ran it
     // (ld_redo): then the word after the do is taken now.
     if (ctx->sig.mcdis1 && !(ctx->ld_untaken & ld_redo)) return;
+    // A loop end owed to a pop of ssh: made in the cycle of the pop, after
+    // it (the stack terms of the cycle have the pop).
+    if (ctx->loop_end_owed && !ctx->sig.mcdis1) {
+        const bool popped = ctx->sig.dp.stk_pop_port & pipe_stack_by_port;
+        if (popped || ctx->loop_end_owed >= end_owed_max) {
+            ctx->loop_end_owed = 0;
+            loop_leave(ctx);
+        } else {
+            ctx->loop_end_owed++;
+        }
+    }
     // An instruction that enters behind a jump's step is flushed: it ends
     // no turn and is no turn's last.
     if (entered && !f.rep_take && !f.flow_jump) {
@@ -265,6 +284,7 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     f.loop_depth = f.loop_fetch_depth = 0;
     f.loop_turn = 0;
+    ctx->loop_end_owed = 0;
     const uint32_t *r = dp_regs(ctx);
     if (!(r[reg_sr] & sr_lf)) return;
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);

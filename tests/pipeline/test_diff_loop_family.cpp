@@ -328,8 +328,11 @@ TEST(LoopFamily, StackMovesBesideALoopsPushesInFull) {
 
 // A pop of ssh as the loop's last instruction, of a word the body pushed:
 // the pop is made before the loop goes back, so the loop goes back to its
-// own start (under the popped word), not to the pushed word; pushed early
-// in the body, right before la, and with three turns.
+// own start (under the popped word), not to the pushed word; and on the
+// last turn before the loop's end, which so pops the loop's own entries
+// (la, lc back as they were).  Pushed early in the body, right before la
+// (the pop waits for that push), and with three turns (the loop's end
+// falls in the cycle of the push).
 namespace {
 std::vector<diff_family_case> pop_at_la_cases() {
     return {
@@ -342,6 +345,17 @@ std::vector<diff_family_case> pop_at_la_cases() {
         {.what = "a pushed address register, three turns",
          .lines = {"do #3,$46", "movec r1,ssh", "inc a", "asl b", "movec ssh,r6", "nop", "movec la,r4"},
          .path = 1 + 3 * 4 + 2 + diff_drain_nops},
+        {.what = "lc, la and sp read right after the loop",
+         .lines = {"movec #$21,lc", "do #2,$46", "movec x1,ssh", "inc a", "movec ssh,r3", "movec lc,r4", "movec la,r5",
+                   "movec sp,r6"},
+         .path = 2 + 2 * 3 + 3 + diff_drain_nops},
+        {.what = "popped into X memory",
+         .lines = {"do #2,$45", "movec r2,ssh", "inc a", "movec ssh,x:(r0)+", "dec b", "movec sp,r4"},
+         .path = 1 + 2 * 3 + 2 + diff_drain_nops},
+        {.what = "the inner loop of two",
+         .lines = {"do #2,$48", "do #2,$47", "movec x1,ssh", "inc a", "movec ssh,r3", "dec b", "movec lc,r4",
+                   "movec sp,r5"},
+         .path = 1 + 2 * (1 + 2 * 3 + 2) + 1 + diff_drain_nops},
     };
 }
 } // namespace
@@ -352,11 +366,8 @@ TEST(LoopFamily, PopOfSshAtTheLoopsEnd) {
     EXPECT_TRUE(steps.empty()) << failures(steps);
 }
 
-// Known fault of the pipeline, in full: on the loop's last turn the
-// loop's end pops its entries before the pop of the instruction at la in
-// fast mode (the documented order); the pipeline keeps that order in some
-// cases only (the first two pop the pushed word first).
-TEST(LoopFamily, DISABLED_PopOfSshAtTheLoopsEndInFull) {
+// In full: the pipeline's end of the last turn waits for the pop.
+TEST(LoopFamily, PopOfSshAtTheLoopsEndInFull) {
     const std::vector<std::string> bad = diff_family_run(pop_at_la_cases(), diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
