@@ -6,7 +6,9 @@
 #include "core/insn_decode.h"
 #include "core/status_layout.h"
 #include "pipeline/cw_bits.h"
+#include "kernel/mem_space.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stack.h"
 
@@ -38,6 +40,24 @@ uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word) {
 namespace {
 // rep_armed by a restart: the word at the restart's pc repeats.
 constexpr uint8_t rep_armed_at_pc = 2;
+
+// A count of 0 (rep's or do's loading step): the words behind the
+// instruction up to `to` are skipped.  The fetch is idle through the
+// loading steps with the word after the instruction on pdb; it reads the
+// word at `to` onto pdb in its place and goes on from there, so that the
+// word decode takes next is that one, in the cycle it would have taken
+// the skipped one.
+// When that word is at la of a loop the fetch is in, the fetch has asked
+// for la: the address after it is the loop's start while turns are left.
+bool fetch_turn_at(cycle_ctx *ctx, uint32_t la_word, uint32_t *target);
+void skip_to(cycle_ctx *ctx, uint32_t to) {
+    cycle_latches &w = ctx->lat;
+    to &= 0xffff;
+    w.fetch_pc = to;
+    uint32_t start = 0;
+    w.fetch_next_pc = fetch_turn_at(ctx, to, &start) ? start : (to + 1) & 0xffff;
+    pipe_read_memory(ctx, space_p, to, &w.dec.pdb);
+}
 } // namespace
 
 void pipe_loop_take(cycle_ctx *ctx) {
@@ -79,10 +99,19 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     }
     // rep's loading step (a held half sees the same step again: it loads
     // once).
-    if (cw_m(ctx, cw3("rep_load")) && !f.rep_armed && !f.rep_run) {
-        r[reg_saved_lc] = r[reg_lc];
-        core_write_reg(reg_lc, pipe_rep_count(ctx, ctx->lat.dec.dec_word_b));
-        f.rep_armed = 1;
+    // A count of 0 runs the next instruction no time: both its words are
+    // skipped (lc stays as it is).  Made once: the fetch is past the
+    // word after rep then.
+    if (cw_m(ctx, cw3("rep_load")) && !f.rep_armed && !f.rep_run &&
+        (ctx->lat.fetch_pc & 0xffff) == ((l.dec_pc + 1) & 0xffff)) {
+        const uint32_t count = pipe_rep_count(ctx, ctx->lat.dec.dec_word_b);
+        if (count == 0) {
+            skip_to(ctx, l.dec_pc + (pipe_two_word_insn(ctx->lat.dec.pdb) ? 3 : 2));
+        } else {
+            r[reg_saved_lc] = r[reg_lc];
+            core_write_reg(reg_lc, count);
+            f.rep_armed = 1;
+        }
     }
 }
 
@@ -126,6 +155,12 @@ void loop_start(cycle_ctx *ctx) {
     const uint32_t la = (relative ? pc + ext : ext) & 0xffff;
     uint32_t count = 0;
     if (!forever) count = (word & 0x80) ? ((word >> 8) & 0xff) | ((word & 0xf) << 8) : pipe_rep_count(ctx, word);
+    // A count of 0: the loop runs no time; nothing is pushed, and the
+    // program goes on after its last word.
+    if (!forever && count == 0) {
+        skip_to(ctx, la + 1);
+        return;
+    }
     pipe_stack_loop_push(ctx, r[reg_la], r[reg_lc], pc + 2, core_sr_from_csim(r[reg_sr]));
     if (!forever) core_write_reg(reg_lc, count & 0xffff);
     core_write_reg(reg_la, la);
@@ -279,6 +314,17 @@ void pipe_loop_fetch_went(cycle_ctx *ctx) {
     }
     f.loop_turn = 0;
 }
+
+namespace {
+bool fetch_turn_at(cycle_ctx *ctx, uint32_t la_word, uint32_t *target) {
+    const uint32_t next = ctx->lat.fetch_next_pc;
+    ctx->lat.fetch_next_pc = la_word;
+    const bool back = pipe_loop_fetch_turn(ctx, target);
+    ctx->lat.fetch_next_pc = next;
+    pipe_loop_fetch_went(ctx);
+    return back;
+}
+} // namespace
 
 void pipe_loop_restart(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;

@@ -162,18 +162,48 @@ TEST(LoopFamily, CountsFromMemoryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Known faults of rep: a repeated two-word instruction (each run takes a
+// A count of 0: rep skips the next instruction, both words of a two-word
+// one, and do skips its loop (nothing pushed, la and lc as they were),
+// with the count from the word, a register and memory; the skip takes no
+// cycle beyond rep's or do's own.
+TEST(LoopFamily, CountOfZeroInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep #0", .lines = {"rep #0", "inc a", "inc b"}, .path = path_of(3, 0)},
+        {.what = "rep #0 before a two-word instruction",
+         .lines = {"rep #0", "move #>5,y1", "inc b", "movec lc,r3"}, .path = 3 + diff_drain_nops},
+        {.what = "rep of a register holding 0", .lines = {"rep r2", "inc a", "inc b", "movec lc,r3"},
+         .regs = {reg(reg_r2, 0), reg(reg_lc, 0x12)}, .path = 3 + diff_drain_nops},
+        {.what = "rep of a memory word of 0",
+         .lines = {"move #0,x1", "move x1,x:(r0)", "rep x:(r0)+", "inc a", "inc b", "movec r0,r3"},
+         .path = 5 + diff_drain_nops},
+        {.what = "rep #0 then rep #2", .lines = {"rep #0", "asl a", "rep #2", "inc a", "dec b"},
+         .path = 1 + 1 + 2 + 1 + diff_drain_nops},
+        {.what = "rep #0 in a loop's body",
+         .lines = {"do #2,$46", "inc b", "rep #0", "inc a", "dec b", "nop"},
+         .path = 1 + 2 * 3 + 1 + diff_drain_nops},
+        {.what = "do #0", .lines = {"do #0,$44", "inc a", "dec b", "asl a", "movec la,r3", "movec sp,r4"},
+         .path = 1 + 3 + diff_drain_nops},
+        {.what = "do of a register holding 0, a loop of one word",
+         .lines = {"do r2,$43", "inc a", "dec b", "movec lc,r3", "movec sr,r4"},
+         .regs = {reg(reg_r2, 0)}, .path = 1 + 3 + diff_drain_nops},
+        {.what = "do of a memory word of 0 inside a loop",
+         .lines = {"move #0,y1", "move y1,y:$21", "do #2,$49", "do y:$21,$48", "inc a", "dec b", "nop",
+                   "asl b", "nop"},
+         .path = 2 + 1 + 2 * 2 + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Known fault of rep: a repeated two-word instruction (each run takes a
 // further word as its extension word, and the pipeline goes on two words
-// late), and a count of 0 (the instruction-level model skips the word
-// after rep; the pipeline runs it once).  The instruction-level model's
-// own runs are the reference.
-TEST(LoopFamily, DISABLED_RepeatOfTwoWordsAndCountZero) {
+// late).  The instruction-level model's own runs are the reference.
+TEST(LoopFamily, DISABLED_RepeatOfATwoWordInstructionInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "a long immediate repeated", .lines = {"rep #3", "move #>5,y1", "inc b"},
          .path = path_of(3, 3)},
-        {.what = "a count of 0", .lines = {"rep #0", "inc a", "inc b"}, .path = path_of(3, 0)},
-        {.what = "a register count of 0", .lines = {"rep r2", "inc a", "inc b"},
-         .regs = {reg(reg_r2, 0)}, .path = path_of(3, 0)},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
