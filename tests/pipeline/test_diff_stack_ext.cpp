@@ -230,3 +230,53 @@ TEST(StackExtension, SpReadRightAfterAPushInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// At the on-chip stack's limit with the extension on: a do's two pushes
+// in the cycle of a push through ssh (the move right before do, or one
+// instruction before it), with twelve to fourteen entries already on chip;
+// a pop of ssh as a loop's last instruction with entries out; and sc
+// written by a move with fifteen and sixteen entries (one and two out),
+// then every entry popped.
+TEST(StackExtension, LoopsAndMovesAtTheOnChipLimitInFull) {
+    std::vector<diff_family_case> cases;
+    char text[32];
+    for (int before : {12, 13, 14})
+        for (int gap : {0, 1}) {
+            diff_family_case c{.what = "a do beside a push, " + std::to_string(before) + " on chip, gap " +
+                                       std::to_string(gap)};
+            for (int i = 0; i < before; i++)
+                c.lines.push_back(i % 2 ? "movec x1,ssh" : "movec r0,ssh");
+            c.lines.push_back("movec y1,ssh");
+            if (gap) c.lines.push_back("nop");
+            const uint32_t do_at = 0x40 + uint32_t(before + 1 + gap);
+            snprintf(text, sizeof text, "do #2,$%x", do_at + 4); // la: do_at + 3
+            c.lines.insert(c.lines.end(), {text, "inc a", "dec b", "movec sp,r3", "movec ep,r4"});
+            for (int i = 0; i < before + 1; i++)
+                c.lines.push_back("movec ssh,n1");
+            c.lines.push_back("movec sp,r5");
+            c.path = before + 1 + gap + 1 + 2 * 2 + 2 + before + 1 + 1 + drain;
+            c.regs = extension(0, 0x30);
+            cases.push_back(c);
+        }
+    {
+        diff_family_case c{.what = "a pop at la with entries out"};
+        for (int i = 0; i < 15; i++)
+            c.lines.push_back(i % 2 ? "movec x1,ssh" : "movec r0,ssh");
+        // do at $4f, its body $51-$53 (la $53)
+        c.lines.insert(c.lines.end(), {"do #2,$54", "movec y1,ssh", "inc a", "movec ssh,r3", "movec lc,r4",
+                                       "movec sp,r5", "movec ep,r6", "movec ssh,r7", "movec ssh,n7"});
+        c.path = 15 + 1 + 2 * 3 + 5 + drain;
+        c.regs = extension(omr_xys, 0x30);
+        cases.push_back(c);
+    }
+    for (int depth : {15, 16}) {
+        diff_family_case c = movec_pushes(depth, 0, 0x30);
+        c.what = "sc written with " + std::to_string(depth) + " entries";
+        c.lines.insert(c.lines.begin() + depth, {"nop", "movec #$c,sc", "nop", "nop", "movec sc,r1", "movec sp,r5"});
+        cases.push_back(c);
+    }
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
