@@ -682,3 +682,38 @@ TEST(LoopFamily, DataRegisterIntoAControlRegisterBeforeAnXReadInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// Known fault of the pipeline: a move into lc or la as a loop's last
+// instruction.  Fast mode counts the turn at la first and then takes the
+// move (lc 1 ends the loop at the next turn's end; la moved to the start
+// makes a loop of one word there); the pipeline's fetch has decided the
+// turn from its own copy of the loop before the move lands, so it turns
+// back once more or too early.  A move of lc out at la and a jump at la
+// agree (MoveOutOfLcAndJumpAtLaInFull, below).
+TEST(LoopFamily, DISABLED_MoveIntoLoopRegistersAtLaInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "movec into lc at la",
+         .lines = {"do #3,$44", "inc a", "movec #1,lc", "dec b", "movec lc,r3"},
+         .path = 1 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "movec into la at la",
+         .lines = {"do #3,$44", "inc a", "movec #$42,la", "dec b", "movec la,r3"},
+         .path = 8 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A move of lc out, and a jump out on the last turn, as a loop's last
+// instruction.
+TEST(LoopFamily, MoveOutOfLcAndJumpAtLaInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "movec lc out at la",
+         .lines = {"do #3,$44", "inc a", "movec lc,x:(r0)+", "dec b", "movec lc,r3"},
+         .path = 1 + 2 * 3 + 2 + diff_drain_nops},
+        {.what = "jmp at la on the last turn",
+         .lines = {"do #1,$44", "inc a", "jmp $45", "dec b", "inc b", "movec lc,r3", "movec sp,r4"},
+         .path = 1 + 2 + 3 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
