@@ -41,15 +41,17 @@ namespace {
 // rep_armed by a restart: the word at the restart's pc repeats.
 constexpr uint8_t rep_armed_at_pc = 2;
 
+// The fetch has asked for the word at `at`: when that is la of the
+// innermost loop the fetch is in, the next address is the loop's start
+// while turns are left (true, *target), and the turn is counted.
+bool fetch_turn_at(cycle_ctx *ctx, uint32_t at, uint32_t *target);
+
 // A count of 0 (rep's or do's loading step): the words behind the
 // instruction up to `to` are skipped.  The fetch is idle through the
 // loading steps with the word after the instruction on pdb; it reads the
-// word at `to` onto pdb in its place and goes on from there, so that the
-// word decode takes next is that one, in the cycle it would have taken
-// the skipped one.
-// When that word is at la of a loop the fetch is in, the fetch has asked
-// for la: the address after it is the loop's start while turns are left.
-bool fetch_turn_at(cycle_ctx *ctx, uint32_t la_word, uint32_t *target);
+// word at `to` onto pdb in its place and goes on from there (back to a
+// loop's start when `to` is that loop's la), so that decode takes that
+// word next, in the cycle it would have taken the skipped one.
 void skip_to(cycle_ctx *ctx, uint32_t to) {
     cycle_latches &w = ctx->lat;
     to &= 0xffff;
@@ -102,15 +104,14 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     // A count of 0 runs the next instruction no time: both its words are
     // skipped (lc stays as it is).  Made once: the fetch is past the
     // word after rep then.
-    if (cw_m(ctx, cw3("rep_load")) && !f.rep_armed && !f.rep_run &&
-        (ctx->lat.fetch_pc & 0xffff) == ((l.dec_pc + 1) & 0xffff)) {
+    if (cw_m(ctx, cw3("rep_load")) && !f.rep_armed && !f.rep_run) {
         const uint32_t count = pipe_rep_count(ctx, ctx->lat.dec.dec_word_b);
-        if (count == 0) {
-            skip_to(ctx, l.dec_pc + (pipe_two_word_insn(ctx->lat.dec.pdb) ? 3 : 2));
-        } else {
+        if (count != 0) {
             r[reg_saved_lc] = r[reg_lc];
             core_write_reg(reg_lc, count);
             f.rep_armed = 1;
+        } else if ((ctx->lat.fetch_pc & 0xffff) == ((l.dec_pc + 1) & 0xffff)) {
+            skip_to(ctx, l.dec_pc + (pipe_two_word_insn(ctx->lat.dec.pdb) ? 3 : 2));
         }
     }
 }
@@ -316,9 +317,9 @@ void pipe_loop_fetch_went(cycle_ctx *ctx) {
 }
 
 namespace {
-bool fetch_turn_at(cycle_ctx *ctx, uint32_t la_word, uint32_t *target) {
+bool fetch_turn_at(cycle_ctx *ctx, uint32_t at, uint32_t *target) {
     const uint32_t next = ctx->lat.fetch_next_pc;
-    ctx->lat.fetch_next_pc = la_word;
+    ctx->lat.fetch_next_pc = at;
     const bool back = pipe_loop_fetch_turn(ctx, target);
     ctx->lat.fetch_next_pc = next;
     pipe_loop_fetch_went(ctx);

@@ -5,7 +5,9 @@
 // while lc is above 1, decode takes its word again from ibuf (where it was
 // kept as it entered) in place of the word on pdb, the fetch stays where
 // it is, and lc counts down; the last run lets the next word in, and lc
-// gets its saved value back.
+// gets its saved value back.  A count of 0 (rep's or do's) skips the next
+// instruction or the loop: the loading step has the fetch read the word
+// after it onto pdb in place of the skipped one.
 #pragma once
 
 #include "pipeline/cycle_ctx.h"
