@@ -162,6 +162,14 @@ void core_init_masks();
 
 // The derivative's omr mask and identification value.
 uint32_t core_omr_mask(uint32_t deriv);
+// The omr bits a write keeps on the current device: the derivative's
+// (core_omr_mask) and the register table's writable mask (`table_masks`, the
+// device's copy of the core rows' masks).  Every write of omr takes it: the
+// debugger's, the instruction-level model's and the cycle model's write port.
+// Without masks (null) the derivative's bits alone; without an argument the
+// current device's masks.
+uint32_t core_omr_write_mask(const uint32_t *table_masks);
+uint32_t core_omr_write_mask();
 uint32_t core_idr_value(uint32_t deriv);
 // The lines of pin group 0 that the interrupt sampling keeps.
 uint32_t core_irq_pin_mask(uint32_t deriv);

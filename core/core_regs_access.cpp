@@ -403,7 +403,7 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
     bool shadow = core_reg_is_shadow(reg);
     if (shadow) {
         if (reg == reg_omr) {
-            w0 &= core_omr_mask(core_cur.deriv);
+            w0 &= core_omr_write_mask();
             if (cur_dev_type->methods && cur_dev_type->methods->remap)
                 cur_dev_type->methods->remap(w0);
         }

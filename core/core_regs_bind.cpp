@@ -123,6 +123,15 @@ uint32_t core_omr_mask(uint32_t deriv) {
     }
 }
 
+uint32_t core_omr_write_mask(const uint32_t *table_masks) {
+    const uint32_t deriv_bits = core_omr_mask(core_cur.deriv);
+    return table_masks ? deriv_bits & table_masks[reg_omr] : deriv_bits;
+}
+
+uint32_t core_omr_write_mask() {
+    return core_omr_write_mask(core_cur.extra ? core_cur.extra->core_masks : nullptr);
+}
+
 uint32_t core_irq_pin_mask(uint32_t deriv) {
     if (deriv == 0x1) return 7;
     // 0x100, 0x200, 0x400, 0x800 and 0x2000 sample four more lines.

@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "core/core_regs.h"
 #include "core/core_regs_bind.h"
 #include "core/pipe_regs_services.h"
 
@@ -206,7 +207,7 @@ void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp)
         mark_written(code);
         return;
     case reg_omr:
-        *word(code) = value;
+        *word(code) = value & core_omr_write_mask(pipe_binding.masks);
         mark_written(code);
         if (pipe_binding.remap) pipe_binding.remap(*word(code));
         return;

@@ -302,8 +302,9 @@ inline void pipe_write_accumulator_sr(uint32_t low, uint32_t w0, uint32_t w1, ui
     pipe_store_accumulator_sr(low, w0, w1, w2, sr);
 }
 
+// omr keeps the bits of core_omr_write_mask (its store applies it, also to
+// the byte views' writes).
 inline void pipe_write_register(uint32_t code, uint32_t value) {
-    if (code == reg_omr) value &= 0x9f77;
     pipe_store_register(code, value, 0);
 }
 int pipe_poke_register(uint32_t code, uint32_t value);

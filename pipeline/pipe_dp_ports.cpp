@@ -61,7 +61,7 @@ uint32_t pipe_ctl_forward_word(const cycle_ctx *ctx, uint32_t word) {
     if (!ctx->sig.flow.rc1_ctl_3) return word;
     switch (pipe_reg_code_table[ctx->lat.flow.rcode_1_3 & 0x3f]) {
     case reg_vba: return word & 0xffff00;
-    case reg_omr: return core_omr_from_csim(core_omr_to_csim(word & core_omr_mask(core_cur.deriv)));
+    case reg_omr: return core_omr_from_csim(core_omr_to_csim(word & core_omr_write_mask()));
     default: return word;
     }
 }

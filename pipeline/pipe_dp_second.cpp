@@ -41,8 +41,11 @@ void write_port(cycle_ctx *ctx) {
     case 0:
     case reg_lc: // lc is written by the loop registers' write term
         break;
-    // omr keeps the bits the derivative has (the move's word may carry more).
-    case reg_omr: core_write_reg(reg_omr, core_omr_to_csim(w.wr_value & core_omr_mask(core_cur.deriv))); break;
+    // omr keeps the bits a write keeps on this device (the move's word may
+    // carry more).
+    case reg_omr:
+        core_write_reg(reg_omr, core_omr_to_csim(w.wr_value & core_omr_write_mask()));
+        break;
     case reg_sc: core_write_reg(reg_sc, w.wr_value & 0x1f); break; // the counter's 5 bits
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;
     case reg_ssh:
@@ -100,9 +103,9 @@ void immediates(cycle_ctx *ctx) {
     const uint32_t *r = dp_regs(ctx);
     const uint32_t omr = r[reg_omr];
     uint32_t v = omr;
-    // ori into omr's low byte sets only the bits the derivative's omr has
-    // there (as the instruction-level model's write of omr keeps them).
-    if (d.t_omr_or) v |= core_omr_to_csim(w.wr_value & (core_extra_of(ctx)->core_masks[reg_omr] | ~0xffu));
+    // ori into either byte of omr sets only the bits a write of omr keeps
+    // (as the instruction-level model's write of omr keeps them).
+    if (d.t_omr_or) v |= core_omr_to_csim(w.wr_value & core_omr_write_mask());
     if (d.t_omr_and) v &= core_omr_to_csim(w.wr_value);
     d.sse_busy = (omr & 0x100000) && d.sp_small && !(w.sp_sample & 3) && d.t_sp_keep;
     v = pipe_omr_status(ctx, v, d.t_sext_a);

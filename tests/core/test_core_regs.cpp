@@ -86,6 +86,43 @@ TEST_F(CoreRegs, WrittenValuesReadBackThroughTheirMasks) {
     }
 }
 
+// Every write of omr keeps the same bits on a type: the debugger's, the
+// instruction-level model's (a move's whole word and ori into either byte)
+// and after a remap; the derivative's bits and the register table's mask
+// together (dogwood-f and its kin have no MC).
+TEST_F(CoreRegs, EveryWriteOfOmrKeepsTheTypesBits) {
+    struct omr_case {
+        const char *type;
+        uint32_t kept;
+    };
+    const omr_case cases[] = {
+        {"dogwood", 0x9f77},   {"dogwood-a", 0x9f77}, {"dogwood-p", 0x9f77}, {"dogwood-m", 0x9f77},
+        {"dogwood-b", 0x9f7f}, {"dogwood-c", 0x9f7f}, {"dogwood-g", 0x9f77}, {"dogwood-h", 0x9f77},
+        {"dogwood-q", 0x9f77}, {"dogwood-d", 0xdf7f}, {"dogwood-e", 0xff7f}, {"dogwood-f", 0x9f73},
+        {"dogwood-i", 0x9f73}, {"dogwood-j", 0x9f73}, {"dogwood-k", 0x9f73},
+    };
+    for (const omr_case &c : cases) {
+        SCOPED_TRACE(c.type);
+        make(1, c.type);
+        set(0, reg_omr, 0xffffff);
+        EXPECT_EQ(get(0, reg_omr).w[0], c.kept) << "debugger write";
+        ASSERT_EQ(core_bind_current(), 1);
+        EXPECT_EQ(core_omr_write_mask(), c.kept);
+        pipe_bind_context(ctx());
+        pipe_write_register(reg_omr, 0);
+        pipe_write_register(reg_omr, 0xffffff);
+        EXPECT_EQ(ctx()->regs[reg_omr], c.kept) << "program write of the whole word";
+        pipe_write_register(reg_omr, 0);
+        pipe_write_register(reg_eom, 0xff);
+        pipe_write_register(reg_omr_low, 0xff);
+        EXPECT_EQ(ctx()->regs[reg_omr], c.kept) << "ori into both bytes";
+        // The cycle model's register file keeps them too.
+        set(0, reg_misc, 1);
+        EXPECT_EQ(core_omr_from_csim(side()->regs[reg_omr]), c.kept) << "csim layout";
+        dev_delete(1);
+    }
+}
+
 TEST_F(CoreRegs, AccumulatorPartsSitLeftAlignedInTheCoreBlock) {
     set(0, reg_a, 0x1234, 0x5678, 0xff);
     EXPECT_EQ(ctx()->regs[reg_a0], 0x123400u);

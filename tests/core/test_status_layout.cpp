@@ -21,7 +21,7 @@ TEST(StatusLayout, RoundTripsEveryImage) {
         ctx->regs[reg_sr] = ctx->regs[reg_omr] = 0xdead;
         core_copy_shadow_regs(side.get(), ctx.get(), 1);
         ASSERT_EQ(ctx->regs[reg_sr], v) << std::hex << v << ": every sr image bit has a place";
-        ASSERT_EQ(ctx->regs[reg_omr], v & 0x9f7f) << std::hex << v << ": omr bits 7, 13, 14 have none";
+        ASSERT_EQ(ctx->regs[reg_omr], v & 0xff7f) << std::hex << v << ": omr bit 7 has none";
     }
 }
 
@@ -30,7 +30,7 @@ TEST(StatusLayout, RoundTripsEveryLegalWideValue) {
     auto ctx = std::make_unique<cycle_ctx>();
     auto side = std::make_unique<cycle_side>();
     const uint32_t sr_fields = 0x8fff | 0x300000 | 0x10000;
-    const uint32_t omr_fields = 0x805f | 0x1f0000 | 0x100;
+    const uint32_t omr_fields = 0xe05f | 0x1f0000 | 0x100;
     // Enumerate the subsets of each field mask.
     for (uint32_t s = sr_fields;; s = (s - 1) & sr_fields) {
         const uint32_t v = s | 0x22000;

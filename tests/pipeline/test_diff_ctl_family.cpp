@@ -201,6 +201,46 @@ TEST(CtlFamily, WideWordLoadedThenReadInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// omr written every way a program writes it, on every device type (not
+// only the corpus's four): each keeps its own bits, the memory-map switch
+// bits 13-14 of dogwood-d and dogwood-e included, in both models' register
+// files.
+TEST(CtlFamily, OmrWrittenEveryWayOnEveryTypeInFull) {
+    diff_family_case c = {
+        .what = "omr with every bit offered",
+        .lines = {"movec #>$ffff,omr", "movec omr,x0", "movec #>0,omr", "movec y1,omr", "nop", "movec omr,a1",
+                  "movec #>0,omr", "ori #$ff,omr", "ori #$ff,eom", "movec omr,b0", "andi #$9f,eom", "movec omr,b1",
+                  "movec x:$30,omr", "movec omr,y0", "movec #>0,omr"},
+        .regs = {{reg_y1, {0xffffff, 0, 0}}}};
+    const diff_program p = diff_family_program(c);
+    for (const char *type : diff_all_types) {
+        const diff_result r = diff_run(type, p);
+        EXPECT_TRUE(r.ok()) << type << ": " << r.text();
+    }
+}
+
+// The memory-map switch of dogwood-d (omr bit 14) and dogwood-e (bits 13
+// and 14) written by the program: the next access goes where the new map
+// says in both models (a word stored with the switch on is not the word
+// read with it off).
+TEST(CtlFamily, OmrMemoryMapSwitchInFull) {
+    const std::vector<std::pair<const char *, diff_family_case>> cases = {
+        {"dogwood-d",
+         {.what = "x:$2400 internal only with MS",
+          .lines = {"movec #>$4000,omr", "move x1,x:$2400", "move x:$2400,a1", "movec #>0,omr", "nop",
+                    "move x:$2400,b1", "move y1,x:$2400", "movec #>$4000,omr", "move x:$2400,x0"}}},
+        {"dogwood-e",
+         {.what = "x:$1800 and x:$2400 by MS1/MS0",
+          .lines = {"move x1,x:$1800", "movec #>$2000,omr", "move x:$1800,a1", "move y1,x:$1800",
+                    "movec #>$4000,omr", "move x:$1800,b1", "move x0,x:$2400", "movec #>$6000,omr",
+                    "move x:$2400,y0", "movec #>0,omr", "move x:$2400,a0"}}},
+    };
+    for (const auto &[type, c] : cases) {
+        const diff_result r = diff_run(type, diff_family_program(c));
+        EXPECT_TRUE(r.ok()) << type << ", " << c.what << ": " << r.text();
+    }
+}
+
 // move n0,m5 leaves m5 as it was given and takes a single cycle; an m
 // register written by movec makes the next address update modulo; the
 // reset modifier read out and used.
