@@ -566,6 +566,33 @@ TEST(CtlFamily, MovepBetweenPeripheralAndMemoryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Open (pipeline): on dogwood-c, Y $ff80-$ffbf is external memory, not a
+// peripheral.  movep from there into a data-ALU register takes the word of
+// the read before (the port's access of the g route carries an older
+// address); into an address register it takes its own.  A nop between
+// the reads changes nothing.
+TEST(CtlFamily, DISABLED_MovepFromExternalYIntoDataRegistersInFull) {
+    const diff_family_case c = {
+        .what = "reads of external Y into data-ALU registers",
+        .lines = {"movep x1,y:<<$ffa3", "movep y1,y:<<$ffbf", "movep b,y:<<$ff80", "nop", "nop", "nop",
+                  "movep y:<<$ffa3,r2", "movep y:<<$ffbf,a1", "nop", "movep y:<<$ff80,x0"}};
+    const diff_result r = diff_run("dogwood-c", diff_family_program(c));
+    EXPECT_TRUE(r.ok()) << r.text();
+}
+
+// Open (pipeline): movem from p:$ffff (external on dogwood-a) into an
+// address-unit register leaves the bus's older word in the pipeline's own
+// register file (m1 = $c3, the movec's word; the registers agree).  Shrunk
+// by hand: p:(r6) with r6 $ffff reads 0 there while $8000 and $9000 read
+// right, and the same read into x0 is right.
+TEST(CtlFamily, DISABLED_MovemFromTheLastProgramWordIntoAnAddressRegisterInFull) {
+    const diff_family_case c = {.what = "movem p:-(r6),m1 from r6 0",
+                                .lines = {"movec #$c3,m7", "movem p:-(r6),m1"},
+                                .regs = {{reg_r6, {0, 0, 0}}}};
+    const diff_result r = diff_run("dogwood-a", diff_family_program(c));
+    EXPECT_TRUE(r.ok()) << r.text();
+}
+
 // Open: a word moved from memory into a Y peripheral register of
 // dogwood-a that reads 0 ($ffa3 and $ffc4-$fff8 tried), then that
 // register read straight into a data-ALU register: the registers get 0
