@@ -580,11 +580,13 @@ TEST(CtlFamily, DISABLED_MovepFromExternalYIntoDataRegistersInFull) {
     EXPECT_TRUE(r.ok()) << r.text();
 }
 
-// Open (pipeline): movem from p:$ffff (external on dogwood-a) into an
+// Open (pipeline): movem from program memory at $ff80-$ffff into an
 // address-unit register leaves the bus's older word in the pipeline's own
-// register file (m1 = $c3, the movec's word; the registers agree).  Shrunk
-// by hand: p:(r6) with r6 $ffff reads 0 there while $8000 and $9000 read
-// right, and the same read into x0 is right.
+// register file (m1 = $c3, the movec's word; the registers agree).  Found
+// by hand: p:$ff7f, $c000 and $8000 read right, $ff80, $ffbf, $ffc0,
+// $fffe and $ffff do not (the pipeline takes the read for one of the
+// peripheral space, which P memory has not); the same read into x0 is
+// right.
 TEST(CtlFamily, DISABLED_MovemFromTheLastProgramWordIntoAnAddressRegisterInFull) {
     const diff_family_case c = {.what = "movem p:-(r6),m1 from r6 0",
                                 .lines = {"movec #$c3,m7", "movem p:-(r6),m1"},
