@@ -726,6 +726,23 @@ TEST(ExcFamily, TwoWordInstructionAsTheVectorsSecondWordIsRefused) {
 } // namespace
 namespace {
 
+// The program `lines` with irqa raised at `cycle`: a fast handler (two
+// words at its vector) or a long one (a call that reads memory through r0
+// and returns by rti); `path` counts the program's own boundaries.
+diff_result irqa_run(const char *type, const std::vector<std::string> &lines, int path, int cycle, bool is_long) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const code_list fast = {{0x10, {"inc b", "asl a"}}};
+    const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    diff_program p;
+    p.lines = lines;
+    p.code = is_long ? slow : fast;
+    p.path = path + (is_long ? 4 : 2) + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+    return diff_run(type, p);
+}
+
 // A request inside a do loop: taken behind an instruction of the body
 // while the fetch has not yet asked for the loop's last word (so no turn
 // was counted on the words the vector flushes), else behind a later one;
@@ -746,23 +763,12 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
         {"inside an inner loop",
          {"do #2,$49", "do #2,$48", "inc a", "asl b", "inc b", "dec a", "nop"}, 1 + 2 * (1 + 2 * 4) + 1, 19},
     };
-    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
-    const code_list fast = {{0x10, {"inc b", "asl a"}}};
-    const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const loop_case &c : cases) {
             for (int is_long = 0; is_long < 2; is_long++) {
                 bool inside = false;
                 for (int cycle = 3; cycle < c.path + 4; cycle++) {
-                    diff_program p;
-                    p.lines = c.lines;
-                    p.code = is_long ? slow : fast;
-                    p.path = c.path + (is_long ? 4 : 2) + diff_drain_nops;
-                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
-                              diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}},
-                              diff_reg{reg_sr, {0, 0, 0}}};
-                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
-                    const diff_result d = diff_run(type, p);
+                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long);
                     const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
                                               ", cycle " + std::to_string(cycle);
                     ASSERT_EQ(d.irq_entries.size(), 1u) << where;
@@ -835,23 +841,12 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
         {"bra", with({"inc a", "bra $44"}), 6, 1},
         {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, 1},
     };
-    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
-    const code_list fast = {{0x10, {"inc b", "asl a"}}};
-    const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const jump_case &c : cases) {
             for (int is_long = 0; is_long < 2; is_long++) {
                 bool behind = false;
                 for (int cycle = 2; cycle < c.path + 6; cycle++) {
-                    diff_program p;
-                    p.lines = c.lines;
-                    p.code = is_long ? slow : fast;
-                    p.path = c.path + (is_long ? 4 : 2) + diff_drain_nops;
-                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
-                              diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}},
-                              diff_reg{reg_sr, {0, 0, 0}}};
-                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
-                    const diff_result d = diff_run(type, p);
+                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long);
                     const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
                                               ", cycle " + std::to_string(cycle);
                     ASSERT_EQ(d.irq_entries.size(), 1u) << where;
