@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/core_regs.h"
+#include "core/insn_decode.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"
 #include "kernel/dev_access.h"
@@ -223,7 +224,12 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
 
 bool wait_at(uint32_t addr) {
     uint32_t w = 0;
-    return core_mem_read(space_p, addr, &w) && (w & 0xffffaf) == 0x000086;
+    if (!core_mem_read(space_p, addr, &w)) return false;
+    decoded_insn d{};
+    d.opcode = int32_t(w & 0xffffff);
+    uint32_t flags = 0;
+    core_decode_insn(d, core_cur.ctx->regs[reg_sr], core_cur.ctx->regs[reg_omr], &flags);
+    return d.kind == insn_wait;
 }
 
 // Where the restarted pipeline goes on: in wait state, or right after a

@@ -603,6 +603,44 @@ std::string at_origin(std::string line, uint32_t origin) {
     return line.replace(at, std::string::npos, b);
 }
 
+// A program of directed lines, "@n" standing for the address n words after
+// the origin.
+struct origin_row {
+    const char *what;
+    int path; // completions, drain included
+    std::vector<std::string> lines;
+};
+
+// Each row with the program in external P memory at every bcr (and first
+// internal, at $40, when `internal`), compared in full with its count of
+// completions; `regs` loaded after the family's standard registers.
+void run_rows_at_origins(const std::vector<origin_row> &rows, bool internal, const std::vector<diff_reg> &regs = {}) {
+    const auto at = [&](const origin_row &r, uint32_t origin) {
+        diff_family_case c{.what = r.what, .regs = regs, .path = r.path};
+        for (const std::string &line : r.lines)
+            c.lines.push_back(at_origin(line, origin));
+        return diff_family_program(c);
+    };
+    for (const char *type : diff_ext_types) {
+        for (const origin_row &r : rows) {
+            if (internal) {
+                const diff_result d = diff_run(type, at(r, 0x40));
+                EXPECT_TRUE(d.ok()) << type << ", internal, " << r.what << ":\n" << d.text();
+                EXPECT_EQ(d.instructions, r.path) << type << ", internal, " << r.what;
+            }
+            if (!diff_ext_fits(type, ext_program)) continue;
+            const uint32_t origin = diff_ext_program_origin(type);
+            for (uint32_t bcr : diff_ext_bcrs) {
+                const diff_result d =
+                    diff_run(type, diff_ext_apply(type, at(r, origin), {.place = ext_program, .bcr = bcr}));
+                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                EXPECT_EQ(d.instructions, r.path) << where;
+            }
+        }
+    }
+}
+
 // The random programs at an origin (the same draws at every origin):
 // first a move of data through an address register, then up to five
 // items, then a nop; at most 28 completions, so that the address
@@ -706,40 +744,13 @@ TEST(DiffExternal, AccumulatorStoredAfterAnOperationJoinedByALoadOfIt) {
 // memory.
 TEST(DiffExternal, DivStepFirstInALoopUnderFetchWaits) {
     // "@n" stands for the address n words after the origin.
-    const struct {
-        const char *what;
-        int path; // completions, drain included
-        std::vector<std::string> lines;
-    } rows[] = {
+    const std::vector<origin_row> rows = {
         {"one turn", 3 + diff_drain_nops, {"do #1,@4", "div y1,a", "nop", "nop"}},
         {"two turns, a0 stored", 7 + diff_drain_nops, {"do #2,@4", "div y1,a", "nop", "nop", "move a0,x:(r1)"}},
         {"three turns, a jump over a word", 11 + diff_drain_nops,
          {"do #3,@6", "div y1,a", "jmp >@5", "cmp #$f,b", "move a0,x:-(r1)", "nop"}},
     };
-    for (const char *type : diff_ext_types) {
-        if (!diff_ext_fits(type, ext_program)) continue;
-        const uint32_t origin = diff_ext_program_origin(type);
-        for (uint32_t bcr : diff_ext_bcrs) {
-            for (const auto &r : rows) {
-                diff_family_case c{.what = r.what, .path = r.path};
-                for (std::string line : r.lines) {
-                    const size_t at = line.find('@');
-                    if (at != std::string::npos) {
-                        char b[8];
-                        snprintf(b, sizeof b, "$%04x", origin + uint32_t(line[at + 1] - '0'));
-                        line.replace(at, 2, b);
-                    }
-                    c.lines.push_back(line);
-                }
-                c.regs = {{reg_r1, {0xa0, 0, 0}}, {reg_sr, {0x744, 0, 0}}};
-                const diff_result d =
-                    diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
-                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
-                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
-                EXPECT_EQ(d.instructions, r.path) << where;
-            }
-        }
-    }
+    run_rows_at_origins(rows, false, {{reg_r1, {0xa0, 0, 0}}, {reg_sr, {0x744, 0, 0}}});
 }
 
 // A jump to the last word of a loop, from inside it and from inside a loop
@@ -752,11 +763,7 @@ TEST(DiffExternal, DivStepFirstInALoopUnderFetchWaits) {
 TEST(DiffExternal, JumpToTheLastWordOfALoop) {
     // "@n" stands for the address n words after the origin; a do names
     // the word after its last.
-    const struct {
-        const char *what;
-        int path; // completions, drain included
-        std::vector<std::string> lines;
-    } rows[] = {
+    const std::vector<origin_row> rows = {
         {"one loop, three turns", 7 + diff_drain_nops, {"do #3,@6", "jmp >@5", "nop", "nop"}},
         {"inner loop of one turn", 11 + diff_drain_nops,
          {"do #2,@10", "do #1,@8", "jmp >@7", "nop", "nop", "nop", "nop"}},
@@ -767,30 +774,7 @@ TEST(DiffExternal, JumpToTheLastWordOfALoop) {
         {"inner loop ending at the outer loop's last word but one", 9 + diff_drain_nops,
          {"do #2,@9", "do #1,@8", "jmp >@7", "nop", "nop", "nop"}},
     };
-    const auto build = [](uint32_t origin, const std::vector<std::string> &lines) {
-        std::vector<std::string> out;
-        for (const std::string &line : lines)
-            out.push_back(at_origin(line, origin));
-        return out;
-    };
-    for (const char *type : diff_ext_types) {
-        for (const auto &r : rows) {
-            const diff_family_case in{.what = r.what, .lines = build(0x40, r.lines), .path = r.path};
-            const diff_result d = diff_run(type, diff_family_program(in));
-            EXPECT_TRUE(d.ok()) << type << ", internal, " << r.what << ":\n" << d.text();
-            EXPECT_EQ(d.instructions, r.path) << type << ", internal, " << r.what;
-            if (!diff_ext_fits(type, ext_program)) continue;
-            const uint32_t origin = diff_ext_program_origin(type);
-            for (uint32_t bcr : diff_ext_bcrs) {
-                const diff_family_case c{.what = r.what, .lines = build(origin, r.lines), .path = r.path};
-                const diff_result e =
-                    diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
-                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
-                EXPECT_TRUE(e.ok()) << where << ":\n" << e.text();
-                EXPECT_EQ(e.instructions, r.path) << where;
-            }
-        }
-    }
+    run_rows_at_origins(rows, true);
 }
 
 // A do right behind a store that the data ALU holds (the accumulator was
@@ -800,11 +784,7 @@ TEST(DiffExternal, JumpToTheLastWordOfALoop) {
 // loop did not start (the inner loop of two nested ones ran its body once
 // on the outer loop's second turn).
 TEST(DiffExternal, LoopStartedRightBehindAHeldStore) {
-    const struct {
-        const char *what;
-        int path; // completions, drain included
-        std::vector<std::string> lines;
-    } rows[] = {
+    const std::vector<origin_row> rows = {
         {"inner loop", 16 + diff_drain_nops,
          {"do #2,@8", "do #3,@7", "move y:(r1),b2", "move b,x:(r0)", "nop"}},
         {"one loop", 9 + diff_drain_nops,
@@ -812,22 +792,7 @@ TEST(DiffExternal, LoopStartedRightBehindAHeldStore) {
         {"inner loop, a0 and x0", 16 + diff_drain_nops,
          {"do #2,@8", "do #3,@7", "move x:(r1),a0", "move a0,y:(r0)", "nop"}},
     };
-    for (const char *type : diff_ext_types) {
-        if (!diff_ext_fits(type, ext_program)) continue;
-        const uint32_t origin = diff_ext_program_origin(type);
-        for (uint32_t bcr : diff_ext_bcrs) {
-            for (const auto &r : rows) {
-                diff_family_case c{.what = r.what, .path = r.path};
-                for (const std::string &line : r.lines)
-                    c.lines.push_back(at_origin(line, origin));
-                const diff_result d =
-                    diff_run(type, diff_ext_apply(type, diff_family_program(c), {.place = ext_program, .bcr = bcr}));
-                const std::string where = std::string(type) + ", bcr " + std::to_string(bcr) + ", " + r.what;
-                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
-                EXPECT_EQ(d.instructions, r.path) << where;
-            }
-        }
-    }
+    run_rows_at_origins(rows, false);
 }
 
 // A word read from external X or Y (24 bits wide in memory) into a

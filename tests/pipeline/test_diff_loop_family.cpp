@@ -21,6 +21,15 @@ const atlas_family &loop_family() { return diff_family_named("loop"); }
 
 std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
 
+// The cases compared at every boundary in lockstep, then run in full: no
+// difference either way.
+void expect_agreement_in_lockstep_and_full(const std::vector<diff_family_case> &cases) {
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The completions of a program: its instructions, the repeated one
 // `count` times, and the drain.
 int path_of(int instructions, int count) {
@@ -156,10 +165,7 @@ TEST(LoopFamily, CountsFromMemoryInFull) {
          .lines = {"move #>3,x1", "move x1,x:$21", "move #$21,r2", "rep x:(r2)+", "inc a", "movec r2,r3"},
          .path = path_of(6, 3)},
     };
-    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
-    EXPECT_TRUE(steps.empty()) << failures(steps);
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
 // A count of 0: rep skips the next instruction, both words of a two-word
@@ -191,10 +197,7 @@ TEST(LoopFamily, CountOfZeroInFull) {
                    "asl b", "nop"},
          .path = 2 + 1 + 2 * 2 + 1 + diff_drain_nops},
     };
-    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
-    EXPECT_TRUE(steps.empty()) << failures(steps);
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
 // Known fault of rep: a repeated two-word instruction (each run takes a
@@ -245,9 +248,7 @@ TEST(LoopFamily, PopRightBehindItsPush) {
         {.what = "push, pop, push, pop",
          .lines = {"movec x1,ssh", "movec ssh,r3", "movec y1,ssh", "movec ssh,r4"}},
     };
-    EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
 // Pops behind pushes with more between: three pushes back to back and
@@ -272,9 +273,7 @@ TEST(LoopFamily, PopsBehindPushesWithMoreBetween) {
         {.what = "ssl written between, a nop before the pop",
          .lines = {"movec x1,ssh", "movec y1,ssl", "nop", "movec ssh,r3", "movec ssl,r4"}},
     };
-    EXPECT_TRUE(diff_family_run(cases, diff_lockstep).empty());
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
 // -- hardware loops --
