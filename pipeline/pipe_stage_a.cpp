@@ -290,9 +290,11 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     // pdb holds none, or when the instruction in decode takes the word on
     // pdb as its extension (an immediate or an address): that word is
     // operand, never an instruction.
+    // A repeated two-word instruction that runs again leaves its extension
+    // word on pdb for the next run: the fetch moves on after the last.
     const bool ext_taken = (cw_m(ctx, cw1("imm_next")) || cw_m(ctx, cw3("imm_load")) ||
                             cw_m(ctx, cw2("addr_next")) || cw_m(ctx, cw2("word1_load"))) &&
-                           !fw;
+                           !fw && !(f.rep_run && (dp_regs(ctx)[reg_lc] & 0xffff) > 1);
     // A jump's step moves the fetch on to its target whether or not decode
     // takes the word on pdb (the flush takes that word out): the first step
     // of a call that walks a second one in decode.

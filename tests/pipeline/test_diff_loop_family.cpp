@@ -200,16 +200,26 @@ TEST(LoopFamily, CountOfZeroInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
-// Known fault of rep: a repeated two-word instruction (each run takes a
-// further word as its extension word, and the pipeline goes on two words
-// late).  The instruction-level model's own runs are the reference.
-TEST(LoopFamily, DISABLED_RepeatOfATwoWordInstructionInFull) {
+// rep of a two-word instruction: every run takes the same extension word
+// (an immediate or an absolute address), and the program goes on past
+// both words after the last run; the count from the word and from a
+// register, a count of one, and the repeat as a loop's last instruction.
+TEST(LoopFamily, RepeatOfATwoWordInstructionInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "a long immediate repeated", .lines = {"rep #3", "move #>5,y1", "inc b"},
          .path = path_of(3, 3)},
+        {.what = "a count of one", .lines = {"rep #1", "move #>7,x1", "inc b", "move x1,a"},
+         .path = path_of(4, 1)},
+        {.what = "an absolute address read each run",
+         .lines = {"move #>9,x1", "move x1,x:$0030", "rep r2", "add x0,a x:$0030,x0", "inc b"},
+         .regs = {reg(reg_r2, 4)}, .path = path_of(5, 4)},
+        {.what = "an absolute address written each run",
+         .lines = {"rep #2", "move a,y:$0031", "inc a", "move y:$0031,b"}, .path = path_of(4, 2)},
+        {.what = "at a loop's end",
+         .lines = {"do #2,$46", "inc a", "rep #3", "move #>$12,x0", "dec b", "movec lc,r3"},
+         .path = 1 + 2 * (1 + 1 + 3) + 2 + diff_drain_nops},
     };
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
 // -- the system stack --
@@ -500,7 +510,8 @@ struct loop_program {
     int completions = 0;
 };
 
-// One-word data-ALU instructions and moves, and one two-word form.
+// One-word data-ALU instructions and moves (a repeat takes a two-word
+// form now and then).
 const char *const loop_plain_lines[] = {
     "inc a", "dec b", "add x0,a", "asl b", "add x1,b x:(r0)+,x0", "mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
     "move a,y:(r5)+", "tfr a,b",
@@ -543,13 +554,20 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             p.lines.push_back(line);
             p.next += 2;
             done += 1;
-        } else if (kind == 2) { // a repeat of a one-word instruction
+        } else if (kind == 2) { // a repeat of an instruction
             const int n = 1 + int(rng.below(3));
             if (memory_counts && rng.below(2))
                 p.lines.push_back(std::string(rng.below(2) ? "rep x:$3" : "rep y:$3") + std::to_string(n));
             else
                 p.lines.push_back("rep #" + std::to_string(n));
-            p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
+            if (rng.below(4) == 0) { // the two-word form repeated
+                char line[24];
+                snprintf(line, sizeof line, "move #>$%x,y1", unsigned(rng.below(0x1000)));
+                p.lines.push_back(line);
+                p.next += 1;
+            } else {
+                p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
+            }
             p.next += 2;
             done += 1 + n;
         } else { // a loop: its do's line is written once the body is laid out
