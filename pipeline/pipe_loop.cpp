@@ -272,7 +272,7 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     }
     // enddo: the loop ends where it stands; the fetch leaves it too.
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) {
-        if (dp_regs(ctx)[reg_sr] & sr_lf) loop_leave(ctx);
+        loop_leave(ctx);
         f.loop_fetch_depth = f.loop_depth;
         f.loop_word_ok = 2;
     }
@@ -289,13 +289,32 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     }
 }
 
+namespace {
+constexpr uint32_t enddo_word = 0x00008c;
+
+// An enddo fetched that has not ended the loop yet (its step in this
+// cycle, in decode, or the word on pdb when that is an instruction): the
+// loop it ends is the one the fetch is in when the fetch is in as many
+// loops as the program.
+bool enddo_ahead(cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (f.loop_fetch_depth != f.loop_depth) return false;
+    if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) return true;
+    const uint32_t a = ctx->lat.dec.dec_word_a & 0xffffff, pdb = ctx->lat.dec.pdb & 0xffffff;
+    if (a == enddo_word && f.loop_word_ok != 2) return true;
+    return pdb == enddo_word && !pipe_two_word_insn(a);
+}
+} // namespace
+
 bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     cycle_flow_signals &f = ctx->sig.flow;
     f.loop_turn = 0;
     if (!f.loop_fetch_depth) return false;
     const cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_fetch_depth);
     if ((ctx->lat.fetch_next_pc & 0xffff) != t.la) return false;
-    if (t.forever || t.left > 1) {
+    // An enddo on its way ends the loop: the fetch goes on past la (at la
+    // itself it is not fetched yet, and the turn back stands).
+    if ((t.forever || t.left > 1) && !enddo_ahead(ctx)) {
         f.loop_turn = 1;
         *target = t.start;
         return true;

@@ -430,8 +430,7 @@ TEST(LoopFamily, NestedLoopsInFull) {
 
 // enddo ends the loop it stands in (lc, la and the flags back from the
 // stack), and the rest of the body runs once more as straight code; in an
-// inner loop the outer one goes on.  (enddo three words or more before
-// la: nearer, the fetch has gone back to the loop start already.)
+// inner loop the outer one goes on.
 TEST(LoopFamily, EnddoInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "enddo in the first turn",
@@ -443,6 +442,33 @@ TEST(LoopFamily, EnddoInFull) {
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// enddo less than three words before la: the fetch decides la's turn
+// before enddo's step, and goes on past la all the same.  enddo at la on
+// a turn that is not the last goes back to the start with the loop ended,
+// and the second enddo there, outside any loop, still pops two entries
+// (the stack underflows) in both models.
+TEST(LoopFamily, EnddoNearLaInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "two words before la",
+         .lines = {"do #3,$46", "inc a", "enddo", "dec b", "asl a", "add x1,b", "movec lc,r3"},
+         .path = 7 + diff_drain_nops},
+        {.what = "one word before la",
+         .lines = {"do #3,$45", "inc a", "enddo", "dec b", "asl a", "add x1,b", "movec sp,r3"},
+         .path = 7 + diff_drain_nops},
+        {.what = "at la", .lines = {"do #3,$44", "inc a", "enddo", "dec b", "asl a", "movec la,r3"},
+         .path = 6 + diff_drain_nops},
+        {.what = "before a two-word la", .lines = {"do #3,$46", "inc a", "enddo", "move #>3,x1", "asl a", "movec sr,r3"},
+         .path = 6 + diff_drain_nops},
+        {.what = "one word before an inner la, the outer la after it",
+         .lines = {"do #2,$48", "do #3,$47", "inc a", "enddo", "dec b", "asl a", "nop", "movec lc,r3"},
+         .path = 1 + 2 * (1 + 4) + 2 + diff_drain_nops},
+        {.what = "two words before la, in a loop of one turn",
+         .lines = {"do #1,$46", "inc a", "enddo", "dec b", "asl a", "tfr a,b", "movec sp,r3"},
+         .path = 7 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
 // do forever: la from the extension word, la with lc and the start with
