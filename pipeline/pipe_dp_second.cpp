@@ -12,6 +12,7 @@
 #include "core/core_regs.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_regcode.h"
 
 void pipe_dp_late_classes(cycle_ctx *ctx) {
@@ -60,6 +61,10 @@ void write_port(cycle_ctx *ctx) {
         dp_regs(ctx)[reg_vba] = (dp_regs(ctx)[reg_vba] & ~0xffu) | low;
         break;
     }
+    case reg_la:
+        pipe_loop_la_written(ctx, w.wr_value & 0xffff);
+        core_write_reg(reg_la, w.wr_value);
+        break;
     default: core_write_reg(d.wr_reg, w.wr_value); break;
     }
     d.wr_from_bus = d.late_dst_ctl || w.periph_rd_addr != 0;
@@ -128,6 +133,7 @@ void loop_registers(cycle_ctx *ctx) {
     const uint32_t *r = dp_regs(ctx);
     if (d.t_la_wr && !ctx->sig.flow.agu_wait) core_write_reg(reg_la, w.la_next);
     if (d.t_lc_wr) {
+        pipe_loop_lc_written(ctx, r[reg_lc], w.lc_next);
         core_write_reg(reg_lc, w.lc_next);
         if ((w.lc_next & 0xfffe) || ((w.lc_next & 0xff0000) && !d.t_count16)) d.lc_is_one = 0;
     }

@@ -335,6 +335,20 @@ void pipe_loop_fetch_went(cycle_ctx *ctx) {
     f.loop_turn = 0;
 }
 
+void pipe_loop_lc_written(cycle_ctx *ctx, uint32_t before, uint32_t after) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.loop_depth || f.loop_fetch_depth != f.loop_depth) return;
+    cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+    const int left = int(t.left) + int(after & 0xffff) - int(before & 0xffff);
+    t.left = uint16_t(left < 0 ? 0 : left);
+}
+
+void pipe_loop_la_written(cycle_ctx *ctx, uint32_t la) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.loop_depth || f.loop_fetch_depth != f.loop_depth) return;
+    loop_top(f, f.loop_depth).la = uint16_t(la);
+}
+
 namespace {
 bool fetch_turn_at(cycle_ctx *ctx, uint32_t at, uint32_t *target) {
     const uint32_t next = ctx->lat.fetch_next_pc;

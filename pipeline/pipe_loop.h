@@ -37,6 +37,11 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target);
 // Second half, when the fetch address is loaded: the turn decided above
 // was taken (one turn fewer left, or the fetch has left the loop).
 void pipe_loop_fetch_went(cycle_ctx *ctx);
+// A move has written lc (from `before` to `after`) or la: the fetch's copy
+// of the innermost loop follows, keeping the turns it has begun ahead of
+// the program.
+void pipe_loop_lc_written(cycle_ctx *ctx, uint32_t before, uint32_t after);
+void pipe_loop_la_written(cycle_ctx *ctx, uint32_t la);
 // After a pipeline restart at pc: the fetch's record of the loops it is in,
 // from the pipeline's own la, lc, sr and system stack (none when sr's loop
 // flag is clear, or when the top of the stack is not the innermost loop's

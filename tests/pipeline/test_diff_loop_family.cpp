@@ -726,13 +726,33 @@ TEST(LoopFamily, DataRegisterIntoAControlRegisterBeforeAnXReadInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Known fault of the pipeline: a move into lc or la as a loop's last
-// instruction.  Fast mode counts the turn at la first and then takes the
-// move (lc 1 ends the loop at the next turn's end; la moved to the start
-// makes a loop of one word there); the pipeline's fetch has decided the
-// turn from its own copy of the loop before the move lands, so it turns
-// back once more or too early.  A move of lc out at la and a jump at la
-// agree (MoveOutOfLcAndJumpAtLaInFull, below).
+// A move into lc or la early in a long loop body: the fetch's copy of the
+// loop follows the write (lc 1 ends the loop at this turn's end; la moved
+// nearer makes the turns end there, and the loop ends there too).
+TEST(LoopFamily, MoveIntoLoopRegistersInTheBodyInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "movec into lc early in a long body",
+         .lines = {"do #5,$4a", "movec #1,lc", "inc a", "dec b", "asl a", "inc b", "tfr a,b", "nop", "nop",
+                   "movec lc,r3"},
+         .path = 1 + 8 + 1 + diff_drain_nops},
+        {.what = "movec into la early in a long body",
+         .lines = {"do #3,$4b", "movec #$48,la", "inc a", "dec b", "asl a", "inc b", "tfr a,b", "nop", "nop",
+                   "nop", "movec la,r3"},
+         .path = 1 + 3 * 7 + 3 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
+// Known fault of the pipeline: a move into lc or la less than about five
+// words before la, or at la.  Fast mode counts the turn at la with the old
+// lc and la and then takes the move (lc 1 ends the loop at the next turn's
+// end; la moved to the start makes a loop of one word there).  In the
+// pipeline the move's write lands four cycles after it entered decode, and
+// the fetch has decided the next turn at la from its own copy of the loop
+// by then, so it turns back once more or too early.  Settled: fast mode's
+// order holds; the instruction after such a move waits for its write, and
+// the words fetched with the old la are fetched again (mode 0's own
+// cycles).  Not built yet.
 TEST(LoopFamily, DISABLED_MoveIntoLoopRegistersAtLaInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "movec into lc at la",
