@@ -37,6 +37,11 @@ int core_pins_claims_address(int dev, uint32_t addr, int space);
 // cycle-accurate simulation, where the models see only bus cycles (a
 // program access is 1, a debugger's 0).
 constexpr int core_pins_bus_flag = 2;
+// The same access from the cycle model's bus port, made in the half of its
+// own address cycle: a write in a t0 half has its address and select for
+// that half's falling edge, a read in a t1 half for the t1 falling edge,
+// and the port takes a read's data from the bus word in the next cycle.
+constexpr int core_pins_port_flag = 3;
 
 // The work of the slots on a given device and type.
 void core_pins_edge(dev_state *st, const dev_type *type, core_edge edge);

@@ -138,11 +138,24 @@ void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *o
     }
 }
 
-void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y) {
+void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y, bool now) {
     int r = coproc_reg_at(group, addr, y, m.count);
     if (r < 0) return;
     coproc_wake();
     uint32_t *rec = record_of(m, group);
+    dev_state *st = cur_dev_state;
+    uint32_t *bus = st ? st->bus_pins : nullptr;
+    // The port's write in a t0 half, with no write of the record in its
+    // address cycle: the select is low for this half's falling edge.
+    if (now && bus && !(bus[bus_phase] & 1) && !(rec[rec_flight] & taken) && !(rec[rec_queue] & taken)) {
+        bus[bus_address] = addr & 0xffff;
+        bus[bus_select] = 0;
+        rec[rec_flight] = taken | select_low | (value & 0xffff);
+        uint32_t &f = per_reg_flags(group)[r];
+        f |= per_flag_changed;
+        watch(group, r, f);
+        return;
+    }
     // the first free place; a third write in one cycle takes the last
     int at = !(rec[rec_queue] & taken) ? rec_queue : rec_queue + 2;
     rec[at] = taken | (addr & 0xffff);

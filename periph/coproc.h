@@ -89,6 +89,13 @@ struct coproc_regs {
 //          the data on word 5 from the end of that cycle (the t0 half of
 //          the cycle after it)
 //
+// The cycle model's bus port hands its accesses over with the flag
+// core_pins_port_flag, in the half of their own address cycle: a write in
+// the t0 half (address and select for this half's falling edge, the data
+// from the end of the cycle through the next t0 half), a read in the t1
+// half (as the step's); the port takes the read's data from word 5 in the
+// t1 half of the next cycle.
+//
 // Up to two writes wait for their address cycle.  The record is part of
 // the state block, so a saved state keeps the accesses in flight.
 //
@@ -111,7 +118,11 @@ void coproc_pin_still(const uint32_t *record, uint32_t *bus);
 bool coproc_bus_idle(const uint32_t *record);
 // The group's program read and write through the bus record.
 void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *out, int y);
-void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y);
+// A write of the cycle model's port (`now`) made in a t0 half is in its
+// address cycle at once: address and select for this half's falling edge,
+// its data at the end of the cycle, as a queued write's a cycle later.
+void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y,
+                      bool now = false);
 // After the group's model has run the edge: the core's bus words for the
 // next one.
 void coproc_bus_edge(uint32_t *record, uint32_t *bus, core_edge edge);
@@ -151,14 +162,14 @@ template <const coproc_regs &M> struct coproc_paths {
         return 0;
     }
     static void read(int group, uint32_t addr, uint32_t *out, int flag, int y) {
-        if (flag == core_pins_bus_flag && M.bus_record)
+        if ((flag == core_pins_bus_flag || flag == core_pins_port_flag) && M.bus_record)
             coproc_bus_read(M, group, addr, out, y);
         else
             coproc_read(M, group, addr, out, y);
     }
     static void write(int group, uint32_t addr, uint32_t value, int flag, int y) {
-        if (flag == core_pins_bus_flag && M.bus_record)
-            coproc_bus_write(M, group, addr, value, y);
+        if ((flag == core_pins_bus_flag || flag == core_pins_port_flag) && M.bus_record)
+            coproc_bus_write(M, group, addr, value, y, flag == core_pins_port_flag);
         else
             coproc_write(M, group, addr, value, y);
     }

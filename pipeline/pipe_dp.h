@@ -122,7 +122,12 @@ enum dp_bus_word : int {
     bus_word_mcselxe = 2,
     bus_word_mcsely = 3,
     bus_word_mcselye = 4,
+    bus_word_mrdinh = 8,
+    bus_word_pivrd = 20,
     bus_word_pivack = 21,
+    // The peripherals' reset: the pipeline's own level once the device's
+    // power-on pulse (its first eight cycles, which the edges hold) is over.
+    bus_word_pires = 30,
 };
 // Pin groups and bits of the bare core.
 constexpr int pin_group_pmb = 9;

@@ -362,7 +362,7 @@ void select_pins(cycle_ctx *ctx) {
     pipe_dp_drive_pin(pin_group_pmb, pin_mcselxe, d.pin_sel_xe, -1);
     pipe_dp_drive_pin(pin_group_pmb, pin_mcselye, d.pin_sel_ye, -1);
     d.mrdinh = d.t_mrd_match_a || d.t_mrd_match_b;
-    pipe_dp_drive_pin(pin_group_pmb, pin_mrdinh, d.mrdinh, -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_mrdinh, d.mrdinh, bus_word_mrdinh);
     if (d.t_mcab_ld) {
         w.mcab_word = w.mcab_stage;
         pipe_dp_drive_word(pin_group_mcab, w.mcab_word, bus_word_mcab);

@@ -216,11 +216,11 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     cycle_dp_signals &d = ctx->sig.dp;
     const bool reset = cw_m(ctx, cw3("reset_insn"));
-    pipe_dp_drive_pin(pin_group_pmb, pin_pires, reset, -1);
-    if (f.vector_take) pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, true, -1);
+    pipe_dp_drive_pin(pin_group_pmb, pin_pires, reset, bus_word_pires);
+    if (f.vector_take) pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, true, bus_word_pivrd);
     if (d.t_vfetch) {
         f.vector_take = 0;
-        pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, false, -1);
+        pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, false, bus_word_pivrd);
     }
     if (f.vector_take) ctx->irq_seq_done = 0;
     if (f.irq_won && !ctx->sig.code.squash_s && !f.periph_reset) {

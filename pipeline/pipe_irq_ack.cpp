@@ -39,9 +39,11 @@ void pipe_ack_irq(cycle_ctx *ctx) {
         return;
     }
     // The step's vector cycle (pipe_irq_arbitrate.cpp) ends with the
-    // acknowledge strobe, which the next arbitration releases.
+    // acknowledge strobe, which the next arbitration releases.  The cycle
+    // model raises it where it acknowledges a request of the bus lines;
+    // its data bus half drives the word again from its own term (t1 half).
     dev_state *st = cur_dev_state;
-    if (sim_runs_fast(st->sim) && pipe_irq_bus_mode(st->sim)) {
+    if (pipe_irq_bus_mode(st->sim)) {
         if (st->bus_pins && dev_type_pin_iface_on(type) &&
             type->pin_iface->bus_words > bus_irq_ack_strobe) {
             pipe_irq_bus_touch();

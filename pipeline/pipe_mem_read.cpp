@@ -40,19 +40,22 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
     if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
         core_pins_claims_address(st->dev_num, addr, y) == 1) {
         bool fast = sim_runs_fast(st->sim);
-        if (y) {
+        if (y && fast) {
             v = st->bus_pins[bus_word_data];
             st->pin_read_pending = 1;
-        } else {
-            // the instruction-level step in cycle-accurate simulation: the
-            // group carries the read over the bus record
-            bool carried = fast && st->sim && !st->sim->fast_mode;
-            dev_bus_read(addr, &v, carried ? core_pins_bus_flag : 1);
-            if (!fast) {
-                v = st->bus_pins[bus_word_data];
-                st->pin_read_pending = 1;
-            }
+            return v;
         }
+        // The group carries the read over its bus record: the instruction-
+        // level step's in cycle-accurate simulation, and the cycle model's
+        // port's, whose select is low for this t1 half's falling edge.  The
+        // word is the register as the model drives it onto the bus word in
+        // the next cycle, where the port's data bus takes it again.
+        const int flag = !fast ? core_pins_port_flag : st->sim && !st->sim->fast_mode ? core_pins_bus_flag : 1;
+        if (y)
+            dev_bus_read_alt(addr, &v, flag);
+        else
+            dev_bus_read(addr, &v, flag);
+        if (!fast) st->pin_read_pending = 1;
         return v;
     }
     if (y)

@@ -32,7 +32,13 @@ void write_periph(const cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
     dev_state *st = cur_dev_state;
     const bool pins = dev_type_pin_iface_on(cur_dev_type) && st->bus_pins;
     if (pins && !sim_runs_fast(st->sim) && core_pins_claims_address(st->dev_num, addr, y) == 1) {
-        st->bus_pins[bus_word_data] = value;
+        // The group drives the bus cycle from its bus record: address and
+        // select for this half's falling edge, the data from the cycle's
+        // end through the next t0 half.
+        if (y)
+            dev_bus_write_alt(addr, value, core_pins_port_flag);
+        else
+            dev_bus_write(addr, value, core_pins_port_flag);
         return;
     }
     int flag = 1;

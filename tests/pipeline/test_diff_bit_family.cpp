@@ -399,11 +399,14 @@ TEST(BitFamily, BitOperationsOnTheLowerPeripheralRegistersInFull) {
     // fields set here), the carry set before btst by ori and by a btst of
     // a set bit; the word written back unchanged (both models once wrote
     // bit 31 or bit 27 of a 32-bit word to the register).
-    const std::vector<std::string> high = {"ori #1,ccr",        "movep x1,x:<<$ff90", "btst #0,x:<<$ff90",
-                                           "adc y,a",           "bset #0,x:<<$ff90",  "bchg #0,x:<<$ff90",
-                                           "bclr #0,x:<<$ff90", "btst #0,x:<<$ff90",  "btst #0,x:<<$ff90",
-                                           "adc y,b",           "movep x:<<$ff90,b1"};
-    cases.push_back({.what = "bits 24-31 at $ff90",
+    // (At $ff85: $ff90 is a register of dogwood-g's Viterbi accelerator,
+    // whose model takes the moves as bus cycles in mode 0 and does not run
+    // in fast mode.)
+    const std::vector<std::string> high = {"ori #1,ccr",        "movep x1,x:<<$ff85", "btst #0,x:<<$ff85",
+                                           "adc y,a",           "bset #0,x:<<$ff85",  "bchg #0,x:<<$ff85",
+                                           "bclr #0,x:<<$ff85", "btst #0,x:<<$ff85",  "btst #0,x:<<$ff85",
+                                           "adc y,b",           "movep x:<<$ff85,b1"};
+    cases.push_back({.what = "bits 24-31 at $ff85",
                      .words = diff_family_words_with_bits(high, {{2, 24}, {4, 31}, {5, 27}, {6, 25}}),
                      .instructions = int(high.size()),
                      .regs = {reg(reg_x1, 0x000001)},

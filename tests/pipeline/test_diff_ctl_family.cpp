@@ -452,8 +452,11 @@ TEST(CtlFamily, MovepRegisterFormsInFull) {
         {.what = "y written, read back",
          .lines = {"movep y0,y:<<$ffa3", "movep y:<<$ffa3,r2", "movep a,y:<<$ffbf", "movep y:<<$ffbf,b1",
                    "movep sr,y:<<$ff80", "movep y:<<$ff80,x0"}},
+        // (Not at $ff90, a register of dogwood-g's Viterbi accelerator: its
+        // model takes the moves as bus cycles in mode 0 and does not run in
+        // fast mode.)
         {.what = "read into an address register used at once",
-         .lines = {"move #>$21,x0", "movep x0,x:<<$ff90", "movep x:<<$ff90,r4", "move x:(r4)+,a1"}},
+         .lines = {"move #>$21,x0", "movep x0,x:<<$ff85", "movep x:<<$ff85,r4", "move x:(r4)+,a1"}},
         {.what = "control registers", .lines = {"movep lc,x:<<$ff81", "movep x:<<$ff81,ep", "movep ep,y:<<$ff82"}},
         {.what = "at $ffc0-$ffff",
          .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,a1", "movep b,y:<<$ffe1", "movep y:<<$ffe1,r3",

@@ -33,6 +33,8 @@
 #include "kernel/group_ops.h"
 #include "kernel/interp_link.h"
 #include "kernel/mem_space.h"
+#include "pipeline/pipe_atlas.h"
+#include "pipeline/sim_mode.h"
 #include "platform/headless.h"
 #include "program_fixture.h"
 #include "viac_decode_ref.h"
@@ -440,7 +442,8 @@ class ViacBusTiming : public testing::Test {
 };
 
 // A program writes and reads registers of both blocks of a dogwood-g (the
-// accelerator's at x:$ff90, the cipher coprocessor's at x:$ffc8).  Each
+// accelerator's at x:$ff90, the cipher coprocessor's at x:$ffc8), run by
+// the instruction-level step and by the cycle model's pipeline.  Each
 // access meets the sampling points the models take it at:
 //
 //   write  address and select for the t0 falling edge (slot 48) of cycle
@@ -450,7 +453,9 @@ class ViacBusTiming : public testing::Test {
 //          n only, never in a t0 half; the register's data on word 5 after
 //          the t1 rising edge (slot 51) of n+1, in the accelerator's read
 //          form (vmr written $ffff reads back $07f3)
-TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
+//
+// Neither inhibits a read (word 8): no read follows an external write.
+void accesses_meet_the_sampling_points(bus_trace &trace) {
     struct access {
         bool read;
         uint32_t addr, value; // a read: the value the program must get
@@ -470,7 +475,7 @@ TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
     };
     ASSERT_EQ(dev_create(0, "dogwood-g"), 1);
     dev_select(0);
-    trace_.viac_group = viac_group(0);
+    trace.viac_group = viac_group(0);
     cmd_run_line(0, "display off");
     uint32_t pc = 0xa0;
     auto line = [&](const std::string &text, uint32_t words) {
@@ -495,7 +500,7 @@ TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
 
     for (const access &a : accesses) {
         SCOPED_TRACE((a.read ? "read of " : "write of ") + hex(a.addr));
-        const std::vector<size_t> t0 = trace_.selected(1, a.addr), t1 = trace_.selected(3, a.addr);
+        const std::vector<size_t> t0 = trace.selected(1, a.addr), t1 = trace.selected(3, a.addr);
         // Each address is written and read at most once: a select for a
         // t0 falling edge is the write's, one for a t1 falling edge the
         // read's, and there are no others.
@@ -507,26 +512,139 @@ TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
         if (!a.read) {
             ASSERT_EQ(t0.size(), 1u) << "one address cycle";
             const size_t n = t0[0];
-            ASSERT_LT(n + 1, trace_.cycles.size());
-            EXPECT_EQ(trace_.cycles[n][3].w[5] & 0xffff, a.value) << "data at the end of cycle n";
-            EXPECT_EQ(trace_.cycles[n + 1][0].w[5] & 0xffff, a.value) << "data in the t0 half of n+1";
-            EXPECT_EQ(trace_.cycles[n + 1][1].w[5] & 0xffff, a.value) << "data at slot 48 of n+1";
+            ASSERT_LT(n + 1, trace.cycles.size());
+            EXPECT_EQ(trace.cycles[n][3].w[5] & 0xffff, a.value) << "data at the end of cycle n";
+            EXPECT_EQ(trace.cycles[n + 1][0].w[5] & 0xffff, a.value) << "data in the t0 half of n+1";
+            EXPECT_EQ(trace.cycles[n + 1][1].w[5] & 0xffff, a.value) << "data at slot 48 of n+1";
             continue;
         }
         ASSERT_EQ(t1.size(), 1u) << "one address cycle";
         const size_t n = t1[0];
-        ASSERT_LT(n + 1, trace_.cycles.size());
-        EXPECT_EQ(trace_.cycles[n + 1][2].w[5] & 0xffff, a.value) << "the data on word 5 in the t1 half of n+1";
+        ASSERT_LT(n + 1, trace.cycles.size());
+        EXPECT_EQ(trace.cycles[n + 1][2].w[5] & 0xffff, a.value) << "the data on word 5 in the t1 half of n+1";
         EXPECT_EQ(word(0, space_x, a.dest), a.value) << "what the program got";
     }
     // The debugger's view is not the bus read form.
     EXPECT_EQ(reg(0, "vmr"), 0xffffu);
     EXPECT_EQ(reg(0, "vptr"), 0x1234u);
     EXPECT_EQ(reg(0, "encwsr"), 2u);
-    // The instruction-level step never inhibits a read.
-    for (const auto &cycle : trace_.cycles)
+    for (const auto &cycle : trace.cycles)
         for (const bus_row &r : cycle)
             ASSERT_EQ(r.w[8], 0u);
+}
+
+TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
+    accesses_meet_the_sampling_points(trace_);
+}
+
+// The cycle model's own run of every word (no instruction-level stand-in):
+// its bus port hands the accesses to the groups in their address cycles.
+class ViacPipelineBusTiming : public ViacBusTiming {
+  protected:
+    void SetUp() override {
+        ViacBusTiming::SetUp();
+        saved_present_ = pipe_cycle_model_present;
+        saved_fallback_ = pipe_cycle_fallback;
+        pipe_cycle_model_present = 1;
+        pipe_cycle_fallback = 0;
+    }
+    void TearDown() override {
+        ViacBusTiming::TearDown();
+        pipe_cycle_model_present = saved_present_;
+        pipe_cycle_fallback = saved_fallback_;
+    }
+    int saved_present_ = 0, saved_fallback_ = 0;
+};
+
+TEST_F(ViacPipelineBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
+    ASSERT_EQ(dev_create(0, "dogwood-g"), 1);
+    ASSERT_FALSE(sim_runs_fast(state(0)->sim));
+    dev_delete_all();
+    accesses_meet_the_sampling_points(trace_);
+    // The models' power-on reset ended after the first eight cycles: the
+    // pipeline drives the reset word itself.
+    ASSERT_GT(trace_.cycles.size(), 9u);
+    EXPECT_EQ(trace_.cycles[2][1].w[30], 1u);
+    EXPECT_EQ(trace_.cycles[9][1].w[30], 0u);
+    EXPECT_EQ(trace_.cycles.back()[3].w[30], 0u);
+}
+
+// A word the stages do not carry runs at instruction level (the fallback
+// of dspsim) and makes its own accesses: a peripheral's reach the model
+// as the instruction-level step's do in cycle-accurate simulation (a
+// write's address and select for the next t0 falling edge, a read's for
+// this t1 falling edge), not only its register view.  movep from memory
+// at a long absolute address into encwsr, and back out of it into memory
+// at a long absolute address; the same program wherever the stages carry
+// those words.
+TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
+    pipe_cycle_fallback = 1;
+    new_device(0, "dogwood-g");
+    trace_.viac_group = viac_group(0);
+    const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
+                           "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
+                           "p:$a5 nop",              "p:$a6 movep x:$1234,x:$ffcd",
+                           "p:$a8 rep #8",           "p:$a9 nop",
+                           "p:$aa movep x:$ffcd,x:$1240", "p:$ac rep #8",
+                           "p:$ad nop",              "p:$ae jmp $ae"};
+    for (const char *l : lines)
+        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    cmd_run_line(0, "change x:$1234 $3");
+    cmd_run_line(0, "change pc $a0");
+    const bool carried = pipe_cycle_model_carries(word(0, space_p, 0xa6)) &&
+                         pipe_cycle_model_carries(word(0, space_p, 0xaa));
+    SCOPED_TRACE(carried ? "the stages carry both moves" : "a move through the fallback");
+    go_to(0xae);
+    ASSERT_EQ(state(0)->pc, 0xaeu);
+    EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 1u) << "the write's address cycle";
+    EXPECT_EQ(trace_.selected(3, 0xffcd).size(), 1u) << "the read's address cycle";
+    EXPECT_EQ(reg(0, "encwsr"), 3u);
+    EXPECT_EQ(word(0, space_x, 0x1240), 3u) << "what the program got";
+}
+
+// The cipher coprocessor's request (line 7, bit 7 of word 18) that enabling
+// raises, taken by the pipeline while the program waits in a loop with a
+// step at which the fetch may turn to the vector: the vector strobe (word
+// 20) beside the acknowledge select (bit 7 of word 23), the model's
+// vector number $4E / 2 on word 22 in that cycle, then the acknowledge
+// strobe (word 21), which drops the request.  The handler counts in r7.
+TEST_F(ViacPipelineBusTiming, TheCipherRequestTakesTheVectorCycle) {
+    new_device(0, "dogwood-g");
+    trace_.viac_group = viac_group(0);
+    const char *lines[] = {"p:$a0 movep #$c000,x:$fffe", "p:$a2 move #0,r7",
+                           "p:$a3 bclr #0,x:$30",        "p:$a4 andi #$fc,mr",
+                           "p:$a5 movep #1,x:$ffcc",     "p:$a7 rep #8",
+                           "p:$a8 nop",                  "p:$a9 movep #2,x:$ffcd",
+                           "p:$ab nop",                  "p:$ac jclr #0,x:$30,$ab",
+                           "p:$ae jmp $ae",              "p:$4e bset #0,x:$30",
+                           "p:$4f move (r7)+"};
+    for (const char *l : lines)
+        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    cmd_run_line(0, "change pc $a0");
+    go_to(0xae);
+    ASSERT_EQ(state(0)->pc, 0xaeu);
+    EXPECT_EQ(reg(0, "r7"), 1u) << "one interrupt";
+    EXPECT_EQ(reg(0, "encen"), 1u);
+    EXPECT_EQ(reg(0, "encwsr"), 2u);
+    const auto &cycles = trace_.cycles;
+    size_t vector_cycle = 0;
+    for (size_t n = 1; n < cycles.size() && !vector_cycle; n++) {
+        const uint32_t *w = cycles[n][1].w;
+        if (w[20] == 1 && (w[23] & 0x80)) vector_cycle = n;
+    }
+    ASSERT_NE(vector_cycle, 0u) << "no vector cycle";
+    const size_t n = vector_cycle;
+    EXPECT_EQ(cycles[n - 1][3].w[18] & 0x80, 0u) << "the line requested before the vector cycle";
+    EXPECT_EQ(cycles[n][1].w[22] & 0x7f, 0x4eu / 2) << "the model's vector number";
+    size_t ack = 0;
+    for (size_t m = n; m < cycles.size() && !ack; m++)
+        for (const bus_row &r : cycles[m])
+            if (r.w[21] == 1) ack = m;
+    ASSERT_NE(ack, 0u) << "no acknowledge strobe";
+    size_t high = 0;
+    for (size_t m = ack; m < cycles.size() && m < ack + 4 && !high; m++)
+        if (cycles[m][3].w[18] & 0x80) high = m;
+    EXPECT_NE(high, 0u) << "the acknowledge drops the request";
 }
 
 // The request of processing complete on bit 6 of word 18 (dogwood-g) is
