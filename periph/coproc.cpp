@@ -138,7 +138,8 @@ void coproc_bus_read(const coproc_regs &m, int group, uint32_t addr, uint32_t *o
     }
 }
 
-void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y, bool now) {
+void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t value, int y,
+                      bool now) {
     int r = coproc_reg_at(group, addr, y, m.count);
     if (r < 0) return;
     coproc_wake();
@@ -147,7 +148,8 @@ void coproc_bus_write(const coproc_regs &m, int group, uint32_t addr, uint32_t v
     uint32_t *bus = st ? st->bus_pins : nullptr;
     // The port's write in a t0 half, with no write of the record in its
     // address cycle: the select is low for this half's falling edge.
-    if (now && bus && !(bus[bus_phase] & 1) && !(rec[rec_flight] & taken) && !(rec[rec_queue] & taken)) {
+    if (now && bus && !(bus[bus_phase] & 1) && !(rec[rec_flight] & taken) &&
+        !(rec[rec_queue] & taken)) {
         bus[bus_address] = addr & 0xffff;
         bus[bus_select] = 0;
         rec[rec_flight] = taken | select_low | (value & 0xffff);

@@ -50,7 +50,9 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
         // port's, whose select is low for this t1 half's falling edge.  The
         // word is the register as the model drives it onto the bus word in
         // the next cycle, where the port's data bus takes it again.
-        const int flag = !fast ? core_pins_port_flag : st->sim && !st->sim->fast_mode ? core_pins_bus_flag : 1;
+        const int flag = !fast                            ? core_pins_port_flag
+                         : st->sim && !st->sim->fast_mode ? core_pins_bus_flag
+                                                          : 1;
         if (y)
             dev_bus_read_alt(addr, &v, flag);
         else
