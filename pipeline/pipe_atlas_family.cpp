@@ -74,11 +74,9 @@ constexpr int16_t ctl_classes[] = {
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
-// address register in modes 0-4, for a peripheral register read into
-// memory at a long absolute address and for an immediate written into the
-// peripheral register; memory read into a peripheral register at a long
-// address, (Rn+Nn) and -(Rn) are not yet (three steps, whose middle state
-// of decode B2 only the fixed rows may take).
+// address register in modes 0-4, for a long absolute address in both
+// directions and for an immediate written into the peripheral register;
+// (Rn+Nn) and -(Rn) are not yet.
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177;
 }
@@ -89,8 +87,7 @@ constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
 bool movep_memory_designed(uint32_t word) {
     const uint32_t field = (word >> 8) & 0x3f;
     const uint32_t mode = (word >> 11) & 7;
-    return mode <= 4 || (field == movep_field_long && !(word & 0x8000)) ||
-           (field == movep_field_imm && (word & 0x8000));
+    return mode <= 4 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 
 // The steps: the timing row's count, or the generic reading's address step
@@ -104,9 +101,12 @@ bool movep_memory_designed(uint32_t word) {
 // extension word is the unit-1 word's operand, not an immediate.
 //
 // movep between a peripheral register and memory reads its first operand
-// in one step and writes the second in the next (at a long address the
-// first also takes the extension word).  The immediate is written in the
-// one step that takes it (and one past the word).
+// in one step and writes the second in the next.  At a long address it
+// takes three steps in both directions (b3 cannot tell them apart): memory
+// first takes the extension word in the first, reads in the second and
+// writes in the third; peripheral first reads in the first (taking the
+// word), writes in the second and has an empty third.  The immediate is
+// written in the one step that takes it (and one past the word).
 void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     const int steps = pipe_atlas_insn_steps(d);
     if (steps > sum.steps) sum.steps = uint8_t(steps);
@@ -121,15 +121,15 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
             return;
         }
         const bool ext = field == movep_field_long;
-        atlas_access from = pipe_atlas_access_of(d.move_operand[0], false);
-        atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext);
+        atlas_access from = pipe_atlas_access_of(d.move_operand[0], ext && (word & 0x8000));
+        atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext && !(word & 0x8000));
         to.write = 1;
         sum.access = {from, to};
         const auto key = [](const atlas_access &a) {
             return std::tuple(a.space, a.write, a.kind, a.rn, a.offset, a.update, a.subtract, a.value);
         };
         if (key(to) < key(from)) std::swap(sum.access[0], sum.access[1]);
-        sum.steps = 2;
+        sum.steps = ext ? 3 : 2;
         return;
     }
     if (d.kind != insn_lua && d.kind != insn_lra) return;

@@ -25,7 +25,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
-    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate and a peripheral read into memory at a long address take their two words' steps"},
+    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion"},
     {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
@@ -65,13 +65,16 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     // writes in a second: one cycle beyond a move's count, after the
     // instruction's completion.
     // With an extension word: the immediate is written in the step that
-    // takes it, and a peripheral read first is written to memory at the
-    // word's address in the second step, the word's own (no cycle more).
+    // takes it.  At a long address both directions take three steps: memory
+    // read first takes the word in an address step of its own, shown before
+    // the completion, then the read and the write; a peripheral read first
+    // takes the word with the read, writes in the second step and ends
+    // after an empty third (one cycle more).
     const insn_class c1 = core_insn_class(w1);
     const bool ea_memory = c1 == 65 || c1 == 176 || c1 == 177;
     const uint32_t field = (w1 >> 8) & 0x3c; // register 1-3 as 0, 5-7 as 4
     if (ea_memory && field == 0x34) return {0, 0};
-    if (ea_memory && field == 0x30 && !(w1 & 0x8000)) return {0, 0};
+    if (ea_memory && field == 0x30) return (w1 & 0x8000) ? address_step{1, 1} : address_step{0, 1};
     if (ea_memory || c1 == 66 || c1 == 180) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)

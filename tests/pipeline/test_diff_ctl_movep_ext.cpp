@@ -1,7 +1,8 @@
 // The cycle model against fast mode on movep with an extension word (an
 // immediate into a peripheral register, the usual set-up of a peripheral,
-// and a peripheral register read into X or Y memory at a long absolute
-// address), the peripherals of X and Y at $ffc0-$ffff and at $ff80-$ffbf.
+// and a peripheral register and X or Y memory at a long absolute address
+// in both directions), the peripherals of X and Y at $ffc0-$ffff and at
+// $ff80-$ffbf.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,28 @@ TEST(CtlMovepExt, PeripheralIntoLongAbsoluteMemoryInFull) {
                    "move y:$1234,a1", "move x:$77,b1"}},
         {.what = "written, then read by the next instruction",
          .lines = {"movep x1,x:<<$ffc4", "movep x:<<$ffc4,y:$20", "move y:$20,a1"}},
+    });
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// X or Y memory at a long absolute address into a peripheral register,
+// both ranges, read back by the very next instruction (a Y peripheral
+// register through memory: the read straight into a register is an open
+// fault of every movep from memory, CtlFamily's disabled case); back to
+// back with the other direction and with the immediate.
+TEST(CtlMovepExt, LongAbsoluteMemoryIntoAPeripheralInFull) {
+    const std::vector<std::string> bad = run_cases({
+        {.what = "x and y memory to x peripherals at $ffc0-$ffff",
+         .lines = {"move x1,x:$1234", "move y1,y:$0", "movep x:$1234,x:<<$ffe0", "movep x:<<$ffe0,a1",
+                   "movep y:$0,x:<<$ffe4", "movep x:<<$ffe4,b1"}},
+        {.what = "x memory to a y peripheral at $ffc0-$ffff",
+         .lines = {"move x1,x:$40", "movep x:$40,y:<<$ffe1", "movep y:<<$ffe1,x:(r0)", "move x:(r0),a1"}},
+        {.what = "the $ff80-$ffbf range, x and y",
+         .lines = {"move x1,x:$0", "move y1,y:$1234", "movep x:$0,x:<<$ff85", "movep y:$1234,y:<<$ffa3",
+                   "movep x:<<$ff85,a1", "movep y:<<$ffa3,y:(r5)", "move y:(r5),b1"}},
+        {.what = "back to back with the other direction and the immediate",
+         .lines = {"move x1,x:$20", "movep x:$20,x:<<$ffc4", "movep x:<<$ffc4,y:$21", "movep #$13579b,x:<<$ffe0",
+                   "movep y:$21,x:<<$ff85", "move y:$21,a1", "movep x:<<$ff85,b1"}},
     });
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
