@@ -573,33 +573,32 @@ TEST_F(ViacPipelineBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
 // of dspsim) and makes its own accesses: a peripheral's reach the model
 // as the instruction-level step's do in cycle-accurate simulation (a
 // write's address and select for the next t0 falling edge, a read's for
-// this t1 falling edge), not only its register view.  movep from memory
-// at a long absolute address into encwsr, and back out of it into memory
-// at a long absolute address; the same program wherever the stages carry
-// those words.
+// this t1 falling edge), not only its register view.  bset at a long
+// absolute address on encwsr reads it and writes it back with bit 0 set,
+// between the pipeline's own write of 2 and read of the result.
 TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     pipe_cycle_fallback = 1;
     new_device(0, "dogwood-g");
     trace_.viac_group = viac_group(0);
     const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
                            "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
-                           "p:$a5 nop",              "p:$a6 movep x:$1234,x:$ffcd",
+                           "p:$a5 nop",              "p:$a6 movep #2,x:$ffcd",
                            "p:$a8 rep #8",           "p:$a9 nop",
-                           "p:$aa movep x:$ffcd,x:$1240", "p:$ac rep #8",
-                           "p:$ad nop",              "p:$ae jmp $ae"};
+                           "p:$aa bset #0,x:>$ffcd", "p:$ac rep #8",
+                           "p:$ad nop",              "p:$ae movep x:$ffcd,x:$23",
+                           "p:$b0 rep #8",           "p:$b1 nop",
+                           "p:$b2 jmp $b2"};
     for (const char *l : lines)
         cmd_run_line(0, (std::string("asm ") + l).c_str());
-    cmd_run_line(0, "change x:$1234 $3");
+    ASSERT_FALSE(pipe_cycle_model_carries(word(0, space_p, 0xaa)))
+        << "the stages carry bset at a long address now: take a word they do not";
     cmd_run_line(0, "change pc $a0");
-    const bool carried = pipe_cycle_model_carries(word(0, space_p, 0xa6)) &&
-                         pipe_cycle_model_carries(word(0, space_p, 0xaa));
-    SCOPED_TRACE(carried ? "the stages carry both moves" : "a move through the fallback");
-    go_to(0xae);
-    ASSERT_EQ(state(0)->pc, 0xaeu);
-    EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 1u) << "the write's address cycle";
-    EXPECT_EQ(trace_.selected(3, 0xffcd).size(), 1u) << "the read's address cycle";
+    go_to(0xb2);
+    ASSERT_EQ(state(0)->pc, 0xb2u);
+    EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 2u) << "the two writes' address cycles";
+    EXPECT_EQ(trace_.selected(3, 0xffcd).size(), 2u) << "the two reads' address cycles";
     EXPECT_EQ(reg(0, "encwsr"), 3u);
-    EXPECT_EQ(word(0, space_x, 0x1240), 3u) << "what the program got";
+    EXPECT_EQ(word(0, space_x, 0x23), 3u) << "what the program got";
 }
 
 // The cipher coprocessor's request (line 7, bit 7 of word 18) that enabling
