@@ -307,6 +307,40 @@ TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
     std::filesystem::remove_all(dir_name);
 }
 
+// The cycle model's pipeline runs the program (as dspsim with
+// DSP_CYCLE_MODEL=1, words the stages do not carry at instruction level).
+// It takes an interrupt only behind a plain instruction, and the
+// program waits in a loop of one bit-test jump: the test moves the wait
+// into a loop with a nop (jmp to it from the wait's address, back after
+// it), everything else as the program has it.
+// Open fault, recorded: the request is taken (r7 1), the accelerator
+// stores every step's decisions (vdoca at the end of the output) and the
+// program reaches its end, but the traceback run by the cycle model
+// leaves the result words at y:$100 all 0 (instruction level: the
+// message).  Not yet found.
+TEST_P(ViacProgram, DISABLED_TheCycleModelDecodesTheBlockAsItppDoes) {
+    const program_case &c = GetParam();
+    const int present = pipe_cycle_model_present, fallback = pipe_cycle_fallback;
+    pipe_cycle_model_present = pipe_cycle_fallback = 1;
+    make(0, c.type, c.program, blk());
+    ASSERT_FALSE(sim_runs_fast(state(0)->sim));
+    const char *lines[] = {"p:$c7 jmp $110", "p:$110 nop", "p:$111 jclr #0,x:$30,$110", "p:$113 jmp $c9"};
+    for (const char *l : lines)
+        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    cmd_run_line(0, "change pc $a0");
+    const uint32_t stops[2] = {stop_pc, stop_pc};
+    const bool ended = step_to_stops({0}, stops, 60000);
+    pipe_cycle_model_present = present;
+    pipe_cycle_fallback = fallback;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result(0), packed(blk().itpp_bits, blk().steps));
+    EXPECT_EQ(result(0), message_words());
+    EXPECT_EQ(reg(0, "r7"), 1u) << "one interrupt of processing complete";
+    const uint32_t *bus = state(0)->bus_pins;
+    EXPECT_EQ(bus[22] & 0x7f, c.vector / 2);
+    EXPECT_NE(bus[18] & (1u << c.line), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, ViacProgram, testing::ValuesIn(program_cases),
                          [](const testing::TestParamInfo<program_case> &i) {
                              return std::string(i.param.type).substr(8) + "_" + i.param.code->name;
