@@ -232,6 +232,17 @@ void core_ack_interrupt(int group, int32_t vector) {
 
 namespace {
 
+// The request lines at bits 26-29 of group 0 (dogwood-q's int_ pins)
+// idle high and request on a falling edge; the type's initial image
+// leaves them undriven (not known, level 0).  An undriven line reads as
+// idle, so that the first time a pin file or an edit drives one low is an
+// edge, as for irqa.
+constexpr uint32_t undriven_high_lines = 0x3c000000;
+
+inline uint32_t group0_levels(const pin_group &g) {
+    return g.levels | (~g.known & undriven_high_lines);
+}
+
 // Group 0's levels taken as the sampled lines under `mask`: a low reset pin
 // holds the reset, a low 0x20 line asks for the non-maskable interrupt.
 inline void take_pin_levels(cycle_ctx *ctx, uint32_t levels, uint32_t mask, sim_control *sim) {
@@ -249,7 +260,7 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
     uint32_t mask = core_irq_pin_mask(type ? type->deriv_bit : 0x1);
     uint32_t levels = 0xffffffff;
     if (st && dev_pins(st) && type && type->pin_group_count > 0)
-        levels = dev_pins(st)[0].cur.levels;
+        levels = group0_levels(dev_pins(st)[0].cur);
     take_pin_levels(ctx, levels, mask, sim);
     // Last: the edge sampling only sets further pending bits.
     pipe_sample_irq_pins(ctx);
@@ -258,7 +269,7 @@ void core_sample_interrupt_pins(cycle_ctx *ctx, sim_control *sim) {
 bool core_sampling_settled(const cycle_ctx *ctx) {
     const pin_group_pair *pins = dev_pins(cur_dev_state);
     int groups = pins ? core_cur.pin_groups : 0;
-    uint32_t levels = groups > 0 ? pins[0].cur.levels : 0xffffffff;
+    uint32_t levels = groups > 0 ? group0_levels(pins[0].cur) : 0xffffffff;
     uint32_t now = levels & core_cur.irq_pin_mask;
     // take_pin_levels would store what is there, hold no reset and raise
     // no request that is not pending already; no edge on a device line.
@@ -276,7 +287,7 @@ void core_sample_bound_pins(cycle_ctx *ctx) {
     // The binding's type facts stand for the current type.
     const pin_group_pair *pins = dev_pins(cur_dev_state);
     int groups = pins ? core_cur.pin_groups : 0;
-    uint32_t levels = groups > 0 ? pins[0].cur.levels : 0xffffffff;
+    uint32_t levels = groups > 0 ? group0_levels(pins[0].cur) : 0xffffffff;
     uint32_t prev = ctx->pin_levels;
     take_pin_levels(ctx, levels, core_cur.irq_pin_mask, core_cur.sim);
     uint32_t now = ctx->pin_levels;

@@ -210,8 +210,11 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             q.done = true;
             ctx_of(dev)->irq_pend_a |= q.pend_a;
             ctx_of(dev)->irq_pend_b |= q.pend_b;
-            if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0)
+            if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0) {
+                // Driven low, as a pin file drives them: known from now on.
                 dev_pin_cur(dev_states[dev], 0).levels &= ~q.pins_low;
+                dev_pin_cur(dev_states[dev], 0).known |= q.pins_low;
+            }
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
         }
         dev_step_cycle(dev);

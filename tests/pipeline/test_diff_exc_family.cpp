@@ -431,6 +431,30 @@ TEST(ExcFamily, FurtherSourcesOfDogwoodQAndJ) {
     }
 }
 
+// dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
+// one is driven low after power-up is a falling edge, which enters the
+// pin's vector in both models.  (They start undriven, and an undriven
+// line read as low took no edge from that first drive.)
+TEST(ExcFamily, DogwoodQIntPinsRequestOnTheirFirstFall) {
+    struct row {
+        uint32_t pin, vector;
+    };
+    const row rows[] = {{1u << 26, 0x24}, {1u << 27, 0x60}, {1u << 28, 0x64}, {1u << 29, 0x62}};
+    for (const row &r : rows) {
+        for (int cycle = 3; cycle < 9; cycle += 2) {
+            diff_program p;
+            p.lines = ten_incs;
+            p.code = {{r.vector, {"inc b", "asl a"}}};
+            p.path = int(ten_incs.size()) + 2 + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            p.irqs = {diff_irq{0, cycle, r.vector, r.pin}};
+            char where[64];
+            snprintf(where, sizeof where, "vector $%02x, cycle %d", unsigned(r.vector), cycle);
+            expect_one_entry(diff_run("dogwood-q", p), where);
+        }
+    }
+}
+
 } // namespace
 namespace {
 
