@@ -428,6 +428,18 @@ void h_stop(const fsim_insn &) {
     if (!irqa_high && sim) sim->stop = 0;
 }
 
+// reset, as the cycle model's first step of it (pin pires): the register
+// groups are reset (kind 2: the core's priorities and pending requests
+// with them); the core's registers and the flow go on.  The simulation
+// mode stays, as at stop.
+void h_reset(const fsim_insn &) {
+    sim_control *sim = cur_dev_state ? cur_dev_state->sim : nullptr;
+    if (!fsim_cur.fast || !sim) return;
+    const uint32_t mode = sim->fast_mode;
+    dev_reset_groups(2, -1);
+    sim->fast_mode = mode;
+}
+
 void h_trap(const fsim_insn &in) {
     const decoded_insn &d = in.d;
     if (!fsim_cur.fast || !fsim_cond(d)) return;
@@ -446,8 +458,6 @@ void h_tcc(const fsim_insn &in) {
         core_alu_execute_decoded(in.alu, uint32_t(d.opcode), uint32_t(d.ext_word), 0,
                                  ctx()->regs[reg_sr]);
 }
-
-void h_nothing(const fsim_insn &) {}
 
 constexpr fsim_handler make_row(int kind) {
     switch (kind) {
@@ -497,7 +507,7 @@ constexpr fsim_handler make_row(int kind) {
     case insn_rep:
         return h_rep;
     case insn_reset:
-        return h_nothing;
+        return h_reset;
     case insn_rti:
         return h_rti;
     case insn_rts:

@@ -87,13 +87,14 @@ struct exc_watch {
     uint32_t level = 0;
     int32_t source = -2;
     uint32_t iprc = 0; // after the run
+    uint32_t mode = 0; // the simulation mode after the run
 };
 
-// Runs the lines at $40 on a device of the type in mode 0 for `cycles`
-// cycles, after the register loads, and watches the core's requests.  A
-// line "$hhhhhh" is that word as it stands.
+// Runs the lines at $40 on a device of the type in mode 0 (or in fast
+// mode) for `cycles` cycles, after the register loads, and watches the
+// core's requests.  A line "$hhhhhh" is that word as it stands.
 exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
-                    const std::vector<diff_reg> &regs, int cycles) {
+                    const std::vector<diff_reg> &regs, int cycles, uint32_t fast = 0) {
     exc_watch w;
     dev_delete_all();
     headless_install(false);
@@ -101,7 +102,7 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
     quit_on_error = 0;
     EXPECT_EQ(dev_create(0, type), 1);
     dev_make_current(0);
-    dev_states[0]->sim->fast_mode = 0;
+    dev_states[0]->sim->fast_mode = fast;
     uint32_t at = 0x40;
     for (const std::string &line : lines) {
         if (line[0] == '$') {
@@ -131,6 +132,7 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
     uint32_t v[3] = {};
     dev_reg_read(0, 0, reg_iprc, v);
     w.iprc = v[0];
+    w.mode = dev_states[0]->sim->fast_mode;
     dev_delete_all();
     return w;
 }
@@ -208,13 +210,19 @@ TEST(ExcFamily, TimingRows) {
     }
 }
 
-// In mode 0 the reset instruction resets the register groups (the core's
-// interrupt priorities among them); a program without it leaves them.
+// The reset instruction resets the register groups (the core's interrupt
+// priorities among them) in mode 0 and in fast mode, which stays in its
+// simulation mode; a program without it leaves them.
 TEST(ExcFamily, ResetInstructionResetsTheRegisterGroups) {
     const std::vector<diff_reg> regs = {diff_reg{reg_iprc, {0x3f, 0, 0}}};
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
-        EXPECT_EQ(run_mode0(type, {"nop", "reset", "nop", "nop"}, regs, 30).iprc, 0u) << type;
-        EXPECT_EQ(run_mode0(type, {"nop", "inc a", "nop", "nop"}, regs, 30).iprc, 0x3fu) << type;
+        for (uint32_t fast : {0u, 1u, 2u}) {
+            const std::string where = std::string(type) + ", mode " + std::to_string(fast);
+            const exc_watch reset = run_mode0(type, {"nop", "reset", "nop", "nop"}, regs, 30, fast);
+            EXPECT_EQ(reset.iprc, 0u) << where;
+            EXPECT_EQ(reset.mode, fast) << where;
+            EXPECT_EQ(run_mode0(type, {"nop", "inc a", "nop", "nop"}, regs, 30, fast).iprc, 0x3fu) << where;
+        }
     }
 }
 
