@@ -189,7 +189,8 @@ struct raise_at {
 // instructions completed when it was raised.
 device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> *raise = nullptr,
                       std::vector<int> *raised_after = nullptr,
-                      const std::vector<diff_edit> *edits = nullptr) {
+                      const std::vector<diff_edit> *edits = nullptr,
+                      std::vector<int> *raised_cycle = nullptr) {
     device_run r;
     dev_make_current(dev);
     const dev_debug *dbg = dev_debugs[dev];
@@ -216,6 +217,7 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                 dev_pin_cur(dev_states[dev], 0).known |= q.pins_low;
             }
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
+            if (raised_cycle) (*raised_cycle)[k] = int(dev_states[dev]->cycle_count);
         }
         dev_step_cycle(dev);
         if (dbg->hist_count != seen) {
@@ -482,7 +484,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
     for (const diff_irq &q : p.irqs)
         model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b});
     std::vector<int> raised_after(p.irqs.size(), 0);
-    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits);
+    std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
+    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised);
     const uint32_t vba = compared_word(ctx_of(1), reg_vba);
     for (size_t k = 0; k < p.irqs.size(); k++) {
         const uint32_t entry = (vba + p.irqs[k].vector) & 0xffff;
@@ -499,7 +502,19 @@ diff_result diff_run(const char *type, const diff_program &p) {
             after--;
         fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b});
     }
-    device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits);
+    device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
+    // The cycles from each request to the completion of its vector's first
+    // word, in both models.
+    for (size_t k = 0; k < p.irqs.size(); k++) {
+        const size_t first = size_t(out.irq_entries[k] + 1);
+        const bool entered = out.irq_entries[k] >= 0;
+        auto cycles = [&](const device_run &run, int raised) {
+            if (!entered || raised < 0 || first >= run.timing.done_cycles.size()) return -1;
+            return run.timing.done_cycles[first] - raised;
+        };
+        out.irq_cycles_model.push_back(cycles(model, model_raised[k]));
+        out.irq_cycles_fast.push_back(cycles(fast, fast_raised[k]));
+    }
     if (fast.timed_out)
         out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +
                                   " of " + std::to_string(count) + " instructions");

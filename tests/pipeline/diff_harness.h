@@ -107,6 +107,11 @@ struct diff_result {
     // Per request of the program: the instruction (boundary index) after
     // which the cycle model entered its vector, -1 when it never did.
     std::vector<int> irq_entries;
+    // Per request: the cycles from its raising to the completion of the
+    // vector's first word, in the cycle model and in fast mode (where it
+    // is raised at the boundary the cycle model entered behind); -1 when
+    // not entered.
+    std::vector<int> irq_cycles_model, irq_cycles_fast;
     diff_timing timing;
     bool ok() const { return differences.empty() && drained.empty(); }
     // The instruction-level model of the cycle model's device agrees with
@@ -148,6 +153,23 @@ std::vector<std::string> diff_check_timing(const diff_timing &t);
 // The cycles the run took beyond the three restart completions and its
 // instructions' counts.
 int diff_hazard_cycles(const diff_timing &t);
+
+// The cycles from an interrupt request to the completion of the first
+// instruction at its vector, per case of the exception corpus: the fewest
+// and the most over the case's programs and request times, in the cycle
+// model and in fast mode (raised at the boundary the cycle model entered
+// behind, so its figure is the counts of that instruction and of the
+// vector's first word).  `forced_by` says what sets the mode-0 span.
+struct diff_irq_timing {
+    const char *name;
+    int model_min, model_max;
+    int fast_min, fast_max;
+    const char *forced_by;
+};
+extern const diff_irq_timing diff_irq_timings[];
+extern const int diff_irq_timing_count;
+// The row of the named case, or null.
+const diff_irq_timing *diff_irq_timing_row(const char *name);
 
 // The device types every corpus runs on.  By default four: the bare core,
 // two types with the standard memory map and one with a pin-level bus.

@@ -11,6 +11,7 @@
 // the instruction completes two cycles after its last step, so that
 // cycle shows before its completion, not after.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/insn_class.h"
@@ -140,4 +141,60 @@ std::vector<std::string> diff_check_timing(const diff_timing &t) {
         }
     }
     return out;
+}
+
+// clang-format off
+const diff_irq_timing diff_irq_timings[] = {
+    {.name = "irqa in a row of increments", .model_min = 7, .model_max = 7, .fast_min = 2, .fast_max = 2,
+     .forced_by = "arbitration, take and the vector fetch behind the next one-cycle instruction; the 2 refill cycles of the flushed words"},
+    {.name = "irqb among two-word moves", .model_min = 7, .model_max = 11, .fast_min = 2, .fast_max = 2,
+     .forced_by = "a request met by a two-word instruction enters behind its end"},
+    {.name = "irqa among stalls", .model_min = 7, .model_max = 9, .fast_min = 2, .fast_max = 2,
+     .forced_by = "a stalled instruction ends later, one more behind the stall itself"},
+    {.name = "a device line of dogwood-g", .model_min = 7, .model_max = 7, .fast_min = 2, .fast_max = 2,
+     .forced_by = "as irqa: the line's pending bit set from outside"},
+    {.name = "further sources of dogwood-q and dogwood-j", .model_min = 7, .model_max = 7, .fast_min = 2, .fast_max = 2,
+     .forced_by = "as irqa: the pending bits set from outside"},
+    {.name = "the int_ pins of dogwood-q", .model_min = 8, .model_max = 8, .fast_min = 2, .fast_max = 2,
+     .forced_by = "the pin's falling edge is sampled one cycle before its pending bit"},
+    {.name = "long irqa", .model_min = 7, .model_max = 7, .fast_min = 4, .fast_max = 4,
+     .forced_by = "as a fast one to the call at the vector (fast mode: the call's 3)"},
+    {.name = "long irqb", .model_min = 7, .model_max = 7, .fast_min = 4, .fast_max = 4,
+     .forced_by = "as long irqa"},
+    {.name = "irqa and irqb at once", .model_min = 7, .model_max = 17, .fast_min = 4, .fast_max = 4,
+     .forced_by = "irqb first; irqa waits for the rti of irqb's handler"},
+    {.name = "irqb nested in the irqa handler", .model_min = 7, .model_max = 8, .fast_min = 4, .fast_max = 4,
+     .forced_by = "the higher level enters inside the handler as in a program"},
+    {.name = "masked by sr until andi", .model_min = 8, .model_max = 12, .fast_min = 4, .fast_max = 4,
+     .forced_by = "the request waits until andi has lowered the mask"},
+    {.name = "a request during a rep", .model_min = 7, .model_max = 15, .fast_min = 4, .fast_max = 4,
+     .forced_by = "the repeated instruction runs out first"},
+    {.name = "a trap inside a long handler", .model_min = 7, .model_max = 7, .fast_min = 4, .fast_max = 4,
+     .forced_by = "the request enters as long irqa; the trap comes later in its handler"},
+    {.name = "do loops, fast", .model_min = 7, .model_max = 15, .fast_min = 2, .fast_max = 2,
+     .forced_by = "inside a loop's body only behind a word before the fetch asked for la, else behind a later one"},
+    {.name = "do loops, long", .model_min = 7, .model_max = 15, .fast_min = 4, .fast_max = 4,
+     .forced_by = "as do loops, fast"},
+    {.name = "around jumps, fast", .model_min = 7, .model_max = 10, .fast_min = 2, .fast_max = 2,
+     .forced_by = "behind a jump the vector waits for the next plain instruction at its target"},
+    {.name = "around jumps, long", .model_min = 7, .model_max = 10, .fast_min = 4, .fast_max = 4,
+     .forced_by = "as around jumps, fast"},
+    {.name = "wait, fast", .model_min = 10, .model_max = 15, .fast_min = 11, .fast_max = 11,
+     .forced_by = "wait's nine steps; a request before the wait is reached waits for its last step (fast mode: wait's 10)"},
+    {.name = "wait, long", .model_min = 10, .model_max = 15, .fast_min = 13, .fast_max = 13,
+     .forced_by = "as wait, fast (fast mode: wait's 10 and the call's 3)"},
+    {.name = "wait, irqa masked, irqb later", .model_min = 10, .model_max = 10, .fast_min = 11, .fast_max = 11,
+     .forced_by = "the masked request leaves the core waiting; irqb wakes it"},
+    {.name = "stop, fast", .model_min = 11, .model_max = 15, .fast_min = 11, .fast_max = 11,
+     .forced_by = "irqa low is sampled one cycle later than a pending bit; then as wait"},
+    {.name = "stop, long", .model_min = 11, .model_max = 15, .fast_min = 13, .fast_max = 13,
+     .forced_by = "as stop, fast"},
+};
+// clang-format on
+const int diff_irq_timing_count = int(sizeof diff_irq_timings / sizeof diff_irq_timings[0]);
+
+const diff_irq_timing *diff_irq_timing_row(const char *name) {
+    for (const diff_irq_timing &row : diff_irq_timings)
+        if (strcmp(row.name, name) == 0) return &row;
+    return nullptr;
 }

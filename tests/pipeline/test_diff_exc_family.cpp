@@ -5,6 +5,8 @@
 // illegal 5) on the device types of the harness.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,42 @@
 #include "tests/pipeline/diff_family.h"
 
 namespace {
+
+// The fewest and the most cycles from request to handler (the vector's
+// first word) seen over a case's runs, in both models.
+struct irq_span {
+    int model_min = INT_MAX, model_max = -1, fast_min = INT_MAX, fast_max = -1;
+    void add(const diff_result &d) {
+        for (size_t k = 0; k < d.irq_cycles_model.size(); k++) {
+            const int m = d.irq_cycles_model[k], f = d.irq_cycles_fast[k];
+            if (m < 0 || f < 0) continue;
+            model_min = std::min(model_min, m);
+            model_max = std::max(model_max, m);
+            fast_min = std::min(fast_min, f);
+            fast_max = std::max(fast_max, f);
+        }
+    }
+};
+using irq_spans = std::map<std::string, irq_span>;
+
+// Each case's spans against its row of the harness's timing table.
+void expect_irq_timings(const irq_spans &spans) {
+    for (const auto &[name, s] : spans) {
+        if (s.model_max < 0) continue; // nothing entered (masked throughout)
+        const diff_irq_timing *row = diff_irq_timing_row(name.c_str());
+        const std::string seen = name + ": mode 0 " + std::to_string(s.model_min) + "-" +
+                                 std::to_string(s.model_max) + ", fast mode " + std::to_string(s.fast_min) + "-" +
+                                 std::to_string(s.fast_max);
+        if (!row) {
+            ADD_FAILURE() << "no timing row for " << seen;
+            continue;
+        }
+        EXPECT_EQ(s.model_min, row->model_min) << seen;
+        EXPECT_EQ(s.model_max, row->model_max) << seen;
+        EXPECT_EQ(s.fast_min, row->fast_min) << seen;
+        EXPECT_EQ(s.fast_max, row->fast_max) << seen;
+    }
+}
 
 // -- the atlas --
 
@@ -358,9 +396,11 @@ TEST(ExcFamily, PinInterruptsRunTheTwoWordsAtTheVector) {
                          {diff_irq{pend_irqa, cycle, 0x10}}});
     }
     std::set<int> latencies;
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
         for (const pin_case &c : cases) {
             const diff_result d = run_pin_case(type, c);
+            spans[c.what].add(d);
             const std::string where = std::string(type) + ", " + c.what + ", cycle " +
                                       std::to_string(c.irqs[0].cycle);
             EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
@@ -387,11 +427,13 @@ TEST(ExcFamily, PinInterruptsRunTheTwoWordsAtTheVector) {
     // cycles over these programs.
     EXPECT_EQ(*latencies.begin(), 7) << "fewest cycles from request to handler";
     EXPECT_EQ(*latencies.rbegin(), 11) << "most cycles from request to handler";
+    expect_irq_timings(spans);
 }
 
 // A device line of dogwood-g (pin group 22 line 3, vector $20, its level
 // from iprp) enters its vector as irqa does.
 TEST(ExcFamily, DeviceLineInterruptOnDogwoodG) {
+    irq_spans spans;
     for (int cycle = 3; cycle < 9; cycle++) {
         pin_case c{"line 3", ten_incs, {diff_irq{0x1000, cycle, 0x20}}};
         c.code = {{0x20, {"inc b", "asl a"}}};
@@ -402,8 +444,11 @@ TEST(ExcFamily, DeviceLineInterruptOnDogwoodG) {
         p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
                   diff_reg{reg_iprp, {0x40, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
         p.irqs = c.irqs;
-        expect_one_entry(diff_run("dogwood-g", p), std::to_string(cycle));
+        const diff_result d = diff_run("dogwood-g", p);
+        expect_one_entry(d, std::to_string(cycle));
+        spans["a device line of dogwood-g"].add(d);
     }
+    expect_irq_timings(spans);
 }
 
 // The further sources of dogwood-q (the pending bits 12-15 that its core
@@ -421,6 +466,7 @@ TEST(ExcFamily, FurtherSourcesOfDogwoodQAndJ) {
         {"dogwood-q", 0x8000, 0, 0x60}, {"dogwood-j", 0, 0x1, 0x60},     {"dogwood-j", 0, 0x10, 0x68},
         {"dogwood-j", 0, 0x20, 0x70},   {"dogwood-j", 0, 0x400000, 0x92},
     };
+    irq_spans spans;
     for (const row &r : rows) {
         for (int cycle = 3; cycle < 9; cycle += 2) {
             diff_program p;
@@ -434,9 +480,12 @@ TEST(ExcFamily, FurtherSourcesOfDogwoodQAndJ) {
             p.irqs = {q};
             char where[80];
             snprintf(where, sizeof where, "%s, vector $%02x, cycle %d", r.type, unsigned(r.vector), cycle);
-            expect_one_entry(diff_run(r.type, p), where);
+            const diff_result d = diff_run(r.type, p);
+            expect_one_entry(d, where);
+            spans["further sources of dogwood-q and dogwood-j"].add(d);
         }
     }
+    expect_irq_timings(spans);
 }
 
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
@@ -448,6 +497,7 @@ TEST(ExcFamily, DogwoodQIntPinsRequestOnTheirFirstFall) {
         uint32_t pin, vector;
     };
     const row rows[] = {{1u << 26, 0x24}, {1u << 27, 0x60}, {1u << 28, 0x64}, {1u << 29, 0x62}};
+    irq_spans spans;
     for (const row &r : rows) {
         for (int cycle = 3; cycle < 9; cycle += 2) {
             diff_program p;
@@ -458,9 +508,12 @@ TEST(ExcFamily, DogwoodQIntPinsRequestOnTheirFirstFall) {
             p.irqs = {diff_irq{0, cycle, r.vector, r.pin}};
             char where[64];
             snprintf(where, sizeof where, "vector $%02x, cycle %d", unsigned(r.vector), cycle);
-            expect_one_entry(diff_run("dogwood-q", p), where);
+            const diff_result d = diff_run("dogwood-q", p);
+            expect_one_entry(d, where);
+            spans["the int_ pins of dogwood-q"].add(d);
         }
     }
+    expect_irq_timings(spans);
 }
 
 } // namespace
@@ -500,9 +553,11 @@ TEST(ExcFamily, LongInterruptsAndRequestsThatMeet) {
                          {diff_irq{pend_irqa, cycle, 0x10}}, 6, 0x300, long_code},
                         {0}});
     }
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
         for (const row &r : rows) {
             const diff_result d = run_pin_case(type, r.c);
+            spans[r.c.what].add(d);
             const std::string where = std::string(type) + ", " + r.c.what + ", cycle " +
                                       std::to_string(r.c.irqs[0].cycle);
             EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
@@ -517,6 +572,7 @@ TEST(ExcFamily, LongInterruptsAndRequestsThatMeet) {
             }
         }
     }
+    expect_irq_timings(spans);
 }
 
 } // namespace
@@ -573,12 +629,15 @@ TEST(ExcFamily, InterruptsMeetingRepAndTrap) {
         cases.push_back({"a trap inside a long handler", ten_incs, {diff_irq{pend_irqa, cycle, 0x10}}, 7, 0,
                          code});
     }
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
         for (const pin_case &c : cases) {
-            expect_one_entry(run_pin_case(type, c), std::string(type) + ", " + c.what + ", cycle " +
-                                                        std::to_string(c.irqs[0].cycle));
+            const diff_result d = run_pin_case(type, c);
+            expect_one_entry(d, std::string(type) + ", " + c.what + ", cycle " + std::to_string(c.irqs[0].cycle));
+            spans[c.what].add(d);
         }
     }
+    expect_irq_timings(spans);
 }
 
 } // namespace
@@ -795,6 +854,7 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
         {"inside an inner loop",
          {"do #2,$49", "do #2,$48", "inc a", "asl b", "inc b", "dec a", "nop"}, 1 + 2 * (1 + 2 * 4) + 1, 19},
     };
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const loop_case &c : cases) {
             for (int is_long = 0; is_long < 2; is_long++) {
@@ -807,11 +867,13 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
                     if (d.irq_entries[0] < 0 || d.irq_entries[0] > c.loop_end) continue; // past the program
                     EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
                     if (d.irq_entries[0] < c.loop_end) inside = true;
+                    spans[is_long ? "do loops, long" : "do loops, fast"].add(d);
                 }
                 EXPECT_TRUE(inside) << type << ", " << c.what;
             }
         }
     }
+    expect_irq_timings(spans);
 }
 
 } // namespace
@@ -834,11 +896,13 @@ TEST(ExcFamily, WaitWokenByARequest) {
         {"fast", {{0x10, {"inc b", "asl a"}}}, 2},
         {"long", {{0x10, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}, 4},
     };
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood-q"}) {
         for (const row &r : rows) {
             for (int cycle = 2; cycle < 30; cycle += 3) {
                 pin_case c{"wait", lines, {diff_irq{pend_irqa, cycle, 0x10}}, r.extra, 0, r.code};
                 const diff_result d = run_pin_case(type, c);
+                spans[std::string("wait, ") + r.what].add(d);
                 const std::string where = std::string(type) + ", " + r.what + ", cycle " + std::to_string(cycle);
                 EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
                 ASSERT_EQ(d.irq_entries.size(), 1u) << where;
@@ -846,6 +910,7 @@ TEST(ExcFamily, WaitWokenByARequest) {
             }
         }
     }
+    expect_irq_timings(spans);
 }
 
 
@@ -873,6 +938,7 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
         {"bra", with({"inc a", "bra $44"}), 6, 1},
         {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, 1},
     };
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const jump_case &c : cases) {
             for (int is_long = 0; is_long < 2; is_long++) {
@@ -885,11 +951,13 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
                     if (d.irq_entries[0] < 0 || d.irq_entries[0] >= c.path) continue; // past the program
                     EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
                     if (d.irq_entries[0] > c.first) behind = true;
+                    spans[is_long ? "around jumps, long" : "around jumps, fast"].add(d);
                 }
                 EXPECT_TRUE(behind) << type << ", " << c.what;
             }
         }
     }
+    expect_irq_timings(spans);
 }
 
 // A request masked by sr does not end a wait (the arbitration finds
@@ -898,12 +966,14 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
 // pending.  irqa (iprc level field 1) under mask 1, then irqb (field 2).
 TEST(ExcFamily, MaskedRequestLeavesTheCoreWaiting) {
     const std::vector<std::string> lines = {"inc a", "inc a", "wait", "asl a", "inc b", "inc a"};
+    irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood-q"}) {
         for (int cycle = 2; cycle < 20; cycle += 4) {
             for (int later : {12, 30}) {
                 pin_case c{"masked wait", lines,
                             {diff_irq{pend_irqa, cycle, 0x10}, diff_irq{pend_irqb, cycle + later, 0x12}}, 2, 0x100};
                 const diff_result d = run_pin_case(type, c);
+                spans["wait, irqa masked, irqb later"].add(d);
                 const std::string where = std::string(type) + ", cycle " + std::to_string(cycle) + ", irqb " +
                                           std::to_string(later) + " later";
                 EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
@@ -913,6 +983,7 @@ TEST(ExcFamily, MaskedRequestLeavesTheCoreWaiting) {
             }
         }
     }
+    expect_irq_timings(spans);
 }
 
 // stop: the core stops (the register groups reset once, the pending
@@ -922,6 +993,7 @@ TEST(ExcFamily, MaskedRequestLeavesTheCoreWaiting) {
 // interrupt.  irqa low before the stop completes leaves it at once.
 TEST(ExcFamily, StopLeftByIrqa) {
     const std::vector<std::string> lines = {"inc a", "inc a", "stop", "asl a", "inc b", "inc a"};
+    irq_spans spans;
     struct row {
         const char *what;
         std::vector<std::pair<uint32_t, std::vector<std::string>>> code;
@@ -938,6 +1010,7 @@ TEST(ExcFamily, StopLeftByIrqa) {
             for (int cycle = 2; cycle < 30; cycle += 3) {
                 pin_case c{"stop", lines, {diff_irq{0, cycle, 0x10, 1}}, r.extra, r.sr, r.code};
                 const diff_result d = run_pin_case(type, c);
+                spans[std::string("stop, ") + r.what].add(d);
                 const std::string where = std::string(type) + ", " + r.what + ", cycle " + std::to_string(cycle);
                 EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
                 ASSERT_EQ(d.irq_entries.size(), 1u) << where;
@@ -945,6 +1018,7 @@ TEST(ExcFamily, StopLeftByIrqa) {
             }
         }
     }
+    expect_irq_timings(spans);
 }
 
 } // namespace
