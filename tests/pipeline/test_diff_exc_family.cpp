@@ -880,6 +880,34 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
 
 namespace {
 
+// A request during a do loop of one word is taken between its turns, as
+// in a loop of more words (fast mode takes it at the next boundary; the
+// return goes back to the word for the turns left).  Known open fault of
+// the pipeline: it runs a one-word loop as a repeat and holds the request
+// until the loop's last turn (a timer's overflow behind `do #$fff` entered
+// some 4,000 cycles late), so the test is disabled until that is mended.
+TEST(ExcFamily, DISABLED_InterruptBetweenTurnsOfAOneWordLoop) {
+    const std::vector<std::string> lines = {"do #$10,$43", "inc a", "nop"};
+    const int path = 1 + 16 + 1, loop_end = 17;
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (int is_long = 0; is_long < 2; is_long++) {
+            for (int cycle = 6; cycle < 12; cycle += 2) {
+                const diff_result d = irqa_run(type, lines, path, cycle, is_long);
+                const std::string where = std::string(type) + (is_long ? ", long" : ", fast") + ", cycle " +
+                                          std::to_string(cycle);
+                ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                EXPECT_GE(d.irq_entries[0], 1) << where;
+                EXPECT_LT(d.irq_entries[0], loop_end) << where;
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
 // wait: the core waits at it, frozen, until a request comes; the
 // interrupt (fast: two words at the vector, or long: a call there and
 // rti) returns to the word after the wait.  The request comes before the
