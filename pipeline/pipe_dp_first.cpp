@@ -101,8 +101,16 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
                            (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
     if (exception) return false;
     const cycle_flow_signals &f = ctx->sig.flow;
-    if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || f.rep_run || f.cond_pend ||
-        f.cond_due)
+    // A one-word do loop runs as a repeat: its word may be left between
+    // turns (the loop goes on through the fetch after the return).
+    const cycle_flow_signals::loop_rec *word_loop =
+        f.loop_depth && f.loop_depth <= 8 ? &f.loop_recs[f.loop_depth - 1] : nullptr;
+    const bool loop_word = f.rep_run && word_loop && word_loop->start == word_loop->la &&
+                           !word_loop->forever && (f.merged_pc & 0xffff) == word_loop->la &&
+                           f.loop_fetch_depth < f.loop_depth &&
+                           (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1;
+    if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
+        f.cond_pend || f.cond_due)
         return false;
     if (!cw_m(ctx, cw3("vector_go")) || cw_m(ctx, cw3("no_vector"))) return false;
     static constexpr cw3_bit blocking[] = {cw3("jump"),     cw3("flow_seq"), cw3("cond_flow"), cw3("bit_test"),
@@ -111,7 +119,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
                                    cw3("b_seq0"),   cw3("imm_load"), cw3("squash_req")};
     for (cw3_bit bit : blocking)
         if (cw_m(ctx, bit)) return false;
-    return pipe_loop_irq_may_enter(ctx);
+    return loop_word || pipe_loop_irq_may_enter(ctx);
 }
 
 // The interrupt-service sequence's terms, from the sequencer word of the
@@ -157,7 +165,10 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
         // Back to the word after the step's instruction (two words for a
         // long form ended by an interrupt's fetch; trap is one).
         const cycle_flow_latches &l = ctx->lat.flow;
-        const uint32_t length = irq_due && pipe_two_word_insn(l.merged_word) ? 2 : 1;
+        // A one-word loop's word left between turns is returned to.
+        const uint32_t length = irq_due && pipe_loop_word_interrupted(ctx) ? 0
+                                : irq_due && pipe_two_word_insn(l.merged_word) ? 2
+                                                                                : 1;
         ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
         ctx->irq_vec_entry = (vba & 0xfffe) | irq_entry_call_due | irq_entry_step_due | irq_entry_second_due |
                              (ctx->arb_level & 3) << irq_entry_level_shift;

@@ -62,6 +62,10 @@ void skip_to(cycle_ctx *ctx, uint32_t to) {
 }
 } // namespace
 
+namespace {
+bool one_word_loop_left(cycle_ctx *ctx);
+} // namespace
+
 void pipe_loop_take(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     // The repeated instruction ends (and is not held): it runs again while
@@ -71,6 +75,13 @@ void pipe_loop_take(cycle_ctx *ctx) {
     const uint32_t lc = dp_regs(ctx)[reg_lc] & 0xffff;
     const bool again = ctx->sig.mcdis1 ? f.rep_took : lc > 1;
     f.rep_take = f.rep_run && f.squash_cond && !f.agu_hold_s && again;
+    // A one-word loop's word that an interrupt's vector follows does not
+    // run again now: the interrupt returns to it.
+    if (f.rep_take && !ctx->sig.mcdis1 && pipe_loop_word_interrupted(ctx)) f.rep_take = 0;
+}
+
+bool pipe_loop_word_interrupted(cycle_ctx *ctx) {
+    return one_word_loop_left(ctx) && pipe_irq_vector_due(ctx);
 }
 
 void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
@@ -81,7 +92,16 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     // saved value back.
     const bool redo = ctx->sig.mcdis1;
     if (f.rep_run && entered && !f.rep_take && !redo) {
-        core_write_reg(reg_lc, r[reg_saved_lc]);
+        if (one_word_loop_left(ctx)) {
+            // A one-word loop's word left with turns to go (an interrupt
+            // came): the turn just run is counted here, and the loop goes
+            // on through the fetch after the interrupt's return.
+            const uint32_t la = r[reg_la] & 0xffff;
+            core_write_reg(reg_lc, (r[reg_lc] - 1) & 0xffff);
+            f.loop_prev_pc = uint16_t(la + 1);
+        } else {
+            core_write_reg(reg_lc, r[reg_saved_lc]);
+        }
         f.rep_run = 0;
     }
     // One run more.
@@ -142,6 +162,18 @@ constexpr uint32_t end_owed_max = 3; // a pop waits at most a push's two cycles
 
 cycle_flow_signals::loop_rec &loop_top(cycle_flow_signals &f, int depth) {
     return f.loop_recs[(depth > loop_recs_kept ? loop_recs_kept : depth) - 1];
+}
+
+// A do loop of one word runs as a repeat (its word kept in ibuf) with
+// turns left beyond the run now ending.
+bool one_word_loop_left(cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.rep_run || !f.loop_depth || f.loop_depth > loop_recs_kept || f.loop_fetch_depth >= f.loop_depth)
+        return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    const uint32_t *r = dp_regs(ctx);
+    return !t.forever && t.start == t.la && (ctx->lat.flow.ibuf_pc & 0xffff) == t.la &&
+           (r[reg_la] & 0xffff) == t.la && (r[reg_sr] & sr_lf) && (r[reg_lc] & 0xffff) > 1;
 }
 
 // The loop's start: la and lc pushed, then the start and sr; la, lc and

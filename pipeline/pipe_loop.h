@@ -57,3 +57,7 @@ void pipe_rep_restart(cycle_ctx *ctx);
 // one (so no turn was counted on the words the vector flushes) and that
 // instruction does not end at la.
 bool pipe_loop_irq_may_enter(const cycle_ctx *ctx);
+// First half: the word in the merged step is a one-word do loop's (run
+// as a repeat) with turns left, and an interrupt's vector is due behind
+// it: the word does not run again now, and the interrupt returns to it.
+bool pipe_loop_word_interrupted(cycle_ctx *ctx);

@@ -881,12 +881,11 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
 namespace {
 
 // A request during a do loop of one word is taken between its turns, as
-// in a loop of more words (fast mode takes it at the next boundary; the
-// return goes back to the word for the turns left).  Known open fault of
-// the pipeline: it runs a one-word loop as a repeat and holds the request
-// until the loop's last turn (a timer's overflow behind `do #$fff` entered
-// some 4,000 cycles late), so the test is disabled until that is mended.
-TEST(ExcFamily, DISABLED_InterruptBetweenTurnsOfAOneWordLoop) {
+// in a loop of more words: the return goes back to the word for the turns
+// left, fast and long handlers compared in full.  (The pipeline runs such
+// a loop as a repeat; it held the request until the loop's last turn, so
+// a timer's overflow behind `do #$fff` entered some 4,000 cycles late.)
+TEST(ExcFamily, InterruptBetweenTurnsOfAOneWordLoop) {
     const std::vector<std::string> lines = {"do #$10,$43", "inc a", "nop"};
     const int path = 1 + 16 + 1, loop_end = 17;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
