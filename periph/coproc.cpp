@@ -217,12 +217,24 @@ void coproc_bus_clear(uint32_t *rec, uint32_t *bus) {
         rec[i] = 0;
 }
 
+// A model whose request word is not known yet (since the record was
+// cleared) finds it high, no request: not the word another model left.
 void coproc_pin_enter(const uint32_t *rec, uint32_t *bus) {
-    if (rec[rec_pin] & taken) bus[coproc_bus_request] = rec[rec_pin] & 1;
+    bus[coproc_bus_request] = coproc_pin_held(rec);
+}
+
+// The second queued write waits only behind a first one, whose data word
+// goes with its address word.
+bool coproc_bus_quiet(const uint32_t *rec) {
+    return (rec[rec_queue] | rec[rec_flight] | rec[rec_read] | rec[rec_data]) == 0;
+}
+
+uint32_t coproc_pin_held(const uint32_t *rec) {
+    return rec[rec_pin] & taken ? rec[rec_pin] & 1 : 1;
 }
 
 void coproc_pin_still(const uint32_t *rec, uint32_t *bus) {
-    bus[coproc_bus_request] = rec[rec_pin] & taken ? rec[rec_pin] & 1 : 1;
+    bus[coproc_bus_request] = coproc_pin_held(rec);
 }
 
 void coproc_pin_leave(uint32_t *rec, const uint32_t *bus) {

@@ -107,13 +107,22 @@ struct coproc_regs {
 // (coproc_pin_enter/leave), as if each had a pin of its own.
 constexpr int coproc_bus_words = 8;
 // The group's model is about to run an edge: its own request word back
-// on the bus.  After the edge: the word as the model left it.
+// on the bus (high, no request, until the model has driven one).  After the edge: the word as the model left it.
 void coproc_pin_enter(const uint32_t *record, uint32_t *bus);
 void coproc_pin_leave(uint32_t *record, const uint32_t *bus);
 // The group's model stands still this edge: its request word as it last
 // left it (high, no request, before it ever ran), so that its pin map does
 // not copy another model's request to its own line.
 void coproc_pin_still(const uint32_t *record, uint32_t *bus);
+// The request word (0 or 1) that coproc_pin_still puts on the bus.
+uint32_t coproc_pin_held(const uint32_t *record);
+// No access is queued, in flight or holding the bus (coproc_bus_idle in
+// a few loads, for the edges): coproc_bus_edge then changes nothing.
+bool coproc_bus_quiet(const uint32_t *record);
+// Whether the cipher model's edges while it stands still take the short
+// path that only latches its pin (periph/enc.cpp); tests compare with the
+// full edges.
+extern bool enc_idle_edges;
 // No program access is in flight on the record.
 bool coproc_bus_idle(const uint32_t *record);
 // The group's program read and write through the bus record.

@@ -22,6 +22,8 @@
 #include "periph/coproc.h"
 #include "periph/per_models.h"
 
+bool enc_idle_edges = true;
+
 namespace {
 
 constexpr const char *help_enc_encr4[] = {"Reserved", nullptr};
@@ -104,6 +106,15 @@ void enc_init(uint32_t *bus, int group) {
     coproc_bus_clear(s + enc_bus_record, bus);
 }
 
+// The rising edges latch the pin while its group is known.
+[[gnu::always_inline]] inline void latch_pin(const dev_state *st, uint32_t *s, int group) {
+    const reg_group &row = per_row(group);
+    if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {
+        const pin_group &pins = dev_pins(st)[row.pin_group].cur;
+        if (pins.known) s[enc_pin_word] = (pins.levels & row.pin_mask) ? 1 : 0;
+    }
+}
+
 // The model's part of an edge, then the core's bus words of the program's
 // accesses for the next edge.
 template <core_edge edge> [[gnu::always_inline]] inline void enc_edge(uint32_t *bus, int group) {
@@ -117,13 +128,7 @@ template <core_edge edge> [[gnu::always_inline]] inline void enc_edge(uint32_t *
         coproc_pin_enter(s + enc_bus_record, bus);
     else
         coproc_pin_still(s + enc_bus_record, bus);
-    if (edge == edge_t0_rise || edge == edge_t1_rise) {
-        const reg_group &row = per_row(group);
-        if (row.pin_group >= 0 && row.pin_group < cur_dev_type->pin_group_count) {
-            const pin_group &pins = dev_pins(st)[row.pin_group].cur;
-            if (pins.known) s[enc_pin_word] = (pins.levels & row.pin_mask) ? 1 : 0;
-        }
-    }
+    if (edge == edge_t0_rise || edge == edge_t1_rise) latch_pin(st, s, group);
     // A model that stands still is not called: it would return at once.
     if (runs) advance(s, bus, edge == edge_t0_rise || edge == edge_t1_rise ? 3 : 47);
     if (runs) coproc_pin_leave(s + enc_bus_record, bus);
@@ -174,8 +179,24 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
     using rows = coproc_wiring<ack>;
     using wired = pin_wired<rows::in, rows::in_count, rows::out, rows::out_count, consts, 1,
                             selects, 1>;
-    // The wiring and the edge in one call.
+    // The wiring and the edge in one call.  A model that stands still
+    // (fast_mode 1) with no program access in flight on its record and its
+    // request line already showing the request word it holds only latches
+    // the pin: the other words its wiring and edge write are read by no
+    // one but the models, each of which writes them again before it runs
+    // (its select, vector and acknowledge words, the shared request word),
+    // or take the values the accelerator's wiring gave them (address and
+    // strobe).
     template <core_edge edge> static void edge_fn(uint32_t *bus, int group) {
+        const dev_state *st = cur_dev_state;
+        if (enc_idle_edges && st->sim->fast_mode == 1) {
+            uint32_t *s = st->reg_blocks[group];
+            const uint32_t *rec = s + enc_bus_record;
+            if (coproc_bus_quiet(rec) && (bus[18] >> ack & 1) == coproc_pin_held(rec)) {
+                if (edge == edge_t0_rise || edge == edge_t1_rise) latch_pin(st, s, group);
+                return;
+            }
+        }
         wired::in_fn(bus);
         enc_edge<edge>(bus, group);
         wired::out_fn(bus);

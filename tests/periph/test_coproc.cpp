@@ -264,6 +264,57 @@ TEST_F(CoprocTest, SimulationModesGateTheEdges) {
     EXPECT_EQ(state(ge)[8], 0u);
 }
 
+// The cipher model standing still in fast_mode 1 takes a short edge that
+// only latches its pin (enc_idle_edges); with the full edges, the same run
+// leaves both models' blocks, the pin latch and the request lines alike.
+// The run starts from a model that last drove its request low, so the
+// short edges may begin only once the line shows it, and a device reset
+// in fast_mode 1 (its request word back to "none") must raise the line;
+// the accelerator, reset first, must not take the cipher's low request
+// word left on the bus for its own.
+TEST_F(CoprocTest, StandingCipherShortEdgesLeaveWhatFullEdgesLeave) {
+    struct outcome {
+        std::vector<uint32_t> enc, viac, lines;
+    };
+    auto run = [&](bool idle_edges) {
+        const bool saved = enc_idle_edges;
+        enc_idle_edges = idle_edges;
+        int ge = make(0, "dogwood-g", "encen");
+        int gv = find(0, "vptr");
+        const int enc_words = per_ops(ge)->state_words, viac_words = per_ops(gv)->state_words;
+        pin_group &fclk = dev_pin_cur(cur_dev_state, 19);
+        fclk.known = 0x80000;
+        outcome o;
+        for (int i = 0; i < 12; i++)
+            dev_step_cycle(0);
+        cur_dev_state->sim->fast_mode = 1;
+        state(ge)[ciph_state_words + 7] = 0x80000000u; // its request word known, low
+        for (int i = 0; i < 40; i++) {
+            if (i == 20) dev_reset_groups(0, 0);
+            fclk.levels = (i / 3) & 1 ? 0x80000 : 0;
+            dev_step_cycle(0);
+            o.lines.push_back(cur_dev_state->bus_pins[18] >> 6 & 3);
+            o.lines.push_back(state(ge)[8]);
+        }
+        cur_dev_state->sim->fast_mode = 0;
+        for (int i = 0; i < 12; i++)
+            dev_step_cycle(0);
+        o.enc.assign(state(ge), state(ge) + enc_words);
+        o.viac.assign(state(gv), state(gv) + viac_words);
+        dev_delete_all();
+        enc_idle_edges = saved;
+        return o;
+    };
+    const outcome full = run(false), shortened = run(true);
+    EXPECT_EQ(shortened.lines, full.lines);
+    EXPECT_EQ(shortened.enc, full.enc);
+    EXPECT_EQ(shortened.viac, full.viac);
+    // the forced request reached the cipher's line, the reset took it
+    // away, and the accelerator's line never showed it
+    EXPECT_EQ(full.lines[0], 1u);
+    EXPECT_EQ(full.lines[full.lines.size() - 2], 3u);
+}
+
 TEST_F(CoprocTest, EdgeResetClocksTwiceUnderTheResetWord) {
     int ge = make(0, "dogwood-q", "encen");
     int gv = find(0, "vptr");
