@@ -386,18 +386,14 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // operand is the extension word itself: no step of the family decodes it
 // yet, and it is counted apart.  So is bset, bclr and bchg at the
 // extension word's address (mode 6, register bit 2 clear), whose read and
-// write-back are not designed yet, and the bit-test jumps through (Rn+Nn)
-// and -(Rn).
+// write-back are not designed yet.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     // plock and punlock with the immediate form of the field (no address
     // to form): counted apart as well.
     if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
-    // The bit-test jumps through (Rn+Nn) and -(Rn): not designed yet.
-    const bool jump = c == 36 || c == 37 || c == 54 || c == 55;
     const uint32_t mode = (word >> 11) & 7;
-    if (jump && (mode == 5 || mode == 7)) return true;
     if (!ea || mode != 6) return false;
     const bool changes = c == 39 || c == 56 || c == 57;
     return (word & 0x400) || changes;

@@ -232,8 +232,9 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // continues the decode sequence, makes no access and decrements the
     // register of -(Rn); the second accesses memory and updates nothing.
     // The first step is decode A's continuing step, or decode B's step
-    // that goes on to B1 state 1 (movec and movem).
-    const bool address_step = cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1"));
+    // that goes on to B1 state 1 (movec and movem) or says addr_step.
+    const bool address_step =
+        cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1")) || cw_m(ctx, cw3("addr_step"));
     // A jump step through unit 1 that forms no address of its own passes
     // the word the unit took (a long address, a bit-test jump's extension
     // word) to the fetch and updates no register: a bit-test jump's read

@@ -450,8 +450,11 @@ void tail_latches(cycle_ctx *ctx) {
     // its last step, when its accesses are done: its place in the chain
     // waits a cycle, keeping its address.  Decode B's step before the
     // access (movec and movem: an indexed or pre-decremented address, or
-    // the extension word as the address) goes on to B1 state 1.
-    if (s.done_chain_2 && !s.insn_start && (cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1")))) {
+    // the extension word as the address) goes on to B1 state 1, or says
+    // addr_step (a bit-test jump's indexed or pre-decremented address).
+    const bool address_step =
+        cw_m(ctx, cw1("a_seq")) || cw_m(ctx, cw1("b_seq1")) || cw_m(ctx, cw3("addr_step"));
+    if (s.done_chain_2 && !s.insn_start && address_step) {
         s.done_chain_1 = 1;
         s.done_chain_3 = 0;
     }

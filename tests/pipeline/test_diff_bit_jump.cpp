@@ -269,17 +269,22 @@ TEST(BitJump, PeripheralRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// jclr, jset, jsclr and jsset through an address register in modes 0-4,
+// jclr, jset, jsclr and jsset through an address register in every mode
+// but the extension word's ((Rn+Nn) and -(Rn) with their address step),
 // r1 (unit 1) and r5 (unit 2), on X and Y: the word stored at the
-// register's address right before, the register read back after the jump
+// operand's address right before, the register read back after the jump
 // (its update made once), bits 0 and 19 taken and not; then the register
 // loaded by the instruction right before the jump, and the jump's target
 // and operand in the same unit's word.  In full on the four types.
 TEST(BitJump, ThroughAnAddressRegisterInFull) {
+    // R the register, N its offset register; the address the operand is
+    // read at (r 0x20, n 3) is stored to first.
     struct mode {
-        const char *before, *after;
+        const char *ea;
+        const char *at;
     };
-    const mode modes[] = {{"(", ")-n"}, {"(", ")+n"}, {"(", ")-"}, {"(", ")+"}, {"(", ")"}};
+    const mode modes[] = {{"(R)-N", "(R)"}, {"(R)+N", "(R)"}, {"(R)-", "(R)"}, {"(R)+", "(R)"},
+                          {"(R)", "(R)"},   {"(R+N)", "$23"}, {"-(R)", "$1f"}};
     std::vector<diff_family_case> cases;
     for (const bit_jump &j : bit_jumps)
         for (int rn : {1, 5})
@@ -289,10 +294,13 @@ TEST(BitJump, ThroughAnAddressRegisterInFull) {
                         const uint32_t word = y ? y1_word : x0_word;
                         const bool taken = (((word >> n) & 1) != 0) == j.want_set;
                         const std::string r = "r" + std::to_string(rn);
-                        std::string ea = std::string(m.before) + r + m.after;
-                        if (ea.back() == 'n') ea += std::to_string(rn);
-                        const std::string op = std::string(y ? "y:" : "x:") + ea;
-                        const std::string store = std::string("move ") + (y ? "y1,y:(" : "x0,x:(") + r + ")";
+                        auto named = [&](std::string t) {
+                            for (size_t k; (k = t.find_first_of("RN")) != std::string::npos;)
+                                t.replace(k, 1, (t[k] == 'R' ? "r" : "n") + std::to_string(rn));
+                            return t;
+                        };
+                        const std::string op = std::string(y ? "y:" : "x:") + named(m.ea);
+                        const std::string store = std::string("move ") + (y ? "y1,y:" : "x0,x:") + named(m.at);
                         const std::string head = std::string(j.name) + " #`" + std::to_string(n) + "," + op + ",";
                         diff_family_case c{.what = head + (taken ? " taken" : " not taken"),
                                            .regs = {reg(reg_x0, x0_word), reg(reg_y1, y1_word),
@@ -311,8 +319,12 @@ TEST(BitJump, ThroughAnAddressRegisterInFull) {
         {"move y1,y:$32", "move #>$32,r6", "jset #0,y:(r6)-,$47", "inc a", "inc b", "move r6,b", "jmp $48"},
         {"move x0,x:$33", "move #>$33,r0", "jsset #1,x:(r0)+,$48", "move r0,a", "jmp $46", "nop", "inc b", "rts"},
         {"move x0,x:(r3)", "jset #1,x:(r3),$43", "jset #3,x:(r3)+,$46", "inc a", "move r3,b", "jmp $47"},
+        {"move x0,x:$34", "move #>$35,r2", "jset #1,x:-(r2),$47", "inc a", "inc b", "move r2,b", "jmp $48"},
+        {"move y1,y:$35", "move #>$30,r6", "move #5,n6", "jclr #0,y:(r6+n6),$48", "inc a", "inc b", "move r6,b",
+         "jmp $49"},
+        {"move x0,x:$23", "jsset #3,x:-(r3),$46", "move r3,a", "jmp $44", "nop", "inc b", "rts"},
     };
-    const int paths[] = {6, 4, 6, 4};
+    const int paths[] = {6, 4, 6, 4, 4, 7, 5};
     for (size_t k = 0; k < programs.size(); k++)
         cases.push_back({.what = programs[k][2], .lines = programs[k],
                          .regs = {reg(reg_x0, x0_word), reg(reg_y1, y1_word), reg(reg_r3, 0x24)},
