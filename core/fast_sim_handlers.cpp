@@ -309,7 +309,12 @@ void h_jsr(const fsim_insn &in) {
 }
 
 bool bit_test(const decoded_insn &d) {
-    uint32_t v = pipe_operand_value(d.move_operand[1]);
+    const insn_operand &op = d.move_operand[1];
+    uint32_t v = pipe_operand_value(op);
+    // A word of internal X or Y RAM comes over the 16-bit data bus, as for
+    // the bit operations: the bit is tested in its low 16 bits.
+    if (op.space != ops_none && op.mode != opm_immediate && op.mode != opm_register && op.mode != opm_none)
+        v = pipe_operand_bus_word(op, pipe_effective_address(op), v);
     return (v >> (uint32_t(d.move_operand[0].value) & 31)) & 1;
 }
 

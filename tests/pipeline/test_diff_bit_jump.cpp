@@ -4,6 +4,7 @@
 // timing rows (each takes four cycles, taken or not).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, dec_a = 0x00000a, rts = 0
 constexpr uint32_t x0_word = 0x5a5a5a, y1_word = 0xa5a5a5;
 
 uint32_t jmp_to(uint32_t at) { return 0x0c0000 | at; }
+
+// An address as the assembler takes it.
+std::string hex(uint32_t v) {
+    char b[12];
+    snprintf(b, sizeof b, "$%x", v);
+    return b;
+}
 
 struct bit_jump {
     const char *name;
@@ -329,6 +337,113 @@ TEST(BitJump, ThroughAnAddressRegisterInFull) {
         cases.push_back({.what = programs[k][2], .lines = programs[k],
                          .regs = {reg(reg_x0, x0_word), reg(reg_y1, y1_word), reg(reg_r3, 0x24)},
                          .path = paths[k] + drain});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Random programs over every memory form of the bit operations and the
+// bit-test jumps (a 6-bit absolute address and an address register in
+// every mode but the extension word's), on the seeded data: bit
+// operations, adc (the carry they leave), a register loaded right before
+// its use, bit-test jumps forward over one or two items and bit-test
+// calls to a subroutine behind the end.  The seeded words are not known
+// here, so the path is the longest one (every call taken); the closing
+// jump to itself makes up the rest.  In full on the four types.
+TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
+    constexpr int programs = 40, items = 12;
+    const char *const modes[] = {"(R)", "(R)+", "(R)-", "(R)+N", "(R)-N", "(R+N)", "-(R)"};
+    const char *const ops[] = {"btst", "bset", "bclr", "bchg"};
+    const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
+    const int regs[] = {1, 2, 5, 6};
+    fuzz_rng rng(6161);
+    std::vector<diff_family_case> cases;
+    for (int p = 0; p < programs; p++) {
+        struct item {
+            int kind; // 0 adc or inc, 1 bit operation, 2 register load, 3 jump, 4 call
+            std::string text; // the line, a jump's without its target
+            int skip;
+        };
+        std::vector<item> list;
+        for (int k = 0; k < items; k++) {
+            item it{.kind = int(rng.next() % 5), .text = {}, .skip = 1 + int(rng.next() % 2)};
+            const int rn = regs[rng.next() % 4];
+            const std::string r = std::to_string(rn);
+            std::string operand = rng.next() % 4 == 0 ? hex(uint32_t(rng.next() % 0x40)) : "";
+            if (operand.empty()) {
+                operand = modes[rng.next() % 7];
+                for (size_t at; (at = operand.find_first_of("RN")) != std::string::npos;)
+                    operand.replace(at, 1, (operand[at] == 'R' ? "r" : "n") + r);
+            }
+            operand = std::string(rng.next() & 1 ? "y:" : "x:") + operand;
+            const std::string bit = "#`" + std::to_string(rng.next() % 24) + ",";
+            if (it.kind == 0) it.text = rng.next() & 1 ? "adc x,a" : "inc b";
+            else if (it.kind == 1) it.text = std::string(ops[rng.next() % 4]) + " " + bit + operand;
+            else if (it.kind == 2) it.text = "move #>" + hex(uint32_t(0x20 + rng.next() % 0x60)) + ",r" + r;
+            else it.text = std::string(jumps[(it.kind == 4 ? 2 : 0) + rng.next() % 2]) + " " + bit + operand + ",";
+            list.push_back(it);
+        }
+        // The layout: the items from the origin, the closing jump to
+        // itself, the subroutine (inc a, rts).
+        std::vector<uint32_t> at(items + 1);
+        uint32_t pc = 0x40;
+        for (int k = 0; k < items; k++) {
+            at[size_t(k)] = pc;
+            pc += list[size_t(k)].kind >= 2 ? 2 : 1;
+        }
+        at[items] = pc;
+        const uint32_t end = pc, sub = pc + 1;
+        diff_family_case c{.what = "random program " + std::to_string(p),
+                           .regs = {reg(reg_r2, 0x38), reg(reg_r6, 0x58), reg(reg_n1, 1), reg(reg_n2, 2),
+                                    reg(reg_n5, 3), reg(reg_n6, 1)}};
+        int longest = items + 1;
+        for (int k = 0; k < items; k++) {
+            const item &it = list[size_t(k)];
+            if (it.kind == 3) c.lines.push_back(it.text + hex(at[size_t(std::min(k + it.skip, items))]));
+            else if (it.kind == 4) c.lines.push_back(it.text + hex(sub));
+            else c.lines.push_back(it.text);
+            if (it.kind == 4) longest += 2;
+        }
+        c.lines.push_back("jmp " + hex(end));
+        c.lines.push_back("inc a");
+        c.lines.push_back("rts");
+        c.path = longest + drain;
+        cases.push_back(c);
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A word of internal X or Y RAM filled whole (the harness seeds words with
+// bits 16-23 set) comes over the 16-bit data bus: a bit-test jump tests
+// bits 16-23 as clear, as the bit operations do (fast mode tested the top
+// byte and jumped, or called, where the cycle model went on).  jset never
+// jumps over its inc a, jclr always does, jsset never calls; in full on
+// the four types.
+TEST(BitJump, WholeRamWordsTakeTheLow16BitsInFull) {
+    struct form {
+        const char *head, *operand;
+        bool taken;
+    };
+    const form forms[] = {{"jset", "x:$3", false}, {"jclr", "y:(r4)", true}, {"jsset", "x:(r0+n0)", false}};
+    std::vector<diff_family_case> cases;
+    for (const form &f : forms) {
+        diff_family_case c{.what = std::string(f.head) + " on " + f.operand};
+        // Each item: the jump (two words) over an inc a to the next item;
+        // a call goes to the subroutine behind the end.
+        const uint32_t end = 0x40 + 8 * 3, sub = end + 1;
+        for (int n = 16; n < 24; n++) {
+            const uint32_t next = 0x40 + uint32_t(n - 15) * 3;
+            const bool call = f.head[1] == 's';
+            c.lines.push_back(std::string(f.head) + " #`" + std::to_string(n) + "," + f.operand + "," +
+                              hex(call ? sub : next));
+            c.lines.push_back("inc a");
+        }
+        c.lines.push_back("jmp " + hex(end));
+        c.lines.push_back("inc b");
+        c.lines.push_back("rts");
+        c.path = (f.taken ? 8 : 16) + 1 + drain;
+        cases.push_back(c);
+    }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
