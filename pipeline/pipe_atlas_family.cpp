@@ -74,9 +74,11 @@ constexpr int16_t ctl_classes[] = {
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
-// address register in modes 0-4, for a long absolute address in both
-// directions and for an immediate written into the peripheral register;
-// (Rn+Nn) and -(Rn) are not yet.
+// address register in modes 0-4, for (Rn+Nn) and -(Rn) read first, for a
+// long absolute address in both directions and for an immediate written
+// into the peripheral register.  (Rn+Nn) and -(Rn) with the peripheral
+// read first are not yet: their third step would need decode B2 states 0
+// and 2 together, where the fixed movep rows of those words fire.
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177;
 }
@@ -87,7 +89,8 @@ constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
 bool movep_memory_designed(uint32_t word) {
     const uint32_t field = (word >> 8) & 0x3f;
     const uint32_t mode = (word >> 11) & 7;
-    return mode <= 4 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
+    if ((mode & 5) == 5) return word & 0x8000; // (Rn+Nn), -(Rn): memory first only
+    return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 
 // The steps: the timing row's count, or the generic reading's address step
@@ -101,7 +104,8 @@ bool movep_memory_designed(uint32_t word) {
 // extension word is the unit-1 word's operand, not an immediate.
 //
 // movep between a peripheral register and memory reads its first operand
-// in one step and writes the second in the next.  At a long address it
+// in one step and writes the second in the next; (Rn+Nn) and -(Rn) take an
+// address step before them.  At a long address it
 // takes three steps in both directions (b3 cannot tell them apart): memory
 // first takes the extension word in the first, reads in the second and
 // writes in the third; peripheral first reads in the first (taking the
@@ -129,7 +133,8 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
             return std::tuple(a.space, a.write, a.kind, a.rn, a.offset, a.update, a.subtract, a.value);
         };
         if (key(to) < key(from)) std::swap(sum.access[0], sum.access[1]);
-        sum.steps = ext ? 3 : 2;
+        const bool address_step = ((word >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
+        sum.steps = (ext || address_step) ? 3 : 2;
         return;
     }
     if (d.kind != insn_lua && d.kind != insn_lra) return;

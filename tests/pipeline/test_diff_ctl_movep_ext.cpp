@@ -1,8 +1,8 @@
 // The cycle model against fast mode on movep with an extension word (an
 // immediate into a peripheral register, the usual set-up of a peripheral,
 // and a peripheral register and X or Y memory at a long absolute address
-// in both directions), the peripherals of X and Y at $ffc0-$ffff and at
-// $ff80-$ffbf.
+// in both directions, memory through (Rn+Nn) and -(Rn)), the peripherals of
+// X and Y at $ffc0-$ffff and at $ff80-$ffbf.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +79,24 @@ TEST(CtlMovepExt, LongAbsoluteMemoryIntoAPeripheralInFull) {
         {.what = "back to back with the other direction and the immediate",
          .lines = {"move x1,x:$20", "movep x:$20,x:<<$ffc4", "movep x:<<$ffc4,y:$21", "movep #$13579b,x:<<$ffe0",
                    "movep y:$21,x:<<$ff85", "move y:$21,a1", "movep x:<<$ff85,b1"}},
+    });
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Memory through (Rn+Nn) or -(Rn) into a peripheral register (the address
+// step first), units 1 and 2, both ranges, the updated register and the
+// peripheral register read back by the next instructions.
+TEST(CtlMovepExt, MemoryThroughAnAddressStepIntoAPeripheralInFull) {
+    const std::vector<std::string> bad = run_cases({
+        {.what = "(r0+n0) and -(r5) into x peripherals at $ffc0-$ffff",
+         .lines = {"move x1,x:$22", "move y1,y:$2f", "movep x:(r0+n0),x:<<$ffe0", "movep y:-(r5),x:<<$ffe4",
+                   "movep x:<<$ffe0,a1", "movep x:<<$ffe4,b1", "move r5,x0"}},
+        {.what = "-(r0) and (r5+n5) into a y peripheral, read through memory",
+         .lines = {"move y1,x:$1f", "movep x:-(r0),y:<<$ffe1", "movep y:<<$ffe1,x:$40", "move x1,y:$33",
+                   "movep y:(r5+n5),y:<<$ffe8", "movep y:<<$ffe8,x:$41", "move x:$40,a1", "move x:$41,b1"}},
+        {.what = "the $ff80-$ffbf range, x and y, back to back",
+         .lines = {"move x1,x:$22", "move y1,y:$2f", "movep x:(r0+n0),x:<<$ff85", "movep y:-(r5),y:<<$ffa3",
+                   "movep x:<<$ff85,a1", "movep y:<<$ffa3,x:$42", "move x:$42,b1", "move r5,y0"}},
     });
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
