@@ -65,6 +65,8 @@ void core_ack_interrupt(int group, int32_t vector);
 
 // -- register access of the cycle model and the reset code --
 void core_write_reg(uint32_t reg, uint32_t value);
+// The bits of a register that core_write_reg keeps.
+uint32_t core_reg_write_mask(uint32_t reg);
 uint32_t core_read_reg(uint32_t reg);
 void core_reg_written(uint32_t reg);
 void core_mark_read(uint32_t reg);

@@ -528,6 +528,11 @@ void core_write_reg(uint32_t reg, uint32_t value) {
     }
 }
 
+uint32_t core_reg_write_mask(uint32_t reg) {
+    if (reg >= uint32_t(core_reg_words)) return 0;
+    return core_reg_is_shadow(reg) ? csim_mask(reg) : core_mask(reg);
+}
+
 uint32_t core_read_reg(uint32_t reg) {
     if (reg >= uint32_t(core_reg_words)) return 0;
     core_mark_read(reg);

@@ -61,13 +61,16 @@ void port_page_number(cycle_ctx *ctx) {
 
 // bcr keeps only bits 0-4, so the stored register cannot tell whether bit
 // 21 was written: the port remembers what it mirrored and writes bcr only
-// when bus_busy changes, so an unchanged bcr is not marked changed in
-// every evaluation.
+// when bus_busy changes.  A write the register's mask takes nothing of is
+// not made at all: the debugger would show an unchanged bcr as changed
+// after every run.
 void port_mirror_bus_busy(cycle_ctx *ctx) {
     cycle_port_signals &p = ctx->sig.port;
     if (p.bus_busy == p.bcr_busy_mirror) return;
     p.bcr_busy_mirror = p.bus_busy;
-    core_write_reg(reg_bcr, (ctx->regs[reg_bcr] & ~0x200000u) | (uint32_t(p.bus_busy) << 21));
+    const uint32_t next = (ctx->regs[reg_bcr] & ~0x200000u) | (uint32_t(p.bus_busy) << 21);
+    if ((next & core_reg_write_mask(reg_bcr)) == ctx->regs[reg_bcr]) return;
+    core_write_reg(reg_bcr, next);
 }
 
 namespace {
