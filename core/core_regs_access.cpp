@@ -222,25 +222,30 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     }
 }
 
-bool wait_at(uint32_t addr) {
+// Whether the word at p:addr is an instruction of the given kind.
+bool kind_at(uint32_t addr, int kind) {
     uint32_t w = 0;
     if (!core_mem_read(space_p, addr, &w)) return false;
     decoded_insn d{};
     d.opcode = int32_t(w & 0xffffff);
     uint32_t flags = 0;
     core_decode_insn(d, core_cur.ctx->regs[reg_sr], core_cur.ctx->regs[reg_omr], &flags);
-    return d.kind == insn_wait;
+    return d.kind == kind;
 }
 
-// Where the restarted pipeline goes on: in wait state, or right after a
-// wait completed and before its waiting step, at the wait itself (the pc
-// stands one past it), so that it waits again for a request.
+// Where the restarted pipeline goes on: in wait or stop state, or right
+// after a wait or stop completed and before the core waits or stops, at the wait or stop
+// itself (the pc stands one past it), so that it waits or stops again for
+// a request.
 uint32_t restart_address(const cycle_ctx *c) {
     const uint32_t pc = c->regs[reg_pc] & 0xffff, before = (pc - 1) & 0xffff;
-    if (c->sig.wait_state) {
-        if (wait_at(pc)) return pc;
-        if (wait_at(before)) return before;
-    } else if ((c->lat.retire_addr & 0xffff) == before && wait_at(before)) {
+    const bool stopped = pipe_stop_state(c);
+    if (c->sig.wait_state || stopped) {
+        const int kind = stopped ? insn_stop : insn_wait;
+        if (kind_at(pc, kind)) return pc;
+        if (kind_at(before, kind)) return before;
+    } else if ((c->lat.retire_addr & 0xffff) == before &&
+               (kind_at(before, insn_wait) || kind_at(before, insn_stop))) {
         return before;
     }
     return pc;
@@ -258,6 +263,9 @@ int core_resync_cycle_model() {
     // Requests latched and not yet taken stay pending: they belong to the
     // interrupt controller, not to the instructions in flight.
     const uint32_t pend_a = c->irq_pend_a, pend_b = c->irq_pend_b;
+    // So do the pin levels last sampled: the pins did not move (a core
+    // in stop reads irqa high from them, and stays stopped).
+    const uint32_t levels = c->pin_levels, levels_prev = c->pin_levels_prev;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -267,6 +275,8 @@ int core_resync_cycle_model() {
     c->saved_lc = saved_lc;
     c->irq_pend_a = pend_a;
     c->irq_pend_b = pend_b;
+    c->pin_levels = levels;
+    c->pin_levels_prev = levels_prev;
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx);
     pipe_clear_edits(core_cur.ctx);
