@@ -104,6 +104,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     w(&c->store_ahead_p, 1);
     w(&c->store_left_x, 1);
     w(&c->store_left_y, 1);
+    w(&c->store_left_p, 1);
     w(&c->ld_untaken, 1);
     w(&c->bit_jump_cond, 1);
     w(&c->loop_count_word, 1);

@@ -372,12 +372,15 @@ struct cycle_ctx {
     // address.  The pipeline's write to that address takes the entry.
     // Bit 29: a write to X or Y that only the pipeline makes (peripheral
     // registers, ROM, unmapped words), its word in store_left_x or
-    // store_left_y; a restart that drops the write makes it.
+    // store_left_y; likewise a write to a P ROM row (store_left_p, which
+    // only the pipeline's write notifies).  A restart that drops the write
+    // makes it.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
     uint32_t store_ahead_p;
     uint32_t store_left_x;
     uint32_t store_left_y;
+    uint32_t store_left_p;
     // The load enables of a second half that no first half has taken yet:
     // ld_fresh once a second half that ran formed them, ld_skipped once a
     // held first half let them pass, ld_redo for the first half that takes
@@ -396,7 +399,7 @@ struct cycle_ctx {
     // entered decode (the cycles waited so far, 0 none owed).
     uint32_t loop_end_owed;
     // data ALU, second block
-    uint32_t alu_words2[15];
+    uint32_t alu_words2[14];
 
     cycle_signals sig;
     cycle_latches lat;

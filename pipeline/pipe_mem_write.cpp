@@ -80,15 +80,16 @@ uint32_t *ahead_entry(cycle_ctx *ctx, int32_t space) {
     }
 }
 
-// The word beside an X or Y entry left to the pipeline (nullptr for P).
+// The word beside an entry left to the pipeline.
 uint32_t *left_word(cycle_ctx *ctx, int32_t space) {
     uint32_t *entry = ahead_entry(ctx, space);
     if (entry == &ctx->store_ahead_x) return &ctx->store_left_x;
     if (entry == &ctx->store_ahead_y) return &ctx->store_left_y;
+    if (entry == &ctx->store_ahead_p) return &ctx->store_left_p;
     return nullptr;
 }
 
-// The pipeline's write of an X or Y word left to it: the entry is taken.
+// The pipeline's write of a word left to it: the entry is taken.
 void left_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     uint32_t *entry = left_word(ctx, space) ? ahead_entry(ctx, space) : nullptr;
     if (entry && *entry == (store_ahead_mark | store_ahead_left | (addr & store_ahead_addr))) *entry = 0;

@@ -359,6 +359,9 @@ struct output_files {
         dev_select(dev);
         cmd_run_line(dev, "output x:$0..$ffff xw -rh");
         cmd_run_line(dev, "output y:$0..$ffff yw -rh");
+        // A ROM row of program memory on some types: its writes are only
+        // notified.
+        cmd_run_line(dev, "output p:$200..$3ff pw -rh");
         cmd_run_line(dev, "output t ehistory ev");
         dev_make_current(dev);
     }
@@ -524,7 +527,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
                                   std::to_string(count) + " instructions");
     for (int dev : {0, 1})
         files[dev].close(dev);
-    for (const char *name : {"xw.io", "yw.io"})
+    for (const char *name : {"xw.io", "yw.io", "pw.io"})
         if (files[0].read(name) != files[1].read(name))
             out.differences.push_back(std::string("memory writes of ") + name + ": " +
                                       files[1].read(name) + "fast mode: " + files[0].read(name));

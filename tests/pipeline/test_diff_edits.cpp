@@ -242,8 +242,8 @@ TEST(EditFamily, EditBesideAHeldMoveOrAProgramStoreInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// A write that only the pipeline makes (a peripheral register, a ROM word
-// that is only notified) by the instruction right before an edit: the
+// A write that only the pipeline makes (a peripheral register, an X, Y or
+// P ROM word that is only notified) by the instruction right before an edit: the
 // restart that applies the edit makes it, once; read back after the edit,
 // the register holds it.
 TEST(EditFamily, EditRightAfterAPeripheralWriteKeepsTheWriteInFull) {
@@ -260,6 +260,9 @@ TEST(EditFamily, EditRightAfterAPeripheralWriteKeepsTheWriteInFull) {
         {.what = "after a bchg at x:$ffc6",
          .lines = {"movep x1,x:<<$ffc6", "bchg #3,x:<<$ffc6", "nop", "movep x:<<$ffc6,a1"},
          .edits = {edit(2, reg_x1, 0x55)}},
+        {.what = "r0 after a movem into the ROM row at p:$200",
+         .lines = {"movem x1,p:$200", "nop", "nop", "nop"},
+         .edits = {edit(1, reg_r0, 0x40)}},
         {.what = "after writes of x:$ff85 and y:$ffa3 in turn",
          .lines = {"movep x1,x:<<$ff85", "movep y0,y:<<$ffa3", "nop", "movep x:<<$ff85,a1", "movep y:<<$ffa3,b1"},
          .edits = {edit(2, reg_y0, 0x9), edit(2, reg_x1, 0x8)}},
