@@ -173,22 +173,20 @@ TEST_F(PortBench, ZeroWaitStatesAreRefusedOnlyWhenAnAccessStarts) {
     EXPECT_EQ(c->illegal_program_flags, uint32_t(illegal_sram_zero_ws));
 }
 
-// bus_busy is mirrored into bcr bit 21 only when it changes; the register
-// keeps only bits 0-4, so the bit itself never reads back.
-TEST_F(PortBench, BusBusyIsMirroredIntoBcrOnChange) {
+// bus_busy is mirrored into bcr bit 21, which bcr's mask (bits 0-4)
+// drops: the register never changes, and is never marked changed (the
+// debugger showed an unchanged bcr as changed after every run), while the
+// port follows each change of bus_busy.
+TEST_F(PortBench, BusBusyMirrorLeavesBcrUnmarked) {
     uint32_t *flags = core_cur.core_flags;
     ASSERT_NE(flags, nullptr);
-    struct step {
-        uint8_t busy;
-        bool written;
-    };
-    const step steps[] = {{0, false}, {1, true}, {1, false}, {1, false}, {0, true}, {0, false}};
-    for (const step &st : steps) {
+    for (const uint8_t busy : {0, 1, 1, 0, 1, 0}) {
         flags[reg_bcr] &= ~reg_mark_written;
-        p().bus_busy = st.busy;
+        p().bus_busy = busy;
         c->phase = phase_0500;
         pipe_stage_dispatch_b(c);
-        EXPECT_EQ((flags[reg_bcr] & reg_mark_written) != 0, st.written) << int(&st - steps);
+        EXPECT_EQ(flags[reg_bcr] & reg_mark_written, 0u) << int(busy);
+        EXPECT_EQ(p().bcr_busy_mirror, busy);
         EXPECT_EQ(c->regs[reg_bcr], 31u);
     }
 }
