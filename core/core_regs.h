@@ -55,6 +55,10 @@ int core_set_reg(int group, int reg, const uint32_t *value);
 // write of sp would reach the cycle model and the change marks): out[0]
 // the ssh word, out[1] the ssl word; 0 for a bad level or no core.
 int core_read_stack_level(int level, uint32_t *out);
+// Before output files of the current device close: in cycle-accurate
+// simulation the external stores that completed instructions made ahead
+// of the pipeline's bus writes reach the files now.
+void core_outputs_closing();
 void core_read_mapped(int group, uint32_t addr, uint32_t *out, int flag);
 int core_write_mapped(int group, uint32_t addr, uint32_t value, int flag);
 // write_quiet of the core groups: a write of no mapped register.

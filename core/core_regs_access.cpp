@@ -17,6 +17,7 @@
 #include "pipeline/phase_ring.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/sim_mode.h"
 
 namespace {
 
@@ -322,6 +323,12 @@ int core_get_reg(int group, int reg_in, uint32_t *out) {
     }
     core_reg_value_out(group, reg, w, out);
     return 1;
+}
+
+void core_outputs_closing() {
+    const dev_state *st = cur_dev_state;
+    if (!st || !st->sim || sim_runs_fast(st->sim) || !core_bind_current()) return;
+    pipe_store_ahead_tell(core_cur.ctx);
 }
 
 int core_read_stack_level(int level, uint32_t *out) {

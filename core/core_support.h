@@ -70,6 +70,11 @@ struct core_support {
     // word, out[1] its ssl word, sp untouched; 1 when read.  Null where the
     // core has no such stack.
     int (*read_stack_level)(int level, uint32_t *out);
+    // Before output files of the current device close: the writes that
+    // instructions already completed still owe to them are made now (a
+    // model whose bus writes lag behind its instructions).  Null where
+    // none lag.
+    void (*outputs_closing)();
 };
 
 // The record of a device type (kernel/dev_type.h declares it too).

@@ -81,6 +81,7 @@ constexpr core_support make(const char *const *help, const help_topic *topics, i
         .run_fast = fsim_run_fast,
         .reg_layout_of = nullptr,
         .read_stack_level = core_read_stack_level,
+        .outputs_closing = core_outputs_closing,
     };
 }
 

@@ -11,6 +11,7 @@
 
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
+#include "kernel/iof.h"
 #include "kernel/mem_store.h"
 
 dev_debug *dev_debugs[dev_max];
@@ -333,6 +334,7 @@ void dev_reset(int num, int mode) {
     if (!dev_make_current(num)) return;
     dev_state *st = cur_dev_state;
     dev_debug *db = cur_dev_debug;
+    iof_outputs_closing();
     free_display_lists(db, cur_dev_type);
     reset_regions(st, db, cur_dev_type);
     mem_store_reset(num);
@@ -357,6 +359,7 @@ void dev_delete(int num) {
         cur_dev_type = dev_types[st->type_index];
         cur_core_support = dev_core_support(st->type_index);
         const dev_type *type = cur_dev_type;
+        if (db) iof_outputs_closing();
         if (dev_type_pin_iface_on(type) && st->bus_pins) {
             dsp_free(st->bus_pins);
             st->bus_pins = nullptr;

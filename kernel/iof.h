@@ -102,6 +102,10 @@ int iof_any();
 // ------------------------------------------------------------ writers
 void iof_emit(iof_file *f, const char *text);
 void iof_put_outputs();
+// Before output files of the current device close: what the core still
+// owes them for instructions already completed is written (the core
+// support's outputs_closing).
+void iof_outputs_closing();
 void iof_put_mem_write(int region, uint32_t addr, uint32_t value);
 void iof_put_port(int port, const uint32_t *value, int32_t repeat);
 // A value on a bus: every port of the type made of that pin group (the
@@ -127,6 +131,15 @@ void iof_close_stream(iof_file *f);
 void iof_step_inputs();
 int iof_get_mem(int region, uint32_t addr, uint32_t *value);
 int iof_get_port(int port, uint32_t *value);
+// The external data bus's pin group.  An untimed input file on a port of
+// it (dbus, data) is read by the core's external data reads, one value per
+// read access in the order of the accesses, and is not stepped with the
+// cycles: both simulation modes then see the same values in the same
+// order, however many cycles an access takes.
+constexpr int iof_data_bus_group = 7;
+// The next value of the first untimed input file on a port of that pin
+// group: 1 with the value, else 0.
+int iof_get_bus(int pin_group, uint32_t *value);
 int iof_get_reg(int group, int reg, uint32_t *value);
 int iof_get_periph(int group, dexp_value *value);
 int iof_get_periph_timed(int group, dexp_value *value);

@@ -4,6 +4,7 @@
 // tags that route accesses to the files.
 #include <cstring>
 
+#include "core/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
@@ -71,16 +72,24 @@ void dbg_mem_tag_drop(int32_t id, uint32_t first, uint32_t last) {
 
 namespace {
 
+bool record_hit(const iof_file *f, const char *text, int mode, int number) {
+    return mode == iof_all || (mode == iof_by_text && text && strcmp(f->target, text) == 0) ||
+           (mode >= 2 && f->number == number);
+}
+
 // `number` is the assignment number that mode m >= 2 removes.
 void remove_records(iof_file **list, const char *text, int mode, int number, bool retag_after) {
+    if (cur_dev_debug && (list == &cur_dev_debug->iof_out_untimed || list == &cur_dev_debug->iof_out_timed))
+        for (const iof_file *f = *list; f; f = f->next)
+            if (record_hit(f, text, mode, number)) {
+                iof_outputs_closing();
+                break;
+            }
     iof_file **link = list;
     bool tagged = false;
     while (*link) {
         iof_file *f = *link;
-        bool hit = mode == iof_all ||
-                   (mode == iof_by_text && text && strcmp(f->target, text) == 0) ||
-                   (mode >= 2 && f->number == number);
-        if (!hit) {
+        if (!record_hit(f, text, mode, number)) {
             link = &f->next;
             continue;
         }
@@ -96,6 +105,12 @@ void remove_records(iof_file **list, const char *text, int mode, int number, boo
 }
 
 } // namespace
+
+void iof_outputs_closing() {
+    if (cur_dev_state && cur_dev_debug && cur_core_support && cur_core_support->outputs_closing &&
+        (cur_dev_debug->iof_out_untimed || cur_dev_debug->iof_out_timed))
+        cur_core_support->outputs_closing();
+}
 
 void iof_remove(iof_file **list, const char *text, int mode) {
     remove_records(list, text, mode, mode - 2, true);

@@ -15,6 +15,11 @@ uint32_t &io_word(uint32_t group) {
     return cur_dev_debug->reg_flags[group].io_flags;
 }
 
+// The pin group of a row of the port table; -1 for a row the type lacks.
+int32_t port_group(uint32_t port) {
+    return port < uint32_t(cur_dev_type->port_count) ? cur_dev_type->ports[port].group : -1;
+}
+
 void drive_port(uint32_t port, uint32_t value) {
     if (port >= uint32_t(cur_dev_type->port_count)) return;
     const port_row &row = cur_dev_type->ports[port];
@@ -76,6 +81,8 @@ void step_untimed(iof_file *f) {
         break;
     }
     case iof_port:
+        // The data bus's values go to the read accesses (iof_get_bus).
+        if (port_group(f->a) == iof_data_bus_group) break;
         iof_next_value(f);
         drive_port(f->a, f->value.low);
         break;
@@ -170,6 +177,17 @@ int iof_get_port(int port, uint32_t *value) {
         if (f->kind == iof_port && f->a == uint32_t(port)) {
             iof_next_value(f);
             *value = f->value.low;
+            return 1;
+        }
+    return 0;
+}
+
+int iof_get_bus(int pin_group, uint32_t *value) {
+    if (!cur_dev_debug || !cur_dev_type) return 0;
+    for (iof_file *f = cur_dev_debug->iof_in_untimed; f; f = f->next)
+        if (f->kind == iof_port && port_group(f->a) == pin_group) {
+            iof_next_value(f);
+            *value = f->value.low & cur_dev_type->ports[f->a].mask;
             return 1;
         }
     return 0;

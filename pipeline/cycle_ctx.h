@@ -374,7 +374,9 @@ struct cycle_ctx {
     // registers, ROM, unmapped words), its word in store_left_x or
     // store_left_y; likewise a write to a P ROM row (store_left_p, which
     // only the pipeline's write notifies).  A restart that drops the write
-    // makes it.
+    // makes it.  Bit 28: an external store notified already, before an
+    // output file closed (pipe_store_ahead_tell); the pipeline's write
+    // notifies nothing.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
     uint32_t store_ahead_p;

@@ -284,7 +284,7 @@ void program_reads(cycle_ctx *ctx) {
         // no second time), or handed over when the port read it first.
         const bool port = !pipe_first_pass(ctx) && core_mem_classify(space_p, w.p_rd_addr_1 & 0xffff) == space_pe &&
                           pipe_ext_fetch_take(ctx, w.p_rd_addr_1, &ctx->lat.dec.pdb);
-        if (!port) pipe_read_memory(ctx, space_p, w.p_rd_addr_1, &ctx->lat.dec.pdb);
+        if (!port) pipe_fetch_memory(ctx, w.p_rd_addr_1, &ctx->lat.dec.pdb);
     }
     if (s.port.req_enable && d.p_rd_en_2)
         pipe_read_memory(ctx, space_p, w.p_rd_addr_2, &ctx->lat.sw.xfer_word);

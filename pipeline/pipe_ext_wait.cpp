@@ -254,7 +254,7 @@ bool pipe_ext_fetch_take(cycle_ctx *ctx, uint32_t addr, uint32_t *pdb) {
     // The word moves now, as the fetch is issued; the port's bus cycle
     // for it, under way, reads nothing more.
     x.port_read = 1;
-    pipe_read_memory(ctx, space_p, addr, pdb);
+    pipe_fetch_memory(ctx, addr, pdb);
     x.port_read = 0;
     f.word[k] = *pdb;
     f.state[k] = 3;

@@ -58,7 +58,7 @@ void skip_to(cycle_ctx *ctx, uint32_t to) {
     w.fetch_pc = to;
     uint32_t start = 0;
     w.fetch_next_pc = fetch_turn_at(ctx, to, &start) ? start : (to + 1) & 0xffff;
-    pipe_read_memory(ctx, space_p, to, &w.dec.pdb);
+    pipe_fetch_memory(ctx, to, &w.dec.pdb);
 }
 } // namespace
 

@@ -38,8 +38,17 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
 // pipeline's writes are notified as those writes would have been, the X/Y
 // writes left to the pipeline are made, and the entries are emptied.
 void pipe_store_ahead_flush(cycle_ctx *ctx);
+// Before an output file closes while the run stands (the pipeline's
+// writes come only when it goes on): the external stores still ahead of
+// the pipeline are notified now, to the files open now, and the
+// pipeline's write of each later notifies nothing.  Their entries stay.
+void pipe_store_ahead_tell(cycle_ctx *ctx);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
+// A program fetch: as pipe_read_memory of P, except that an input file on
+// the data bus gives it nothing (its values go to the data reads, as in
+// the instruction-level step, whose fetches never reach this path).
+void pipe_fetch_memory(cycle_ctx *ctx, uint32_t addr, uint32_t *out);
 // The internal X and Y RAM keeps 16-bit words: a word that a debugger or
 // a load file put there whole reaches the data bus without its top byte,
 // as the moves into registers take it (space and address as read; other

@@ -34,7 +34,7 @@ void pipe_bus_read(cycle_ctx *ctx, int data_group, int ctrl_group) {
     if (s.bus_space == space_pe) {
         if (pipe_ext_fetch_read(ctx, ctx->lat.bus_addr, &ctx->lat.alt_data_in)) return;
         s.ext.port_read = 1;
-        pipe_read_memory(ctx, s.bus_space, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
+        pipe_fetch_memory(ctx, ctx->lat.bus_addr, &ctx->lat.alt_data_in);
         s.ext.port_read = 0;
         mem_store_hook(cur_dev_state->dev_num, s.bus_space, ctx->lat.bus_addr);
         pipe_ext_fetch_keep(ctx, ctx->lat.bus_addr, ctx->lat.alt_data_in);

@@ -17,6 +17,11 @@
 
 namespace {
 
+static_assert(pin_group_data == iof_data_bus_group);
+
+// Nonzero while a program fetch reads.
+int fetching = 0;
+
 uint32_t read_external(const mem_target &t, uint32_t addr) {
     dev_state *st = cur_dev_state;
     const pin_group *data = pipe_pin_view(pin_group_data);
@@ -25,7 +30,7 @@ uint32_t read_external(const mem_target &t, uint32_t addr) {
     int32_t space = pipe_mem_unified(t.space, addr, mode);
     if (mode != 3) mem_store_read(st->dev_num, space, addr, &v);
     uint32_t in = 0;
-    if (iof_get_port(pin_group_data, &in) == 1) {
+    if (!fetching && iof_get_bus(pin_group_data, &in) == 1) {
         v = in;
         core_mem_write(t.space, addr, &v);
     }
@@ -75,6 +80,12 @@ void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ou
     pipe_mem_remap(ctx);
     if (pipe_read_plain(ctx, space, addr, out)) return;
     pipe_read_memory_full(ctx, space, addr, out);
+}
+
+void pipe_fetch_memory(cycle_ctx *ctx, uint32_t addr, uint32_t *out) {
+    fetching++;
+    pipe_read_memory(ctx, space_p, addr, out);
+    fetching--;
 }
 
 void pipe_read_memory_full(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {

@@ -58,6 +58,7 @@ void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
 constexpr uint32_t store_ahead_mark = 0x80000000;
 constexpr uint32_t store_ahead_ext = 0x40000000; // external: the pipeline's write notifies
 constexpr uint32_t store_ahead_left = 0x20000000; // only the pipeline writes: the word waits beside
+constexpr uint32_t store_ahead_told = 0x10000000; // external, notified already (pipe_store_ahead_tell)
 constexpr uint32_t store_ahead_addr = 0xffffff;
 
 // The entry of a space's store ahead (nullptr: none for that space).
@@ -112,10 +113,22 @@ bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr) {
 }
 
 // The pipeline's write to external memory that the lockstep step stored
-// ahead: the entry is taken (the write notifies as always).
-void ahead_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+// ahead: the entry is taken.  True when the store was notified already,
+// so that the write notifies nothing; else it notifies as always.
+bool ahead_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     uint32_t *entry = space == space_xe || space == space_ye || space == space_pe ? ahead_entry(ctx, space) : nullptr;
-    if (entry && *entry == (store_ahead_mark | store_ahead_ext | (addr & store_ahead_addr))) *entry = 0;
+    if (!entry || (*entry & ~store_ahead_told) != (store_ahead_mark | store_ahead_ext | (addr & store_ahead_addr)))
+        return false;
+    const bool told = (*entry & store_ahead_told) != 0;
+    *entry = 0;
+    return told;
+}
+
+// The notifications of an external store: the port files on the data bus,
+// then the access rings, memory files and profiler.
+void notify_bus_write(const mem_target &t, uint32_t addr, uint32_t value) {
+    iof_put_bus(pin_group_data, &value);
+    notify_write(t, addr, value);
 }
 
 } // namespace
@@ -139,10 +152,11 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     case space_xe:
     case space_ye: {
         pipe_ext_wait_note(ctx, false);
-        ahead_landed(ctx, t.space, addr);
+        const bool told = ahead_landed(ctx, t.space, addr);
         uint32_t mode = st->sim ? st->sim->unified : 0;
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, mode), addr, v);
         if (pin_group *data = pipe_pin(pin_group_data)) data->mode_a = v;
+        if (told) return;
         iof_put_bus(pin_group_data, &v);
         if (ctx->roll_state == 0 && ctx->refill_state == 0) notify_write(t, addr, v);
         return;
@@ -222,13 +236,28 @@ void pipe_store_ahead_flush(cycle_ctx *ctx) {
             ctx->phase = phase;
             continue;
         }
-        if (!(e & store_ahead_ext) || !cur_dev_type || !st) continue;
+        if (!(e & store_ahead_ext) || (e & store_ahead_told) || !cur_dev_type || !st) continue;
         const uint32_t addr = e & store_ahead_addr;
         const mem_target t = pipe_mem_target(space, addr);
         if (t.space != space_xe && t.space != space_ye && t.space != space_pe) continue;
         uint32_t v = 0;
         mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
-        iof_put_bus(pin_group_data, &v);
-        notify_write(t, addr, v);
+        notify_bus_write(t, addr, v);
+    }
+}
+
+void pipe_store_ahead_tell(cycle_ctx *ctx) {
+    dev_state *st = cur_dev_state;
+    if (!cur_dev_type || !st) return;
+    for (int32_t space : {space_x, space_y, space_p}) {
+        uint32_t &entry = *ahead_entry(ctx, space);
+        if (!(entry & store_ahead_ext) || (entry & store_ahead_told)) continue;
+        const uint32_t addr = entry & store_ahead_addr;
+        const mem_target t = pipe_mem_target(space, addr);
+        if (t.space != space_xe && t.space != space_ye && t.space != space_pe) continue;
+        uint32_t v = 0;
+        mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
+        notify_bus_write(t, addr, v);
+        entry |= store_ahead_told;
     }
 }

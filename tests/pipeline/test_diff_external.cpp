@@ -1410,4 +1410,40 @@ TEST(ExternalPins, BareCoreShowsTheWaitOnMcdis1AndMcdis0) {
     dev_delete_all();
 }
 
+// A type with a pin-level bus shows the two holds in its words 6
+// (mcdis0) and 7 (mcdis1), for the coprocessor models on the bus: with
+// the program external at bcr 3 both words stand in exactly the cycles
+// the fetches wait (dogwood-q: the one such type with external program
+// memory).
+TEST(ExternalPins, PinBusTypeShowsTheWaitInTheBusWords) {
+    headless_install(false);
+    gui_active = 0;
+    quit_on_error = 0;
+    for (const char *type : {"dogwood-q"}) {
+        const uint32_t origin = 0xf840;
+        dev_delete_all();
+        ASSERT_EQ(dev_create(0, type), 1) << type;
+        dev_make_current(0);
+        ASSERT_NE(dev_states[0]->bus_pins, nullptr) << type;
+        ASSERT_EQ(core_mem_classify(space_p, origin), space_pe) << type;
+        dev_states[0]->sim->fast_mode = 0;
+        const uint32_t words[8] = {word_of("move x0,a"), 0, 0, 0, 0, 0, 0, 0};
+        core_mem_write_words(space_p, origin, 8, words);
+        uint32_t v[3] = {3, 0, 0};
+        dev_reg_write(0, 0, reg_bcr, v);
+        v[0] = origin;
+        dev_reg_write(0, 0, reg_pc, v);
+        int waits = 0;
+        for (int i = 0; i < 40; i++) {
+            dev_step_cycle(0);
+            const bool held = cycle_ctx_of(dev_states[0]->reg_blocks[0])->sig.ws_stall;
+            waits += held;
+            EXPECT_EQ(dev_states[0]->bus_pins[6], uint32_t(held)) << type << " cycle " << i;
+            EXPECT_EQ(dev_states[0]->bus_pins[7], uint32_t(held)) << type << " cycle " << i;
+        }
+        EXPECT_GE(waits, 9) << type << ": three fetches at least, three cycles each";
+    }
+    dev_delete_all();
+}
+
 } // namespace
