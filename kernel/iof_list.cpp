@@ -79,7 +79,10 @@ bool record_hit(const iof_file *f, const char *text, int mode, int number) {
 
 // `number` is the assignment number that mode m >= 2 removes.
 void remove_records(iof_file **list, const char *text, int mode, int number, bool retag_after) {
-    if (cur_dev_debug && (list == &cur_dev_debug->iof_out_untimed || list == &cur_dev_debug->iof_out_timed))
+    // Not from iof_close_all: the device's records may be gone (its
+    // callers tell the core first, while they stand).
+    if (retag_after && cur_dev_debug &&
+        (list == &cur_dev_debug->iof_out_untimed || list == &cur_dev_debug->iof_out_timed))
         for (const iof_file *f = *list; f; f = f->next)
             if (record_hit(f, text, mode, number)) {
                 iof_outputs_closing();
