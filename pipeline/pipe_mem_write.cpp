@@ -220,8 +220,23 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
     entry = store_ahead_mark | a;
 }
 
-void pipe_store_ahead_flush(cycle_ctx *ctx) {
+// Tells the port and memory files of an external store the lockstep step
+// put in memory ahead of the pipeline's bus write (entry of store_ahead_*),
+// the word as memory holds it; false when the entry names none still to
+// tell.
+static bool tell_external_store(int32_t space, uint32_t entry) {
     dev_state *st = cur_dev_state;
+    if (!(entry & store_ahead_ext) || (entry & store_ahead_told) || !cur_dev_type || !st) return false;
+    const uint32_t addr = entry & store_ahead_addr;
+    const mem_target t = pipe_mem_target(space, addr);
+    if (t.space != space_xe && t.space != space_ye && t.space != space_pe) return false;
+    uint32_t v = 0;
+    mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
+    notify_bus_write(t, addr, v);
+    return true;
+}
+
+void pipe_store_ahead_flush(cycle_ctx *ctx) {
     for (int32_t space : {space_x, space_y, space_p}) {
         uint32_t *entry = ahead_entry(ctx, space);
         const uint32_t e = *entry;
@@ -236,28 +251,13 @@ void pipe_store_ahead_flush(cycle_ctx *ctx) {
             ctx->phase = phase;
             continue;
         }
-        if (!(e & store_ahead_ext) || (e & store_ahead_told) || !cur_dev_type || !st) continue;
-        const uint32_t addr = e & store_ahead_addr;
-        const mem_target t = pipe_mem_target(space, addr);
-        if (t.space != space_xe && t.space != space_ye && t.space != space_pe) continue;
-        uint32_t v = 0;
-        mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
-        notify_bus_write(t, addr, v);
+        tell_external_store(space, e);
     }
 }
 
 void pipe_store_ahead_tell(cycle_ctx *ctx) {
-    dev_state *st = cur_dev_state;
-    if (!cur_dev_type || !st) return;
     for (int32_t space : {space_x, space_y, space_p}) {
         uint32_t &entry = *ahead_entry(ctx, space);
-        if (!(entry & store_ahead_ext) || (entry & store_ahead_told)) continue;
-        const uint32_t addr = entry & store_ahead_addr;
-        const mem_target t = pipe_mem_target(space, addr);
-        if (t.space != space_xe && t.space != space_ye && t.space != space_pe) continue;
-        uint32_t v = 0;
-        mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &v);
-        notify_bus_write(t, addr, v);
-        entry |= store_ahead_told;
+        if (tell_external_store(space, entry)) entry |= store_ahead_told;
     }
 }
