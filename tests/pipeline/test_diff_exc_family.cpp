@@ -365,6 +365,17 @@ diff_result run_pin_case(const char *type, const pin_case &c) {
 
 const std::vector<std::string> ten_incs(10, "inc a");
 
+// Ten increments with a fast handler (inc b, asl a) at `vector`, a, b and
+// sr cleared: the program a single request is entered in.
+diff_program ten_incs_to_fast_handler(uint32_t vector) {
+    diff_program p;
+    p.lines = ten_incs;
+    p.code = {{vector, {"inc b", "asl a"}}};
+    p.path = int(ten_incs.size()) + 2 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    return p;
+}
+
 // A run with one request agrees in full and enters the request's vector.
 void expect_one_entry(const diff_result &d, const std::string &where) {
     EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
@@ -469,12 +480,8 @@ TEST(ExcFamily, FurtherSourcesOfDogwoodQAndJ) {
     irq_spans spans;
     for (const row &r : rows) {
         for (int cycle = 3; cycle < 9; cycle += 2) {
-            diff_program p;
-            p.lines = ten_incs;
-            p.code = {{r.vector, {"inc b", "asl a"}}};
-            p.path = int(ten_incs.size()) + 2 + diff_drain_nops;
-            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
-                      diff_reg{reg_iprp, {0x41, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            diff_program p = ten_incs_to_fast_handler(r.vector);
+            p.regs.push_back(diff_reg{reg_iprp, {0x41, 0, 0}});
             diff_irq q{r.pend_a, cycle, r.vector};
             q.pend_b = r.pend_b;
             p.irqs = {q};
@@ -500,11 +507,7 @@ TEST(ExcFamily, DogwoodQIntPinsRequestOnTheirFirstFall) {
     irq_spans spans;
     for (const row &r : rows) {
         for (int cycle = 3; cycle < 9; cycle += 2) {
-            diff_program p;
-            p.lines = ten_incs;
-            p.code = {{r.vector, {"inc b", "asl a"}}};
-            p.path = int(ten_incs.size()) + 2 + diff_drain_nops;
-            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            diff_program p = ten_incs_to_fast_handler(r.vector);
             p.irqs = {diff_irq{0, cycle, r.vector, r.pin}};
             char where[64];
             snprintf(where, sizeof where, "vector $%02x, cycle %d", unsigned(r.vector), cycle);
