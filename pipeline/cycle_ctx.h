@@ -283,6 +283,12 @@ constexpr uint32_t irq_entry_mask_due = 0x40000;  // sr still to take the level 
 constexpr uint32_t bit_jump_pend = 0x1, bit_jump_pend_set = 0x2, bit_jump_due = 0x4, bit_jump_due_set = 0x8;
 constexpr uint32_t bit_jump_armed = 0x10, bit_jump_armed_set = 0x20;
 constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
+// Bits of cycle_ctx::irq_ret_pending above its state (bits 0-1): the
+// interrupt came behind a conditional jump whose condition has not yet
+// settled (irq_ret_pc holds its target), with the word after the jump in
+// bits 16-31.
+constexpr uint32_t irq_ret_state = 0x3, irq_ret_cond = 0x10;
+constexpr int irq_ret_next_shift = 16;
 constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 
 // Bits of cycle_ctx::ld_untaken.  ld_redo: the first half of this cycle
@@ -323,7 +329,8 @@ struct cycle_ctx {
     // The interrupt sequence: where the fetch goes on after the two words
     // at the vector, and whether it is still to go there (1: the slot
     // after the second word is to come, 2: the fetch is given it until it
-    // moves past); the interrupt being taken was acknowledged (the
+    // moves past; irq_ret_cond and the bits above it: a jump's condition
+    // still to settle); the interrupt being taken was acknowledged (the
     // sequencer stays in state 1 when it gets back there).
     uint32_t irq_ret_pc, irq_ret_pending, irq_seq_done;
     // The vector fetch's entry: bits 0-15 the vector's first word, bit 16

@@ -85,6 +85,7 @@ bool pipe_vector_due(const cycle_ctx *ctx);
 // vector fetch in this step: the step ends a plain instruction, which
 // then acts as a jump to the vector (see pipe_sequence_terms).
 bool pipe_irq_vector_due(const cycle_ctx *ctx);
+bool pipe_irq_jump_step(const cycle_ctx *ctx);
 // The instruction word takes an extension word.
 bool pipe_two_word_insn(uint32_t word);
 // The interrupt sequence's terms of the first half (t_vfetch, t_vsecond,

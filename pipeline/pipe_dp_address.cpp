@@ -294,14 +294,14 @@ void program_address(cycle_ctx *ctx) {
             uint32_t &vba = dp_regs(ctx)[reg_vba];
             vba &= ~1u;
             set_program_address(ctx, vba | d.t_vsecond);
-        } else if (ctx->irq_ret_pending &&
+        } else if ((ctx->irq_ret_pending & irq_ret_state) &&
                    ctx->lat.port.p_access_addr == (((dp_regs(ctx)[reg_vba] | 1) + 1) & 0xffff)) {
             // The slot after the vector's second word: back to the word
             // after the instruction the interrupt came behind, until the
             // fetch has moved past the slot (2).
             set_program_address(ctx, ctx->irq_ret_pc);
             ctx->irq_ret_pending = 2;
-        } else if (ctx->irq_ret_pending == 2) {
+        } else if ((ctx->irq_ret_pending & irq_ret_state) == 2) {
             ctx->irq_ret_pending = 0;
         }
         if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
@@ -344,6 +344,12 @@ void program_address(cycle_ctx *ctx) {
         if (ctx->sig.flow.cond_fail) set_program_address(ctx, (ctx->lat.flow.ibuf_alt_pc + 1) & 0xffff);
         ctx->sig.flow.jump_word_held = cw_m(ctx, cw2("word1_load")) && !cw_m(ctx, cw2("unit1_p"));
         if (ctx->sig.flow.jump_word_held) ctx->lat.flow.jump_word = w.agu1_word_m & 0xffffff;
+        // An interrupt behind a jump: the vector's fetch wins over the
+        // target's, and the interrupt returns to the target.
+        if (d.t_vfetch && pipe_irq_jump_step(ctx)) {
+            ctx->irq_ret_pc = ctx->lat.port.p_access_addr;
+            set_program_address(ctx, dp_regs(ctx)[reg_vba] & 0xfffe);
+        }
     }
     ctx->sig.port.ext_p_access = d.pfs_load || d.p_access_class == space_pe;
     const uint32_t *r = dp_regs(ctx);

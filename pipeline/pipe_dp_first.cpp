@@ -86,15 +86,26 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
     return !exception;
 }
 
+// The last step of a jump that an interrupt may come behind: an
+// unconditional or conditional jump or branch (a bit-test one too), not a
+// call, a return, trap's or wait's jump.  The vector's fetch then takes the
+// place of the target's; the interrupt returns to the target, or, when the
+// condition fails, to the word after the jump (the condition settles one
+// cycle on, before the return address is needed).
+bool pipe_irq_jump_step(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw3("jump")) && !pipe_vector_jump(ctx) && !cw_m(ctx, cw3("call_push")) &&
+           !cw_m(ctx, cw3("ret_pop")) && !cw_m(ctx, cw3("flow_seq"));
+}
+
 // The interrupt sequence is at its vector fetch (state 2) for a request
 // that no instruction raised (the pins, the device lines, the register
 // groups), and the step in the first half is one at which the fetch may
 // turn to the vector: the last step of an instruction that opens the
-// vector gate and changes no flow (no jump, return, conditional or
-// sequenced flow, trap, stop, reset or repeat, none pending, no loop
-// running, no word kept in ibuf).  That step then acts as a jump to the
-// vector: the words fetched behind it are flushed and fetched again after
-// the vector's two words.
+// vector gate and changes no flow (no return, sequenced flow, trap, stop,
+// reset or repeat, none pending, no loop running, no word kept in ibuf),
+// or the last step of a jump (pipe_irq_jump_step).  That step then acts as
+// a jump to the vector: the words fetched behind it are flushed and
+// fetched again after the vector's two words.
 bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2) return false;
     const bool exception = ctx->arb_source == 0 &&
@@ -110,13 +121,17 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
                            f.loop_fetch_depth < f.loop_depth &&
                            (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1;
     if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
-        f.cond_pend || f.cond_due)
+        f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;
-    if (!cw_m(ctx, cw3("vector_go")) || cw_m(ctx, cw3("no_vector"))) return false;
-    static constexpr cw3_bit blocking[] = {cw3("jump"),     cw3("flow_seq"), cw3("cond_flow"), cw3("bit_test"),
-                                   cw3("trap"),     cw3("core_irq"), cw3("rep_load"),  cw3("cond_jump"),
+    const bool jump = pipe_irq_jump_step(ctx);
+    if (!jump && (!cw_m(ctx, cw3("vector_go")) || cw_m(ctx, cw3("no_vector")))) return false;
+    static constexpr cw3_bit flow_bits[] = {cw3("jump"), cw3("cond_flow"), cw3("bit_test"), cw3("cond_jump")};
+    static constexpr cw3_bit blocking[] = {cw3("flow_seq"), cw3("trap"),       cw3("core_irq"),  cw3("rep_load"),
                                    cw3("stop"),     cw3("reset_insn"), cw3("seq_clear"), cw3("loop_end"),
-                                   cw3("b_seq0"),   cw3("imm_load"), cw3("squash_req")};
+                                   cw3("b_seq0"),   cw3("imm_load"),   cw3("squash_req")};
+    if (!jump)
+        for (cw3_bit bit : flow_bits)
+            if (cw_m(ctx, bit)) return false;
     for (cw3_bit bit : blocking)
         if (cw_m(ctx, bit)) return false;
     return loop_word || pipe_loop_irq_may_enter(ctx);
@@ -149,7 +164,7 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
     const uint32_t state = word & 15;
     const bool gate = cw_m(ctx, cw3("vector_go")) && !cw_m(ctx, cw3("no_vector"));
     const bool irq_due = pipe_irq_vector_due(ctx);
-    d.t_vfetch = f.seq_run && gate && ((pipe_vector_jump(ctx) && pipe_vector_due(ctx)) || irq_due) &&
+    d.t_vfetch = f.seq_run && ((gate && pipe_vector_jump(ctx) && pipe_vector_due(ctx)) || irq_due) &&
                  !d.pfs_hold;
     const uint32_t vba = dp_regs(ctx)[reg_vba];
     // The fetch slot this half addresses: the word after the next fetch
@@ -173,6 +188,11 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
         ctx->irq_vec_entry = (vba & 0xfffe) | irq_entry_call_due | irq_entry_step_due | irq_entry_second_due |
                              (ctx->arb_level & 3) << irq_entry_level_shift;
         ctx->irq_ret_pending = 1;
+        // Behind a jump the return address is its target (program_address
+        // sets it); a conditional one keeps the word after it here until
+        // its condition settles (pipe_flow_cond_settle).
+        if (irq_due && pipe_irq_jump_step(ctx) && cw_m(ctx, cw3("cond_jump")))
+            ctx->irq_ret_pending |= irq_ret_cond | ctx->irq_ret_pc << irq_ret_next_shift;
     }
 }
 

@@ -273,6 +273,14 @@ void pipe_flow_cond_settle(cycle_ctx *ctx) {
     } else {
         f.cond_fail = f.cond_due && !pipe_cond_true(int32_t(ctx->lat.flow.cond_code_3), sr);
     }
+    // An interrupt came behind the jump: the vector was fetched in place
+    // of the target, and the condition only decides where it returns to.
+    // The kept words are dropped as when the jump is taken.  (The flag
+    // goes at the end of the cycle: the first half may be evaluated again.)
+    if (f.cond_due && (ctx->irq_ret_pending & irq_ret_cond)) {
+        if (f.cond_fail) ctx->irq_ret_pc = ctx->irq_ret_pending >> irq_ret_next_shift;
+        f.cond_fail = 0;
+    }
     pipe_flow_kept_word(ctx);
 }
 

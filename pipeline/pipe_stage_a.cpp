@@ -407,6 +407,8 @@ void tail_latches(cycle_ctx *ctx) {
     if (f.cond_fail) f.cond_kept = 1;
     f.cond_call_due = f.cond_call_pend;
     f.cond_call_pend = cw_m(ctx, cw3("cond_jump")) && pipe_stack_call_step(ctx);
+    // An interrupt behind a conditional jump: its condition has settled.
+    if (f.cond_due) ctx->irq_ret_pending &= irq_ret_state;
     f.cond_due = f.cond_pend;
     f.cond_pend = cw_m(ctx, cw3("cond_jump"));
     // A bit-test jump: its read step arms the condition with the sense of

@@ -944,12 +944,13 @@ TEST(ExcFamily, WaitWokenByARequest) {
 }
 
 
-// A request around jumps: a jmp, a taken jcc, a bra and a call with its
-// return, the request at each cycle of the run, fast and long
-// interrupts, compared in full wherever it is taken (behind the jump's
-// target or a later word; the return address is the word the jump went
-// to).  Some request of each program is taken between its first jump and
-// its last instruction.
+// A request around jumps: a jmp, a taken jcc, one not taken, a bra and a
+// call with its return, the request at each cycle of the run, fast and
+// long interrupts, compared in full wherever it is taken: behind the jump
+// itself (the vector fetched in place of the target, the return address
+// the target, or the word after a conditional jump that is not taken) or
+// a later word.  Some request of each program is taken behind its first
+// jump, and some between it and its last instruction.
 TEST(ExcFamily, InterruptsAroundJumpsInFull) {
     struct jump_case {
         const char *what;
@@ -965,6 +966,11 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
     const std::vector<jump_case> cases = {
         {"jmp", with({"inc a", "jmp $44"}), 6, 1},
         {"jcc taken", with({"inc a", "jcc $44"}), 6, 1},
+        {"jcs not taken", with({"inc a", "jcs $44"}), 8, 1},
+        {"jclr taken",
+         {"bclr #0,x:$30", "jclr #0,x:$30,$45", "inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"}, 6, 1},
+        {"jset not taken",
+         {"bclr #0,x:$30", "jset #0,x:$30,$45", "inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"}, 8, 1},
         {"bra", with({"inc a", "bra $44"}), 6, 1},
         {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, 1},
     };
@@ -972,22 +978,69 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const jump_case &c : cases) {
             for (int is_long = 0; is_long < 2; is_long++) {
-                bool behind = false;
-                for (int cycle = 2; cycle < c.path + 6; cycle++) {
+                bool behind = false, at_jump = false;
+                for (int cycle = 0; cycle < c.path + 6; cycle++) {
                     const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long);
                     const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
                                               ", cycle " + std::to_string(cycle);
                     ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    EXPECT_GE(d.irq_entries[0], 0) << where; // the last jump to itself takes it
                     if (d.irq_entries[0] < 0 || d.irq_entries[0] >= c.path) continue; // past the program
                     EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
                     if (d.irq_entries[0] > c.first) behind = true;
                     spans[is_long ? "around jumps, long" : "around jumps, fast"].add(d);
+                    if (d.irq_entries[0] == c.first) at_jump = true;
                 }
                 EXPECT_TRUE(behind) << type << ", " << c.what;
+                if (std::string(c.what) != "jsr and rts") {
+                    EXPECT_TRUE(at_jump) << type << ", " << c.what;
+                }
             }
         }
     }
     expect_irq_timings(spans);
+}
+
+// A program that waits for its interrupt in a one-instruction loop: a
+// bit-test jump to itself on a memory bit that the handler (fast, or long
+// through a call) flips, or a jump to itself that the interrupt leaves and
+// returns to.  Every request, wherever it comes, is taken behind a turn of
+// the loop in both models, and the bit-test loops end.
+TEST(ExcFamily, InterruptsBehindOneInstructionLoops) {
+    struct loop_case {
+        const char *what;
+        std::vector<std::string> lines; // the loop at $41
+        const char *flip;               // the handler's flip of the bit
+    };
+    const std::vector<loop_case> cases = {
+        {"jclr", {"bclr #0,x:$30", "jclr #0,x:$30,$41", "inc a", "asl a", "jmp $45"}, "bset #0,x:$30"},
+        {"jset", {"bset #0,x:$30", "jset #0,x:$30,$41", "inc a", "asl a", "jmp $45"}, "bclr #0,x:$30"},
+        {"jmp *", {"inc a", "jmp $41"}, "inc b"},
+        {"bra *", {"inc a", "bra $41"}, "inc b"},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (const loop_case &c : cases) {
+            for (int is_long = 0; is_long < 2; is_long++) {
+                using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+                diff_program p;
+                p.lines = c.lines;
+                p.code = is_long ? code_list{{0x10, {"jsr $60", "nop"}}, {0x60, {c.flip, "inc b", "rti"}}}
+                                 : code_list{{0x10, {c.flip, "inc b"}}};
+                p.path = 30;
+                p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                          diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+                for (int cycle = 2; cycle < 24; cycle++) {
+                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
+                                              ", cycle " + std::to_string(cycle);
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    EXPECT_GE(d.irq_entries[0], 1) << where;
+                }
+            }
+        }
+    }
 }
 
 // A request masked by sr does not end a wait (the arbitration finds
