@@ -355,6 +355,23 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     return false;
 }
 
+bool pipe_loop_kept_turn(cycle_ctx *ctx, uint32_t kept, uint32_t *target) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    const uint32_t *r = dp_regs(ctx);
+    if (!f.loop_depth || !(r[reg_sr] & sr_lf) || (kept & 0xffff) != (r[reg_la] & 0xffff)) return false;
+    cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+    const uint32_t lc = r[reg_lc] & 0xffff;
+    f.loop_fetch_depth = f.loop_depth;
+    t.left = uint16_t(lc);
+    if (t.forever || lc > 1) {
+        f.loop_turn = 1;
+        *target = t.start;
+        return true;
+    }
+    f.loop_turn = 2;
+    return false;
+}
+
 void pipe_loop_fetch_went(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     if (!f.loop_turn || ctx->sig.mcdis1) return;

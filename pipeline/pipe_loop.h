@@ -34,6 +34,12 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered);
 // word at la of the innermost loop it is in; while turns are left the
 // next address is the loop start (true, *target), else it goes on.
 bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target);
+// Second half, a conditional jump's condition failed: the fetch goes on
+// after the words it kept, the last at `kept`.  When that word is la of
+// the program's innermost loop, the fetch turns there as at any la (true
+// and *target the loop's start while turns are left, lc counted from the
+// registers: the jump's target fetch may have counted a turn of its own).
+bool pipe_loop_kept_turn(cycle_ctx *ctx, uint32_t kept, uint32_t *target);
 // Second half, when the fetch address is loaded: the turn decided above
 // was taken (one turn fewer left, or the fetch has left the loop).
 void pipe_loop_fetch_went(cycle_ctx *ctx);

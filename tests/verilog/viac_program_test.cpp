@@ -312,13 +312,10 @@ TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
 // It takes an interrupt only behind a plain instruction, and the
 // program waits in a loop of one bit-test jump: the test moves the wait
 // into a loop with a nop (jmp to it from the wait's address, back after
-// it), everything else as the program has it.
-// Open fault, recorded: the request is taken (r7 1), the accelerator
-// stores every step's decisions (vdoca at the end of the output) and the
-// program reaches its end, but the traceback run by the cycle model
-// leaves the result words at y:$100 all 0 (instruction level: the
-// message).  Not yet found.
-TEST_P(ViacProgram, DISABLED_TheCycleModelDecodesTheBlockAsItppDoes) {
+// it), everything else as the program has it.  The traceback's loop ends
+// in a conditional jump to its last word, not taken whenever the decision
+// bit is 1: each such turn must go back to the loop's start.
+TEST_P(ViacProgram, TheCycleModelDecodesTheBlockAsItppDoes) {
     const program_case &c = GetParam();
     const int present = pipe_cycle_model_present, fallback = pipe_cycle_fallback;
     pipe_cycle_model_present = pipe_cycle_fallback = 1;
