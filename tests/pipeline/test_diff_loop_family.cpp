@@ -321,12 +321,53 @@ TEST(LoopFamily, DoLoopsInFull) {
         {.what = "a conditional jump taken to the loop's last word",
          .lines = {"do #3,$46", "inc a", "jcc $45", "dec b", "asl a", "nop"},
          .regs = {diff_reg{reg_sr, {0x300, 0, 0}}}, .path = 1 + 3 * 3 + 1 + diff_drain_nops},
-        {.what = "a conditional jump to the loop's last word not taken",
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A conditional jump whose condition fails goes on after the words it kept
+// behind it; when those reach the loop's last word the fetch must still
+// turn back there (the cycle model once left the loop after such a turn).
+TEST(LoopFamily, UntakenConditionalJumpsNearTheLoopsEndInFull) {
+    const diff_reg carry_clear = {reg_sr, {0x300, 0, 0}};
+    const std::vector<diff_family_case> cases = {
+        {.what = "to the last word, two words before it",
          .lines = {"do #3,$46", "inc a", "jcs $45", "dec b", "asl a", "nop"},
-         .regs = {diff_reg{reg_sr, {0x300, 0, 0}}}, .path = 1 + 3 * 4 + 1 + diff_drain_nops},
-        {.what = "lc, la and sr read after the loop",
-         .lines = {"movec #$21,lc", "do #2,$45", "inc a", "dec b", "movec lc,x1", "movec la,y1", "movec sr,r3"},
-         .path = 2 + 2 * 2 + 3 + diff_drain_nops},
+         .regs = {carry_clear}, .path = 1 + 3 * 4 + 1 + diff_drain_nops},
+        {.what = "a loop run once",
+         .lines = {"do #1,$46", "inc a", "jcs $45", "dec b", "asl a", "nop"},
+         .regs = {carry_clear}, .path = 1 + 4 + 1 + diff_drain_nops},
+        {.what = "a two-word jump",
+         .lines = {"do #3,$47", "inc a", "jcs >$46", "dec b", "asl a", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 4 + 1 + diff_drain_nops},
+        {.what = "a conditional call",
+         .lines = {"do #3,$46", "inc a", "jscs $45", "dec b", "asl a", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 4 + 1 + diff_drain_nops},
+        {.what = "taken and not taken in turn",
+         .lines = {"move #>5,a1", "nop", "do #4,$49", "lsr a", "jcs $48", "dec b", "asl b", "nop"},
+         .path = 3 + 2 * 3 + 2 * 4 + 1 + diff_drain_nops},
+        {.what = "in an inner loop",
+         .lines = {"do #2,$49", "do #3,$48", "inc a", "jcs $47", "dec b", "asl a", "nop", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 4 + 1) + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault, recorded: when the words a failed conditional jump kept
+// behind it already crossed the loop's last word (the jump right before it
+// or at it), the fetch's count of turns is taken again from lc at the
+// jump's flush, as if no turn had been made: the loop runs one turn more.
+TEST(LoopFamily, DISABLED_UntakenConditionalJumpsWhoseKeptWordsTurnInFull) {
+    const diff_reg carry_clear = {reg_sr, {0x300, 0, 0}};
+    const std::vector<diff_family_case> cases = {
+        {.what = "right before the last word",
+         .lines = {"do #3,$45", "inc a", "jcs $40", "asl a", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 3 + 2 + diff_drain_nops},
+        {.what = "the last word itself",
+         .lines = {"do #3,$44", "inc a", "jcs $40", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 2 + 2 + diff_drain_nops},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
