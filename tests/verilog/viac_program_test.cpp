@@ -307,23 +307,18 @@ TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
     std::filesystem::remove_all(dir_name);
 }
 
-// The cycle model's pipeline runs the program (as dspsim with
-// DSP_CYCLE_MODEL=1, words the stages do not carry at instruction level).
-// It takes an interrupt only behind a plain instruction, and the
-// program waits in a loop of one bit-test jump: the test moves the wait
-// into a loop with a nop (jmp to it from the wait's address, back after
-// it), everything else as the program has it.  The traceback's loop ends
-// in a conditional jump to its last word, not taken whenever the decision
-// bit is 1: each such turn must go back to the loop's start.
+// The cycle model's pipeline runs the program as it stands (as dspsim
+// with DSP_CYCLE_MODEL=1, words the stages do not carry at instruction
+// level): the request comes in behind the one-instruction bit-test loop the
+// program waits in, and the traceback's loop, which ends in a conditional
+// jump to its last word not taken whenever the decision bit is 1, goes
+// back to the loop's start on each such turn.
 TEST_P(ViacProgram, TheCycleModelDecodesTheBlockAsItppDoes) {
     const program_case &c = GetParam();
     const int present = pipe_cycle_model_present, fallback = pipe_cycle_fallback;
     pipe_cycle_model_present = pipe_cycle_fallback = 1;
     make(0, c.type, c.program, blk());
     ASSERT_FALSE(sim_runs_fast(state(0)->sim));
-    const char *lines[] = {"p:$c7 jmp $110", "p:$110 nop", "p:$111 jclr #0,x:$30,$110", "p:$113 jmp $c9"};
-    for (const char *l : lines)
-        cmd_run_line(0, (std::string("asm ") + l).c_str());
     cmd_run_line(0, "change pc $a0");
     const uint32_t stops[2] = {stop_pc, stop_pc};
     const bool ended = step_to_stops({0}, stops, 60000);
