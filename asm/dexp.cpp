@@ -28,6 +28,43 @@ void dexp_free(dexp_value *v) {
     if (v) dsp_free(v);
 }
 
+// ---- recorded evaluations ----
+
+enum code_kind : int32_t {
+    code_number,
+    code_register,
+    code_memory, // the address is the value on top
+    code_negate,
+    code_complement,
+    code_not,
+    code_operator,
+};
+
+dexp_code *dexp_recording;
+// The form the evaluation in progress records into (nullptr: none).
+static dexp_code *recording;
+
+static void record(int32_t kind, int32_t arg = 0, int32_t reg = 0, int32_t tb_line = 0,
+                   const dexp_value *value = nullptr) {
+    dexp_code *c = recording;
+    if (!c || c->state != 0) return;
+    if (c->count >= dexp_code_max) {
+        c->state = -1;
+        return;
+    }
+    dexp_code_step &s = c->steps[c->count++];
+    s.kind = kind;
+    s.arg = arg;
+    s.reg = reg;
+    s.tb_line = tb_line;
+    s.value = value ? *value : dexp_value{};
+}
+
+// The expression reads something a recording cannot keep.
+static void spoil_recording() {
+    if (recording && recording->state == 0) recording->state = -1;
+}
+
 static void skip_blanks() {
     while (*sv_optr == ' ' || *sv_optr == '\t')
         sv_optr++;
@@ -108,6 +145,8 @@ static const char *scan_digits(const char *p, int base, unsigned __int128 *acc, 
 static dexp_value *parse_number() {
     char *p = sv_optr;
     char c = *p;
+    // Letters may name a symbol a later load brings.
+    if (is_name_start(c)) spoil_recording();
     int radix = devlink->default_radix();
     unsigned __int128 acc = 0;
     int bits = 0;
@@ -173,6 +212,26 @@ static void make_fractional(dexp_value *v, uint32_t width_word) {
     v->flags = (width_word & 0xFF400003u) | dexp_mem_ref | dexp_floating;
 }
 
+// The word at the address `a` holds in a region; `a` becomes the value.
+static dexp_value *memory_value(int found, dexp_value *a) {
+    const devlink_region *reg = devlink->region_at(found);
+    uint32_t addr = dexp_value_word(a) & reg->addr_mask;
+    if (dexp_mode & dmode_ref16) addr &= 0xffff;
+    *a = dexp_value{};
+    // A two-word space (l, li) gives its Y word as the low word and its X
+    // word as the middle word: the pair X:Y as one value.
+    uint32_t words[2] = {0, 0};
+    devlink->mem_read(reg->space, addr, words);
+    a->low = words[0];
+    a->flags = (reg->value_width & 0xFF400003u) | dexp_mem_ref | dexp_integer;
+    if (a->flags & dexp_two_words) a->mid = words[1];
+    a->addr = addr;
+    a->space = reg->space;
+    a->region = static_cast<int16_t>(found);
+    if (devlink->display_format(found, addr) == 2) make_fractional(a, reg->value_width);
+    return a;
+}
+
 // "space:address" when the text starts with the name of a memory region.
 static dexp_value *try_memory_ref(bool *matched) {
     *matched = false;
@@ -199,22 +258,38 @@ static dexp_value *try_memory_ref(bool *matched) {
     sv_optr += colon + 1;
     dexp_value *a = dexp_parse_primary();
     if (!a) return nullptr;
-    const devlink_region *reg = devlink->region_at(found);
-    uint32_t addr = dexp_value_word(a) & reg->addr_mask;
-    if (dexp_mode & dmode_ref16) addr &= 0xffff;
-    *a = dexp_value{};
-    // A two-word space (l, li) gives its Y word as the low word and its X
-    // word as the middle word: the pair X:Y as one value.
-    uint32_t words[2] = {0, 0};
-    devlink->mem_read(reg->space, addr, words);
-    a->low = words[0];
-    a->flags = (reg->value_width & 0xFF400003u) | dexp_mem_ref | dexp_integer;
-    if (a->flags & dexp_two_words) a->mid = words[1];
-    a->addr = addr;
-    a->space = reg->space;
-    a->region = static_cast<int16_t>(found);
-    if (devlink->display_format(found, addr) == 2) make_fractional(a, reg->value_width);
-    return a;
+    record(code_memory, found);
+    return memory_value(found, a);
+}
+
+// A register's value as an expression reads it; nullptr when the read failed.
+static dexp_value *register_value(int group, int reg, int tb_line) {
+    dexp_value *v = dexp_new();
+    if (!v) return nullptr;
+    uint32_t words[3] = {0, 0, 0};
+    if (!devlink->reg_read(group, reg, words)) {
+        dexp_free(v);
+        return nullptr;
+    }
+    v->low = words[0];
+    v->mid = words[1];
+    v->ext = words[2];
+    uint32_t attr = devlink->reg_attr(group, reg);
+    v->flags = (attr & 0xFFFC0007u) | dexp_integer;
+    if ((dexp_mode & (dmode_words16 | dmode_words24)) && (attr & 0x1) && (attr & 0x2000000)) {
+        v->flags = 0x2000002u | dexp_integer;
+        dexp_normalise(dexp_mode, v);
+    }
+    uint32_t rflags = devlink->reg_flags(group, reg);
+    if (rflags & 0x2000000) {
+        v->flags |= dexp_truth;
+    } else if (rflags & 0x2000) {
+        dexp_as_double(dexp_mode, v);
+        v->flags |= dexp_floating;
+        v->flags &= ~static_cast<uint32_t>(dexp_integer);
+    }
+    if (tb_line) dexp_tb_line_count = 1;
+    return v;
 }
 
 // A register of the current device; *state: 0 not a register, 1 value, -1 error.
@@ -241,36 +316,14 @@ static dexp_value *try_register(int *state) {
         }
         return nullptr;
     }
-    dexp_value *v = dexp_new();
+    int tb_line = strcasecmp(name, "tb_line_count") == 0;
+    dexp_value *v = register_value(group, reg, tb_line);
     if (!v) {
         *state = -1;
         return nullptr;
     }
+    record(code_register, group, reg, tb_line);
     *state = 1;
-    uint32_t words[3] = {0, 0, 0};
-    if (!devlink->reg_read(group, reg, words)) {
-        dexp_free(v);
-        *state = -1;
-        return nullptr;
-    }
-    v->low = words[0];
-    v->mid = words[1];
-    v->ext = words[2];
-    uint32_t attr = devlink->reg_attr(group, reg);
-    v->flags = (attr & 0xFFFC0007u) | dexp_integer;
-    if ((dexp_mode & (dmode_words16 | dmode_words24)) && (attr & 0x1) && (attr & 0x2000000)) {
-        v->flags = 0x2000002u | dexp_integer;
-        dexp_normalise(dexp_mode, v);
-    }
-    uint32_t rflags = devlink->reg_flags(group, reg);
-    if (rflags & 0x2000000) {
-        v->flags |= dexp_truth;
-    } else if (rflags & 0x2000) {
-        dexp_as_double(dexp_mode, v);
-        v->flags |= dexp_floating;
-        v->flags &= ~static_cast<uint32_t>(dexp_integer);
-    }
-    if (strcasecmp(name, "tb_line_count") == 0) dexp_tb_line_count = 1;
     sv_optr = const_cast<char *>(p + n);
     return v;
 }
@@ -353,6 +406,13 @@ static dexp_value *try_symbol(int *state) {
     return v;
 }
 
+static void logical_not(dexp_value *v) {
+    bool t = dexp_truth_of(dexp_mode, v);
+    *v = dexp_value{};
+    v->low = t ? 0 : 1;
+    v->flags = 0x2101;
+}
+
 dexp_value *dexp_parse_primary() {
     skip_blanks();
     char c = *sv_optr;
@@ -364,11 +424,15 @@ dexp_value *dexp_parse_primary() {
     case '-':
         sv_optr++;
         v = dexp_parse_primary();
-        if (v) dexp_negate(dexp_mode, v);
+        if (v) {
+            record(code_negate);
+            dexp_negate(dexp_mode, v);
+        }
         return v;
     case '~':
         sv_optr++;
         v = dexp_parse_primary();
+        if (v) record(code_complement);
         if (v && !dexp_complement(dexp_mode, v)) {
             dexp_free(v);
             return nullptr;
@@ -378,10 +442,8 @@ dexp_value *dexp_parse_primary() {
         sv_optr++;
         v = dexp_parse_primary();
         if (v) {
-            bool t = dexp_truth_of(dexp_mode, v);
-            *v = dexp_value{};
-            v->low = t ? 0 : 1;
-            v->flags = 0x2101;
+            record(code_not);
+            logical_not(v);
         }
         return v;
     case '(':
@@ -406,14 +468,20 @@ dexp_value *dexp_parse_primary() {
     v = try_register(&state);
     if (state) return v;
     v = try_symbol(&state);
-    if (state) return v;
+    if (state) {
+        spoil_recording();
+        return v;
+    }
     if (c == '*') {
+        spoil_recording();
         sv_optr++;
         v = dexp_new();
         if (v) v->low = dexp_location;
         return v;
     }
-    return parse_number();
+    v = parse_number();
+    if (v) record(code_number, 0, 0, 0, v);
+    return v;
 }
 
 dexp_value *dexp_parse_binary(dexp_value *left, int limit) {
@@ -434,6 +502,7 @@ dexp_value *dexp_parse_binary(dexp_value *left, int limit) {
             dexp_free(left);
             return nullptr;
         }
+        record(code_operator, op);
         left = dexp_apply(dexp_mode, op, left, right);
     }
     return nullptr;
@@ -447,7 +516,7 @@ dexp_value *dexp_parse_expr() {
 
 // ---- entries ----
 
-dexp_value *dexp_eval(uint32_t mode) {
+static dexp_value *eval_text(uint32_t mode) {
     dexp_mode = mode;
     if (!sv_optr) {
         dexp_error("sv_optr pointing to NULL address");
@@ -468,6 +537,86 @@ dexp_value *dexp_eval(uint32_t mode) {
         return nullptr;
     }
     return v;
+}
+
+dexp_value *dexp_eval(uint32_t mode) {
+    // A recording is made by this evaluation only, not by the ones it
+    // may start on its way.
+    dexp_code *outer = recording;
+    recording = dexp_recording;
+    dexp_recording = nullptr;
+    dexp_code *c = recording;
+    if (c && c->state == 0) c->count = 0;
+    dexp_value *v = eval_text(mode);
+    if (c && c->state == 0 && v) {
+        c->state = 1;
+        c->mode = mode;
+        c->radix = devlink->default_radix();
+    }
+    recording = outer;
+    return v;
+}
+
+bool dexp_code_ready(const dexp_code *code, uint32_t mode) {
+    return code->state == 1 && code->mode == mode && code->radix == devlink->default_radix();
+}
+
+dexp_value *dexp_code_run(const dexp_code *code) {
+    dexp_mode = code->mode;
+    dexp_value *stack[dexp_code_max];
+    int n = 0;
+    for (int i = 0; i < code->count; i++) {
+        const dexp_code_step &s = code->steps[i];
+        dexp_value *v = nullptr;
+        switch (s.kind) {
+        case code_number:
+            v = dexp_new();
+            if (v) *v = s.value;
+            break;
+        case code_register:
+            v = register_value(s.arg, s.reg, s.tb_line);
+            break;
+        case code_memory:
+            if (n < 1) break;
+            v = memory_value(s.arg, stack[--n]);
+            break;
+        case code_negate:
+            if (n < 1) break;
+            v = stack[--n];
+            dexp_negate(dexp_mode, v);
+            break;
+        case code_complement:
+            if (n < 1) break;
+            v = stack[--n];
+            if (!dexp_complement(dexp_mode, v)) {
+                dexp_free(v);
+                v = nullptr;
+            }
+            break;
+        case code_not:
+            if (n < 1) break;
+            v = stack[--n];
+            logical_not(v);
+            break;
+        case code_operator:
+            if (n < 2) break;
+            n -= 2;
+            v = dexp_apply(dexp_mode, s.arg, stack[n], stack[n + 1]);
+            break;
+        default:
+            break;
+        }
+        if (!v) {
+            while (n > 0)
+                dexp_free(stack[--n]);
+            return nullptr;
+        }
+        stack[n++] = v;
+    }
+    if (n == 1) return stack[0];
+    while (n > 0)
+        dexp_free(stack[--n]);
+    return nullptr;
 }
 
 uint32_t dexp_value_word(const dexp_value *v) {

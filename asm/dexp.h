@@ -67,6 +67,36 @@ extern uint32_t dexp_location;
 extern char dexp_last_error[256];
 
 dexp_value *dexp_eval(uint32_t mode);
+
+// An expression kept as the steps of its evaluation, for an expression
+// that is evaluated over and over with the same text (a breakpoint's
+// condition, tested in every cycle): numbers, registers, memory
+// references, the unary and binary operators.  dexp_eval records into the
+// form dexp_recording points at (state 0); after a successful evaluation
+// the form is ready, and dexp_code_run gives what dexp_eval of the same
+// text would give, without parsing it.  An expression that names a symbol
+// or "*" (values a load or an assembly changes), or that needs more than
+// dexp_code_max steps, is marked to be parsed every time (state -1).
+constexpr int dexp_code_max = 64;
+struct dexp_code_step {
+    int32_t kind;     // what the step does (numbers, registers, operators)
+    int32_t arg;      // operator, register group or memory region
+    int32_t reg;      // register of the group
+    int32_t tb_line;  // the register is "tb_line_count"
+    dexp_value value; // a number's value
+};
+struct dexp_code {
+    int32_t state;     // 0 record at the next dexp_eval, 1 ready, -1 parse every time
+    int32_t count;     // steps
+    uint32_t mode;     // of the recording
+    int32_t radix;     // default radix the numbers were read in
+    const void *owner; // for the caller: what the registers' numbers belong to
+    dexp_code_step steps[dexp_code_max];
+};
+extern dexp_code *dexp_recording;
+// Whether a form is ready for a run in `mode` (the default radix unchanged).
+bool dexp_code_ready(const dexp_code *code, uint32_t mode);
+dexp_value *dexp_code_run(const dexp_code *code);
 dexp_value *dexp_eval_masked(uint32_t mode, uint32_t mask);
 dexp_value *dexp_eval_address(uint32_t mode);
 dexp_value *dexp_eval_immediate(uint32_t mode);

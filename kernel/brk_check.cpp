@@ -72,12 +72,29 @@ int register_hit(const brk_point *bp) {
 }
 
 int expression_hit(dev_state *st, const brk_point *bp) {
-    char text[brk_text_max];
-    memcpy(text, bp->expr, sizeof text);
-    sv_optr = text;
     dexp_tb_line_count = 0;
     dev_reg_names = &bp->names;
-    dexp_value *v = dexp_eval(cur_dev_type->flags);
+    uint32_t mode = cur_dev_type->flags;
+    dexp_code &code = bp->code;
+    bool ready = dexp_code_ready(&code, mode);
+    if (code.owner != cur_dev_type || (code.state == 1 && !ready)) {
+        code = {};
+        ready = false;
+    }
+    dexp_value *v;
+    if (ready) {
+        v = dexp_code_run(&code);
+    } else {
+        char text[brk_text_max];
+        memcpy(text, bp->expr, sizeof text);
+        sv_optr = text;
+        if (code.state == 0) {
+            code.owner = cur_dev_type;
+            dexp_recording = &code;
+        }
+        v = dexp_eval(mode);
+        dexp_recording = nullptr;
+    }
     dev_reg_names = nullptr;
     if (dexp_tb_line_count) {
         st->run_flags |= run_testbench_hit;

@@ -113,6 +113,7 @@ int apply_tokens(brk_point *bp, int first, const char *line, int modifying) {
     copy_text(bp->expr, tok_typed(value_tok));
     bp->mentions = mentions_of(bp->expr);
     bp->names = {};
+    bp->code = {};
     return 1;
 }
 

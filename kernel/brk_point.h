@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "asm/dexp.h"
 #include "kernel/cmd_table.h"
 #include "kernel/dev_access.h"
 #include "kernel/cmd_tokens.h"
@@ -59,6 +60,9 @@ struct brk_point {
     // The register names of `expr`, looked up on its first test and not in
     // every cycle; emptied when the text changes.
     mutable dev_reg_name_memo names;
+    // The expression kept as its evaluation's steps after its first test,
+    // for the device type in `code.owner`; emptied with `names`.
+    mutable dexp_code code;
 };
 
 // Texts of the kinds and actions in lists and reports.

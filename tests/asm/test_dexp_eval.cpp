@@ -3,6 +3,8 @@
 // every error message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "asm/dexp.h"
@@ -419,6 +421,131 @@ TEST_F(DexpTest, AllocationFailureYieldsNullWithoutLeaks)
         EXPECT_EQ(v, nullptr) << skip;
         dexp_free(v);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two values alike in every field the evaluator sets.
+bool same_value(const dexp_value *a, const dexp_value *b) {
+    if (!a || !b) return a == b;
+    return a->flags == b->flags && a->low == b->low && a->mid == b->mid && a->ext == b->ext &&
+           a->addr == b->addr && a->space == b->space && a->region == b->region &&
+           (a->fval == b->fval || (a->fval != a->fval && b->fval != b->fval));
+}
+
+// A recorded expression run again gives what parsing its text gives,
+// after the registers and memory it reads have changed.
+TEST_F(DexpTest, RecordedExpressionsRunAsTheirTextEvaluates) {
+    static const char *const texts[] = {
+        "r1+x0*2",      "a>=$100",        "-a",           "~r3",
+        "!flag",        "frac*2",         "x:$10+1",      "x:(r1+1)*3",
+        "l:r1",         "y:$10<<r1",      "wide-1",       "r1==1 && x0!=0 || -r3",
+        "(a+1)*(r1-3)", "reg:r3%3",       "`100/r3",      "1.5*frac",
+        "tcsr|tb_line_count",             "x:x:$10",
+    };
+    const auto saved = std::to_array(fake::regs);
+    auto &mem = fake::st().memory;
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        std::copy(saved.begin(), saved.end(), fake::regs);
+        mem[{1, 0x10}] = 0x11;
+        mem[{1, 0x12}] = 0x7;
+        mem[{2, 0x10}] = 0x8001;
+        dexp_code code{};
+        dexp_recording = &code;
+        dexp_value *first = eval(text);
+        EXPECT_EQ(dexp_recording, nullptr);
+        ASSERT_NE(first, nullptr) << dexp_last_error;
+        ASSERT_TRUE(dexp_code_ready(&code, mode));
+        dexp_value *again = dexp_code_run(&code);
+        EXPECT_TRUE(same_value(first, again));
+        dexp_free(first);
+        dexp_free(again);
+        for (uint32_t k = 1; k < 4; k++) {
+            fake::regs[5].value[0] = k;              // r1
+            fake::regs[6].value[0] = 3 * k + 1;      // r3
+            fake::regs[2].value[1] = 0x10 * k;       // a1
+            fake::regs[8].value[0] = k & 1;          // flag
+            mem[{1, 0x10}] = 0x11 + k;
+            mem[{1, k + 1}] = 0x100 * k;
+            dexp_tb_line_count = 0;
+            dexp_value *parsed = eval(text);
+            int parsed_tb = dexp_tb_line_count;
+            dexp_tb_line_count = 0;
+            dexp_value *run = dexp_code_run(&code);
+            EXPECT_TRUE(same_value(parsed, run)) << k;
+            EXPECT_EQ(parsed_tb, dexp_tb_line_count) << k;
+            dexp_free(parsed);
+            dexp_free(run);
+        }
+    }
+    std::copy(saved.begin(), saved.end(), fake::regs);
+    dexp_tb_line_count = 0;
+}
+
+// What a later load or assembly changes is parsed every time; a form
+// recorded in another radix or mode is not run; a failed evaluation
+// records again at the next.
+TEST_F(DexpTest, RecordingsKeepNothingThatMayChange) {
+    fake::st().debug_info = 1;
+    for (const char *text : {"start+1", "*+2", "ff+1", "r1+buf"}) {
+        dexp_code code{};
+        dexp_recording = &code;
+        dexp_free(eval(text));
+        EXPECT_EQ(code.state, -1) << text;
+    }
+    dexp_code code{};
+    dexp_recording = &code;
+    dexp_free(eval("r1+10"));
+    EXPECT_TRUE(dexp_code_ready(&code, mode));
+    EXPECT_FALSE(dexp_code_ready(&code, mode ^ 0x8));
+    fake::st().radix = 2;
+    EXPECT_FALSE(dexp_code_ready(&code, mode));
+
+    dexp_code failed{};
+    dexp_recording = &failed;
+    EXPECT_EQ(eval("r1+(2"), nullptr);
+    EXPECT_EQ(failed.state, 0);
+    dexp_recording = &failed;
+    dexp_free(eval("r1+2"));
+    EXPECT_EQ(failed.state, 1);
+    EXPECT_EQ(failed.count, 3);
+
+    // Longer than a recording holds: parsed every time.
+    std::string longest = "1";
+    for (int i = 0; i < dexp_code_max; i++)
+        longest += "+1";
+    dexp_code big{};
+    dexp_recording = &big;
+    dexp_free(eval(longest));
+    EXPECT_EQ(big.state, -1);
+}
+
+// A run that fails (a division by zero) frees what it made and reports
+// as parsing does.
+TEST_F(DexpTest, RecordedRunsReportErrorsAsParsingDoes) {
+    const auto saved = std::to_array(fake::regs);
+    dexp_code code{};
+    dexp_recording = &code;
+    dexp_free(eval("x0/(r3-3)+a"));
+    fake::regs[6].value[0] = 3;
+    EXPECT_EQ(eval("x0/(r3-3)+a"), nullptr);
+    std::string parsed_error = dexp_last_error;
+    dexp_last_error[0] = 0;
+    EXPECT_EQ(dexp_code_run(&code), nullptr);
+    EXPECT_EQ(parsed_error, dexp_last_error);
+    for (int skip = 0; skip < 4; skip++) {
+        dsp_alloc_fail_skip = skip;
+        dsp_alloc_fail_count = 1000;
+        dexp_value *v = dexp_code_run(&code);
+        dsp_alloc_fail_count = 0;
+        dsp_alloc_fail_skip = 0;
+        EXPECT_EQ(v, nullptr) << skip;
+        dexp_free(v);
+    }
+    std::copy(saved.begin(), saved.end(), fake::regs);
 }
 
 } // namespace
