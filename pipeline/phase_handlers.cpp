@@ -111,8 +111,13 @@ void pipe_phase_0500(cycle_ctx *ctx) {
     sim_control *sim = cur_dev_state->sim;
     if (pipe_stop_state(ctx) && sim) {
         if (sim->stop == 0) {
+            // irqa's request from a fall sampled as the stop completes is
+            // the one that wakes it: the groups' reset must not drop it (the
+            // core would leave the stop with irqa low and never enter it).
+            const uint32_t wake = ctx->pin_levels & 1 ? 0 : ctx->irq_pend_a & 0x100;
             sim->stop = 1;
             dev_reset_groups(0, -1);
+            ctx->irq_pend_a |= wake;
             step_completed(ctx);
         }
         if (ctx->pin_levels & 1) { // irqa high: stay stopped

@@ -623,16 +623,15 @@ TEST(EditFamily, EditWhileTheCoreWaitsOrStopsInFull) {
         {0x10, {"inc b", "asl a"}}};
     const std::vector<std::pair<uint32_t, std::vector<std::string>>> long_code = {
         {0x10, {"jsr $60", "nop"}}, {0x60, {"inc b", "move x1,x:(r0)+", "rti"}}};
-    // irqa going low in the very cycle a stop completes is not entered in
-    // the cycle model, with or without edits (an open fault of the stop
-    // rows): the stop rows start their requests past that cycle.
+    // The stop rows start with irqa going low in the very cycle the stop
+    // completes (cycle 6), whose request the stop's reset once dropped.
     struct row {
         const char *word;
         diff_irq irq;
         int first_cycle;
     };
     const row rows[] = {{"wait", diff_irq{.pend_a = 0x100, .vector = 0x10}, 4},
-                        {"stop", diff_irq{.vector = 0x10, .pins_low = 1}, 12}};
+                        {"stop", diff_irq{.vector = 0x10, .pins_low = 1}, 6}};
     std::vector<std::string> bad;
     for (const row &r : rows)
         for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {

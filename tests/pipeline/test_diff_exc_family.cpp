@@ -1073,7 +1073,9 @@ TEST(ExcFamily, MaskedRequestLeavesTheCoreWaiting) {
 // requests with them) and stays stopped while irqa is high.  irqa going low
 // wakes it: with irqa enabled the interrupt is entered behind the stop and
 // returns past it; masked by sr, the core goes on past the stop with no
-// interrupt.  irqa low before the stop completes leaves it at once.
+// interrupt.  irqa low before the stop completes leaves it at once; low
+// in the very cycle it completes (cycle 6), its request outlives the
+// stop's reset of the groups and is entered.  Every cycle 2-29.
 TEST(ExcFamily, StopLeftByIrqa) {
     const std::vector<std::string> lines = {"inc a", "inc a", "stop", "asl a", "inc b", "inc a"};
     irq_spans spans;
@@ -1090,7 +1092,7 @@ TEST(ExcFamily, StopLeftByIrqa) {
     };
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood-q"}) {
         for (const row &r : rows) {
-            for (int cycle = 2; cycle < 30; cycle += 3) {
+            for (int cycle = 2; cycle < 30; cycle++) {
                 pin_case c{"stop", lines, {diff_irq{0, cycle, 0x10, 1}}, r.extra, r.sr, r.code};
                 const diff_result d = run_pin_case(type, c);
                 spans[std::string("stop, ") + r.what].add(d);
