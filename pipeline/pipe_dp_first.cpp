@@ -87,14 +87,17 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
 }
 
 // The last step of a jump that an interrupt may come behind: an
-// unconditional or conditional jump or branch (a bit-test one too), not a
-// call, a return, trap's or wait's jump.  The vector's fetch then takes the
-// place of the target's; the interrupt returns to the target, or, when the
-// condition fails, to the word after the jump (the condition settles one
-// cycle on, before the return address is needed).
+// unconditional or conditional jump or branch (a bit-test one too), or a
+// return (rts, rti), not a call, trap's or wait's jump.  The vector's fetch
+// then takes the place of the target's; the interrupt returns to the
+// target (a return's popped address), or, when the condition fails, to
+// the word after the jump (the condition settles one cycle on, before the
+// return address is needed).  A call passes the request on to the next
+// instruction: its push and a long handler's call at the vector would
+// meet, and the 12-bit forms push after their jump step.
 bool pipe_irq_jump_step(const cycle_ctx *ctx) {
     return cw_m(ctx, cw3("jump")) && !pipe_vector_jump(ctx) && !cw_m(ctx, cw3("call_push")) &&
-           !cw_m(ctx, cw3("ret_pop")) && !cw_m(ctx, cw3("flow_seq"));
+           !cw_m(ctx, cw3("flow_seq"));
 }
 
 // The interrupt sequence is at its vector fetch (state 2) for a request
@@ -117,9 +120,8 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     const cycle_flow_signals::loop_rec *word_loop =
         f.loop_depth && f.loop_depth <= 8 ? &f.loop_recs[f.loop_depth - 1] : nullptr;
     const bool loop_word = f.rep_run && word_loop && word_loop->start == word_loop->la &&
-                           !word_loop->forever && (f.merged_pc & 0xffff) == word_loop->la &&
-                           f.loop_fetch_depth < f.loop_depth &&
-                           (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1;
+                           (f.merged_pc & 0xffff) == word_loop->la && f.loop_fetch_depth < f.loop_depth &&
+                           (word_loop->forever || (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1);
     if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;

@@ -11,6 +11,7 @@
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stack.h"
+#include <iterator>
 
 uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word) {
     // rep #xxx: bits 8-15 low, bits 0-3 high (bit 7 set: the immediate form)
@@ -64,6 +65,16 @@ void skip_to(cycle_ctx *ctx, uint32_t to) {
 
 namespace {
 bool one_word_loop_left(cycle_ctx *ctx);
+
+// The word repeating is a forever loop's only word: it runs again however
+// lc counts (lc still counts down each turn).
+bool forever_word(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.loop_depth || size_t(f.loop_depth) > std::size(f.loop_recs) || f.loop_fetch_depth >= f.loop_depth)
+        return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    return t.forever && t.start == t.la;
+}
 } // namespace
 
 void pipe_loop_take(cycle_ctx *ctx) {
@@ -73,7 +84,7 @@ void pipe_loop_take(cycle_ctx *ctx) {
     // After a held second half the first half redoes the entry it made
     // before: a run that was taken is taken again, and not counted twice.
     const uint32_t lc = dp_regs(ctx)[reg_lc] & 0xffff;
-    const bool again = ctx->sig.mcdis1 ? f.rep_took : lc > 1;
+    const bool again = ctx->sig.mcdis1 ? f.rep_took : lc > 1 || forever_word(ctx);
     f.rep_take = f.rep_run && f.squash_cond && !f.agu_hold_s && again;
     // A one-word loop's word that an interrupt's vector follows does not
     // run again now: the interrupt returns to it.
@@ -172,8 +183,8 @@ bool one_word_loop_left(cycle_ctx *ctx) {
         return false;
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
     const uint32_t *r = dp_regs(ctx);
-    return !t.forever && t.start == t.la && (ctx->lat.flow.ibuf_pc & 0xffff) == t.la &&
-           (r[reg_la] & 0xffff) == t.la && (r[reg_sr] & sr_lf) && (r[reg_lc] & 0xffff) > 1;
+    return t.start == t.la && (ctx->lat.flow.ibuf_pc & 0xffff) == t.la && (r[reg_la] & 0xffff) == t.la &&
+           (r[reg_sr] & sr_lf) && (t.forever || (r[reg_lc] & 0xffff) > 1);
 }
 
 // The loop's start: la and lc pushed, then the start and sr; la, lc and
@@ -207,9 +218,9 @@ void loop_start(cycle_ctx *ctx) {
     // longer in the loop.  The word repeats as rep's does (decode takes it
     // again from ibuf while lc is above 1, counting lc down), and lc is 1
     // when the word after it enters, which ends the loop.
-    if (!forever && la == t.start) {
+    if (la == t.start) {
         f.loop_fetch_depth = f.loop_depth - 1;
-        if (count > 1) {
+        if (forever || count > 1) {
             r[reg_saved_lc] = 1;
             f.rep_armed = 1;
         }

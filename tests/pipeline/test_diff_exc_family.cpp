@@ -908,6 +908,27 @@ TEST(ExcFamily, InterruptBetweenTurnsOfAOneWordLoop) {
 
 } // namespace
 
+// A forever do loop of one word turns for good (it ran once and fell
+// through in the cycle model: the fetch had passed its word), lc counting
+// down each turn; a request is taken between its turns and returns to the
+// word.  The loop never ends, so only the boundaries are compared (the
+// drained pipeline is still turning).
+TEST(ExcFamily, OneWordForeverLoopTurnsAndIsInterrupted) {
+    const std::vector<std::string> lines = {"do forever,$43", "inc a", "nop"};
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (int is_long = 0; is_long < 2; is_long++) {
+            for (int cycle : {6, 9, 12, 16}) {
+                const diff_result d = irqa_run(type, lines, 20, cycle, is_long);
+                const std::string where = std::string(type) + (is_long ? ", long" : ", fast") + ", cycle " +
+                                          std::to_string(cycle);
+                EXPECT_TRUE(d.differences.empty()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                EXPECT_GE(d.irq_entries[0], 1) << where;
+            }
+        }
+    }
+}
+
 namespace {
 
 // wait: the core waits at it, frozen, until a request comes; the
@@ -995,6 +1016,67 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
                 if (std::string(c.what) != "jsr and rts") {
                     EXPECT_TRUE(at_jump) << type << ", " << c.what;
                 }
+            }
+        }
+    }
+    expect_irq_timings(spans);
+}
+
+// A request around calls and returns.  A return is interrupted as a jump
+// is: behind its last step, the vector fetched in place of the popped
+// address, which the interrupt returns to (an rti's status is back before
+// a long handler's call pushes it again).  A call passes the request on
+// to the instruction at its target (or past it, when its condition
+// fails), its push kept.  Every request is taken, compared in full; some
+// behind each return named, none behind a call.
+TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
+    struct call_case {
+        const char *what;
+        std::vector<std::string> lines;
+        int path;             // the instructions the program completes before its last jump
+        std::vector<int> at;  // boundaries some request must be taken behind
+        int call;             // the call's boundary, which takes none
+    };
+    const std::vector<std::string> tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $48"};
+    auto with = [&](std::vector<std::string> head) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const std::vector<std::string> bit_tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"};
+    auto bit_with = [&](const char *call) {
+        std::vector<std::string> lines = {"bclr #0,x:$30", call};
+        lines.insert(lines.end(), bit_tail.begin(), bit_tail.end());
+        return lines;
+    };
+    const std::vector<call_case> cases = {
+        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, 1},
+        {"bsr", with({"inc a", "bsr $44"}), 6, {2}, 1},
+        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, 1},
+        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, 1},
+        {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {2}, 1},
+        {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {2}, 1},
+        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, 1},
+        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, 1},
+    };
+    irq_spans spans;
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (const call_case &c : cases) {
+            for (int is_long = 0; is_long < 2; is_long++) {
+                std::set<int> taken;
+                for (int cycle = 0; cycle < c.path + 6; cycle++) {
+                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long);
+                    const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
+                                              ", cycle " + std::to_string(cycle);
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    EXPECT_GE(d.irq_entries[0], 0) << where; // the last jump to itself takes it
+                    if (d.irq_entries[0] < 0 || d.irq_entries[0] >= c.path) continue; // past the program
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    taken.insert(d.irq_entries[0]);
+                    spans[is_long ? "around calls and returns, long" : "around calls and returns, fast"].add(d);
+                }
+                const std::string what = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast");
+                for (int at : c.at) EXPECT_TRUE(taken.count(at)) << what << ": none taken behind boundary " << at;
+                EXPECT_FALSE(taken.count(c.call)) << what << ": one taken behind the call";
             }
         }
     }
