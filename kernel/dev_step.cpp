@@ -223,6 +223,7 @@ inline cycle_plan &bind_device(int dev, dev_state *bound) {
     cur_dev_state = bound;
     cur_dev_debug = dev_debugs[dev];
     cur_dev_type = plan.type;
+    if (bound->type_override) cur_dev_type = bound->type_override; // tests' type variants
     cur_core_support = plan.support;
     return plan;
 }

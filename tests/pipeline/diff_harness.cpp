@@ -172,6 +172,53 @@ struct device_run {
     bool timed_out = false;
 };
 
+// The scripted register group of a run with group requests: a copy of
+// the type whose first requesting group answers the harness's request
+// (per device: 0 fast mode, 1 the cycle model) and counts its acknowledges.
+struct scripted_group {
+    dev_type type{};
+    std::vector<reg_group> groups;
+    periph_ops ops{};
+    int32_t pending[2] = {-1, -1};
+    int acks[2] = {0, 0};
+};
+scripted_group scripted;
+
+int scripted_dev() {
+    return cur_dev_state && cur_dev_state->dev_num == 1 ? 1 : 0;
+}
+int32_t scripted_irq_pending(int) {
+    return scripted.pending[scripted_dev()];
+}
+void scripted_irq_ack(int, int32_t) {
+    scripted.pending[scripted_dev()] = -1;
+    scripted.acks[scripted_dev()]++;
+}
+
+// The type with its first requesting group scripted, or null when it has
+// none.
+const dev_type *script_first_group(const dev_type *type) {
+    int g = 1;
+    while (g < type->group_count &&
+           !(type->groups[g].prio_mask && type->groups[g].ops && type->groups[g].ops->irq_pending))
+        g++;
+    if (g >= type->group_count) return nullptr;
+    scripted.type = *type;
+    scripted.groups.assign(type->groups, type->groups + type->group_count);
+    scripted.ops = *type->groups[g].ops;
+    scripted.ops.irq_pending = scripted_irq_pending;
+    scripted.ops.irq_ack = scripted_irq_ack;
+    scripted.ops.irq_marks = 0;
+    scripted.ops.irq_pins = 0;
+    scripted.groups[size_t(g)].ops = &scripted.ops;
+    scripted.groups[size_t(g)].prio_mask = 0x3;
+    scripted.groups[size_t(g)].prio_shift = 0;
+    scripted.type.groups = scripted.groups.data();
+    scripted.pending[0] = scripted.pending[1] = -1;
+    scripted.acks[0] = scripted.acks[1] = 0;
+    return &scripted.type;
+}
+
 // A request to raise during a run: its pending bits, once the run has
 // reached the cycle or, with `after` >= 0, has completed that many
 // instructions.
@@ -182,6 +229,7 @@ struct raise_at {
     bool done;
     uint32_t pins_low = 0;
     uint32_t pend_b = 0;
+    uint32_t group_vector = 0;
 };
 
 // Runs the device until it has completed `count` instructions, raising the
@@ -211,6 +259,7 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             q.done = true;
             ctx_of(dev)->irq_pend_a |= q.pend_a;
             ctx_of(dev)->irq_pend_b |= q.pend_b;
+            if (q.group_vector) scripted.pending[dev == 1 ? 1 : 0] = int32_t(q.group_vector);
             if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0) {
                 // Driven low, as a pin file drives them: known from now on.
                 dev_pin_cur(dev_states[dev], 0).levels &= ~q.pins_low;
@@ -458,10 +507,24 @@ diff_result diff_run(const char *type, const diff_program &p) {
     gui_active = 0;
     quit_on_error = 0;
     const output_files files[2] = {output_files(0), output_files(1)};
+    scripted.acks[0] = scripted.acks[1] = 0;
+    bool group_requests = false;
+    for (const diff_irq &q : p.irqs)
+        group_requests = group_requests || q.group_vector;
     for (int dev : {0, 1}) {
         if (dev_create(dev, type) != 1) {
             out.differences.push_back(std::string("cannot create a ") + type);
             return out;
+        }
+        if (group_requests) {
+            dev_make_current(dev);
+            const dev_type *copy = dev == 0 ? script_first_group(cur_dev_type) : &scripted.type;
+            if (!copy) {
+                out.differences.push_back(std::string("no register group of ") + type + " takes requests");
+                dev_delete_all();
+                return out;
+            }
+            dev_states[dev]->type_override = copy;
         }
         dev_make_current(dev);
         dev_states[dev]->sim->fast_mode = dev == 0 ? 1 : 0;
@@ -485,7 +548,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     // where fast mode is to take it.
     std::vector<raise_at> model_raise, fast_raise;
     for (const diff_irq &q : p.irqs)
-        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b});
+        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector});
     std::vector<int> raised_after(p.irqs.size(), 0);
     std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
     device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised);
@@ -503,7 +566,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
         const size_t last = size_t(after) - 1;
         if (at < 0 && after > 0 && last < model.bounds.size() && (model.bounds[last].w1 & 0xffffae) == 0x86)
             after--;
-        fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b});
+        fast_raise.push_back(
+            {p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b, p.irqs[k].group_vector});
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first
@@ -540,6 +604,10 @@ diff_result diff_run(const char *type, const diff_program &p) {
     compare_drained(out);
     out.instructions = int(std::min(fast.bounds.size(), model.bounds.size()));
     out.timing = model.timing;
+    out.group_acks_fast = scripted.acks[0];
+    out.group_acks_model = scripted.acks[1];
+    for (int dev : {0, 1})
+        if (dev_states[dev]) dev_states[dev]->type_override = nullptr;
     dev_delete_all();
     return out;
 }

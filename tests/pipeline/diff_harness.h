@@ -51,6 +51,11 @@ struct diff_irq {
     uint32_t vector = 0;
     uint32_t pins_low = 0;
     uint32_t pend_b = 0;
+    // A register group's request of this vector offset instead (nonzero):
+    // the type's first group that takes part in arbitration is scripted
+    // (its irq_pending answers the vector until its irq_ack comes, its
+    // level is iprp bits 0-1, its registers and clock stay its own).
+    uint32_t group_vector = 0;
 };
 
 // A debugger write of a core register made once the run has completed
@@ -112,6 +117,9 @@ struct diff_result {
     // is raised at the boundary the cycle model entered behind); -1 when
     // not entered.
     std::vector<int> irq_cycles_model, irq_cycles_fast;
+    // The acknowledges the scripted register group received in each model
+    // (one per interrupt taken from it).
+    int group_acks_model = 0, group_acks_fast = 0;
     diff_timing timing;
     bool ok() const { return differences.empty() && drained.empty(); }
     // The instruction-level model of the cycle model's device agrees with

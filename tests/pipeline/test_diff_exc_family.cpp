@@ -495,6 +495,67 @@ TEST(ExcFamily, FurtherSourcesOfDogwoodQAndJ) {
     expect_irq_timings(spans);
 }
 
+// A register group's request (the type's first requesting group,
+// scripted by the harness at iprp bits 0-1): entered at its vector in
+// both models and acknowledged to the group once per interrupt, fast
+// and long; at level 0, or under an sr mask at its level, it is not
+// taken and the group hears no acknowledge; against irqa at once, the
+// higher level goes first and the other follows.
+TEST(ExcFamily, RegisterGroupRequests) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    struct row {
+        const char *what;
+        uint32_t iprp, sr, iprc;
+        bool is_long, with_irqa;
+        int acks; // acknowledges the group gets in each model
+    };
+    const row rows[] = {
+        {"fast, level 1", 0x1, 0, 0, false, false, 1},
+        {"long, level 3", 0x3, 0, 0, true, false, 1},
+        {"level 0", 0x0, 0, 0, false, false, 0},
+        {"masked by sr", 0x1, 0x100, 0, false, false, 0},
+        {"above irqa", 0x2, 0, 0x5, false, true, 1},
+        {"below irqa", 0x1, 0, 0x6, false, true, 1},
+    };
+    // Long enough for the second of two requests: the interrupt sequence
+    // runs out before the cycle model arbitrates again.
+    const std::vector<std::string> incs(20, "inc a");
+    irq_spans spans;
+    for (const char *type : {"dogwood-a", "dogwood-g", "dogwood-q"}) {
+        for (const row &r : rows) {
+            for (int cycle = 3; cycle < 12; cycle += 2) {
+                diff_program p;
+                p.lines = incs;
+                p.code = r.is_long ? code_list{{0x30, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}
+                                   : code_list{{0x30, {"inc b", "asl a"}}};
+                p.code.push_back({0x10, {"asl b", "inc a"}});
+                p.path = int(incs.size()) + (r.acks ? (r.is_long ? 4 : 2) : 0) + (r.with_irqa ? 2 : 0) +
+                         diff_drain_nops;
+                p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                          diff_reg{reg_iprc, {r.iprc, 0, 0}}, diff_reg{reg_iprp, {r.iprp, 0, 0}},
+                          diff_reg{reg_sr, {r.sr, 0, 0}}};
+                diff_irq q{0, cycle, 0x30};
+                q.group_vector = 0x30;
+                p.irqs = {q};
+                if (r.with_irqa) p.irqs.push_back(diff_irq{pend_irqa, cycle, 0x10});
+                const diff_result d = diff_run(type, p);
+                const std::string where = std::string(type) + ", " + r.what + ", cycle " + std::to_string(cycle);
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), p.irqs.size()) << where;
+                EXPECT_EQ(d.irq_entries[0] >= 0, r.acks == 1) << where;
+                if (r.with_irqa) {
+                    EXPECT_GE(d.irq_entries[1], 0) << where;
+                    EXPECT_EQ(d.irq_entries[0] < d.irq_entries[1], r.iprp > (r.iprc & 3)) << where;
+                }
+                EXPECT_EQ(d.group_acks_model, r.acks) << where;
+                EXPECT_EQ(d.group_acks_fast, r.acks) << where;
+                if (!r.with_irqa) spans[r.is_long ? "a register group, long" : "a register group, fast"].add(d);
+            }
+        }
+    }
+    expect_irq_timings(spans);
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven
