@@ -115,8 +115,9 @@ uint32_t *bus_words(int needed) {
     return st->bus_pins;
 }
 
-// The bare core: mnmirq (level 4) before the lines mirqn0-11, whose level
-// is their iprp field; the higher level wins, the lower line on a tie.
+// The bare core: mnmirq (level 4) before the lines mirqn0-11; lines 0-7
+// take their iprp field as level, lines 8-11, which iprp (16 bits) has no
+// field for, level 1; the higher level wins, the lower line on a tie.
 [[gnu::noinline]] int arbitrate_bare_core(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {
     uint32_t iprp = ctx->regs[reg_iprp];
     const pin_group *bnd = pin_view(pin_group_core_bnd);
@@ -129,7 +130,7 @@ uint32_t *bus_words(int needed) {
         // Only the requesting lines, lowest first, so the lower line wins a tie.
         for (uint32_t lines = req->levels & 0xfff; lines; lines &= lines - 1) {
             int k = __builtin_ctz(lines);
-            uint32_t lvl = (iprp >> (2 * k)) & 3;
+            uint32_t lvl = k < 8 ? (iprp >> (2 * k)) & 3 : 1;
             if (lvl > best) best = lvl, line = k;
         }
     }

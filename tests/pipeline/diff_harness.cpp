@@ -27,6 +27,7 @@
 #include "kernel/reg_group.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/phase_ring.h"
+#include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_step.h"
 #include "platform/headless.h"
 
@@ -230,6 +231,9 @@ struct raise_at {
     uint32_t pins_low = 0;
     uint32_t pend_b = 0;
     uint32_t group_vector = 0;
+    uint32_t bare_lines = 0;
+    uint32_t entry = 0; // the vector's address: the lines fall behind its first word
+    bool lines_high = false;
 };
 
 // Runs the device until it has completed `count` instructions, raising the
@@ -260,6 +264,14 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             ctx_of(dev)->irq_pend_a |= q.pend_a;
             ctx_of(dev)->irq_pend_b |= q.pend_b;
             if (q.group_vector) scripted.pending[dev == 1 ? 1 : 0] = int32_t(q.group_vector);
+            if (q.bare_lines && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > pin_group_vab) {
+                dev_pin_cur(dev_states[dev], pin_group_mirqn).levels |= q.bare_lines;
+                dev_pin_cur(dev_states[dev], pin_group_mirqn).known |= q.bare_lines;
+                pin_group &vab = dev_pin_cur(dev_states[dev], pin_group_vab);
+                vab.levels = (vab.levels & ~0xffu) | ((q.entry & 0xff) >> 1);
+                vab.known |= 0xff;
+                q.lines_high = true;
+            }
             if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0) {
                 // Driven low, as a pin file drives them: known from now on.
                 dev_pin_cur(dev_states[dev], 0).levels &= ~q.pins_low;
@@ -276,6 +288,12 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             r.timing.retired.push_back(r.bounds.back().pc);
             r.timing.words.push_back(r.bounds.back().w1);
             r.timing.next_words.push_back(r.bounds.back().w2);
+            for (size_t k = 0; raise && k < raise->size(); k++) {
+                raise_at &q = (*raise)[k];
+                if (!q.lines_high || r.bounds.back().pc != q.entry) continue;
+                dev_pin_cur(dev_states[dev], pin_group_mirqn).levels &= ~q.bare_lines;
+                q.lines_high = false;
+            }
             for (size_t k = 0; edits && k < edits->size(); k++)
                 if ((*edits)[k].after == int(r.bounds.size()))
                     dev_reg_write(dev, 0, (*edits)[k].reg, (*edits)[k].value);
@@ -548,7 +566,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
     // where fast mode is to take it.
     std::vector<raise_at> model_raise, fast_raise;
     for (const diff_irq &q : p.irqs)
-        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector});
+        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
+                               (compared_word(ctx_of(1), reg_vba) + q.vector) & 0xffff});
     std::vector<int> raised_after(p.irqs.size(), 0);
     std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
     device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised);
@@ -566,8 +585,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
         const size_t last = size_t(after) - 1;
         if (at < 0 && after > 0 && last < model.bounds.size() && (model.bounds[last].w1 & 0xffffae) == 0x86)
             after--;
-        fast_raise.push_back(
-            {p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b, p.irqs[k].group_vector});
+        fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b,
+                              p.irqs[k].group_vector, p.irqs[k].bare_lines, entry});
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first

@@ -56,6 +56,11 @@ struct diff_irq {
     // (its irq_pending answers the vector until its irq_ack comes, its
     // level is iprp bits 0-1, its registers and clock stay its own).
     uint32_t group_vector = 0;
+    // On the bare core instead (nonzero): the request lines mirqn0-11 of
+    // this mask go to level 1 with vab = vector / 2, as an interrupt
+    // controller drives them, and fall again once the vector's first word
+    // has completed.
+    uint32_t bare_lines = 0;
 };
 
 // A debugger write of a core register made once the run has completed

@@ -556,6 +556,51 @@ TEST(ExcFamily, RegisterGroupRequests) {
     expect_irq_timings(spans);
 }
 
+// The bare core's request lines: a line held at level 1 with the vector
+// on vab (as an interrupt controller drives them, until the vector's
+// first word has run) enters that vector in both models, at the line's
+// iprp level (lines 8-11, which iprp has no field for, at level 1); fast
+// and long handlers, lines 0, 5 and 11; at level 0 the line is not taken.
+TEST(ExcFamily, BareCoreRequestLines) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    struct row {
+        const char *what;
+        int line;
+        uint32_t level, vector;
+        bool is_long;
+    };
+    const row rows[] = {
+        {"line 0, fast", 0, 1, 0x20, false},
+        {"line 5, long", 5, 3, 0x2c, true},
+        {"line 11, fast", 11, 1, 0x3e, false},
+        {"line 5 at level 0", 5, 0, 0x2c, false},
+    };
+    const std::vector<std::string> incs(14, "inc a");
+    irq_spans spans;
+    for (const row &r : rows) {
+        for (int cycle = 3; cycle < 12; cycle += 2) {
+            diff_program p;
+            p.lines = incs;
+            p.code = r.is_long ? code_list{{r.vector, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}
+                               : code_list{{r.vector, {"inc b", "asl a"}}};
+            p.path = int(incs.size()) + (r.level ? (r.is_long ? 4 : 2) : 0) + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                      diff_reg{reg_iprp, {(r.level << (2 * r.line)) & 0xffff, 0, 0}},
+                      diff_reg{reg_sr, {0, 0, 0}}};
+            diff_irq q{0, cycle, r.vector};
+            q.bare_lines = 1u << r.line;
+            p.irqs = {q};
+            const diff_result d = diff_run("dogwood", p);
+            const std::string where = std::string(r.what) + ", cycle " + std::to_string(cycle);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+            EXPECT_EQ(d.irq_entries[0] >= 0, r.level != 0) << where;
+            spans[r.is_long ? "a bare core line, long" : "a bare core line, fast"].add(d);
+        }
+    }
+    expect_irq_timings(spans);
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven

@@ -881,6 +881,20 @@ TEST_F(PipeIrq, BareCoreTakesBoundaryPins) {
     EXPECT_EQ(bnd.mode_a & 0x100, 0u);
     EXPECT_EQ(bnd.mode_b & 0x100, 0x100u);
 
+    // Lines 8-11 have no iprp field: level 1, whatever iprp holds; a line
+    // of 0-7 at level 2 goes before them.
+    req.levels = 1u << 10;
+    c->regs[reg_iprp] = 0xffff;
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
+    EXPECT_EQ(level, 1u);
+    EXPECT_EQ(c->arb_source, 10u);
+    req.levels = (1u << 10) | (1u << 7);
+    c->regs[reg_iprp] = 2u << 14;
+    EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
+    EXPECT_EQ(c->arb_source, 7u);
+    req.levels = (1u << 3) | (1u << 6);
+    c->regs[reg_iprp] = (1u << 6) | (1u << 12);
+
     bnd.levels |= 0x20; // mnmirq
     EXPECT_EQ(pipe_arbitrate_irq(c, &latched, &level), 1);
     EXPECT_EQ(level, 4u);
