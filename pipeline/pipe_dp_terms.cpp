@@ -240,8 +240,15 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     // word) to the fetch and updates no register: a bit-test jump's read
     // step updated the register its word's field names.
     const bool held_target = cw_m(ctx, cw2("unit1_p")) && !ctx->sig.agu.agu_ea && !cw_m(ctx, cw2("pc_rel"));
-    const unsigned abs =
-        absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx)) | (held_target ? 1u : 0u);
+    // A unit-1 step of plockr and punlockr, which have no address field:
+    // the unit holds the address their extension word names, accesses
+    // nothing through it and updates no register (their word's bits 8-13
+    // name no register; the offset would be what the instruction before
+    // left in the unit).
+    const bool named_only = cw_m(ctx, cw2("unit1")) && !ctx->sig.agu.agu_ea && !cw_m(ctx, cw2("unit1_x")) &&
+                            !cw_m(ctx, cw2("unit1_y")) && !cw_m(ctx, cw2("unit1_p")) && !absolute_units(ctx);
+    const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx)) |
+                         (held_target || named_only ? 1u : 0u);
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
                 w.agu1_nval, w.agu1_mval, w.agu1_upd, d.upd_rn_1, d.upd_old_1);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,

@@ -473,17 +473,21 @@ TEST(BitFamily, JumpWordsBesideTheLockWordsStillJump) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open fault of the cycle model, recorded: plockr within two instructions
-// after an update of r0-r3 moves the register wrongly (move x:(r0)-,x0
-// then plockr: r0 $0e in the pipeline, $0f in fast mode; move
-// x:(r0)+n0,x0, inc a, plockr: the update lost); r4-r7, and lua, plock
-// and punlock before it, leave the register alone.
-TEST(BitFamily, DISABLED_PlockrAfterAnAddressRegisterUpdateInFull) {
+// plockr and punlockr have no address field: within two instructions
+// after an update of r0-r3 they once moved r0 with the offset the update
+// before left in unit 1 (move x:(r0)-,x0 then plockr: r0 $0e in the
+// pipeline, $0f in fast mode; move x:(r0)+n0,x0, inc a, plockr: the update
+// undone); r4-r7, lua, plock and punlock before them, and the register
+// read right after.
+TEST(BitFamily, PlockrAfterAnAddressRegisterUpdateInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"move x:(r0)-,x0", "plockr $100", "move r0,a"},
         {"punlock (r0)-", "plockr $100", "move r0,a"},
         {"move x:(r0)+n0,x0", "inc a", "plockr $100", "move r0,a"},
         {"move x:(r1)+,x0", "inc a", "plockr $100", "move r1,a"},
+        {"move x:(r2)-n2,x0", "punlockr $40", "move r2,a", "move r0,b"},
+        {"lua (r0)+n0,r1", "plockr $100", "punlockr $100", "move r0,a"},
+        {"move y:(r5)+,y0", "plockr $100", "move r5,a", "move r0,b"},
     };
     std::vector<diff_family_case> cases;
     for (const auto &p : programs)
