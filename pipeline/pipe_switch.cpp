@@ -110,7 +110,10 @@ void pipe_write_back(cycle_ctx *ctx) {
 
     // 3-5. The bit unit.
     const uint32_t c = w.bop_mask;
-    if (c & 0xffffff) bop_bit = (bb & c) != 0;
+    // The mask of a bit number 24-31 tests bit 31, which no bus word has:
+    // the tested bit is 0 (btst of such a number clears the carry, and a
+    // bit-test jump takes it as clear).  A zero mask tests nothing.
+    if (c) bop_bit = (bb & c) != 0;
     bop_carry = (s.bop_carry_sel && s.bop_carry_sel2) ? bop_bit : (l.gdb_word & 1);
     // The mask of a bit number 24-31 (bit 31) names no bit of the 24-bit
     // word: the word goes back as it came.

@@ -415,21 +415,39 @@ TEST(BitFamily, BitOperationsOnTheLowerPeripheralRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open fault of the cycle model, recorded: on dogwood-g (16-bit mode), bset
-// #31, bchg #27 and bclr #25 on x:$ff90, then btst #0 and btst #29 there,
-// then adc y,b: the pipeline's own b0 ($010000) differs from the b0 it
-// reports ($00ff00); fast mode agrees with the reported one.  Each part
-// alone agrees.
-TEST(BitFamily, DISABLED_HighBitNumbersThenTwoBitTestsInFull) {
-    const std::vector<std::string> lines = {"ori #1,ccr",        "movep x1,x:<<$ff90", "btst #0,x:<<$ff90",
-                                            "adc y,a",           "bset #0,x:<<$ff90",  "bchg #0,x:<<$ff90",
-                                            "bclr #0,x:<<$ff90", "btst #0,x:<<$ff90",  "btst #0,x:<<$ff90",
-                                            "adc y,b",           "movep x:<<$ff90,b1"};
+// A bit number of 24-31 at $ff80-$ffbf tests a bit no word has: btst
+// clears the carry and the bit-test jumps take the bit as clear, after a
+// bit operation whose bit was set (the bit unit kept that bit for them:
+// bset #31, bchg #27 and bclr #25, btst #0 of a set bit, then btst #29 and
+// adc y,b left the pipeline's own carry set, its b0 $010000 against the
+// reported $00ff00; jset #29 after btst #0 jumped).  At $ff85, which no
+// coprocessor of the four types claims.
+TEST(BitFamily, HighBitNumbersAfterASetBitInFull) {
+    const std::vector<std::string> lines = {"ori #1,ccr",        "movep x1,x:<<$ff85", "btst #0,x:<<$ff85",
+                                            "adc y,a",           "bset #0,x:<<$ff85",  "bchg #0,x:<<$ff85",
+                                            "bclr #0,x:<<$ff85", "btst #0,x:<<$ff85",  "btst #0,x:<<$ff85",
+                                            "adc y,b",           "movep x:<<$ff85,b1"};
+    // $43 jset #29 (not taken), $46 jclr #29 to $4a (taken), $4a adc.
+    const std::vector<std::string> jumps = {"ori #1,ccr",
+                                            "movep x1,x:<<$ff85",
+                                            "btst #0,x:<<$ff85",
+                                            "jset #0,x:<<$ff85,$47",
+                                            "inc a",
+                                            "jclr #0,x:<<$ff85,$4a",
+                                            "inc b",
+                                            "inc b",
+                                            "adc y,b",
+                                            "jmp $4b"};
     const std::vector<diff_family_case> cases = {
         {.what = "bits 24-31, then two bit tests",
          .words = diff_family_words_with_bits(lines, {{4, 31}, {5, 27}, {6, 25}, {8, 29}}),
          .instructions = int(lines.size()),
          .regs = {reg(reg_x1, 0x000001)},
+         .needs_models = true},
+        {.what = "bit-test jumps on bit 29",
+         .words = diff_family_words_with_bits(jumps, {{3, 29}, {5, 29}}),
+         .regs = {reg(reg_x1, 0x000001)},
+         .path = 7 + diff_drain_nops,
          .needs_models = true}};
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
@@ -495,3 +513,4 @@ TEST(BitFamily, PlockrAfterAnAddressRegisterUpdateInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
