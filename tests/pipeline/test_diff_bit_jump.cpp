@@ -447,3 +447,36 @@ TEST(BitJump, WholeRamWordsTakeTheLow16BitsInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// A conditional jump that fails, whose target is a bit-test jump, and a
+// conditional jump (or a bit-test jump) in the word kept after it: the
+// kept jump tests its own condition, not the target's bit.  (The target's
+// read step never runs before the failure is known, so no bit-test
+// condition is left armed here; a flow change or restart would drop one.)
+// In full on the four types.
+TEST(BitJump, BitTestJumpAtAFailingJumpsTargetInFull) {
+    constexpr uint32_t andi_fe_ccr = 0x00feb9, ori_1_ccr = 0x0001f9;
+    std::vector<diff_family_case> cases;
+    for (uint32_t x0 : {0x5a5a5bu, 0x5a5a5au})
+        for (bool carry : {false, true}) {
+            // The failing jump's target is a bit-test jump; the kept word
+            // after the failing jump is a conditional jump of its own.
+            const uint32_t first = carry ? ori_1_ccr : andi_fe_ccr;
+            const uint32_t fail = carry ? 0x0af0a0 : 0x0af0a8; // jcc / jcs: fails
+            const uint32_t then = carry ? 0x0af0a8 : 0x0af0a0; // jcs / jcc: taken
+            diff_family_case c{.what = "x0 " + hex(x0) + (carry ? " carry" : " no carry"),
+                               .words = {move_x0_x11, first, fail, 0x000051, then, 0x000047, inc_a, inc_b,
+                                         jmp_to(0x48), nop, nop, nop, nop, nop, nop, nop, nop, 0x0a1180, 0x000048},
+                               .regs = {reg(reg_x0, x0)},
+                               .path = 5 + drain};
+            cases.push_back(c);
+            // A bit-test jump there as the kept word.
+            diff_family_case d = c;
+            d.what += ", jset kept";
+            d.words[4] = 0x0a11a0;
+            d.path = (x0 & 1) ? 5 + drain : 6 + drain;
+            cases.push_back(d);
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
