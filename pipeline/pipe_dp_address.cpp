@@ -342,11 +342,7 @@ void program_address(cycle_ctx *ctx) {
         if (pipe_stack_return_step(ctx)) set_program_address(ctx, pipe_stack_return_target(ctx));
         // Its condition failed: the fetch goes on after the two words kept.
         // The last word kept may be a loop's la: then back to its start.
-        uint32_t kept_turn = 0;
-        if (ctx->sig.flow.cond_fail)
-            set_program_address(ctx, pipe_loop_kept_turn(ctx, ctx->lat.flow.ibuf_alt_pc, &kept_turn)
-                                         ? kept_turn
-                                         : (ctx->lat.flow.ibuf_alt_pc + 1) & 0xffff);
+        if (ctx->sig.flow.cond_fail) set_program_address(ctx, pipe_loop_after_kept(ctx));
         ctx->sig.flow.jump_word_held = cw_m(ctx, cw2("word1_load")) && !cw_m(ctx, cw2("unit1_p"));
         if (ctx->sig.flow.jump_word_held) ctx->lat.flow.jump_word = w.agu1_word_m & 0xffffff;
         // An interrupt behind a jump: the vector's fetch wins over the

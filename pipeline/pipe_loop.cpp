@@ -366,21 +366,43 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     return false;
 }
 
-bool pipe_loop_kept_turn(cycle_ctx *ctx, uint32_t kept, uint32_t *target) {
+uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
     const uint32_t *r = dp_regs(ctx);
-    if (!f.loop_depth || !(r[reg_sr] & sr_lf) || (kept & 0xffff) != (r[reg_la] & 0xffff)) return false;
+    const uint32_t jump = f.loop_prev_pc, first = l.ibuf_pc & 0xffff, kept = l.ibuf_alt_pc & 0xffff;
+    const uint32_t after = (kept + 1) & 0xffff;
+    if (!f.loop_depth || !(r[reg_sr] & sr_lf)) return after;
     cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
-    const uint32_t lc = r[reg_lc] & 0xffff;
+    const uint32_t la = r[reg_la] & 0xffff;
+    if (t.la != la) return after;
+    // The words kept were fetched in order behind the jump's last word:
+    // a step from la to the start between two of them is a turn the fetch
+    // began there, which lc counts only when the program reaches it; a
+    // step from la on to the word after it left the loop.
+    int left = int(r[reg_lc] & 0xffff);
+    const uint32_t pairs[2][2] = {{jump, first}, {first, kept}};
+    for (const auto &p : pairs) {
+        if (p[0] != la) continue;
+        if (p[1] == t.start) left--;
+        if (p[1] == ((la + 1) & 0xffff)) {
+            // On past the loop's last turn: the fetch is out of it (an
+            // outer loop's la among the words kept is not looked at).
+            f.loop_fetch_depth = f.loop_depth - 1;
+            f.loop_turn = 0;
+            return after;
+        }
+    }
     f.loop_fetch_depth = f.loop_depth;
-    t.left = uint16_t(lc);
-    if (t.forever || lc > 1) {
+    t.left = uint16_t(left < 1 ? 1 : left);
+    // The last word kept is la: the fetch turns there as at any la.
+    if (kept != la) return after;
+    if (t.forever || t.left > 1) {
         f.loop_turn = 1;
-        *target = t.start;
-        return true;
+        return t.start;
     }
     f.loop_turn = 2;
-    return false;
+    return after;
 }
 
 void pipe_loop_fetch_went(cycle_ctx *ctx) {

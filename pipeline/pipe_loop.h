@@ -35,11 +35,13 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered);
 // next address is the loop start (true, *target), else it goes on.
 bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target);
 // Second half, a conditional jump's condition failed: the fetch goes on
-// after the words it kept, the last at `kept`.  When that word is la of
-// the program's innermost loop, the fetch turns there as at any la (true
-// and *target the loop's start while turns are left, lc counted from the
-// registers: the jump's target fetch may have counted a turn of its own).
-bool pipe_loop_kept_turn(cycle_ctx *ctx, uint32_t kept, uint32_t *target);
+// after the two words it kept behind the jump (ibuf_pc, ibuf_alt_pc).
+// Returns the next fetch address: the word after the last kept one, or
+// the loop's start when that word is la with turns left.  The fetch's
+// record of the innermost loop is rebuilt from the kept words, since the
+// jump's target fetch flushed the turns it had counted on them: a kept
+// word at the start right behind one at la is a turn already begun.
+uint32_t pipe_loop_after_kept(cycle_ctx *ctx);
 // Second half, when the fetch address is loaded: the turn decided above
 // was taken (one turn fewer left, or the fetch has left the loop).
 void pipe_loop_fetch_went(cycle_ctx *ctx);

@@ -24,11 +24,14 @@ pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
 namespace {
 
 // The step of sp that a move through ssh in the cycle makes (an
-// instruction ahead): the loop's entries lie beyond it.  (A call's push or
-// a return's pop in the cycle of a loop's move is a jump as the loop's
-// last word, not ordered here.)
+// instruction ahead): the loop's entries lie beyond it.  A conditional
+// call at the loop's last word whose condition failed takes its push back
+// in the cycle its successor ends the loop: the loop's entries lie under
+// that entry.  (A call's push or a return's pop in the cycle of a loop's
+// move is a jump as the loop's last word, not ordered here.)
 uint32_t port_step(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
+    if (d.stk_pop_port & pipe_stack_call_undo) return uint32_t(-1);
     if ((d.stk_push_port | d.stk_pop_port) & pipe_stack_by_flow) return 0;
     switch (pipe_stack_operation(ctx)) {
     case pipe_stack_push:

@@ -355,11 +355,12 @@ TEST(LoopFamily, UntakenConditionalJumpsNearTheLoopsEndInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault, recorded: when the words a failed conditional jump kept
-// behind it already crossed the loop's last word (the jump right before it
-// or at it), the fetch's count of turns is taken again from lc at the
-// jump's flush, as if no turn had been made: the loop runs one turn more.
-TEST(LoopFamily, DISABLED_UntakenConditionalJumpsWhoseKeptWordsTurnInFull) {
+// The words a failed conditional jump kept behind it have already crossed
+// the loop's last word (the jump right before it or at it): the turn the
+// fetch began on them still counts after the jump's target fetch was
+// flushed (the cycle model once ran one turn more), and a crossing on the
+// last turn leaves the loop.
+TEST(LoopFamily, UntakenConditionalJumpsWhoseKeptWordsTurnInFull) {
     const diff_reg carry_clear = {reg_sr, {0x300, 0, 0}};
     const std::vector<diff_family_case> cases = {
         {.what = "right before the last word",
@@ -367,6 +368,21 @@ TEST(LoopFamily, DISABLED_UntakenConditionalJumpsWhoseKeptWordsTurnInFull) {
          .regs = {carry_clear}, .path = 1 + 3 * 3 + 2 + diff_drain_nops},
         {.what = "the last word itself",
          .lines = {"do #3,$44", "inc a", "jcs $40", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 2 + 2 + diff_drain_nops},
+        {.what = "a two-word jump right before the last word",
+         .lines = {"do #3,$46", "inc a", "jcs >$40", "asl a", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 3 + 2 + diff_drain_nops},
+        {.what = "a two-word jump ending at the last word",
+         .lines = {"do #3,$45", "inc a", "jcs >$40", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 3 * 2 + 2 + diff_drain_nops},
+        {.what = "the last word of a loop run once",
+         .lines = {"do #1,$44", "inc a", "jcs $40", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 + 2 + diff_drain_nops},
+        {.what = "an inner loop's last word, the outer one's right after",
+         .lines = {"do #2,$47", "do #3,$46", "inc a", "jcs $40", "asl b", "dec b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2 + 1) + 2 + diff_drain_nops},
+        {.what = "a conditional call at the last word",
+         .lines = {"do #3,$44", "inc a", "jscs $40", "dec b", "nop"},
          .regs = {carry_clear}, .path = 1 + 3 * 2 + 2 + diff_drain_nops},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
