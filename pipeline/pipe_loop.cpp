@@ -386,10 +386,21 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
         if (p[0] != la) continue;
         if (p[1] == t.start) left--;
         if (p[1] == ((la + 1) & 0xffff)) {
-            // On past the loop's last turn: the fetch is out of it (an
-            // outer loop's la among the words kept is not looked at).
+            // On past the loop's last turn: the fetch is out of it.  When
+            // the last word kept is the outer loop's la, the fetch turns
+            // there by that loop's record (a flush leaves the outer
+            // records alone, and the turn it had decided on that word, the
+            // last asked for before the jump's target, was dropped).
             f.loop_fetch_depth = f.loop_depth - 1;
             f.loop_turn = 0;
+            if (p[1] != kept || f.loop_depth < 2 || f.loop_depth > loop_recs_kept) return after;
+            const cycle_flow_signals::loop_rec &o = loop_top(f, f.loop_depth - 1);
+            if (kept != o.la) return after;
+            if (o.forever || o.left > 1) {
+                f.loop_turn = 1;
+                return o.start;
+            }
+            f.loop_turn = 2;
             return after;
         }
     }

@@ -40,7 +40,9 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target);
 // the loop's start when that word is la with turns left.  The fetch's
 // record of the innermost loop is rebuilt from the kept words, since the
 // jump's target fetch flushed the turns it had counted on them: a kept
-// word at the start right behind one at la is a turn already begun.
+// word at the start right behind one at la is a turn already begun, one
+// at la + 1 left the loop (and the last kept word may then be the outer
+// loop's la, where the fetch turns by that loop's record).
 uint32_t pipe_loop_after_kept(cycle_ctx *ctx);
 // Second half, when the fetch address is loaded: the turn decided above
 // was taken (one turn fewer left, or the fetch has left the loop).

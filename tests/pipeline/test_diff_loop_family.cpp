@@ -381,6 +381,9 @@ TEST(LoopFamily, UntakenConditionalJumpsWhoseKeptWordsTurnInFull) {
         {.what = "an inner loop's last word, the outer one's right after",
          .lines = {"do #2,$47", "do #3,$46", "inc a", "jcs $40", "asl b", "dec b", "nop"},
          .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2 + 1) + 2 + diff_drain_nops},
+        {.what = "an inner loop's last turn, the words kept ending at the outer la",
+         .lines = {"do #2,$48", "do #3,$47", "jcs >$46", "inc a", "add x0,a", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops},
         {.what = "a conditional call at the last word",
          .lines = {"do #3,$44", "inc a", "jscs $40", "dec b", "nop"},
          .regs = {carry_clear}, .path = 1 + 3 * 2 + 2 + diff_drain_nops},
@@ -617,14 +620,26 @@ const char *const loop_plain_lines[] = {
 // repeat or loop may take its count from memory (x:$31-$33 and y:$31-$33
 // hold 1-3, as the program's start stores them).
 int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds,
-               bool stack_moves = false, bool memory_counts = false) {
+               bool stack_moves = false, bool memory_counts = false, bool cond_jumps = false) {
     int done = 0;
     for (int k = 0; k < count; k++) {
         const bool last = k == count - 1;
         int kind = last ? int(rng.below(2)) : int(rng.below(depth < 3 ? 4 : 3));
         // (The pop goes into a register no item writes.)
         if (stack_moves && !last && rng.below(3) == 0) kind = 4;
+        if (cond_jumps && !last && rng.below(3) == 0) kind = 5;
         kinds.insert(kind);
+        if (kind == 5) { // a conditional jump to the word after it: the path is the same taken or not
+            static const char *const conds[] = {"jcs", "jcc", "jeq", "jne", "jmi", "jpl"};
+            const bool two = rng.below(3) == 0;
+            char line[24];
+            snprintf(line, sizeof line, "%s %s$%x", conds[rng.below(std::size(conds))], two ? ">" : "",
+                     unsigned(p.next + (two ? 2 : 1)));
+            p.lines.push_back(line);
+            p.next += two ? 2 : 1;
+            done += 1;
+            continue;
+        }
         if (kind == 4) { // a push, a data-ALU instruction (with memory moves or without), the pop
             static const char *const between[] = {"inc a", "dec b", "add x0,a", "asl b", "tfr a,b",
                                                   "add x1,b x:(r0)+,x0",
@@ -667,7 +682,8 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             const size_t at = p.lines.size();
             p.lines.push_back("");
             p.next += 2;
-            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves, memory_counts);
+            const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves, memory_counts,
+                                        cond_jumps);
             char line[24];
             if (memory_counts && rng.below(2))
                 snprintf(line, sizeof line, "do %c:$3%d,$%x", rng.below(2) ? 'x' : 'y', turns, unsigned(p.next));
@@ -689,7 +705,8 @@ namespace {
 // item drawn.  With `memory_counts` the program first stores the counts
 // 1-3 at x:$31-$33 and y:$31-$33 (twelve instructions) for the repeats
 // and loops that read theirs from memory.
-void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted, bool memory_counts = false) {
+void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted, bool memory_counts = false,
+                              bool cond_jumps = false) {
     fuzz_rng rng(fuzz_seed(seed));
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
@@ -710,7 +727,7 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         const size_t top = p.lines.size();
         p.lines.push_back("");
         p.next += 2;
-        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves, memory_counts);
+        const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves, memory_counts, cond_jumps);
         const int turns = 1 + int(rng.below(3));
         char line[24];
         if (memory_counts && rng.below(2))
@@ -742,6 +759,12 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
 // bodies of one to three items: one- and two-word instructions, repeats,
 // loops), in full.
 TEST(LoopFamily, RandomLoopProgramsInFull) { run_random_loop_programs(6001, false, 4); }
+
+// The same with conditional jumps to the word after them among the items
+// (one or two words, taken or not as the flags fall, never a loop's last
+// word): a failed one goes on after the words it kept, which may already
+// have turned at an inner or outer la.
+TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop_programs(6004, false, 5, false, true); }
 
 // As above, with pushes through ssh and their pops inside the bodies: the
 // system stack orders them with the loops' own pushes and pops.
