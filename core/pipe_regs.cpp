@@ -243,8 +243,8 @@ void pipe_store_register_special(uint32_t code, uint32_t value, int explicit_sp)
     case reg_ssh:
         pipe_stack_push(value);
         return;
-    case reg_ssl:
-        c->ssl_stack[c->regs[reg_sp] & 0xf] = value;
+    case reg_ssl: // a 16-bit register, as ssh
+        c->ssl_stack[c->regs[reg_sp] & 0xf] = value & 0xffff;
         mark_written(reg_ssl);
         return;
     default:
@@ -483,7 +483,9 @@ void pipe_stack_push(uint32_t value) {
     }
     pipe_store_register(reg_sp, c->regs[reg_sp] + 1, 0);
     pipe_store_register(reg_sc, c->regs[reg_sc] + 1, 0);
-    c->ssh_stack[c->regs[reg_sp] & 0xf] = value;
+    // ssh is 16 bits wide: a 24-bit word moved into it (an accumulator
+    // limited to $ff8000, x1) keeps its low 16 bits.
+    c->ssh_stack[c->regs[reg_sp] & 0xf] = value & 0xffff;
     mark_written(reg_ssh);
     mark_written(reg_ssl);
 }

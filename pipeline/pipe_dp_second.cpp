@@ -49,10 +49,12 @@ void write_port(cycle_ctx *ctx) {
         break;
     case reg_sc: core_write_reg(reg_sc, w.wr_value & 0x1f); break; // the counter's 5 bits
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;
+    // ssh and ssl are 16 bits wide (a 24-bit word moved in keeps its low
+    // 16 bits).
     case reg_ssh:
-    case 74: w.ssh_wdata = w.wr_value; break;
+    case 74: w.ssh_wdata = w.wr_value & 0xffff; break;
     case reg_ssl:
-    case 75: w.ssl_wdata = w.wr_value; break;
+    case 75: w.ssl_wdata = w.wr_value & 0xffff; break;
     case reg_vba: {
         // The low byte is the vector of the last interrupt, which the
         // writable mask (the program's bits) would drop.

@@ -238,6 +238,18 @@ TEST_F(PipeRegs, StackWithoutExtensionSetsSeAndKeepsIt) {
     EXPECT_EQ(ctx->regs[reg_sp], 3u);
 }
 
+// ssh and ssl are 16-bit registers: a 24-bit word moved into them (an
+// accumulator limited to $ff8000, x1) keeps its low 16 bits, so a spill
+// to memory and the stack view show the same word as the cycle model.
+TEST_F(PipeRegs, StackWordsKeepSixteenBits) {
+    ctx->regs[reg_sp] = 0;
+    pipe_write_register(reg_ssh, 0xff8000);
+    pipe_write_register(reg_ssl, 0x123456);
+    EXPECT_EQ(ctx->ssh_stack[1], 0x8000u);
+    EXPECT_EQ(ctx->ssl_stack[1], 0x3456u);
+    EXPECT_EQ(pipe_read_register(reg_ssh), 0x8000u);
+}
+
 TEST_F(PipeRegs, StackExtensionSpillsAndFills) {
     ctx->regs[reg_omr] = 0x1000; // SEN, extension in X
     ctx->regs[reg_ep] = 0x100;

@@ -241,6 +241,9 @@ TEST(LoopFamily, SystemStackPushesAndPopsInFull) {
         {.what = "sp read after pushes",
          .lines = {"movec x1,ssh", "movec y1,ssh", "nop", "nop", "movec sp,r6", "movec sc,r7",
                    "movec ssh,x0", "nop", "nop", "movec sp,y0"}},
+        {.what = "pushes of accumulators limited to either bound and of a 24-bit word, 16 bits kept",
+         .lines = {"move #>$80,a2", "move #>$7f,b2", "movec a,ssh", "movec b,ssh", "movec x1,ssh",
+                   "movec x1,ssl", "nop", "movec ssh,r3", "movec ssh,r4"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
