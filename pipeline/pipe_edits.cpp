@@ -8,6 +8,11 @@
 //     roll_state  1 re-run to the boundary -> 2 injected writes
 //                 -> 4 finish -> 0 refill (refill_state 1, 3, 2, 0)
 //
+// Edits of data and address registers take a shorter way through the
+// same re-run: the instruction after the boundary is held in decode while
+// the ones ahead drain, the values go into the drained register file, and
+// the held instruction goes on with them (drain_and_write).
+//
 // The nested cycles of one edit run inside the first phase of the cycle
 // that takes it.  Their number is capped; when the cap is reached, or no
 // snapshot reaches back far enough, or a replayed read finds no log entry,
@@ -38,6 +43,8 @@ constexpr uint32_t edit_wait_cap = 512;
 constexpr int rerun_tail_cycles = 10;
 
 constexpr int pin_group_ctrl = 0;
+
+uint32_t edit_restarts = 0;
 
 struct edit_run {
     cycle_ctx *ctx;
@@ -124,6 +131,109 @@ const char *reg_name(uint32_t reg) {
     return "?";
 }
 
+// The registers an edit writes straight into the drained pipeline's
+// register file: the data and address registers, which nothing but the
+// instructions themselves keeps a copy of.
+bool drained_write_reg(uint32_t reg) {
+    return (reg >= reg_a0 && reg <= reg_a2) || (reg >= reg_b0 && reg <= reg_b2) ||
+           (reg >= reg_m0 && reg <= reg_m7) || (reg >= reg_n0 && reg <= reg_n7) ||
+           (reg >= reg_r0 && reg <= reg_r7) || (reg >= reg_x0 && reg <= reg_x1) ||
+           (reg >= reg_y0 && reg <= reg_y1);
+}
+
+bool only_drained_writes(const reg_edit *slots) {
+    bool any = false;
+    for (uint32_t reg = 0; reg < uint32_t(cycle_edit_count); reg++)
+        if (slots[reg].pending) {
+            if (!drained_write_reg(reg)) return false;
+            any = true;
+        }
+    return any;
+}
+
+// Cycles the drained pipeline runs on after the re-run came back to the
+// boundary: the last instruction before it lands its writes.
+constexpr int drain_tail_cycles = 4;
+// Cycles the re-run may go on at the boundary for the next instruction to
+// enter decode.
+constexpr uint32_t drain_wait_cycles = 32;
+
+// The edit of data and address registers.  The re-run from the snapshot
+// asks for the drain one cycle before the last instruction that completed
+// at the boundary started: the instruction after it waits in decode while
+// the ones ahead complete.  With nothing in flight behind decode, the new
+// values go into the pipeline's register file; the waiting instruction
+// goes on with them, and the pipeline refills until as many instructions
+// have started as before the edit.
+void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, uint32_t pc, uint32_t run_flags) {
+    const uint32_t last_start = live.lat.start_stamp[4];
+    cycle_ctx *c = r.ctx;
+    cycle_side *side = cycle_ctx_side(c);
+    const uint32_t misses = pipe_event_misses();
+    c->roll_state = 1;
+    pipe_rollback(c);
+    bool asked = false;
+    auto back = [&] {
+        return c->sig.flow.drain_hold && c->lat.start_stamp[4] == last_start && c->cycle_stamp >= c->max_stamp;
+    };
+    uint32_t past = 0; // cycles run at the boundary's stamp without the hold
+    while (!r.failed && !back()) {
+        // No instruction entered decode behind the last one (a wait or a
+        // stop came next): there is nothing to hold.
+        if (c->cycle_stamp >= c->max_stamp && !c->sig.flow.drain_hold && ++past > drain_wait_cycles) {
+            r.failed = true;
+            break;
+        }
+        if (!asked && c->cycle_counter + 1 >= last_start) {
+            c->sig.rb_req_rerun = 1;
+            asked = true;
+        }
+        if (!run_one(r)) break;
+        if (pipe_event_misses() != misses) r.failed = true;
+        // Back at the boundary's cycle: what follows has not run before.
+        // The writes of the instructions ahead land from now on, as they
+        // would have after the boundary; reads are the pipeline's own
+        // again, and logged.
+        if (c->cycle_stamp >= c->max_stamp) c->roll_state = 4;
+    }
+    // The interrupt requests must stand as the run left them: a request
+    // raised or taken after the snapshot whose replay the hold moved
+    // would be lost or taken twice.
+    if (r.failed || c->irq_pend_a != live.irq_pend_a || c->irq_pend_b != live.irq_pend_b) {
+        r.failed = true;
+        return;
+    }
+    c->roll_state = 4;
+    for (int i = 0; i < drain_tail_cycles && !r.failed; i++)
+        run_one(r);
+    // Nor may the drained pipeline take a request at the held
+    // instruction, where the run would not have taken it.
+    if (r.failed || c->irq_pend_a != live.irq_pend_a || c->irq_pend_b != live.irq_pend_b) {
+        r.failed = true;
+        return;
+    }
+    for (uint32_t reg = 0; reg < uint32_t(cycle_edit_count); reg++)
+        if (slots[reg].pending) side->regs[reg] = c->regs[reg];
+    c->sig.a2_sign = side->regs[reg_a2] & 0x80;
+    c->sig.b2_sign = side->regs[reg_b2] & 0x80;
+    c->sig.flow.drain_hold = 0;
+    c->sig.flow.drain_latch = 0;
+    c->sig.drain_busy = 0;
+    c->sig.req_ack = 0;
+    // The re-run's completions were no boundaries of the run, and the pc
+    // is the one the step left.
+    dev_state *st = cur_dev_state;
+    st->pc = pc & 0xffff;
+    c->regs[reg_pc] = pc & 0xffff;
+    st->run_flags = run_flags;
+    // The refill is normal running: the instructions that start now have
+    // not run before, nor have their writes and completions.
+    c->roll_state = 0;
+    const uint32_t count = c->max_insn_count;
+    for (uint32_t n = 0; c->insn_count < count && !r.failed; n++)
+        if (n == edit_wait_cap || !run_one(r)) r.failed = true;
+}
+
 // What an edit that cannot go through the pipeline restores before the
 // resync path takes over: everything the nested cycles may have changed.
 struct edit_undo {
@@ -136,6 +246,10 @@ struct edit_undo {
 };
 
 } // namespace
+
+uint32_t pipe_edit_restarts() {
+    return edit_restarts;
+}
 
 void pipe_apply_edits(cycle_ctx *ctx) {
     if (!ctx->edits_pending) return;
@@ -171,16 +285,20 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     const bool found = pipe_find_snapshot(ctx) != 0;
     const uint32_t misses = pipe_event_misses();
     edit_run r{ctx, 0, !found};
+    const bool drained = only_drained_writes(slots);
+    if (drained && !r.failed) {
+        drain_and_write(r, slots, undo->ctx, undo->pc, undo->run_flags);
+    }
 
     // 1: back to the snapshot and forward to the boundary.
-    if (!r.failed) {
+    if (!r.failed && !drained) {
         ctx->roll_state = 1;
         rerun_to_boundary(r);
         if (pipe_event_misses() != misses) r.failed = true;
     }
 
     // 2: the register writes, sr cleared first and written last.
-    if (!r.failed) {
+    if (!r.failed && !drained) {
         ctx->roll_state = 2;
         uint32_t sr = folded_sr(side->regs[reg_sr]);
         inject_write(r, reg_sr, 0);
@@ -201,11 +319,11 @@ void pipe_apply_edits(cycle_ctx *ctx) {
 
     // 3: the pipeline goes on with the instruction it had decoded, and
     // refills until it is back where it was.
-    if (!r.failed) {
+    if (!r.failed && !drained) {
         ctx->roll_state = 4;
         finish_edits(r);
     }
-    if (!r.failed) {
+    if (!r.failed && !drained) {
         // The re-run's completions were no boundaries of the run.
         st->run_flags = undo->run_flags;
         ctx->roll_state = 0;
@@ -222,6 +340,7 @@ void pipe_apply_edits(cycle_ctx *ctx) {
         ctx->roll_state = 0;
         ctx->refill_state = 0;
         core_resync_cycle_model();
+        edit_restarts++;
         char text[96];
         snprintf(text, sizeof text, "Warning: edit of %s applied by restarting the pipeline at pc",
                  reg_name(first));

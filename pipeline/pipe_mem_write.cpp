@@ -131,6 +131,32 @@ void notify_bus_write(const mem_target &t, uint32_t addr, uint32_t value) {
     notify_write(t, addr, value);
 }
 
+// Whether a write of the pipeline is notified: in normal running, and
+// after an edit's re-run came back to its boundary (roll state 4), where
+// the instructions ahead of the edit make writes the run has not made yet.
+bool write_told(const cycle_ctx *ctx) {
+    return (ctx->roll_state == 0 || ctx->roll_state == 4) && ctx->refill_state == 0;
+}
+
+// Whether a write is the one a store-ahead entry still waits for: the
+// entry names its address and holds (or memory holds) its word.  An
+// earlier write to the same address with another word is not.
+bool still_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t v) {
+    const uint32_t *entry = ahead_entry(ctx, space);
+    if (!entry || !(*entry & store_ahead_mark) || (*entry & store_ahead_addr) != (addr & store_ahead_addr))
+        return false;
+    if (*entry & store_ahead_left) return *left_word(ctx, space) == (v & 0xffffff);
+    const mem_target t = pipe_mem_target(space, addr);
+    dev_state *st = cur_dev_state;
+    if (t.space == space_xe || t.space == space_ye || t.space == space_pe) {
+        uint32_t w = 0;
+        mem_store_read(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr, &w);
+        return w == (v & 0xffffff);
+    }
+    const uint32_t *w = t.row ? pipe_mem_word(t, addr) : nullptr;
+    return w && *w == (t.space == space_pi ? v : v & 0xffff);
+}
+
 } // namespace
 
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
@@ -142,7 +168,16 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     // already holds them, and a peripheral, the pins or a port file must
     // not see them twice.  A re-run that did not reach its boundary thus
     // leaves memory as it was.
-    if (ctx->roll_state == 1) return;
+    if (ctx->roll_state == 1) {
+        // Except a write still waiting in a store-ahead entry: the run had
+        // not made it by the boundary, and the hold of the edit's re-run
+        // let it come earlier.
+        if (!still_ahead(ctx, space, addr, v)) return;
+        ctx->roll_state = 4;
+        pipe_write_memory(ctx, space, addr, value);
+        ctx->roll_state = 1;
+        return;
+    }
     left_landed(ctx, space, addr);
     mem_target t = pipe_mem_prologue(ctx, space, addr);
     dev_state *st = cur_dev_state;
@@ -158,7 +193,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
         if (pin_group *data = pipe_pin(pin_group_data)) data->mode_a = v;
         if (told) return;
         iof_put_bus(pin_group_data, &v);
-        if (ctx->roll_state == 0 && ctx->refill_state == 0) notify_write(t, addr, v);
+        if (write_told(ctx)) notify_write(t, addr, v);
         return;
     }
     case space_xi:
@@ -178,7 +213,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     default: // ROM and spaces without a word store
         break;
     }
-    if (ctx->roll_state == 0 && ctx->refill_state == 0 && !pipe_first_pass(ctx) && !ahead_taken(ctx, t, addr))
+    if (write_told(ctx) && !pipe_first_pass(ctx) && !ahead_taken(ctx, t, addr))
         notify_write(t, addr, v);
 }
 

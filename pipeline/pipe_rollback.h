@@ -54,6 +54,9 @@ void pipe_rollback(cycle_ctx *ctx);
 
 // Replayed bus reads so far that found no log entry (and read 0).
 uint32_t pipe_event_misses();
+// Edits applied by restarting the pipeline so far (a fallback of the edit
+// path, with its warning).
+uint32_t pipe_edit_restarts();
 // Event log: frees the bus-read entry with the lowest index.
 void pipe_event_drop_first(cycle_ctx *ctx);
 // Posts a pin-input (kind 2) or pending-interrupt (kind 5) entry stamped

@@ -24,6 +24,48 @@ bool slot_ok(uint32_t k) {
     return k >= 1 && k <= uint32_t(cycle_snap_count);
 }
 
+// The instruction-level model's words, which the re-run does not repeat
+// (its step does not run there): they stay as the live run left them, like
+// the register words.  Among them the store-ahead entries the steps made
+// and the pins the last cycle sampled.
+struct lockstep_words {
+    uint32_t pin_levels, pin_levels_prev, irq_entered, last_fetch_word;
+    uint32_t store[6];
+    uint32_t saved_lc, rep_active, insn_pc, next_pc;
+    cycle_access_list lists[2];
+};
+
+lockstep_words keep_lockstep(const cycle_ctx *c) {
+    return {.pin_levels = c->pin_levels,
+            .pin_levels_prev = c->pin_levels_prev,
+            .irq_entered = c->irq_entered,
+            .last_fetch_word = c->last_fetch_word,
+            .store = {c->store_ahead_x, c->store_ahead_y, c->store_ahead_p, c->store_left_x, c->store_left_y,
+                      c->store_left_p},
+            .saved_lc = c->saved_lc,
+            .rep_active = c->rep_active,
+            .insn_pc = c->insn_pc,
+            .next_pc = c->next_pc,
+            .lists = {c->write_log, c->pending_writes}};
+}
+
+void put_lockstep(cycle_ctx *c, const lockstep_words &k) {
+    c->pin_levels = k.pin_levels;
+    c->pin_levels_prev = k.pin_levels_prev;
+    c->irq_entered = k.irq_entered;
+    c->last_fetch_word = k.last_fetch_word;
+    uint32_t *store[6] = {&c->store_ahead_x, &c->store_ahead_y, &c->store_ahead_p,
+                          &c->store_left_x,  &c->store_left_y,  &c->store_left_p};
+    for (int i = 0; i < 6; i++)
+        *store[i] = k.store[i];
+    c->saved_lc = k.saved_lc;
+    c->rep_active = k.rep_active;
+    c->insn_pc = k.insn_pc;
+    c->next_pc = k.next_pc;
+    c->write_log = k.lists[0];
+    c->pending_writes = k.lists[1];
+}
+
 } // namespace
 
 void pipe_take_snapshot(cycle_ctx *ctx) {
@@ -72,9 +114,10 @@ void pipe_rollback(cycle_ctx *ctx) {
         cycle_side regs;
         memcpy(&regs, ctx, sizeof regs);
         const uint32_t roll_state = ctx->roll_state, snap_index = ctx->snap_index;
-        const uint32_t step_skip = ctx->step_skip, access_count = ctx->pending_writes.count;
+        const uint32_t step_skip = ctx->step_skip;
         const uint32_t log_next = ctx->log_next, max_stamp = ctx->max_stamp;
         const uint32_t max_insn_count = ctx->max_insn_count;
+        const lockstep_words lockstep = keep_lockstep(ctx);
 
         memcpy(static_cast<void *>(ctx), &s, sizeof *ctx);
         if (side) memcpy(static_cast<void *>(side), &cycle_side_snaps(ctx)[k - 1], sizeof *side);
@@ -83,10 +126,10 @@ void pipe_rollback(cycle_ctx *ctx) {
         ctx->roll_state = roll_state;
         ctx->snap_index = snap_index;
         ctx->step_skip = step_skip;
-        ctx->pending_writes.count = access_count;
         ctx->log_next = log_next;
         ctx->max_stamp = max_stamp;
         ctx->max_insn_count = max_insn_count;
+        put_lockstep(ctx, lockstep);
         // The pipeline's own words among the internal registers.
         for (int r = 67; r <= 70; r++)
             ctx->regs[r] = s.regs[r];

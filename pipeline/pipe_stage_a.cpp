@@ -564,8 +564,16 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     const bool hit = pipe_agu_code_conflict(wa, c1, port1_fresh(ctx) && pipe_code_is_agu(c1)) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
+    // The drain of the edit path: once the re-run's request is taken, the
+    // next instruction that enters decode waits there, as behind an
+    // address interlock, while the ones ahead of it complete; it goes on
+    // when the edit path lets go of the hold, reading the edited registers.
+    const bool starts = f.dec_from_ibuf || (((f.start_en && !f.agu_hold_s) || f.dec_force) &&
+                                            !s.port.fetch_wait && !cw_m(ctx, cw3("stop")));
+    if (f.drain_latch && starts) f.drain_hold = 1;
+    f.ack_clear = f.drain_hold;
     f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) ||
-                    (c1 == code_sr && s.code.rc1_ctl && f.squash_cond);
+                    (c1 == code_sr && s.code.rc1_ctl && f.squash_cond) || f.drain_hold;
     s.flow_change = flow_term(ctx, f.fall_through);
     s.agu_hold = (f.decode_wait && !s.flow_change) || f.squash;
 }

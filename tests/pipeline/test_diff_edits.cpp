@@ -15,6 +15,7 @@
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
 #include "tests/fuzz_mutate.h"
+#include "pipeline/pipe_rollback.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -54,6 +55,31 @@ TEST(EditFamily, AddressRegisterEditUsedAtOnceInFull) {
     }
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Edits of data and address registers go through the pipeline: the
+// instruction after the boundary waits in decode while the ones ahead of
+// it complete, then goes on with the new values.  None of these restarts
+// the pipeline (the restart prints its warning and costs the refill): an
+// address register read at once by the next instructions, and ten
+// registers edited at one boundary, each boundary of the busy program.
+TEST(EditFamily, DataAndAddressEditsTakeNoRestartInFull) {
+    std::vector<diff_family_case> cases;
+    for (int after : {3, 4, 5, 6, 7}) {
+        const std::string at = " after " + std::to_string(after);
+        cases.push_back({.what = "r0" + at, .lines = busy_lines, .edits = {edit(after, reg_r0, 0x40)}});
+        cases.push_back({.what = "ten registers" + at,
+                         .lines = busy_lines,
+                         .edits = {edit(after, reg_r0, 0x48), edit(after, reg_r4, 0x60), edit(after, reg_n0, 3),
+                                   edit(after, reg_r1, 0x70), edit(after, reg_r5, 0x78),
+                                   edit(after, reg_x0, 0x123456), edit(after, reg_y1, 0x654321),
+                                   edit(after, reg_a, 0x111111, 0x222222, 0xff), edit(after, reg_b1, 0x400000),
+                                   edit(after, reg_m0, 0x3f)}});
+    }
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
 
 // An edit right after a store instruction completed: the pipeline's own
