@@ -39,14 +39,24 @@ void eval_second_half(cycle_ctx *ctx) {
         evals->full_b(ctx);
 }
 
+bool bit_test_jump(int32_t kind) {
+    switch (kind) {
+    case insn_jclr: case insn_jset: case insn_jsclr: case insn_jsset:
+    case insn_brclr: case insn_brset: case insn_bsclr: case insn_bsset:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The lockstep step of a completed instruction.  Its decoder raises
 // illegal-program flag 4 for a PC-relative instruction while omr's PCD bit
 // is set; in the cycle model the stages raise it (pipe_stage_b.cpp), so
 // the step's own is dropped.
 //
-// A conditional jump, branch or call completes before its condition
-// settles: the pc it reports is the word after it, taken or not.  The pc
-// after it is the one its step found, so that a breakpoint at its target
+// A conditional jump, branch or call (the bit-test ones too) completes
+// before its condition settles: the pc it reports is the word after it,
+// taken or not.  The pc after it is the one its step found, so that a breakpoint at its target
 // or at the word after it stops where fast mode stops.
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
@@ -78,7 +88,7 @@ void lockstep_step(cycle_ctx *ctx) {
     uint32_t flags = 0;
     core_decode_insn(d, ctx->regs[reg_sr], ctx->regs[reg_omr], &flags);
     const bool jump = d.kind == insn_jmp || d.kind == insn_jsr || d.kind == insn_bra || d.kind == insn_bsr;
-    if (!jump || d.cond == cc_always) return;
+    if (!(jump && d.cond != cc_always) && !bit_test_jump(d.kind)) return;
     st->pc = next;
     ctx->regs[reg_pc] = next;
 }
