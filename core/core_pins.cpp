@@ -196,17 +196,39 @@ void make_edge_plan(edge_plan &p, const dev_type *type) {
 
 edge_plan edge_plans[dev_type_slots];
 
+// The cycles that an instruction-level step adds to the count beyond the
+// cycle it runs in (a multi-cycle instruction, wait states): the models
+// are clocked in every cycle of the device, so each of them is owed a full
+// run of the four edges after the last edge of the step's cycle.
+dev_state *owed_dev = nullptr;
+uint32_t owed_cycles = 0;
+// While those are paid: how many of the counted cycles lie after the one
+// whose edges run.
+uint32_t owed_behind = 0;
+
+// The device cycle whose edges run: the count less the cycles the step
+// has counted but whose edges are still owed.
+inline uint32_t edge_cycle(const dev_state *st) {
+    const uint32_t later = (owed_dev == st ? owed_cycles : 0) + owed_behind;
+    return st->cycle_count > later ? st->cycle_count - later : 0;
+}
+
 [[gnu::always_inline]] inline void run_edge(dev_state *st, const edge_plan &p, core_edge edge) {
     uint32_t *bus = st->bus_pins;
     if (p.groups.empty() || !bus) return;
-    // The power-on reset pulse of the models: its first eight cycles.
-    if (st->cycle_count < 8) bus[30] = 1;
+    // The power-on reset pulse of the models: the edges of its first eight
+    // cycles, also where a step counts an instruction's cycles before their
+    // edges run.
+    const bool pulse = edge_cycle(st) < 8;
+    if (pulse) bus[30] = 1;
     // Nothing more in fast mode 2: the models stand still, and nothing but
     // their edges reads or moves the words wired to them.
     if (st->sim && st->sim->fast_mode == 2) return;
-    // The cycle model drives the reset pin itself; for the instruction-level
-    // step the edges end the pulse, or the models would stay in reset.
-    if (st->cycle_count >= 8 && bus[30] && sim_runs_fast(st->sim)) bus[30] = 0;
+    // The cycle model drives the reset pin itself, from its first half-cycle
+    // on; the edges end the pulse for the instruction-level step, or the
+    // models would stay in reset, and at the first edge after it for both.
+    if (!pulse && bus[30] && (sim_runs_fast(st->sim) || (edge == edge_t0_rise && edge_cycle(st) == 8)))
+        bus[30] = 0;
     if (edge == edge_t0_rise)
         bus[26] = 0;
     else if (edge == edge_t1_rise)
@@ -229,24 +251,19 @@ edge_plan edge_plans[dev_type_slots];
     if (core_pins_trace_fn) core_pins_trace(bus, edge_names[edge]);
 }
 
-// The cycles that an instruction-level step adds to the count beyond the
-// cycle it runs in (a multi-cycle instruction, wait states): the models
-// are clocked in every cycle of the device, so each of them is owed a full
-// run of the four edges after the last edge of the step's cycle.
-dev_state *owed_dev = nullptr;
-uint32_t owed_cycles = 0;
-
 void run_owed(dev_state *st, const edge_plan &p) {
     uint32_t n = owed_cycles;
     owed_dev = nullptr;
     owed_cycles = 0;
     if (p.groups.empty() || (st->sim && st->sim->fast_mode == 2)) return;
     for (uint32_t i = 0; i < n; i++) {
+        owed_behind = n - 1 - i;
         run_edge(st, p, edge_t0_rise);
         run_edge(st, p, edge_t0_fall);
         run_edge(st, p, edge_t1_rise);
         run_edge(st, p, edge_t1_fall);
     }
+    owed_behind = 0;
 }
 
 // The plan of a device's type, made on its first edge.  Each entry point

@@ -1,11 +1,17 @@
 ; a program drives the cipher coprocessor of dogwood-g in cycle-accurate
-; simulation: encen and encwsr first, twelve operand words through encadr
-; and encdtr, an encode command with the interrupt enabled, a wait past the
-; operation, then the fourteen result words read back with read-ahead into
-; x:$10..$1d: the 184 data bits again and the 40 parity bits of the Fire code
+; simulation: a wait past the models' power-on reset (its first eight
+; cycles, in which they take no write), encen and encwsr, twelve operand
+; words through encadr and encdtr, an encode command with the interrupt
+; enabled, a wait past the operation, then the fourteen result words read
+; back with read-ahead into x:$10..$1d: the 184 data bits again and the 40
+; parity bits of the Fire code
 device dv1 dogwood-g
 device dv1
-change pc $40
+change pc $3c
+asm p:$3c rep #8
+asm p:$3d nop
+asm p:$3e nop
+asm p:$3f nop
 asm p:$40 movep #1,x:$ffcc
 asm p:$42 rep #8
 asm p:$43 nop

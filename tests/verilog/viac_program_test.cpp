@@ -595,6 +595,37 @@ TEST_F(ViacPipelineBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
     EXPECT_EQ(trace_.cycles.back()[3].w[30], 0u);
 }
 
+// The models' power-on reset (word 30) holds for the edges of the first
+// eight cycles and no more, whether the pipeline runs the core or the
+// instruction-level step does, which counts a repeat's cycles before
+// their edges run.  A write to encen inside the pulse is lost on both
+// paths, and so is encwsr's behind it (the block is not enabled).
+TEST_F(ViacPipelineBusTiming, ThePowerOnPulseLastsEightCyclesOfEdges) {
+    for (int present : {1, 0}) {
+        SCOPED_TRACE(present ? "pipeline" : "instruction-level step");
+        pipe_cycle_model_present = present;
+        trace_.cycles.clear();
+        new_device(0, "dogwood-g");
+        ASSERT_EQ(sim_runs_fast(state(0)->sim), present == 0);
+        trace_.viac_group = viac_group(0);
+        const char *lines[] = {"p:$a0 movep #1,x:$ffcc", "p:$a2 rep #8", "p:$a3 nop", "p:$a4 movep #2,x:$ffcd",
+                               "p:$a6 rep #8",           "p:$a7 nop",    "p:$a8 jmp $a8"};
+        for (const char *l : lines)
+            cmd_run_line(0, (std::string("asm ") + l).c_str());
+        cmd_run_line(0, "change pc $a0");
+        go_to(0xa8);
+        ASSERT_EQ(state(0)->pc, 0xa8u);
+        ASSERT_GT(trace_.cycles.size(), 10u);
+        for (size_t n = 0; n < 10; n++)
+            for (int e = 0; e < 4; e++)
+                EXPECT_EQ(trace_.cycles[n][size_t(e)].w[30], n < 8 ? 1u : 0u) << "cycle " << n << " edge " << e;
+        EXPECT_EQ(trace_.selected(1, 0xffcc).size(), 1u) << "encen's address cycle";
+        EXPECT_EQ(reg(0, "encen"), 0u);
+        EXPECT_EQ(reg(0, "encwsr"), 0u);
+        dev_delete_all();
+    }
+}
+
 // A word the stages do not carry runs at instruction level (the fallback
 // of dspsim) and makes its own accesses: a peripheral's reach the model
 // as the instruction-level step's do in cycle-accurate simulation (a
