@@ -219,7 +219,7 @@ inline uint32_t edge_cycle(const dev_state *st) {
     // The power-on reset pulse of the models: the edges of its first eight
     // cycles, also where a step counts an instruction's cycles before their
     // edges run.
-    const bool pulse = edge_cycle(st) < 8;
+    const bool pulse = st->cycle_count < 8 || ((owed_dev == st || owed_behind) && edge_cycle(st) < 8);
     if (pulse) bus[30] = 1;
     // Nothing more in fast mode 2: the models stand still, and nothing but
     // their edges reads or moves the words wired to them.

@@ -333,6 +333,45 @@ TEST_P(ViacProgram, TheCycleModelDecodesTheBlockAsItppDoes) {
     EXPECT_NE(bus[18] & (1u << c.line), 0u);
 }
 
+// The same through the cycle model's pipeline: a state saved while the
+// accelerator runs and read back into a new session (no device left)
+// ends with the words, the interrupt count and the cycle count of the
+// session that went on.
+TEST_P(ViacProgram, TheCycleModelRunsOnFromAStateSavedMidRun) {
+    const int present = pipe_cycle_model_present, fallback = pipe_cycle_fallback;
+    pipe_cycle_model_present = pipe_cycle_fallback = 1;
+    make(0, GetParam().type, GetParam().program, blk());
+    ASSERT_FALSE(sim_runs_fast(state(0)->sim));
+    const uint32_t half = out_base + uint32_t(blk().steps / 2) * blk().params[6];
+    for (int i = 0; i < 60000 && reg(0, "vdoca") < half; i++)
+        dev_step_cycle(0);
+    ASSERT_GE(reg(0, "vdoca"), half);
+    char dir_name[] = "/tmp/viac_program_XXXXXX";
+    ASSERT_NE(mkdtemp(dir_name), nullptr);
+    const std::string file = std::string(dir_name) + "/mid";
+    cmd_run_line(0, ("save s " + file).c_str());
+    const uint32_t stops[2] = {stop_pc, stop_pc};
+    ASSERT_TRUE(step_to_stops({0}, stops, 60000));
+    const std::vector<uint32_t> straight = result(0);
+    const uint64_t cycles = state(0)->cycle_count;
+    EXPECT_EQ(straight, message_words());
+
+    dev_delete_all();
+    cmd_run_line(0, ("load s " + file).c_str());
+    ASSERT_NE(dev_states[0], nullptr);
+    dev_select(0);
+    ASSERT_FALSE(sim_runs_fast(state(0)->sim));
+    EXPECT_EQ(result(0), std::vector<uint32_t>(straight.size(), 0)) << "no traceback yet";
+    const bool ended = step_to_stops({0}, stops, 60000);
+    pipe_cycle_model_present = present;
+    pipe_cycle_fallback = fallback;
+    std::filesystem::remove_all(dir_name);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result(0), straight);
+    EXPECT_EQ(reg(0, "r7"), 1u);
+    EXPECT_EQ(state(0)->cycle_count, cycles);
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, ViacProgram, testing::ValuesIn(program_cases),
                          [](const testing::TestParamInfo<program_case> &i) {
                              return std::string(i.param.type).substr(8) + "_" + i.param.code->name;
