@@ -407,8 +407,14 @@ struct cycle_ctx {
     // turn's last instruction makes a cycle or two after its successor
     // entered decode (the cycles waited so far, 0 none owed).
     uint32_t loop_end_owed;
+    // The port's write to a claimed peripheral address in this cycle's t0
+    // half, for the read-inhibit match of a read at that address in its t1
+    // half (the write's data reaches the model only in the next t0 half):
+    // bit 31 set, bit 16 the space (1 Y), bits 0-15 the address; cleared
+    // as each cycle starts.
+    uint32_t port_write_pend;
     // data ALU, second block
-    uint32_t alu_words2[14];
+    uint32_t alu_words2[13];
 
     cycle_signals sig;
     cycle_latches lat;

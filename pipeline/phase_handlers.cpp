@@ -116,6 +116,7 @@ void freeze(cycle_ctx *ctx) {
 } // namespace
 
 void pipe_phase_0500(cycle_ctx *ctx) {
+    ctx->port_write_pend = 0;
     pipe_apply_edits(ctx);
     pipe_advance_stamp(ctx);
     sim_control *sim = cur_dev_state->sim;
@@ -174,6 +175,9 @@ void pipe_phase_2100(cycle_ctx *ctx) {
 void pipe_phase_4200(cycle_ctx *ctx) {
     ctx->seq_word_saved = ctx->seq_word;
     ctx->half_mask = 12;
+    // The read-inhibit matches are the reads of this half's: the first half
+    // before it drove them on mrdinh (word 8) for the model's data half.
+    ctx->sig.dp.t_mrd_match_a = ctx->sig.dp.t_mrd_match_b = 0;
     pipe_clear_requests(ctx);
     eval_second_half(ctx);
     pipe_bus_write(ctx, pin_group_data);

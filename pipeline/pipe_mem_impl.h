@@ -27,6 +27,12 @@ struct mem_target {
     region_store *store;   // the device's store of the row, or null
 };
 
+// The mark of the port's write to a claimed peripheral address
+// (cycle_ctx::port_write_pend).
+inline uint32_t pipe_port_write_mark(uint32_t addr, int y) {
+    return 0x80000000u | (y ? 0x10000u : 0u) | (addr & 0xffff);
+}
+
 inline bool pipe_first_pass(const cycle_ctx *ctx) {
     return ctx->phase == phase_0500 || ctx->phase == phase_4200;
 }

@@ -38,7 +38,7 @@ uint32_t read_external(const mem_target &t, uint32_t addr) {
 }
 
 // A read of peripheral-mapped X (y = 0) or Y (y = 1) space.
-uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
+uint32_t read_periph(cycle_ctx *ctx, uint32_t addr, int y) {
     dev_state *st = cur_dev_state;
     if (cur_dev_type->deriv_bit == deriv_core) return ctx->lat.gdb_word;
     uint32_t v = 0;
@@ -62,7 +62,19 @@ uint32_t read_periph(const cycle_ctx *ctx, uint32_t addr, int y) {
             dev_bus_read_alt(addr, &v, flag);
         else
             dev_bus_read(addr, &v, flag);
-        if (!fast) st->pin_read_pending = 1;
+        if (!fast) {
+            st->pin_read_pending = 1;
+            // A read at the address of the write this cycle's t0 half made:
+            // the model would drive the register before the write lands, so
+            // the read inhibit keeps it off the bus, and the port takes the
+            // written word still on it.
+            if (ctx->port_write_pend == pipe_port_write_mark(addr, y)) {
+                if (y)
+                    ctx->sig.dp.t_mrd_match_b = 1;
+                else
+                    ctx->sig.dp.t_mrd_match_a = 1;
+            }
+        }
         return v;
     }
     if (y)

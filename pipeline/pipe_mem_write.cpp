@@ -27,7 +27,7 @@ void notify_write(const mem_target &t, uint32_t addr, uint32_t value) {
 // the bus record; the instruction-level step reaches that group through its
 // write_x/write_y as every other, in cycle-accurate simulation with the flag
 // that has the group carry it over the bus record itself.
-void write_periph(const cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
+void write_periph(cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
     if (pipe_first_pass(ctx)) return;
     dev_state *st = cur_dev_state;
     const bool pins = dev_type_pin_iface_on(cur_dev_type) && st->bus_pins;
@@ -35,6 +35,7 @@ void write_periph(const cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
         // The group drives the bus cycle from its bus record: address and
         // select for this half's falling edge, the data from the cycle's
         // end through the next t0 half.
+        ctx->port_write_pend = pipe_port_write_mark(addr, y);
         if (y)
             dev_bus_write_alt(addr, value, core_pins_port_flag);
         else

@@ -33,7 +33,9 @@
 #include "kernel/group_ops.h"
 #include "kernel/interp_link.h"
 #include "kernel/mem_space.h"
+#include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_atlas.h"
+#include "pipeline/pipe_mem.h"
 #include "pipeline/sim_mode.h"
 #include "platform/headless.h"
 #include "program_fixture.h"
@@ -663,6 +665,71 @@ TEST_F(ViacPipelineBusTiming, ThePowerOnPulseLastsEightCyclesOfEdges) {
         EXPECT_EQ(reg(0, "encwsr"), 0u);
         dev_delete_all();
     }
+}
+
+// The read inhibit (word 8, mrdinh) is the or of two matches, X and Y: a
+// read, made by the port in a t1 half, at the claimed address the port
+// wrote in that cycle's t0 half.  The model would drive the register in
+// the next t1 half before the write's data landed, so the inhibit keeps it
+// off the bus; the matches last until the next t1 half, so the first half
+// between drives them on the pin.  A program never makes such a pair (a
+// read comes a cycle after the write at the earliest: the test above and
+// every program here keep word 8 at 0), so the port's accesses are made
+// here by hand, in the phases in which the pipeline makes them.
+TEST_F(ViacPipelineBusTiming, TheReadInhibitMatchesAReadOfThePendingWrite) {
+    struct access_case {
+        const char *what;
+        int write_space;
+        uint32_t write_addr;
+        int read_space;
+        uint32_t read_addr;
+        uint8_t match_x, match_y;
+    };
+    const access_case cases[] = {
+        {"the written register", space_x, 0xffcd, space_x, 0xffcd, 1, 0},
+        {"another register of the block", space_x, 0xffcd, space_x, 0xffcc, 0, 0},
+        {"the other block", space_x, 0xff92, space_x, 0xffcd, 0, 0},
+        {"the same address in Y (not claimed)", space_x, 0xffcd, space_y, 0xffcd, 0, 0},
+        {"no write in the cycle", -1, 0, space_x, 0xffcd, 0, 0},
+    };
+    new_device(0, "dogwood-g");
+    trace_.viac_group = viac_group(0);
+    const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
+                           "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
+                           "p:$a5 nop",              "p:$a6 movep #$1234,x:$ff92",
+                           "p:$a8 movep x:$ff92,x:$23", "p:$aa rep #8",
+                           "p:$ab nop",              "p:$ac jmp $ac"};
+    for (const char *l : lines)
+        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    cmd_run_line(0, "change pc $a0");
+    go_to(0xac);
+    ASSERT_EQ(reg(0, "encen"), 1u);
+    // A read right behind a write (vptr): a cycle later, so no inhibit,
+    // and the model drives the new value.
+    EXPECT_EQ(word(0, space_x, 0x23), 0x1234u);
+    for (const auto &cycle : trace_.cycles)
+        for (const bus_row &r : cycle)
+            ASSERT_EQ(r.w[8], 0u);
+    cycle_ctx *c = cycle_ctx_of(state(0)->reg_blocks[0]);
+    for (const access_case &k : cases) {
+        SCOPED_TRACE(k.what);
+        c->port_write_pend = 0;
+        c->sig.dp.t_mrd_match_a = c->sig.dp.t_mrd_match_b = 0;
+        if (k.write_space >= 0) {
+            c->phase = phase_1100;
+            uint32_t v = 2;
+            pipe_write_memory(c, k.write_space, k.write_addr, &v);
+        }
+        c->phase = phase_10200;
+        uint32_t out = 0;
+        pipe_read_memory(c, k.read_space, k.read_addr, &out);
+        EXPECT_EQ(c->sig.dp.t_mrd_match_a, k.match_x);
+        EXPECT_EQ(c->sig.dp.t_mrd_match_b, k.match_y);
+    }
+    // The next cycle starts with no write and its second half with no match.
+    dev_step_cycle(0);
+    EXPECT_EQ(c->port_write_pend, 0u);
+    EXPECT_EQ(c->sig.dp.t_mrd_match_a, 0);
 }
 
 // A word the stages do not carry runs at instruction level (the fallback
