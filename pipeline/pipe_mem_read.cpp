@@ -66,8 +66,7 @@ uint32_t read_periph(cycle_ctx *ctx, uint32_t addr, int y) {
             st->pin_read_pending = 1;
             // A read at the address of the write this cycle's t0 half made:
             // the model would drive the register before the write lands, so
-            // the read inhibit keeps it off the bus, and the port takes the
-            // written word still on it.
+            // the read inhibit keeps it off the data word.
             if (ctx->port_write_pend == pipe_port_write_mark(addr, y)) {
                 if (y)
                     ctx->sig.dp.t_mrd_match_b = 1;

@@ -35,7 +35,10 @@ TEST(CiphProgramFiles, TheSessionsShowTheReferenceCodewordAndDecode) {
     // inverted (a burst of 12 bits).
     std::vector<uint32_t> burst = codeword;
     burst[1] ^= 0xfff0;
-    for (const char *name : {"cipher_irq_g", "cipher_irq_q"}) {
+    // The interrupt programs at instruction level and through the cycle
+    // model (a state read back, two devices side by side, dogwood-q).
+    for (const char *name : {"cipher_irq_g", "cipher_irq_q", "cycle_model_cipher_state", "cycle_model_two_programs",
+                             "cycle_model_cipher_irq_q"}) {
         SCOPED_TRACE(name);
         const std::string dir = std::string(DSP_SOURCE_DIR) + "/tests/e2e/";
         std::ifstream cmd(dir + name + ".cmd"), out(dir + name + ".out");
@@ -56,6 +59,15 @@ TEST(CiphProgramFiles, TheSessionsShowTheReferenceCodewordAndDecode) {
         decoded[11] &= 0xff;
         want[11] &= 0xff;
         EXPECT_EQ(decoded, want);
+    }
+    // The program that only encodes and reads the words back, on both paths.
+    for (const char *name : {"cipher_program_g", "cycle_model_cipher_program"}) {
+        SCOPED_TRACE(name);
+        std::ifstream out(std::string(DSP_SOURCE_DIR) + "/tests/e2e/" + name + ".out");
+        ASSERT_TRUE(out.good());
+        std::stringstream out_text;
+        out_text << out.rdbuf();
+        EXPECT_EQ(shown_words(out_text.str(), 'x', 0x10, 14), codeword);
     }
 }
 

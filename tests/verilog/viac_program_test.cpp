@@ -868,6 +868,10 @@ struct e2e_case {
 const e2e_case e2e_cases[] = {
     {"viterbi_irq_g", "viterbi_irq_g_k5", "dogwood-g", &k5},
     {"viterbi_irq_q", "viterbi_irq_q_k7", "dogwood-q", &k7},
+    // through the cycle model: a state read back, two devices, dogwood-q
+    {"cycle_model_viterbi_state", "viterbi_irq_g_k5", "dogwood-g", &k5},
+    {"cycle_model_two_programs", "viterbi_irq_g_k5", "dogwood-g", &k5},
+    {"cycle_model_viterbi_irq_q", "viterbi_irq_q_k7", "dogwood-q", &k7},
 };
 
 TEST(ViacProgramFiles, TheCasesHoldTheGeneratedBlocksAndShowTheMessages) {
