@@ -45,11 +45,10 @@ uint32_t read_periph(cycle_ctx *ctx, uint32_t addr, int y) {
     if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
         core_pins_claims_address(st->dev_num, addr, y) == 1) {
         bool fast = sim_runs_fast(st->sim);
-        if (y && fast) {
-            v = st->bus_pins[bus_word_data];
-            st->pin_read_pending = 1;
-            return v;
-        }
+        // Y as X: the claiming group serves the read in every mode (taking
+        // bus word 5 as it stood would give whatever the bus last carried),
+        // and only the cycle model, whose data bus takes the word again in
+        // its next second half, marks the read pending.
         // The group carries the read over its bus record: the instruction-
         // level step's in cycle-accurate simulation, and the cycle model's
         // port's, whose select is low for this t1 half's falling edge.  The

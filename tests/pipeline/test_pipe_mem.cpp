@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/core_pins.h"
 #include "core/core_reg.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
@@ -13,6 +14,7 @@
 #include "kernel/mem_store.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_step.h"
+#include "pipeline/sim_mode.h"
 #include "platform/headless.h"
 
 namespace {
@@ -48,6 +50,18 @@ constexpr periph_ops periph_probe = {
     .step = nullptr,
 };
 
+// A group that serves 0xffc0 at pin level in X and Y, with a word of its
+// own in each space.
+void serve_read_y(int, uint32_t addr, uint32_t *out, int) {
+    if (addr == 0xffc0) *out = periph_value ^ 0x1111;
+}
+int claim_ffc0(int, uint32_t addr, int) {
+    return addr == 0xffc0;
+}
+constexpr edge_ops claiming_edges = {.claims_address = claim_ffc0};
+constexpr periph_ops claiming_probe = {
+    .read_x = serve_read_x, .write_x = record_write_x, .read_y = serve_read_y, .edge_ops = &claiming_edges};
+
 // dogwood-c: pi 0-0x1ff, pr 0x1000-0x97ff, pe 0x9800-0xffff; xi 0-0x10ff
 // and peripherals at 0xff80-0xffff; xe and ye paged stores.
 struct PipeMem : ::testing::Test {
@@ -70,13 +84,13 @@ struct PipeMem : ::testing::Test {
         cur_dev_state->sim->fast_mode = 0;
     }
     // Adds a group that records X bus writes and serves 0xffc0.
-    void add_probe() {
+    void add_probe(const periph_ops *ops = &periph_probe) {
         saved_type = cur_dev_type;
         type_copy = *cur_dev_type;
         groups.assign(cur_dev_type->groups, cur_dev_type->groups + cur_dev_type->group_count);
         reg_group g{};
         g.name = "probe";
-        g.ops = &periph_probe;
+        g.ops = ops;
         groups.push_back(g);
         type_copy.groups = groups.data();
         type_copy.group_count = int32_t(groups.size());
@@ -309,6 +323,48 @@ TEST_F(PipeMem, BusCycles) {
     c->lat.alt_data_in = 0x2;
     pipe_bus_read(c, pin_group_data, 0);
     EXPECT_EQ(c->lat.alt_data_in, 0x2u);
+}
+
+// A read of an address a pin-level group claims: the group serves it, X
+// and Y alike, in the cycle model, the instruction-level step in mode 0
+// and fast mode; bus word 5 as it stood (what the bus last carried) is
+// never the answer.  Only the cycle model marks the read for its data bus
+// to take the word again.
+TEST_F(PipeMem, ClaimedPeripheralReadsAskTheGroupInEveryMode) {
+    // No type with a pin-level bus has peripheral-mapped Y, so dogwood-f
+    // (which has both) takes one here.
+    make("dogwood-f");
+    add_probe(&claiming_probe);
+    static constexpr pin_iface_config iface = {.enabled = 1, .prescaler_group = -1, .bus_words = 80};
+    type_copy.pin_iface = &iface;
+    uint32_t bus[80] = {};
+    cur_dev_state->bus_pins = bus;
+    // The claim is asked of the device's own type.
+    const dev_type *&slot = dev_types[cur_dev_state->type_index];
+    const dev_type *own = slot;
+    slot = &type_copy;
+    ASSERT_EQ(core_pins_claims_address(0, 0xffc0, 1), 1);
+    const int present = pipe_cycle_model_present;
+    struct {
+        const char *name;
+        int present, fast_mode, pending;
+    } modes[] = {{"cycle model", 1, 0, 1}, {"step in mode 0", 0, 0, 0}, {"fast mode", 1, 1, 0}};
+    periph_value = 0x2468;
+    for (auto m : modes) {
+        SCOPED_TRACE(m.name);
+        pipe_cycle_model_present = m.present;
+        cur_dev_state->sim->fast_mode = m.fast_mode;
+        for (int32_t space : {space_x, space_y}) {
+            bus[bus_word_data] = 0xbad;
+            cur_dev_state->pin_read_pending = 0;
+            EXPECT_EQ(read(space, 0xffc0), space == space_x ? 0x2468u : 0x3579u) << "space " << space;
+            EXPECT_EQ(cur_dev_state->pin_read_pending, m.pending) << "space " << space;
+        }
+    }
+    pipe_cycle_model_present = present;
+    cur_dev_state->pin_read_pending = 0;
+    cur_dev_state->bus_pins = nullptr;
+    slot = own;
 }
 
 TEST_F(PipeMem, RoutingOfReadData) {
