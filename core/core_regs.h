@@ -59,6 +59,9 @@ int core_read_stack_level(int level, uint32_t *out);
 // simulation the external stores that completed instructions made ahead
 // of the pipeline's bus writes reach the files now.
 void core_outputs_closing();
+// The core support's run_stopped (mode 0 through the pipeline: the writes
+// left to the pipeline are made at the stop).
+void core_run_stopped();
 void core_read_mapped(int group, uint32_t addr, uint32_t *out, int flag);
 int core_write_mapped(int group, uint32_t addr, uint32_t value, int flag);
 // write_quiet of the core groups: a write of no mapped register.

@@ -331,6 +331,12 @@ void core_outputs_closing() {
     pipe_store_ahead_tell(core_cur.ctx);
 }
 
+void core_run_stopped() {
+    const dev_state *st = cur_dev_state;
+    if (!st || !st->sim || sim_runs_fast(st->sim) || !core_bind_current()) return;
+    pipe_store_left_now(core_cur.ctx);
+}
+
 int core_read_stack_level(int level, uint32_t *out) {
     out[0] = out[1] = 0;
     if (level < 0 || level > 15 || !core_bind_current()) return 0;

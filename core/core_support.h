@@ -75,6 +75,10 @@ struct core_support {
     // model whose bus writes lag behind its instructions).  Null where
     // none lag.
     void (*outputs_closing)();
+    // When a run of the current device stops: the writes to peripherals
+    // that instructions already completed still owe are made now.  Null
+    // where none lag.
+    void (*run_stopped)();
 };
 
 // The record of a device type (kernel/dev_type.h declares it too).

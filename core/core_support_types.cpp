@@ -82,6 +82,7 @@ constexpr core_support make(const char *const *help, const help_topic *topics, i
         .reg_layout_of = nullptr,
         .read_stack_level = core_read_stack_level,
         .outputs_closing = core_outputs_closing,
+        .run_stopped = core_run_stopped,
     };
 }
 

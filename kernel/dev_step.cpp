@@ -498,5 +498,6 @@ void dev_cycle_close(int dev, dev_state *st) {
     if (st->run_flags & run_stop_requested) {
         st->run_flags = 0;
         dev_debugs[dev]->running = 0;
+        if (cur_core_support && cur_core_support->run_stopped) cur_core_support->run_stopped();
     }
 }

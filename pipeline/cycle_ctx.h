@@ -383,7 +383,9 @@ struct cycle_ctx {
     // only the pipeline's write notifies).  A restart that drops the write
     // makes it.  Bit 28: an external store notified already, before an
     // output file closed (pipe_store_ahead_tell); the pipeline's write
-    // notifies nothing.
+    // notifies nothing.  With bit 29: a write left to the pipeline that
+    // was made at a stop (pipe_store_left_now); the pipeline's write makes
+    // nothing.
     uint32_t store_ahead_x;
     uint32_t store_ahead_y;
     uint32_t store_ahead_p;

@@ -43,6 +43,11 @@ void pipe_store_ahead_flush(cycle_ctx *ctx);
 // the pipeline are notified now, to the files open now, and the
 // pipeline's write of each later notifies nothing.  Their entries stay.
 void pipe_store_ahead_tell(cycle_ctx *ctx);
+// When a run stops: the writes left to the pipeline (peripheral registers,
+// ROM rows) of instructions already completed are made now, so that the
+// registers and the output files show them at the stop; the pipeline's
+// own write of each later makes nothing.
+void pipe_store_left_now(cycle_ctx *ctx);
 // Leaves *out untouched in phases 0x500 and 0x4200.
 void pipe_read_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out);
 // A program fetch: as pipe_read_memory of P, except that an input file on

@@ -91,10 +91,16 @@ uint32_t *left_word(cycle_ctx *ctx, int32_t space) {
     return nullptr;
 }
 
-// The pipeline's write of a word left to it: the entry is taken.
-void left_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
+// The pipeline's write of a word left to it: the entry is taken.  True
+// when the word was written already at a stop (pipe_store_left_now), so
+// that the pipeline's write makes nothing.
+bool left_landed(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     uint32_t *entry = left_word(ctx, space) ? ahead_entry(ctx, space) : nullptr;
-    if (entry && *entry == (store_ahead_mark | store_ahead_left | (addr & store_ahead_addr))) *entry = 0;
+    if (!entry || (*entry & ~store_ahead_told) != (store_ahead_mark | store_ahead_left | (addr & store_ahead_addr)))
+        return false;
+    const bool made = (*entry & store_ahead_told) != 0;
+    *entry = 0;
+    return made;
 }
 
 // The word a P store puts in memory: the low 16 bits of the data, the high
@@ -179,7 +185,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
         ctx->roll_state = 1;
         return;
     }
-    left_landed(ctx, space, addr);
+    if (left_landed(ctx, space, addr)) return;
     mem_target t = pipe_mem_prologue(ctx, space, addr);
     dev_state *st = cur_dev_state;
 
@@ -277,7 +283,7 @@ void pipe_store_ahead_flush(cycle_ctx *ctx) {
         uint32_t *entry = ahead_entry(ctx, space);
         const uint32_t e = *entry;
         *entry = 0;
-        if ((e & store_ahead_left) && ctx->roll_state == 0) {
+        if ((e & store_ahead_left) && !(e & store_ahead_told) && ctx->roll_state == 0) {
             // The write as the pipeline would have made it, in a phase
             // that writes.
             uint32_t v = *left_word(ctx, space);
@@ -288,6 +294,22 @@ void pipe_store_ahead_flush(cycle_ctx *ctx) {
             continue;
         }
         tell_external_store(space, e);
+    }
+}
+
+void pipe_store_left_now(cycle_ctx *ctx) {
+    if (ctx->roll_state != 0) return;
+    for (int32_t space : {space_x, space_y, space_p}) {
+        uint32_t &entry = *ahead_entry(ctx, space);
+        const uint32_t e = entry;
+        if (!(e & store_ahead_left) || (e & store_ahead_told)) continue;
+        uint32_t v = *left_word(ctx, space);
+        const uint32_t phase = ctx->phase;
+        entry = 0;
+        ctx->phase = phase_1100;
+        pipe_write_memory(ctx, space, e & store_ahead_addr, &v);
+        ctx->phase = phase;
+        entry = e | store_ahead_told;
     }
 }
 
