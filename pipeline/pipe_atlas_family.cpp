@@ -74,11 +74,9 @@ constexpr int16_t ctl_classes[] = {
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
-// address register in modes 0-4, for (Rn+Nn) and -(Rn) read first, for a
-// long absolute address in both directions and for an immediate written
-// into the peripheral register.  (Rn+Nn) and -(Rn) with the peripheral
-// read first are not yet: their third step would need decode B2 states 0
-// and 2 together, where the fixed movep rows of those words fire.
+// address register in every mode but 6, for a long absolute address in
+// both directions and for an immediate written into the peripheral
+// register.
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177;
 }
@@ -89,7 +87,6 @@ constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
 bool movep_memory_designed(uint32_t word) {
     const uint32_t field = (word >> 8) & 0x3f;
     const uint32_t mode = (word >> 11) & 7;
-    if ((mode & 5) == 5) return word & 0x8000; // (Rn+Nn), -(Rn): memory first only
     return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 

@@ -26,7 +26,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
-    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; memory read through (Rn+Nn) or -(Rn) an address step first (two more), shown before the completion"},
+    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
     {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on

@@ -1,7 +1,7 @@
 // The cycle model against fast mode on movep with an extension word (an
 // immediate into a peripheral register, the usual set-up of a peripheral,
 // and a peripheral register and X or Y memory at a long absolute address
-// in both directions, memory through (Rn+Nn) and -(Rn)), the peripherals of
+// in both directions, memory through (Rn+Nn) and -(Rn) in both directions), the peripherals of
 // X and Y at $ffc0-$ffff and at $ff80-$ffbf.
 #include <gtest/gtest.h>
 
@@ -97,6 +97,29 @@ TEST(CtlMovepExt, MemoryThroughAnAddressStepIntoAPeripheralInFull) {
         {.what = "the $ff80-$ffbf range, x and y, back to back",
          .lines = {"move x1,x:$22", "move y1,y:$2f", "movep x:(r0+n0),x:<<$ff85", "movep y:-(r5),y:<<$ffa3",
                    "movep x:<<$ff85,a1", "movep y:<<$ffa3,x:$42", "move x:$42,b1", "move r5,y0"}},
+    });
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A peripheral register into memory through (Rn+Nn) or -(Rn) (the address
+// step, the read, the write), units 1 and 2, X and Y on both sides, both
+// ranges: the memory word read back by the very next instruction, the
+// updated register read at once, and back to back with the other
+// direction through the same register.
+TEST(CtlMovepExt, PeripheralThroughAnAddressStepIntoMemoryInFull) {
+    const std::vector<std::string> bad = run_cases({
+        {.what = "x peripherals at $ffc0-$ffff into (r0+n0) and -(r5)",
+         .lines = {"movep x1,x:<<$ffe0", "movep y1,x:<<$ffe4", "movep x:<<$ffe0,x:(r0+n0)",
+                   "movep x:<<$ffe4,y:-(r5)", "move x:$22,a1", "move y:$2f,b1", "move r5,x0"}},
+        {.what = "a y peripheral into -(r0) and (r5+n5), each read at once",
+         .lines = {"movep x1,y:<<$ffe1", "movep y:<<$ffe1,x:-(r0)", "move x:$1f,a1", "move r0,y0",
+                   "movep y:<<$ffe1,y:(r5+n5)", "move y:$33,b1"}},
+        {.what = "the $ff80-$ffbf range, x and y",
+         .lines = {"movep x1,x:<<$ff85", "movep y1,y:<<$ffa3", "movep x:<<$ff85,y:(r0+n0)",
+                   "movep y:<<$ffa3,x:-(r5)", "move y:$22,a1", "move x:$2f,b1", "move r5,y0"}},
+        {.what = "back to back with memory into a peripheral",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,x:-(r0)", "movep x:(r0+n0),x:<<$ffe4",
+                   "movep x:<<$ffe4,y:(r0+n0)", "movep x:<<$ffe4,a1", "move y:$21,b1"}},
     });
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
