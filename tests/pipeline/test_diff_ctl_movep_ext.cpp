@@ -124,4 +124,31 @@ TEST(CtlMovepExt, PeripheralThroughAnAddressStepIntoMemoryInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// A peripheral register at $ffc0-$ffff of X or Y and program memory
+// through an address register (units 1 and 2, updates of both signs), in
+// both directions: the word read back from program memory by movem and
+// from the peripheral register by the very next instruction, the
+// updated register read at once.
+TEST(CtlMovepExt, PeripheralAndProgramMemoryInFull) {
+    const std::vector<diff_reg> p_regs = {{reg_r0, {0x120, 0, 0}}, {reg_r4, {0x140, 0, 0}}, {reg_n4, {2, 0, 0}}};
+    std::vector<diff_family_case> cases = {
+        {.what = "x peripheral into p:(r0)+, read back at once",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,p:(r0)+", "movem p:$120,a1", "move r0,x0"}},
+        {.what = "y peripheral into p:(r4)-n4 and p:(r0)",
+         .lines = {"movep y1,y:<<$ffe1", "movep y:<<$ffe1,p:(r4)-n4", "movep y:<<$ffe1,p:(r0)", "move r4,y0",
+                   "movem p:$140,a1", "movem p:(r0),b1"}},
+        {.what = "p:(r0) into x and y peripherals, read at once",
+         .lines = {"movem x1,p:(r0)", "movem y1,p:(r4)", "movep p:(r0)-,x:<<$ffe4", "movep x:<<$ffe4,a1",
+                   "movep p:(r4)+n4,y:<<$ffe8", "movep y:<<$ffe8,x:$41", "move x:$41,b1", "move r0,x0",
+                   "move r4,y0"}},
+        {.what = "back to back, both directions",
+         .lines = {"movep x1,x:<<$ffc4", "movep x:<<$ffc4,p:(r4)", "movep p:(r4),x:<<$ffe0", "movep x:<<$ffe0,a1",
+                   "movem p:(r4),b1"}},
+    };
+    for (diff_family_case &c : cases)
+        c.regs.insert(c.regs.end(), p_regs.begin(), p_regs.end());
+    const std::vector<std::string> bad = run_cases(cases);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 } // namespace
