@@ -70,17 +70,17 @@ constexpr int16_t ctl_classes[] = {
     144, 145,         // lra with an address register, with a long displacement
     178, 179, 67,     // movep between a register and an X or Y peripheral register
     65, 176, 177,     // movep between a peripheral register and X or Y memory
-    66,               // movep between a peripheral register at $ffc0-$ffff and P memory
+    66, 180,          // movep between a peripheral register and P memory
 };
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
 // address register in every mode but 6, for a long absolute address in
 // both directions and for an immediate written into the peripheral
-// register.  With P memory ($ffc0-$ffff) its rows are designed for an
-// address register in modes 0-4.
+// register.  With P memory its rows are designed for an address register
+// in modes 0-4.
 bool movep_memory_class(insn_class c) {
-    return c == 65 || c == 176 || c == 177 || c == 66;
+    return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
 // (Mode 6 with register 1-3 or 5-7 runs as register 0 or 4, as the decoders
 // never test bits 8-9; the instruction decoder reads those words otherwise,
@@ -89,7 +89,8 @@ constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
 bool movep_memory_designed(uint32_t word) {
     const uint32_t field = (word >> 8) & 0x3f;
     const uint32_t mode = (word >> 11) & 7;
-    if (core_insn_class(word & 0xffffff) == 66) return mode < 5; // P memory: modes 0-4 only
+    const insn_class c = core_insn_class(word & 0xffffff);
+    if (c == 66 || c == 180) return mode < 5; // P memory: modes 0-4 only
     return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 
@@ -134,7 +135,8 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         };
         if (key(to) < key(from)) std::swap(sum.access[0], sum.access[1]);
         const bool address_step = ((word >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
-        const bool p_memory = core_insn_class(word & 0xffffff) == 66;
+        const insn_class c = core_insn_class(word & 0xffffff);
+        const bool p_memory = c == 66 || c == 180;
         sum.steps = (ext || address_step || p_memory) ? 3 : 2;
         return;
     }

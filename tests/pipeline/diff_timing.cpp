@@ -26,7 +26,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
-    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory at $ffc0-$ffff three steps (two more), memory first an empty address step first, shown before the completion; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
+    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
     {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
@@ -78,12 +78,13 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     if (ea_memory && field == 0x30) return (w1 & 0x8000) ? address_step{1, 1} : address_step{0, 1};
     const bool two_step = ((w1 >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
     if (ea_memory && two_step) return {1, 2};
-    // With P memory at $ffc0-$ffff three steps in both directions, the
-    // program-memory access in the second: memory first after an empty
-    // address step (shown before the completion), peripheral first
-    // ending after an empty third.
+    // With P memory three steps in both directions, the program-memory
+    // access in the second: memory first (bit 15 at $ffc0-$ffff, bit 14 at
+    // $ff80-$ffbf) after an empty address step (shown before the
+    // completion), peripheral first ending after an empty third.
     if (c1 == 66) return (w1 & 0x8000) ? address_step{1, 2} : address_step{0, 2};
-    if (ea_memory || c1 == 180) return {0, 1};
+    if (c1 == 180) return (w1 & 0x4000) ? address_step{1, 2} : address_step{0, 2};
+    if (ea_memory) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
             if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec) return {1, 1};

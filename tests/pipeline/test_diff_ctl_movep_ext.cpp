@@ -124,11 +124,12 @@ TEST(CtlMovepExt, PeripheralThroughAnAddressStepIntoMemoryInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// A peripheral register at $ffc0-$ffff of X or Y and program memory
+// A peripheral register of X or Y (both ranges) and program memory
 // through an address register (units 1 and 2, updates of both signs), in
 // both directions: the word read back from program memory by movem and
-// from the peripheral register by the very next instruction, the
-// updated register read at once.
+// from the peripheral register by the very next instruction (a Y
+// peripheral register through memory, as CtlFamily's disabled case
+// says), the updated register read at once.
 TEST(CtlMovepExt, PeripheralAndProgramMemoryInFull) {
     const std::vector<diff_reg> p_regs = {{reg_r0, {0x120, 0, 0}}, {reg_r4, {0x140, 0, 0}}, {reg_n4, {2, 0, 0}}};
     std::vector<diff_family_case> cases = {
@@ -144,6 +145,13 @@ TEST(CtlMovepExt, PeripheralAndProgramMemoryInFull) {
         {.what = "back to back, both directions",
          .lines = {"movep x1,x:<<$ffc4", "movep x:<<$ffc4,p:(r4)", "movep p:(r4),x:<<$ffe0", "movep x:<<$ffe0,a1",
                    "movem p:(r4),b1"}},
+        {.what = "the $ff80-$ffbf range, x and y, both directions",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,p:(r0)+", "movem p:$120,a1", "movem y1,p:(r4)",
+                   "movep p:(r4)-n4,y:<<$ffa3", "movep y:<<$ffa3,x:$42", "move x:$42,b1", "move r0,x0",
+                   "move r4,y0"}},
+        {.what = "the $ff80-$ffbf range back to back",
+         .lines = {"movep y1,y:<<$ffbf", "movep y:<<$ffbf,p:(r4)", "movep p:(r4),x:<<$ff9f", "movep x:<<$ff9f,a1",
+                   "movep p:(r4)+,y:<<$ff80", "movep y:<<$ff80,x:$41", "move x:$41,b1"}},
     };
     for (diff_family_case &c : cases)
         c.regs.insert(c.regs.end(), p_regs.begin(), p_regs.end());
