@@ -78,7 +78,7 @@ constexpr int16_t ctl_classes[] = {
 // address register in every mode but 6, for a long absolute address in
 // both directions and for an immediate written into the peripheral
 // register.  With P memory its rows are designed for an address register
-// in modes 0-4.
+// in every mode but 6 at $ffc0-$ffff, in modes 0-4 at $ff80-$ffbf.
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
@@ -90,7 +90,8 @@ bool movep_memory_designed(uint32_t word) {
     const uint32_t field = (word >> 8) & 0x3f;
     const uint32_t mode = (word >> 11) & 7;
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 66 || c == 180) return mode < 5; // P memory: modes 0-4 only
+    if (c == 66) return mode != 6;  // P memory at $ffc0-$ffff: every mode but 6
+    if (c == 180) return mode < 5;  // at $ff80-$ffbf: modes 0-4
     return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 

@@ -82,7 +82,9 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     // access in the second: memory first (bit 15 at $ffc0-$ffff, bit 14 at
     // $ff80-$ffbf) after an empty address step (shown before the
     // completion), peripheral first ending after an empty third.
-    if (c1 == 66) return (w1 & 0x8000) ? address_step{1, 2} : address_step{0, 2};
+    // Through (Rn+Nn) or -(Rn) ($ffc0-$ffff) the first step is an address
+    // step in both directions (peripheral first reads beside it).
+    if (c1 == 66) return ((w1 & 0x8000) || two_step) ? address_step{1, 2} : address_step{0, 2};
     if (c1 == 180) return (w1 & 0x4000) ? address_step{1, 2} : address_step{0, 2};
     if (ea_memory) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
