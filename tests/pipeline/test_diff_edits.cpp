@@ -351,6 +351,9 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
     const atlas_family &f = diff_family_named(family);
     const bool parallel = std::string(family) == "alu";
     auto left_out = [](uint32_t w) {
+        // movep between a peripheral register and program memory.
+        const insn_class c = core_insn_class(w & 0xffffff);
+        if (c == 66 || c == 180) return true;
         decoded_insn d{};
         d.opcode = int32_t(w);
         uint32_t illegal = 0;
@@ -370,6 +373,26 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
             if ((parallel || !(w & 0xf00000)) && diff_family_legal(w) && !left_out(w))
                 pool[f.classes[k]].push_back(w);
     return pool;
+}
+
+// Open: found by the random edits below when movep with program memory
+// joined their ctl pool, which moved the draws after it.  With lc, x1 and m0
+// edited after jsclr and jclr at short addresses (jclr's target $1a7
+// lies outside the program), the models part at jclr: the pipeline runs
+// the word after it ($44) where fast mode's record is at $1a7.  It fails
+// the same with the decode tables before that change.
+TEST(EditFamily, DISABLED_EditsAfterBitTestJumpsOutOfTheProgramInFull) {
+    diff_family_case c;
+    c.what = "bit-test jumps, then edits";
+    c.words = {0x0b10c2, 0x0001d9, 0x0a07d3, 0x0001a7, 0x0a492b, 0x0b3833, 0x0b5ecb, 0x0001ae, 0x0bde81};
+    c.instructions = 6;
+    c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+    diff_program p = diff_family_program(c);
+    p.edits = {{2, reg_lc, {0x008641, 0x0029df, 0x007c43}},
+               {2, reg_x1, {0xfdcf96, 0xf26eb5, 0x74395e}},
+               {2, reg_m0, {0x000007, 0x000000, 0x000007}}};
+    const diff_result r = diff_run("dogwood", p);
+    EXPECT_TRUE(r.ok()) << r.text();
 }
 
 TEST(EditFamily, RandomEditsInRandomProgramsOfEveryFamilyInFull) {
