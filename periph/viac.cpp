@@ -226,8 +226,8 @@ template <core_edge edge, uint32_t step>
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
     coproc_pin_enter(s + viac_bus_record, bus);
-    viac_advance(s[viac_state_b] + step, s + viac_state_a, s + viac_state_b, bus,
-                 s + viac_state_d);
+    static_assert(step == (edge % 2 ? 47u : 3u), "the edge's step in model time");
+    viac_clock_edge<int(edge)>(s + viac_state_a, s + viac_state_b, bus, s + viac_state_d);
     coproc_pin_leave(s + viac_bus_record, bus);
     coproc_bus_edge(s + viac_bus_record, bus, edge);
 }

@@ -44,6 +44,15 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
 // nears the top of its range, and a time off the slot grid (a damaged
 // state) restarts the schedule as a reset would.
 void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
+// One clock edge as the device's pin map runs it (`edge` 0 t0 rising,
+// 1 t0 falling, 2 t1 rising, 3 t1 falling): viac_advance to the model time
+// plus 3 (rising) or 47 (falling), with the edge taken as known when the
+// time stands in the slot before it and worked out from the time otherwise.
+template <int edge> void viac_clock_edge(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
+extern template void viac_clock_edge<0>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+extern template void viac_clock_edge<1>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+extern template void viac_clock_edge<2>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+extern template void viac_clock_edge<3>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
 // $finish: closes the value change dump; for levels 0-2 reports the time
 // (a negative time as 0) and tells the tasks.  Returns the exit status a
 // stand-alone simulation would end with, 0.

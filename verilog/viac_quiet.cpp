@@ -9,23 +9,6 @@ uint64_t viac_quiet_replays;
 
 namespace {
 
-// Cycles run without a record after a recorded cycle that was not steady:
-// 3 at first, then 7, then 15 after each further one; 3 again once a
-// cycle was steady or the record was dropped.  While the accelerator is
-// busy (a run's steps rarely leave a cycle steady) the rest grows on to
-// 63; a cycle that starts with it no longer busy waits 3 at most.
-constexpr uint32_t quiet_rest_cycles = 3;
-constexpr uint32_t quiet_rest_max = 15;
-constexpr uint32_t quiet_rest_busy_max = 63;
-
-uint32_t rest_max(const uint32_t *B) {
-    return B[vs_busy] & 1 ? quiet_rest_busy_max : quiet_rest_max;
-}
-
-uint32_t *record(uint32_t *A, int edge) {
-    return A + va_quiet_edges + edge * va_edge_record_words;
-}
-
 // The word a noted write went to, or null when a damaged record names a
 // word outside the model's.
 [[gnu::always_inline]] inline uint32_t *target_of(const viac_m &m, uint32_t where) {
@@ -50,11 +33,13 @@ bool sees_what_it_saw(const viac_m &m, const uint32_t *rec) {
 
 // After a cycle of four recorded edges: every word of B and D they
 // changed holds again the value it had before its first change.
-bool cycle_is_steady(const viac_m &m) {
+} // namespace
+
+bool viac_cycle_is_steady(const viac_m &m) {
     constexpr int words = viac_b_words + viac_d_words;
     uint32_t seen[(words + 31) / 32] = {};
     for (int e = 0; e < 4; e++) {
-        const uint32_t *rec = record(m.A, e);
+        const uint32_t *rec = viac_quiet_record(m.A, e);
         for (uint32_t i = 0; i < rec[vr_count]; i++) {
             uint32_t where = rec[vr_log + 3 * i];
             if ((where & ~0xffffu) == viac_in_c) continue;
@@ -69,8 +54,6 @@ bool cycle_is_steady(const viac_m &m) {
     }
     return true;
 }
-
-} // namespace
 
 void viac_quiet_forget(uint32_t *A) {
     A[va_quiet_state] = 0;
@@ -106,7 +89,7 @@ viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
 bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
     uint32_t *A = m.A;
     if (A[va_quiet_state] != 1 || !viac_quiet_enabled) return false;
-    const uint32_t *rec = record(A, edge);
+    const uint32_t *rec = viac_quiet_record(A, edge);
     uint32_t n = rec[vr_count];
     if (n > uint32_t(vr_log_max) || !sees_what_it_saw(m, rec)) {
         viac_quiet_forget(A);
@@ -124,73 +107,6 @@ bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
     A[va_d_moved] = 1;
     viac_quiet_replays++;
     return true;
-}
-
-void viac_quiet_begin(viac_m &m, viac_edge_kind edge) {
-    uint32_t *A = m.A;
-    A[va_quiet_state] = 0;
-    if (edge == viac_no_edge) {
-        // Run without notes, into a cycle that the next steady test refuses.
-        A[va_quiet_learned] = 0;
-        A[va_quiet_cur] = va_quiet_edges;
-        A[va_quiet_edges + vr_count] = 0;
-        A[va_quiet_mark] = 1;
-        m.notes = false;
-        return;
-    }
-    uint32_t *rec = record(A, edge);
-    if (edge == viac_edge_t0_rise) {
-        A[va_quiet_learned] = 0;
-        // A cycle after one that was not steady is run without a record
-        // (see quiet_rest_cycles): a busy model rarely turns
-        // steady, and the record of a busy edge costs more than its slots.
-        uint32_t rest = A[va_quiet_rest];
-        if (rest > quiet_rest_cycles && !(m.B[vs_busy] & 1)) rest = quiet_rest_cycles;
-        A[va_quiet_skip] = rest != 0;
-        A[va_quiet_rest] = rest > quiet_rest_busy_max ? quiet_rest_busy_max : rest ? rest - 1 : 0;
-    }
-    if (A[va_quiet_skip]) {
-        // no notes: the edge is marked as not replayable
-        rec[vr_count] = vr_log_max;
-        A[va_quiet_cur] = uint32_t(rec - A);
-        A[va_quiet_mark] = 1;
-        m.notes = false;
-        return;
-    }
-#pragma GCC unroll 11
-    for (int i = 0; i < 11; i++)
-        rec[vr_inputs + i] = m.C[viac_bus_inputs[i]];
-    memcpy(rec + vr_shared, m.D, viac_d_words * sizeof(uint32_t));
-    rec[vr_count] = 0;
-    A[va_quiet_cur] = uint32_t(rec - A);
-    A[va_quiet_mark] = 0;
-}
-
-void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
-    uint32_t *A = m.A;
-    if (edge == viac_no_edge) {
-        A[va_quiet_learned] = 0;
-        return;
-    }
-    if (A[va_quiet_mark])
-        A[va_quiet_learned] = 0;
-    else
-        A[va_quiet_learned] |= 1u << edge;
-    if (edge != viac_edge_t1_fall) return;
-    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && cycle_is_steady(m);
-    A[va_quiet_learned] = 0;
-    if (A[va_quiet_state]) {
-        A[va_quiet_backoff] = 0;
-    } else if (!A[va_quiet_skip]) {
-        uint32_t rest = A[va_quiet_backoff];
-        const uint32_t max = rest_max(m.B);
-        if (rest < quiet_rest_cycles)
-            rest = quiet_rest_cycles;
-        else
-            rest = rest >= max / 2 ? max : 2 * rest + 1;
-        A[va_quiet_backoff] = rest;
-        A[va_quiet_rest] = rest;
-    }
 }
 
 bool viac_quiet_steady(const uint32_t *A, const uint32_t *B) {

@@ -15,6 +15,8 @@
 // the steady state instead.
 #pragma once
 
+#include <cstring>
+
 #include "verilog/viac_units.h"
 
 // The model time is moved down by a multiple of 100 once an edge starts
@@ -34,7 +36,7 @@ enum viac_edge_kind : int {
 
 // The edge that an advance of `d` time units from a time whose remainder
 // modulo 100 is `r` (99 for the unstarted time) is, if it is one.
-inline viac_edge_kind viac_edge_at(uint32_t r, uint32_t d) {
+constexpr viac_edge_kind viac_edge_at(uint32_t r, uint32_t d) {
     if (d == 3) return r == 99 ? viac_edge_t0_rise : r == 49 ? viac_edge_t1_rise : viac_no_edge;
     if (d == 47) return r == 2 ? viac_edge_t0_fall : r == 52 ? viac_edge_t1_fall : viac_no_edge;
     return viac_no_edge;
@@ -44,9 +46,6 @@ viac_edge_kind viac_edge_of(uint32_t time, uint32_t target);
 // Applies the record of `edge` when the model is steady and the edge sees
 // what its record saw; false when the slots must run.
 bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge);
-// Around slots run in full.
-void viac_quiet_begin(viac_m &m, viac_edge_kind edge);
-void viac_quiet_end(const viac_m &m, viac_edge_kind edge);
 // Around every advance: block D written from outside since the last
 // advance, or lazy-evaluation words the model did not leave (a state file
 // from elsewhere, a record dropped), mark every unit; the end notes D.
@@ -55,4 +54,93 @@ void viac_comb_end(const viac_m &m);
 // The call sites of the tasks: what a task reads is outside the record.
 inline void viac_quiet_mark(uint32_t *A) {
     A[va_quiet_mark] = 1;
+}
+
+// Cycles run without a record after a recorded cycle that was not steady:
+// 3 at first, then 7, then 15 after each further one; 3 again once a
+// cycle was steady or the record was dropped.  While the accelerator is
+// busy (a run's steps rarely leave a cycle steady) the rest grows on to
+// 63; a cycle that starts with it no longer busy waits 3 at most.
+constexpr uint32_t viac_quiet_rest_cycles = 3;
+constexpr uint32_t viac_quiet_rest_cap = 15;
+constexpr uint32_t viac_quiet_rest_busy_cap = 63;
+
+inline uint32_t viac_quiet_rest_max(const uint32_t *B) {
+    return B[vs_busy] & 1 ? viac_quiet_rest_busy_cap : viac_quiet_rest_cap;
+}
+
+inline uint32_t *viac_quiet_record(uint32_t *A, int edge) {
+    return A + va_quiet_edges + edge * va_edge_record_words;
+}
+
+// After a cycle of four recorded edges: every word of B and D they
+// changed holds again the value it had before its first change.
+bool viac_cycle_is_steady(const viac_m &m);
+
+// Around slots run in full (inline: an edge known to the caller folds).
+inline void viac_quiet_begin(viac_m &m, viac_edge_kind edge) {
+    uint32_t *A = m.A;
+    A[va_quiet_state] = 0;
+    if (edge == viac_no_edge) {
+        // Run without notes, into a cycle that the next steady test refuses.
+        A[va_quiet_learned] = 0;
+        A[va_quiet_cur] = va_quiet_edges;
+        A[va_quiet_edges + vr_count] = 0;
+        A[va_quiet_mark] = 1;
+        m.notes = false;
+        return;
+    }
+    uint32_t *rec = viac_quiet_record(A, edge);
+    if (edge == viac_edge_t0_rise) {
+        A[va_quiet_learned] = 0;
+        // A cycle after one that was not steady is run without a record
+        // (see viac_quiet_rest_cycles): a busy model rarely turns
+        // steady, and the record of a busy edge costs more than its slots.
+        uint32_t rest = A[va_quiet_rest];
+        if (rest > viac_quiet_rest_cycles && !(m.B[vs_busy] & 1)) rest = viac_quiet_rest_cycles;
+        A[va_quiet_skip] = rest != 0;
+        A[va_quiet_rest] = rest > viac_quiet_rest_busy_cap ? viac_quiet_rest_busy_cap : rest ? rest - 1 : 0;
+    }
+    if (A[va_quiet_skip]) {
+        // no notes: the edge is marked as not replayable
+        rec[vr_count] = vr_log_max;
+        A[va_quiet_cur] = uint32_t(rec - A);
+        A[va_quiet_mark] = 1;
+        m.notes = false;
+        return;
+    }
+#pragma GCC unroll 11
+    for (int i = 0; i < 11; i++)
+        rec[vr_inputs + i] = m.C[viac_bus_inputs[i]];
+    memcpy(rec + vr_shared, m.D, viac_d_words * sizeof(uint32_t));
+    rec[vr_count] = 0;
+    A[va_quiet_cur] = uint32_t(rec - A);
+    A[va_quiet_mark] = 0;
+}
+
+inline void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
+    uint32_t *A = m.A;
+    if (edge == viac_no_edge) {
+        A[va_quiet_learned] = 0;
+        return;
+    }
+    if (A[va_quiet_mark])
+        A[va_quiet_learned] = 0;
+    else
+        A[va_quiet_learned] |= 1u << edge;
+    if (edge != viac_edge_t1_fall) return;
+    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && viac_cycle_is_steady(m);
+    A[va_quiet_learned] = 0;
+    if (A[va_quiet_state]) {
+        A[va_quiet_backoff] = 0;
+    } else if (!A[va_quiet_skip]) {
+        uint32_t rest = A[va_quiet_backoff];
+        const uint32_t max = viac_quiet_rest_max(m.B);
+        if (rest < viac_quiet_rest_cycles)
+            rest = viac_quiet_rest_cycles;
+        else
+            rest = rest >= max / 2 ? max : 2 * rest + 1;
+        A[va_quiet_backoff] = rest;
+        A[va_quiet_rest] = rest;
+    }
 }

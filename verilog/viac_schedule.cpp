@@ -295,7 +295,8 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // record and one without notes (a busy model runs most edges unrecorded).
 // The copy's own instance record is const and holds the choice as a
 // constant, so the writes of the copy without notes carry no test for it.
-template <int R, bool notes> [[gnu::flatten]] void run_edge_rows(const viac_m &outer, uint32_t t) {
+template <int R, bool notes>
+[[gnu::flatten, gnu::noinline]] void run_edge_rows(const viac_m &outer, uint32_t t) {
     const viac_m m{outer.A, outer.B, outer.C, outer.D, outer.inputs_taken, notes};
     uint32_t *B = m.B;
     B[vs_time] = t += slot_rows[R].step;
@@ -329,7 +330,8 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
     viac_quiet_forget(A);
 }
 
-void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
+[[gnu::noinline]] void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C,
+                                   uint32_t *D) {
     viac_m m{A, B, C, D};
     uint32_t t = B[vs_time];
     uint32_t r = 99; // the slot before the first
@@ -378,3 +380,39 @@ void viac_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
     viac_quiet_end(m, edge);
     viac_comb_end(m);
 }
+
+// The edge the pin map asks for, from the slot before it; any other time
+// (not started, near the top of its range, off the grid, or a state that
+// left the model elsewhere) takes the general advance.
+// Flattened: the edge's record and lazy-evaluation steps fold with the edge
+// a constant; the edge's rows and the general advance stay calls.
+template <int edge>
+[[gnu::flatten]] void viac_clock_edge(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
+    constexpr viac_edge_kind kind = viac_edge_kind(edge);
+    constexpr uint32_t from[4] = {99, 2, 49, 52};
+    constexpr uint32_t step = edge % 2 ? 47 : 3;
+    static_assert(edge >= 0 && edge < 4 && viac_edge_at(from[edge], step) == kind);
+    const uint32_t t = B[vs_time];
+    if (t >= viac_rebase_at || t % 100 != from[edge]) {
+        viac_advance(t + step, A, B, C, D);
+        return;
+    }
+    viac_m m{A, B, C, D};
+    viac_comb_begin(m);
+    if (viac_quiet_replay(m, kind)) {
+        B[vs_time] = t + step;
+        viac_comb_end(m);
+        return;
+    }
+    viac_quiet_begin(m, kind);
+    if (m.notes)
+        run_edge_rows<3 * edge, true>(m, t);
+    else
+        run_edge_rows<3 * edge, false>(m, t);
+    viac_quiet_end(m, kind);
+    viac_comb_end(m);
+}
+template void viac_clock_edge<0>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+template void viac_clock_edge<1>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+template void viac_clock_edge<2>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
+template void viac_clock_edge<3>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
