@@ -24,11 +24,23 @@ struct idle_instance {
         viac_configure(B(), 1, 0x1c);
         viac_reset(A(), B(), bus, D());
     }
-    void cycle() {
-        for (int e = 0; e < 4; e++) {
-            if (e % 2 == 0) bus[26] = e / 2;
+    // One edge, through the general advance or the pin map's entry.
+    void edge(int e, bool known) {
+        if (e % 2 == 0) bus[26] = uint32_t(e / 2);
+        if (!known) {
             viac_advance(B()[0] + (e % 2 ? 47 : 3), A(), B(), bus, D());
+            return;
         }
+        switch (e) {
+        case 0: viac_clock_edge<0>(A(), B(), bus, D()); break;
+        case 1: viac_clock_edge<1>(A(), B(), bus, D()); break;
+        case 2: viac_clock_edge<2>(A(), B(), bus, D()); break;
+        default: viac_clock_edge<3>(A(), B(), bus, D()); break;
+        }
+    }
+    void cycle() {
+        for (int e = 0; e < 4; e++)
+            edge(e, false);
     }
     // Runs until the model reports a steady cycle (after the power-on pulse).
     bool settle() {
@@ -53,6 +65,53 @@ TEST(ViacSteady, OnlyAfterACycleThatRepeatsItself) {
     m.cycle();
     EXPECT_FALSE(viac_quiet_steady(m.A(), m.B())) << "replay switched off";
     viac_quiet_enabled = true;
+}
+
+// The pin map's edge entry leaves what the general advance leaves, edge
+// by edge: from power-on, under random register traffic and outside
+// writes to the shared words (busy edges, recorded and replayed ones), an
+// edge out of turn, a time off the slot grid (a damaged state) and times
+// about the top of the range.
+TEST(ViacSteady, KnownEdgesLeaveWhatTheGeneralAdvanceLeaves) {
+    idle_instance general, known;
+    std::mt19937 rng(11);
+    const auto same = [&](const char *what) {
+        ASSERT_EQ(general.s, known.s) << what;
+        for (int i = 0; i < 80; i++)
+            ASSERT_EQ(general.bus[i], known.bus[i]) << what << ", bus word " << i;
+    };
+    const auto both = [&](auto f) {
+        f(general);
+        f(known);
+    };
+    int e = 0;
+    for (int n = 0; n < 6000; n++) {
+        SCOPED_TRACE(testing::Message() << "edge " << n);
+        const uint32_t r = rng();
+        if (n % 1500 < 600 && r % 5 == 0) {
+            // a register access: block 1 (address bits 6-4), select low
+            const uint32_t pa = 0x10 | (rng() % 16), data = rng() & 0xffff;
+            both([&](idle_instance &m) {
+                m.bus[33] = pa;
+                m.bus[34] = 0;
+                m.bus[5] = data;
+            });
+        } else if (r % 7 == 0) {
+            both([&](idle_instance &m) { m.bus[34] = 1; });
+        }
+        if (r % 97 == 1) {
+            const uint32_t w = rng() % viac_d_words, v = rng();
+            both([&](idle_instance &m) { m.D()[w] = v; });
+        }
+        if (n == 3000 || n == 3001) both([&](idle_instance &m) { m.B()[0] += 1; }); // off the grid
+        if (n == 4000) both([&](idle_instance &m) { m.B()[0] = 2147483599u; });
+        if (n == 4500) e = (e + 2) % 4; // out of turn
+        general.edge(e, false);
+        known.edge(e, true);
+        same("after the edge");
+        e = (e + 1) % 4;
+    }
+    EXPECT_GT(viac_quiet_replays, 0u);
 }
 
 // Starting times (at the end of a cycle, slot 99) from low up to the top
