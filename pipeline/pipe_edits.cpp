@@ -171,6 +171,7 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
     cycle_side *side = cycle_ctx_side(c);
     const uint32_t misses = pipe_event_misses();
     c->roll_state = 1;
+    pipe_rerun_forget_awaited();
     pipe_rollback(c);
     bool asked = false;
     auto back = [&] {
@@ -194,7 +195,10 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
         // The writes of the instructions ahead land from now on, as they
         // would have after the boundary; reads are the pipeline's own
         // again, and logged.
-        if (c->cycle_stamp >= c->max_stamp) c->roll_state = 4;
+        if (c->cycle_stamp >= c->max_stamp && c->roll_state == 1) {
+            c->roll_state = 4;
+            pipe_rerun_make_awaited(c);
+        }
     }
     // The interrupt requests must stand as the run left them: a request
     // raised or taken after the snapshot whose replay the hold moved
@@ -203,6 +207,7 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
         r.failed = true;
         return;
     }
+    if (c->roll_state == 1) pipe_rerun_make_awaited(c);
     c->roll_state = 4;
     for (int i = 0; i < drain_tail_cycles && !r.failed; i++)
         run_one(r);
@@ -293,8 +298,10 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     // 1: back to the snapshot and forward to the boundary.
     if (!r.failed && !drained) {
         ctx->roll_state = 1;
+        pipe_rerun_forget_awaited();
         rerun_to_boundary(r);
         if (pipe_event_misses() != misses) r.failed = true;
+        if (!r.failed) pipe_rerun_make_awaited(ctx);
     }
 
     // 2: the register writes, sr cleared first and written last.

@@ -21,6 +21,11 @@ constexpr int pin_group_data = 7;
 constexpr int bus_word_data = 5;
 
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value);
+// A re-run's replay met the write a store-ahead entry waits for: made
+// when the replay ends (pipe_rerun_make_awaited); forgotten when a roll-back
+// starts.
+void pipe_rerun_make_awaited(cycle_ctx *ctx);
+void pipe_rerun_forget_awaited();
 // The word that an instruction just completed by the lockstep step stores
 // into X, Y or P memory, put in memory at its boundary: the pipeline's own
 // write lands a cycle or more later, and a stop at the boundary shows (and

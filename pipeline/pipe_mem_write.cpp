@@ -164,7 +164,47 @@ bool still_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t v) {
     return w && *w == (t.space == space_pi ? v : v & 0xffff);
 }
 
+// The write a store-ahead entry waits for, met in a re-run: made when the
+// re-run leaves its replay.  An earlier write of the same word to the
+// same address matches the entry too; the last one met is the write the
+// run had not made (the instruction the entry belongs to is the last
+// before the boundary).  One per space of the entries.
+struct awaited_write {
+    cycle_ctx *ctx;
+    int32_t space;
+    uint32_t addr, value;
+};
+awaited_write awaited[3];
+
+awaited_write *awaited_slot(cycle_ctx *ctx, int32_t space) {
+    const uint32_t *entry = ahead_entry(ctx, space);
+    if (entry == &ctx->store_ahead_x) return &awaited[0];
+    if (entry == &ctx->store_ahead_y) return &awaited[1];
+    if (entry == &ctx->store_ahead_p) return &awaited[2];
+    return nullptr;
+}
+
 } // namespace
+
+void pipe_rerun_forget_awaited() {
+    for (awaited_write &w : awaited)
+        w = {};
+}
+
+void pipe_rerun_make_awaited(cycle_ctx *ctx) {
+    const uint32_t roll_state = ctx->roll_state;
+    for (awaited_write &w : awaited) {
+        if (w.ctx != ctx) continue;
+        const awaited_write made = w;
+        w = {};
+        uint32_t v = made.value;
+        if (made.space == space_p) v = program_word(ctx, v);
+        if (!still_ahead(ctx, made.space, made.addr, v)) continue;
+        ctx->roll_state = 4;
+        pipe_write_memory(ctx, made.space, made.addr, &made.value);
+    }
+    ctx->roll_state = roll_state;
+}
 
 void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
     if (!cur_dev_type || !cur_dev_state) return;
@@ -178,11 +218,9 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     if (ctx->roll_state == 1) {
         // Except a write still waiting in a store-ahead entry: the run had
         // not made it by the boundary, and the hold of the edit's re-run
-        // let it come earlier.
+        // let it come earlier.  It is made as the replay ends.
         if (!still_ahead(ctx, space, addr, v)) return;
-        ctx->roll_state = 4;
-        pipe_write_memory(ctx, space, addr, value);
-        ctx->roll_state = 1;
+        if (awaited_write *w = awaited_slot(ctx, space)) *w = {ctx, space, addr, *value};
         return;
     }
     if (left_landed(ctx, space, addr)) return;

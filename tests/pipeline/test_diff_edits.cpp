@@ -395,6 +395,24 @@ TEST(EditFamily, DISABLED_EditsAfterBitTestJumpsOutOfTheProgramInFull) {
     EXPECT_TRUE(r.ok()) << r.text();
 }
 
+// A re-run's replay meets two writes of the same word to the same
+// address: the movep's, made before the boundary, and the move's, which
+// the step stored ahead at it.  Only the last is the write the run had not
+// made; making the first as well reported the word twice.
+TEST(EditFamily, TwoWritesOfOneWordToOneAddressBeforeADrainedEditInFull) {
+    diff_family_case c;
+    c.what = "movep, then a move to the same address, then edits";
+    c.words = {0x052ce3, 0x0468ea, 0x072aa6, 0x056e38, 0x046263, 0x057021, 0x0001c6};
+    c.instructions = 6;
+    c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+    diff_program p = diff_family_program(c);
+    p.edits = {{4, reg_a1, {0x77e070, 0x4e9a13, 0xa262c6}}, {4, reg_r7, {0x000024, 0x0000a2, 0x0000e7}}};
+    for (const char *type : {"dogwood", "dogwood-a"}) {
+        const diff_result r = diff_run(type, p);
+        EXPECT_TRUE(r.ok()) << type << "\n" << r.text();
+    }
+}
+
 TEST(EditFamily, RandomEditsInRandomProgramsOfEveryFamilyInFull) {
     fuzz_rng rng(fuzz_seed(6401));
     const int per_family = fuzz_iterations(6);
