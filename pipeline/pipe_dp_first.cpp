@@ -187,6 +187,8 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
                                 : irq_due && pipe_two_word_insn(l.merged_word) ? 2
                                                                                 : 1;
         ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
+        // Behind a do loop's last instruction with turns left: its start.
+        if (const uint32_t turn = irq_due ? pipe_loop_irq_turn_return(ctx) : 0) ctx->irq_ret_pc = turn & 0xffff;
         ctx->irq_vec_entry = (vba & 0xfffe) | irq_entry_call_due | irq_entry_step_due | irq_entry_second_due |
                              (ctx->arb_level & 3) << irq_entry_level_shift;
         ctx->irq_ret_pending = 1;

@@ -328,7 +328,14 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
                                  ctx->lat.port.p_access_addr == turn_address(ctx);
         f.loop_fetch_depth = f.loop_depth;
         if (!target_turn) f.loop_turn = 0;
-        if (f.loop_depth) loop_top(f, f.loop_depth).left = uint16_t(dp_regs(ctx)[reg_lc]);
+        if (f.loop_depth) {
+            const uint32_t *r = dp_regs(ctx);
+            uint32_t lc = r[reg_lc] & 0xffff;
+            // The loop's last instruction entered last: the next one to
+            // enter (a vector's word) counts its turn.
+            if (f.loop_prev_pc == (r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf) && lc > 1) lc--;
+            loop_top(f, f.loop_depth).left = uint16_t(lc);
+        }
     }
 }
 
@@ -520,5 +527,29 @@ bool pipe_loop_irq_may_enter(const cycle_ctx *ctx) {
     if (t.la != la) return false;
     const uint32_t fetched = ctx->lat.fetch_next_pc & 0xffff;
     const uint32_t last = (f.merged_pc + (pipe_two_word_insn(ctx->lat.flow.merged_word) ? 1u : 0u)) & 0xffff;
-    return fetched < la && last < la && f.merged_pc >= t.start;
+    if (f.merged_pc < t.start) return false;
+    // Behind a body instruction before la while the fetch has not passed
+    // la (at la itself its turn is not made yet: the vector's flush undoes
+    // it).
+    if (last < la) return fetched <= la;
+    return pipe_loop_irq_turn_return(ctx) != 0;
+}
+
+uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t *r = side ? side->regs : ctx->regs;
+    if (!f.loop_depth || f.loop_depth > loop_recs_kept || f.loop_fetch_depth != f.loop_depth || f.loop_turn ||
+        !(r[reg_sr] & sr_lf) || cw_m(ctx, cw3("jump")))
+        return 0;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    const uint32_t la = r[reg_la] & 0xffff;
+    const uint32_t last = (f.merged_pc + (pipe_two_word_insn(ctx->lat.flow.merged_word) ? 1u : 0u)) & 0xffff;
+    if (t.la != la || last != la || f.merged_pc < t.start) return 0;
+    // The fetch runs ahead of the step: at or before the step's word it
+    // has turned back to the start (on the last turn it has left the loop,
+    // and the depths differ).
+    const uint32_t fetched = ctx->lat.fetch_next_pc & 0xffff;
+    if (fetched < t.start || fetched > f.merged_pc) return 0;
+    return 0x10000u | t.start;
 }

@@ -63,10 +63,17 @@ void pipe_rep_restart(cycle_ctx *ctx);
 
 // First half: an interrupt's vector may replace the words fetched behind
 // the instruction in the merged step as far as the loops are concerned:
-// no loop runs, or the fetch has not yet asked for la of the innermost
-// one (so no turn was counted on the words the vector flushes) and that
-// instruction does not end at la.
+// no loop runs, or the instruction ends before la of the innermost one
+// and the fetch has not passed la (a turn it made is undone by the
+// flush), or it ends at la with the fetch turned back to the start
+// (pipe_loop_irq_turn_return).
 bool pipe_loop_irq_may_enter(const cycle_ctx *ctx);
+// First half: the instruction in the merged step is the last of a turn
+// of the innermost do loop (its last word at la, not a jump) and the
+// fetch has turned back to the loop's start, turns being left: an
+// interrupt behind it returns to the start (0x10000 | start; lc counts
+// the turn when the vector's first word enters).  0 otherwise.
+uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx);
 // First half: the word in the merged step is a one-word do loop's (run
 // as a repeat) with turns left, and an interrupt's vector is due behind
 // it: the word does not run again now, and the interrupt returns to it.

@@ -1295,3 +1295,98 @@ TEST(ExcFamily, StopLeftByIrqa) {
 }
 
 } // namespace
+
+namespace {
+
+// A request during a do loop whose body is one to five words (data-ALU
+// words, nops, a two-word move), raised at each cycle of the loop's run:
+// it enters inside the loop as soon as it would in a row of instructions,
+// never held to the loop's end (a body shorter than the fetch's lead had
+// it asking for la behind every instruction, and the request waited out
+// every turn), fast and long handlers, compared in full.
+TEST(ExcFamily, InterruptsInShortDoLoopBodies) {
+    struct body_kind {
+        const char *what;
+        std::vector<const char *> words; // the body's first n instructions
+        int two_word_at;                 // the two-word instruction's index, -1 none
+    };
+    const body_kind kinds[] = {
+        {"data-ALU words", {"inc a", "asl b", "inc b", "dec a", "add a,b"}, -1},
+        {"nops", {"nop", "nop", "nop", "nop", "nop"}, -1},
+        {"a two-word move first", {"move #>$123,x1", "add x1,b", "inc a", "dec b"}, 0},
+    };
+    const int turns = 8;
+    irq_spans spans;
+    for (const body_kind &k : kinds) {
+        // (A body that is one two-word move with a long immediate alone is
+        // left out: its step loads the immediate and no vector follows it.)
+        for (int n = k.two_word_at == 0 ? 2 : 1; n <= int(k.words.size()); n++) {
+            const int words = n + (k.two_word_at >= 0 && k.two_word_at < n ? 1 : 0);
+            if (words > 5) continue;
+            char head[32];
+            snprintf(head, sizeof head, "do #$%x,$%x", turns, 0x42 + words);
+            std::vector<std::string> lines = {head};
+            for (int i = 0; i < n; i++) lines.push_back(k.words[size_t(i)]);
+            lines.push_back("nop");
+            const int path = 1 + turns * n + 1, loop_end = 1 + (turns - 1) * n;
+            for (const char *type : {"dogwood-a", "dogwood-g"}) {
+                for (int is_long = 0; is_long < 2; is_long++) {
+                    // The request comes at every cycle of the first three
+                    // turns (the later ones repeat them).
+                    for (int cycle = 3; cycle < 7 + 3 * words; cycle++) {
+                        const diff_result d = irqa_run(type, lines, path, cycle, is_long);
+                        const std::string where = std::string(type) + ", " + k.what + ", " + std::to_string(n) +
+                                                  (is_long ? ", long" : ", fast") + ", cycle " +
+                                                  std::to_string(cycle);
+                        ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                        ASSERT_GE(d.irq_entries[0], 1) << where;
+                        EXPECT_LT(d.irq_entries[0], loop_end) << where;
+                        spans[is_long ? "short do loops, long" : "short do loops, fast"].add(d);
+                    }
+                }
+            }
+        }
+    }
+    expect_irq_timings(spans);
+}
+
+// Requests one after another during loops of one and two words, the
+// second raised after the first handler has returned into the loop: each
+// is taken inside the loop (the first interrupt leaves a one-word loop
+// turning through the fetch, where only the word at la ends a turn).
+TEST(ExcFamily, RequestsOneAfterAnotherInShortDoLoops) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"do #$20,$43", "inc a", "nop"},
+        {"do #$10,$44", "inc a", "asl b", "nop"},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (const auto &lines : programs) {
+            for (int first = 4; first < 8; first++) {
+                for (int gap : {12, 17}) {
+                    diff_program p;
+                    p.lines = lines;
+                    p.code = {{0x10, {"inc b", "asl a"}}};
+                    p.path = 1 + 32 + 1 + 3 * 2 + diff_drain_nops;
+                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                              diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+                    p.irqs = {diff_irq{pend_irqa, first, 0x10}, diff_irq{pend_irqa, first + gap, 0x10},
+                              diff_irq{pend_irqa, first + 2 * gap, 0x10}};
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", " + lines[0] + ", first " +
+                                              std::to_string(first) + ", gap " + std::to_string(gap);
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    ASSERT_EQ(d.irq_entries.size(), 3u) << where;
+                    // The loop's last turn ends 32 instructions after the
+                    // do, and each handler before adds its two.
+                    for (int k = 0; k < 3; k++) {
+                        EXPECT_GE(d.irq_entries[size_t(k)], 1) << where;
+                        EXPECT_LT(d.irq_entries[size_t(k)], 33 + 2 * k) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
