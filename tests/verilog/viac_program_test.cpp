@@ -273,6 +273,27 @@ TEST_P(ViacProgram, FastModeTakesNoCommand) {
     EXPECT_NE(st->bus_pins[18] & (1u << c.line), 0u);
 }
 
+// Saves the session in a state file of a new temporary directory; its
+// name ("" when the directory could not be made).
+std::string save_state_aside() {
+    char dir_name[] = "/tmp/viac_program_XXXXXX";
+    if (!mkdtemp(dir_name)) return {};
+    const std::string file = std::string(dir_name) + "/mid";
+    cmd_run_line(0, ("save s " + file).c_str());
+    return file;
+}
+
+// A new session read from a state file, with no device left of the one
+// before it; the file's directory is removed.
+bool load_in_new_session(const std::string &file) {
+    dev_delete_all();
+    cmd_run_line(0, ("load s " + file).c_str());
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+    if (!dev_states[0]) return false;
+    dev_select(0);
+    return true;
+}
+
 // The state file holds the run under way and the accesses in flight:
 // saved half-way through the block, the session goes on to the end; read
 // back into a new session it ends alike.
@@ -287,26 +308,20 @@ TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
     ASSERT_GE(reg(0, "vdoca"), half);
     ASSERT_EQ(state(0)->pc, wait_pc) << "saved while the run goes on";
 
-    char dir_name[] = "/tmp/viac_program_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_name), nullptr);
-    const std::string file = std::string(dir_name) + "/mid";
-    cmd_run_line(0, ("save s " + file).c_str());
+    const std::string file = save_state_aside();
+    ASSERT_FALSE(file.empty());
     go_to(stop_pc);
     const std::vector<uint32_t> straight = result(0);
     const uint64_t cycles = state(0)->cycle_count;
     EXPECT_EQ(straight, message_words());
 
-    dev_delete_all();
-    cmd_run_line(0, ("load s " + file).c_str());
-    ASSERT_NE(dev_states[0], nullptr);
-    dev_select(0);
+    ASSERT_TRUE(load_in_new_session(file));
     EXPECT_EQ(result(0), std::vector<uint32_t>(straight.size(), 0)) << "no traceback yet";
     go_to(stop_pc);
     EXPECT_EQ(state(0)->pc, stop_pc);
     EXPECT_EQ(result(0), straight);
     EXPECT_EQ(reg(0, "r7"), 1u);
     EXPECT_EQ(state(0)->cycle_count, cycles);
-    std::filesystem::remove_all(dir_name);
 }
 
 // The cycle model's pipeline runs the program as it stands (as dspsim
@@ -348,26 +363,20 @@ TEST_P(ViacProgram, TheCycleModelRunsOnFromAStateSavedMidRun) {
     for (int i = 0; i < 60000 && reg(0, "vdoca") < half; i++)
         dev_step_cycle(0);
     ASSERT_GE(reg(0, "vdoca"), half);
-    char dir_name[] = "/tmp/viac_program_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_name), nullptr);
-    const std::string file = std::string(dir_name) + "/mid";
-    cmd_run_line(0, ("save s " + file).c_str());
+    const std::string file = save_state_aside();
+    ASSERT_FALSE(file.empty());
     const uint32_t stops[2] = {stop_pc, stop_pc};
     ASSERT_TRUE(step_to_stops({0}, stops, 60000));
     const std::vector<uint32_t> straight = result(0);
     const uint64_t cycles = state(0)->cycle_count;
     EXPECT_EQ(straight, message_words());
 
-    dev_delete_all();
-    cmd_run_line(0, ("load s " + file).c_str());
-    ASSERT_NE(dev_states[0], nullptr);
-    dev_select(0);
+    ASSERT_TRUE(load_in_new_session(file));
     ASSERT_FALSE(sim_runs_fast(state(0)->sim));
     EXPECT_EQ(result(0), std::vector<uint32_t>(straight.size(), 0)) << "no traceback yet";
     const bool ended = step_to_stops({0}, stops, 60000);
     pipe_cycle_model_present = present;
     pipe_cycle_fallback = fallback;
-    std::filesystem::remove_all(dir_name);
     ASSERT_TRUE(ended);
     EXPECT_EQ(result(0), straight);
     EXPECT_EQ(reg(0, "r7"), 1u);
