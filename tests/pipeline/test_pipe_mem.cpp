@@ -338,6 +338,7 @@ TEST_F(PipeMem, ClaimedPeripheralReadsAskTheGroupInEveryMode) {
     static constexpr pin_iface_config iface = {.enabled = 1, .prescaler_group = -1, .bus_words = 80};
     type_copy.pin_iface = &iface;
     uint32_t bus[80] = {};
+    uint32_t *const own_bus = cur_dev_state->bus_pins;
     cur_dev_state->bus_pins = bus;
     // The claim is asked of the device's own type.
     const dev_type *&slot = dev_types[cur_dev_state->type_index];
@@ -363,7 +364,7 @@ TEST_F(PipeMem, ClaimedPeripheralReadsAskTheGroupInEveryMode) {
     }
     pipe_cycle_model_present = present;
     cur_dev_state->pin_read_pending = 0;
-    cur_dev_state->bus_pins = nullptr;
+    cur_dev_state->bus_pins = own_bus;
     slot = own;
 }
 
