@@ -31,11 +31,23 @@ constexpr phase_row phase_ring[8] = {
     {.code = phase_120200, .next = phase_0500,   .handler = pipe_phase_120200},
 };
 // clang-format on
+static_assert(phase_ring[0].code == phase_0500 && phase_ring[1].code == phase_0900 &&
+              phase_ring[2].code == phase_1100 && phase_ring[3].code == phase_2100 &&
+              phase_ring[4].code == phase_4200 && phase_ring[5].code == phase_8200 &&
+              phase_ring[6].code == phase_10200 && phase_ring[7].code == phase_120200);
 
 const phase_row *find_phase(uint32_t code) {
-    for (const phase_row &r : phase_ring)
-        if (r.code == code) return &r;
-    return nullptr;
+    switch (code) {
+    case phase_0500: return &phase_ring[0];
+    case phase_0900: return &phase_ring[1];
+    case phase_1100: return &phase_ring[2];
+    case phase_2100: return &phase_ring[3];
+    case phase_4200: return &phase_ring[4];
+    case phase_8200: return &phase_ring[5];
+    case phase_10200: return &phase_ring[6];
+    case phase_120200: return &phase_ring[7];
+    default: return nullptr;
+    }
 }
 
 void set_phase(cycle_ctx *ctx, uint32_t code) {

@@ -22,7 +22,12 @@ void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word) {
     const dev_type *type = cur_dev_type;
     dev_state *st = cur_dev_state;
     if (!type || !st) return;
-    if (type->deriv_bit == deriv_core) pin_drive(pipe_pin(group), bit, level);
+    // A pin already driven to the level is left alone, so that a cycle
+    // whose pins stay put leaves the group's halves unmarked.
+    if (type->deriv_bit == deriv_core)
+        if (const pin_group *v = pipe_pin_view(group);
+            v && ((v->mode_b & bit) != bit || (v->mode_a & bit) != (level ? bit : 0)))
+            pin_drive(pipe_pin(group), bit, level);
     if (bus_word >= 0 && st->bus_pins && dev_type_pin_iface_on(type) &&
         type->pin_iface->bus_words > bus_word)
         st->bus_pins[bus_word] = level;
@@ -33,7 +38,9 @@ void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
     dev_state *st = cur_dev_state;
     if (!type || !st) return;
     if (type->deriv_bit == deriv_core)
-        if (pin_group *g = pipe_pin(group)) {
+        if (const pin_group *v = pipe_pin_view(group);
+            v && (v->mode_b != 0xffffff || v->mode_a != (value & 0xffffff))) {
+            pin_group *g = pipe_pin(group);
             g->mode_b = 0xffffff;
             g->mode_a = value & 0xffffff;
         }

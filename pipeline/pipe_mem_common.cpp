@@ -55,16 +55,6 @@ bool pipe_fetch_from_pins(uint32_t addr, uint32_t *word) {
     return true;
 }
 
-const pin_group *pipe_pin_view(int group) {
-    const dev_state *st = cur_dev_state;
-    if (!st || !dev_pins(st) || group >= cur_dev_type->pin_group_count) return nullptr;
-    return &dev_pins(st)[group].cur;
-}
-
-pin_group *pipe_pin(int group) {
-    return pipe_pin_view(group) ? &dev_pin_cur(cur_dev_state, group) : nullptr;
-}
-
 uint32_t pipe_internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
     const mem_target t = pipe_mem_target(space, addr & 0xffff);
     const bool ram =

@@ -48,9 +48,17 @@ int32_t pipe_mem_unified(int32_t space, uint32_t addr, uint32_t mode);
 // storage.
 uint32_t *pipe_mem_word(const mem_target &t, uint32_t addr);
 // The current copy of a pin group, to read (pipe_pin_view) or to change
-// (pipe_pin); null when the type has none.
-const pin_group *pipe_pin_view(int group);
-pin_group *pipe_pin(int group);
+// (pipe_pin, which notes that the halves may now differ); null when the
+// type has none.  Inline: the port evaluations and pin drivers look groups
+// up dozens of times a cycle.
+inline const pin_group *pipe_pin_view(int group) {
+    const dev_state *st = cur_dev_state;
+    if (!st || !dev_pins(st) || group >= cur_dev_type->pin_group_count) return nullptr;
+    return &dev_pins(st)[group].cur;
+}
+inline pin_group *pipe_pin(int group) {
+    return pipe_pin_view(group) ? &dev_pin_cur(cur_dev_state, group) : nullptr;
+}
 
 // dbg_mem_log_rows(b->log_rows, addr, 1, 0) for the lane below (a device
 // and its debug record, addr below $10000), through the block's own read
