@@ -114,9 +114,19 @@ constexpr m64 reg_move_34_m1 = bits<2>({cw1("p3_pat_2").bit, cw1("p3_sel_a").bit
 
 // The merge's own question: the word undefined on the bound device's
 // derivative, asked with omr in its 16-bit layout.
+// The check depends on the word's low 24 bits and omr's PCD bit alone, and
+// decode asks it about the same few words cycle after cycle: the answers
+// are kept in a small table keyed by both (entry: key + 1 in bits 32-57,
+// 0 for an empty entry; the answer in the low bits).
 int bound_insn_check(uint32_t word) {
-    uint32_t omr = core_cur.side ? core_omr_from_csim(core_cur.side->regs[reg_omr]) : 0;
-    return core_insn_check(word, core_cur.deriv, omr, 0);
+    const uint32_t omr = core_cur.side ? core_omr_from_csim(core_cur.side->regs[reg_omr]) : 0;
+    const uint64_t key = uint64_t((word & 0xffffff) | ((omr & omr_pcd) ? 1u << 24 : 0u)) + 1;
+    thread_local uint64_t answers[64];
+    uint64_t &e = answers[(key ^ (key >> 6) ^ (key >> 12)) & 63];
+    if ((e >> 32) == key) return int(uint32_t(e));
+    const int r = core_insn_check(word, core_cur.deriv, omr, 0);
+    e = (key << 32) | uint32_t(r);
+    return r;
 }
 int (*legality)(uint32_t) = bound_insn_check;
 

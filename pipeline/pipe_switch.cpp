@@ -14,6 +14,9 @@
 //           v
 //     bfu_result -> x, y; first half: pdb, gdb pins, alt
 //     byte packer: alt_data_in <-> sw_word_c -> sw_word_d -> pdb, xfer_word
+#include <cstddef>
+#include <cstring>
+
 #include "kernel/device.h"
 #include "kernel/dev_type.h"
 #include "pipeline/phase_services.h"
@@ -39,6 +42,17 @@ void drive_gdb(uint32_t value) {
     if (st && st->bus_pins && dev_type_pin_iface_on(type) &&
         type->pin_iface->bus_words > bus_word_data)
         st->bus_pins[bus_word_data] = value;
+}
+
+// The byte packer's selects, one run of bytes: most passes set none of them.
+constexpr size_t packer_run =
+    offsetof(cycle_switch_signals, sw_e_from_c) + 1 - offsetof(cycle_switch_signals, sw_c_from_alt);
+static_assert(packer_run == 10, "the byte packer's selects are one run of bytes");
+
+bool packer_selected(const cycle_switch_signals &s) {
+    uint64_t w[2] = {0, 0};
+    memcpy(w, &s.sw_c_from_alt, packer_run);
+    return (w[0] | w[1]) != 0;
 }
 
 } // namespace
@@ -150,6 +164,7 @@ void pipe_write_back(cycle_ctx *ctx) {
     }
 
     // 8. The byte packer.
+    if (!packer_selected(s)) return;
     if (s.sw_c_from_alt) w.sw_word_c = l.alt_data_in;
     if (s.sw_c1_from_alt) w.sw_word_c = (w.sw_word_c & ~0xff00u) | ((l.alt_data_in & 0xff) << 8);
     if (s.sw_c2_from_alt) w.sw_word_c = (w.sw_word_c & 0xffff00) | ((l.alt_data_in & 0xff) << 16);
