@@ -179,6 +179,52 @@ TEST_F(DatapathPins, BusPinWords) {
     EXPECT_EQ(cur_dev_state->pin_read_pending, 0);
 }
 
+// A drive marks the group's halves as changed exactly when it changes the
+// pin or the word: a released pin whose level bit already matches is still
+// taken over, and a drive to the level already driven marks nothing (the
+// cycle then copies no halves).
+TEST_F(DatapathPins, DrivesMarkTheHalvesOnlyWhenTheyChangeSomething) {
+    make("dogwood");
+    pin_group &g = dev_pin_cur(cur_dev_state, pin_group_pmb);
+    pin_group &bus = dev_pin_cur(cur_dev_state, pin_group_mcab);
+    struct row {
+        const char *what;
+        uint32_t mode_a, mode_b; // of group 9 before the drive
+        bool level;
+        bool marks;
+    };
+    const row rows[] = {
+        {"released, level bit clear, driven low", 0, 0, false, true},
+        {"released, level bit set, driven high", pin_mcselx, 0, true, true},
+        {"driven low, driven high", 0, pin_mcselx, true, true},
+        {"driven high, driven low", pin_mcselx, pin_mcselx, false, true},
+        {"driven low again", 0, pin_mcselx, false, false},
+        {"driven high again, other pins released", pin_mcselx | pin_mcsely, pin_mcselx, true, false},
+    };
+    for (const row &r : rows) {
+        g.mode_a = r.mode_a;
+        g.mode_b = r.mode_b;
+        cur_dev_state->pins_touched = 0;
+        pipe_dp_drive_pin(pin_group_pmb, pin_mcselx, r.level, -1);
+        EXPECT_EQ(level(pin_group_pmb, pin_mcselx), r.level ? 1 : 0) << r.what;
+        EXPECT_EQ(g.mode_b & ~pin_mcselx, r.mode_b & ~pin_mcselx) << r.what << ": other pins";
+        EXPECT_EQ(cur_dev_state->pins_touched != 0, r.marks) << r.what;
+    }
+    // A whole word: driven once, then again with the same value.
+    bus.mode_b = 0;
+    bus.mode_a = 0x1234;
+    cur_dev_state->pins_touched = 0;
+    pipe_dp_drive_word(pin_group_mcab, 0x1234, bus_word_mcab);
+    EXPECT_EQ(bus.mode_b, 0xffffffu);
+    EXPECT_NE(cur_dev_state->pins_touched, 0) << "a released word is taken over";
+    cur_dev_state->pins_touched = 0;
+    pipe_dp_drive_word(pin_group_mcab, 0x1234, bus_word_mcab);
+    EXPECT_EQ(cur_dev_state->pins_touched, 0) << "the same word again";
+    pipe_dp_drive_word(pin_group_mcab, 0x1235, bus_word_mcab);
+    EXPECT_EQ(bus.mode_a, 0x1235u);
+    EXPECT_NE(cur_dev_state->pins_touched, 0) << "another word";
+}
+
 // The interrupt is acknowledged at the rise of irq_ack_req, once.
 TEST_F(DatapathPins, AcknowledgeOncePerRise) {
     clear_pipeline();
