@@ -373,6 +373,22 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     return false;
 }
 
+namespace {
+// The fetch left loop `depth` (one of the outer ones) on the word `from`
+// and asked for `to` next: walks on through the loops it leaves there, a
+// step from an outer la to the word after it leaving that loop too (a turn
+// it made back to an outer start was counted in that loop's record, which
+// a flush leaves alone).  Returns the depth the fetch is in at `to`.
+int leave_outer(cycle_flow_signals &f, int depth, uint32_t from, uint32_t to) {
+    while (depth > 0 && depth <= loop_recs_kept) {
+        const cycle_flow_signals::loop_rec &o = loop_top(f, depth);
+        if (from != o.la || to != ((o.la + 1) & 0xffff)) break;
+        depth--;
+    }
+    return depth;
+}
+} // namespace
+
 uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     const cycle_flow_latches &l = ctx->lat.flow;
@@ -393,15 +409,19 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
         if (p[0] != la) continue;
         if (p[1] == t.start) left--;
         if (p[1] == ((la + 1) & 0xffff)) {
-            // On past the loop's last turn: the fetch is out of it.  When
-            // the last word kept is the outer loop's la, the fetch turns
-            // there by that loop's record (a flush leaves the outer
-            // records alone, and the turn it had decided on that word, the
-            // last asked for before the jump's target, was dropped).
-            f.loop_fetch_depth = f.loop_depth - 1;
+            // On past the loop's last turn: the fetch is out of it, and
+            // the words kept after may leave outer loops as well.  When
+            // the last word kept is la of the loop the fetch is then in,
+            // it turns there by that loop's record (a flush leaves the
+            // outer records alone, and the turn it had decided on that
+            // word, the last asked for before the jump's target, was
+            // dropped).
+            int depth = f.loop_depth - 1;
+            if (p[1] == first) depth = leave_outer(f, depth, first, kept);
+            f.loop_fetch_depth = uint8_t(depth);
             f.loop_turn = 0;
-            if (p[1] != kept || f.loop_depth < 2 || f.loop_depth > loop_recs_kept) return after;
-            const cycle_flow_signals::loop_rec &o = loop_top(f, f.loop_depth - 1);
+            if (depth < 1 || depth > loop_recs_kept) return after;
+            const cycle_flow_signals::loop_rec &o = loop_top(f, depth);
             if (kept != o.la) return after;
             if (o.forever || o.left > 1) {
                 f.loop_turn = 1;

@@ -396,6 +396,34 @@ TEST(LoopFamily, UntakenConditionalJumpsWhoseKeptWordsTurnInFull) {
 }
 
 
+// The words a failed conditional jump kept behind it cross an outer loop's
+// last word other than as the last word kept: the first kept word is the
+// outer la (the inner loop left at the jump's own word), or both loops end
+// on one word that the kept words reach or the jump itself ends at.
+TEST(LoopFamily, UntakenConditionalJumpsWhoseKeptWordsCrossAnOuterLaInFull) {
+    const diff_reg carry_clear = {reg_sr, {0x300, 0, 0}};
+    const std::vector<diff_family_case> cases = {
+        {.what = "the jump at the inner la, the first word kept at the outer la",
+         .lines = {"do #2,$47", "do #3,$46", "inc a", "jcs $40", "asl b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops},
+        {.what = "a two-word jump at the inner la, the first word kept at the outer la",
+         .lines = {"do #2,$48", "do #3,$47", "inc a", "jcs >$40", "asl b", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops},
+        {.what = "both loops ending on the first word kept",
+         .lines = {"do #2,$46", "do #3,$46", "jcs $40", "inc a", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2) + 1 + diff_drain_nops},
+        {.what = "both loops ending on the jump's own word",
+         .lines = {"do #2,$46", "do #3,$46", "inc a", "jcs $40", "nop"},
+         .regs = {carry_clear}, .path = 1 + 2 * (1 + 3 * 2) + 1 + diff_drain_nops},
+        {.what = "three loops, the middle la first kept, the outer la last kept",
+         .lines = {"do #2,$4a", "do #2,$49", "do #2,$48", "inc a", "jcs $40", "asl b", "dec b", "nop"},
+         .regs = {carry_clear},
+         .path = 1 + 2 * (1 + 2 * (1 + 2 * 2 + 1) + 1) + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Moves through ssh next to a loop's own pushes and pops: a push right
 // before do, a pop right after the loop ends, sp and the top entry read in
 // the body, and a push and its pop inside the body, the pop landing in the
