@@ -645,7 +645,7 @@ const char *const loop_plain_lines[] = {
 
 // Appends `count` random items at nesting `depth`, the last of them a
 // plain instruction (a loop's last word is never another loop's end or a
-// repeat); returns their completions for one run through them.  With
+// repeat), or with `cond_jumps` now and then a jump never taken; returns their completions for one run through them.  With
 // `stack_moves`, an item may also be a push through ssh, a plain
 // instruction and the pop (never a loop's last).  With `memory_counts`, a
 // repeat or loop may take its count from memory (x:$31-$33 and y:$31-$33
@@ -659,7 +659,18 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
         // (The pop goes into a register no item writes.)
         if (stack_moves && !last && rng.below(3) == 0) kind = 4;
         if (cond_jumps && !last && rng.below(3) == 0) kind = 5;
+        if (cond_jumps && last && rng.below(4) == 0) kind = 6;
         kinds.insert(kind);
+        if (kind == 6) { // the carry cleared, then jcs at la: never taken, its kept words cross la
+            const bool two = rng.below(3) == 0;
+            char line[24];
+            snprintf(line, sizeof line, "jcs %s$%x", two ? ">" : "", unsigned(p.next + 1 + (two ? 2 : 1)));
+            p.lines.push_back("andi #$fe,ccr");
+            p.lines.push_back(line);
+            p.next += two ? 3 : 2;
+            done += 2;
+            continue;
+        }
         if (kind == 5) { // a conditional jump to the word after it: the path is the same taken or not
             static const char *const conds[] = {"jcs", "jcc", "jeq", "jne", "jmi", "jpl"};
             const bool two = rng.below(3) == 0;
@@ -792,10 +803,11 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
 TEST(LoopFamily, RandomLoopProgramsInFull) { run_random_loop_programs(6001, false, 4); }
 
 // The same with conditional jumps to the word after them among the items
-// (one or two words, taken or not as the flags fall, never a loop's last
-// word): a failed one goes on after the words it kept, which may already
-// have turned at an inner or outer la.
-TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop_programs(6004, false, 5, false, true); }
+// (one or two words, taken or not as the flags fall), and as a loop's last
+// word jcs right after the carry is cleared (never taken): a failed one
+// goes on after the words it kept, which may already have turned at an
+// inner or outer la, or left loops there.
+TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop_programs(6004, false, 6, false, true); }
 
 // As above, with pushes through ssh and their pops inside the bodies: the
 // system stack orders them with the loops' own pushes and pops.
