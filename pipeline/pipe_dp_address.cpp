@@ -290,6 +290,11 @@ void program_address(cycle_ctx *ctx) {
         // The end of a loop: back to its start while turns are left.
         uint32_t loop_start = 0;
         if (pipe_loop_fetch_turn(ctx, &loop_start)) set_program_address(ctx, loop_start);
+        // A move into la or lc landed: the words behind it again.
+        if (ctx->sig.flow.loop_end_hz & loop_hz_refetch) {
+            ctx->sig.flow.loop_turn = 0;
+            set_program_address(ctx, pipe_loop_refetch_address(ctx));
+        }
         if (d.t_vfetch || d.t_vsecond) {
             uint32_t &vba = dp_regs(ctx)[reg_vba];
             vba &= ~1u;

@@ -9,6 +9,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stack.h"
 #include <iterator>
@@ -286,6 +287,7 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     // A held half has run its step before, unless no first half ran it
     // (ld_redo): then the word after the do is taken now.
     if (ctx->sig.mcdis1 && !(ctx->ld_untaken & ld_redo)) return;
+    if (entered && (f.loop_end_hz & loop_hz_wait)) f.loop_end_hz |= loop_hz_entered;
     // A loop end owed to a pop of ssh: made in the cycle of the pop, after
     // it (the stack terms of the cycle have the pop).
     if (ctx->loop_end_owed && !ctx->sig.mcdis1) {
@@ -455,6 +457,27 @@ void pipe_loop_fetch_went(cycle_ctx *ctx) {
     f.loop_turn = 0;
 }
 
+uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    const uint32_t *r = dp_regs(ctx);
+    // The first pass of a half carries the refetch of the cycle before on;
+    // the second keeps what the first found.
+    const uint8_t refilled =
+        pipe_first_pass(ctx) ? (f.loop_end_hz & loop_hz_refetch ? loop_hz_refilled : 0) : f.loop_end_hz & loop_hz_refilled;
+    if (!move || !f.loop_depth || !(r[reg_sr] & sr_lf)) return refilled;
+    const uint8_t entered = f.loop_end_hz & loop_hz_entered;
+    if (!write || !entered) return refilled | loop_hz_wait | entered;
+    // The instruction waiting in decode entered once already and counted
+    // the turn the move ended: it ends none when it enters again (nor does
+    // the flush take a turn off the fetch's count for it).
+    f.loop_prev_pc = uint16_t(r[reg_la] + 1);
+    return refilled | loop_hz_wait | loop_hz_refetch | entered;
+}
+
+uint32_t pipe_loop_refetch_address(const cycle_ctx *ctx) {
+    return ctx->lat.flow.dec_pc & 0xffff;
+}
+
 void pipe_loop_lc_written(cycle_ctx *ctx, uint32_t before, uint32_t after) {
     cycle_flow_signals &f = ctx->sig.flow;
     if (!f.loop_depth || f.loop_fetch_depth != f.loop_depth) return;
@@ -465,6 +488,7 @@ void pipe_loop_lc_written(cycle_ctx *ctx, uint32_t before, uint32_t after) {
 
 void pipe_loop_la_written(cycle_ctx *ctx, uint32_t la) {
     cycle_flow_signals &f = ctx->sig.flow;
+    if (f.loop_end_hz & loop_hz_refetch) f.loop_prev_pc = uint16_t(la + 1);
     if (!f.loop_depth || f.loop_fetch_depth != f.loop_depth) return;
     loop_top(f, f.loop_depth).la = uint16_t(la);
 }

@@ -52,6 +52,21 @@ void pipe_loop_fetch_went(cycle_ctx *ctx);
 // the program.
 void pipe_loop_lc_written(cycle_ctx *ctx, uint32_t before, uint32_t after);
 void pipe_loop_la_written(cycle_ctx *ctx, uint32_t la);
+// The loop-move hazard (cycle_flow_signals::loop_end_hz): a move into la
+// or lc is in flight on port 1 (`move`) while a loop runs, and its write
+// lands in this cycle (`write`).  The instruction after the move waits in
+// decode (loop_hz_wait) until the write, and the write's cycle flushes it
+// as a jump's step does and fetches it again (loop_hz_refetch): the fetch
+// decided the turns at la behind the move with the loop's old la and lc.
+// The cycle after the refetch (loop_hz_refilled) flushes the word behind
+// it as a jump's second does; both cycles report as the wait's.  Only an
+// instruction that entered behind the move while it was in flight
+// (loop_hz_entered) is fetched again.
+constexpr uint8_t loop_hz_wait = 1, loop_hz_refetch = 2, loop_hz_refilled = 4, loop_hz_entered = 8;
+uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write);
+// The refetch's program address: the instruction waiting in decode.
+uint32_t pipe_loop_refetch_address(const cycle_ctx *ctx);
+
 // After a pipeline restart at pc: the fetch's record of the loops it is in,
 // from the pipeline's own la, lc, sr and system stack (none when sr's loop
 // flag is clear, or when the top of the stack is not the innermost loop's

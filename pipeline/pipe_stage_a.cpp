@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr uint32_t code_sr = 57, code_la = 62, code_sp = 59, code_sc = 49;
+constexpr uint32_t code_sr = 57, code_la = 62, code_lc = 63, code_sp = 59, code_sc = 49;
 
 uint32_t side_reg(const cycle_ctx *ctx, int reg) {
     const cycle_side *s = cycle_ctx_side(ctx);
@@ -84,6 +84,12 @@ void code_transfers(cycle_ctx *ctx) {
         return (k0 && c0 == code) || (k1 && c1 == code) || (k2 && c2 == code);
     };
     f.ctl_hazard = (at(code_la) && (at(code_sr) || f.loop_end_hz)) || at(code_sp) || at(code_sc);
+    // A move into la or lc while a loop runs: the instruction after it
+    // waits in decode until the write lands, and in the cycle it lands the
+    // words behind the move are fetched again (with the loop as written).
+    const bool loop_wr = f.wr_code_valid && (l.wr_code == code_la || l.wr_code == code_lc);
+    const bool loop_move = at(code_la) || at(code_lc) || loop_wr;
+    f.loop_end_hz = pipe_loop_move_hazard(ctx, loop_move, loop_wr);
     // The interlock of the second half one cycle back.
     f.agu_stall = f.agu_hz_12 || f.agu_hz_1_d;
 }
@@ -194,7 +200,7 @@ void flow_control(cycle_ctx *ctx) {
     // A jump flushes the two words fetched behind it: the one in decode
     // now and, through the pending-jump latch, the next.
     f.jump_step = (cw_m(ctx, cw3("jump")) && (!pipe_vector_jump(ctx) || pipe_vector_due(ctx))) ||
-                  pipe_irq_vector_due(ctx);
+                  pipe_irq_vector_due(ctx) || (f.loop_end_hz & loop_hz_refetch);
     f.flow_jump = f.jump_step || f.pend_jump;
     // A program-relative operand: the second half latches the address of
     // the instruction in decode as the relative base.
@@ -298,7 +304,7 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     // A jump's step moves the fetch on to its target whether or not decode
     // takes the word on pdb (the flush takes that word out): the first step
     // of a call that walks a second one in decode.
-    const bool jump_moves = cw_m(ctx, cw3("jump")) && !fw;
+    const bool jump_moves = (cw_m(ctx, cw3("jump")) || (f.loop_end_hz & loop_hz_refetch)) && !fw;
     f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken || f.cond_fail || jump_moves;
 
     // Pre-decode bits of a new instruction.
@@ -573,6 +579,7 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     if (f.drain_latch && starts) f.drain_hold = 1;
     f.ack_clear = f.drain_hold;
     f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) ||
+                    ((f.loop_end_hz & loop_hz_wait) && (starts || (f.loop_end_hz & loop_hz_entered))) ||
                     (c1 == code_sr && s.code.rc1_ctl && f.squash_cond) || f.drain_hold;
     s.flow_change = flow_term(ctx, f.fall_through);
     s.agu_hold = (f.decode_wait && !s.flow_change) || f.squash;

@@ -2,6 +2,7 @@
 #include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_mem_links.h"
 #include "pipeline/pipe_step.h"
+#include "pipeline/pipe_loop.h"
 
 void pipe_compute_stall(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
@@ -33,6 +34,10 @@ const char *pipe_report_stall(cycle_ctx *ctx) {
     // Every cycle of an interlock reports: the first through the
     // qualifier, the further ones while the started instruction waits.
     if (s.agu_hold && (s.agu_hold_q || s.flow.start_held))
+        word = stall_reason_agu;
+    // The refetch behind a move into la or lc in a loop, and the cycle
+    // after it: the instruction waits on.
+    else if (!s.mcdis1 && (s.flow.loop_end_hz & (loop_hz_refetch | loop_hz_refilled)))
         word = stall_reason_agu;
     else if (s.mcdis1)
         word = !s.cont_ok || s.ext.bus_wait ? stall_reason_cont

@@ -875,17 +875,14 @@ TEST(LoopFamily, MoveIntoLoopRegistersInTheBodyInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
-// Known fault of the pipeline: a move into lc or la less than about five
-// words before la, or at la.  Fast mode counts the turn at la with the old
-// lc and la and then takes the move (lc 1 ends the loop at the next turn's
-// end; la moved to the start makes a loop of one word there).  In the
-// pipeline the move's write lands four cycles after it entered decode, and
-// the fetch has decided the next turn at la from its own copy of the loop
-// by then, so it turns back once more or too early.  Settled: fast mode's
-// order holds; the instruction after such a move waits for its write, and
-// the words fetched with the old la are fetched again (mode 0's own
-// cycles).  Not built yet.
-TEST(LoopFamily, DISABLED_MoveIntoLoopRegistersAtLaInFull) {
+// A move into lc or la at la, or right before it, where the fetch has
+// decided the next turn at la before the write lands: the turn at la is
+// counted with the old lc and la, and the move's value governs from then
+// on (lc 1 ends the loop at the next turn's end; la moved to the start
+// makes a loop of one word there).  The instruction after the move waits
+// for its write and is fetched again.  An inner loop's last turn: the
+// move lands after the loop's end and sets the outer loop's lc.
+TEST(LoopFamily, MoveIntoLoopRegistersAtLaInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "movec into lc at la",
          .lines = {"do #3,$44", "inc a", "movec #1,lc", "dec b", "movec lc,r3"},
@@ -893,6 +890,22 @@ TEST(LoopFamily, DISABLED_MoveIntoLoopRegistersAtLaInFull) {
         {.what = "movec into la at la",
          .lines = {"do #3,$44", "inc a", "movec #$42,la", "dec b", "movec la,r3"},
          .path = 8 + diff_drain_nops},
+        {.what = "movec into lc right before la",
+         .lines = {"do #4,$45", "inc a", "movec #1,lc", "dec b", "asl a", "movec lc,r3"},
+         .path = 1 + 3 + 2 + diff_drain_nops},
+        {.what = "a long immediate into lc at la",
+         .lines = {"do #3,$45", "inc a", "movec #>1,lc", "dec b", "movec lc,r3"},
+         .path = 1 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "lc from memory at la",
+         .lines = {"move #>1,x1", "move x1,x:$31", "do #3,$47", "inc a", "movec x:$31,lc", "dec b",
+                   "movec lc,r3"},
+         .path = 2 + 1 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "lc from a register at la",
+         .lines = {"move #>1,x1", "do #3,$45", "inc a", "movec x1,lc", "dec b", "movec lc,r3"},
+         .path = 1 + 1 + 2 * 2 + 2 + diff_drain_nops},
+        {.what = "an inner loop's la, its last turn setting the outer lc",
+         .lines = {"do #2,$47", "do #3,$46", "inc a", "movec #1,lc", "asl b", "dec b", "movec lc,r3"},
+         .path = 1 + 1 + 2 * 2 + 1 + 2 + diff_drain_nops},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
