@@ -91,39 +91,47 @@ void seq_comb(const viac_m &m) {
     set_b(m, vs_rel_enable, rel_update | bit(B, vs_wadr_wr_d));
 }
 
-// The strobes that follow the butterfly halves: evaluated every clock of a
-// run, apart from the signals above that change only between steps.
-void seq_strobes_comb(const viac_m &m) {
+// The run's events, which change only between steps: the strobes below
+// read them from their words.
+void seq_events_comb(const viac_m &m) {
     const uint32_t *B = m.B;
     const uint32_t eq = bit(B, vs_eq_mode);
     const uint32_t d1 = bit(B, vs_in_wait_d1), d2 = bit(B, vs_in_wait_d2);
-    const uint32_t half = bit(B, vs_bfly_half);
     const uint32_t out_wait = bit(B, vs_out_wait), out_wait_d1 = bit(B, vs_out_wait_d1);
     const uint32_t run_done = bit(B, vs_run_done), run_done_d = bit(B, vs_run_done_d);
 
-    // events and datapath strobes
-    uint32_t in_wait_rise = d1 & !d2, out_wait_rise = out_wait & !out_wait_d1;
-    uint32_t run_end = run_done & !run_done_d;
+    set_b(m, vs_in_wait_rise, d1 & !d2);
+    set_b(m, vs_out_wait_rise, out_wait & !out_wait_d1);
+    set_b(m, vs_run_end, run_done & !run_done_d);
+    set_b(m, vs_wsel_hold, d1 | out_wait | run_done);
+    set_b(m, vs_acs_commit_run, !eq && d1 ? 0 : !(eq & d2) & !out_wait & !run_done);
+    set_b(m, vs_eq_resume, eq & d2 & out_wait_d1 & !out_wait);
+}
+
+// The strobes that follow the butterfly halves: evaluated every clock of a
+// run.
+void seq_strobes_comb(const viac_m &m) {
+    const uint32_t *B = m.B;
+    const uint32_t d1 = bit(B, vs_in_wait_d1), d2 = bit(B, vs_in_wait_d2);
+    const uint32_t half = bit(B, vs_bfly_half);
+    const uint32_t out_wait = bit(B, vs_out_wait), out_wait_d1 = bit(B, vs_out_wait_d1);
+    const uint32_t run_done = bit(B, vs_run_done);
+    const uint32_t in_wait_rise = bit(B, vs_in_wait_rise), out_wait_rise = bit(B, vs_out_wait_rise);
+    const uint32_t run_end = bit(B, vs_run_end);
+
+    // datapath strobes
     uint32_t no_event = !half & !d1 & !run_done & !out_wait;
     uint32_t pm_write = (half & !d2 & !out_wait_d1) | in_wait_rise | run_end | out_wait_rise;
-    set_b(m, vs_in_wait_rise, in_wait_rise);
-    set_b(m, vs_out_wait_rise, out_wait_rise);
-    set_b(m, vs_run_end, run_end);
     set_b(m, vs_no_event, no_event);
     set_b(m, vs_key_addr, !half & !in_wait_rise & !run_end & !out_wait_rise);
-    set_b(m, vs_wsel_hold, d1 | out_wait | run_done);
     set_b(m, vs_pm_write, pm_write);
     set_b(m, vs_pm_read, (no_event & !bit(B, vs_pm_zero)) | bit(B, vs_pmar_next));
 
     const uint32_t rd_vpmarb_d = bit(B, vs_rd_vpmarb_d), pmar_fetch = bit(B, vs_pmar_fetch);
-    uint32_t commit_run = !eq && d1 ? 0 : !(eq & d2) & !out_wait & !run_done;
     uint32_t bfly_first = (B[vs_bfly] & 31) == 0 && bit(B, vs_pm_dsp_bank);
-    uint32_t eq_resume = eq & d2 & out_wait_d1 & !out_wait;
     uint32_t pmar_commit = pmar_fetch & !bit(B, vs_vpmarb_wr_q) & !bit(B, vs_wr_vpmara);
-    set_b(m, vs_acs_commit_run, commit_run);
     set_b(m, vs_bfly_first, bfly_first);
-    set_b(m, vs_eq_resume, eq_resume);
-    set_b(m, vs_acs_commit, commit_run | (bfly_first & eq_resume) |
+    set_b(m, vs_acs_commit, bit(B, vs_acs_commit_run) | (bfly_first & bit(B, vs_eq_resume)) |
                                 (rd_vpmarb_d & bit(B, vs_eq_resume_q) & bfly_first) | pmar_commit);
 
     const uint32_t wede = bit(B, vs_wede), wadr_wr_d = bit(B, vs_wadr_wr_d);

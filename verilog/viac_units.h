@@ -71,11 +71,12 @@ enum viac_unit : uint32_t {
     vu_out_ff = 1u << 28,   // the output handshake and output channel
     vu_dsp_ff = 1u << 29,   // the DSP access
     vu_dmain_ff = 1u << 30, // the DMA input channel
-    vu_all = (1u << 31) - 1,
+    vu_seq_events = 1u << 31, // the sequencer's run events (the strobes read them)
+    vu_all = 0xFFFFFFFFu,
 };
 
 // The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
-constexpr uint32_t viac_comb_key = 0x1a2c0b80u;
+constexpr uint32_t viac_comb_key = 0x1a2c0b81u;
 
 // The units that read each word of blocks B and D.
 struct viac_reader_table {
@@ -107,11 +108,14 @@ inline constexpr reads b_reads[] = {
                   vs_run_done_d, vs_start_cycle, vs_step_done, vs_step_done_d2, vs_vodr_read,
                   vs_vtcr_cap, vs_vtcr_is1, vs_vtcr_zero, vs_wadr_wr_d, vs_wede, vs_wide_last,
                   vs_word_ready, vs_wr_vidr}},
-    {vu_seq_strobes, 22, {vs_bfly, vs_bfly_half, vs_eq_mode, vs_eq_resume_q, vs_in_wait_d1,
-                          vs_in_wait_d2, vs_out_wait, vs_out_wait_d1, vs_pm_dsp_bank, vs_pm_zero,
-                          vs_pmar_fetch, vs_pmar_next, vs_rd_vpmarb_d, vs_rel_init,
-                          vs_rel_update, vs_run_done, vs_run_done_d, vs_start_cycle,
-                          vs_vpmarb_wr_q, vs_wadr_wr_d, vs_wede, vs_wr_vpmara}},
+    {vu_seq_events, 7, {vs_eq_mode, vs_in_wait_d1, vs_in_wait_d2, vs_out_wait, vs_out_wait_d1,
+                        vs_run_done, vs_run_done_d}},
+    {vu_seq_strobes, 25, {vs_bfly, vs_bfly_half, vs_eq_resume_q, vs_in_wait_d1, vs_in_wait_d2,
+                          vs_out_wait, vs_out_wait_d1, vs_pm_dsp_bank, vs_pm_zero, vs_pmar_fetch,
+                          vs_pmar_next, vs_rd_vpmarb_d, vs_rel_init, vs_rel_update, vs_run_done,
+                          vs_start_cycle, vs_vpmarb_wr_q, vs_wadr_wr_d, vs_wede, vs_wr_vpmara,
+                          vs_in_wait_rise, vs_out_wait_rise, vs_run_end, vs_acs_commit_run,
+                          vs_eq_resume}},
     {vu_acs, 24, {vs_acs_sign, vs_aux_in, vs_aux_sub, vs_bm_0, vs_bm_1, vs_eq_mode, vs_par_d1,
                   vs_pm_a, vs_pm_b, vs_pm_dsp_bank, vs_pm_dsp_write, vs_pm_high_acc,
                   vs_pm_load_mode, vs_pm_top, vs_pmar_fetch, vs_rd_vpmarb_d, vs_step_done_d2,
@@ -398,6 +402,7 @@ inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
 void trellis_comb(const viac_m &m);
 void fifo_comb(const viac_m &m);
 void seq_comb(const viac_m &m);
+void seq_events_comb(const viac_m &m);
 void seq_strobes_comb(const viac_m &m);
 void acs_comb(const viac_m &m);
 void rel_comb(const viac_m &m);
@@ -430,13 +435,14 @@ inline void bus_write_strobes(const viac_m &m) {
 inline void bus_read_strobes(const viac_m &m) {
     comb_unit(m, vu_rstrobe, bus_read_strobes_comb);
 }
-constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_strobes | vu_acs | vu_rel |
+constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_events | vu_seq_strobes | vu_acs | vu_rel |
                                   vu_out | vu_dsp | vu_dmain;
 inline void datapath_comb(const viac_m &m) {
     if (!(m.A[va_comb_dirty] & vu_datapath) && viac_quiet_enabled) return;
     comb_unit(m, vu_trellis, trellis_comb);
     comb_unit(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
+    comb_unit(m, vu_seq_events, seq_events_comb);
     comb_unit(m, vu_seq_strobes, seq_strobes_comb);
     comb_unit(m, vu_acs, acs_comb);
     comb_unit(m, vu_rel, rel_comb);

@@ -47,6 +47,7 @@ const unit_row units[] = {
     {"trellis", vu_trellis, trellis_comb},
     {"fifo", vu_fifo, fifo_comb},
     {"sequencer", vu_seq, seq_comb},
+    {"sequencer events", vu_seq_events, seq_events_comb},
     {"sequencer strobes", vu_seq_strobes, seq_strobes_comb},
     {"acs", vu_acs, acs_comb},
     {"reliability", vu_rel, rel_comb},
