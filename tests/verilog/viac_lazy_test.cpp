@@ -266,6 +266,7 @@ TEST(ViacLazy, DecodeUnderRandomTrafficMatchesFullEvaluation) {
             }
         }
         const int cycles = c.k == 5 ? 900 : 1600;
+        bool stale_done = false;
         for (int n = 0; n < cycles; n++) {
             bench_plan p = n < int(plan.size()) ? plan[size_t(n)] : bench_plan{};
             if (n >= int(plan.size()) && rng() % 24 == 0) {
@@ -280,6 +281,20 @@ TEST(ViacLazy, DecodeUnderRandomTrafficMatchesFullEvaluation) {
             }
             if (rng() % 40 == 0) p.t0_hold = 1;
             if (rng() % 40 == 0) p.t1_hold = 1;
+            dev_make_current(0);
+            uint32_t *s = cur_dev_state->reg_blocks[sides[0].job.group];
+            if (n >= int(plan.size()) + 40 + 7 * run && !stale_done &&
+                !viac_quiet_steady(s + viac_state_a, s + viac_state_b)) {
+                // A state whose lazy words another build left (another
+                // key, no unit marked) with outputs of units that build
+                // did not have out of date, in a cycle that is not
+                // replayed: the next edge evaluates every unit.
+                stale_done = true;
+                s[viac_state_a + va_comb_key] = viac_comb_key - 1;
+                s[viac_state_a + va_comb_dirty] = 0;
+                s[viac_state_b + vs_in_wait_rise] ^= 1;
+                s[viac_state_b + vs_eq_resume] ^= 1;
+            }
             for (int d = 0; d < 2; d++) {
                 dev_make_current(d);
                 viac_quiet_enabled = sides[d].lazy;
@@ -287,6 +302,7 @@ TEST(ViacLazy, DecodeUnderRandomTrafficMatchesFullEvaluation) {
                 cur_dev_state->cycle_count++;
             }
             viac_quiet_enabled = true;
+            ASSERT_TRUE(n < cycles - 1 || stale_done);
             dev_make_current(0);
             const uint32_t *a = cur_dev_state->reg_blocks[sides[0].job.group];
             dev_make_current(1);
