@@ -110,6 +110,11 @@ void pipe_write_back(cycle_ctx *ctx) {
     if (!s.sw_b_full) bb &= 0xffff;
     if (s.sw_b_lo_from_x) bb = lo(bb, l.x_data_in);
     if (s.sw_b_hi_from_x) bb = hi(bb, l.x_data_in);
+    // A Y word bound for the X side whose read came in the second half
+    // before: the X data word takes the result in this first half, ahead
+    // of the second half that loads bus B from Y, so bus B takes the word
+    // now (it held the last word that crossed the switch).
+    if (first && s.sw_x_from_res && ctx->sig.port.xfer_y_c) bb = s.sw_b_full ? l.y_data_in : lo(bb, l.y_data_in);
     if (second) {
         if (s.sw_b_lo_from_y) bb = lo(bb, l.y_data_in);
         if (s.sw_b_hi_from_y) bb = hi(bb, l.y_data_in);

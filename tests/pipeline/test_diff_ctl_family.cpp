@@ -598,18 +598,21 @@ TEST(CtlFamily, DISABLED_MovemFromTheLastProgramWordIntoAnAddressRegisterInFull)
     EXPECT_TRUE(r.ok()) << r.text();
 }
 
-// Open: a word moved from memory into a Y peripheral register of
-// dogwood-a that reads 0 ($ffa3 and $ffc4-$fff8 tried), then that
-// register read straight into a data-ALU register: the registers get 0
-// as in fast mode, but the pipeline's own register file gets the word
-// moved in from memory, as a data word ($xxd8b0 shows as $d8b000).  Read
-// on through memory, or written from a register first, it agrees.
-TEST(CtlFamily, DISABLED_MovepFromMemoryIntoAYPeripheralThenReadInFull) {
+// A Y peripheral register read into a data-ALU register: the word crosses
+// the bus switch to the X side, and the register takes the word read, not
+// the last word that crossed the switch (a word moved into a peripheral
+// from memory or a register just before).  The registers tried read 0.
+TEST(CtlFamily, YPeripheralReadIntoADataRegisterTakesTheWordReadInFull) {
     std::vector<diff_family_case> cases = {
         {.what = "y memory to a y peripheral, read into b1",
          .lines = {"move y1,y:(r5)", "movep y:(r5),y:<<$ffe1", "nop", "nop", "movep y:<<$ffe1,b1"}},
-        {.what = "x memory to a y peripheral, read into a1",
+        {.what = "x memory to a y peripheral, read into a1 at once",
          .lines = {"move x1,x:(r0)", "movep x:(r0)-,y:<<$ffe8", "movep y:<<$ffe8,a1"}},
+        {.what = "read into y0 and x0",
+         .lines = {"move y1,y:(r5)", "movep y:(r5),y:<<$ffe1", "nop", "movep y:<<$ffe1,y0", "movep y1,y:<<$ffe8",
+                   "movep y:<<$ffe8,x0"}},
+        {.what = "another peripheral written from memory in between",
+         .lines = {"movep y1,y:<<$ffe1", "move x1,y:(r5)", "movep y:(r5),y:<<$ffe8", "nop", "movep y:<<$ffe1,b1"}},
     };
     for (diff_family_case &c : cases) {
         c.regs.insert(c.regs.begin(), movep_regs.begin(), movep_regs.end());
