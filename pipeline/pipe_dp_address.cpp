@@ -246,8 +246,11 @@ void bus_addresses(cycle_ctx *ctx) {
     // moves' accesses: the pipeline makes those in external memory through
     // its own read and write paths, from and into the data words, so the
     // port takes them as internal ones.  The peripheral space at the top of
-    // X stays outside.
-    const bool x_mem = x_ext && a.x_low && core_mem_classify(space_x, pw.x_agu_addr) == space_xe;
+    // X stays outside; program memory, which a unit's X bus addresses for
+    // movem, has no peripheral space.
+    const bool p_space = cw_m(ctx, cw3("p_space"));
+    const bool x_mem =
+        x_ext && (p_space || (a.x_low && core_mem_classify(space_x, pw.x_agu_addr) == space_xe));
     cycle_port_signals &ps = ctx->sig.port;
     ps.x_dec_a = (x1 || x2) && (!x_ext || x_mem);
     ps.y_dec_a = y1 || y2;
@@ -255,7 +258,6 @@ void bus_addresses(cycle_ctx *ctx) {
     ps.y_ext_in = 0;
     d.x_int_req = (cw_m(ctx, cw1("x_read")) || cw_m(ctx, cw1("x_write")) || x1 || x2) && !x_ext;
     d.y_int_req = (cw_m(ctx, cw1("y_read")) || cw_m(ctx, cw1("y_write")) || y1 || y2) && !y_ext;
-    const bool p_space = cw_m(ctx, cw3("p_space"));
     d.periph_strobe_a = cw_m(ctx, cw1("x_read")) && !a.x_low && !p_space;
     d.periph_strobe_b = cw_m(ctx, cw1("x_write")) && !a.x_low && !p_space;
 }

@@ -583,19 +583,30 @@ TEST(CtlFamily, DISABLED_MovepFromExternalYIntoDataRegistersInFull) {
     EXPECT_TRUE(r.ok()) << r.text();
 }
 
-// Open (pipeline): movem from program memory at $ff80-$ffff into an
-// address-unit register leaves the bus's older word in the pipeline's own
-// register file (m1 = $c3, the movec's word; the registers agree).  Found
-// by hand: p:$ff7f, $c000 and $8000 read right, $ff80, $ffbf, $ffc0,
-// $fffe and $ffff do not (the pipeline takes the read for one of the
-// peripheral space, which P memory has not); the same read into x0 is
-// right.
-TEST(CtlFamily, DISABLED_MovemFromTheLastProgramWordIntoAnAddressRegisterInFull) {
-    const diff_family_case c = {.what = "movem p:-(r6),m1 from r6 0",
-                                .lines = {"movec #$c3,m7", "movem p:-(r6),m1"},
-                                .regs = {{reg_r6, {0, 0, 0}}}};
-    const diff_result r = diff_run("dogwood-a", diff_family_program(c));
-    EXPECT_TRUE(r.ok()) << r.text();
+// movem from program memory at the top addresses ($ff80-$ffff, where X
+// has its peripheral space and P has none) into address-unit and control
+// registers: the register takes the program word, not the word the bus
+// carried before (m1 took $c3, the movec's word).  Each read is written
+// first, so that a stale word shows.
+TEST(CtlFamily, MovemFromTheTopProgramWordsIntoRegistersInFull) {
+    std::vector<diff_family_case> cases;
+    const struct {
+        uint32_t r6;
+        const char *dst;
+    } reads[] = {{0x0, "m1"}, {0xffc0, "r2"}, {0xff81, "n3"}, {0xffbf, "ep"}, {0xfffe, "m1"}, {0x8000, "m1"}};
+    for (const auto &r : reads) {
+        const std::string d = r.dst;
+        char at[16];
+        snprintf(at, sizeof at, "$%04x", r.r6);
+        cases.push_back({.what = "movem p:-(r6)," + d + " from r6 " + at,
+                         .lines = {"movec #$c3,m7", "movem p:-(r6)," + d},
+                         .regs = {{reg_r6, {r.r6, 0, 0}}}});
+        cases.push_back({.what = "written, then movem p:(r6)+," + d + " from r6 " + at,
+                         .lines = {"movem x1,p:-(r6)", "movec #$c3,m7", "movem p:(r6)+," + d},
+                         .regs = {{reg_r6, {r.r6, 0, 0}}, {reg_x1, {0x00a5a5, 0, 0}}}});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // A Y peripheral register read into a data-ALU register: the word crosses
