@@ -208,7 +208,12 @@ void bus_addresses(cycle_ctx *ctx) {
     const bool keep = cw_m(ctx, cw2("addr_keep"));
     if ((x1 || y1) && !keep) w.xab_1 = w.agu1_addr;
     if ((x2 || y2) && !keep) w.xab_2 = w.agu2_addr;
-    const uint32_t addr1 = keep ? w.xab_1 : w.agu1_addr, addr2 = keep ? w.xab_2 : w.agu2_addr;
+    // A short absolute address (below $1000, never the peripheral space)
+    // is unit 1's operand, not its register: the classification below
+    // takes it, as the unit puts it on its bus.
+    const bool short_abs = d.agu1_active && (cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")));
+    const uint32_t addr1 = keep ? w.xab_1 : short_abs ? w.agu1_abs : w.agu1_addr;
+    const uint32_t addr2 = keep ? w.xab_2 : w.agu2_addr;
     if (d.x_ld_1) w.x_addr_bus = w.xab_sel;
     if (d.y_ld_1) w.y_addr_bus = w.yab_sel;
     const cycle_port_signals &p = ctx->sig.port;

@@ -42,6 +42,15 @@ const uint32_t &pipe_pick_stage_word(uint32_t flags, uint32_t state);
 // only with bit 23 set.  A port-1 code conflicts when it names an address
 // register (r, n or m: codes 16-39) of one of those numbers.
 bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu);
+// The instruction in decode forms an address from the register field at
+// bits 8-10 (the address-register interlock tests it): decode words that
+// say so (agu_ea, b2_26), or the first step of movep between a peripheral
+// and memory through an address register, which only the fixed movep rows
+// mark (B2 bit 27, set by no other row).
+inline bool pipe_agu_interlock_use(const cycle_signals &s) {
+    const bool movep_ea = s.dec.cw_b2_27;
+    return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || movep_ea) && s.flow.agu_active;
+}
 // The port-1 code names an address-unit register (codes 0x10-0x27).
 inline bool pipe_code_is_agu(uint32_t code) {
     uint32_t k = code & 0x38;

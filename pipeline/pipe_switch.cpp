@@ -113,8 +113,14 @@ void pipe_write_back(cycle_ctx *ctx) {
     // A Y word bound for the X side whose read came in the second half
     // before: the X data word takes the result in this first half, ahead
     // of the second half that loads bus B from Y, so bus B takes the word
-    // now (it held the last word that crossed the switch).
-    if (first && s.sw_x_from_res && ctx->sig.port.xfer_y_c) bb = s.sw_b_full ? l.y_data_in : lo(bb, l.y_data_in);
+    // now (it held the last word that crossed the switch).  The word is
+    // the read latch's while the data word still carries the read before
+    // it.  When the pins take that earlier word from the result in this
+    // same half (a move into an address register right before), bus B
+    // keeps it, and the X data word takes the Y word directly.
+    const bool y_cross = first && s.sw_x_from_res && ctx->sig.port.xfer_y_c;
+    const uint32_t y_word = ctx->sig.dp.y_rd_late ? ctx->lat.dp.y_rd_data : l.y_data_in;
+    if (y_cross && !s.sw_pins_from_res) bb = s.sw_b_full ? y_word : lo(bb, y_word);
     if (second) {
         if (s.sw_b_lo_from_y) bb = lo(bb, l.y_data_in);
         if (s.sw_b_hi_from_y) bb = hi(bb, l.y_data_in);
@@ -147,7 +153,7 @@ void pipe_write_back(cycle_ctx *ctx) {
 
     // 6-7. The result to its destinations.
     const uint32_t r = w.bfu_result;
-    if (s.sw_x_from_res) l.x_data_in = r;
+    if (s.sw_x_from_res) l.x_data_in = y_cross && s.sw_pins_from_res ? y_word : r;
     if (s.sw_y_from_res) l.y_data_in = r;
     if (first) {
         if (s.sw_p_from_res) l.dec.pdb = r;

@@ -569,18 +569,26 @@ TEST(CtlFamily, MovepBetweenPeripheralAndMemoryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open (pipeline): on dogwood-c, Y $ff80-$ffbf is external memory, not a
-// peripheral.  movep from there into a data-ALU register takes the word of
-// the read before (the port's access of the g route carries an older
-// address); into an address register it takes its own.  A nop between
-// the reads changes nothing.
-TEST(CtlFamily, DISABLED_MovepFromExternalYIntoDataRegistersInFull) {
-    const diff_family_case c = {
-        .what = "reads of external Y into data-ALU registers",
-        .lines = {"movep x1,y:<<$ffa3", "movep y1,y:<<$ffbf", "movep b,y:<<$ff80", "nop", "nop", "nop",
-                  "movep y:<<$ffa3,r2", "movep y:<<$ffbf,a1", "nop", "movep y:<<$ff80,x0"}};
-    const diff_result r = diff_run("dogwood-c", diff_family_program(c));
-    EXPECT_TRUE(r.ok()) << r.text();
+// On dogwood-c, Y $ff80-$ffbf is external memory, not a peripheral.  movep
+// from there into a data-ALU register crosses the bus switch to the X
+// side: right behind a read into an address register, whose word the
+// pins take from the switch in the same half, the data register takes its
+// own word (it took the one before), also when that word still waits in
+// the read latch.
+TEST(CtlFamily, MovepFromExternalYIntoDataRegistersInFull) {
+    const std::vector<std::string> writes = {"movep x1,y:<<$ffa3", "movep y1,y:<<$ffbf", "movep b,y:<<$ff80",
+                                             "nop", "nop", "nop"};
+    const std::vector<std::vector<std::string>> reads = {
+        {"movep y:<<$ffa3,r2", "movep y:<<$ffbf,a1", "nop", "movep y:<<$ff80,x0"},
+        {"movep y:<<$ffa3,n2", "movep y:<<$ffbf,y0", "movep y:<<$ff80,b1"},
+        {"movep y:<<$ffa3,x1", "movep y:<<$ffbf,m3", "movep y:<<$ff80,a0"},
+    };
+    for (const std::vector<std::string> &r : reads) {
+        diff_family_case c = {.what = "reads of external Y from " + r[0], .lines = writes};
+        c.lines.insert(c.lines.end(), r.begin(), r.end());
+        const diff_result res = diff_run("dogwood-c", diff_family_program(c));
+        EXPECT_TRUE(res.ok()) << c.what << "\n" << res.text();
+    }
 }
 
 // movem from program memory at the top addresses ($ff80-$ffff, where X
@@ -630,6 +638,50 @@ TEST(CtlFamily, YPeripheralReadIntoADataRegisterTakesTheWordReadInFull) {
         c.needs_models = true;
     }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// movep between a peripheral and memory through an address register
+// right behind a write of that register's r, n or m register: the
+// memory access and the update take the new word (the update of r2 took
+// the old m2, linear where m2 asked for a modulo).
+TEST(CtlFamily, MovepBehindAWriteOfItsAddressRegistersInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "m2 then peripheral to x:(r2)-", .lines = {"move #$6c,m2", "movep x:<<$ff85,x:(r2)-"}},
+        {.what = "m2, nop, then peripheral to y:(r2)+", .lines = {"move #$6c,m2", "nop", "movep y:<<$ffe1,y:(r2)+"},
+         .regs = {{reg_r2, {0x6c, 0, 0}}}},
+        {.what = "m6 then x:(r6)+n6 to a peripheral", .lines = {"move #$7,m6", "movep x:(r6)+n6,x:<<$ff85"},
+         .regs = {{reg_r6, {0x5, 0, 0}}, {reg_n6, {0x4, 0, 0}}}},
+        {.what = "r1 then peripheral to x:(r1)", .lines = {"move #$33,r1", "movep x:<<$ff85,x:(r1)", "move x:$33,a1"}},
+        {.what = "n5 then y:(r5)-n5 to a peripheral", .lines = {"move #$3,n5", "movep y:(r5)-n5,y:<<$ffe1"},
+         .regs = {{reg_r5, {0x30, 0, 0}}}},
+    };
+    std::vector<diff_family_case> all = cases;
+    for (diff_family_case &c : all) c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(all, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A store at a short absolute address right behind an access of the
+// peripheral space through an address register: the store's address is
+// its own operand, so it goes to memory like any other (the store of m1
+// went the peripheral way and wrote the bus's old word).
+TEST(CtlFamily, AbsoluteStoreBehindAPeripheralAccessInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "after a read through -(r3)", .lines = {"move x:-(r3),x0", "nop", "move m1,x:<$4"},
+         .regs = {{reg_r3, {0xffe5, 0, 0}}}},
+        {.what = "after a read into an address register", .lines = {"move x:-(r3),m2", "nop", "move m1,x:<$4"},
+         .regs = {{reg_r3, {0, 0, 0}}}},
+        {.what = "after a read through (r4)", .lines = {"move x:(r4),x0", "move m1,x:<$4", "move n1,x:<$5"},
+         .regs = {{reg_r4, {0xffe4, 0, 0}}, {reg_n1, {0x77, 0, 0}}}},
+        {.what = "after a write through (r4)+", .lines = {"move x0,x:(r4)+", "nop", "movec m1,x:<$6", "move x:<$6,b1"},
+         .regs = {{reg_r4, {0xffe4, 0, 0}}}},
+        {.what = "y after a y read", .lines = {"move y:-(r3),x0", "nop", "move m1,y:<$4"},
+         .regs = {{reg_r3, {0xffe9, 0, 0}}}},
+    };
+    std::vector<diff_family_case> all = cases;
+    for (diff_family_case &c : all) c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(all, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
@@ -721,36 +773,18 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // its every-register corpus; an extension word is an address in $100-$1ff
 // (below the program and its data for movem), or an immediate.
 //
-// Open: with movep between peripherals and memory in the draw, 4
-// programs differ on dogwood-a, -p and -g (12 runs of about 240).  Shrunk:
-//   - a peripheral register read through an address register into an
-//     address register right before a move out of one ($05fb27 $053f64;
-//     directed, move x:(r3),m7 then move m4,y:<$3f with r3 $ffe4, on the
-//     types with peripherals): the bus switch takes the read's word from
-//     the pins, where the second move has put m4's word, and m7 takes it;
-//     the absolute form move x:$ffe4,m7 passes.  The read through the
-//     address register reads the peripheral into the X data latch in the
-//     second half whose bus switch takes the pins (the port's xdec_mid
-//     term); the word never reaches the pins, so the take gets whatever
-//     the bus carries: m4's word, driven by the move out earlier in that
-//     same half (alone, the bus's old word: it matched where the
-//     registers tried, $ffe0 and $ffe4 of dogwood-a, read 0; a register
-//     that reads another word through an address register is untried).
-//     movep from such a register ($ffe4) into memory meets the same: the
-//     write takes the bus's old word, which fast mode reads as 0
-//     ($05c3e7 $07fea1 $000000 $085aa4: x:$0 gets $c3);
-//   - movem p:-(r6),m1 right after movec #$c3,m7 ($05c3e7 $07fea1): the
-//     pipeline's own register file gets m1 = $c3 (the registers agree);
-//   - lua, lra and movem into y1 and its neighbours ($045616 $07253b
-//     $041d41 $04f907 $046658): the pipeline's own y1 differs;
-//   - two programs with movec and a register movep ($05017a ... $07b931:
-//     x:$ffff written $10, fast mode 0; $05ae22 ... $053e71: the
-//     pipeline's own b1).
-TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
+// Open: another seed (DSP_FUZZ_SEED=7) still finds a read of the top of
+// X through -(Rn) from 0 into an address register right behind lra
+// ($059ff1 $05fd21 $054420 $044b42 $00010a $05fe22 $05d4e3: move
+// x:-(r6),m2; the bare core reads the bus's last word, lra's, where fast
+// mode reads 0, and the pipeline's own m2 takes it on the other types).
+TEST(CtlFamily, RandomProgramsInFull) {
     fuzz_rng rng(fuzz_seed(5801));
     const int iterations = fuzz_iterations(16);
     const atlas_family &f = ctl_family();
-    const auto movep_form = [](int c) { return c == 178 || c == 179 || c == 67 || c == 65 || c == 176 || c == 177; };
+    const auto movep_form = [](int c) {
+        return c == 178 || c == 179 || c == 67 || c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
+    };
     const auto left_out = [&](uint32_t w) {
         if (!diff_family_legal(w, 0x100) || (f.reserved && f.reserved(w)) || !pipe_atlas_family_of(w)) return true;
         if (core_insn_check(w, 0, 0, 0) == insn_check_undefined) return true;
@@ -784,6 +818,8 @@ TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
         else if (cls == 65) words = diff_family_class_words(cls, 0x0003f, 0x00024);
         else if (cls == 176) words = diff_family_class_words(cls, 0x0003f, 0x00005);
         else if (cls == 177) words = diff_family_class_words(cls, 0x0003f, 0x00023);
+        else if (cls == 66) words = diff_family_class_words(cls, 0x0003f, 0x00024);
+        else if (cls == 180) words = diff_family_class_words(cls, 0x0003f, 0x00003);
         else words = diff_family_class_words(cls);
         for (uint32_t w : words)
             if (!(w & 0xf00000) && !left_out(w)) pool[cls].push_back(w);
@@ -808,3 +844,4 @@ TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
 
 } // namespace
 
+#include "asm/dis.h"
