@@ -78,7 +78,8 @@ constexpr int16_t ctl_classes[] = {
 // address register in every mode but 6, for a long absolute address in
 // both directions and for an immediate written into the peripheral
 // register.  With P memory its rows are designed for an address register
-// in every mode but 6 at $ffc0-$ffff, in modes 0-4 at $ff80-$ffbf.
+// in every mode but 6 at $ffc0-$ffff, in modes 0-4 at $ff80-$ffbf, and for
+// a long absolute address in both ranges.
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
@@ -90,8 +91,8 @@ bool movep_memory_designed(uint32_t word) {
     const uint32_t field = (word >> 8) & 0x3f;
     const uint32_t mode = (word >> 11) & 7;
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 66) return mode != 6;  // P memory at $ffc0-$ffff: every mode but 6
-    if (c == 180) return mode < 5;  // at $ff80-$ffbf: modes 0-4
+    if (c == 66) return mode != 6 || field == movep_field_long; // P memory at $ffc0-$ffff
+    if (c == 180) return mode < 5 || field == movep_field_long;  // at $ff80-$ffbf
     return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 
@@ -127,8 +128,10 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
             return;
         }
         const bool ext = field == movep_field_long;
-        atlas_access from = pipe_atlas_access_of(d.move_operand[0], ext && (word & 0x8000));
-        atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext && !(word & 0x8000));
+        const insn_class c = core_insn_class(word & 0xffffff);
+        const bool memory_first = word & (c == 180 ? 0x4000 : 0x8000); // bit 14 at $ff80-$ffbf with P
+        atlas_access from = pipe_atlas_access_of(d.move_operand[0], ext && memory_first);
+        atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext && !memory_first);
         to.write = 1;
         sum.access = {from, to};
         const auto key = [](const atlas_access &a) {
@@ -136,7 +139,6 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         };
         if (key(to) < key(from)) std::swap(sum.access[0], sum.access[1]);
         const bool address_step = ((word >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
-        const insn_class c = core_insn_class(word & 0xffffff);
         const bool p_memory = c == 66 || c == 180;
         sum.steps = (ext || address_step || p_memory) ? 3 : 2;
         return;

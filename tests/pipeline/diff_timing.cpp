@@ -26,7 +26,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "program words",   .forced_by = "one fetch per word: the count is at least the words"},
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
-    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
+    {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion, at a long address as with X or Y memory there; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
     {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
@@ -84,6 +84,12 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     // completion), peripheral first ending after an empty third.
     // Through (Rn+Nn) or -(Rn) ($ffc0-$ffff) the first step is an address
     // step in both directions (peripheral first reads beside it).
+    // At a long address the steps of X or Y memory there (one more than
+    // the words, memory first showing the word's step before the
+    // completion).
+    const bool p_memory = c1 == 66 || c1 == 180;
+    const bool p_memory_first = w1 & (c1 == 180 ? 0x4000 : 0x8000);
+    if (p_memory && field == 0x30) return p_memory_first ? address_step{1, 1} : address_step{0, 1};
     if (c1 == 66) return ((w1 & 0x8000) || two_step) ? address_step{1, 2} : address_step{0, 2};
     if (c1 == 180) return (w1 & 0x4000) ? address_step{1, 2} : address_step{0, 2};
     if (ea_memory) return {0, 1};

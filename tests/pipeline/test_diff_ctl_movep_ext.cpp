@@ -1,8 +1,9 @@
 // The cycle model against fast mode on movep with an extension word (an
 // immediate into a peripheral register, the usual set-up of a peripheral,
 // and a peripheral register and X or Y memory at a long absolute address
-// in both directions, memory through (Rn+Nn) and -(Rn) in both directions), the peripherals of
-// X and Y at $ffc0-$ffff and at $ff80-$ffbf.
+// in both directions, memory through (Rn+Nn) and -(Rn) in both directions,
+// program memory through an address register and at a long address), the
+// peripherals of X and Y at $ffc0-$ffff and at $ff80-$ffbf.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,6 +165,31 @@ TEST(CtlMovepExt, PeripheralAndProgramMemoryInFull) {
     for (diff_family_case &c : cases)
         c.regs.insert(c.regs.end(), p_regs.begin(), p_regs.end());
     const std::vector<std::string> bad = run_cases(cases);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A peripheral register of X or Y (both ranges) and program memory at a
+// long absolute address, both directions: the word read back from program
+// memory by movem and from the peripheral register by the very next
+// instruction, back to back with the other direction and with the forms
+// through an address register.
+TEST(CtlMovepExt, PeripheralAndProgramMemoryAtALongAddressInFull) {
+    const std::vector<std::string> bad = run_cases({
+        {.what = "x and y peripherals into p:$1234 and p:$40, read back at once",
+         .lines = {"movep x1,x:<<$ffe0", "movep x:<<$ffe0,p:$1234", "movem p:$1234,a1", "movep y1,y:<<$ffe1",
+                   "movep y:<<$ffe1,p:$40", "movem p:$40,b1"}},
+        {.what = "p:$1234 into x and y peripherals, read at once",
+         .lines = {"movem x1,p:$1234", "movem y1,p:$41", "movep p:$1234,x:<<$ffe4", "movep x:<<$ffe4,a1",
+                   "movep p:$41,y:<<$ffe8", "movep y:<<$ffe8,x:$41", "move x:$41,b1"}},
+        {.what = "the $ff80-$ffbf range, x and y, both directions",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,p:$1235", "movem p:$1235,a1", "movem y1,p:$42",
+                   "movep p:$42,y:<<$ffa3", "movep y:<<$ffa3,x:$42", "move x:$42,b1", "movep p:$1235,x:<<$ff9f",
+                   "movep x:<<$ff9f,a0"}},
+        {.what = "back to back with the other direction and an address register",
+         .lines = {"movep x1,x:<<$ffc4", "movep x:<<$ffc4,p:$50", "movep p:$50,x:<<$ff85", "movep x:<<$ff85,p:(r0)+",
+                   "movep p:(r0),y:<<$ffa3", "movep y:<<$ffa3,p:$51", "movem p:$51,b1", "movem p:$20,a1",
+                   "move r0,x0"}},
+    });
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
