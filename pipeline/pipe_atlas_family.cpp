@@ -78,8 +78,7 @@ constexpr int16_t ctl_classes[] = {
 // address register in every mode but 6, for a long absolute address in
 // both directions and for an immediate written into the peripheral
 // register.  With P memory its rows are designed for an address register
-// in every mode but 6 at $ffc0-$ffff, in modes 0-4 at $ff80-$ffbf, and for
-// a long absolute address in both ranges.
+// in every mode but 6 and for a long absolute address, in both ranges.
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
@@ -92,7 +91,7 @@ bool movep_memory_designed(uint32_t word) {
     const uint32_t mode = (word >> 11) & 7;
     const insn_class c = core_insn_class(word & 0xffffff);
     if (c == 66) return mode != 6 || field == movep_field_long; // P memory at $ffc0-$ffff
-    if (c == 180) return mode < 5 || field == movep_field_long;  // at $ff80-$ffbf
+    if (c == 180) return mode != 6 || field == movep_field_long; // at $ff80-$ffbf
     return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
 }
 

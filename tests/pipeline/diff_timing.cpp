@@ -82,7 +82,7 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     // access in the second: memory first (bit 15 at $ffc0-$ffff, bit 14 at
     // $ff80-$ffbf) after an empty address step (shown before the
     // completion), peripheral first ending after an empty third.
-    // Through (Rn+Nn) or -(Rn) ($ffc0-$ffff) the first step is an address
+    // Through (Rn+Nn) or -(Rn) (both ranges) the first step is an address
     // step in both directions (peripheral first reads beside it).
     // At a long address the steps of X or Y memory there (one more than
     // the words, memory first showing the word's step before the
@@ -91,7 +91,7 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     const bool p_memory_first = w1 & (c1 == 180 ? 0x4000 : 0x8000);
     if (p_memory && field == 0x30) return p_memory_first ? address_step{1, 1} : address_step{0, 1};
     if (c1 == 66) return ((w1 & 0x8000) || two_step) ? address_step{1, 2} : address_step{0, 2};
-    if (c1 == 180) return (w1 & 0x4000) ? address_step{1, 2} : address_step{0, 2};
+    if (c1 == 180) return ((w1 & 0x4000) || two_step) ? address_step{1, 2} : address_step{0, 2};
     if (ea_memory) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)

@@ -161,6 +161,14 @@ TEST(CtlMovepExt, PeripheralAndProgramMemoryInFull) {
         {.what = "the $ff80-$ffbf range back to back",
          .lines = {"movep y1,y:<<$ffbf", "movep y:<<$ffbf,p:(r4)", "movep p:(r4),x:<<$ff9f", "movep x:<<$ff9f,a1",
                    "movep p:(r4)+,y:<<$ff80", "movep y:<<$ff80,x:$41", "move x:$41,b1"}},
+        {.what = "(r0+n0) and -(r4) at $ff80-$ffbf, both directions",
+         .lines = {"movep x1,x:<<$ff85", "movep x:<<$ff85,p:(r0+n0)", "movem p:$122,a1", "movem y1,p:$13f",
+                   "movep p:-(r4),y:<<$ffa3", "movep y:<<$ffa3,x:$42", "move x:$42,b1", "move r4,y0"},
+         .regs = {{reg_n0, {2, 0, 0}}}},
+        {.what = "-(r0) and (r4+n4) at $ff80-$ffbf, back to back",
+         .lines = {"movep y1,y:<<$ffbf", "movep y:<<$ffbf,p:-(r0)", "movep p:(r0),x:<<$ff9f", "movep x:<<$ff9f,a1",
+                   "movep x:<<$ff9f,p:(r4+n4)", "movep p:(r4+n4),x:<<$ff80", "movep x:<<$ff80,b1",
+                   "move r0,x0"}},
     };
     for (diff_family_case &c : cases)
         c.regs.insert(c.regs.end(), p_regs.begin(), p_regs.end());
