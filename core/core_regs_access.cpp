@@ -215,7 +215,12 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
 void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     cycle_ctx *c = core_cur.ctx;
     const bool stopped = pipe_stop_state(c) || c->sig.wait_state;
-    if (reg == reg_pc || (shadow && int32_t(c->edit_holdoff) > 0) || stopped || c->sig.edit_lock) {
+    // The hold-off after a restart and the edit lock are the pipeline's:
+    // the instruction-level step of fast mode has no instructions in
+    // flight, and a restart there would drop the step's own state (a fast
+    // interrupt between its two words went on past them).
+    const bool closed = !sim_runs_fast(core_cur.sim) && ((shadow && int32_t(c->edit_holdoff) > 0) || c->sig.edit_lock);
+    if (reg == reg_pc || closed || stopped) {
         core_resync_cycle_model();
     } else if (shadow) {
         c->edits_pending = 1;

@@ -27,9 +27,11 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/pipe_regs_services.h"
+#include "core/status_layout.h"
 #include "kernel/device.h"
 #include "pipeline/phase_ring.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_rollback.h"
 
@@ -131,14 +133,20 @@ const char *reg_name(uint32_t reg) {
     return "?";
 }
 
-// The registers an edit writes straight into the drained pipeline's
-// register file: the data and address registers, which nothing but the
-// instructions themselves keeps a copy of.
-bool drained_write_reg(uint32_t reg) {
+// The data and address registers, which nothing but the instructions
+// themselves keeps a copy of.
+bool data_address_reg(uint32_t reg) {
     return (reg >= reg_a0 && reg <= reg_a2) || (reg >= reg_b0 && reg <= reg_b2) ||
            (reg >= reg_m0 && reg <= reg_m7) || (reg >= reg_n0 && reg <= reg_n7) ||
            (reg >= reg_r0 && reg <= reg_r7) || (reg >= reg_x0 && reg <= reg_x1) ||
            (reg >= reg_y0 && reg <= reg_y1);
+}
+
+// The registers an edit writes straight into the drained pipeline's
+// register file: every register with a register-write opcode, and the
+// top entry of the system stack.
+bool drained_write_reg(uint32_t reg) {
+    return pipe_reg_write_opcode(reg) > 3 || reg == reg_ssh || reg == reg_ssl;
 }
 
 bool only_drained_writes(const reg_edit *slots) {
@@ -148,7 +156,76 @@ bool only_drained_writes(const reg_edit *slots) {
             if (!drained_write_reg(reg)) return false;
             any = true;
         }
+    // sp with an entry at the top: the order of the two at the boundary
+    // is not kept, and names the entry the other writes.
+    if ((slots[reg_ssh].pending || slots[reg_ssl].pending) && slots[reg_sp].pending) return false;
     return any;
+}
+
+constexpr uint32_t sr_loop_flag = 0x8000; // the same bit in both layouts of sr
+
+// Whether the drained pipeline can take the edits of the loop and stack
+// registers as they stand.  The fetch runs ahead of decode, and its record
+// of the loops decided the turns of the words it fetched from the
+// registers as they were; the edit must not change what it decided:
+//   - sr's loop flag, sp, ssh and ssl change the loops only while none
+//     runs (the loop's end pops its entries from the top of the stack);
+//   - la and lc move a loop's end or turns only while the fetch has made
+//     no turn or exit the decode has not reached (it is in the loops
+//     decode is in, and neither the old nor the new la lies among the
+//     words it fetched past the held instruction), and lc counts no
+//     repeat under way.
+bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit *slots, uint32_t pc) {
+    const cycle_flow_signals &f = c->sig.flow;
+    const bool loops = f.loop_depth || f.loop_fetch_depth || (side->regs[reg_sr] & sr_loop_flag);
+    if (slots[reg_sr].pending && ((slots[reg_sr].value ^ side->regs[reg_sr]) & sr_loop_flag) && loops)
+        return false;
+    if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops) return false;
+    if (!slots[reg_la].pending && !slots[reg_lc].pending) return true;
+    if (slots[reg_lc].pending && (c->rep_active || f.rep_armed || f.rep_run)) return false;
+    if (!f.loop_depth && !f.loop_fetch_depth) return true;
+    if (f.loop_fetch_depth != f.loop_depth || f.loop_turn) return false;
+    const uint32_t ahead = (c->lat.fetch_next_pc - pc) & 0xffff;
+    if (ahead > 8) return false;
+    auto fetched = [&](uint32_t at) { return ((at - pc) & 0xffff) < ahead; };
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[(f.loop_depth - 1) & 7];
+    if (fetched(t.la) || fetched(side->regs[reg_la] & 0xffff)) return false;
+    return !slots[reg_la].pending || !fetched(slots[reg_la].value & 0xffff);
+}
+
+// An edited register into the drained pipeline's register file, in its
+// layout there, with the copies the pipeline keeps of it.
+void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32_t reg, uint32_t v) {
+    uint32_t *r = side->regs;
+    switch (reg) {
+    case reg_sr: v = core_sr_to_csim(v); break;
+    case reg_omr: v = core_omr_to_csim(v); break;
+    case reg_la: pipe_loop_la_written(c, v & 0xffff); break;
+    case reg_lc:
+        pipe_loop_lc_written(c, r[reg_lc], v);
+        if (v != 1) c->sig.dp.lc_is_one = 0;
+        break;
+    case reg_ssh:
+    case reg_ssl: {
+        // The debugger wrote the entry at the top as the core showed it.
+        const uint32_t k = live.regs[reg_sp] & 15;
+        (reg == reg_ssh ? side->ssh_stack : side->ssl_stack)[k] = (reg == reg_ssh ? live.ssh_stack : live.ssl_stack)[k];
+        return;
+    }
+    default: break;
+    }
+    r[reg] = v & core_reg_write_mask(reg);
+    if (reg == reg_a2) c->sig.a2_sign = r[reg_a2] & 0x80;
+    if (reg == reg_b2) c->sig.b2_sign = r[reg_b2] & 0x80;
+    if (reg == reg_sp || reg == reg_sc || reg == reg_omr) {
+        c->lat.sp_copy = r[reg_sp];
+        for (uint32_t &sc : c->lat.sc_copy)
+            sc = r[reg_sc];
+        c->sig.stk_sen = (r[reg_omr] >> 20) & 1;
+        c->sig.stk_eun = (r[reg_omr] >> 17) & 1;
+        c->sig.stk_eov = (r[reg_omr] >> 18) & 1;
+        c->sig.stk_se = (r[reg_sp] >> 4) & 1;
+    }
 }
 
 // Cycles the drained pipeline runs on after the re-run came back to the
@@ -189,8 +266,14 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
             c->sig.rb_req_rerun = 1;
             asked = true;
         }
+        const bool held = c->sig.flow.drain_hold;
         if (!run_one(r)) break;
         if (pipe_event_misses() != misses) r.failed = true;
+        // The bit unit takes the bit number of an instruction as it enters
+        // decode only while no bit operation ahead holds it for its
+        // read-modify-write; held there from its entry, the instruction
+        // would later modify its word with the number of the one ahead.
+        if (!held && c->sig.flow.drain_hold && c->sig.port.bop_num_hold_in) r.failed = true;
         // Back at the boundary's cycle: what follows has not run before.
         // The writes of the instructions ahead land from now on, as they
         // would have after the boundary; reads are the pipeline's own
@@ -217,10 +300,15 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
         r.failed = true;
         return;
     }
+    if (!loops_take_edits(c, side, slots, pc)) {
+        r.failed = true;
+        return;
+    }
     for (uint32_t reg = 0; reg < uint32_t(cycle_edit_count); reg++)
-        if (slots[reg].pending) side->regs[reg] = c->regs[reg];
-    c->sig.a2_sign = side->regs[reg_a2] & 0x80;
-    c->sig.b2_sign = side->regs[reg_b2] & 0x80;
+        if (slots[reg].pending) {
+            // The data and address registers as the core's file took them.
+            write_drained(c, side, live, reg, data_address_reg(reg) ? c->regs[reg] : slots[reg].value);
+        }
     c->sig.flow.drain_hold = 0;
     c->sig.flow.drain_latch = 0;
     c->sig.drain_busy = 0;

@@ -729,4 +729,98 @@ TEST(EditFamily, EditWhileTheCoreWaitsOrStopsInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Edits of the control registers go through the drained pipeline too:
+// each written in the pipeline's own layout (sr and omr), with the copies
+// the pipeline keeps (the loops' records of la and lc, sp and sc for the
+// stack); read back by the next instructions.  None restarts the pipeline.
+TEST(EditFamily, ControlRegisterEditsTakeNoRestartInFull) {
+    const edited_reg control[] = {
+        {reg_sr, "sr", {0x308}}, {reg_omr, "omr", {0x302}}, {reg_sp, "sp", {3}},   {reg_sc, "sc", {5}},
+        {reg_sz, "sz", {0x123}}, {reg_ep, "ep", {0xabcd}},  {reg_vba, "vba", {0x1200}}, {reg_la, "la", {0x456}},
+        {reg_lc, "lc", {0x789}},
+    };
+    std::vector<diff_family_case> cases;
+    for (const edited_reg &e : control)
+        for (int after : {3, 5, 7}) {
+            std::vector<std::string> lines = busy_lines;
+            lines.insert(lines.begin() + after, std::string("movec ") + e.name + ",y:(r5)+");
+            cases.push_back({.what = std::string(e.name) + " after " + std::to_string(after),
+                             .lines = lines,
+                             .edits = {edit(after, e.reg, e.value[0])}});
+        }
+    cases.push_back({.what = "sr, omr, sp, lc and r0 together",
+                     .lines = busy_lines,
+                     .edits = {edit(4, reg_sr, 0x301), edit(4, reg_omr, 0x300), edit(4, reg_sp, 2),
+                               edit(4, reg_lc, 9), edit(4, reg_r0, 0x44)}});
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
+}
+
+// la and lc edited inside the filter's loop: a new count or end is taken
+// by the loop's next turns (through the pipeline where the fetch has not
+// decided a turn on the old values yet, by the restart otherwise).
+TEST(EditFamily, LoopRegistersEditedInsideALoopInFull) {
+    std::vector<diff_family_case> cases;
+    for (int after : {3, 8, 12, 27}) {
+        cases.push_back({.what = "lc to 1 after " + std::to_string(after), .lines = filter, .path = filter_path,
+                         .edits = {edit(after, reg_lc, 1)}});
+        cases.push_back({.what = "lc to 3 after " + std::to_string(after), .lines = filter, .path = filter_path,
+                         .edits = {edit(after, reg_lc, 3)}});
+        cases.push_back({.what = "la to the repeat after " + std::to_string(after), .lines = filter,
+                         .path = filter_path, .edits = {edit(after, reg_la, 0x45)}});
+        cases.push_back({.what = "sr keeping the loop flag after " + std::to_string(after), .lines = filter,
+                         .path = filter_path, .edits = {edit(after, reg_sr, 0x8301)}});
+    }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Found by the random edits once ep joined the drained registers: an
+// instruction held in decode right behind a bit operation on memory
+// modified its word with the bit number and operation of the one ahead
+// (the bit unit takes them only while that one's read-modify-write does
+// not hold it).  Such an edit takes the restart.
+TEST(EditFamily, EditRightBehindABitOperationInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "behind btst", .lines = {"nop", "btst #$e,x:(r7)-", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
+         .edits = {edit(2, reg_r2, 5)}},
+        {.what = "behind bset", .lines = {"nop", "bset #$3,x:(r7)-", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
+         .edits = {edit(2, reg_ep, 5)}},
+        {.what = "behind nop", .lines = {"nop", "nop", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
+         .edits = {edit(2, reg_r2, 5)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Fast mode: an edit between the two words of a fast interrupt restarted
+// the cycle model from the registers (its hold-off after the interrupt's
+// entry), which dropped the step's interrupt state: fast mode ran on past
+// the vector's two words into the table.  The step takes such edits as
+// any other now, and the pipeline's drain returns to the program as well.
+TEST(EditFamily, EditBetweenTheWordsOfAFastInterruptInFull) {
+    std::vector<std::string> bad;
+    const std::vector<std::vector<diff_edit>> edit_sets = {
+        {edit(5, reg_r0, 0x74)}, {edit(5, reg_lc, 0xcd1d)}, {edit(5, reg_lc, 0xcd1d), edit(5, reg_r0, 0x74)}};
+    for (const std::vector<diff_edit> &edits : edit_sets)
+        for (const char *type : {"dogwood-a", "dogwood-g"}) {
+            diff_program p;
+            p.lines = {"mac x0,y0,b", "move #$7,n0", "move a1,x:(r0)+", "move #$7,n0", "tfr a,b y:(r0)+,x0",
+                       "nop",         "move #$7,n0", "nop",             "nop",         "nop",
+                       "nop"};
+            p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+            p.path = 11 + 2 + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                      diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+            p.edits = edits;
+            const diff_result d = diff_run(type, p);
+            const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
+            if (!d.ok() || !entered) bad.push_back(std::string(type) + edits_text(edits) + "\n" + d.text());
+        }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 } // namespace
