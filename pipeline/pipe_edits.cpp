@@ -26,6 +26,9 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/insn_decode.h"
+#include "core/insn_kind.h"
+#include "kernel/mem_methods.h"
 #include "core/pipe_regs_services.h"
 #include "core/status_layout.h"
 #include "kernel/device.h"
@@ -164,6 +167,17 @@ bool only_drained_writes(const reg_edit *slots) {
 
 constexpr uint32_t sr_loop_flag = 0x8000; // the same bit in both layouts of sr
 
+// Whether the word at p:addr starts a loop instruction (rep, do, dor, enddo).
+bool loop_insn_at(uint32_t addr) {
+    uint32_t w = 0;
+    if (!core_mem_read(space_p, addr & 0xffff, &w)) return false;
+    decoded_insn d{};
+    d.opcode = int32_t(w & 0xffffff);
+    uint32_t flags = 0;
+    core_decode_insn(d, 0x300, 0, &flags);
+    return d.kind == insn_rep || (d.kind >= insn_do && d.kind <= insn_enddo);
+}
+
 // Whether the drained pipeline can take the edits of the loop and stack
 // registers as they stand.  The fetch runs ahead of decode, and its record
 // of the loops decided the turns of the words it fetched from the
@@ -181,6 +195,12 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
     if (slots[reg_sr].pending && ((slots[reg_sr].value ^ side->regs[reg_sr]) & sr_loop_flag) && loops)
         return false;
     if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops) return false;
+    // A loop instruction held in decode has read its registers there
+    // (rep saves lc as it enters).
+    const bool loop_regs = slots[reg_la].pending || slots[reg_lc].pending || slots[reg_sp].pending ||
+                           slots[reg_sc].pending || slots[reg_sr].pending || slots[reg_ssh].pending ||
+                           slots[reg_ssl].pending;
+    if (loop_regs && loop_insn_at(pc)) return false;
     if (!slots[reg_la].pending && !slots[reg_lc].pending) return true;
     if (slots[reg_lc].pending && (c->rep_active || f.rep_armed || f.rep_run)) return false;
     if (!f.loop_depth && !f.loop_fetch_depth) return true;

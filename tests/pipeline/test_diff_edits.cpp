@@ -758,20 +758,33 @@ TEST(EditFamily, ControlRegisterEditsTakeNoRestartInFull) {
     EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
 
-// la and lc edited inside the filter's loop: a new count or end is taken
-// by the loop's next turns (through the pipeline where the fetch has not
-// decided a turn on the old values yet, by the restart otherwise).
+// la, lc and sr edited inside loops: the new count is taken by the loop's
+// next turns (through the pipeline where the fetch has not decided a turn
+// on the old values yet, by the restart otherwise).  In the two-word loop
+// the path grows by the turns the new count adds; in the filter's loop
+// lc is set to 1 (the turn under way is the last) and la to the repeat's
+// word.
 TEST(EditFamily, LoopRegistersEditedInsideALoopInFull) {
+    const std::vector<std::string> short_loop = {"do #3,$43", "inc a", "add x0,b", "nop"};
+    struct lc_case {
+        int after;
+        uint32_t lc;
+        int turns_left; // with the one under way
+    };
+    const lc_case lc_cases[] = {{1, 5, 3}, {2, 5, 3}, {3, 1, 2}, {4, 4, 2}, {5, 2, 1}, {6, 3, 1}};
     std::vector<diff_family_case> cases;
-    for (int after : {3, 8, 12, 27}) {
-        cases.push_back({.what = "lc to 1 after " + std::to_string(after), .lines = filter, .path = filter_path,
-                         .edits = {edit(after, reg_lc, 1)}});
-        cases.push_back({.what = "lc to 3 after " + std::to_string(after), .lines = filter, .path = filter_path,
-                         .edits = {edit(after, reg_lc, 3)}});
-        cases.push_back({.what = "la to the repeat after " + std::to_string(after), .lines = filter,
-                         .path = filter_path, .edits = {edit(after, reg_la, 0x45)}});
-        cases.push_back({.what = "sr keeping the loop flag after " + std::to_string(after), .lines = filter,
-                         .path = filter_path, .edits = {edit(after, reg_sr, 0x8301)}});
+    for (const lc_case &k : lc_cases)
+        cases.push_back({.what = "lc to " + std::to_string(k.lc) + " after " + std::to_string(k.after),
+                         .lines = short_loop,
+                         .path = 1 + 2 * (3 + int(k.lc) - k.turns_left) + 1 + diff_drain_nops,
+                         .edits = {edit(k.after, reg_lc, k.lc)}});
+    for (int after : {3, 8, 12, 20}) {
+        const std::string at = " after " + std::to_string(after);
+        cases.push_back({.what = "lc to 1" + at, .lines = filter, .path = filter_path, .edits = {edit(after, reg_lc, 1)}});
+        cases.push_back({.what = "la to the repeat" + at, .lines = filter, .path = filter_path,
+                         .edits = {edit(after, reg_la, 0x45)}});
+        cases.push_back({.what = "sr keeping the loop flag" + at, .lines = filter, .path = filter_path,
+                         .edits = {edit(after, reg_sr, 0x8301)}});
     }
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
