@@ -1,9 +1,9 @@
 ; register edits while instructions are in flight: dv0 in the cycle model
 ; (mode 0: DSP_CYCLE_MODEL=1), dv1 in fast mode, both stopped at the same
 ; boundary of a straight-line program; r0, a and sr are changed and the
-; runs go on to the same registers and memory.  In mode 0 the edit takes
-; the restart path and says so.  A nop before the end keeps the last
-; store ahead of the stop.
+; runs go on to the same registers and memory.  In mode 0 the edit goes
+; through the pipeline (no restart, no warning, no cycles of its own).  A
+; nop before the end keeps the last store ahead of the stop.
 device dv0 dogwood
 device dv1 dogwood
 device dv0
