@@ -10,6 +10,9 @@ device dv1 dogwood
 step 5
 change r0 $10
 evaluate h r0
+; a write of pc (here the pc it stands at) refills from there: dv0 runs
+; three cycles behind dv1 from now on
+change pc $41
 ; dv1's program and breakpoint
 device dv1
 change pc $40
