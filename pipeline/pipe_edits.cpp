@@ -55,7 +55,20 @@ struct edit_run {
     cycle_ctx *ctx;
     uint32_t cycles;
     bool failed;
+    bool refilled;  // the drained pipeline went on to refill
+    uint32_t taken; // then: the store-ahead entries its writes took (bit 0 X, 1 Y, 2 P)
 };
+
+// The store-ahead entries of the run at the edit (live) that the pipeline's
+// writes since took (bit 0 X, 1 Y, 2 P).
+uint32_t stores_taken(const cycle_ctx &live, const cycle_ctx &now) {
+    const uint32_t was[3] = {live.store_ahead_x, live.store_ahead_y, live.store_ahead_p};
+    const uint32_t is[3] = {now.store_ahead_x, now.store_ahead_y, now.store_ahead_p};
+    uint32_t taken = 0;
+    for (int k = 0; k < 3; k++)
+        if (was[k] && is[k] != was[k]) taken |= 1u << k;
+    return taken;
+}
 
 bool run_one(edit_run &r) {
     if (r.failed) return false;
@@ -341,6 +354,8 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
     st->run_flags = run_flags;
     // The refill is normal running: the instructions that start now have
     // not run before, nor have their writes and completions.
+    r.taken = stores_taken(live, *c);
+    r.refilled = true;
     c->roll_state = 0;
     const uint32_t count = c->max_insn_count;
     for (uint32_t n = 0; c->insn_count < count && !r.failed; n++)
@@ -397,7 +412,7 @@ void pipe_apply_edits(cycle_ctx *ctx) {
 
     const bool found = pipe_find_snapshot(ctx) != 0;
     const uint32_t misses = pipe_event_misses();
-    edit_run r{ctx, 0, !found};
+    edit_run r{ctx, 0, !found, false, 0};
     const bool drained = only_drained_writes(slots);
     if (drained && !r.failed) {
         drain_and_write(r, slots, undo->ctx, undo->pc, undo->run_flags);
@@ -447,7 +462,13 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     }
 
     if (r.failed) {
+        const uint32_t taken = r.refilled ? r.taken : stores_taken(undo->ctx, *ctx);
         memcpy(static_cast<void *>(ctx), &undo->ctx, sizeof *ctx);
+        // The stores whose writes the drain made (and notified) are done:
+        // the restart must not make or tell them again.
+        uint32_t *entries[3] = {&ctx->store_ahead_x, &ctx->store_ahead_y, &ctx->store_ahead_p};
+        for (int k = 0; k < 3; k++)
+            if (taken & (1u << k)) *entries[k] = 0;
         memcpy(side, &undo->side, sizeof *side);
         if (p0 && undo->has_pins) *p0 = undo->pins;
         st->pc = undo->pc;

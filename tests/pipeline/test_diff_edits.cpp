@@ -17,6 +17,7 @@
 #include "tests/fuzz_mutate.h"
 #include "pipeline/pipe_rollback.h"
 #include "tests/pipeline/diff_family.h"
+#include "tests/pipeline/diff_external.h"
 
 namespace {
 
@@ -832,6 +833,28 @@ TEST(EditFamily, EditBetweenTheWordsOfAFastInterruptInFull) {
             const diff_result d = diff_run(type, p);
             const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
             if (!d.ok() || !entered) bad.push_back(std::string(type) + edits_text(edits) + "\n" + d.text());
+        }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An edit that the drained pipeline cannot take after all (lc, with a
+// rep held in decode) falls back to the restart after the instructions
+// ahead made their writes.  An external store still ahead of the
+// pipeline at the boundary was then made and notified by the drain, and
+// told again by the restart: its word showed twice in the output file.
+TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
+    std::vector<std::string> bad;
+    for (uint32_t bcr : {1u, 31u})
+        for (const char *store : {"move x1,x:(r1)+", "move x1,y:(r5)+"}) {
+            diff_program p;
+            p.lines = {"nop", "nop", "nop", store, "rep #2", "inc a", "nop", "nop"};
+            p.regs = {{reg_r1, {0x10, 0, 0}}, {reg_r5, {0x20, 0, 0}}, {reg_x1, {0x123456, 0, 0}}};
+            p = diff_ext_apply("dogwood-c", p, diff_ext_variant{.place = ext_data, .bcr = bcr});
+            p.edits = {edit(4, reg_lc, 5)};
+            const uint32_t restarts = pipe_edit_restarts();
+            const diff_result r = diff_run("dogwood-c", p);
+            if (!r.ok()) bad.push_back(std::string(store) + ", bcr " + std::to_string(bcr) + "\n" + r.text());
+            EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << store << ": the edit is to fall back";
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
