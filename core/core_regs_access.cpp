@@ -219,7 +219,8 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     // the instruction-level step of fast mode has no instructions in
     // flight, and a restart there would drop the step's own state (a fast
     // interrupt between its two words went on past them).
-    const bool closed = !sim_runs_fast(core_cur.sim) && ((shadow && int32_t(c->edit_holdoff) > 0) || c->sig.edit_lock);
+    const bool closed = !sim_runs_fast(core_cur.sim) &&
+                        ((shadow && int32_t(c->edit_holdoff) > 0) || c->sig.edit_lock);
     if (reg == reg_pc || closed || stopped) {
         core_resync_cycle_model();
     } else if (shadow) {

@@ -202,16 +202,20 @@ bool loop_insn_at(uint32_t addr) {
 //     decode is in, and neither the old nor the new la lies among the
 //     words it fetched past the held instruction), and lc counts no
 //     repeat under way.
-bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit *slots, uint32_t pc) {
+bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit *slots,
+                      uint32_t pc) {
     const cycle_flow_signals &f = c->sig.flow;
     const bool loops = f.loop_depth || f.loop_fetch_depth || (side->regs[reg_sr] & sr_loop_flag);
-    if (slots[reg_sr].pending && ((slots[reg_sr].value ^ side->regs[reg_sr]) & sr_loop_flag) && loops)
+    if (slots[reg_sr].pending && ((slots[reg_sr].value ^ side->regs[reg_sr]) & sr_loop_flag) &&
+        loops)
         return false;
-    if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops) return false;
+    if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops)
+        return false;
     // A loop instruction held in decode has read its registers there
     // (rep saves lc as it enters).
-    const bool loop_regs = slots[reg_la].pending || slots[reg_lc].pending || slots[reg_sp].pending ||
-                           slots[reg_sc].pending || slots[reg_sr].pending || slots[reg_ssh].pending ||
+    const bool loop_regs = slots[reg_la].pending || slots[reg_lc].pending ||
+                           slots[reg_sp].pending || slots[reg_sc].pending ||
+                           slots[reg_sr].pending || slots[reg_ssh].pending ||
                            slots[reg_ssl].pending;
     if (loop_regs && loop_insn_at(pc)) return false;
     if (!slots[reg_la].pending && !slots[reg_lc].pending) return true;
@@ -228,12 +232,19 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
 
 // An edited register into the drained pipeline's register file, in its
 // layout there, with the copies the pipeline keeps of it.
-void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32_t reg, uint32_t v) {
+void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32_t reg,
+                   uint32_t v) {
     uint32_t *r = side->regs;
     switch (reg) {
-    case reg_sr: v = core_sr_to_csim(v); break;
-    case reg_omr: v = core_omr_to_csim(v); break;
-    case reg_la: pipe_loop_la_written(c, v & 0xffff); break;
+    case reg_sr:
+        v = core_sr_to_csim(v);
+        break;
+    case reg_omr:
+        v = core_omr_to_csim(v);
+        break;
+    case reg_la:
+        pipe_loop_la_written(c, v & 0xffff);
+        break;
     case reg_lc:
         pipe_loop_lc_written(c, r[reg_lc], v);
         if (v != 1) c->sig.dp.lc_is_one = 0;
@@ -242,10 +253,12 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     case reg_ssl: {
         // The debugger wrote the entry at the top as the core showed it.
         const uint32_t k = live.regs[reg_sp] & 15;
-        (reg == reg_ssh ? side->ssh_stack : side->ssl_stack)[k] = (reg == reg_ssh ? live.ssh_stack : live.ssl_stack)[k];
+        (reg == reg_ssh ? side->ssh_stack : side->ssl_stack)[k] =
+            (reg == reg_ssh ? live.ssh_stack : live.ssl_stack)[k];
         return;
     }
-    default: break;
+    default:
+        break;
     }
     r[reg] = v & core_reg_write_mask(reg);
     if (reg == reg_a2) c->sig.a2_sign = r[reg_a2] & 0x80;
@@ -340,7 +353,8 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
     for (uint32_t reg = 0; reg < uint32_t(cycle_edit_count); reg++)
         if (slots[reg].pending) {
             // The data and address registers as the core's file took them.
-            write_drained(c, side, live, reg, data_address_reg(reg) ? c->regs[reg] : slots[reg].value);
+            write_drained(c, side, live, reg,
+                          data_address_reg(reg) ? c->regs[reg] : slots[reg].value);
         }
     c->sig.flow.drain_hold = 0;
     c->sig.flow.drain_latch = 0;

@@ -10,6 +10,7 @@
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "pipeline/cycle_ctx.h"
+#include "pipeline/sim_mode.h"
 #include "platform/headless.h"
 
 namespace {
@@ -408,7 +409,19 @@ TEST_F(CoreRegs, CycleModelAccessPicksTheBlockByShadowBit) {
     EXPECT_EQ(core_read_reg(100), 0xabcdefu) << "internal registers take 24 bits";
 }
 
+// The device in mode 0 with the cycle model present (where it runs the
+// pipeline), for the tests of the edit path.
+struct CycleModelOn {
+    int was = pipe_cycle_model_present;
+    CycleModelOn() {
+        pipe_cycle_model_present = 1;
+        cur_dev_state->sim->fast_mode = 0;
+    }
+    ~CycleModelOn() { pipe_cycle_model_present = was; }
+};
+
 TEST_F(CoreRegs, ShadowWritesBecomeEditsOrRestartTheModel) {
+    CycleModelOn model;
     core_bind_current();
     ctx()->edit_holdoff = 0;
     set(0, reg_r1, 0x55);
@@ -443,6 +456,7 @@ TEST_F(CoreRegs, WritesTheEditPathCannotTakeRestartTheModel) {
          reg_bcr, 0x3},
         {"pc", [](cycle_ctx *) {}, reg_pc, 0x100},
     };
+    CycleModelOn model;
     for (const resync_case &k : cases) {
         SCOPED_TRACE(k.what);
         core_bind_current();
@@ -465,6 +479,27 @@ TEST_F(CoreRegs, WritesTheEditPathCannotTakeRestartTheModel) {
         EXPECT_EQ(ctx()->edit_holdoff, 3u);
         EXPECT_EQ(ctx()->sig.wait_state, 0u) << "the restart clears the signals";
     }
+}
+
+// In fast mode the hold-off after a restart and the edit lock belong to
+// the pipeline, which does not run: a write there restarts nothing (the
+// restart cost the step cycles and its own state) and leaves the step's
+// counters as they were.
+TEST_F(CoreRegs, FastModeWritesRestartNothingInTheHoldOff) {
+    CycleModelOn model;
+    cur_dev_state->sim->fast_mode = 1;
+    core_bind_current();
+    ctx()->edit_holdoff = 2;
+    ctx()->step_skip = 0;
+    set(0, reg_r2, 0x66);
+    EXPECT_EQ(get(0, reg_r2).w[0], 0x66u);
+    EXPECT_EQ(ctx()->edit_holdoff, 2u) << "no restart";
+    EXPECT_EQ(ctx()->step_skip, 0u) << "no cycles skipped";
+    ctx()->sig.edit_lock = 1;
+    set(0, reg_sr, 0x300);
+    EXPECT_EQ(ctx()->step_skip, 0u);
+    set(0, reg_pc, 0x100); // a pc write restarts in every mode
+    EXPECT_EQ(ctx()->edit_holdoff, 3u);
 }
 
 TEST_F(CoreRegs, CsimWritesRefreshTheContextStackCopies) {

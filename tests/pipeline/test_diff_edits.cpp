@@ -736,9 +736,9 @@ TEST(EditFamily, EditWhileTheCoreWaitsOrStopsInFull) {
 // stack); read back by the next instructions.  None restarts the pipeline.
 TEST(EditFamily, ControlRegisterEditsTakeNoRestartInFull) {
     const edited_reg control[] = {
-        {reg_sr, "sr", {0x308}}, {reg_omr, "omr", {0x302}}, {reg_sp, "sp", {3}},   {reg_sc, "sc", {5}},
-        {reg_sz, "sz", {0x123}}, {reg_ep, "ep", {0xabcd}},  {reg_vba, "vba", {0x1200}}, {reg_la, "la", {0x456}},
-        {reg_lc, "lc", {0x789}},
+        {reg_sr, "sr", {0x308}},    {reg_omr, "omr", {0x302}}, {reg_sp, "sp", {3}},
+        {reg_sc, "sc", {5}},        {reg_sz, "sz", {0x123}},   {reg_ep, "ep", {0xabcd}},
+        {reg_vba, "vba", {0x1200}}, {reg_la, "la", {0x456}},   {reg_lc, "lc", {0x789}},
     };
     std::vector<diff_family_case> cases;
     for (const edited_reg &e : control)
@@ -775,16 +775,24 @@ TEST(EditFamily, LoopRegistersEditedInsideALoopInFull) {
     const lc_case lc_cases[] = {{1, 5, 3}, {2, 5, 3}, {3, 1, 2}, {4, 4, 2}, {5, 2, 1}, {6, 3, 1}};
     std::vector<diff_family_case> cases;
     for (const lc_case &k : lc_cases)
-        cases.push_back({.what = "lc to " + std::to_string(k.lc) + " after " + std::to_string(k.after),
-                         .lines = short_loop,
-                         .path = 1 + 2 * (3 + int(k.lc) - k.turns_left) + 1 + diff_drain_nops,
-                         .edits = {edit(k.after, reg_lc, k.lc)}});
+        cases.push_back(
+            {.what = "lc to " + std::to_string(k.lc) + " after " + std::to_string(k.after),
+             .lines = short_loop,
+             .path = 1 + 2 * (3 + int(k.lc) - k.turns_left) + 1 + diff_drain_nops,
+             .edits = {edit(k.after, reg_lc, k.lc)}});
     for (int after : {3, 8, 12, 20}) {
         const std::string at = " after " + std::to_string(after);
-        cases.push_back({.what = "lc to 1" + at, .lines = filter, .path = filter_path, .edits = {edit(after, reg_lc, 1)}});
-        cases.push_back({.what = "la to the repeat" + at, .lines = filter, .path = filter_path,
+        cases.push_back({.what = "lc to 1" + at,
+                         .lines = filter,
+                         .path = filter_path,
+                         .edits = {edit(after, reg_lc, 1)}});
+        cases.push_back({.what = "la to the repeat" + at,
+                         .lines = filter,
+                         .path = filter_path,
                          .edits = {edit(after, reg_la, 0x45)}});
-        cases.push_back({.what = "sr keeping the loop flag" + at, .lines = filter, .path = filter_path,
+        cases.push_back({.what = "sr keeping the loop flag" + at,
+                         .lines = filter,
+                         .path = filter_path,
                          .edits = {edit(after, reg_sr, 0x8301)}});
     }
     const std::vector<std::string> bad = run_edits(cases);
@@ -798,11 +806,14 @@ TEST(EditFamily, LoopRegistersEditedInsideALoopInFull) {
 // not hold it).  Such an edit takes the restart.
 TEST(EditFamily, EditRightBehindABitOperationInFull) {
     const std::vector<diff_family_case> cases = {
-        {.what = "behind btst", .lines = {"nop", "btst #$e,x:(r7)-", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
+        {.what = "behind btst",
+         .lines = {"nop", "btst #$e,x:(r7)-", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
          .edits = {edit(2, reg_r2, 5)}},
-        {.what = "behind bset", .lines = {"nop", "bset #$3,x:(r7)-", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
+        {.what = "behind bset",
+         .lines = {"nop", "bset #$3,x:(r7)-", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
          .edits = {edit(2, reg_ep, 5)}},
-        {.what = "behind nop", .lines = {"nop", "nop", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
+        {.what = "behind nop",
+         .lines = {"nop", "nop", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
          .edits = {edit(2, reg_r2, 5)}},
     };
     const std::vector<std::string> bad = run_edits(cases);
@@ -817,22 +828,34 @@ TEST(EditFamily, EditRightBehindABitOperationInFull) {
 TEST(EditFamily, EditBetweenTheWordsOfAFastInterruptInFull) {
     std::vector<std::string> bad;
     const std::vector<std::vector<diff_edit>> edit_sets = {
-        {edit(5, reg_r0, 0x74)}, {edit(5, reg_lc, 0xcd1d)}, {edit(5, reg_lc, 0xcd1d), edit(5, reg_r0, 0x74)}};
+        {edit(5, reg_r0, 0x74)},
+        {edit(5, reg_lc, 0xcd1d)},
+        {edit(5, reg_lc, 0xcd1d), edit(5, reg_r0, 0x74)}};
     for (const std::vector<diff_edit> &edits : edit_sets)
         for (const char *type : {"dogwood-a", "dogwood-g"}) {
             diff_program p;
-            p.lines = {"mac x0,y0,b", "move #$7,n0", "move a1,x:(r0)+", "move #$7,n0", "tfr a,b y:(r0)+,x0",
-                       "nop",         "move #$7,n0", "nop",             "nop",         "nop",
+            p.lines = {"mac x0,y0,b",
+                       "move #$7,n0",
+                       "move a1,x:(r0)+",
+                       "move #$7,n0",
+                       "tfr a,b y:(r0)+,x0",
+                       "nop",
+                       "move #$7,n0",
+                       "nop",
+                       "nop",
+                       "nop",
                        "nop"};
             p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
             p.path = 11 + 2 + diff_drain_nops;
-            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-                      diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                      diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {0x35, 0, 0}},
+                      diff_reg{reg_sr, {0, 0, 0}}};
             p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
             p.edits = edits;
             const diff_result d = diff_run(type, p);
             const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
-            if (!d.ok() || !entered) bad.push_back(std::string(type) + edits_text(edits) + "\n" + d.text());
+            if (!d.ok() || !entered)
+                bad.push_back(std::string(type) + edits_text(edits) + "\n" + d.text());
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -853,7 +876,9 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
             p.edits = {edit(4, reg_lc, 5)};
             const uint32_t restarts = pipe_edit_restarts();
             const diff_result r = diff_run("dogwood-c", p);
-            if (!r.ok()) bad.push_back(std::string(store) + ", bcr " + std::to_string(bcr) + "\n" + r.text());
+            if (!r.ok())
+                bad.push_back(std::string(store) + ", bcr " + std::to_string(bcr) + "\n" +
+                              r.text());
             EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << store << ": the edit is to fall back";
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
