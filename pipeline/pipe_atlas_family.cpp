@@ -326,6 +326,7 @@ constexpr int16_t bit_classes[] = {
     55, 54, 37, 36, // jclr, jset, jsclr, jsset on X or Y memory at an effective address
     185, 187, 188, 186, // btst, bset, bclr, bchg on an X or Y peripheral register at $ff80-$ffbf
     184, 183, 182, 181, // jclr, jset, jsclr, jsset there
+    49, 48, 31, 30, // jclr, jset, jsclr, jsset on a register
     153, 154,      // punlock, plock
 };
 
@@ -383,6 +384,10 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         if (m.mode != opm_register) {
             sum.access.push_back(pipe_atlas_access_of(m, false));
             if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
+        } else {
+            // A register is read (port 2) as a move out of it, not written.
+            sum.port[1] = sum.port[0];
+            sum.port[0] = 0;
         }
         sum.access.push_back({.space = 3, .kind = atlas_addr_ext});
         return;

@@ -480,3 +480,49 @@ TEST(BitJump, BitTestJumpAtAFailingJumpsTargetInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+namespace {
+
+// Every register a bit-test jump may name, loaded with a pattern of both
+// bit values (a narrower register keeps what it can).
+struct named_reg {
+    const char *name;
+    int reg;
+    uint32_t value[3];
+};
+const named_reg jump_regs[] = {
+    {"x0", reg_x0, {0x5a5a5a}}, {"x1", reg_x1, {0xa5a5a5}}, {"y0", reg_y0, {0x3c3c3c}}, {"y1", reg_y1, {0xc3c3c3}},
+    {"a0", reg_a0, {0x96a5c3}}, {"b0", reg_b0, {0x69a53c}}, {"a2", reg_a2, {0xa5}},      {"b2", reg_b2, {0x5a}},
+    {"a1", reg_a1, {0x5a3c96}}, {"b1", reg_b1, {0xa5c369}}, {"r0", reg_r0, {0x5a5a}},     {"r3", reg_r3, {0xa5a5}},
+    {"r7", reg_r7, {0x3c3c}},   {"n0", reg_n0, {0x5a5a}},   {"n5", reg_n5, {0xa5a5}},     {"m0", reg_m0, {0x5a5a}},
+    {"m6", reg_m6, {0xa5a5}},
+};
+
+} // namespace
+
+// jclr, jset, jsclr and jsset on a register: every bit number 0-23 on the
+// data and address registers (the accumulators apart), a jump over one
+// word or a call to a subroutine that returns; in full on the four types.
+TEST(BitJump, RegistersEveryBitInFull) {
+    const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
+    std::vector<diff_family_case> cases;
+    for (const named_reg &r : jump_regs)
+        for (int j = 0; j < 4; j++)
+            for (int n : {0, 5, 10, 15, 16, 23}) {
+                diff_family_case c{.what = std::string(jumps[j]) + " " + r.name + " bit " + std::to_string(n),
+                                   .regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}}};
+                const std::string head = std::string(jumps[j]) + " #`" + std::to_string(n) + "," + r.name + ",";
+                if (j < 2) {
+                    // $40 the jump to $43; $42 inc a, $43 inc b, $44 the end.
+                    c.lines = {head + "$43", "inc a", "inc b", "jmp $44"};
+                    c.path = 4 + drain;
+                } else {
+                    // $40 the call to $45; $42 inc a, $43 the end; $45 inc b, rts.
+                    c.lines = {head + "$45", "inc a", "jmp $43", "nop", "inc b", "rts"};
+                    c.path = 5 + drain;
+                }
+                cases.push_back(c);
+            }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
