@@ -327,6 +327,7 @@ constexpr int16_t bit_classes[] = {
     185, 187, 188, 186, // btst, bset, bclr, bchg on an X or Y peripheral register at $ff80-$ffbf
     184, 183, 182, 181, // jclr, jset, jsclr, jsset there
     49, 48, 31, 30, // jclr, jset, jsclr, jsset on a register
+    28, 46, 47, 29, // btst, bset, bclr, bchg on a register
     153, 154,      // punlock, plock
 };
 
@@ -407,6 +408,9 @@ bool bit_reserved(uint32_t word) {
     // plock and punlock with the immediate form of the field (no address
     // to form): counted apart as well.
     if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
+    // jsclr and jsset on ssh: the read pops the stack beside the call's
+    // push, which no step orders yet.
+    if ((c == 30 || c == 31) && ((word >> 8) & 0x3f) == 0x3c) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -497,20 +498,36 @@ const named_reg jump_regs[] = {
     {"r7", reg_r7, {0x3c3c}},   {"n0", reg_n0, {0x5a5a}},   {"n5", reg_n5, {0xa5a5}},     {"m0", reg_m0, {0x5a5a}},
     {"m6", reg_m6, {0xa5a5}},
 };
+// The accumulators (read as a move reads them, limited) and the control
+// registers.
+const named_reg jump_regs_more[] = {
+    {"a", reg_a, {0x00, 0x5a3c96, 0x123456}}, {"b", reg_b, {0xff, 0xa5c369, 0x000001}},
+    {"a", reg_a, {0x12, 0x345678, 0x9abcde}}, {"b", reg_b, {0x80, 0x000000, 0x000000}},
+    {"ep", reg_ep, {0x5a5a}}, {"vba", reg_vba, {0xa500}}, {"sc", reg_sc, {0x15}}, {"sz", reg_sz, {0x5a5a}},
+    {"sr", 0, {}}, {"omr", 0, {}}, {"sp", 0, {}}, {"ssh", 0, {}}, {"ssl", 0, {}},
+    {"la", reg_la, {0xa5a5}}, {"lc", reg_lc, {0x5a5a}},
+};
 
 } // namespace
 
-// jclr, jset, jsclr and jsset on a register: every bit number 0-23 on the
-// data and address registers (the accumulators apart), a jump over one
-// word or a call to a subroutine that returns; in full on the four types.
+// jclr, jset, jsclr and jsset on a register: bit numbers of both halves on
+// every kind of register, a jump over one word or a call to a subroutine
+// that returns; the path is the longest (a shorter one ends in the jump to
+// itself), so the boundaries show where each model went.  In full on the
+// four types.
 TEST(BitJump, RegistersEveryBitInFull) {
     const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
     std::vector<diff_family_case> cases;
-    for (const named_reg &r : jump_regs)
+    std::vector<named_reg> regs(std::begin(jump_regs), std::end(jump_regs));
+    regs.insert(regs.end(), std::begin(jump_regs_more), std::end(jump_regs_more));
+    for (const named_reg &r : regs)
         for (int j = 0; j < 4; j++)
-            for (int n : {0, 5, 10, 15, 16, 23}) {
-                diff_family_case c{.what = std::string(jumps[j]) + " " + r.name + " bit " + std::to_string(n),
-                                   .regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}}};
+            for (int n : {0, 5, 15, 16, 23}) {
+                // A call that reads ssh (a pop beside the call's push)
+                // runs at instruction level (see bit_reserved).
+                if (j >= 2 && std::string(r.name) == "ssh") continue;
+                diff_family_case c{.what = std::string(jumps[j]) + " " + r.name + " bit " + std::to_string(n)};
+                if (r.reg) c.regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}};
                 const std::string head = std::string(jumps[j]) + " #`" + std::to_string(n) + "," + r.name + ",";
                 if (j < 2) {
                     // $40 the jump to $43; $42 inc a, $43 inc b, $44 the end.
