@@ -358,7 +358,12 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         sum.imm = sum.imm_ext = 0;
         sum.imm_value = 0;
         const insn_operand &m = d.move_operand[1];
-        if (m.mode != opm_register) {
+        if (m.mode == opm_register) {
+            // Port 2 reads the register; all but btst write it back
+            // through port 1.
+            sum.port[1] = sum.port[0];
+            if (d.kind == insn_btst) sum.port[0] = 0;
+        } else {
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             // (Rn+Nn) and -(Rn) take a step to form the address.
             if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;

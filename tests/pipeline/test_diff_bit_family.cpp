@@ -514,3 +514,44 @@ TEST(BitFamily, PlockrAfterAnAddressRegisterUpdateInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+
+// btst, bset, bclr and bchg on a register: bit numbers of both halves on
+// every kind of register, the register read by the next instruction (a
+// move of it to memory) and the carry by adc after it; in full on the
+// four types.
+TEST(BitFamily, RegistersInFull) {
+    struct named_reg {
+        const char *name;
+        int reg;
+        uint32_t value[3];
+    };
+    const named_reg regs[] = {
+        {"x0", reg_x0, {0x5a5a5a}}, {"x1", reg_x1, {0xa5a5a5}}, {"y0", reg_y0, {0x3c3c3c}}, {"y1", reg_y1, {0xc3c3c3}},
+        {"a0", reg_a0, {0x96a5c3}}, {"b0", reg_b0, {0x69a53c}}, {"a2", reg_a2, {0xa5}},      {"b2", reg_b2, {0x5a}},
+        {"a1", reg_a1, {0x5a3c96}}, {"b1", reg_b1, {0xa5c369}}, {"a", reg_a, {0x00, 0x5a3c96, 0x123456}},
+        {"b", reg_b, {0xff, 0xa5c369, 0x000001}}, {"a", reg_a, {0x12, 0x345678, 0x9abcde}},
+        {"r0", reg_r0, {0x5a5a}},   {"r5", reg_r5, {0xa5a5}},   {"n0", reg_n0, {0x5a5a}},     {"n7", reg_n7, {0xa5a5}},
+        {"m0", reg_m0, {0x5a5a}},   {"m3", reg_m3, {0xa5a5}},   {"ep", reg_ep, {0x5a5a}},     {"vba", reg_vba, {0xa500}},
+        {"sc", reg_sc, {0x15}},     {"sz", reg_sz, {0x5a5a}},   {"la", reg_la, {0xa5a5}},     {"lc", reg_lc, {0x5a5a}},
+        {"sr", 0, {}},              {"omr", 0, {}},             {"sp", 0, {}},                {"ssl", 0, {}},
+        {"ssh", 0, {}},
+    };
+    const char *const ops[] = {"btst", "bset", "bclr", "bchg"};
+    std::vector<diff_family_case> cases;
+    for (const named_reg &r : regs)
+        for (const char *op : ops)
+            for (int n : {0, 5, 15, 16, 23}) {
+                // sp: bits 0-5 only, which a move into it keeps in both
+                // models (above them they differ on a plain move too).
+                if (std::string(r.name) == "sp" && n > 5) continue;
+                diff_family_case c{.what = std::string(op) + " " + r.name + " bit " + std::to_string(n)};
+                if (r.reg) c.regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}};
+                const std::string line = std::string(op) + " #`" + std::to_string(n) + "," + r.name;
+                // ssh is read once: a second read would pop again.
+                const std::string after = std::string(r.name) == "ssh" ? "nop" : std::string("move ") + r.name + ",x:$30";
+                c.lines = {line, after, "adc x,a"};
+                cases.push_back(c);
+            }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
