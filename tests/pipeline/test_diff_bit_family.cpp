@@ -555,3 +555,61 @@ TEST(BitFamily, RegistersInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// A bit operation or bit-test jump on a register that the instruction
+// right before writes (a move, a data-ALU operation, a parallel move, a
+// control-register move, an address update) or that the one right after
+// reads (as an address, a data-ALU source, a control register's bits); in
+// full on the four types.
+TEST(BitFamily, RegistersWrittenBeforeAndReadAfterInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move #$5a,x0", "bset #`0,x0", "move x0,x:$30"},
+        {"move #$5b,x0", "bclr #`0,x0", "add x0,a"},
+        {"move #>$30,r2", "bset #`3,r2", "move x:(r2)+,x1"},
+        {"move (r0)+", "bchg #`4,r0", "move y:(r0),y1"},
+        {"inc a", "btst #`0,a", "adc x,b"},
+        {"add x0,a x1,b1", "bchg #`23,b1", "tfr b,a"},
+        {"add x0,a y0,y1", "bset #`1,y1", "mpy y1,x0,b"},
+        {"move #$a5a5,sz", "bclr #`5,sz", "move sz,y:$31"},
+        {"move #$12,ep", "bset #`8,ep", "move ep,r3"},
+        {"move #$10,m1", "bclr #`4,m1", "move x:(r1)+,a"},
+        {"ori #$1,ccr", "bclr #`0,sr", "adc x,a"},
+        {"andi #$fe,ccr", "bset #`0,sr", "adc y,b"},
+        {"bset #`5,omr", "move omr,x:$32"},
+        {"move #$5a,r1", "jclr #`0,r1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"move #$5b,n1", "jclr #`0,n1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"move #$5a,lc", "jset #`1,lc,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc a", "btst #`0,a1", "adc x,b"},
+        {"inc a", "bset #`0,a1", "move a1,x:$30"},
+        {"inc b", "bchg #`8,b", "tfr b,a"},
+        {"inc a", "jclr #`0,r0,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"move #>$31,r2", "jsset #`0,r2,$47", "inc a", "jmp $45", "nop", "inc b", "rts"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const std::vector<std::string> &lines : programs) {
+        diff_family_case c{.what = lines[0] + "; " + lines[1], .lines = lines};
+        // Programs with a jump: the longest path (its end a jump to itself).
+        if (lines.size() > 4) c.path = (lines[1][2] == 's' ? 6 : 5) + diff_drain_nops;
+        cases.push_back(c);
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A bit-test jump on a data-ALU register that the data-ALU operation right
+// before writes takes the other path in the cycle model (inc a, then jclr
+// #0,a1 or jset #0,a).  Open fault: the bit-test jumps on the data-ALU
+// registers run at instruction level (bit_reserved) until the read step
+// waits for the operation's result.
+TEST(BitFamily, DISABLED_BitTestJumpOnADataAluResultInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"inc a", "jset #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc a", "jset #`0,a,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc a", "jclr #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const std::vector<std::string> &lines : programs)
+        cases.push_back({.what = lines[0] + "; " + lines[1], .lines = lines, .path = 5 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
