@@ -597,10 +597,12 @@ TEST(BitFamily, RegistersWrittenBeforeAndReadAfterInFull) {
 }
 
 // A bit-test jump on a data-ALU register that the data-ALU operation right
-// before writes takes the other path in the cycle model (inc a, then jclr
-// #0,a1 or jset #0,a).  Open fault: the bit-test jumps on the data-ALU
-// registers run at instruction level (bit_reserved) until the read step
-// waits for the operation's result.
+// before writes (inc a, then jclr #0,a1 or jset #0,a): the data ALU stalls
+// the jump's second step a cycle, and the cycle model jumps to 0 (the
+// stall cycle drops the target the first step's unit-1 word held, since
+// jump_word_held is set again in it) or, falling through, runs the kept
+// words one off (inc b for inc a).  Open fault: the bit-test jumps on the
+// data-ALU registers run at instruction level (bit_reserved) until then.
 TEST(BitFamily, DISABLED_BitTestJumpOnADataAluResultInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"inc a", "jset #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},

@@ -344,7 +344,8 @@ TEST(BitJump, ThroughAnAddressRegisterInFull) {
 
 // Random programs over every memory form of the bit operations and the
 // bit-test jumps (a 6-bit absolute address and an address register in
-// every mode but the extension word's), on the seeded data: bit
+// every mode but the extension word's) and their register forms, on the
+// seeded data and registers: bit
 // operations, adc (the carry they leave), a register loaded right before
 // its use, bit-test jumps forward over one or two items and bit-test
 // calls to a subroutine behind the end.  The seeded words are not known
@@ -356,6 +357,9 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
     const char *const ops[] = {"btst", "bset", "bclr", "bchg"};
     const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
     const int regs[] = {1, 2, 5, 6};
+    const char *const op_regs[] = {"x0", "x1", "y0", "y1", "a0", "a1", "a2", "b0", "b1", "b2", "a", "b",
+                                   "r3", "r7", "n3", "n7", "m3", "m7", "ep", "sz", "vba", "la", "lc"};
+    const char *const jump_regs_r[] = {"r3", "r7", "n3", "n7", "m3", "m7", "ep", "sz", "vba", "la", "lc"};
     fuzz_rng rng(6161);
     std::vector<diff_family_case> cases;
     for (int p = 0; p < programs; p++) {
@@ -376,6 +380,13 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
                     operand.replace(at, 1, (operand[at] == 'R' ? "r" : "n") + r);
             }
             operand = std::string(rng.next() & 1 ? "y:" : "x:") + operand;
+            // A register now and then: any for a bit operation, an address
+            // or control register for a jump (none the program's addressing
+            // or stack depends on).
+            if (rng.next() % 4 == 0) {
+                operand = it.kind == 1 ? op_regs[rng.next() % std::size(op_regs)]
+                                       : jump_regs_r[rng.next() % std::size(jump_regs_r)];
+            }
             const std::string bit = "#`" + std::to_string(rng.next() % 24) + ",";
             if (it.kind == 0) it.text = rng.next() & 1 ? "adc x,a" : "inc b";
             else if (it.kind == 1) it.text = std::string(ops[rng.next() % 4]) + " " + bit + operand;
@@ -395,7 +406,10 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
         const uint32_t end = pc, sub = pc + 1;
         diff_family_case c{.what = "random program " + std::to_string(p),
                            .regs = {reg(reg_r2, 0x38), reg(reg_r6, 0x58), reg(reg_n1, 1), reg(reg_n2, 2),
-                                    reg(reg_n5, 3), reg(reg_n6, 1)}};
+                                    reg(reg_n5, 3), reg(reg_n6, 1), reg(reg_r3, 0x5a5a), reg(reg_r7, 0xa5a5),
+                                    reg(reg_n3, 0x3c3c), reg(reg_n7, 0xc3c3), reg(reg_m3, 0x5a5a), reg(reg_m7, 0xa5a5),
+                                    reg(reg_ep, 0x1234), reg(reg_sz, 0x4321), reg(reg_la, 0x5a5a),
+                                    reg(reg_lc, 0xa5a5)}};
         int longest = items + 1;
         for (int k = 0; k < items; k++) {
             const item &it = list[size_t(k)];
