@@ -57,11 +57,9 @@ void write_port(cycle_ctx *ctx) {
     case 75: w.ssl_wdata = w.wr_value & 0xffff; break;
     case reg_vba: {
         // The low byte is the vector of the last interrupt, which the
-        // writable mask (the program's bits) would drop.  A program writes
-        // bits 8-15 only: a word over the full bus (a bit operation's
-        // result) keeps no bit above them.
+        // writable mask (the program's bits) would drop.
         const uint32_t low = r[reg_vba] & 0xff;
-        core_write_reg(reg_vba, low | (w.wr_value & 0xff00));
+        core_write_reg(reg_vba, low | (w.wr_value & 0xffff00));
         dp_regs(ctx)[reg_vba] = (dp_regs(ctx)[reg_vba] & ~0xffu) | low;
         break;
     }

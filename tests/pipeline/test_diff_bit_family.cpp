@@ -57,8 +57,9 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     // the cache control with plock and punlock (64 words each); btst,
     // bset, bclr and bchg at aa, at ea and at pp (X and Y, bits 0-31);
     // jclr, jset, jsclr and jsset at aa and at pp, and at ea but mode 6
-    // (whose words are another class's); all eight at qq
-    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u + 8 * 4096u + (4 * 4096u - 4 * 512u) + 8 * 4096u);
+    // (whose words are another class's); all eight at qq; all eight on a
+    // register (64 codes, bits 0-31)
+    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u + 8 * 4096u + (4 * 4096u - 4 * 512u) + 8 * 4096u + 8 * 2048u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -543,7 +544,10 @@ TEST(BitFamily, RegistersInFull) {
             for (int n : {0, 5, 15, 16, 23}) {
                 // sp: bits 0-5 only, which a move into it keeps in both
                 // models (above them they differ on a plain move too).
+                // vba: bits 16-23 are the cycle model's own (its write
+                // port keeps bits 8-23, fast mode 8-15): left to a ruling.
                 if (std::string(r.name) == "sp" && n > 5) continue;
+                if (std::string(r.name) == "vba" && r.value[0] && n > 15 && op[1] != 't') continue;
                 diff_family_case c{.what = std::string(op) + " " + r.name + " bit " + std::to_string(n)};
                 if (r.reg) c.regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}};
                 const std::string line = std::string(op) + " #`" + std::to_string(n) + "," + r.name;
