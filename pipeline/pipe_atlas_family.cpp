@@ -326,6 +326,8 @@ constexpr int16_t bit_classes[] = {
     55, 54, 37, 36, // jclr, jset, jsclr, jsset on X or Y memory at an effective address
     185, 187, 188, 186, // btst, bset, bclr, bchg on an X or Y peripheral register at $ff80-$ffbf
     184, 183, 182, 181, // jclr, jset, jsclr, jsset there
+    49, 48, 31, 30, // jclr, jset, jsclr, jsset on a register
+    28, 46, 47, 29, // btst, bset, bclr, bchg on a register
     153, 154,      // punlock, plock
 };
 
@@ -356,7 +358,12 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         sum.imm = sum.imm_ext = 0;
         sum.imm_value = 0;
         const insn_operand &m = d.move_operand[1];
-        if (m.mode != opm_register) {
+        if (m.mode == opm_register) {
+            // Port 2 reads the register; all but btst write it back
+            // through port 1.
+            sum.port[1] = sum.port[0];
+            if (d.kind == insn_btst) sum.port[0] = 0;
+        } else {
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             // (Rn+Nn) and -(Rn) take a step to form the address.
             if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
@@ -383,6 +390,10 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         if (m.mode != opm_register) {
             sum.access.push_back(pipe_atlas_access_of(m, false));
             if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
+        } else {
+            // A register is read (port 2) as a move out of it, not written.
+            sum.port[1] = sum.port[0];
+            sum.port[0] = 0;
         }
         sum.access.push_back({.space = 3, .kind = atlas_addr_ext});
         return;
@@ -402,6 +413,14 @@ bool bit_reserved(uint32_t word) {
     // plock and punlock with the immediate form of the field (no address
     // to form): counted apart as well.
     if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
+    // jsclr and jsset on ssh: the read pops the stack beside the call's
+    // push, which no step orders yet.
+    if ((c == 30 || c == 31) && ((word >> 8) & 0x3f) == 0x3c) return true;
+    // The bit-test jumps on a data-ALU register (codes 4-15): the read
+    // step does not wait for the result of a data-ALU operation right
+    // before (BitFamily.DISABLED_BitTestJumpOnADataAluResultInFull).
+    const uint32_t field = (word >> 8) & 0x3f;
+    if ((c == 30 || c == 31 || c == 48 || c == 49) && field >= 4 && field < 16) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;

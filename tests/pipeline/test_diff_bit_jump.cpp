@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -343,7 +344,8 @@ TEST(BitJump, ThroughAnAddressRegisterInFull) {
 
 // Random programs over every memory form of the bit operations and the
 // bit-test jumps (a 6-bit absolute address and an address register in
-// every mode but the extension word's), on the seeded data: bit
+// every mode but the extension word's) and their register forms, on the
+// seeded data and registers: bit
 // operations, adc (the carry they leave), a register loaded right before
 // its use, bit-test jumps forward over one or two items and bit-test
 // calls to a subroutine behind the end.  The seeded words are not known
@@ -355,6 +357,9 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
     const char *const ops[] = {"btst", "bset", "bclr", "bchg"};
     const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
     const int regs[] = {1, 2, 5, 6};
+    const char *const op_regs[] = {"x0", "x1", "y0", "y1", "a0", "a1", "a2", "b0", "b1", "b2", "a", "b",
+                                   "r3", "r7", "n3", "n7", "m3", "m7", "ep", "sz", "vba", "la", "lc"};
+    const char *const jump_regs_r[] = {"r3", "r7", "n3", "n7", "m3", "m7", "ep", "sz", "vba", "la", "lc"};
     fuzz_rng rng(6161);
     std::vector<diff_family_case> cases;
     for (int p = 0; p < programs; p++) {
@@ -375,6 +380,13 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
                     operand.replace(at, 1, (operand[at] == 'R' ? "r" : "n") + r);
             }
             operand = std::string(rng.next() & 1 ? "y:" : "x:") + operand;
+            // A register now and then: any for a bit operation, an address
+            // or control register for a jump (none the program's addressing
+            // or stack depends on).
+            if (rng.next() % 4 == 0) {
+                operand = it.kind == 1 ? op_regs[rng.next() % std::size(op_regs)]
+                                       : jump_regs_r[rng.next() % std::size(jump_regs_r)];
+            }
             const std::string bit = "#`" + std::to_string(rng.next() % 24) + ",";
             if (it.kind == 0) it.text = rng.next() & 1 ? "adc x,a" : "inc b";
             else if (it.kind == 1) it.text = std::string(ops[rng.next() % 4]) + " " + bit + operand;
@@ -394,7 +406,10 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
         const uint32_t end = pc, sub = pc + 1;
         diff_family_case c{.what = "random program " + std::to_string(p),
                            .regs = {reg(reg_r2, 0x38), reg(reg_r6, 0x58), reg(reg_n1, 1), reg(reg_n2, 2),
-                                    reg(reg_n5, 3), reg(reg_n6, 1)}};
+                                    reg(reg_n5, 3), reg(reg_n6, 1), reg(reg_r3, 0x5a5a), reg(reg_r7, 0xa5a5),
+                                    reg(reg_n3, 0x3c3c), reg(reg_n7, 0xc3c3), reg(reg_m3, 0x5a5a), reg(reg_m7, 0xa5a5),
+                                    reg(reg_ep, 0x1234), reg(reg_sz, 0x4321), reg(reg_la, 0x5a5a),
+                                    reg(reg_lc, 0xa5a5)}};
         int longest = items + 1;
         for (int k = 0; k < items; k++) {
             const item &it = list[size_t(k)];
@@ -477,6 +492,70 @@ TEST(BitJump, BitTestJumpAtAFailingJumpsTargetInFull) {
             d.path = (x0 & 1) ? 5 + drain : 6 + drain;
             cases.push_back(d);
         }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+namespace {
+
+// Every register a bit-test jump may name, loaded with a pattern of both
+// bit values (a narrower register keeps what it can).
+struct named_reg {
+    const char *name;
+    int reg;
+    uint32_t value[3];
+};
+const named_reg jump_regs[] = {
+    {"x0", reg_x0, {0x5a5a5a}}, {"x1", reg_x1, {0xa5a5a5}}, {"y0", reg_y0, {0x3c3c3c}}, {"y1", reg_y1, {0xc3c3c3}},
+    {"a0", reg_a0, {0x96a5c3}}, {"b0", reg_b0, {0x69a53c}}, {"a2", reg_a2, {0xa5}},      {"b2", reg_b2, {0x5a}},
+    {"a1", reg_a1, {0x5a3c96}}, {"b1", reg_b1, {0xa5c369}}, {"r0", reg_r0, {0x5a5a}},     {"r3", reg_r3, {0xa5a5}},
+    {"r7", reg_r7, {0x3c3c}},   {"n0", reg_n0, {0x5a5a}},   {"n5", reg_n5, {0xa5a5}},     {"m0", reg_m0, {0x5a5a}},
+    {"m6", reg_m6, {0xa5a5}},
+};
+// The accumulators (read as a move reads them, limited) and the control
+// registers.
+const named_reg jump_regs_more[] = {
+    {"a", reg_a, {0x00, 0x5a3c96, 0x123456}}, {"b", reg_b, {0xff, 0xa5c369, 0x000001}},
+    {"a", reg_a, {0x12, 0x345678, 0x9abcde}}, {"b", reg_b, {0x80, 0x000000, 0x000000}},
+    {"ep", reg_ep, {0x5a5a}}, {"vba", reg_vba, {0xa500}}, {"sc", reg_sc, {0x15}}, {"sz", reg_sz, {0x5a5a}},
+    {"sr", 0, {}}, {"omr", 0, {}}, {"sp", 0, {}}, {"ssh", 0, {}}, {"ssl", 0, {}},
+    {"la", reg_la, {0xa5a5}}, {"lc", reg_lc, {0x5a5a}},
+};
+
+} // namespace
+
+// jclr, jset, jsclr and jsset on a register: bit numbers of both halves on
+// every kind of register, a jump over one word or a call to a subroutine
+// that returns; the path is the longest (a shorter one ends in the jump to
+// itself), so the boundaries show where each model went.  The data-ALU
+// registers are here too, though dspsim still runs their jumps at
+// instruction level (a data-ALU result right before: see bit_reserved).
+// In full on the four types.
+TEST(BitJump, RegistersEveryBitInFull) {
+    const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
+    std::vector<diff_family_case> cases;
+    std::vector<named_reg> regs(std::begin(jump_regs), std::end(jump_regs));
+    regs.insert(regs.end(), std::begin(jump_regs_more), std::end(jump_regs_more));
+    for (const named_reg &r : regs)
+        for (int j = 0; j < 4; j++)
+            for (int n : {0, 5, 15, 16, 23}) {
+                // A call that reads ssh (a pop beside the call's push)
+                // runs at instruction level (see bit_reserved).
+                if (j >= 2 && std::string(r.name) == "ssh") continue;
+                diff_family_case c{.what = std::string(jumps[j]) + " " + r.name + " bit " + std::to_string(n)};
+                if (r.reg) c.regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}};
+                const std::string head = std::string(jumps[j]) + " #`" + std::to_string(n) + "," + r.name + ",";
+                if (j < 2) {
+                    // $40 the jump to $43; $42 inc a, $43 inc b, $44 the end.
+                    c.lines = {head + "$43", "inc a", "inc b", "jmp $44"};
+                    c.path = 4 + drain;
+                } else {
+                    // $40 the call to $45; $42 inc a, $43 the end; $45 inc b, rts.
+                    c.lines = {head + "$45", "inc a", "jmp $43", "nop", "inc b", "rts"};
+                    c.path = 5 + drain;
+                }
+                cases.push_back(c);
+            }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

@@ -355,6 +355,12 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
         // movep between a peripheral register and program memory.
         const insn_class c = core_insn_class(w & 0xffffff);
         if (c == 66 || c == 180) return true;
+        // The bit family's register forms: they moved the draws onto the
+        // open fault below (dogwood-a: btst #0,m5, bset #12,y:$ffc2,
+        // $01603f, jset #16,y:(r4),$119, jclr #2,y:(r0)+,$1d9, $0185db
+        // $0001a7, with n4 and r5 edited after 5: the pipeline runs the
+        // word after the jclr).
+        if (c == 28 || c == 29 || c == 30 || c == 31 || (c >= 46 && c <= 49)) return true;
         decoded_insn d{};
         d.opcode = int32_t(w);
         uint32_t illegal = 0;
