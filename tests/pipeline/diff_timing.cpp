@@ -208,7 +208,7 @@ const diff_irq_timing diff_irq_timings[] = {
     {.name = "around jumps, long", .model_min = 7, .model_max = 11, .fast_min = 4, .fast_max = 8,
      .forced_by = "as around jumps, fast"},
     {.name = "around calls and returns, fast", .model_min = 7, .model_max = 12, .fast_min = 2, .fast_max = 6,
-     .forced_by = "behind a return's last step as behind a jump; a request met by a call enters behind the instruction at its target (fast mode: the call's or return's cycles come first)"},
+     .forced_by = "behind a return's last step as behind a jump; behind a call pushing in its jump step too; one met by a one-word jsr or jscc enters behind the instruction at its target (fast mode: the call's or return's cycles come first)"},
     {.name = "around calls and returns, long", .model_min = 7, .model_max = 12, .fast_min = 4, .fast_max = 8,
      .forced_by = "as around calls and returns, fast"},
     {.name = "wait, fast", .model_min = 10, .model_max = 15, .fast_min = 11, .fast_max = 11,

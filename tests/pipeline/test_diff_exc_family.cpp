@@ -1131,38 +1131,54 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
 // A request around calls and returns.  A return is interrupted as a jump
 // is: behind its last step, the vector fetched in place of the popped
 // address, which the interrupt returns to (an rti's status is back before
-// a long handler's call pushes it again).  A call passes the request on
-// to the instruction at its target (or past it, when its condition
-// fails), its push kept.  Every request is taken, compared in full; some
-// behind each return named, none behind a call.
+// a long handler's call pushes it again).  A call whose push is made in
+// its jump step (bsr, the two-word jsr and jscc, jsclr, jsset) is
+// interrupted there too: its push goes first with the status of the
+// instruction before, the handler's call pushes the same status, and a
+// failed condition takes the push back although the vector was fetched.
+// The one-word jsr and jscc push after their jump step and pass the
+// request on to the instruction at their target (or past them, when the
+// condition fails).  Every request is taken, compared in full; some
+// behind each boundary named.
 TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
     struct call_case {
         const char *what;
         std::vector<std::string> lines;
         int path;             // the instructions the program completes before its last jump
         std::vector<int> at;  // boundaries some request must be taken behind
-        int call;             // the call's boundary, which takes none
+        bool call_takes;      // the call's own boundary (1) takes a request
     };
     const std::vector<std::string> tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $48"};
     auto with = [&](std::vector<std::string> head) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
     };
-    const std::vector<std::string> bit_tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"};
+    const std::vector<std::string> long_tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"};
+    auto long_with = [&](const char *call) {
+        std::vector<std::string> lines = {"inc a", call};
+        lines.insert(lines.end(), long_tail.begin(), long_tail.end());
+        return lines;
+    };
     auto bit_with = [&](const char *call) {
         std::vector<std::string> lines = {"bclr #0,x:$30", call};
-        lines.insert(lines.end(), bit_tail.begin(), bit_tail.end());
+        lines.insert(lines.end(), long_tail.begin(), long_tail.end());
         return lines;
     };
     const std::vector<call_case> cases = {
-        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, 1},
-        {"bsr", with({"inc a", "bsr $44"}), 6, {2}, 1},
-        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, 1},
-        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, 1},
-        {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {2}, 1},
-        {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {2}, 1},
-        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, 1},
-        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, 1},
+        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, false},
+        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, false},
+        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, false},
+        {"bsr", with({"inc a", "bsr $44"}), 6, {1, 2}, true},
+        {"bscc taken", with({"inc a", "bscc $44"}), 6, {1, 2}, true},
+        {"bscs not taken", with({"inc a", "bscs $44"}), 8, {1, 2}, true},
+        {"two-word bsr", long_with("bsr >$45"), 6, {1, 2}, true},
+        {"two-word jsr", long_with("jsr >$45"), 6, {1, 2}, true},
+        {"two-word jscc taken", long_with("jscc >$45"), 6, {1, 2}, true},
+        {"two-word jscs not taken", long_with("jscs >$45"), 8, {1, 2}, true},
+        {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {1, 2}, true},
+        {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {1, 2}, true},
+        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, false},
+        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, false},
     };
     irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
@@ -1182,7 +1198,7 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
                 }
                 const std::string what = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast");
                 for (int at : c.at) EXPECT_TRUE(taken.count(at)) << what << ": none taken behind boundary " << at;
-                EXPECT_FALSE(taken.count(c.call)) << what << ": one taken behind the call";
+                EXPECT_EQ(taken.count(1) != 0, c.call_takes) << what << ": the call's own boundary";
             }
         }
     }
