@@ -601,6 +601,62 @@ TEST(ExcFamily, BareCoreRequestLines) {
     expect_irq_timings(spans);
 }
 
+// The coprocessor lines 0-2 of the types with a pin-level bus, driven
+// through whole runs: in the cycle model the line's bit of the request
+// word goes low with the vector number on the vector word, and the
+// arbitration answers on the acknowledge words; in fast mode the device
+// line rises.  Each line enters its type's vector in both models, at its
+// level (the request word's iprp field in the cycle model, the device
+// line's in fast mode, set alike here), fast and long handlers; at level
+// 0 the line is not taken.
+TEST(ExcFamily, PinBusLinesInWholeRuns) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    struct row {
+        const char *type;
+        uint32_t line, vector;
+        uint32_t iprp; // the line's field of the request word and of the device line
+    };
+    const row rows[] = {
+        {"dogwood-q", 0, 0x70, 0x001 | 0x100}, {"dogwood-q", 1, 0x72, 0x004 | 0x100},
+        {"dogwood-q", 2, 0x28, 0x010 | 0x400}, {"dogwood-g", 0, 0x1c, 0x001 | 0x1000},
+        {"dogwood-g", 1, 0x1e, 0x004 | 0x1000}, {"dogwood-g", 2, 0x4e, 0x010 | 0x4000},
+    };
+    const std::vector<std::string> incs(14, "inc a");
+    irq_spans spans;
+    for (const row &r : rows) {
+        for (int is_long = 0; is_long < 2; is_long++) {
+            for (int level = 0; level < 2; level++) {
+                for (int cycle = 3; cycle < 12; cycle += 4) {
+                    diff_program p;
+                    p.lines = incs;
+                    p.origin = 0x80; // above the vectors (0x4e is in a program at 0x40)
+                    p.code = is_long ? code_list{{r.vector, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}
+                                     : code_list{{r.vector, {"inc b", "asl a"}}};
+                    p.path = int(incs.size()) + (level ? (is_long ? 4 : 2) : 0) + diff_drain_nops;
+                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                              diff_reg{reg_iprp, {level ? r.iprp : 0, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+                    diff_irq q{0, cycle, r.vector};
+                    q.bus_line = r.line + 1;
+                    p.irqs = {q};
+                    const diff_result d = diff_run(r.type, p);
+                    const std::string where = std::string(r.type) + ", line " + std::to_string(r.line) +
+                                              (is_long ? ", long" : ", fast") + ", level " + std::to_string(level) +
+                                              ", cycle " + std::to_string(cycle);
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    EXPECT_EQ(d.irq_entries[0] >= 0, level != 0) << where;
+                    // The cycle model's acknowledge words name the line taken.
+                    EXPECT_EQ(d.bus_ack_model, level ? 1u << r.line : 0u) << where;
+                    EXPECT_EQ(d.bus_nmi_ack_model, 0u) << where;
+                    EXPECT_EQ(d.bus_lines_model & 0xfff, level ? 0xfffu : 0xfffu & ~(1u << r.line)) << where;
+                    spans[is_long ? "a pin-level bus line, long" : "a pin-level bus line, fast"].add(d);
+                }
+            }
+        }
+    }
+    expect_irq_timings(spans);
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven
