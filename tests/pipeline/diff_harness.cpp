@@ -256,9 +256,8 @@ void drive_bus_line(int dev, uint32_t k, uint32_t entry, bool on) {
         uint32_t *bus = irq_bus_words(dev);
         if (!bus) return;
         pipe_irq_bus_touch();
-        bus[bus_irq_nmi] = 1;
         if (on) {
-            bus[bus_irq_lines] = (bus[bus_irq_lines] | 0xfff) & ~bit;
+            bus[bus_irq_lines] &= ~bit;
             bus[bus_irq_vector] = (entry & 0xff) >> 1;
         } else {
             bus[bus_irq_lines] |= bit;
@@ -290,6 +289,16 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
         }
         ~watch() { fsim_read_watch = nullptr; }
     } watching;
+    // A run with pin-level bus requests starts with every request line
+    // high and the non-maskable line idle.
+    if (raise && dev_states[dev]->sim->fast_mode == 0)
+        if (uint32_t *bus = irq_bus_words(dev))
+            for (const raise_at &q : *raise)
+                if (q.bus_line) {
+                    pipe_irq_bus_touch();
+                    bus[bus_irq_lines] = 0xfff;
+                    bus[bus_irq_nmi] = 1;
+                }
     for (int cycle = 0; cycle < max_cycles && int(r.bounds.size()) < count; cycle++) {
         for (size_t k = 0; raise && k < raise->size(); k++) {
             raise_at &q = (*raise)[k];
@@ -319,6 +328,12 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
             if (raised_cycle) (*raised_cycle)[k] = int(dev_states[dev]->cycle_count);
         }
+        // The requester the acknowledge select names drives its vector.
+        if (raise && dev_states[dev]->sim->fast_mode == 0)
+            if (uint32_t *bus = irq_bus_words(dev))
+                for (const raise_at &q : *raise)
+                    if (q.bus_high && (bus[bus_irq_ack] & (1u << (q.bus_line - 1))))
+                        bus[bus_irq_vector] = (q.entry & 0xff) >> 1;
         dev_step_cycle(dev);
         if (dbg->hist_count != seen) {
             seen = dbg->hist_count;

@@ -657,6 +657,33 @@ TEST(ExcFamily, PinBusLinesInWholeRuns) {
     expect_irq_timings(spans);
 }
 
+// Two coprocessor lines at once, of different levels.
+TEST(ExcFamily, TwoPinBusLinesAtOnce) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const std::vector<std::string> incs(24, "inc a");
+    for (int cycle = 3; cycle < 12; cycle += 4) {
+        diff_program p;
+        p.lines = incs;
+        p.origin = 0x80;
+        p.code = code_list{{0x70, {"inc b", "asl a"}}, {0x28, {"asl b", "inc a"}}};
+        p.path = int(incs.size()) + 4 + diff_drain_nops;
+        // line 0 at level 1, line 2 at level 2 (request word and device line)
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                  diff_reg{reg_iprp, {0x001 | 0x020 | 0x100 | 0x800, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        diff_irq low{0, cycle, 0x70}, high{0, cycle, 0x28};
+        low.bus_line = 1;
+        high.bus_line = 3;
+        p.irqs = {low, high};
+        const diff_result d = diff_run("dogwood-q", p);
+        const std::string where = "cycle " + std::to_string(cycle);
+        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 2u) << where;
+        EXPECT_GE(d.irq_entries[0], 0) << where;
+        EXPECT_GE(d.irq_entries[1], 0) << where;
+        EXPECT_LT(d.irq_entries[1], d.irq_entries[0]) << where << ": the higher level first";
+    }
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven
