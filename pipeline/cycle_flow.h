@@ -108,7 +108,8 @@ struct cycle_flow_signals {
     // after that, kept in ibuf_alt, standing on pdb until it is taken
     uint8_t cond_pend, cond_due, cond_fail, cond_kept;
     // The same one and two cycles after a conditional call's jump step:
-    // its push is taken back when the condition fails
+    // its push is taken back when the condition fails (cond_call_due 2:
+    // failed behind an interrupt, which keeps cond_fail clear)
     uint8_t cond_call_pend, cond_call_due;
     // A PC-relative instruction (a branch, lra) took its relative base
     // while omr's PCD bit was set: its completion raises illegal-program

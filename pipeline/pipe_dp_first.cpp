@@ -94,16 +94,16 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
 }
 
 // The last step of a jump that an interrupt may come behind: an
-// unconditional or conditional jump or branch (a bit-test one too), or a
-// return (rts, rti), not a call, trap's or wait's jump.  The vector's fetch
-// then takes the place of the target's; the interrupt returns to the
-// target (a return's popped address), or, when the condition fails, to
-// the word after the jump (the condition settles one cycle on, before the
-// return address is needed).  A call passes the request on to the next
-// instruction: its push and a long handler's call at the vector would
-// meet, and the 12-bit forms push after their jump step.
+// unconditional or conditional jump or branch (a bit-test one too), a
+// return (rts, rti) or a call that pushes in its jump step, not trap's or
+// wait's jump.  The vector's fetch then takes the place of the target's;
+// the interrupt returns to the target (a return's popped address), or,
+// when the condition fails, to the word after the jump (the condition
+// settles one cycle on, before the return address is needed; a failed
+// call's push is still taken back).  The one-word jsr and jscc push after
+// their jump step, which is not their last: they pass the request on.
 bool pipe_irq_jump_step(const cycle_ctx *ctx) {
-    return cw_m(ctx, cw3("jump")) && !pipe_vector_jump(ctx) && !cw_m(ctx, cw3("call_push")) &&
+    return cw_m(ctx, cw3("jump")) && !pipe_vector_jump(ctx) &&
            !cw_m(ctx, cw3("flow_seq"));
 }
 

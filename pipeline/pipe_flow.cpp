@@ -277,8 +277,10 @@ void pipe_flow_cond_settle(cycle_ctx *ctx) {
     // of the target, and the condition only decides where it returns to.
     // The kept words are dropped as when the jump is taken.  (The flag
     // goes at the end of the cycle: the first half may be evaluated again.)
+    // A conditional call still takes its push back (cond_call_due 2).
     if (f.cond_due && (ctx->irq_ret_pending & irq_ret_cond)) {
         if (f.cond_fail) ctx->irq_ret_pc = ctx->irq_ret_pending >> irq_ret_next_shift;
+        if (f.cond_fail && f.cond_call_due) f.cond_call_due = 2;
         f.cond_fail = 0;
     }
     pipe_flow_kept_word(ctx);

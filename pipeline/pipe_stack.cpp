@@ -149,8 +149,10 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // A long interrupt's status, once the pushed entry holds the status
     // word of the instruction before (the rewrites of the two cycles after
     // the push are done): its level as the mask; scaling, the loop flag
-    // and the sixteen-bit and double-precision modes cleared.
-    if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due &&
+    // and the sixteen-bit and double-precision modes cleared.  Never in
+    // the cycle of the handler's own push: the rewrites running out then
+    // are those of a call just before the vector.
+    if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due && !(d.stk_push_port & pipe_stack_by_flow) &&
         (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
         ctx->irq_vec_entry &= ~irq_entry_mask_due;
         uint32_t sr = core_sr_from_csim(r[reg_sr]);
@@ -259,7 +261,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->ssl_undo = dp_ssl_stack(ctx)[k];
         }
     }
-    if (ctx->sig.flow.cond_fail && ctx->sig.flow.cond_call_due)
+    if ((ctx->sig.flow.cond_fail && ctx->sig.flow.cond_call_due) || ctx->sig.flow.cond_call_due == 2)
         d.stk_pop_port |= pipe_stack_by_flow | pipe_stack_call_undo;
     if (pipe_stack_return_step(ctx))
         d.stk_pop_port = pipe_stack_by_flow | (cw_m(ctx, cw2("ret_sr")) ? pipe_stack_by_flow_sr : 0);

@@ -234,7 +234,41 @@ struct raise_at {
     uint32_t bare_lines = 0;
     uint32_t entry = 0; // the vector's address: the lines fall behind its first word
     bool lines_high = false;
+    uint32_t bus_line = 0;
+    bool bus_high = false;
 };
+
+// The pin-level bus words of the device, null when it has none.
+uint32_t *irq_bus_words(int dev) {
+    dev_state *st = dev_states[dev];
+    const dev_type *type = cur_dev_type;
+    if (!st->bus_pins || !dev_type_pin_iface_on(type) || type->pin_iface->bus_words <= bus_irq_nmi_ack)
+        return nullptr;
+    return st->bus_pins;
+}
+
+// Raises (or lets go of) device line k of the pin-level bus: the request
+// word and the vector word in cycle-accurate simulation, the device line
+// in fast mode.
+void drive_bus_line(int dev, uint32_t k, uint32_t entry, bool on) {
+    const uint32_t bit = 1u << k;
+    if (dev_states[dev]->sim->fast_mode == 0) {
+        uint32_t *bus = irq_bus_words(dev);
+        if (!bus) return;
+        pipe_irq_bus_touch();
+        if (on) {
+            bus[bus_irq_lines] &= ~bit;
+            bus[bus_irq_vector] = (entry & 0xff) >> 1;
+        } else {
+            bus[bus_irq_lines] |= bit;
+        }
+        return;
+    }
+    if (!dev_pins(dev_states[dev]) || cur_dev_type->pin_group_count <= pin_group_dev_lines) return;
+    pin_group &g = dev_pin_cur(dev_states[dev], pin_group_dev_lines);
+    g.known |= bit;
+    g.levels = on ? g.levels | bit : g.levels & ~bit;
+}
 
 // Runs the device until it has completed `count` instructions, raising the
 // requests as their time comes; `raised_after` takes, per request, the
@@ -255,6 +289,16 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
         }
         ~watch() { fsim_read_watch = nullptr; }
     } watching;
+    // A run with pin-level bus requests starts with every request line
+    // high and the non-maskable line idle.
+    if (raise && dev_states[dev]->sim->fast_mode == 0)
+        if (uint32_t *bus = irq_bus_words(dev))
+            for (const raise_at &q : *raise)
+                if (q.bus_line) {
+                    pipe_irq_bus_touch();
+                    bus[bus_irq_lines] = 0xfff;
+                    bus[bus_irq_nmi] = 1;
+                }
     for (int cycle = 0; cycle < max_cycles && int(r.bounds.size()) < count; cycle++) {
         for (size_t k = 0; raise && k < raise->size(); k++) {
             raise_at &q = (*raise)[k];
@@ -272,6 +316,10 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                 vab.known |= 0xff;
                 q.lines_high = true;
             }
+            if (q.bus_line) {
+                drive_bus_line(dev, q.bus_line - 1, q.entry, true);
+                q.bus_high = true;
+            }
             if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0) {
                 // Driven low, as a pin file drives them: known from now on.
                 dev_pin_cur(dev_states[dev], 0).levels &= ~q.pins_low;
@@ -280,6 +328,12 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
             if (raised_cycle) (*raised_cycle)[k] = int(dev_states[dev]->cycle_count);
         }
+        // The requester the acknowledge select names drives its vector.
+        if (raise && dev_states[dev]->sim->fast_mode == 0)
+            if (uint32_t *bus = irq_bus_words(dev))
+                for (const raise_at &q : *raise)
+                    if (q.bus_high && (bus[bus_irq_ack] & (1u << (q.bus_line - 1))))
+                        bus[bus_irq_vector] = (q.entry & 0xff) >> 1;
         dev_step_cycle(dev);
         if (dbg->hist_count != seen) {
             seen = dbg->hist_count;
@@ -290,6 +344,10 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             r.timing.next_words.push_back(r.bounds.back().w2);
             for (size_t k = 0; raise && k < raise->size(); k++) {
                 raise_at &q = (*raise)[k];
+                if (q.bus_high && r.bounds.back().pc == q.entry) {
+                    drive_bus_line(dev, q.bus_line - 1, q.entry, false);
+                    q.bus_high = false;
+                }
                 if (!q.lines_high || r.bounds.back().pc != q.entry) continue;
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).levels &= ~q.bare_lines;
                 q.lines_high = false;
@@ -568,6 +626,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
     for (const diff_irq &q : p.irqs)
         model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
                                (compared_word(ctx_of(1), reg_vba) + q.vector) & 0xffff});
+    for (size_t k = 0; k < p.irqs.size(); k++)
+        model_raise[k].bus_line = p.irqs[k].bus_line;
     std::vector<int> raised_after(p.irqs.size(), 0);
     std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
     device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised);
@@ -587,6 +647,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
             after--;
         fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b,
                               p.irqs[k].group_vector, p.irqs[k].bare_lines, entry});
+        fast_raise.back().bus_line = p.irqs[k].bus_line;
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first
@@ -625,6 +686,12 @@ diff_result diff_run(const char *type, const diff_program &p) {
     out.timing = model.timing;
     out.group_acks_fast = scripted.acks[0];
     out.group_acks_model = scripted.acks[1];
+    dev_make_current(1);
+    if (const uint32_t *bus = irq_bus_words(1)) {
+        out.bus_lines_model = bus[bus_irq_lines];
+        out.bus_ack_model = bus[bus_irq_ack];
+        out.bus_nmi_ack_model = bus[bus_irq_nmi_ack];
+    }
     for (int dev : {0, 1})
         if (dev_states[dev]) dev_states[dev]->type_override = nullptr;
     dev_delete_all();

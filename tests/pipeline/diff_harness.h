@@ -61,6 +61,12 @@ struct diff_irq {
     // controller drives them, and fall again once the vector's first word
     // has completed.
     uint32_t bare_lines = 0;
+    // On a type with a pin-level bus instead (nonzero): device line
+    // `bus_line` - 1 (0-2) requests.  In the cycle model its request word
+    // (bus word 18) goes low with the vector / 2 on word 22, in fast mode
+    // the device line rises (pin group 22); both fall back once the
+    // vector's first word has completed.
+    uint32_t bus_line = 0;
 };
 
 // A debugger write of a core register made once the run has completed
@@ -125,6 +131,10 @@ struct diff_result {
     // The acknowledges the scripted register group received in each model
     // (one per interrupt taken from it).
     int group_acks_model = 0, group_acks_fast = 0;
+    // The cycle model's pin-level bus words at the end of the run (all
+    // ones when the type has none): request lines (18), acknowledge select
+    // (23) and the non-maskable acknowledge (24).
+    uint32_t bus_lines_model = ~0u, bus_ack_model = ~0u, bus_nmi_ack_model = ~0u;
     diff_timing timing;
     bool ok() const { return differences.empty() && drained.empty(); }
     // The instruction-level model of the cycle model's device agrees with

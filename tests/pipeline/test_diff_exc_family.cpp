@@ -601,6 +601,89 @@ TEST(ExcFamily, BareCoreRequestLines) {
     expect_irq_timings(spans);
 }
 
+// The coprocessor lines 0-2 of the types with a pin-level bus, driven
+// through whole runs: in the cycle model the line's bit of the request
+// word goes low with the vector number on the vector word, and the
+// arbitration answers on the acknowledge words; in fast mode the device
+// line rises.  Each line enters its type's vector in both models, at its
+// level (the request word's iprp field in the cycle model, the device
+// line's in fast mode, set alike here), fast and long handlers; at level
+// 0 the line is not taken.
+TEST(ExcFamily, PinBusLinesInWholeRuns) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    struct row {
+        const char *type;
+        uint32_t line, vector;
+        uint32_t iprp; // the line's field of the request word and of the device line
+    };
+    const row rows[] = {
+        {"dogwood-q", 0, 0x70, 0x001 | 0x100}, {"dogwood-q", 1, 0x72, 0x004 | 0x100},
+        {"dogwood-q", 2, 0x28, 0x010 | 0x400}, {"dogwood-g", 0, 0x1c, 0x001 | 0x1000},
+        {"dogwood-g", 1, 0x1e, 0x004 | 0x1000}, {"dogwood-g", 2, 0x4e, 0x010 | 0x4000},
+    };
+    const std::vector<std::string> incs(14, "inc a");
+    irq_spans spans;
+    for (const row &r : rows) {
+        for (int is_long = 0; is_long < 2; is_long++) {
+            for (int level = 0; level < 2; level++) {
+                for (int cycle = 3; cycle < 12; cycle += 4) {
+                    diff_program p;
+                    p.lines = incs;
+                    p.origin = 0x80; // above the vectors (0x4e is in a program at 0x40)
+                    p.code = is_long ? code_list{{r.vector, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}}
+                                     : code_list{{r.vector, {"inc b", "asl a"}}};
+                    p.path = int(incs.size()) + (level ? (is_long ? 4 : 2) : 0) + diff_drain_nops;
+                    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                              diff_reg{reg_iprp, {level ? r.iprp : 0, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+                    diff_irq q{0, cycle, r.vector};
+                    q.bus_line = r.line + 1;
+                    p.irqs = {q};
+                    const diff_result d = diff_run(r.type, p);
+                    const std::string where = std::string(r.type) + ", line " + std::to_string(r.line) +
+                                              (is_long ? ", long" : ", fast") + ", level " + std::to_string(level) +
+                                              ", cycle " + std::to_string(cycle);
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    EXPECT_EQ(d.irq_entries[0] >= 0, level != 0) << where;
+                    // The cycle model's acknowledge words name the line taken.
+                    EXPECT_EQ(d.bus_ack_model, level ? 1u << r.line : 0u) << where;
+                    EXPECT_EQ(d.bus_nmi_ack_model, 0u) << where;
+                    EXPECT_EQ(d.bus_lines_model & 0xfff, level ? 0xfffu : 0xfffu & ~(1u << r.line)) << where;
+                    spans[is_long ? "a pin-level bus line, long" : "a pin-level bus line, fast"].add(d);
+                }
+            }
+        }
+    }
+    expect_irq_timings(spans);
+}
+
+// Two coprocessor lines at once, of different levels.
+TEST(ExcFamily, TwoPinBusLinesAtOnce) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const std::vector<std::string> incs(24, "inc a");
+    for (int cycle = 3; cycle < 12; cycle += 4) {
+        diff_program p;
+        p.lines = incs;
+        p.origin = 0x80;
+        p.code = code_list{{0x70, {"inc b", "asl a"}}, {0x28, {"asl b", "inc a"}}};
+        p.path = int(incs.size()) + 4 + diff_drain_nops;
+        // line 0 at level 1, line 2 at level 2 (request word and device line)
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                  diff_reg{reg_iprp, {0x001 | 0x020 | 0x100 | 0x800, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        diff_irq low{0, cycle, 0x70}, high{0, cycle, 0x28};
+        low.bus_line = 1;
+        high.bus_line = 3;
+        p.irqs = {low, high};
+        const diff_result d = diff_run("dogwood-q", p);
+        const std::string where = "cycle " + std::to_string(cycle);
+        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 2u) << where;
+        EXPECT_GE(d.irq_entries[0], 0) << where;
+        EXPECT_GE(d.irq_entries[1], 0) << where;
+        EXPECT_LT(d.irq_entries[1], d.irq_entries[0]) << where << ": the higher level first";
+    }
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven
@@ -1131,38 +1214,54 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
 // A request around calls and returns.  A return is interrupted as a jump
 // is: behind its last step, the vector fetched in place of the popped
 // address, which the interrupt returns to (an rti's status is back before
-// a long handler's call pushes it again).  A call passes the request on
-// to the instruction at its target (or past it, when its condition
-// fails), its push kept.  Every request is taken, compared in full; some
-// behind each return named, none behind a call.
+// a long handler's call pushes it again).  A call whose push is made in
+// its jump step (bsr, the two-word jsr and jscc, jsclr, jsset) is
+// interrupted there too: its push goes first with the status of the
+// instruction before, the handler's call pushes the same status, and a
+// failed condition takes the push back although the vector was fetched.
+// The one-word jsr and jscc push after their jump step and pass the
+// request on to the instruction at their target (or past them, when the
+// condition fails).  Every request is taken, compared in full; some
+// behind each boundary named.
 TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
     struct call_case {
         const char *what;
         std::vector<std::string> lines;
         int path;             // the instructions the program completes before its last jump
         std::vector<int> at;  // boundaries some request must be taken behind
-        int call;             // the call's boundary, which takes none
+        bool call_takes;      // the call's own boundary (1) takes a request
     };
     const std::vector<std::string> tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $48"};
     auto with = [&](std::vector<std::string> head) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
     };
-    const std::vector<std::string> bit_tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"};
+    const std::vector<std::string> long_tail = {"inc b", "inc b", "asl a", "inc a", "asl b", "inc a", "jmp $49"};
+    auto long_with = [&](const char *call) {
+        std::vector<std::string> lines = {"inc a", call};
+        lines.insert(lines.end(), long_tail.begin(), long_tail.end());
+        return lines;
+    };
     auto bit_with = [&](const char *call) {
         std::vector<std::string> lines = {"bclr #0,x:$30", call};
-        lines.insert(lines.end(), bit_tail.begin(), bit_tail.end());
+        lines.insert(lines.end(), long_tail.begin(), long_tail.end());
         return lines;
     };
     const std::vector<call_case> cases = {
-        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, 1},
-        {"bsr", with({"inc a", "bsr $44"}), 6, {2}, 1},
-        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, 1},
-        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, 1},
-        {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {2}, 1},
-        {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {2}, 1},
-        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, 1},
-        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, 1},
+        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, false},
+        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, false},
+        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, false},
+        {"bsr", with({"inc a", "bsr $44"}), 6, {1, 2}, true},
+        {"bscc taken", with({"inc a", "bscc $44"}), 6, {1, 2}, true},
+        {"bscs not taken", with({"inc a", "bscs $44"}), 8, {1, 2}, true},
+        {"two-word bsr", long_with("bsr >$45"), 6, {1, 2}, true},
+        {"two-word jsr", long_with("jsr >$45"), 6, {1, 2}, true},
+        {"two-word jscc taken", long_with("jscc >$45"), 6, {1, 2}, true},
+        {"two-word jscs not taken", long_with("jscs >$45"), 8, {1, 2}, true},
+        {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {1, 2}, true},
+        {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {1, 2}, true},
+        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, false},
+        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, false},
     };
     irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
@@ -1182,7 +1281,7 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
                 }
                 const std::string what = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast");
                 for (int at : c.at) EXPECT_TRUE(taken.count(at)) << what << ": none taken behind boundary " << at;
-                EXPECT_FALSE(taken.count(c.call)) << what << ": one taken behind the call";
+                EXPECT_EQ(taken.count(1) != 0, c.call_takes) << what << ": the call's own boundary";
             }
         }
     }
