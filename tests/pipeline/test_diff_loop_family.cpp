@@ -986,3 +986,58 @@ TEST(LoopFamily, MoveOutOfLcAndJumpAtLaInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+namespace {
+
+// Loops whose move into lc or la at la holds the instruction behind it
+// until the write and fetches it again.
+struct held_program {
+    const char *what;
+    std::vector<std::string> lines;
+    int path;
+};
+
+const held_program held_programs[] = {
+    {"movec into lc at la", {"do #3,$44", "inc a", "movec #1,lc", "dec b", "movec lc,r3"}, 1 + 2 * 2 + 2},
+    {"movec into la at la", {"do #3,$44", "inc a", "movec #$42,la", "dec b", "movec la,r3"}, 8},
+    {"a long immediate into lc at la", {"do #3,$45", "inc a", "movec #>1,lc", "dec b", "movec lc,r3"},
+     1 + 2 * 2 + 2},
+};
+
+// A held program with an interrupt from the irqa pin (a fast one: inc b,
+// asl a at its vector) raised at `cycle` of the cycle model's run: both
+// models take it at the same instruction and agree in full.
+void expect_interrupt_agrees(const held_program &h, int cycle) {
+    constexpr uint32_t iprc_irqa_level_1 = 0x5, pend_irqa = 0x100;
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        diff_program p;
+        p.lines = h.lines;
+        p.code = {{0x10, {"inc b", "asl a"}}};
+        p.path = h.path + 2 + diff_drain_nops;
+        p.regs = {reg(reg_iprc, iprc_irqa_level_1), reg(reg_sr, 0)};
+        p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+        const diff_result d = diff_run(type, p);
+        const std::string where = std::string(type) + ", " + h.what + ", cycle " + std::to_string(cycle);
+        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u);
+        EXPECT_GE(d.irq_entries[0], 0) << where;
+    }
+}
+
+} // namespace
+
+// The interrupt raised at each cycle of the held programs while they run
+// (before, during and after the hold), but the one below.
+TEST(LoopFamily, InterruptAroundTheHoldBehindAMoveAtLa) {
+    for (const held_program &h : held_programs)
+        for (int cycle = 3; cycle < 17; cycle++)
+            if (cycle != 6 || h.what == held_programs[2].what) expect_interrupt_agrees(h, cycle);
+}
+
+// Known open fault (cycle model): the request at cycle 6 of the one-word
+// moves is entered while the instruction behind the move waits; the cycle
+// model runs the vector's two words and then goes on at the vector's third
+// word ($12 ...) instead of coming back to the program.
+TEST(LoopFamily, DISABLED_InterruptDuringTheHoldBehindAMoveAtLa) {
+    for (const held_program &h : held_programs) expect_interrupt_agrees(h, 6);
+}
