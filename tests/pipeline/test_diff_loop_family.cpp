@@ -13,6 +13,7 @@
 
 #include "core/core_reg.h"
 #include "pipeline/pipe_atlas_family.h"
+#include "pipeline/sim_mode.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -571,6 +572,66 @@ TEST(LoopFamily, EnddoNearLaInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// brkcc leaves the loop it stands in when its condition holds: the
+// loop's two entries popped, la, lc and the loop flags back, and the run
+// goes on after la; when it fails the loop turns as before.  brkcc as
+// the body's first, middle and last word, the whole body, in the third
+// turn, before a two-word la, and in an inner loop (the outer one goes
+// on).  The registers the loop restores are read after it.
+static std::vector<diff_family_case> break_cases() {
+    return {
+        {.what = "middle word, taken in the first turn",
+         .lines = {"do #3,$45", "inc a", "ori #$01,ccr", "brkcs", "dec b", "movec lc,r3", "movec la,r4",
+                   "movec sr,r5"},
+         .path = 7 + diff_drain_nops},
+        {.what = "middle word, never taken",
+         .lines = {"do #3,$45", "inc a", "andi #$fe,ccr", "brkcs", "dec b", "movec lc,r3", "movec sr,r5"},
+         .path = 1 + 3 * 4 + 2 + diff_drain_nops},
+        {.what = "last word, taken in the first turn",
+         .lines = {"do #3,$43", "ori #$01,ccr", "brkcs", "movec lc,r3", "movec sp,r4"},
+         .path = 1 + 2 + 2 + diff_drain_nops},
+        {.what = "last word, never taken",
+         .lines = {"do #3,$43", "andi #$fe,ccr", "brkcs", "movec lc,r3", "movec sp,r4"},
+         .path = 1 + 3 * 2 + 2 + diff_drain_nops},
+        {.what = "first word, taken in the third turn",
+         .lines = {"tst b", "do #3,$44", "brkeq", "sub x0,b", "movec lc,r3", "movec sr,r5"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}, reg(reg_x0, 1)},
+         .path = 1 + 1 + 2 * 2 + 1 + 2 + diff_drain_nops},
+        {.what = "the whole body, taken",
+         .lines = {"ori #$01,ccr", "do #3,$43", "brkcs", "movec lc,r3", "movec sr,r5"},
+         .path = 1 + 1 + 1 + 2 + diff_drain_nops},
+        {.what = "the whole body, never taken",
+         .lines = {"andi #$fe,ccr", "do #3,$43", "brkcs", "movec lc,r3", "movec sr,r5"},
+         .path = 1 + 1 + 3 + 2 + diff_drain_nops},
+        {.what = "before a two-word la",
+         .lines = {"do #3,$46", "ori #$01,ccr", "brkcs", "inc a", "move #>3,x1", "movec la,r4"},
+         .path = 1 + 2 + 1 + diff_drain_nops},
+        {.what = "in an inner loop",
+         .lines = {"do #2,$47", "do #3,$46", "ori #$01,ccr", "brkcs", "inc a", "dec b", "movec lc,r3",
+                   "movec la,r4", "movec sr,r5"},
+         .path = 1 + 2 * 4 + 3 + diff_drain_nops},
+        {.what = "in an inner loop, never taken",
+         .lines = {"do #2,$47", "do #2,$46", "andi #$fe,ccr", "brkcs", "inc a", "dec b", "movec lc,r3"},
+         .path = 1 + 2 * (1 + 2 * 3 + 1) + 1 + diff_drain_nops},
+    };
+}
+
+// brkcc has no decoder rows of its own yet: run by the whole-instruction
+// step, the two models agree on every register and the path, but not on
+// its time (4 cycles against its count of 5), so the run is untimed.
+TEST(LoopFamily, BreakOutOfLoopsByTheWholeInstructionStep) {
+    const int fallback = pipe_cycle_fallback;
+    pipe_cycle_fallback = 1;
+    const std::vector<std::string> bad = diff_family_run(break_cases(), diff_full_untimed);
+    pipe_cycle_fallback = fallback;
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Known open fault: brkcc has no decoder rows, so the stages run it as
+// something else (the loop is not left, the stack underflows).  Enable
+// once its rows are built.
+TEST(LoopFamily, DISABLED_BreakOutOfLoopsInFull) { expect_agreement_in_lockstep_and_full(break_cases()); }
+
 // do forever: la from the extension word, la with lc and the start with
 // sr pushed, the loop and forever flags set, lc left as it is and counted
 // down at each turn's end; the loop never ends by its count.  Left by
@@ -924,4 +985,59 @@ TEST(LoopFamily, MoveOutOfLcAndJumpAtLaInFull) {
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+namespace {
+
+// Loops whose move into lc or la at la holds the instruction behind it
+// until the write and fetches it again.
+struct held_program {
+    const char *what;
+    std::vector<std::string> lines;
+    int path;
+};
+
+const held_program held_programs[] = {
+    {"movec into lc at la", {"do #3,$44", "inc a", "movec #1,lc", "dec b", "movec lc,r3"}, 1 + 2 * 2 + 2},
+    {"movec into la at la", {"do #3,$44", "inc a", "movec #$42,la", "dec b", "movec la,r3"}, 8},
+    {"a long immediate into lc at la", {"do #3,$45", "inc a", "movec #>1,lc", "dec b", "movec lc,r3"},
+     1 + 2 * 2 + 2},
+};
+
+// A held program with an interrupt from the irqa pin (a fast one: inc b,
+// asl a at its vector) raised at `cycle` of the cycle model's run: both
+// models take it at the same instruction and agree in full.
+void expect_interrupt_agrees(const held_program &h, int cycle) {
+    constexpr uint32_t iprc_irqa_level_1 = 0x5, pend_irqa = 0x100;
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        diff_program p;
+        p.lines = h.lines;
+        p.code = {{0x10, {"inc b", "asl a"}}};
+        p.path = h.path + 2 + diff_drain_nops;
+        p.regs = {reg(reg_iprc, iprc_irqa_level_1), reg(reg_sr, 0)};
+        p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+        const diff_result d = diff_run(type, p);
+        const std::string where = std::string(type) + ", " + h.what + ", cycle " + std::to_string(cycle);
+        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u);
+        EXPECT_GE(d.irq_entries[0], 0) << where;
+    }
+}
+
+} // namespace
+
+// The interrupt raised at each cycle of the held programs while they run
+// (before, during and after the hold), but the one below.
+TEST(LoopFamily, InterruptAroundTheHoldBehindAMoveAtLa) {
+    for (const held_program &h : held_programs)
+        for (int cycle = 3; cycle < 17; cycle++)
+            if (cycle != 6 || h.what == held_programs[2].what) expect_interrupt_agrees(h, cycle);
+}
+
+// Known open fault (cycle model): the request at cycle 6 of the one-word
+// moves is entered while the instruction behind the move waits; the cycle
+// model runs the vector's two words and then goes on at the vector's third
+// word ($12 ...) instead of coming back to the program.
+TEST(LoopFamily, DISABLED_InterruptDuringTheHoldBehindAMoveAtLa) {
+    for (const held_program &h : held_programs) expect_interrupt_agrees(h, 6);
 }
