@@ -13,6 +13,7 @@
 // (core/status_layout.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/core_reg.h"
@@ -74,9 +75,9 @@ void core_ack_interrupt(int group, int32_t vector);
 void core_write_reg(uint32_t reg, uint32_t value);
 // The bits of a register that core_write_reg keeps.
 uint32_t core_reg_write_mask(uint32_t reg);
-uint32_t core_read_reg(uint32_t reg);
+inline uint32_t core_read_reg(uint32_t reg);
 void core_reg_written(uint32_t reg);
-void core_mark_read(uint32_t reg);
+inline void core_mark_read(uint32_t reg);
 // The step's write of the reported pc: the effects of a pc write on the
 // bound core, then ctx's reported pc in the device record (st, not null)
 // and in ctx's pc.
@@ -182,3 +183,30 @@ uint32_t core_omr_write_mask();
 uint32_t core_idr_value(uint32_t deriv);
 // The lines of pin group 0 that the interrupt sampling keeps.
 uint32_t core_irq_pin_mask(uint32_t deriv);
+
+// -- the cycle model's register reads, inline: they run many times a cycle --
+// The register traits of pipe_regs.h (the whole register in bits 8-15) and
+// its read mark (reg_mark_read; core_regs_access.cpp checks they agree).
+extern const std::array<uint16_t, core_reg_words> pipe_reg_traits;
+constexpr uint32_t core_read_mark = 0x50000;
+
+// Marks reg read in the flags of the bound core (its whole register a, b, x
+// or y too).
+inline void core_mark_read(uint32_t reg) {
+    uint32_t *csim = core_cur.csim_flags;
+    if (reg >= uint32_t(core_reg_words)) return;
+    if (uint32_t whole = uint32_t(pipe_reg_traits[reg] >> 8))
+        if (csim && whole < uint32_t(csim_table_rows)) csim[whole] |= core_read_mark;
+    if (reg >= uint32_t(core_table_rows)) return;
+    if (core_reg_is_shadow(reg)) {
+        if (csim && reg < uint32_t(csim_table_rows)) csim[reg] |= core_read_mark;
+    } else if (core_cur.core_flags) {
+        core_cur.core_flags[reg] |= core_read_mark;
+    }
+}
+
+inline uint32_t core_read_reg(uint32_t reg) {
+    if (reg >= uint32_t(core_reg_words)) return 0;
+    core_mark_read(reg);
+    return core_reg_is_shadow(reg) ? core_cur.side->regs[reg] : core_cur.ctx->regs[reg];
+}

@@ -557,24 +557,11 @@ void core_write_reg(uint32_t reg, uint32_t value) {
     }
 }
 
+static_assert(core_read_mark == reg_mark_read, "core_regs.h's read mark is pipe_regs.h's");
+
 uint32_t core_reg_write_mask(uint32_t reg) {
     if (reg >= uint32_t(core_reg_words)) return 0;
     return core_reg_is_shadow(reg) ? csim_mask(reg) : core_mask(reg);
-}
-
-uint32_t core_read_reg(uint32_t reg) {
-    if (reg >= uint32_t(core_reg_words)) return 0;
-    core_mark_read(reg);
-    return core_reg_is_shadow(reg) ? core_cur.side->regs[reg] : core_cur.ctx->regs[reg];
-}
-
-void core_mark_read(uint32_t reg) {
-    if (uint32_t whole = pipe_whole_register(reg)) mark_csim_flags(whole, reg_mark_read);
-    if (reg >= uint32_t(core_table_rows)) return;
-    if (core_reg_is_shadow(reg))
-        mark_csim_flags(reg, reg_mark_read);
-    else
-        mark_core_flags(reg, reg_mark_read);
 }
 
 namespace {

@@ -409,6 +409,44 @@ TEST_F(CoreRegs, CycleModelAccessPicksTheBlockByShadowBit) {
     EXPECT_EQ(core_read_reg(100), 0xabcdefu) << "internal registers take 24 bits";
 }
 
+// A read marks the flag row of the block it reads (shadow: the csim group,
+// else the core group), and the whole register of a part; rows past the
+// tables and codes past the register file mark nothing.
+TEST_F(CoreRegs, CycleModelReadsMarkTheirRowAndWholeRegister) {
+    core_bind_current();
+    uint32_t *core_flags = cur_dev_debug->reg_flags[0].flags;
+    uint32_t *csim_flags = cur_dev_debug->reg_flags[1].flags;
+    struct read_case {
+        uint32_t reg;
+        int group;      // flag group of the row marked, -1: none
+        uint32_t whole; // whole register marked in the csim group, 0: none
+    };
+    const read_case cases[] = {
+        {reg_r2, 1, 0}, {reg_x1, 1, reg_x}, {reg_a0, 1, reg_a}, {reg_bcr, 0, 0}, {100, -1, 0},
+    };
+    for (const read_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "register " << c.reg);
+        for (int i = 0; i < core_table_rows; i++) core_flags[i] = 0;
+        for (int i = 0; i < csim_table_rows; i++) csim_flags[i] = 0;
+        core_read_reg(c.reg);
+        uint32_t marked_core = 0, marked_csim = 0;
+        for (int i = 0; i < core_table_rows; i++) marked_core += (core_flags[i] & reg_mark_read) != 0;
+        for (int i = 0; i < csim_table_rows; i++) marked_csim += (csim_flags[i] & reg_mark_read) != 0;
+        if (c.group == 0) {
+            EXPECT_EQ(core_flags[c.reg] & reg_mark_read, reg_mark_read);
+        }
+        if (c.group == 1) {
+            EXPECT_EQ(csim_flags[c.reg] & reg_mark_read, reg_mark_read);
+        }
+        if (c.whole) {
+            EXPECT_EQ(csim_flags[c.whole] & reg_mark_read, reg_mark_read);
+        }
+        EXPECT_EQ(marked_core, c.group == 0 ? 1u : 0u);
+        EXPECT_EQ(marked_csim, (c.group == 1 ? 1u : 0u) + (c.whole ? 1u : 0u));
+    }
+    EXPECT_EQ(core_read_reg(uint32_t(core_reg_words)), 0u) << "a code past the register file reads 0";
+}
+
 // The device in mode 0 with the cycle model present (where it runs the
 // pipeline), for the tests of the edit path.
 struct CycleModelOn {
