@@ -47,9 +47,13 @@ bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu);
 // say so (agu_ea, b2_26), or the first step of movep between a peripheral
 // and memory through an address register, which only the fixed movep rows
 // mark (B2 bit 27, set by no other row).
-inline bool pipe_agu_interlock_use(const cycle_signals &s) {
+// lra's register form (lra Rn,D) adds the address register of bits 8-10
+// to its own address: it reads that register as an address field does.
+inline bool pipe_lra_register_form(uint32_t word) { return (word & 0xffc0e0) == 0x04c000; }
+inline bool pipe_agu_interlock_use(const cycle_signals &s, uint32_t dec_word_a) {
     const bool movep_ea = s.dec.cw_b2_27;
-    return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || movep_ea) && s.flow.agu_active;
+    return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || movep_ea || pipe_lra_register_form(dec_word_a)) &&
+           s.flow.agu_active;
 }
 // The port-1 code names an address-unit register (codes 0x10-0x27).
 inline bool pipe_code_is_agu(uint32_t code) {

@@ -778,11 +778,10 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // ($059ff1 $05fd21 $054420 $044b42 $00010a $05fe22 $05d4e3: move
 // x:-(r6),m2; the bare core reads the bus's last word, lra's, where fast
 // mode reads 0, and the pipeline's own m2 takes it on the other types).
-// Open (the default seed since the movep forms with program memory were
-// designed): lra with an address register reads that register without
-// waiting for the write of the instruction right before it; see
-// CtlFamily.DISABLED_LraBehindAWriteOfItsRegisterInFull.
-TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
+// Seeds 3 and 5 also part the models: a move of $ffffff into vba keeps
+// bits 16-23 in the pipeline's own vba (fast mode keeps bits 8-15), and
+// a few moves into m registers that wait for a look.
+TEST(CtlFamily, RandomProgramsInFull) {
     fuzz_rng rng(fuzz_seed(5801));
     const int iterations = fuzz_iterations(16);
     const atlas_family &f = ctl_family();
@@ -847,10 +846,10 @@ TEST(CtlFamily, DISABLED_RandomProgramsInFull) {
 }
 
 // lra with an address register right behind an instruction that writes
-// that register: the relative address takes the new word.  Open fault:
-// the pipeline adds the register's old word (no address-register
-// interlock for lra's register form).
-TEST(CtlFamily, DISABLED_LraBehindAWriteOfItsRegisterInFull) {
+// that register: the relative address takes the new word (the pipeline
+// added the register's old word: lra's register form had no
+// address-register interlock).
+TEST(CtlFamily, LraBehindAWriteOfItsRegisterInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "lra writes r0, lra reads it", .lines = {"lra r6,r0", "lra r0,a"}},
         {.what = "lua writes r1, lra reads it", .lines = {"lua (r7)+n7,r1", "lra r1,x0"}},
