@@ -114,7 +114,8 @@ constexpr m64 reg_move_34_m1 = bits<2>({cw1("p3_pat_2").bit, cw1("p3_sel_a").bit
 
 // The merge's own question: the word undefined on the bound device's
 // derivative, asked with omr in its 16-bit layout.
-// The check depends on the word's low 24 bits and omr's PCD bit alone, and
+// The check depends on the word's low 24 bits and omr's PCD bit alone (no
+// rule differs between derivatives), and
 // decode asks it about the same few words cycle after cycle: the answers
 // are kept in a small table keyed by both (entry: key + 1 in bits 32-57,
 // 0 for an empty entry; the answer in the low bits).

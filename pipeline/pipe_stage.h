@@ -46,9 +46,8 @@ bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu);
 // bits 8-10 (the address-register interlock tests it): decode words that
 // say so (agu_ea, b2_26), or the first step of movep between a peripheral
 // and memory through an address register, which only the fixed movep rows
-// mark (B2 bit 27, set by no other row).
-// lra's register form (lra Rn,D) adds the address register of bits 8-10
-// to its own address: it reads that register as an address field does.
+// mark (B2 bit 27, set by no other row), or lra's register form (lra
+// Rn,D), which adds that address register to its own address.
 inline bool pipe_lra_register_form(uint32_t word) { return (word & 0xffc0e0) == 0x04c000; }
 inline bool pipe_agu_interlock_use(const cycle_signals &s, uint32_t dec_word_a) {
     const bool movep_ea = s.dec.cw_b2_27;
