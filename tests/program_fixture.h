@@ -35,6 +35,12 @@ inline void new_device(int dev, const char *type) {
     cmd_run_line(dev, "display off");
 }
 
+// Each line ("p:$a0 nop") assembled into device 0 by the asm command.
+template <size_t N> void assemble(const char *const (&lines)[N]) {
+    for (const char *l : lines)
+        cmd_run_line(0, (std::string("asm ") + l).c_str());
+}
+
 // `go` on device 0 up to the breakpoint at `at`.
 inline void go_to(uint32_t at) {
     cmd_run_line(0, ("break p:" + hex(at)).c_str());

@@ -660,8 +660,7 @@ TEST_F(ViacPipelineBusTiming, ThePowerOnPulseLastsEightCyclesOfEdges) {
         trace_.viac_group = viac_group(0);
         const char *lines[] = {"p:$a0 movep #1,x:$ffcc", "p:$a2 rep #8", "p:$a3 nop", "p:$a4 movep #2,x:$ffcd",
                                "p:$a6 rep #8",           "p:$a7 nop",    "p:$a8 jmp $a8"};
-        for (const char *l : lines)
-            cmd_run_line(0, (std::string("asm ") + l).c_str());
+        assemble(lines);
         cmd_run_line(0, "change pc $a0");
         go_to(0xa8);
         ASSERT_EQ(state(0)->pc, 0xa8u);
@@ -708,8 +707,7 @@ TEST_F(ViacPipelineBusTiming, TheReadInhibitMatchesAReadOfThePendingWrite) {
                            "p:$a5 nop",              "p:$a6 movep #$1234,x:$ff92",
                            "p:$a8 movep x:$ff92,x:$23", "p:$aa rep #8",
                            "p:$ab nop",              "p:$ac jmp $ac"};
-    for (const char *l : lines)
-        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    assemble(lines);
     cmd_run_line(0, "change pc $a0");
     go_to(0xac);
     ASSERT_EQ(reg(0, "encen"), 1u);
@@ -760,8 +758,7 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
                            "p:$ad nop",              "p:$ae movep x:$ffcd,x:$23",
                            "p:$b0 rep #8",           "p:$b1 nop",
                            "p:$b2 jmp $b2"};
-    for (const char *l : lines)
-        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    assemble(lines);
     ASSERT_FALSE(pipe_cycle_model_carries(word(0, space_p, 0xaa)))
         << "the stages carry bset at a long address now: take a word they do not";
     cmd_run_line(0, "change pc $a0");
@@ -789,8 +786,7 @@ TEST_F(ViacPipelineBusTiming, TheCipherRequestTakesTheVectorCycle) {
                            "p:$ab nop",                  "p:$ac jclr #0,x:$30,$ab",
                            "p:$ae jmp $ae",              "p:$4e bset #0,x:$30",
                            "p:$4f move (r7)+"};
-    for (const char *l : lines)
-        cmd_run_line(0, (std::string("asm ") + l).c_str());
+    assemble(lines);
     cmd_run_line(0, "change pc $a0");
     go_to(0xae);
     ASSERT_EQ(state(0)->pc, 0xaeu);
