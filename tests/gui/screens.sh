@@ -52,11 +52,16 @@ fail() {
     exit 1
 }
 
-# The window id of the first visible window with exactly this title.
+# The window id of the first visible window with exactly this title.  A
+# search can end at once, with nothing, when a window closes while it
+# walks the tree (the splash going away): it is asked again until 30
+# seconds have passed.
 wait_window() {
-    local id
-    id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) ||
-        fail "no window \"$1\" appeared"
+    local id= deadline=$((SECONDS + 30))
+    while [ -z "$id" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] || sleep 0.2
+    done
     [ -n "$id" ] || fail "no window \"$1\" appeared"
     sleep 0.7   # let it paint
     echo "$id"
