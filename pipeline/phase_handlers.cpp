@@ -10,6 +10,7 @@
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_rollback.h"
 #include "pipeline/pipe_stack.h"
 #include "pipeline/pipe_step.h"
 
@@ -151,7 +152,8 @@ void pipe_phase_0500(cycle_ctx *ctx) {
     // The port's halt input follows omr in every cycle, held or not: a halt
     // that holds the pipeline ends when omr bit 4 is cleared.
     ctx->sig.port.omr_b4 = (ctx->regs[reg_omr] >> 4) & 1;
-    if (ctx->roll_state == 0 || ctx->roll_state == 1) eval_first_half(ctx);
+    if (ctx->roll_state == 0 || ctx->roll_state == 1 || (ctx->roll_state == 4 && pipe_edit_drain_running()))
+        eval_first_half(ctx);
     pipe_bus_write(ctx, pin_group_data);
 }
 

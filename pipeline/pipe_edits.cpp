@@ -26,9 +26,6 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
-#include "core/insn_decode.h"
-#include "core/insn_kind.h"
-#include "kernel/mem_methods.h"
 #include "core/pipe_regs_services.h"
 #include "core/status_layout.h"
 #include "kernel/device.h"
@@ -50,6 +47,8 @@ constexpr int rerun_tail_cycles = 10;
 constexpr int pin_group_ctrl = 0;
 
 uint32_t edit_restarts = 0;
+// Set while the drain of drain_and_write runs past the boundary.
+bool drain_running = false;
 
 struct edit_run {
     cycle_ctx *ctx;
@@ -180,17 +179,6 @@ bool only_drained_writes(const reg_edit *slots) {
 
 constexpr uint32_t sr_loop_flag = 0x8000; // the same bit in both layouts of sr
 
-// Whether the word at p:addr starts a loop instruction (rep, do, dor, enddo).
-bool loop_insn_at(uint32_t addr) {
-    uint32_t w = 0;
-    if (!core_mem_read(space_p, addr & 0xffff, &w)) return false;
-    decoded_insn d{};
-    d.opcode = int32_t(w & 0xffffff);
-    uint32_t flags = 0;
-    core_decode_insn(d, 0x300, 0, &flags);
-    return d.kind == insn_rep || (d.kind >= insn_do && d.kind <= insn_enddo);
-}
-
 // Whether the drained pipeline can take the edits of the loop and stack
 // registers as they stand.  The fetch runs ahead of decode, and its record
 // of the loops decided the turns of the words it fetched from the
@@ -211,13 +199,9 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
         return false;
     if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops)
         return false;
-    // A loop instruction held in decode has read its registers there
-    // (rep saves lc as it enters).
-    const bool loop_regs = slots[reg_la].pending || slots[reg_lc].pending ||
-                           slots[reg_sp].pending || slots[reg_sc].pending ||
-                           slots[reg_sr].pending || slots[reg_ssh].pending ||
-                           slots[reg_ssl].pending;
-    if (loop_regs && loop_insn_at(pc)) return false;
+    // A loop instruction waiting in decode has run none of its steps: it
+    // saves and loads lc, pushes la, lc and sr at sp and reads its count
+    // after the writes, as it would after the boundary.
     if (!slots[reg_la].pending && !slots[reg_lc].pending) return true;
     if (slots[reg_lc].pending && (c->rep_active || f.rep_armed || f.rep_run)) return false;
     if (!f.loop_depth && !f.loop_fetch_depth) return true;
@@ -293,6 +277,10 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
     cycle_ctx *c = r.ctx;
     cycle_side *side = cycle_ctx_side(c);
     const uint32_t misses = pipe_event_misses();
+    struct drain_mark {
+        drain_mark() { drain_running = true; }
+        ~drain_mark() { drain_running = false; }
+    } mark;
     c->roll_state = 1;
     pipe_rerun_forget_awaited();
     pipe_rollback(c);
@@ -312,18 +300,17 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
             c->sig.rb_req_rerun = 1;
             asked = true;
         }
-        const bool held = c->sig.flow.drain_hold;
         if (!run_one(r)) break;
         if (pipe_event_misses() != misses) r.failed = true;
-        // The bit unit takes the bit number of an instruction as it enters
-        // decode only while no bit operation ahead holds it for its
-        // read-modify-write; held there from its entry, the instruction
-        // would later modify its word with the number of the one ahead.
-        if (!held && c->sig.flow.drain_hold && c->sig.port.bop_num_hold_in) r.failed = true;
         // Back at the boundary's cycle: what follows has not run before.
         // The writes of the instructions ahead land from now on, as they
         // would have after the boundary; reads are the pipeline's own
-        // again, and logged.
+        // again, and logged.  These cycles run in full: unlike the finish
+        // of injected writes, they evaluate the first half at phase 0x500
+        // too (without it the instructions ahead lost that half's terms:
+        // a bit operation's read-modify-write of Y memory took no word off
+        // the bus, and the one waiting in decode never took its bit
+        // number, modifying its word with the number of the one ahead).
         if (c->cycle_stamp >= c->max_stamp && c->roll_state == 1) {
             c->roll_state = 4;
             pipe_rerun_make_awaited(c);
@@ -391,6 +378,10 @@ struct edit_undo {
 
 uint32_t pipe_edit_restarts() {
     return edit_restarts;
+}
+
+bool pipe_edit_drain_running() {
+    return drain_running;
 }
 
 void pipe_apply_edits(cycle_ctx *ctx) {

@@ -57,6 +57,10 @@ uint32_t pipe_event_misses();
 // Edits applied by restarting the pipeline so far (a fallback of the edit
 // path, with its warning).
 uint32_t pipe_edit_restarts();
+// Whether the cycle now running is one of an edit's drain past the
+// boundary: running as normal, its writes landing and its reads logged
+// (roll_state 4), with the first half evaluated at phase 0x500 as well.
+bool pipe_edit_drain_running();
 // Event log: frees the bus-read entry with the lowest index.
 void pipe_event_drop_first(cycle_ctx *ctx);
 // Posts a pin-input (kind 2) or pending-interrupt (kind 5) entry stamped

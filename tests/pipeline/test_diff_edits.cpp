@@ -355,12 +355,6 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
         // movep between a peripheral register and program memory.
         const insn_class c = core_insn_class(w & 0xffffff);
         if (c == 66 || c == 180) return true;
-        // The bit family's register forms: they moved the draws onto the
-        // open fault below (dogwood-a: btst #0,m5, bset #12,y:$ffc2,
-        // $01603f, jset #16,y:(r4),$119, jclr #2,y:(r0)+,$1d9, $0185db
-        // $0001a7, with n4 and r5 edited after 5: the pipeline runs the
-        // word after the jclr).
-        if (c == 28 || c == 29 || c == 30 || c == 31 || (c >= 46 && c <= 49)) return true;
         decoded_insn d{};
         d.opcode = int32_t(w);
         uint32_t illegal = 0;
@@ -388,7 +382,7 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
 // lies outside the program), the models part at jclr: the pipeline runs
 // the word after it ($44) where fast mode's record is at $1a7.  It fails
 // the same with the decode tables before that change.
-TEST(EditFamily, DISABLED_EditsAfterBitTestJumpsOutOfTheProgramInFull) {
+TEST(EditFamily, EditsAfterBitTestJumpsOutOfTheProgramInFull) {
     diff_family_case c;
     c.what = "bit-test jumps, then edits";
     c.words = {0x0b10c2, 0x0001d9, 0x0a07d3, 0x0001a7, 0x0a492b, 0x0b3833, 0x0b5ecb, 0x0001ae, 0x0bde81};
@@ -822,8 +816,142 @@ TEST(EditFamily, EditRightBehindABitOperationInFull) {
          .lines = {"nop", "nop", "bchg #$d,y:-(r5)", "bchg #$e,y:<$9", "nop"},
          .edits = {edit(2, reg_r2, 5)}},
     };
+    const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
+}
+
+// A loop instruction waiting in decode while the ones ahead drain, with
+// the registers it reads edited: rep saves lc and loads its count, do
+// pushes la, lc, the start and sr at sp and loads la and lc, enddo pops a
+// loop; a count from a register or from memory is read there too.  The
+// drained pipeline takes each edit (no restart): the loop instruction
+// goes on with the new values.
+TEST(EditFamily, LoopInstructionWaitingInDecodeTakesTheEditsInFull) {
+    const std::vector<std::string> rep_lines = {"nop", "nop", "rep #3", "inc a", "movec lc,y:(r5)+", "nop"};
+    const int rep_path = 3 + 3 + 2 + diff_drain_nops;
+    const std::vector<std::string> rep_reg = {"nop", "nop", "rep x0", "inc a", "movec lc,y:(r5)+", "nop"};
+    const std::vector<std::string> do_lines = {"nop", "nop", "do #2,$45", "inc a", "add x0,b",
+                                               "movec lc,y:(r5)+", "movec la,y:(r5)+", "movec sp,y:(r5)+",
+                                               "movec ssl,y:(r5)+"};
+    const int do_path = 3 + 2 * 2 + 4 + diff_drain_nops;
+    const std::vector<std::string> do_reg = {"nop", "nop", "do r3,$45", "inc a", "add x0,b",
+                                             "movec lc,y:(r5)+", "movec la,y:(r5)+"};
+    const std::vector<std::string> enddo_lines = {"do #3,$48", "inc a", "enddo", "add x0,b", "nop", "inc a",
+                                                  "asl b", "nop", "movec lc,y:(r5)+", "movec la,y:(r5)+",
+                                                  "movec sr,y:(r5)+"};
+    const int enddo_path = 1 + 7 + 3 + diff_drain_nops;
+    std::vector<diff_family_case> cases = {
+        {.what = "lc before rep", .lines = rep_lines, .path = rep_path, .edits = {edit(2, reg_lc, 0x123)}},
+        {.what = "lc and sr before rep", .lines = rep_lines, .path = rep_path,
+         .edits = {edit(2, reg_lc, 7), edit(2, reg_sr, 0x301)}},
+        {.what = "la and sc before rep", .lines = rep_lines, .path = rep_path,
+         .edits = {edit(2, reg_la, 0x77), edit(2, reg_sc, 3)}},
+        {.what = "x0 and lc before rep x0", .lines = rep_reg, .path = 3 + 2 + 2 + diff_drain_nops,
+         .edits = {edit(2, reg_x0, 2), edit(2, reg_lc, 0x55)}},
+        {.what = "la and lc before do", .lines = do_lines, .path = do_path,
+         .edits = {edit(2, reg_la, 0x1234), edit(2, reg_lc, 0x99)}},
+        {.what = "sp before do", .lines = do_lines, .path = do_path, .edits = {edit(2, reg_sp, 3)}},
+        {.what = "ssh, ssl and sc before do", .lines = do_lines, .path = do_path,
+         .edits = {edit(2, reg_ssh, 0x321), edit(2, reg_ssl, 0x654), edit(2, reg_sc, 2)}},
+        {.what = "sr before do", .lines = do_lines, .path = do_path, .edits = {edit(2, reg_sr, 0x308)}},
+        {.what = "r3 and lc before do r3", .lines = do_reg, .path = 3 + 3 * 2 + 2 + diff_drain_nops,
+         .edits = {edit(2, reg_r3, 3), edit(2, reg_lc, 0x42)}},
+        {.what = "lc before enddo", .lines = enddo_lines, .path = enddo_path, .edits = {edit(2, reg_lc, 9)}},
+        {.what = "la before enddo", .lines = enddo_lines, .path = enddo_path, .edits = {edit(2, reg_la, 0x47)}},
+    };
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
+}
+
+// Random loop instructions (rep and do with an immediate or register
+// count, enddo in a loop's first turn) behind one to three random
+// instructions, with one to three of the loop and stack registers, the
+// count's register or an accumulator edited at the boundary right before
+// the loop instruction (before enddo: inside the loop); the loop
+// registers are read back after it.
+TEST(EditFamily, RandomEditsRightBeforeALoopInstructionInFull) {
+    fuzz_rng rng(fuzz_seed(6405));
+    const char *const ahead[] = {"inc a", "move x:(r0)+,x1", "move #>$123,y1", "mac x1,y0,a x:(r0)+,x1 y:(r4)+,y0",
+                                 "move a,y:(r5)+", "movec y0,lc", "movec y1,la", "movem x1,p:$200",
+                                 "move x:(r0)+n0,x1", "movec #5,sc"};
+    const char *const body[] = {"inc a", "dec b", "add x1,b", "asl a", "tfr a,b"};
+    enum kind { rep_imm, rep_reg, do_imm, do_reg, do_enddo, kinds };
+    std::vector<diff_family_case> cases;
+    for (int i = 0; i < 4 * fuzz_iterations(6); i++) {
+        diff_family_case c;
+        uint32_t next = 0x40;
+        const int k = 1 + int(rng.below(3));
+        for (int j = 0; j < k; j++) {
+            const std::string l = ahead[rng.below(std::size(ahead))];
+            c.lines.push_back(l);
+            next += l[6] == '>' ? 2 : l == "movem x1,p:$200" ? 2 : 1;
+        }
+        const int what = int(rng.below(kinds));
+        const bool by_r3 = rng.below(2) != 0;
+        uint32_t count = 1 + uint32_t(rng.below(3)), reg_count = 2;
+        const int count_reg = by_r3 ? reg_r3 : reg_x0;
+        c.regs = {{reg_x0, {reg_count, 0, 0}}, {reg_r3, {reg_count, 0, 0}}, {reg_r5, {0x150, 0, 0}}};
+        int after = k, done = k;
+        // enddo ahead of the loop's last word.
+        const int b = (what == do_enddo ? 2 : 1) + int(rng.below(3));
+        const int enddo_at = what == do_enddo ? int(rng.below(size_t(b - 1))) : 0;
+        std::vector<diff_edit> edits;
+        for (int n = 0, m = 1 + int(rng.below(3)); n < m; n++) {
+            const uint32_t w = uint32_t(rng.next());
+            switch (rng.below(9)) {
+            case 0: edits.push_back(edit(0, reg_lc, w & 0xffff)); break;
+            case 1: edits.push_back(edit(0, reg_la, w & 0xffff)); break;
+            case 2: edits.push_back(edit(0, reg_sr, (what == do_enddo ? 0x8300 : 0x300) | (w & 0xef))); break;
+            case 3: edits.push_back(edit(0, reg_sp, w % 5)); break;
+            case 4: edits.push_back(edit(0, reg_sc, w & 0xffff)); break;
+            case 5: edits.push_back(edit(0, reg_ssh, w & 0xffff)); break;
+            case 6: edits.push_back(edit(0, reg_ssl, w & 0xffff)); break;
+            case 7: edits.push_back(edit(0, rng.below(2) ? reg_x0 : reg_r3, 1 + w % 3)); break;
+            default: edits.push_back(edit(0, reg_a1, w & 0xffffff)); break;
+            }
+        }
+        for (const diff_edit &e : edits)
+            if (e.reg == count_reg) reg_count = e.value[0];
+        const std::string cnt = (what == rep_reg || what == do_reg) ? (by_r3 ? "r3" : "x0") : "#" + std::to_string(count);
+        if (what == rep_reg || what == do_reg) count = reg_count;
+        char line[32];
+        if (what == rep_imm || what == rep_reg) {
+            c.lines.push_back("rep " + cnt);
+            c.lines.push_back(body[rng.below(std::size(body))]);
+            done += 1 + int(count);
+        } else {
+            const uint32_t end = next + 2 + uint32_t(b) - 1;
+            snprintf(line, sizeof line, "do %s,$%x", cnt.c_str(), unsigned(end));
+            c.lines.push_back(line);
+            for (int j = 0; j < b; j++)
+                c.lines.push_back(what == do_enddo && j == enddo_at ? "enddo" : body[rng.below(std::size(body))]);
+            if (what == do_enddo) {
+                after = k + 1 + enddo_at;
+                done += 1 + b;
+            } else {
+                done += 1 + int(count) * b;
+            }
+        }
+        for (const char *l : {"movec lc,y:(r5)+", "movec la,y:(r5)+", "movec sp,y:(r5)+", "movec ssl,y:(r5)+",
+                              "move x0,y:(r5)+"})
+            c.lines.push_back(l);
+        for (diff_edit &e : edits)
+            e.after = after;
+        c.edits = edits;
+        c.path = done + 5 + diff_drain_nops;
+        for (const std::string &l : c.lines)
+            c.what += (c.what.empty() ? "" : "; ") + l;
+        c.what += edits_text(c.edits);
+        cases.push_back(c);
+    }
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    printf("restarts %u of %zu\n", pipe_edit_restarts() - restarts, 4 * cases.size());
 }
 
 // Fast mode: an edit between the two words of a fast interrupt restarted
@@ -866,8 +994,8 @@ TEST(EditFamily, EditBetweenTheWordsOfAFastInterruptInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// An edit that the drained pipeline cannot take after all (lc, with a
-// rep held in decode) falls back to the restart after the instructions
+// An edit that the drained pipeline cannot take after all (lc, while
+// rep repeats the store) falls back to the restart after the instructions
 // ahead made their writes.  An external store still ahead of the
 // pipeline at the boundary was then made and notified by the drain, and
 // told again by the restart: its word showed twice in the output file.
@@ -876,7 +1004,8 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
     for (uint32_t bcr : {1u, 31u})
         for (const char *store : {"move x1,x:(r1)+", "move x1,y:(r5)+"}) {
             diff_program p;
-            p.lines = {"nop", "nop", "nop", store, "rep #2", "inc a", "nop", "nop"};
+            p.lines = {"nop", "nop", "rep #3", store, "inc a", "nop", "nop"};
+            p.path = 3 + 3 + 3 + diff_drain_nops;
             p.regs = {{reg_r1, {0x10, 0, 0}}, {reg_r5, {0x20, 0, 0}}, {reg_x1, {0x123456, 0, 0}}};
             p = diff_ext_apply("dogwood-c", p, diff_ext_variant{.place = ext_data, .bcr = bcr});
             p.edits = {edit(4, reg_lc, 5)};
