@@ -176,6 +176,34 @@ struct awaited_write {
 };
 awaited_write awaited[3];
 
+// The cycle stamp at which each store-ahead entry was made (x, y, p), and
+// whose it is.  The pipeline's write of a store comes at or after the
+// step that stored it ahead: a write the re-run replays from an earlier
+// cycle is an earlier instruction's, made before the boundary, though it
+// may match the entry (the same word to the same address).
+struct ahead_made {
+    const cycle_ctx *ctx;
+    uint32_t stamp;
+};
+ahead_made ahead_stamps[3];
+
+ahead_made *ahead_stamp(cycle_ctx *ctx, int32_t space) {
+    const uint32_t *entry = ahead_entry(ctx, space);
+    if (entry == &ctx->store_ahead_x) return &ahead_stamps[0];
+    if (entry == &ctx->store_ahead_y) return &ahead_stamps[1];
+    if (entry == &ctx->store_ahead_p) return &ahead_stamps[2];
+    return nullptr;
+}
+
+bool before_entry(cycle_ctx *ctx, int32_t space) {
+    const ahead_made *m = ahead_stamp(ctx, space);
+    return m && m->ctx == ctx && ctx->cycle_stamp < m->stamp;
+}
+
+void entry_made(cycle_ctx *ctx, int32_t space) {
+    if (ahead_made *m = ahead_stamp(ctx, space)) *m = {ctx, ctx->cycle_stamp};
+}
+
 awaited_write *awaited_slot(cycle_ctx *ctx, int32_t space) {
     const uint32_t *entry = ahead_entry(ctx, space);
     if (entry == &ctx->store_ahead_x) return &awaited[0];
@@ -219,7 +247,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
         // Except a write still waiting in a store-ahead entry: the run had
         // not made it by the boundary, and the hold of the edit's re-run
         // let it come earlier.  It is made as the replay ends.
-        if (!still_ahead(ctx, space, addr, v)) return;
+        if (!still_ahead(ctx, space, addr, v) || before_entry(ctx, space)) return;
         if (awaited_write *w = awaited_slot(ctx, space)) *w = {ctx, space, addr, *value};
         return;
     }
@@ -275,7 +303,10 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
         // own write on the bus.
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, st->sim ? st->sim->unified : 0), addr,
                         value & 0xffffff);
-        if (ctx->refill_state == 0) entry = store_ahead_mark | store_ahead_ext | a;
+        if (ctx->refill_state == 0) {
+            entry = store_ahead_mark | store_ahead_ext | a;
+            entry_made(ctx, space);
+        }
         return;
     }
     if ((t.space != space_xi && t.space != space_yi && t.space != space_pi) || !t.row ||
@@ -285,6 +316,7 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
         if (uint32_t *left = left_word(ctx, space); left && ctx->refill_state == 0) {
             *left = value & 0xffffff;
             entry = store_ahead_mark | store_ahead_left | a;
+            entry_made(ctx, space);
         }
         return;
     }
@@ -298,6 +330,7 @@ void pipe_store_ahead(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t val
     if (ctx->refill_state != 0) return;
     notify_write(t, addr, value);
     entry = store_ahead_mark | a;
+    entry_made(ctx, space);
 }
 
 // Tells the port and memory files of an external store the lockstep step
