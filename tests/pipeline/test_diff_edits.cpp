@@ -1018,6 +1018,41 @@ TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Open, found by random edits with more registers drawn: sc edited to
+// $135 after a bit program with cache instructions goes through the
+// drained pipeline; the runs agree at every boundary, but the pipeline's
+// own register file holds sc as $15 after the drain where the core's
+// registers show $135.
+TEST(EditFamily, DISABLED_StackCounterEditAfterABitProgramInFull) {
+    diff_family_case c;
+    c.what = "sc after jsset, punlockr, bset, bclr";
+    c.words = {0x01e0a9, 0x0001f6, 0x00000e, 0x0001f7, 0x0a1a66, 0x0a3909, 0x000003, 0x0ba5f0, 0x00012e};
+    c.instructions = 6;
+    c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+    c.edits = {edit(4, reg_n3, 0), edit(4, reg_sc, 0x135)};
+    const std::vector<std::string> bad = run_edits({c});
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open, found by random edits with more registers drawn: r7 edited after
+// two instructions, irqa requesting a fast interrupt at cycle 8.  The
+// models part at once: the boundary after the edit shows fast mode a
+// word behind (n0 not yet loaded), and the interrupt's entry differs.
+TEST(EditFamily, DISABLED_AddressEditBeforeAFastInterruptInFull) {
+    diff_program p;
+    p.lines = {"sub y0,a", "move a1,x:(r0)+", "tfr a,b y:(r0)+,x0", "move #$7,n0", "mac x0,y0,b",
+               "lua (r0)+n0,r1", "nop", "move #>$123456,x1", "asl b", "nop", "nop", "nop", "nop"};
+    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+    p.path = 9 + 4 + 2 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 8, .vector = 0x10}};
+    ASSERT_TRUE(diff_run("dogwood-a", p).ok()) << "the program alone agrees";
+    p.edits = {edit(2, reg_r7, 0xf8, 0x74, 0x51)};
+    const diff_result d = diff_run("dogwood-a", p);
+    EXPECT_TRUE(d.ok()) << d.text();
+}
+
 // Fast mode: an edit between the two words of a fast interrupt restarted
 // the cycle model from the registers (its hold-off after the interrupt's
 // entry), which dropped the step's interrupt state: fast mode ran on past
