@@ -992,10 +992,9 @@ TEST(EditFamily, RandomEditsRightBeforeALoopInstructionInFull) {
 
 // Open: lc, sp, sr or ssh edited inside a do loop at the boundary right
 // before enddo take the restart (the loop runs), and the two models part
-// after enddo: with lc or sp the pipeline turns back to the loop's start
-// at la and runs enddo again (the fetch turned at la while enddo waited,
-// and the turn stands), popping the stack into underflow; with ssh fast
-// mode goes on at the edited start.
+// after enddo: with lc or sp the pipeline completes enddo again, popping
+// the stack into underflow; with ssh fast mode goes on at the edited
+// start.
 TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
     const std::vector<std::string> lines = {"mac x1,y0,a x:(r0)+,x1 y:(r4)+,y0", "movec y0,lc", "movec y1,la",
                                             "do #3,$46", "enddo", "dec b", "movec lc,y:(r5)+", "movec la,y:(r5)+",
