@@ -57,9 +57,10 @@ void write_port(cycle_ctx *ctx) {
     case 75: w.ssl_wdata = w.wr_value & 0xffff; break;
     case reg_vba: {
         // The low byte is the vector of the last interrupt, which the
-        // writable mask (the program's bits) would drop.
+        // writable mask would drop; of the moved word only the program's
+        // bits 8-15 go in, as the core register keeps them.
         const uint32_t low = r[reg_vba] & 0xff;
-        core_write_reg(reg_vba, low | (w.wr_value & 0xffff00));
+        core_write_reg(reg_vba, low | (w.wr_value & pipe_vba_program_bits));
         dp_regs(ctx)[reg_vba] = (dp_regs(ctx)[reg_vba] & ~0xffu) | low;
         break;
     }
