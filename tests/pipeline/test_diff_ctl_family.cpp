@@ -201,6 +201,51 @@ TEST(CtlFamily, WideWordLoadedThenReadInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// vba keeps bits 8-15, the vector base within the 16-bit program space,
+// whichever way a program writes it: a word with bits 16-23 set reads back
+// without them, and the pipeline's own vba holds the same bits (it kept
+// bits 16-23).
+TEST(CtlFamily, VbaKeepsBitsEightToFifteenInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "from a register, read back later",
+         .lines = {"move #>$ffffff,x0", "movec x0,vba", "nop", "movec vba,a1", "movec vba,r6"}},
+        {.what = "from a long immediate, read at once", .lines = {"movec #>$abcdef,vba", "movec vba,n2"}},
+        {.what = "from memory, stored back",
+         .lines = {"move #>$fe12ff,y0", "move y0,x:$30", "movec x:$30,vba", "nop", "movec vba,y:$31", "move y:$31,b1"}},
+        // The assembler refuses bit numbers above 15 on a register; the
+        // words take them.
+        {.what = "bits 16 and 23 set by bset",
+         .words = diff_family_words_with_bits({"bset #1,vba", "bset #2,vba", "nop", "movec vba,a1"}, {{0, 16}, {1, 23}}),
+         .instructions = 4},
+        {.what = "bits 20 and 9 changed by bchg",
+         .words = diff_family_words_with_bits({"bchg #1,vba", "bchg #9,vba", "nop", "movec vba,x1"}, {{0, 20}}),
+         .instructions = 4},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A move from the peripheral space at the top of X through -(Rn) or
+// (Rn)-Nn into an address-unit or control register, behind lua or lra
+// whose result went over the data bus: the register takes the word the
+// peripheral register gives (it took the bus's last word, lua's result).
+// r2, r3 and r6 are 0, so the predecrement reaches $ffff.
+TEST(CtlFamily, PeripheralReadThroughAnAddressStepInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "lua, then into m0", .lines = {"lua (r3-$10),n7", "move x:-(r2),m0"}},
+        {.what = "lra, then into n1", .lines = {"lra r5,n7", "move x:-(r6),n1", "move n1,a1"}},
+        {.what = "lua, then into sz", .lines = {"lua (r1)+,r4", "move x:-(r3),sz", "move sz,b1"}},
+        {.what = "a word in the register, into m0 behind lua",
+         .lines = {"move #>$123,x0", "move x0,x:$ffff", "lua (r3-$10),n7", "move x:-(r2),m0"}},
+        {.what = "a word in the register, into ep with no lua",
+         .lines = {"move #>$321,x0", "move x0,x:$ffff", "move x:-(r2),ep", "move ep,y1"}},
+    };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // omr written every way a program writes it, on every device type (not
 // only the corpus's four): each keeps its own bits, the memory-map switch
 // bits 13-14 of dogwood-d and dogwood-e included, in both models' register
