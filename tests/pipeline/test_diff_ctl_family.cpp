@@ -115,6 +115,35 @@ TEST(CtlFamily, WriteReadByTheNextInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A register written and read at once by a move into an address-unit or
+// a control register.  A control register read right behind its write
+// took the old word (the forward reached only a data-ALU register or
+// memory), and so did a control register moved from an address-unit
+// register right behind its write: each takes the new word.
+TEST(CtlFamily, WriteReadAtOnceIntoAnAddressOrControlRegisterInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "sz from x1, into ep", .lines = {"movec x1,sz", "movec sz,ep"}},
+        {.what = "sz from an immediate, into n1", .lines = {"movec #$12,sz", "movec sz,n1"}},
+        {.what = "sz from memory, into m1", .lines = {"movec x:$30,sz", "movec sz,m1"}},
+        {.what = "sz from m2, into r1", .lines = {"movec m2,sz", "movec sz,r1"}},
+        {.what = "sz into sc", .lines = {"movec x1,sz", "movec sc,y0", "movec x1,sz", "movec sz,sc"}},
+        {.what = "vba into ep", .lines = {"movec x1,vba", "movec vba,ep"}},
+        {.what = "la into ep", .lines = {"movec x1,la", "movec la,ep"}},
+        {.what = "omr into ep", .lines = {"movec #>$3,x0", "movec x0,omr", "movec omr,ep"}},
+        {.what = "m1 from x1, into sz", .lines = {"movec x1,m1", "movec m1,sz"}},
+        {.what = "m1 from an immediate, into sz", .lines = {"movec #$12,m1", "movec m1,sz"}},
+        {.what = "m1 from memory, into sz", .lines = {"movec x:$30,m1", "movec m1,sz"}},
+        {.what = "ep into la", .lines = {"movec x1,ep", "movec ep,la"}},
+        {.what = "n1 into sz", .lines = {"move x1,n1", "movec n1,sz"}},
+        {.what = "r1 into sz", .lines = {"move x1,r1", "movec r1,sz"}},
+        {.what = "r1 from lua, into sz", .lines = {"lua (r1)+,r1", "movec r1,sz"}},
+        {.what = "m1 into vba", .lines = {"movec x1,m1", "movec m1,vba"}},
+        {.what = "r1 with one between, into sz", .lines = {"move x1,r1", "nop", "movec r1,sz"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A control register moved into an address-unit or a control register, a
 // data-ALU register or memory, and a move out of an address register right
 // behind it: each move takes its own word, though the second drives the
