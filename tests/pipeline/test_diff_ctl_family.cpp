@@ -691,6 +691,26 @@ TEST(CtlFamily, MovemFromTheTopProgramWordsIntoRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// movep between a peripheral register and program memory through an
+// address register right behind a write of its r, n or m register: the
+// address step waits for the word as the X and Y forms' does (the
+// update used the old register and the write ahead then overwrote it).
+TEST(CtlFamily, MovepWithProgramMemoryBehindAWriteOfItsAddressRegistersInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "lra into n1, then to p:(r1)+n1", .lines = {"lra r3,n1", "movep y:<<$ffe4,p:(r1)+n1"}},
+        {.what = "lua into r4, then p:(r4)+n4 out", .lines = {"lua (r6)-n6,r4", "movep p:(r4)+n4,y:<<$ffe4"}},
+        {.what = "lua into r4, one between", .lines = {"lua (r6)-n6,r4", "nop", "movep p:(r4)+n4,y:<<$ffe4"}},
+        {.what = "r4 from an immediate", .lines = {"move #$40,r4", "movep p:(r4)+n4,y:<<$ffe4"}},
+        {.what = "r3 into the low range's form", .lines = {"move #$40,r3", "movep y:<<$ff83,p:(r3)-n3"}},
+        {.what = "m3 then a modulo update", .lines = {"move #$7,m3", "movep p:(r3)+,x:<<$ff83", "move r3,a1"},
+         .regs = {{reg_r3, {0x45, 0, 0}}}},
+    };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A Y peripheral register read into a data-ALU register: the word crosses
 // the bus switch to the X side, and the register takes the word read, not
 // the last word that crossed the switch (a word moved into a peripheral
