@@ -30,7 +30,7 @@ uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx) {
     uint32_t &gdb = ctx->lat.gdb_word;
     if (!type || !st) return gdb;
     if (type->deriv_bit == deriv_core) {
-        if (const pin_group *g = pipe_pin_view(pin_group_gdb)) gdb = g->levels & 0xffffff;
+        if (pipe_pin_view(pin_group_gdb)) gdb = pipe_bare_gdb_input();
     } else if (st->bus_pins && dev_type_pin_iface_on(type) &&
                type->pin_iface->bus_words > bus_word_data) {
         gdb = st->bus_pins[bus_word_data];

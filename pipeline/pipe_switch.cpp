@@ -74,9 +74,10 @@ void pipe_write_back(cycle_ctx *ctx) {
     const uint32_t kept = ctx->rd_word_kept;
     // A word read from the peripheral space through an address unit (the
     // transfer from outside the internal memories): the read took it into
-    // the X data word, which stands for the bus the register drove.
+    // the X data word, which stands for the bus the register drove (on the
+    // bare core, the pins as a device outside drives them).
     const cycle_port_signals &port = ctx->sig.port;
-    const bool periph_x = port.xdec_mid_q && !port.rc2_ctl_q2 && cur_dev_type && cur_dev_type->deriv_bit != deriv_core;
+    const bool periph_x = port.xdec_mid_q && !port.rc2_ctl_q2;
     const uint32_t pins = s.sw_a_pins_moved          ? l.gdb_move_q2
                           : (kept & src_word_flag) ? kept & 0xffffff
                           : periph_x               ? l.x_data_in
