@@ -856,6 +856,22 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A store of sr right behind a move that reads an accumulator: sr waits
+// for the flags the read may set, and its store waits with it.  The store
+// wrote memory twice, first the word the store before had left on the X
+// data word (a memory output file saw both).
+TEST(CtlFamily, StatusRegisterStoredRightBehindAnAccumulatorReadWritesOnceInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "behind a store of a1 to X", .lines = {"move a1,x:$30", "move sr,x:<$1e"}},
+        {.what = "behind a store of a1 to Y", .lines = {"move a1,y:<$30", "move sr,x:<$1e"}},
+        {.what = "through an address register", .lines = {"move b,x:$30", "movec sr,x:(r1)+"}},
+        {.what = "to Y with an offset", .lines = {"move a1,x:$30", "move sr,y:(r5)-n5"}},
+        {.what = "behind a movep of b2", .lines = {"movep b2,x:<<$ffe4", "move sr,x:(r1)"}, .needs_models = true},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // -- random programs --
 
 // Words of the family's classes at random, six a program, compared in
