@@ -872,6 +872,37 @@ TEST(CtlFamily, StatusRegisterStoredRightBehindAnAccumulatorReadWritesOnceInFull
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Open fault: lra's result, driven onto the data bus by its last step,
+// meets a movep's read of a peripheral register when an earlier
+// instruction's extra step (an address-register wait, -(Rn)) lines the
+// two up: the movep's destination takes lra's result, not the
+// peripheral's word.
+TEST(CtlFamily, DISABLED_PeripheralReadBehindLraAfterAStallInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "into n4", .lines = {"lua (r3)-,r1", "lra r1,b0", "movep x:<<$ffe4,n4"}},
+        {.what = "into program memory", .lines = {"move ep,y:-(r7)", "lra r1,a", "movep x:<<$ff83,p:(r0)"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+        c.needs_models = true;
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault: lra's register form with bit 5 set ($04c123, which the
+// disassembler shows as dc) runs as nothing at instruction level, while
+// in the cycle model the move right behind it is lost from the
+// pipeline's own register file (ep keeps 0).
+TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "then an immediate into ep", .words = {0x04c123, 0x0590aa}, .instructions = 2},
+        {.what = "then a read into m0", .words = {0x04c023, 0x05db60}, .instructions = 2},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // -- random programs --
 
 // Words of the family's classes at random, six a program, compared in
@@ -881,18 +912,41 @@ TEST(CtlFamily, StatusRegisterStoredRightBehindAnAccumulatorReadWritesOnceInFull
 // every access of ssh and ssl (they change the run's mode, stack and loop
 // under it; directed above).  movep goes to the peripheral registers of
 // its every-register corpus; an extension word is an address in $100-$1ff
-// (below the program and its data for movem), or an immediate.
+// (below the program and its data for movem), or an immediate.  r2, r3,
+// r6 and r7 start at 0, so -(Rn) reaches the top of X.
 //
-// Open: another seed (DSP_FUZZ_SEED=7) still finds a read of the top of
-// X through -(Rn) from 0 into an address register right behind lra
-// ($059ff1 $05fd21 $054420 $044b42 $00010a $05fe22 $05d4e3: move
-// x:-(r6),m2; the bare core reads the bus's last word, lra's, where fast
-// mode reads 0, and the pipeline's own m2 takes it on the other types).
-// Seeds 3 and 5 also part the models: a move of $ffffff into vba keeps
-// bits 16-23 in the pipeline's own vba (fast mode keeps bits 8-15), and
-// a few moves into m registers that wait for a look.
-TEST(CtlFamily, RandomProgramsInFull) {
-    fuzz_rng rng(fuzz_seed(5801));
+// The seeds run: the test's own and 1-6 (about half a second each), or
+// the one DSP_FUZZ_SEED names, or those DSP_FUZZ_SEEDS lists ("1-80" or
+// "3,5,27") for longer runs by hand.
+std::vector<uint64_t> ctl_random_seeds() {
+    std::vector<uint64_t> seeds;
+    if (const char *e = getenv("DSP_FUZZ_SEEDS"); e && *e) {
+        for (const char *p = e; *p;) {
+            char *end = nullptr;
+            const uint64_t a = strtoull(p, &end, 0);
+            if (end == p) break;
+            uint64_t b = a;
+            if (*end == '-') {
+                p = end + 1;
+                b = strtoull(p, &end, 0);
+                if (end == p) b = a;
+            }
+            for (uint64_t k = a; k <= b && k - a < 100000; k++)
+                seeds.push_back(k);
+            p = *end == ',' ? end + 1 : end;
+        }
+        if (!seeds.empty()) return seeds;
+    }
+    seeds.push_back(fuzz_seed(5801));
+    if (!getenv("DSP_FUZZ_SEED"))
+        for (uint64_t k = 1; k <= 6; k++)
+            seeds.push_back(k);
+    return seeds;
+}
+
+// One seed's programs: the failures, and whether every class was drawn.
+std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
+    fuzz_rng rng(seed);
     const int iterations = fuzz_iterations(16);
     const atlas_family &f = ctl_family();
     const auto movep_form = [](int c) {
@@ -950,9 +1004,17 @@ TEST(CtlFamily, RandomProgramsInFull) {
         c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
         cases.push_back(c);
     }
-    EXPECT_EQ(drawn.size(), pool.size()) << "every class drawn";
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    every_class = drawn.size() == pool.size();
+    return diff_family_run(cases, diff_full);
+}
+
+TEST(CtlFamily, RandomProgramsInFull) {
+    for (uint64_t seed : ctl_random_seeds()) {
+        bool every_class = false;
+        const std::vector<std::string> bad = ctl_random_run(seed, every_class);
+        EXPECT_TRUE(every_class) << "seed " << seed << ": every class drawn";
+        EXPECT_TRUE(bad.empty()) << "seed " << seed << ":\n" << failures(bad);
+    }
 }
 
 // lra with an address register right behind an instruction that writes
