@@ -50,6 +50,12 @@ inline bool dp_unit2_reg(uint32_t reg) {
 uint8_t pipe_port_reg_number(uint32_t wr_code, bool valid);
 uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid);
 
+// The bits of vba a program writes and reads back: the vector base within
+// the 16-bit program space (bits 8-15), as the core register keeps it.  The
+// low byte is the vector of the interrupt last taken; the register file's
+// bits 16-23 are no part of the program's view.
+constexpr uint32_t pipe_vba_program_bits = 0xff00;
+
 // The program's view of a register through the read port.
 uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg);
 // The word that the interlock forwards to a held read of the control

@@ -30,7 +30,7 @@ uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx) {
     uint32_t &gdb = ctx->lat.gdb_word;
     if (!type || !st) return gdb;
     if (type->deriv_bit == deriv_core) {
-        if (const pin_group *g = pipe_pin_view(pin_group_gdb)) gdb = g->levels & 0xffffff;
+        if (pipe_pin_view(pin_group_gdb)) gdb = pipe_bare_gdb_input();
     } else if (st->bus_pins && dev_type_pin_iface_on(type) &&
                type->pin_iface->bus_words > bus_word_data) {
         gdb = st->bus_pins[bus_word_data];
@@ -100,6 +100,15 @@ void register_moves(cycle_ctx *ctx) {
         w.wr_value = w.periph_rd_addr ? pipe_dp_refresh_gdb(ctx)
                      : (src & src_word_flag) ? src & 0xffffff
                                              : ctx->lat.gdb_word;
+        // The word of an address-unit register that the move right ahead
+        // writes in this cycle's second half, after the write port has
+        // taken this word (movec r1,sz right behind a move into r1): the
+        // move's word, as the move path forwards it to the address unit.
+        const uint32_t from = src >> src_reg_shift;
+        const bool forced = from >= reg_r0 && from <= reg_r7 && d.t_cmove_suppress && f.move_forced;
+        if (!w.periph_rd_addr && (src & src_word_flag) && from && from == d.move_held &&
+            (d.move1_en || d.move2_en) && !forced)
+            w.wr_value = d.move1_en ? w.agu1_wdata_m : w.agu2_wdata_m;
     }
     // A move into lc (the late lc class of the second half before) takes
     // the bus word as lc's next value; the lc write term of this cycle
@@ -427,7 +436,11 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // that the data ALU's hold request holds (the operation was joined by a
     // load of the same accumulator): the kept writes wait on through it.
     const bool dalu_held = compact && ctx->sig.hold_req_dalu && !ctx->sig.ext.stall;
-    const bool kept_wait = keep_data_writes || dalu_held;
+    // A first half that the data ALU's stall holds once more (a store of
+    // sr, which waits for the flags of the move before it): the word has
+    // not come yet either.
+    const bool stalled_again = !compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s;
+    const bool kept_wait = keep_data_writes || dalu_held || stalled_again;
     const bool kept_pending = kept_wait && (d.x_wr_kept || d.y_wr_kept);
     if (!kept_wait) {
         if (d.x_wr_kept) pipe_write_memory(ctx, d.x_wr_kept_p ? space_p : space_x, w.x_wr_kept_addr, &l.x_data_in);
@@ -461,6 +474,7 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // The hazard flag still holds the second half before's finding: for the
     // instruction whose read the port takes now.
     d.rd_flags = d.ctl_raw_hz ? 0 : rd_taken_clear;
+    d.rd_beside_reg = 0;
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
         pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
@@ -474,6 +488,8 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
         ((d.rd_reg == d.wr_reg && d.wr_from_bus) || (d.rd_reg == reg_lc && d.t_lc_wr)))
         d.rd_after_write = d.rd_reg;
     const uint8_t rr = d.rd_reg;
-    if (d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75)
+    if (d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75) {
         d.rd_flags |= rd_beside_word;
+        d.rd_beside_reg = rr;
+    }
 }

@@ -51,7 +51,9 @@ void data_bus(cycle_ctx *ctx) {
         // right behind its push is read again once the push has written.
         if (d.rd_flags & rd_beside_word) {
             cycle_flow_signals &f = ctx->sig.flow;
-            src_put(f, src_2s, (v & 0xffffff) | src_word_flag | (src_word(f, src_2s) & src_force_flag));
+            src_put(f, src_2s,
+                    (v & 0xffffff) | src_word_flag | uint32_t(d.rd_beside_reg) << src_reg_shift |
+                        (src_word(f, src_2s) & src_force_flag));
         }
     }
     dev_state *st = cur_dev_state;

@@ -3,9 +3,9 @@
 //
 // The read port gives the program's view of a register: omr and sr in the
 // 16-bit image (the register file keeps them in the 24-bit layout), sc in
-// 5 bits, sp in 6 bits unless omr bit 20 extends the stack, vba without its
-// low byte (the vector of the interrupt last taken), and ssh/ssl as the
-// stack read port offers them.  The write port applies the inverse.
+// 5 bits, sp in 6 bits unless omr bit 20 extends the stack, vba in its bits
+// 8-15 (the low byte is the vector of the interrupt last taken), and
+// ssh/ssl as the stack read port offers them.  The write port applies the inverse.
 #include "core/core_regs.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_regcode.h"
@@ -52,7 +52,7 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
     case 74: return ctx->lat.dp.ssh_read;
     case reg_ssl:
     case 75: return ctx->lat.dp.ssl_read;
-    case reg_vba: return r[reg_vba] & 0xffff00;
+    case reg_vba: return r[reg_vba] & pipe_vba_program_bits;
     default: return reg < uint32_t(core_reg_words) ? r[reg] : 0;
     }
 }
@@ -60,7 +60,7 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
 uint32_t pipe_ctl_forward_word(const cycle_ctx *ctx, uint32_t word) {
     if (!ctx->sig.flow.rc1_ctl_3) return word;
     switch (pipe_reg_code_table[ctx->lat.flow.rcode_1_3 & 0x3f]) {
-    case reg_vba: return word & 0xffff00;
+    case reg_vba: return word & pipe_vba_program_bits;
     case reg_omr: return core_omr_from_csim(core_omr_to_csim(word & core_omr_write_mask()));
     default: return word;
     }

@@ -56,6 +56,14 @@ inline const pin_group *pipe_pin_view(int group) {
     if (!st || !dev_pins(st) || group >= cur_dev_type->pin_group_count) return nullptr;
     return &dev_pins(st)[group].cur;
 }
+// The bare core's global data bus as a device outside it drives the pins
+// gdb0-gdb23 (a pin file or a link): the bits nothing drives read 0.  A
+// read of the peripheral space takes this word in both models; the word
+// the core itself last put on the bus is not read back.
+inline uint32_t pipe_bare_gdb_input() {
+    const pin_group *g = pipe_pin_view(11); // gdb0-gdb23
+    return g ? g->levels & g->known & 0xffffff : 0;
+}
 inline pin_group *pipe_pin(int group) {
     return pipe_pin_view(group) ? &dev_pin_cur(cur_dev_state, group) : nullptr;
 }

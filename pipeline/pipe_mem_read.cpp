@@ -40,7 +40,7 @@ uint32_t read_external(const mem_target &t, uint32_t addr) {
 // A read of peripheral-mapped X (y = 0) or Y (y = 1) space.
 uint32_t read_periph(cycle_ctx *ctx, uint32_t addr, int y) {
     dev_state *st = cur_dev_state;
-    if (cur_dev_type->deriv_bit == deriv_core) return ctx->lat.gdb_word;
+    if (cur_dev_type->deriv_bit == deriv_core) return pipe_bare_gdb_input();
     uint32_t v = 0;
     if (dev_type_pin_iface_on(cur_dev_type) && st->bus_pins &&
         core_pins_claims_address(st->dev_num, addr, y) == 1) {

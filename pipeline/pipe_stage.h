@@ -49,8 +49,16 @@ bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu);
 // mark (B2 bit 27, set by no other row), or lra's register form (lra
 // Rn,D), which adds that address register to its own address.
 inline bool pipe_lra_register_form(uint32_t word) { return (word & 0xffc0e0) == 0x04c000; }
+// movep between a peripheral register and program memory through an
+// address register (p:ea with either peripheral range): its address step
+// uses rn, nn and mn as the X and Y forms' does, though its rows do not
+// mark it.
+inline bool pipe_movep_program_ea_form(uint32_t word) {
+    const bool form = (word & 0xfe40c0) == 0x084040 || (word & 0xff8080) == 0x008000;
+    return form && ((word >> 11) & 7) != 6;
+}
 inline bool pipe_agu_interlock_use(const cycle_signals &s, uint32_t dec_word_a) {
-    const bool movep_ea = s.dec.cw_b2_27;
+    const bool movep_ea = s.dec.cw_b2_27 || pipe_movep_program_ea_form(dec_word_a);
     return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || movep_ea || pipe_lra_register_form(dec_word_a)) &&
            s.flow.agu_active;
 }

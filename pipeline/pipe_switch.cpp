@@ -72,12 +72,19 @@ void pipe_write_back(cycle_ctx *ctx) {
     // The read port's word, when a move out of an address register drove
     // its own over it in the same half.
     const uint32_t kept = ctx->rd_word_kept;
+    // A word read from the peripheral space through an address unit (the
+    // transfer from outside the internal memories): the read took it into
+    // the X data word, which stands for the bus the register drove (on the
+    // bare core, the pins as a device outside drives them).
+    const cycle_port_signals &port = ctx->sig.port;
+    const bool periph_x = port.xdec_mid_q && !port.rc2_ctl_q2;
     const uint32_t pins = s.sw_a_pins_moved          ? l.gdb_move_q2
                           : (kept & src_word_flag) ? kept & 0xffffff
+                          : periph_x               ? l.x_data_in
                                                    : l.gdb_word;
     uint32_t a = w.sw_bus_a;
     if (!s.sw_a_full) a &= 0xffff;
-    const bool other_word = s.sw_a_pins_moved || (kept & src_word_flag);
+    const bool other_word = s.sw_a_pins_moved || (kept & src_word_flag) || periph_x;
     const uint32_t low = (other_word && !(s.bop_carry_sel && s.bop_carry_sel2)) ? pins : bop_carry;
     if (s.sw_a_lo_pins) a = (a & 0xff0000) | (pins & 0xfffe) | (low & 1);
     if (s.sw_a_hi_pins) a = (a & 0xffff) | (pins & 0xff0000);

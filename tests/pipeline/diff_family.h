@@ -41,8 +41,8 @@ struct diff_family_case {
     std::vector<diff_reg> regs;     // loaded after the family's standard registers
     int path = 0;                   // with jumps: the instructions completed, drain included
     // It reads peripheral words: not run on the bare core, which has no
-    // peripheral models (the cycle model reads the word left on the data
-    // bus, fast mode 0).
+    // peripheral models (a read there takes the bus pins, 0 with nothing
+    // outside driving them).
     bool needs_models = false;
     std::vector<diff_edit> edits; // register edits during the run
 };

@@ -115,6 +115,35 @@ TEST(CtlFamily, WriteReadByTheNextInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A register written and read at once by a move into an address-unit or
+// a control register.  A control register read right behind its write
+// took the old word (the forward reached only a data-ALU register or
+// memory), and so did a control register moved from an address-unit
+// register right behind its write: each takes the new word.
+TEST(CtlFamily, WriteReadAtOnceIntoAnAddressOrControlRegisterInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "sz from x1, into ep", .lines = {"movec x1,sz", "movec sz,ep"}},
+        {.what = "sz from an immediate, into n1", .lines = {"movec #$12,sz", "movec sz,n1"}},
+        {.what = "sz from memory, into m1", .lines = {"movec x:$30,sz", "movec sz,m1"}},
+        {.what = "sz from m2, into r1", .lines = {"movec m2,sz", "movec sz,r1"}},
+        {.what = "sz into sc", .lines = {"movec x1,sz", "movec sc,y0", "movec x1,sz", "movec sz,sc"}},
+        {.what = "vba into ep", .lines = {"movec x1,vba", "movec vba,ep"}},
+        {.what = "la into ep", .lines = {"movec x1,la", "movec la,ep"}},
+        {.what = "omr into ep", .lines = {"movec #>$3,x0", "movec x0,omr", "movec omr,ep"}},
+        {.what = "m1 from x1, into sz", .lines = {"movec x1,m1", "movec m1,sz"}},
+        {.what = "m1 from an immediate, into sz", .lines = {"movec #$12,m1", "movec m1,sz"}},
+        {.what = "m1 from memory, into sz", .lines = {"movec x:$30,m1", "movec m1,sz"}},
+        {.what = "ep into la", .lines = {"movec x1,ep", "movec ep,la"}},
+        {.what = "n1 into sz", .lines = {"move x1,n1", "movec n1,sz"}},
+        {.what = "r1 into sz", .lines = {"move x1,r1", "movec r1,sz"}},
+        {.what = "r1 from lua, into sz", .lines = {"lua (r1)+,r1", "movec r1,sz"}},
+        {.what = "m1 into vba", .lines = {"movec x1,m1", "movec m1,vba"}},
+        {.what = "r1 with one between, into sz", .lines = {"move x1,r1", "nop", "movec r1,sz"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A control register moved into an address-unit or a control register, a
 // data-ALU register or memory, and a move out of an address register right
 // behind it: each move takes its own word, though the second drives the
@@ -197,6 +226,51 @@ TEST(CtlFamily, WideWordLoadedThenReadInFull) {
                    "movec #>0,omr", "ori #$ff,omr", "movec omr,b0", "movec #>0,omr"},
          .regs = {{reg_y1, {0xffffff, 0, 0}}}},
     };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// vba keeps bits 8-15, the vector base within the 16-bit program space,
+// whichever way a program writes it: a word with bits 16-23 set reads back
+// without them, and the pipeline's own vba holds the same bits (it kept
+// bits 16-23).
+TEST(CtlFamily, VbaKeepsBitsEightToFifteenInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "from a register, read back later",
+         .lines = {"move #>$ffffff,x0", "movec x0,vba", "nop", "movec vba,a1", "movec vba,r6"}},
+        {.what = "from a long immediate, read at once", .lines = {"movec #>$abcdef,vba", "movec vba,n2"}},
+        {.what = "from memory, stored back",
+         .lines = {"move #>$fe12ff,y0", "move y0,x:$30", "movec x:$30,vba", "nop", "movec vba,y:$31", "move y:$31,b1"}},
+        // The assembler refuses bit numbers above 15 on a register; the
+        // words take them.
+        {.what = "bits 16 and 23 set by bset",
+         .words = diff_family_words_with_bits({"bset #1,vba", "bset #2,vba", "nop", "movec vba,a1"}, {{0, 16}, {1, 23}}),
+         .instructions = 4},
+        {.what = "bits 20 and 9 changed by bchg",
+         .words = diff_family_words_with_bits({"bchg #1,vba", "bchg #9,vba", "nop", "movec vba,x1"}, {{0, 20}}),
+         .instructions = 4},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A move from the peripheral space at the top of X through -(Rn) or
+// (Rn)-Nn into an address-unit or control register, behind lua or lra
+// whose result went over the data bus: the register takes the word the
+// peripheral register gives (it took the bus's last word, lua's result).
+// r2, r3 and r6 are 0, so the predecrement reaches $ffff.
+TEST(CtlFamily, PeripheralReadThroughAnAddressStepInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "lua, then into m0", .lines = {"lua (r3-$10),n7", "move x:-(r2),m0"}},
+        {.what = "lra, then into n1", .lines = {"lra r5,n7", "move x:-(r6),n1", "move n1,a1"}},
+        {.what = "lua, then into sz", .lines = {"lua (r1)+,r4", "move x:-(r3),sz", "move sz,b1"}},
+        {.what = "a word in the register, into m0 behind lua",
+         .lines = {"move #>$123,x0", "move x0,x:$ffff", "lua (r3-$10),n7", "move x:-(r2),m0"}},
+        {.what = "a word in the register, into ep with no lua",
+         .lines = {"move #>$321,x0", "move x0,x:$ffff", "move x:-(r2),ep", "move ep,y1"}},
+    };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -617,6 +691,26 @@ TEST(CtlFamily, MovemFromTheTopProgramWordsIntoRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// movep between a peripheral register and program memory through an
+// address register right behind a write of its r, n or m register: the
+// address step waits for the word as the X and Y forms' does (the
+// update used the old register and the write ahead then overwrote it).
+TEST(CtlFamily, MovepWithProgramMemoryBehindAWriteOfItsAddressRegistersInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "lra into n1, then to p:(r1)+n1", .lines = {"lra r3,n1", "movep y:<<$ffe4,p:(r1)+n1"}},
+        {.what = "lua into r4, then p:(r4)+n4 out", .lines = {"lua (r6)-n6,r4", "movep p:(r4)+n4,y:<<$ffe4"}},
+        {.what = "lua into r4, one between", .lines = {"lua (r6)-n6,r4", "nop", "movep p:(r4)+n4,y:<<$ffe4"}},
+        {.what = "r4 from an immediate", .lines = {"move #$40,r4", "movep p:(r4)+n4,y:<<$ffe4"}},
+        {.what = "r3 into the low range's form", .lines = {"move #$40,r3", "movep y:<<$ff83,p:(r3)-n3"}},
+        {.what = "m3 then a modulo update", .lines = {"move #$7,m3", "movep p:(r3)+,x:<<$ff83", "move r3,a1"},
+         .regs = {{reg_r3, {0x45, 0, 0}}}},
+    };
+    for (diff_family_case &c : cases)
+        c.needs_models = true;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A Y peripheral register read into a data-ALU register: the word crosses
 // the bus switch to the X side, and the register takes the word read, not
 // the last word that crossed the switch (a word moved into a peripheral
@@ -762,6 +856,53 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A store of sr right behind a move that reads an accumulator: sr waits
+// for the flags the read may set, and its store waits with it.  The store
+// wrote memory twice, first the word the store before had left on the X
+// data word (a memory output file saw both).
+TEST(CtlFamily, StatusRegisterStoredRightBehindAnAccumulatorReadWritesOnceInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "behind a store of a1 to X", .lines = {"move a1,x:$30", "move sr,x:<$1e"}},
+        {.what = "behind a store of a1 to Y", .lines = {"move a1,y:<$30", "move sr,x:<$1e"}},
+        {.what = "through an address register", .lines = {"move b,x:$30", "movec sr,x:(r1)+"}},
+        {.what = "to Y with an offset", .lines = {"move a1,x:$30", "move sr,y:(r5)-n5"}},
+        {.what = "behind a movep of b2", .lines = {"movep b2,x:<<$ffe4", "move sr,x:(r1)"}, .needs_models = true},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault: lra's result, driven onto the data bus by its last step,
+// meets a movep's read of a peripheral register when an earlier
+// instruction's extra step (an address-register wait, -(Rn)) lines the
+// two up: the movep's destination takes lra's result, not the
+// peripheral's word.
+TEST(CtlFamily, DISABLED_PeripheralReadBehindLraAfterAStallInFull) {
+    std::vector<diff_family_case> cases = {
+        {.what = "into n4", .lines = {"lua (r3)-,r1", "lra r1,b0", "movep x:<<$ffe4,n4"}},
+        {.what = "into program memory", .lines = {"move ep,y:-(r7)", "lra r1,a", "movep x:<<$ff83,p:(r0)"}},
+    };
+    for (diff_family_case &c : cases) {
+        c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+        c.needs_models = true;
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open fault: lra's register form with bit 5 set ($04c123, which the
+// disassembler shows as dc) runs as nothing at instruction level, while
+// in the cycle model the move right behind it is lost from the
+// pipeline's own register file (ep keeps 0).
+TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "then an immediate into ep", .words = {0x04c123, 0x0590aa}, .instructions = 2},
+        {.what = "then a read into m0", .words = {0x04c023, 0x05db60}, .instructions = 2},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // -- random programs --
 
 // Words of the family's classes at random, six a program, compared in
@@ -771,18 +912,41 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 // every access of ssh and ssl (they change the run's mode, stack and loop
 // under it; directed above).  movep goes to the peripheral registers of
 // its every-register corpus; an extension word is an address in $100-$1ff
-// (below the program and its data for movem), or an immediate.
+// (below the program and its data for movem), or an immediate.  r2, r3,
+// r6 and r7 start at 0, so -(Rn) reaches the top of X.
 //
-// Open: another seed (DSP_FUZZ_SEED=7) still finds a read of the top of
-// X through -(Rn) from 0 into an address register right behind lra
-// ($059ff1 $05fd21 $054420 $044b42 $00010a $05fe22 $05d4e3: move
-// x:-(r6),m2; the bare core reads the bus's last word, lra's, where fast
-// mode reads 0, and the pipeline's own m2 takes it on the other types).
-// Seeds 3 and 5 also part the models: a move of $ffffff into vba keeps
-// bits 16-23 in the pipeline's own vba (fast mode keeps bits 8-15), and
-// a few moves into m registers that wait for a look.
-TEST(CtlFamily, RandomProgramsInFull) {
-    fuzz_rng rng(fuzz_seed(5801));
+// The seeds run: the test's own and 1-6 (about half a second each), or
+// the one DSP_FUZZ_SEED names, or those DSP_FUZZ_SEEDS lists ("1-80" or
+// "3,5,27") for longer runs by hand.
+std::vector<uint64_t> ctl_random_seeds() {
+    std::vector<uint64_t> seeds;
+    if (const char *e = getenv("DSP_FUZZ_SEEDS"); e && *e) {
+        for (const char *p = e; *p;) {
+            char *end = nullptr;
+            const uint64_t a = strtoull(p, &end, 0);
+            if (end == p) break;
+            uint64_t b = a;
+            if (*end == '-') {
+                p = end + 1;
+                b = strtoull(p, &end, 0);
+                if (end == p) b = a;
+            }
+            for (uint64_t k = a; k <= b && k - a < 100000; k++)
+                seeds.push_back(k);
+            p = *end == ',' ? end + 1 : end;
+        }
+        if (!seeds.empty()) return seeds;
+    }
+    seeds.push_back(fuzz_seed(5801));
+    if (!getenv("DSP_FUZZ_SEED"))
+        for (uint64_t k = 1; k <= 6; k++)
+            seeds.push_back(k);
+    return seeds;
+}
+
+// One seed's programs: the failures, and whether every class was drawn.
+std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
+    fuzz_rng rng(seed);
     const int iterations = fuzz_iterations(16);
     const atlas_family &f = ctl_family();
     const auto movep_form = [](int c) {
@@ -840,9 +1004,17 @@ TEST(CtlFamily, RandomProgramsInFull) {
         c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
         cases.push_back(c);
     }
-    EXPECT_EQ(drawn.size(), pool.size()) << "every class drawn";
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+    every_class = drawn.size() == pool.size();
+    return diff_family_run(cases, diff_full);
+}
+
+TEST(CtlFamily, RandomProgramsInFull) {
+    for (uint64_t seed : ctl_random_seeds()) {
+        bool every_class = false;
+        const std::vector<std::string> bad = ctl_random_run(seed, every_class);
+        EXPECT_TRUE(every_class) << "seed " << seed << ": every class drawn";
+        EXPECT_TRUE(bad.empty()) << "seed " << seed << ":\n" << failures(bad);
+    }
 }
 
 // lra with an address register right behind an instruction that writes

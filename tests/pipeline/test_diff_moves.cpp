@@ -625,20 +625,26 @@ TEST(DiffMoves, PeripheralAddressesAgreeInFull) {
     }
 }
 
-// On the bare core a read of the peripheral space gives the word on the
-// global data bus in the cycle model and 0 in fast mode.  Both are as the
-// two models define them (the cycle model's peripheral read on the bare
-// core is the bus word, since nothing else drives it; fast mode's bus read
-// of an address that no register group claims is 0), so the difference is
-// kept and pinned here.  The program showing it: the stored word is read
-// back from the bus.
-TEST(DiffMoves, BareCorePeripheralReadIsTheBusWordInTheCycleModelOnly) {
-    diff_program p = with_regs({"move x1,x:(r2+n2)", "move x:$ffe4,a"});
-    p.regs.push_back({reg_r2, {0xffe0, 0, 0}});
-    p.regs.push_back({reg_n2, {4, 0, 0}});
-    diff_result r = diff_run("dogwood", p);
-    EXPECT_NE(r.text().find("reads x:$00ffe4=$003456, fast mode x:$00ffe4=$000000"), std::string::npos)
-        << r.text();
+// On the bare core a read of the peripheral space takes the global data
+// bus pins as a device outside the core drives them, and 0 where nothing
+// does, in both models: the word the core itself last put on the bus (the
+// stored word here, or lra's result) is not read back.  (The cycle model
+// read the bus's last word, fast mode 0.)
+TEST(DiffMoves, BareCorePeripheralReadWithNothingDrivingTheBusIsZero) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move x1,x:(r2+n2)", "move x:$ffe4,a"},
+        {"move x1,y:(r2+n2)", "move y:$ffe4,b"},
+        {"lra >$10a,y0", "move x:-(r6),m2", "move x1,x:$ffc0", "move x:$ffc0,n1"},
+    };
+    for (const std::vector<std::string> &lines : programs) {
+        diff_program p = with_regs(lines);
+        p.regs.push_back({reg_r2, {0xffe0, 0, 0}});
+        p.regs.push_back({reg_n2, {4, 0, 0}});
+        p.regs.push_back({reg_r6, {0, 0, 0}});
+        const diff_result r = diff_run("dogwood", p);
+        EXPECT_TRUE(r.ok()) << lines[0] << ":\n" << r.text();
+        EXPECT_EQ(r.instructions, int(lines.size()) + diff_drain_nops) << lines[0];
+    }
 }
 
 // A parallel move whose effective-address field is 110 with a register

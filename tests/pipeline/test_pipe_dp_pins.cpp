@@ -126,15 +126,23 @@ TEST_F(DatapathPins, BareCoreBuses) {
     c->phase = phase_1100;
     pipe_dp_first_address(c);
     EXPECT_EQ(pins(pin_group_mcab).mode_a, 0x4444u);
-    // A peripheral read takes the bus word back from the gdb pins; a
-    // control-register move the word the pipeline latched (the pins carry
-    // it only once the port has resolved them).
+    // A peripheral read takes the gdb pins as a device outside drives
+    // them, the bits nothing drives 0 (not the word the core left there);
+    // a control-register move the word the pipeline latched (the pins
+    // carry it only once the port has resolved them).
     dev_pin_cur(cur_dev_state, pin_group_gdb).levels = 0x9999;
+    dev_pin_cur(cur_dev_state, pin_group_gdb).known = 0xff0f;
     clear_pipeline();
     d().wr_from_bus = 1;
     w().periph_rd_addr = 0xffffc0;
     pipe_dp_first_address(c);
-    EXPECT_EQ(w().wr_value, 0x9999u);
+    EXPECT_EQ(w().wr_value, 0x9909u);
+    uint32_t v = 0x1234;
+    pipe_read_memory(c, space_x, 0xffc0, &v);
+    EXPECT_EQ(v, 0x9909u) << "the memory path's read of the peripheral space";
+    dev_pin_cur(cur_dev_state, pin_group_gdb).known = 0;
+    pipe_read_memory(c, space_x, 0xffc0, &v);
+    EXPECT_EQ(v, 0u) << "nothing drives the pins";
     clear_pipeline();
     c->lat.gdb_word = 0x5555;
     d().wr_from_bus = 1;

@@ -70,7 +70,8 @@ TEST_F(DatapathRegs, ReadPortViews) {
         {"sp in 6 bits", reg_sp, 0x7f, 0, 0x3f},
         {"sp whole with omr bit 20", reg_sp, 0x7f, 0x100000, 0x7f},
         {"sc in 5 bits", reg_sc, 0x3f, 0, 0x1f},
-        {"vba without its low byte", reg_vba, 0x1234ab, 0, 0x123400},
+        {"vba in bits 8-15, without its low byte", reg_vba, 0x1234ab, 0, 0x003400},
+        {"vba's bits 16-23 are not seen", reg_vba, 0xff0000, 0, 0},
         {"la as stored", reg_la, 0x4321, 0, 0x4321},
     };
     for (const row &r : rows) {
@@ -317,7 +318,8 @@ TEST_F(DatapathWrite, WritePort) {
         {"omr from the image", 0x3a, reg_omr, 0, 0x1f25, 0x1f0105},
         {"sr sets bits 13 and 17", 0x39, reg_sr, 0, 0, 0x22000},
         {"sr fields", 0x39, reg_sr, 0, 0x7001, 0x332001},
-        {"vba keeps its low byte", 0x30, reg_vba, 0xab, 0x123456, 0x1234ab},
+        {"vba keeps its low byte and takes bits 8-15", 0x30, reg_vba, 0xab, 0x123456, 0x0034ab},
+        {"vba takes no bits 16-23", 0x30, reg_vba, 0x12, 0xffffff, 0x00ff12},
         {"la", 0x3e, reg_la, 0, 0x1234, 0x1234},
         {"lc is not written by the port", 0x3f, reg_lc, 7, 0x1234, 7},
         {"r3 is no port register", 0x13, reg_r3, 9, 0x1234, 9},
