@@ -54,6 +54,7 @@ struct cycle_flow_signals {
     uint8_t squash, squash_prev, squash_arm, squash_cond, squash_soft;
     uint8_t squash_arm_set, squash_arm_clr; // second-half set and clear terms of squash_arm
     uint8_t squash_req_d;                   // first-half copy of M3 "squash_req"
+    uint8_t squash_req_prev;                // squash_req_d of the step before (taken by a merge that ran)
     uint8_t ibuf_pending, ibuf_pending_s;
     uint8_t buf_ready;  // second half: ibuf holds a word that decode has not taken
     uint8_t ibuf_full;  // first half: ibuf was loaded and not yet taken

@@ -113,7 +113,9 @@ bool pipe_irq_jump_step(const cycle_ctx *ctx) {
 // turn to the vector: the last step of an instruction that opens the
 // vector gate and changes no flow (no return, sequenced flow, trap, stop,
 // reset or repeat, none pending, no loop running, no word kept in ibuf),
-// or the last step of a jump (pipe_irq_jump_step).  That step then acts as
+// or the last step of a jump (pipe_irq_jump_step); or the step taking a
+// long immediate's extension word when it ends a loop's turn
+// (pipe_loop_ext_step_ends_turn).  That step then acts as
 // a jump to the vector: the words fetched behind it are flushed and
 // fetched again after the vector's two words.
 bool pipe_irq_vector_due(const cycle_ctx *ctx) {
@@ -129,7 +131,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     const bool loop_word = f.rep_run && word_loop && word_loop->start == word_loop->la &&
                            (f.merged_pc & 0xffff) == word_loop->la && f.loop_fetch_depth < f.loop_depth &&
                            (word_loop->forever || (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1);
-    if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
+    if (!(f.merged_end || pipe_loop_ext_step_ends_turn(ctx)) || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;
     const bool jump = pipe_irq_jump_step(ctx);

@@ -1398,29 +1398,32 @@ TEST(ExcFamily, StopLeftByIrqa) {
 namespace {
 
 // A request during a do loop whose body is one to five words (data-ALU
-// words, nops, a two-word move), raised at each cycle of the loop's run:
-// it enters inside the loop as soon as it would in a row of instructions,
-// never held to the loop's end (a body shorter than the fetch's lead had
-// it asking for la behind every instruction, and the request waited out
-// every turn), fast and long handlers, compared in full.
+// words, nops, two-word instructions with a long immediate), raised at
+// each cycle of the loop's run: it enters inside the loop as soon as it
+// would in a row of instructions, never held to the loop's end (a body
+// shorter than the fetch's lead had it asking for la behind every
+// instruction, and the request waited out every turn; a body of one
+// long-immediate move alone had no step that ended it), fast and long
+// handlers, compared in full.
 TEST(ExcFamily, InterruptsInShortDoLoopBodies) {
     struct body_kind {
         const char *what;
         std::vector<const char *> words; // the body's first n instructions
-        int two_word_at;                 // the two-word instruction's index, -1 none
+        unsigned two_words;              // the two-word instructions' indices, as a mask
     };
     const body_kind kinds[] = {
-        {"data-ALU words", {"inc a", "asl b", "inc b", "dec a", "add a,b"}, -1},
-        {"nops", {"nop", "nop", "nop", "nop", "nop"}, -1},
-        {"a two-word move first", {"move #>$123,x1", "add x1,b", "inc a", "dec b"}, 0},
+        {"data-ALU words", {"inc a", "asl b", "inc b", "dec a", "add a,b"}, 0},
+        {"nops", {"nop", "nop", "nop", "nop", "nop"}, 0},
+        {"a two-word move first", {"move #>$123,x1", "add x1,b", "inc a", "dec b"}, 1},
+        {"a two-word move last", {"inc a", "move #>$123,x1", "add x1,b"}, 2},
+        {"long immediates", {"add #>$123,a", "move #>$45,y0"}, 3},
     };
     const int turns = 8;
     irq_spans spans;
     for (const body_kind &k : kinds) {
-        // (A body that is one two-word move with a long immediate alone is
-        // left out: its step loads the immediate and no vector follows it.)
-        for (int n = k.two_word_at == 0 ? 2 : 1; n <= int(k.words.size()); n++) {
-            const int words = n + (k.two_word_at >= 0 && k.two_word_at < n ? 1 : 0);
+        for (int n = 1; n <= int(k.words.size()); n++) {
+            int words = 0;
+            for (int i = 0; i < n; i++) words += k.two_words >> i & 1 ? 2 : 1;
             if (words > 5) continue;
             char head[32];
             snprintf(head, sizeof head, "do #$%x,$%x", turns, 0x42 + words);
@@ -1450,14 +1453,16 @@ TEST(ExcFamily, InterruptsInShortDoLoopBodies) {
     expect_irq_timings(spans);
 }
 
-// Requests one after another during loops of one and two words, the
-// second raised after the first handler has returned into the loop: each
-// is taken inside the loop (the first interrupt leaves a one-word loop
-// turning through the fetch, where only the word at la ends a turn).
+// Requests one after another during loops of one and two words (two
+// instructions, or one long-immediate move), the second raised after the
+// first handler has returned into the loop: each is taken inside the loop
+// (the first interrupt leaves a one-word loop turning through the fetch,
+// where only the word at la ends a turn).
 TEST(ExcFamily, RequestsOneAfterAnotherInShortDoLoops) {
     const std::vector<std::vector<std::string>> programs = {
         {"do #$20,$43", "inc a", "nop"},
         {"do #$10,$44", "inc a", "asl b", "nop"},
+        {"do #$20,$44", "move #>$123,x1", "nop"},
     };
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const auto &lines : programs) {
@@ -1489,3 +1494,4 @@ TEST(ExcFamily, RequestsOneAfterAnotherInShortDoLoops) {
 }
 
 } // namespace
+
