@@ -684,6 +684,93 @@ TEST(ExcFamily, TwoPinBusLinesAtOnce) {
     }
 }
 
+// The pin-level bus's non-maskable request (word 19 low) through whole
+// runs: the cycle model enters the vector the requester drives on word 22
+// at level 3, whatever the sr mask (fast mode, which has no such line,
+// gets a register group's request of top priority in its place), and
+// answers on the non-maskable acknowledge (word 24) with no line named in
+// word 23; fast and long handlers.  Beside line 0 at level 2 it goes
+// first, and the line follows once the handler is done.  The core's own
+// nmi pin low (pending bit 0x20) enters nothing in either model.
+TEST(ExcFamily, PinBusNonMaskableRequestInWholeRuns) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    struct row {
+        const char *type;
+        uint32_t vector, line0_vector;
+    };
+    const row rows[] = {{"dogwood-q", 0x30, 0x70}, {"dogwood-g", 0x50, 0x1c}};
+    const std::vector<std::string> incs(20, "inc a");
+    irq_spans spans;
+    for (const row &r : rows) {
+        for (int is_long = 0; is_long < 2; is_long++) {
+            for (uint32_t mask : {0u, 3u}) {
+                for (int with_line = 0; with_line < 2; with_line++) {
+                    for (int cycle = 3; cycle < 12; cycle += 4) {
+                        diff_program p;
+                        p.lines = incs;
+                        p.origin = 0x80;
+                        p.code = is_long ? code_list{{r.vector, {"jsr $60", "nop"}},
+                                                     {0x60, {"inc b", "asl b", "rti"}}}
+                                         : code_list{{r.vector, {"inc b", "asl a"}}};
+                        p.code.push_back({r.line0_vector, {"asl b", "inc a"}});
+                        const bool line_taken = with_line && mask < 2;
+                        p.path = int(incs.size()) + (is_long ? 4 : 2) + (line_taken ? 2 : 0) + diff_drain_nops;
+                        // line 0 at level 2 (request word and device line)
+                        const uint32_t iprp = r.type == std::string("dogwood-q") ? 0x002 | 0x200 : 0x002 | 0x2000;
+                        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                                  diff_reg{reg_iprp, {iprp, 0, 0}}, diff_reg{reg_sr, {mask << 8, 0, 0}}};
+                        diff_irq nmi{0, cycle, r.vector};
+                        nmi.bus_nmi = true;
+                        p.irqs = {nmi};
+                        if (with_line) {
+                            diff_irq line{0, cycle, r.line0_vector};
+                            line.bus_line = 1;
+                            p.irqs.push_back(line);
+                        }
+                        const diff_result d = diff_run(r.type, p);
+                        const std::string where = std::string(r.type) + (is_long ? ", long" : ", fast") +
+                                                  ", mask " + std::to_string(mask) +
+                                                  (with_line ? ", with line 0" : "") + ", cycle " +
+                                                  std::to_string(cycle);
+                        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                        ASSERT_EQ(d.irq_entries.size(), with_line ? 2u : 1u) << where;
+                        EXPECT_GE(d.irq_entries[0], 0) << where;
+                        EXPECT_EQ(d.group_acks_fast, 1) << where;
+                        EXPECT_EQ(d.group_acks_model, 0) << where;
+                        if (with_line) {
+                            EXPECT_EQ(d.irq_entries[1] >= 0, line_taken) << where;
+                            if (line_taken) {
+                                EXPECT_GT(d.irq_entries[1], d.irq_entries[0]) << where;
+                            }
+                            // The line, taken or still asking under the
+                            // mask, is the last the acknowledge words name.
+                            EXPECT_EQ(d.bus_ack_model, 1u) << where;
+                            EXPECT_EQ(d.bus_nmi_ack_model, 0u) << where;
+                            EXPECT_EQ(d.bus_lines_model & 0xfff, line_taken ? 0xfffu : 0xffeu) << where;
+                        } else {
+                            EXPECT_EQ(d.bus_ack_model, 0u) << where;
+                            EXPECT_EQ(d.bus_nmi_ack_model, 1u) << where;
+                            EXPECT_EQ(d.bus_lines_model & 0xfff, 0xfffu) << where;
+                        }
+                        if (!with_line) spans[is_long ? "a bus nmi, long" : "a bus nmi, fast"].add(d);
+                    }
+                }
+            }
+        }
+    }
+    expect_irq_timings(spans);
+    // The core's nmi pin low: nothing entered.
+    for (const char *type : {"dogwood-a", "dogwood-q"}) {
+        diff_program p = ten_incs_to_fast_handler(0x1e);
+        p.path = int(ten_incs.size()) + diff_drain_nops;
+        p.irqs = {diff_irq{0x20, 5, 0x1e}};
+        const diff_result d = diff_run(type, p);
+        EXPECT_TRUE(d.ok()) << type << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u);
+        EXPECT_EQ(d.irq_entries[0], -1) << type;
+    }
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven
