@@ -1099,7 +1099,8 @@ namespace {
 // The program `lines` with irqa raised at `cycle`: a fast handler (two
 // words at its vector) or a long one (a call that reads memory through r0
 // and returns by rti); `path` counts the program's own boundaries.
-diff_result irqa_run(const char *type, const std::vector<std::string> &lines, int path, int cycle, bool is_long) {
+diff_result irqa_run(const char *type, const std::vector<std::string> &lines, int path, int cycle, bool is_long,
+                     uint32_t r1 = 0) {
     using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
     const code_list fast = {{0x10, {"inc b", "asl a"}}};
     const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
@@ -1108,7 +1109,7 @@ diff_result irqa_run(const char *type, const std::vector<std::string> &lines, in
     p.code = is_long ? slow : fast;
     p.path = path + (is_long ? 4 : 2) + diff_drain_nops;
     p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+              diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}, diff_reg{reg_r1, {r1, 0, 0}}};
     p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
     return diff_run(type, p);
 }
@@ -1301,15 +1302,14 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
 // A request around calls and returns.  A return is interrupted as a jump
 // is: behind its last step, the vector fetched in place of the popped
 // address, which the interrupt returns to (an rti's status is back before
-// a long handler's call pushes it again).  A call whose push is made in
-// its jump step (bsr, the two-word jsr and jscc, jsclr, jsset) is
-// interrupted there too: its push goes first with the status of the
-// instruction before, the handler's call pushes the same status, and a
-// failed condition takes the push back although the vector was fetched.
-// The one-word jsr and jscc push after their jump step and pass the
-// request on to the instruction at their target (or past them, when the
-// condition fails).  Every request is taken, compared in full; some
-// behind each boundary named.
+// a long handler's call pushes it again).  A call (bsr, jsr and jscc in
+// every form, jsclr, jsset) is interrupted behind its jump step too, the
+// step that pushes (for the one-word jsr and jscc not their last, whose
+// last step opens no vector gate): its push goes first with the status
+// of the instruction before, the handler's call pushes the same status,
+// and a failed condition takes the push back although the vector was
+// fetched.  Every request is taken, compared in full; some behind each
+// boundary named, the call's own among them.
 TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
     struct call_case {
         const char *what;
@@ -1335,9 +1335,12 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
         return lines;
     };
     const std::vector<call_case> cases = {
-        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, false},
-        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, false},
-        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, false},
+        {"jsr", with({"inc a", "jsr $44"}), 6, {1, 2}, true},
+        {"jscc taken", with({"inc a", "jscc $44"}), 6, {1, 2}, true},
+        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {1, 2}, true},
+        {"jsr to a register", with({"inc a", "jsr (r1)"}), 6, {1, 2}, true},
+        {"jscc to a register", with({"inc a", "jscc (r1)"}), 6, {1, 2}, true},
+        {"jscs to a register, not taken", with({"inc a", "jscs (r1)"}), 8, {1, 2}, true},
         {"bsr", with({"inc a", "bsr $44"}), 6, {1, 2}, true},
         {"bscc taken", with({"inc a", "bscc $44"}), 6, {1, 2}, true},
         {"bscs not taken", with({"inc a", "bscs $44"}), 8, {1, 2}, true},
@@ -1347,8 +1350,8 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
         {"two-word jscs not taken", long_with("jscs >$45"), 8, {1, 2}, true},
         {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {1, 2}, true},
         {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {1, 2}, true},
-        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, false},
-        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, false},
+        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {1, 2, 4}, true},
+        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {1, 2, 4}, true},
     };
     irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
@@ -1356,7 +1359,7 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
             for (int is_long = 0; is_long < 2; is_long++) {
                 std::set<int> taken;
                 for (int cycle = 0; cycle < c.path + 6; cycle++) {
-                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long);
+                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long, 0x44);
                     const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
                                               ", cycle " + std::to_string(cycle);
                     ASSERT_EQ(d.irq_entries.size(), 1u) << where;
