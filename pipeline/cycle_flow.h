@@ -115,6 +115,10 @@ struct cycle_flow_signals {
     // while omr's PCD bit was set: its completion raises illegal-program
     // flag 4 (pcd_pc its address).  pcd_raised: this cycle raised it.
     uint8_t pcd_pend, pcd_raised;
+    // squash_req_d of the step before, taken by a merge that ran: this step
+    // is the one an instruction asked to end after (kept in this byte so
+    // that the fields around it keep their places in a state file)
+    uint8_t squash_req_prev;
     uint16_t pcd_pc;
     // The address of the instruction of the merged step (its word is
     // merged_word of the latches): decode may have taken the next word by

@@ -107,13 +107,25 @@ bool pipe_irq_jump_step(const cycle_ctx *ctx) {
            !cw_m(ctx, cw3("flow_seq"));
 }
 
+// The jump step of a one-word call (jsr or jscc with a short or register
+// target): it pushes and jumps in a step that does not end it (jsr's
+// first, which goes on in decode B's sequence; jscc's second, which asks
+// to end after the next), and the step that ends it opens no vector gate.
+// The vector may come behind the jump step as behind a two-word call's.
+bool one_word_call_jump(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw3("jump")) && cw_m(ctx, cw3("call_push")) && !ctx->sig.flow.merged_end &&
+           (cw_m(ctx, cw3("b_seq0")) || cw_m(ctx, cw3("squash_req")));
+}
+
 // The interrupt sequence is at its vector fetch (state 2) for a request
 // that no instruction raised (the pins, the device lines, the register
 // groups), and the step in the first half is one at which the fetch may
 // turn to the vector: the last step of an instruction that opens the
 // vector gate and changes no flow (no return, sequenced flow, trap, stop,
 // reset or repeat, none pending, no loop running, no word kept in ibuf),
-// or the last step of a jump (pipe_irq_jump_step).  That step then acts as
+// or the last step of a jump (pipe_irq_jump_step); or the step taking a
+// long immediate's extension word when it ends a loop's turn
+// (pipe_loop_ext_step_ends_turn).  That step then acts as
 // a jump to the vector: the words fetched behind it are flushed and
 // fetched again after the vector's two words.
 bool pipe_irq_vector_due(const cycle_ctx *ctx) {
@@ -129,7 +141,8 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     const bool loop_word = f.rep_run && word_loop && word_loop->start == word_loop->la &&
                            (f.merged_pc & 0xffff) == word_loop->la && f.loop_fetch_depth < f.loop_depth &&
                            (word_loop->forever || (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1);
-    if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
+    const bool call_jump = one_word_call_jump(ctx);
+    if (!(f.merged_end || call_jump || pipe_loop_ext_step_ends_turn(ctx)) || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;
     const bool jump = pipe_irq_jump_step(ctx);
@@ -142,7 +155,8 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
         for (cw3_bit bit : flow_bits)
             if (cw_m(ctx, bit)) return false;
     for (cw3_bit bit : blocking)
-        if (cw_m(ctx, bit)) return false;
+        if (cw_m(ctx, bit) && !(call_jump && (bit.bit == cw3("b_seq0").bit || bit.bit == cw3("squash_req").bit)))
+            return false;
     return loop_word || pipe_loop_irq_may_enter(ctx);
 }
 

@@ -124,6 +124,8 @@ void pipe_flow_merge_selects(cycle_ctx *ctx) {
     // holds, so the second word behind the jump is flushed in the cycle
     // the pipeline next runs, however long the wait.
     if (run) f.pend_jump = f.jump_step;
+    // The next step is the one an instruction asked to end after.
+    if (run) f.squash_req_prev = f.squash_req_d;
     f.dec_b_sel = bsel;
     if (run) f.dec_b_sel_d = d.msel_b;
     f.merge_busy_s = busy;

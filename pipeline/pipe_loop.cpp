@@ -597,3 +597,11 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
     if (fetched < t.start || fetched > f.merged_pc) return 0;
     return 0x10000u | t.start;
 }
+
+bool pipe_loop_ext_step_ends_turn(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.squash_req_prev || f.merged_end || cw_m(ctx, cw3("squash_req")) ||
+        !pipe_two_word_insn(ctx->lat.flow.merged_word))
+        return false;
+    return pipe_loop_irq_turn_return(ctx) != 0;
+}

@@ -89,6 +89,15 @@ bool pipe_loop_irq_may_enter(const cycle_ctx *ctx);
 // interrupt behind it returns to the start (0x10000 | start; lc counts
 // the turn when the vector's first word enters).  0 otherwise.
 uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx);
+// First half: the step after the one that asked to end "after the next
+// step" (a two-word instruction with a long immediate: this step takes
+// the extension word), its instruction the last of a turn of the
+// innermost loop with the fetch turned back to the start
+// (pipe_loop_irq_turn_return).  No step of such an instruction carries
+// the decode words' "end", the next one starting in the cycle after:
+// for an interrupt's vector this step ends it, so a body of that one
+// instruction is left between turns as other bodies are.
+bool pipe_loop_ext_step_ends_turn(const cycle_ctx *ctx);
 // First half: the word in the merged step is a one-word do loop's (run
 // as a repeat) with turns left, and an interrupt's vector is due behind
 // it: the word does not run again now, and the interrupt returns to it.

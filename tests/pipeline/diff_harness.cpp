@@ -236,6 +236,9 @@ struct raise_at {
     bool lines_high = false;
     uint32_t bus_line = 0;
     bool bus_high = false;
+    bool bus_nmi = false;
+    bool nmi_low = false;
+    uint32_t nmi_vector = 0; // fast mode: the scripted group's top-priority request
 };
 
 // The pin-level bus words of the device, null when it has none.
@@ -294,7 +297,7 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
     if (raise && dev_states[dev]->sim->fast_mode == 0)
         if (uint32_t *bus = irq_bus_words(dev))
             for (const raise_at &q : *raise)
-                if (q.bus_line) {
+                if (q.bus_line || q.bus_nmi) {
                     pipe_irq_bus_touch();
                     bus[bus_irq_lines] = 0xfff;
                     bus[bus_irq_nmi] = 1;
@@ -320,6 +323,16 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                 drive_bus_line(dev, q.bus_line - 1, q.entry, true);
                 q.bus_high = true;
             }
+            if (q.bus_nmi) {
+                if (dev_states[dev]->sim->fast_mode) {
+                    scripted.pending[0] = int32_t(q.nmi_vector | 0x40000000);
+                } else if (uint32_t *bus = irq_bus_words(dev)) {
+                    pipe_irq_bus_touch();
+                    bus[bus_irq_nmi] = 0;
+                    bus[bus_irq_vector] = (q.entry & 0xff) >> 1;
+                    q.nmi_low = true;
+                }
+            }
             if (q.pins_low && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > 0) {
                 // Driven low, as a pin file drives them: known from now on.
                 dev_pin_cur(dev_states[dev], 0).levels &= ~q.pins_low;
@@ -332,7 +345,8 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
         if (raise && dev_states[dev]->sim->fast_mode == 0)
             if (uint32_t *bus = irq_bus_words(dev))
                 for (const raise_at &q : *raise)
-                    if (q.bus_high && (bus[bus_irq_ack] & (1u << (q.bus_line - 1))))
+                    if ((q.bus_high && (bus[bus_irq_ack] & (1u << (q.bus_line - 1)))) ||
+                        (q.nmi_low && bus[bus_irq_nmi_ack]))
                         bus[bus_irq_vector] = (q.entry & 0xff) >> 1;
         dev_step_cycle(dev);
         if (dbg->hist_count != seen) {
@@ -347,6 +361,13 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                 if (q.bus_high && r.bounds.back().pc == q.entry) {
                     drive_bus_line(dev, q.bus_line - 1, q.entry, false);
                     q.bus_high = false;
+                }
+                if (q.nmi_low && r.bounds.back().pc == q.entry) {
+                    if (uint32_t *bus = irq_bus_words(dev)) {
+                        pipe_irq_bus_touch();
+                        bus[bus_irq_nmi] = 1;
+                    }
+                    q.nmi_low = false;
                 }
                 if (!q.lines_high || r.bounds.back().pc != q.entry) continue;
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).levels &= ~q.bare_lines;
@@ -586,7 +607,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     scripted.acks[0] = scripted.acks[1] = 0;
     bool group_requests = false;
     for (const diff_irq &q : p.irqs)
-        group_requests = group_requests || q.group_vector;
+        group_requests = group_requests || q.group_vector || q.bus_nmi;
     for (int dev : {0, 1}) {
         if (dev_create(dev, type) != 1) {
             out.differences.push_back(std::string("cannot create a ") + type);
@@ -626,8 +647,10 @@ diff_result diff_run(const char *type, const diff_program &p) {
     for (const diff_irq &q : p.irqs)
         model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
                                (compared_word(ctx_of(1), reg_vba) + q.vector) & 0xffff});
-    for (size_t k = 0; k < p.irqs.size(); k++)
+    for (size_t k = 0; k < p.irqs.size(); k++) {
         model_raise[k].bus_line = p.irqs[k].bus_line;
+        model_raise[k].bus_nmi = p.irqs[k].bus_nmi;
+    }
     std::vector<int> raised_after(p.irqs.size(), 0);
     std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
     device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised);
@@ -648,6 +671,8 @@ diff_result diff_run(const char *type, const diff_program &p) {
         fast_raise.push_back({p.irqs[k].pend_a, 0, after, false, p.irqs[k].pins_low, p.irqs[k].pend_b,
                               p.irqs[k].group_vector, p.irqs[k].bare_lines, entry});
         fast_raise.back().bus_line = p.irqs[k].bus_line;
+        fast_raise.back().bus_nmi = p.irqs[k].bus_nmi;
+        fast_raise.back().nmi_vector = p.irqs[k].vector;
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first

@@ -67,6 +67,14 @@ struct diff_irq {
     // the device line rises (pin group 22); both fall back once the
     // vector's first word has completed.
     uint32_t bus_line = 0;
+    // On a type with a pin-level bus instead (true): the bus's
+    // non-maskable request.  In the cycle model word 19 goes low and the
+    // requester drives the vector / 2 on word 22 (again whenever the
+    // non-maskable acknowledge, word 24, is up) until the vector's first
+    // word has completed.  Fast mode has no such line: the type's first
+    // requesting register group (scripted as for group_vector) requests
+    // the vector at top priority, above any mask, until its acknowledge.
+    bool bus_nmi = false;
 };
 
 // A debugger write of a core register made once the run has completed

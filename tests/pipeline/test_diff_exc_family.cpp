@@ -684,6 +684,93 @@ TEST(ExcFamily, TwoPinBusLinesAtOnce) {
     }
 }
 
+// The pin-level bus's non-maskable request (word 19 low) through whole
+// runs: the cycle model enters the vector the requester drives on word 22
+// at level 3, whatever the sr mask (fast mode, which has no such line,
+// gets a register group's request of top priority in its place), and
+// answers on the non-maskable acknowledge (word 24) with no line named in
+// word 23; fast and long handlers.  Beside line 0 at level 2 it goes
+// first, and the line follows once the handler is done.  The core's own
+// nmi pin low (pending bit 0x20) enters nothing in either model.
+TEST(ExcFamily, PinBusNonMaskableRequestInWholeRuns) {
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    struct row {
+        const char *type;
+        uint32_t vector, line0_vector;
+    };
+    const row rows[] = {{"dogwood-q", 0x30, 0x70}, {"dogwood-g", 0x50, 0x1c}};
+    const std::vector<std::string> incs(20, "inc a");
+    irq_spans spans;
+    for (const row &r : rows) {
+        for (int is_long = 0; is_long < 2; is_long++) {
+            for (uint32_t mask : {0u, 3u}) {
+                for (int with_line = 0; with_line < 2; with_line++) {
+                    for (int cycle = 3; cycle < 12; cycle += 4) {
+                        diff_program p;
+                        p.lines = incs;
+                        p.origin = 0x80;
+                        p.code = is_long ? code_list{{r.vector, {"jsr $60", "nop"}},
+                                                     {0x60, {"inc b", "asl b", "rti"}}}
+                                         : code_list{{r.vector, {"inc b", "asl a"}}};
+                        p.code.push_back({r.line0_vector, {"asl b", "inc a"}});
+                        const bool line_taken = with_line && mask < 2;
+                        p.path = int(incs.size()) + (is_long ? 4 : 2) + (line_taken ? 2 : 0) + diff_drain_nops;
+                        // line 0 at level 2 (request word and device line)
+                        const uint32_t iprp = r.type == std::string("dogwood-q") ? 0x002 | 0x200 : 0x002 | 0x2000;
+                        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                                  diff_reg{reg_iprp, {iprp, 0, 0}}, diff_reg{reg_sr, {mask << 8, 0, 0}}};
+                        diff_irq nmi{0, cycle, r.vector};
+                        nmi.bus_nmi = true;
+                        p.irqs = {nmi};
+                        if (with_line) {
+                            diff_irq line{0, cycle, r.line0_vector};
+                            line.bus_line = 1;
+                            p.irqs.push_back(line);
+                        }
+                        const diff_result d = diff_run(r.type, p);
+                        const std::string where = std::string(r.type) + (is_long ? ", long" : ", fast") +
+                                                  ", mask " + std::to_string(mask) +
+                                                  (with_line ? ", with line 0" : "") + ", cycle " +
+                                                  std::to_string(cycle);
+                        EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                        ASSERT_EQ(d.irq_entries.size(), with_line ? 2u : 1u) << where;
+                        EXPECT_GE(d.irq_entries[0], 0) << where;
+                        EXPECT_EQ(d.group_acks_fast, 1) << where;
+                        EXPECT_EQ(d.group_acks_model, 0) << where;
+                        if (with_line) {
+                            EXPECT_EQ(d.irq_entries[1] >= 0, line_taken) << where;
+                            if (line_taken) {
+                                EXPECT_GT(d.irq_entries[1], d.irq_entries[0]) << where;
+                            }
+                            // The line, taken or still asking under the
+                            // mask, is the last the acknowledge words name.
+                            EXPECT_EQ(d.bus_ack_model, 1u) << where;
+                            EXPECT_EQ(d.bus_nmi_ack_model, 0u) << where;
+                            EXPECT_EQ(d.bus_lines_model & 0xfff, line_taken ? 0xfffu : 0xffeu) << where;
+                        } else {
+                            EXPECT_EQ(d.bus_ack_model, 0u) << where;
+                            EXPECT_EQ(d.bus_nmi_ack_model, 1u) << where;
+                            EXPECT_EQ(d.bus_lines_model & 0xfff, 0xfffu) << where;
+                        }
+                        if (!with_line) spans[is_long ? "a bus nmi, long" : "a bus nmi, fast"].add(d);
+                    }
+                }
+            }
+        }
+    }
+    expect_irq_timings(spans);
+    // The core's nmi pin low: nothing entered.
+    for (const char *type : {"dogwood-a", "dogwood-q"}) {
+        diff_program p = ten_incs_to_fast_handler(0x1e);
+        p.path = int(ten_incs.size()) + diff_drain_nops;
+        p.irqs = {diff_irq{0x20, 5, 0x1e}};
+        const diff_result d = diff_run(type, p);
+        EXPECT_TRUE(d.ok()) << type << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u);
+        EXPECT_EQ(d.irq_entries[0], -1) << type;
+    }
+}
+
 // dogwood-q's int_ pins (group 0 bits 26-29) idle high: the first time
 // one is driven low after power-up is a falling edge, which enters the
 // pin's vector in both models.  (They start undriven, and an undriven
@@ -1012,7 +1099,8 @@ namespace {
 // The program `lines` with irqa raised at `cycle`: a fast handler (two
 // words at its vector) or a long one (a call that reads memory through r0
 // and returns by rti); `path` counts the program's own boundaries.
-diff_result irqa_run(const char *type, const std::vector<std::string> &lines, int path, int cycle, bool is_long) {
+diff_result irqa_run(const char *type, const std::vector<std::string> &lines, int path, int cycle, bool is_long,
+                     uint32_t r1 = 0) {
     using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
     const code_list fast = {{0x10, {"inc b", "asl a"}}};
     const code_list slow = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
@@ -1021,7 +1109,7 @@ diff_result irqa_run(const char *type, const std::vector<std::string> &lines, in
     p.code = is_long ? slow : fast;
     p.path = path + (is_long ? 4 : 2) + diff_drain_nops;
     p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+              diff_reg{reg_iprc, {iprc_a1_b2, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}, diff_reg{reg_r1, {r1, 0, 0}}};
     p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
     return diff_run(type, p);
 }
@@ -1214,15 +1302,14 @@ TEST(ExcFamily, InterruptsAroundJumpsInFull) {
 // A request around calls and returns.  A return is interrupted as a jump
 // is: behind its last step, the vector fetched in place of the popped
 // address, which the interrupt returns to (an rti's status is back before
-// a long handler's call pushes it again).  A call whose push is made in
-// its jump step (bsr, the two-word jsr and jscc, jsclr, jsset) is
-// interrupted there too: its push goes first with the status of the
-// instruction before, the handler's call pushes the same status, and a
-// failed condition takes the push back although the vector was fetched.
-// The one-word jsr and jscc push after their jump step and pass the
-// request on to the instruction at their target (or past them, when the
-// condition fails).  Every request is taken, compared in full; some
-// behind each boundary named.
+// a long handler's call pushes it again).  A call (bsr, jsr and jscc in
+// every form, jsclr, jsset) is interrupted behind its jump step too, the
+// step that pushes (for the one-word jsr and jscc not their last, whose
+// last step opens no vector gate): its push goes first with the status
+// of the instruction before, the handler's call pushes the same status,
+// and a failed condition takes the push back although the vector was
+// fetched.  Every request is taken, compared in full; some behind each
+// boundary named, the call's own among them.
 TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
     struct call_case {
         const char *what;
@@ -1248,9 +1335,12 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
         return lines;
     };
     const std::vector<call_case> cases = {
-        {"jsr", with({"inc a", "jsr $44"}), 6, {2}, false},
-        {"jscc taken", with({"inc a", "jscc $44"}), 6, {2}, false},
-        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {2}, false},
+        {"jsr", with({"inc a", "jsr $44"}), 6, {1, 2}, true},
+        {"jscc taken", with({"inc a", "jscc $44"}), 6, {1, 2}, true},
+        {"jscs not taken", with({"inc a", "jscs $44"}), 8, {1, 2}, true},
+        {"jsr to a register", with({"inc a", "jsr (r1)"}), 6, {1, 2}, true},
+        {"jscc to a register", with({"inc a", "jscc (r1)"}), 6, {1, 2}, true},
+        {"jscs to a register, not taken", with({"inc a", "jscs (r1)"}), 8, {1, 2}, true},
         {"bsr", with({"inc a", "bsr $44"}), 6, {1, 2}, true},
         {"bscc taken", with({"inc a", "bscc $44"}), 6, {1, 2}, true},
         {"bscs not taken", with({"inc a", "bscs $44"}), 8, {1, 2}, true},
@@ -1260,8 +1350,8 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
         {"two-word jscs not taken", long_with("jscs >$45"), 8, {1, 2}, true},
         {"jsclr taken", bit_with("jsclr #0,x:$30,$45"), 6, {1, 2}, true},
         {"jsset not taken", bit_with("jsset #0,x:$30,$45"), 8, {1, 2}, true},
-        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {2, 4}, false},
-        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {2, 4}, false},
+        {"jsr and rts", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rts"}, 7, {1, 2, 4}, true},
+        {"jsr and rti", {"inc a", "jsr $45", "asl a", "inc b", "jmp $44", "inc a", "asl b", "rti"}, 7, {1, 2, 4}, true},
     };
     irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
@@ -1269,7 +1359,7 @@ TEST(ExcFamily, InterruptsAroundCallsAndReturnsInFull) {
             for (int is_long = 0; is_long < 2; is_long++) {
                 std::set<int> taken;
                 for (int cycle = 0; cycle < c.path + 6; cycle++) {
-                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long);
+                    const diff_result d = irqa_run(type, c.lines, c.path, cycle, is_long, 0x44);
                     const std::string where = std::string(type) + ", " + c.what + (is_long ? ", long" : ", fast") +
                                               ", cycle " + std::to_string(cycle);
                     ASSERT_EQ(d.irq_entries.size(), 1u) << where;
@@ -1398,29 +1488,32 @@ TEST(ExcFamily, StopLeftByIrqa) {
 namespace {
 
 // A request during a do loop whose body is one to five words (data-ALU
-// words, nops, a two-word move), raised at each cycle of the loop's run:
-// it enters inside the loop as soon as it would in a row of instructions,
-// never held to the loop's end (a body shorter than the fetch's lead had
-// it asking for la behind every instruction, and the request waited out
-// every turn), fast and long handlers, compared in full.
+// words, nops, two-word instructions with a long immediate), raised at
+// each cycle of the loop's run: it enters inside the loop as soon as it
+// would in a row of instructions, never held to the loop's end (a body
+// shorter than the fetch's lead had it asking for la behind every
+// instruction, and the request waited out every turn; a body of one
+// long-immediate move alone had no step that ended it), fast and long
+// handlers, compared in full.
 TEST(ExcFamily, InterruptsInShortDoLoopBodies) {
     struct body_kind {
         const char *what;
         std::vector<const char *> words; // the body's first n instructions
-        int two_word_at;                 // the two-word instruction's index, -1 none
+        unsigned two_words;              // the two-word instructions' indices, as a mask
     };
     const body_kind kinds[] = {
-        {"data-ALU words", {"inc a", "asl b", "inc b", "dec a", "add a,b"}, -1},
-        {"nops", {"nop", "nop", "nop", "nop", "nop"}, -1},
-        {"a two-word move first", {"move #>$123,x1", "add x1,b", "inc a", "dec b"}, 0},
+        {"data-ALU words", {"inc a", "asl b", "inc b", "dec a", "add a,b"}, 0},
+        {"nops", {"nop", "nop", "nop", "nop", "nop"}, 0},
+        {"a two-word move first", {"move #>$123,x1", "add x1,b", "inc a", "dec b"}, 1},
+        {"a two-word move last", {"inc a", "move #>$123,x1", "add x1,b"}, 2},
+        {"long immediates", {"add #>$123,a", "move #>$45,y0"}, 3},
     };
     const int turns = 8;
     irq_spans spans;
     for (const body_kind &k : kinds) {
-        // (A body that is one two-word move with a long immediate alone is
-        // left out: its step loads the immediate and no vector follows it.)
-        for (int n = k.two_word_at == 0 ? 2 : 1; n <= int(k.words.size()); n++) {
-            const int words = n + (k.two_word_at >= 0 && k.two_word_at < n ? 1 : 0);
+        for (int n = 1; n <= int(k.words.size()); n++) {
+            int words = 0;
+            for (int i = 0; i < n; i++) words += k.two_words >> i & 1 ? 2 : 1;
             if (words > 5) continue;
             char head[32];
             snprintf(head, sizeof head, "do #$%x,$%x", turns, 0x42 + words);
@@ -1450,14 +1543,16 @@ TEST(ExcFamily, InterruptsInShortDoLoopBodies) {
     expect_irq_timings(spans);
 }
 
-// Requests one after another during loops of one and two words, the
-// second raised after the first handler has returned into the loop: each
-// is taken inside the loop (the first interrupt leaves a one-word loop
-// turning through the fetch, where only the word at la ends a turn).
+// Requests one after another during loops of one and two words (two
+// instructions, or one long-immediate move), the second raised after the
+// first handler has returned into the loop: each is taken inside the loop
+// (the first interrupt leaves a one-word loop turning through the fetch,
+// where only the word at la ends a turn).
 TEST(ExcFamily, RequestsOneAfterAnotherInShortDoLoops) {
     const std::vector<std::vector<std::string>> programs = {
         {"do #$20,$43", "inc a", "nop"},
         {"do #$10,$44", "inc a", "asl b", "nop"},
+        {"do #$20,$44", "move #>$123,x1", "nop"},
     };
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (const auto &lines : programs) {
@@ -1489,3 +1584,4 @@ TEST(ExcFamily, RequestsOneAfterAnotherInShortDoLoops) {
 }
 
 } // namespace
+
