@@ -427,7 +427,11 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // that the data ALU's hold request holds (the operation was joined by a
     // load of the same accumulator): the kept writes wait on through it.
     const bool dalu_held = compact && ctx->sig.hold_req_dalu && !ctx->sig.ext.stall;
-    const bool kept_wait = keep_data_writes || dalu_held;
+    // A data-ALU stall of more than one cycle (a read of sr waiting for the
+    // condition codes of the operation in front) keeps the word off the
+    // bus until its last held cycle has passed: the kept writes wait on.
+    const bool dalu_stalled = !compact && ctx->sig.mcdis1 && ctx->sig.dalu.dalu_stall_s;
+    const bool kept_wait = keep_data_writes || dalu_held || dalu_stalled;
     const bool kept_pending = kept_wait && (d.x_wr_kept || d.y_wr_kept);
     if (!kept_wait) {
         if (d.x_wr_kept) pipe_write_memory(ctx, d.x_wr_kept_p ? space_p : space_x, w.x_wr_kept_addr, &l.x_data_in);
