@@ -187,12 +187,18 @@ void draw_write_then_read(std::vector<std::string> &lines, fuzz_rng &rng) {
     static const char *const regs[] = {"m0", "m1", "m4", "m5", "ep", "vba", "sc", "sz", "sp", "sr", "omr"};
     const std::string r = regs[rng.below(std::size(regs))];
     const std::string v = ctl_value(r, rng);
+    // sr, omr and sp take only the values drawn for them (no seeded word).
     const bool plain = r != "sr" && r != "omr" && r != "sp";
-    switch (rng.below(plain ? 5 : 2)) {
+    switch (rng.below(plain ? 6 : 3)) {
     case 0: lines.push_back("movec #>" + v + "," + r); break;
     case 1: lines.push_back("move #>" + v + ",x1"); lines.push_back("movec x1," + r); break;
-    case 2: lines.push_back("movec #" + hex(uint32_t(rng.below(256)), 2) + "," + r); break;
-    case 3: lines.push_back("movec x:(r1)+," + r); break;
+    case 2:
+        lines.push_back("move #>" + v + ",y1");
+        lines.push_back("move y1,y:$32");
+        lines.push_back("movec y:$32," + r);
+        break;
+    case 3: lines.push_back("movec #" + hex(uint32_t(rng.below(256)), 2) + "," + r); break;
+    case 4: lines.push_back("movec x:(r1)+," + r); break;
     default: lines.push_back("movec y:$31," + r); break;
     }
     static const char *const fillers[] = {"nop", "move x:(r4)+,y1", "add x0,a", "move y0,x:(r0)-"};
@@ -206,10 +212,12 @@ void draw_write_then_read(std::vector<std::string> &lines, fuzz_rng &rng) {
                                        "move a,y:(r" + n + ")+n" + n, "move x:-(r" + n + "),b"});
     } else if (r == "sr") {
         readers.insert(readers.end(), {"move a,x0", "move b,x:(r1)+", "add x0,a b,y1", "rnd a a,y:(r5)+",
-                                       "adc y,b", "asl a a,x1", "tfr a,b a,x0", "mac x0,y0,a b,y:(r4)+"});
+                                       "adc y,b", "asl a a,x1", "tfr a,b a,x0", "mac x0,y0,a b,y:(r4)+",
+                                       "btst #11,sr", "ori #$4,ccr", "andi #$fe,ccr", "move a,x:(r0)+ b,y0",
+                                       "sub y0,b", "movec sr,y:(r5)+"});
     } else if (r == "omr") {
         readers.insert(readers.end(), {"move x:$2400,a1", "move x1,x:$1800", "move y:$2400,b1",
-                                       "move x:$30,x0"});
+                                       "move x:$30,x0", "btst #13,omr", "movem p:$30,x0"});
     }
     lines.push_back(readers[rng.below(readers.size())]);
 }
