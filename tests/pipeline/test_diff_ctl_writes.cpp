@@ -210,6 +210,9 @@ void draw_write_then_read(std::vector<std::string> &lines, fuzz_rng &rng) {
         readers.insert(readers.end(), {"move x:(r" + n + ")+,x0", "move y:(r" + n + ")-,y1",
                                        "move x:(r" + n + ")+n" + n + ",a", "lua (r" + n + ")+,r2",
                                        "move a,y:(r" + n + ")+n" + n, "move x:-(r" + n + "),b"});
+        // A dual move, its X side through r0-r3 and its Y side through r4-r7.
+        const bool low = r[1] < '4';
+        readers.push_back(low ? "move x:(r" + n + ")+,x0 y:(r4)+,y0" : "move x:(r0)+,x1 y:(r" + n + ")+n" + n + ",y1");
     } else if (r == "sr") {
         readers.insert(readers.end(), {"move a,x0", "move b,x:(r1)+", "add x0,a b,y1", "rnd a a,y:(r5)+",
                                        "adc y,b", "asl a a,x1", "tfr a,b a,x0", "mac x0,y0,a b,y:(r4)+",
