@@ -32,8 +32,14 @@ TEST(CtlWrites, WriteThenMovedOnAtOnceInFull) {
         cases.push_back({.what = n + " from memory, then into n2 and m3",
                          .lines = {"move x1,x:$30", "movec x:$30," + n, "movec " + n + ",n2", "movec " + n + ",m3"}});
     }
+    // Two writes in a row, then the read: it takes the newer word (the
+    // older lands in the very cycle of the read).
+    for (const char *r : {"vba", "sz", "omr", "lc"})
+        cases.push_back({.what = std::string("two writes of ") + r,
+                         .lines = {std::string("movec x0,") + r, std::string("movec x1,") + r,
+                                   std::string("movec ") + r + ",m3"}});
     // x1 and x:$30 carry bits above what sp, sc and sz keep; sr's loop flag
-    // and omr's stack extension stay clear.
+    // stays clear.
     for (diff_family_case &c : cases) c.regs = {{reg_x1, {0x003456, 0, 0}}};
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -161,6 +167,36 @@ TEST(CtlWrites, OmrFromARegisterOrMemoryThenRemappedAccessInFull) {
 }
 
 
+// An address-unit register (r, n, m) or ep written, then moved at once
+// into a control register: the control register takes the new word (the
+// word that went down beside the move's code was the register's old one,
+// and the write port took it while the move into the unit register went
+// in in the same half).
+TEST(CtlWrites, AddressRegisterWrittenThenMovedIntoAControlRegisterInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "ep into vba", .lines = {"movec x1,ep", "movec ep,vba"}},
+        {.what = "m0 into vba", .lines = {"movec x1,m0", "movec m0,vba"}},
+        {.what = "ep into sz", .lines = {"movec x1,ep", "movec ep,sz"}},
+        {.what = "ep into omr", .lines = {"movec x1,ep", "movec ep,omr"}},
+        {.what = "m1 into sc", .lines = {"movec x1,m1", "movec m1,sc"}},
+        {.what = "m1 into sz", .lines = {"movec x1,m1", "movec m1,sz"}},
+        {.what = "n1 into vba", .lines = {"move x1,n1", "movec n1,vba"}},
+        {.what = "r1 into vba", .lines = {"move x1,r1", "movec r1,vba"}},
+        {.what = "lua's r3 into sz", .lines = {"lua (r1)+,r3", "movec r3,sz"}},
+        {.what = "n3 from memory into vba", .lines = {"move x:(r1)+,n3", "movec n3,vba"}},
+        {.what = "a chain", .lines = {"movec x1,m0", "movec m0,sz", "movec sz,m1", "movec m1,omr", "movec omr,n2"}},
+        {.what = "ep into sp", .lines = {"movec x1,ep", "movec ep,sp"}},
+        {.what = "r2 into sr", .lines = {"move x1,r2", "movec r2,sr"}},
+        // The access through r1 behind waits for the write of m1, and the
+        // move into m1 goes in in the first half, after the write port has
+        // taken its word.
+        {.what = "m1 into sc, then an access through r1",
+         .lines = {"movec x1,m1", "movec m1,sc", "movec x:(r1)+,sz"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 std::string hex(uint32_t v, int digits) {
     char b[16];
     snprintf(b, sizeof b, "$%0*x", digits, v);
@@ -182,8 +218,23 @@ std::string ctl_value(const std::string &r, fuzz_rng &rng) {
     return hex(uint32_t(rng.next() & 0xffffff), 6);
 }
 
+// One write of an address-unit register or ep, moved at once into a
+// control register that takes any word.
+void draw_unit_write_then_move(std::vector<std::string> &lines, fuzz_rng &rng) {
+    static const char *const units[] = {"r2", "n3", "m1", "m6", "ep"};
+    static const char *const ctls[] = {"vba", "sz", "sc", "ep", "m2"};
+    const std::string u = units[rng.below(std::size(units))];
+    switch (rng.below(3)) {
+    case 0: lines.push_back("movec #>" + hex(uint32_t(rng.next() & 0xffff), 6) + "," + u); break;
+    case 1: lines.push_back("movec x1," + u); break;
+    default: lines.push_back("movec y:(r5)+," + u); break;
+    }
+    lines.push_back("movec " + u + "," + ctls[rng.below(std::size(ctls))]);
+}
+
 // One write of a control register and what reads it.
 void draw_write_then_read(std::vector<std::string> &lines, fuzz_rng &rng) {
+    if (rng.below(4) == 0) return draw_unit_write_then_move(lines, rng);
     static const char *const regs[] = {"m0", "m1", "m4", "m5", "ep", "vba", "sc", "sz", "sp", "sr", "omr"};
     const std::string r = regs[rng.below(std::size(regs))];
     const std::string v = ctl_value(r, rng);
@@ -227,7 +278,9 @@ void draw_write_then_read(std::vector<std::string> &lines, fuzz_rng &rng) {
 
 // Writes of the control registers (sr, omr and sp among them) each
 // followed, at once or behind one instruction, by an instruction that
-// reads the register or depends on it, three a program, in full.
+// reads the register or depends on it, and address-unit registers moved
+// into a control register right behind their write; three a program, in
+// full.
 TEST(CtlWrites, RandomWritesThenReadsInFull) {
     fuzz_rng rng(fuzz_seed(5803));
     const int iterations = fuzz_iterations(48);
