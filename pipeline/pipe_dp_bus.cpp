@@ -58,8 +58,10 @@ void data_bus(cycle_ctx *ctx) {
             cycle_flow_signals &f = ctx->sig.flow;
             const cycle_port_signals &p = ctx->sig.port;
             const bool forwarded = p.sw_in_q && !p.sw_in_forced_q;
-            const uint32_t beside = forwarded ? pipe_ctl_forward_word(ctx, ctx->lat.sw.bfu_result) : v;
-            src_put(f, src_2s, (beside & 0xffffff) | src_word_flag | (src_word(f, src_2s) & src_force_flag));
+            const uint32_t beside =
+                forwarded ? pipe_ctl_forward_word(ctx, ctx->lat.sw.bfu_result) : v;
+            src_put(f, src_2s,
+                    (beside & 0xffffff) | src_word_flag | (src_word(f, src_2s) & src_force_flag));
         }
     }
     dev_state *st = cur_dev_state;

@@ -44,8 +44,9 @@ void write_port(cycle_ctx *ctx) {
     // later in this half, with the word the write port takes instead.
     const uint32_t src = src_word(ctx->sig.flow, src_wr);
     const uint8_t in = d.move_held;
-    const bool unit_in = (d.move1_en || d.move2_en) &&
-                         !(in >= reg_r0 && in <= reg_r7 && d.t_cmove_suppress && ctx->sig.flow.move_forced);
+    const bool forced_rn =
+        in >= reg_r0 && in <= reg_r7 && d.t_cmove_suppress && ctx->sig.flow.move_forced;
+    const bool unit_in = (d.move1_en || d.move2_en) && !forced_rn;
     if (d.wr_reg && d.wr_from_bus && !w.periph_rd_addr && unit_in && (src & src_word_flag) &&
         (src >> src_reg_shift) == in)
         w.wr_value = d.move1_en ? w.agu1_wdata_m : w.agu2_wdata_m;
@@ -61,7 +62,9 @@ void write_port(cycle_ctx *ctx) {
     case reg_sc: core_write_reg(reg_sc, w.wr_value & 0x1f); break; // the counter's 5 bits
     // sp keeps its six bits (the pointer, SE and UF) unless the stack
     // extension is on, where it counts in full.
-    case reg_sp: core_write_reg(reg_sp, (r[reg_omr] & 0x100000) ? w.wr_value : w.wr_value & 0x3f); break;
+    case reg_sp:
+        core_write_reg(reg_sp, (r[reg_omr] & 0x100000) ? w.wr_value : w.wr_value & 0x3f);
+        break;
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;
     // ssh and ssl are 16 bits wide (a 24-bit word moved in keeps its low
     // 16 bits).
