@@ -114,6 +114,11 @@ void pipe_dalu_inputs(cycle_ctx *ctx) {
     d.sr_b17 = p.sr_b17;
     d.sr_b10 = ctx->sig.dp.sr_b10;
     d.sr_b11 = ctx->sig.dp.sr_b11;
+    // A move into sr at the write port: the port writes it only in this
+    // cycle's second half, after the sample; its word is the bus switch's
+    // result, from which an accumulator read right behind the move takes
+    // the new scaling mode.
+    d.sr_from_bfu = ctx->sig.flow.wr_code_valid && (ctx->lat.flow.wr_code & 0x3f) == pipe_code_sr;
 }
 
 void pipe_dalu_outputs(cycle_ctx *ctx) {

@@ -49,10 +49,19 @@ void data_bus(cycle_ctx *ctx) {
         // behind may drive the bus before the move takes it (move la,m6 or
         // move omr,sz, then move ep,n3).  Not the stack's registers: a pop
         // right behind its push is read again once the push has written.
+        // A read held in the half before by a move into the same register
+        // right in front (movec x1,sz, then movec sz,m3) reads the register
+        // before that move writes it: the word that goes down is the
+        // move's, which the bus switch forwards from its result (to the
+        // data ALU in the next first half).
         if (d.rd_flags & rd_beside_word) {
             cycle_flow_signals &f = ctx->sig.flow;
+            const cycle_port_signals &p = ctx->sig.port;
+            const bool forwarded = p.sw_in_q && !p.sw_in_forced_q;
+            const uint32_t beside =
+                forwarded ? pipe_ctl_forward_word(ctx, ctx->lat.sw.bfu_result) : v;
             src_put(f, src_2s,
-                    (v & 0xffffff) | src_word_flag | uint32_t(d.rd_beside_reg) << src_reg_shift |
+                    (beside & 0xffffff) | src_word_flag | uint32_t(d.rd_beside_reg) << src_reg_shift |
                         (src_word(f, src_2s) & src_force_flag));
         }
     }

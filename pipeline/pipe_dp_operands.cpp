@@ -129,6 +129,10 @@ void dp_forward_move_in(cycle_ctx *ctx, uint32_t reg) {
             // into an address register that follows right behind.
             const uint8_t next = ctx->sig.dp.move_reg;
             if (stage == src_wr && (dp_unit1_reg(next) || dp_unit2_reg(next))) ctx->lat.dp.move_bus_word = v;
+            // So did the write port's word for a move into a control
+            // register (movec x1,ep, then movec ep,sz).
+            if (stage == src_wr && ctx->sig.dp.wr_from_bus && !ctx->lat.dp.periph_rd_addr)
+                ctx->lat.dp.wr_value = v;
         }
     }
 }

@@ -55,6 +55,8 @@ static_assert(pipe_reg_empty >= core_reg_words);
 // terms (cycle_ctx::loop_count_word: pipe_loop_count_due once the code is
 // classed for the write, then the word with pipe_loop_count_kept set).
 constexpr uint32_t pipe_code_loop_count = 43;
+// The register code of sr.
+constexpr uint32_t pipe_code_sr = 57;
 constexpr uint32_t pipe_loop_count_kept = 0x1000000;
 constexpr uint32_t pipe_loop_count_due = 0x2000000; // the word comes in the next first half
 
