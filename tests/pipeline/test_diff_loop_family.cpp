@@ -169,6 +169,57 @@ TEST(LoopFamily, CountsFromMemoryInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// rep and do with a count from memory through (Rn+Nn) or -(Rn): an address
+// step forms the address first (one cycle more), the read and the loop's
+// own steps follow.  -(Rn) leaves the register decremented, (Rn+Nn) leaves
+// it as it was; registers of both address units, a modulo buffer that
+// wraps, an address or offset register loaded right before (the
+// interlock holds the address step), a count of 0 and a nested do.
+TEST(LoopFamily, CountsThroughAnAddressStepInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep x:(r0+n0), r0 kept",
+         .lines = {"move #>3,x1", "move x1,x:(r0+n0)", "rep x:(r0+n0)", "inc a", "move r0,r3"},
+         .regs = {reg(reg_n0, 2)}, .path = path_of(5, 3)},
+        {.what = "rep y:-(r4), r4 decremented",
+         .lines = {"move #>4,y1", "move y1,y:(r5)", "rep y:-(r4)", "dec b", "move r4,r6"},
+         .regs = {reg(reg_r4, 0x21), reg(reg_r5, 0x20)}, .path = path_of(5, 4)},
+        {.what = "rep x:(r5+n5), lc restored",
+         .lines = {"movec #$21,lc", "move #>2,x1", "move x1,x:(r5+n5)", "rep x:(r5+n5)", "asl a", "movec lc,x0",
+                   "move r5,r2"},
+         .regs = {reg(reg_n5, 3)}, .path = path_of(7, 2)},
+        {.what = "rep y:(r2+n2) with a negative offset",
+         .lines = {"move #>2,y1", "move y1,y:$1e", "rep y:(r2+n2)", "inc b", "nop"},
+         .regs = {reg(reg_r2, 0x20), reg(reg_n2, 0xfffffe)}, .path = path_of(5, 2)},
+        {.what = "rep x:-(r1) wrapping in a modulo buffer",
+         .lines = {"move #>3,x1", "move x1,x:$23", "rep x:-(r1)", "inc b", "move r1,r2"},
+         .regs = {reg(reg_r1, 0x20), reg(reg_m1, 3)}, .path = path_of(5, 3)},
+        {.what = "rep x:-(r2), r2 loaded right before",
+         .lines = {"move #>2,x1", "move x1,x:$20", "move #$21,r2", "rep x:-(r2)", "inc a", "move r2,r3"},
+         .path = path_of(6, 2)},
+        {.what = "rep x:(r3+n3), n3 loaded right before",
+         .lines = {"move #>3,x1", "move x1,x:$24", "move #$20,r3", "move #4,n3", "rep x:(r3+n3)", "inc b", "nop"},
+         .path = path_of(7, 3)},
+        {.what = "rep of a memory word of 0 through (r0+n0)",
+         .lines = {"move #0,x1", "move x1,x:(r0+n0)", "rep x:(r0+n0)", "inc a", "inc b", "move r0,r3"},
+         .regs = {reg(reg_n0, 1)}, .path = 5 + diff_drain_nops},
+        {.what = "do x:(r0+n0)",
+         .lines = {"move #>3,x1", "move x1,x:(r0+n0)", "do x:(r0+n0),$47", "inc a", "dec b", "move r0,r3"},
+         .regs = {reg(reg_n0, 1)}, .path = 3 + 3 * 2 + 1 + diff_drain_nops},
+        {.what = "do y:-(r6), lc and la pushed and back",
+         .lines = {"movec #$17,lc", "move #>2,y1", "move y1,y:(r5)", "do y:-(r6),$48", "inc a", "dec b",
+                   "movec lc,x0", "movec la,x1", "move r6,r7"},
+         .regs = {reg(reg_r5, 0x80), reg(reg_r6, 0x81)}, .path = 4 + 2 * 2 + 3 + diff_drain_nops},
+        {.what = "do x:(r4+n4) nested in do #2, a loop of one word",
+         .lines = {"move #>3,x1", "move x1,x:(r4+n4)", "do #2,$49", "do x:(r4+n4),$48", "inc a", "dec b", "nop"},
+         .regs = {reg(reg_n4, 2)}, .path = 3 + 2 * (1 + 3 + 1) + 1 + diff_drain_nops},
+        {.what = "do y:-(r1) with r1 loaded right before, a count of 0",
+         .lines = {"move #0,y1", "move y1,y:$2f", "move #$30,r1", "do y:-(r1),$47", "inc a", "dec b", "move r1,r2",
+                   "movec sp,r4"},
+         .path = 4 + 2 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
 // A count of 0: rep skips the next instruction, both words of a two-word
 // one, and do skips its loop (nothing pushed, la and lc as they were),
 // with the count from the word, a register and memory; the skip takes no
