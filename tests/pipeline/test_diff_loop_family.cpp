@@ -746,7 +746,17 @@ struct loop_program {
     std::vector<std::string> lines;
     uint32_t next = 0x40; // the address of the next word
     int completions = 0;
+    int memory_counts = 0; // counts from memory drawn so far
 };
+
+// A count of `n` (1-3) from memory: every other one at its short address
+// $3n, the others through (Rn+Nn), where r2 + n2, r3 + n3 and r6 + n6
+// point at $31, $32 and $33 (`memory_count_regs`).
+std::string memory_count(loop_program &p, char space, int n) {
+    static const char *const indexed[] = {"(r2+n2)", "(r3+n3)", "(r6+n6)"};
+    const bool short_form = p.memory_counts++ % 2 == 0;
+    return std::string(1, space) + ":" + (short_form ? "$3" + std::to_string(n) : indexed[n - 1]);
+}
 
 // One-word data-ALU instructions and moves (a repeat takes a two-word
 // form now and then).
@@ -761,7 +771,8 @@ const char *const loop_plain_lines[] = {
 // `stack_moves`, an item may also be a push through ssh, a plain
 // instruction and the pop (never a loop's last).  With `memory_counts`, a
 // repeat or loop may take its count from memory (x:$31-$33 and y:$31-$33
-// hold 1-3, as the program's start stores them).
+// hold 1-3, as the program's start stores them), at its short address or
+// through (Rn+Nn).
 int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds,
                bool stack_moves = false, bool memory_counts = false, bool cond_jumps = false) {
     int done = 0;
@@ -818,7 +829,7 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
         } else if (kind == 2) { // a repeat of an instruction
             const int n = 1 + int(rng.below(3));
             if (memory_counts && rng.below(2))
-                p.lines.push_back(std::string(rng.below(2) ? "rep x:$3" : "rep y:$3") + std::to_string(n));
+                p.lines.push_back("rep " + memory_count(p, rng.below(2) ? 'x' : 'y', n));
             else
                 p.lines.push_back("rep #" + std::to_string(n));
             if (rng.below(4) == 0) { // the two-word form repeated
@@ -838,9 +849,10 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             p.next += 2;
             const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves, memory_counts,
                                         cond_jumps);
-            char line[24];
+            char line[32];
             if (memory_counts && rng.below(2))
-                snprintf(line, sizeof line, "do %c:$3%d,$%x", rng.below(2) ? 'x' : 'y', turns, unsigned(p.next));
+                snprintf(line, sizeof line, "do %s,$%x", memory_count(p, rng.below(2) ? 'x' : 'y', turns).c_str(),
+                         unsigned(p.next));
             else
                 snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
             p.lines[at] = line;
@@ -883,9 +895,9 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         p.next += 2;
         const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves, memory_counts, cond_jumps);
         const int turns = 1 + int(rng.below(3));
-        char line[24];
+        char line[32];
         if (memory_counts && rng.below(2))
-            snprintf(line, sizeof line, "do x:$3%d,$%x", turns, unsigned(p.next));
+            snprintf(line, sizeof line, "do %s,$%x", memory_count(p, 'x', turns).c_str(), unsigned(p.next));
         else
             snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
         p.lines[top] = line;
@@ -896,6 +908,9 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         diff_family_case c{.what = text, .lines = p.lines};
         c.path = start + 1 + turns * body + 1 + diff_drain_nops;
         c.regs = {reg(reg_r5, 0x80)};
+        if (memory_counts)
+            c.regs.insert(c.regs.end(), {reg(reg_r2, 0x30), reg(reg_n2, 1), reg(reg_r3, 0x30), reg(reg_n3, 2),
+                                         reg(reg_r6, 0x30), reg(reg_n6, 3)});
         cases.push_back(c);
     }
     EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
@@ -926,7 +941,8 @@ TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop
 TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
 
 // As the first, with repeats and loops reading their counts from X and Y
-// memory beside those with immediate counts; in lockstep too.
+// memory (at short addresses and through (Rn+Nn)) beside those with
+// immediate counts; in lockstep too.
 TEST(LoopFamily, RandomLoopProgramsWithMemoryCountsInFull) { run_random_loop_programs(6003, false, 4, true); }
 
 // Pushes through ssh next to other moves, found by the random programs
