@@ -431,41 +431,36 @@ TEST(StackExtension, CallRightBehindAPushInFull) {
 }
 
 // A return within three instructions after a push through ssh, the pushed
-// word its target (rti also takes sr from the pushed ssl word): one entry
-// pushed, and fourteen with the extension on.  Returns `gaps` nops after
-// the push.
-std::vector<diff_family_case> returns_behind_a_push(std::initializer_list<int> gaps) {
+// word its target (rti also takes sr from the entry's ssl word, written
+// right after the push in some cases): one entry pushed, and fourteen with
+// the extension on; the return `gap` instructions after the push.  The
+// pipeline's return popped in its jump step, before the push landed, and
+// returned to the entry below the pushed word; it now waits in decode for
+// the move.
+TEST(StackExtension, ReturnRightBehindAPushInFull) {
     std::vector<diff_family_case> cases;
     for (const char *ret : {"rts", "rti"})
         for (int pushes : {1, 14})
-            for (int gap : gaps) {
-                diff_family_case c{.what = std::string(ret) + ", " + std::to_string(pushes) + " pushed, gap " +
-                                           std::to_string(gap)};
-                c.lines = std::vector<std::string>(size_t(pushes - 1), "movec x1,ssh");
-                c.lines.push_back("movec r2,ssh");
-                for (int g = 0; g < gap; g++)
-                    c.lines.push_back("nop");
-                // the return, two words it skips, its target
-                const uint32_t at = 0x40 + uint32_t(pushes + gap);
-                c.lines.insert(c.lines.end(), {ret, "inc b", "dec b", "inc a", "movec sp,r4", "nop"});
-                c.regs = pushes == 14 ? extension(0, 0x30) : std::vector<diff_reg>{};
-                c.regs.push_back({reg_r2, {at + 3, 0, 0}});
-                c.path = pushes + gap + 1 + 3 + drain;
-                cases.push_back(c);
-            }
-    return cases;
-}
-
-TEST(StackExtension, ReturnAfterAPushInFull) {
-    const std::vector<std::string> bad = diff_family_run(returns_behind_a_push({3, 4}), diff_full);
-    EXPECT_TRUE(bad.empty()) << failures(bad);
-}
-
-// Open fault (cycle model): a return within three instructions after a
-// push through ssh pops in its jump step, before the push has landed, and
-// so returns to the entry below the pushed word (fast mode: to the pushed
-// word, as the program has it).
-TEST(StackExtension, DISABLED_ReturnRightBehindAPushInFull) {
-    const std::vector<std::string> bad = diff_family_run(returns_behind_a_push({0, 1, 2}), diff_full);
+            for (int gap : {0, 1, 2, 3})
+                for (bool ssl : {false, true}) {
+                    if (ssl && gap == 0) continue; // the write of ssl is the gap's first instruction
+                    diff_family_case c{.what = std::string(ret) + ", " + std::to_string(pushes) + " pushed, gap " +
+                                               std::to_string(gap) + (ssl ? ", ssl written" : "")};
+                    c.lines = std::vector<std::string>(size_t(pushes - 1), "movec x1,ssh");
+                    c.lines.push_back("movec r2,ssh");
+                    for (int g = 0; g < gap; g++)
+                        c.lines.push_back(ssl && g == 0 ? "movec r3,ssl" : "nop");
+                    // the return, two words it skips, its target
+                    const uint32_t at = 0x40 + uint32_t(pushes + gap);
+                    c.lines.insert(c.lines.end(), {ret, "inc b", "dec b", "inc a", "movec sp,r4", "nop"});
+                    c.regs = pushes == 14 ? extension(0, 0x30) : std::vector<diff_reg>{};
+                    c.regs.push_back({reg_r2, {at + 3, 0, 0}});
+                    c.regs.push_back({reg_r3, {0x0305, 0, 0}});
+                    c.path = pushes + gap + 1 + 3 + drain;
+                    cases.push_back(c);
+                }
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
