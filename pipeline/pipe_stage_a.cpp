@@ -588,7 +588,17 @@ void pipe_first_interlock(cycle_ctx *ctx) {
                            (f.rc1_ctl_3 && ssh(l.rcode_1_3)) || (f.wr_code_valid && ssh(l.wr_code));
     const uint32_t word = wa & 0xffffff;
     const bool ret_waits = ssh_ahead && (word == 0x00000c || word == 0x000004); // rts, rti
-    f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) || ret_waits ||
+    // With the stack extension on, a push that finds fourteen entries on
+    // chip when it lands (those landed and the pushes on their way
+    // counted) sends the oldest entry out to memory then: the instruction
+    // in decode waits for it, so that its own memory accesses come after
+    // the entry's words, as in the program.
+    const uint32_t in_flight = uint32_t(s.code.rc1_ctl && ssh(c0)) + uint32_t(f.rc1_ctl_2 && ssh(l.rcode_1_2)) +
+                               uint32_t(f.rc1_ctl_3 && ssh(l.rcode_1_3)) + uint32_t(f.wr_code_valid && ssh(l.wr_code));
+    const uint32_t sc = side_reg(ctx, reg_sc) & 0x1f;
+    const bool ext_waits =
+        (side_reg(ctx, reg_omr) & 0x100000) && in_flight && sc < 16 && sc + in_flight >= 15;
+    f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) || ret_waits || ext_waits ||
                     ((f.loop_end_hz & loop_hz_wait) && (starts || (f.loop_end_hz & loop_hz_entered))) ||
                     (c1 == code_sr && s.code.rc1_ctl && f.squash_cond) || f.drain_hold;
     s.flow_change = flow_term(ctx, f.fall_through);

@@ -350,13 +350,12 @@ TEST(StackExtension, MovesBesideTransfersInFull) {
     expect_agreement(cases);
 }
 
-// Open fault (cycle model): a push that sends an entry out writes it to
-// memory only when the push lands, after the memory accesses of the one
-// or two instructions behind it; those read the words there before
-// (fast mode: the words sent out), and a write there lands before the
-// entry's words and is lost.  The transfer is to hold them as a sequence
-// of its own.
-TEST(StackExtension, DISABLED_MovesRightBehindAPushThatSendsAnEntryOutInFull) {
+// Moves right behind a push that sends an entry out: they read the words
+// sent out, and a write there comes after them, as in the program.  The
+// pipeline writes the entry's words when the push lands; the instructions
+// behind it wait in decode until then (before, the one or two right behind
+// read the old words, and a write there was overwritten by the entry's).
+TEST(StackExtension, MovesRightBehindAPushThatSendsAnEntryOutInFull) {
     const std::vector<std::string> pops(14, "movec ssh,n1");
     std::vector<diff_reg> y_regs = extension_at_20(omr_xys);
     y_regs.insert(y_regs.end(), {{reg_r1, {0x20, 0, 0}}, {reg_r5, {0x20, 0, 0}}});
