@@ -314,8 +314,9 @@ void expect_agreement(const std::vector<diff_family_case> &cases) {
 // Moves of the program beside the extension's transfers, some time after
 // the push that sent the entry out: a write over an entry that lies out
 // before the pops bring it back, a call whose routine reads what the
-// call's push sent out, and a loop whose last instruction reads the
-// extension while the loop's end fills the on-chip stack back.
+// call's push sent out, a loop whose last instruction reads the extension
+// while the loop's end fills the on-chip stack back, and writes of an
+// entry out right before and right after the pop that brings it back.
 TEST(StackExtension, MovesBesideTransfersInFull) {
     const std::vector<std::string> pops(15, "movec ssh,n1");
     std::vector<diff_family_case> cases = {
@@ -344,6 +345,21 @@ TEST(StackExtension, MovesBesideTransfersInFull) {
         c.lines = joined(c.lines, std::vector<std::string>(14, "movec ssh,n1"));
         c.lines.insert(c.lines.end(),
                        {"move x:$21,a", "movec sp,r4", "movec sc,r5", "movec ep,r6", "movec ssh,r7"});
+        c.regs = extension_at_20(0);
+        cases.push_back(c);
+    }
+    for (bool after : {false, true}) {
+        // Sixteen entries (two out), twelve pops, then the pop that leaves
+        // one on chip and brings the newer entry out back, with a write of
+        // its ssh word right before or right after that pop: the fill reads
+        // the word written before it, not the one written after.
+        diff_family_case c{.what = std::string("a write of an entry out right ") + (after ? "after" : "before") +
+                                   " the pop that brings it back"};
+        c.lines = joined(pushes_of(16), std::vector<std::string>(12, "movec ssh,n1"));
+        if (!after) c.lines.push_back("move y1,x:$23");
+        c.lines.push_back("movec ssh,n2");
+        if (after) c.lines.push_back("move y1,x:$23");
+        c.lines.insert(c.lines.end(), {"nop", "movec ssh,r5", "movec ssh,r6", "movec ssh,r7", "movec sp,r4"});
         c.regs = extension_at_20(0);
         cases.push_back(c);
     }
