@@ -409,6 +409,10 @@ struct cycle_ctx {
     // turn's last instruction makes a cycle or two after its successor
     // entered decode (the cycles waited so far, 0 none owed).
     uint32_t loop_end_owed;
+    // A call's push waiting for the push of a move into ssh ahead of it
+    // (the move's write lands after the call's step): bit 31 set, bit 30
+    // for a conditional call, the return address in bits 0-15.
+    uint32_t call_push_owed;
     // The port's write to a claimed peripheral address in this cycle's t0
     // half, for the read-inhibit match of a read at that address in its t1
     // half (the write's data reaches the model only in the next t0 half):
@@ -416,7 +420,7 @@ struct cycle_ctx {
     // as each cycle starts.
     uint32_t port_write_pend;
     // data ALU, second block
-    uint32_t alu_words2[13];
+    uint32_t alu_words2[12];
 
     cycle_signals sig;
     cycle_latches lat;

@@ -275,15 +275,18 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     // loop terms take the word), at the word's own address.
     const insn_operand &count = d.move_operand[0];
     if ((d.kind == insn_do || d.kind == insn_rep) && count.space != ops_none && count.mode != opm_register &&
-        count.mode != opm_immediate)
+        count.mode != opm_immediate) {
         sum.access = {pipe_atlas_access_of(count, false)};
+        // (Rn+Nn) and -(Rn) take a step to form the address first.
+        if (count.mode == opm_indexed_n || count.mode == opm_pre_dec) sum.steps++;
+    }
 }
 
-// A count from memory through (Rn+Nn), -(Rn) or mode 6 (no address
-// register): no rows read it yet, so the check counts these words apart.
+// A count from memory at a mode-6 field (no address register): no rows
+// read it, so the check counts these words apart.
 bool loop_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    return (c == 73 || c == 74) && ((word >> 11) & 7) >= 5;
+    return (c == 73 || c == 74) && ((word >> 11) & 7) == 6;
 }
 
 // Exceptions: trap, trapcc and illegal, the reset instruction, wait and

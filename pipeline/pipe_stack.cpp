@@ -221,6 +221,21 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     if (d.stk_ssl_rw) ctx->lat.dp.ssl_read = ctx->lat.dp.wr_value;
 }
 
+namespace {
+
+// A move into ssh of an instruction ahead that is still on its way to the
+// write port: its write lands in this cycle or in one of the two after.
+bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
+    const cycle_flow_latches &l = ctx->lat.flow;
+    const cycle_flow_signals &f = ctx->sig.flow;
+    return wr == reg_ssh || (f.rc1_ctl_3 && pipe_port_reg_number(l.rcode_1_3, true) == reg_ssh) ||
+           (f.rc1_ctl_2 && pipe_port_reg_number(l.rcode_1_2, true) == reg_ssh);
+}
+
+constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
+
+} // namespace
+
 bool pipe_stack_call_step(const cycle_ctx *ctx) {
     return cw_m(ctx, cw3("jump")) && cw_m(ctx, cw3("call_push"));
 }
@@ -233,6 +248,26 @@ bool pipe_stack_return_step(const cycle_ctx *ctx) {
 
 void pipe_stack_flow_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
+    const uint8_t wr = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
+    const bool undo = (ctx->sig.flow.cond_fail && ctx->sig.flow.cond_call_due) || ctx->sig.flow.cond_call_due == 2;
+    // A call's push owed to a move into ssh ahead: made in the first cycle
+    // after that move's push landed, so the call's entry lies above it.  A
+    // conditional call whose condition failed meanwhile pushes nothing (and
+    // takes nothing back).
+    bool undone = false;
+    if ((ctx->call_push_owed & call_owed_bit) && undo) {
+        ctx->call_push_owed = 0;
+        undone = true;
+    } else if ((ctx->call_push_owed & call_owed_bit) && !port_push_ahead(ctx, wr)) {
+        ctx->lat.dp.ssh_bus = ctx->call_push_owed & 0xffff;
+        if (ctx->call_push_owed & call_owed_cond) {
+            const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
+            ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
+            ctx->ssl_undo = dp_ssl_stack(ctx)[k];
+        }
+        ctx->call_push_owed = 0;
+        d.stk_push_port |= pipe_stack_by_flow;
+    }
     if (pipe_stack_call_step(ctx)) {
         // The return address: the word after the call.  When the call's
         // step is its last, decode has just taken the word after the call
@@ -255,14 +290,19 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->irq_ret_pending = 0;
             ctx->irq_vec_entry |= irq_entry_mask_due;
         }
-        if (cw_m(ctx, cw3("cond_jump"))) {
+        const bool cond = cw_m(ctx, cw3("cond_jump"));
+        if (port_push_ahead(ctx, wr) && !(ctx->irq_vec_entry & irq_entry_mask_due)) {
+            // A move into ssh just ahead has not pushed yet: the call's
+            // push waits for it (the program pushed that word first).
+            ctx->call_push_owed = call_owed_bit | (cond ? call_owed_cond : 0) | (ctx->lat.dp.ssh_bus & 0xffff);
+            d.stk_push_port &= uint8_t(~pipe_stack_by_flow);
+        } else if (cond) {
             const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
             ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
             ctx->ssl_undo = dp_ssl_stack(ctx)[k];
         }
     }
-    if ((ctx->sig.flow.cond_fail && ctx->sig.flow.cond_call_due) || ctx->sig.flow.cond_call_due == 2)
-        d.stk_pop_port |= pipe_stack_by_flow | pipe_stack_call_undo;
+    if (undo && !undone) d.stk_pop_port |= pipe_stack_by_flow | pipe_stack_call_undo;
     if (pipe_stack_return_step(ctx))
         d.stk_pop_port = pipe_stack_by_flow | (cw_m(ctx, cw2("ret_sr")) ? pipe_stack_by_flow_sr : 0);
 }

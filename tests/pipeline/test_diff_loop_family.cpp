@@ -169,6 +169,57 @@ TEST(LoopFamily, CountsFromMemoryInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// rep and do with a count from memory through (Rn+Nn) or -(Rn): an address
+// step forms the address first (one cycle more), the read and the loop's
+// own steps follow.  -(Rn) leaves the register decremented, (Rn+Nn) leaves
+// it as it was; registers of both address units, a modulo buffer that
+// wraps, an address or offset register loaded right before (the
+// interlock holds the address step), a count of 0 and a nested do.
+TEST(LoopFamily, CountsThroughAnAddressStepInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep x:(r0+n0), r0 kept",
+         .lines = {"move #>3,x1", "move x1,x:(r0+n0)", "rep x:(r0+n0)", "inc a", "move r0,r3"},
+         .regs = {reg(reg_n0, 2)}, .path = path_of(5, 3)},
+        {.what = "rep y:-(r4), r4 decremented",
+         .lines = {"move #>4,y1", "move y1,y:(r5)", "rep y:-(r4)", "dec b", "move r4,r6"},
+         .regs = {reg(reg_r4, 0x21), reg(reg_r5, 0x20)}, .path = path_of(5, 4)},
+        {.what = "rep x:(r5+n5), lc restored",
+         .lines = {"movec #$21,lc", "move #>2,x1", "move x1,x:(r5+n5)", "rep x:(r5+n5)", "asl a", "movec lc,x0",
+                   "move r5,r2"},
+         .regs = {reg(reg_n5, 3)}, .path = path_of(7, 2)},
+        {.what = "rep y:(r2+n2) with a negative offset",
+         .lines = {"move #>2,y1", "move y1,y:$1e", "rep y:(r2+n2)", "inc b", "nop"},
+         .regs = {reg(reg_r2, 0x20), reg(reg_n2, 0xfffffe)}, .path = path_of(5, 2)},
+        {.what = "rep x:-(r1) wrapping in a modulo buffer",
+         .lines = {"move #>3,x1", "move x1,x:$23", "rep x:-(r1)", "inc b", "move r1,r2"},
+         .regs = {reg(reg_r1, 0x20), reg(reg_m1, 3)}, .path = path_of(5, 3)},
+        {.what = "rep x:-(r2), r2 loaded right before",
+         .lines = {"move #>2,x1", "move x1,x:$20", "move #$21,r2", "rep x:-(r2)", "inc a", "move r2,r3"},
+         .path = path_of(6, 2)},
+        {.what = "rep x:(r3+n3), n3 loaded right before",
+         .lines = {"move #>3,x1", "move x1,x:$24", "move #$20,r3", "move #4,n3", "rep x:(r3+n3)", "inc b", "nop"},
+         .path = path_of(7, 3)},
+        {.what = "rep of a memory word of 0 through (r0+n0)",
+         .lines = {"move #0,x1", "move x1,x:(r0+n0)", "rep x:(r0+n0)", "inc a", "inc b", "move r0,r3"},
+         .regs = {reg(reg_n0, 1)}, .path = 5 + diff_drain_nops},
+        {.what = "do x:(r0+n0)",
+         .lines = {"move #>3,x1", "move x1,x:(r0+n0)", "do x:(r0+n0),$47", "inc a", "dec b", "move r0,r3"},
+         .regs = {reg(reg_n0, 1)}, .path = 3 + 3 * 2 + 1 + diff_drain_nops},
+        {.what = "do y:-(r6), lc and la pushed and back",
+         .lines = {"movec #$17,lc", "move #>2,y1", "move y1,y:(r5)", "do y:-(r6),$48", "inc a", "dec b",
+                   "movec lc,x0", "movec la,x1", "move r6,r7"},
+         .regs = {reg(reg_r5, 0x80), reg(reg_r6, 0x81)}, .path = 4 + 2 * 2 + 3 + diff_drain_nops},
+        {.what = "do x:(r4+n4) nested in do #2, a loop of one word",
+         .lines = {"move #>3,x1", "move x1,x:(r4+n4)", "do #2,$49", "do x:(r4+n4),$48", "inc a", "dec b", "nop"},
+         .regs = {reg(reg_n4, 2)}, .path = 3 + 2 * (1 + 3 + 1) + 1 + diff_drain_nops},
+        {.what = "do y:-(r1) with r1 loaded right before, a count of 0",
+         .lines = {"move #0,y1", "move y1,y:$2f", "move #$30,r1", "do y:-(r1),$47", "inc a", "dec b", "move r1,r2",
+                   "movec sp,r4"},
+         .path = 4 + 2 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
 // A count of 0: rep skips the next instruction, both words of a two-word
 // one, and do skips its loop (nothing pushed, la and lc as they were),
 // with the count from the word, a register and memory; the skip takes no
@@ -695,7 +746,17 @@ struct loop_program {
     std::vector<std::string> lines;
     uint32_t next = 0x40; // the address of the next word
     int completions = 0;
+    int memory_counts = 0; // counts from memory drawn so far
 };
+
+// A count of `n` (1-3) from memory: every other one at its short address
+// $3n, the others through (Rn+Nn), where r2 + n2, r3 + n3 and r6 + n6
+// point at $31, $32 and $33 (`memory_count_regs`).
+std::string memory_count(loop_program &p, char space, int n) {
+    static const char *const indexed[] = {"(r2+n2)", "(r3+n3)", "(r6+n6)"};
+    const bool short_form = p.memory_counts++ % 2 == 0;
+    return std::string(1, space) + ":" + (short_form ? "$3" + std::to_string(n) : indexed[n - 1]);
+}
 
 // One-word data-ALU instructions and moves (a repeat takes a two-word
 // form now and then).
@@ -710,7 +771,8 @@ const char *const loop_plain_lines[] = {
 // `stack_moves`, an item may also be a push through ssh, a plain
 // instruction and the pop (never a loop's last).  With `memory_counts`, a
 // repeat or loop may take its count from memory (x:$31-$33 and y:$31-$33
-// hold 1-3, as the program's start stores them).
+// hold 1-3, as the program's start stores them), at its short address or
+// through (Rn+Nn).
 int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<int> &kinds,
                bool stack_moves = false, bool memory_counts = false, bool cond_jumps = false) {
     int done = 0;
@@ -767,7 +829,7 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
         } else if (kind == 2) { // a repeat of an instruction
             const int n = 1 + int(rng.below(3));
             if (memory_counts && rng.below(2))
-                p.lines.push_back(std::string(rng.below(2) ? "rep x:$3" : "rep y:$3") + std::to_string(n));
+                p.lines.push_back("rep " + memory_count(p, rng.below(2) ? 'x' : 'y', n));
             else
                 p.lines.push_back("rep #" + std::to_string(n));
             if (rng.below(4) == 0) { // the two-word form repeated
@@ -787,9 +849,10 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             p.next += 2;
             const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves, memory_counts,
                                         cond_jumps);
-            char line[24];
+            char line[32];
             if (memory_counts && rng.below(2))
-                snprintf(line, sizeof line, "do %c:$3%d,$%x", rng.below(2) ? 'x' : 'y', turns, unsigned(p.next));
+                snprintf(line, sizeof line, "do %s,$%x", memory_count(p, rng.below(2) ? 'x' : 'y', turns).c_str(),
+                         unsigned(p.next));
             else
                 snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
             p.lines[at] = line;
@@ -832,9 +895,9 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         p.next += 2;
         const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves, memory_counts, cond_jumps);
         const int turns = 1 + int(rng.below(3));
-        char line[24];
+        char line[32];
         if (memory_counts && rng.below(2))
-            snprintf(line, sizeof line, "do x:$3%d,$%x", turns, unsigned(p.next));
+            snprintf(line, sizeof line, "do %s,$%x", memory_count(p, 'x', turns).c_str(), unsigned(p.next));
         else
             snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
         p.lines[top] = line;
@@ -845,6 +908,9 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         diff_family_case c{.what = text, .lines = p.lines};
         c.path = start + 1 + turns * body + 1 + diff_drain_nops;
         c.regs = {reg(reg_r5, 0x80)};
+        if (memory_counts)
+            c.regs.insert(c.regs.end(), {reg(reg_r2, 0x30), reg(reg_n2, 1), reg(reg_r3, 0x30), reg(reg_n3, 2),
+                                         reg(reg_r6, 0x30), reg(reg_n6, 3)});
         cases.push_back(c);
     }
     EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
@@ -875,7 +941,8 @@ TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop
 TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
 
 // As the first, with repeats and loops reading their counts from X and Y
-// memory beside those with immediate counts; in lockstep too.
+// memory (at short addresses and through (Rn+Nn)) beside those with
+// immediate counts; in lockstep too.
 TEST(LoopFamily, RandomLoopProgramsWithMemoryCountsInFull) { run_random_loop_programs(6003, false, 4, true); }
 
 // Pushes through ssh next to other moves, found by the random programs

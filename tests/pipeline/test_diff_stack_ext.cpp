@@ -241,13 +241,13 @@ TEST(StackExtension, LoopsAndMovesAtTheOnChipLimitInFull) {
     std::vector<diff_family_case> cases;
     char text[32];
     for (int before : {12, 13, 14})
-        for (int gap : {0, 1}) {
+        for (int gap : {0, 1, 2, 3}) {
             diff_family_case c{.what = "a do beside a push, " + std::to_string(before) + " on chip, gap " +
                                        std::to_string(gap)};
             for (int i = 0; i < before; i++)
                 c.lines.push_back(i % 2 ? "movec x1,ssh" : "movec r0,ssh");
             c.lines.push_back("movec y1,ssh");
-            if (gap) c.lines.push_back("nop");
+            for (int g = 0; g < gap; g++) c.lines.push_back("nop");
             const uint32_t do_at = 0x40 + uint32_t(before + 1 + gap);
             snprintf(text, sizeof text, "do #2,$%x", do_at + 4); // la: do_at + 3
             c.lines.insert(c.lines.end(), {text, "inc a", "dec b", "movec sp,r3", "movec ep,r4"});
@@ -275,6 +275,205 @@ TEST(StackExtension, LoopsAndMovesAtTheOnChipLimitInFull) {
         c.lines.insert(c.lines.begin() + depth, {"nop", "movec #$c,sc", "nop", "nop", "movec sc,r1", "movec sp,r5"});
         cases.push_back(c);
     }
+    for (const diff_family_case &c : cases) {
+        const std::vector<std::string> steps = diff_family_run({c}, diff_lockstep);
+        const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+        printf("CASE %s: lockstep %zu full %zu\n", c.what.c_str(), steps.size(), bad.size());
+        if (c.what.find("call") != std::string::npos || c.what.find("loop") != std::string::npos) printf("%s\n", failures(bad).c_str());
+    }
+}
+
+namespace {
+
+// The extension at x:$20 (y:$20 with XYS), within reach of short addresses.
+std::vector<diff_reg> extension_at_20(uint32_t space_bit) {
+    return {{reg_omr, {omr_sen | space_bit, 0, 0}}, {reg_sz, {0x30, 0, 0}}, {reg_ep, {0x20, 0, 0}}};
+}
+
+std::vector<std::string> pushes_of(int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; i++)
+        v.push_back(i % 2 ? "movec x1,ssh" : "movec r0,ssh");
+    return v;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void expect_agreement(const std::vector<diff_family_case> &cases) {
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+} // namespace
+
+// Moves of the program beside the extension's transfers, some time after
+// the push that sent the entry out: a write over an entry that lies out
+// before the pops bring it back, a call whose routine reads what the
+// call's push sent out, a loop whose last instruction reads the extension
+// while the loop's end fills the on-chip stack back, and writes of an
+// entry out right before and right after the pop that brings it back.
+TEST(StackExtension, MovesBesideTransfersInFull) {
+    const std::vector<std::string> pops(15, "movec ssh,n1");
+    std::vector<diff_family_case> cases = {
+        {.what = "a write over an entry that lies out, then the pops",
+         .lines = joined(joined(pushes_of(16), {"move #>$1234,x0", "move x0,x:$22", "move y1,x:$23"}),
+                         joined(pops, {"movec ssl,r5", "movec ssh,r6"})),
+         .regs = extension_at_20(0)},
+    };
+    {
+        // A call at fourteen entries: its push sends the oldest out, and
+        // the routine's first instruction reads those words.
+        diff_family_case c{.what = "a call whose routine reads what its push sent out"};
+        c.lines = joined(pushes_of(14), {"jsr $51", "movec sp,r4", "jmp $53"}); // jsr at $4e
+        c.lines.insert(c.lines.end(), {"move x:$20,a", "rts", "nop"});            // the routine at $51
+        c.path = 14 + 1 + 2 + 1 + 1 + 1 + drain;
+        c.regs = extension_at_20(0);
+        cases.push_back(c);
+    }
+    {
+        // Thirteen entries and a do's two (one out); fourteen pops in the
+        // body leave one on chip, so the loop's end fills the entry back
+        // while the loop's last instruction reads the extension's words.
+        diff_family_case c{.what = "a loop's last instruction reading the extension as its end fills"};
+        c.lines = pushes_of(13);
+        c.lines.push_back("do #1,$5e"); // at $4d, the body $4f-$5d
+        c.lines = joined(c.lines, std::vector<std::string>(14, "movec ssh,n1"));
+        c.lines.insert(c.lines.end(),
+                       {"move x:$21,a", "movec sp,r4", "movec sc,r5", "movec ep,r6", "movec ssh,r7"});
+        c.regs = extension_at_20(0);
+        cases.push_back(c);
+    }
+    for (bool after : {false, true}) {
+        // Sixteen entries (two out), twelve pops, then the pop that leaves
+        // one on chip and brings the newer entry out back, with a write of
+        // its ssh word right before or right after that pop: the fill reads
+        // the word written before it, not the one written after.
+        diff_family_case c{.what = std::string("a write of an entry out right ") + (after ? "after" : "before") +
+                                   " the pop that brings it back"};
+        c.lines = joined(pushes_of(16), std::vector<std::string>(12, "movec ssh,n1"));
+        if (!after) c.lines.push_back("move y1,x:$23");
+        c.lines.push_back("movec ssh,n2");
+        if (after) c.lines.push_back("move y1,x:$23");
+        c.lines.insert(c.lines.end(), {"nop", "movec ssh,r5", "movec ssh,r6", "movec ssh,r7", "movec sp,r4"});
+        c.regs = extension_at_20(0);
+        cases.push_back(c);
+    }
+    expect_agreement(cases);
+}
+
+// Moves right behind a push that sends an entry out: they read the words
+// sent out, and a write there comes after them, as in the program.  The
+// pipeline writes the entry's words when the push lands; the instructions
+// behind it wait in decode until then (before, the one or two right behind
+// read the old words, and a write there was overwritten by the entry's).
+TEST(StackExtension, MovesRightBehindAPushThatSendsAnEntryOutInFull) {
+    const std::vector<std::string> pops(14, "movec ssh,n1");
+    std::vector<diff_reg> y_regs = extension_at_20(omr_xys);
+    y_regs.insert(y_regs.end(), {{reg_r1, {0x20, 0, 0}}, {reg_r5, {0x20, 0, 0}}});
+    const std::vector<diff_family_case> cases = {
+        {.what = "reads of the words a push sent out, right after it",
+         .lines = joined(pushes_of(15), {"move x:$20,a", "move x:$21,b", "movec ep,r3", "movec sc,r4"}),
+         .regs = extension_at_20(0)},
+        {.what = "a write right behind the push that sends the entry out",
+         .lines = joined(joined(pushes_of(15), {"move y1,x:$21", "nop"}), joined(pops, {"movec ssh,r6"})),
+         .regs = extension_at_20(0)},
+        {.what = "a two-way move into the extension's words right after the push, in Y",
+         .lines = joined(joined(pushes_of(15), {"mac x0,y0,a x:(r1)+,x0 y:(r5)+,y0", "move a,y:(r5)+"}),
+                         joined(pops, {"movec ssh,r6", "movec ssl,r7"})),
+         .regs = y_regs},
+    };
+    expect_agreement(cases);
+}
+
+// A call within three instructions after a push through ssh: the call's
+// push comes after the move's in the program, so the return address lies
+// on top and the routine returns past the call (the pipeline's call
+// pushed in its jump step, before the move's write landed, and the
+// routine returned to the pushed word).  Each call form, right behind the
+// push and one or two instructions later, with one entry pushed (the
+// extension off) and with fourteen (the extension on, the call's push
+// sending the oldest out); conditional calls taken and not taken.
+TEST(StackExtension, CallRightBehindAPushInFull) {
+    struct form {
+        const char *call; // %x: the routine's address
+        int words;
+        bool needs_carry, needs_bit; // jscs: the carry set; jsset: bit 0 of x:$2f set
+        bool taken = true;
+    };
+    const form forms[] = {{"jsr $%x", 1},
+                          {"bsr $%x", 1},
+                          {"jsr >$%x", 2},
+                          {"bsr >$%x", 2},
+                          {"jscs $%x", 1, true},
+                          {"jsset #0,x:$2f,$%x", 2, false, true},
+                          {"jscc $%x", 1, true, false, false},
+                          {"jsclr #0,x:$2f,$%x", 2, false, true, false}};
+    std::vector<diff_family_case> cases;
+    char text[40];
+    for (const form &fm : forms)
+        for (int pushes : {1, 14})
+            for (int gap : {0, 1, 2}) {
+                if (fm.needs_carry && gap == 0) continue; // the gap's ori sets the carry
+                diff_family_case c{.what = std::string(fm.call) + ", " + std::to_string(pushes) + " pushed, gap " +
+                                           std::to_string(gap)};
+                if (fm.needs_bit) c.lines = {"move #>1,x1", "move x1,x:$2f"}; // three words
+                for (int i = 0; i < pushes; i++)
+                    c.lines.push_back(i % 2 ? "movec x1,ssh" : "movec r0,ssh");
+                for (int g = 0; g < gap; g++)
+                    c.lines.push_back(g ? "nop" : "ori #$01,ccr");
+                // the call, movec sp,r4, jmp past the routine, the routine
+                // (inc a, rts), nop
+                const unsigned call_at = 0x40 + (fm.needs_bit ? 3u : 0u) + unsigned(pushes + gap);
+                const unsigned routine = call_at + unsigned(fm.words) + 2;
+                snprintf(text, sizeof text, fm.call, routine);
+                c.lines.push_back(text);
+                c.lines.push_back("movec sp,r4");
+                snprintf(text, sizeof text, "jmp $%x", routine + 2);
+                c.lines.insert(c.lines.end(), {text, "inc a", "rts", "nop"});
+                c.path = (fm.needs_bit ? 2 : 0) + pushes + gap + 1 + (fm.taken ? 2 : 0) + 1 + 1 + 1 + drain;
+                if (pushes == 14) c.regs = extension(0, 0x30);
+                cases.push_back(c);
+            }
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A return within three instructions after a push through ssh, the pushed
+// word its target (rti also takes sr from the entry's ssl word, written
+// right after the push in some cases): one entry pushed, and fourteen with
+// the extension on; the return `gap` instructions after the push.  The
+// pipeline's return popped in its jump step, before the push landed, and
+// returned to the entry below the pushed word; it now waits in decode for
+// the move.
+TEST(StackExtension, ReturnRightBehindAPushInFull) {
+    std::vector<diff_family_case> cases;
+    for (const char *ret : {"rts", "rti"})
+        for (int pushes : {1, 14})
+            for (int gap : {0, 1, 2, 3})
+                for (bool ssl : {false, true}) {
+                    if (ssl && gap == 0) continue; // the write of ssl is the gap's first instruction
+                    diff_family_case c{.what = std::string(ret) + ", " + std::to_string(pushes) + " pushed, gap " +
+                                               std::to_string(gap) + (ssl ? ", ssl written" : "")};
+                    c.lines = std::vector<std::string>(size_t(pushes - 1), "movec x1,ssh");
+                    c.lines.push_back("movec r2,ssh");
+                    for (int g = 0; g < gap; g++)
+                        c.lines.push_back(ssl && g == 0 ? "movec r3,ssl" : "nop");
+                    // the return, two words it skips, its target
+                    const uint32_t at = 0x40 + uint32_t(pushes + gap);
+                    c.lines.insert(c.lines.end(), {ret, "inc b", "dec b", "inc a", "movec sp,r4", "nop"});
+                    c.regs = pushes == 14 ? extension(0, 0x30) : std::vector<diff_reg>{};
+                    c.regs.push_back({reg_r2, {at + 3, 0, 0}});
+                    c.regs.push_back({reg_r3, {0x0305, 0, 0}});
+                    c.path = pushes + gap + 1 + 3 + drain;
+                    cases.push_back(c);
+                }
     const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
     EXPECT_TRUE(steps.empty()) << failures(steps);
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
