@@ -196,7 +196,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 62, .count = 1, .name = "free",      .what = "set by fixed rows of decode A; read by no stage",   .readers = ""},
     {.word = 3, .bit = 63, .count = 1, .name = "vector_go", .what = "vector fetch may start; acknowledge",                .readers = "vector fetch start; acknowledge term"},
     {.word = 3, .bit = 64, .count = 1, .name = "pc_save",   .what = "pc_saved takes pc_next",                             .readers = "program-address latches"},
-    {.word = 3, .bit = 65, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 65, .count = 1, .name = "loop_break", .what = "brkcc: when the condition of bits 0-3 holds on sr, the loop ends (as at enddo) and the fetch goes on at the word after la as a jump's step sends it", .readers = "loop terms: pipe_loop_break_due; flow: jump step; program-space address"},
     {.word = 3, .bit = 66, .count = 1, .name = "valid",     .what = "the instruction is defined on this derivative",     .readers = "decode inputs: H and Q terms"},
     {.word = 3, .bit = 67, .count = 1, .name = "seq_q",     .what = "B3 sequence keeps its upper state (Q term)",         .readers = "decode inputs: Q term"},
     {.word = 3, .bit = 68, .count = 2, .name = "free",      .what = "",                                                   .readers = ""},

@@ -6,6 +6,7 @@
 #include "core/insn_decode.h"
 #include "core/status_layout.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_cond.h"
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
@@ -277,7 +278,8 @@ uint32_t turn_address(cycle_ctx *ctx) {
 // A step that sets a jump's target as the program address in this cycle.
 bool target_set_now(cycle_ctx *ctx) {
     return ctx->sig.dp.t_jump || cw_m(ctx, cw2("unit1_p")) || cw_m(ctx, cw2("unit2_p")) ||
-           cw_m(ctx, cw3("cond_jump")) || ctx->sig.flow.cond_fail || pipe_stack_return_step(ctx);
+           cw_m(ctx, cw3("cond_jump")) || ctx->sig.flow.cond_fail || pipe_stack_return_step(ctx) ||
+           (cw_m(ctx, cw3("loop_break")) && ctx->loop_break);
 }
 
 } // namespace
@@ -305,6 +307,7 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
         loop_entry(ctx);
         // 0 nothing kept, 1 the extension word kept, 2 the loop started.
         f.loop_word_ok = 0;
+        ctx->loop_break = 0;
     }
     // The word after the do: its first step takes it off pdb.
     if (f.loop_word_ok == 0 && !ctx->sig.port.fetch_wait && cw_m(ctx, cw3("imm_load"))) {
@@ -314,6 +317,13 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     if (cw_m(ctx, cw3("do_load")) && f.loop_word_ok == 1) {
         loop_start(ctx);
         f.loop_word_ok = 2;
+    }
+    // brkcc breaking out: the loop ends as at enddo (its jump's step
+    // sends the fetch on past la).
+    if ((ctx->loop_break & 3) == 1 && cw_m(ctx, cw3("loop_break"))) {
+        loop_leave(ctx);
+        f.loop_fetch_depth = f.loop_depth;
+        ctx->loop_break = (ctx->loop_break & ~3u) | 2;
     }
     // enddo: the loop ends where it stands; the fetch leaves it too.
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) {
@@ -357,6 +367,18 @@ bool enddo_ahead(cycle_ctx *ctx) {
     return pdb == enddo_word && !pipe_two_word_insn(a);
 }
 } // namespace
+
+bool pipe_loop_break_due(cycle_ctx *ctx, uint32_t *target) {
+    if (!cw_m(ctx, cw3("loop_break")) || ctx->sig.flow.squash) return false;
+    if (!ctx->loop_break) {
+        const cycle_side *side = cycle_ctx_side(ctx);
+        const uint32_t *r = side ? side->regs : ctx->regs;
+        if (!pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), r[reg_sr])) return false;
+        ctx->loop_break = 1 | ((r[reg_la] + 1) & 0xffff) << 16;
+    }
+    *target = ctx->loop_break >> 16;
+    return true;
+}
 
 bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     cycle_flow_signals &f = ctx->sig.flow;
@@ -509,6 +531,7 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     f.loop_depth = f.loop_fetch_depth = 0;
     f.loop_turn = 0;
     ctx->loop_end_owed = 0;
+    ctx->loop_break = 0;
     const uint32_t *r = dp_regs(ctx);
     if (!(r[reg_sr] & sr_lf)) return;
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
