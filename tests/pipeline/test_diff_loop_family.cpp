@@ -1065,17 +1065,13 @@ void expect_interrupt_agrees(const held_program &h, int cycle) {
 } // namespace
 
 // The interrupt raised at each cycle of the held programs while they run
-// (before, during and after the hold), but the one below.
+// (before, during and after the hold).  A request due while the
+// instruction behind the move waits for the write enters behind a later
+// instruction: the refetch when the write lands would take the vector's
+// place (the cycle model ran the vector's words fetched again and went on
+// past them, never back to the program).
 TEST(LoopFamily, InterruptAroundTheHoldBehindAMoveAtLa) {
     for (const held_program &h : held_programs)
         for (int cycle = 3; cycle < 17; cycle++)
-            if (cycle != 6 || h.what == held_programs[2].what) expect_interrupt_agrees(h, cycle);
-}
-
-// Known open fault (cycle model): the request at cycle 6 of the one-word
-// moves is entered while the instruction behind the move waits; the cycle
-// model runs the vector's two words and then goes on at the vector's third
-// word ($12 ...) instead of coming back to the program.
-TEST(LoopFamily, DISABLED_InterruptDuringTheHoldBehindAMoveAtLa) {
-    for (const held_program &h : held_programs) expect_interrupt_agrees(h, 6);
+            expect_interrupt_agrees(h, cycle);
 }
