@@ -1075,3 +1075,27 @@ TEST(LoopFamily, InterruptAroundTheHoldBehindAMoveAtLa) {
         for (int cycle = 3; cycle < 17; cycle++)
             expect_interrupt_agrees(h, cycle);
 }
+
+// An interrupt raised at each cycle of loops that brkcc leaves (at la and
+// before it) or never leaves, up to the program's last instructions (a
+// request in the drain behind them is no case of these): no vector
+// enters at the last step of a brkcc that broke out, and one entered
+// elsewhere returns where fast mode's does.
+TEST(LoopFamily, InterruptAroundABreakOutOfALoopInFull) {
+    struct row {
+        held_program program;
+        int last_cycle;
+    };
+    const row rows[] = {
+        {{"brkcs taken at la", {"do #3,$45", "inc a", "ori #$01,ccr", "brkcs", "dec b", "movec lc,r3"}, 6}, 17},
+        {{"brkcs taken before la",
+          {"do #3,$46", "inc a", "ori #$01,ccr", "brkcs", "inc b", "dec b", "movec lc,r3"}, 6},
+         17},
+        {{"brkcs never taken", {"do #2,$45", "inc a", "andi #$fe,ccr", "brkcs", "dec b", "movec lc,r3"},
+          1 + 2 * 3 + 2},
+         24},
+    };
+    for (const row &r : rows)
+        for (int cycle = 3; cycle <= r.last_cycle; cycle++)
+            expect_interrupt_agrees(r.program, cycle);
+}
