@@ -133,7 +133,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     // into lc or la whose write is still to land: the words behind it are
     // fetched again then, which would take the vector's place.)
     if (!f.merged_end || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
-        ctx->loop_break || (f.loop_end_hz & loop_hz_wait) ||
+        pipe_loop_broke_out(ctx) || (f.loop_end_hz & loop_hz_wait) ||
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;
     const bool jump = pipe_irq_jump_step(ctx);

@@ -652,20 +652,37 @@ TEST(LoopFamily, BreakConditionsAndLoopKindsInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
-// Known open fault (cycle model): brkcc right after a data-ALU operation
-// breaks on the flags from before that operation.  Its break step, the
-// third, must decide in time for the jump past la to cost no more than
-// its five cycles, but the operation's flags reach sr a cycle later.
-TEST(LoopFamily, DISABLED_BreakOnTheFlagsOfTheOperationRightBeforeInFull) {
+// brkcc right after a data-ALU operation: the operation's flags reach sr
+// a cycle after brkcc's third step, so the break is decided in its fourth
+// (taken, the refill costs a cycle, reported as an interlock stall; not
+// taken, nothing is lost).  Before, it broke on the flags from before the
+// operation.  With a parallel move, a long immediate, a compare never
+// equal, out of a forever loop, at an inner la right before the outer
+// one, and outside any loop after a zero tst.
+TEST(LoopFamily, BreakOnTheFlagsOfTheOperationRightBeforeInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "an operation with a parallel move right before",
          .lines = {"do #4,$44", "sub x0,b x:(r0)+,x1", "brkeq", "inc a", "movec lc,r3", "movec sr,r5"},
          .regs = {diff_reg{reg_b, {0, 2, 0}}, reg(reg_x0, 1)},
          .path = 1 + 2 + 2 + 1 + 2 + diff_drain_nops},
+        {.what = "a long immediate right before",
+         .lines = {"do #4,$45", "sub #>1,b", "brkeq", "inc a", "movec lc,r3"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}},
+         .path = 1 + 2 + 2 + 1 + 1 + diff_drain_nops},
+        {.what = "a compare right before, never equal",
+         .lines = {"do #3,$44", "cmp x0,a", "brkeq", "inc b", "movec lc,r3"},
+         .regs = {reg(reg_x0, 7)},
+         .path = 1 + 3 * 2 + 2 + diff_drain_nops},
         {.what = "out of a forever loop, sub right before",
          .lines = {"do forever,$46", "inc a", "sub x0,b", "brkeq", "nop", "movec lc,r3"},
          .regs = {diff_reg{reg_b, {0, 3, 0}}, reg(reg_x0, 1)},
          .path = 1 + 2 * 4 + 3 + 2 + diff_drain_nops},
+        {.what = "at an inner la right before the outer la, sub right before",
+         .lines = {"do #2,$47", "do #3,$46", "inc a", "sub x0,b", "brkeq", "nop", "movec lc,r3", "movec la,r4"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}, reg(reg_x0, 1)},
+         .path = 1 + (1 + 3 + 3 + 1) + (1 + 3 * 3 + 1) + 2 + diff_drain_nops},
+        {.what = "outside any loop, a zero tst right before (the stack underflows)",
+         .lines = {"clr a", "tst a", "brkeq", "inc a", "movec sp,r3"}, .path = 3 + diff_drain_nops},
     };
     expect_agreement_in_lockstep_and_full(cases);
 }
