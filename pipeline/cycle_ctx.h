@@ -419,8 +419,13 @@ struct cycle_ctx {
     // bit 31 set, bit 16 the space (1 Y), bits 0-15 the address; cleared
     // as each cycle starts.
     uint32_t port_write_pend;
+    // brkcc's break step: bits 0-1 its decision (0 not made, 1 it breaks
+    // out and the loop is still to be left, 2 left), bits 16-31 where it
+    // goes on (the word after the la it breaks out of); cleared as the
+    // next instruction enters decode.
+    uint32_t loop_break;
     // data ALU, second block
-    uint32_t alu_words2[12];
+    uint32_t alu_words2[11];
 
     cycle_signals sig;
     cycle_latches lat;

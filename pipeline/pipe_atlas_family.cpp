@@ -244,8 +244,9 @@ bool flow_reserved(uint32_t word) {
 // (lc takes it and keeps the old value aside); it changes no flow of its
 // own, so the pc moves on to the word after it, which then repeats.  do
 // starts its loop in a step of its own and goes on past its extension
-// word; the loop end is the fetch's, not its own.  (dor is undefined on
-// this family.)
+// word; the loop end is the fetch's, not its own.  brkcc takes its
+// condition in its first step and breaks out in its third, a jump of the
+// loop terms past la.  (dor is undefined on this family.)
 constexpr int16_t loop_classes[] = {
     75, // rep #xxx
     71, // rep S (a register count)
@@ -257,9 +258,11 @@ constexpr int16_t loop_classes[] = {
     78,  // do x:aa / y:aa
     201, // do forever
     97,  // enddo
+    200, // brkcc
 };
 
 void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+    // (brkcc too: the pc moves on; breaking out is the loop terms' jump.)
     sum.sequential = 1;
     sum.steps = uint8_t(pipe_atlas_insn_steps(d));
     // do takes its extension word (the loop address) off pdb as

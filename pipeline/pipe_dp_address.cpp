@@ -326,6 +326,8 @@ void program_address(cycle_ctx *ctx) {
             ctx->irq_ret_pending = 0;
         }
         if (d.t_jump) set_program_address(ctx, ctx->lat.flow.pc_next);
+        // brkcc breaking out: the word after la.
+        if (uint32_t break_to = 0; pipe_loop_break_due(ctx, &break_to)) set_program_address(ctx, break_to);
         // A jump's target through unit 1: the extension word that the
         // unit's word took from pdb in this half (a long address), the
         // operand it cut from the instruction word in the second half

@@ -142,7 +142,11 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
                            (f.merged_pc & 0xffff) == word_loop->la && f.loop_fetch_depth < f.loop_depth &&
                            (word_loop->forever || (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1);
     const bool call_jump = one_word_call_jump(ctx);
+    // (brkcc that broke out: its own jump has the fetch past la.  A move
+    // into lc or la whose write is still to land: the words behind it are
+    // fetched again then, which would take the vector's place.)
     if (!(f.merged_end || call_jump || pipe_loop_ext_step_ends_turn(ctx)) || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
+        pipe_loop_broke_out(ctx) || (f.loop_end_hz & loop_hz_wait) ||
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;
     const bool jump = pipe_irq_jump_step(ctx);

@@ -6,6 +6,7 @@
 #include "core/insn_decode.h"
 #include "core/status_layout.h"
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_cond.h"
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
@@ -171,6 +172,11 @@ constexpr uint32_t ssl_fv = 0x1000;  // the forever flag in a stacked status wor
 constexpr int loop_recs_kept = 8;
 constexpr uint32_t code_ssh = 60;   // the control-register code of ssh
 constexpr uint32_t end_owed_max = 3; // a pop waits at most a push's two cycles
+// ctx->loop_break (brkcc's break steps): bits 0-1 the decision, bit 2
+// put off a step, bit 3 the put-off cycle reported, bits 4-15 the cycle
+// it was put off in, bits 16-31 where a break goes on.
+constexpr uint32_t brk_decision = 3, brk_breaks = 1, brk_left = 2, brk_goes_on = 3;
+constexpr uint32_t brk_put_off = 4, brk_reported = 8, brk_stamp = 0xfff0;
 
 cycle_flow_signals::loop_rec &loop_top(cycle_flow_signals &f, int depth) {
     return f.loop_recs[(depth > loop_recs_kept ? loop_recs_kept : depth) - 1];
@@ -277,7 +283,8 @@ uint32_t turn_address(cycle_ctx *ctx) {
 // A step that sets a jump's target as the program address in this cycle.
 bool target_set_now(cycle_ctx *ctx) {
     return ctx->sig.dp.t_jump || cw_m(ctx, cw2("unit1_p")) || cw_m(ctx, cw2("unit2_p")) ||
-           cw_m(ctx, cw3("cond_jump")) || ctx->sig.flow.cond_fail || pipe_stack_return_step(ctx);
+           cw_m(ctx, cw3("cond_jump")) || ctx->sig.flow.cond_fail || pipe_stack_return_step(ctx) ||
+           (cw_m(ctx, cw3("loop_break")) && pipe_loop_broke_out(ctx));
 }
 
 } // namespace
@@ -305,6 +312,7 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
         loop_entry(ctx);
         // 0 nothing kept, 1 the extension word kept, 2 the loop started.
         f.loop_word_ok = 0;
+        ctx->loop_break = 0;
     }
     // The word after the do: its first step takes it off pdb.
     if (f.loop_word_ok == 0 && !ctx->sig.port.fetch_wait && cw_m(ctx, cw3("imm_load"))) {
@@ -314,6 +322,13 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     if (cw_m(ctx, cw3("do_load")) && f.loop_word_ok == 1) {
         loop_start(ctx);
         f.loop_word_ok = 2;
+    }
+    // brkcc breaking out: the loop ends as at enddo (its jump's step
+    // sends the fetch on past la).
+    if ((ctx->loop_break & brk_decision) == brk_breaks && cw_m(ctx, cw3("loop_break"))) {
+        loop_leave(ctx);
+        f.loop_fetch_depth = f.loop_depth;
+        ctx->loop_break = (ctx->loop_break & ~brk_decision) | brk_left;
     }
     // enddo: the loop ends where it stands; the fetch leaves it too.
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) {
@@ -357,6 +372,45 @@ bool enddo_ahead(cycle_ctx *ctx) {
     return pdb == enddo_word && !pipe_two_word_insn(a);
 }
 } // namespace
+
+bool pipe_loop_break_due(cycle_ctx *ctx, uint32_t *target) {
+    if (!cw_m(ctx, cw3("loop_break")) || ctx->sig.flow.squash) return false;
+    uint32_t &b = ctx->loop_break;
+    if ((b & brk_decision) == 0) {
+        // An operation of the data ALU still on its way (its condition
+        // codes reach sr a cycle after the first break step): the decision
+        // waits for the next one, which costs the refill a cycle.
+        const uint32_t stamp = (ctx->cycle_counter << 4) & brk_stamp;
+        const cycle_dalu_signals &a = ctx->sig.dalu;
+        if (!(b & brk_put_off)) {
+            if (a.alu_v1 || a.alu_v2) {
+                b = brk_put_off | stamp;
+                return false;
+            }
+        } else if ((b & brk_stamp) == stamp) {
+            return false; // the step that put it off, evaluated again
+        }
+        const cycle_side *side = cycle_ctx_side(ctx);
+        const uint32_t *r = side ? side->regs : ctx->regs;
+        const bool holds = pipe_cond_true(int32_t(ctx->lat.dec.dec_word_b & 0xf), r[reg_sr]) != 0;
+        b = (b & (brk_put_off | brk_stamp)) | (holds ? brk_breaks | ((r[reg_la] + 1) & 0xffff) << 16 : brk_goes_on);
+    }
+    if ((b & brk_decision) == brk_goes_on) return false;
+    *target = b >> 16;
+    return true;
+}
+
+bool pipe_loop_broke_out(const cycle_ctx *ctx) {
+    const uint32_t d = ctx->loop_break & brk_decision;
+    return d == brk_breaks || d == brk_left;
+}
+
+bool pipe_loop_break_put_off(cycle_ctx *ctx) {
+    uint32_t &b = ctx->loop_break;
+    if (!(b & brk_put_off) || (b & brk_reported) || !pipe_loop_broke_out(ctx)) return false;
+    b |= brk_reported;
+    return true;
+}
 
 bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     cycle_flow_signals &f = ctx->sig.flow;
@@ -509,6 +563,7 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     f.loop_depth = f.loop_fetch_depth = 0;
     f.loop_turn = 0;
     ctx->loop_end_owed = 0;
+    ctx->loop_break = 0;
     const uint32_t *r = dp_regs(ctx);
     if (!(r[reg_sr] & sr_lf)) return;
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);

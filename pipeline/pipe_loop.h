@@ -30,6 +30,20 @@ uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word);
 // end of a turn when the instruction after the loop's last one enters
 // decode, and the fetch's copy of the loops again after a flush.
 void pipe_loop_do_terms(cycle_ctx *ctx, bool entered);
+// First half, brkcc's break steps (M3 "loop_break", its third and
+// fourth): the condition of its bits 0-3 holds on sr, so it breaks out:
+// the step is a jump's to the word after la (*target), and the tail's
+// loop terms end the loop as enddo's do (in a loop or not, as fast mode's
+// loop end pops the two entries).  Decided once, in the third step, or
+// in the fourth while an operation of the data ALU right before still
+// has its condition codes on the way there (the refill then costs a
+// cycle).  A half evaluated again keeps the decision and the target,
+// though the loop has been left by then.
+bool pipe_loop_break_due(cycle_ctx *ctx, uint32_t *target);
+// brkcc has decided to break out (the loop left or still to leave).
+bool pipe_loop_broke_out(const cycle_ctx *ctx);
+// The stall report: once, in a cycle after a break that was put off a step.
+bool pipe_loop_break_put_off(cycle_ctx *ctx);
 // Second half, at the program address: the fetch has just asked for the
 // word at la of the innermost loop it is in; while turns are left the
 // next address is the loop start (true, *target), else it goes on.

@@ -200,8 +200,11 @@ void flow_control(cycle_ctx *ctx) {
 
     // A jump flushes the two words fetched behind it: the one in decode
     // now and, through the pending-jump latch, the next.
+    // brkcc breaking out of its loop jumps to the word after la.
+    uint32_t break_to = 0;
+    const bool loop_break = pipe_loop_break_due(ctx, &break_to);
     f.jump_step = (cw_m(ctx, cw3("jump")) && (!pipe_vector_jump(ctx) || pipe_vector_due(ctx))) ||
-                  pipe_irq_vector_due(ctx) || (f.loop_end_hz & loop_hz_refetch);
+                  pipe_irq_vector_due(ctx) || (f.loop_end_hz & loop_hz_refetch) || loop_break;
     f.flow_jump = f.jump_step || f.pend_jump;
     // A program-relative operand: the second half latches the address of
     // the instruction in decode as the relative base.
@@ -305,7 +308,10 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     // A jump's step moves the fetch on to its target whether or not decode
     // takes the word on pdb (the flush takes that word out): the first step
     // of a call that walks a second one in decode.
-    const bool jump_moves = (cw_m(ctx, cw3("jump")) || (f.loop_end_hz & loop_hz_refetch)) && !fw;
+    uint32_t break_to = 0;
+    const bool jump_moves = (cw_m(ctx, cw3("jump")) || (f.loop_end_hz & loop_hz_refetch) ||
+                             pipe_loop_break_due(ctx, &break_to)) &&
+                            !fw;
     f.fetch_count = ctx->sig.agu_hold_q || f.pdb_empty || ext_taken || f.cond_fail || jump_moves;
 
     // Pre-decode bits of a new instruction.

@@ -39,6 +39,9 @@ const char *pipe_report_stall(cycle_ctx *ctx) {
     // after it: the instruction waits on.
     else if (!s.mcdis1 && (s.flow.loop_end_hz & (loop_hz_refetch | loop_hz_refilled)))
         word = stall_reason_agu;
+    // brkcc's break put off a step (the flags of an operation right before).
+    else if (!s.mcdis1 && pipe_loop_break_put_off(ctx))
+        word = stall_reason_agu;
     else if (s.mcdis1)
         word = !s.cont_ok || s.ext.bus_wait ? stall_reason_cont
                : s.burst_stall ? stall_reason_burst

@@ -667,21 +667,76 @@ static std::vector<diff_family_case> break_cases() {
     };
 }
 
-// brkcc has no decoder rows of its own yet: run by the whole-instruction
-// step, the two models agree on every register and the path, but not on
-// its time (4 cycles against its count of 5), so the run is untimed.
-TEST(LoopFamily, BreakOutOfLoopsByTheWholeInstructionStep) {
-    const int fallback = pipe_cycle_fallback;
-    pipe_cycle_fallback = 1;
-    const std::vector<std::string> bad = diff_family_run(break_cases(), diff_full_untimed);
-    pipe_cycle_fallback = fallback;
-    EXPECT_TRUE(bad.empty()) << failures(bad);
+// brkcc in the stages: five cycles taken or not; taken, its third step
+// jumps to the word after la and the loop ends there.
+TEST(LoopFamily, BreakOutOfLoopsInFull) { expect_agreement_in_lockstep_and_full(break_cases()); }
+
+// brkcc's condition from the instructions before it: a carry cleared by
+// andi right before, an operation's flags one instruction back; breaks
+// out of a forever loop, out of the outer loop of two whose inner one
+// has ended, from an inner loop's la right before the outer one's, and a
+// brkcc outside any loop (taken, it pops two entries as a loop's end
+// does: the stack underflows as in fast mode; not taken, it goes on).
+TEST(LoopFamily, BreakConditionsAndLoopKindsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "the carry cleared right before brkcc",
+         .lines = {"ori #$01,ccr", "do #3,$46", "andi #$fe,ccr", "brkcs", "inc a", "movec lc,r3"},
+         .path = 1 + 1 + 3 * 3 + 1 + diff_drain_nops},
+        {.what = "out of a forever loop in its third turn",
+         .lines = {"do forever,$47", "inc a", "sub x0,b", "nop", "brkeq", "nop", "movec lc,r3", "movec sr,r5",
+                   "movec la,r4"},
+         .regs = {diff_reg{reg_b, {0, 3, 0}}, reg(reg_x0, 1), reg(reg_lc, 9)},
+         .path = 1 + 2 * 5 + 4 + 3 + diff_drain_nops},
+        {.what = "out of the outer loop after its inner one",
+         .lines = {"do #3,$48", "do #2,$45", "inc a", "ori #$01,ccr", "brkcs", "dec b", "nop", "movec lc,r3",
+                   "movec la,r4", "movec sp,r5"},
+         .path = 1 + 1 + 2 + 2 + 1 + 3 + diff_drain_nops},
+        {.what = "at an inner la right before the outer la, taken in the inner loop's second turn",
+         .lines = {"do #2,$48", "do #3,$47", "sub x0,b", "nop", "brkeq", "nop", "movec lc,r3", "movec la,r4"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}, reg(reg_x0, 1)},
+         .path = 1 + (1 + 3 + 3 + 1) + (1 + 3 * 3 + 1) + 2 + diff_drain_nops},
+        {.what = "outside any loop, not taken",
+         .lines = {"andi #$fe,ccr", "brkcs", "inc a", "movec sp,r3"}, .path = 4 + diff_drain_nops},
+        {.what = "outside any loop, taken (the stack underflows)",
+         .lines = {"ori #$01,ccr", "brkcs", "inc a", "movec sp,r3"}, .path = 2 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
 }
 
-// Known open fault: brkcc has no decoder rows, so the stages run it as
-// something else (the loop is not left, the stack underflows).  Enable
-// once its rows are built.
-TEST(LoopFamily, DISABLED_BreakOutOfLoopsInFull) { expect_agreement_in_lockstep_and_full(break_cases()); }
+// brkcc right after a data-ALU operation: the operation's flags reach sr
+// a cycle after brkcc's third step, so the break is decided in its fourth
+// (taken, the refill costs a cycle, reported as an interlock stall; not
+// taken, nothing is lost).  Before, it broke on the flags from before the
+// operation.  With a parallel move, a long immediate, a compare never
+// equal, out of a forever loop, at an inner la right before the outer
+// one, and outside any loop after a zero tst.
+TEST(LoopFamily, BreakOnTheFlagsOfTheOperationRightBeforeInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "an operation with a parallel move right before",
+         .lines = {"do #4,$44", "sub x0,b x:(r0)+,x1", "brkeq", "inc a", "movec lc,r3", "movec sr,r5"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}, reg(reg_x0, 1)},
+         .path = 1 + 2 + 2 + 1 + 2 + diff_drain_nops},
+        {.what = "a long immediate right before",
+         .lines = {"do #4,$45", "sub #>1,b", "brkeq", "inc a", "movec lc,r3"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}},
+         .path = 1 + 2 + 2 + 1 + 1 + diff_drain_nops},
+        {.what = "a compare right before, never equal",
+         .lines = {"do #3,$44", "cmp x0,a", "brkeq", "inc b", "movec lc,r3"},
+         .regs = {reg(reg_x0, 7)},
+         .path = 1 + 3 * 2 + 2 + diff_drain_nops},
+        {.what = "out of a forever loop, sub right before",
+         .lines = {"do forever,$46", "inc a", "sub x0,b", "brkeq", "nop", "movec lc,r3"},
+         .regs = {diff_reg{reg_b, {0, 3, 0}}, reg(reg_x0, 1)},
+         .path = 1 + 2 * 4 + 3 + 2 + diff_drain_nops},
+        {.what = "at an inner la right before the outer la, sub right before",
+         .lines = {"do #2,$47", "do #3,$46", "inc a", "sub x0,b", "brkeq", "nop", "movec lc,r3", "movec la,r4"},
+         .regs = {diff_reg{reg_b, {0, 2, 0}}, reg(reg_x0, 1)},
+         .path = 1 + (1 + 3 + 3 + 1) + (1 + 3 * 3 + 1) + 2 + diff_drain_nops},
+        {.what = "outside any loop, a zero tst right before (the stack underflows)",
+         .lines = {"clr a", "tst a", "brkeq", "inc a", "movec sp,r3"}, .path = 3 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
+}
 
 // do forever: la from the extension word, la with lc and the start with
 // sr pushed, the loop and forever flags set, lc left as it is and counted
@@ -1094,17 +1149,37 @@ void expect_interrupt_agrees(const held_program &h, int cycle) {
 } // namespace
 
 // The interrupt raised at each cycle of the held programs while they run
-// (before, during and after the hold), but the one below.
+// (before, during and after the hold).  A request due while the
+// instruction behind the move waits for the write enters behind a later
+// instruction: the refetch when the write lands would take the vector's
+// place (the cycle model ran the vector's words fetched again and went on
+// past them, never back to the program).
 TEST(LoopFamily, InterruptAroundTheHoldBehindAMoveAtLa) {
     for (const held_program &h : held_programs)
         for (int cycle = 3; cycle < 17; cycle++)
-            if (cycle != 6 || h.what == held_programs[2].what) expect_interrupt_agrees(h, cycle);
+            expect_interrupt_agrees(h, cycle);
 }
 
-// Known open fault (cycle model): the request at cycle 6 of the one-word
-// moves is entered while the instruction behind the move waits; the cycle
-// model runs the vector's two words and then goes on at the vector's third
-// word ($12 ...) instead of coming back to the program.
-TEST(LoopFamily, DISABLED_InterruptDuringTheHoldBehindAMoveAtLa) {
-    for (const held_program &h : held_programs) expect_interrupt_agrees(h, 6);
+// An interrupt raised at each cycle of loops that brkcc leaves (at la and
+// before it) or never leaves, up to the program's last instructions (a
+// request in the drain behind them is no case of these): no vector
+// enters at the last step of a brkcc that broke out, and one entered
+// elsewhere returns where fast mode's does.
+TEST(LoopFamily, InterruptAroundABreakOutOfALoopInFull) {
+    struct row {
+        held_program program;
+        int last_cycle;
+    };
+    const row rows[] = {
+        {{"brkcs taken at la", {"do #3,$45", "inc a", "ori #$01,ccr", "brkcs", "dec b", "movec lc,r3"}, 6}, 17},
+        {{"brkcs taken before la",
+          {"do #3,$46", "inc a", "ori #$01,ccr", "brkcs", "inc b", "dec b", "movec lc,r3"}, 6},
+         17},
+        {{"brkcs never taken", {"do #2,$45", "inc a", "andi #$fe,ccr", "brkcs", "dec b", "movec lc,r3"},
+          1 + 2 * 3 + 2},
+         24},
+    };
+    for (const row &r : rows)
+        for (int cycle = 3; cycle <= r.last_cycle; cycle++)
+            expect_interrupt_agrees(r.program, cycle);
 }
