@@ -148,6 +148,7 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     if ((c == 142 || c == 143) && !sum.access.empty()) {
         sum.access[0].offset = atlas_off_n;
         sum.access[0].update = sum.access[0].subtract = 0;
+        sum.access[0].value = 0;
     }
     if (c == 144) sum.access = {{.kind = atlas_addr_reg, .rn = uint8_t((word >> 8) & 7), .offset = atlas_off_zero}};
     if (c == 145) {

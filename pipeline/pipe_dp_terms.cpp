@@ -111,10 +111,11 @@ bool space_terms(cycle_ctx *ctx) {
     // A kept address: the unit stays idle and its address stands as the
     // step before formed it (a bit operation writes its word back there).
     const bool keep = cw_m(ctx, cw2("addr_keep"));
-    const bool x1 = (d.agu1_active || keep) && cw_m(ctx, cw2("unit1_x"));
-    const bool x2 = (d.agu2_active || keep) && cw_m(ctx, cw2("unit2_x"));
-    const bool y1 = (d.agu1_active || keep) && cw_m(ctx, cw2("unit1_y"));
-    const bool y2 = (d.agu2_active || keep) && cw_m(ctx, cw2("unit2_y"));
+    const bool on1 = d.agu1_active || keep || d.t_agu1_fwd, on2 = d.agu2_active || keep || d.t_agu2_fwd;
+    const bool x1 = on1 && cw_m(ctx, cw2("unit1_x"));
+    const bool x2 = on2 && cw_m(ctx, cw2("unit2_x"));
+    const bool y1 = on1 && cw_m(ctx, cw2("unit1_y"));
+    const bool y2 = on2 && cw_m(ctx, cw2("unit2_y"));
     const bool xr = cw_m(ctx, cw1("x_read")), xw = cw_m(ctx, cw1("x_write"));
     const bool yr = cw_m(ctx, cw1("y_read")), yw = cw_m(ctx, cw1("y_write"));
     d.t_x_from_1 = x1;
@@ -157,6 +158,30 @@ void unit_result(cycle_ctx *ctx) {
     core_write_reg(unit2 ? agu_reg_addr2 : agu_reg_addr1, v & 0xffff);
 }
 
+// The displacement step of a displaced operand (Rn+xxx): the running unit
+// adds the displacement of the word (or of the extension word) to its
+// register under its modifier, as (Rn+Nn) adds the offset, and keeps the
+// address for the access of the next step; the register is left as it
+// is.  Any other step ends what the last one kept.
+void displacement_step(cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    w.disp_due = 0;
+    if (!cw_m(ctx, cw2("disp_long")) && !d.t_long_disp) return;
+    const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
+    const cycle_agu_signals &a = ctx->sig.agu;
+    // The modifier of the register the unit addresses through.
+    const auto modifier = [&](uint8_t rn) { return core_read_reg(reg_m0 + ((rn - reg_r0) & 7)); };
+    if (d.agu1_active) {
+        w.agu1_disp_addr = pipe_agu_add(w.agu1_addr, w.agu1_disp, modifier(a.agu1_rn), 0, 0, short_mode, 0, 0);
+        w.disp_due |= 1;
+    }
+    if (d.agu2_active) {
+        w.agu2_disp_addr = pipe_agu_add(w.agu2_addr, w.agu2_disp, modifier(a.agu2_rn), 0, 0, short_mode, 0, 0);
+        w.disp_due |= 2;
+    }
+}
+
 // A held second half leaves the same instruction at the address stage:
 // its address register was updated already, so its addresses are the ones
 // it formed the first time, and its terms are formed again.
@@ -169,7 +194,9 @@ void again_terms(cycle_ctx *ctx) {
 
 } // namespace
 
-void pipe_dp_move_terms(cycle_ctx *ctx) {
+namespace {
+
+void move_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     const cycle_agu_signals &a = ctx->sig.agu;
@@ -222,6 +249,7 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     d.upd_rn_2 = d.pre_rn_2;
     d.upd_old_2 = d.pre_old_2;
     d.pre_rn_1 = d.pre_rn_2 = 0;
+    displacement_step(ctx);
     if (!space_terms(ctx)) return;
     if (cw_m(ctx, cw2("agu_out"))) {
         unit_result(ctx);
@@ -265,6 +293,15 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     access_addresses(ctx);
     w.xab_1_formed = w.xab_1;
     w.xab_2_formed = w.xab_2;
+}
+
+} // namespace
+
+void pipe_dp_move_terms(cycle_ctx *ctx) {
+    move_terms(ctx);
+    // The access step's use of a displaced address ends with this half:
+    // the operands of the next instruction form in the second half.
+    ctx->sig.dp.t_agu1_fwd = ctx->sig.dp.t_agu2_fwd = 0;
 }
 
 void pipe_dp_move_terms_held(cycle_ctx *ctx) {
