@@ -201,6 +201,20 @@ void address_units(cycle_ctx *ctx) {
     w.agu2_addr = unit_address(ctx, d.agu2_active, d.t_agu2_int, 67, false, d.agu2_fwds,
                                d.t_agu2_fwd, a.agu2_rn, d.t_agu2_fwd ? w.agu2_disp_addr : w.agu2_upd,
                                w.agu2_addr);
+    // A displacement step (Rn+xxx): each running unit adds the displacement
+    // of the word (or of the extension word) to its register under its
+    // modifier, as (Rn+Nn) adds the offset, for the access of the next
+    // step; the register is left as it is.  A modifier that a move just
+    // before writes is the moved word.
+    if (cw_m(ctx, cw2("disp_long")) || d.t_long_disp) {
+        const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
+        const auto displaced = [&](uint8_t rn, uint32_t addr, uint32_t disp) {
+            const uint32_t mreg = reg_m0 + ((rn - reg_r0) & 7);
+            return pipe_agu_add(addr, disp, move_forward(ctx, mreg, core_read_reg(mreg)), 0, 0, short_mode, 0, 0);
+        };
+        if (d.agu1_active && a.agu1_rn) w.agu1_disp_addr = displaced(a.agu1_rn, w.agu1_addr, w.agu1_disp);
+        if (d.agu2_active && a.agu2_rn) w.agu2_disp_addr = displaced(a.agu2_rn, w.agu2_addr, w.agu2_disp);
+    }
 }
 
 void bus_addresses(cycle_ctx *ctx) {

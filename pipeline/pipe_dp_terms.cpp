@@ -102,7 +102,10 @@ bool space_terms(cycle_ctx *ctx) {
     const uint32_t word = ctx->lat.dp.agu_word;
     const cycle_agu_signals &a = ctx->sig.agu;
     const unsigned abs = absolute_units(ctx);
-    const bool field = !(word & 0x800000) && !a.agu_fixed && !a.agu_nint && !cw_m(ctx, cw2("pc_rel"));
+    // (The access step of a displaced operand has none either: bits 11-16
+    // hold the displacement.)
+    const bool field = !(word & 0x800000) && !a.agu_fixed && !a.agu_nint && !cw_m(ctx, cw2("pc_rel")) &&
+                       !d.t_agu1_fwd && !d.t_agu2_fwd;
     if (field && ((word >> 11) & 7) == 6 && !abs) {
         d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
         d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = d.t_x_bus_p = 0;
@@ -158,28 +161,16 @@ void unit_result(cycle_ctx *ctx) {
     core_write_reg(unit2 ? agu_reg_addr2 : agu_reg_addr1, v & 0xffff);
 }
 
-// The displacement step of a displaced operand (Rn+xxx): the running unit
-// adds the displacement of the word (or of the extension word) to its
-// register under its modifier, as (Rn+Nn) adds the offset, and keeps the
-// address for the access of the next step; the register is left as it
-// is.  Any other step ends what the last one kept.
+// The displacement step of a displaced operand (Rn+xxx): the address the
+// first half formed for each running unit (pipe_dp_first_address) is due
+// for the access of the next step.  Any other step ends what the last one
+// kept.
 void displacement_step(cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     w.disp_due = 0;
     if (!cw_m(ctx, cw2("disp_long")) && !d.t_long_disp) return;
-    const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
-    const cycle_agu_signals &a = ctx->sig.agu;
-    // The modifier of the register the unit addresses through.
-    const auto modifier = [&](uint8_t rn) { return core_read_reg(reg_m0 + ((rn - reg_r0) & 7)); };
-    if (d.agu1_active) {
-        w.agu1_disp_addr = pipe_agu_add(w.agu1_addr, w.agu1_disp, modifier(a.agu1_rn), 0, 0, short_mode, 0, 0);
-        w.disp_due |= 1;
-    }
-    if (d.agu2_active) {
-        w.agu2_disp_addr = pipe_agu_add(w.agu2_addr, w.agu2_disp, modifier(a.agu2_rn), 0, 0, short_mode, 0, 0);
-        w.disp_due |= 2;
-    }
+    w.disp_due = (d.agu1_active ? 1u : 0u) | (d.agu2_active ? 2u : 0u);
 }
 
 // A held second half leaves the same instruction at the address stage:

@@ -95,7 +95,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     if (ea_memory) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
-            if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec || ops[k].mode == opm_displaced)
+            if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec ||
+                (ops[k].mode == opm_displaced && ops[k].space != ops_none)) // not lua's
                 return {1, 1};
     // A mode-6 address field with register bit 2 clear takes its address
     // from the second word (with the bit set, the word is an immediate).
