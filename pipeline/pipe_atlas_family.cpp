@@ -68,7 +68,7 @@ constexpr int16_t ctl_classes[] = {
     69, 70,           // movem p:ea, p:aa
     87, 88, 142, 143, // lua (lea) through an address register, with a displacement
     144, 145,         // lra with an address register, with a long displacement
-    151,              // move between a data-ALU register and X or Y memory at (Rn+xx)
+    151, 152,         // move between a register and X or Y memory at (Rn+xx), (Rn+xxxx)
     178, 179, 67,     // movep between a register and an X or Y peripheral register
     65, 176, 177,     // movep between a peripheral register and X or Y memory
     66, 180,          // movep between a peripheral register and P memory
@@ -118,9 +118,9 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     const int steps = pipe_atlas_insn_steps(d);
     if (steps > sum.steps) sum.steps = uint8_t(steps);
     // A move at (Rn+xx) forms its address in a step of its own before the
-    // access.
-    if (core_insn_class(word & 0xffffff) == 151) {
-        sum.steps = 2;
+    // access; at (Rn+xxxx) a step taking the extension word comes first.
+    if (core_insn_class(word & 0xffffff) == 151 || core_insn_class(word & 0xffffff) == 152) {
+        sum.steps = core_insn_class(word & 0xffffff) == 151 ? 2 : 3;
         return;
     }
     if (movep_memory_class(core_insn_class(word & 0xffffff))) {
@@ -187,6 +187,12 @@ bool ctl_reserved(uint32_t word) {
     // name none in the instruction decoder's table (2 and 3 the long
     // accumulators in the pipeline's), and a store of none is not built.
     if (c == 151) return (word & 0xc) == 0;
+    // At (Rn+xxxx) the field has six bits: codes 0-3 as there, and the
+    // codes that only the pipeline's table names, as below.
+    if (c == 152) {
+        const uint32_t code = word & 0x3f;
+        return code < 4 || (insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0);
+    }
     if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
     // Only where the two tables name different registers: the codes that
     // the pipeline's table gives an internal register.

@@ -150,6 +150,7 @@ void pipe_dp_operands(cycle_ctx *ctx) {
     register_moves(ctx);
 
     const bool k10 = w.agu_word_m & 0x400;
+    d.t_long_disp = cw_m(ctx, cw2("disp_ext"));
     pipe_agu_mode_flags(ctx, k10, d.t_pc_rel, d.t_long_disp, d.t_abs_term);
     w.agu_word = w.agu_word_m;
     pipe_agu_select(ctx, w.agu_word);

@@ -764,7 +764,7 @@ TEST(CtlFamily, EveryRegisterChoiceInLockstep) {
 
 // -- random programs --
 
-// Words of the family's classes at random, six a program and one move at (Rn+xx), compared in
+// Words of the family's classes at random, six a program and one move at (Rn+xx) or (Rn+xxxx), compared in
 // full on the four types.  Left out: the words the instruction check
 // refuses, those with a reserved address field, those whose reserved
 // register codes the atlas counts apart, the writes of sr, omr, sp, la and lc and
@@ -811,14 +811,14 @@ TEST(CtlFamily, RandomProgramsInFull) {
         }
         return false;
     };
-    // The moves at (Rn+xx) are drawn from a pool and a generator of their
+    // The moves at (Rn+xx) and (Rn+xxxx) are drawn from a pool and a generator of their
     // own, one into each program at a place of its own, so that the draws
     // of the other classes stay as they were.
     std::map<int, std::vector<uint32_t>> pool, rel_pool;
     fuzz_rng rel_rng(fuzz_seed(5803));
     for (int k = 0; k < f.class_count; k++) {
         const int cls = f.classes[k];
-        if (cls == 151) {
+        if (cls == 151 || cls == 152) {
             for (uint32_t w : diff_family_class_words(cls))
                 if (!left_out(w)) rel_pool[cls].push_back(w);
             continue;
@@ -843,7 +843,8 @@ TEST(CtlFamily, RandomProgramsInFull) {
         c.what = "random";
         const int rel_at = int(rel_rng.next() % 7);
         for (int k = 0; k < 7; k++) {
-            if (k == rel_at) drawn.insert(diff_family_draw(c, rel_pool, rel_rng, nullptr));
+            // (Rn+xxxx) takes a displacement of 0-255 from the extension word.
+            if (k == rel_at) drawn.insert(diff_family_draw(c, rel_pool, rel_rng, [](fuzz_rng &r) { return uint32_t(r.next() & 0xff); }));
             if (k == 6) break;
             const int cls = diff_family_draw(c, pool, rng, [](fuzz_rng &r) { return 0x100 | uint32_t(r.next() & 0xff); });
             c.needs_models = c.needs_models || movep_form(cls);

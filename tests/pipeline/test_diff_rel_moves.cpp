@@ -81,4 +81,33 @@ TEST(RelMoves, ShortDisplacementBehindWritesInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The form with the displacement in the extension word, (Rn+xxxx): every
+// kind of register (data ALU, address, offset, modifier, control), both
+// directions and spaces, both units, displacements of both signs beyond
+// the short form's, and behind writes of the address register and of the
+// moved register.
+TEST(RelMoves, LongDisplacementInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "data-ALU registers, X and Y, both units",
+         .lines = {"move x0,x:(r1+$100)", "move y:(r6-$100),a1", "move a1,y:(r0+$123)", "move x:(r1+$100),b0",
+                   "move y:(r0+$123),y1", "move b,x:(r5-$45)", "move x:(r5-$45),a"}},
+        {.what = "address and offset registers",
+         .lines = {"move r4,x:(r1+$200)", "move x:(r1+$200),r2", "move n5,y:(r2+$80)", "move y:(r2+$80),n1",
+                   "move r2,y:(r7-$300)"}},
+        {.what = "control registers",
+         .lines = {"move m3,x:(r4+$150)", "move x:(r4+$150),m5", "move ep,y:(r1+$90)", "move y:(r1+$90),vba",
+                   "move vba,x:(r0+$91)"}},
+        {.what = "r1 moved in, then used", .lines = {"move #$30,r1", "move x0,x:(r1+$1000)", "move x:(r1+$1000),b1"}},
+        {.what = "r6 from lua, then used", .lines = {"lua (r6)+n6,r6", "move y1,y:(r6+$234)", "move y:(r6+$234),x1"}},
+        {.what = "m6 moved in, then used", .lines = {"move #$ff,m6", "move a1,y:(r6+$101)", "move y:(r6+$101),b0"}},
+        {.what = "stored register just loaded or computed",
+         .lines = {"move x:$12,a1", "move a1,x:(r1+$211)", "add x0,b", "move b,y:(r5+$311)", "move #>$abcdef,y0",
+                   "move y0,x:(r4+$1ff)"}},
+        {.what = "back to back with the short form",
+         .lines = {"move x0,x:(r1+$100)", "move x:(r1+$5),y0", "move y0,y:(r4+$400)", "move y:(r4+$400),a1"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 } // namespace
