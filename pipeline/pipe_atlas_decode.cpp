@@ -116,7 +116,7 @@ void after_merge(cycle_ctx *ctx, atlas_carry &c) {
 void select_units(cycle_ctx *ctx, uint32_t word, atlas_step &st) {
     cycle_agu_signals &a = ctx->sig.agu;
     const bool k10 = word & 0x400;
-    pipe_agu_mode_flags(ctx, k10, false, cw_m(ctx, cw2("disp_ext")), false);
+    pipe_agu_mode_flags(ctx, k10, false, pipe_dp_long_disp(ctx), false);
     pipe_agu_select(ctx, word);
     const bool both = (word & 0x800000) || cw_m(ctx, cw3("agu_const"));
     st.unit_active[0] = (a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both;
@@ -260,7 +260,7 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
     // A displacement step: each running unit forms its register plus the
     // displacement for the step after it.
     c.disp_due = 0;
-    const bool disp_short = cw_m(ctx, cw2("disp_long")), disp_ext = cw_m(ctx, cw2("disp_ext"));
+    const bool disp_short = cw_m(ctx, cw2("disp_long")), disp_ext = pipe_dp_long_disp(ctx);
     if (disp_short || disp_ext)
         for (int u = 0; u < 2; u++) {
             if (!st.unit_active[u]) continue;

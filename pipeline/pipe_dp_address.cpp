@@ -161,10 +161,12 @@ void address_units(cycle_ctx *ctx) {
     const bool cst = cw_m(ctx, cw3("agu_const")), ep = cw_m(ctx, cw2("ep_addr"));
     // The access step of a displaced operand (Rn+xxx): its unit, idle,
     // takes the address the displacement step before it formed.
-    d.t_agu1_fwd = (w.disp_due & 1) && (cw_m(ctx, cw2("unit1_x")) || cw_m(ctx, cw2("unit1_y"))) &&
-                   !cw_m(ctx, cw2("unit1")) && !(a.agu_ea && !k10);
-    d.t_agu2_fwd = (w.disp_due & 2) && (cw_m(ctx, cw2("unit2_x")) || cw_m(ctx, cw2("unit2_y"))) &&
-                   !cw_m(ctx, cw2("unit2")) && !(a.agu_ea && k10);
+    const bool disp1 = (w.disp_due & 1) && (cw_m(ctx, cw2("unit1_x")) || cw_m(ctx, cw2("unit1_y"))) &&
+                       !cw_m(ctx, cw2("unit1")) && !(a.agu_ea && !k10);
+    const bool disp2 = (w.disp_due & 2) && (cw_m(ctx, cw2("unit2_x")) || cw_m(ctx, cw2("unit2_y"))) &&
+                       !cw_m(ctx, cw2("unit2")) && !(a.agu_ea && k10);
+    d.t_agu1_fwd = d.t_agu1_fwd || disp1;
+    d.t_agu2_fwd = d.t_agu2_fwd || disp2;
     d.agu1_active = ((a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both || cst) && !d.t_agu1_fwd;
     d.agu2_active = ((a.agu_ea && k10) || cw_m(ctx, cw2("unit2")) || both || cst) && !d.t_agu2_fwd;
     const uint32_t c1 = (ep || d.t_agu1_int) ? 0 : a.agu1_rn;
@@ -197,9 +199,9 @@ void address_units(cycle_ctx *ctx) {
         if (a.agu2_msel2) w.agu2_mval = move_forward(ctx, a.agu2_msel2, core_read_reg(a.agu2_msel2));
     }
     w.agu1_addr = unit_address(ctx, d.agu1_active, d.t_agu1_int, 68, ep, d.agu1_fwds, d.t_agu1_fwd,
-                               a.agu1_rn, d.t_agu1_fwd ? w.agu1_disp_addr : w.agu1_upd, w.agu1_addr);
+                               a.agu1_rn, disp1 ? w.agu1_disp_addr : w.agu1_upd, w.agu1_addr);
     w.agu2_addr = unit_address(ctx, d.agu2_active, d.t_agu2_int, 67, false, d.agu2_fwds,
-                               d.t_agu2_fwd, a.agu2_rn, d.t_agu2_fwd ? w.agu2_disp_addr : w.agu2_upd,
+                               d.t_agu2_fwd, a.agu2_rn, disp2 ? w.agu2_disp_addr : w.agu2_upd,
                                w.agu2_addr);
     // A displacement step (Rn+xxx): each running unit adds the displacement
     // of the word (or of the extension word) to its register under its
