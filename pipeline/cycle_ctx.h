@@ -268,13 +268,13 @@ struct cycle_latches {
     cycle_port_latches port;
     cycle_flow_latches flow;
     cycle_dp_latches dp;
-    uint32_t spare[313 - 20 - 9 - 2 -
+    uint32_t spare[316 - 20 - 9 - 2 -
                    (sizeof(cycle_decode_latches) + sizeof(cycle_switch_latches) +
                     sizeof(cycle_dalu_latches) + sizeof(cycle_port_latches) +
                     sizeof(cycle_flow_latches) + sizeof(cycle_dp_latches)) /
                        4];
 };
-static_assert(sizeof(cycle_latches) == 313 * 4);
+static_assert(sizeof(cycle_latches) == 316 * 4);
 
 // Bits of cycle_ctx::irq_vec_entry above the vector's first word.
 constexpr uint32_t irq_entry_call_due = 0x10000;  // a call at the vector is still to push irq_ret_pc
@@ -425,7 +425,7 @@ struct cycle_ctx {
     // next instruction enters decode.
     uint32_t loop_break;
     // data ALU, second block
-    uint32_t alu_words2[11];
+    uint32_t alu_words2[8];
 
     cycle_signals sig;
     cycle_latches lat;

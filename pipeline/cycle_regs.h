@@ -205,4 +205,8 @@ struct cycle_dp_latches {
     // the addresses the units formed for the instruction at the address
     // stage (a held cycle repeats the stage without updating again)
     uint32_t xab_1_formed, xab_2_formed;
+    // the addresses (Rn+displacement) that a displacement step formed in
+    // each unit, and the units whose next step accesses memory there
+    // (bit 0 unit 1, bit 1 unit 2)
+    uint32_t agu1_disp_addr, agu2_disp_addr, disp_due;
 };

@@ -31,6 +31,8 @@ enum atlas_offset : uint8_t {
     atlas_off_zero = 0, // (Rn)
     atlas_off_one = 1,  // (Rn)+ (Rn)- -(Rn)
     atlas_off_n = 2,    // Nn
+    atlas_off_disp = 3, // a displacement in the word (value: its 16-bit word)
+    atlas_off_ext = 4,  // the extension word as the displacement
 };
 
 struct atlas_access {

@@ -36,6 +36,10 @@ struct atlas_carry {
     uint8_t dec_b_sel_d = 0;
     uint8_t ext_address = 0; // a unit word took the extension word
     atlas_access last[2] = {}; // each unit's last access (a kept address repeats it)
+    // The address each unit formed with a displacement, and the units
+    // whose step after it accesses that address (bit 0 unit 1).
+    atlas_access disp[2] = {};
+    uint8_t disp_due = 0;
 };
 
 void reset_context(cycle_ctx *ctx) {
@@ -112,7 +116,7 @@ void after_merge(cycle_ctx *ctx, atlas_carry &c) {
 void select_units(cycle_ctx *ctx, uint32_t word, atlas_step &st) {
     cycle_agu_signals &a = ctx->sig.agu;
     const bool k10 = word & 0x400;
-    pipe_agu_mode_flags(ctx, k10, false, false, false);
+    pipe_agu_mode_flags(ctx, k10, false, pipe_dp_long_disp(ctx), false);
     pipe_agu_select(ctx, word);
     const bool both = (word & 0x800000) || cw_m(ctx, cw3("agu_const"));
     st.unit_active[0] = (a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both;
@@ -217,14 +221,19 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
         {2, 1, cw_m(ctx, cw1("y_write")), cw2("unit1_y"), cw2("unit2_y")},
     };
     // A kept address: the unit, idle, leaves the address of its access
-    // before on the bus, and its register is not updated again.
+    // before on the bus, and its register is not updated again.  The
+    // access after a displacement step: the unit, idle, takes the address
+    // that step formed.
     const bool keep = cw_m(ctx, cw2("addr_keep"));
+    bool fwd[2];
+    for (int u = 0; u < 2; u++)
+        fwd[u] = (c.disp_due >> u & 1) && !st.unit_active[u];
     for (const request &r : reqs) {
         if (!r.on) continue;
         int found = 0;
         for (int u = 0; u < 2; u++) {
-            if (!(st.unit_active[u] || keep) || !cw_m(ctx, u == 0 ? r.by1 : r.by2)) continue;
-            atlas_access a = keep ? c.last[u] : unit_access(ctx, st, u, word, c);
+            if (!(st.unit_active[u] || keep || fwd[u]) || !cw_m(ctx, u == 0 ? r.by1 : r.by2)) continue;
+            atlas_access a = fwd[u] ? c.disp[u] : keep ? c.last[u] : unit_access(ctx, st, u, word, c);
             if (keep) a.update = a.subtract = 0;
             a.space = r.space;
             a.write = r.write;
@@ -247,6 +256,23 @@ void summarize_step(const cycle_ctx *ctx, const atlas_step &st, uint32_t word, a
         sum.access.push_back(a);
         unit_used[u] = true;
     }
+
+    // A displacement step: each running unit forms its register plus the
+    // displacement for the step after it.
+    c.disp_due = 0;
+    const bool disp_short = cw_m(ctx, cw2("disp_long")), disp_ext = pipe_dp_long_disp(ctx);
+    if (disp_short || disp_ext)
+        for (int u = 0; u < 2; u++) {
+            if (!st.unit_active[u]) continue;
+            atlas_access a = register_access(st, u);
+            a.offset = disp_ext ? atlas_off_ext : atlas_off_disp;
+            a.update = a.subtract = 0;
+            if (disp_short)
+                a.value = ((word >> 6) & 1) | ((word >> 11) & 0x3f) << 1 | ((word >> 16) & 1 ? 0xff80 : 0);
+            c.disp[u] = a;
+            c.disp_due |= uint8_t(1u << u);
+            unit_used[u] = true;
+        }
 
     atlas_imm imm = immediate_of(ctx, word);
     if (imm.any) {

@@ -68,6 +68,7 @@ constexpr int16_t ctl_classes[] = {
     69, 70,           // movem p:ea, p:aa
     87, 88, 142, 143, // lua (lea) through an address register, with a displacement
     144, 145,         // lra with an address register, with a long displacement
+    151, 152,         // move between a register and X or Y memory at (Rn+xx), (Rn+xxxx)
     178, 179, 67,     // movep between a register and an X or Y peripheral register
     65, 176, 177,     // movep between a peripheral register and X or Y memory
     66, 180,          // movep between a peripheral register and P memory
@@ -116,6 +117,12 @@ bool movep_memory_designed(uint32_t word) {
 void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     const int steps = pipe_atlas_insn_steps(d);
     if (steps > sum.steps) sum.steps = uint8_t(steps);
+    // A move at (Rn+xx) forms its address in a step of its own before the
+    // access; at (Rn+xxxx) a step taking the extension word comes first.
+    if (core_insn_class(word & 0xffffff) == 151 || core_insn_class(word & 0xffffff) == 152) {
+        sum.steps = core_insn_class(word & 0xffffff) == 151 ? 2 : 3;
+        return;
+    }
     if (movep_memory_class(core_insn_class(word & 0xffffff))) {
         const uint32_t field = (word >> 8) & 0x3f;
         if (field == movep_field_imm) {
@@ -148,6 +155,7 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     if ((c == 142 || c == 143) && !sum.access.empty()) {
         sum.access[0].offset = atlas_off_n;
         sum.access[0].update = sum.access[0].subtract = 0;
+        sum.access[0].value = 0;
     }
     if (c == 144) sum.access = {{.kind = atlas_addr_reg, .rn = uint8_t((word >> 8) & 7), .offset = atlas_off_zero}};
     if (c == 145) {
@@ -175,6 +183,16 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
+    // The move at (Rn+xx) names a data-ALU register in bits 0-3: codes 0-3
+    // name none in the instruction decoder's table (2 and 3 the long
+    // accumulators in the pipeline's), and a store of none is not built.
+    if (c == 151) return (word & 0xc) == 0;
+    // At (Rn+xxxx) the field has six bits: codes 0-3 as there, and the
+    // codes that only the pipeline's table names, as below.
+    if (c == 152) {
+        const uint32_t code = word & 0x3f;
+        return code < 4 || (insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0);
+    }
     if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
     // Only where the two tables name different registers: the codes that
     // the pipeline's table gives an internal register.

@@ -96,6 +96,11 @@ atlas_access pipe_atlas_access_of(const insn_operand &o, bool two_word) {
     }
     a.kind = atlas_addr_reg;
     a.rn = uint8_t((o.reg - reg_r0) & 7);
+    if (o.mode == opm_displaced) {
+        a.offset = two_word ? atlas_off_ext : atlas_off_disp;
+        if (!two_word) a.value = uint32_t(o.value) & 0xffff;
+        return a;
+    }
     if (o.mode >= 1 && o.mode <= 8) {
         a.offset = forms[o.mode].offset;
         a.update = forms[o.mode].update;

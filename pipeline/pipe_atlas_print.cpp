@@ -85,7 +85,11 @@ std::string pipe_atlas_access_text(const atlas_access &a) {
     s += spaces[a.space & 3];
     switch (a.kind) {
     case atlas_addr_reg:
-        if (a.offset == atlas_off_n && !a.update)
+        if (a.offset == atlas_off_disp)
+            add(s, "(r%u+$%x)", a.rn, a.value);
+        else if (a.offset == atlas_off_ext)
+            add(s, "(r%u+ext)", a.rn);
+        else if (a.offset == atlas_off_n && !a.update)
             add(s, "(r%u+n%u)", a.rn, a.rn);
         else if (a.offset == atlas_off_n)
             add(s, "(r%u)%s%u", a.rn, offset_text(a), a.rn);

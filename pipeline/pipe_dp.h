@@ -118,6 +118,9 @@ void pipe_dp_settle_status(cycle_ctx *ctx);
 void pipe_dp_compact_status(cycle_ctx *ctx);
 void pipe_dp_next_pc(cycle_ctx *ctx);
 void pipe_dp_operands(cycle_ctx *ctx);
+// The long-displacement term of a merged step: a unit of decode B's step
+// adds the extension word its unit word took to its register ((Rn+xxxx)).
+bool pipe_dp_long_disp(const cycle_ctx *ctx);
 // The selection inputs of the address units from M2, the word's bit 10
 // and the program-relative, long-displacement and absolute terms.
 void pipe_agu_mode_flags(cycle_ctx *ctx, bool k10, bool rel_term, bool long_term, bool abs_term);

@@ -168,6 +168,14 @@ void address_units(cycle_ctx *ctx) {
     // by the flush, and must update no address register.
     const bool k10 = w.agu_word & 0x400, both = (w.agu_word & 0x800000) && a.agu_ea;
     const bool cst = cw_m(ctx, cw3("agu_const")), ep = cw_m(ctx, cw2("ep_addr"));
+    // The access step of a displaced operand (Rn+xxx): its unit, idle,
+    // takes the address the displacement step before it formed.
+    const bool disp1 = (w.disp_due & 1) && (cw_m(ctx, cw2("unit1_x")) || cw_m(ctx, cw2("unit1_y"))) &&
+                       !cw_m(ctx, cw2("unit1")) && !(a.agu_ea && !k10);
+    const bool disp2 = (w.disp_due & 2) && (cw_m(ctx, cw2("unit2_x")) || cw_m(ctx, cw2("unit2_y"))) &&
+                       !cw_m(ctx, cw2("unit2")) && !(a.agu_ea && k10);
+    d.t_agu1_fwd = d.t_agu1_fwd || disp1;
+    d.t_agu2_fwd = d.t_agu2_fwd || disp2;
     d.agu1_active = ((a.agu_ea && !k10) || cw_m(ctx, cw2("unit1")) || both || cst) && !d.t_agu1_fwd;
     d.agu2_active = ((a.agu_ea && k10) || cw_m(ctx, cw2("unit2")) || both || cst) && !d.t_agu2_fwd;
     const uint32_t c1 = (ep || d.t_agu1_int) ? 0 : a.agu1_rn;
@@ -200,9 +208,24 @@ void address_units(cycle_ctx *ctx) {
         if (a.agu2_msel2) w.agu2_mval = move_forward(ctx, a.agu2_msel2, core_read_reg(a.agu2_msel2));
     }
     w.agu1_addr = unit_address(ctx, d.agu1_active, d.t_agu1_int, 68, ep, d.agu1_fwds, d.t_agu1_fwd,
-                               a.agu1_rn, w.agu1_upd, w.agu1_addr);
+                               a.agu1_rn, disp1 ? w.agu1_disp_addr : w.agu1_upd, w.agu1_addr);
     w.agu2_addr = unit_address(ctx, d.agu2_active, d.t_agu2_int, 67, false, d.agu2_fwds,
-                               d.t_agu2_fwd, a.agu2_rn, w.agu2_upd, w.agu2_addr);
+                               d.t_agu2_fwd, a.agu2_rn, disp2 ? w.agu2_disp_addr : w.agu2_upd,
+                               w.agu2_addr);
+    // A displacement step (Rn+xxx): each running unit adds the displacement
+    // of the word (or of the extension word) to its register under its
+    // modifier, as (Rn+Nn) adds the offset, for the access of the next
+    // step; the register is left as it is.  A modifier that a move just
+    // before writes is the moved word.
+    if (cw_m(ctx, cw2("disp_long")) || d.t_long_disp) {
+        const bool short_mode = (dp_regs(ctx)[reg_sr] >> 13) & 1;
+        const auto displaced = [&](uint8_t rn, uint32_t addr, uint32_t disp) {
+            const uint32_t mreg = reg_m0 + ((rn - reg_r0) & 7);
+            return pipe_agu_add(addr, disp, move_forward(ctx, mreg, core_read_reg(mreg)), 0, 0, short_mode, 0, 0);
+        };
+        if (d.agu1_active && a.agu1_rn) w.agu1_disp_addr = displaced(a.agu1_rn, w.agu1_addr, w.agu1_disp);
+        if (d.agu2_active && a.agu2_rn) w.agu2_disp_addr = displaced(a.agu2_rn, w.agu2_addr, w.agu2_disp);
+    }
 }
 
 void bus_addresses(cycle_ctx *ctx) {

@@ -147,6 +147,12 @@ void pipe_agu_mode_flags(cycle_ctx *ctx, bool k10, bool rel_term, bool long_term
                    cw_m(ctx, cw2("rel_9"));
 }
 
+bool pipe_dp_long_disp(const cycle_ctx *ctx) {
+    if (!ctx->sig.dec.msel_b || cw_m(ctx, cw2("disp_long"))) return false;
+    return (cw_m(ctx, cw2("unit1")) && cw_m(ctx, cw2("disp_u1"))) ||
+           (cw_m(ctx, cw2("unit2")) && cw_m(ctx, cw2("disp_u2")));
+}
+
 void pipe_dp_operands(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
@@ -154,6 +160,7 @@ void pipe_dp_operands(cycle_ctx *ctx) {
     register_moves(ctx);
 
     const bool k10 = w.agu_word_m & 0x400;
+    d.t_long_disp = pipe_dp_long_disp(ctx);
     pipe_agu_mode_flags(ctx, k10, d.t_pc_rel, d.t_long_disp, d.t_abs_term);
     w.agu_word = w.agu_word_m;
     pipe_agu_select(ctx, w.agu_word);

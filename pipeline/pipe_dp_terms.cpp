@@ -102,7 +102,10 @@ bool space_terms(cycle_ctx *ctx) {
     const uint32_t word = ctx->lat.dp.agu_word;
     const cycle_agu_signals &a = ctx->sig.agu;
     const unsigned abs = absolute_units(ctx);
-    const bool field = !(word & 0x800000) && !a.agu_fixed && !a.agu_nint && !cw_m(ctx, cw2("pc_rel"));
+    // (The access step of a displaced operand has none either: bits 11-16
+    // hold the displacement.)
+    const bool field = !(word & 0x800000) && !a.agu_fixed && !a.agu_nint && !cw_m(ctx, cw2("pc_rel")) &&
+                       !d.t_agu1_fwd && !d.t_agu2_fwd;
     if (field && ((word >> 11) & 7) == 6 && !abs) {
         d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
         d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = d.t_x_bus_p = 0;
@@ -111,10 +114,11 @@ bool space_terms(cycle_ctx *ctx) {
     // A kept address: the unit stays idle and its address stands as the
     // step before formed it (a bit operation writes its word back there).
     const bool keep = cw_m(ctx, cw2("addr_keep"));
-    const bool x1 = (d.agu1_active || keep) && cw_m(ctx, cw2("unit1_x"));
-    const bool x2 = (d.agu2_active || keep) && cw_m(ctx, cw2("unit2_x"));
-    const bool y1 = (d.agu1_active || keep) && cw_m(ctx, cw2("unit1_y"));
-    const bool y2 = (d.agu2_active || keep) && cw_m(ctx, cw2("unit2_y"));
+    const bool on1 = d.agu1_active || keep || d.t_agu1_fwd, on2 = d.agu2_active || keep || d.t_agu2_fwd;
+    const bool x1 = on1 && cw_m(ctx, cw2("unit1_x"));
+    const bool x2 = on2 && cw_m(ctx, cw2("unit2_x"));
+    const bool y1 = on1 && cw_m(ctx, cw2("unit1_y"));
+    const bool y2 = on2 && cw_m(ctx, cw2("unit2_y"));
     const bool xr = cw_m(ctx, cw1("x_read")), xw = cw_m(ctx, cw1("x_write"));
     const bool yr = cw_m(ctx, cw1("y_read")), yw = cw_m(ctx, cw1("y_write"));
     d.t_x_from_1 = x1;
@@ -157,6 +161,18 @@ void unit_result(cycle_ctx *ctx) {
     core_write_reg(unit2 ? agu_reg_addr2 : agu_reg_addr1, v & 0xffff);
 }
 
+// The displacement step of a displaced operand (Rn+xxx): the address the
+// first half formed for each running unit (pipe_dp_first_address) is due
+// for the access of the next step.  Any other step ends what the last one
+// kept.
+void displacement_step(cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    cycle_dp_latches &w = ctx->lat.dp;
+    w.disp_due = 0;
+    if (!cw_m(ctx, cw2("disp_long")) && !d.t_long_disp) return;
+    w.disp_due = (d.agu1_active ? 1u : 0u) | (d.agu2_active ? 2u : 0u);
+}
+
 // A held second half leaves the same instruction at the address stage:
 // its address register was updated already, so its addresses are the ones
 // it formed the first time, and its terms are formed again.
@@ -169,7 +185,9 @@ void again_terms(cycle_ctx *ctx) {
 
 } // namespace
 
-void pipe_dp_move_terms(cycle_ctx *ctx) {
+namespace {
+
+void move_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     const cycle_agu_signals &a = ctx->sig.agu;
@@ -222,6 +240,7 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     d.upd_rn_2 = d.pre_rn_2;
     d.upd_old_2 = d.pre_old_2;
     d.pre_rn_1 = d.pre_rn_2 = 0;
+    displacement_step(ctx);
     if (!space_terms(ctx)) return;
     if (cw_m(ctx, cw2("agu_out"))) {
         unit_result(ctx);
@@ -265,6 +284,15 @@ void pipe_dp_move_terms(cycle_ctx *ctx) {
     access_addresses(ctx);
     w.xab_1_formed = w.xab_1;
     w.xab_2_formed = w.xab_2;
+}
+
+} // namespace
+
+void pipe_dp_move_terms(cycle_ctx *ctx) {
+    move_terms(ctx);
+    // The access step's use of a displaced address ends with this half:
+    // the operands of the next instruction form in the second half.
+    ctx->sig.dp.t_agu1_fwd = ctx->sig.dp.t_agu2_fwd = 0;
 }
 
 void pipe_dp_move_terms_held(cycle_ctx *ctx) {

@@ -27,7 +27,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
     {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion, at a long address as with X or Y memory there; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
-    {.name = "address step",    .forced_by = "an (Rn+Nn) or -(Rn) address takes a decode step of its own (one more); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
+    {.name = "address step",    .forced_by = "an (Rn+Nn), -(Rn) or (Rn+displacement) address takes a decode step of its own (one more; (Rn+xxxx)'s extension-word step shows before the completion too); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
 };
 // clang-format on
 const int diff_timing_rule_count = int(sizeof diff_timing_rules / sizeof diff_timing_rules[0]);
@@ -47,8 +47,8 @@ int base_cycles(uint32_t w1, uint32_t w2) {
     return base > words ? base : words;
 }
 
-// The address step of an instruction: an operand addressed (Rn+Nn) or
-// -(Rn), which costs a cycle of its own, or a long absolute address, whose
+// The address step of an instruction: an operand addressed (Rn+Nn),
+// -(Rn) or (Rn+displacement), which costs a cycle of its own, or a long absolute address, whose
 // step is the second program word's.  The instruction completes two
 // cycles after its last step, so the step shows before its completion.
 struct address_step {
@@ -95,7 +95,13 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     if (ea_memory) return {0, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
-            if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec) return {1, 1};
+            if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec ||
+                (ops[k].mode == opm_displaced && ops[k].space != ops_none)) { // not lua's
+                // (Rn+xxxx): the step of the extension word shows before
+                // the completion too.
+                if (ops[k].mode == opm_displaced && (d.flags & insn_flag_two_word)) return {2, 1};
+                return {1, 1};
+            }
     // A mode-6 address field with register bit 2 clear takes its address
     // from the second word (with the bit set, the word is an immediate).
     // Words without a parallel move have no such field.

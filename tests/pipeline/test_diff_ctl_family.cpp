@@ -905,7 +905,7 @@ TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
 
 // -- random programs --
 
-// Words of the family's classes at random, six a program, compared in
+// Words of the family's classes at random, six a program and one move at (Rn+xx) or (Rn+xxxx), compared in
 // full on the four types.  Left out: the words the instruction check
 // refuses, those with a reserved address field, those whose reserved
 // register codes the atlas counts apart, the writes of sr, omr, sp, la and lc and
@@ -975,9 +975,18 @@ std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
         }
         return false;
     };
-    std::map<int, std::vector<uint32_t>> pool;
+    // The moves at (Rn+xx) and (Rn+xxxx) are drawn from a pool and a generator of their
+    // own, one into each program at a place of its own, so that the draws
+    // of the other classes stay as they were.
+    std::map<int, std::vector<uint32_t>> pool, rel_pool;
+    fuzz_rng rel_rng(fuzz_seed(5803));
     for (int k = 0; k < f.class_count; k++) {
         const int cls = f.classes[k];
+        if (cls == 151 || cls == 152) {
+            for (uint32_t w : diff_family_class_words(cls))
+                if (!left_out(w)) rel_pool[cls].push_back(w);
+            continue;
+        }
         std::vector<uint32_t> words;
         if (cls == 178) words = diff_family_class_words(cls, 0x005f, 0x0045);
         else if (cls == 179) words = diff_family_class_words(cls, 0x005f, 0x0003);
@@ -996,7 +1005,11 @@ std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
     for (int i = 0; i < 4 * iterations; i++) {
         diff_family_case c;
         c.what = "random";
-        for (int k = 0; k < 6; k++) {
+        const int rel_at = int(rel_rng.next() % 7);
+        for (int k = 0; k < 7; k++) {
+            // (Rn+xxxx) takes a displacement of 0-255 from the extension word.
+            if (k == rel_at) drawn.insert(diff_family_draw(c, rel_pool, rel_rng, [](fuzz_rng &r) { return uint32_t(r.next() & 0xff); }));
+            if (k == 6) break;
             const int cls = diff_family_draw(c, pool, rng, [](fuzz_rng &r) { return 0x100 | uint32_t(r.next() & 0xff); });
             c.needs_models = c.needs_models || movep_form(cls);
             drawn.insert(cls);
@@ -1004,7 +1017,7 @@ std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
         c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
         cases.push_back(c);
     }
-    every_class = drawn.size() == pool.size();
+    every_class = drawn.size() == pool.size() + rel_pool.size();
     return diff_family_run(cases, diff_full);
 }
 
@@ -1015,6 +1028,19 @@ TEST(CtlFamily, RandomProgramsInFull) {
         EXPECT_TRUE(every_class) << "seed " << seed << ": every class drawn";
         EXPECT_TRUE(bad.empty()) << "seed " << seed << ":\n" << failures(bad);
     }
+}
+
+// A store of sr through movec right behind a store of a data-ALU register
+// (a parallel move, (Rn+Nn) or (Rn+xx)): the cycle model writes the word
+// twice, first 0 and then sr, where fast mode writes sr once.
+TEST(CtlFamily, SrStoredRightBehindADataRegisterStoreWritesOnceInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "behind a post-increment store", .lines = {"nop", "move a0,x:(r6)+", "movec sr,y:(r7)+", "nop"}},
+        {.what = "behind an indexed store", .lines = {"nop", "move a0,x:(r6+n6)", "movec sr,y:(r7)+", "nop"}},
+        {.what = "behind a displaced store", .lines = {"nop", "move a0,x:(r6+$28)", "movec sr,y:(r7)+", "nop"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // lra with an address register right behind an instruction that writes
