@@ -399,7 +399,8 @@ struct cycle_ctx {
     uint32_t ld_untaken;
     // A bit-test jump's condition: bit_jump_armed (its read step set
     // bit_probe) with its sense (the bit wanted set), then carried beside
-    // cond_pend and cond_due from its cond_jump step.
+    // cond_pend and cond_due from its cond_jump step; bits 8-15 hold bits
+    // 0-7 as the step found them (cycle_flow_signals::step_in).
     uint32_t bit_jump_cond;
     // The count a rep or do with a memory count read (bits 0-23), bit 24
     // set once the read's word came down to the loop-count code; the loop

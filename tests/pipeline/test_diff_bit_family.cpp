@@ -601,21 +601,45 @@ TEST(BitFamily, RegistersWrittenBeforeAndReadAfterInFull) {
 }
 
 // A bit-test jump on a data-ALU register that the data-ALU operation right
-// before writes (inc a, then jclr #0,a1 or jset #0,a): the data ALU stalls
-// the jump's second step a cycle, and the cycle model jumps to 0 (the
-// stall cycle drops the target the first step's unit-1 word held, since
-// jump_word_held is set again in it) or, falling through, runs the kept
-// words one off (inc b for inc a).  Open fault: the bit-test jumps on the
-// data-ALU registers run at instruction level (bit_reserved) until then.
-TEST(BitFamily, DISABLED_BitTestJumpOnADataAluResultInFull) {
-    const std::vector<std::vector<std::string>> programs = {
+// before writes: the data ALU holds the jump's second step a cycle, and
+// the repeated step starts from what the first run found (it once jumped
+// to 0, the first run having dropped the target its first step held, or,
+// falling through, took the conditional chain on twice and ran the kept
+// words one off: inc b for inc a).  Taken and not, after a data-ALU
+// operation with and without a parallel move; in full on the four types.
+TEST(BitFamily, BitTestJumpOnADataAluResultInFull) {
+    const std::vector<std::vector<std::string>> jumps = {
         {"inc a", "jset #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},
         {"inc a", "jset #`0,a,$45", "inc a", "inc b", "jmp $45", "nop"},
         {"inc a", "jclr #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc b", "jclr #`0,b,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"add x0,a x1,b1", "jset #`23,b1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"add x0,a y0,y1", "jclr #`3,y1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc a", "jset #`1,a0,$45", "inc a", "inc b", "jmp $45", "nop"},
     };
     std::vector<diff_family_case> cases;
-    for (const std::vector<std::string> &lines : programs)
+    for (const std::vector<std::string> &lines : jumps)
         cases.push_back({.what = lines[0] + "; " + lines[1], .lines = lines, .path = 5 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// jsclr and jsset on a data-ALU register that the data-ALU operation right
+// before writes: after the return the drained stack's entry 0 holds sr
+// ($000328) where fast mode has 0, also while these calls run at
+// instruction level (bit_reserved); with nop before them they agree.
+// Open fault.
+TEST(BitFamily, DISABLED_BitTestCallOnADataAluResultInFull) {
+    // $40 the operation, $41 the call to $46; $43 inc a, $44 the end;
+    // $46 inc b, rts.
+    const std::vector<std::vector<std::string>> calls = {
+        {"inc a", "jsset #`0,a1,$46", "inc a", "jmp $44", "nop", "inc b", "rts"},
+        {"inc a", "jsclr #`0,a,$46", "inc a", "jmp $44", "nop", "inc b", "rts"},
+        {"dec b", "jsclr #`0,b1,$46", "inc a", "jmp $44", "nop", "inc b", "rts"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const std::vector<std::string> &lines : calls)
+        cases.push_back({.what = lines[0] + "; " + lines[1], .lines = lines, .path = 6 + diff_drain_nops});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

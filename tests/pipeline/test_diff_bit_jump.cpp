@@ -527,10 +527,8 @@ const named_reg jump_regs_more[] = {
 // jclr, jset, jsclr and jsset on a register: bit numbers of both halves on
 // every kind of register, a jump over one word or a call to a subroutine
 // that returns; the path is the longest (a shorter one ends in the jump to
-// itself), so the boundaries show where each model went.  The data-ALU
-// registers are here too, though dspsim still runs their jumps at
-// instruction level (a data-ALU result right before: see bit_reserved).
-// In full on the four types.
+// itself), so the boundaries show where each model went.  In full on the
+// four types.
 TEST(BitJump, RegistersEveryBitInFull) {
     const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
     std::vector<diff_family_case> cases;
