@@ -416,12 +416,6 @@ bool bit_reserved(uint32_t word) {
     // jsclr and jsset on ssh: the read pops the stack beside the call's
     // push, which no step orders yet.
     if ((c == 30 || c == 31) && ((word >> 8) & 0x3f) == 0x3c) return true;
-    // jsclr and jsset on a data-ALU register (codes 4-15): a data-ALU
-    // result right before holds the call's step a cycle; the pushed
-    // entry's status word is not yet checked against that
-    // (BitFamily.DISABLED_BitTestCallOnADataAluResultInFull).
-    const uint32_t field = (word >> 8) & 0x3f;
-    if ((c == 30 || c == 31) && field >= 4 && field < 16) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;

@@ -625,11 +625,12 @@ TEST(BitFamily, BitTestJumpOnADataAluResultInFull) {
 }
 
 // jsclr and jsset on a data-ALU register that the data-ALU operation right
-// before writes: after the return the drained stack's entry 0 holds sr
-// ($000328) where fast mode has 0, also while these calls run at
-// instruction level (bit_reserved); with nop before them they agree.
-// Open fault.
-TEST(BitFamily, DISABLED_BitTestCallOnADataAluResultInFull) {
+// before writes: the call's step is held a cycle, and its push lands in
+// the repeated step; the status word follows that push (it was written
+// in the cycle of the held push too, into the entry below, so that after
+// the return the drained stack's entry 0 held sr where fast mode has 0).
+// Taken and not; in full on the four types.
+TEST(BitFamily, BitTestCallOnADataAluResultInFull) {
     // $40 the operation, $41 the call to $46; $43 inc a, $44 the end;
     // $46 inc b, rts.
     const std::vector<std::vector<std::string>> calls = {
