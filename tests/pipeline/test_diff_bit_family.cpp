@@ -3,7 +3,8 @@
 // punlock, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
 // (the immediate form of the field left out), and bset, bclr and bchg at
-// a 6-bit absolute address and through an address register; all four on
+// a 6-bit absolute address, through an address register and at a long
+// absolute address; all four on
 // peripheral registers at $ffc0-$ffff.  (Bit numbers in the lines are
 // hexadecimal, the assembler's default radix: #17 is bit 23.)
 // The atlas over every word of
@@ -337,6 +338,54 @@ TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
     run_with_offsets(programs);
 }
 
+
+// bset, bclr and bchg at a long absolute address (the extension word):
+// the word taken in a first step, read in the second, written back in the
+// third at the same address; the old bit into the carry, read by adc; the
+// word read back right after by a move and by another bit operation on
+// it, stored by the instruction right before, and the extension word's
+// address also reached through an address register; bits of both halves
+// on X and Y, back to back and after a data-ALU operation; in full on the
+// four types.
+TEST(BitFamily, BitChangeAtALongAbsoluteAddressInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move #>$200,r1", "move x1,x:(r1)", "bchg #`23,x:$200", "adc x,a", "nop", "bchg #`23,x:$200", "adc x,b",
+         "move x:(r1),y0"},
+        {"move x0,x:$1234", "bset #0,x:$1234", "adc x,a", "move x:$1234,b"},
+        {"move y1,y:$4321", "bclr #5,y:$4321", "adc y,b", "move y:$4321,a"},
+        {"move x1,x:$200", "bchg #`23,x:$200", "adc x,a", "bchg #`23,x:$200", "adc x,b", "move x:$200,y0"},
+        {"move y0,y:$1ff", "bset #`16,y:$1ff", "bclr #`16,y:$1ff", "adc y,a", "move y:$1ff,x1"},
+        {"inc a", "bchg #`7,x:$1234", "bset #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"move #>$1234,r1", "bchg #`7,x:$1234", "btst #`7,x:(r1)", "adc x,b", "move x:$1234,y1"},
+        {"add x0,a x1,x:$1234", "bclr #`12,x:$1234", "adc x,a", "move #>$1234,r1", "move x:(r1),b"},
+        {"move #>$4321,r5", "move y1,y:(r5)", "bchg #`15,y:$4321", "adc y,a", "bset #`15,y:(r5)", "adc y,b",
+         "move y:(r5)+,x0", "move r5,y0"},
+        {"bset #1,x:$1234", "bset #2,y:$1234", "bclr #1,x:$1234", "bchg #2,y:$1234", "move x:$1234,a",
+         "move y:$1234,b"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[0] + "; " + p[1] + "; " + p[2], .lines = p});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// btst at a long absolute address right after a bit operation that
+// changes the same word of external memory (dogwood-p, dogwood-g): btst
+// reads the word as it was before the write-back (the carry 0 where fast
+// mode has 1); after a move that stores the word, and through an address
+// register, it reads the new word.  Open fault.
+TEST(BitFamily, DISABLED_LongAbsoluteBitTestRightAfterABitChangeInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[1] + "; " + p[2], .lines = p});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
 
 // A word of internal X or Y RAM that a debugger or a load file filled
 // whole (the harness seeds words with bits 16-23 set) comes over the
