@@ -205,13 +205,13 @@ struct cycle_signals {
     cycle_ext_signals ext;
     cycle_ext_check ext_check;
     cycle_ext_fetch ext_fetch;
-    uint8_t spare[1828 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
+    uint8_t spare[1832 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
                   sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals) -
                   sizeof(cycle_ext_signals) - sizeof(cycle_ext_check) - sizeof(cycle_ext_fetch)];
 };
-static_assert(sizeof(cycle_signals) == 1828);
+static_assert(sizeof(cycle_signals) == 1832);
 
 // Word latches: instruction words, addresses, data-bus values and
 // program-counter latches.
@@ -399,7 +399,8 @@ struct cycle_ctx {
     uint32_t ld_untaken;
     // A bit-test jump's condition: bit_jump_armed (its read step set
     // bit_probe) with its sense (the bit wanted set), then carried beside
-    // cond_pend and cond_due from its cond_jump step.
+    // cond_pend and cond_due from its cond_jump step; bits 8-15 hold bits
+    // 0-7 as the step found them (cycle_flow_signals::step_in).
     uint32_t bit_jump_cond;
     // The count a rep or do with a memory count read (bits 0-23), bit 24
     // set once the read's word came down to the loop-count code; the loop
@@ -425,7 +426,7 @@ struct cycle_ctx {
     // next instruction enters decode.
     uint32_t loop_break;
     // data ALU, second block
-    uint32_t alu_words2[8];
+    uint32_t alu_words2[7];
 
     cycle_signals sig;
     cycle_latches lat;

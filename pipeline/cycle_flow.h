@@ -87,6 +87,13 @@ struct cycle_flow_signals {
     // of a branch with a long displacement; jump_word keeps it): this
     // step's jump takes it.
     uint8_t jump_word_held;
+    // What a step found as it began (step_in_* bits; the bit-test
+    // condition in cycle_ctx::bit_jump_cond bits 8-15): a step repeated
+    // behind a held second half (a bit-test jump on a data-ALU register
+    // waiting for its result) starts from it again, so that it moves the
+    // conditional-jump chain on once and finds the word its jump's first
+    // step held.
+    uint8_t step_in;
     // -- conditions and flow change --
     uint8_t cond_true, cond_early, cond_flow, cond_flow_s;
     uint8_t cond_copy_a, cond_copy_b, cond_copy_ok;
@@ -166,6 +173,12 @@ struct cycle_flow_signals {
     // forced condition (tcc)
     uint8_t move_forced_m, move_forced;
 };
+
+// Bits of cycle_flow_signals::step_in.
+// cond_call_due (0-2) in bits 3-4.
+constexpr uint8_t step_in_cond_pend = 1, step_in_cond_due = 2, step_in_call_pend = 4;
+constexpr int step_in_call_due_shift = 3;
+constexpr uint8_t step_in_jump_word = 0x20;
 
 // The words beside the port-1 chain (cycle_flow_signals::src_chain).
 enum src_stage { src_s, src_2, src_2s, src_3, src_3s, src_wr };

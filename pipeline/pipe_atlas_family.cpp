@@ -389,8 +389,11 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
             if (d.kind == insn_btst) sum.port[0] = 0;
         } else {
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
-            // (Rn+Nn) and -(Rn) take a step to form the address.
+            // (Rn+Nn) and -(Rn) take a step to form the address; bset,
+            // bclr and bchg at the extension word's address one to take
+            // the word before the read and the write.
             if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
+            if (m.mode == opm_absolute && sum.two_word && d.kind != insn_btst) sum.steps++;
             sum.access = {a};
             if (d.kind != insn_btst) {
                 a.write = 1;
@@ -429,9 +432,7 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // The bit instructions at an effective address share their classes with
 // the immediate form of the field (mode 6, register bit 2 set), whose
 // operand is the extension word itself: no step of the family decodes it
-// yet, and it is counted apart.  So is bset, bclr and bchg at the
-// extension word's address (mode 6, register bit 2 clear), whose read and
-// write-back are not designed yet.
+// yet, and it is counted apart.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     // plock and punlock with the immediate form of the field (no address
@@ -440,16 +441,10 @@ bool bit_reserved(uint32_t word) {
     // jsclr and jsset on ssh: the read pops the stack beside the call's
     // push, which no step orders yet.
     if ((c == 30 || c == 31) && ((word >> 8) & 0x3f) == 0x3c) return true;
-    // The bit-test jumps on a data-ALU register (codes 4-15): the read
-    // step does not wait for the result of a data-ALU operation right
-    // before (BitFamily.DISABLED_BitTestJumpOnADataAluResultInFull).
-    const uint32_t field = (word >> 8) & 0x3f;
-    if ((c == 30 || c == 31 || c == 48 || c == 49) && field >= 4 && field < 16) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;
-    const bool changes = c == 39 || c == 56 || c == 57;
-    return (word & 0x400) || changes;
+    return (word & 0x400) != 0;
 }
 
 } // namespace

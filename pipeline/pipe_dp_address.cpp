@@ -357,6 +357,15 @@ void program_address(cycle_ctx *ctx) {
         // before (a short one), or the address it formed.  After a step
         // whose unit-1 word took the extension word without a jump (the
         // first of a conditional or relative jump) the word it holds.
+        // A step repeated behind a held second half (a data-ALU result
+        // the step waits for) finds the unit-1 word as the first run of
+        // the step found it: that run took the held word and cleared the
+        // flag.
+        cycle_flow_signals &f = ctx->sig.flow;
+        if (f.b_held)
+            f.jump_word_held = (f.step_in & step_in_jump_word) != 0;
+        else
+            f.step_in = uint8_t((f.step_in & ~step_in_jump_word) | (f.jump_word_held ? step_in_jump_word : 0));
         const bool abs1 = cw_m(ctx, cw2("abs_6")) || cw_m(ctx, cw2("abs_12")) || d.t_whole_word;
         const bool held_word = ctx->sig.flow.jump_word_held && !abs1;
         uint32_t target1 = cw_m(ctx, cw2("word1_load")) ? w.agu1_word_m & 0xffffff

@@ -106,14 +106,16 @@ bool space_terms(cycle_ctx *ctx) {
     // hold the displacement.)
     const bool field = !(word & 0x800000) && !a.agu_fixed && !a.agu_nint && !cw_m(ctx, cw2("pc_rel")) &&
                        !d.t_agu1_fwd && !d.t_agu2_fwd;
-    if (field && ((word >> 11) & 7) == 6 && !abs) {
+    // A kept address stands on its own: the write-back of a bit operation
+    // at the extension word's address takes the address its read used.
+    const bool keep = cw_m(ctx, cw2("addr_keep"));
+    if (field && ((word >> 11) & 7) == 6 && !abs && !keep) {
         d.t_x_from_1 = d.t_x_from_2 = d.t_y_from_1 = d.t_y_from_2 = 0;
         d.t_x_bus_a = d.t_x_bus_b = d.t_y_bus_a = d.t_y_bus_b = d.t_x_bus_p = 0;
         return false;
     }
     // A kept address: the unit stays idle and its address stands as the
     // step before formed it (a bit operation writes its word back there).
-    const bool keep = cw_m(ctx, cw2("addr_keep"));
     const bool on1 = d.agu1_active || keep || d.t_agu1_fwd, on2 = d.agu2_active || keep || d.t_agu2_fwd;
     const bool x1 = on1 && cw_m(ctx, cw2("unit1_x"));
     const bool x2 = on2 && cw_m(ctx, cw2("unit2_x"));

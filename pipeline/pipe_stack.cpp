@@ -120,7 +120,11 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     const bool after_push_pop = (was & pipe_stack_by_port) && (was_pop & pipe_stack_by_port) && !d.stk_pop_two;
     const bool moved = (was & (pipe_stack_by_port | pipe_stack_by_loop)) ||
                        (d.stk_pop_port & (pipe_stack_by_port | pipe_stack_by_flow | pipe_stack_by_loop));
-    const uint8_t status_due = (was & pipe_stack_by_flow)                 ? pipe_stack_status_due
+    // A call's push whose second half was held did not land: the step
+    // runs again (a bit-test call waiting for a data-ALU result), and the
+    // status word follows the push it makes then.
+    const bool pushed = (was & pipe_stack_by_flow) && !ctx->sig.flow.b_held;
+    const uint8_t status_due = pushed                                     ? pipe_stack_status_due
                                : (was & pipe_stack_status_due) && !moved ? pipe_stack_status_due2
                                                                          : 0;
     if (was & pipe_stack_status_due2) d.t_stack_data = d.t_ssl_image = 0;

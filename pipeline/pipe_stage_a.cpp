@@ -418,6 +418,21 @@ void tail_latches(cycle_ctx *ctx) {
     f.pc_hold = cw_m(ctx, cw3("stop"));
     if (f.fetch_count || f.ibuf_load_en || f.ibuf_alt_en) f.cond_kept = 0;
     if (f.cond_fail) f.cond_kept = 1;
+    uint32_t &bj = ctx->bit_jump_cond;
+    // A cond_jump step that repeats the one before (whose second half was
+    // held) starts the chain from where that step found it.
+    if (f.b_held && cw_m(ctx, cw3("cond_jump"))) {
+        f.cond_pend = (f.step_in & step_in_cond_pend) != 0;
+        f.cond_due = (f.step_in & step_in_cond_due) != 0;
+        f.cond_call_pend = (f.step_in & step_in_call_pend) != 0;
+        f.cond_call_due = uint8_t((f.step_in >> step_in_call_due_shift) & 3);
+        bj = (bj & 0xff00) | ((bj >> 8) & 0xff);
+    } else {
+        f.step_in = uint8_t((f.step_in & step_in_jump_word) | (f.cond_pend ? step_in_cond_pend : 0) |
+                            (f.cond_due ? step_in_cond_due : 0) | (f.cond_call_pend ? step_in_call_pend : 0) |
+                            ((f.cond_call_due & 3) << step_in_call_due_shift));
+        bj = (bj & 0xff) | (bj & 0xff) << 8;
+    }
     f.cond_call_due = f.cond_call_pend;
     f.cond_call_pend = cw_m(ctx, cw3("cond_jump")) && pipe_stack_call_step(ctx);
     // An interrupt behind a conditional jump: its condition has settled.
@@ -429,9 +444,8 @@ void tail_latches(cycle_ctx *ctx) {
     // cond_pend.  A flow change or a restart that flushes the jump step
     // drops a condition still armed, so the next conditional jump tests
     // its own.
-    uint32_t &bj = ctx->bit_jump_cond;
     const uint32_t armed = bj & (bit_jump_armed | bit_jump_armed_set);
-    bj = (bj & (bit_jump_pend | bit_jump_pend_set)) << 2;
+    bj = (bj & 0xff00) | (bj & (bit_jump_pend | bit_jump_pend_set)) << 2;
     if (f.cond_pend && armed) bj |= armed >> 4;
     else if (cw_m(ctx, cw3("bit_probe"))) bj |= bit_jump_armed | (f.dec_b5 ? bit_jump_armed_set : 0);
     else if (!s.flow_change && !f.restart_flush) bj |= armed;

@@ -1,4 +1,4 @@
-; An instruction the cycle model does not carry yet (bset at a long
+; An instruction the cycle model does not carry yet (vsl at a long
 ; absolute address, inside a do loop, beside a movep reading memory at a
 ; long absolute address into a peripheral register, which it carries)
 ; runs at instruction level in mode 0 (DSP_CYCLE_MODEL=1): the first time

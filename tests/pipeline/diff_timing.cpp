@@ -27,7 +27,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
     {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion, at a long address as with X or Y memory there; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
-    {.name = "address step",    .forced_by = "an (Rn+Nn), -(Rn) or (Rn+displacement) address takes a decode step of its own (one more; (Rn+xxxx)'s extension-word step shows before the completion too); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion"},
+    {.name = "address step",    .forced_by = "an (Rn+Nn), -(Rn) or (Rn+displacement) address takes a decode step of its own (one more; (Rn+xxxx)'s extension-word step shows before the completion too); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion; bset, bclr and bchg at a long absolute address take the word in a step of their own (one more), shown before the completion"},
 };
 // clang-format on
 const int diff_timing_rule_count = int(sizeof diff_timing_rules / sizeof diff_timing_rules[0]);
@@ -93,6 +93,12 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     if (c1 == 66) return ((w1 & 0x8000) || two_step) ? address_step{1, 2} : address_step{0, 2};
     if (c1 == 180) return ((w1 & 0x4000) || two_step) ? address_step{1, 2} : address_step{0, 2};
     if (ea_memory) return {0, 1};
+    // bset, bclr and bchg at the extension word's address: a step takes
+    // the word before the read and the write (one more), shown before the
+    // completion as an address step.  Bit numbers 24-31 run as a one-word
+    // nop.
+    const bool bit_change = c1 == 39 || c1 == 56 || c1 == 57;
+    if (bit_change && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400) && (w1 & 0x1f) < 24) return {1, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
             if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec ||

@@ -3,7 +3,8 @@
 // punlock, btst on X
 // and Y memory at a 6-bit absolute address and at an effective address
 // (the immediate form of the field left out), and bset, bclr and bchg at
-// a 6-bit absolute address and through an address register; all four on
+// a 6-bit absolute address, through an address register and at a long
+// absolute address; all four on
 // peripheral registers at $ffc0-$ffff.  (Bit numbers in the lines are
 // hexadecimal, the assembler's default radix: #17 is bit 23.)
 // The atlas over every word of
@@ -338,6 +339,54 @@ TEST(BitFamily, BitChangeAtAnEffectiveAddressInFull) {
 }
 
 
+// bset, bclr and bchg at a long absolute address (the extension word):
+// the word taken in a first step, read in the second, written back in the
+// third at the same address; the old bit into the carry, read by adc; the
+// word read back right after by a move and by another bit operation on
+// it, stored by the instruction right before, and the extension word's
+// address also reached through an address register; bits of both halves
+// on X and Y, back to back and after a data-ALU operation; in full on the
+// four types.
+TEST(BitFamily, BitChangeAtALongAbsoluteAddressInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move #>$200,r1", "move x1,x:(r1)", "bchg #`23,x:$200", "adc x,a", "nop", "bchg #`23,x:$200", "adc x,b",
+         "move x:(r1),y0"},
+        {"move x0,x:$1234", "bset #0,x:$1234", "adc x,a", "move x:$1234,b"},
+        {"move y1,y:$4321", "bclr #5,y:$4321", "adc y,b", "move y:$4321,a"},
+        {"move x1,x:$200", "bchg #`23,x:$200", "adc x,a", "bchg #`23,x:$200", "adc x,b", "move x:$200,y0"},
+        {"move y0,y:$1ff", "bset #`16,y:$1ff", "bclr #`16,y:$1ff", "adc y,a", "move y:$1ff,x1"},
+        {"inc a", "bchg #`7,x:$1234", "bset #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"move #>$1234,r1", "bchg #`7,x:$1234", "btst #`7,x:(r1)", "adc x,b", "move x:$1234,y1"},
+        {"add x0,a x1,x:$1234", "bclr #`12,x:$1234", "adc x,a", "move #>$1234,r1", "move x:(r1),b"},
+        {"move #>$4321,r5", "move y1,y:(r5)", "bchg #`15,y:$4321", "adc y,a", "bset #`15,y:(r5)", "adc y,b",
+         "move y:(r5)+,x0", "move r5,y0"},
+        {"bset #1,x:$1234", "bset #2,y:$1234", "bclr #1,x:$1234", "bchg #2,y:$1234", "move x:$1234,a",
+         "move y:$1234,b"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[0] + "; " + p[1] + "; " + p[2], .lines = p});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// btst at a long absolute address right after a bit operation that
+// changes the same word of external memory (dogwood-p, dogwood-g): btst
+// reads the word as it was before the write-back (the carry 0 where fast
+// mode has 1); after a move that stores the word, and through an address
+// register, it reads the new word.  Open fault.
+TEST(BitFamily, DISABLED_LongAbsoluteBitTestRightAfterABitChangeInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[1] + "; " + p[2], .lines = p});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // A word of internal X or Y RAM that a debugger or a load file filled
 // whole (the harness seeds words with bits 16-23 set) comes over the
 // 16-bit data bus: btst, bset, bclr and bchg test the bit in its low 16
@@ -601,21 +650,46 @@ TEST(BitFamily, RegistersWrittenBeforeAndReadAfterInFull) {
 }
 
 // A bit-test jump on a data-ALU register that the data-ALU operation right
-// before writes (inc a, then jclr #0,a1 or jset #0,a): the data ALU stalls
-// the jump's second step a cycle, and the cycle model jumps to 0 (the
-// stall cycle drops the target the first step's unit-1 word held, since
-// jump_word_held is set again in it) or, falling through, runs the kept
-// words one off (inc b for inc a).  Open fault: the bit-test jumps on the
-// data-ALU registers run at instruction level (bit_reserved) until then.
-TEST(BitFamily, DISABLED_BitTestJumpOnADataAluResultInFull) {
-    const std::vector<std::vector<std::string>> programs = {
+// before writes: the data ALU holds the jump's second step a cycle, and
+// the repeated step starts from what the first run found (it once jumped
+// to 0, the first run having dropped the target its first step held, or,
+// falling through, took the conditional chain on twice and ran the kept
+// words one off: inc b for inc a).  Taken and not, after a data-ALU
+// operation with and without a parallel move; in full on the four types.
+TEST(BitFamily, BitTestJumpOnADataAluResultInFull) {
+    const std::vector<std::vector<std::string>> jumps = {
         {"inc a", "jset #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},
         {"inc a", "jset #`0,a,$45", "inc a", "inc b", "jmp $45", "nop"},
         {"inc a", "jclr #`0,a1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc b", "jclr #`0,b,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"add x0,a x1,b1", "jset #`23,b1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"add x0,a y0,y1", "jclr #`3,y1,$45", "inc a", "inc b", "jmp $45", "nop"},
+        {"inc a", "jset #`1,a0,$45", "inc a", "inc b", "jmp $45", "nop"},
     };
     std::vector<diff_family_case> cases;
-    for (const std::vector<std::string> &lines : programs)
+    for (const std::vector<std::string> &lines : jumps)
         cases.push_back({.what = lines[0] + "; " + lines[1], .lines = lines, .path = 5 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// jsclr and jsset on a data-ALU register that the data-ALU operation right
+// before writes: the call's step is held a cycle, and its push lands in
+// the repeated step; the status word follows that push (it was written
+// in the cycle of the held push too, into the entry below, so that after
+// the return the drained stack's entry 0 held sr where fast mode has 0).
+// Taken and not; in full on the four types.
+TEST(BitFamily, BitTestCallOnADataAluResultInFull) {
+    // $40 the operation, $41 the call to $46; $43 inc a, $44 the end;
+    // $46 inc b, rts.
+    const std::vector<std::vector<std::string>> calls = {
+        {"inc a", "jsset #`0,a1,$46", "inc a", "jmp $44", "nop", "inc b", "rts"},
+        {"inc a", "jsclr #`0,a,$46", "inc a", "jmp $44", "nop", "inc b", "rts"},
+        {"dec b", "jsclr #`0,b1,$46", "inc a", "jmp $44", "nop", "inc b", "rts"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const std::vector<std::string> &lines : calls)
+        cases.push_back({.what = lines[0] + "; " + lines[1], .lines = lines, .path = 6 + diff_drain_nops});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

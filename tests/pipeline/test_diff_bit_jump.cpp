@@ -344,11 +344,12 @@ TEST(BitJump, ThroughAnAddressRegisterInFull) {
 
 // Random programs over every memory form of the bit operations and the
 // bit-test jumps (a 6-bit absolute address and an address register in
-// every mode but the extension word's) and their register forms, on the
-// seeded data and registers: bit
+// every mode but the extension word's, which bset, bclr and bchg take
+// too) and their register forms, on the seeded data and registers: bit
 // operations, adc (the carry they leave), a register loaded right before
-// its use, bit-test jumps forward over one or two items and bit-test
-// calls to a subroutine behind the end.  The seeded words are not known
+// its use, a data-ALU result right before a bit-test jump on it, bit-test
+// jumps forward over one or two items and bit-test calls to a subroutine
+// behind the end.  The seeded words are not known
 // here, so the path is the longest one (every call taken); the closing
 // jump to itself makes up the rest.  In full on the four types.
 TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
@@ -364,13 +365,16 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
     std::vector<diff_family_case> cases;
     for (int p = 0; p < programs; p++) {
         struct item {
-            int kind; // 0 adc or inc, 1 bit operation, 2 register load, 3 jump, 4 call
+            // 0 adc or inc, 1 bit operation, 2 register load, 3 jump, 4 call,
+            // 5 bset, bclr or bchg at a long absolute address, 6 a data-ALU
+            // operation and a jump on its result
+            int kind;
             std::string text; // the line, a jump's without its target
             int skip;
         };
         std::vector<item> list;
         for (int k = 0; k < items; k++) {
-            item it{.kind = int(rng.next() % 5), .text = {}, .skip = 1 + int(rng.next() % 2)};
+            item it{.kind = int(rng.next() % 7), .text = {}, .skip = 1 + int(rng.next() % 2)};
             const int rn = regs[rng.next() % 4];
             const std::string r = std::to_string(rn);
             std::string operand = rng.next() % 4 == 0 ? hex(uint32_t(rng.next() % 0x40)) : "";
@@ -391,6 +395,12 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
             if (it.kind == 0) it.text = rng.next() & 1 ? "adc x,a" : "inc b";
             else if (it.kind == 1) it.text = std::string(ops[rng.next() % 4]) + " " + bit + operand;
             else if (it.kind == 2) it.text = "move #>" + hex(uint32_t(0x20 + rng.next() % 0x60)) + ",r" + r;
+            else if (it.kind == 5)
+                it.text = std::string(ops[1 + rng.next() % 3]) + " " + bit + (rng.next() & 1 ? "y:" : "x:") +
+                          hex(uint32_t(0x1230 + rng.next() % 8));
+            else if (it.kind == 6)
+                it.text = std::string(rng.next() & 1 ? "inc a" : "add x0,a x1,b1") + "|" +
+                          jumps[rng.next() % 4] + " " + bit + (rng.next() & 1 ? "a1," : "b1,");
             else it.text = std::string(jumps[(it.kind == 4 ? 2 : 0) + rng.next() % 2]) + " " + bit + operand + ",";
             list.push_back(it);
         }
@@ -400,7 +410,7 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
         uint32_t pc = 0x40;
         for (int k = 0; k < items; k++) {
             at[size_t(k)] = pc;
-            pc += list[size_t(k)].kind >= 2 ? 2 : 1;
+            pc += list[size_t(k)].kind == 6 ? 3 : list[size_t(k)].kind >= 2 ? 2 : 1;
         }
         at[items] = pc;
         const uint32_t end = pc, sub = pc + 1;
@@ -413,6 +423,17 @@ TEST(BitJump, RandomProgramsOverEveryMemoryFormInFull) {
         int longest = items + 1;
         for (int k = 0; k < items; k++) {
             const item &it = list[size_t(k)];
+            if (it.kind == 6) {
+                // The operation, then the jump (a call for jsclr, jsset).
+                const size_t bar = it.text.find('|');
+                const std::string jump = it.text.substr(bar + 1);
+                c.lines.push_back(it.text.substr(0, bar));
+                const bool call = jump[1] == 's';
+                c.lines.push_back(jump + hex(call ? sub : at[size_t(std::min(k + it.skip, items))]));
+                if (call) longest += 2;
+                longest++;
+                continue;
+            }
             if (it.kind == 3) c.lines.push_back(it.text + hex(at[size_t(std::min(k + it.skip, items))]));
             else if (it.kind == 4) c.lines.push_back(it.text + hex(sub));
             else c.lines.push_back(it.text);
@@ -527,10 +548,8 @@ const named_reg jump_regs_more[] = {
 // jclr, jset, jsclr and jsset on a register: bit numbers of both halves on
 // every kind of register, a jump over one word or a call to a subroutine
 // that returns; the path is the longest (a shorter one ends in the jump to
-// itself), so the boundaries show where each model went.  The data-ALU
-// registers are here too, though dspsim still runs their jumps at
-// instruction level (a data-ALU result right before: see bit_reserved).
-// In full on the four types.
+// itself), so the boundaries show where each model went.  In full on the
+// four types.
 TEST(BitJump, RegistersEveryBitInFull) {
     const char *const jumps[] = {"jclr", "jset", "jsclr", "jsset"};
     std::vector<diff_family_case> cases;
