@@ -64,6 +64,10 @@ void write_port(cycle_ctx *ctx) {
         core_write_reg(reg_omr, core_omr_to_csim(w.wr_value & core_omr_write_mask()));
         break;
     case reg_sc: core_write_reg(reg_sc, w.wr_value & 0x1f); break; // the counter's 5 bits
+    // sp keeps its pointer and the flags SE and UF (six bits) while the
+    // stack extension is off; with it on, the word as the register's width
+    // allows.  A move into sp sets SE and UF as the word has them.
+    case reg_sp: core_write_reg(reg_sp, (r[reg_omr] & 0x100000) ? w.wr_value : w.wr_value & 0x3f); break;
     case reg_sr: core_write_reg(reg_sr, core_sr_to_csim(w.wr_value)); break;
     // ssh and ssl are 16 bits wide (a 24-bit word moved in keeps its low
     // 16 bits).

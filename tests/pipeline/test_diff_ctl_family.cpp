@@ -872,6 +872,25 @@ TEST(CtlFamily, StatusRegisterStoredRightBehindAnAccumulatorReadWritesOnceInFull
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A move into sp keeps the pointer's six bits (pointer, SE and UF) while
+// the stack extension is off, and its 16 bits while it is on; a read of sp
+// right behind and the register file after the run both see that word.
+TEST(CtlFamily, MoveIntoStackPointerKeepsItsWidthInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "from x1, read into ep", .lines = {"move x1,sp", "movec sp,ep"}},
+        {.what = "from x1, one between", .lines = {"move x1,sp", "nop", "movec sp,ep"}},
+        {.what = "an immediate, kept", .lines = {"movec #>$1234,sp", "nop", "nop"}},
+        {.what = "from memory, stored", .lines = {"movec x:$30,sp", "movec sp,x:$31"}},
+        {.what = "extension on, from x1", .lines = {"movec #>$1000,omr", "move x1,sp", "movec sp,ep"}},
+        {.what = "extension on, a long immediate",
+         .lines = {"movec #>$1000,omr", "movec #>$123456,sp", "movec sp,n2"}},
+        {.what = "extension on then off", .lines = {"movec #>$1000,omr", "move x1,sp", "movec #>$0,omr",
+                                                    "movec sp,ep", "move x1,sp", "movec sp,n3"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Open fault: lra's result, driven onto the data bus by its last step,
 // meets a movep's read of a peripheral register when an earlier
 // instruction's extra step (an address-register wait, -(Rn)) lines the
@@ -908,7 +927,7 @@ TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
 // Words of the family's classes at random, six a program, compared in
 // full on the four types.  Left out: the words the instruction check
 // refuses, those with a reserved address field, those whose reserved
-// register codes the atlas counts apart, the writes of sr, omr, sp, la and lc and
+// register codes the atlas counts apart, the writes of sr, omr, la and lc and
 // every access of ssh and ssl (they change the run's mode, stack and loop
 // under it; directed above).  movep goes to the peripheral registers of
 // its every-register corpus; an extension word is an address in $100-$1ff
@@ -969,7 +988,7 @@ std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
             if (o.mode != opm_register) continue;
             if (o.reg == reg_ssh || o.reg == reg_ssl) return true;
             const bool dst = k % 2 == 1;
-            if (dst && (o.reg == reg_sr || o.reg == reg_omr || o.reg == reg_sp || o.reg == reg_la ||
+            if (dst && (o.reg == reg_sr || o.reg == reg_omr || o.reg == reg_la ||
                         o.reg == reg_lc))
                 return true;
         }
