@@ -909,14 +909,20 @@ TEST(CtlFamily, DISABLED_PeripheralReadBehindLraAfterAStallInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault: lra's register form with bit 5 set ($04c123, which the
-// disassembler shows as dc) runs as nothing at instruction level, while
-// in the cycle model the move right behind it is lost from the
-// pipeline's own register file (ep keeps 0).
-TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
+// movep from a register to a Y peripheral whose register field holds code
+// 0 or 1 ($04c123 and $04c023 look like lra with bit 5 set, and the
+// disassembler shows them as dc): the field names no register, and the
+// move stores the empty register's word.  Port 2 took the empty
+// register's code for the step and kept it: the read went on every step
+// after, its word taking the bus from the moves behind (ep, m0 and sz kept
+// their old words in the pipeline's register file).
+TEST(CtlFamily, MovepOfARegisterFieldNamingNoneThenAMoveInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "then an immediate into ep", .words = {0x04c123, 0x0590aa}, .instructions = 2},
         {.what = "then a read into m0", .words = {0x04c023, 0x05db60}, .instructions = 2},
+        {.what = "a nop between", .words = {0x04c123, 0x000000, 0x0590aa}, .instructions = 3},
+        {.what = "to $ffa4, then into sz", .words = {0x04c164, 0x05f438, 0x000033}, .instructions = 2},
+        {.what = "then lua and a move of n1", .words = {0x04c123, 0x045919, 0x21d800}, .instructions = 3},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
