@@ -891,15 +891,18 @@ TEST(CtlFamily, MoveIntoStackPointerKeepsItsWidthInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault: lra's result, driven onto the data bus by its last step,
-// meets a movep's read of a peripheral register when an earlier
-// instruction's extra step (an address-register wait, -(Rn)) lines the
-// two up: the movep's destination takes lra's result, not the
-// peripheral's word.
-TEST(CtlFamily, DISABLED_PeripheralReadBehindLraAfterAStallInFull) {
+// lra's result, on its way through the X data word to a data-ALU
+// register, and a movep's read of a peripheral register, lined up by an
+// earlier instruction's extra step (an address-register wait, -(Rn)): the
+// movep's destination takes the word its read loaded, not lra's result,
+// which had taken the X data word after the read.
+TEST(CtlFamily, PeripheralReadBehindLraAfterAStallInFull) {
     std::vector<diff_family_case> cases = {
         {.what = "into n4", .lines = {"lua (r3)-,r1", "lra r1,b0", "movep x:<<$ffe4,n4"}},
         {.what = "into program memory", .lines = {"move ep,y:-(r7)", "lra r1,a", "movep x:<<$ff83,p:(r0)"}},
+        {.what = "a word in the register, into n4",
+         .lines = {"move #>$321,x0", "move x0,x:$ffff", "nop", "nop", "lua (r3)-,r1", "lra r1,b0",
+                   "movep x:<<$ffff,n4"}},
     };
     for (diff_family_case &c : cases) {
         c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
