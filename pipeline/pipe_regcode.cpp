@@ -168,6 +168,11 @@ void pipe_literal_register_codes(cycle_ctx *ctx) {
         if (!p.cut && (p.literal || s.lit_prev[k])) p.code = p.literal;
         s.lit_any[k] = p.literal != 0;
     }
+    // The empty register's code that port 2 took for port 4's field lasts
+    // the step, as a literal does: left in place it would read the empty
+    // register on every step after, and its word (0) would take the bus
+    // from the moves behind.
+    if (field_names_none(ctx, 4)) s.lit_any[1] = 1;
 
     uint32_t c1 = l.rcode_1, c2 = l.rcode_2;
     s.rc1_alu = (c1 & 0x30) == 0 && (c1 & 0xf) != 0;

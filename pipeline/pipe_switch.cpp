@@ -73,14 +73,17 @@ void pipe_write_back(cycle_ctx *ctx) {
     // its own over it in the same half.
     const uint32_t kept = ctx->rd_word_kept;
     // A word read from the peripheral space through an address unit (the
-    // transfer from outside the internal memories): the read took it into
-    // the X data word, which stands for the bus the register drove (on the
-    // bare core, the pins as a device outside drives them).
+    // transfer from outside the internal memories): the word the read
+    // loaded, kept in the X read latch, which stands for the bus the
+    // register drove (on the bare core, the pins as a device outside drives
+    // them).  The X data word may have carried another word since (lra's
+    // result on its way to a data-ALU register, lined up with the read by
+    // an earlier instruction's extra step).
     const cycle_port_signals &port = ctx->sig.port;
     const bool periph_x = port.xdec_mid_q && !port.rc2_ctl_q2;
     const uint32_t pins = s.sw_a_pins_moved          ? l.gdb_move_q2
                           : (kept & src_word_flag) ? kept & 0xffffff
-                          : periph_x               ? l.x_data_in
+                          : periph_x               ? l.dp.x_rd_data
                                                    : l.gdb_word;
     uint32_t a = w.sw_bus_a;
     if (!s.sw_a_full) a &= 0xffff;

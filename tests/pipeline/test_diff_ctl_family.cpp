@@ -872,15 +872,37 @@ TEST(CtlFamily, StatusRegisterStoredRightBehindAnAccumulatorReadWritesOnceInFull
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault: lra's result, driven onto the data bus by its last step,
-// meets a movep's read of a peripheral register when an earlier
-// instruction's extra step (an address-register wait, -(Rn)) lines the
-// two up: the movep's destination takes lra's result, not the
-// peripheral's word.
-TEST(CtlFamily, DISABLED_PeripheralReadBehindLraAfterAStallInFull) {
+// A move into sp keeps the pointer's six bits (pointer, SE and UF) while
+// the stack extension is off, and its 16 bits while it is on; a read of sp
+// right behind and the register file after the run both see that word.
+TEST(CtlFamily, MoveIntoStackPointerKeepsItsWidthInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "from x1, read into ep", .lines = {"move x1,sp", "movec sp,ep"}},
+        {.what = "from x1, one between", .lines = {"move x1,sp", "nop", "movec sp,ep"}},
+        {.what = "an immediate, kept", .lines = {"movec #>$1234,sp", "nop", "nop"}},
+        {.what = "from memory, stored", .lines = {"movec x:$30,sp", "movec sp,x:$31"}},
+        {.what = "extension on, from x1", .lines = {"movec #>$1000,omr", "move x1,sp", "movec sp,ep"}},
+        {.what = "extension on, a long immediate",
+         .lines = {"movec #>$1000,omr", "movec #>$123456,sp", "movec sp,n2"}},
+        {.what = "extension on then off", .lines = {"movec #>$1000,omr", "move x1,sp", "movec #>$0,omr",
+                                                    "movec sp,ep", "move x1,sp", "movec sp,n3"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// lra's result, on its way through the X data word to a data-ALU
+// register, and a movep's read of a peripheral register, lined up by an
+// earlier instruction's extra step (an address-register wait, -(Rn)): the
+// movep's destination takes the word its read loaded, not lra's result,
+// which had taken the X data word after the read.
+TEST(CtlFamily, PeripheralReadBehindLraAfterAStallInFull) {
     std::vector<diff_family_case> cases = {
         {.what = "into n4", .lines = {"lua (r3)-,r1", "lra r1,b0", "movep x:<<$ffe4,n4"}},
         {.what = "into program memory", .lines = {"move ep,y:-(r7)", "lra r1,a", "movep x:<<$ff83,p:(r0)"}},
+        {.what = "a word in the register, into n4",
+         .lines = {"move #>$321,x0", "move x0,x:$ffff", "nop", "nop", "lua (r3)-,r1", "lra r1,b0",
+                   "movep x:<<$ffff,n4"}},
     };
     for (diff_family_case &c : cases) {
         c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
@@ -890,14 +912,20 @@ TEST(CtlFamily, DISABLED_PeripheralReadBehindLraAfterAStallInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open fault: lra's register form with bit 5 set ($04c123, which the
-// disassembler shows as dc) runs as nothing at instruction level, while
-// in the cycle model the move right behind it is lost from the
-// pipeline's own register file (ep keeps 0).
-TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
+// movep from a register to a Y peripheral whose register field holds code
+// 0 or 1 ($04c123 and $04c023 look like lra with bit 5 set, and the
+// disassembler shows them as dc): the field names no register, and the
+// move stores the empty register's word.  Port 2 took the empty
+// register's code for the step and kept it: the read went on every step
+// after, its word taking the bus from the moves behind (ep, m0 and sz kept
+// their old words in the pipeline's register file).
+TEST(CtlFamily, MovepOfARegisterFieldNamingNoneThenAMoveInFull) {
     const std::vector<diff_family_case> cases = {
         {.what = "then an immediate into ep", .words = {0x04c123, 0x0590aa}, .instructions = 2},
         {.what = "then a read into m0", .words = {0x04c023, 0x05db60}, .instructions = 2},
+        {.what = "a nop between", .words = {0x04c123, 0x000000, 0x0590aa}, .instructions = 3},
+        {.what = "to $ffa4, then into sz", .words = {0x04c164, 0x05f438, 0x000033}, .instructions = 2},
+        {.what = "then lua and a move of n1", .words = {0x04c123, 0x045919, 0x21d800}, .instructions = 3},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
@@ -908,7 +936,7 @@ TEST(CtlFamily, DISABLED_ReservedLraFormThenAMoveInFull) {
 // Words of the family's classes at random, six a program and one move at (Rn+xx) or (Rn+xxxx), compared in
 // full on the four types.  Left out: the words the instruction check
 // refuses, those with a reserved address field, those whose reserved
-// register codes the atlas counts apart, the writes of sr, omr, sp, la and lc and
+// register codes the atlas counts apart, the writes of sr, omr, la and lc and
 // every access of ssh and ssl (they change the run's mode, stack and loop
 // under it; directed above).  movep goes to the peripheral registers of
 // its every-register corpus; an extension word is an address in $100-$1ff
@@ -969,7 +997,7 @@ std::vector<std::string> ctl_random_run(uint64_t seed, bool &every_class) {
             if (o.mode != opm_register) continue;
             if (o.reg == reg_ssh || o.reg == reg_ssl) return true;
             const bool dst = k % 2 == 1;
-            if (dst && (o.reg == reg_sr || o.reg == reg_omr || o.reg == reg_sp || o.reg == reg_la ||
+            if (dst && (o.reg == reg_sr || o.reg == reg_omr || o.reg == reg_la ||
                         o.reg == reg_lc))
                 return true;
         }

@@ -330,6 +330,18 @@ TEST_F(DatapathWrite, WritePort) {
         EXPECT_EQ(side->regs[r.reg], r.after) << r.what;
         EXPECT_EQ(d().rd_reg, d().wr_reg) << r.what << ": the read port's number by the same rule";
     }
+    // sp keeps six bits (pointer, SE, UF) with the stack extension off
+    // (omr bit 20 in the pipeline's layout) and the moved word with it on.
+    const struct {
+        uint32_t omr, after;
+    } sp_rows[] = {{0, 0x16}, {0x100000, 0x3456}};
+    for (const auto &r : sp_rows) {
+        side->regs[reg_omr] = r.omr;
+        side->regs[reg_sp] = 0x2f;
+        write(0x3b, 0x3456);
+        EXPECT_EQ(side->regs[reg_sp], r.after) << "sp with omr " << r.omr;
+    }
+    side->regs[reg_omr] = 0;
     // ssh, ssl and the aliases go to the stack write data.
     for (uint32_t code : {0x3cu, 0x32u}) {
         write(code, 0x4444);
