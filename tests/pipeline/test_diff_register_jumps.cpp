@@ -7,6 +7,7 @@
 // register written back differs too.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,31 @@ diff_family_case make_case(const jump_kind &kind, const reg_form &form, char wri
     return c;
 }
 
+// Runs the cases on every type: each must agree in full, keep the timing
+// rules and go the way it names (the target's inc b after a taken jump,
+// the inc a after it otherwise), so a case that lands elsewhere in both
+// models does not pass for a right one.  The failures, one a case.
+std::string run_cases(const std::vector<diff_family_case> &cases) {
+    std::vector<std::string> bad;
+    for (const char *type : diff_types)
+        for (const diff_family_case &c : cases) {
+            const diff_result r = diff_run(type, diff_family_program(c));
+            const std::string where = std::string(type) + ", " + c.what + ": ";
+            if (!r.ok()) bad.push_back(where + "\n" + r.text());
+            if (r.instructions != c.path)
+                bad.push_back(where + std::to_string(r.instructions) + " boundaries, not " +
+                              std::to_string(c.path));
+            for (const std::string &broken : diff_check_timing(r.timing))
+                bad.push_back(where + broken);
+            const bool taken = c.path == 6 + diff_drain_nops;
+            const uint32_t way = taken ? target : jump_at + 1;
+            const auto &at = r.timing.retired;
+            if (at.size() < 5 || at[4] != way)
+                bad.push_back(where + "the instruction after the jump is not at " + hex(way));
+        }
+    return diff_family_failures(bad);
+}
+
 std::vector<diff_family_case> cases_for(const std::vector<jump_kind> &kinds,
                                         const std::vector<reg_form> &forms) {
     std::vector<diff_family_case> cases;
@@ -124,14 +150,14 @@ TEST(RegisterJumps, ConditionalJumpsAndCallsWaitForTheWrittenRegister) {
     };
     const std::vector<diff_family_case> cases =
         cases_for(kinds, std::vector<reg_form>(std::begin(ea_forms), std::end(ea_forms)));
-    EXPECT_EQ(diff_family_failures(diff_family_run(cases, diff_full)), "");
+    EXPECT_EQ(run_cases(cases), "");
 }
 
 TEST(RegisterJumps, JumpsAndCallsWaitForTheWrittenRegister) {
     const std::vector<jump_kind> kinds = {{"jmp", true, 1}, {"jsr", true, 5}};
     const std::vector<diff_family_case> cases =
         cases_for(kinds, std::vector<reg_form>(std::begin(ea_forms), std::end(ea_forms)));
-    EXPECT_EQ(diff_family_failures(diff_family_run(cases, diff_full)), "");
+    EXPECT_EQ(run_cases(cases), "");
 }
 
 // bra, bsr, bcc and bscc through a register: the register is the
@@ -141,7 +167,7 @@ TEST(RegisterJumps, BranchesWaitForTheWrittenRegister) {
         {"bra", true, 1},  {"bsr", true, 5},  {"bcc", true, 1},
         {"bcs", false, 5}, {"bscc", true, 5}, {"bscs", false, 1},
     };
-    EXPECT_EQ(diff_family_failures(diff_family_run(cases_for(kinds, {rel_form}), diff_full)), "");
+    EXPECT_EQ(run_cases(cases_for(kinds, {rel_form})), "");
 }
 
 // The hold: a jump through a register written just before waits in decode
@@ -168,4 +194,43 @@ TEST(RegisterJumps, TheHoldShortensWithDistance) {
                         << type << ", " << c.what << ": each held cycle reports";
                 }
             }
+}
+
+// The register written in other ways than by an immediate: from a data
+// register or accumulator (also beside a data-ALU operation), by an
+// address update of its own (lua, a parallel move's update, a memory
+// access's post-update) and by lua from another register.
+TEST(RegisterJumps, OtherWritesOfTheRegister) {
+    struct writer {
+        const char *line;
+        std::vector<diff_reg> regs;
+    };
+    const writer writers[] = {
+        {"move x0,r1", {{reg_x0, {target, 0, 0}}}},
+        {"tfr y0,a x0,r1", {{reg_x0, {target, 0, 0}}}},
+        {"move a1,r1", {{reg_a, {0, target, 0}}}},
+        {"move (r1)+n1", {{reg_r1, {target - 8, 0, 0}}, {reg_n1, {8, 0, 0}}}},
+        {"lua (r1)+n1,r1", {{reg_r1, {target - 8, 0, 0}}, {reg_n1, {8, 0, 0}}}},
+        {"lua (r2)+n2,r1", {{reg_r2, {target - 8, 0, 0}}, {reg_n2, {8, 0, 0}}}},
+        {"move x:(r1)+n1,x0", {{reg_r1, {target - 8, 0, 0}}, {reg_n1, {8, 0, 0}}}},
+    };
+    const jump_kind kinds[] = {{"jcc", true, 1}, {"jcs", false, 1}, {"jscc", true, 1},
+                               {"jmp", true, 1}, {"jsr", true, 1},  {"bra", true, 1}};
+    std::vector<diff_family_case> cases;
+    for (const writer &w : writers)
+        for (const jump_kind &k : kinds)
+            for (int distance = 1; distance <= 3; distance++) {
+                const reg_form &f = k.mnemonic[0] == 'b' ? rel_form : ea_forms[1];
+                diff_family_case c = make_case(k, f, 'r', distance);
+                c.lines[size_t(3 - distance)] = w.line;
+                c.what += std::string(", written by ") + w.line;
+                c.regs.insert(c.regs.end(), w.regs.begin(), w.regs.end());
+                // a branch adds the register to its own address
+                if (k.mnemonic[0] == 'b')
+                    for (diff_reg &r : c.regs)
+                        if (r.reg != reg_sr && r.reg != reg_n1 && r.reg != reg_n2)
+                            r.value[r.reg == reg_a ? 1 : 0] -= jump_at;
+                cases.push_back(c);
+            }
+    EXPECT_EQ(run_cases(cases), "");
 }
