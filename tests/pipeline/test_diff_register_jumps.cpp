@@ -234,3 +234,22 @@ TEST(RegisterJumps, OtherWritesOfTheRegister) {
             }
     EXPECT_EQ(run_cases(cases), "");
 }
+
+// The modifier register written before a jump with a post-update: the
+// update of (r1)- from $48 wraps to $4f in a buffer of eight words (m1 =
+// 7), where the linear update left $47.
+TEST(RegisterJumps, ModifierWrittenBeforeAnUpdatingJump) {
+    const jump_kind kinds[] = {{"jcc", true, 1},   {"jcs", false, 1}, {"jscc", true, 1},
+                               {"jscs", false, 1}, {"jmp", true, 1},  {"jsr", true, 1}};
+    std::vector<diff_family_case> cases;
+    for (const jump_kind &k : kinds)
+        for (int distance = 1; distance <= 3; distance++) {
+            diff_family_case c = make_case(k, ea_forms[2], 'r', distance);
+            c.lines[size_t(3 - distance)] = "move #7,m1";
+            c.what = std::string(k.mnemonic) + " (r1)- behind a write of m1 at distance " +
+                     std::to_string(distance);
+            c.regs.push_back({reg_r1, {target, 0, 0}});
+            cases.push_back(c);
+        }
+    EXPECT_EQ(run_cases(cases), "");
+}
