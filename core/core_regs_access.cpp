@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint32_t attr_bus_write = 0x40; // a debugger write goes over the bus
 constexpr uint32_t attr_mapped = 0x60;    // the row enters the mapped-register map
+constexpr uint32_t sc_bits = 0x1f;         // the stack counter's width
 
 // A register file: the core block's or the csim block's first words.
 struct reg_file {
@@ -195,7 +196,7 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
         mark_csim_flags(reg, reg_mark_written);
     } else {
         // data parts take the raw 24-bit word, as reads show it
-        s->regs[reg] = v[0] & csim_mask(reg);
+        s->regs[reg] = v[0] & csim_mask(reg) & (reg == reg_sc ? sc_bits : 0xffffff);
         mark_csim_flags(reg, reg_mark_written);
     }
     if (reg == reg_sp || reg == reg_sc || reg == reg_omr) reload_stack_copies();
@@ -427,6 +428,12 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
     }
     case reg_idr:
         return 1; // read-only: the write is ignored
+    case reg_sc:
+        // The stack counter has 5 bits: the instructions write it so, and
+        // the pipeline's counter holds no more.  A wider word written here
+        // would show until the next push or pop, in fast mode only.
+        w0 &= sc_bits;
+        break;
     case reg_misc:
         misc_command(w0);
         break;

@@ -1017,12 +1017,12 @@ TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found by random edits with more registers drawn: sc edited to
-// $135 after a bit program with cache instructions goes through the
-// drained pipeline; the runs agree at every boundary, but the pipeline's
-// own register file holds sc as $15 after the drain where the core's
-// registers show $135.
-TEST(EditFamily, DISABLED_StackCounterEditAfterABitProgramInFull) {
+// sc edited to $135 after a bit program with cache instructions, through
+// the drained pipeline: the runs agreed at every boundary, but the
+// pipeline's own counter kept its 5 bits ($15) while the debugger's write
+// had left $135 in the registers of both models.  The write keeps the
+// counter's 5 bits now.
+TEST(EditFamily, StackCounterEditAfterABitProgramInFull) {
     diff_family_case c;
     c.what = "sc after jsset, punlockr, bset, bclr";
     c.words = {0x01e0a9, 0x0001f6, 0x00000e, 0x0001f7, 0x0a1a66, 0x0a3909, 0x000003, 0x0ba5f0, 0x00012e};
