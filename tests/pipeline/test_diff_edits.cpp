@@ -1033,23 +1033,35 @@ TEST(EditFamily, StackCounterEditAfterABitProgramInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found by random edits with more registers drawn: r7 edited after
-// two instructions, irqa requesting a fast interrupt at cycle 8.  The
-// models part at once: the boundary after the edit shows fast mode a
-// word behind (n0 not yet loaded), and the interrupt's entry differs.
-TEST(EditFamily, DISABLED_AddressEditBeforeAFastInterruptInFull) {
-    diff_program p;
-    p.lines = {"sub y0,a", "move a1,x:(r0)+", "tfr a,b y:(r0)+,x0", "move #$7,n0", "mac x0,y0,b",
-               "lua (r0)+n0,r1", "nop", "move #>$123456,x1", "asl b", "nop", "nop", "nop", "nop"};
-    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
-    p.path = 9 + 4 + 2 + diff_drain_nops;
-    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 8, .vector = 0x10}};
-    ASSERT_TRUE(diff_run("dogwood-a", p).ok()) << "the program alone agrees";
-    p.edits = {edit(2, reg_r7, 0xf8, 0x74, 0x51)};
-    const diff_result d = diff_run("dogwood-a", p);
-    EXPECT_TRUE(d.ok()) << d.text();
+// r7 edited after two instructions, the second of which (a move of a1
+// right behind a subtraction into a) held the pipeline's second half for a
+// cycle.  The instruction after it had started before that cycle and the
+// one after that started twice, in the held cycle and the next, and was
+// counted twice; the refill after the drain, which meets no hold, ran on
+// to the count and completed the instruction after the boundary inside the
+// edit: the run went on an instruction ahead (n0 loaded a boundary early,
+// an interrupt requested later entered after the wrong instruction).
+TEST(EditFamily, AddressEditAfterAHeldSecondHalfInFull) {
+    std::vector<std::string> bad;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (bool irq : {false, true}) {
+            diff_program p;
+            p.lines = {"sub y0,a", "move a1,x:(r0)+", "tfr a,b y:(r0)+,x0", "move #$7,n0", "mac x0,y0,b",
+                       "lua (r0)+n0,r1", "nop", "move #>$123456,x1", "asl b", "nop", "nop", "nop", "nop"};
+            p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+            p.path = 9 + 4 + (irq ? 2 : 0) + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                      diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            if (irq) p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 8, .vector = 0x10}};
+            const std::string what = std::string(type) + (irq ? ", irqa at cycle 8" : "");
+            ASSERT_TRUE(diff_run(type, p).ok()) << what << ": the program alone agrees";
+            p.edits = {edit(2, reg_r7, 0xf8)};
+            const uint32_t restarts = pipe_edit_restarts();
+            const diff_result d = diff_run(type, p);
+            if (!d.ok()) bad.push_back(what + "\n" + d.text());
+            EXPECT_EQ(pipe_edit_restarts(), restarts) << what << ": the edit goes through the drain";
+        }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // Fast mode: an edit between the two words of a fast interrupt restarted
