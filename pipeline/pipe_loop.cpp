@@ -188,6 +188,17 @@ bool one_word_loop_left(cycle_ctx *ctx) {
            (r[reg_sr] & sr_lf) && (t.forever || (r[reg_lc] & 0xffff) > 1);
 }
 
+// The word in decode is a one-word loop's, repeating (or about to) as the
+// loop's turns.
+bool one_word_loop_repeats(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!(f.rep_run || f.rep_armed) || !f.loop_depth || f.loop_depth > loop_recs_kept ||
+        f.loop_fetch_depth >= f.loop_depth)
+        return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    return t.start == t.la && (ctx->lat.flow.dec_pc & 0xffff) == t.la;
+}
+
 // The loop's start: la and lc pushed, then the start and sr; la, lc and
 // the flags set.
 void loop_start(cycle_ctx *ctx) {
@@ -317,7 +328,15 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     }
     // enddo: the loop ends where it stands; the fetch leaves it too.
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) {
+        const bool own_repeat = one_word_loop_repeats(ctx);
         loop_leave(ctx);
+        // enddo as a one-word loop's only word: the loop it ends is the
+        // repeat's, which ends with it; lc keeps the value popped.
+        if (own_repeat) {
+            f.rep_run = 0;
+            f.rep_armed = 0;
+            f.rep_take = 0;
+        }
         f.loop_fetch_depth = f.loop_depth;
         f.loop_word_ok = 2;
     }
