@@ -552,9 +552,11 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     }
     // The top entry is a loop's only while pc lies in its body (a routine
     // called from a loop has its return address there): else the fetch
-    // keeps no loop, as before.
+    // keeps no loop, as before.  At la itself the loop's end turns to
+    // whatever the top holds, as fast mode's does (an edited start, or sp
+    // edited to an entry that is no loop's start).
     const uint32_t pc = r[reg_pc] & 0xffff;
-    if (n == 0 || pc < found[0].start || pc > found[0].la) return;
+    if (n == 0 || (pc != found[0].la && (pc < found[0].start || pc > found[0].la))) return;
     for (int i = 0; i < n; i++)
         f.loop_recs[i] = found[n - 1 - i];
     f.loop_depth = f.loop_fetch_depth = uint8_t(n);

@@ -990,12 +990,16 @@ TEST(EditFamily, RandomEditsRightBeforeALoopInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open: lc, sp, sr or ssh edited inside a do loop at the boundary right
-// before enddo take the restart (the loop runs), and the two models part
-// after enddo: with lc or sp the pipeline completes enddo again, popping
-// the stack into underflow; with ssh fast mode goes on at the edited
-// start.
-TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
+// lc, sp, sr or ssh edited inside a do loop of one word, enddo, right
+// before it.  Two faults parted the models here.  The pipeline runs such a
+// loop as a repeat of its word, and enddo's pop gave lc the count saved
+// under the loop: the repeat ran on, popping the stack into underflow
+// (the program alone did so as soon as lc was above 1 before the do).
+// And sp or ssh edited there take the restart at pc, which is la: the
+// restart kept no loop when the top entry's start (edited, or no loop's
+// start at all) did not lie before pc, where fast mode's turn at la goes
+// to whatever the top holds (for ssh: the edited start).
+TEST(EditFamily, LoopRegistersEditedRightBeforeEnddoInFull) {
     const std::vector<std::string> lines = {"mac x1,y0,a x:(r0)+,x1 y:(r4)+,y0", "movec y0,lc", "movec y1,la",
                                             "do #3,$46", "enddo", "dec b", "movec lc,y:(r5)+", "movec la,y:(r5)+",
                                             "movec sp,y:(r5)+", "movec ssl,y:(r5)+"};
@@ -1006,13 +1010,24 @@ TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
         {.what = "sr and sp", .lines = lines, .path = path, .edits = {edit(4, reg_sr, 0x83cc), edit(4, reg_sp, 1)}},
         {.what = "ssh", .lines = lines, .path = path, .edits = {edit(4, reg_ssh, 0xd791)}},
     };
-    // The same parting, through the drained pipeline: with lc not 0 as
-    // the do pushed it and enddo at the loop's first word, waiting in
-    // decode, any edit (r3 here) has the pipeline run enddo again.
+    // Through the drained pipeline: lc was 7 as the do pushed it, and
+    // enddo, the loop's only word, waits in decode.
     const std::vector<std::string> short_lines = {"nop", "movec #7,lc", "do #3,$45", "enddo", "inc a",
                                                   "movec lc,y:(r5)+", "movec la,y:(r5)+", "movec sp,y:(r5)+"};
     cases.push_back({.what = "r3, lc pushed as 7", .lines = short_lines, .path = 3 + 2 + 3 + diff_drain_nops,
                      .edits = {edit(3, reg_r3, 1)}});
+    // At la of a loop of three words, in its first turn: the turns go to
+    // the edited start ($43: two more turns of two words; $46, after la:
+    // the program goes on there, the loop flag still set), or with sp
+    // edited to 1, to the la saved under the loop (the program runs on
+    // through the zero words at $0000).
+    const std::vector<std::string> loop3 = {"do #3,$45", "inc a", "dec b", "asl a", "movec lc,y:(r5)+",
+                                            "movec la,y:(r5)+", "movec sp,y:(r5)+"};
+    cases.push_back({.what = "ssh at la", .lines = loop3, .path = 4 + 2 * 2 + 3 + diff_drain_nops,
+                     .edits = {edit(3, reg_ssh, 0x43)}});
+    cases.push_back({.what = "ssh after la", .lines = loop3, .path = 4 + 2 + diff_drain_nops,
+                     .edits = {edit(3, reg_ssh, 0x46)}});
+    cases.push_back({.what = "sp at la", .lines = loop3, .path = 4 + 10, .edits = {edit(3, reg_sp, 1)}});
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
