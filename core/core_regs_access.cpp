@@ -274,6 +274,10 @@ int core_resync_cycle_model() {
     // So do the pin levels last sampled: the pins did not move (a core
     // in stop reads irqa high from them, and stays stopped).
     const uint32_t levels = c->pin_levels, levels_prev = c->pin_levels_prev;
+    // An interrupt entered whose vector's first word has not completed:
+    // a call there is still the interrupt's (it pushes where the
+    // interrupt came in and takes its level as the mask).
+    const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -285,6 +289,10 @@ int core_resync_cycle_model() {
     c->irq_pend_b = pend_b;
     c->pin_levels = levels;
     c->pin_levels_prev = levels_prev;
+    if ((vec_entry & irq_entry_step_due) && (vec_entry & 0xffff) == at) {
+        c->irq_vec_entry = vec_entry;
+        c->irq_ret_pc = ret_pc;
+    }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx);
     pipe_clear_edits(core_cur.ctx);

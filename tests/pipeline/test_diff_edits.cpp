@@ -686,17 +686,10 @@ TEST(EditFamily, RandomEditsBesideAPinRequestInFull) {
                              [](const diff_edit &e) { return e.reg == reg_sr || e.reg == reg_vba; }));
         for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
             p.edits.clear();
-            const diff_result alone = diff_run(type, p);
-            if (!alone.ok()) {
+            if (!diff_run(type, p).ok()) {
                 left++;
                 continue;
             }
-            // Open (DISABLED_EditRightBeforeALongInterruptsVectorWordInFull):
-            // edits between a long interrupt's entry and its vector's
-            // first word.
-            if (is_long && alone.irq_entries.size() == 1 && alone.irq_entries[0] >= 0 &&
-                edits.front().after == alone.irq_entries[0] + 1)
-                continue;
             p.edits = edits;
             compared++;
             const diff_result d = diff_run(type, p);
@@ -711,13 +704,15 @@ TEST(EditFamily, RandomEditsBesideAPinRequestInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found when sp, ssh and ssl joined the random edits: any register
+// Found when sp, ssh and ssl joined the random edits: any register
 // edited between a long interrupt's entry (after the fifth instruction
 // here) and the completion of its vector's first word, jsr.  The drain
 // finds the interrupt requests changed by the re-run and the edit takes
-// the restart, which runs the jsr as a plain call: the interrupt's mask
-// is not set in sr, and the stacked status word differs.
-TEST(EditFamily, DISABLED_EditRightBeforeALongInterruptsVectorWordInFull) {
+// the restart, which cleared the pipeline's record of the interrupt and
+// ran the jsr as a plain call: the interrupt's mask was not set in sr,
+// and the stacked status word differed.  A restart at the vector's first
+// word keeps that record now.
+TEST(EditFamily, EditRightBeforeALongInterruptsVectorWordInFull) {
     std::vector<std::string> bad;
     for (int reg : {reg_r7, reg_sz})
         for (const char *type : {"dogwood-a", "dogwood-g"}) {
@@ -737,6 +732,26 @@ TEST(EditFamily, DISABLED_EditRightBeforeALongInterruptsVectorWordInFull) {
             if (!d.ok()) bad.push_back(std::string(type) + ", reg " + std::to_string(reg) + "\n" + d.text());
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open, found by the random edits beside a pin request (other seeds):
+// r7 and n4 edited after the fifth instruction, a fast interrupt
+// requested at cycle 5.  The edit takes the restart, and the pipeline,
+// restarted inside the interrupt's two words, runs on past them into the
+// vector table ($12, $13, ...) where fast mode returns to the program.
+TEST(EditFamily, DISABLED_EditInsideAFastInterruptsWordsTakingTheRestartInFull) {
+    diff_program p;
+    p.lines = {"move #>$123456,x1", "mac x0,y0,b", "nop", "move b,y:(r0)+", "add x0,a x:(r0)+,y0",
+               "sub y0,a", "nop", "nop", "nop", "nop"};
+    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+    p.path = 6 + 4 + 2 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 5, .vector = 0x10}};
+    ASSERT_TRUE(diff_run("dogwood-a", p).ok()) << "the program alone agrees";
+    p.edits = {edit(5, reg_r7, 0x81), edit(5, reg_n4, 6)};
+    const diff_result d = diff_run("dogwood-a", p);
+    EXPECT_TRUE(d.ok()) << d.text();
 }
 
 // Registers edited right before a wait or a stop, right after it (the
