@@ -274,10 +274,11 @@ int core_resync_cycle_model() {
     // So do the pin levels last sampled: the pins did not move (a core
     // in stop reads irqa high from them, and stays stopped).
     const uint32_t levels = c->pin_levels, levels_prev = c->pin_levels_prev;
-    // An interrupt entered whose vector's first word has not completed:
-    // a call there is still the interrupt's (it pushes where the
-    // interrupt came in and takes its level as the mask).
-    const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc;
+    // An interrupt entered whose vector's words have not completed: a
+    // call at the first is still the interrupt's (it pushes where the
+    // interrupt came in and takes its level as the mask), and after the
+    // second the fetch goes back to where the interrupt came in.
+    const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -289,9 +290,17 @@ int core_resync_cycle_model() {
     c->irq_pend_b = pend_b;
     c->pin_levels = levels;
     c->pin_levels_prev = levels_prev;
-    if ((vec_entry & irq_entry_step_due) && (vec_entry & 0xffff) == at) {
+    const uint32_t vec = vec_entry & 0xffff;
+    const bool first = (vec_entry & irq_entry_step_due) && vec == at;
+    const bool second = (ret_pending & irq_ret_state) == 1 && ((vec + 1) & 0xffff) == at;
+    if (first || second) {
         c->irq_vec_entry = vec_entry;
         c->irq_ret_pc = ret_pc;
+        c->irq_ret_pending = ret_pending;
+        // The pipeline's vba keeps the vector in its low byte, where the
+        // fetch finds the slot after the vector's second word.
+        uint32_t &vba = core_cur.side->regs[reg_vba];
+        vba = (vba & ~0xffu) | (vec & 0xff);
     }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx);

@@ -734,12 +734,13 @@ TEST(EditFamily, EditRightBeforeALongInterruptsVectorWordInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found by the random edits beside a pin request (other seeds):
-// r7 and n4 edited after the fifth instruction, a fast interrupt
-// requested at cycle 5.  The edit takes the restart, and the pipeline,
-// restarted inside the interrupt's two words, runs on past them into the
-// vector table ($12, $13, ...) where fast mode returns to the program.
-TEST(EditFamily, DISABLED_EditInsideAFastInterruptsWordsTakingTheRestartInFull) {
+// Found by the random edits beside a pin request (other seeds): r7 and n4
+// edited after the fifth instruction, a fast interrupt requested at cycle
+// 5.  The edit takes the restart at the vector, and the pipeline ran on
+// past the vector's two words into the table ($12, $13, ...) where fast
+// mode returns to the program: the restart had cleared the fetch's way
+// back, and the vector its vba kept in its low byte.
+TEST(EditFamily, EditInsideAFastInterruptsWordsTakingTheRestartInFull) {
     diff_program p;
     p.lines = {"move #>$123456,x1", "mac x0,y0,b", "nop", "move b,y:(r0)+", "add x0,a x:(r0)+,y0",
                "sub y0,a", "nop", "nop", "nop", "nop"};
