@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint32_t attr_bus_write = 0x40; // a debugger write goes over the bus
 constexpr uint32_t attr_mapped = 0x60;    // the row enters the mapped-register map
+constexpr uint32_t sc_bits = 0x1f;         // the stack counter's width
 
 // A register file: the core block's or the csim block's first words.
 struct reg_file {
@@ -195,7 +196,7 @@ int set_csim_reg(uint32_t reg, const uint32_t *value) {
         mark_csim_flags(reg, reg_mark_written);
     } else {
         // data parts take the raw 24-bit word, as reads show it
-        s->regs[reg] = v[0] & csim_mask(reg);
+        s->regs[reg] = v[0] & csim_mask(reg) & (reg == reg_sc ? sc_bits : 0xffffff);
         mark_csim_flags(reg, reg_mark_written);
     }
     if (reg == reg_sp || reg == reg_sc || reg == reg_omr) reload_stack_copies();
@@ -273,6 +274,11 @@ int core_resync_cycle_model() {
     // So do the pin levels last sampled: the pins did not move (a core
     // in stop reads irqa high from them, and stays stopped).
     const uint32_t levels = c->pin_levels, levels_prev = c->pin_levels_prev;
+    // An interrupt entered whose vector's words have not completed: a
+    // call at the first is still the interrupt's (it pushes where the
+    // interrupt came in and takes its level as the mask), and after the
+    // second the fetch goes back to where the interrupt came in.
+    const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -284,6 +290,18 @@ int core_resync_cycle_model() {
     c->irq_pend_b = pend_b;
     c->pin_levels = levels;
     c->pin_levels_prev = levels_prev;
+    const uint32_t vec = vec_entry & 0xffff;
+    const bool first = (vec_entry & irq_entry_step_due) && vec == at;
+    const bool second = (ret_pending & irq_ret_state) == 1 && ((vec + 1) & 0xffff) == at;
+    if (first || second) {
+        c->irq_vec_entry = vec_entry;
+        c->irq_ret_pc = ret_pc;
+        c->irq_ret_pending = ret_pending;
+        // The pipeline's vba keeps the vector in its low byte, where the
+        // fetch finds the slot after the vector's second word.
+        uint32_t &vba = core_cur.side->regs[reg_vba];
+        vba = (vba & ~0xffu) | (vec & 0xff);
+    }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx);
     pipe_clear_edits(core_cur.ctx);
@@ -427,6 +445,12 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
     }
     case reg_idr:
         return 1; // read-only: the write is ignored
+    case reg_sc:
+        // The stack counter has 5 bits: the instructions write it so, and
+        // the pipeline's counter holds no more.  A wider word written here
+        // would show until the next push or pop, in fast mode only.
+        w0 &= sc_bits;
+        break;
     case reg_misc:
         misc_command(w0);
         break;

@@ -194,6 +194,17 @@ bool one_word_loop_left(cycle_ctx *ctx) {
            (r[reg_sr] & sr_lf) && (t.forever || (r[reg_lc] & 0xffff) > 1);
 }
 
+// The word in decode is a one-word loop's, repeating (or about to) as the
+// loop's turns.
+bool one_word_loop_repeats(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!(f.rep_run || f.rep_armed) || !f.loop_depth || f.loop_depth > loop_recs_kept ||
+        f.loop_fetch_depth >= f.loop_depth)
+        return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    return t.start == t.la && (ctx->lat.flow.dec_pc & 0xffff) == t.la;
+}
+
 // The loop's start: la and lc pushed, then the start and sr; la, lc and
 // the flags set.
 void loop_start(cycle_ctx *ctx) {
@@ -332,7 +343,15 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     }
     // enddo: the loop ends where it stands; the fetch leaves it too.
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) {
+        const bool own_repeat = one_word_loop_repeats(ctx);
         loop_leave(ctx);
+        // enddo as a one-word loop's only word: the loop it ends is the
+        // repeat's, which ends with it; lc keeps the value popped.
+        if (own_repeat) {
+            f.rep_run = 0;
+            f.rep_armed = 0;
+            f.rep_take = 0;
+        }
         f.loop_fetch_depth = f.loop_depth;
         f.loop_word_ok = 2;
     }
@@ -588,9 +607,11 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     }
     // The top entry is a loop's only while pc lies in its body (a routine
     // called from a loop has its return address there): else the fetch
-    // keeps no loop, as before.
+    // keeps no loop, as before.  At la itself the loop's end turns to
+    // whatever the top holds, as fast mode's does (an edited start, or sp
+    // edited to an entry that is no loop's start).
     const uint32_t pc = r[reg_pc] & 0xffff;
-    if (n == 0 || pc < found[0].start || pc > found[0].la) return;
+    if (n == 0 || (pc != found[0].la && (pc < found[0].start || pc > found[0].la))) return;
     for (int i = 0; i < n; i++)
         f.loop_recs[i] = found[n - 1 - i];
     f.loop_depth = f.loop_fetch_depth = uint8_t(n);

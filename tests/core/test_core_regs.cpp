@@ -70,6 +70,7 @@ TEST_F(CoreRegs, WrittenValuesReadBackThroughTheirMasks) {
         {"dogwood-b", reg_iprc, {{0xffff}}, {{0xfff}}},
         {"dogwood-q", reg_iprp, {{0xffff}}, {{0x3fff}}},
         {"dogwood-a", reg_bcr, {{0xff}}, {{0x1f}}},
+        {"dogwood-a", reg_sc, {{0x135}}, {{0x15}}}, // the counter's 5 bits
         {"dogwood-a", reg_sr, {{0x1ffff}}, {{0xffff}}},
         {"dogwood-a", reg_idr, {{0x1234}}, {{0x2e1}}},
         {"dogwood-a", reg_par2, {{0x4321}}, {{0x4321}}},
@@ -545,8 +546,8 @@ TEST_F(CoreRegs, CsimWritesRefreshTheContextStackCopies) {
     EXPECT_EQ(side()->regs[reg_sp], 0x15u);
     EXPECT_EQ(ctx()->lat.sp_copy, 0x15u);
     EXPECT_EQ(ctx()->sig.stk_se, 1);
-    set(1, reg_sc, 7);
-    EXPECT_EQ(ctx()->lat.sc_copy[2], 7u);
+    set(1, reg_sc, 0x127);
+    EXPECT_EQ(ctx()->lat.sc_copy[2], 7u) << "the counter's 5 bits";
     set(1, reg_ssh, 0x99);
     EXPECT_EQ(side()->ssh_stack[5], 0x99u);
     set(1, reg_vba, 0xffffff);

@@ -323,18 +323,21 @@ uint32_t status(fuzz_rng &r) {
     return modes[r.next() % 4] | uint32_t(r.next() & 0xef);
 }
 uint32_t short_word(fuzz_rng &r) { return uint32_t(r.next()) & 0xffff; }
+uint32_t stack_pointer(fuzz_rng &r) { return uint32_t(r.next()) & 0xf; }
 
 const random_edit_reg random_edit_regs[] = {
     {reg_r0, data_address}, {reg_r1, data_address}, {reg_r2, data_address}, {reg_r3, data_address},
     {reg_r4, data_address}, {reg_r5, data_address}, {reg_r6, data_address}, {reg_r7, data_address},
-    {reg_n0, small_offset}, {reg_n1, small_offset}, {reg_n4, small_offset}, {reg_n5, small_offset},
-    {reg_m0, modifier},     {reg_m1, modifier},     {reg_m4, modifier},     {reg_m5, modifier},
+    {reg_n0, small_offset}, {reg_n1, small_offset}, {reg_n2, small_offset}, {reg_n3, small_offset},
+    {reg_n4, small_offset}, {reg_n5, small_offset}, {reg_n6, small_offset}, {reg_n7, small_offset},
+    {reg_m0, modifier},     {reg_m1, modifier},     {reg_m2, modifier},     {reg_m3, modifier},
+    {reg_m4, modifier},     {reg_m5, modifier},     {reg_m6, modifier},     {reg_m7, modifier},
     {reg_a0, any_word},     {reg_a1, any_word},     {reg_a2, extension_byte}, {reg_b0, any_word},
     {reg_b1, any_word},     {reg_b2, extension_byte}, {reg_x0, any_word}, {reg_x1, any_word},
     {reg_y0, any_word},     {reg_y1, any_word},     {reg_a, any_word},      {reg_b, any_word},
     {reg_x, any_word},      {reg_y, any_word},      {reg_sr, status},       {reg_sc, short_word},
     {reg_sz, short_word},   {reg_ep, short_word},   {reg_vba, short_word},  {reg_la, short_word},
-    {reg_lc, short_word},
+    {reg_lc, short_word},   {reg_sp, stack_pointer}, {reg_ssh, short_word}, {reg_ssl, short_word},
 };
 
 diff_edit random_edit(fuzz_rng &rng, int after) {
@@ -723,6 +726,57 @@ TEST(EditFamily, RandomEditsBesideAPinRequestInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Found when sp, ssh and ssl joined the random edits: any register
+// edited between a long interrupt's entry (after the fifth instruction
+// here) and the completion of its vector's first word, jsr.  The drain
+// finds the interrupt requests changed by the re-run and the edit takes
+// the restart, which cleared the pipeline's record of the interrupt and
+// ran the jsr as a plain call: the interrupt's mask was not set in sr,
+// and the stacked status word differed.  A restart at the vector's first
+// word keeps that record now.
+TEST(EditFamily, EditRightBeforeALongInterruptsVectorWordInFull) {
+    std::vector<std::string> bad;
+    for (int reg : {reg_r7, reg_sz})
+        for (const char *type : {"dogwood-a", "dogwood-g"}) {
+            diff_program p;
+            p.lines = {"move x:(r0)+,a", "sub y0,a", "nop", "mac x0,y0,b", "move #>$123456,x1", "asl b",
+                       "inc a", "lua (r0)+n0,r1", "nop", "nop", "nop", "nop"};
+            p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+            p.path = 8 + 4 + 4 + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                      diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 6, .vector = 0x10}};
+            const diff_result alone = diff_run(type, p);
+            ASSERT_TRUE(alone.ok() && alone.irq_entries.size() == 1 && alone.irq_entries[0] == 5)
+                << type << ": the program alone agrees, the interrupt entered after the fifth instruction";
+            p.edits = {edit(6, reg, 3)};
+            const diff_result d = diff_run(type, p);
+            if (!d.ok()) bad.push_back(std::string(type) + ", reg " + std::to_string(reg) + "\n" + d.text());
+        }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Found by the random edits beside a pin request (other seeds): r7 and n4
+// edited after the fifth instruction, a fast interrupt requested at cycle
+// 5.  The edit takes the restart at the vector, and the pipeline ran on
+// past the vector's two words into the table ($12, $13, ...) where fast
+// mode returns to the program: the restart had cleared the fetch's way
+// back, and the vector its vba kept in its low byte.
+TEST(EditFamily, EditInsideAFastInterruptsWordsTakingTheRestartInFull) {
+    diff_program p;
+    p.lines = {"move #>$123456,x1", "mac x0,y0,b", "nop", "move b,y:(r0)+", "add x0,a x:(r0)+,y0",
+               "sub y0,a", "nop", "nop", "nop", "nop"};
+    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+    p.path = 6 + 4 + 2 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 5, .vector = 0x10}};
+    ASSERT_TRUE(diff_run("dogwood-a", p).ok()) << "the program alone agrees";
+    p.edits = {edit(5, reg_r7, 0x81), edit(5, reg_n4, 6)};
+    const diff_result d = diff_run("dogwood-a", p);
+    EXPECT_TRUE(d.ok()) << d.text();
+}
+
 // Registers edited right before a wait or a stop, right after it (the
 // core waits or stops from there) and after the words that follow it,
 // with the request that wakes the core (wait: a pending irqa; stop:
@@ -1012,12 +1066,16 @@ TEST(EditFamily, RandomEditsRightBeforeALoopInstructionInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open: lc, sp, sr or ssh edited inside a do loop at the boundary right
-// before enddo take the restart (the loop runs), and the two models part
-// after enddo: with lc or sp the pipeline completes enddo again, popping
-// the stack into underflow; with ssh fast mode goes on at the edited
-// start.
-TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
+// lc, sp, sr or ssh edited inside a do loop of one word, enddo, right
+// before it.  Two faults parted the models here.  The pipeline runs such a
+// loop as a repeat of its word, and enddo's pop gave lc the count saved
+// under the loop: the repeat ran on, popping the stack into underflow
+// (the program alone did so as soon as lc was above 1 before the do).
+// And sp or ssh edited there take the restart at pc, which is la: the
+// restart kept no loop when the top entry's start (edited, or no loop's
+// start at all) did not lie before pc, where fast mode's turn at la goes
+// to whatever the top holds (for ssh: the edited start).
+TEST(EditFamily, LoopRegistersEditedRightBeforeEnddoInFull) {
     const std::vector<std::string> lines = {"mac x1,y0,a x:(r0)+,x1 y:(r4)+,y0", "movec y0,lc", "movec y1,la",
                                             "do #3,$46", "enddo", "dec b", "movec lc,y:(r5)+", "movec la,y:(r5)+",
                                             "movec sp,y:(r5)+", "movec ssl,y:(r5)+"};
@@ -1028,23 +1086,34 @@ TEST(EditFamily, DISABLED_LoopRegistersEditedRightBeforeEnddoInFull) {
         {.what = "sr and sp", .lines = lines, .path = path, .edits = {edit(4, reg_sr, 0x83cc), edit(4, reg_sp, 1)}},
         {.what = "ssh", .lines = lines, .path = path, .edits = {edit(4, reg_ssh, 0xd791)}},
     };
-    // The same parting, through the drained pipeline: with lc not 0 as
-    // the do pushed it and enddo at the loop's first word, waiting in
-    // decode, any edit (r3 here) has the pipeline run enddo again.
+    // Through the drained pipeline: lc was 7 as the do pushed it, and
+    // enddo, the loop's only word, waits in decode.
     const std::vector<std::string> short_lines = {"nop", "movec #7,lc", "do #3,$45", "enddo", "inc a",
                                                   "movec lc,y:(r5)+", "movec la,y:(r5)+", "movec sp,y:(r5)+"};
     cases.push_back({.what = "r3, lc pushed as 7", .lines = short_lines, .path = 3 + 2 + 3 + diff_drain_nops,
                      .edits = {edit(3, reg_r3, 1)}});
+    // At la of a loop of three words, in its first turn: the turns go to
+    // the edited start ($43: two more turns of two words; $46, after la:
+    // the program goes on there, the loop flag still set), or with sp
+    // edited to 1, to the la saved under the loop (the program runs on
+    // through the zero words at $0000).
+    const std::vector<std::string> loop3 = {"do #3,$45", "inc a", "dec b", "asl a", "movec lc,y:(r5)+",
+                                            "movec la,y:(r5)+", "movec sp,y:(r5)+"};
+    cases.push_back({.what = "ssh at la", .lines = loop3, .path = 4 + 2 * 2 + 3 + diff_drain_nops,
+                     .edits = {edit(3, reg_ssh, 0x43)}});
+    cases.push_back({.what = "ssh after la", .lines = loop3, .path = 4 + 2 + diff_drain_nops,
+                     .edits = {edit(3, reg_ssh, 0x46)}});
+    cases.push_back({.what = "sp at la", .lines = loop3, .path = 4 + 10, .edits = {edit(3, reg_sp, 1)}});
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found by random edits with more registers drawn: sc edited to
-// $135 after a bit program with cache instructions goes through the
-// drained pipeline; the runs agree at every boundary, but the pipeline's
-// own register file holds sc as $15 after the drain where the core's
-// registers show $135.
-TEST(EditFamily, DISABLED_StackCounterEditAfterABitProgramInFull) {
+// sc edited to $135 after a bit program with cache instructions, through
+// the drained pipeline: the runs agreed at every boundary, but the
+// pipeline's own counter kept its 5 bits ($15) while the debugger's write
+// had left $135 in the registers of both models.  The write keeps the
+// counter's 5 bits now.
+TEST(EditFamily, StackCounterEditAfterABitProgramInFull) {
     diff_family_case c;
     c.what = "sc after jsset, punlockr, bset, bclr";
     c.words = {0x01e0a9, 0x0001f6, 0x00000e, 0x0001f7, 0x0a1a66, 0x0a3909, 0x000003, 0x0ba5f0, 0x00012e};
@@ -1055,23 +1124,35 @@ TEST(EditFamily, DISABLED_StackCounterEditAfterABitProgramInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found by random edits with more registers drawn: r7 edited after
-// two instructions, irqa requesting a fast interrupt at cycle 8.  The
-// models part at once: the boundary after the edit shows fast mode a
-// word behind (n0 not yet loaded), and the interrupt's entry differs.
-TEST(EditFamily, DISABLED_AddressEditBeforeAFastInterruptInFull) {
-    diff_program p;
-    p.lines = {"sub y0,a", "move a1,x:(r0)+", "tfr a,b y:(r0)+,x0", "move #$7,n0", "mac x0,y0,b",
-               "lua (r0)+n0,r1", "nop", "move #>$123456,x1", "asl b", "nop", "nop", "nop", "nop"};
-    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
-    p.path = 9 + 4 + 2 + diff_drain_nops;
-    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 8, .vector = 0x10}};
-    ASSERT_TRUE(diff_run("dogwood-a", p).ok()) << "the program alone agrees";
-    p.edits = {edit(2, reg_r7, 0xf8, 0x74, 0x51)};
-    const diff_result d = diff_run("dogwood-a", p);
-    EXPECT_TRUE(d.ok()) << d.text();
+// r7 edited after two instructions, the second of which (a move of a1
+// right behind a subtraction into a) held the pipeline's second half for a
+// cycle.  The instruction after it had started before that cycle and the
+// one after that started twice, in the held cycle and the next, and was
+// counted twice; the refill after the drain, which meets no hold, ran on
+// to the count and completed the instruction after the boundary inside the
+// edit: the run went on an instruction ahead (n0 loaded a boundary early,
+// an interrupt requested later entered after the wrong instruction).
+TEST(EditFamily, AddressEditAfterAHeldSecondHalfInFull) {
+    std::vector<std::string> bad;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (bool irq : {false, true}) {
+            diff_program p;
+            p.lines = {"sub y0,a", "move a1,x:(r0)+", "tfr a,b y:(r0)+,x0", "move #$7,n0", "mac x0,y0,b",
+                       "lua (r0)+n0,r1", "nop", "move #>$123456,x1", "asl b", "nop", "nop", "nop", "nop"};
+            p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+            p.path = 9 + 4 + (irq ? 2 : 0) + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                      diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            if (irq) p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 8, .vector = 0x10}};
+            const std::string what = std::string(type) + (irq ? ", irqa at cycle 8" : "");
+            ASSERT_TRUE(diff_run(type, p).ok()) << what << ": the program alone agrees";
+            p.edits = {edit(2, reg_r7, 0xf8)};
+            const uint32_t restarts = pipe_edit_restarts();
+            const diff_result d = diff_run(type, p);
+            if (!d.ok()) bad.push_back(what + "\n" + d.text());
+            EXPECT_EQ(pipe_edit_restarts(), restarts) << what << ": the edit goes through the drain";
+        }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // Fast mode: an edit between the two words of a fast interrupt restarted

@@ -623,6 +623,37 @@ TEST(LoopFamily, EnddoNearLaInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// enddo as the only word of a do loop, which the pipeline runs as a
+// repeat of the word.  enddo's pop gave lc the count saved under the loop,
+// and the repeat ran on while that count was above 1, each run popping
+// two more entries: the repeat is the loop's and ends with it.  As at la
+// of a longer loop, a turn that is not the last runs enddo once more
+// outside the loop (the stack underflows there in both models).  Counts
+// of one and more turns, lc before the do of 0, 1 and 7, and sr's loop
+// flag set or clear under the loop.
+TEST(LoopFamily, EnddoAsTheOnlyWordOfALoopInFull) {
+    std::vector<diff_family_case> cases;
+    for (int turns : {1, 2, 5})
+        for (int lc : {0, 1, 7})
+            for (bool outer_flag : {false, true}) {
+                std::vector<std::string> lines = {"movec #" + std::to_string(lc) + ",lc"};
+                if (outer_flag) lines.push_back("bset #15,sr");
+                const int la = 0x40 + int(lines.size()) + 2;
+                char loop[32];
+                snprintf(loop, sizeof loop, "do #%d,$%x", turns, la + 1);
+                lines.push_back(loop);
+                lines.push_back("enddo");
+                for (const char *l : {"inc a", "movec lc,r3", "movec la,r4", "movec sp,r5", "movec sr,r6"})
+                    lines.push_back(l);
+                const int runs = turns > 1 ? 2 : 1;
+                cases.push_back({.what = std::to_string(turns) + " turns, lc " + std::to_string(lc) +
+                                         (outer_flag ? ", loop flag set" : ""),
+                                 .lines = lines,
+                                 .path = int(lines.size()) - 1 + runs + diff_drain_nops});
+            }
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
 // brkcc leaves the loop it stands in when its condition holds: the
 // loop's two entries popped, la, lc and the loop flags back, and the run
 // goes on after la; when it fails the loop turns as before.  brkcc as
