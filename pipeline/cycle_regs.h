@@ -29,7 +29,6 @@ struct cycle_dp_signals {
     uint8_t rd_after_write; // the register read is the one the write port writes this cycle (0 none)
     // the read port's word: bits rd_beside_word and rd_taken_clear
     uint8_t rd_flags;
-    uint8_t rd_beside_reg; // with rd_beside_word: the register read (its write updates the word)
     uint8_t move1_flag, move2_flag, move1_en, move2_en;
     // -- sr and omr samples --
     uint8_t sr_b0, sr_b7, sr_b10, sr_b11, sr_b12, sr_b14, sr_b19, sr_b20, sr_b21, sr_b6_clear;

@@ -508,7 +508,6 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     // The hazard flag still holds the second half before's finding: for the
     // instruction whose read the port takes now.
     d.rd_flags = d.ctl_raw_hz ? 0 : rd_taken_clear;
-    d.rd_beside_reg = 0;
     if (compact) return;
     if (w.periph_rd_addr && d.rd_enable && !ctx->sig.mcdis1)
         pipe_read_memory(ctx, space_xi, w.periph_rd_addr, &w.rd_value);
@@ -524,6 +523,5 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
     const uint8_t rr = d.rd_reg;
     if (d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75) {
         d.rd_flags |= rd_beside_word;
-        d.rd_beside_reg = rr;
     }
 }

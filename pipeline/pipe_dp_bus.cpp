@@ -61,7 +61,7 @@ void data_bus(cycle_ctx *ctx) {
             const uint32_t beside =
                 forwarded ? pipe_ctl_forward_word(ctx, ctx->lat.sw.bfu_result) : v;
             src_put(f, src_2s,
-                    (beside & 0xffffff) | src_word_flag | uint32_t(d.rd_beside_reg) << src_reg_shift |
+                    (beside & 0xffffff) | src_word_flag |
                         (src_word(f, src_2s) & src_force_flag));
         }
     }

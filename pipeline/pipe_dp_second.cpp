@@ -34,22 +34,6 @@ void pipe_dp_late_classes(cycle_ctx *ctx) {
 
 namespace {
 
-// A move out of the control register that the write port has just written,
-// by an instruction behind the move into it: the read port gave the move
-// its word before the write (the interlock forwards the new word only to
-// a data-ALU register or memory), and the word went down beside its code.
-// It takes the register as the write left it.
-void forward_ctl_write(cycle_ctx *ctx, uint32_t reg) {
-    cycle_flow_signals &f = ctx->sig.flow;
-    uint32_t v = ~0u;
-    for (int stage = src_s; stage <= src_wr; stage++) {
-        const uint32_t w = src_word(f, stage);
-        if (!(w & src_word_flag) || (w >> src_reg_shift) != reg) continue;
-        if (v == ~0u) v = pipe_read_port_value(ctx, reg) & 0xffffff;
-        src_put(f, stage, (w & ~0xffffffu) | v);
-    }
-}
-
 void write_port(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
@@ -103,8 +87,6 @@ void write_port(cycle_ctx *ctx) {
         break;
     default: core_write_reg(d.wr_reg, w.wr_value); break;
     }
-    if (d.wr_reg && d.wr_reg != reg_lc && d.wr_reg != reg_ssh && d.wr_reg != reg_ssl && d.wr_reg < 74)
-        forward_ctl_write(ctx, d.wr_reg);
     d.wr_from_bus = d.late_dst_ctl || w.periph_rd_addr != 0;
     d.rd_reg = pipe_port_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
     // A read-port code that names no register (52-55): the empty
