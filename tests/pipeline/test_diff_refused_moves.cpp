@@ -1,0 +1,114 @@
+// The cycle model against fast mode on parallel moves that the legality
+// check refuses (a forbidden field combination: a register move from or to
+// a code that names no register, a move into the accumulator the data-ALU
+// operation beside it writes, the reserved operation $0c beside a move).
+// The instruction-level step runs such a word as nop; the pipeline's
+// decoders would run its move and its operation, so that in the cycle
+// model the pipeline's registers and the writes made from them left the
+// instruction-level registers behind.  The one-step forms without an
+// extension word now run as nop in the pipeline too.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/insn_check.h"
+#include "core/insn_class.h"
+#include "tests/fuzz_mutate.h"
+#include "tests/pipeline/diff_family.h"
+
+namespace {
+
+std::string hex_word(uint32_t w) {
+    char b[16];
+    snprintf(b, sizeof b, "$%06x", w);
+    return b;
+}
+
+// One refused word of each kind, each followed by an instruction that
+// reads what it would have written, compared in full (the pipeline's
+// register file after the drain included) on the four device types.
+TEST(RefusedMoves, OneStepFormsRunAsNopInFull) {
+    struct row {
+        uint32_t word;
+        const char *what;
+    };
+    const row rows[] = {
+        {0x2100a1, "mpyr x1,x0,a beside a move from a0 to register code 0"},
+        {0x208ea0, "mpy x1,x0,a beside a move from x0 into a"},
+        {0x2004a0, "mpy x1,x0,a beside a move from register code 0 into x0"},
+        {0x70270c, "operation $0c beside an X move at a short address"},
+        {0x46840c, "operation $0c beside a Y move at a short address"},
+        {0x25060c, "operation $0c beside an immediate move"},
+        {0x3ffb0c, "operation $0c beside a short immediate into n7"},
+        {0x36e00c, "operation $0c beside a short immediate into r6"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const row &r : rows) {
+        EXPECT_EQ(core_insn_check(r.word, 0, 0, 0), insn_check_illegal) << hex_word(r.word);
+        // add b,a, then move a,x:$10 (the write shows the pipeline's a).
+        cases.push_back({.what = hex_word(r.word) + " " + r.what,
+                         .words = {r.word, 0x200010, 0x561000},
+                         .instructions = 3});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The refused words of a class: those of one step without an extension
+// word (`one_step`), or the others.  An address field of mode 5 (Rn+Nn),
+// 6 (absolute, immediate) or 7 (-(Rn)) takes a second step or word.
+std::vector<uint32_t> refused_words(int cls, bool one_step) {
+    const bool ea = cls == 1 || cls == 3 || cls == 5 || cls == 7 || cls == 9 || cls == 20 || cls == 21;
+    std::vector<uint32_t> out;
+    for (uint32_t w : diff_family_class_words(cls)) {
+        if (core_insn_check(w, 0, 0, 0) != insn_check_illegal) continue;
+        const bool longer = ea && ((w >> 11) & 7) >= 5;
+        if (longer != one_step) out.push_back(w);
+    }
+    return out;
+}
+
+// Refused words of every parallel-move class drawn at random, each alone
+// before an instruction that reads the accumulators, in full on the four
+// types.
+TEST(RefusedMoves, EveryParallelClassRunsItsOneStepFormsAsNopInFull) {
+    fuzz_rng rng(fuzz_seed(1516));
+    const int per_class = fuzz_iterations(6);
+    std::vector<diff_family_case> cases;
+    for (int cls = 0; cls <= 21; cls++) {
+        const std::vector<uint32_t> words = refused_words(cls, true);
+        if (words.empty()) continue;
+        for (int k = 0; k < per_class; k++) {
+            const uint32_t w = words[rng.next() % words.size()];
+            cases.push_back({.what = "class " + std::to_string(cls) + " " + hex_word(w),
+                             .words = {w, 0x200010, 0x561000},
+                             .instructions = 3});
+        }
+    }
+    EXPECT_GE(cases.size(), size_t(20 * per_class));
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open: a refused parallel move whose address field takes a second step
+// ((Rn+Nn), -(Rn)) or an extension word (absolute address, immediate)
+// still runs as decoded in the pipeline (its address update, its move and
+// its operation; a form with an extension word takes that word, which the
+// instruction-level step runs as the next instruction).
+TEST(RefusedMoves, DISABLED_LongerFormsRunAsNopInFull) {
+    fuzz_rng rng(fuzz_seed(1517));
+    std::vector<diff_family_case> cases;
+    for (int cls : {1, 3, 5, 7, 9, 20, 21}) {
+        const std::vector<uint32_t> words = refused_words(cls, false);
+        for (int k = 0; k < 4 && !words.empty(); k++) {
+            const uint32_t w = words[rng.next() % words.size()];
+            cases.push_back({.what = "class " + std::to_string(cls) + " " + hex_word(w),
+                             .words = {w, 0x200010, 0x561000},
+                             .instructions = 3});
+        }
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+} // namespace
