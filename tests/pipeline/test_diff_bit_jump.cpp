@@ -583,19 +583,26 @@ namespace {
 // the call; the routine reads sp and ssl (the status word pushed) and
 // returns; after it sp and ssl are read again.  The read of ssh pops the
 // top entry and the call then pushes its own in its place.
-diff_family_case ssh_call(const char *name, int n, uint32_t top, int depth, int gap) {
+diff_family_case ssh_call(const char *name, int n, uint32_t top, int depth, int gap, int pops = 0) {
     diff_family_case c{.what = std::string(name) + " #" + std::to_string(n) + ",ssh, ssh " + hex(top) + ", " +
                                std::to_string(depth) + " deep, " + std::to_string(gap) + " between"};
     for (int i = 0; i < depth; i++)
         c.lines.push_back(i + 1 == depth ? "movec r5,ssh" : "movec x1,ssh");
+    // Pops by movec before the call (the pushes by r5 and x1 alternate
+    // then, so both bit values meet the call).
+    if (pops) c.what += ", " + std::to_string(pops) + " popped";
+    for (int i = 0; i < depth; i++)
+        if (pops && i % 2) c.lines[size_t(i)] = "movec r5,ssh";
+    for (int i = 0; i < pops; i++)
+        c.lines.push_back("movec ssh,n1");
     for (int i = 0; i < gap; i++)
         c.lines.push_back("nop");
-    const uint32_t call = 0x40 + uint32_t(depth + gap), end = call + 4;
+    const uint32_t call = 0x40 + uint32_t(depth + pops + gap), end = call + 4;
     c.lines.push_back(std::string(name) + " #`" + std::to_string(n) + ",ssh," + hex(end + 1));
     c.lines.insert(c.lines.end(), {"movec sp,r4", "movec ssl,r6", "jmp " + hex(end), // the end
                                    "movec sp,r1", "movec ssl,r7", "rts"});           // the routine
     c.regs = {reg(reg_r5, top)};
-    c.path = depth + gap + 7 + drain;
+    c.path = depth + pops + gap + 7 + drain;
     return c;
 }
 
@@ -700,6 +707,16 @@ TEST(BitJump, CallsTestingSshWithTheExtensionInFull) {
                     c.path += 1;
                     cases.push_back(c);
                 }
+    // Entries out and few left on chip: the pop of the call's read would
+    // bring entries back.
+    for (const char *name : {"jsclr", "jsset"})
+        for (int pops : {12, 13, 14, 15})
+            for (int gap : {0, 2}) {
+                diff_family_case c = ssh_call(name, 0, 0x8081, 18, gap, pops);
+                c.what += ", extension on";
+                c.regs.insert(c.regs.end(), {diff_reg{reg_omr, {0x1000, 0, 0}}, reg(reg_sz, 0x30), reg(reg_ep, 0x80)});
+                cases.push_back(c);
+            }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
