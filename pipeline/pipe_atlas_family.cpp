@@ -438,9 +438,6 @@ bool bit_reserved(uint32_t word) {
     // plock and punlock with the immediate form of the field (no address
     // to form): counted apart as well.
     if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
-    // jsclr and jsset on ssh: the read pops the stack beside the call's
-    // push, which no step orders yet.
-    if ((c == 30 || c == 31) && ((word >> 8) & 0x3f) == 0x3c) return true;
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;

@@ -10,7 +10,11 @@
 
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
-    if (d.stk_push_port & pipe_stack_by_flow) return pipe_stack_push;
+    // A read of ssh that pops in the cycle of a call's push came first in
+    // the program (the call's own operand, as jsclr and jsset read it, or
+    // a move ahead of the call).
+    if (d.stk_push_port & pipe_stack_by_flow)
+        return (d.stk_pop_port & pipe_stack_by_port) && !d.stk_pop_two ? pipe_stack_pop_push : pipe_stack_push;
     if (d.stk_pop_port & pipe_stack_by_flow) return pipe_stack_pop;
     const bool push = d.stk_push_port & pipe_stack_by_port, pop = d.stk_pop_port & pipe_stack_by_port;
     if (d.stk_pop_two && push) return pipe_stack_push_pop2;
@@ -189,7 +193,8 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
     d.t_sc_keep = !pop;
     d.t_sc_inc = push || pop;
     d.t_sc_wr = push || pop;
-    // The entry written is the one above the top (the carry of the index).
+    // The entry written is the one above the top (the carry of the index);
+    // a pop and then a push write the top entry (below), as no push.
     d.t_push = push || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
     // The index the second half leaves for the next read: the new top.
     d.t_ss_step = push ? 1 : pop ? 15 : 0;
@@ -206,6 +211,15 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
         const uint32_t step = ((d.stk_push_port & pipe_stack_by_loop) ? 2 : 0) -
                               ((d.stk_pop_port & pipe_stack_by_loop) ? 2u : 0u);
         if (step) loop_move(ctx, step);
+    }
+    // A pop and then the call's push: the call's entry in place of the one
+    // popped, both words.  From the empty stack the pop underflows: with
+    // the extension off SE and UF are set and stay set.
+    if (op == pipe_stack_pop_push) {
+        const uint32_t top = ctx->lat.dp.sp_sample & 15;
+        d.ssh_widx = d.ssl_widx = int8_t(top);
+        const uint32_t sp = dp_regs(ctx)[reg_sp];
+        if (!top && !(dp_regs(ctx)[reg_omr] & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
     }
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
@@ -238,6 +252,15 @@ bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
 
 constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
 
+// Where a call's entry goes from the top: one above it, or the top itself
+// when a read of ssh pops in the cycle of the push (the pop came first).
+// A conditional call keeps that entry's words to write back if its
+// condition fails.
+uint32_t call_entry_step(const cycle_ctx *ctx) {
+    const cycle_dp_signals &d = ctx->sig.dp;
+    return (d.stk_pop_port & pipe_stack_by_port) && !d.stk_pop_two ? 0 : 1;
+}
+
 } // namespace
 
 bool pipe_stack_call_step(const cycle_ctx *ctx) {
@@ -265,7 +288,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
     } else if ((ctx->call_push_owed & call_owed_bit) && !port_push_ahead(ctx, wr)) {
         ctx->lat.dp.ssh_bus = ctx->call_push_owed & 0xffff;
         if (ctx->call_push_owed & call_owed_cond) {
-            const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
+            const uint32_t k = (dp_regs(ctx)[reg_sp] + call_entry_step(ctx)) & 15;
             ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
             ctx->ssl_undo = dp_ssl_stack(ctx)[k];
         }
@@ -301,7 +324,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->call_push_owed = call_owed_bit | (cond ? call_owed_cond : 0) | (ctx->lat.dp.ssh_bus & 0xffff);
             d.stk_push_port &= uint8_t(~pipe_stack_by_flow);
         } else if (cond) {
-            const uint32_t k = (dp_regs(ctx)[reg_sp] + 1) & 15;
+            const uint32_t k = (dp_regs(ctx)[reg_sp] + call_entry_step(ctx)) & 15;
             ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
             ctx->ssl_undo = dp_ssl_stack(ctx)[k];
         }

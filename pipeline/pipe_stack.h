@@ -27,6 +27,8 @@ enum pipe_stack_op : uint8_t {
     pipe_stack_push_pop = 4,  // a move into ssh meets a move out of it: sp stays, the pop reads the word pushed
     pipe_stack_push_pop2 = 5, // a push meets two pops (one of them waited for it): sp counts down once
     pipe_stack_loop = 6,      // a loop's two entries pushed or popped, made at the loop's request
+    pipe_stack_pop_push = 7,  // a call's push after a read of ssh in its cycle: sp stays, the call's entry
+                              // takes the place of the one popped
 };
 
 // First half, before the stack read port: the operation of this cycle

@@ -558,9 +558,6 @@ TEST(BitJump, RegistersEveryBitInFull) {
     for (const named_reg &r : regs)
         for (int j = 0; j < 4; j++)
             for (int n : {0, 5, 15, 16, 23}) {
-                // A call that reads ssh (a pop beside the call's push)
-                // runs at instruction level (see bit_reserved).
-                if (j >= 2 && std::string(r.name) == "ssh") continue;
                 diff_family_case c{.what = std::string(jumps[j]) + " " + r.name + " bit " + std::to_string(n)};
                 if (r.reg) c.regs = {diff_reg{r.reg, {r.value[0], r.value[1], r.value[2]}}};
                 const std::string head = std::string(jumps[j]) + " #`" + std::to_string(n) + "," + r.name + ",";
@@ -573,6 +570,151 @@ TEST(BitJump, RegistersEveryBitInFull) {
                     c.lines = {head + "$45", "inc a", "jmp $43", "nop", "inc b", "rts"};
                     c.path = 5 + drain;
                 }
+                cases.push_back(c);
+            }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+namespace {
+
+// A call that tests a bit of ssh: `depth` entries pushed by movec (the top
+// one from r5, the others from x1), `gap` nops between the last push and
+// the call; the routine reads sp and ssl (the status word pushed) and
+// returns; after it sp and ssl are read again.  The read of ssh pops the
+// top entry and the call then pushes its own in its place.
+diff_family_case ssh_call(const char *name, int n, uint32_t top, int depth, int gap, int pops = 0) {
+    diff_family_case c{.what = std::string(name) + " #" + std::to_string(n) + ",ssh, ssh " + hex(top) + ", " +
+                               std::to_string(depth) + " deep, " + std::to_string(gap) + " between"};
+    for (int i = 0; i < depth; i++)
+        c.lines.push_back(i + 1 == depth ? "movec r5,ssh" : "movec x1,ssh");
+    // Pops by movec before the call (the pushes by r5 and x1 alternate
+    // then, so both bit values meet the call).
+    if (pops) c.what += ", " + std::to_string(pops) + " popped";
+    for (int i = 0; i < depth; i++)
+        if (pops && i % 2) c.lines[size_t(i)] = "movec r5,ssh";
+    for (int i = 0; i < pops; i++)
+        c.lines.push_back("movec ssh,n1");
+    for (int i = 0; i < gap; i++)
+        c.lines.push_back("nop");
+    const uint32_t call = 0x40 + uint32_t(depth + pops + gap), end = call + 4;
+    c.lines.push_back(std::string(name) + " #`" + std::to_string(n) + ",ssh," + hex(end + 1));
+    c.lines.insert(c.lines.end(), {"movec sp,r4", "movec ssl,r6", "jmp " + hex(end), // the end
+                                   "movec sp,r1", "movec ssl,r7", "rts"});           // the routine
+    c.regs = {reg(reg_r5, top)};
+    c.path = depth + pops + gap + 7 + drain;
+    return c;
+}
+
+// ssh patterns that hold each tested bit of its sixteen once set and once
+// clear; bits 16-23 read as 0.
+constexpr uint32_t ssh_tops[] = {0x8081, 0x7f7e};
+constexpr int ssh_bits[] = {0, 1, 7, 8, 15, 16, 23};
+
+} // namespace
+
+// jsclr and jsset on ssh, taken and not taken, on every bit that matters,
+// one to fifteen entries deep, the push of the tested entry right before
+// the call or a word or two ahead; in full on the four types.
+TEST(BitJump, CallsTestingSshInFull) {
+    std::vector<diff_family_case> cases;
+    for (const char *name : {"jsclr", "jsset"})
+        for (int n : ssh_bits)
+            for (uint32_t top : ssh_tops)
+                cases.push_back(ssh_call(name, n, top, 2, n % 3));
+    for (const char *name : {"jsclr", "jsset"})
+        for (int depth : {0, 1, 2, 15})
+            for (int gap : {0, 1, 2})
+                for (uint32_t top : ssh_tops)
+                    cases.push_back(ssh_call(name, 0, top, depth, gap));
+    // The same with jclr and jset: the read pops, the jump pushes nothing.
+    for (const char *name : {"jclr", "jset"})
+        for (int depth : {1, 2, 15})
+            for (uint32_t top : ssh_tops) {
+                diff_family_case c = ssh_call(name, 7, top, depth, depth % 3);
+                c.path -= 3; // no routine to return from
+                c.lines.resize(c.lines.size() - 3);
+                c.lines.insert(c.lines.end(), {"movec sp,r1", "movec ssl,r7", "jmp " + hex(0x40 + uint32_t(depth + depth % 3) + 4)});
+                cases.push_back(c);
+            }
+    // A move out of ssh right before a call, or a word ahead of it: its pop
+    // and the call's push may fall in one cycle, the pop first.
+    for (const char *call : {"jsr", "jscc", "jscs"})
+        for (int gap : {0, 1}) {
+            diff_family_case c{.what = std::string("movec ssh,r3, ") + std::to_string(gap) + " between, " + call};
+            c.lines = {"movec x1,ssh", "movec r5,ssh", "movec ssh,r3"};
+            for (int i = 0; i < gap; i++)
+                c.lines.push_back("nop");
+            const uint32_t end = 0x40 + 3 + uint32_t(gap) + 4;
+            c.lines.insert(c.lines.end(), {std::string(call) + " >" + hex(end + 1), "movec sp,r4", "movec ssl,r6",
+                                           "jmp " + hex(end), "movec sp,r1", "movec ssl,r7", "rts"});
+            c.regs = {reg(reg_r5, 0x1234)};
+            c.path = 3 + gap + 7 + drain;
+            cases.push_back(c);
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Inside a do loop: each turn pushes two entries and calls on ssh (a pop
+// and a push), then pops the one left, so the loop's own entries lie just
+// under them; the call as the word right after the push, the routine
+// outside the loop.  With the stack extension on, the loop and the calls
+// take entries out to memory and back.
+TEST(BitJump, CallsTestingSshInALoopInFull) {
+    std::vector<diff_family_case> cases;
+    for (const char *name : {"jsclr", "jsset"})
+        for (uint32_t top : ssh_tops)
+            for (int pushed : {0, 13})
+                for (bool extension : {false, true}) {
+                    if (!extension && pushed) continue; // 13 + 2 + 2 would pass the on-chip 15
+                    diff_family_case c{.what = std::string(name) + " in a loop, ssh " + hex(top) + ", " +
+                                               std::to_string(pushed) + " below" +
+                                               (extension ? ", extension on" : "")};
+                    for (int i = 0; i < pushed; i++)
+                        c.lines.push_back("movec x1,ssh");
+                    const uint32_t at = 0x40 + uint32_t(pushed);
+                    // at: do (2 words); at+2 the body; at+7 its last word;
+                    // at+9 the end; at+10 the routine.
+                    c.lines.push_back("do #2," + hex(at + 8));
+                    c.lines.insert(c.lines.end(), {"movec r5,ssh", "movec r5,ssh",
+                                                   std::string(name) + " #0,ssh," + hex(at + 10), "movec ssh,r3",
+                                                   "inc a", "movec sp,r4", "jmp " + hex(at + 9)});
+                    c.lines.insert(c.lines.end(), {"movec sp,r1", "movec ssl,r7", "rts"});
+                    c.regs = {reg(reg_r5, top)};
+                    if (extension)
+                        c.regs.insert(c.regs.end(), {diff_reg{reg_omr, {0x1000, 0, 0}}, reg(reg_sz, 0x30),
+                                                     reg(reg_ep, 0x80)});
+                    c.path = pushed + 1 + 2 * 8 + 2 + drain;
+                    cases.push_back(c);
+                }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// With the extension on and fifteen or sixteen entries (one out), the
+// call's pop and push move entries across the on-chip bottom.
+TEST(BitJump, CallsTestingSshWithTheExtensionInFull) {
+    std::vector<diff_family_case> cases;
+    for (const char *name : {"jsclr", "jsset"})
+        for (int depth : {0, 14, 15, 16})
+            for (int gap : {0, 2})
+                for (uint32_t top : ssh_tops) {
+                    diff_family_case c = ssh_call(name, 0, top, depth, gap);
+                    c.what += ", extension on";
+                    c.lines.insert(c.lines.end() - 3, "movec ep,r2"); // the routine's first word
+                    c.regs.insert(c.regs.end(), {diff_reg{reg_omr, {0x1000, 0, 0}}, reg(reg_sz, 0x30), reg(reg_ep, 0x80)});
+                    c.path += 1;
+                    cases.push_back(c);
+                }
+    // Entries out and few left on chip: the pop of the call's read would
+    // bring entries back.
+    for (const char *name : {"jsclr", "jsset"})
+        for (int pops : {12, 13, 14, 15})
+            for (int gap : {0, 2}) {
+                diff_family_case c = ssh_call(name, 0, 0x8081, 18, gap, pops);
+                c.what += ", extension on";
+                c.regs.insert(c.regs.end(), {diff_reg{reg_omr, {0x1000, 0, 0}}, reg(reg_sz, 0x30), reg(reg_ep, 0x80)});
                 cases.push_back(c);
             }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
