@@ -19,6 +19,7 @@
 
 #include "core/core_reg.h"
 #include "pipeline/pipe_atlas_family.h"
+#include "tests/pipeline/diff_external.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -370,15 +371,49 @@ TEST(BitFamily, BitChangeAtALongAbsoluteAddressInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// btst at a long absolute address right after a bit operation that
-// changes the same word of external memory (dogwood-p, dogwood-g): btst
-// reads the word as it was before the write-back (the carry 0 where fast
-// mode has 1); after a move that stores the word, and through an address
-// register, it reads the new word.  Open fault.
+// btst at a long absolute address (the extension word): the step that
+// takes the word is an address step, so the instruction completes after
+// its read, as a move at a long address does, and its boundary shows the
+// word it read and the tested bit in the carry (it completed a cycle
+// early and read nothing: the carry clear, the word 0).  The word set,
+// cleared or changed by the bit operation right before (long form,
+// through an address register, with a post-increment), or stored by a
+// move, on X and Y, external on dogwood-p and dogwood-g;
+// internal X RAM through the long form too; each program also with the
+// program in external memory under every bus-control wait count.
+TEST(BitFamily, LongAbsoluteBitTestReadsItsWordBeforeItCompletes) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"bset #`20,y:$1234", "btst #`20,y:$1234", "adc y,a", "bclr #`20,y:$1234", "btst #`20,y:$1234",
+         "adc y,b"},
+        {"move #>$4321,r5", "bset #`0,y:(r5)", "btst #`0,y:$4321", "adc y,a", "move y:(r5),x0"},
+        {"move x1,x:$1234", "btst #`4,x:$1234", "adc x,b", "btst #`5,x:$1234", "adc x,a"},
+        {"move x1,y:$1234", "nop", "btst #`4,y:$1234", "adc y,b"},
+        {"bchg #`12,x:$1234", "nop", "nop", "btst #`12,x:$1234", "adc x,a", "bchg #`12,x:$1234", "btst #`12,x:$1234",
+         "adc x,b"},
+        {"move x1,x:$3", "btst #`4,x:>$3", "adc x,b", "bclr #`4,x:$3", "btst #`4,x:>$3", "adc x,a"},
+        {"move #>$1234,r1", "bclr #`9,x:(r1)+", "btst #`9,x:$1234", "adc x,b", "move r1,y0"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &p : programs)
+        cases.push_back({.what = p[0] + "; " + p[1] + "; " + p[2], .lines = p});
+    std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    diff_ext_family_runs(cases, bad);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The same programs in full: the pipeline's own carry after btst at a
+// long absolute address.  Open fault: the bit unit takes the bit number
+// and starts its test with the step that takes the extension word, a
+// cycle before the word read in the next step reaches it, so the carry
+// the pipeline's own data ALU sees (adc right behind) is the old one; the
+// boundaries agree (the test above), the drained registers do not.
 TEST(BitFamily, DISABLED_LongAbsoluteBitTestRightAfterABitChangeInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
         {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"move x1,x:$3", "btst #`4,x:>$3", "adc x,b"},
     };
     std::vector<diff_family_case> cases;
     for (const auto &p : programs)
