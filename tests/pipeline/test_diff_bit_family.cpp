@@ -371,17 +371,22 @@ TEST(BitFamily, BitChangeAtALongAbsoluteAddressInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// btst at a long absolute address (the extension word): the step that
-// takes the word is an address step, so the instruction completes after
-// its read, as a move at a long address does, and its boundary shows the
-// word it read and the tested bit in the carry (it completed a cycle
-// early and read nothing: the carry clear, the word 0).  The word set,
-// cleared or changed by the bit operation right before (long form,
-// through an address register, with a post-increment), or stored by a
-// move, on X and Y, external on dogwood-p and dogwood-g;
-// internal X RAM through the long form too; each program also with the
-// program in external memory under every bus-control wait count.
-TEST(BitFamily, LongAbsoluteBitTestReadsItsWordBeforeItCompletes) {
+// btst at a long absolute address (the extension word) takes three
+// steps: the unit-1 word takes the word in the first (an address step,
+// which holds the completion of the instruction before), the read with
+// the bit unit's test in the second, and the third lets the tested bit
+// reach the carry before the next instruction's data-ALU operation (adc
+// right behind).  In two steps the instruction completed before its read
+// (the lockstep showed the word 0 and the carry clear), and the bit unit
+// took the bit number a cycle before the word reached it, so the
+// pipeline's own carry was the old one.  The word set, cleared or
+// changed right before by a bit operation (long form, through an address
+// register, with a post-increment, another change between) or stored by
+// a move, on X and Y, external on dogwood-p and dogwood-g and internal
+// through the long form; bit-test jumps on the word between; each
+// program without jumps also with the program in external memory under
+// every bus-control wait count.
+TEST(BitFamily, LongAbsoluteBitTestRightAfterABitChangeInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
         {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
@@ -392,33 +397,29 @@ TEST(BitFamily, LongAbsoluteBitTestReadsItsWordBeforeItCompletes) {
         {"move x1,y:$1234", "nop", "btst #`4,y:$1234", "adc y,b"},
         {"bchg #`12,x:$1234", "nop", "nop", "btst #`12,x:$1234", "adc x,a", "bchg #`12,x:$1234", "btst #`12,x:$1234",
          "adc x,b"},
+        {"bchg #`3,y:$1234", "bset #`3,y:$1234", "btst #`3,y:$1234", "adc y,a", "bclr #`3,y:$1234", "btst #`3,y:$1234",
+         "adc y,b", "move y:$1234,x1"},
         {"move x1,x:$3", "btst #`4,x:>$3", "adc x,b", "bclr #`4,x:$3", "btst #`4,x:>$3", "adc x,a"},
         {"move #>$1234,r1", "bclr #`9,x:(r1)+", "btst #`9,x:$1234", "adc x,b", "move r1,y0"},
+        {"btst #`6,x:$1234", "btst #`6,y:$1234", "adc x,a", "btst #`22,x:$1234", "tcs x0,b"},
     };
     std::vector<diff_family_case> cases;
     for (const auto &p : programs)
         cases.push_back({.what = p[0] + "; " + p[1] + "; " + p[2], .lines = p});
-    std::vector<std::string> bad = diff_family_run(cases, diff_lockstep);
+    std::vector<std::string> bad = diff_family_run(cases, diff_full);
     diff_ext_family_runs(cases, bad);
-    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
-}
-
-// The same programs in full: the pipeline's own carry after btst at a
-// long absolute address.  Open fault: the bit unit takes the bit number
-// and starts its test with the step that takes the extension word, a
-// cycle before the word read in the next step reaches it, so the carry
-// the pipeline's own data ALU sees (adc right behind) is the old one; the
-// boundaries agree (the test above), the drained registers do not.
-TEST(BitFamily, DISABLED_LongAbsoluteBitTestRightAfterABitChangeInFull) {
-    const std::vector<std::vector<std::string>> programs = {
-        {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
-        {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
-        {"move x1,x:$3", "btst #`4,x:>$3", "adc x,b"},
+    // $40 bset (two words), $42 jset to $46 (taken), $46 btst, $48 adc;
+    // and the same with bclr and jclr.
+    const std::vector<diff_family_case> jumps = {
+        {.what = "bset; jset; btst",
+         .lines = {"bset #`7,x:>$3", "jset #`7,x:$3,$46", "inc a", "inc b", "btst #`7,x:>$3", "adc x,b"},
+         .path = 4 + diff_drain_nops},
+        {.what = "bclr; jclr; btst",
+         .lines = {"bclr #`2,y:>$5", "jclr #`2,y:$5,$46", "inc a", "inc b", "btst #`2,y:>$5", "adc y,a"},
+         .path = 4 + diff_drain_nops},
     };
-    std::vector<diff_family_case> cases;
-    for (const auto &p : programs)
-        cases.push_back({.what = p[1] + "; " + p[2], .lines = p});
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    const std::vector<std::string> bad_jumps = diff_family_run(jumps, diff_full);
+    bad.insert(bad.end(), bad_jumps.begin(), bad_jumps.end());
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
