@@ -389,11 +389,11 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
             if (d.kind == insn_btst) sum.port[0] = 0;
         } else {
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
-            // (Rn+Nn) and -(Rn) take a step to form the address; bset,
-            // bclr and bchg at the extension word's address one to take
-            // the word before the read and the write.
+            // (Rn+Nn) and -(Rn) take a step to form the address; at the
+            // extension word's address one takes the word before the read
+            // (and the write of bset, bclr and bchg).
             if (m.mode == opm_indexed_n || m.mode == opm_pre_dec) sum.steps++;
-            if (m.mode == opm_absolute && sum.two_word && d.kind != insn_btst) sum.steps++;
+            if (m.mode == opm_absolute && sum.two_word) sum.steps++;
             sum.access = {a};
             if (d.kind != insn_btst) {
                 a.write = 1;

@@ -99,6 +99,10 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     // nop.
     const bool bit_change = c1 == 39 || c1 == 56 || c1 == 57;
     if (bit_change && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400) && (w1 & 0x1f) < 24) return {1, 1};
+    // btst there: the same step before the read, and a step after it in
+    // which the tested bit reaches the carry (one more as well).
+    if (c1 == 38 && ((w1 >> 14) & 3) == 1 && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400) && (w1 & 0x1f) < 24)
+        return {1, 1};
     for (const insn_operand *ops : {d.alu_operand, d.move_operand})
         for (int k = 0; k < 4; k++)
             if (ops[k].mode == opm_indexed_n || ops[k].mode == opm_pre_dec ||

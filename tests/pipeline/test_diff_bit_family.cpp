@@ -19,6 +19,7 @@
 
 #include "core/core_reg.h"
 #include "pipeline/pipe_atlas_family.h"
+#include "tests/pipeline/diff_external.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -370,20 +371,55 @@ TEST(BitFamily, BitChangeAtALongAbsoluteAddressInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// btst at a long absolute address right after a bit operation that
-// changes the same word of external memory (dogwood-p, dogwood-g): btst
-// reads the word as it was before the write-back (the carry 0 where fast
-// mode has 1); after a move that stores the word, and through an address
-// register, it reads the new word.  Open fault.
-TEST(BitFamily, DISABLED_LongAbsoluteBitTestRightAfterABitChangeInFull) {
+// btst at a long absolute address (the extension word) takes three
+// steps: the unit-1 word takes the word in the first (an address step,
+// which holds the completion of the instruction before), the read with
+// the bit unit's test in the second, and the third lets the tested bit
+// reach the carry before the next instruction's data-ALU operation (adc
+// right behind).  In two steps the instruction completed before its read
+// (the lockstep showed the word 0 and the carry clear), and the bit unit
+// took the bit number a cycle before the word reached it, so the
+// pipeline's own carry was the old one.  The word set, cleared or
+// changed right before by a bit operation (long form, through an address
+// register, with a post-increment, another change between) or stored by
+// a move, on X and Y, external on dogwood-p and dogwood-g and internal
+// through the long form; bit-test jumps on the word between; each
+// program without jumps also with the program in external memory under
+// every bus-control wait count.
+TEST(BitFamily, LongAbsoluteBitTestRightAfterABitChangeInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"inc a", "bchg #`7,x:$1234", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
         {"move #>$1234,r1", "bchg #`7,x:(r1)", "btst #`7,x:$1234", "adc x,b", "move x:$1234,y1"},
+        {"bset #`20,y:$1234", "btst #`20,y:$1234", "adc y,a", "bclr #`20,y:$1234", "btst #`20,y:$1234",
+         "adc y,b"},
+        {"move #>$4321,r5", "bset #`0,y:(r5)", "btst #`0,y:$4321", "adc y,a", "move y:(r5),x0"},
+        {"move x1,x:$1234", "btst #`4,x:$1234", "adc x,b", "btst #`5,x:$1234", "adc x,a"},
+        {"move x1,y:$1234", "nop", "btst #`4,y:$1234", "adc y,b"},
+        {"bchg #`12,x:$1234", "nop", "nop", "btst #`12,x:$1234", "adc x,a", "bchg #`12,x:$1234", "btst #`12,x:$1234",
+         "adc x,b"},
+        {"bchg #`3,y:$1234", "bset #`3,y:$1234", "btst #`3,y:$1234", "adc y,a", "bclr #`3,y:$1234", "btst #`3,y:$1234",
+         "adc y,b", "move y:$1234,x1"},
+        {"move x1,x:$3", "btst #`4,x:>$3", "adc x,b", "bclr #`4,x:$3", "btst #`4,x:>$3", "adc x,a"},
+        {"move #>$1234,r1", "bclr #`9,x:(r1)+", "btst #`9,x:$1234", "adc x,b", "move r1,y0"},
+        {"btst #`6,x:$1234", "btst #`6,y:$1234", "adc x,a", "btst #`22,x:$1234", "tcs x0,b"},
     };
     std::vector<diff_family_case> cases;
     for (const auto &p : programs)
-        cases.push_back({.what = p[1] + "; " + p[2], .lines = p});
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+        cases.push_back({.what = p[0] + "; " + p[1] + "; " + p[2], .lines = p});
+    std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    diff_ext_family_runs(cases, bad);
+    // $40 bset (two words), $42 jset to $46 (taken), $46 btst, $48 adc;
+    // and the same with bclr and jclr.
+    const std::vector<diff_family_case> jumps = {
+        {.what = "bset; jset; btst",
+         .lines = {"bset #`7,x:>$3", "jset #`7,x:$3,$46", "inc a", "inc b", "btst #`7,x:>$3", "adc x,b"},
+         .path = 4 + diff_drain_nops},
+        {.what = "bclr; jclr; btst",
+         .lines = {"bclr #`2,y:>$5", "jclr #`2,y:$5,$46", "inc a", "inc b", "btst #`2,y:>$5", "adc y,a"},
+         .path = 4 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad_jumps = diff_family_run(jumps, diff_full);
+    bad.insert(bad.end(), bad_jumps.begin(), bad_jumps.end());
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
