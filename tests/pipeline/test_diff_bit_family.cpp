@@ -698,7 +698,7 @@ TEST(BitFamily, BitTestCallOnADataAluResultInFull) {
 
 // vsl through an address register: a1 (b1) to X memory and a0 (b0)
 // shifted up one place, with the selector in bit 0, to Y memory at the
-// same address; each register mode on both units, both accumulators and
+// same address; each register mode, (Rn+Nn) and -(Rn) on both units, both accumulators and
 // both selectors, low words with their top bits set, right behind a
 // data-ALU write of the accumulator and a move into the address register,
 // and the stored words read back; in full on the four types.
@@ -723,6 +723,20 @@ TEST(BitFamily, VslThroughAnAddressRegisterInFull) {
         {"move #>$31,r5", "vsl a,0,l:(r5)", "move y:(r5),b"},
         {"move (r2)+n2", "vsl a,1,l:(r2)-", "move r2,y1"},
         {"move #>$ffffff,a0", "move #>$32,r6", "vsl a,1,l:(r6)-n6", "move r6,x1", "move y:(r6)+n6,b"},
+        // (Rn+Nn) and -(Rn): the address step, then the stores.
+        {"move #>$ffffff,a0", "vsl a,1,l:(r0+n0)", "move r0,x0", "move l:(r0+n0),b"},
+        {"move #>$8001,b0", "vsl b,0,l:(r3+n3)", "move x:(r3+n3),a", "move y:(r3+n3),b"},
+        {"move #>$c0ffee,a0", "vsl a,0,l:-(r5)", "move r5,y1", "move l:(r5)+,b"},
+        {"add x0,b", "vsl b,1,l:-(r6)", "move l:(r6),a"},
+        {"move #>$33,r7", "vsl a,1,l:(r7+n7)", "move y:(r7+n7),b"},
+        {"move #>$34,r2", "vsl b,0,l:-(r2)", "vsl a,1,l:-(r2)", "move r2,x0", "move l:(r2)+,a", "move l:(r2)+,b"},
     };
     run_with_offsets(programs);
+    // The stages carry every register form, both accumulators and both
+    // selectors (vsl a,0,l:(r0)-n0 ... vsl b,1,l:-(r7)).
+    for (uint32_t mode = 0; mode < 8; mode++)
+        for (uint32_t sel : {0u, 0x10u, 0x10000u, 0x10010u}) {
+            const uint32_t word = 0x0ac0c0 | sel | mode << 11 | 7u << 8;
+            if (mode != 6) EXPECT_TRUE(pipe_cycle_model_carries(word)) << std::hex << word;
+        }
 }
