@@ -737,6 +737,8 @@ TEST(BitFamily, VslThroughAnAddressRegisterInFull) {
     for (uint32_t mode = 0; mode < 8; mode++)
         for (uint32_t sel : {0u, 0x10u, 0x10000u, 0x10010u}) {
             const uint32_t word = 0x0ac0c0 | sel | mode << 11 | 7u << 8;
-            if (mode != 6) EXPECT_TRUE(pipe_cycle_model_carries(word)) << std::hex << word;
+            if (mode != 6) {
+                EXPECT_TRUE(pipe_cycle_model_carries(word)) << std::hex << word;
+            }
         }
 }
