@@ -254,13 +254,13 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // form of the field (mode 6, register bit 2 set), which names no target:
 // no step of the family decodes it, and it is counted apart.
 //
-// jsr through an address register (modes 0-5 and 7) with bit 6 set and bit 5
+// jsr to an effective address with bit 6 set and bit 5
 // clear is vsl's word but for bits 0-3, which the decoder that sets vsl's
 // ports and writes does not see: these words take vsl's stores beside the
 // call and are counted apart as well.
 bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 27 && (word & 0xe0) == 0xc0 && ((word >> 11) & 7) != 6) return true;
+    if (c == 27 && (word & 0xe0) == 0xc0) return true;
     return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
 }
 
@@ -456,8 +456,9 @@ bool bit_reserved(uint32_t word) {
     // jsclr and jsset on ssh: the read pops the stack beside the call's
     // push, which no step orders yet.
     if ((c == 30 || c == 31) && ((word >> 8) & 0x3f) == 0x3c) return true;
-    // vsl at an absolute address: no rows yet.
-    if (c == 205) return ((word >> 11) & 7) == 6;
+    // vsl with the immediate form of the field, or with an absolute
+    // address field of register 1-3 (which names no address for it).
+    if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;

@@ -696,13 +696,14 @@ TEST(BitFamily, BitTestCallOnADataAluResultInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// vsl through an address register: a1 (b1) to X memory and a0 (b0)
+// vsl: a1 (b1) to X memory and a0 (b0)
 // shifted up one place, with the selector in bit 0, to Y memory at the
-// same address; each register mode, (Rn+Nn) and -(Rn) on both units, both accumulators and
+// same address; each register mode, (Rn+Nn) and -(Rn) on both units and
+// the extension word's address, both accumulators and
 // both selectors, low words with their top bits set, right behind a
 // data-ALU write of the accumulator and a move into the address register,
 // and the stored words read back; in full on the four types.
-TEST(BitFamily, VslThroughAnAddressRegisterInFull) {
+TEST(BitFamily, VslEveryAddressFormInFull) {
     const std::vector<std::vector<std::string>> programs = {
         {"move #>$ffffff,a0", "vsl a,0,l:(r0)", "move x:(r0),x1", "move y:(r0),y1"},
         {"move #>$ffffff,a0", "vsl a,1,l:(r0)", "move x:(r0),x1", "move y:(r0),y1"},
@@ -730,15 +731,19 @@ TEST(BitFamily, VslThroughAnAddressRegisterInFull) {
         {"add x0,b", "vsl b,1,l:-(r6)", "move l:(r6),a"},
         {"move #>$33,r7", "vsl a,1,l:(r7+n7)", "move y:(r7+n7),b"},
         {"move #>$34,r2", "vsl b,0,l:-(r2)", "vsl a,1,l:-(r2)", "move r2,x0", "move l:(r2)+,a", "move l:(r2)+,b"},
+        // At the extension word's address.
+        {"move #>$ffffff,a0", "vsl a,1,l:>$20", "move x:$20,x1", "move y:$20,y1"},
+        {"move #>$7ffe,b0", "vsl b,0,l:>$21", "move l:$21,a"},
+        {"inc a", "vsl a,0,l:>$22", "vsl b,1,l:>$23", "move l:$22,b", "move l:$23,a"},
+        {"move #>$24,r0", "vsl b,1,l:>$24", "move l:(r0)+,a"},
     };
     run_with_offsets(programs);
-    // The stages carry every register form, both accumulators and both
-    // selectors (vsl a,0,l:(r0)-n0 ... vsl b,1,l:-(r7)).
+    // The stages carry every address form, both accumulators and both
+    // selectors (vsl a,0,l:(r7)-n7 ... vsl b,1,l:-(r7)).
     for (uint32_t mode = 0; mode < 8; mode++)
         for (uint32_t sel : {0u, 0x10u, 0x10000u, 0x10010u}) {
             const uint32_t word = 0x0ac0c0 | sel | mode << 11 | 7u << 8;
-            if (mode != 6) {
-                EXPECT_TRUE(pipe_cycle_model_carries(word)) << std::hex << word;
-            }
+            // At mode 6 register 0 is the extension word's address.
+            EXPECT_TRUE(pipe_cycle_model_carries(mode == 6 ? word & ~0x700u : word)) << std::hex << word;
         }
 }

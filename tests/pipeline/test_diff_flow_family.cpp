@@ -65,12 +65,12 @@ TEST(FlowFamilyAtlas, JumpsAndCallsToAnEffectiveAddressAgree) {
             pipe_atlas_check_word(w, r, 8);
             immediate += ((w >> 11) & 7) == 6 && (w & 0x400);
             // jsr's words that differ from vsl's only in bits 0-3
-            alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && ((w >> 11) & 7) != 6;
+            alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && !(((w >> 11) & 7) == 6 && (w & 0x400));
         }
         EXPECT_GT(r.checked, 1000u) << "class " << cls;
         EXPECT_EQ(r.reserved_reg, immediate + alike_vsl) << "class " << cls;
         if (cls == 27) {
-            EXPECT_EQ(alike_vsl, 1680u);
+            EXPECT_EQ(alike_vsl, 1800u);
         }
         EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
         EXPECT_EQ(r.unended, 0u);
