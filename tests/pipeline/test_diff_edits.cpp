@@ -1142,8 +1142,10 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
 } // namespace
 
 // Open fault: an edit of sc (with bits above its width) two instructions
-// before the word $01d3f9 (with its second word) leaves the pipeline's
-// own sc at the masked value ($1b) while the register file keeps $bf9b.
+// before a call (jsset on a peripheral register at $ff80-$ffbf, word
+// $01d3f9, taken or not) leaves the pipeline's own sc at the masked value
+// ($1b) while the register file keeps $bf9b: the fault of
+// DISABLED_StackCounterEditAfterABitProgramInFull in a smaller program.
 // The random-edit test meets it at its default seed once vsl joins the
 // bit family's pool (the draws shift); vsl itself plays no part.
 TEST(EditFamily, DISABLED_ScEditBeforeWord01d3f9InFull) {
