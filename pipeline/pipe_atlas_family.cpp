@@ -253,8 +253,14 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // The jumps to an effective address share their class with the immediate
 // form of the field (mode 6, register bit 2 set), which names no target:
 // no step of the family decodes it, and it is counted apart.
+//
+// jsr to an effective address with bit 6 set and bit 5
+// clear is vsl's word but for bits 0-3, which the decoder that sets vsl's
+// ports and writes does not see: these words take vsl's stores beside the
+// call and are counted apart as well.
 bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
+    if (c == 27 && (word & 0xe0) == 0xc0) return true;
     return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
 }
 
@@ -353,10 +359,19 @@ constexpr int16_t bit_classes[] = {
     49, 48, 31, 30, // jclr, jset, jsclr, jsset on a register
     28, 46, 47, 29, // btst, bset, bclr, bchg on a register
     153, 154,      // punlock, plock
+    205,           // vsl
 };
 
 void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     bool address_step = false;
+    // vsl stores the accumulator's middle word to X memory through port 2
+    // and its low word, shifted on the way, to Y memory through port 4.
+    if (d.kind == insn_vsl) {
+        const bool b = d.move_operand[0].reg == reg_b;
+        sum.port[1] = b ? reg_b1 : reg_a1;
+        sum.port[3] = b ? reg_b0 : reg_a0;
+        return;
+    }
     if (d.flags & insn_flag_cache) {
         sum.access.clear();
         if (d.kind == insn_plockr || d.kind == insn_punlockr) sum.access.push_back({.kind = atlas_addr_ext});
@@ -438,6 +453,9 @@ bool bit_reserved(uint32_t word) {
     // plock and punlock with the immediate form of the field (no address
     // to form): counted apart as well.
     if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
+    // vsl with the immediate form of the field, or with an absolute
+    // address field of register 1-3 (which names no address for it).
+    if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);
     const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
     const uint32_t mode = (word >> 11) & 7;
     if (!ea || mode != 6) return false;

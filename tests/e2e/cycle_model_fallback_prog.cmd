@@ -1,6 +1,6 @@
 change a 0 x0 $000100 x:$21 $000300
 asm p:$40 do #3,$47
-asm p:$42 vsl a,1,l:>$20
+asm p:$42 move a,x:>$20 x0,a
 asm p:$44 add x0,a
 asm p:$45 movep x:>$21,x:$fffe
 asm p:$47 nop
@@ -12,5 +12,4 @@ break #1 off
 display off
 display a x0 lc la sp pc
 display x:$20..$21
-display y:$20
 display x:$fffe

@@ -60,8 +60,10 @@ TEST(BitFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     // bset, bclr and bchg at aa, at ea and at pp (X and Y, bits 0-31);
     // jclr, jset, jsclr and jsset at aa and at pp, and at ea but mode 6
     // (whose words are another class's); all eight at qq; all eight on a
-    // register (64 codes, bits 0-31)
-    EXPECT_EQ(r.words, 5u + 2 * 64u + 12 * 4096u + 8 * 4096u + (4 * 4096u - 4 * 512u) + 8 * 4096u + 8 * 2048u);
+    // register (64 codes, bits 0-31); vsl (the 384 words its class's rows
+    // walk)
+    EXPECT_EQ(r.words,
+              5u + 2 * 64u + 12 * 4096u + 8 * 4096u + (4 * 4096u - 4 * 512u) + 8 * 4096u + 8 * 2048u + 384u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
@@ -728,4 +730,56 @@ TEST(BitFamily, BitTestCallOnADataAluResultInFull) {
         cases.push_back({.what = lines[0] + "; " + lines[1], .lines = lines, .path = 6 + diff_drain_nops});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// vsl: a1 (b1) to X memory and a0 (b0)
+// shifted up one place, with the selector in bit 0, to Y memory at the
+// same address; each register mode, (Rn+Nn) and -(Rn) on both units and
+// the extension word's address, both accumulators and
+// both selectors, low words with their top bits set, right behind a
+// data-ALU write of the accumulator and a move into the address register,
+// and the stored words read back; in full on the four types.
+TEST(BitFamily, VslEveryAddressFormInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"move #>$ffffff,a0", "vsl a,0,l:(r0)", "move x:(r0),x1", "move y:(r0),y1"},
+        {"move #>$ffffff,a0", "vsl a,1,l:(r0)", "move x:(r0),x1", "move y:(r0),y1"},
+        {"move #>$8000,b0", "vsl b,1,l:(r1)+", "move r1,x0", "move y:-(r1),a"},
+        {"move #>$7fff,b0", "vsl b,0,l:(r2)-", "move r2,x0", "move y:(r2)+,b"},
+        {"move #>$c00001,a0", "vsl a,1,l:(r3)+n3", "move r3,x0", "move x:(r3)-n3,b"},
+        {"move #>$4000,a0", "vsl a,0,l:(r4)-n4", "move r4,x0", "move y:(r4)+n4,b"},
+        {"move #>$123456,b0", "vsl b,1,l:(r5)", "move x:(r5),a", "move y:(r5),b"},
+        {"move #>$abcdef,a0", "vsl a,0,l:(r6)+", "vsl b,1,l:(r6)+", "move l:-(r6),a", "move l:-(r6),b"},
+        {"move #>$fffe,b0", "vsl b,0,l:(r7)-", "move r7,y0"},
+        // The accumulator written by the data ALU right before.
+        {"add x0,a", "vsl a,1,l:(r0)", "move x:(r0),x1", "move y:(r0),y1"},
+        {"inc b", "vsl b,0,l:(r4)+", "move l:-(r4),a"},
+        {"mpy x0,y0,a", "vsl a,0,l:(r1)", "move y:(r1),b"},
+        {"move #>$ff8001,a0", "vsl a,1,l:(r2)", "vsl a,0,l:(r2)+", "move l:-(r2),b"},
+        // The address register moved into right before.
+        {"move #>$30,r1", "vsl b,1,l:(r1)+", "move r1,x0", "move l:-(r1),a"},
+        {"move #>$31,r5", "vsl a,0,l:(r5)", "move y:(r5),b"},
+        {"move (r2)+n2", "vsl a,1,l:(r2)-", "move r2,y1"},
+        {"move #>$ffffff,a0", "move #>$32,r6", "vsl a,1,l:(r6)-n6", "move r6,x1", "move y:(r6)+n6,b"},
+        // (Rn+Nn) and -(Rn): the address step, then the stores.
+        {"move #>$ffffff,a0", "vsl a,1,l:(r0+n0)", "move r0,x0", "move l:(r0+n0),b"},
+        {"move #>$8001,b0", "vsl b,0,l:(r3+n3)", "move x:(r3+n3),a", "move y:(r3+n3),b"},
+        {"move #>$c0ffee,a0", "vsl a,0,l:-(r5)", "move r5,y1", "move l:(r5)+,b"},
+        {"add x0,b", "vsl b,1,l:-(r6)", "move l:(r6),a"},
+        {"move #>$33,r7", "vsl a,1,l:(r7+n7)", "move y:(r7+n7),b"},
+        {"move #>$34,r2", "vsl b,0,l:-(r2)", "vsl a,1,l:-(r2)", "move r2,x0", "move l:(r2)+,a", "move l:(r2)+,b"},
+        // At the extension word's address.
+        {"move #>$ffffff,a0", "vsl a,1,l:>$20", "move x:$20,x1", "move y:$20,y1"},
+        {"move #>$7ffe,b0", "vsl b,0,l:>$21", "move l:$21,a"},
+        {"inc a", "vsl a,0,l:>$22", "vsl b,1,l:>$23", "move l:$22,b", "move l:$23,a"},
+        {"move #>$24,r0", "vsl b,1,l:>$24", "move l:(r0)+,a"},
+    };
+    run_with_offsets(programs);
+    // The stages carry every address form, both accumulators and both
+    // selectors (vsl a,0,l:(r7)-n7 ... vsl b,1,l:-(r7)).
+    for (uint32_t mode = 0; mode < 8; mode++)
+        for (uint32_t sel : {0u, 0x10u, 0x10000u, 0x10010u}) {
+            const uint32_t word = 0x0ac0c0 | sel | mode << 11 | 7u << 8;
+            // At mode 6 register 0 is the extension word's address.
+            EXPECT_TRUE(pipe_cycle_model_carries(mode == 6 ? word & ~0x700u : word)) << std::hex << word;
+        }
 }
