@@ -1222,14 +1222,13 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
 
 } // namespace
 
-// Open fault: an edit of sc (with bits above its width) two instructions
-// before a call (jsset on a peripheral register at $ff80-$ffbf, word
-// $01d3f9, taken or not) leaves the pipeline's own sc at the masked value
-// ($1b) while the register file keeps $bf9b: the fault of
-// DISABLED_StackCounterEditAfterABitProgramInFull in a smaller program.
-// The random-edit test meets it at its default seed once vsl joins the
-// bit family's pool (the draws shift); vsl itself plays no part.
-TEST(EditFamily, DISABLED_ScEditBeforeWord01d3f9InFull) {
+// An edit of sc with bits above its width two instructions before a call
+// (jsset on a peripheral register at $ff80-$ffbf, word $01d3f9, taken or
+// not): the pipeline's own sc took the masked value ($1b) while the
+// register file kept $bf9b; a debugger write of sc now keeps the
+// counter's five bits in both.  The random-edit test drew it at its
+// default seed once vsl joined the bit family's pool.
+TEST(EditFamily, ScEditBeforeWord01d3f9InFull) {
     diff_family_case c{.what = "sc edit", .words = {0x000003, 0, 0, 0x01d3f9, 0x000175, 0}, .instructions = 5};
     c.edits = {edit(2, reg_sc, 0xbf9b)};
     const std::vector<std::string> bad = run_edits({c});
