@@ -355,11 +355,6 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
         // movep between a peripheral register and program memory.
         const insn_class c = core_insn_class(w & 0xffffff);
         if (c == 66 || c == 180) return true;
-        // The moves at (Rn+xx) and (Rn+xxxx): their own tests run them.
-        // Open: drawn here, an edit of r7 and r0 right before
-        // `move r4,x:(r1+$155)` on dogwood-p runs the wrong word
-        // ($000065) in the cycle model.
-        if (c == 151 || c == 152) return true;
         decoded_insn d{};
         d.opcode = int32_t(w);
         uint32_t illegal = 0;
@@ -1136,6 +1131,40 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
                               r.text());
             EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << store << ": the edit is to fall back";
         }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// ---- Edits right after a held bus wait ----
+
+// Found by the random edits when the moves at (Rn+xx) and (Rn+xxxx) joined
+// their ctl pool (dogwood-p): two peripheral moves, a peripheral read into
+// m7, then edits right before `move r4,x:(r1+$155)`.  The pipeline held
+// both halves for some 30 cycles with the move in decode, and counted its
+// start again in every held cycle; the edit's refill, run until as many
+// starts were counted as before the edit, then ran 33 instructions past
+// the boundary (the model went on at $65).
+TEST(EditFamily, EditsAfterAHeldBusWaitRefillToTheBoundaryInFull) {
+    diff_family_case c;
+    c.words = {0x071a67, 0x09d306, 0x07c341, 0x0467d0, 0x0a7194, 0x000155, 0x05c938};
+    c.instructions = 6;
+    c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+    std::vector<diff_family_case> cases;
+    const struct {
+        const char *what;
+        std::vector<diff_edit> edits;
+    } edits[] = {
+        {"n0 and m1", {edit(4, reg_n0, 5), edit(4, reg_m1, 0xffff)}},
+        {"x0", {edit(4, reg_x0, 0x123456)}},
+        {"r1, read by the move", {edit(4, reg_r1, 0x20)}},
+        {"lc", {edit(4, reg_lc, 7)}},
+    };
+    for (const auto &e : edits) {
+        diff_family_case d = c;
+        d.what = e.what;
+        d.edits = e.edits;
+        cases.push_back(d);
+    }
+    const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
