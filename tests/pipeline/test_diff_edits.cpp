@@ -1168,4 +1168,40 @@ TEST(EditFamily, EditsAfterAHeldBusWaitRefillToTheBoundaryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Found by the random loop edits at more draws: an edit right after the
+// instruction behind a repeat.  Its successor started in a cycle whose
+// second half was held and started again in the next, and both starts
+// were counted; the refill then ran one instruction past the boundary
+// and the model skipped the instruction after it (dec b).  The do loops
+// and the repeat of two turns came the same way.
+TEST(EditFamily, EditAfterAStartMadeTwiceRefillsToTheBoundaryInFull) {
+    const diff_edit b = edit(3, reg_b, 0x82, 0x2c2bd, 0x5bdc11);
+    const std::vector<diff_reg> regs = {{reg_r5, {0x80, 0, 0}}};
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep #1, then a store",
+         .lines = {"rep #1", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {b}},
+        {.what = "rep #2, then a store",
+         .lines = {"rep #2", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {edit(4, reg_b, 0x82, 0x2c2bd, 0x5bdc11)}},
+        {.what = "inside a do, behind a repeat",
+         .lines = {"do #1,$46", "rep #1", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {edit(4, reg_b, 0x82, 0x2c2bd, 0x5bdc11)}},
+        {.what = "inside a do",
+         .lines = {"do #1,$45", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {b}},
+        {.what = "do #2 with a repeat, second turn, a0 and n1",
+         .lines = {"do #2,$46", "dec b", "rep #3", "inc a", "move a,y:(r5)+", "jmp $46"},
+         .regs = regs,
+         .path = 1 + 2 * 6 + diff_drain_nops,
+         .edits = {edit(7, reg_a0, 0xb51c92), edit(7, reg_n1, 6)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 } // namespace
