@@ -1204,4 +1204,27 @@ TEST(EditFamily, EditAfterAStartMadeTwiceRefillsToTheBoundaryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Open, found by the random edits beside a pin request at more draws
+// (dogwood-a, dogwood-p and dogwood-g alike): y and r6 edited at the
+// boundary right before the first word of a long interrupt's vector (jsr).
+// The pipeline's sr lacks the interrupt mask the entry raises ($10 where
+// fast mode has $110), the system stack entry the jsr pushes differs, and
+// after the rti the pipeline runs on at the vector's second word.
+TEST(EditFamily, DISABLED_EditsRightBeforeALongInterruptsVectorInFull) {
+    diff_program p;
+    p.lines = {"move a1,x:(r0)+", "move b,y:(r0)+", "move #>$123456,x1", "move #>$123456,x1",
+               "move b,y:(r0)+",  "inc a",          "move x:(r0)+,a",    "move a1,x:(r0)+",
+               "nop",             "nop",            "nop",               "nop"};
+    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    p.path = 8 + 4 + 4 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 10, .vector = 0x10}};
+    p.edits = {edit(9, reg_y, 0xfc3a0f, 0xb466a8), edit(9, reg_r6, 0xa1)};
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        const diff_result r = diff_run(type, p);
+        EXPECT_TRUE(r.ok()) << type << "\n" << r.text();
+    }
+}
+
 } // namespace
