@@ -44,8 +44,15 @@ void pipe_advance_stamp(cycle_ctx *ctx) {
     ctx->cycle_counter++;
 }
 
+// A start counts in the cycle whose second half takes it on.  With the
+// second half held it is made again in the next cycle (or, with both
+// halves held, its signal stands unevaluated through every held cycle):
+// counting it there counted one instruction twice, or once per held
+// cycle.  The edit's refill runs until as many instructions have started
+// as before the edit, and a re-run that holds decode instead never made
+// those extra counts.
 void pipe_count_instruction(cycle_ctx *ctx) {
-    if (ctx->sig.insn_valid && !ctx->sig.pipe_ready) {
+    if (ctx->sig.insn_valid && !ctx->sig.pipe_ready && !ctx->sig.mcdis1) {
         ctx->insn_count++;
         ctx->insn_cycle = 1;
         if (ctx->max_insn_count <= ctx->insn_count) {

@@ -358,11 +358,6 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
         // movep between a peripheral register and program memory.
         const insn_class c = core_insn_class(w & 0xffffff);
         if (c == 66 || c == 180) return true;
-        // The moves at (Rn+xx) and (Rn+xxxx): their own tests run them.
-        // Open: drawn here, an edit of r7 and r0 right before
-        // `move r4,x:(r1+$155)` on dogwood-p runs the wrong word
-        // ($000065) in the cycle model.
-        if (c == 151 || c == 152) return true;
         decoded_insn d{};
         d.opcode = int32_t(w);
         uint32_t illegal = 0;
@@ -1218,6 +1213,99 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
             EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << store << ": the edit is to fall back";
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// ---- Edits right after a held bus wait ----
+
+// Found by the random edits when the moves at (Rn+xx) and (Rn+xxxx) joined
+// their ctl pool (dogwood-p): two peripheral moves, a peripheral read into
+// m7, then edits right before `move r4,x:(r1+$155)`.  The pipeline held
+// both halves for some 30 cycles with the move in decode, and counted its
+// start again in every held cycle; the edit's refill, run until as many
+// starts were counted as before the edit, then ran 33 instructions past
+// the boundary (the model went on at $65).
+TEST(EditFamily, EditsAfterAHeldBusWaitRefillToTheBoundaryInFull) {
+    diff_family_case c;
+    c.words = {0x071a67, 0x09d306, 0x07c341, 0x0467d0, 0x0a7194, 0x000155, 0x05c938};
+    c.instructions = 6;
+    c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+    std::vector<diff_family_case> cases;
+    const struct {
+        const char *what;
+        std::vector<diff_edit> edits;
+    } edits[] = {
+        {"n0 and m1", {edit(4, reg_n0, 5), edit(4, reg_m1, 0xffff)}},
+        {"x0", {edit(4, reg_x0, 0x123456)}},
+        {"r1, read by the move", {edit(4, reg_r1, 0x20)}},
+        {"lc", {edit(4, reg_lc, 7)}},
+    };
+    for (const auto &e : edits) {
+        diff_family_case d = c;
+        d.what = e.what;
+        d.edits = e.edits;
+        cases.push_back(d);
+    }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Found by the random loop edits at more draws: an edit right after the
+// instruction behind a repeat.  Its successor started in a cycle whose
+// second half was held and started again in the next, and both starts
+// were counted; the refill then ran one instruction past the boundary
+// and the model skipped the instruction after it (dec b).  The do loops
+// and the repeat of two turns came the same way.
+TEST(EditFamily, EditAfterAStartMadeTwiceRefillsToTheBoundaryInFull) {
+    const diff_edit b = edit(3, reg_b, 0x82, 0x2c2bd, 0x5bdc11);
+    const std::vector<diff_reg> regs = {{reg_r5, {0x80, 0, 0}}};
+    const std::vector<diff_family_case> cases = {
+        {.what = "rep #1, then a store",
+         .lines = {"rep #1", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {b}},
+        {.what = "rep #2, then a store",
+         .lines = {"rep #2", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {edit(4, reg_b, 0x82, 0x2c2bd, 0x5bdc11)}},
+        {.what = "inside a do, behind a repeat",
+         .lines = {"do #1,$46", "rep #1", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {edit(4, reg_b, 0x82, 0x2c2bd, 0x5bdc11)}},
+        {.what = "inside a do",
+         .lines = {"do #1,$45", "add x0,a", "move a,y:(r5)+", "dec b", "nop", "nop"},
+         .regs = regs,
+         .edits = {b}},
+        {.what = "do #2 with a repeat, second turn, a0 and n1",
+         .lines = {"do #2,$46", "dec b", "rep #3", "inc a", "move a,y:(r5)+", "jmp $46"},
+         .regs = regs,
+         .path = 1 + 2 * 6 + diff_drain_nops,
+         .edits = {edit(7, reg_a0, 0xb51c92), edit(7, reg_n1, 6)}},
+    };
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Open, found by the random edits beside a pin request at more draws
+// (dogwood-a, dogwood-p and dogwood-g alike): y and r6 edited at the
+// boundary right before the first word of a long interrupt's vector (jsr).
+// The pipeline's sr lacks the interrupt mask the entry raises ($10 where
+// fast mode has $110), the system stack entry the jsr pushes differs, and
+// after the rti the pipeline runs on at the vector's second word.
+TEST(EditFamily, DISABLED_EditsRightBeforeALongInterruptsVectorInFull) {
+    diff_program p;
+    p.lines = {"move a1,x:(r0)+", "move b,y:(r0)+", "move #>$123456,x1", "move #>$123456,x1",
+               "move b,y:(r0)+",  "inc a",          "move x:(r0)+,a",    "move a1,x:(r0)+",
+               "nop",             "nop",            "nop",               "nop"};
+    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    p.path = 8 + 4 + 4 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 10, .vector = 0x10}};
+    p.edits = {edit(9, reg_y, 0xfc3a0f, 0xb466a8), edit(9, reg_r6, 0xa1)};
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        const diff_result r = diff_run(type, p);
+        EXPECT_TRUE(r.ok()) << type << "\n" << r.text();
+    }
 }
 
 } // namespace
