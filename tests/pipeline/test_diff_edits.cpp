@@ -1285,13 +1285,14 @@ TEST(EditFamily, EditAfterAStartMadeTwiceRefillsToTheBoundaryInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Open, found by the random edits beside a pin request at more draws
+// Found by the random edits beside a pin request at more draws
 // (dogwood-a, dogwood-p and dogwood-g alike): y and r6 edited at the
 // boundary right before the first word of a long interrupt's vector (jsr).
-// The pipeline's sr lacks the interrupt mask the entry raises ($10 where
-// fast mode has $110), the system stack entry the jsr pushes differs, and
-// after the rti the pipeline runs on at the vector's second word.
-TEST(EditFamily, DISABLED_EditsRightBeforeALongInterruptsVectorInFull) {
+// The restart there lost the interrupt's record: the pipeline's sr lacked
+// the mask the entry raises ($10 where fast mode has $110), the system
+// stack entry the jsr pushed differed, and after the rti the pipeline ran
+// on at the vector's second word.
+TEST(EditFamily, EditsRightBeforeALongInterruptsVectorInFull) {
     diff_program p;
     p.lines = {"move a1,x:(r0)+", "move b,y:(r0)+", "move #>$123456,x1", "move #>$123456,x1",
                "move b,y:(r0)+",  "inc a",          "move x:(r0)+,a",    "move a1,x:(r0)+",
