@@ -258,30 +258,6 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     }
 }
 
-// Whether the refill has brought the start stamps of the stages to where
-// the run had them at the edit.  Each stage's stamp names the cycle its
-// instruction started in: the instructions that started up to the held one
-// (held_start) are the run's own and hold its stamps; the ones started
-// since the release (after `released`) are new, and take the run's places
-// (the stages that share one instruction share one stamp).  The
-// instruction count alone can overshoot: a start repeated in a cycle whose
-// second half was held before the edit counted twice in the run, and the
-// refill, which no longer meets that hold, would run an instruction on.
-bool refilled_as_live(const cycle_ctx &live, const cycle_ctx &now, uint32_t held_start,
-                      uint32_t released) {
-    const uint32_t *was = live.lat.start_stamp, *is = now.lat.start_stamp;
-    constexpr int stages = 5;
-    for (int k = 0; k < stages; k++) {
-        if (was[k] <= held_start) {
-            if (is[k] != was[k]) return false;
-        } else if (is[k] <= released) {
-            return false;
-        }
-        if (k > 0 && (was[k] == was[k - 1]) != (is[k] == is[k - 1])) return false;
-    }
-    return true;
-}
-
 // Cycles the drained pipeline runs on after the re-run came back to the
 // boundary: the last instruction before it lands its writes.
 constexpr int drain_tail_cycles = 4;
@@ -383,15 +359,8 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
     r.refilled = true;
     c->roll_state = 0;
     const uint32_t count = c->max_insn_count;
-    const uint32_t held_start = c->lat.start_stamp[0];
-    const uint32_t released = c->cycle_counter;
-    for (uint32_t n = 0; c->insn_count < count && !r.failed; n++) {
+    for (uint32_t n = 0; c->insn_count < count && !r.failed; n++)
         if (n == edit_wait_cap || !run_one(r)) r.failed = true;
-        if (!r.failed && held_start > last_start && refilled_as_live(live, *c, held_start, released)) {
-            c->insn_count = count;
-            break;
-        }
-    }
 }
 
 // What an edit that cannot go through the pipeline restores before the
