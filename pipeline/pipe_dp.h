@@ -49,6 +49,9 @@ inline bool dp_unit2_reg(uint32_t reg) {
 // registers, codes 48-63, else 0) and the move number (any register).
 uint8_t pipe_port_reg_number(uint32_t wr_code, bool valid);
 uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid);
+// Moves into ssh of the instructions ahead still on port 1, at stages 2
+// and 3 (their pushes land in one of the next cycles).
+uint32_t pipe_ssh_moves_on_port1(const cycle_ctx *ctx);
 
 // The bits of vba a program writes and reads back: the vector base within
 // the 16-bit program space (bits 8-15), as the core register keeps it.  The

@@ -21,20 +21,23 @@ uint8_t pipe_move_reg_number(uint32_t wr_code, bool valid) {
     return 0;
 }
 
+uint32_t pipe_ssh_moves_on_port1(const cycle_ctx *ctx) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
+    return uint32_t(f.rc1_ctl_3 && pipe_reg_code_table[l.rcode_1_3 & 0x3f] == reg_ssh) +
+           uint32_t(f.rc1_ctl_2 && pipe_reg_code_table[l.rcode_1_2 & 0x3f] == reg_ssh);
+}
+
 namespace {
 // The step of sp and sc still to come from moves through ssh of the
 // instructions ahead: this cycle's push and pop (made in the second half;
 // a pop this cycle is one that waited for a push) and the pushes further
 // down port 1.
 uint32_t pushes_ahead(const cycle_ctx *ctx) {
-    const cycle_flow_signals &f = ctx->sig.flow;
-    const cycle_flow_latches &l = ctx->lat.flow;
     const cycle_dp_signals &d = ctx->sig.dp;
     uint32_t n = (d.stk_push_port & pipe_stack_by_port) ? 1 : 0;
     if (d.stk_pop_port & pipe_stack_by_port) n -= d.stk_pop_two ? 2 : 1;
-    if (f.rc1_ctl_3 && pipe_reg_code_table[l.rcode_1_3 & 0x3f] == reg_ssh) n++;
-    if (f.rc1_ctl_2 && pipe_reg_code_table[l.rcode_1_2 & 0x3f] == reg_ssh) n++;
-    return n;
+    return n + pipe_ssh_moves_on_port1(ctx);
 }
 } // namespace
 

@@ -244,10 +244,7 @@ namespace {
 // A move into ssh of an instruction ahead that is still on its way to the
 // write port: its write lands in this cycle or in one of the two after.
 bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
-    const cycle_flow_latches &l = ctx->lat.flow;
-    const cycle_flow_signals &f = ctx->sig.flow;
-    return wr == reg_ssh || (f.rc1_ctl_3 && pipe_port_reg_number(l.rcode_1_3, true) == reg_ssh) ||
-           (f.rc1_ctl_2 && pipe_port_reg_number(l.rcode_1_2, true) == reg_ssh);
+    return wr == reg_ssh || pipe_ssh_moves_on_port1(ctx) != 0;
 }
 
 constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
@@ -259,6 +256,13 @@ constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
 uint32_t call_entry_step(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     return (d.stk_pop_port & pipe_stack_by_port) && !d.stk_pop_two ? 0 : 1;
+}
+
+// A conditional call keeps the words of the entry its push overwrites.
+void keep_undo_words(cycle_ctx *ctx) {
+    const uint32_t k = (dp_regs(ctx)[reg_sp] + call_entry_step(ctx)) & 15;
+    ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
+    ctx->ssl_undo = dp_ssl_stack(ctx)[k];
 }
 
 } // namespace
@@ -287,11 +291,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
         undone = true;
     } else if ((ctx->call_push_owed & call_owed_bit) && !port_push_ahead(ctx, wr)) {
         ctx->lat.dp.ssh_bus = ctx->call_push_owed & 0xffff;
-        if (ctx->call_push_owed & call_owed_cond) {
-            const uint32_t k = (dp_regs(ctx)[reg_sp] + call_entry_step(ctx)) & 15;
-            ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
-            ctx->ssl_undo = dp_ssl_stack(ctx)[k];
-        }
+        if (ctx->call_push_owed & call_owed_cond) keep_undo_words(ctx);
         ctx->call_push_owed = 0;
         d.stk_push_port |= pipe_stack_by_flow;
     }
@@ -324,9 +324,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->call_push_owed = call_owed_bit | (cond ? call_owed_cond : 0) | (ctx->lat.dp.ssh_bus & 0xffff);
             d.stk_push_port &= uint8_t(~pipe_stack_by_flow);
         } else if (cond) {
-            const uint32_t k = (dp_regs(ctx)[reg_sp] + call_entry_step(ctx)) & 15;
-            ctx->lat.dp.ssh_undo = dp_ssh_stack(ctx)[k];
-            ctx->ssl_undo = dp_ssl_stack(ctx)[k];
+            keep_undo_words(ctx);
         }
     }
     if (undo && !undone) d.stk_pop_port |= pipe_stack_by_flow | pipe_stack_call_undo;

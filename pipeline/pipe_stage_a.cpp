@@ -602,19 +602,16 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     // A return in decode while a move into ssh is on its way to the write
     // port (or writing now) waits until the push has landed: the return
     // pops the pushed word, as the program has it.
-    const uint32_t c0 = ctx->lat.dec.rcode_1;
     auto ssh = [](uint32_t code) { return code == code_ssh || code == code_ssh_alt; };
-    const bool ssh_ahead = (s.code.rc1_ctl && ssh(c0)) || (f.rc1_ctl_2 && ssh(l.rcode_1_2)) ||
-                           (f.rc1_ctl_3 && ssh(l.rcode_1_3)) || (f.wr_code_valid && ssh(l.wr_code));
+    const uint32_t in_flight = uint32_t(s.code.rc1_ctl && ssh(c1)) + pipe_ssh_moves_on_port1(ctx) +
+                               uint32_t(f.wr_code_valid && ssh(l.wr_code));
     const uint32_t word = wa & 0xffffff;
-    const bool ret_waits = ssh_ahead && (word == 0x00000c || word == 0x000004); // rts, rti
+    const bool ret_waits = in_flight && (word == 0x00000c || word == 0x000004); // rts, rti
     // With the stack extension on, a push that finds fourteen entries on
     // chip when it lands (those landed and the pushes on their way
     // counted) sends the oldest entry out to memory then: the instruction
     // in decode waits for it, so that its own memory accesses come after
     // the entry's words, as in the program.
-    const uint32_t in_flight = uint32_t(s.code.rc1_ctl && ssh(c0)) + uint32_t(f.rc1_ctl_2 && ssh(l.rcode_1_2)) +
-                               uint32_t(f.rc1_ctl_3 && ssh(l.rcode_1_3)) + uint32_t(f.wr_code_valid && ssh(l.wr_code));
     const uint32_t sc = side_reg(ctx, reg_sc) & 0x1f;
     const bool ext_waits =
         (side_reg(ctx, reg_omr) & 0x100000) && in_flight && sc < 16 && sc + in_flight >= 15;
