@@ -86,6 +86,9 @@ void core_step_pc_written(cycle_ctx *ctx, dev_state *st);
 // Copies the 45 shadow-resident registers and both stacks; direction 0 core
 // block to csim block, 1 csim to core, converting sr and omr.
 void core_copy_shadow_regs(cycle_side *side, cycle_ctx *ctx, int direction);
+// The context's copies of sp and sc and its stack-extension signals (SEN,
+// EUN, EOV, SE) taken again from the register file s.
+void core_stack_copies_follow(cycle_ctx *c, const cycle_side *s);
 
 void core_restart_pipeline();
 // The cycle model of the current device takes the core's registers into its

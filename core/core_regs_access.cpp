@@ -94,16 +94,7 @@ void mark_core_flags(uint32_t reg, uint32_t bits) {
 // The context copies of sp and sc and the stack-extension signals follow
 // the csim block.
 void reload_stack_copies() {
-    cycle_ctx *c = core_cur.ctx;
-    const cycle_side *s = core_cur.side;
-    c->lat.sp_copy = s->regs[reg_sp];
-    for (uint32_t &sc : c->lat.sc_copy)
-        sc = s->regs[reg_sc];
-    uint32_t omr = s->regs[reg_omr];
-    c->sig.stk_sen = (omr >> 20) & 1; // SEN, 24-bit layout
-    c->sig.stk_eun = (omr >> 17) & 1; // EUN
-    c->sig.stk_eov = (omr >> 18) & 1; // EOV
-    c->sig.stk_se = (s->regs[reg_sp] >> 4) & 1;
+    core_stack_copies_follow(core_cur.ctx, core_cur.side);
 }
 
 // misc 6: internal X and Y RAM become one row of 32K words each, on this
@@ -647,4 +638,15 @@ void core_step_pc_written(cycle_ctx *ctx, dev_state *st) {
     uint32_t report = ctx->lat.report_pc & 0xffff;
     st->pc = report;
     ctx->regs[reg_pc] = report;
+}
+
+void core_stack_copies_follow(cycle_ctx *c, const cycle_side *s) {
+    c->lat.sp_copy = s->regs[reg_sp];
+    for (uint32_t &sc : c->lat.sc_copy)
+        sc = s->regs[reg_sc];
+    const uint32_t omr = s->regs[reg_omr];
+    c->sig.stk_sen = (omr >> 20) & 1; // SEN, 24-bit layout
+    c->sig.stk_eun = (omr >> 17) & 1; // EUN
+    c->sig.stk_eov = (omr >> 18) & 1; // EOV
+    c->sig.stk_se = (s->regs[reg_sp] >> 4) & 1;
 }

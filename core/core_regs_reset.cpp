@@ -63,14 +63,7 @@ void core_restart_pipeline() {
     // The pins' priorities follow iprc, which a restart keeps.
     core_iprc_levels();
     c->seq_word = 1;
-    c->lat.sp_copy = s->regs[reg_sp];
-    for (uint32_t &sc : c->lat.sc_copy)
-        sc = s->regs[reg_sc];
-    uint32_t omr = s->regs[reg_omr];
-    c->sig.stk_sen = (omr >> 20) & 1;
-    c->sig.stk_eun = (omr >> 17) & 1;
-    c->sig.stk_eov = (omr >> 18) & 1;
-    c->sig.stk_se = (s->regs[reg_sp] >> 4) & 1;
+    core_stack_copies_follow(c, s);
     pipe_reset_signals(c);
 }
 

@@ -521,7 +521,6 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
         ((d.rd_reg == d.wr_reg && d.wr_from_bus) || (d.rd_reg == reg_lc && d.t_lc_wr)))
         d.rd_after_write = d.rd_reg;
     const uint8_t rr = d.rd_reg;
-    if (d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75) {
+    if (d.rd_req && rr && !w.periph_rd_addr && rr != reg_ssh && rr != reg_ssl && rr != 74 && rr != 75)
         d.rd_flags |= rd_beside_word;
-    }
 }

@@ -38,18 +38,6 @@ void write_port(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
     const uint32_t *r = dp_regs(ctx);
-    // A move out of an address-unit register right behind a move into it
-    // (movec x1,ep, then movec ep,sz): the word that went down beside the
-    // code is the register's old one; the move into the register goes in
-    // later in this half, with the word the write port takes instead.
-    const uint32_t src = src_word(ctx->sig.flow, src_wr);
-    const uint8_t in = d.move_held;
-    const bool forced_rn =
-        in >= reg_r0 && in <= reg_r7 && d.t_cmove_suppress && ctx->sig.flow.move_forced;
-    const bool unit_in = (d.move1_en || d.move2_en) && !forced_rn;
-    if (d.wr_reg && d.wr_from_bus && !w.periph_rd_addr && unit_in && (src & src_word_flag) &&
-        (src >> src_reg_shift) == in)
-        w.wr_value = d.move1_en ? w.agu1_wdata_m : w.agu2_wdata_m;
     switch (d.wr_reg) {
     case 0:
     case reg_lc: // lc is written by the loop registers' write term

@@ -247,15 +247,7 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     r[reg] = v & core_reg_write_mask(reg);
     if (reg == reg_a2) c->sig.a2_sign = r[reg_a2] & 0x80;
     if (reg == reg_b2) c->sig.b2_sign = r[reg_b2] & 0x80;
-    if (reg == reg_sp || reg == reg_sc || reg == reg_omr) {
-        c->lat.sp_copy = r[reg_sp];
-        for (uint32_t &sc : c->lat.sc_copy)
-            sc = r[reg_sc];
-        c->sig.stk_sen = (r[reg_omr] >> 20) & 1;
-        c->sig.stk_eun = (r[reg_omr] >> 17) & 1;
-        c->sig.stk_eov = (r[reg_omr] >> 18) & 1;
-        c->sig.stk_se = (r[reg_sp] >> 4) & 1;
-    }
+    if (reg == reg_sp || reg == reg_sc || reg == reg_omr) core_stack_copies_follow(c, side);
 }
 
 // Cycles the drained pipeline runs on after the re-run came back to the
