@@ -4,12 +4,13 @@
 //
 //     decode_atlas WORD [a1=S] [a2=S] [a3=S] [b1=S] [b2=S] [b3=S] [--prev-b WORD]
 //     decode_atlas --bits
-//     decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD]
+//     decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD] [--by-class]
 //
 // Words and state words are hexadecimal ("$" or "0x" may lead), the
 // stride and the number of differences shown decimal.  Without state words the
 // word enters decode as a new instruction; with them the first step
 // decodes with those state words (unnamed ones 0).
+#include "asm/dis.h"
 #include "pipeline/pipe_atlas.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 const char usage[] =
     "usage: decode_atlas WORD [a1=S a2=S a3=S b1=S b2=S b3=S] [--prev-b WORD]\n"
     "       decode_atlas --bits\n"
-    "       decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD]\n"
+    "       decode_atlas --check [--from WORD] [--to WORD] [--stride N] [--show N] [--prev-b WORD] [--by-class]\n"
     "words and the packed decoder state words S are hexadecimal; N decimal\n";
 
 bool parse_dec(const char *t, uint32_t &out) {
@@ -53,7 +54,12 @@ int fail(const char *what, const char *arg) {
 
 int run_check(int argc, char **argv) {
     uint32_t from = 0, to = 0xffffff, stride = 1, show = 20, prev_b = 0;
+    bool by_class = false;
     for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "--by-class")) {
+            by_class = true;
+            continue;
+        }
         uint32_t *target = !strcmp(argv[i], "--from")     ? &from
                            : !strcmp(argv[i], "--to")     ? &to
                            : !strcmp(argv[i], "--stride") ? &stride
@@ -86,6 +92,33 @@ int run_check(int argc, char **argv) {
            "(compared as register 0 or 4): %llu\n",
            (unsigned long long)r.reserved_ea);
     printf("not yet designed: %llu words\n", (unsigned long long)r.undesigned);
+    if (by_class) {
+        // The disassembler's view of the undesigned words: most are words
+        // that decode to no instruction on the core at all.
+        static uint64_t decodable[insn_class_count];
+        static uint32_t first_decodable[insn_class_count];
+        for (uint64_t w = from; w <= to; w += stride) {
+            insn_class c = core_insn_class(uint32_t(w));
+            if (c < 0 || c >= insn_class_count || !r.undesigned_by_class[c] || pipe_atlas_designed(uint32_t(w)))
+                continue;
+            uint32_t words[2] = {uint32_t(w), 0};
+            char text[128];
+            if (dis_disassemble(words, text, 0, 0, nullptr) && !decodable[c]++) first_decodable[c] = uint32_t(w);
+        }
+        for (int c = 0; c < insn_class_count; c++) {
+            if (!r.undesigned_by_class[c]) continue;
+            printf("  class %3d: %8llu undesigned ($%06x-$%06x), %llu of them decodable", c,
+                   (unsigned long long)r.undesigned_by_class[c], r.undesigned_first[c], r.undesigned_last[c],
+                   (unsigned long long)decodable[c]);
+            if (decodable[c]) {
+                uint32_t words[2] = {first_decodable[c], 0};
+                char text[128] = "";
+                dis_disassemble(words, text, 0, 0, nullptr);
+                printf(", first $%06x %s", words[0], text);
+            }
+            printf("\n");
+        }
+    }
     return r.differing || r.unended ? 1 : 0;
 }
 

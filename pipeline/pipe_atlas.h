@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/insn_class.h"
 #include "pipeline/cycle_ctx.h"
 
 struct insn_operand;
@@ -137,6 +138,10 @@ struct atlas_check_result {
     uint64_t illegal_differing = 0; // ... whose summaries differ (not a fault: that model runs a nop)
     uint64_t reserved_reg = 0; // words of a family's reserved register codes (not compared)
     std::vector<atlas_difference> first; // the first differences, up to the limit
+    // Undesigned words by instruction class, with the first word of each.
+    uint64_t undesigned_by_class[insn_class_count] = {};
+    uint32_t undesigned_first[insn_class_count] = {};
+    uint32_t undesigned_last[insn_class_count] = {};
 };
 // `prev_b_word` is the last B-class word, whose low byte the operand word
 // of a parallel move takes.

@@ -92,6 +92,11 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     word &= 0xffffff;
     if (!pipe_atlas_designed(word)) {
         r.undesigned++;
+        insn_class c = core_insn_class(word);
+        if (c >= 0 && c < insn_class_count) {
+            if (!r.undesigned_by_class[c]++) r.undesigned_first[c] = word;
+            r.undesigned_last[c] = word;
+        }
         return;
     }
     if (!pipe_cycle_model_carries(word)) {
