@@ -91,6 +91,8 @@ int run_check(int argc, char **argv) {
     printf("with an absolute or immediate address field of register 1-3 or 5-7 "
            "(compared as register 0 or 4): %llu\n",
            (unsigned long long)r.reserved_ea);
+    printf("designed but counted apart by their family (run at instruction level in dspsim): %llu\n",
+           (unsigned long long)r.reserved_reg);
     printf("not yet designed: %llu words\n", (unsigned long long)r.undesigned);
     if (by_class) {
         // The disassembler's view of the undesigned words: most are words
@@ -117,6 +119,14 @@ int run_check(int argc, char **argv) {
                 printf(", first $%06x %s", words[0], text);
             }
             printf("\n");
+        }
+        for (int c = 0; c < insn_class_count; c++) {
+            if (!r.apart_by_class[c]) continue;
+            uint32_t words[2] = {r.apart_first[c], 0};
+            char text[128] = "";
+            if (!dis_disassemble(words, text, 0, 0, nullptr)) strcpy(text, "(undecodable)");
+            printf("  class %3d: %8llu counted apart, first $%06x %s\n", c,
+                   (unsigned long long)r.apart_by_class[c], words[0], text);
         }
     }
     return r.differing || r.unended ? 1 : 0;

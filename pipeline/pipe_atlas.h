@@ -142,6 +142,9 @@ struct atlas_check_result {
     uint64_t undesigned_by_class[insn_class_count] = {};
     uint32_t undesigned_first[insn_class_count] = {};
     uint32_t undesigned_last[insn_class_count] = {};
+    // Words counted apart by their family, by instruction class.
+    uint64_t apart_by_class[insn_class_count] = {};
+    uint32_t apart_first[insn_class_count] = {};
 };
 // `prev_b_word` is the last B-class word, whose low byte the operand word
 // of a parallel move takes.

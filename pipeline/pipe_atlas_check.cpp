@@ -101,6 +101,8 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     }
     if (!pipe_cycle_model_carries(word)) {
         r.reserved_reg++;
+        insn_class c = core_insn_class(word);
+        if (c >= 0 && c < insn_class_count && !r.apart_by_class[c]++) r.apart_first[c] = word;
         return;
     }
     r.checked++;
