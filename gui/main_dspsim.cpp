@@ -63,10 +63,9 @@ static bool start_qt_module(const char *app, const kit_settings &settings, std::
 int main(int argc, char **argv)
 {
     prof_available = 1;
-    // Simulation mode 0 runs the eight-phase cycle model only when asked
-    // for; otherwise it runs the instruction-level step as modes 1 and 2 do.
-    const char *cycle_model = getenv("DSP_CYCLE_MODEL");
-    if (cycle_model && std::string(cycle_model) == "1") pipe_cycle_model_present = pipe_cycle_fallback = 1;
+    // Simulation mode 0 (the default after every reset) runs the
+    // eight-phase cycle model; modes 1 and 2 run the instruction-level step.
+    pipe_cycle_model_present = pipe_cycle_fallback = 1;
     dspsim_args args;
     std::string error;
     bool have_windows = DSP_WITH_QT + 0 != 0;
