@@ -711,6 +711,30 @@ TEST(CtlFamily, MovepWithProgramMemoryBehindAWriteOfItsAddressRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The same over each form the decode rows tell apart: both peripheral
+// ranges and spaces, both directions, a post-update and (Rn), an address
+// register of either unit, each right behind a move into that register.
+// The peripheral holds x1 and the register points at the program's first
+// word, so a stale address shows in memory or in the word read back.
+TEST(CtlFamily, MovepWithProgramMemoryEveryFormBehindAWriteOfItsRegisterInFull) {
+    const char *peripherals[] = {"x:<<$ffe4", "y:<<$ffe1", "x:<<$ff85", "y:<<$ffa3"};
+    std::vector<diff_family_case> cases;
+    for (const char *io : peripherals)
+        for (const std::string r : {"2", "6"})
+            for (bool update : {false, true})
+                for (bool into_p : {false, true}) {
+                    const std::string ea = "p:(r" + r + (update ? ")+" : ")");
+                    const std::string move = into_p ? "movep " + std::string(io) + "," + ea
+                                                    : "movep " + ea + "," + io;
+                    cases.push_back({.what = move + " behind a move into r" + r,
+                                     .lines = {"movep x1," + std::string(io), "move #$40,r" + r, move,
+                                               "movep " + std::string(io) + ",b1", "move r" + r + ",a1"},
+                                     .needs_models = true});
+                }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A Y peripheral register read into a data-ALU register: the word crosses
 // the bus switch to the X side, and the register takes the word read, not
 // the last word that crossed the switch (a word moved into a peripheral
