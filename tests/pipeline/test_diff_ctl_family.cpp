@@ -780,6 +780,27 @@ TEST(CtlFamily, MovepBehindAWriteOfItsAddressRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Long absolute addresses with bits 16-23 set: memory takes the low 16
+// bits, for reads and writes, in both models.  The instruction-level
+// registers of mode 0 took 0 for such a read (the pipeline notes the
+// 16-bit address it read, and the step looked for the whole one), a
+// peripheral so written took 0 too, and fast mode dropped such a write.
+TEST(CtlFamily, LongAddressesWithBitsAboveFifteenTakeTheirLowBitsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "move x:$010010,a1", .words = {0x54f000, 0x010010}, .instructions = 1},
+        {.what = "movec x:$010010,m1", .words = {0x05f021, 0x010010}, .instructions = 1},
+        {.what = "movem p:$010041,a1", .words = {0x07f08c, 0x010041}, .instructions = 1},
+        {.what = "movep x:$010010,x:$ffe4, read back",
+         .words = {0x08f0a4, 0x010010, 0x084c24},
+         .instructions = 2,
+         .needs_models = true},
+        {.what = "move a1,x:$010012, read back", .words = {0x547000, 0x010012, 0x44f000, 0x000012}, .instructions = 2},
+        {.what = "movem a1,p:$010120, read back", .words = {0x07708c, 0x010120, 0x07f08d, 0x000120}, .instructions = 2},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A store at a short absolute address right behind an access of the
 // peripheral space through an address register: the store's address is
 // its own operand, so it goes to memory like any other (the store of m1
