@@ -81,6 +81,22 @@ TEST(CtlFamily, EveryControlRegisterWrittenAndReadBackInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// sr and omr through the short immediate (the table above leaves them
+// out, as a word of their own changes the run's flags and mode), read
+// back at once and after a nop, and a data-ALU operation under the new sr.
+TEST(CtlFamily, StatusAndModeFromAShortImmediateInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "sr, read at once and after a nop",
+         .lines = {"movec #$04,sr", "movec sr,a1", "nop", "movec sr,r6", "add x0,b", "movec sr,y1"}},
+        {.what = "sr with every flag, then one cleared by an operation",
+         .lines = {"movec #$ff,sr", "movec sr,n2", "tst a", "movec sr,x1"}},
+        {.what = "omr, read at once and after a nop",
+         .lines = {"movec #$03,omr", "movec omr,b1", "nop", "movec omr,m3", "movec #$00,omr", "movec omr,y0"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Each control register written from X and Y memory (through an address
 // register, at a short absolute address and at the extension word's
 // address) and from a long immediate, stored back to memory in the same
@@ -450,6 +466,24 @@ TEST(CtlFamily, LuaLeaLraInFull) {
         c.regs.insert(c.regs.begin(), regs.begin(), regs.end());
         const std::vector<std::string> bad = diff_family_run({c}, diff_full);
         EXPECT_TRUE(bad.empty()) << c.what << "\n" << failures(bad);
+    }
+}
+
+// lua, lea and lra take three cycles in mode 0 in every form, one word
+// or two, with nothing ahead to wait for (the timing rules take the count
+// from the timing row; this pins the row's figure too).
+TEST(CtlFamily, LuaLeaLraTakeThreeCyclesInFull) {
+    const char *forms[] = {"lua (r1)+n1,x0", "lua (r5)-,r2", "lua (r1+3),n5", "lea (r1)-n1,r3",
+                           "lra r1,x0",      "lra r5,n3",    "lra >$80,a1"};
+    for (const char *type : {"dogwood", "dogwood-a"}) {
+        for (const char *form : forms) {
+            const diff_family_case c = {.what = form, .lines = {"nop", form, "nop"}};
+            const diff_result r = diff_run(type, diff_family_program(c));
+            EXPECT_TRUE(r.ok()) << type << ", " << form << ": " << r.text();
+            ASSERT_GE(r.timing.done_cycles.size(), 3u) << type << ", " << form;
+            EXPECT_TRUE(r.timing.report_cycles.empty()) << type << ", " << form;
+            EXPECT_EQ(r.timing.done_cycles[2] - r.timing.done_cycles[1], 3) << type << ", " << form;
+        }
     }
 }
 
