@@ -587,7 +587,7 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     cycle_flow_signals &f = s.flow;
     const cycle_flow_latches &l = ctx->lat.flow;
     const uint32_t wa = ctx->lat.dec.dec_word_a, c1 = ctx->lat.dec.rcode_1;
-    const bool use = pipe_agu_interlock_use(s, wa);
+    const bool use = pipe_agu_interlock_use(s);
     const bool hit = pipe_agu_code_conflict(wa, c1, port1_fresh(ctx) && pipe_code_is_agu(c1)) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);

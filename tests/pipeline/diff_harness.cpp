@@ -110,6 +110,13 @@ std::vector<model_read> reads_seen;
 void note_read(int32_t space, uint32_t addr, uint32_t value) {
     reads_seen.push_back({space, addr, value});
 }
+// And those of the cycle model's step that the pipeline had not made
+// (answered 0, which the comparison of the words read misses when memory
+// holds 0 there).
+std::vector<model_read> unanswered_seen;
+void note_unanswered(int32_t space, uint32_t addr, uint32_t value) {
+    unanswered_seen.push_back({space, addr, value});
+}
 
 // What an instruction boundary shows.
 struct boundary {
@@ -121,6 +128,7 @@ struct boundary {
     uint32_t ssh[16], ssl[16];
     int cycle;
     std::vector<model_read> reads; // the reads its step made
+    std::vector<model_read> unanswered; // of them, those the pipeline had not made
 };
 
 cycle_ctx *ctx_of(int dev) {
@@ -164,6 +172,8 @@ boundary take_boundary(int dev, int cycle) {
     b.cycle = cycle;
     b.reads = std::move(reads_seen);
     reads_seen.clear();
+    b.unanswered = std::move(unanswered_seen);
+    unanswered_seen.clear();
     return b;
 }
 
@@ -288,9 +298,14 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
     struct watch {
         watch() {
             reads_seen.clear();
+            unanswered_seen.clear();
             fsim_read_watch = note_read;
+            fsim_unanswered_watch = note_unanswered;
         }
-        ~watch() { fsim_read_watch = nullptr; }
+        ~watch() {
+            fsim_read_watch = nullptr;
+            fsim_unanswered_watch = nullptr;
+        }
     } watching;
     // A run with pin-level bus requests starts with every request line
     // high and the non-maskable line idle.
@@ -433,6 +448,9 @@ void compare_bounds(const device_run &fast, const device_run &model, diff_result
         if (a.reads != b.reads)
             out.differences.push_back(at + "reads " + reads_text(b.reads) + ", fast mode " +
                                       reads_text(a.reads));
+        if (!b.unanswered.empty())
+            out.differences.push_back(at + "reads the pipeline had not made (answered 0) " +
+                                      reads_text(b.unanswered));
     }
 }
 

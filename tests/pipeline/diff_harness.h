@@ -8,7 +8,9 @@
 //                                  instruction counter, the registers of
 //                                  the instruction-level model, and the
 //                                  reads its step made (in the cycle model
-//                                  answered by the pipeline's own reads)
+//                                  answered by the pipeline's own reads;
+//                                  one the pipeline had not made is a
+//                                  difference of its own)
 //   per space                      the memory writes in their order
 //   at the end                     all data and program memory, and the
 //                                  pipeline's own register file against
