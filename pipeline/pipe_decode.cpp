@@ -188,7 +188,7 @@ void pipe_decode_inputs(cycle_ctx *ctx, const pipe_seq_terms &t) {
         s.bseq1[1] = cw_m(ctx, cw1("b_seq1"));
         s.bseq1[2] = cw_m(ctx, cw1("b_seq2"));
         s.bseq1[3] = cw_m(ctx, cw1("b_seq3"));
-        s.bseq1[4] = cw_m(ctx, cw1("b_seq4")) || (idle1 && lx);
+        s.bseq1[4] = cw_m(ctx, cw1("b_seq4")) || (idle1 && lx) || t.hold1;
         s.bseq2[0] = kept(cw_m(ctx, cw2("b_seq0")), cw_m(ctx, cw2("idle")));
         s.bseq2[1] = cw_m(ctx, cw2("b_seq1"));
         s.bseq2[2] = cw_m(ctx, cw2("b_seq2"));

@@ -396,13 +396,15 @@ void decode(cycle_ctx *ctx) {
     t.enter = start && !fw;
     // The stack terms: L while entries are owed out to the extension
     // memory, X while entries are owed back; either is the extension term
-    // E that runs decode B.  The last step of their sequence leaves words
-    // 2 and 3 idle; word 1, which decode B leaves empty there, counts as
-    // idle with them.
+    // E that runs decode B.  Decode B leaves word 1 empty in their
+    // sequence's steps: B1 stays in the state it entered with (S4, where
+    // it asks for nothing) while the sequence goes on, and counts as idle
+    // with words 2 and 3 after its last step.
     t.limit = pipe_stack_ext_limit(ctx);
     t.extend = pipe_stack_ext_term(ctx);
     const bool ext = t.limit || t.extend;
     t.idle1 = pipe_stack_ext_step(ctx) && cw_m(ctx, cw2("idle"));
+    t.hold1 = pipe_stack_ext_step(ctx) && !cw_m(ctx, cw2("idle"));
     t.hazard = pipe_seq_hazard(ctx, ctx->sig.dec.dcond_1);
     t.q = pipe_seq_q(ctx, ctx->sig.dec.dcond_1);
     t.keep_b = t.keep && (ctx->sig.dec.dec_b_insn || ctx->sig.dec.dec_b_cont || ext);
