@@ -356,7 +356,8 @@ TEST_F(DecodeInputs, AKeptBSequenceTakesItsStateAndQ) {
 } // namespace
 
 // The stack extension's transfer sequences, run by decode B through
-// dec_b_cont on whatever word its latch holds: from a new instruction's
+// dec_b_cont on whatever word its latch holds (every fifth of the 2^20
+// words, which reaches every leaf of the decoders): from a new instruction's
 // entry with the stack-limit term L (entries owed out) or the extension
 // term X (owed in), each step merged whole from decode B, the terms
 // dropping as the entries are done (B1 kept in its entry state while the
@@ -365,7 +366,7 @@ TEST_F(DecodeInputs, AKeptBSequenceTakesItsStateAndQ) {
 // steps, a fill of one entry two; every step runs unit 1 on ep (decode B
 // leaves word 1 empty: no register port, no request of its own), and the
 // last leaves words 2 and 3 idle and ends the continuation.
-TEST(DecodeStageReal, StackExtensionSequencesOnEveryWord) {
+TEST(DecodeStageReal, StackExtensionSequencesOnAnyWordInTheLatch) {
     auto ctx = std::make_unique<cycle_ctx>();
     cycle_decode_signals &s = ctx->sig.dec;
     struct kind {
