@@ -74,6 +74,10 @@ struct pipe_seq_terms {
     uint8_t q;       // Q: B3 keeps its upper state
     uint8_t t_word;  // t() of the word entering (or its saved value)
     uint8_t u_word;  // u() of the word entering (or its saved value)
+    uint8_t idle1;   // word 1 counts as idle: the last step of a stack-extension
+                     // transfer (decode B leaves word 1 empty in those steps)
+    uint8_t hold1;   // B1 keeps its extension state (S4): a step of such a
+                     // transfer that goes on
 };
 
 // Pre-decode tests of a word: t is 1 when bits 11-13 are 4 or bit 13 is

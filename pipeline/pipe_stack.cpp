@@ -8,6 +8,8 @@
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_mem.h"
 
+#include <algorithm>
+
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     // A read of ssh that pops in the cycle of a call's push came first in
@@ -385,7 +387,42 @@ void pipe_stack_second_late(cycle_ctx *ctx) {
     if (dp_regs(ctx)[reg_sr] != v) core_write_reg(reg_sr, v);
 }
 
+uint8_t pipe_stack_ext_limit(const cycle_ctx *ctx) {
+    return (ctx->ext_owed & ext_owed_out) != 0;
+}
+
+uint8_t pipe_stack_ext_term(const cycle_ctx *ctx) {
+    return !(ctx->ext_owed & ext_owed_out) && (ctx->ext_owed & ext_owed_in);
+}
+
+bool pipe_stack_ext_step(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw2("ep_addr"));
+}
+
+namespace {
+
+// A step of a transfer sequence that the merge took in this cycle: the
+// pair of a spill with stack_hold (its second word), or the first step of
+// a fill, accounts for one entry.
+void ext_sequence_step(cycle_ctx *ctx) {
+    if (ctx->sig.mcdis1 || ctx->sig.flow.b_held || !cw_m(ctx, cw3("stack_hold"))) return;
+    if (cw_m(ctx, cw3("b_seq1")) && (ctx->ext_owed & ext_owed_out))
+        ctx->ext_owed -= 1;
+    else if (cw_m(ctx, cw3("b_seq6")) && (ctx->ext_owed & ext_owed_in))
+        ctx->ext_owed -= 0x100;
+}
+
+// Entries moved in this cycle, owed to the decode-B sequences.
+void ext_sequence_owe(cycle_ctx *ctx, uint32_t out, uint32_t in) {
+    const uint32_t o = std::min<uint32_t>((ctx->ext_owed & ext_owed_out) + out, ext_owed_out);
+    const uint32_t i = std::min<uint32_t>(((ctx->ext_owed & ext_owed_in) >> 8) + in, 0xff);
+    ctx->ext_owed = o | i << 8;
+}
+
+} // namespace
+
 void pipe_stack_extension_moves(cycle_ctx *ctx) {
+    ext_sequence_step(ctx);
     uint32_t *r = dp_regs(ctx);
     const uint32_t omr = r[reg_omr];
     if (!(omr & 0x100000)) return;
@@ -425,6 +462,8 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
     uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
     const int32_t space = (omr & 0x10000) ? space_y : space_x;
     uint32_t ep = r[reg_ep];
+    uint32_t filled = 0;
+    ext_sequence_owe(ctx, spill, 0);
     for (; spill; spill--, sc--) {
         const uint32_t k = (sp - sc + 1) & 15;
         pipe_write_memory(ctx, space, ep & 0xffff, &ssl[k]);
@@ -440,7 +479,9 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
         pipe_read_memory(ctx, space, (ep - 2) & 0xffff, &word);
         ssl[k] = word;
         ep -= 2;
+        filled++;
     }
+    ext_sequence_owe(ctx, 0, filled);
     core_write_reg(reg_sc, sc & 0x1f);
     core_write_reg(reg_ep, ep & 0xffff);
     if (!(r[reg_omr] & 0x80000)) core_write_reg(reg_omr, r[reg_omr] | 0x80000);

@@ -958,7 +958,7 @@ namespace {
 // 1-3 at x:$31-$33 and y:$31-$33 (twelve instructions) for the repeats
 // and loops that read theirs from memory.
 void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted, bool memory_counts = false,
-                              bool cond_jumps = false) {
+                              bool cond_jumps = false, bool extension = false) {
     fuzz_rng rng(fuzz_seed(seed));
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
@@ -994,6 +994,14 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         diff_family_case c{.what = text, .lines = p.lines};
         c.path = start + 1 + turns * body + 1 + diff_drain_nops;
         c.regs = {reg(reg_r5, 0x80)};
+        // The stack extension on in X (Y every other program) at $20, ten
+        // to fourteen entries on chip already: the loops and pushes send
+        // entries out and bring them back.
+        if (extension) {
+            const uint32_t depth = 10 + uint32_t(i % 5), xys = (i & 1) ? 0x100 : 0;
+            c.regs.insert(c.regs.end(), {reg(reg_omr, 0x1000 | xys), reg(reg_sz, 0x30), reg(reg_ep, 0x20),
+                                         reg(reg_sp, depth), reg(reg_sc, depth)});
+        }
         if (memory_counts)
             c.regs.insert(c.regs.end(), {reg(reg_r2, 0x30), reg(reg_n2, 1), reg(reg_r3, 0x30), reg(reg_n3, 2),
                                          reg(reg_r6, 0x30), reg(reg_n6, 3)});
@@ -1025,6 +1033,13 @@ TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop
 // As above, with pushes through ssh and their pops inside the bodies: the
 // system stack orders them with the loops' own pushes and pops.
 TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
+
+// As above with the stack extension on and the on-chip stack nearly full:
+// the loops' pushes and pops and those through ssh send entries out and
+// bring them back in decode-B sequences of their own.
+TEST(LoopFamily, RandomLoopProgramsWithTheStackExtensionInFull) {
+    run_random_loop_programs(6005, true, 5, false, false, true);
+}
 
 // As the first, with repeats and loops reading their counts from X and Y
 // memory (at short addresses and through (Rn+Nn)) beside those with
