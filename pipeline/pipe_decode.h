@@ -57,6 +57,10 @@ void pipe_set_insn_check(int (*check)(uint32_t word));
 // immediate (the move of one register, or a memory move beside a register
 // move): the merge drops its memory move.
 bool pipe_reserved_ea_move(uint32_t word);
+// The word decode runs for an instruction word: the word, or nop for a
+// word the legality check refuses.  Asked wherever a word is taken as an
+// instruction (never of an extension word).
+uint32_t pipe_runs_as(uint32_t word);
 
 // -- decode inputs of the next step (first half) --
 //

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/insn_check.h"
 #include "core/insn_class.h"
 #include "core/insn_decode.h"
 #include "kernel/device.h"
@@ -62,6 +63,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     d.ext_word = int32_t(w2);
     uint32_t illegal = 0;
     core_decode_insn(d, 0x300, 0, &illegal);
+    // A word the legality check refuses runs as a one-word nop.
+    if (core_insn_check(w1, 0, 0, 0) == insn_check_illegal) return {0, 0};
     // movep between a peripheral register and memory reads in one step and
     // writes in a second: one cycle beyond a move's count, after the
     // instruction's completion.
