@@ -112,6 +112,36 @@ TEST(RefusedMoves, LongerFormsRunAsNopInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// A refused word with an address step or an extension word as the word a
+// rep repeats, and as the last word of a do loop (one word long: the loop
+// ends at it, the word behind it runs after the loop).
+TEST(RefusedMoves, LongerFormsInRepeatsAndLoopsInFull) {
+    // The first such word (`other`: refused for another reason than the
+    // operation $0c).
+    const auto first_of = [](int cls, uint32_t mode, bool other) {
+        for (uint32_t w : refused_words(cls, false))
+            if (((w >> 11) & 7) == mode && (!other || (w & 0xff) != 0x0c)) return w;
+        return 0u;
+    };
+    const uint32_t words[] = {first_of(1, 7, false), first_of(5, 7, true), first_of(9, 5, true),
+                              first_of(1, 6, true),  first_of(21, 6, true), 0x087563};
+    std::vector<diff_family_case> cases;
+    for (uint32_t w : words) {
+        ASSERT_NE(w, 0u);
+        ASSERT_EQ(core_insn_check(w, 0, 0, 0), insn_check_illegal) << hex_word(w);
+        // rep #3, the word, add b,a, move a,x:$10.
+        std::vector<uint32_t> rep = diff_family_words_with_bits({"rep #3"}, {});
+        rep.insert(rep.end(), {w, 0x200010, 0x561000});
+        cases.push_back({.what = "rep of " + hex_word(w), .words = rep, .path = 8});
+        // do #2 over add x0,b and the word at $43, then add b,a and the store.
+        std::vector<uint32_t> loop = diff_family_words_with_bits({"do #2,$44", "add x0,b"}, {});
+        loop.insert(loop.end(), {w, 0x200010, 0x561000});
+        cases.push_back({.what = "loop ending at " + hex_word(w), .words = loop, .path = 9});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // Refused words of every other class with a refusing rule (bit operations
 // and bit-test jumps with a bit number above 23, moves that write an
 // immediate, movec/movep/move forms with a register code that names none,
