@@ -77,7 +77,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     const insn_class c1 = core_insn_class(w1);
     const bool ea_memory = c1 == 65 || c1 == 176 || c1 == 177;
     const uint32_t field = (w1 >> 8) & 0x3c; // register 1-3 as 0, 5-7 as 4
-    if (ea_memory && field == 0x34) return {0, 0};
+    // The immediate is no memory operand, with P memory's forms too.
+    if ((ea_memory || c1 == 66 || c1 == 180) && field == 0x34) return {0, 0};
     if (ea_memory && field == 0x30) return (w1 & 0x8000) ? address_step{1, 1} : address_step{0, 1};
     const bool two_step = ((w1 >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
     if (ea_memory && two_step) return {1, 2};
