@@ -178,9 +178,9 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 //
 // movep between a peripheral register and memory with an address field of
 // mode 6 other than a long address or an immediate source: the
-// instruction decoder leaves a field of register 1-3 or 5-7 empty (read
-// as 0, written nowhere) where the decoders take register 0 or 4 (they
-// never test bits 8-9); and a move from the peripheral register into an
+// instruction decoder leaves a field of register 1-3 or 5-7 empty (the
+// move moves nothing) where the decoders take register 0 or 4 (they never
+// test bits 8-9); and a move from the peripheral register into an
 // immediate (legal at $ff80-$ffbf, refused at $ffc0-$ffff) reads the
 // peripheral register and writes nowhere, which no row builds.  Counted
 // apart: in mode 0 they run at instruction level, as in fast mode.
