@@ -110,7 +110,9 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     start.word = word;
     start.prev_b_word = prev_b_word;
     atlas_run run = pipe_atlas_decode(start);
-    if (!run.ended) r.unended++;
+    // Decode takes a refused word as nop: whether the decoders' walk of
+    // the word itself ends does not matter.
+    if (!run.ended && core_insn_check(word, 0, 0, 0) != insn_check_illegal) r.unended++;
     // An address field of mode 6 with a register field other than 0 and 4
     // is an absolute address (register bit 2 clear) or an immediate (set)
     // to the decoders; the instruction-level decoder leaves it empty.  Such

@@ -75,25 +75,20 @@ constexpr int16_t ctl_classes[] = {
 };
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
-// $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
-// address register in every mode but 6, for a long absolute address in
-// both directions and for an immediate written into the peripheral
-// register.  With P memory its rows are designed for an address register
-// in every mode but 6 and for a long absolute address, in both ranges.
+// $ffc0-$ffff; X or Y at $ff80-$ffbf) or P memory (bit 6 set at
+// $ffc0-$ffff; $ff80-$ffbf): its rows are designed for an address
+// register in every mode but 6, for a long absolute address in both
+// directions and for an immediate written into the peripheral register
+// (with P memory too: the immediate is no memory operand).  The other
+// words of mode 6 are counted apart (ctl_reserved).
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
-// (Mode 6 with register 1-3 or 5-7 runs as register 0 or 4, as the decoders
-// never test bits 8-9; the instruction decoder reads those words otherwise,
-// so they are left out.)
 constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
-bool movep_memory_designed(uint32_t word) {
-    const uint32_t field = (word >> 8) & 0x3f;
-    const uint32_t mode = (word >> 11) & 7;
-    const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 66) return mode != 6 || field == movep_field_long; // P memory at $ffc0-$ffff
-    if (c == 180) return mode != 6 || field == movep_field_long; // at $ff80-$ffbf
-    return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
+// The memory operand is the source (the direction bit: bit 14 at
+// $ff80-$ffbf with P memory, bit 15 otherwise).
+bool movep_memory_first(uint32_t word) {
+    return word & (core_insn_class(word & 0xffffff) == 180 ? 0x4000 : 0x8000);
 }
 
 // The steps: the timing row's count, or the generic reading's address step
@@ -135,7 +130,7 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         }
         const bool ext = field == movep_field_long;
         const insn_class c = core_insn_class(word & 0xffffff);
-        const bool memory_first = word & (c == 180 ? 0x4000 : 0x8000); // bit 14 at $ff80-$ffbf with P
+        const bool memory_first = movep_memory_first(word);
         atlas_access from = pipe_atlas_access_of(d.move_operand[0], ext && memory_first);
         atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext && !memory_first);
         to.write = 1;
@@ -180,8 +175,21 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // mode 6 register 4) has no destination: both models pass over its
 // extension word and move nothing; the instruction-level decoder counts
 // the word, the control words name no access.  Counted apart as well.
+//
+// movep between a peripheral register and memory with an address field of
+// mode 6 other than a long address or an immediate source: the
+// instruction decoder leaves a field of register 1-3 or 5-7 empty (the
+// move moves nothing) where the decoders take register 0 or 4 (they never
+// test bits 8-9); and a move from the peripheral register into an
+// immediate (legal at $ff80-$ffbf, refused at $ffc0-$ffff) reads the
+// peripheral register and writes nowhere, which no row builds.  Counted
+// apart: in mode 0 they run at instruction level, as in fast mode.
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
+    if (movep_memory_class(c) && ((word >> 11) & 7) == 6) {
+        const uint32_t field = (word >> 8) & 0x3f;
+        return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
+    }
     if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
     // The move at (Rn+xx) names a data-ALU register in bits 0-3: codes 0-3
     // name none in the instruction decoder's table (2 and 3 the long
@@ -479,7 +487,6 @@ const int atlas_family_count = int(std::size(atlas_families));
 const atlas_family *pipe_atlas_family_of(uint32_t word) {
     if (word & 0xf00000) return nullptr;
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (movep_memory_class(c) && !movep_memory_designed(word)) return nullptr;
     for (const atlas_family &f : atlas_families)
         for (int k = 0; k < f.class_count; k++)
             if (f.classes[k] == c) return &f;

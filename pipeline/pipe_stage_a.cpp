@@ -285,19 +285,24 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     f.ibuf_alt_en = (cw_m(ctx, cw3("ibuf_alt")) || f.cond_pend) && !sq && !fw;
     if (f.ibuf_alt_en) l.ibuf_alt = d.pdb;
 
-    if (ctx->sig.agu_hold_q) d.dec_word_a = d.pdb;
+    // Decode takes the word it runs (nop for a refused word).
+    const uint32_t pdb_insn = pipe_runs_as(d.pdb), ibuf_insn = fi ? pipe_runs_as(l.ibuf) : 0;
+    if (ctx->sig.agu_hold_q) d.dec_word_a = pdb_insn;
     if (fi) {
-        d.dec_word_a = l.ibuf;
+        d.dec_word_a = ibuf_insn;
         f.ibuf_full = 0;
     }
     if (f.alt_xfer_s && !f.squash_prev) l.ibuf_alt2 = l.ibuf_alt;
     if (da && !fw) {
-        if (is_b_class(d.pdb) || ctx->sig.port.sw_late_q) d.dec_word_b = d.pdb;
-        ds.dec_b_insn = is_b_class(d.pdb);
+        if (is_b_class(pdb_insn))
+            d.dec_word_b = pdb_insn;
+        else if (ctx->sig.port.sw_late_q)
+            d.dec_word_b = d.pdb;
+        ds.dec_b_insn = is_b_class(pdb_insn);
     }
     if (fi) {
-        if (is_b_class(l.ibuf)) d.dec_word_b = l.ibuf;
-        ds.dec_b_insn = is_b_class(l.ibuf);
+        if (is_b_class(ibuf_insn)) d.dec_word_b = ibuf_insn;
+        ds.dec_b_insn = is_b_class(ibuf_insn);
     }
     if (!(f.alt_xfer_s && !f.squash_prev)) l.ibuf_alt2 = f.clear_req ? 0 : l.ibuf;
     // The fetch moves on once decode has taken the word on pdb, or while
@@ -320,7 +325,7 @@ void fetch_decode_latches(cycle_ctx *ctx) {
 
     // Pre-decode bits of a new instruction.
     if ((f.squash_cond || f.dec_force) && !fw) {
-        uint8_t t = pipe_predecode_t(d.pdb), u = pipe_predecode_u(d.pdb);
+        uint8_t t = pipe_predecode_t(pdb_insn), u = pipe_predecode_u(pdb_insn);
         if (f.ibuf_pending_s) {
             t = f.predec_t_saved;
             u = f.predec_u_saved;
@@ -333,8 +338,8 @@ void fetch_decode_latches(cycle_ctx *ctx) {
         ds.predec_a2x = u;
     }
     if (cw_m(ctx, cw3("insn_load")) && !fw) {
-        f.predec_t_saved = pipe_predecode_t(d.pdb);
-        f.predec_u_saved = pipe_predecode_u(d.pdb);
+        f.predec_t_saved = pipe_predecode_t(pdb_insn);
+        f.predec_u_saved = pipe_predecode_u(pdb_insn);
     }
     f.check_enable = f.dec_advance || f.dec_from_ibuf;
 }
@@ -408,8 +413,8 @@ void decode(cycle_ctx *ctx) {
     t.hazard = pipe_seq_hazard(ctx, ctx->sig.dec.dcond_1);
     t.q = pipe_seq_q(ctx, ctx->sig.dec.dcond_1);
     t.keep_b = t.keep && (ctx->sig.dec.dec_b_insn || ctx->sig.dec.dec_b_cont || ext);
-    t.enter_b = t.enter && (ctx->sig.port.sw_late_q || is_b_class(d.pdb) ||
-                            (f.dec_from_ibuf && is_b_class(ctx->lat.flow.ibuf)) ||
+    t.enter_b = t.enter && (ctx->sig.port.sw_late_q || is_b_class(pipe_runs_as(d.pdb)) ||
+                            (f.dec_from_ibuf && is_b_class(pipe_runs_as(ctx->lat.flow.ibuf))) ||
                             f.ibuf_pending_s || ext);
     t.t_word = f.ibuf_pending_s ? f.predec_t_saved : pipe_predecode_t(d.dec_word_a);
     t.u_word = f.ibuf_pending_s ? f.predec_u_saved : pipe_predecode_u(d.dec_word_a);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/insn_check.h"
 #include "core/insn_class.h"
 #include "core/insn_decode.h"
 #include "kernel/device.h"
@@ -63,6 +64,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     d.ext_word = int32_t(w2);
     uint32_t illegal = 0;
     core_decode_insn(d, 0x300, 0, &illegal);
+    // A word the legality check refuses runs as a one-word nop.
+    if (core_insn_check(w1, 0, 0, 0) == insn_check_illegal) return {0, 0};
     // movep between a peripheral register and memory reads in one step and
     // writes in a second: one cycle beyond a move's count, after the
     // instruction's completion.
@@ -75,7 +78,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     const insn_class c1 = core_insn_class(w1);
     const bool ea_memory = c1 == 65 || c1 == 176 || c1 == 177;
     const uint32_t field = (w1 >> 8) & 0x3c; // register 1-3 as 0, 5-7 as 4
-    if (ea_memory && field == 0x34) return {0, 0};
+    // The immediate is no memory operand, with P memory's forms too.
+    if ((ea_memory || c1 == 66 || c1 == 180) && field == 0x34) return {0, 0};
     if (ea_memory && field == 0x30) return (w1 & 0x8000) ? address_step{1, 1} : address_step{0, 1};
     const bool two_step = ((w1 >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
     if (ea_memory && two_step) return {1, 2};
