@@ -309,9 +309,9 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // The copy's own instance record is const and holds the choice as a
 // constant, so the writes of the copy without notes carry no test for it.
 template <int R, bool notes>
-[[gnu::flatten, gnu::noinline]] void run_edge_rows(const viac_m &outer, uint32_t t) {
-    const viac_m m{outer.A, outer.B, outer.C, outer.D, outer.inputs_taken, notes};
-    uint32_t *B = m.B;
+[[gnu::flatten, gnu::noinline]] void run_edge_rows(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
+                                                   uint32_t t) {
+    const viac_m m{A, B, C, D, false, notes};
     viac_dirty_take(m);
     B[vs_time] = t += slot_rows[R].step;
     run_row<R>(m);
@@ -320,9 +320,8 @@ template <int R, bool notes>
     B[vs_time] = t += slot_rows[R + 2].step;
     run_row<R + 2>(m);
     viac_dirty_put(m);
-    outer.inputs_taken = m.inputs_taken;
 }
-using edge_run = void (*)(const viac_m &m, uint32_t t);
+using edge_run = void (*)(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D, uint32_t t);
 constexpr edge_run edge_runs[2][4] = {
     {run_edge_rows<0, false>, run_edge_rows<3, false>, run_edge_rows<6, false>,
      run_edge_rows<9, false>},
@@ -378,7 +377,7 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
     viac_quiet_begin(m, edge);
     if (edge != viac_no_edge) {
         // t + 1 is 0 from the unstarted time, as the chain below has it
-        edge_runs[m.notes][edge](m, t);
+        edge_runs[m.notes][edge](A, B, C, D, t);
         viac_quiet_end(m, edge);
         viac_comb_end(m);
         return;
@@ -423,9 +422,9 @@ template <int edge>
     }
     viac_quiet_begin(m, kind);
     if (m.notes)
-        run_edge_rows<3 * edge, true>(m, t);
+        run_edge_rows<3 * edge, true>(A, B, C, D, t);
     else
-        run_edge_rows<3 * edge, false>(m, t);
+        run_edge_rows<3 * edge, false>(A, B, C, D, t);
     viac_quiet_end(m, kind);
     viac_comb_end(m);
 }
