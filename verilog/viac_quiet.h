@@ -136,7 +136,8 @@ inline void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
     else
         A[va_quiet_learned] |= 1u << edge;
     if (edge != viac_edge_t1_fall) return;
-    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && viac_cycle_is_steady(m.A, m.B, m.C, m.D);
+    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled &&
+                        viac_cycle_is_steady(m.A, m.B, m.C, m.D);
     A[va_quiet_learned] = 0;
     if (A[va_quiet_state]) {
         A[va_quiet_backoff] = 0;

@@ -309,8 +309,8 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // The copy's own instance record is const and holds the choice as a
 // constant, so the writes of the copy without notes carry no test for it.
 template <int R, bool notes>
-[[gnu::flatten, gnu::noinline]] void run_edge_rows(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
-                                                   uint32_t t) {
+[[gnu::flatten, gnu::noinline]] void run_edge_rows(uint32_t *A, uint32_t *B, uint32_t *C,
+                                                   uint32_t *D, uint32_t t) {
     const viac_m m{A, B, C, D, false, notes};
     viac_dirty_take(m);
     B[vs_time] = t += slot_rows[R].step;
