@@ -66,7 +66,7 @@ void datapath_t1_latch(const viac_m &m) {
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);
-    datapath_comb(m);
+    datapath_comb_after_commit(m);
 }
 [[gnu::always_inline]] inline void eval_00e(const viac_m &m) {
     ctl_decode(m);

@@ -469,6 +469,22 @@ inline void datapath_comb(const viac_m &m) {
     comb_unit(m, vu_dsp, dsp_comb);
     comb_unit(m, vu_dmain, dmain_comb);
 }
+// The same right after the t0 commit, but for the add-compare-select and
+// the reliability datapath: nothing reads their outputs before slot 48,
+// where the metrics they take are latched again and the datapath is
+// evaluated anew, so they wait for that (still marked, and in full
+// evaluation too) and run once a clock rather than twice.
+inline void datapath_comb_after_commit(const viac_m &m) {
+    if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
+    comb_unit(m, vu_trellis, trellis_comb);
+    comb_unit(m, vu_fifo, fifo_comb);
+    comb_unit(m, vu_seq, seq_comb);
+    comb_unit(m, vu_seq_events, seq_events_comb);
+    comb_unit(m, vu_seq_strobes, seq_strobes_comb);
+    comb_unit(m, vu_out, out_comb);
+    comb_unit(m, vu_dsp, dsp_comb);
+    comb_unit(m, vu_dmain, dmain_comb);
+}
 
 // Flip-flops, sampled from the combinational signals just evaluated; a
 // stopped accelerator or one in reset queues nothing.  The sequencer's
