@@ -75,6 +75,12 @@ struct diff_irq {
     // requesting register group (scripted as for group_vector) requests
     // the vector at top priority, above any mask, until its acknowledge.
     bool bus_nmi = false;
+    // A request the cycle model raises itself (the illegal-instruction
+    // request of an undefined word): nothing is raised there from outside;
+    // fast mode, whose rule runs such a word as nop, gets `pend_a` just
+    // before the instruction after which the cycle model entered the
+    // vector, as for a request from outside.
+    bool model_raises = false;
 };
 
 // A debugger write of a core register made once the run has completed
