@@ -142,3 +142,32 @@ TEST(UndefFamily, SampledWordsTakeTheIllegalVectorInFull) {
 }
 
 } // namespace
+
+namespace {
+
+// Fault, not mended: the instruction illegal raises the illegal-instruction
+// request in the cycle model, whose sequencer then waits for that vector's
+// fetch, which no step of illegal makes; no later interrupt is taken in
+// mode 0, while fast mode (which stops at illegal and runs on when
+// continued) takes irqa.  The harness runs straight on past illegal.
+TEST(ExcFamilyFaults, DISABLED_IrqaAfterTheInstructionIllegal) {
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        for (int cycle : {3, 9, 15}) {
+            diff_program p;
+            p.lines = {"inc a", "illegal", "inc b"};
+            for (int k = 0; k < 10; k++)
+                p.lines.push_back("inc a");
+            p.code = {{0x10, {"inc b", "asl a"}}};
+            p.path = int(p.lines.size()) + 2 + diff_drain_nops;
+            p.regs = {diff_reg{reg_iprc, {0x5, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+            p.irqs = {diff_irq{0x100, cycle, 0x10}};
+            const diff_result d = diff_run(type, p);
+            const std::string where = std::string(type) + ", cycle " + std::to_string(cycle);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            ASSERT_EQ(d.irq_entries.size(), 1u);
+            EXPECT_GE(d.irq_entries[0], 0) << where;
+        }
+    }
+}
+
+} // namespace
