@@ -170,4 +170,25 @@ TEST(ExcFamilyFaults, DISABLED_IrqaAfterTheInstructionIllegal) {
     }
 }
 
+// Fault, not mended: the sixteenth push sets the stack error, whose request
+// the cycle model's arbitration takes; its sequencer then waits for a
+// vector fetch that no step makes and takes no later interrupt, while
+// fast mode (which enters no stack-error vector) takes irqa.
+TEST(ExcFamilyFaults, DISABLED_IrqaAfterAStackError) {
+    for (int cycle : {20, 25}) {
+        diff_program p;
+        p.lines = std::vector<std::string>(16, "movec x1,ssh");
+        for (int k = 0; k < 12; k++)
+            p.lines.push_back("inc a");
+        p.code = {{0x10, {"inc b", "asl a"}}};
+        p.path = int(p.lines.size()) + 2 + diff_drain_nops;
+        p.regs = {diff_reg{reg_iprc, {0x5, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = {diff_irq{0x100, cycle, 0x10}};
+        const diff_result d = diff_run("dogwood-a", p);
+        EXPECT_TRUE(d.ok()) << "cycle " << cycle << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u);
+        EXPECT_GE(d.irq_entries[0], 0) << "cycle " << cycle;
+    }
+}
+
 } // namespace
