@@ -692,8 +692,10 @@ diff_result diff_run(const char *type, const diff_program &p) {
             if (!entered || raised < 0 || first >= run.timing.done_cycles.size()) return -1;
             return run.timing.done_cycles[first] - raised;
         };
-        out.irq_cycles_model.push_back(cycles(model, model_raised[k]));
-        out.irq_cycles_fast.push_back(cycles(fast, fast_raised[k]));
+        // (A request the cycle model raised itself has no raising cycle here.)
+        const bool outside = !p.irqs[k].model_raises;
+        out.irq_cycles_model.push_back(outside ? cycles(model, model_raised[k]) : -1);
+        out.irq_cycles_fast.push_back(outside ? cycles(fast, fast_raised[k]) : -1);
     }
     if (fast.timed_out)
         out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +

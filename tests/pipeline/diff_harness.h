@@ -140,7 +140,7 @@ struct diff_result {
     // Per request: the cycles from its raising to the completion of the
     // vector's first word, in the cycle model and in fast mode (where it
     // is raised at the boundary the cycle model entered behind); -1 when
-    // not entered.
+    // not entered or raised by the cycle model itself.
     std::vector<int> irq_cycles_model, irq_cycles_fast;
     // The acknowledges the scripted register group received in each model
     // (one per interrupt taken from it).

@@ -131,6 +131,7 @@ TEST(UndefFamily, SampledWordsTakeTheIllegalVectorInFull) {
             ASSERT_TRUE(d.ok()) << where << ":\n" << d.text();
             ASSERT_EQ(d.irq_entries.size(), 1u);
             EXPECT_EQ(d.irq_entries[0], 1) << where; // behind the word itself
+            EXPECT_EQ(d.irq_cycles_model[0], -1) << where; // no raising cycle to count from
             const diff_timing &t = d.timing;
             ASSERT_GE(t.done_cycles.size(), 4u) << where;
             EXPECT_EQ(t.retired[1], 0x41u) << where;
