@@ -470,6 +470,48 @@ bool bit_reserved(uint32_t word) {
     return (word & 0x400) != 0;
 }
 
+// The undefined opcodes: the classes that no instruction of this core
+// defines, on every device type (norm's class is the alu family's, whose
+// rows decode it first).  The merge's legality check clears "valid" in the
+// word's first step, the decoder walks its invalid sequence (eight state
+// steps after the first), the walk's third step raises the
+// illegal-instruction request and its last moves the pc past the word; no
+// step moves, accesses memory or runs the data ALU.  (The instruction-level
+// model runs these words as nop; its decoder's fields for them name
+// nothing the core does.)
+constexpr int16_t undef_classes[] = {
+    108,                                                                     // no other row matched
+    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, // $0c8000-$0dffff
+    138, 139, 140, 141,                                                      // $06xx1x
+    189, 190, 191, 192,                                                      // $048000-$04bfff
+    202,                                                                     // $000202
+};
+
+//
+// The words of $0c8000-$0cbfff and $0d8000-$0dbfff with bit 7 clear and
+// an address field of a register (mode 6 aside) read X memory (bit 6
+// clear) or Y memory (set) in their first step, as the fixed rows of that
+// step read the memory operand of the form: a read into no register, at
+// an address no row forms.
+void undef_insn_side(uint32_t word, const decoded_insn &, atlas_summary &sum) {
+    sum = atlas_summary{};
+    sum.cond_lsb = -1;
+    sum.steps = 9;
+    sum.sequential = 1;
+    sum.request = 0x4;
+    const insn_class c = core_insn_class(word & 0xffffff);
+    if (c >= 114 && c <= 117 && ((word >> 11) & 7) != 6)
+        sum.access = {{.space = uint8_t((word & 0x40) ? 2 : 1)}};
+}
+
+// The words of $0ac0c0-$0affff that differ from vsl's only in bits 0-3:
+// the decoder that sets vsl's ports and writes does not see those bits,
+// so they take vsl's two stores beside the invalid walk.  Counted apart
+// (they run at instruction level, as nop).
+bool undef_reserved(uint32_t word) {
+    return (word & 0xffc0e0) == 0x0ac0c0 && (word & 0xf) && ((word >> 8) & 0x3c) != 0x34;
+}
+
 } // namespace
 
 // clang-format off
@@ -480,6 +522,7 @@ const atlas_family atlas_families[] = {
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side, .reserved = loop_reserved},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
     {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
+    {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side, .reserved = undef_reserved},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

@@ -249,6 +249,7 @@ struct raise_at {
     bool bus_nmi = false;
     bool nmi_low = false;
     uint32_t nmi_vector = 0; // fast mode: the scripted group's top-priority request
+    bool clear_at_entry = false; // fast mode: pend_a falls once the vector's first word has run
 };
 
 // The pin-level bus words of the device, null when it has none.
@@ -383,6 +384,10 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                         bus[bus_irq_nmi] = 1;
                     }
                     q.nmi_low = false;
+                }
+                if (q.clear_at_entry && q.done && r.bounds.back().pc == q.entry) {
+                    ctx_of(dev)->irq_pend_a &= ~q.pend_a;
+                    q.clear_at_entry = false;
                 }
                 if (!q.lines_high || r.bounds.back().pc != q.entry) continue;
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).levels &= ~q.bare_lines;
@@ -663,7 +668,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     // where fast mode is to take it.
     std::vector<raise_at> model_raise, fast_raise;
     for (const diff_irq &q : p.irqs)
-        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
+        model_raise.push_back({q.model_raises ? 0 : q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
                                (compared_word(ctx_of(1), reg_vba) + q.vector) & 0xffff});
     for (size_t k = 0; k < p.irqs.size(); k++) {
         model_raise[k].bus_line = p.irqs[k].bus_line;
@@ -691,6 +696,9 @@ diff_result diff_run(const char *type, const diff_program &p) {
         fast_raise.back().bus_line = p.irqs[k].bus_line;
         fast_raise.back().bus_nmi = p.irqs[k].bus_nmi;
         fast_raise.back().nmi_vector = p.irqs[k].vector;
+        // Fast mode takes no core exception from the pending word by
+        // itself: the request falls once its vector has been entered.
+        fast_raise.back().clear_at_entry = p.irqs[k].model_raises;
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first
@@ -702,8 +710,10 @@ diff_result diff_run(const char *type, const diff_program &p) {
             if (!entered || raised < 0 || first >= run.timing.done_cycles.size()) return -1;
             return run.timing.done_cycles[first] - raised;
         };
-        out.irq_cycles_model.push_back(cycles(model, model_raised[k]));
-        out.irq_cycles_fast.push_back(cycles(fast, fast_raised[k]));
+        // (A request the cycle model raised itself has no raising cycle here.)
+        const bool outside = !p.irqs[k].model_raises;
+        out.irq_cycles_model.push_back(outside ? cycles(model, model_raised[k]) : -1);
+        out.irq_cycles_fast.push_back(outside ? cycles(fast, fast_raised[k]) : -1);
     }
     if (fast.timed_out)
         out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +
