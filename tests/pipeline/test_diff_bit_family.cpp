@@ -13,6 +13,7 @@
 // pfree 1; plockr, punlockr 4; plock, punlock and the bit operations 2).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -308,6 +309,40 @@ TEST(BitFamily, RefusedBitNumbersRunAsNopInFull) {
             c.instructions = int(c.words.size());
             cases.push_back(c);
         }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// btst, bset, bclr and bchg with the immediate form of the address field
+// (mode 6, register field 4-7): the legality check refuses the word and
+// fast mode runs it as a one-word nop, the word after it (here inc a) as
+// the next instruction.  The cycle model does the same in one cycle: the
+// carry set before stays, nothing is read or written and no register
+// moves; every operation, both spaces, each register field and bit
+// numbers low and high; alone, repeated by rep, and as the last word of a
+// loop; in full on the four types.
+TEST(BitFamily, RefusedImmediateFieldRunsAsNopInFull) {
+    constexpr uint32_t ori_1_ccr = 0x0001f9, adc_x_a = 0x200021, inc_a = 0x000008, inc_b = 0x000009;
+    constexpr uint32_t rep_3 = 0x0603a0, do_2_at_44 = 0x060280, nop = 0x000000;
+    const uint32_t ops[] = {0x0b4020, 0x0a4020, 0x0a4000, 0x0b4000}; // btst, bset, bclr, bchg
+    std::vector<diff_family_case> cases;
+    int k = 0;
+    for (uint32_t op : ops)
+        for (uint32_t field : {0x3400u, 0x3540u, 0x3600u, 0x3740u}) {
+            const uint32_t bit = uint32_t((k * 7) % 32);
+            const uint32_t w = op | field | bit;
+            char what[48];
+            snprintf(what, sizeof what, "$%06x", w);
+            cases.push_back({.what = what, .words = {ori_1_ccr, w, inc_a, adc_x_a}, .instructions = 4,
+                             .regs = {reg(reg_x0, 0x5a5a5a)}});
+            k++;
+        }
+    // rep #3 of the word: three nops, then inc a once.
+    cases.push_back({.what = "repeated", .words = {rep_3, 0x0a7425, inc_a, inc_b}, .instructions = 4,
+                     .path = 1 + 3 + 2 + diff_drain_nops});
+    // do #2 of a body of nop and the word: la is the word itself.
+    cases.push_back({.what = "a loop's last word", .words = {do_2_at_44, 0x000043, nop, 0x0b7465, inc_a, inc_b},
+                     .instructions = 5, .path = 1 + 2 * 2 + 2 + diff_drain_nops});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

@@ -220,6 +220,34 @@ TEST(LoopFamily, CountsThroughAnAddressStepInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// rep and do with a count at a mode-6 field (a long absolute address or
+// an immediate): do would need a word for the count's address and one for
+// its loop address, and the legality check refuses every such word, rep's
+// too.  Fast mode runs the word as a one-word nop and the word after it
+// (here inc a) as the next instruction; the cycle model does the same in
+// one cycle, lc and la untouched and nothing pushed.  Both spaces, each
+// register field, alone, repeated by rep, and as the last word of a loop.
+TEST(LoopFamily, RefusedCountsAtAModeSixFieldRunAsNopInFull) {
+    constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0x000000;
+    constexpr uint32_t rep_3 = 0x0603a0, do_2_at_44 = 0x060280;
+    const std::vector<diff_reg> regs = {reg(reg_lc, 0x21), reg(reg_la, 0x77)};
+    std::vector<diff_family_case> cases;
+    for (uint32_t op : {0x064020u, 0x064000u}) // rep, do
+        for (uint32_t field : {0x3000u, 0x3140u, 0x3400u, 0x3740u}) {
+            const uint32_t w = op | field;
+            char what[48];
+            snprintf(what, sizeof what, "$%06x", w);
+            // inc a stands where the count's address (or do's loop
+            // address) would be.
+            cases.push_back({.what = what, .words = {w, inc_a, inc_b, inc_a}, .instructions = 4, .regs = regs});
+        }
+    cases.push_back({.what = "repeated", .words = {rep_3, 0x067060, inc_a, inc_b}, .instructions = 4, .regs = regs,
+                     .path = 1 + 3 + 2 + diff_drain_nops});
+    cases.push_back({.what = "a loop's last word", .words = {do_2_at_44, 0x000043, nop, 0x067400, inc_a, inc_b},
+                     .instructions = 5, .regs = regs, .path = 1 + 2 * 2 + 2 + diff_drain_nops});
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
 // A count of 0: rep skips the next instruction, both words of a two-word
 // one, and do skips its loop (nothing pushed, la and lc as they were),
 // with the count from the word, a register and memory; the skip takes no
