@@ -371,7 +371,10 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         // plock and punlock form their effective address (updating its
         // register) and access nothing through it.
         if (d.kind == insn_plock || d.kind == insn_punlock) {
-            const insn_operand &m = d.move_operand[0];
+            insn_operand m = d.move_operand[0];
+            // The immediate form of the field: its extension word is an
+            // address nothing uses, as a long absolute address is.
+            if (m.mode == opm_immediate) m.mode = opm_absolute;
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             a.space = 0;
             sum.access.push_back(a);
@@ -440,12 +443,10 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 // The bit instructions at an effective address share their classes with
 // the immediate form of the field (mode 6, register bit 2 set).  btst,
 // bset, bclr and bchg there are refused and run as nop (their rows); the
-// bit-test jumps have no such words (other classes claim them).
+// bit-test jumps have no such words (other classes claim them); plock and
+// punlock take the word as they take a long absolute address.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    // plock and punlock with the immediate form of the field (no address
-    // to form): counted apart.
-    if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
     // vsl with the immediate form of the field, or with an absolute
     // address field of register 1-3 (which names no address for it).
     if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);

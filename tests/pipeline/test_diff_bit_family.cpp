@@ -597,6 +597,27 @@ TEST(BitFamily, LockAndUnlockAtAnEffectiveAddressInFull) {
     run_with_offsets(programs);
 }
 
+// plock and punlock with the immediate form of the field (register field
+// 4-7): two words, the extension word (here inc a) taken as the long
+// absolute address is and never run; no register moves (r4-r7 loaded
+// right before), back to back and repeated by rep; in full on the four
+// types (timing 2 cycles).
+TEST(BitFamily, LockAndUnlockWithTheImmediateFormOfTheFieldInFull) {
+    constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, rep_2 = 0x0602a0;
+    constexpr uint32_t plock_4 = 0x0bf481, punlock_5 = 0x0af581, plock_7 = 0x0bf781, punlock_6 = 0x0af681;
+    const uint32_t move_r4_x0 = diff_family_words_with_bits({"move r4,x0"}, {})[0];
+    const uint32_t move_r7_y0 = diff_family_words_with_bits({"move r7,y0"}, {})[0];
+    const std::vector<diff_family_case> cases = {
+        {.what = "alone", .words = {inc_b, plock_4, inc_a, inc_b, punlock_5, inc_a, move_r4_x0}, .instructions = 5},
+        {.what = "back to back", .words = {plock_7, inc_a, punlock_6, inc_a, plock_4, inc_a, move_r7_y0},
+         .instructions = 4},
+        {.what = "repeated", .words = {rep_2, punlock_5, inc_a, inc_b}, .instructions = 3,
+         .path = 1 + 2 + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // A jump through a register and a call whose words differ from plock's
 // and punlock's in bits 0-4 (or bit 6) jump as before: the jump rows
 // take every such word but those whose bits 0-7 are $81.
