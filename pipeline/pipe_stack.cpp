@@ -27,6 +27,10 @@ pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
 
 namespace {
 
+// A call's push owed to a move into ssh ahead (call_push_owed): the flag,
+// the conditional call's flag, and the return address in the low bits.
+constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
+
 // The step of sp that a move through ssh in the cycle makes (an
 // instruction ahead): the loop's entries lie beyond it.  A conditional
 // call at the loop's last word whose condition failed takes its push back
@@ -161,7 +165,7 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // the cycle of the handler's own push: the rewrites running out then
     // are those of a call just before the vector.
     if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due && !(d.stk_push_port & pipe_stack_by_flow) &&
-        (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
+        !(ctx->call_push_owed & call_owed_bit) && (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
         ctx->irq_vec_entry &= ~irq_entry_mask_due;
         uint32_t sr = core_sr_from_csim(r[reg_sr]);
         sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u);
@@ -247,8 +251,6 @@ bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
     return wr == reg_ssh || pipe_ssh_moves_on_port1(ctx) != 0;
 }
 
-constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
-
 // Where a call's entry goes from the top: one above it, or the top itself
 // when a read of ssh pops in the cycle of the push (the pop came first).
 // A conditional call keeps that entry's words to write back if its
@@ -318,7 +320,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->irq_vec_entry |= irq_entry_mask_due;
         }
         const bool cond = cw_m(ctx, cw3("cond_jump"));
-        if (port_push_ahead(ctx, wr) && !(ctx->irq_vec_entry & irq_entry_mask_due)) {
+        if (port_push_ahead(ctx, wr)) {
             // A move into ssh just ahead has not pushed yet: the call's
             // push waits for it (the program pushed that word first).
             ctx->call_push_owed = call_owed_bit | (cond ? call_owed_cond : 0) | (ctx->lat.dp.ssh_bus & 0xffff);
