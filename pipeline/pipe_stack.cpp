@@ -218,12 +218,14 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     }
     // A pop and then the call's push: the call's entry in place of the one
     // popped, both words.  From the empty stack the pop underflows: with
-    // the extension off SE and UF are set and stay set.
+    // the extension off SE and UF are set and stay set; with it on EUN is
+    // (sp, back at 0 after the push, never shows the pop's step).
     if (op == pipe_stack_pop_push) {
         const uint32_t top = ctx->lat.dp.sp_sample & 15;
         d.ssh_widx = d.ssl_widx = int8_t(top);
-        const uint32_t sp = dp_regs(ctx)[reg_sp];
-        if (!top && !(dp_regs(ctx)[reg_omr] & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
+        const uint32_t sp = dp_regs(ctx)[reg_sp], omr = dp_regs(ctx)[reg_omr];
+        if (!top && !(omr & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
+        if (!ctx->lat.dp.sp_sample && (omr & 0x100000) && !(omr & 0x20000)) core_write_reg(reg_omr, omr | 0x20000);
     }
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
