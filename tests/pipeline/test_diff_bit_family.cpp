@@ -313,6 +313,39 @@ TEST(BitFamily, RefusedBitNumbersRunAsNopInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// The bit family's timing rows as mode 0 measures them, each completion
+// to the next (no stall report): btst, bset, bclr and bchg 2 cycles in
+// each address form of one word (on memory without wait states); jclr, jset, jsclr and jsset 4, taken or
+// not; plock and punlock 2 (a long address's two words too), plockr and
+// punlockr 4.
+TEST(BitFamily, TimingRowsMeasuredInFull) {
+    struct row {
+        diff_family_case c;
+        std::vector<int> cycles;
+    };
+    const row rows[] = {
+        {{.what = "bit operations",
+          .lines = {"bset #1,x:$10", "bclr #2,y:$11", "bchg #3,x:(r0)+", "btst #4,y:(r4)", "btst #5,x:$12",
+                    "bset #17,y:(r5)-n5", "bclr #0,a1", "inc a"}},
+         {2, 2, 2, 2, 2, 2, 2, 1}},
+        {{.what = "jset not taken, jclr taken",
+          .lines = {"bclr #0,x:$30", "jset #0,x:$30,$50", "jclr #0,x:$30,$46", "inc b", "inc a", "nop"},
+          .path = 5 + diff_drain_nops},
+         {2, 4, 4, 1}},
+        {{.what = "jsclr not taken, jsset taken",
+          .lines = {"bset #0,x:$30", "jsclr #0,x:$30,$48", "jsset #0,x:$30,$47", "inc a", "jmp $46", "rts"},
+          .path = 6 + diff_drain_nops},
+         {2, 4, 4, -1, 1}},
+        {{.what = "cache control",
+          .lines = {"plock $1234", "punlock (r0)", "plockr $100", "punlockr $100", "plock (r4)+", "inc a"}},
+         {2, 2, 4, 4, 2, 1}},
+    };
+    for (const row &r : rows) {
+        const std::vector<std::string> bad = diff_family_measured(r.c, r.cycles);
+        EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+    }
+}
+
 // btst, bset, bclr and bchg with the immediate form of the address field
 // (mode 6, register field 4-7): the legality check refuses the word and
 // fast mode runs it as a one-word nop, the word after it (here inc a) as

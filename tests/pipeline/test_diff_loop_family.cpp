@@ -248,6 +248,58 @@ TEST(LoopFamily, RefusedCountsAtAModeSixFieldRunAsNopInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// The loop family's timing rows as mode 0 measures them, each completion
+// to the next (no stall report): rep, do with every kind of count and
+// brkcc taken or not take 5 cycles, do forever 4; a loop's turn costs
+// nothing beyond its body (the body's words complete one a cycle across
+// the turn); each run of a repeated instruction takes that instruction's
+// own count (andi 3, a two-word move 2).
+TEST(LoopFamily, TimingRowsMeasuredInFull) {
+    struct row {
+        diff_family_case c;
+        std::vector<int> cycles;
+    };
+    const row rows[] = {
+        {{.what = "rep #3 of inc a", .lines = {"rep #3", "inc a", "asl b"}, .path = path_of(3, 3)}, {5, 1, 1, 1, 1}},
+        {{.what = "rep of a register count", .lines = {"rep r2", "inc a", "asl b"}, .regs = {reg(reg_r2, 2)},
+          .path = path_of(3, 2)},
+         {5, 1, 1, 1}},
+        {{.what = "rep of andi", .lines = {"andi #$fe,ccr", "rep #2", "andi #$fe,ccr", "inc b"},
+          .path = 2 + 2 + 1 + diff_drain_nops},
+         {3, 5, 3, 3, 1}},
+        {{.what = "rep of a two-word move", .lines = {"rep #2", "move #>5,y1", "inc a"}, .path = path_of(3, 2)},
+         {5, 2, 2, 1}},
+        {{.what = "rep x:(r0)", .lines = {"move #>2,x1", "nop", "move x1,x:(r0)", "nop", "rep x:(r0)", "inc a", "asl b"},
+          .path = path_of(7, 2)},
+         {-1, 1, 1, 1, 5, 1, 1, 1}},
+        {{.what = "do #2, two turns of two words", .lines = {"do #2,$44", "inc a", "asl b", "nop"},
+          .path = 1 + 2 * 2 + 1 + diff_drain_nops},
+         {5, 1, 1, 1, 1, 1}},
+        {{.what = "do r2", .lines = {"do r2,$44", "inc a", "asl b", "nop"}, .regs = {reg(reg_r2, 2)},
+          .path = 1 + 2 * 2 + 1 + diff_drain_nops},
+         {5, 1, 1, 1, 1, 1}},
+        {{.what = "do y:$21, a loop of one word",
+          .lines = {"move #>3,y1", "nop", "move y1,y:$21", "nop", "do y:$21,$47", "inc a", "asl b"},
+          .path = 5 + 3 + 1 + diff_drain_nops},
+         {-1, 1, 1, 1, 5, 1, 1, 1, 1}},
+        {{.what = "do forever left by enddo", .lines = {"do forever,$45", "inc a", "enddo", "asl b", "nop"},
+          .path = 5 + diff_drain_nops},
+         {4, 1, -1, 1, 1}},
+        {{.what = "brkcs taken in the first turn",
+          .lines = {"do #3,$44", "ori #$01,ccr", "brkcs", "movec lc,r3", "movec sp,r4"},
+          .path = 1 + 2 + 2 + diff_drain_nops},
+         {5, 3, 5, 1}},
+        {{.what = "brkcs never taken",
+          .lines = {"do #3,$44", "andi #$fe,ccr", "brkcs", "movec lc,r3", "movec sp,r4"},
+          .path = 1 + 3 * 2 + 2 + diff_drain_nops},
+         {5, 3, 5, 3, 5, 3, 5}},
+    };
+    for (const row &r : rows) {
+        const std::vector<std::string> bad = diff_family_measured(r.c, r.cycles);
+        EXPECT_TRUE(bad.empty()) << failures(bad);
+    }
+}
+
 // A count of 0: rep skips the next instruction, both words of a two-word
 // one, and do skips its loop (nothing pushed, la and lc as they were),
 // with the count from the word, a register and memory; the skip takes no
