@@ -300,6 +300,31 @@ TEST(LoopFamily, TimingRowsMeasuredInFull) {
     }
 }
 
+// rep and do with a register count whose code names no register (and do
+// of ssh, which would pop): the legality check refuses them, and fast
+// mode runs the word as a one-word nop in one cycle (the word after it,
+// here inc a, runs next), lc, la and the stack untouched.  Every such
+// code of both.
+// Fault, not mended: the cycle model runs them as rep and do (five steps,
+// lc or the loop loaded from no register, ssh popped).  The decoder's
+// rows cannot tell these codes apart (its leaf never tests bits 8-9), so
+// the refusal needs a term of its own beside the merge's refusal of
+// one-word parallel moves.
+TEST(LoopFamily, DISABLED_RefusedRegisterCountsRunAsNopInFull) {
+    std::vector<diff_family_case> cases;
+    for (uint32_t op : {0x06c020u, 0x06c000u}) // rep S, do S
+        for (uint32_t code = 0; code < 64; code++) {
+            const uint32_t w = op | code << 8;
+            if (diff_family_legal(w)) continue;
+            char what[32];
+            snprintf(what, sizeof what, "$%06x", w);
+            cases.push_back({.what = what, .words = {w, 0x000008, 0x000009, 0x000008}, .instructions = 4,
+                             .regs = {reg(reg_lc, 0x21), reg(reg_la, 0x77), reg(reg_r1, 0x33)}});
+        }
+    EXPECT_EQ(cases.size(), 35u); // 17 codes of each, and do ssh
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
 // A count of 0: rep skips the next instruction, both words of a two-word
 // one, and do skips its loop (nothing pushed, la and lc as they were),
 // with the count from the word, a register and memory; the skip takes no
