@@ -317,13 +317,6 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     }
 }
 
-// A count from memory at a mode-6 field (no address register): no rows
-// read it, so the check counts these words apart.
-bool loop_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    return (c == 73 || c == 74) && ((word >> 11) & 7) == 6;
-}
-
 // Exceptions: trap, trapcc and illegal, the reset instruction, wait and
 // stop.  Each exception raises its core request (trap, or the illegal
 // instruction); every form takes its timing row's steps and moves the pc
@@ -386,7 +379,10 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         // plock and punlock form their effective address (updating its
         // register) and access nothing through it.
         if (d.kind == insn_plock || d.kind == insn_punlock) {
-            const insn_operand &m = d.move_operand[0];
+            insn_operand m = d.move_operand[0];
+            // The immediate form of the field: its extension word is an
+            // address nothing uses, as a long absolute address is.
+            if (m.mode == opm_immediate) m.mode = opm_absolute;
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             a.space = 0;
             sum.access.push_back(a);
@@ -453,21 +449,16 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 }
 
 // The bit instructions at an effective address share their classes with
-// the immediate form of the field (mode 6, register bit 2 set), whose
-// operand is the extension word itself: no step of the family decodes it
-// yet, and it is counted apart.
+// the immediate form of the field (mode 6, register bit 2 set).  btst,
+// bset, bclr and bchg there are refused and run as nop (their rows); the
+// bit-test jumps have no such words (other classes claim them); plock and
+// punlock take the word as they take a long absolute address.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    // plock and punlock with the immediate form of the field (no address
-    // to form): counted apart as well.
-    if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
     // vsl with the immediate form of the field, or with an absolute
     // address field of register 1-3 (which names no address for it).
     if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);
-    const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
-    const uint32_t mode = (word >> 11) & 7;
-    if (!ea || mode != 6) return false;
-    return (word & 0x400) != 0;
+    return false;
 }
 
 // The undefined opcodes: the classes that no instruction of this core
@@ -519,7 +510,7 @@ const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
-    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side, .reserved = loop_reserved},
+    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
     {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
     {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side, .reserved = undef_reserved},

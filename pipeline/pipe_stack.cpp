@@ -29,6 +29,10 @@ pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
 
 namespace {
 
+// A call's push owed to a move into ssh ahead (call_push_owed): the flag,
+// the conditional call's flag, and the return address in the low bits.
+constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
+
 // The step of sp that a move through ssh in the cycle makes (an
 // instruction ahead): the loop's entries lie beyond it.  A conditional
 // call at the loop's last word whose condition failed takes its push back
@@ -163,7 +167,7 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // the cycle of the handler's own push: the rewrites running out then
     // are those of a call just before the vector.
     if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due && !(d.stk_push_port & pipe_stack_by_flow) &&
-        (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
+        !(ctx->call_push_owed & call_owed_bit) && (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
         ctx->irq_vec_entry &= ~irq_entry_mask_due;
         uint32_t sr = core_sr_from_csim(r[reg_sr]);
         sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u);
@@ -216,12 +220,14 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     }
     // A pop and then the call's push: the call's entry in place of the one
     // popped, both words.  From the empty stack the pop underflows: with
-    // the extension off SE and UF are set and stay set.
+    // the extension off SE and UF are set and stay set; with it on EUN is
+    // (sp, back at 0 after the push, never shows the pop's step).
     if (op == pipe_stack_pop_push) {
         const uint32_t top = ctx->lat.dp.sp_sample & 15;
         d.ssh_widx = d.ssl_widx = int8_t(top);
-        const uint32_t sp = dp_regs(ctx)[reg_sp];
-        if (!top && !(dp_regs(ctx)[reg_omr] & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
+        const uint32_t sp = dp_regs(ctx)[reg_sp], omr = dp_regs(ctx)[reg_omr];
+        if (!top && !(omr & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
+        if (!ctx->lat.dp.sp_sample && (omr & 0x100000) && !(omr & 0x20000)) core_write_reg(reg_omr, omr | 0x20000);
     }
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
@@ -248,8 +254,6 @@ namespace {
 bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
     return wr == reg_ssh || pipe_ssh_moves_on_port1(ctx) != 0;
 }
-
-constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
 
 // Where a call's entry goes from the top: one above it, or the top itself
 // when a read of ssh pops in the cycle of the push (the pop came first).
@@ -320,7 +324,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->irq_vec_entry |= irq_entry_mask_due;
         }
         const bool cond = cw_m(ctx, cw3("cond_jump"));
-        if (port_push_ahead(ctx, wr) && !(ctx->irq_vec_entry & irq_entry_mask_due)) {
+        if (port_push_ahead(ctx, wr)) {
             // A move into ssh just ahead has not pushed yet: the call's
             // push waits for it (the program pushed that word first).
             ctx->call_push_owed = call_owed_bit | (cond ? call_owed_cond : 0) | (ctx->lat.dp.ssh_bus & 0xffff);

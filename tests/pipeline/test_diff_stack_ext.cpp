@@ -583,3 +583,61 @@ TEST(StackExtension, InterruptAroundATransferInFull) {
         }
     }
 }
+
+// A long interrupt (a call at the vector, one word or two) taken right
+// behind a move into ssh, or between such moves: the call's push waits
+// for the move's (the pipeline pushed the return address first, into the
+// entry the move then wrote, and lost an entry).  The request raised at
+// each cycle of the run; moves from a register, an immediate and memory;
+// two moves in a row; fourteen with the extension on, the handler's push
+// sending the oldest entry out; the pops after the handler's return read
+// the moved words back.  The sr the handler's push saves is the
+// program's, the level mask set after it.
+TEST(StackExtension, LongInterruptRightBehindAPushInFull) {
+    constexpr uint32_t iprc_irqa_level_1 = 0x5, pend_irqa = 0x100;
+    struct prog {
+        const char *what;
+        std::vector<std::string> lines;
+        int first_cycle, last_cycle;
+        bool ext;
+    };
+    std::vector<std::string> fourteen(13, "movec x0,ssh");
+    fourteen.insert(fourteen.end(), {"movec y0,ssh", "movec ssh,r3", "movec sp,r4", "inc a", "inc b"});
+    const prog progs[] = {
+        {"from a register", {"inc a", "movec x0,ssh", "inc b", "movec ssh,r3", "movec sp,r4", "inc a"}, 0, 12},
+        {"an immediate", {"inc a", "movec #$2a,ssh", "movec ssh,r3", "movec sp,r4", "inc a", "inc b"}, 0, 12},
+        {"from memory", {"inc a", "movec x:(r0)+,ssh", "movec ssh,r3", "movec sp,r4", "inc a", "inc b"}, 0, 12},
+        {"two in a row", {"movec x0,ssh", "movec y0,ssh", "movec ssh,r3", "movec ssh,r2", "movec sp,r4", "inc a"},
+         0, 12},
+        {"fourteen, the extension on", fourteen, 10, 24, true},
+    };
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const code_list calls[] = {{{0x10, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}},
+                               {{0x10, {"jsr >$60"}}, {0x60, {"inc b", "asl b", "rti"}}}};
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (const prog &pr : progs)
+            for (int form = 0; form < 2; form++) {
+                int taken = 0;
+                for (int cycle = pr.first_cycle; cycle <= pr.last_cycle; cycle++) {
+                    diff_program p;
+                    p.lines = pr.lines;
+                    p.code = calls[form];
+                    const int path = int(pr.lines.size());
+                    p.path = path + 4 + drain;
+                    p.regs = {{reg_iprc, {iprc_irqa_level_1, 0, 0}}, {reg_sr, {0, 0, 0}}, {reg_x0, {0x123, 0, 0}},
+                              {reg_y0, {0x456, 0, 0}}, {reg_r0, {0x10, 0, 0}}};
+                    if (pr.ext)
+                        for (const diff_reg &r : extension(0, 0x30))
+                            p.regs.push_back(r);
+                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", " + pr.what + (form ? ", jsr >" : ", jsr") +
+                                              ", cycle " + std::to_string(cycle);
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    if (d.irq_entries[0] < 0 || d.irq_entries[0] >= path) continue; // past the program
+                    taken++;
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                }
+                EXPECT_GT(taken, 2) << type << ", " << pr.what;
+            }
+}
