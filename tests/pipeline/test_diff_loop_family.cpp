@@ -304,13 +304,8 @@ TEST(LoopFamily, TimingRowsMeasuredInFull) {
 // of ssh, which would pop): the legality check refuses them, and fast
 // mode runs the word as a one-word nop in one cycle (the word after it,
 // here inc a, runs next), lc, la and the stack untouched.  Every such
-// code of both.
-// Fault, not mended: the cycle model runs them as rep and do (five steps,
-// lc or the loop loaded from no register, ssh popped).  The decoder's
-// rows cannot tell these codes apart (its leaf never tests bits 8-9), so
-// the refusal needs a term of its own beside the merge's refusal of
-// one-word parallel moves.
-TEST(LoopFamily, DISABLED_RefusedRegisterCountsRunAsNopInFull) {
+// code of both.  Decode takes every refused word as nop, as it takes it.
+TEST(LoopFamily, RefusedRegisterCountsRunAsNopInFull) {
     std::vector<diff_family_case> cases;
     for (uint32_t op : {0x06c020u, 0x06c000u}) // rep S, do S
         for (uint32_t code = 0; code < 64; code++) {
