@@ -53,7 +53,9 @@ const rate_case rate_cases[] = {
     {"FastNops", 1, true, 8},
 };
 
-struct ModePeriphClock : ::testing::TestWithParam<rate_case> {
+// The cycle model on (mode 0 runs it) for each test; every device deleted
+// after it.
+struct CycleModelDevices : ::testing::Test {
     int saved_present = 0;
     void SetUp() override {
         headless_install(false);
@@ -65,6 +67,8 @@ struct ModePeriphClock : ::testing::TestWithParam<rate_case> {
         pipe_cycle_model_present = saved_present;
     }
 };
+
+struct ModePeriphClock : CycleModelDevices, ::testing::WithParamInterface<rate_case> {};
 
 // rsi0 in synchronous mode on its internal clock (PM 0, PSR clear), its
 // pins enabled, transmitting and receiving; then the loop of the case.
@@ -118,6 +122,81 @@ TEST_P(ModePeriphClock, SerialClockFollowsTheClockCallsOfTheMode) {
         if (changes[i + 1] - changes[i] != c.period) steady = false;
     }
     EXPECT_TRUE(steady) << "cycles between inversions: " << seen;
+}
+
+// Two devices of different types stepped side by side in mode 0 each run
+// as they run alone: the same pc, r0 and instruction count after every
+// cycle, the same serial pins (the first device runs the port).  A device's pipeline,
+// its peripherals' clocks and its cycle plan must not see the other's.
+struct dev_trace {
+    std::vector<uint32_t> pc, r0, insns, sck;
+};
+
+void load_device(int dev, int which) {
+    ASSERT_GE(dev_select(dev), 0);
+    cmd_run_line(dev, "display off");
+    if (which == 0) {
+        load_program(false);
+        cmd_run_line(dev, "asm p:$88 move (r0)+");
+        cmd_run_line(dev, "asm p:$89 jmp $88");
+    } else {
+        cmd_run_line(dev, "asm p:$80 move (r0)+");
+        cmd_run_line(dev, "asm p:$81 move (r0)+");
+        cmd_run_line(dev, "asm p:$82 move (r0)+");
+        cmd_run_line(dev, "asm p:$83 jmp $80");
+    }
+    cmd_run_line(dev, "change pc $80");
+}
+
+void record(int dev, dev_trace &t) {
+    const dev_state *st = dev_states[dev];
+    int g = 0, r = 0;
+    uint32_t v[3] = {};
+    ASSERT_EQ(dev_reg_find(dev, "r0", &g, &r), 1);
+    dev_reg_read(dev, g, r, v);
+    t.pc.push_back(st->pc);
+    t.r0.push_back(v[0]);
+    t.insns.push_back(st->insn_count);
+    const sck_pin sck = first_rsi_sck(dev_types[st->type_index]);
+    if (sck.group < 0) return;
+    const pin_group &p = dev_pins(st)[sck.group].cur;
+    t.sck.push_back((p.mode_b & sck.bit) ? (p.mode_a & sck.bit) : ~1u);
+}
+
+TEST_F(CycleModelDevices, SideBySideAsAlone) {
+    constexpr int cycles = 300;
+    dev_trace alone[2], pair[2];
+    const char *types[2] = {"dogwood-a", "dogwood"};
+    for (int which = 0; which < 2; which++) {
+        ASSERT_EQ(dev_create(0, types[which]), 1);
+        load_device(0, which);
+        for (int i = 0; i < cycles; i++) {
+            dev_step_cycle(0);
+            record(0, alone[which]);
+        }
+        dev_delete_all();
+    }
+    ASSERT_EQ(dev_create(0, types[0]), 1);
+    ASSERT_EQ(dev_create(1, types[1]), 1);
+    load_device(0, 0);
+    load_device(1, 1);
+    for (int i = 0; i < cycles; i++) {
+        dev_step_cycle(0);
+        dev_step_cycle(1);
+        record(0, pair[0]);
+        record(1, pair[1]);
+    }
+    for (int d = 0; d < 2; d++) {
+        SCOPED_TRACE("device " + std::to_string(d));
+        EXPECT_EQ(pair[d].pc, alone[d].pc);
+        EXPECT_EQ(pair[d].r0, alone[d].r0);
+        EXPECT_EQ(pair[d].insns, alone[d].insns);
+        EXPECT_EQ(pair[d].sck, alone[d].sck);
+    }
+    // The traces are not trivially alike: the port runs and toggles.
+    ASSERT_FALSE(alone[0].sck.empty());
+    EXPECT_NE(alone[0].sck.front(), alone[0].sck.back());
+    EXPECT_GT(alone[1].r0.back(), 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, ModePeriphClock, ::testing::ValuesIn(rate_cases),
