@@ -53,6 +53,11 @@ uint64_t fsim_read_pair_settled(uint32_t addr0, int space0, uint32_t addr1, int 
 // normal runs, which then pay one test of the read gate.
 using fsim_read_watch_fn = void (*)(int32_t space, uint32_t addr, uint32_t value);
 extern fsim_read_watch_fn fsim_read_watch;
+// An observer of the cycle model's lockstep reads that the pipeline had
+// not made when the step asked for them (the step read before the stages
+// did, or an address they did not read): such a read answers 0.  Null in
+// normal runs; called on that path only.
+extern fsim_read_watch_fn fsim_unanswered_watch;
 
 // State of the running step that the handlers share.
 struct fsim_step {

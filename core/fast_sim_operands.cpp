@@ -145,37 +145,48 @@ bool write_plain(const cycle_ctx *c, int32_t s, uint32_t addr, uint32_t value) {
 } // namespace
 
 fsim_read_watch_fn fsim_read_watch = nullptr;
+fsim_read_watch_fn fsim_unanswered_watch = nullptr;
 
 void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     cycle_ctx *c = fsim_cur.ctx;
     int32_t s = space_code(space);
+    // Memory takes the low 16 bits of an address (a long address or an
+    // address register may hold more), as a read does; the wait states
+    // are those of the whole address.
+    const uint32_t word_addr = addr & 0xffff;
     if (!fsim_cur.fast) {
         // Lockstep: the pipeline makes the write; a store into plain RAM
         // is in memory from the boundary on.  An instruction the stages do
         // not carry makes its own writes.
         if (c && c->roll_state == 0) {
             if (!fsim_cur.accesses_own) {
-                pipe_store_ahead(c, s, addr, value);
+                pipe_store_ahead(c, s, word_addr, value);
             } else {
                 uint32_t v = value;
-                pipe_write_memory(c, s, addr, &v);
+                pipe_write_memory(c, s, word_addr, &v);
             }
         }
         return;
     }
     c->phase = phase_1100;
+    // (write_plain takes no address above $ffff: the full path counts its
+    // wait states.)
     if (write_plain(c, s, addr, value)) return;
     uint32_t v = value;
-    pipe_write_memory(c, s, addr, &v);
+    pipe_write_memory(c, s, word_addr, &v);
     pipe_external_wait_states(c, s, addr);
 }
 
 namespace {
 
 // A read of an address that the write log or the pending writes hold (the
-// entry answers once): true with the entry's value.
+// entry answers once): true with the entry's value.  The pipeline reads
+// and notes the low 16 bits of an address (memory has no more), so a
+// long address or an address register with bits 16-23 set is looked up
+// by them.
 [[gnu::noinline]] bool read_logged(cycle_ctx *c, uint32_t addr, int space, uint32_t *value) {
     uint32_t cls = space == ops_x ? 1 : space == ops_y ? 2 : 3;
+    addr &= 0xffff;
     for (cycle_access_list *l : {&c->write_log, &c->pending_writes}) {
         uint32_t n = l->count > uint32_t(cycle_access_max) ? cycle_access_max : l->count;
         for (uint32_t i = 0; i < n; i++) {
@@ -210,7 +221,10 @@ uint32_t read_answer(uint32_t addr, int space) {
     // In the lockstep a read the pipeline did not make reads 0, but for
     // the stack extension's and those of an instruction the stages do not
     // carry, which read memory themselves.
-    if (!fsim_cur.fast && !fsim_cur.accesses_own && !(c->regs[reg_omr] & omr_sen)) return 0;
+    if (!fsim_cur.fast && !fsim_cur.accesses_own && !(c->regs[reg_omr] & omr_sen)) {
+        if (fsim_unanswered_watch) fsim_unanswered_watch(space_code(space), addr, 0);
+        return 0;
+    }
     int32_t s = space_code(space);
     if (s == space_p) c->sig.wide_access = 1;
     c->phase = phase_1100;

@@ -425,8 +425,13 @@ struct cycle_ctx {
     // goes on (the word after the la it breaks out of); cleared as the
     // next instruction enters decode.
     uint32_t loop_break;
+    // The stack extension's transfers still to run as decode-B sequences:
+    // bits 0-7 the entries sent out to memory (the stack-limit term),
+    // bits 8-15 the entries brought back (the extension term).  The words
+    // move when the push or pop lands; the sequence takes their cycles.
+    uint32_t ext_owed;
     // data ALU, second block
-    uint32_t alu_words2[7];
+    uint32_t alu_words2[6];
 
     cycle_signals sig;
     cycle_latches lat;

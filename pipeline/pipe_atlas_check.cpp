@@ -110,7 +110,9 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     start.word = word;
     start.prev_b_word = prev_b_word;
     atlas_run run = pipe_atlas_decode(start);
-    if (!run.ended) r.unended++;
+    // Decode takes a refused word as nop: whether the decoders' walk of
+    // the word itself ends does not matter.
+    if (!run.ended && core_insn_check(word, 0, 0, 0) != insn_check_illegal) r.unended++;
     // An address field of mode 6 with a register field other than 0 and 4
     // is an absolute address (register bit 2 clear) or an immediate (set)
     // to the decoders; the instruction-level decoder leaves it empty.  Such
@@ -134,11 +136,18 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     std::vector<std::string> d;
     switch (core_insn_check(as, 0, 0, 0)) {
     case insn_check_undefined:
-        // The merge's legality check marks the instruction invalid; there
-        // is nothing else to compare.
+        // The merge's legality check marks the instruction invalid.  A
+        // word of the undefined opcodes then walks the invalid sequence
+        // to the illegal-instruction request; norm's word (undefined too)
+        // runs its own first steps before it, and is checked for the
+        // valid bit alone.
         r.undefined++;
         if (run.steps.empty() || cw_on(run.steps.back().m3, cw3("valid")))
             d.push_back("valid: decode yes, instruction undefined");
+        if (pipe_atlas_family_of(word) == pipe_atlas_family_named("undef")) {
+            std::vector<std::string> more = pipe_atlas_compare(run.summary, pipe_atlas_insn(as));
+            d.insert(d.end(), more.begin(), more.end());
+        }
         break;
     case insn_check_illegal:
         // The instruction-level model runs it as a nop; the cycle model has

@@ -75,25 +75,20 @@ constexpr int16_t ctl_classes[] = {
 };
 
 // movep between a peripheral register and X or Y memory (bit 7 set at
-// $ffc0-$ffff; X or Y at $ff80-$ffbf): its rows are designed for an
-// address register in every mode but 6, for a long absolute address in
-// both directions and for an immediate written into the peripheral
-// register.  With P memory its rows are designed for an address register
-// in every mode but 6 and for a long absolute address, in both ranges.
+// $ffc0-$ffff; X or Y at $ff80-$ffbf) or P memory (bit 6 set at
+// $ffc0-$ffff; $ff80-$ffbf): its rows are designed for an address
+// register in every mode but 6, for a long absolute address in both
+// directions and for an immediate written into the peripheral register
+// (with P memory too: the immediate is no memory operand).  The other
+// words of mode 6 are counted apart (ctl_reserved).
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
-// (Mode 6 with register 1-3 or 5-7 runs as register 0 or 4, as the decoders
-// never test bits 8-9; the instruction decoder reads those words otherwise,
-// so they are left out.)
 constexpr uint32_t movep_field_long = 0x30, movep_field_imm = 0x34;
-bool movep_memory_designed(uint32_t word) {
-    const uint32_t field = (word >> 8) & 0x3f;
-    const uint32_t mode = (word >> 11) & 7;
-    const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 66) return mode != 6 || field == movep_field_long; // P memory at $ffc0-$ffff
-    if (c == 180) return mode != 6 || field == movep_field_long; // at $ff80-$ffbf
-    return mode != 6 || field == movep_field_long || (field == movep_field_imm && (word & 0x8000));
+// The memory operand is the source (the direction bit: bit 14 at
+// $ff80-$ffbf with P memory, bit 15 otherwise).
+bool movep_memory_first(uint32_t word) {
+    return word & (core_insn_class(word & 0xffffff) == 180 ? 0x4000 : 0x8000);
 }
 
 // The steps: the timing row's count, or the generic reading's address step
@@ -135,7 +130,7 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         }
         const bool ext = field == movep_field_long;
         const insn_class c = core_insn_class(word & 0xffffff);
-        const bool memory_first = word & (c == 180 ? 0x4000 : 0x8000); // bit 14 at $ff80-$ffbf with P
+        const bool memory_first = movep_memory_first(word);
         atlas_access from = pipe_atlas_access_of(d.move_operand[0], ext && memory_first);
         atlas_access to = pipe_atlas_access_of(d.move_operand[1], ext && !memory_first);
         to.write = 1;
@@ -180,8 +175,21 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // mode 6 register 4) has no destination: both models pass over its
 // extension word and move nothing; the instruction-level decoder counts
 // the word, the control words name no access.  Counted apart as well.
+//
+// movep between a peripheral register and memory with an address field of
+// mode 6 other than a long address or an immediate source: the
+// instruction decoder leaves a field of register 1-3 or 5-7 empty (the
+// move moves nothing) where the decoders take register 0 or 4 (they never
+// test bits 8-9); and a move from the peripheral register into an
+// immediate (legal at $ff80-$ffbf, refused at $ffc0-$ffff) reads the
+// peripheral register and writes nowhere, which no row builds.  Counted
+// apart: in mode 0 they run at instruction level, as in fast mode.
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
+    if (movep_memory_class(c) && ((word >> 11) & 7) == 6) {
+        const uint32_t field = (word >> 8) & 0x3f;
+        return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
+    }
     if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
     // The move at (Rn+xx) names a data-ALU register in bits 0-3: codes 0-3
     // name none in the instruction decoder's table (2 and 3 the long
@@ -309,13 +317,6 @@ void loop_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     }
 }
 
-// A count from memory at a mode-6 field (no address register): no rows
-// read it, so the check counts these words apart.
-bool loop_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    return (c == 73 || c == 74) && ((word >> 11) & 7) == 6;
-}
-
 // Exceptions: trap, trapcc and illegal, the reset instruction, wait and
 // stop.  Each exception raises its core request (trap, or the illegal
 // instruction); every form takes its timing row's steps and moves the pc
@@ -378,7 +379,10 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
         // plock and punlock form their effective address (updating its
         // register) and access nothing through it.
         if (d.kind == insn_plock || d.kind == insn_punlock) {
-            const insn_operand &m = d.move_operand[0];
+            insn_operand m = d.move_operand[0];
+            // The immediate form of the field: its extension word is an
+            // address nothing uses, as a long absolute address is.
+            if (m.mode == opm_immediate) m.mode = opm_absolute;
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             a.space = 0;
             sum.access.push_back(a);
@@ -445,21 +449,58 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
 }
 
 // The bit instructions at an effective address share their classes with
-// the immediate form of the field (mode 6, register bit 2 set), whose
-// operand is the extension word itself: no step of the family decodes it
-// yet, and it is counted apart.
+// the immediate form of the field (mode 6, register bit 2 set).  btst,
+// bset, bclr and bchg there are refused and run as nop (their rows); the
+// bit-test jumps have no such words (other classes claim them); plock and
+// punlock take the word as they take a long absolute address.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    // plock and punlock with the immediate form of the field (no address
-    // to form): counted apart as well.
-    if ((c == 153 || c == 154) && ((word >> 11) & 7) == 6 && (word & 0x400)) return true;
     // vsl with the immediate form of the field, or with an absolute
     // address field of register 1-3 (which names no address for it).
     if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);
-    const bool ea = (c >= 36 && c <= 39) || (c >= 54 && c <= 57);
-    const uint32_t mode = (word >> 11) & 7;
-    if (!ea || mode != 6) return false;
-    return (word & 0x400) != 0;
+    return false;
+}
+
+// The undefined opcodes: the classes that no instruction of this core
+// defines, on every device type (norm's class is the alu family's, whose
+// rows decode it first).  The merge's legality check clears "valid" in the
+// word's first step, the decoder walks its invalid sequence (eight state
+// steps after the first), the walk's third step raises the
+// illegal-instruction request and its last moves the pc past the word; no
+// step moves, accesses memory or runs the data ALU.  (The instruction-level
+// model runs these words as nop; its decoder's fields for them name
+// nothing the core does.)
+constexpr int16_t undef_classes[] = {
+    108,                                                                     // no other row matched
+    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, // $0c8000-$0dffff
+    138, 139, 140, 141,                                                      // $06xx1x
+    189, 190, 191, 192,                                                      // $048000-$04bfff
+    202,                                                                     // $000202
+};
+
+//
+// The words of $0c8000-$0cbfff and $0d8000-$0dbfff with bit 7 clear and
+// an address field of a register (mode 6 aside) read X memory (bit 6
+// clear) or Y memory (set) in their first step, as the fixed rows of that
+// step read the memory operand of the form: a read into no register, at
+// an address no row forms.
+void undef_insn_side(uint32_t word, const decoded_insn &, atlas_summary &sum) {
+    sum = atlas_summary{};
+    sum.cond_lsb = -1;
+    sum.steps = 9;
+    sum.sequential = 1;
+    sum.request = 0x4;
+    const insn_class c = core_insn_class(word & 0xffffff);
+    if (c >= 114 && c <= 117 && ((word >> 11) & 7) != 6)
+        sum.access = {{.space = uint8_t((word & 0x40) ? 2 : 1)}};
+}
+
+// The words of $0ac0c0-$0affff that differ from vsl's only in bits 0-3:
+// the decoder that sets vsl's ports and writes does not see those bits,
+// so they take vsl's two stores beside the invalid walk.  Counted apart
+// (they run at instruction level, as nop).
+bool undef_reserved(uint32_t word) {
+    return (word & 0xffc0e0) == 0x0ac0c0 && (word & 0xf) && ((word >> 8) & 0x3c) != 0x34;
 }
 
 } // namespace
@@ -469,9 +510,10 @@ const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
-    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side, .reserved = loop_reserved},
+    {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
     {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
+    {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side, .reserved = undef_reserved},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));
@@ -479,7 +521,6 @@ const int atlas_family_count = int(std::size(atlas_families));
 const atlas_family *pipe_atlas_family_of(uint32_t word) {
     if (word & 0xf00000) return nullptr;
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (movep_memory_class(c) && !movep_memory_designed(word)) return nullptr;
     for (const atlas_family &f : atlas_families)
         for (int k = 0; k < f.class_count; k++)
             if (f.classes[k] == c) return &f;

@@ -2,6 +2,7 @@
 // instruction-level decoder gives it.  The moves of a decoded instruction
 // come in pairs (move_operand 0 to 1, 2 to 3); the first pair uses ports 1
 // (register written) and 2 (register read), the second ports 3 and 4.
+#include "core/insn_check.h"
 #include "core/insn_decode.h"
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_atlas_family.h"
@@ -176,6 +177,8 @@ bool pipe_atlas_designed(uint32_t word) {
 
 bool pipe_cycle_model_carries(uint32_t word) {
     if (pipe_atlas_parallel(word) || (word & 0xffffff) == 0) return true;
+    // A refused word: decode takes it as nop.
+    if (core_insn_check(word & 0xffffff, 0, 0, 0) == insn_check_illegal) return true;
     if (const atlas_family *f = pipe_atlas_family_of(word)) return !(f->reserved && f->reserved(word));
     return false;
 }

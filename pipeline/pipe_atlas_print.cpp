@@ -188,6 +188,12 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
         s += "  not compared: the decode rows of this word's family are not designed yet\n";
         return s;
     }
+    if (!pipe_cycle_model_carries(w)) {
+        s += "  not compared: counted apart by its family (dspsim runs it at instruction level in mode 0)\n";
+        for (const std::string &line : pipe_atlas_compare(run.summary, ins))
+            s += "  (would differ in " + line + ")\n";
+        return s;
+    }
     std::vector<std::string> d = pipe_atlas_compare(run.summary, ins);
     if (d.empty()) s += "  the two agree\n";
     for (const std::string &line : d)

@@ -165,9 +165,10 @@ void pipe_decode_inputs(cycle_ctx *ctx, const pipe_seq_terms &t) {
     // stack terms open a new sequence.
     auto kept = [&](bool seq, bool idle) -> uint8_t { return seq || ((idle || t.hazard) && !lx); };
 
+    const bool idle1 = cw_m(ctx, cw1("idle")) || t.idle1;
     if (t.keep) {
-        s.aseq1_0 = kept(cw_m(ctx, cw1("a_seq")), cw_m(ctx, cw1("idle")));
-        s.aseq1_1 = cw_m(ctx, cw1("idle")) && lx;
+        s.aseq1_0 = kept(cw_m(ctx, cw1("a_seq")), idle1);
+        s.aseq1_1 = idle1 && lx;
         s.aseq2_0 = kept(cw_m(ctx, cw2("a_seq")), cw_m(ctx, cw2("idle")));
         if (cw_m(ctx, cw1("a_seq"))) s.predec_a1 = 1;
         if (cw_m(ctx, cw2("a_seq"))) s.predec_a2 = s.predec_a2x = 1;
@@ -183,11 +184,11 @@ void pipe_decode_inputs(cycle_ctx *ctx, const pipe_seq_terms &t) {
     }
 
     if (t.keep_b) {
-        s.bseq1[0] = kept(cw_m(ctx, cw1("b_seq0")), cw_m(ctx, cw1("idle")));
+        s.bseq1[0] = kept(cw_m(ctx, cw1("b_seq0")), idle1);
         s.bseq1[1] = cw_m(ctx, cw1("b_seq1"));
         s.bseq1[2] = cw_m(ctx, cw1("b_seq2"));
         s.bseq1[3] = cw_m(ctx, cw1("b_seq3"));
-        s.bseq1[4] = cw_m(ctx, cw1("b_seq4")) || (cw_m(ctx, cw1("idle")) && lx);
+        s.bseq1[4] = cw_m(ctx, cw1("b_seq4")) || (idle1 && lx) || t.hold1;
         s.bseq2[0] = kept(cw_m(ctx, cw2("b_seq0")), cw_m(ctx, cw2("idle")));
         s.bseq2[1] = cw_m(ctx, cw2("b_seq1"));
         s.bseq2[2] = cw_m(ctx, cw2("b_seq2"));

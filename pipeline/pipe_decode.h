@@ -51,12 +51,17 @@ void cw_clear96(uint32_t *dst, const uint32_t *mask);
 
 // The legality question the merge asks; core_insn_check on the bound
 // device unless a test installs another (restored by passing null).  The
-// merge relies only on the answer 2 (undefined on this derivative).
+// merge relies only on the answer 2 (undefined on this derivative), decode
+// on the answer 1 (refused: taken as nop, pipe_runs_as).
 void pipe_set_insn_check(int (*check)(uint32_t word));
 // A parallel move whose mode-6 address field is neither absolute nor
 // immediate (the move of one register, or a memory move beside a register
 // move): the merge drops its memory move.
 bool pipe_reserved_ea_move(uint32_t word);
+// The word decode runs for an instruction word: the word, or nop for a
+// word the legality check refuses.  Asked wherever a word is taken as an
+// instruction (never of an extension word).
+uint32_t pipe_runs_as(uint32_t word);
 
 // -- decode inputs of the next step (first half) --
 //
@@ -74,6 +79,10 @@ struct pipe_seq_terms {
     uint8_t q;       // Q: B3 keeps its upper state
     uint8_t t_word;  // t() of the word entering (or its saved value)
     uint8_t u_word;  // u() of the word entering (or its saved value)
+    uint8_t idle1;   // word 1 counts as idle: the last step of a stack-extension
+                     // transfer (decode B leaves word 1 empty in those steps)
+    uint8_t hold1;   // B1 keeps its extension state (S4): a step of such a
+                     // transfer that goes on
 };
 
 // Pre-decode tests of a word: t is 1 when bits 11-13 are 4 or bit 13 is

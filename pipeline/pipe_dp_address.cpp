@@ -16,6 +16,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_agu.h"
+#include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_regcode.h"
@@ -255,9 +256,11 @@ void bus_addresses(cycle_ctx *ctx) {
         const uint32_t pdb = fi ? ctx->lat.dec.dec_word_a : ctx->lat.dec.pdb;
         const bool load = p.insn_load_in || fi;
         const bool next = cw_m(ctx, cw2("addr_next"));
-        if (load || next || cw_m(ctx, cw2("word1_load"))) w.agu1_word_m = pdb;
-        if (load || next) w.agu2_word_m = pdb;
-        if (load) w.agu_word_m = pdb;
+        // An extension word as it stands; an instruction word as it runs.
+        const uint32_t insn = load && !fi ? pipe_runs_as(pdb) : pdb;
+        if (next || cw_m(ctx, cw2("word1_load"))) w.agu1_word_m = pdb;
+        if (next) w.agu2_word_m = pdb;
+        if (load) w.agu1_word_m = w.agu2_word_m = w.agu_word_m = insn;
     }
     if (d.t_upd1_en && !d.t_upd_hold) w.agu1_upd_m = w.agu1_upd;
     if (d.t_upd2_en && !d.t_upd_hold) w.agu2_upd_m = w.agu2_upd;

@@ -132,8 +132,13 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2) return false;
     const bool exception = ctx->arb_source == 0 &&
                            (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
-    if (exception) return false;
     const cycle_flow_signals &f = ctx->sig.flow;
+    // The illegal-instruction request of an undefined word is taken in the
+    // last step of the word's own invalid walk, the one its step before
+    // asked to end it (the walk has no jump step, as trap's ninth is).
+    const bool walk_end = exception && ctx->arb_vector == 0x04 && !cw_m(ctx, cw3("valid")) &&
+                          f.squash_req_prev && !cw_m(ctx, cw3("squash_req"));
+    if (exception && !walk_end) return false;
     // A one-word do loop runs as a repeat: its word may be left between
     // turns (the loop goes on through the fetch after the return).
     const cycle_flow_signals::loop_rec *word_loop =
@@ -145,7 +150,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     // (brkcc that broke out: its own jump has the fetch past la.  A move
     // into lc or la whose write is still to land: the words behind it are
     // fetched again then, which would take the vector's place.)
-    if (!(f.merged_end || call_jump || pipe_loop_ext_step_ends_turn(ctx)) || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
+    if (!(f.merged_end || call_jump || walk_end || pipe_loop_ext_step_ends_turn(ctx)) || f.pend_jump || f.ibuf_pending || f.rep_armed || (f.rep_run && !loop_word) ||
         pipe_loop_broke_out(ctx) || (f.loop_end_hz & loop_hz_wait) ||
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;

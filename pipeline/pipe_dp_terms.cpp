@@ -268,8 +268,11 @@ void move_terms(cycle_ctx *ctx) {
     // left in the unit).
     const bool named_only = cw_m(ctx, cw2("unit1")) && !ctx->sig.agu.agu_ea && !cw_m(ctx, cw2("unit1_x")) &&
                             !cw_m(ctx, cw2("unit1_y")) && !cw_m(ctx, cw2("unit1_p")) && !absolute_units(ctx);
+    // A step of the stack extension's transfer runs unit 1 on ep; the
+    // transfer keeps ep itself, and no address register moves.
+    const bool on_ep = cw_m(ctx, cw2("ep_addr"));
     const unsigned abs = absolute_units(ctx) | (address_step ? 0u : predecremented_units(ctx)) |
-                         (held_target || named_only ? 1u : 0u);
+                         (held_target || named_only || on_ep ? 1u : 0u);
     update_unit(ctx, d.agu1_active && !(abs & 1), a.agu1_rn, a.agu1_update, a.agu1_sub, w.agu1_addr,
                 w.agu1_nval, w.agu1_mval, w.agu1_upd, d.upd_rn_1, d.upd_old_1);
     update_unit(ctx, d.agu2_active && !(abs & 2), a.agu2_rn, a.agu2_update, a.agu2_sub, w.agu2_addr,

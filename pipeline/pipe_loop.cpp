@@ -583,6 +583,9 @@ void pipe_loop_restart(cycle_ctx *ctx) {
     f.loop_turn = 0;
     ctx->loop_end_owed = 0;
     ctx->loop_break = 0;
+    // The stack extension's words have moved already: the restarted
+    // pipeline runs no sequence still owed for them.
+    ctx->ext_owed = 0;
     const uint32_t *r = dp_regs(ctx);
     if (!(r[reg_sr] & sr_lf)) return;
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);

@@ -150,33 +150,6 @@ void set96(uint32_t *dst, const m96 &m) {
     cw_set96(dst, m.w);
 }
 
-// A parallel move of one word (decode A) that the legality check refuses:
-// a forbidden field combination, such as a register move from or to a
-// register code that names none, or a move into the accumulator the
-// operation beside it writes, or the reserved operation $0c beside a
-// move.  The instruction-level step runs such a word as nop.  Asked of
-// decode A's own word in the step that takes it and ends it (the check
-// word carries decode B's low byte); a form that takes a second step or
-// an extension word is left as decoded.
-bool refused_one_word_move(const cycle_ctx *ctx) {
-    const uint32_t *a1 = ctx->ctl_a1, *a2 = ctx->ctl_a2, *a3 = ctx->ctl_a3;
-    if (!ctx->sig.flow.check_enable || !cw_on(a3, cw3("end"))) return false;
-    if (cw_on(a1, cw1("imm_next")) || cw_on(a2, cw2("word1_load")) || cw_on(a2, cw2("addr_next")) ||
-        cw_on(a3, cw3("imm_load")))
-        return false;
-    return legality(ctx->lat.dec.dec_word_a) == insn_check_illegal;
-}
-
-// Such a word runs as nop here too: its moves, its address unit and its
-// data-ALU operation go; the step and its sequence stay.
-void run_as_nop(cycle_ctx *ctx) {
-    clear64(ctx->ctl_m1, ea_move_m1);
-    clear64(ctx->ctl_m2, b2_m2 | b3_m2 | b4_m2);
-    cw_put(ctx->ctl_m3, cw3("alu_byte"), false);
-    ctx->sig.agu.agu_ea = 0;
-    ctx->sig.dec.cw_a2_21 = 0;
-}
-
 // The parallel moves whose mode-6 address field is neither 110 000
 // (absolute) nor 110 100 (immediate), by what the merge does with them.
 enum reserved_ea_kind {
@@ -221,6 +194,16 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
 
 bool pipe_reserved_ea_move(uint32_t w) {
     return reserved_ea_of(w) != reserved_none;
+}
+
+// A word the legality check refuses (a forbidden field combination: a
+// register code that names none, a move into the accumulator the operation
+// beside it writes, a write to an immediate, a bit number above 23, ...)
+// runs as nop, as the instruction-level step runs it: one word, one step,
+// nothing moved or changed, and a word behind it that its fields would
+// have taken as an extension word is the next instruction.
+uint32_t pipe_runs_as(uint32_t word) {
+    return legality(word) == insn_check_illegal ? 0 : word;
 }
 
 void cw_take64(uint32_t *dst, const uint32_t *src, const uint32_t *mask) {
@@ -377,5 +360,4 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
     // 11. Legality.
     const int check = legality(ctx->lat.dec.dec_check_word);
     if (check == insn_check_undefined) cw_put(m3, cw3("valid"), false);
-    else if (s.msel_a && refused_one_word_move(ctx)) run_as_nop(ctx);
 }

@@ -8,6 +8,8 @@
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_mem.h"
 
+#include <algorithm>
+
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     // A read of ssh that pops in the cycle of a call's push came first in
@@ -26,6 +28,10 @@ pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
 }
 
 namespace {
+
+// A call's push owed to a move into ssh ahead (call_push_owed): the flag,
+// the conditional call's flag, and the return address in the low bits.
+constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
 
 // The step of sp that a move through ssh in the cycle makes (an
 // instruction ahead): the loop's entries lie beyond it.  A conditional
@@ -161,7 +167,7 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // the cycle of the handler's own push: the rewrites running out then
     // are those of a call just before the vector.
     if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due && !(d.stk_push_port & pipe_stack_by_flow) &&
-        (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
+        !(ctx->call_push_owed & call_owed_bit) && (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
         ctx->irq_vec_entry &= ~irq_entry_mask_due;
         uint32_t sr = core_sr_from_csim(r[reg_sr]);
         sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u);
@@ -214,12 +220,14 @@ void pipe_stack_second_after(cycle_ctx *ctx) {
     }
     // A pop and then the call's push: the call's entry in place of the one
     // popped, both words.  From the empty stack the pop underflows: with
-    // the extension off SE and UF are set and stay set.
+    // the extension off SE and UF are set and stay set; with it on EUN is
+    // (sp, back at 0 after the push, never shows the pop's step).
     if (op == pipe_stack_pop_push) {
         const uint32_t top = ctx->lat.dp.sp_sample & 15;
         d.ssh_widx = d.ssl_widx = int8_t(top);
-        const uint32_t sp = dp_regs(ctx)[reg_sp];
-        if (!top && !(dp_regs(ctx)[reg_omr] & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
+        const uint32_t sp = dp_regs(ctx)[reg_sp], omr = dp_regs(ctx)[reg_omr];
+        if (!top && !(omr & 0x100000) && (~sp & 0x30)) core_write_reg(reg_sp, sp | 0x30);
+        if (!ctx->lat.dp.sp_sample && (omr & 0x100000) && !(omr & 0x20000)) core_write_reg(reg_omr, omr | 0x20000);
     }
     // A move into ssh writes the high word of the new entry alone.
     const bool pushes = op == pipe_stack_push_high || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
@@ -246,8 +254,6 @@ namespace {
 bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
     return wr == reg_ssh || pipe_ssh_moves_on_port1(ctx) != 0;
 }
-
-constexpr uint32_t call_owed_bit = 0x80000000u, call_owed_cond = 0x40000000u;
 
 // Where a call's entry goes from the top: one above it, or the top itself
 // when a read of ssh pops in the cycle of the push (the pop came first).
@@ -318,7 +324,7 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
             ctx->irq_vec_entry |= irq_entry_mask_due;
         }
         const bool cond = cw_m(ctx, cw3("cond_jump"));
-        if (port_push_ahead(ctx, wr) && !(ctx->irq_vec_entry & irq_entry_mask_due)) {
+        if (port_push_ahead(ctx, wr)) {
             // A move into ssh just ahead has not pushed yet: the call's
             // push waits for it (the program pushed that word first).
             ctx->call_push_owed = call_owed_bit | (cond ? call_owed_cond : 0) | (ctx->lat.dp.ssh_bus & 0xffff);
@@ -385,7 +391,42 @@ void pipe_stack_second_late(cycle_ctx *ctx) {
     if (dp_regs(ctx)[reg_sr] != v) core_write_reg(reg_sr, v);
 }
 
+uint8_t pipe_stack_ext_limit(const cycle_ctx *ctx) {
+    return (ctx->ext_owed & ext_owed_out) != 0;
+}
+
+uint8_t pipe_stack_ext_term(const cycle_ctx *ctx) {
+    return !(ctx->ext_owed & ext_owed_out) && (ctx->ext_owed & ext_owed_in);
+}
+
+bool pipe_stack_ext_step(const cycle_ctx *ctx) {
+    return cw_m(ctx, cw2("ep_addr"));
+}
+
+namespace {
+
+// A step of a transfer sequence that the merge took in this cycle: the
+// pair of a spill with stack_hold (its second word), or the first step of
+// a fill, accounts for one entry.
+void ext_sequence_step(cycle_ctx *ctx) {
+    if (ctx->sig.mcdis1 || ctx->sig.flow.b_held || !cw_m(ctx, cw3("stack_hold"))) return;
+    if (cw_m(ctx, cw3("b_seq1")) && (ctx->ext_owed & ext_owed_out))
+        ctx->ext_owed -= 1;
+    else if (cw_m(ctx, cw3("b_seq6")) && (ctx->ext_owed & ext_owed_in))
+        ctx->ext_owed -= 0x100;
+}
+
+// Entries moved in this cycle, owed to the decode-B sequences.
+void ext_sequence_owe(cycle_ctx *ctx, uint32_t out, uint32_t in) {
+    const uint32_t o = std::min<uint32_t>((ctx->ext_owed & ext_owed_out) + out, ext_owed_out);
+    const uint32_t i = std::min<uint32_t>(((ctx->ext_owed & ext_owed_in) >> 8) + in, 0xff);
+    ctx->ext_owed = o | i << 8;
+}
+
+} // namespace
+
 void pipe_stack_extension_moves(cycle_ctx *ctx) {
+    ext_sequence_step(ctx);
     uint32_t *r = dp_regs(ctx);
     const uint32_t omr = r[reg_omr];
     if (!(omr & 0x100000)) return;
@@ -425,6 +466,8 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
     uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
     const int32_t space = (omr & 0x10000) ? space_y : space_x;
     uint32_t ep = r[reg_ep];
+    uint32_t filled = 0;
+    ext_sequence_owe(ctx, spill, 0);
     for (; spill; spill--, sc--) {
         const uint32_t k = (sp - sc + 1) & 15;
         pipe_write_memory(ctx, space, ep & 0xffff, &ssl[k]);
@@ -440,7 +483,9 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
         pipe_read_memory(ctx, space, (ep - 2) & 0xffff, &word);
         ssl[k] = word;
         ep -= 2;
+        filled++;
     }
+    ext_sequence_owe(ctx, 0, filled);
     core_write_reg(reg_sc, sc & 0x1f);
     core_write_reg(reg_ep, ep & 0xffff);
     if (!(r[reg_omr] & 0x80000)) core_write_reg(reg_omr, r[reg_omr] | 0x80000);

@@ -115,3 +115,16 @@ void pipe_stack_second_late(cycle_ctx *ctx);
 // pass of the second half, after every push and pop of the cycle (a
 // loop's two entries included).
 void pipe_stack_extension_moves(cycle_ctx *ctx);
+
+// The transfers take their cycles afterwards, in decode-B sequences that
+// the instruction next in decode waits behind (cycle_ctx::ext_owed): a
+// spill of n entries runs 1 + 2n steps (ep's address, then the ssl and
+// the ssh word of each entry), a fill of n entries 2n (the two words of
+// each).  The stack-limit term L starts a spill while entries are owed
+// out; the extension term X a fill while entries are owed in and none
+// out.
+constexpr uint32_t ext_owed_out = 0xff, ext_owed_in = 0xff00;
+uint8_t pipe_stack_ext_limit(const cycle_ctx *ctx);
+uint8_t pipe_stack_ext_term(const cycle_ctx *ctx);
+// The merged word is a step of a transfer sequence (unit 1 on ep).
+bool pipe_stack_ext_step(const cycle_ctx *ctx);

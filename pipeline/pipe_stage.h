@@ -46,21 +46,12 @@ bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu);
 // bits 8-10 (the address-register interlock tests it): decode words that
 // say so (agu_ea, b2_26), or the first step of movep between a peripheral
 // and memory through an address register, which only the fixed movep rows
-// mark (B2 bit 27, set by no other row), or lra's register form (lra
-// Rn,D), which adds that address register to its own address.
-inline bool pipe_lra_register_form(uint32_t word) { return (word & 0xffc0e0) == 0x04c000; }
-// movep between a peripheral register and program memory through an
-// address register (p:ea with either peripheral range): its address step
-// uses rn, nn and mn as the X and Y forms' does, though its rows do not
-// mark it.
-inline bool pipe_movep_program_ea_form(uint32_t word) {
-    const bool form = (word & 0xfe40c0) == 0x084040 || (word & 0xff8080) == 0x008000;
-    return form && ((word >> 11) & 7) != 6;
-}
-inline bool pipe_agu_interlock_use(const cycle_signals &s, uint32_t dec_word_a) {
-    const bool movep_ea = s.dec.cw_b2_27 || pipe_movep_program_ea_form(dec_word_a);
-    return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || movep_ea || pipe_lra_register_form(dec_word_a)) &&
-           s.flow.agu_active;
+// mark (B2 bit 27, set by no other row).  Instructions that use the
+// register only in a later step (lra Rn,D; movep between a peripheral and
+// program memory) set b2_26 in their first step's rows, since the
+// interlock is tested only as an instruction enters decode.
+inline bool pipe_agu_interlock_use(const cycle_signals &s) {
+    return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || s.dec.cw_b2_27) && s.flow.agu_active;
 }
 // The port-1 code names an address-unit register (codes 0x10-0x27).
 inline bool pipe_code_is_agu(uint32_t code) {

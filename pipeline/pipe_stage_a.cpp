@@ -223,12 +223,16 @@ void flow_control(cycle_ctx *ctx) {
         f.cond_flow = cw_m(ctx, cw3("cond_flow")) || cw_m(ctx, cw3("bit_test"));
     }
 
-    // Decode-condition enable F and the terms it samples.  The stack
-    // terms L and X come with the stack datapath; until then they are 0.
+    // Decode-condition enable F and the terms it samples: X and L, the
+    // stack extension's transfers owed (see decode()).
     const bool hazard = pipe_seq_hazard(ctx, s.dec.dcond_1);
+    // stack_hold's second-half copy stands in the step after it: the last
+    // step of a transfer sequence, whose idle starts the next one when more
+    // entries are owed.
+    const bool hold_copy = pipe_stack_ext_step(ctx) && cw_m(ctx, cw2("idle"));
     const bool enable = !(cw_m(ctx, cw3("b_seq0")) || cw_m(ctx, cw2("b_seq0")) ||
                           cw_m(ctx, cw1("b_seq0"))) &&
-                        (cw_m(ctx, cw3("stack_hold")) || f.squash_cond || hazard || f.agu_hold_s);
+                        (cw_m(ctx, cw3("stack_hold")) || hold_copy || f.squash_cond || hazard || f.agu_hold_s);
     if (enable) {
         const cycle_flow_latches &l = ctx->lat.flow;
         auto stack_move = [](uint32_t c) {
@@ -237,8 +241,8 @@ void flow_control(cycle_ctx *ctx) {
         };
         s.dec.dcond_1 = (f.rc1_ctl_2 && stack_move(l.rcode_1_2)) ||
                         (f.rc1_ctl_3 && stack_move(l.rcode_1_3));
-        s.dec.dcond_2 = 0;
-        s.dec.dcond_3 = 0;
+        s.dec.dcond_2 = pipe_stack_ext_term(ctx);
+        s.dec.dcond_3 = pipe_stack_ext_limit(ctx);
         s.dec.omr16_sample = (side_reg(ctx, reg_omr) >> 16) & 1;
     }
     // The instruction entering decode does not redo its port cuts while
@@ -281,19 +285,24 @@ void fetch_decode_latches(cycle_ctx *ctx) {
     f.ibuf_alt_en = (cw_m(ctx, cw3("ibuf_alt")) || f.cond_pend) && !sq && !fw;
     if (f.ibuf_alt_en) l.ibuf_alt = d.pdb;
 
-    if (ctx->sig.agu_hold_q) d.dec_word_a = d.pdb;
+    // Decode takes the word it runs (nop for a refused word).
+    const uint32_t pdb_insn = pipe_runs_as(d.pdb), ibuf_insn = fi ? pipe_runs_as(l.ibuf) : 0;
+    if (ctx->sig.agu_hold_q) d.dec_word_a = pdb_insn;
     if (fi) {
-        d.dec_word_a = l.ibuf;
+        d.dec_word_a = ibuf_insn;
         f.ibuf_full = 0;
     }
     if (f.alt_xfer_s && !f.squash_prev) l.ibuf_alt2 = l.ibuf_alt;
     if (da && !fw) {
-        if (is_b_class(d.pdb) || ctx->sig.port.sw_late_q) d.dec_word_b = d.pdb;
-        ds.dec_b_insn = is_b_class(d.pdb);
+        if (is_b_class(pdb_insn))
+            d.dec_word_b = pdb_insn;
+        else if (ctx->sig.port.sw_late_q)
+            d.dec_word_b = d.pdb;
+        ds.dec_b_insn = is_b_class(pdb_insn);
     }
     if (fi) {
-        if (is_b_class(l.ibuf)) d.dec_word_b = l.ibuf;
-        ds.dec_b_insn = is_b_class(l.ibuf);
+        if (is_b_class(ibuf_insn)) d.dec_word_b = ibuf_insn;
+        ds.dec_b_insn = is_b_class(ibuf_insn);
     }
     if (!(f.alt_xfer_s && !f.squash_prev)) l.ibuf_alt2 = f.clear_req ? 0 : l.ibuf;
     // The fetch moves on once decode has taken the word on pdb, or while
@@ -316,7 +325,7 @@ void fetch_decode_latches(cycle_ctx *ctx) {
 
     // Pre-decode bits of a new instruction.
     if ((f.squash_cond || f.dec_force) && !fw) {
-        uint8_t t = pipe_predecode_t(d.pdb), u = pipe_predecode_u(d.pdb);
+        uint8_t t = pipe_predecode_t(pdb_insn), u = pipe_predecode_u(pdb_insn);
         if (f.ibuf_pending_s) {
             t = f.predec_t_saved;
             u = f.predec_u_saved;
@@ -329,8 +338,8 @@ void fetch_decode_latches(cycle_ctx *ctx) {
         ds.predec_a2x = u;
     }
     if (cw_m(ctx, cw3("insn_load")) && !fw) {
-        f.predec_t_saved = pipe_predecode_t(d.pdb);
-        f.predec_u_saved = pipe_predecode_u(d.pdb);
+        f.predec_t_saved = pipe_predecode_t(pdb_insn);
+        f.predec_u_saved = pipe_predecode_u(pdb_insn);
     }
     f.check_enable = f.dec_advance || f.dec_from_ibuf;
 }
@@ -390,16 +399,23 @@ void decode(cycle_ctx *ctx) {
     const bool start = f.squash_cond || f.dec_force;
     t.keep = !start;
     t.enter = start && !fw;
-    // The stack terms L, X and the extension term E come with the stack
-    // datapath.
-    t.limit = 0;
-    t.extend = 0;
+    // The stack terms: L while entries are owed out to the extension
+    // memory, X while entries are owed back; either is the extension term
+    // E that runs decode B.  Decode B leaves word 1 empty in their
+    // sequence's steps: B1 stays in the state it entered with (S4, where
+    // it asks for nothing) while the sequence goes on, and counts as idle
+    // with words 2 and 3 after its last step.
+    t.limit = pipe_stack_ext_limit(ctx);
+    t.extend = pipe_stack_ext_term(ctx);
+    const bool ext = t.limit || t.extend;
+    t.idle1 = pipe_stack_ext_step(ctx) && cw_m(ctx, cw2("idle"));
+    t.hold1 = pipe_stack_ext_step(ctx) && !cw_m(ctx, cw2("idle"));
     t.hazard = pipe_seq_hazard(ctx, ctx->sig.dec.dcond_1);
     t.q = pipe_seq_q(ctx, ctx->sig.dec.dcond_1);
-    t.keep_b = t.keep && (ctx->sig.dec.dec_b_insn || ctx->sig.dec.dec_b_cont);
-    t.enter_b = t.enter && (ctx->sig.port.sw_late_q || is_b_class(d.pdb) ||
-                            (f.dec_from_ibuf && is_b_class(ctx->lat.flow.ibuf)) ||
-                            f.ibuf_pending_s);
+    t.keep_b = t.keep && (ctx->sig.dec.dec_b_insn || ctx->sig.dec.dec_b_cont || ext);
+    t.enter_b = t.enter && (ctx->sig.port.sw_late_q || is_b_class(pipe_runs_as(d.pdb)) ||
+                            (f.dec_from_ibuf && is_b_class(pipe_runs_as(ctx->lat.flow.ibuf))) ||
+                            f.ibuf_pending_s || ext);
     t.t_word = f.ibuf_pending_s ? f.predec_t_saved : pipe_predecode_t(d.dec_word_a);
     t.u_word = f.ibuf_pending_s ? f.predec_u_saved : pipe_predecode_u(d.dec_word_a);
     pipe_decode_inputs(ctx, t);
@@ -470,7 +486,9 @@ void tail_latches(cycle_ctx *ctx) {
     // half that moves it on (completion): a second half held by another
     // stall (the data ALU's) moves nothing, and the next first half must
     // offer the place again.
-    const bool held = f.decode_wait && !s.flow_change && !f.squash;
+    // A transfer sequence of the stack extension in decode holds it as
+    // well, to its last step.
+    const bool held = (f.decode_wait && !s.flow_change && !f.squash) || cw_b(ctx, cw2("ep_addr"));
     if (s.insn_start && held) f.start_held = 1;
     if (f.start_held) s.done_chain_1 = !held;
     s.done_chain_3 = s.done_chain_2;
@@ -587,7 +605,7 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     cycle_flow_signals &f = s.flow;
     const cycle_flow_latches &l = ctx->lat.flow;
     const uint32_t wa = ctx->lat.dec.dec_word_a, c1 = ctx->lat.dec.rcode_1;
-    const bool use = pipe_agu_interlock_use(s, wa);
+    const bool use = pipe_agu_interlock_use(s);
     const bool hit = pipe_agu_code_conflict(wa, c1, port1_fresh(ctx) && pipe_code_is_agu(c1)) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);

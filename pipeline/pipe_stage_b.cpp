@@ -308,7 +308,7 @@ void pipe_second_interlock(cycle_ctx *ctx) {
     const bool c1 = pipe_agu_code_conflict(wa, ctx->lat.dec.rcode_1, f.rc1_agu);
     const bool c2 = pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2);
     const bool c3 = pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
-    const bool use = pipe_agu_interlock_use(s, wa);
+    const bool use = pipe_agu_interlock_use(s);
     f.agu_hz_1 = c1 && use && !s.flow_change;
     f.agu_hz_12 = (c1 || c2) && use && !s.flow_change;
     f.agu_wait = ((use && (c1 || c2 || c3)) || f.agu_stall) && !f.squash;

@@ -3,6 +3,7 @@
 #include "pipeline/pipe_mem_links.h"
 #include "pipeline/pipe_step.h"
 #include "pipeline/pipe_loop.h"
+#include "pipeline/pipe_stack.h"
 
 void pipe_compute_stall(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
@@ -41,6 +42,10 @@ const char *pipe_report_stall(cycle_ctx *ctx) {
         word = stall_reason_agu;
     // brkcc's break put off a step (the flags of an operation right before).
     else if (!s.mcdis1 && pipe_loop_break_put_off(ctx))
+        word = stall_reason_agu;
+    // A step of the stack extension's transfer sequence: the instruction
+    // in decode waits behind it.
+    else if (!s.mcdis1 && pipe_stack_ext_step(ctx))
         word = stall_reason_agu;
     else if (s.mcdis1)
         word = !s.cont_ok || s.ext.bus_wait ? stall_reason_cont

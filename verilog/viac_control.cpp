@@ -54,13 +54,16 @@ void ctl_decode_comb(const viac_m &m) {
     set_b(m, vs_cmd_c8, c == 7);
 }
 
-void ctl_reset_held(const viac_m &m, bool with_halt) {
+uint64_t ctl_reset_held(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D, bool notes,
+                        uint64_t dirty, bool with_halt) {
+    const viac_m m{A, B, C, D, false, notes, dirty};
     set_b(m, vs_rst_n, 0);
     for (const viac_reset_pair &p : viac_ff_resets.pairs)
         set_b(m, p.word, p.value);
     if (with_halt) set_b(m, vs_halt_ff, 1);
     bus_reset(m);
     datapath_comb(m);
+    return m.dirty;
 }
 
 void ctl_t0_rise(const viac_m &m) {

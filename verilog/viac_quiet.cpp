@@ -35,7 +35,8 @@ bool sees_what_it_saw(const viac_m &m, const uint32_t *rec) {
 // changed holds again the value it had before its first change.
 } // namespace
 
-bool viac_cycle_is_steady(const viac_m &m) {
+bool viac_cycle_is_steady(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
+    const viac_m m{A, B, C, D};
     constexpr int words = viac_b_words + viac_d_words;
     uint32_t seen[(words + 31) / 32] = {};
     for (int e = 0; e < 4; e++) {
@@ -86,9 +87,9 @@ viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
     return viac_edge_at(time == 0xFFFFFFFFu ? 99 : time % 100, target - time);
 }
 
-bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
-    uint32_t *A = m.A;
-    if (A[va_quiet_state] != 1 || !viac_quiet_enabled) return false;
+bool viac_quiet_replay_words(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
+                             viac_edge_kind edge) {
+    const viac_m m{A, B, C, D};
     const uint32_t *rec = viac_quiet_record(A, edge);
     uint32_t n = rec[vr_count];
     if (n > uint32_t(vr_log_max) || !sees_what_it_saw(m, rec)) {

@@ -44,8 +44,15 @@ constexpr viac_edge_kind viac_edge_at(uint32_t r, uint32_t d) {
 // The edge that an advance from `time` to `target` is, if it is one.
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target);
 // Applies the record of `edge` when the model is steady and the edge sees
-// what its record saw; false when the slots must run.
-bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge);
+// what its record saw; false when the slots must run.  The test of the
+// steady state is inline, the rest out of line on the words (so that an
+// edge's own record stays in registers).
+bool viac_quiet_replay_words(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
+                             viac_edge_kind edge);
+inline bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
+    if (m.A[va_quiet_state] != 1 || !viac_quiet_enabled) return false;
+    return viac_quiet_replay_words(m.A, m.B, m.C, m.D, edge);
+}
 // Around every advance: block D written from outside since the last
 // advance, or lazy-evaluation words the model did not leave (a state file
 // from elsewhere, a record dropped), mark every unit; the end notes D.
@@ -75,7 +82,7 @@ inline uint32_t *viac_quiet_record(uint32_t *A, int edge) {
 
 // After a cycle of four recorded edges: every word of B and D they
 // changed holds again the value it had before its first change.
-bool viac_cycle_is_steady(const viac_m &m);
+bool viac_cycle_is_steady(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D);
 
 // Around slots run in full (inline: an edge known to the caller folds).
 inline void viac_quiet_begin(viac_m &m, viac_edge_kind edge) {
@@ -129,7 +136,8 @@ inline void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {
     else
         A[va_quiet_learned] |= 1u << edge;
     if (edge != viac_edge_t1_fall) return;
-    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled && viac_cycle_is_steady(m);
+    A[va_quiet_state] = A[va_quiet_learned] == 0xF && viac_quiet_enabled &&
+                        viac_cycle_is_steady(m.A, m.B, m.C, m.D);
     A[va_quiet_learned] = 0;
     if (A[va_quiet_state]) {
         A[va_quiet_backoff] = 0;

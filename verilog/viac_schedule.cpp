@@ -30,19 +30,24 @@ void datapath_t1_latch(const viac_m &m) {
 }
 
 // -- the evaluators ---------------------------------------------------------
+//
+// Each is inlined into the edges that run it: evaluators with the same
+// body would otherwise be folded into one copy that the edges call, and an
+// edge's own record (viac_m, with the lazy marks) would have to leave its
+// registers for memory.
 
-void eval_00a(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_00a(const viac_m &m) {
     ctl_inputs(m);
     ctl_reset(m, true);
 }
-void eval_00b(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_00b(const viac_m &m) {
     bus_write_strobes(m);
     bus_read_strobes(m);
 }
-void eval_00c(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_00c(const viac_m &m) {
     ctl_t0_rise(m);
 }
-void eval_00d(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_00d(const viac_m &m) {
     // Every flip-flop samples the values from before the edge, then all
     // take their new values together.
     datapath_comb(m);
@@ -61,16 +66,16 @@ void eval_00d(const viac_m &m) {
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);
-    datapath_comb(m);
+    datapath_comb_after_commit(m);
 }
-void eval_00e(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_00e(const viac_m &m) {
     ctl_decode(m);
     ctl_reset(m, true);
 }
-void eval_00f(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_00f(const viac_m &m) {
     bus_write_strobes(m);
 }
-void eval_01(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_01(const viac_m &m) {
     ctl_inputs(m);
     ctl_reset(m, false);
     bus_t0_eval(m);
@@ -80,25 +85,25 @@ void eval_01(const viac_m &m) {
     out_t0_latch(m);
     bus_vpmarb_copy(m);
 }
-void eval_02(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_02(const viac_m &m) {
     ctl_inputs(m);
     bus_vector(m);
 }
-void eval_47(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_47(const viac_m &m) {
     ctl_inputs(m);
     bus_vpmarb_copy(m);
 }
-void eval_48a(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_48a(const viac_m &m) {
     ctl_inputs(m);
     ctl_reset(m, true);
     bus_decode(m);
 }
-void eval_48b(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_48b(const viac_m &m) {
     bus_t0_eval(m);
     bus_addr_latch(m);
     mem_access_rel_odd(m);
 }
-void eval_48c(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_48c(const viac_m &m) {
     // The metrics read, then the t0 latches that take them.
     mem_access_pm(m);
     acs_t0_latch(m);
@@ -106,7 +111,7 @@ void eval_48c(const viac_m &m) {
     bus_read_latch(m);
     bus_read_strobes(m);
 }
-void eval_48d(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_48d(const viac_m &m) {
     bus_status(m);
     bus_t0_pulses(m);
     dmain_t0_latch(m);
@@ -114,39 +119,43 @@ void eval_48d(const viac_m &m) {
     fifo_t0_write_stage(m);
     datapath_comb(m);
 }
-void eval_48e(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_48e(const viac_m &m) {
     // The output channel's transfer, while the accelerator runs.
-    if (m.B[vs_t0_en] && m.B[vs_dma_out_go_t1]) viac_call_wmem(vrt_reason_call, m.A, m.B, m.C, m.D);
+    if (m.B[vs_t0_en] && m.B[vs_dma_out_go_t1]) {
+        viac_dirty_put(m);
+        viac_call_wmem(vrt_reason_call, m.A, m.B, m.C, m.D);
+        viac_dirty_take(m);
+    }
     ctl_t0_fall(m);
 }
-void eval_48f(const viac_m &) {}
-void eval_48g(const viac_m &) {}
-void eval_48h(const viac_m &) {}
-void eval_49(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_48f(const viac_m &) {}
+[[gnu::always_inline]] inline void eval_48g(const viac_m &) {}
+[[gnu::always_inline]] inline void eval_48h(const viac_m &) {}
+[[gnu::always_inline]] inline void eval_49(const viac_m &m) {
     ctl_inputs(m);
     bus_vpmarb_copy(m);
     bus_vector(m);
 }
-void eval_50a(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_50a(const viac_m &m) {
     ctl_inputs(m);
     ctl_reset(m, false);
 }
-void eval_50b(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_50b(const viac_m &m) {
     bus_read_strobes(m);
 }
-void eval_50c(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_50c(const viac_m &m) {
     ctl_t1_rise(m);
     ctl_reset(m, false);
 }
-void eval_50d(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_50d(const viac_m &m) {
     bus_t1_edge(m);
     out_t1_edge(m);
     ctl_stopped(m);
 }
-void eval_50e(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_50e(const viac_m &m) {
     bus_write_strobes(m);
 }
-void eval_51(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_51(const viac_m &m) {
     ctl_inputs(m);
     ctl_reset(m, false);
     ctl_stopped(m);
@@ -157,22 +166,22 @@ void eval_51(const viac_m &m) {
     bus_status(m);
     bus_vpmarb_copy(m);
 }
-void eval_52(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_52(const viac_m &m) {
     ctl_inputs(m);
     ctl_stopped(m);
     bus_vector(m);
 }
-void eval_97(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_97(const viac_m &m) {
     ctl_inputs(m);
     ctl_stopped(m);
     bus_vpmarb_copy(m);
 }
-void eval_98a(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_98a(const viac_m &m) {
     ctl_inputs(m);
     ctl_reset(m, true);
     bus_decode(m);
 }
-void eval_98b(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_98b(const viac_m &m) {
     ctl_stopped(m);
     bus_t1_eval(m);
     trellis_t1_latch(m);
@@ -180,26 +189,30 @@ void eval_98b(const viac_m &m) {
     datapath_t1_latch(m);
     bus_status(m);
 }
-void eval_98c(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_98c(const viac_m &m) {
     bus_t1_latch(m);
     bus_read_strobes(m);
     datapath_comb(m);
 }
-void eval_98d(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_98d(const viac_m &m) {
     // The input channel's reads, in a running cycle.
     if (!m.B[vs_stopped]) {
-        if (!m.B[vs_eq_mode] && !(m.B[vs_dma_in_req_d_n] & 1))
-            viac_call_rmem_a(vrt_reason_call, m.A, m.B, m.C, m.D);
-        if (m.B[vs_dma_vidr_load]) viac_call_rmem_b(vrt_reason_call, m.A, m.B, m.C, m.D);
+        const bool a = !m.B[vs_eq_mode] && !(m.B[vs_dma_in_req_d_n] & 1);
+        if (a || m.B[vs_dma_vidr_load]) {
+            viac_dirty_put(m);
+            if (a) viac_call_rmem_a(vrt_reason_call, m.A, m.B, m.C, m.D);
+            if (m.B[vs_dma_vidr_load]) viac_call_rmem_b(vrt_reason_call, m.A, m.B, m.C, m.D);
+            viac_dirty_take(m);
+        }
     }
     ctl_t1_fall(m);
 }
-void eval_98e(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_98e(const viac_m &m) {
     bus_write_strobes(m);
 }
-void eval_98f(const viac_m &) {}
-void eval_98g(const viac_m &) {}
-void eval_99(const viac_m &m) {
+[[gnu::always_inline]] inline void eval_98f(const viac_m &) {}
+[[gnu::always_inline]] inline void eval_98g(const viac_m &) {}
+[[gnu::always_inline]] inline void eval_99(const viac_m &m) {
     bus_vpmarb_copy(m);
     bus_vector(m);
 }
@@ -296,18 +309,19 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // The copy's own instance record is const and holds the choice as a
 // constant, so the writes of the copy without notes carry no test for it.
 template <int R, bool notes>
-[[gnu::flatten, gnu::noinline]] void run_edge_rows(const viac_m &outer, uint32_t t) {
-    const viac_m m{outer.A, outer.B, outer.C, outer.D, outer.inputs_taken, notes};
-    uint32_t *B = m.B;
+[[gnu::flatten, gnu::noinline]] void run_edge_rows(uint32_t *A, uint32_t *B, uint32_t *C,
+                                                   uint32_t *D, uint32_t t) {
+    const viac_m m{A, B, C, D, false, notes};
+    viac_dirty_take(m);
     B[vs_time] = t += slot_rows[R].step;
     run_row<R>(m);
     B[vs_time] = t += slot_rows[R + 1].step;
     run_row<R + 1>(m);
     B[vs_time] = t += slot_rows[R + 2].step;
     run_row<R + 2>(m);
-    outer.inputs_taken = m.inputs_taken;
+    viac_dirty_put(m);
 }
-using edge_run = void (*)(const viac_m &m, uint32_t t);
+using edge_run = void (*)(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D, uint32_t t);
 constexpr edge_run edge_runs[2][4] = {
     {run_edge_rows<0, false>, run_edge_rows<3, false>, run_edge_rows<6, false>,
      run_edge_rows<9, false>},
@@ -363,13 +377,14 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
     viac_quiet_begin(m, edge);
     if (edge != viac_no_edge) {
         // t + 1 is 0 from the unstarted time, as the chain below has it
-        edge_runs[m.notes][edge](m, t);
+        edge_runs[m.notes][edge](A, B, C, D, t);
         viac_quiet_end(m, edge);
         viac_comb_end(m);
         return;
     }
     // the slots chain: each row is followed by the next one
     int row = next_slot.row[r];
+    viac_dirty_take(m);
     do {
         const slot_row &s = slot_rows[row];
         t = t == viac_time_unstarted ? 0 : t + s.step;
@@ -377,6 +392,7 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
         row_runs[size_t(row)](m);
         row = row + 1 == slot_count ? 0 : row + 1;
     } while (int32_t(target - t) > 0);
+    viac_dirty_put(m);
     viac_quiet_end(m, edge);
     viac_comb_end(m);
 }
@@ -406,9 +422,9 @@ template <int edge>
     }
     viac_quiet_begin(m, kind);
     if (m.notes)
-        run_edge_rows<3 * edge, true>(m, t);
+        run_edge_rows<3 * edge, true>(A, B, C, D, t);
     else
-        run_edge_rows<3 * edge, false>(m, t);
+        run_edge_rows<3 * edge, false>(A, B, C, D, t);
     viac_quiet_end(m, kind);
     viac_comb_end(m);
 }

@@ -25,7 +25,21 @@ struct viac_m {
     // An edge's own instance record is const, so that the choice stays a
     // known constant through the calls the edge makes.
     bool notes = true;
+    // The marks of the lazy evaluation while slots run: block A's word
+    // (va_comb_dirty) is taken in here when the slots start and written
+    // back when they end (viac_dirty_take, viac_dirty_put), so that the
+    // marks can stay in a register through the evaluators: a word of
+    // another type than the blocks', which their writes cannot reach.
+    // Whoever calls out of the slots (the tasks) puts them back around it.
+    mutable uint64_t dirty = 0;
 };
+
+inline void viac_dirty_take(const viac_m &m) {
+    m.dirty = m.A[va_comb_dirty];
+}
+inline void viac_dirty_put(const viac_m &m) {
+    m.A[va_comb_dirty] = uint32_t(m.dirty);
+}
 
 // -- Lazy evaluation of the combinational units ----------------------------
 //
@@ -255,7 +269,7 @@ inline void set_b(const viac_m &m, int s, uint32_t v) {
     if (w != v) {
         if (m.notes) viac_note(m.A, viac_in_b | uint32_t(s), w, v);
         w = v;
-        if (uint32_t r = viac_readers.b[s]) viac_comb_mark(m.A, r);
+        if (uint32_t r = viac_readers.b[s]) m.dirty |= r;
     }
 }
 inline void set_d(const viac_m &m, int i, uint32_t v) {
@@ -264,7 +278,7 @@ inline void set_d(const viac_m &m, int i, uint32_t v) {
         if (m.notes) viac_note(m.A, viac_in_d | uint32_t(i), w, v);
         w = v;
         m.A[va_d_moved] = 1;
-        if (uint32_t r = viac_readers.d[i]) viac_comb_mark(m.A, r);
+        if (uint32_t r = viac_readers.d[i]) m.dirty |= r;
     }
 }
 inline void set_c(const viac_m &m, int i, uint32_t v) {
@@ -297,10 +311,15 @@ void ctl_inputs(const viac_m &m);
 // rst_n from the power-on pulse and the command; while it is low the
 // flip-flops take their reset values (`with_halt`: halt_ff is set too)
 // and the registers and latches their reset forms.
-[[gnu::noinline, gnu::cold]] void ctl_reset_held(const viac_m &m, bool with_halt);
+// Out of line, it takes the instance's words and marks rather than the
+// record, so that the edge's own record never leaves it; it returns the
+// marks.
+[[gnu::noinline, gnu::cold]] uint64_t ctl_reset_held(uint32_t *A, uint32_t *B, uint32_t *C,
+                                                     uint32_t *D, bool notes, uint64_t dirty,
+                                                     bool with_halt);
 inline void ctl_reset(const viac_m &m, bool with_halt) {
     if (m.B[vs_por] | m.B[vs_cmd_reset])
-        ctl_reset_held(m, with_halt);
+        m.dirty = ctl_reset_held(m.A, m.B, m.C, m.D, m.notes, m.dirty, with_halt);
     else
         set_b(m, vs_rst_n, 1);
 }
@@ -393,7 +412,7 @@ inline void ff_commit(const viac_m &m, const viac_ff_queue &q) {
         for (int i = 0; i < q.n; i++)
             B[q.word[i]] = q.value[i];
     }
-    viac_comb_mark(m.A, q.readers);
+    m.dirty |= q.readers;
 }
 
 // The combinational signals of the three units, from the words they read:
@@ -418,9 +437,9 @@ void dmain_comb(const viac_m &m);
 // switch is off (full evaluation); its mark is dropped first, so that a write to a word it reads itself marks
 // it again.
 inline void comb_unit(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)) {
-    uint32_t &dirty = m.A[va_comb_dirty];
+    uint64_t &dirty = m.dirty;
     if (!(dirty & u) && viac_quiet_enabled) return;
-    dirty &= ~uint32_t(u);
+    dirty &= ~uint64_t(u);
     eval(m);
 }
 inline void ctl_decode(const viac_m &m) {
@@ -438,7 +457,7 @@ inline void bus_read_strobes(const viac_m &m) {
 constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_events | vu_seq_strobes | vu_acs | vu_rel |
                                   vu_out | vu_dsp | vu_dmain;
 inline void datapath_comb(const viac_m &m) {
-    if (!(m.A[va_comb_dirty] & vu_datapath) && viac_quiet_enabled) return;
+    if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
     comb_unit(m, vu_trellis, trellis_comb);
     comb_unit(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
@@ -446,6 +465,22 @@ inline void datapath_comb(const viac_m &m) {
     comb_unit(m, vu_seq_strobes, seq_strobes_comb);
     comb_unit(m, vu_acs, acs_comb);
     comb_unit(m, vu_rel, rel_comb);
+    comb_unit(m, vu_out, out_comb);
+    comb_unit(m, vu_dsp, dsp_comb);
+    comb_unit(m, vu_dmain, dmain_comb);
+}
+// The same right after the t0 commit, but for the add-compare-select and
+// the reliability datapath: nothing reads their outputs before slot 48,
+// where the metrics they take are latched again and the datapath is
+// evaluated anew, so they wait for that (still marked, and in full
+// evaluation too) and run once a clock rather than twice.
+inline void datapath_comb_after_commit(const viac_m &m) {
+    if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
+    comb_unit(m, vu_trellis, trellis_comb);
+    comb_unit(m, vu_fifo, fifo_comb);
+    comb_unit(m, vu_seq, seq_comb);
+    comb_unit(m, vu_seq_events, seq_events_comb);
+    comb_unit(m, vu_seq_strobes, seq_strobes_comb);
     comb_unit(m, vu_out, out_comb);
     comb_unit(m, vu_dsp, dsp_comb);
     comb_unit(m, vu_dmain, dmain_comb);
@@ -474,9 +509,9 @@ void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 // reset) leaves it marked.
 inline void sample_stage(const viac_m &m, viac_unit u, const viac_t0_next &n, viac_ff_queue &q,
                          void (*sample)(const viac_m &, const viac_t0_next &, viac_ff_queue &)) {
-    uint32_t &dirty = m.A[va_comb_dirty];
+    uint64_t &dirty = m.dirty;
     if (!(dirty & u) && viac_quiet_enabled) return;
-    if (n.en_edge && !n.in_reset) dirty &= ~uint32_t(u);
+    if (n.en_edge && !n.in_reset) dirty &= ~uint64_t(u);
     sample(m, n, q);
 }
 
@@ -525,10 +560,10 @@ void out_t1_edge(const viac_m &m);
 // is skipped until a word of its row changes, and the marks its own
 // writes set are dropped; a run with a gate closed leaves it marked.
 inline void latch_stage(const viac_m &m, viac_unit u, void (*eval)(const viac_m &), bool open) {
-    uint32_t &dirty = m.A[va_comb_dirty];
+    uint64_t &dirty = m.dirty;
     if (!(dirty & u) && viac_quiet_enabled) return;
     eval(m);
-    if (open) dirty &= ~uint32_t(u);
+    if (open) dirty &= ~uint64_t(u);
 }
 // The gates: the t1 enable; with the t1 phase; the t0 enable in the t0
 // phase.

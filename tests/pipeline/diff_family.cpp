@@ -73,6 +73,30 @@ std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &ca
     return out;
 }
 
+std::vector<std::string> diff_family_measured(const diff_family_case &c, const std::vector<int> &cycles) {
+    std::vector<std::string> out;
+    for (const char *type : diff_types) {
+        if (c.needs_models && std::string(type) == "dogwood") continue;
+        const diff_result r = diff_run(type, diff_family_program(c));
+        const std::string where = std::string(type) + ", " + c.what + ": ";
+        if (!r.ok()) out.push_back(where + "\n" + r.text());
+        const diff_timing &t = r.timing;
+        if (!t.report_cycles.empty()) out.push_back(where + std::to_string(t.report_cycles.size()) + " stall reports");
+        for (size_t k = 0; k < cycles.size(); k++) {
+            if (cycles[k] < 0) continue;
+            if (k + 1 >= t.done_cycles.size()) {
+                out.push_back(where + "completion " + std::to_string(k) + " never measured");
+                break;
+            }
+            const int took = t.done_cycles[k + 1] - t.done_cycles[k];
+            if (took != cycles[k])
+                out.push_back(where + "completion " + std::to_string(k) + " took " + std::to_string(took) +
+                              " cycles, not " + std::to_string(cycles[k]));
+        }
+    }
+    return out;
+}
+
 std::vector<diff_family_case> diff_family_words(const std::vector<diff_family_insn> &insns,
                                                 int per_program, const std::string &what) {
     std::vector<diff_family_case> out;

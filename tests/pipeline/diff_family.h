@@ -60,6 +60,12 @@ diff_program diff_family_program(const diff_family_case &c);
 std::vector<std::string> diff_family_run(const std::vector<diff_family_case> &cases,
                                          diff_family_level level);
 
+// Runs the case on every device type in full and measures its mode-0
+// completions: completion k (the k-th instruction of its path) takes
+// cycles[k] cycles, the distance to the next completion (-1: not
+// measured), with no stall report; the failures, one a line.
+std::vector<std::string> diff_family_measured(const diff_family_case &c, const std::vector<int> &cycles);
+
 // One instruction: its words and a text for messages.
 struct diff_family_insn {
     std::vector<uint32_t> words;

@@ -110,6 +110,13 @@ std::vector<model_read> reads_seen;
 void note_read(int32_t space, uint32_t addr, uint32_t value) {
     reads_seen.push_back({space, addr, value});
 }
+// And those of the cycle model's step that the pipeline had not made
+// (answered 0, which the comparison of the words read misses when memory
+// holds 0 there).
+std::vector<model_read> unanswered_seen;
+void note_unanswered(int32_t space, uint32_t addr, uint32_t value) {
+    unanswered_seen.push_back({space, addr, value});
+}
 
 // What an instruction boundary shows.
 struct boundary {
@@ -121,6 +128,7 @@ struct boundary {
     uint32_t ssh[16], ssl[16];
     int cycle;
     std::vector<model_read> reads; // the reads its step made
+    std::vector<model_read> unanswered; // of them, those the pipeline had not made
 };
 
 cycle_ctx *ctx_of(int dev) {
@@ -164,6 +172,8 @@ boundary take_boundary(int dev, int cycle) {
     b.cycle = cycle;
     b.reads = std::move(reads_seen);
     reads_seen.clear();
+    b.unanswered = std::move(unanswered_seen);
+    unanswered_seen.clear();
     return b;
 }
 
@@ -239,6 +249,7 @@ struct raise_at {
     bool bus_nmi = false;
     bool nmi_low = false;
     uint32_t nmi_vector = 0; // fast mode: the scripted group's top-priority request
+    bool clear_at_entry = false; // fast mode: pend_a falls once the vector's first word has run
 };
 
 // The pin-level bus words of the device, null when it has none.
@@ -288,9 +299,14 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
     struct watch {
         watch() {
             reads_seen.clear();
+            unanswered_seen.clear();
             fsim_read_watch = note_read;
+            fsim_unanswered_watch = note_unanswered;
         }
-        ~watch() { fsim_read_watch = nullptr; }
+        ~watch() {
+            fsim_read_watch = nullptr;
+            fsim_unanswered_watch = nullptr;
+        }
     } watching;
     // A run with pin-level bus requests starts with every request line
     // high and the non-maskable line idle.
@@ -369,6 +385,10 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                     }
                     q.nmi_low = false;
                 }
+                if (q.clear_at_entry && q.done && r.bounds.back().pc == q.entry) {
+                    ctx_of(dev)->irq_pend_a &= ~q.pend_a;
+                    q.clear_at_entry = false;
+                }
                 if (!q.lines_high || r.bounds.back().pc != q.entry) continue;
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).levels &= ~q.bare_lines;
                 q.lines_high = false;
@@ -433,6 +453,9 @@ void compare_bounds(const device_run &fast, const device_run &model, diff_result
         if (a.reads != b.reads)
             out.differences.push_back(at + "reads " + reads_text(b.reads) + ", fast mode " +
                                       reads_text(a.reads));
+        if (!b.unanswered.empty())
+            out.differences.push_back(at + "reads the pipeline had not made (answered 0) " +
+                                      reads_text(b.unanswered));
     }
 }
 
@@ -645,7 +668,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     // where fast mode is to take it.
     std::vector<raise_at> model_raise, fast_raise;
     for (const diff_irq &q : p.irqs)
-        model_raise.push_back({q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
+        model_raise.push_back({q.model_raises ? 0 : q.pend_a, q.cycle, -1, false, q.pins_low, q.pend_b, q.group_vector, q.bare_lines,
                                (compared_word(ctx_of(1), reg_vba) + q.vector) & 0xffff});
     for (size_t k = 0; k < p.irqs.size(); k++) {
         model_raise[k].bus_line = p.irqs[k].bus_line;
@@ -673,6 +696,9 @@ diff_result diff_run(const char *type, const diff_program &p) {
         fast_raise.back().bus_line = p.irqs[k].bus_line;
         fast_raise.back().bus_nmi = p.irqs[k].bus_nmi;
         fast_raise.back().nmi_vector = p.irqs[k].vector;
+        // Fast mode takes no core exception from the pending word by
+        // itself: the request falls once its vector has been entered.
+        fast_raise.back().clear_at_entry = p.irqs[k].model_raises;
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first
@@ -684,8 +710,10 @@ diff_result diff_run(const char *type, const diff_program &p) {
             if (!entered || raised < 0 || first >= run.timing.done_cycles.size()) return -1;
             return run.timing.done_cycles[first] - raised;
         };
-        out.irq_cycles_model.push_back(cycles(model, model_raised[k]));
-        out.irq_cycles_fast.push_back(cycles(fast, fast_raised[k]));
+        // (A request the cycle model raised itself has no raising cycle here.)
+        const bool outside = !p.irqs[k].model_raises;
+        out.irq_cycles_model.push_back(outside ? cycles(model, model_raised[k]) : -1);
+        out.irq_cycles_fast.push_back(outside ? cycles(fast, fast_raised[k]) : -1);
     }
     if (fast.timed_out)
         out.differences.push_back("fast mode completed " + std::to_string(fast.bounds.size()) +

@@ -8,7 +8,9 @@
 //                                  instruction counter, the registers of
 //                                  the instruction-level model, and the
 //                                  reads its step made (in the cycle model
-//                                  answered by the pipeline's own reads)
+//                                  answered by the pipeline's own reads;
+//                                  one the pipeline had not made is a
+//                                  difference of its own)
 //   per space                      the memory writes in their order
 //   at the end                     all data and program memory, and the
 //                                  pipeline's own register file against
@@ -75,6 +77,12 @@ struct diff_irq {
     // requesting register group (scripted as for group_vector) requests
     // the vector at top priority, above any mask, until its acknowledge.
     bool bus_nmi = false;
+    // A request the cycle model raises itself (the illegal-instruction
+    // request of an undefined word): nothing is raised there from outside;
+    // fast mode, whose rule runs such a word as nop, gets `pend_a` just
+    // before the instruction after which the cycle model entered the
+    // vector, as for a request from outside.
+    bool model_raises = false;
 };
 
 // A debugger write of a core register made once the run has completed
@@ -134,7 +142,7 @@ struct diff_result {
     // Per request: the cycles from its raising to the completion of the
     // vector's first word, in the cycle model and in fast mode (where it
     // is raised at the boundary the cycle model entered behind); -1 when
-    // not entered.
+    // not entered or raised by the cycle model itself.
     std::vector<int> irq_cycles_model, irq_cycles_fast;
     // The acknowledges the scripted register group received in each model
     // (one per interrupt taken from it).

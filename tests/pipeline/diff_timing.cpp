@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/insn_check.h"
 #include "core/insn_class.h"
 #include "core/insn_decode.h"
 #include "kernel/device.h"
@@ -27,6 +28,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "stall reports",   .forced_by = "each reported cycle (agu, dalu, cont, stall, ws) adds one"},
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
     {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion, at a long address as with X or Y memory there; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
+    {.name = "stack transfer",  .forced_by = "with the stack extension on, the entries a push sends out to memory or a pop brings back take decode-B steps of their own before the next instruction's first step: 1 + 2n for n sent out at once (ep's address, then each entry's ssl and ssh word), 2 for each entry brought back; every step reported (agu), fast mode counting none; an instruction behind a move into ssh that sends one out waits for its push to land first (agu) (StackExtension.TransferCyclesInFull)"},
     {.name = "address step",    .forced_by = "an (Rn+Nn), -(Rn) or (Rn+displacement) address takes a decode step of its own (one more; (Rn+xxxx)'s extension-word step shows before the completion too); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion; bset, bclr and bchg at a long absolute address take the word in a step of their own (one more), shown before the completion"},
 };
 // clang-format on
@@ -62,6 +64,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     d.ext_word = int32_t(w2);
     uint32_t illegal = 0;
     core_decode_insn(d, 0x300, 0, &illegal);
+    // A word the legality check refuses runs as a one-word nop.
+    if (core_insn_check(w1, 0, 0, 0) == insn_check_illegal) return {0, 0};
     // movep between a peripheral register and memory reads in one step and
     // writes in a second: one cycle beyond a move's count, after the
     // instruction's completion.
@@ -74,7 +78,8 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     const insn_class c1 = core_insn_class(w1);
     const bool ea_memory = c1 == 65 || c1 == 176 || c1 == 177;
     const uint32_t field = (w1 >> 8) & 0x3c; // register 1-3 as 0, 5-7 as 4
-    if (ea_memory && field == 0x34) return {0, 0};
+    // The immediate is no memory operand, with P memory's forms too.
+    if ((ea_memory || c1 == 66 || c1 == 180) && field == 0x34) return {0, 0};
     if (ea_memory && field == 0x30) return (w1 & 0x8000) ? address_step{1, 1} : address_step{0, 1};
     const bool two_step = ((w1 >> 11) & 5) == 5; // (Rn+Nn), -(Rn)
     if (ea_memory && two_step) return {1, 2};
@@ -245,6 +250,28 @@ const diff_irq_timing diff_irq_timings[] = {
      .forced_by = "irqa low is sampled one cycle later than a pending bit; then as wait"},
     {.name = "stop, long", .model_min = 11, .model_max = 15, .fast_min = 13, .fast_max = 13,
      .forced_by = "as stop, fast"},
+    {.name = "other lines: nested, rising priority", .model_min = 7, .model_max = 8, .fast_min = 2, .fast_max = 4,
+     .forced_by = "a further source, device line or word-B line of dogwood-q, -g, -j at level 1 (long), irqb at level 2 (fast) entered inside its handler; as irqb nested in the irqa handler"},
+    {.name = "other lines: two at once", .model_min = 7, .model_max = 16, .fast_min = 2, .fast_max = 4,
+     .forced_by = "the first taken enters as one alone; the other waits for the rti of its handler (word B's line first on dogwood-j)"},
+    {.name = "other lines: masked by sr until andi", .model_min = 7, .model_max = 12, .fast_min = 2, .fast_max = 4,
+     .forced_by = "as masked by sr until andi (the bare core's line and the extra lines, a fast handler; fast mode: behind andi its cycles come first)"},
+    {.name = "other lines: during a rep", .model_min = 10, .model_max = 15, .fast_min = 2, .fast_max = 2,
+     .forced_by = "as a request during a rep"},
+    {.name = "other lines: during a do loop", .model_min = 7, .model_max = 9, .fast_min = 2, .fast_max = 2,
+     .forced_by = "as do loops, fast"},
+    {.name = "other lines: among two-word moves", .model_min = 7, .model_max = 11, .fast_min = 2, .fast_max = 2,
+     .forced_by = "as irqb among two-word moves"},
+    {.name = "other lines: among stalls", .model_min = 7, .model_max = 9, .fast_min = 2, .fast_max = 2,
+     .forced_by = "as irqa among stalls"},
+    {.name = "other lines: a trap inside a long handler", .model_min = 7, .model_max = 7, .fast_min = 4, .fast_max = 4,
+     .forced_by = "as a trap inside a long handler"},
+    {.name = "other lines: wait", .model_min = 10, .model_max = 14, .fast_min = 11, .fast_max = 11,
+     .forced_by = "as wait, fast"},
+    {.name = "wait, a register group, fast", .model_min = 10, .model_max = 15, .fast_min = 11, .fast_max = 11,
+     .forced_by = "a scripted register group's request (a timer's overflow) wakes the core as irqa does"},
+    {.name = "wait, a register group, long", .model_min = 10, .model_max = 15, .fast_min = 13, .fast_max = 13,
+     .forced_by = "as wait, a register group, fast (fast mode: wait's 10 and the call's 3)"},
 };
 // clang-format on
 const int diff_irq_timing_count = int(sizeof diff_irq_timings / sizeof diff_irq_timings[0]);

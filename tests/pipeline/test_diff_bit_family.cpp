@@ -13,6 +13,7 @@
 // pfree 1; plockr, punlockr 4; plock, punlock and the bit operations 2).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -312,6 +313,73 @@ TEST(BitFamily, RefusedBitNumbersRunAsNopInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// The bit family's timing rows as mode 0 measures them, each completion
+// to the next (no stall report): btst, bset, bclr and bchg 2 cycles in
+// each address form of one word (on memory without wait states); jclr, jset, jsclr and jsset 4, taken or
+// not; plock and punlock 2 (a long address's two words too), plockr and
+// punlockr 4.
+TEST(BitFamily, TimingRowsMeasuredInFull) {
+    struct row {
+        diff_family_case c;
+        std::vector<int> cycles;
+    };
+    const row rows[] = {
+        {{.what = "bit operations",
+          .lines = {"bset #1,x:$10", "bclr #2,y:$11", "bchg #3,x:(r0)+", "btst #4,y:(r4)", "btst #5,x:$12",
+                    "bset #17,y:(r5)-n5", "bclr #0,a1", "inc a"}},
+         {2, 2, 2, 2, 2, 2, 2, 1}},
+        {{.what = "jset not taken, jclr taken",
+          .lines = {"bclr #0,x:$30", "jset #0,x:$30,$50", "jclr #0,x:$30,$46", "inc b", "inc a", "nop"},
+          .path = 5 + diff_drain_nops},
+         {2, 4, 4, 1}},
+        {{.what = "jsclr not taken, jsset taken",
+          .lines = {"bset #0,x:$30", "jsclr #0,x:$30,$48", "jsset #0,x:$30,$47", "inc a", "jmp $46", "rts"},
+          .path = 6 + diff_drain_nops},
+         {2, 4, 4, -1, 1}},
+        {{.what = "cache control",
+          .lines = {"plock $1234", "punlock (r0)", "plockr $100", "punlockr $100", "plock (r4)+", "inc a"}},
+         {2, 2, 4, 4, 2, 1}},
+    };
+    for (const row &r : rows) {
+        const std::vector<std::string> bad = diff_family_measured(r.c, r.cycles);
+        EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+    }
+}
+
+// btst, bset, bclr and bchg with the immediate form of the address field
+// (mode 6, register field 4-7): the legality check refuses the word and
+// fast mode runs it as a one-word nop, the word after it (here inc a) as
+// the next instruction.  The cycle model does the same in one cycle: the
+// carry set before stays, nothing is read or written and no register
+// moves; every operation, both spaces, each register field and bit
+// numbers low and high; alone, repeated by rep, and as the last word of a
+// loop; in full on the four types.
+TEST(BitFamily, RefusedImmediateFieldRunsAsNopInFull) {
+    constexpr uint32_t ori_1_ccr = 0x0001f9, adc_x_a = 0x200021, inc_a = 0x000008, inc_b = 0x000009;
+    constexpr uint32_t rep_3 = 0x0603a0, do_2_at_44 = 0x060280, nop = 0x000000;
+    const uint32_t ops[] = {0x0b4020, 0x0a4020, 0x0a4000, 0x0b4000}; // btst, bset, bclr, bchg
+    std::vector<diff_family_case> cases;
+    int k = 0;
+    for (uint32_t op : ops)
+        for (uint32_t field : {0x3400u, 0x3540u, 0x3600u, 0x3740u}) {
+            const uint32_t bit = uint32_t((k * 7) % 32);
+            const uint32_t w = op | field | bit;
+            char what[48];
+            snprintf(what, sizeof what, "$%06x", w);
+            cases.push_back({.what = what, .words = {ori_1_ccr, w, inc_a, adc_x_a}, .instructions = 4,
+                             .regs = {reg(reg_x0, 0x5a5a5a)}});
+            k++;
+        }
+    // rep #3 of the word: three nops, then inc a once.
+    cases.push_back({.what = "repeated", .words = {rep_3, 0x0a7425, inc_a, inc_b}, .instructions = 4,
+                     .path = 1 + 3 + 2 + diff_drain_nops});
+    // do #2 of a body of nop and the word: la is the word itself.
+    cases.push_back({.what = "a loop's last word", .words = {do_2_at_44, 0x000043, nop, 0x0b7465, inc_a, inc_b},
+                     .instructions = 5, .path = 1 + 2 * 2 + 2 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // bset, bclr and bchg through an address register in every mode: the
 // word written back at the address the read used (the register updated
 // once), the old bit into the carry; the word read back right after by a
@@ -560,6 +628,27 @@ TEST(BitFamily, LockAndUnlockAtAnEffectiveAddressInFull) {
         {"plockr $100", "move x:(r0)-,x0", "plock $100", "lua (r0)-,r0", "punlock (r0)+n0", "punlock (r0)-"},
     };
     run_with_offsets(programs);
+}
+
+// plock and punlock with the immediate form of the field (register field
+// 4-7): two words, the extension word (here inc a) taken as the long
+// absolute address is and never run; no register moves (r4-r7 loaded
+// right before), back to back and repeated by rep; in full on the four
+// types (timing 2 cycles).
+TEST(BitFamily, LockAndUnlockWithTheImmediateFormOfTheFieldInFull) {
+    constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, rep_2 = 0x0602a0;
+    constexpr uint32_t plock_4 = 0x0bf481, punlock_5 = 0x0af581, plock_7 = 0x0bf781, punlock_6 = 0x0af681;
+    const uint32_t move_r4_x0 = diff_family_words_with_bits({"move r4,x0"}, {})[0];
+    const uint32_t move_r7_y0 = diff_family_words_with_bits({"move r7,y0"}, {})[0];
+    const std::vector<diff_family_case> cases = {
+        {.what = "alone", .words = {inc_b, plock_4, inc_a, inc_b, punlock_5, inc_a, move_r4_x0}, .instructions = 5},
+        {.what = "back to back", .words = {plock_7, inc_a, punlock_6, inc_a, plock_4, inc_a, move_r7_y0},
+         .instructions = 4},
+        {.what = "repeated", .words = {rep_2, punlock_5, inc_a, inc_b}, .instructions = 3,
+         .path = 1 + 2 + 1 + diff_drain_nops},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
 // A jump through a register and a call whose words differ from plock's

@@ -720,3 +720,39 @@ TEST(BitJump, CallsTestingSshWithTheExtensionInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// jclr, jset, jsclr and jsset on ssh with the stack empty (from the start,
+// or emptied by a pop right before): the read pops from the empty stack.
+// With the extension off sp wraps with SE and UF set (jsclr's and jsset's
+// push then lands in the entry the pop left); with it on omr's EUN is set
+// and stays set.  Both ways and the routine (or the target) read sp, ssl
+// and omr; in full on the four types.
+TEST(BitJump, TestsOfSshOnTheEmptyStackInFull) {
+    std::vector<diff_family_case> cases;
+    for (bool ext : {false, true})
+        for (const char *name : {"jsclr", "jsset", "jclr", "jset"})
+            for (int depth : {0, 1})
+                for (uint32_t top : ssh_tops) {
+                    const bool call = name[1] == 's';
+                    diff_family_case c{.what = std::string(name) + " #0,ssh, " + std::to_string(depth) +
+                                               " pushed and popped, ssh " + hex(top) +
+                                               (ext ? ", extension on" : "")};
+                    for (int i = 0; i < depth; i++)
+                        c.lines.push_back("movec r5,ssh");
+                    for (int i = 0; i < depth; i++)
+                        c.lines.push_back("movec ssh,n1");
+                    const uint32_t at = 0x40 + 2 * uint32_t(depth), end = at + 5;
+                    c.lines.push_back(std::string(name) + " #0,ssh," + hex(end + 1));
+                    c.lines.insert(c.lines.end(), {"movec sp,r4", "movec ssl,r6", "movec omr,r0", "jmp " + hex(end),
+                                                   "movec sp,r1", "movec ssl,r7", "movec omr,r2",
+                                                   call ? "rts" : "jmp " + hex(end)});
+                    c.regs = {reg(reg_r5, top)};
+                    if (ext)
+                        c.regs.insert(c.regs.end(), {diff_reg{reg_omr, {0x1000, 0, 0}}, reg(reg_sz, 0x30),
+                                                     reg(reg_ep, 0x80)});
+                    c.path = 2 * depth + 9 + drain;
+                    cases.push_back(c);
+                }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}

@@ -81,6 +81,22 @@ TEST(CtlFamily, EveryControlRegisterWrittenAndReadBackInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// sr and omr through the short immediate (the table above leaves them
+// out, as a word of their own changes the run's flags and mode), read
+// back at once and after a nop, and a data-ALU operation under the new sr.
+TEST(CtlFamily, StatusAndModeFromAShortImmediateInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "sr, read at once and after a nop",
+         .lines = {"movec #$04,sr", "movec sr,a1", "nop", "movec sr,r6", "add x0,b", "movec sr,y1"}},
+        {.what = "sr with every flag, then one cleared by an operation",
+         .lines = {"movec #$ff,sr", "movec sr,n2", "tst a", "movec sr,x1"}},
+        {.what = "omr, read at once and after a nop",
+         .lines = {"movec #$03,omr", "movec omr,b1", "nop", "movec omr,m3", "movec #$00,omr", "movec omr,y0"}},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Each control register written from X and Y memory (through an address
 // register, at a short absolute address and at the extension word's
 // address) and from a long immediate, stored back to memory in the same
@@ -453,6 +469,24 @@ TEST(CtlFamily, LuaLeaLraInFull) {
     }
 }
 
+// lua, lea and lra take three cycles in mode 0 in every form, one word
+// or two, with nothing ahead to wait for (the timing rules take the count
+// from the timing row; this pins the row's figure too).
+TEST(CtlFamily, LuaLeaLraTakeThreeCyclesInFull) {
+    const char *forms[] = {"lua (r1)+n1,x0", "lua (r5)-,r2", "lua (r1+3),n5", "lea (r1)-n1,r3",
+                           "lra r1,x0",      "lra r5,n3",    "lra >$80,a1"};
+    for (const char *type : {"dogwood", "dogwood-a"}) {
+        for (const char *form : forms) {
+            const diff_family_case c = {.what = form, .lines = {"nop", form, "nop"}};
+            const diff_result r = diff_run(type, diff_family_program(c));
+            EXPECT_TRUE(r.ok()) << type << ", " << form << ": " << r.text();
+            ASSERT_GE(r.timing.done_cycles.size(), 3u) << type << ", " << form;
+            EXPECT_TRUE(r.timing.report_cycles.empty()) << type << ", " << form;
+            EXPECT_EQ(r.timing.done_cycles[2] - r.timing.done_cycles[1], 3) << type << ", " << form;
+        }
+    }
+}
+
 // lua and lra with every destination code their fields allow (codes 0-3
 // name no register), through address registers of both units; lua in
 // every update mode and with displacements at the edges, lra with the
@@ -711,6 +745,30 @@ TEST(CtlFamily, MovepWithProgramMemoryBehindAWriteOfItsAddressRegistersInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// The same over each form the decode rows tell apart: both peripheral
+// ranges and spaces, both directions, a post-update and (Rn), an address
+// register of either unit, each right behind a move into that register.
+// The peripheral holds x1 and the register points at the program's first
+// word, so a stale address shows in memory or in the word read back.
+TEST(CtlFamily, MovepWithProgramMemoryEveryFormBehindAWriteOfItsRegisterInFull) {
+    const char *peripherals[] = {"x:<<$ffe4", "y:<<$ffe1", "x:<<$ff85", "y:<<$ffa3"};
+    std::vector<diff_family_case> cases;
+    for (const char *io : peripherals)
+        for (const std::string r : {"2", "6"})
+            for (bool update : {false, true})
+                for (bool into_p : {false, true}) {
+                    const std::string ea = "p:(r" + r + (update ? ")+" : ")");
+                    const std::string move = into_p ? "movep " + std::string(io) + "," + ea
+                                                    : "movep " + ea + "," + io;
+                    cases.push_back({.what = move + " behind a move into r" + r,
+                                     .lines = {"movep x1," + std::string(io), "move #$40,r" + r, move,
+                                               "movep " + std::string(io) + ",b1", "move r" + r + ",a1"},
+                                     .needs_models = true});
+                }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // A Y peripheral register read into a data-ALU register: the word crosses
 // the bus switch to the X side, and the register takes the word read, not
 // the last word that crossed the switch (a word moved into a peripheral
@@ -753,6 +811,27 @@ TEST(CtlFamily, MovepBehindAWriteOfItsAddressRegistersInFull) {
     std::vector<diff_family_case> all = cases;
     for (diff_family_case &c : all) c.needs_models = true;
     const std::vector<std::string> bad = diff_family_run(all, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Long absolute addresses with bits 16-23 set: memory takes the low 16
+// bits, for reads and writes, in both models.  The instruction-level
+// registers of mode 0 took 0 for such a read (the pipeline notes the
+// 16-bit address it read, and the step looked for the whole one), a
+// peripheral so written took 0 too, and fast mode dropped such a write.
+TEST(CtlFamily, LongAddressesWithBitsAboveFifteenTakeTheirLowBitsInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "move x:$010010,a1", .words = {0x54f000, 0x010010}, .instructions = 1},
+        {.what = "movec x:$010010,m1", .words = {0x05f021, 0x010010}, .instructions = 1},
+        {.what = "movem p:$010041,a1", .words = {0x07f08c, 0x010041}, .instructions = 1},
+        {.what = "movep x:$010010,x:$ffe4, read back",
+         .words = {0x08f0a4, 0x010010, 0x084c24},
+         .instructions = 2,
+         .needs_models = true},
+        {.what = "move a1,x:$010012, read back", .words = {0x547000, 0x010012, 0x44f000, 0x000012}, .instructions = 2},
+        {.what = "movem a1,p:$010120, read back", .words = {0x07708c, 0x010120, 0x07f08d, 0x000120}, .instructions = 2},
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 

@@ -44,6 +44,35 @@ TEST(CtlMovepExt, ImmediateIntoAPeripheralInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// The immediate through the program-memory forms' address field (at
+// $ffc0-$ffff and $ff80-$ffbf, X and Y peripherals): the immediate is no
+// memory operand, so these write it into the peripheral register as the
+// X or Y forms do.  Read back by the next instruction.
+TEST(CtlMovepExt, ImmediateThroughTheProgramMemoryFormsInFull) {
+    struct row {
+        uint32_t word, value;
+        const char *what;
+        std::vector<std::string> reads;
+    };
+    const row rows[] = {
+        {0x08f460, 0xabcdef, "x:$ffe0", {"movep x:<<$ffe0,a1"}},
+        {0x09f461, 0x123456, "y:$ffe1", {"movep y:<<$ffe1,x:(r0)", "move x:(r0),b1"}},
+        {0x00f405, 0x5a5a5a, "x:$ff85", {"movep x:<<$ff85,a1"}},
+        {0x00f463, 0x00ff00, "y:$ffa3", {"movep y:<<$ffa3,y:(r5)", "move y:(r5),b1"}},
+    };
+    std::vector<diff_family_case> cases;
+    for (const row &r : rows) {
+        std::vector<uint32_t> words = {r.word, r.value};
+        const std::vector<uint32_t> reads = diff_family_words_with_bits(r.reads, {});
+        words.insert(words.end(), reads.begin(), reads.end());
+        cases.push_back({.what = std::string("the immediate into ") + r.what,
+                         .words = words,
+                         .instructions = 1 + int(r.reads.size())});
+    }
+    const std::vector<std::string> bad = run_cases(cases);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // A peripheral register read into X or Y memory at a long absolute
 // address, both ranges, read back by the very next instruction.
 TEST(CtlMovepExt, PeripheralIntoLongAbsoluteMemoryInFull) {

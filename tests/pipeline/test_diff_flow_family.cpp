@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/core_reg.h"
+#include "core/insn_check.h"
 #include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_atlas_family.h"
 #include "tests/fuzz_mutate.h"
@@ -56,14 +57,16 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
 // with the instruction-level decoder word by word; jsr's word leaves bit 6
 // and bits 0-4 open.  The classes also hold the immediate form, mode 6
 // with bit 10 set, which is not a jump, and jsr's words through a register
-// with bit 6 set that differ from vsl's only in bits 0-3: counted apart.
+// with bit 6 set that differ from vsl's only in bits 0-3: counted apart
+// (but for the immediate field proper, which the legality check refuses:
+// decode takes it as nop).
 TEST(FlowFamilyAtlas, JumpsAndCallsToAnEffectiveAddressAgree) {
     for (int cls : {45, 27}) {
         atlas_check_result r;
         size_t immediate = 0, alike_vsl = 0;
         for (uint32_t w : diff_family_class_words(cls)) {
             pipe_atlas_check_word(w, r, 8);
-            immediate += ((w >> 11) & 7) == 6 && (w & 0x400);
+            immediate += ((w >> 11) & 7) == 6 && (w & 0x400) && core_insn_check(w, 0, 0, 0) != insn_check_illegal;
             // jsr's words that differ from vsl's only in bits 0-3
             alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && !(((w >> 11) & 7) == 6 && (w & 0x400));
         }

@@ -220,6 +220,106 @@ TEST(LoopFamily, CountsThroughAnAddressStepInFull) {
     expect_agreement_in_lockstep_and_full(cases);
 }
 
+// rep and do with a count at a mode-6 field (a long absolute address or
+// an immediate): do would need a word for the count's address and one for
+// its loop address, and the legality check refuses every such word, rep's
+// too.  Fast mode runs the word as a one-word nop and the word after it
+// (here inc a) as the next instruction; the cycle model does the same in
+// one cycle, lc and la untouched and nothing pushed.  Both spaces, each
+// register field, alone, repeated by rep, and as the last word of a loop.
+TEST(LoopFamily, RefusedCountsAtAModeSixFieldRunAsNopInFull) {
+    constexpr uint32_t inc_a = 0x000008, inc_b = 0x000009, nop = 0x000000;
+    constexpr uint32_t rep_3 = 0x0603a0, do_2_at_44 = 0x060280;
+    const std::vector<diff_reg> regs = {reg(reg_lc, 0x21), reg(reg_la, 0x77)};
+    std::vector<diff_family_case> cases;
+    for (uint32_t op : {0x064020u, 0x064000u}) // rep, do
+        for (uint32_t field : {0x3000u, 0x3140u, 0x3400u, 0x3740u}) {
+            const uint32_t w = op | field;
+            char what[48];
+            snprintf(what, sizeof what, "$%06x", w);
+            // inc a stands where the count's address (or do's loop
+            // address) would be.
+            cases.push_back({.what = what, .words = {w, inc_a, inc_b, inc_a}, .instructions = 4, .regs = regs});
+        }
+    cases.push_back({.what = "repeated", .words = {rep_3, 0x067060, inc_a, inc_b}, .instructions = 4, .regs = regs,
+                     .path = 1 + 3 + 2 + diff_drain_nops});
+    cases.push_back({.what = "a loop's last word", .words = {do_2_at_44, 0x000043, nop, 0x067400, inc_a, inc_b},
+                     .instructions = 5, .regs = regs, .path = 1 + 2 * 2 + 2 + diff_drain_nops});
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
+// The loop family's timing rows as mode 0 measures them, each completion
+// to the next (no stall report): rep, do with every kind of count and
+// brkcc taken or not take 5 cycles, do forever 4; a loop's turn costs
+// nothing beyond its body (the body's words complete one a cycle across
+// the turn); each run of a repeated instruction takes that instruction's
+// own count (andi 3, a two-word move 2).
+TEST(LoopFamily, TimingRowsMeasuredInFull) {
+    struct row {
+        diff_family_case c;
+        std::vector<int> cycles;
+    };
+    const row rows[] = {
+        {{.what = "rep #3 of inc a", .lines = {"rep #3", "inc a", "asl b"}, .path = path_of(3, 3)}, {5, 1, 1, 1, 1}},
+        {{.what = "rep of a register count", .lines = {"rep r2", "inc a", "asl b"}, .regs = {reg(reg_r2, 2)},
+          .path = path_of(3, 2)},
+         {5, 1, 1, 1}},
+        {{.what = "rep of andi", .lines = {"andi #$fe,ccr", "rep #2", "andi #$fe,ccr", "inc b"},
+          .path = 2 + 2 + 1 + diff_drain_nops},
+         {3, 5, 3, 3, 1}},
+        {{.what = "rep of a two-word move", .lines = {"rep #2", "move #>5,y1", "inc a"}, .path = path_of(3, 2)},
+         {5, 2, 2, 1}},
+        {{.what = "rep x:(r0)", .lines = {"move #>2,x1", "nop", "move x1,x:(r0)", "nop", "rep x:(r0)", "inc a", "asl b"},
+          .path = path_of(7, 2)},
+         {-1, 1, 1, 1, 5, 1, 1, 1}},
+        {{.what = "do #2, two turns of two words", .lines = {"do #2,$44", "inc a", "asl b", "nop"},
+          .path = 1 + 2 * 2 + 1 + diff_drain_nops},
+         {5, 1, 1, 1, 1, 1}},
+        {{.what = "do r2", .lines = {"do r2,$44", "inc a", "asl b", "nop"}, .regs = {reg(reg_r2, 2)},
+          .path = 1 + 2 * 2 + 1 + diff_drain_nops},
+         {5, 1, 1, 1, 1, 1}},
+        {{.what = "do y:$21, a loop of one word",
+          .lines = {"move #>3,y1", "nop", "move y1,y:$21", "nop", "do y:$21,$47", "inc a", "asl b"},
+          .path = 5 + 3 + 1 + diff_drain_nops},
+         {-1, 1, 1, 1, 5, 1, 1, 1, 1}},
+        {{.what = "do forever left by enddo", .lines = {"do forever,$45", "inc a", "enddo", "asl b", "nop"},
+          .path = 5 + diff_drain_nops},
+         {4, 1, -1, 1, 1}},
+        {{.what = "brkcs taken in the first turn",
+          .lines = {"do #3,$44", "ori #$01,ccr", "brkcs", "movec lc,r3", "movec sp,r4"},
+          .path = 1 + 2 + 2 + diff_drain_nops},
+         {5, 3, 5, 1}},
+        {{.what = "brkcs never taken",
+          .lines = {"do #3,$44", "andi #$fe,ccr", "brkcs", "movec lc,r3", "movec sp,r4"},
+          .path = 1 + 3 * 2 + 2 + diff_drain_nops},
+         {5, 3, 5, 3, 5, 3, 5}},
+    };
+    for (const row &r : rows) {
+        const std::vector<std::string> bad = diff_family_measured(r.c, r.cycles);
+        EXPECT_TRUE(bad.empty()) << failures(bad);
+    }
+}
+
+// rep and do with a register count whose code names no register (and do
+// of ssh, which would pop): the legality check refuses them, and fast
+// mode runs the word as a one-word nop in one cycle (the word after it,
+// here inc a, runs next), lc, la and the stack untouched.  Every such
+// code of both.  Decode takes every refused word as nop, as it takes it.
+TEST(LoopFamily, RefusedRegisterCountsRunAsNopInFull) {
+    std::vector<diff_family_case> cases;
+    for (uint32_t op : {0x06c020u, 0x06c000u}) // rep S, do S
+        for (uint32_t code = 0; code < 64; code++) {
+            const uint32_t w = op | code << 8;
+            if (diff_family_legal(w)) continue;
+            char what[32];
+            snprintf(what, sizeof what, "$%06x", w);
+            cases.push_back({.what = what, .words = {w, 0x000008, 0x000009, 0x000008}, .instructions = 4,
+                             .regs = {reg(reg_lc, 0x21), reg(reg_la, 0x77), reg(reg_r1, 0x33)}});
+        }
+    EXPECT_EQ(cases.size(), 35u); // 17 codes of each, and do ssh
+    expect_agreement_in_lockstep_and_full(cases);
+}
+
 // A count of 0: rep skips the next instruction, both words of a two-word
 // one, and do skips its loop (nothing pushed, la and lc as they were),
 // with the count from the word, a register and memory; the skip takes no
@@ -958,7 +1058,7 @@ namespace {
 // 1-3 at x:$31-$33 and y:$31-$33 (twelve instructions) for the repeats
 // and loops that read theirs from memory.
 void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted, bool memory_counts = false,
-                              bool cond_jumps = false) {
+                              bool cond_jumps = false, bool extension = false) {
     fuzz_rng rng(fuzz_seed(seed));
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
@@ -994,6 +1094,14 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         diff_family_case c{.what = text, .lines = p.lines};
         c.path = start + 1 + turns * body + 1 + diff_drain_nops;
         c.regs = {reg(reg_r5, 0x80)};
+        // The stack extension on in X (Y every other program) at $20, ten
+        // to fourteen entries on chip already: the loops and pushes send
+        // entries out and bring them back.
+        if (extension) {
+            const uint32_t depth = 10 + uint32_t(i % 5), xys = (i & 1) ? 0x100 : 0;
+            c.regs.insert(c.regs.end(), {reg(reg_omr, 0x1000 | xys), reg(reg_sz, 0x30), reg(reg_ep, 0x20),
+                                         reg(reg_sp, depth), reg(reg_sc, depth)});
+        }
         if (memory_counts)
             c.regs.insert(c.regs.end(), {reg(reg_r2, 0x30), reg(reg_n2, 1), reg(reg_r3, 0x30), reg(reg_n3, 2),
                                          reg(reg_r6, 0x30), reg(reg_n6, 3)});
@@ -1025,6 +1133,13 @@ TEST(LoopFamily, RandomLoopProgramsWithConditionalJumpsInFull) { run_random_loop
 // As above, with pushes through ssh and their pops inside the bodies: the
 // system stack orders them with the loops' own pushes and pops.
 TEST(LoopFamily, RandomLoopProgramsWithStackMovesInFull) { run_random_loop_programs(6002, true, 5); }
+
+// As above with the stack extension on and the on-chip stack nearly full:
+// the loops' pushes and pops and those through ssh send entries out and
+// bring them back in decode-B sequences of their own.
+TEST(LoopFamily, RandomLoopProgramsWithTheStackExtensionInFull) {
+    run_random_loop_programs(6005, true, 5, false, false, true);
+}
 
 // As the first, with repeats and loops reading their counts from X and Y
 // memory (at short addresses and through (Rn+Nn)) beside those with

@@ -1205,6 +1205,29 @@ TEST(DiffHarness, AFlippedDecoderBitIsReported) {
     EXPECT_FALSE(diff_run("dogwood-a", conditional).ok()) << "A3 condition from bits 8-11 of ifcc";
 }
 
+// A read that the step makes and the pipeline never made is reported as
+// such, also where memory holds 0 and the words read compare equal: with
+// A2's unit-1-to-X term flipped off, the X read of a dual move is made by
+// no one, and x:$1234 holds 0 (the Y read still takes its word).
+TEST(DiffHarness, AReadThePipelineHadNotMadeIsReported) {
+    struct restore {
+        ~restore() { pipe_set_decoders(nullptr); }
+    } restore_decoders;
+    diff_program p = with_regs({"move x:(r0)+,x1 y:(r4)+,y0"});
+    p.regs.push_back({reg_r0, {0x1234, 0, 0}});
+    const diff_result plain = diff_run("dogwood-a", p);
+    ASSERT_TRUE(plain.ok()) << plain.text();
+    flipped_decoder = 'a';
+    flipped_word = 2;
+    flipped_bit = cw2("unit1_x").bit;
+    pipe_set_decoders(&flipped);
+    const diff_result r = diff_run("dogwood-a", p);
+    bool named = false;
+    for (const std::string &d : r.differences)
+        named = named || d.find("reads the pipeline had not made (answered 0) x:$001234=$000000") != std::string::npos;
+    EXPECT_TRUE(named) << r.text();
+}
+
 // The read observer sees every read of fast mode, the plain memory
 // lane's included, in order and with the values read: the two reads of a
 // dual X:Y move.

@@ -1,12 +1,13 @@
-// The cycle model against fast mode on parallel moves that the legality
-// check refuses (a forbidden field combination: a register move from or to
-// a code that names no register, a move into the accumulator the data-ALU
-// operation beside it writes, the reserved operation $0c beside a move).
-// The instruction-level step runs such a word as nop; the pipeline's
-// decoders would run its move and its operation, so that in the cycle
-// model the pipeline's registers and the writes made from them left the
-// instruction-level registers behind.  The one-step forms without an
-// extension word now run as nop in the pipeline too.
+// The cycle model against fast mode on words that the legality check
+// refuses (a forbidden field combination: a register move from or to a
+// code that names no register, a move into the accumulator the data-ALU
+// operation beside it writes, the reserved operation $0c beside a move, a
+// write to an immediate, a bit number above 23, ...).  The
+// instruction-level step runs such a word as nop, one word long; decode
+// takes it as nop too, so that the pipeline's registers and the writes made
+// from them keep with the instruction-level registers, and a word behind
+// it that its fields would take as an extension word runs as the next
+// instruction.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,23 +91,80 @@ TEST(RefusedMoves, EveryParallelClassRunsItsOneStepFormsAsNopInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// Open: a refused parallel move whose address field takes a second step
-// ((Rn+Nn), -(Rn)) or an extension word (absolute address, immediate)
-// still runs as decoded in the pipeline (its address update, its move and
-// its operation; a form with an extension word takes that word, which the
-// instruction-level step runs as the next instruction).
-TEST(RefusedMoves, DISABLED_LongerFormsRunAsNopInFull) {
+// The forms whose address field takes a second step ((Rn+Nn), -(Rn)) or an
+// extension word (an absolute address, an immediate): no address update, one
+// step, and the word behind runs as an instruction (add b,a here).
+TEST(RefusedMoves, LongerFormsRunAsNopInFull) {
     fuzz_rng rng(fuzz_seed(1517));
+    const int per_class = fuzz_iterations(4);
     std::vector<diff_family_case> cases;
     for (int cls : {1, 3, 5, 7, 9, 20, 21}) {
         const std::vector<uint32_t> words = refused_words(cls, false);
-        for (int k = 0; k < 4 && !words.empty(); k++) {
+        ASSERT_FALSE(words.empty()) << "class " << cls;
+        for (int k = 0; k < per_class; k++) {
             const uint32_t w = words[rng.next() % words.size()];
             cases.push_back({.what = "class " + std::to_string(cls) + " " + hex_word(w),
                              .words = {w, 0x200010, 0x561000},
                              .instructions = 3});
         }
     }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A refused word with an address step or an extension word as the word a
+// rep repeats, and as the last word of a do loop (one word long: the loop
+// ends at it, the word behind it runs after the loop).
+TEST(RefusedMoves, LongerFormsInRepeatsAndLoopsInFull) {
+    // The first such word (`other`: refused for another reason than the
+    // operation $0c).
+    const auto first_of = [](int cls, uint32_t mode, bool other) {
+        for (uint32_t w : refused_words(cls, false))
+            if (((w >> 11) & 7) == mode && (!other || (w & 0xff) != 0x0c)) return w;
+        return 0u;
+    };
+    const uint32_t words[] = {first_of(1, 7, false), first_of(5, 7, true), first_of(9, 5, true),
+                              first_of(1, 6, true),  first_of(21, 6, true), 0x087563};
+    std::vector<diff_family_case> cases;
+    for (uint32_t w : words) {
+        ASSERT_NE(w, 0u);
+        ASSERT_EQ(core_insn_check(w, 0, 0, 0), insn_check_illegal) << hex_word(w);
+        // rep #3, the word, add b,a, move a,x:$10.
+        std::vector<uint32_t> rep = diff_family_words_with_bits({"rep #3"}, {});
+        rep.insert(rep.end(), {w, 0x200010, 0x561000});
+        cases.push_back({.what = "rep of " + hex_word(w), .words = rep, .path = 8});
+        // do #2 over add x0,b and the word at $43, then add b,a and the store.
+        std::vector<uint32_t> loop = diff_family_words_with_bits({"do #2,$44", "add x0,b"}, {});
+        loop.insert(loop.end(), {w, 0x200010, 0x561000});
+        cases.push_back({.what = "loop ending at " + hex_word(w), .words = loop, .path = 9});
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Refused words of every other class with a refusing rule (bit operations
+// and bit-test jumps with a bit number above 23, moves that write an
+// immediate, movec/movep/move forms with a register code that names none,
+// and the rest), each before an instruction that shows whether it ran.
+TEST(RefusedMoves, RefusedWordsOfTheOtherClassesRunAsNopInFull) {
+    fuzz_rng rng(fuzz_seed(1518));
+    const int per_class = fuzz_iterations(3);
+    std::vector<diff_family_case> cases;
+    int classes = 0;
+    for (int cls = 22; cls < insn_class_count; cls++) {
+        std::vector<uint32_t> words;
+        for (uint32_t w : diff_family_class_words(cls))
+            if (core_insn_check(w, 0, 0, 0) == insn_check_illegal) words.push_back(w);
+        if (words.empty()) continue;
+        classes++;
+        for (int k = 0; k < per_class; k++) {
+            const uint32_t w = words[rng.next() % words.size()];
+            cases.push_back({.what = "class " + std::to_string(cls) + " " + hex_word(w),
+                             .words = {w, 0x200010, 0x561000},
+                             .instructions = 3});
+        }
+    }
+    EXPECT_GE(classes, 40);
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

@@ -479,3 +479,165 @@ TEST(StackExtension, ReturnRightBehindAPushInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+namespace {
+
+// The extension on in X (or Y) with `sp` entries, `sc` of them on chip
+// and the others out below ep.
+std::vector<diff_reg> stack_at(uint32_t sp, uint32_t sc, uint32_t ep, uint32_t space_bit = 0) {
+    return {{reg_omr, {omr_sen | space_bit, 0, 0}}, {reg_sz, {0x30, 0, 0}}, {reg_ep, {ep, 0, 0}},
+            {reg_sp, {sp, 0, 0}}, {reg_sc, {sc, 0, 0}}};
+}
+
+struct transfer_case {
+    const char *what;
+    std::vector<std::string> lines;
+    std::vector<diff_reg> regs;
+    int path; // with jumps or loops: the instructions completed, drain included
+    int cycles; // beyond the instructions' counts
+};
+
+// Programs that send entries out and bring them back, fourteen entries on
+// chip or two with some out.
+const transfer_case transfer_cases[] = {
+    // The instruction behind the move waits four cycles for its push to
+    // land; then a spill of one entry, three steps.
+    {"a push of movec that sends one entry out", {"movec r0,ssh", "inc a", "movec ssh,r1", "inc b"},
+     stack_at(14, 14, 0x80), 0, 4 + 3},
+    {"the same with the extension in Y", {"movec r0,ssh", "inc a", "movec ssh,r1", "inc b"},
+     stack_at(14, 14, 0x80, omr_xys), 0, 4 + 3},
+    // The sequence runs on the word decode B holds: here a move with a
+    // displacement, whose access step must not run inside it.
+    {"a move with a displacement behind the push",
+     {"movec r0,ssh", "move y0,x:(r2+$3)", "move x:(r1+$5),y0", "movec ssh,r3", "inc b"}, stack_at(14, 14, 0x80),
+     0, 4 + 3},
+    // A call's push: no wait, the spill's three steps.
+    {"a call whose push sends one out", {"jsr $43", "inc b", "jmp $45", "inc a", "rts", "nop"},
+     stack_at(14, 14, 0x80), 6 + diff_drain_nops, 3},
+    // A do's two pushes at thirteen entries send one out (three steps), at
+    // fourteen two in one sequence (five).
+    {"a do at thirteen entries", {"do #2,$43", "inc a", "nop", "movec lc,r3"}, stack_at(13, 13, 0x80),
+     6 + diff_drain_nops, 3},
+    {"a do at fourteen entries", {"do #2,$43", "inc a", "nop", "movec lc,r3"}, stack_at(14, 14, 0x80),
+     6 + diff_drain_nops, 5},
+    // Two pops each leaving one entry on chip: each brings one back, two
+    // steps each.
+    {"two pops that each bring one entry back",
+     {"movec ssh,r1", "inc a", "movec ssh,r2", "inc b", "movec r0,ssh"}, stack_at(4, 2, 0x84), 0, 2 + 2},
+    // A loop whose body pops the loop's two entries: its end's two pops
+    // leave none on chip and bring two back (one per pop, as fast mode).
+    {"a loop's end whose pops bring two entries back",
+     {"do #1,$43", "movec ssh,r1", "movec ssh,r2", "movec sp,r3", "nop"}, stack_at(4, 2, 0x84), 0, 2 + 2},
+};
+
+} // namespace
+
+// The cycles of the extension's transfers, a row of the timing table: the
+// instruction after the push or pop that moves entries waits behind a
+// decode-B sequence, 1 + 2n steps for n entries sent out, 2n for n
+// brought back, each step a stall report; fast mode counts none.  Both
+// models agree in full on the four types.
+TEST(StackExtension, TransferCyclesInFull) {
+    for (const char *type : diff_types) {
+        for (const transfer_case &c : transfer_cases) {
+            diff_program p;
+            p.lines = c.lines;
+            p.regs = c.regs;
+            p.path = c.path;
+            const diff_result r = diff_run(type, p);
+            const std::string where = std::string(type) + ", " + c.what;
+            EXPECT_TRUE(r.ok()) << where << ":\n" << r.text();
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << where << ": " << broken;
+            EXPECT_EQ(diff_hazard_cycles(r.timing), c.cycles) << where;
+        }
+    }
+}
+
+// An interrupt from the irqa pin (a fast one: inc b, asl a at its vector)
+// raised at every cycle of the programs above, before, during and right
+// after their transfers: no vector enters inside a transfer's sequence, and both
+// models take the request at the same instruction and agree in full.
+TEST(StackExtension, InterruptAroundATransferInFull) {
+    constexpr uint32_t iprc_irqa_level_1 = 0x5, pend_irqa = 0x100;
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+        for (const transfer_case &c : transfer_cases) {
+            const int insns = c.path ? c.path - diff_drain_nops : int(c.lines.size());
+            // Up to the program's last instruction (a request in the drain
+            // behind it is no case of these).
+            for (int cycle = 3; cycle < 2 + insns + c.cycles; cycle++) {
+                diff_program p;
+                p.lines = c.lines;
+                p.code = {{0x10, {"inc b", "asl a"}}};
+                p.path = insns + 2 + diff_drain_nops;
+                p.regs = c.regs;
+                p.regs.push_back({reg_iprc, {iprc_irqa_level_1, 0, 0}});
+                p.regs.push_back({reg_sr, {0, 0, 0}});
+                p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                const diff_result d = diff_run(type, p);
+                const std::string where = std::string(type) + ", " + c.what + ", cycle " + std::to_string(cycle);
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                EXPECT_GE(d.irq_entries[0], 0) << where;
+            }
+        }
+    }
+}
+
+// A long interrupt (a call at the vector, one word or two) taken right
+// behind a move into ssh, or between such moves: the call's push waits
+// for the move's (the pipeline pushed the return address first, into the
+// entry the move then wrote, and lost an entry).  The request raised at
+// each cycle of the run; moves from a register, an immediate and memory;
+// two moves in a row; fourteen with the extension on, the handler's push
+// sending the oldest entry out; the pops after the handler's return read
+// the moved words back.  The sr the handler's push saves is the
+// program's, the level mask set after it.
+TEST(StackExtension, LongInterruptRightBehindAPushInFull) {
+    constexpr uint32_t iprc_irqa_level_1 = 0x5, pend_irqa = 0x100;
+    struct prog {
+        const char *what;
+        std::vector<std::string> lines;
+        int first_cycle, last_cycle;
+        bool ext;
+    };
+    std::vector<std::string> fourteen(13, "movec x0,ssh");
+    fourteen.insert(fourteen.end(), {"movec y0,ssh", "movec ssh,r3", "movec sp,r4", "inc a", "inc b"});
+    const prog progs[] = {
+        {"from a register", {"inc a", "movec x0,ssh", "inc b", "movec ssh,r3", "movec sp,r4", "inc a"}, 0, 12},
+        {"an immediate", {"inc a", "movec #$2a,ssh", "movec ssh,r3", "movec sp,r4", "inc a", "inc b"}, 0, 12},
+        {"from memory", {"inc a", "movec x:(r0)+,ssh", "movec ssh,r3", "movec sp,r4", "inc a", "inc b"}, 0, 12},
+        {"two in a row", {"movec x0,ssh", "movec y0,ssh", "movec ssh,r3", "movec ssh,r2", "movec sp,r4", "inc a"},
+         0, 12},
+        {"fourteen, the extension on", fourteen, 10, 24, true},
+    };
+    using code_list = std::vector<std::pair<uint32_t, std::vector<std::string>>>;
+    const code_list calls[] = {{{0x10, {"jsr $60", "nop"}}, {0x60, {"inc b", "asl b", "rti"}}},
+                               {{0x10, {"jsr >$60"}}, {0x60, {"inc b", "asl b", "rti"}}}};
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (const prog &pr : progs)
+            for (int form = 0; form < 2; form++) {
+                int taken = 0;
+                for (int cycle = pr.first_cycle; cycle <= pr.last_cycle; cycle++) {
+                    diff_program p;
+                    p.lines = pr.lines;
+                    p.code = calls[form];
+                    const int path = int(pr.lines.size());
+                    p.path = path + 4 + drain;
+                    p.regs = {{reg_iprc, {iprc_irqa_level_1, 0, 0}}, {reg_sr, {0, 0, 0}}, {reg_x0, {0x123, 0, 0}},
+                              {reg_y0, {0x456, 0, 0}}, {reg_r0, {0x10, 0, 0}}};
+                    if (pr.ext)
+                        for (const diff_reg &r : extension(0, 0x30))
+                            p.regs.push_back(r);
+                    p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                    const diff_result d = diff_run(type, p);
+                    const std::string where = std::string(type) + ", " + pr.what + (form ? ", jsr >" : ", jsr") +
+                                              ", cycle " + std::to_string(cycle);
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    if (d.irq_entries[0] < 0 || d.irq_entries[0] >= path) continue; // past the program
+                    taken++;
+                    EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                }
+                EXPECT_GT(taken, 2) << type << ", " << pr.what;
+            }
+}

@@ -146,11 +146,19 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     ASSERT_EQ(run.summary.access.size(), 1u);
     EXPECT_EQ(run.summary.access[0].kind, atlas_addr_ext);
 
-    // Not compared: no parallel move, a family not designed (brclr, $0c8080).
+    // Not compared: a form its family counts apart (movep with a reserved
+    // register field, $087180, which moves nothing at instruction level).
+    start.word = 0x087180;
+    run = pipe_atlas_decode(start);
+    text = pipe_atlas_run_text(start, run);
+    EXPECT_NE(text.find("counted apart by its family"), std::string::npos) << text;
+
+    // An undefined word walks to the illegal-instruction request ($0c8080).
     start.word = 0x0c8080;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
-    EXPECT_NE(text.find("not designed yet"), std::string::npos) << text;
+    EXPECT_NE(text.find("request    illegal instruction"), std::string::npos) << text;
+    EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
 }
 
 } // namespace

@@ -361,7 +361,7 @@ uint32_t one_step_word(uint32_t k) {
 TEST_F(Stage, FirstPassRunsOnlyTheFirstBlocks) {
     pipe_set_decoders(&counting);
     pipe_set_datapath(&counted);
-    c->lat.dec.pdb = 0x200000;
+    c->lat.dec.pdb = 0x200010; // add b,a (decode takes a refused word as nop)
     c->lat.dec.dec_word_a = 0x123456;
     c->sig.flow.dec_ready = 1;
     decode_calls = memory_calls = address_calls = 0;
@@ -374,7 +374,7 @@ TEST_F(Stage, FirstPassRunsOnlyTheFirstBlocks) {
 
     c->phase = phase_1100;
     pipe_eval_stage_a(c);
-    EXPECT_EQ(c->lat.dec.dec_word_a, 0x200000u);
+    EXPECT_EQ(c->lat.dec.dec_word_a, 0x200010u);
     EXPECT_EQ(decode_calls, 1);
     EXPECT_EQ(memory_calls, 1);
 }
