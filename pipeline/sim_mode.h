@@ -1,11 +1,13 @@
 // Which model runs the core of a device.
 //
 // `fast_mode` (the `count` register) chooses between the eight-phase
-// cycle-accurate model (0) and the instruction-level step (1, 2).  The
-// eight-phase model runs only where it is switched on (dspsim with
-// DSP_CYCLE_MODEL=1 in its environment, the tests of the model); elsewhere
-// a device in mode 0 runs the instruction-level step too, so that it still
-// executes and stops.  Everything that asks "fast?" asks it here.
+// cycle-accurate model (0, the mode after every reset) and the
+// instruction-level step (1, 2).  The programs that simulate (dspsim) and
+// the tests of the model switch the eight-phase model on; a library user
+// that does not (the kernel's own tests, the hardware debuggers, which
+// never run a model) gets the instruction-level step in mode 0 too, so
+// that a device still executes and stops.  Everything that asks "fast?"
+// asks it here.
 #pragma once
 
 #include "kernel/dev_records.h"

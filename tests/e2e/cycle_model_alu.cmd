@@ -1,5 +1,5 @@
 ; data-ALU, shift and field instructions without a parallel move and tcc,
-; run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
+; run in the cycle model (mode 0) on dv0 and in fast
 ; mode on dv1, show the same registers on both
 device dv0 dogwood-a
 device dv1 dogwood-a

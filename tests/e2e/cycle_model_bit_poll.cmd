@@ -1,6 +1,5 @@
 ; a flag bit polled with jclr in a loop that a bset ends, then jsset into a
-; subroutine that returns, run in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, stop at the same
+; subroutine that returns, run in the cycle model (mode 0) on dv0 and in fast mode on dv1, stop at the same
 ; breakpoint with the same registers, memory, cycle count and history
 device dv0 dogwood-a
 device dv1 dogwood-a

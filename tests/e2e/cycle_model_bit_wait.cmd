@@ -1,6 +1,5 @@
 ; one-instruction wait loops of bit-test jumps (jclr and jset back to
-; themselves) and a bit-test call, in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1: a breakpoint at the
+; themselves) and a bit-test call, in the cycle model (mode 0) on dv0 and in fast mode on dv1: a breakpoint at the
 ; loop's own word stops at every turn, a step stays on the loop until the
 ; bit changes, then goes to the word after it or to the call's target
 device dv0 dogwood-a

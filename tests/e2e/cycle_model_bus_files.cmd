@@ -1,5 +1,4 @@
-; the data bus's files on dogwood-c in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1: an input file gives
+; the data bus's files on dogwood-c in the cycle model (mode 0) on dv0 and in fast mode on dv1: an input file gives
 ; the reads of external memory the same words in the same order, and a
 ; store made right before a stop reaches the output files closed there
 device dv0 dogwood-c

@@ -1,5 +1,5 @@
 ; a program drives the cipher coprocessor of dogwood-g in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1): request line 7 unmasked in iprp, encen and
+; (mode 0): request line 7 unmasked in iprp, encen and
 ; encwsr 2 over the bus, then it waits for the handler at $4E (a fast
 ; interrupt setting bit 0 of x:$30 and counting in r7) to answer the
 ; request that enabling raises, in a loop with a plain instruction (nop,

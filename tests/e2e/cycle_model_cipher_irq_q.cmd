@@ -1,5 +1,5 @@
 ; the cipher program of cipher_irq_q (dogwood-q, enc at x:$ffa8, request
-; line 5, vector $28) in the cycle model (mode 0: DSP_CYCLE_MODEL=1): the
+; line 5, vector $28) in the cycle model (mode 0): the
 ; encode's fourteen words, the decode of the codeword with a 12-bit burst
 ; and the three interrupts as at instruction level, at another cycle count
 device dv1 dogwood-q

@@ -1,5 +1,4 @@
-; the program of cipher_program_g in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1): it waits out the models' power-on reset of eight
+; the program of cipher_program_g in the cycle model (mode 0): it waits out the models' power-on reset of eight
 ; cycles, which the pipeline's edges and the instruction-level step's edges
 ; both hold, and its result words are the same
 device dv1 dogwood-g

@@ -1,5 +1,5 @@
 ; a state saved while the cipher coprocessor encodes, in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1): the program of cipher_irq_g stopped 60 turns
+; (mode 0): the program of cipher_irq_g stopped 60 turns
 ; into its one-instruction wait for the encode's interrupt, `save s`, the
 ; session goes on to the end; the state read back with `load s` runs to
 ; the same end, at the same cycle, with the same result words and status

@@ -1,7 +1,7 @@
 ; reads of the coprocessors' registers, which the pin-level bus serves,
 ; into every kind of destination (data ALU and address registers,
 ; control registers, the stack, memory, bit tests) in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1) on dv0 and dv2 and in fast mode on dv1 and
+; (mode 0) on dv0 and dv2 and in fast mode on dv1 and
 ; dv3: the register and memory lines agree, a read right behind a write
 ; included
 device dv0 dogwood-g

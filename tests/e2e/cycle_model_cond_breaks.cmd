@@ -1,7 +1,7 @@
 ; breakpoints at the targets of a conditional jump that is taken (jcs
 ; after inc a carries) and of a short conditional branch that falls
 ; through (bcs after inc a clears the carry), then single steps over
-; both, in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
+; both, in the cycle model (mode 0) on dv0 and in fast
 ; mode on dv1: each stop and step shows the same pc, registers and
 ; history (break #3 stops a run that missed its breakpoint)
 device dv0 dogwood-a

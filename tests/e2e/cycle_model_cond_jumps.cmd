@@ -1,7 +1,7 @@
 ; conditional jumps and branches (jcc to a 12-bit address and through a
 ; register, bcc with a short and a long displacement), taken and falling
 ; through on the flags of the instruction before, run in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, stop at the
+; (mode 0) on dv0 and in fast mode on dv1, stop at the
 ; same breakpoint with the same registers, cycle count and history
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,5 +1,5 @@
 ; the coprocessor interfaces of dogwood-g as a program sees them, run in
-; the cycle model (mode 0: DSP_CYCLE_MODEL=1): it writes vptr, vpmara,
+; the cycle model (mode 0): it writes vptr, vpmara,
 ; vpmarb, encwsr and encen at their addresses and stores what it reads
 ; back at x:$10..$14.  The pipeline writes in the cycle of its own
 ; address cycle (coproc_views_g runs the instruction-level step, which

@@ -1,5 +1,4 @@
-; moves of the control registers run in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1: movec sets up a
+; moves of the control registers run in the cycle model (mode 0) on dv0 and in fast mode on dv1: movec sets up a
 ; modulo buffer, straight-line parallel moves walk it past its end, movec
 ; saves and restores the modifier through memory and a long immediate,
 ; movem moves words to and from program memory, lua and lra compute

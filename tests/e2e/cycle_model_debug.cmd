@@ -1,4 +1,4 @@
-; debug in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode
+; debug in the cycle model (mode 0) on dv0 and in fast mode
 ; on dv1: the run stops after it at the same pc and cycle
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,5 +1,5 @@
 ; register edits while instructions are in flight: dv0 in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1), dv1 in fast mode, both stopped at the same
+; (mode 0), dv1 in fast mode, both stopped at the same
 ; boundary of a straight-line program; r0, a and sr are changed and the
 ; runs go on to the same registers and memory.  In mode 0 the edit goes
 ; through the pipeline (no restart, no warning, no cycles of its own).  A

@@ -1,5 +1,5 @@
 ; The filter of fir.lod stopped inside its do loop (the second turn, at the
-; macr) in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
+; macr) in the cycle model (mode 0) on dv0 and in fast
 ; mode on dv1; r0, a and sr are changed and both go on to done (p:$51)
 ; with the same registers, la, lc, stack and samples: the loop goes on
 ; after the edit.  The last sample's store shows at the stop in mode 0 as

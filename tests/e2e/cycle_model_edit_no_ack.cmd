@@ -1,4 +1,4 @@
-; an edit in mode 0 (DSP_CYCLE_MODEL=1) while the external read of the next
+; an edit in mode 0 while the external read of the next
 ; instruction waits for an acknowledge (ta, bit $1000 of the ctrl pins)
 ; that the pin input file holds high: the edit cannot wait for the
 ; pipeline, so it is applied by restarting the pipeline at pc, with the

@@ -1,6 +1,5 @@
 ; the data bus's port output file across an edit: the program stores to
-; external X; stopped right after a store in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, x0 is changed and the
+; external X; stopped right after a store in the cycle model (mode 0) on dv0 and in fast mode on dv1, x0 is changed and the
 ; run goes on; both keep that store and show each store's word once, the
 ; edited value from the next store on
 device dv0 dogwood-c

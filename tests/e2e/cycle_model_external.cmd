@@ -1,5 +1,4 @@
-; a program in external P memory, run in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, with bcr 31 and then
+; a program in external P memory, run in the cycle model (mode 0) on dv0 and in fast mode on dv1, with bcr 31 and then
 ; bcr 1: the same registers and memory on both; the cycle model's stall
 ; words go to a trace file.  Then, with bcr 0, a program in internal
 ; memory runs until its first read of external X memory stops it.

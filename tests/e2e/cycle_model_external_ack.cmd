@@ -1,7 +1,6 @@
 ; the acknowledge input (ta, bit $1000 of the ctrl pins) held high by a
 ; pin input file (which keeps the bus busy line, bit $8000, high: the bus
-; stays free for the port) holds an external read in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) until cycle 20, each held cycle reported "ws" in the
+; stays free for the port) holds an external read in the cycle model (mode 0) until cycle 20, each held cycle reported "ws" in the
 ; trace file; then the program goes on with the word read
 device dv0 dogwood-c
 change fast_mode 0

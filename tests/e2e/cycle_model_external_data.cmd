@@ -1,6 +1,5 @@
 ; program and data in external memory on dogwood-c (program at p:$9840,
-; data from $1100, 24-bit words in memory), run in the cycle model (mode
-; 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, with bcr 31 and
+; data from $1100, 24-bit words in memory), run in the cycle model (mode 0) on dv0 and in fast mode on dv1, with bcr 31 and
 ; then bcr 1: the same registers and memory on both.  A register loaded
 ; from a 24-bit word and stored by the next instruction writes the low
 ; 16 bits, as the register holds them.

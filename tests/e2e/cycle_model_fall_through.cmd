@@ -1,5 +1,5 @@
 ; a breakpoint at the target of a conditional jump that falls through
-; (jcs after inc a), in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0
+; (jcs after inc a), in the cycle model (mode 0) on dv0
 ; and in fast mode on dv1: the run stops only when the word after the
 ; jump has run and the pc reaches the target in sequence, with the same
 ; registers and history

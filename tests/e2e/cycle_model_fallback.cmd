@@ -2,7 +2,7 @@
 ; move beside a store at a long absolute address, inside a do loop,
 ; beside a movep reading memory at a long absolute address into a
 ; peripheral register, which it carries)
-; runs at instruction level in mode 0 (DSP_CYCLE_MODEL=1): the first time
+; runs at instruction level in mode 0: the first time
 ; at each address a warning names it, and the model restarts after it.
 ; dv0 in mode 0 and dv1 in fast mode end with the same registers, memory
 ; and peripheral word.

@@ -1,5 +1,5 @@
 ; The filter of fir.lod (a do loop of eight turns, a repeated mac inside)
-; runs in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
+; runs in the cycle model (mode 0) on dv0 and in fast
 ; mode on dv1: both stop at done (p:$51) with the same registers, la, lc,
 ; stack and filtered samples.  The last sample's store (at $50, the
 ; loop's last word, just before the stop) shows at the stop in mode 0 as

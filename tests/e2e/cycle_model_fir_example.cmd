@@ -1,6 +1,6 @@
 ; The shipped example's command file (fir.cmd) as it stands, in fast
 ; mode, then again after a reset of the simulator state with fast_mode 0,
-; through the cycle model (DSP_CYCLE_MODEL=1): the registers and the
+; through the cycle model: the registers and the
 ; filtered samples shown are the same.
 load run_mode0_fir
 change fast_mode 1

@@ -1,5 +1,5 @@
 ; data-ALU operations under a condition (ifcc, ifcc.u), taken and not
-; taken, run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in
+; taken, run in the cycle model (mode 0) on dv0 and in
 ; fast mode on dv1, show the same registers on both
 device dv0 dogwood-a
 device dv1 dogwood-a

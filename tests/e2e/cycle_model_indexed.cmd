@@ -1,5 +1,5 @@
 ; Moves through (Rn+Nn), -(Rn) and long absolute addresses, run in the
-; cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1,
+; cycle model (mode 0) on dv0 and in fast mode on dv1,
 ; show the same registers and memory on both
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,5 +1,5 @@
 ; irqa in edge mode, driven from a timed pin input file, interrupts a
-; program in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in
+; program in the cycle model (mode 0) on dv0 and in
 ; fast mode on dv1: each falling edge runs the two words at the vector (a
 ; fast interrupt counting in b1) and the main loop waits until b holds
 ; the count of edges in x0.  When an edge is taken differs between the

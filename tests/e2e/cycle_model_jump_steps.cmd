@@ -1,5 +1,4 @@
-; single steps over jmp and bra in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1: the pc shown after a
+; single steps over jmp and bra in the cycle model (mode 0) on dv0 and in fast mode on dv1: the pc shown after a
 ; jump is its target
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,6 +1,5 @@
 ; jmp to a 12-bit address, through a register and to a long address, and
-; bra with a short displacement, run in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1, stop at the same
+; bra with a short displacement, run in the cycle model (mode 0) on dv0 and in fast mode on dv1, stop at the same
 ; breakpoint with the same registers
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,5 +1,5 @@
 ; Two-word instructions with a small value in the extension word run in
-; the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on
+; the cycle model (mode 0) on dv0 and in fast mode on
 ; dv1: single steps stop after each at the instruction behind its
 ; extension word (which would decode as an illegal word), and a run to a
 ; breakpoint passes them; both devices show the same registers and pc

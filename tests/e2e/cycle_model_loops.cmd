@@ -1,4 +1,4 @@
-; rep runs in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in
+; rep runs in the cycle model (mode 0) on dv0 and in
 ; fast mode on dv1: a repeated mac with its parallel moves sums a product
 ; of two tables, a register count shifts an accumulator, lc comes back to
 ; the value it held before each rep; both show the same registers and

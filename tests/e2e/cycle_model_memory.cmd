@@ -1,5 +1,5 @@
 ; X, Y, L and dual X:Y moves reading and writing data memory through both
-; address units, run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0
+; address units, run in the cycle model (mode 0) on dv0
 ; and in fast mode on dv1, show the same registers and memory on both
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,5 +1,4 @@
-; do and rep with counts read from memory run in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1: a loop takes its
+; do and rep with counts read from memory run in the cycle model (mode 0) on dv0 and in fast mode on dv1: a loop takes its
 ; count from x:(r0)+ (r0 moves on), a repeat in its body from y:$21; both
 ; show the same registers, lc back at its value before the loop, and stop
 ; at the same pc

@@ -1,7 +1,7 @@
 ; a modulo buffer set up by movec and walked by parallel moves past its
 ; end (both directions), then words moved to and from program memory
 ; (movem, movep at a long address and through an address register), run
-; in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode
+; in the cycle model (mode 0) on dv0 and in fast mode
 ; on dv1: the same registers and memory
 device dv0 dogwood-a
 device dv1 dogwood-a

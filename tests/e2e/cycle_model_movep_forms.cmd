@@ -1,5 +1,5 @@
 ; movep between a peripheral register and memory with an address field of
-; mode 6 in mode 0 (DSP_CYCLE_MODEL=1) and in fast mode: the immediate
+; mode 6 in mode 0 and in fast mode: the immediate
 ; through the program-memory form's field runs through the stages; a
 ; field of register 1 (left empty: nothing moves) and a move from a
 ; peripheral register into an immediate run at instruction level (a

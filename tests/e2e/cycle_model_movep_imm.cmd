@@ -1,7 +1,7 @@
 ; movep with an extension word: an immediate into the bus control
 ; register and into peripheral registers, then words from the
 ; peripheral registers into memory at long absolute addresses,
-; run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0
+; run in the cycle model (mode 0) on dv0
 ; and in fast mode on dv1: the same registers, memory, cycle count and
 ; history
 device dv0 dogwood-a

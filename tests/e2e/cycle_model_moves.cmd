@@ -1,5 +1,5 @@
 ; a program of register moves, an address update and data-ALU operations,
-; run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast
+; run in the cycle model (mode 0) on dv0 and in fast
 ; mode on dv1, shows the same registers and memory on both
 device dv0 dogwood-a
 device dv1 dogwood-a

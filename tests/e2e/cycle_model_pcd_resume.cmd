@@ -1,6 +1,6 @@
 ; after the stop at a PC-relative instruction while omr's PCD bit is set,
 ; the device resumes after it: a step and a run to a breakpoint go on from
-; the pc of the stop, in the cycle model (mode 0: DSP_CYCLE_MODEL=1) and
+; the pc of the stop, in the cycle model (mode 0) and
 ; then in fast mode on the same device (break #3 stops a run that missed
 ; its breakpoint)
 device dv0 dogwood-a

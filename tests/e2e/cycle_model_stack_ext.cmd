@@ -1,7 +1,7 @@
 ; a subroutine that calls itself twenty times with the system stack's
 ; extension on (omr SEN, sz $30, ep $100): the entries past fourteen go
 ; out to X memory at ep and come back as the calls return; run in the
-; cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1,
+; cycle model (mode 0) on dv0 and in fast mode on dv1,
 ; both stop at the same breakpoint with the same registers and extension
 ; memory; the cycle model counts 30 cycles more, the transfers of the six
 ; entries that go out (three cycles each) and come back (two each), which

@@ -1,5 +1,5 @@
 ; a peripheral write made by the instruction right before a stop, in the
-; cycle model (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1:
+; cycle model (mode 0) on dv0 and in fast mode on dv1:
 ; the register shows it at the stop, the port's output file closed there
 ; holds it, and the pipeline's own write after the stop makes nothing more
 device dv0 dogwood-c

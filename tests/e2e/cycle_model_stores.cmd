@@ -1,6 +1,6 @@
 ; Stores of registers that the instruction just before loaded, and a
 ; data-ALU operation whose condition codes sr keeps, run in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1) on dv0 and in fast mode on dv1: the same
+; (mode 0) on dv0 and in fast mode on dv1: the same
 ; registers, sr and memory on both
 device dv0 dogwood-a
 device dv1 dogwood-a

@@ -1,5 +1,4 @@
-; peripheral words reaching memory in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1): dma of dogwood-f stores what bbp receives, and the
+; peripheral words reaching memory in the cycle model (mode 0): dma of dogwood-f stores what bbp receives, and the
 ; fast interrupts of sap on dogwood-g store what it receives and feed its
 ; transmitter from memory, while the program runs a jump loop.  The
 ; peripherals are clocked every cycle here (fast mode clocks them once an

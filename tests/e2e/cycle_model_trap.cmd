@@ -1,4 +1,4 @@
-; trap and trapcc run in the cycle model (mode 0: DSP_CYCLE_MODEL=1) on
+; trap and trapcc run in the cycle model (mode 0) on
 ; dv0 and in fast mode on dv1: each taken trap runs the two words at its
 ; vector (a fast interrupt counting in b), and both show the same
 ; registers (mode 0 takes two cycles more for each taken trap: the

@@ -1,5 +1,4 @@
-; two dogwood-g devices side by side in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1): dv1 runs the cipher program of cipher_irq_g (encode,
+; two dogwood-g devices side by side in the cycle model (mode 0): dv1 runs the cipher program of cipher_irq_g (encode,
 ; then decode of the codeword with a 12-bit burst), dv2 the Viterbi
 ; program of viterbi_irq_g on its K = 5 block; each gives the words,
 ; registers and cycle count it gives alone (cycle_model_cipher_state,

@@ -1,6 +1,6 @@
 ; a two-word instruction as the second word of a vector is refused in
 ; both modes: the run stops after it with the restricted-instruction
-; message (dv0 in the cycle model, mode 0: DSP_CYCLE_MODEL=1; dv1 in
+; message (dv0 in the cycle model, mode 0; dv1 in
 ; fast mode), with the registers and pc that fast mode shows
 device dv0 dogwood-a
 device dv1 dogwood-a

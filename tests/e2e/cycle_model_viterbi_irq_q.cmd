@@ -1,6 +1,5 @@
 ; the Viterbi program of viterbi_irq_q (dogwood-q, viac at x:$ffb0,
-; request line 4, vector $70, the K = 7 block) in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1): the decoded bits at y:$100..$10c are the message, as
+; request line 4, vector $70, the K = 7 block) in the cycle model (mode 0): the decoded bits at y:$100..$10c are the message, as
 ; at instruction level, at another cycle count
 device dv1 dogwood-q
 device dv1

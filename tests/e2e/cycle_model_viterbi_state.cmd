@@ -1,5 +1,5 @@
 ; a state saved while the Viterbi accelerator decodes, in the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1): the program of viterbi_irq_g stopped 150
+; (mode 0): the program of viterbi_irq_g stopped 150
 ; turns into its one-instruction wait for the interrupt of processing
 ; complete, `save s`, the session goes on to the end; the state read back
 ; with `load s` runs to the same end, at the same cycle, with the same bits

@@ -1,5 +1,4 @@
-; registers changed while the core waits: the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1) on dv0 and fast mode on dv1 stop inside a wait, r0
+; registers changed while the core waits: the cycle model (mode 0) on dv0 and fast mode on dv1 stop inside a wait, r0
 ; and y1 are changed there, and one irqa edge wakes the core; a fast
 ; interrupt adds y1 to b, and the words after the wait use the new r0.
 ; The core still waits after the change (the restart that applies it goes

@@ -324,9 +324,8 @@ TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
     EXPECT_EQ(state(0)->cycle_count, cycles);
 }
 
-// The cycle model's pipeline runs the program as it stands (as dspsim
-// with DSP_CYCLE_MODEL=1, words the stages do not carry at instruction
-// level): the request comes in behind the one-instruction bit-test loop the
+// The cycle model's pipeline runs the program as it stands (as dspsim in
+// mode 0, words the stages do not carry at instruction level): the request comes in behind the one-instruction bit-test loop the
 // program waits in, and the traceback's loop, which ends in a conditional
 // jump to its last word not taken whenever the decision bit is 1, goes
 // back to the loop's start on each such turn.
