@@ -11,6 +11,7 @@
 
 #include "core/core_reg.h"
 #include "core/insn_check.h"
+#include "tests/fuzz_mutate.h"
 #include "pipeline/pipe_atlas.h"
 #include "tests/pipeline/diff_family.h"
 
@@ -185,6 +186,79 @@ TEST(ExchangeMoves, ScalingSixteenBitModeAndLimitingInFull) {
     cases.push_back(lim);
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// A mode-6 field with register 1-3: the instruction decoder takes the
+// extension word but names no address, so nothing is stored; the move
+// into the accumulator and the operation beside it stay.
+TEST(ExchangeMoves, ReservedAddressFieldsStoreNothingInFull) {
+    std::vector<diff_family_case> cases;
+    for (uint32_t f : {0x31u, 0x32u, 0x33u})
+        for (int y = 0; y < 2; y++) {
+            const uint32_t w = exchange(y, y, f, y ? 0x40 : 0x48);
+            ASSERT_EQ(core_insn_check(w, 0, 0, 0), insn_check_legal) << hex(w);
+            // The extension word ($2f) would be an address in the seeded data.
+            cases.push_back(exchange_case(std::string("reserved ") + hex(w), {}, w, true,
+                                          {"add a,b", "move a,x:$10"}));
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Random programs: exchanges of every legal one-word form and of the
+// extension word's address, with any data-ALU operation the legality
+// check lets stand beside them, between instructions that write and read
+// the same registers (the accumulators, x0 and y0, the address registers'
+// memory), under the four status modes; no hazard is kept out.
+TEST(ExchangeMoves, RandomProgramsInFull) {
+    fuzz_rng rng(fuzz_seed(6268));
+    const int iterations = fuzz_iterations(10);
+    const std::vector<std::string> others = {
+        "add x0,a", "mac x0,y0,b", "move x:(r0)+,x0", "move y:(r4)-,y0", "move a,y:(r5)+",
+        "move b,x:(r1)", "tfr a,b", "move #$123456,x0", "asl a x:(r2)+,y0", "sub y0,b a,x:$14",
+        "move b1,x1", "move x:$3,a", "nop", "move y0,a1",
+    };
+    std::vector<std::vector<uint32_t>> other_words;
+    for (const std::string &l : others)
+        other_words.push_back(asm_words({l}));
+    int exchanges = 0, with_ext = 0;
+    for (const char *type : diff_types) {
+        for (int i = 0; i < iterations; i++) {
+            diff_program p = diff_family_program({});
+            const std::vector<diff_reg> more = exchange_regs();
+            p.regs.insert(p.regs.end(), more.begin(), more.end());
+            p.lines.clear();
+            int count = 0;
+            for (int k = 0; k < 6; k++, count++) {
+                if (rng.next() % 3) {
+                    uint32_t w;
+                    do {
+                        w = 0x080000 | (uint32_t(rng.next()) & 0x1bfff);
+                    } while (core_insn_check(w, 0, 0, 0) != insn_check_legal ||
+                             (((w >> 11) & 7) == 6 && (w & 0x700)));
+                    p.words.push_back(w);
+                    exchanges++;
+                    if (((w >> 11) & 7) == 6) {
+                        p.words.push_back(0x20 + uint32_t(rng.next() % 0x40));
+                        with_ext++;
+                    }
+                } else {
+                    const std::vector<uint32_t> &o = other_words[rng.next() % other_words.size()];
+                    p.words.insert(p.words.end(), o.begin(), o.end());
+                }
+            }
+            p.data_seed = uint32_t(rng.next());
+            const uint32_t modes[] = {0x300, 0x700, 0xb00, 0x2300};
+            p.regs.push_back({reg_sr, {modes[rng.next() % 4], 0, 0}});
+            const diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ":\n" << diff_program_text(p) << r.text();
+            EXPECT_EQ(r.instructions, count + diff_drain_nops) << type;
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << type << ":\n" << diff_program_text(p) << broken;
+        }
+    }
+    EXPECT_GT(exchanges, 0);
+    EXPECT_GT(with_ext, 0) << "the extension word's address drawn";
 }
 
 // The atlas compares every word of the four classes: the decoders agree
