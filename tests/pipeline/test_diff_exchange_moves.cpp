@@ -205,6 +205,57 @@ TEST(ExchangeMoves, ReservedAddressFieldsStoreNothingInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// Repeated by rep (one step, an address step first, the extension word's
+// address) and as the last instruction of a do loop (one word, and two
+// with la at the extension word).
+TEST(ExchangeMoves, RepeatedAndEndingALoopInFull) {
+    const uint32_t one = exchange(false, false, 0x18, 0x48); // add x0,b a,x:(r0)+ x0,a
+    const uint32_t pre = exchange(true, true, 0x3b, 0x10);   // add b,a y0,b b,y:-(r3)
+    const uint32_t abs = exchange(false, true, 0x30, 0x03);  // tst a b,x:$2f x0,b
+    auto with = [](const std::string &what, std::vector<uint32_t> words, int path) {
+        diff_family_case c;
+        c.what = what;
+        c.words = std::move(words);
+        c.path = path + diff_drain_nops;
+        c.regs = exchange_regs();
+        return c;
+    };
+    const std::vector<uint32_t> rep3 = asm_words({"rep #3"});
+    const std::vector<uint32_t> nop = {0};
+    auto cat = [](std::initializer_list<std::vector<uint32_t>> parts) {
+        std::vector<uint32_t> w;
+        for (const auto &p : parts)
+            w.insert(w.end(), p.begin(), p.end());
+        return w;
+    };
+    const std::vector<diff_family_case> cases = {
+        with("rep of one step", cat({rep3, {one}, nop}), 1 + 3 + 1),
+        with("rep of an address step first", cat({rep3, {pre}, nop}), 1 + 3 + 1),
+        with("rep at the extension word", cat({rep3, {abs, 0x2f}, nop}), 1 + 3 + 1),
+        // (The assembler's loop address is the word after the loop.)
+        with("ending a loop", cat({asm_words({"do #2,$44", "inc a"}), {one}, nop}), 1 + 4 + 1),
+        with("ending a loop with -(r3)", cat({asm_words({"do #3,$44", "inc a"}), {pre}, nop}), 1 + 6 + 1),
+        with("ending a loop at its extension word", cat({asm_words({"do #2,$45", "inc a"}), {abs, 0x2f}, nop}),
+             1 + 4 + 1),
+    };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Open fault, not of these moves: a do loop whose last address names the
+// first word of a two-word instruction (any, a parallel move at a long
+// absolute address here).  Fast mode tests la against the instruction's
+// last word, so the loop does not end there and runs on past it; the cycle
+// model ends the pass at la and goes back to the loop's start.
+TEST(ExchangeMoves, DISABLED_LoopAddressAtTheFirstWordOfATwoWordInstructionInFull) {
+    diff_family_case c;
+    c.what = "la at the first word of a long absolute move";
+    c.words = asm_words({"do #2,$44", "inc a", "move a,x:$102f", "nop"});
+    c.path = 1 + 4 + 1 + diff_drain_nops;
+    const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 // Random programs: exchanges of every legal one-word form and of the
 // extension word's address, with any data-ALU operation the legality
 // check lets stand beside them, between instructions that write and read
