@@ -242,6 +242,41 @@ TEST(ExchangeMoves, RepeatedAndEndingALoopInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// A pin interrupt taken at every cycle of a stretch of exchanges in each
+// form: the one-step form, the address step of -(Rn), the extension
+// word's address; the fast handler at the vector runs between them.
+TEST(ExchangeMoves, InterruptedAtEveryStepInFull) {
+    std::vector<uint32_t> words = asm_words({"inc a"});
+    words.push_back(exchange(false, false, 0x18, 0x48));
+    words.push_back(exchange(true, true, 0x3b, 0x10));
+    words.push_back(exchange(false, true, 0x30, 0x03));
+    words.push_back(0x2f);
+    words.push_back(exchange(true, false, 0x2c, 0x00));
+    words.push_back(0);
+    const int instructions = 6;
+    const uint32_t pend_irqa = 0x100, iprc_irqa_level1 = 0x5;
+    int entered = 0;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        // (From cycle 12 on the request lands among the drain's nops.)
+        for (int cycle = 3; cycle < 12; cycle++) {
+            diff_program p;
+            p.words = words;
+            p.code = {{0x10, {"inc b", "asl a"}}};
+            p.path = instructions + 2 + diff_drain_nops;
+            p.regs = diff_family_regs();
+            const std::vector<diff_reg> more = exchange_regs();
+            p.regs.insert(p.regs.end(), more.begin(), more.end());
+            p.regs.push_back({reg_iprc, {iprc_irqa_level1, 0, 0}});
+            p.regs.push_back({reg_sr, {0, 0, 0}});
+            p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+            const diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", cycle " << cycle << ":\n" << r.text();
+            ASSERT_EQ(r.irq_entries.size(), 1u);
+            entered += r.irq_entries[0] >= 0;
+        }
+    EXPECT_EQ(entered, 2 * 9) << "every request entered";
+}
+
 // Open fault, not of these moves: a do loop whose last address names the
 // first word of a two-word instruction (any, a parallel move at a long
 // absolute address here).  Fast mode tests la against the instruction's
