@@ -13,6 +13,7 @@
 #include "core/insn_check.h"
 #include "tests/fuzz_mutate.h"
 #include "pipeline/pipe_atlas.h"
+#include "tests/pipeline/diff_external.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
@@ -239,6 +240,25 @@ TEST(ExchangeMoves, RepeatedAndEndingALoopInFull) {
              1 + 4 + 1),
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// With the program in external memory, and program and data there where
+// the type has external X and Y memory, under the bus's wait states: each
+// address form in both spaces, compared in lockstep.
+TEST(ExchangeMoves, InExternalMemory) {
+    std::vector<diff_family_case> cases;
+    int turn = 0;
+    for (const ea_form &f : ea_forms)
+        for (int y = 0; y < 2; y++) {
+            const bool b = (turn++) & 1;
+            const uint32_t w = exchange(y, b, f.field, b ? ops_beside_b[turn % 6] : ops_beside_a[turn % 6]);
+            cases.push_back(exchange_case(std::string(f.what) + " " + hex(w), {"add x1,a"}, w, f.ext,
+                                          {y ? "move y:$2f,x1" : "move x:$2f,x1", "move a,y:$31"}));
+        }
+    std::vector<std::string> bad;
+    diff_ext_family_runs(cases, bad);
+    diff_ext_family_runs(cases, bad, ext_both);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
