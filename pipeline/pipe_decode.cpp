@@ -95,9 +95,6 @@ void pipe_pack_decode_b(cycle_ctx *ctx) {
     const cycle_decode_signals &s = ctx->sig.dec;
     cycle_decode_inputs &in = ctx->dec_in;
     uint32_t op = ctx->lat.dec.dec_word_b & 0xfffff;
-    // A refused accumulator exchange entering decode runs as nop (a
-    // decode-A word's continuing B sequence keeps the last B word's rows).
-    if (s.dec_b_insn && pipe_refused_exchange_move(ctx->lat.dec.dec_word_b)) op = 0;
     in.dec_b1_op = in.dec_b2_op = in.dec_b3_op = op;
     // clang-format off
     const uint8_t b1[10] = {s.bseq1[0], s.bseq1[1], s.bseq1[2], s.bseq1[3], s.bseq1[4],

@@ -61,11 +61,6 @@ void pipe_set_insn_check(int (*check)(uint32_t word));
 inline bool pipe_exchange_move(uint32_t word) {
     return (word & 0xfe4000) == 0x080000;
 }
-// Such a move that the legality check refuses (an immediate as the
-// target, the operation beside it writing the moved accumulator): decode
-// B takes it as nop, one word in one step, as the instruction-level step
-// runs it.
-bool pipe_refused_exchange_move(uint32_t word);
 // A parallel move whose mode-6 address field is neither absolute nor
 // immediate (the move of one register, or a memory move beside a register
 // move): the merge drops its memory move.

@@ -200,10 +200,6 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
 
 } // namespace
 
-bool pipe_refused_exchange_move(uint32_t w) {
-    return pipe_exchange_move(w) && legality(w & 0xffffff) == insn_check_illegal;
-}
-
 bool pipe_reserved_ea_move(uint32_t w) {
     return reserved_ea_of(w) != reserved_none;
 }
