@@ -19,6 +19,7 @@
 
 #include "core/insn_class.h"
 #include "pipeline/cycle_ctx.h"
+#include "pipeline/pipe_decode.h"
 
 struct insn_operand;
 
@@ -111,6 +112,12 @@ atlas_access pipe_atlas_access_of(const insn_operand &o, bool two_word);
 // The word has a parallel-move field.
 inline bool pipe_atlas_parallel(uint32_t word) {
     return (word & 0xf00000) != 0;
+}
+// The parallel moves without bits 20-23: an accumulator to X or Y memory
+// beside the move of x0 or y0 into it (bits 19-17 100, bit 14 clear),
+// which decode B alone carries.
+inline bool pipe_atlas_exchange_move(uint32_t word) {
+    return pipe_exchange_move(word);
 }
 // The decode tables give the word in full: a parallel move, nop, or a
 // word of a family whose rows are designed (pipe_atlas_family.h).

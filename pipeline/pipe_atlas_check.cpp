@@ -79,6 +79,7 @@ namespace {
 // Classes with an effective-address field in bits 8-13.
 bool has_ea_field(insn_class c) {
     return c == 1 || c == 3 || c == 5 || c == 7 || c == 9 || c == 18 || c == 20 || c == 21 ||
+           c == 62 || c == 63 || c == 64 || c == 68 || // an accumulator to memory, x0/y0 into it
            c == 79 || c == 80 || c == 194 || c == 195 || // movec x:ea / y:ea
            c == 69 ||                                    // movem p:ea
            c == 44 || c == 45 || c == 27 || c == 26 ||   // jcc ea, jmp ea, jsr ea, jscc ea

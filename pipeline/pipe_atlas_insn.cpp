@@ -161,7 +161,7 @@ atlas_summary pipe_atlas_insn(uint32_t word) {
               [&](const atlas_access &x, const atlas_access &y) { return key(x) < key(y); });
     sum.access.erase(std::unique(sum.access.begin(), sum.access.end()), sum.access.end());
 
-    sum.alu = pipe_atlas_parallel(word) && (d.flags & insn_flag_alu);
+    sum.alu = (pipe_atlas_parallel(word) || pipe_atlas_exchange_move(word)) && (d.flags & insn_flag_alu);
     if (d.cond != cc_always) sum.cond_lsb = cond_lsb_of(c);
     sum.steps = uint8_t(1 + (extra_step ? 1 : 0));
     sum.sequential = !is_flow_kind(d.kind);
@@ -172,11 +172,12 @@ atlas_summary pipe_atlas_insn(uint32_t word) {
 }
 
 bool pipe_atlas_designed(uint32_t word) {
-    return pipe_atlas_parallel(word) || (word & 0xffffff) == 0 || pipe_atlas_family_of(word);
+    return pipe_atlas_parallel(word) || pipe_atlas_exchange_move(word) || (word & 0xffffff) == 0 ||
+           pipe_atlas_family_of(word);
 }
 
 bool pipe_cycle_model_carries(uint32_t word) {
-    if (pipe_atlas_parallel(word) || (word & 0xffffff) == 0) return true;
+    if (pipe_atlas_parallel(word) || pipe_atlas_exchange_move(word) || (word & 0xffffff) == 0) return true;
     // A refused word: decode takes it as nop.
     if (core_insn_check(word & 0xffffff, 0, 0, 0) == insn_check_illegal) return true;
     if (const atlas_family *f = pipe_atlas_family_of(word)) return !(f->reserved && f->reserved(word));

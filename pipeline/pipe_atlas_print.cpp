@@ -141,7 +141,9 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
     std::string s;
     const uint32_t w = start.word & 0xffffff;
     add(s, "word $%06x  class %d  %s\n", w, core_insn_class(w),
-        pipe_atlas_parallel(w) ? "parallel move (decode A)" : "no parallel move (decode A and B)");
+        pipe_atlas_parallel(w)        ? "parallel move (decode A)"
+        : pipe_atlas_exchange_move(w) ? "parallel move (decode B)"
+                                      : "no parallel move (decode A and B)");
     for (size_t k = 0; k < run.steps.size(); k++) {
         const atlas_step &st = run.steps[k];
         add(s, "  step %zu  state a1 %x a2 %x a3 %x", k + 1, st.state[0], st.state[1], st.state[2]);

@@ -54,6 +54,13 @@ void cw_clear96(uint32_t *dst, const uint32_t *mask);
 // merge relies only on the answer 2 (undefined on this derivative), decode
 // on the answer 1 (refused: taken as nop, pipe_runs_as).
 void pipe_set_insn_check(int (*check)(uint32_t word));
+// The parallel moves without bits 20-23: an accumulator to X or Y memory
+// beside the move of x0 or y0 into it (bits 19-17 100, bit 14 clear).
+// Decode B alone carries them, the data-ALU operation of bits 0-7 with
+// the access.
+inline bool pipe_exchange_move(uint32_t word) {
+    return (word & 0xfe4000) == 0x080000;
+}
 // A parallel move whose mode-6 address field is neither absolute nor
 // immediate (the move of one register, or a memory move beside a register
 // move): the merge drops its memory move.

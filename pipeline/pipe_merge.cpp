@@ -157,10 +157,12 @@ enum reserved_ea_kind {
     reserved_one,      // the X, Y or L move of one register (classes 1, 3, 5, 7, 9)
     reserved_y_beside, // a Y move beside a register move into x0/x1 (class 20)
     reserved_x_beside, // an X move beside a register move into y0/y1 (class 21)
+    reserved_exchange, // an accumulator to X or Y memory beside the move into it (decode B)
 };
 
 reserved_ea_kind reserved_ea_of(uint32_t w) {
     if (((w >> 11) & 7) != 6 || !(w & 0x300)) return reserved_none;
+    if (pipe_exchange_move(w)) return (w & 0x400) ? reserved_none : reserved_exchange;
     const uint32_t x = w & 0xf04000;
     if (x == 0x704000 || x == 0x604000 || x == 0x504000 || (w & 0xf44000) == 0x444000 ||
         (w & 0xf44000) == 0x404000)
@@ -183,6 +185,12 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
         return;
     }
     if (kind == reserved_none) return;
+    if (kind == reserved_exchange) {
+        // Its access step: the store goes (X on ports 1-2, Y on 3-4), the
+        // move into the accumulator stays.
+        clear64(m1, (w & 0x8000) ? y_move_m1 : x_move_m1);
+        return;
+    }
     const bool beside_y = kind == reserved_y_beside;
     clear64(m1, beside_y ? y_move_m1 : x_move_m1);
     const bool immediate_written = (w & 0x400) && !(w & 0x8000);
@@ -355,7 +363,11 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
         set96(m3, b9_m3);
 
     // 10. The move of a reserved address field.
-    if (s.msel_a) drop_reserved_move(ctx, ctx->lat.dec.dec_word_a);
+    //     The accumulator stored beside the move into it goes by decode B.
+    if (s.msel_b && pipe_exchange_move(ctx->lat.dec.dec_word_b))
+        drop_reserved_move(ctx, ctx->lat.dec.dec_word_b);
+    else if (s.msel_a && !pipe_exchange_move(ctx->lat.dec.dec_word_a))
+        drop_reserved_move(ctx, ctx->lat.dec.dec_word_a);
 
     // 11. Legality.
     const int check = legality(ctx->lat.dec.dec_check_word);

@@ -1,11 +1,11 @@
-; An instruction the cycle model does not carry yet (a data-ALU register
-; move beside a store at a long absolute address, inside a do loop,
-; beside a movep reading memory at a long absolute address into a
-; peripheral register, which it carries)
+; An instruction the cycle model does not carry yet (an immediate moved
+; into a peripheral register at $ffc0-$ffff in the movep form of program
+; memory, inside a do loop, beside a movep reading memory at a long
+; absolute address into a peripheral register, which it carries)
 ; runs at instruction level in mode 0: the first time
 ; at each address a warning names it, and the model restarts after it.
 ; dv0 in mode 0 and dv1 in fast mode end with the same registers, memory
-; and peripheral word.
+; and peripheral words.
 device dv0 dogwood-a
 device dv1 dogwood-a
 device dv0

@@ -1,6 +1,7 @@
 change a 0 x0 $000100 x:$21 $000300
 asm p:$40 do #3,$47
-asm p:$42 move a,x:>$20 x0,a
+change p:$42 $08f440
+change p:$43 $000200
 asm p:$44 add x0,a
 asm p:$45 movep x:>$21,x:$fffe
 asm p:$47 nop
@@ -13,3 +14,4 @@ display off
 display a x0 lc la sp pc
 display x:$20..$21
 display x:$fffe
+display x:$ffc0

@@ -18,6 +18,7 @@
 #include "core/insn_class.h"
 #include "core/insn_decode.h"
 #include "kernel/device.h"
+#include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_ws.h"
 #include "tests/pipeline/diff_harness.h"
 
@@ -119,9 +120,10 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
             }
     // A mode-6 address field with register bit 2 clear takes its address
     // from the second word (with the bit set, the word is an immediate).
-    // Words without a parallel move have no such field.
-    const bool long_absolute =
-        (w1 & 0xf00000) && !(w1 & 0x800000) && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400);
+    // Words without a parallel move have no such field; the accumulator
+    // stored beside the move of x0 or y0 into it (no bits 20-23) has.
+    const bool move_field = ((w1 & 0xf00000) && !(w1 & 0x800000)) || pipe_exchange_move(w1);
+    const bool long_absolute = move_field && ((w1 >> 11) & 7) == 6 && !(w1 & 0x400);
     if ((d.flags & insn_flag_two_word) && long_absolute) return {1, 0};
     // The moves without a parallel move whose memory address is the
     // extension word (movec x:, y:, movem p:) take it in a step of their

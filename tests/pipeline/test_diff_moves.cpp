@@ -990,11 +990,12 @@ TEST(DiffMoves, RandomReadFormsAgreeInFull) {
 }
 
 // The memory classes with their writes (the memory moves beside a
-// register move among them): moves alone (no data-ALU
+// register move among them, and the accumulator stored beside the move
+// of x0 or y0 into it): moves alone (no data-ALU
 // operation), reading or writing through the register forms ((Rn+Nn) and
 // -(Rn) included) and the short absolute form, where no move reads a data
 // register that one of the two instructions before it writes.
-constexpr int write_classes[] = {0, 5, 6, 7, 8, 10, 20, 21};
+constexpr int write_classes[] = {0, 5, 6, 7, 8, 10, 20, 21, 62, 63, 64, 68};
 constexpr int write_class_count = int(std::size(write_classes));
 
 // The data registers a port register overlaps: x0, x1, y0, y1, A, B as

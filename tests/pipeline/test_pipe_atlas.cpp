@@ -48,7 +48,7 @@ TEST(Atlas, ParallelMoveWordsAgreeWithTheInstructionDecoder) {
     EXPECT_EQ(r.differing, 0u) << report(r);
     EXPECT_EQ(r.unended, 0u);
     EXPECT_GT(r.checked, 100000u);
-    EXPECT_GT(r.undesigned, 0u) << "words without a parallel move are counted apart";
+    EXPECT_EQ(r.undesigned, 0u) << "every word has designed rows";
     EXPECT_GT(r.undefined, 0u);
 }
 

@@ -742,10 +742,11 @@ TEST_F(ViacPipelineBusTiming, TheReadInhibitMatchesAReadOfThePendingWrite) {
 // of dspsim) and makes its own accesses: a peripheral's reach the model
 // as the instruction-level step's do in cycle-accurate simulation (a
 // write's address and select for the next t0 falling edge, a read's for
-// this t1 falling edge), not only its register view.  move b,x:>$ffcd
-// x0,b (the data-ALU register move beside a store at a long absolute
-// address) writes b (3 in b1) into encwsr, between the pipeline's own
-// write of 2 and read of the result.
+// this t1 falling edge), not only its register view.  $08f44d with the
+// extension word 3 (movep of an immediate into the peripheral register in
+// the program-memory form, which the stages do not carry yet) writes 3
+// into encwsr, between the pipeline's own write of 2 and read of the
+// result.
 TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     pipe_cycle_fallback = 1;
     new_device(0, "dogwood-g");
@@ -754,11 +755,13 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
                            "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
                            "p:$a5 nop",              "p:$a6 movep #2,x:$ffcd",
                            "p:$a8 rep #8",           "p:$a9 nop",
-                           "p:$aa move b,x:>$ffcd x0,b", "p:$ac rep #8",
+                           "p:$aa nop",              "p:$ac rep #8",
                            "p:$ad nop",              "p:$ae movep x:$ffcd,x:$23",
                            "p:$b0 rep #8",           "p:$b1 nop",
                            "p:$b2 jmp $b2"};
     assemble(lines);
+    cmd_run_line(0, "change p:$aa $08f44d");
+    cmd_run_line(0, "change p:$ab $000003");
     ASSERT_FALSE(pipe_cycle_model_carries(word(0, space_p, 0xaa)))
         << "the stages carry this move now: take a word they do not";
     cmd_run_line(0, "change b1 $3");
