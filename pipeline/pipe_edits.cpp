@@ -472,7 +472,9 @@ void pipe_apply_edits(cycle_ctx *ctx) {
         st->run_flags = undo->run_flags;
         ctx->roll_state = 0;
         ctx->refill_state = 0;
-        core_resync_cycle_model();
+        // An edit of sp or of the top of the stack in a loop's body: the
+        // loop's end turns to the edited top, as fast mode's does.
+        core_resync_cycle_model(core_extra_of(ctx)->edit_in_loop != 0);
         edit_restarts++;
         char text[96];
         snprintf(text, sizeof text, "Warning: edit of %s applied by restarting the pipeline at pc",

@@ -1323,3 +1323,59 @@ TEST(EditFamily, ScEditBeforeWord01d3f9InFull) {
     const std::vector<std::string> bad = run_edits({c});
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// sp, ssh or ssl edited in a loop body away from la, at several points of
+// its turns, in one loop and in the inner and the outer of two.  These
+// edits leave the drained pipeline (its fetch decided the turns from the
+// stack as it was) and take the restart at pc.  The restart kept no loop
+// when the top entry's start (edited, or no loop's start at all, or entry
+// 0 with sp edited to 0) lay after pc, where fast mode's end of the turn
+// goes to whatever the top holds: the runs parted at la.
+TEST(EditFamily, StackEditsInALoopBodyInFull) {
+    // do at $40, body $42-$45 (la), the closing jump to itself at $49.
+    const std::vector<std::string> one = {"do #3,$46",        "inc a",           "add x0,b",
+                                          "asl a",            "dec b",           "movec lc,y:(r5)+",
+                                          "movec la,y:(r5)+", "movec sp,y:(r5)+", "jmp $49"};
+    // Outer do at $40 (la $47), inner do at $43 (body $45-$46).
+    const std::vector<std::string> two = {"do #2,$48",        "inc a",           "do #2,$47",
+                                          "dec b",            "add x0,a",        "asl b",
+                                          "movec lc,y:(r5)+", "movec la,y:(r5)+", "movec sp,y:(r5)+",
+                                          "jmp $4b"};
+    struct stack_edit {
+        int reg;
+        uint32_t value;
+        const char *what;
+    };
+    const stack_edit edits[] = {
+        {reg_ssh, 0x43, "ssh to a later word of the body"},
+        {reg_ssh, 0x200, "ssh out of the program"},
+        {reg_ssl, 0x0300, "ssl without the loop flag"},
+        {reg_ssl, 0x8300, "ssl with the loop flag"},
+        {reg_sp, 0, "sp to 0"},
+        {reg_sp, 1, "sp to the entry under the loop"},
+        {reg_sp, 3, "sp above the loop"},
+    };
+    std::vector<diff_family_case> cases;
+    auto add = [&](const std::vector<std::string> &lines, const char *name, int after, const stack_edit &e,
+                   int path) {
+        cases.push_back({.what = std::string(name) + ", " + e.what + " after " + std::to_string(after),
+                         .lines = lines,
+                         .regs = {{reg_r5, {0x80, 0, 0}}},
+                         .path = path,
+                         .edits = {edit(after, e.reg, e.value)}});
+    };
+    // Right after the do (pc at the start), in the body, at the start and
+    // in the body of the second turn.
+    for (int after : {1, 2, 3, 5, 7})
+        for (const stack_edit &e : edits)
+            add(one, "one loop", after, e, 1 + 3 * 4 + 4 + 8);
+    // In the inner loop's first and second turns, between the inner loops
+    // (pc at the outer's body after the inner's end), in the second outer
+    // turn; sp to 2 points the inner's end at the outer's start.
+    const stack_edit nested[] = {edits[0], edits[1], edits[3], edits[5], {reg_sp, 2, "sp to the outer loop"}};
+    for (int after : {3, 4, 5, 7, 9})
+        for (const stack_edit &e : nested)
+            add(two, "two loops", after, e, 1 + 2 * (2 + 2 * 2 + 1) + 4 + 8);
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
