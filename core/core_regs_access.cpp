@@ -15,6 +15,7 @@
 #include "kernel/mem_methods.h"
 #include "kernel/mem_store.h"
 #include "pipeline/phase_ring.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/sim_mode.h"
@@ -272,6 +273,7 @@ int core_resync_cycle_model(bool in_loop) {
     // interrupt came in and takes its level as the mask), and after the
     // second the fetch goes back to where the interrupt came in.
     const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
+    const bool stack_error_owed = pipe_stack_error_owed(c);
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -297,6 +299,7 @@ int core_resync_cycle_model(bool in_loop) {
     }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx, in_loop);
+    pipe_stack_error_restarted(core_cur.ctx, stack_error_owed);
     pipe_clear_edits(core_cur.ctx);
     return 1;
 }

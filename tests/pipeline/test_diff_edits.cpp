@@ -324,6 +324,12 @@ uint32_t status(fuzz_rng &r) {
 }
 uint32_t short_word(fuzz_rng &r) { return uint32_t(r.next()) & 0xffff; }
 uint32_t stack_pointer(fuzz_rng &r) { return uint32_t(r.next()) & 0xf; }
+// The operating modes, the data ROMs on, the stop delay, and the bits the
+// types keep above the low byte.
+uint32_t operating_mode(fuzz_rng &r) {
+    const uint32_t modes[] = {0x0, 0x2, 0x4, 0x40, 0x300, 0x302};
+    return modes[r.next() % 6];
+}
 
 const random_edit_reg random_edit_regs[] = {
     {reg_r0, data_address}, {reg_r1, data_address}, {reg_r2, data_address}, {reg_r3, data_address},
@@ -338,6 +344,7 @@ const random_edit_reg random_edit_regs[] = {
     {reg_x, any_word},      {reg_y, any_word},      {reg_sr, status},       {reg_sc, short_word},
     {reg_sz, short_word},   {reg_ep, short_word},   {reg_vba, short_word},  {reg_la, short_word},
     {reg_lc, short_word},   {reg_sp, stack_pointer}, {reg_ssh, short_word}, {reg_ssl, short_word},
+    {reg_omr, operating_mode},
 };
 
 diff_edit random_edit(fuzz_rng &rng, int after) {
@@ -654,6 +661,11 @@ TEST(EditFamily, RandomEditsInRandomLoopProgramsInFull) {
             c.edits = random_edits(rng, done);
         } while (std::any_of(c.edits.begin(), c.edits.end(),
                              [](const diff_edit &e) { return e.reg == reg_la || e.reg == reg_lc; }));
+        // Nor does an ssl edit set the forever flag: the loop under the
+        // edited entry would run on past the path, instructions still in
+        // flight at its end.
+        for (diff_edit &e : c.edits)
+            if (e.reg == reg_ssl) e.value[0] &= ~0x1000u;
         c.what += edits_text(c.edits);
         cases.push_back(c);
     }
@@ -1377,5 +1389,39 @@ TEST(EditFamily, StackEditsInALoopBodyInFull) {
         for (const stack_edit &e : nested)
             add(two, "two loops", after, e, 1 + 2 * (2 + 2 * 2 + 1) + 4 + 8);
     const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// omr's stack underflow or overflow flag written by the debugger right
+// before a pending request of the irqa pin (found when omr joined the
+// random edits): the drain found the requests changed and the edit took
+// the restart, which forgot that the flag had been seen and raised a
+// stack error of its own; fast mode raises none for a written flag, and
+// entered the request's handler where the pipeline never did.  A flag set
+// before the restart now counts as seen by it (one still owed is raised).
+TEST(EditFamily, StackErrorFlagEditedBesideAPinRequestInFull) {
+    diff_program p;
+    p.lines = {"lua (r0)+n0,r1", "lua (r0)+n0,r1", "sub y0,a", "lua (r0)+n0,r1", "move x:(r0)+,a",
+               "inc a",          "tst a",          "nop",      "nop",            "nop",
+               "nop"};
+    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
+    p.path = 7 + 4 + 2 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+    std::vector<std::string> bad;
+    for (const uint32_t omr : {0x200u, 0x400u, 0x302u})
+        for (const int after : {1, 2, 4}) {
+            p.edits = {edit(after, reg_omr, omr)};
+            for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+                const diff_result d = diff_run(type, p);
+                const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
+                char what[64];
+                snprintf(what, sizeof what, "%s, omr $%x after %d", type, omr, after);
+                if (!d.ok() || !entered)
+                    bad.push_back(std::string(what) +
+                                  (entered ? "" : ", never entered") + "\n" + d.text());
+            }
+        }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
