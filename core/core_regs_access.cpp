@@ -299,7 +299,7 @@ int core_resync_cycle_model(bool in_loop) {
     }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx, in_loop);
-    pipe_stack_error_restarted(core_cur.ctx, stack_error_owed);
+    pipe_stack_error_settle(core_cur.ctx, stack_error_owed);
     pipe_clear_edits(core_cur.ctx);
     return 1;
 }

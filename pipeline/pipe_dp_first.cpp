@@ -450,6 +450,6 @@ bool pipe_stack_error_owed(cycle_ctx *ctx) {
     return stack_error_due(ctx) && !ctx->sig.dp.stack_err_seen;
 }
 
-void pipe_stack_error_restarted(cycle_ctx *ctx, bool owed) {
+void pipe_stack_error_settle(cycle_ctx *ctx, bool owed) {
     ctx->sig.dp.stack_err_seen = stack_error_due(ctx) && !owed ? 1 : 0;
 }

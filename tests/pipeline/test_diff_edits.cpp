@@ -1394,34 +1394,51 @@ TEST(EditFamily, StackEditsInALoopBodyInFull) {
 
 // omr's stack underflow or overflow flag written by the debugger right
 // before a pending request of the irqa pin (found when omr joined the
-// random edits): the drain found the requests changed and the edit took
-// the restart, which forgot that the flag had been seen and raised a
-// stack error of its own; fast mode raises none for a written flag, and
-// entered the request's handler where the pipeline never did.  A flag set
-// before the restart now counts as seen by it (one still owed is raised).
+// random edits).  Where the drain found the requests changed, the edit
+// took the restart, which forgot that the flag had been seen and raised a
+// stack error of its own; where the drained pipeline took the write, the
+// next cycle saw the flag new and raised one too.  Fast mode raises none
+// for a written flag, and entered the request's handler where the
+// pipeline never did.  A flag set before a restart or written into the
+// drained pipeline now counts as seen (one still owed is raised).
 TEST(EditFamily, StackErrorFlagEditedBesideAPinRequestInFull) {
-    diff_program p;
-    p.lines = {"lua (r0)+n0,r1", "lua (r0)+n0,r1", "sub y0,a", "lua (r0)+n0,r1", "move x:(r0)+,a",
-               "inc a",          "tst a",          "nop",      "nop",            "nop",
-               "nop"};
-    p.code = {{0x10, {"inc b", "move a1,x:$20"}}};
-    p.path = 7 + 4 + 2 + diff_drain_nops;
-    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+    struct program {
+        std::vector<std::string> lines;
+        bool is_long;
+        int cycle;
+    };
+    const program programs[] = {
+        {{"lua (r0)+n0,r1", "lua (r0)+n0,r1", "sub y0,a", "lua (r0)+n0,r1", "move x:(r0)+,a", "inc a", "tst a",
+          "nop", "nop", "nop", "nop"},
+         false, 7},
+        {{"mac x0,y0,b", "mac x0,y0,b", "nop", "move x:(r0)+,a", "move x:(r0)+,a", "tst a", "inc a", "nop",
+          "move a1,x:(r0)+", "nop", "nop", "nop", "nop"},
+         true, 11},
+    };
     std::vector<std::string> bad;
-    for (const uint32_t omr : {0x200u, 0x400u, 0x302u})
-        for (const int after : {1, 2, 4}) {
-            p.edits = {edit(after, reg_omr, omr)};
-            for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
-                const diff_result d = diff_run(type, p);
-                const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
-                char what[64];
-                snprintf(what, sizeof what, "%s, omr $%x after %d", type, omr, after);
-                if (!d.ok() || !entered)
-                    bad.push_back(std::string(what) +
-                                  (entered ? "" : ", never entered") + "\n" + d.text());
+    for (const program &g : programs) {
+        diff_program p;
+        p.lines = g.lines;
+        p.code = g.is_long ? std::vector<std::pair<uint32_t, std::vector<std::string>>>{{0x10, {"jsr $60", "nop"}},
+                                                                                         {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}}
+                           : std::vector<std::pair<uint32_t, std::vector<std::string>>>{{0x10, {"inc b", "move a1,x:$20"}}};
+        p.path = int(g.lines.size()) + (g.is_long ? 4 : 2) + diff_drain_nops;
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = g.cycle, .vector = 0x10}};
+        for (const uint32_t omr : {0x200u, 0x400u, 0x302u})
+            for (const int after : {1, 2, 4}) {
+                p.edits = {edit(after, reg_omr, omr)};
+                for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
+                    const diff_result d = diff_run(type, p);
+                    const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] >= 0;
+                    char what[80];
+                    snprintf(what, sizeof what, "%s, %s, omr $%x after %d", type, g.is_long ? "long" : "fast", omr,
+                             after);
+                    if (!d.ok() || !entered)
+                        bad.push_back(std::string(what) + (entered ? "" : ", never entered") + "\n" + d.text());
+                }
             }
-        }
+    }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
