@@ -1442,3 +1442,30 @@ TEST(EditFamily, StackErrorFlagEditedBesideAPinRequestInFull) {
     }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// Found by the random edits once omr joined them (the draws moved): on
+// dogwood-p, two peripheral moves hold the pipeline, then move ep,x:(r3)-
+// stores 0 at x:$0000, and after an edit right behind it move sz,x:(r7)-
+// stores $37 at the same address.  The edit's re-run met the first
+// store's write at an earlier cycle stamp than its store-ahead entry (the
+// held cycles do not repeat alike) and left the entry; the second store's
+// step found the entry busy, and the pipeline's write then took the
+// leftover entry and was not notified (the memory file lacked "0 0037").
+// A write that takes an entry of its address whose store held another
+// word is notified.
+TEST(EditFamily, LeftoverStoreEntryOfTheSameAddressAfterAnEditInFull) {
+    diff_family_case c;
+    c.what = "peripheral moves, two stores to x:$0000";
+    c.words = {0x037288, 0x07b49c, 0x0001bd, 0x09ddd7, 0x05532a, 0x0537b8, 0x055738};
+    c.instructions = 6;
+    c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+    std::vector<diff_family_case> cases;
+    for (const diff_edit &e : {edit(4, reg_x, 0x4b2a4e, 0x15bf98), edit(4, reg_r0, 0x21), edit(3, reg_n1, 2)}) {
+        diff_family_case k = c;
+        k.what += ", " + std::to_string(e.reg) + " after " + std::to_string(e.after);
+        k.edits = {e};
+        cases.push_back(k);
+    }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
