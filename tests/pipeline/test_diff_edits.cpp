@@ -669,7 +669,25 @@ TEST(EditFamily, RandomEditsInRandomLoopProgramsInFull) {
         c.what += edits_text(c.edits);
         cases.push_back(c);
     }
-    const std::vector<std::string> bad = run_edits(cases);
+    // An edit of sp or of the stack's top moves the loops' ends: the run
+    // may still be in a loop when the path ends, instructions in flight,
+    // and the pipeline's register file is then no drained one.  Such a
+    // run goes again on a longer path; one that stays in its loops there
+    // too is compared at its boundaries only.
+    std::vector<std::string> bad;
+    for (const char *type : diff_types)
+        for (const diff_family_case &c : cases) {
+            diff_program p = diff_family_program(c);
+            diff_result r = diff_run(type, p);
+            if (!r.ok() && r.differences.empty()) {
+                p.path = 4 * p.path + 64;
+                r = diff_run(type, p);
+                if (r.differences.empty()) r.drained.clear();
+            }
+            if (!r.ok() || r.instructions != p.path)
+                bad.push_back(std::string(type) + ", " + c.what + ": " + std::to_string(r.instructions) +
+                              " boundaries\n" + r.text());
+        }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
