@@ -501,7 +501,11 @@ TEST(AluFamily, ImmediateShiftWithBit9RunsAsItsTwinInFull) {
 // move jumps in the cycle model only (with a nop in place of the move, or
 // a move of b, the runs agree).
 // Found by the random loop edits at more draws (the pipeline's register
-// file differed in sr's carry after the drain); not mended yet.
+// file differed in sr's carry after the drain); not mended yet.  The move
+// waits a cycle on a, and that held cycle takes the mac's condition codes
+// through the held evaluation of sr (pipe_dp_compact_status) with the
+// carry of dec b still on the data ALU's output; the late term's cycle
+// after it finds no data-ALU carry recorded and keeps it.
 TEST(AluFamily, DISABLED_MoveOfAAfterAMacKeepsTheMacsCarryInFull) {
     const diff_family_case c{.what = "mac, move a, jcs",
                              .lines = {"add x1,b x:(r0)+,x0", "add x1,b x:(r0)+,x0", "add x1,b x:(r0)+,x0",
