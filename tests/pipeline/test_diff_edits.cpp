@@ -1487,3 +1487,43 @@ TEST(EditFamily, LeftoverStoreEntryOfTheSameAddressAfterAnEditInFull) {
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// Found by the random edits at 20 draws a family (seeds 38, 50 and 57), and
+// present before this session's mends too; not mended yet.  The runs agree
+// at every boundary in the first and the last, but the pipeline's own
+// register file at the end differs from the registers: r7 edited with ssh
+// after a peripheral move into x:(r1+n1) and a movep from y:(r0)- keeps 0
+// in the pipeline; b2 edited twice ($65, then $81) with ssl in the
+// instructions a long interrupt's request interrupts leaves the pipeline's
+// b at $ff:800000.  In the second, the edits of b, r0 and m4 before a move
+// of m6 into p:(r5) and the word $0398e0 make mode 0 store $164f at
+// y:$0011, where fast mode leaves 0.
+TEST(EditFamily, DISABLED_EditsWhoseDrainedRegistersOrStoresPartInFull) {
+    std::vector<std::string> bad;
+    auto family = [&](const char *what, std::vector<uint32_t> words, std::vector<diff_edit> edits) {
+        diff_family_case c{.what = what, .words = std::move(words), .instructions = 6};
+        c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+        diff_program p = diff_family_program(c);
+        p.edits = std::move(edits);
+        const diff_result r = diff_run("dogwood", p);
+        if (!r.ok()) bad.push_back(std::string(what) + "\n" + r.text());
+    };
+    family("ssh and r7 after a movep from y:(r0)-",
+           {0x0454d3, 0x076909, 0x056578, 0x08d0e6, 0x07f397, 0x000151, 0x04e601},
+           {edit(3, reg_ssh, 0xc441), edit(3, reg_r7, 0x55)});
+    family("b, r0 and m4 before a move of m6 into p:(r5)",
+           {0x058663, 0x05276a, 0x04e7c0, 0x0765e6, 0x051370, 0x0398e0},
+           {edit(2, reg_b, 0x59, 0x817242, 0x257f6f), edit(2, reg_r0, 0x2a), edit(2, reg_m4, 0x1f)});
+    diff_program p;
+    p.lines = {"sub y0,a", "tst a",    "move #$7,n0",    "inc a", "move #$7,n0", "move #>$123456,x1", "asl b",
+               "sub y0,a", "sub y0,a", "move #$7,n0", "lua (r0)+n0,r1", "nop",   "nop",         "nop", "nop"};
+    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    p.path = 11 + 4 + 4 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+    p.edits = {edit(9, reg_b2, 0x65), edit(9, reg_ssl, 0xb385), edit(9, reg_b2, 0x81)};
+    const diff_result r = diff_run("dogwood-a", p);
+    if (!r.ok()) bad.push_back("b2 twice and ssl beside a long interrupt\n" + r.text());
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
