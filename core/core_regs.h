@@ -93,8 +93,11 @@ void core_stack_copies_follow(cycle_ctx *c, const cycle_side *s);
 void core_restart_pipeline();
 // The cycle model of the current device takes the core's registers into its
 // own register file and restarts at pc, forgetting pending edits (0: no
-// current device).
-int core_resync_cycle_model();
+// current device).  `in_loop`: pc was in the innermost loop of the
+// pipeline's registers and stack before a debugger write the core's
+// registers now hold (pipe_loop_holds_pc): the restart keeps the loops
+// whatever start a written sp or top of the stack gives.
+int core_resync_cycle_model(bool in_loop = false);
 void core_restart_at(uint32_t addr, int reinit, int full);
 // The debug record of a device's state: the current one's when the state
 // is not in the device table.

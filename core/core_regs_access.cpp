@@ -15,6 +15,7 @@
 #include "kernel/mem_methods.h"
 #include "kernel/mem_store.h"
 #include "pipeline/phase_ring.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/sim_mode.h"
@@ -214,7 +215,9 @@ void sync_cycle_model(uint32_t reg, bool shadow, const uint32_t *rec) {
     const bool closed = !sim_runs_fast(core_cur.sim) &&
                         ((shadow && int32_t(c->edit_holdoff) > 0) || c->sig.edit_lock);
     if (reg == reg_pc || closed || stopped) {
-        core_resync_cycle_model();
+        // Written inside a loop (sp or the top of the stack, say): the
+        // loop's end turns to the written top, as fast mode's does.
+        core_resync_cycle_model(reg != reg_pc && core_cur.extra->edit_in_loop);
     } else if (shadow) {
         c->edits_pending = 1;
         pipe_edit_register(c, reg, rec);
@@ -255,7 +258,7 @@ uint32_t restart_address(const cycle_ctx *c) {
 // The cycle model restarts at the core's pc from the core's registers and
 // forgets pending edits.  The program goes on where it stands: a repeat
 // under way keeps its runs (the restart of the pipeline ends it).
-int core_resync_cycle_model() {
+int core_resync_cycle_model(bool in_loop) {
     if (!core_bind_current()) return 0;
     cycle_ctx *c = core_cur.ctx;
     const uint32_t rep_active = c->rep_active, saved_lc = c->saved_lc;
@@ -270,6 +273,7 @@ int core_resync_cycle_model() {
     // interrupt came in and takes its level as the mask), and after the
     // second the fetch goes back to where the interrupt came in.
     const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
+    const bool stack_error_owed = pipe_stack_error_owed(c);
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -294,7 +298,8 @@ int core_resync_cycle_model() {
         vba = (vba & ~0xffu) | (vec & 0xff);
     }
     pipe_rep_restart(core_cur.ctx);
-    pipe_loop_restart(core_cur.ctx);
+    pipe_loop_restart(core_cur.ctx, in_loop);
+    pipe_stack_error_settle(core_cur.ctx, stack_error_owed);
     pipe_clear_edits(core_cur.ctx);
     return 1;
 }
@@ -384,6 +389,11 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
     uint32_t v[3];
     core_reg_value_in(reg, value, v);
     pipe_bind_context(c);
+    // Whether pc is in a loop is decided on the registers at the boundary,
+    // before the first of its writes (one of sp or the top entry moves the
+    // loop's start).
+    if (!c->edits_pending)
+        core_cur.extra->edit_in_loop = pipe_loop_holds_pc(c->regs, c->ssh_stack, c->regs[reg_pc]);
     uint32_t w0 = v[0];
 
     switch (reg) {

@@ -492,6 +492,10 @@ struct core_block_extra {
     uint32_t core_masks[core_table_rows];
     uint32_t csim_masks[csim_table_rows];
     char pending_error[core_error_text_max];
+    // pc was in the innermost loop of the core's registers and stack when
+    // the first pending edit of the boundary came (set then, before the
+    // write): a restart that applies the edits keeps the loops.
+    uint32_t edit_in_loop;
 };
 
 // The two state blocks.

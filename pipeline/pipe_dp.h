@@ -78,6 +78,14 @@ uint8_t pipe_ss_index_step(uint32_t base, uint32_t adj, bool carry);
 // itself (pipe_stack_extension_moves): the extension's busy term only
 // says that the stack sits empty, which is no error.
 uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term);
+// A pipeline restart from the registers, or a debugger write of omr or sp
+// into the drained pipeline, and the stack error: whether the pipeline's
+// flags (omr's under- and overflow, sp's error bit) ask for one it has not
+// raised yet (asked before), and after it, that a flag set already was
+// raised when it was set, or was set by the debugger (fast mode raises
+// nothing for that), so only the one owed is raised.
+bool pipe_stack_error_owed(cycle_ctx *ctx);
+void pipe_stack_error_settle(cycle_ctx *ctx, bool owed);
 
 // -- first half --
 // The global data bus word as the pins or the pin-level bus give it.

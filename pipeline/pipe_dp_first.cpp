@@ -349,11 +349,17 @@ void samples(cycle_ctx *ctx) {
     d.sc_cur = d.sc_in;
 }
 
-void stack_error(cycle_ctx *ctx) {
-    cycle_dp_signals &d = ctx->sig.dp;
+// The stack error's condition: sp's error bit without the extension, or
+// its under- or overflow flag in omr.
+bool stack_error_due(cycle_ctx *ctx) {
     const uint32_t *r = dp_regs(ctx);
     const uint32_t omr = r[reg_omr];
-    const bool cond = (!(omr & 0x100000) && (r[reg_sp] & 0x10)) || (omr & 0x60000);
+    return (!(omr & 0x100000) && (r[reg_sp] & 0x10)) || (omr & 0x60000);
+}
+
+void stack_error(cycle_ctx *ctx) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    const bool cond = stack_error_due(ctx);
     if (cond && !d.stack_err_seen) ctx->irq_pend_a |= 0x2;
     d.stack_err_seen = cond;
 }
@@ -443,4 +449,12 @@ void pipe_dp_first_regs(cycle_ctx *ctx) {
 void pipe_dp_first_ack(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     if (d.irq_ack_req && !d.irq_ack_req_s) pipe_ack_irq(ctx);
+}
+
+bool pipe_stack_error_owed(cycle_ctx *ctx) {
+    return stack_error_due(ctx) && !ctx->sig.dp.stack_err_seen;
+}
+
+void pipe_stack_error_settle(cycle_ctx *ctx, bool owed) {
+    ctx->sig.dp.stack_err_seen = stack_error_due(ctx) && !owed ? 1 : 0;
 }

@@ -31,6 +31,7 @@
 #include "kernel/device.h"
 #include "pipeline/phase_ring.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_rollback.h"
@@ -244,10 +245,16 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     default:
         break;
     }
+    // A written stack error flag (omr's under- or overflow, sp's error
+    // bit) raises no stack error, as in fast mode; one owed still is.
+    const bool owed = pipe_stack_error_owed(c);
     r[reg] = v & core_reg_write_mask(reg);
     if (reg == reg_a2) c->sig.a2_sign = r[reg_a2] & 0x80;
     if (reg == reg_b2) c->sig.b2_sign = r[reg_b2] & 0x80;
-    if (reg == reg_sp || reg == reg_sc || reg == reg_omr) core_stack_copies_follow(c, side);
+    if (reg == reg_sp || reg == reg_sc || reg == reg_omr) {
+        core_stack_copies_follow(c, side);
+        pipe_stack_error_settle(c, owed);
+    }
 }
 
 // Cycles the drained pipeline runs on after the re-run came back to the
@@ -472,7 +479,9 @@ void pipe_apply_edits(cycle_ctx *ctx) {
         st->run_flags = undo->run_flags;
         ctx->roll_state = 0;
         ctx->refill_state = 0;
-        core_resync_cycle_model();
+        // An edit of sp or of the top of the stack in a loop's body: the
+        // loop's end turns to the edited top, as fast mode's does.
+        core_resync_cycle_model(core_extra_of(ctx)->edit_in_loop != 0);
         edit_restarts++;
         char text[96];
         snprintf(text, sizeof text, "Warning: edit of %s applied by restarting the pipeline at pc",

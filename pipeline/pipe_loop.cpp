@@ -577,29 +577,25 @@ bool fetch_turn_at(cycle_ctx *ctx, uint32_t at, uint32_t *target) {
 }
 } // namespace
 
-void pipe_loop_restart(cycle_ctx *ctx) {
-    cycle_flow_signals &f = ctx->sig.flow;
-    f.loop_depth = f.loop_fetch_depth = 0;
-    f.loop_turn = 0;
-    ctx->loop_end_owed = 0;
-    ctx->loop_break = 0;
-    // The stack extension's words have moved already: the restarted
-    // pipeline runs no sequence still owed for them.
-    ctx->ext_owed = 0;
+namespace {
+// The loops the registers and the system stack describe, innermost first:
+// la, lc and the forever flag in the registers, the start on top of the
+// stack with the status word before the do, whose loop flag says whether
+// an outer loop's la and lc lie under it.  None when sr's loop flag is
+// clear.
+int loops_on_stack(cycle_ctx *ctx, cycle_flow_signals::loop_rec *found) {
     const uint32_t *r = dp_regs(ctx);
-    if (!(r[reg_sr] & sr_lf)) return;
+    if (!(r[reg_sr] & sr_lf)) return 0;
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
-    // Innermost first: la, lc and the forever flag in the registers, the
-    // start on top of the stack with the status word before the do, whose
-    // loop flag says whether an outer loop's la and lc lie under it.
-    cycle_flow_signals::loop_rec found[loop_recs_kept];
     int n = 0;
     // While rep repeats a word of the body, lc counts the repeat and the
     // loop's own count waits in the word rep saved it to.
     const uint32_t loop_lc = ctx->rep_active == 1 ? ctx->saved_lc : r[reg_lc];
     uint32_t sp = r[reg_sp] & 0xf, la = r[reg_la] & 0xffff, lc = loop_lc & 0xffff;
     bool forever = (r[reg_sr] & sr_fv) != 0;
-    while (n < loop_recs_kept && sp >= 1) {
+    // sp written to 0 with the loop flag set: the loop's end turns to entry 0,
+    // as fast mode's does.
+    while (n < loop_recs_kept) {
         found[n++] = {.la = uint16_t(la), .start = uint16_t(ssh[sp]), .left = uint16_t(lc), .forever = forever};
         const uint32_t before = ssl[sp];
         if (!(before & sr_lf) || sp < 3) break;
@@ -608,13 +604,43 @@ void pipe_loop_restart(cycle_ctx *ctx) {
         forever = (before & ssl_fv) != 0;
         sp -= 2;
     }
-    // The top entry is a loop's only while pc lies in its body (a routine
-    // called from a loop has its return address there): else the fetch
-    // keeps no loop, as before.  At la itself the loop's end turns to
-    // whatever the top holds, as fast mode's does (an edited start, or sp
-    // edited to an entry that is no loop's start).
-    const uint32_t pc = r[reg_pc] & 0xffff;
-    if (n == 0 || (pc != found[0].la && (pc < found[0].start || pc > found[0].la))) return;
+    return n;
+}
+
+// The top entry is a loop's only while pc lies in its body (a routine
+// called from a loop has its return address there).  At la itself the
+// loop's end turns to whatever the top holds, as fast mode's does (an
+// edited start, or sp edited to an entry that is no loop's start).
+bool holds_pc(const cycle_flow_signals::loop_rec &inner, uint32_t pc) {
+    return pc == inner.la || (pc >= inner.start && pc <= inner.la);
+}
+} // namespace
+
+bool pipe_loop_holds_pc(const uint32_t *regs, const uint32_t *ssh, uint32_t pc) {
+    if (!(regs[reg_sr] & sr_lf)) return false;
+    const cycle_flow_signals::loop_rec inner = {.la = uint16_t(regs[reg_la]),
+                                                .start = uint16_t(ssh[regs[reg_sp] & 0xf]),
+                                                .left = 0,
+                                                .forever = 0};
+    return holds_pc(inner, pc & 0xffff);
+}
+
+void pipe_loop_restart(cycle_ctx *ctx, bool held_before) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    f.loop_depth = f.loop_fetch_depth = 0;
+    f.loop_turn = 0;
+    ctx->loop_end_owed = 0;
+    ctx->loop_break = 0;
+    // The stack extension's words have moved already: the restarted
+    // pipeline runs no sequence still owed for them.
+    ctx->ext_owed = 0;
+    cycle_flow_signals::loop_rec found[loop_recs_kept];
+    const int n = loops_on_stack(ctx, found);
+    // Else the fetch keeps no loop, as before.  A debugger write of sp or
+    // of the top entry does not move pc out of the loop it was in: the
+    // loop's end then turns to the edited top, as fast mode's does.
+    const uint32_t pc = dp_regs(ctx)[reg_pc] & 0xffff;
+    if (n == 0 || !(held_before || holds_pc(found[0], pc))) return;
     for (int i = 0; i < n; i++)
         f.loop_recs[i] = found[n - 1 - i];
     f.loop_depth = f.loop_fetch_depth = uint8_t(n);

@@ -84,8 +84,16 @@ uint32_t pipe_loop_refetch_address(const cycle_ctx *ctx);
 // After a pipeline restart at pc: the fetch's record of the loops it is in,
 // from the pipeline's own la, lc, sr and system stack (none when sr's loop
 // flag is clear, or when the top of the stack is not the innermost loop's
-// entry, as in a routine called from a loop).
-void pipe_loop_restart(cycle_ctx *ctx);
+// entry, as in a routine called from a loop).  `held_before`: pc was in
+// the innermost loop before the registers were written (the restart
+// follows a debugger write; pipe_loop_holds_pc asked then), so the loops
+// are kept whatever start the written top of the stack gives.
+void pipe_loop_restart(cycle_ctx *ctx, bool held_before = false);
+// Whether pc lies in the body of the innermost loop that the registers
+// (sr's loop flag, la, sp) and the system stack's high words describe, as
+// the restart decides it (the core's file or the pipeline's: the loop
+// flag is the same bit in both layouts of sr).
+bool pipe_loop_holds_pc(const uint32_t *regs, const uint32_t *ssh, uint32_t pc);
 // After a pipeline restart at pc in the middle of a rep: the repeat of the
 // word at pc armed again (call before pipe_loop_restart).
 void pipe_rep_restart(cycle_ctx *ctx);

@@ -110,13 +110,18 @@ uint32_t program_word(const cycle_ctx *ctx, uint32_t v) {
 }
 
 // A write to plain internal RAM that the lockstep step stored and notified
-// ahead: true, and the entry is taken.
-bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr) {
+// ahead: true, and the entry is taken.  `stored`: memory held the write's
+// word before it (the step stored that word; a read-only row keeps no
+// word to tell).  An entry of the address whose store put another word
+// there is left over from a write the run made before an edit's boundary
+// (its re-run found it too early to be the entry's): it is taken, and the
+// write, another store, is notified.
+bool ahead_taken(cycle_ctx *ctx, const mem_target &t, uint32_t addr, bool stored) {
     uint32_t *entry = t.space == space_xi || t.space == space_yi || t.space == space_pi ? ahead_entry(ctx, t.space)
                                                                                         : nullptr;
     if (!entry || *entry != (store_ahead_mark | (addr & store_ahead_addr))) return false;
     *entry = 0;
-    return true;
+    return stored || !t.row || (t.row->flags & region_read_only);
 }
 
 // The pipeline's write to external memory that the lockstep step stored
@@ -252,6 +257,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
         return;
     }
     if (left_landed(ctx, space, addr)) return;
+    const bool stored = still_ahead(ctx, space, addr, v);
     mem_target t = pipe_mem_prologue(ctx, space, addr);
     dev_state *st = cur_dev_state;
 
@@ -286,7 +292,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     default: // ROM and spaces without a word store
         break;
     }
-    if (write_told(ctx) && !pipe_first_pass(ctx) && !ahead_taken(ctx, t, addr))
+    if (write_told(ctx) && !pipe_first_pass(ctx) && !ahead_taken(ctx, t, addr, stored))
         notify_write(t, addr, v);
 }
 

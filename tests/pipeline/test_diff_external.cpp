@@ -27,6 +27,7 @@
 #include "periph/dma_channel.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_ext_wait.h"
+#include "pipeline/pipe_rollback.h"
 #include "pipeline/pipe_step.h"
 #include "platform/headless.h"
 #include "tests/pipeline/diff_external.h"
@@ -1015,6 +1016,42 @@ TEST_F(ExternalDevice, AcknowledgeHeldInactiveHoldsThePipeline) {
     }
     EXPECT_EQ(released_after[0], 0) << "released in the cycle the input shows it";
     EXPECT_EQ(released_after[1], 1) << "the synchronised acknowledge one cycle later";
+}
+
+// A register edit while an external read waits on an acknowledge that
+// never comes: the edit's re-run cannot get past the held read, so after
+// its capped cycles it is applied by restarting the pipeline at pc (one
+// restart, counted with its warning), no edit stays pending, and the
+// device goes on cycling, the read held again as after a pc write.  Once
+// the acknowledge comes, the read ends and the program goes on with the
+// edited register.
+TEST_F(ExternalDevice, EditWhileTheAcknowledgeNeverComesTakesTheRestart) {
+    load({word_of("nop"), word_of("move x:(r0),x0"), word_of("move r1,x1"), 0, 0, 0, 0, 0}, 1);
+    acknowledge(false);
+    // Right at the boundary after the nop, the read under way.
+    const uint32_t start = dev_states[0]->insn_count;
+    for (int i = 0; i < 12 && dev_states[0]->insn_count == start; i++)
+        cycle();
+    ASSERT_NE(dev_states[0]->insn_count, start);
+    const uint32_t restarts = pipe_edit_restarts();
+    uint32_t v[3] = {0x5, 0, 0};
+    dev_reg_write(0, 0, reg_r1, v);
+    int held = 0;
+    for (int i = 0; i < 30; i++)
+        held += cycle() ? 1 : 0;
+    EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << "applied by the restart";
+    EXPECT_EQ(ctx()->edits_pending, 0u);
+    const reg_edit *slots = cycle_ctx_edits(ctx());
+    ASSERT_NE(slots, nullptr);
+    for (int r = 0; r < cycle_edit_count; r++)
+        EXPECT_EQ(slots[r].pending, 0u) << "slot " << r;
+    EXPECT_GE(held, 20) << "the read is held again after the restart";
+    EXPECT_NE(x0(), 0x345600u);
+    acknowledge(true);
+    for (int i = 0; i < 20; i++)
+        cycle();
+    EXPECT_EQ(x0(), 0x345600u) << "the read ends once acknowledged";
+    EXPECT_EQ(ctx()->regs[reg_x1], 0x000500u) << "the next instruction moves the edited r1";
 }
 
 // An external access starts only on a bus the port owns: the port halt
