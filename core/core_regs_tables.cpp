@@ -1112,10 +1112,41 @@ constexpr std::array<reg_desc, core_table_rows> core_rows_of(const table_variant
     return t;
 }
 
+// The value shape of a csim row (word count and width bits) as the
+// expression evaluator and the value texts read it, besides the hidden bit:
+// the core row's shape, except where the csim block keeps a wider word (the
+// raw 24-bit data parts, sr and omr in the 24-bit layout, vba with the
+// vector in its low byte).  Bus and file bits are not carried over.
+constexpr uint32_t csim_hidden = 0x10;
+constexpr uint32_t value_shape_bits = 0xfffc0007;
+constexpr uint32_t shape_24_bits = 0x4000001;
+
+constexpr uint32_t csim_row_attrs(int i) {
+    if (csim_rows_v1[i].name[0] != '_') return csim_rows_v1[i].attrs; // placeholder
+    switch (i) {
+    case reg_a0:
+    case reg_a1:
+    case reg_b0:
+    case reg_b1:
+    case reg_x0:
+    case reg_x1:
+    case reg_y0:
+    case reg_y1:
+    case reg_sr:
+    case reg_omr:
+    case reg_vba:
+        return csim_hidden | shape_24_bits;
+    default:
+        return csim_hidden | (core_rows_v1[i].attrs & value_shape_bits);
+    }
+}
+
 constexpr std::array<reg_desc, csim_table_rows> csim_rows_of(const table_variant &v) {
     std::array<reg_desc, csim_table_rows> t{};
-    for (int i = 0; i < csim_table_rows; i++)
+    for (int i = 0; i < csim_table_rows; i++) {
         t[i] = csim_rows_v1[i];
+        t[i].attrs = csim_row_attrs(i);
+    }
     t[reg_iprc].writable = v.iprc_mask;
     t[reg_iprp].writable = v.iprp_mask;
     t[reg_omr].help = v.omr_help;

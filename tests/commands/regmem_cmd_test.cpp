@@ -219,4 +219,49 @@ TEST_F(RegMem, PcAndRegistersInOneLine) {
     EXPECT_EQ(reg("r0"), 9u);
 }
 
+// The csim rows (the pipeline's copy of the datapath registers) read as
+// the core rows they copy: a whole accumulator or x/y through "_a" and
+// "_x", 16-bit registers alike; the data parts, sr and omr keep the csim
+// block's 24-bit words.  The rows stay hidden: display leaves them out.
+TEST_F(RegMem, CsimRowsEvaluateLikeTheCoreRows) {
+    auto evaluated = [&](const std::string &name) {
+        headless_clear();
+        run("evaluate " + name);
+        const auto &t = headless_transcript();
+        return t.empty() ? std::string() : t.back();
+    };
+    run("change a $ff12345678 b $0080000001 x $40001234 y $8000ffff");
+    run("change r0 $12 n3 $34 m7 $56 sc 7 la $100 lc 9 ep $77 sz $5 sp 2 ssh $abc ssl $def");
+    run("change sr $0310 omr $0306");
+    run("change misc 1"); // the core registers into the csim block
+    for (const char *name : {"a", "b", "x", "y", "a2", "b2", "r0", "n3", "m7", "sc", "la", "lc", "ep",
+                             "sz", "sp", "ssh", "ssl"}) {
+        SCOPED_TRACE(name);
+        const std::string core = evaluated(name);
+        EXPECT_NE(core.find("Hex:"), std::string::npos) << core;
+        EXPECT_EQ(evaluated(std::string("_") + name), core);
+    }
+    struct wide {
+        const char *name, *hex;
+    };
+    for (const wide &w : {wide{"_a0", "Hex:567800 "}, wide{"_a1", "Hex:123400 "}, wide{"_x1", "Hex:400000 "},
+                          wide{"_y0", "Hex:ffff00 "}, wide{"_sr", "Hex:22310 "}, wide{"_omr", "Hex:30006 "}}) {
+        SCOPED_TRACE(w.name);
+        EXPECT_NE(evaluated(w.name).find(w.hex), std::string::npos) << evaluated(w.name);
+    }
+    // a whole accumulator written through its csim row lands in all three parts
+    run("change _b $0112345678");
+    EXPECT_EQ(reg("_b0"), 0x567800u);
+    EXPECT_EQ(reg("_b1"), 0x123400u);
+    EXPECT_EQ(reg("_b2"), 0x01u);
+    EXPECT_EQ(reg("b1"), 0x8000u) << "the core copy is left alone";
+
+    headless_clear();
+    run("display _a1");
+    run("display on _a1");
+    run("display");
+    EXPECT_FALSE(printed("_a1=")) << "hidden rows are never displayed";
+    EXPECT_TRUE(printed("a1="));
+}
+
 } // namespace

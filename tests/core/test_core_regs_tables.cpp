@@ -29,9 +29,14 @@ TEST(CoreRegTables, RowsAreNumberedUniqueAndFitTheirWords) {
         for (int r = 0; r < csim_table_rows; r++) {
             const reg_desc &row = csim_reg_tables[v][r];
             EXPECT_EQ(row.ordinal, r);
-            EXPECT_EQ(row.attrs, 0x10u) << "csim rows are hidden";
+            EXPECT_EQ(row.attrs & 0x10u, 0x10u) << "csim rows are hidden";
+            // no bus, mapped or file bits: the rows are the pipeline's own view
+            EXPECT_EQ(row.attrs & 0x18e0u, 0u) << row.name;
             if (row.name[0] == '_') {
                 EXPECT_EQ(std::string(row.name + 1), core_reg_tables[v][r].name);
+                EXPECT_EQ(row.attrs & 0x7u, core_reg_tables[v][r].attrs & 0x7u) << "word count of " << row.name;
+            } else {
+                EXPECT_EQ(row.attrs, 0x10u) << "placeholder " << row.name;
             }
         }
     }
