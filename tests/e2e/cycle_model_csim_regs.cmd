@@ -1,6 +1,6 @@
 ; the pipeline's copy of the datapath registers (the hidden csim rows,
-; "_" before the core name) after a run in the cycle model (mode 0:
-; DSP_CYCLE_MODEL=1): evaluate shows them as the core registers, the
+; "_" before the core name) after a run in the cycle model (mode 0):
+; evaluate shows them as the core registers, the
 ; whole accumulator through _a and the raw 24-bit words of the parts;
 ; display leaves the hidden rows out
 change fast_mode 0
