@@ -1447,3 +1447,20 @@ TEST(ExternalPins, PinBusTypeShowsTheWaitInTheBusWords) {
 }
 
 } // namespace
+
+// A do loop whose body reads external X memory: each turn's read is an
+// external access and waits the static count, as in fast mode.  Fault:
+// the cycle model waits for the first turn's read alone (two turns at
+// bcr 4 report 5 "ws" cycles, not 10); the registers and memory agree.
+TEST(DiffExternal, DISABLED_EachTurnOfALoopWaitsForItsRead) {
+    for (uint32_t bcr : {1u, 4u}) {
+        diff_program p;
+        p.lines = {"do #2,$43", "move x:(r1)+,a", "nop", "movec lc,r3"};
+        p.path = 6 + diff_drain_nops;
+        p.regs = {{reg_r1, {0x10, 0, 0}}};
+        p = diff_ext_apply("dogwood-c", p, {.place = ext_data, .bcr = bcr});
+        const diff_result r = diff_run("dogwood-c", p);
+        EXPECT_TRUE(r.ok()) << "bcr " << bcr << ":\n" << r.text();
+        EXPECT_EQ(diff_count_reports(r.timing, "ws"), 2 * int(pipe_ext_wait_cycles(bcr))) << "bcr " << bcr;
+    }
+}
