@@ -559,9 +559,10 @@ TEST(StackExtension, TransferCyclesInFull) {
 
 // The extension in external X or Y memory (dogwood-c, from $1100): every
 // word a transfer writes or reads is an external access of its own and
-// waits the static count of bcr, as each word does in fast mode.  The
-// cycle model takes the transfer's steps beyond that, the same as with
-// the extension on chip; both models agree in full.
+// waits the static count of bcr, as any external data access does in the
+// cycle model (a spill's words waited one count together, a fill's none).
+// The transfer's steps come on top, the same as with the extension on
+// chip; both models agree in full.
 TEST(StackExtension, TransferWordsEachWaitInExternalMemory) {
     constexpr uint32_t ext_base = 0x1100;
     for (const transfer_case &c : transfer_cases) {
@@ -587,8 +588,8 @@ TEST(StackExtension, TransferWordsEachWaitInExternalMemory) {
     }
     // Transfers among the program's own external reads and writes (r1 and
     // r5 point into external memory): the run takes the words' waits more
-    // than with the extension on chip at $80 (where the program's own
-    // accesses wait as before), as fast mode does.
+    // than with the extension on chip at $80, where the program's own
+    // accesses wait as before.
     const struct {
         const char *what;
         std::vector<std::string> lines;
