@@ -23,6 +23,7 @@ struct cycle_ext_signals {
     uint8_t turn_wait; // the access waits for the port's own access under way (one bus)
     uint8_t wait_read; // the wait under way is a data read's (made when it ends)
     uint8_t ended;     // the wait ended in this cycle
+    uint8_t words;     // words of a stack-extension transfer still to wait for, one count each
 };
 
 // The program fetches that the port carries for the pipeline: the port

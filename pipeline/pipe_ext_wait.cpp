@@ -26,6 +26,9 @@ bool ack_input() {
     return !ctrl || !(ctrl->levels & pin_ta);
 }
 
+// Set while a stack-extension transfer moves its words.
+bool each_word = false;
+
 bool cycle_model(const dev_state *st) {
     return st && !sim_runs_fast(st->sim);
 }
@@ -124,14 +127,24 @@ void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
         ctx->illegal_program_flags |= illegal_sram_zero_ws;
         return;
     }
+    cycle_ext_signals &x = ctx->sig.ext;
+    // A transfer's words move once, each waited for after it: a replayed
+    // cycle takes its reads from the record, as it makes no writes.
+    if (each_word) {
+        if (ctx->roll_state != 1 && x.words < 0xff) x.words++;
+        return;
+    }
     // A data read waits before it is made (pipe_ext_wait_cycle sees it
     // due); a held cycle repeats no access.
-    cycle_ext_signals &x = ctx->sig.ext;
     if (data_read || x.stall) return;
     if (ctx->phase == phase_0500 || ctx->phase == phase_1100)
         x.access_first = 1;
     else
         x.access = 1;
+}
+
+void pipe_ext_wait_each_word(bool on) {
+    each_word = on;
 }
 
 bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
@@ -150,7 +163,7 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     bool noted_started = false;
     if (!x.count && !x.ack_hold) {
         const bool read_due = !granted && read_waits(ctx);
-        if (x.access || read_due) {
+        if (x.access || x.words || read_due) {
             // An access starts only on a bus the port owns; until then it
             // holds the pipeline, its count not begun.
             if (!x.bus_owned) {
@@ -169,9 +182,12 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
                 x.stall = 1;
                 return true;
             }
-            // A noted fetch or write goes first; a read due waits after it.
+            // A noted fetch or write goes first, then a transfer's words
+            // one at a time; a read due waits after them.
             noted_started = x.access;
-            start_wait(ctx, !x.access);
+            const bool word = !x.access && x.words;
+            if (word) x.words--;
+            start_wait(ctx, !x.access && !word);
         }
     }
     // A noted access that found another's wait under way keeps its turn;

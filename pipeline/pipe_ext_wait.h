@@ -49,6 +49,14 @@ bool pipe_port_access_busy(const cycle_ctx *ctx);
 // zero-wait-state illegal program and adds nothing.
 void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read);
 
+// The words a transfer between the system stack and its extension moves
+// are external accesses each (an extension in external X or Y memory):
+// while `on`, every word noted, read or written, waits its own count, one
+// word after the other from the next cycle on, a write's wait before any
+// read due then.  Between two words' waits the pipeline runs a cycle (the
+// transfer's next step).
+void pipe_ext_wait_each_word(bool on);
+
 // Once per cycle, when the first half has run (the stall rule's place):
 // starts the wait of an access noted since the last call or of a
 // first-access data read that this cycle's second half would make in

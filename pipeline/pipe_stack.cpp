@@ -6,6 +6,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dp.h"
 #include "kernel/mem_space.h"
+#include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_mem.h"
 
 #include <algorithm>
@@ -468,6 +469,8 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
     uint32_t ep = r[reg_ep];
     uint32_t filled = 0;
     ext_sequence_owe(ctx, spill, 0);
+    // In external memory each word waits its own count.
+    pipe_ext_wait_each_word(true);
     for (; spill; spill--, sc--) {
         const uint32_t k = (sp - sc + 1) & 15;
         pipe_write_memory(ctx, space, ep & 0xffff, &ssl[k]);
@@ -485,6 +488,7 @@ void pipe_stack_extension_moves(cycle_ctx *ctx) {
         ep -= 2;
         filled++;
     }
+    pipe_ext_wait_each_word(false);
     ext_sequence_owe(ctx, 0, filled);
     core_write_reg(reg_sc, sc & 0x1f);
     core_write_reg(reg_ep, ep & 0xffff);

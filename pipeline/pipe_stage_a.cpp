@@ -619,12 +619,14 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     f.ack_clear = f.drain_hold;
     // A return in decode while a move into ssh is on its way to the write
     // port (or writing now) waits until the push has landed: the return
-    // pops the pushed word, as the program has it.
+    // pops the pushed word, as the program has it.  The return is decode
+    // B's jump step that pops (ret_pop without call_push: the rows of rts
+    // and rti).
     auto ssh = [](uint32_t code) { return code == code_ssh || code == code_ssh_alt; };
     const uint32_t in_flight = uint32_t(s.code.rc1_ctl && ssh(c1)) + pipe_ssh_moves_on_port1(ctx) +
                                uint32_t(f.wr_code_valid && ssh(l.wr_code));
-    const uint32_t word = wa & 0xffffff;
-    const bool ret_waits = in_flight && (word == 0x00000c || word == 0x000004); // rts, rti
+    const bool ret_waits = in_flight && cw_b(ctx, cw3("jump")) && cw_b(ctx, cw3("ret_pop")) &&
+                           !cw_b(ctx, cw3("call_push"));
     // With the stack extension on, a push that finds fourteen entries on
     // chip when it lands (those landed and the pushes on their way
     // counted) sends the oldest entry out to memory then: the instruction

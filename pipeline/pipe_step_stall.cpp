@@ -20,6 +20,9 @@ void pipe_compute_stall(cycle_ctx *ctx) {
     s.ext.port_ws_d = s.ext.port_ws;
     pipe_ext_wait_check(ctx);
     s.mcdis1 = !s.cont_ok || s.burst_stall || s.ws_stall || s.dalu_stall || s.aux_stall;
+    // A read whose wait ended goes through now unless another hold keeps
+    // it back; once made, a read due in the next cycle is the next one.
+    if (!s.mcdis1) s.ext.granted = 0;
     s.port_step = s.dalu_free && (s.port_pass || (s.mcdis1 && !s.aux_stall));
     if (!s.mcdis1) {
         if (s.slot_wr)

@@ -1484,3 +1484,35 @@ TEST(ExternalPins, PinBusTypeShowsTheWaitInTheBusWords) {
 }
 
 } // namespace
+
+// External reads in consecutive cycles: each is an external access and
+// waits the static count, as any other.  The flag that keeps a read from
+// waiting twice (its wait ended, the read goes through) lasted into the
+// next cycle even when the read went through, so the second of two
+// back-to-back reads waited nothing: a do loop of a read and a nop
+// waited for the first turn's read alone (two turns at bcr 4 reported 5
+// "ws" cycles, not 10), and so did the second of two reads in a row.
+TEST(DiffExternal, BackToBackReadsEachWait) {
+    const struct {
+        const char *what;
+        std::vector<std::string> lines;
+        int path;
+    } programs[] = {
+        {"a loop of a read and a nop, two turns", {"do #2,$43", "move x:(r1)+,a", "nop", "movec lc,r3"},
+         6 + diff_drain_nops},
+        {"two reads in a row", {"move x:(r1)+,a", "move x:(r1)+,b", "nop"}, 0},
+    };
+    for (const auto &c : programs) {
+        for (uint32_t bcr : {1u, 4u}) {
+            diff_program p;
+            p.lines = c.lines;
+            p.path = c.path;
+            p.regs = {{reg_r1, {0x10, 0, 0}}};
+            p = diff_ext_apply("dogwood-c", p, {.place = ext_data, .bcr = bcr});
+            const diff_result r = diff_run("dogwood-c", p);
+            const std::string where = std::string(c.what) + ", bcr " + std::to_string(bcr);
+            EXPECT_TRUE(r.ok()) << where << ":\n" << r.text();
+            EXPECT_EQ(diff_count_reports(r.timing, "ws"), 2 * int(pipe_ext_wait_cycles(bcr))) << where;
+        }
+    }
+}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/core_reg.h"
+#include "pipeline/pipe_ext_wait.h"
+#include "tests/pipeline/diff_external.h"
 #include "tests/pipeline/diff_family.h"
 #include "tests/pipeline/diff_harness.h"
 
@@ -495,6 +497,7 @@ struct transfer_case {
     std::vector<diff_reg> regs;
     int path; // with jumps or loops: the instructions completed, drain included
     int cycles; // beyond the instructions' counts
+    int words;  // the words the transfers move
 };
 
 // Programs that send entries out and bring them back, fourteen entries on
@@ -503,31 +506,31 @@ const transfer_case transfer_cases[] = {
     // The instruction behind the move waits four cycles for its push to
     // land; then a spill of one entry, three steps.
     {"a push of movec that sends one entry out", {"movec r0,ssh", "inc a", "movec ssh,r1", "inc b"},
-     stack_at(14, 14, 0x80), 0, 4 + 3},
+     stack_at(14, 14, 0x80), 0, 4 + 3, 2},
     {"the same with the extension in Y", {"movec r0,ssh", "inc a", "movec ssh,r1", "inc b"},
-     stack_at(14, 14, 0x80, omr_xys), 0, 4 + 3},
+     stack_at(14, 14, 0x80, omr_xys), 0, 4 + 3, 2},
     // The sequence runs on the word decode B holds: here a move with a
     // displacement, whose access step must not run inside it.
     {"a move with a displacement behind the push",
      {"movec r0,ssh", "move y0,x:(r2+$3)", "move x:(r1+$5),y0", "movec ssh,r3", "inc b"}, stack_at(14, 14, 0x80),
-     0, 4 + 3},
+     0, 4 + 3, 2},
     // A call's push: no wait, the spill's three steps.
     {"a call whose push sends one out", {"jsr $43", "inc b", "jmp $45", "inc a", "rts", "nop"},
-     stack_at(14, 14, 0x80), 6 + diff_drain_nops, 3},
+     stack_at(14, 14, 0x80), 6 + diff_drain_nops, 3, 2},
     // A do's two pushes at thirteen entries send one out (three steps), at
     // fourteen two in one sequence (five).
     {"a do at thirteen entries", {"do #2,$43", "inc a", "nop", "movec lc,r3"}, stack_at(13, 13, 0x80),
-     6 + diff_drain_nops, 3},
+     6 + diff_drain_nops, 3, 2},
     {"a do at fourteen entries", {"do #2,$43", "inc a", "nop", "movec lc,r3"}, stack_at(14, 14, 0x80),
-     6 + diff_drain_nops, 5},
+     6 + diff_drain_nops, 5, 4},
     // Two pops each leaving one entry on chip: each brings one back, two
     // steps each.
     {"two pops that each bring one entry back",
-     {"movec ssh,r1", "inc a", "movec ssh,r2", "inc b", "movec r0,ssh"}, stack_at(4, 2, 0x84), 0, 2 + 2},
+     {"movec ssh,r1", "inc a", "movec ssh,r2", "inc b", "movec r0,ssh"}, stack_at(4, 2, 0x84), 0, 2 + 2, 4},
     // A loop whose body pops the loop's two entries: its end's two pops
     // leave none on chip and bring two back (one per pop, as fast mode).
     {"a loop's end whose pops bring two entries back",
-     {"do #1,$43", "movec ssh,r1", "movec ssh,r2", "movec sp,r3", "nop"}, stack_at(4, 2, 0x84), 0, 2 + 2},
+     {"do #1,$43", "movec ssh,r1", "movec ssh,r2", "movec sp,r3", "nop"}, stack_at(4, 2, 0x84), 0, 2 + 2, 4},
 };
 
 } // namespace
@@ -550,6 +553,91 @@ TEST(StackExtension, TransferCyclesInFull) {
             for (const std::string &broken : diff_check_timing(r.timing))
                 ADD_FAILURE() << where << ": " << broken;
             EXPECT_EQ(diff_hazard_cycles(r.timing), c.cycles) << where;
+        }
+    }
+}
+
+// The extension in external X or Y memory (dogwood-c, from $1100): every
+// word a transfer writes or reads is an external access of its own and
+// waits the static count of bcr, as any external data access does in the
+// cycle model (a spill's words waited one count together, a fill's none).
+// The transfer's steps come on top, the same as with the extension on
+// chip; both models agree in full.
+TEST(StackExtension, TransferWordsEachWaitInExternalMemory) {
+    constexpr uint32_t ext_base = 0x1100;
+    for (const transfer_case &c : transfer_cases) {
+        for (uint32_t bcr : {1u, 3u, 4u, 8u}) {
+            const int wait = int(pipe_ext_wait_cycles(bcr));
+            diff_program p;
+            p.lines = c.lines;
+            p.path = c.path;
+            p.data_base = ext_base;
+            p.cycles_per_insn = 40 + 8 * wait;
+            p.regs = c.regs;
+            for (diff_reg &r : p.regs)
+                if (r.reg == reg_ep) r.value[0] += ext_base;
+            p.regs.insert(p.regs.begin(), diff_reg{reg_bcr, {bcr, 0, 0}});
+            const diff_result r = diff_run("dogwood-c", p);
+            const std::string where = std::string(c.what) + ", bcr " + std::to_string(bcr);
+            EXPECT_TRUE(r.ok()) << where << ":\n" << r.text();
+            for (const std::string &broken : diff_check_timing(r.timing))
+                ADD_FAILURE() << where << ": " << broken;
+            EXPECT_EQ(diff_count_reports(r.timing, "ws"), c.words * wait) << where;
+            EXPECT_EQ(diff_hazard_cycles(r.timing), c.cycles + c.words * wait) << where;
+        }
+    }
+    // Transfers among the program's own external reads and writes (r1 and
+    // r5 point into external memory): the run takes the words' waits more
+    // than with the extension on chip at $80, where the program's own
+    // accesses wait as before.
+    const struct {
+        const char *what;
+        std::vector<std::string> lines;
+        std::vector<diff_reg> regs;
+        int path;
+        int words; // the words the transfers move
+    } beside[] = {
+        {"a spill between a read and a write",
+         {"move x:(r1),x0", "movec r0,ssh", "move x:(r1)+,a", "move y0,x:(r5)", "movec ssh,r2"},
+         stack_at(14, 14, 0x80),
+         0,
+         2},
+        {"fills each behind a read",
+         {"movec ssh,r2", "move x:(r1),x0", "movec ssh,r3", "move x0,x:(r5)+", "move x:(r5),b"},
+         stack_at(4, 2, 0x84),
+         0,
+         4},
+        {"a do at fourteen entries reading in its body",
+         {"do #1,$43", "move x:(r1)+,a", "nop", "movec lc,r3"},
+         stack_at(14, 14, 0x80),
+         4 + diff_drain_nops,
+         4},
+    };
+    for (const auto &c : beside) {
+        for (uint32_t bcr : {1u, 4u, 8u}) {
+            const int wait = int(pipe_ext_wait_cycles(bcr));
+            int hazard[2] = {};
+            for (int external : {0, 1}) {
+                diff_program p;
+                p.lines = c.lines;
+                p.path = c.path;
+                p.data_base = ext_base;
+                p.cycles_per_insn = 40 + 8 * wait;
+                p.regs = c.regs;
+                for (diff_reg &r : p.regs)
+                    if (r.reg == reg_ep && external) r.value[0] += ext_base;
+                p.regs.insert(p.regs.begin(), diff_reg{reg_bcr, {bcr, 0, 0}});
+                p.regs.push_back({reg_r1, {ext_base + 0x10, 0, 0}});
+                p.regs.push_back({reg_r5, {ext_base + 0x20, 0, 0}});
+                const diff_result r = diff_run("dogwood-c", p);
+                const std::string where = std::string(c.what) + ", bcr " + std::to_string(bcr) +
+                                          (external ? ", extension external" : ", extension on chip");
+                EXPECT_TRUE(r.ok()) << where << ":\n" << r.text();
+                for (const std::string &broken : diff_check_timing(r.timing))
+                    ADD_FAILURE() << where << ": " << broken;
+                hazard[external] = diff_hazard_cycles(r.timing);
+            }
+            EXPECT_EQ(hazard[1] - hazard[0], c.words * wait) << c.what << ", bcr " << bcr;
         }
     }
 }
