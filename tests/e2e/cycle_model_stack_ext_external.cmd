@@ -1,7 +1,7 @@
 ; the subroutine of cycle_model_stack_ext calling itself twenty times on
 ; dogwood-c, with the system stack's extension in external X memory at
 ; $1100 and bcr 4 (five wait cycles per static access); the cycle model
-; (mode 0: DSP_CYCLE_MODEL=1) on dv0 and fast mode on dv1 stop at the
+; (mode 0) on dv0 and fast mode on dv1 stop at the
 ; same breakpoint with the same registers and extension memory; the
 ; cycle model waits five cycles for each of the 24 words the six
 ; entries take out and back, each an external access of its own, on top
