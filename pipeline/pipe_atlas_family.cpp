@@ -91,6 +91,11 @@ bool movep_memory_first(uint32_t word) {
     return word & (core_insn_class(word & 0xffffff) == 180 ? 0x4000 : 0x8000);
 }
 
+bool movec_into_immediate(uint32_t word) {
+    const insn_class c = core_insn_class(word & 0xffffff);
+    return (c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400;
+}
+
 // The steps: the timing row's count, or the generic reading's address step
 // of (Rn+Nn) and -(Rn), whichever is more.
 //
@@ -116,6 +121,16 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     // access; at (Rn+xxxx) a step taking the extension word comes first.
     if (core_insn_class(word & 0xffffff) == 151 || core_insn_class(word & 0xffffff) == 152) {
         sum.steps = core_insn_class(word & 0xffffff) == 151 ? 2 : 3;
+        return;
+    }
+    // movec from a control register to an immediate (memory form, W
+    // clear, mode 6 register 4; legal out of vba, sc and ep) has no
+    // destination: it takes its extension word as an immediate that goes
+    // nowhere.
+    if (movec_into_immediate(word)) {
+        sum.access.clear();
+        sum.imm = sum.imm_ext = 1;
+        sum.imm_value = 0;
         return;
     }
     if (movep_memory_class(core_insn_class(word & 0xffffff))) {
@@ -171,11 +186,6 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // fast mode runs a nop.)  The other reserved codes name no register in
 // either table and are compared.
 //
-// movec from a control register to an immediate (memory form, W clear,
-// mode 6 register 4) has no destination: both models pass over its
-// extension word and move nothing; the instruction-level decoder counts
-// the word, the control words name no access.  Counted apart as well.
-//
 // movep between a peripheral register and memory with an address field of
 // mode 6 other than a long address or an immediate source: the
 // instruction decoder leaves a field of register 1-3 or 5-7 empty (the
@@ -190,7 +200,6 @@ bool ctl_reserved(uint32_t word) {
         const uint32_t field = (word >> 8) & 0x3f;
         return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
     }
-    if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
     // The move at (Rn+xx) names a data-ALU register in bits 0-3: codes 0-3
     // name none in the instruction decoder's table (2 and 3 the long
     // accumulators in the pipeline's), and a store of none is not built.
