@@ -372,8 +372,23 @@ constexpr int16_t bit_classes[] = {
     205,           // vsl
 };
 
-void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     bool address_step = false;
+    // vsl with an address field of mode 6 other than a long address is a
+    // two-word nop: the immediate form takes its extension word as an
+    // immediate that goes nowhere, an absolute field of register 1-3 as
+    // an address that nothing is stored at.
+    if (d.kind == insn_vsl && ((word >> 11) & 7) == 6 && (word & 0x700)) {
+        sum.port[1] = sum.port[3] = 0;
+        sum.access.clear();
+        if (word & 0x400) {
+            sum.imm = sum.imm_ext = 1;
+            sum.imm_value = 0;
+        } else {
+            sum.access.push_back({.kind = atlas_addr_ext});
+        }
+        return;
+    }
     // vsl stores the accumulator's middle word to X memory through port 2
     // and its low word, shifted on the way, to Y memory through port 4.
     if (d.kind == insn_vsl) {
@@ -457,18 +472,6 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     if (!bit_op || steps > sum.steps) sum.steps = uint8_t(steps);
 }
 
-// The bit instructions at an effective address share their classes with
-// the immediate form of the field (mode 6, register bit 2 set).  btst,
-// bset, bclr and bchg there are refused and run as nop (their rows); the
-// bit-test jumps have no such words (other classes claim them); plock and
-// punlock take the word as they take a long absolute address.
-bool bit_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    // vsl with the immediate form of the field, or with an absolute
-    // address field of register 1-3 (which names no address for it).
-    if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);
-    return false;
-}
 
 // The undefined opcodes: the classes that no instruction of this core
 // defines, on every device type (norm's class is the alu family's, whose
@@ -521,7 +524,7 @@ const atlas_family atlas_families[] = {
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
-    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
+    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side},
     {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side, .reserved = undef_reserved},
 };
 // clang-format on
