@@ -281,6 +281,15 @@ bool flow_reserved(uint32_t word) {
     return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
 }
 
+// vsl with an absolute address field of register 1-3 names no address
+// (fast mode runs it as a two-word nop), but the decoder that sets vsl's
+// stores does not see bits 8-9 and stores at the extension word's address
+// as for register 0: counted apart (it runs at instruction level).
+bool bit_reserved(uint32_t word) {
+    return core_insn_class(word & 0xffffff) == 205 && ((word >> 11) & 7) == 6 && (word & 0x700) &&
+           !(word & 0x400);
+}
+
 // Hardware loops and repeats.  rep takes its count in a step of its own
 // (lc takes it and keeps the old value aside); it changes no flow of its
 // own, so the pc moves on to the word after it, which then repeats.  do
@@ -374,19 +383,14 @@ constexpr int16_t bit_classes[] = {
 
 void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     bool address_step = false;
-    // vsl with an address field of mode 6 other than a long address is a
-    // two-word nop: the immediate form takes its extension word as an
-    // immediate that goes nowhere, an absolute field of register 1-3 as
-    // an address that nothing is stored at.
-    if (d.kind == insn_vsl && ((word >> 11) & 7) == 6 && (word & 0x700)) {
+    // vsl with the immediate form of the address field (mode 6, register
+    // 4-7) is a two-word nop: the unit-1 word takes the extension word as
+    // it takes a long address, and nothing is stored.
+    if (d.kind == insn_vsl && ((word >> 11) & 7) == 6 && (word & 0x400)) {
         sum.port[1] = sum.port[3] = 0;
-        sum.access.clear();
-        if (word & 0x400) {
-            sum.imm = sum.imm_ext = 1;
-            sum.imm_value = 0;
-        } else {
-            sum.access.push_back({.kind = atlas_addr_ext});
-        }
+        sum.imm = sum.imm_ext = 0;
+        sum.imm_value = 0;
+        sum.access = {{.kind = atlas_addr_ext}};
         return;
     }
     // vsl stores the accumulator's middle word to X memory through port 2
@@ -524,7 +528,7 @@ const atlas_family atlas_families[] = {
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
-    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side},
+    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
     {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side, .reserved = undef_reserved},
 };
 // clang-format on

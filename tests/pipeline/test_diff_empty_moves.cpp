@@ -49,18 +49,17 @@ TEST(EmptyMoves, MovecIntoAnImmediateTakesItsWordInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
-// vsl with an address field of mode 6 other than a long address: the
-// immediate form and an absolute field of register 1-3 are two-word nops
-// (no store, no exception).  Every such word that the legality check
-// takes (the refused ones run as nop), both accumulators, with an
-// extension word that would add b,a if it ran and that names the address
-// a store would go to.
-TEST(EmptyMoves, VslWithAFieldNamingNoAddressIsATwoWordNopInFull) {
+// vsl with the immediate form of the address field (mode 6, register
+// 4-7) is a two-word nop (no store, no exception).  Every such word that
+// the legality check takes (the refused ones run as nop), both
+// accumulators, with an extension word that would add b,a if it ran and
+// that names the address a store would go to.
+TEST(EmptyMoves, VslWithAnImmediateFieldIsATwoWordNopInFull) {
     std::vector<uint32_t> words;
     for (uint32_t w : diff_family_class_words(205))
-        if (((w >> 11) & 7) == 6 && (w & 0x700) && core_insn_check(w, 0, 0, 0) != insn_check_illegal)
+        if (((w >> 11) & 7) == 6 && (w & 0x400) && core_insn_check(w, 0, 0, 0) != insn_check_illegal)
             words.push_back(w);
-    EXPECT_GE(words.size(), 24u);
+    EXPECT_GE(words.size(), 16u);
     for (uint32_t w : words) EXPECT_TRUE(pipe_cycle_model_carries(w)) << hex_word(w);
     const std::vector<std::string> bad = diff_family_run(cases_of(words, 0x000013), diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
