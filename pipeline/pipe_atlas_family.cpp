@@ -91,6 +91,11 @@ bool movep_memory_first(uint32_t word) {
     return word & (core_insn_class(word & 0xffffff) == 180 ? 0x4000 : 0x8000);
 }
 
+bool movec_into_immediate(uint32_t word) {
+    const insn_class c = core_insn_class(word & 0xffffff);
+    return (c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400;
+}
+
 // The steps: the timing row's count, or the generic reading's address step
 // of (Rn+Nn) and -(Rn), whichever is more.
 //
@@ -116,6 +121,16 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     // access; at (Rn+xxxx) a step taking the extension word comes first.
     if (core_insn_class(word & 0xffffff) == 151 || core_insn_class(word & 0xffffff) == 152) {
         sum.steps = core_insn_class(word & 0xffffff) == 151 ? 2 : 3;
+        return;
+    }
+    // movec from a control register to an immediate (memory form, W
+    // clear, mode 6 register 4; legal out of vba, sc and ep) has no
+    // destination: it takes its extension word as an immediate that goes
+    // nowhere.
+    if (movec_into_immediate(word)) {
+        sum.access.clear();
+        sum.imm = sum.imm_ext = 1;
+        sum.imm_value = 0;
         return;
     }
     if (movep_memory_class(core_insn_class(word & 0xffffff))) {
@@ -171,11 +186,6 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // fast mode runs a nop.)  The other reserved codes name no register in
 // either table and are compared.
 //
-// movec from a control register to an immediate (memory form, W clear,
-// mode 6 register 4) has no destination: both models pass over its
-// extension word and move nothing; the instruction-level decoder counts
-// the word, the control words name no access.  Counted apart as well.
-//
 // movep between a peripheral register and memory with an address field of
 // mode 6 other than a long address or an immediate source: the
 // instruction decoder leaves a field of register 1-3 or 5-7 empty (the
@@ -190,7 +200,6 @@ bool ctl_reserved(uint32_t word) {
         const uint32_t field = (word >> 8) & 0x3f;
         return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
     }
-    if ((c == 80 || c == 195 || c == 194 || c == 79) && (word & 0xbc00) == 0x3400) return true;
     // The move at (Rn+xx) names a data-ALU register in bits 0-3: codes 0-3
     // name none in the instruction decoder's table (2 and 3 the long
     // accumulators in the pipeline's), and a store of none is not built.
@@ -270,6 +279,15 @@ bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     if (c == 27 && (word & 0xe0) == 0xc0) return true;
     return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
+}
+
+// vsl with an absolute address field of register 1-3 names no address
+// (fast mode runs it as a two-word nop), but the decoder that sets vsl's
+// stores does not see bits 8-9 and stores at the extension word's address
+// as for register 0: counted apart (it runs at instruction level).
+bool bit_reserved(uint32_t word) {
+    return core_insn_class(word & 0xffffff) == 205 && ((word >> 11) & 7) == 6 && (word & 0x700) &&
+           !(word & 0x400);
 }
 
 // Hardware loops and repeats.  rep takes its count in a step of its own
@@ -363,8 +381,18 @@ constexpr int16_t bit_classes[] = {
     205,           // vsl
 };
 
-void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
+void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     bool address_step = false;
+    // vsl with the immediate form of the address field (mode 6, register
+    // 4-7) is a two-word nop: the unit-1 word takes the extension word as
+    // it takes a long address, and nothing is stored.
+    if (d.kind == insn_vsl && ((word >> 11) & 7) == 6 && (word & 0x400)) {
+        sum.port[1] = sum.port[3] = 0;
+        sum.imm = sum.imm_ext = 0;
+        sum.imm_value = 0;
+        sum.access = {{.kind = atlas_addr_ext}};
+        return;
+    }
     // vsl stores the accumulator's middle word to X memory through port 2
     // and its low word, shifted on the way, to Y memory through port 4.
     if (d.kind == insn_vsl) {
@@ -448,18 +476,6 @@ void bit_insn_side(uint32_t, const decoded_insn &d, atlas_summary &sum) {
     if (!bit_op || steps > sum.steps) sum.steps = uint8_t(steps);
 }
 
-// The bit instructions at an effective address share their classes with
-// the immediate form of the field (mode 6, register bit 2 set).  btst,
-// bset, bclr and bchg there are refused and run as nop (their rows); the
-// bit-test jumps have no such words (other classes claim them); plock and
-// punlock take the word as they take a long absolute address.
-bool bit_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    // vsl with the immediate form of the field, or with an absolute
-    // address field of register 1-3 (which names no address for it).
-    if (c == 205) return ((word >> 11) & 7) == 6 && (word & 0x700);
-    return false;
-}
 
 // The undefined opcodes: the classes that no instruction of this core
 // defines, on every device type (norm's class is the alu family's, whose
