@@ -741,12 +741,11 @@ TEST_F(ViacPipelineBusTiming, TheReadInhibitMatchesAReadOfThePendingWrite) {
 // A word the stages do not carry runs at instruction level (the fallback
 // of dspsim) and makes its own accesses: a peripheral's reach the model
 // as the instruction-level step's do in cycle-accurate simulation (a
-// write's address and select for the next t0 falling edge, a read's for
-// this t1 falling edge), not only its register view.  $08f44d with the
-// extension word 3 (movep of an immediate into the peripheral register in
-// the program-memory form, which the stages do not carry yet) writes 3
-// into encwsr, between the pipeline's own write of 2 and read of the
-// result.
+// read's address and select for this t1 falling edge), not only its
+// register view.  $08718d (movep from the peripheral register at $ffcd
+// into a mode-6 field of register 1, which names no address: the stages
+// count it apart) reads encwsr between the pipeline's own write of 2 and
+// its read of the result.
 TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     pipe_cycle_fallback = 1;
     new_device(0, "dogwood-g");
@@ -760,7 +759,7 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
                            "p:$b0 rep #8",           "p:$b1 nop",
                            "p:$b2 jmp $b2"};
     assemble(lines);
-    cmd_run_line(0, "change p:$aa $08f44d");
+    cmd_run_line(0, "change p:$aa $08718d");
     cmd_run_line(0, "change p:$ab $000003");
     ASSERT_FALSE(pipe_cycle_model_carries(word(0, space_p, 0xaa)))
         << "the stages carry this move now: take a word they do not";
@@ -768,10 +767,10 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     cmd_run_line(0, "change pc $a0");
     go_to(0xb2);
     ASSERT_EQ(state(0)->pc, 0xb2u);
-    EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 2u) << "the two writes' address cycles";
-    EXPECT_EQ(trace_.selected(3, 0xffcd).size(), 1u) << "the read's address cycle";
-    EXPECT_EQ(reg(0, "encwsr"), 3u);
-    EXPECT_EQ(word(0, space_x, 0x23), 3u) << "what the program got";
+    EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 1u) << "the pipeline's write's address cycle";
+    EXPECT_EQ(trace_.selected(3, 0xffcd).size(), 2u) << "the fallback's read and the pipeline's";
+    EXPECT_EQ(reg(0, "encwsr"), 2u);
+    EXPECT_EQ(word(0, space_x, 0x23), 2u) << "what the program got";
 }
 
 // The cipher coprocessor's request (line 7, bit 7 of word 18) that enabling
