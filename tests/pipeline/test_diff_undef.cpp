@@ -151,7 +151,7 @@ namespace {
 // fetch, which no step of illegal makes; no later interrupt is taken in
 // mode 0, while fast mode (which stops at illegal and runs on when
 // continued) takes irqa.  The harness runs straight on past illegal.
-TEST(ExcFamilyFaults, DISABLED_IrqaAfterTheInstructionIllegal) {
+TEST(ExcFamilyFaults, IrqaAfterTheInstructionIllegal) {
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (int cycle : {3, 9, 15}) {
             diff_program p;
