@@ -388,10 +388,7 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
 // it), as the cycle model raises it: the arbitration of the next step
 // takes vector 2.
 inline __attribute__((always_inline)) void stack_error_request(cycle_ctx *c) {
-    // (omr as the instruction-level stack code keeps it: SEN $1000, EUN
-    // $200, EOV $400, where the pipeline's layout has bits 20, 17 and 18)
-    const uint32_t omr = c->regs[reg_omr];
-    const bool cond = (!(omr & 0x1000) && (c->regs[reg_sp] & 0x10)) || (omr & 0x600);
+    const bool cond = pipe_stack_error_cond(c->regs[reg_omr], c->regs[reg_sp]);
     uint8_t &seen = c->sig.dp.stack_err_seen;
     if (cond && !seen) c->irq_pend_a |= 0x2;
     seen = cond;

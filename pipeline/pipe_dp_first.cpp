@@ -361,8 +361,7 @@ void samples(cycle_ctx *ctx) {
 void stack_error(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const uint32_t *r = dp_regs(ctx);
-    const uint32_t omr = r[reg_omr];
-    const bool cond = (!(omr & 0x100000) && (r[reg_sp] & 0x10)) || (omr & 0x60000);
+    const bool cond = pipe_stack_error_cond(r[reg_omr], r[reg_sp]);
     if (cond && !d.stack_err_seen) ctx->irq_pend_a |= 0x2;
     d.stack_err_seen = cond;
 }
