@@ -366,10 +366,6 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     if (offset >= 255 || (offset & 1)) return;
     c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);
     c->irq_pend_b = pipe_clear_vector_flag_ext(c->irq_pend_b, offset);
-    // A core exception's request falls at its entry (the bare core has no
-    // acknowledge of its own for them).
-    if (c->arb_source == 0 && (offset == 2 || offset == 4 || offset == 8))
-        c->irq_pend_a &= ~(offset == 8 ? 0x10u : offset);
     c->irq_entered = 1;
     c->irq_fast = 1;
     c->irq_long = 0;
@@ -381,17 +377,6 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     c->irq_return_pc = c->next_pc;
     c->next_pc = (c->regs[reg_vba] + offset) & 0xffff;
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
-}
-
-// The stack-error request, raised when the stack error sets in (sp's SE
-// bit without the extension, or omr's underflow and overflow bits with
-// it), as the cycle model raises it: the arbitration of the next step
-// takes vector 2.
-inline __attribute__((always_inline)) void stack_error_request(cycle_ctx *c) {
-    const bool cond = pipe_stack_error_cond(c->regs[reg_omr], c->regs[reg_sp]);
-    uint8_t &seen = c->sig.dp.stack_err_seen;
-    if (cond && !seen) c->irq_pend_a |= 0x2;
-    seen = cond;
 }
 
 // The step from its decode on: the illegal-opcode check, the next pc, the
@@ -446,8 +431,6 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     } else {
         pipe_queue_reset(); // what the apply does with nothing queued
     }
-
-    if constexpr (Fast && !Held) stack_error_request(c);
 
     if (c->pending_writes.count | c->write_log.count) { // both counts in one test
         c->write_log = c->pending_writes;

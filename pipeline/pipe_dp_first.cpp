@@ -130,9 +130,8 @@ bool one_word_call_jump(const cycle_ctx *ctx) {
 // fetched again after the vector's two words.
 bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2) return false;
-    // (The stack error is no instruction's own request: it is taken at a
-    // boundary as a pin's is.)
-    const bool exception = ctx->arb_source == 0 && (ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
+    const bool exception = ctx->arb_source == 0 &&
+                           (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
     const cycle_flow_signals &f = ctx->sig.flow;
     // The illegal-instruction request of an undefined word is taken in the
     // last step of the word's own invalid walk, the one its step before
@@ -361,7 +360,8 @@ void samples(cycle_ctx *ctx) {
 void stack_error(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const uint32_t *r = dp_regs(ctx);
-    const bool cond = pipe_stack_error_cond(r[reg_omr], r[reg_sp]);
+    const uint32_t omr = r[reg_omr];
+    const bool cond = (!(omr & 0x100000) && (r[reg_sp] & 0x10)) || (omr & 0x60000);
     if (cond && !d.stack_err_seen) ctx->irq_pend_a |= 0x2;
     d.stack_err_seen = cond;
 }

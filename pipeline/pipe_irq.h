@@ -96,13 +96,6 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level);
 // pipe_arbitrate_irq takes nothing and changes nothing, whatever the sr
 // mask): the core's own sources, the register groups and the pin-level bus.
 bool pipe_irq_quiet(const cycle_ctx *ctx);
-// The stack-error condition, in both models: without the stack extension
-// (omr SEN, $1000) sp's SE bit; with it, omr's underflow or overflow bit
-// (EUN $200, EOV $400).  Its request (irq_pend_a bit $2, vector 2) is
-// raised when the condition sets in.
-inline bool pipe_stack_error_cond(uint32_t omr, uint32_t sp) {
-    return (!(omr & 0x1000) && (sp & 0x10)) || (omr & 0x600);
-}
 // Acknowledges the interrupt recorded by the arbitration.
 void pipe_ack_irq(cycle_ctx *ctx);
 // The pending word with the bit of a taken vector offset cleared (word A,

@@ -250,7 +250,6 @@ struct raise_at {
     bool nmi_low = false;
     uint32_t nmi_vector = 0; // fast mode: the scripted group's top-priority request
     bool clear_at_entry = false; // fast mode: pend_a falls once the vector's first word has run
-    uint32_t hold_back = 0; // fast mode: bits of its own request kept down until the raise
 };
 
 // The pin-level bus words of the device, null when it has none.
@@ -358,11 +357,6 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
             if (raised_cycle) (*raised_cycle)[k] = int(dev_states[dev]->cycle_count);
         }
-        // Fast mode raises the stack error itself, an instruction or a few
-        // before the cycle model's pipeline does: held back until the
-        // instruction after which the cycle model entered the vector.
-        for (size_t k = 0; raise && k < raise->size(); k++)
-            if (!(*raise)[k].done) ctx_of(dev)->irq_pend_a &= ~(*raise)[k].hold_back;
         // The requester the acknowledge select names drives its vector.
         if (raise && dev_states[dev]->sim->fast_mode == 0)
             if (uint32_t *bus = irq_bus_words(dev))
@@ -705,7 +699,6 @@ diff_result diff_run(const char *type, const diff_program &p) {
         // Fast mode takes no core exception from the pending word by
         // itself: the request falls once its vector has been entered.
         fast_raise.back().clear_at_entry = p.irqs[k].model_raises;
-        if (p.irqs[k].model_raises) fast_raise.back().hold_back = p.irqs[k].pend_a & 0x2;
     }
     device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
     // The cycles from each request to the completion of its vector's first

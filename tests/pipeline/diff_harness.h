@@ -78,11 +78,10 @@ struct diff_irq {
     // the vector at top priority, above any mask, until its acknowledge.
     bool bus_nmi = false;
     // A request the cycle model raises itself (the illegal-instruction
-    // request of an undefined word, the stack error): nothing is raised
-    // there from outside; fast mode, whose rule runs such a word as nop,
-    // gets `pend_a` just before the instruction after which the cycle
-    // model entered the vector, as for a request from outside.  Its own
-    // stack-error request, which it raises earlier, is held back till then.
+    // request of an undefined word): nothing is raised there from outside;
+    // fast mode, whose rule runs such a word as nop, gets `pend_a` just
+    // before the instruction after which the cycle model entered the
+    // vector, as for a request from outside.
     bool model_raises = false;
 };
 
