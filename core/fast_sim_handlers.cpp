@@ -455,6 +455,18 @@ void h_trap(const fsim_insn &in) {
     c->sig.irq_take = 1;
 }
 
+// illegal enters the illegal-instruction vector (4) at the top level in
+// the same step, as trap enters its own; the run still stops at its
+// boundary with the illegal-opcode message, and goes on at the vector.
+void h_illegal(const fsim_insn &) {
+    if (!fsim_cur.fast) return;
+    cycle_ctx *c = ctx();
+    c->arb_vector = 4;
+    c->arb_level = 3;
+    c->arb_source = 0;
+    c->sig.irq_take = 1;
+}
+
 void h_tcc(const fsim_insn &in) {
     const decoded_insn &d = in.d;
     if (!fsim_cond(d)) return;
@@ -523,6 +535,8 @@ constexpr fsim_handler make_row(int kind) {
         return h_wait;
     case insn_trap:
         return h_trap;
+    case insn_illegal:
+        return h_illegal;
     case insn_tcc:
         return h_tcc;
     default:

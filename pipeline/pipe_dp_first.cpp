@@ -138,7 +138,11 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     // asked to end it (the walk has no jump step, as trap's ninth is).
     const bool walk_end = exception && ctx->arb_vector == 0x04 && !cw_m(ctx, cw3("valid")) &&
                           f.squash_req_prev && !cw_m(ctx, cw3("squash_req"));
-    if (exception && !walk_end) return false;
+    // illegal's request is taken in its own last step: the vector's two
+    // words run right behind it, as behind trap.
+    const bool illegal_end = exception && ctx->arb_vector == 0x04 && cw_m(ctx, cw3("valid")) &&
+                             f.merged_end && (ctx->lat.dec.dec_check_word & 0xffffff) == 0x000005;
+    if (exception && !walk_end && !illegal_end) return false;
     // A one-word do loop runs as a repeat: its word may be left between
     // turns (the loop goes on through the fetch after the return).
     const cycle_flow_signals::loop_rec *word_loop =
@@ -155,7 +159,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
         f.cond_pend || f.cond_due || (ctx->irq_ret_pending & irq_ret_cond))
         return false;
     const bool jump = pipe_irq_jump_step(ctx);
-    if (!jump && (!cw_m(ctx, cw3("vector_go")) || cw_m(ctx, cw3("no_vector")))) return false;
+    if (!jump && !illegal_end && (!cw_m(ctx, cw3("vector_go")) || cw_m(ctx, cw3("no_vector")))) return false;
     static constexpr cw3_bit flow_bits[] = {cw3("jump"), cw3("cond_flow"), cw3("bit_test"), cw3("cond_jump")};
     static constexpr cw3_bit blocking[] = {cw3("flow_seq"), cw3("trap"),       cw3("core_irq"),  cw3("rep_load"),
                                    cw3("stop"),     cw3("reset_insn"), cw3("seq_clear"), cw3("loop_end"),
@@ -232,9 +236,13 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
 
 void pipe_dp_core_requests(cycle_ctx *ctx) {
     const bool seq_clear = ctx->sig.flow.seq_clear;
+    // The illegal-instruction request is raised in one step only; while the
+    // interrupt sequence of an earlier entry still runs out (the arbitration
+    // rests then) it is held until the arbitration can take it, or it would
+    // be lost behind a vector's words.
     if (cw_m(ctx, cw3("core_irq")))
         ctx->irq_pend_a |= 0x4;
-    else if (!seq_clear)
+    else if (!seq_clear && !ctx->sig.flow.seq_run)
         ctx->irq_pend_a &= ~0x4u;
     if (pipe_trap_request(ctx))
         ctx->irq_pend_a |= 0x10;

@@ -434,6 +434,30 @@ TEST_P(FastSimTypes, IllegalInstructionStopsWithItsMessage) {
     EXPECT_FALSE(d.dbg()->running);
 }
 
+// illegal stops the run with its message, having entered the
+// illegal-instruction vector (vba + 4) as trap enters its own: the pc
+// shown is the vector's first word, and a continued run executes the
+// vector's two words before the word after illegal.  Before, fast mode ran
+// straight on past illegal.
+TEST_P(FastSimTypes, IllegalEntersItsVectorWhenContinued) {
+    d.program(0x40, {op_inc_a, op_illegal, op_inc_a, op_debug});
+    d.program(0x104, {op_inc_b, op_inc_b});
+    d.set(reg_a, 0, 0, 0);
+    d.set(reg_b, 0, 0, 0);
+    d.set(reg_vba, 0x100);
+    d.start(0x40);
+    d.run();
+    EXPECT_TRUE(transcript_has("{Illegal Op-Code Encountered}"));
+    EXPECT_EQ(d.st()->pc, 0x104u) << "stopped with the vector next";
+    EXPECT_EQ(d.st()->cycle_count, 1u + 5);
+    dev_clear_run_state();
+    d.dbg()->running = 1;
+    d.run();
+    EXPECT_EQ(d.get(reg_b, 0), 2u);
+    EXPECT_EQ(d.get(reg_a, 0), 2u);
+    EXPECT_EQ(d.st()->pc, 0x44u) << "back behind illegal, then the debug";
+}
+
 TEST_P(FastSimTypes, DebugStopsAtItsBoundary) {
     d.program(0x40, {op_inc_a, op_debug, op_inc_a});
     d.start(0x40);

@@ -220,15 +220,13 @@ TEST(ExcFamily, RequestsAndTheVectorTheArbitrationTakes) {
 
 // -- timing --
 
-// trapcc not taken takes 9 cycles, illegal 5 and reset 7 in the cycle
-// model (without hazards: no stall report); the harness's timing rules
-// hold on every device type.  (A taken trap's entry is timed with its
-// vector below.)
+// trapcc not taken takes 9 cycles and reset 7 in the cycle model (without
+// hazards: no stall report); the harness's timing rules hold on every
+// device type.  (A taken trap's entry and illegal's, which always enters
+// its vector, are timed with their vectors below.)
 TEST(ExcFamily, TimingRows) {
     const std::vector<std::vector<std::string>> programs = {
         {"inc b", "trapcs", "inc a"},
-        {"illegal", "inc a", "nop"},
-        {"nop", "illegal", "trapcs", "nop"},
         {"reset", "inc a", "nop"},
     };
     for (const char *type : diff_types) {
@@ -280,6 +278,52 @@ TEST(ExcFamily, ResetInstructionInFull) {
 // vector's first word: trap's 9 and the 2 of the refill behind its jump
 // to the vector.
 constexpr int trap_entry_cycles = 9 + 2;
+
+// illegal stops the run at its boundary with the illegal-opcode message
+// in both modes, and enters the illegal-instruction vector (vba + 4) at
+// the top level as trap enters its own: the vector's two words run right
+// behind it, then the instruction after it.  The entry takes illegal's 5
+// cycles and the 2 of the refill.  Before mode 0 entered the vector, its
+// sequencer waited for that fetch for good; before fast mode did, it ran
+// straight on.
+TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines;
+        uint32_t vba;
+        int entries;
+    };
+    const std::vector<row> rows = {
+        {"illegal", {"inc a", "illegal", "inc b"}, 0, 1},
+        {"vba at $100", {"inc a", "illegal", "inc b"}, 0x100, 1},
+        {"two in a row", {"inc a", "illegal", "illegal", "inc b"}, 0, 2},
+        {"right after a trap's vector", {"inc a", "trap", "illegal", "inc b"}, 0, 2},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood"}) {
+        for (const row &r : rows) {
+            const std::string where = std::string(type) + ", " + r.what;
+            diff_program p;
+            p.lines = r.lines;
+            p.code = {{r.vba + 0x04, {"inc b", "asl a"}}, {r.vba + 0x08, {"inc b", "asl a"}}};
+            p.path = int(r.lines.size()) + 2 * r.entries + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
+            const diff_result d = diff_run(type, p);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            EXPECT_EQ(d.instructions, p.path) << where;
+            const diff_timing &t = d.timing;
+            ASSERT_GE(t.done_cycles.size(), 4u) << where;
+            // The last vector entered is illegal's; the word before it is illegal.
+            size_t k = 0;
+            for (size_t i = 1; i < t.retired.size(); i++)
+                if (t.retired[i] == r.vba + 0x04) k = i;
+            ASSERT_GT(k, 0u) << where;
+            EXPECT_EQ(t.retired[k - 1], 0x40u + uint32_t(r.lines.size()) - 2) << where;
+            EXPECT_EQ(t.done_cycles[k] - t.done_cycles[k - 1], 5 + 2) << where;
+            EXPECT_EQ(t.retired[k + 2], 0x40u + uint32_t(r.lines.size()) - 1) << where; // then inc b
+            EXPECT_TRUE(t.report_words.empty()) << where;
+        }
+    }
+}
 
 // trap enters the vector in mode 0 as fast mode does: the two words at
 // vba + 8 run right after it (a fast interrupt), then the instruction

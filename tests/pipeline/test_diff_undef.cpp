@@ -146,20 +146,18 @@ TEST(UndefFamily, SampledWordsTakeTheIllegalVectorInFull) {
 
 namespace {
 
-// Fault, not mended: the instruction illegal raises the illegal-instruction
-// request in the cycle model, whose sequencer then waits for that vector's
-// fetch, which no step of illegal makes; no later interrupt is taken in
-// mode 0, while fast mode (which stops at illegal and runs on when
-// continued) takes irqa.  The harness runs straight on past illegal.
-TEST(ExcFamilyFaults, DISABLED_IrqaAfterTheInstructionIllegal) {
+// Once illegal has entered its vector, a later irqa is taken as usual in
+// both modes.  Before the cycle model entered the vector, its sequencer
+// waited for that vector's fetch for good and took no later interrupt.
+TEST(ExcFamilyAfter, IrqaAfterTheInstructionIllegal) {
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
         for (int cycle : {3, 9, 15}) {
             diff_program p;
             p.lines = {"inc a", "illegal", "inc b"};
             for (int k = 0; k < 10; k++)
                 p.lines.push_back("inc a");
-            p.code = {{0x10, {"inc b", "asl a"}}};
-            p.path = int(p.lines.size()) + 2 + diff_drain_nops;
+            p.code = {{0x04, {"inc b", "inc b"}}, {0x10, {"inc b", "asl a"}}};
+            p.path = int(p.lines.size()) + 2 + 2 + diff_drain_nops;
             p.regs = {diff_reg{reg_iprc, {0x5, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
             p.irqs = {diff_irq{0x100, cycle, 0x10}};
             const diff_result d = diff_run(type, p);
@@ -174,7 +172,11 @@ TEST(ExcFamilyFaults, DISABLED_IrqaAfterTheInstructionIllegal) {
 // Fault, not mended: the sixteenth push sets the stack error, whose request
 // the cycle model's arbitration takes; its sequencer then waits for a
 // vector fetch that no step makes and takes no later interrupt, while
-// fast mode (which enters no stack-error vector) takes irqa.
+// fast mode (which raises no stack error at all) takes irqa.  Entering
+// vector 2 in both modes works for this program, but the two models take
+// it at different instructions (as for a pin), and every program of the
+// other families that pops the empty stack or fills it would then need
+// the harness to align that entry: left open.
 TEST(ExcFamilyFaults, DISABLED_IrqaAfterAStackError) {
     for (int cycle : {20, 25}) {
         diff_program p;
