@@ -109,3 +109,9 @@ constexpr core_reg core_reg_nn(int n) {
 constexpr core_reg core_reg_mn(int n) {
     return core_reg(reg_m0 + (n & 7));
 }
+// The 16-bit parts of the data registers (a0, a1, b0, b1, x0, x1, y0, y1),
+// whose word sits in the upper 16 bits of the register's 24-bit word.
+constexpr bool core_reg_is_data_part(uint32_t reg) {
+    return reg == reg_a0 || reg == reg_a1 || reg == reg_b0 || reg == reg_b1 || reg == reg_x0 ||
+           reg == reg_x1 || reg == reg_y0 || reg == reg_y1;
+}

@@ -51,22 +51,6 @@ uint32_t part0(uint32_t reg) {
     }
 }
 
-bool is_data_part(uint32_t reg) {
-    switch (reg) {
-    case reg_a0:
-    case reg_a1:
-    case reg_b0:
-    case reg_b1:
-    case reg_x0:
-    case reg_x1:
-    case reg_y0:
-    case reg_y1:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const reg_desc &core_row(uint32_t reg) {
     return core_cur.group->ops->reg_table[reg];
 }
@@ -318,7 +302,7 @@ uint32_t masked_word(const uint32_t *regs, uint32_t reg) {
 // A register that is not composite as core_get_reg gives it (before the
 // 24-bit mask of the value out).
 uint32_t single_word(const reg_file &f, int group, uint32_t reg) {
-    if (is_data_part(reg)) return group == 0 ? f.regs[reg] >> 8 : f.regs[reg];
+    if (core_reg_is_data_part(reg)) return group == 0 ? f.regs[reg] >> 8 : f.regs[reg];
     if (reg == reg_omr || reg == reg_sr) return group == 0 ? status_word(f.regs, reg) : f.regs[reg];
     if (reg == reg_ssh || reg == reg_ssl)
         return (reg == reg_ssh ? f.ssh : f.ssl)[f.regs[reg_sp] & 0xf];

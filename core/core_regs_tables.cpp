@@ -1123,22 +1123,9 @@ constexpr uint32_t shape_24_bits = 0x4000001;
 
 constexpr uint32_t csim_row_attrs(int i) {
     if (csim_rows_v1[i].name[0] != '_') return csim_rows_v1[i].attrs; // placeholder
-    switch (i) {
-    case reg_a0:
-    case reg_a1:
-    case reg_b0:
-    case reg_b1:
-    case reg_x0:
-    case reg_x1:
-    case reg_y0:
-    case reg_y1:
-    case reg_sr:
-    case reg_omr:
-    case reg_vba:
+    if (core_reg_is_data_part(uint32_t(i)) || i == reg_sr || i == reg_omr || i == reg_vba)
         return csim_hidden | shape_24_bits;
-    default:
-        return csim_hidden | (core_rows_v1[i].attrs & value_shape_bits);
-    }
+    return csim_hidden | (core_rows_v1[i].attrs & value_shape_bits);
 }
 
 constexpr std::array<reg_desc, csim_table_rows> csim_rows_of(const table_variant &v) {
