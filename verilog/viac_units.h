@@ -456,34 +456,32 @@ inline void bus_read_strobes(const viac_m &m) {
 }
 constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_events | vu_seq_strobes | vu_acs | vu_rel |
                                   vu_out | vu_dsp | vu_dmain;
-inline void datapath_comb(const viac_m &m) {
+// The datapath's units in their order; right after the t0 commit
+// (`acs_rel` false) but for the add-compare-select and the reliability
+// datapath: nothing reads their outputs before slot 48, where the metrics
+// they take are latched again and the datapath is evaluated anew, so they
+// wait for that (still marked, and in full evaluation too) and run once a
+// clock rather than twice.
+template <bool acs_rel> inline void datapath_units(const viac_m &m) {
     if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
     comb_unit(m, vu_trellis, trellis_comb);
     comb_unit(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
     comb_unit(m, vu_seq_events, seq_events_comb);
     comb_unit(m, vu_seq_strobes, seq_strobes_comb);
-    comb_unit(m, vu_acs, acs_comb);
-    comb_unit(m, vu_rel, rel_comb);
+    if constexpr (acs_rel) {
+        comb_unit(m, vu_acs, acs_comb);
+        comb_unit(m, vu_rel, rel_comb);
+    }
     comb_unit(m, vu_out, out_comb);
     comb_unit(m, vu_dsp, dsp_comb);
     comb_unit(m, vu_dmain, dmain_comb);
 }
-// The same right after the t0 commit, but for the add-compare-select and
-// the reliability datapath: nothing reads their outputs before slot 48,
-// where the metrics they take are latched again and the datapath is
-// evaluated anew, so they wait for that (still marked, and in full
-// evaluation too) and run once a clock rather than twice.
+inline void datapath_comb(const viac_m &m) {
+    datapath_units<true>(m);
+}
 inline void datapath_comb_after_commit(const viac_m &m) {
-    if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
-    comb_unit(m, vu_trellis, trellis_comb);
-    comb_unit(m, vu_fifo, fifo_comb);
-    comb_unit(m, vu_seq, seq_comb);
-    comb_unit(m, vu_seq_events, seq_events_comb);
-    comb_unit(m, vu_seq_strobes, seq_strobes_comb);
-    comb_unit(m, vu_out, out_comb);
-    comb_unit(m, vu_dsp, dsp_comb);
-    comb_unit(m, vu_dmain, dmain_comb);
+    datapath_units<false>(m);
 }
 
 // Flip-flops, sampled from the combinational signals just evaluated; a
