@@ -38,6 +38,13 @@ bool ccr_due(const cycle_ctx *ctx) {
 uint32_t apply_carry(const cycle_ctx *ctx, uint32_t v) {
     const cycle_dp_signals &d = ctx->sig.dp;
     const cycle_dalu_signals &a = ctx->sig.dalu;
+    // A data-ALU form's late term that meets its operation's carry in this
+    // cycle takes that carry, in the held evaluation as in the full one:
+    // the carry of the operation before must not outlive it.
+    if (d.t_ccr_late && a.alu_c_upd_out && !d.t_bit_carry) {
+        if (d.wr_reg != reg_sr) v = (v & ~1u) | (a.alu_c_out ? 1 : 0);
+        return v;
+    }
     // A data-ALU form's late term held before its operation has run (the
     // cycle before was not its own: a loop start, a fetch wait) has no
     // carry yet: the bit input belongs to the bit instructions alone.
@@ -168,5 +175,12 @@ void pipe_dp_compact_status(cycle_ctx *ctx) {
     if (!ccr_due(ctx)) return;
     const uint32_t sr = dp_regs(ctx)[reg_sr];
     const uint32_t v = apply_carry(ctx, apply_ccr(ctx, sr));
+    // A late term that took its operation's carry here: the held cycles
+    // after it keep that carry, not one recorded by an earlier term.
+    cycle_dp_signals &d = ctx->sig.dp;
+    if (d.t_ccr_late && ctx->sig.dalu.alu_c_upd_out) {
+        d.ccr_late_alu = 1;
+        d.ccr_late_c = ctx->sig.dalu.alu_c_out;
+    }
     if (v != sr) core_write_reg(reg_sr, v);
 }

@@ -496,17 +496,14 @@ TEST(AluFamily, ImmediateShiftWithBit9RunsAsItsTwinInFull) {
 }
 
 // A move of a (through the limiter) right after a mac without a parallel
-// move, behind a dec b: the pipeline's own sr ends with the carry set
-// where fast mode and the registers have it clear, and the jcs after the
-// move jumps in the cycle model only (with a nop in place of the move, or
-// a move of b, the runs agree).
-// Found by the random loop edits at more draws (the pipeline's register
-// file differed in sr's carry after the drain); not mended yet.  The move
-// waits a cycle on a, and that held cycle takes the mac's condition codes
-// through the held evaluation of sr (pipe_dp_compact_status) with the
-// carry of dec b still on the data ALU's output; the late term's cycle
-// after it finds no data-ALU carry recorded and keeps it.
-TEST(AluFamily, DISABLED_MoveOfAAfterAMacKeepsTheMacsCarryInFull) {
+// move, behind an add that sets the carry and a dec b that clears it: the
+// jcs after the move must not jump (with a nop in place of the move, or a
+// move of b, the runs agreed already).  The move waits a cycle on a; dec
+// b's late term then arrives in a held cycle together with its own carry,
+// and the held evaluation of sr must take that carry as the full one does
+// rather than keep the add's (the mac leaves the carry alone, so the stale
+// carry reached the jcs).
+TEST(AluFamily, MoveOfAAfterAMacKeepsTheMacsCarryInFull) {
     const diff_family_case c{.what = "mac, move a, jcs",
                              .lines = {"add x1,b x:(r0)+,x0", "add x1,b x:(r0)+,x0", "add x1,b x:(r0)+,x0",
                                        "add x0,a", "dec b", "mac x0,y0,a", "move a,y:(r5)+", "jcs $4a",
