@@ -335,8 +335,15 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
         }
     }
     if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return false;
-    uint32_t last = (d.flags & insn_flag_two_word) ? fsim_cur.pc + 1 : fsim_cur.pc;
-    if ((last & 0xffffff) != pipe_read_register(reg_la)) return false;
+    // The pass ends at the instruction that holds la in any of its words:
+    // the sequencer compares the address of each fetch with la, so la at
+    // the first word of a two-word instruction turns the loop there too
+    // (the instruction runs whole, its extension word included).  Testing
+    // the last word alone would run on past la with the loop still active.
+    const uint32_t la = pipe_read_register(reg_la);
+    if ((fsim_cur.pc & 0xffffff) != la &&
+        (!(d.flags & insn_flag_two_word) || ((fsim_cur.pc + 1) & 0xffffff) != la))
+        return false;
     uint32_t lc = c->regs[reg_lc];
     if (lc == 1 && !(c->regs[reg_sr] & fsim_sr_fv)) {
         if (pops_ssh(d)) return true;

@@ -297,17 +297,32 @@ TEST(ExchangeMoves, InterruptedAtEveryStepInFull) {
     EXPECT_EQ(entered, 2 * 9) << "every request entered";
 }
 
-// Open fault, not of these moves: a do loop whose last address names the
-// first word of a two-word instruction (any, a parallel move at a long
-// absolute address here).  Fast mode tests la against the instruction's
-// last word, so the loop does not end there and runs on past it; the cycle
-// model ends the pass at la and goes back to the loop's start.
-TEST(ExchangeMoves, DISABLED_LoopAddressAtTheFirstWordOfATwoWordInstructionInFull) {
-    diff_family_case c;
-    c.what = "la at the first word of a long absolute move";
-    c.words = asm_words({"do #2,$44", "inc a", "move a,x:$102f", "nop"});
-    c.path = 1 + 4 + 1 + diff_drain_nops;
-    const std::vector<std::string> bad = diff_family_run({c}, diff_full);
+// A do loop's last address may name either word of a two-word instruction
+// (the program starts at $40; the assembler keeps la as the end less one).
+// The pass ends at that instruction either way, after it has run whole with
+// its extension word.  Fast mode does so.  Open fault of the cycle model:
+// with la at the first word its fetch turns back at that word, so a later
+// pass takes the word at the loop's start as the extension (the first case
+// writes x:$102f, then x:$0008, the address of `inc a`'s word), and the
+// loop's registers count one pass fewer than fast mode (la, lc and sp are
+// popped by the end of the move's first pass); with la at the last word
+// (the second case) both models agree.  Counting the register side's turn
+// at either word of the instruction (loop_entry) does not change it.
+TEST(ExchangeMoves, DISABLED_LoopAddressAtEitherWordOfATwoWordInstructionInFull) {
+    std::vector<diff_family_case> cases(4);
+    cases[0].what = "la at the first word of a long absolute move";
+    cases[0].words = asm_words({"do #2,$44", "inc a", "move a,x:$102f", "nop"});
+    cases[0].path = 1 + 4 + 1 + diff_drain_nops;
+    cases[1].what = "la at the last word of a long absolute move";
+    cases[1].words = asm_words({"do #2,$45", "inc a", "move a,x:$102f", "nop"});
+    cases[1].path = 1 + 4 + 1 + diff_drain_nops;
+    cases[2].what = "la at the first word of the loop's only instruction";
+    cases[2].words = asm_words({"do #3,$43", "move #$123456,x0", "inc a", "nop"});
+    cases[2].path = 1 + 3 + 2 + diff_drain_nops;
+    cases[3].what = "la at the first word, the exchange in the body";
+    cases[3].words = asm_words({"do #2,$44", "add x0,a a,x0", "move x0,y:$1234", "nop"});
+    cases[3].path = 1 + 4 + 1 + diff_drain_nops;
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
