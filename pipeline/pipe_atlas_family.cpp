@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/core_reg.h"
+#include "core/insn_class.h"
 #include "core/insn_fields.h"
 #include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_regcode.h"
@@ -534,13 +535,28 @@ const atlas_family atlas_families[] = {
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));
 
+namespace {
+
+// The family of each instruction class (the first that lists it), so that
+// the question asked for every instruction the model steps is a lookup.
+struct family_by_class {
+    const atlas_family *of[insn_class_count] = {};
+    family_by_class() {
+        for (const atlas_family &f : atlas_families)
+            for (int k = 0; k < f.class_count; k++) {
+                const insn_class c = f.classes[k];
+                if (c >= 0 && c < insn_class_count && !of[c]) of[c] = &f;
+            }
+    }
+};
+
+} // namespace
+
 const atlas_family *pipe_atlas_family_of(uint32_t word) {
     if (word & 0xf00000) return nullptr;
+    static const family_by_class table;
     const insn_class c = core_insn_class(word & 0xffffff);
-    for (const atlas_family &f : atlas_families)
-        for (int k = 0; k < f.class_count; k++)
-            if (f.classes[k] == c) return &f;
-    return nullptr;
+    return c >= 0 && c < insn_class_count ? table.of[c] : nullptr;
 }
 
 const atlas_family *pipe_atlas_family_named(const char *name) {

@@ -178,8 +178,8 @@ bool pipe_atlas_designed(uint32_t word) {
 
 bool pipe_cycle_model_carries(uint32_t word) {
     if (pipe_atlas_parallel(word) || pipe_atlas_exchange_move(word) || (word & 0xffffff) == 0) return true;
+    if (const atlas_family *f = pipe_atlas_family_of(word))
+        if (!(f->reserved && f->reserved(word))) return true;
     // A refused word: decode takes it as nop.
-    if (core_insn_check(word & 0xffffff, 0, 0, 0) == insn_check_illegal) return true;
-    if (const atlas_family *f = pipe_atlas_family_of(word)) return !(f->reserved && f->reserved(word));
-    return false;
+    return core_insn_check(word & 0xffffff, 0, 0, 0) == insn_check_illegal;
 }
