@@ -175,7 +175,7 @@ inline constexpr cw_name_row cw_names[] = {
     {.word = 3, .bit = 40, .count = 1, .name = "stat_and",  .what = "the word's 8-bit immediate is ANDed into the sr or omr byte its bits 0-1 name", .readers = "register write port: t_sr_and, t_omr_and"},
     {.word = 3, .bit = 41, .count = 1, .name = "stat_or",   .what = "the word's 8-bit immediate is ORed into the sr or omr byte its bits 0-1 name", .readers = "register write port: t_sr_or, t_omr_or"},
     {.word = 3, .bit = 42, .count = 1, .name = "wait",      .what = "wait: the core waits for an interrupt from this step on", .readers = "wait state"},
-    {.word = 3, .bit = 43, .count = 1, .name = "free",      .what = "",                                                   .readers = ""},
+    {.word = 3, .bit = 43, .count = 1, .name = "own_req_end", .what = "(B3) the last step of an instruction whose first step raised its own exception request (illegal): the request is taken in this step", .readers = "arbitration point: pipe_irq_vector_due"},
     {.word = 3, .bit = 44, .count = 1, .name = "seq_pc",    .what = "pc advances sequentially (pc_base + 1)",             .readers = "pc_next"},
     {.word = 3, .bit = 45, .count = 1, .name = "seq_flag3", .what = "interrupt-sequencer flag 3",                         .readers = "seq_flags"},
     {.word = 3, .bit = 46, .count = 1, .name = "imm_load",  .what = "the next fetched word is the immediate operand",     .readers = "bus port: imm_load_in"},

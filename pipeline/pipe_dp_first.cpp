@@ -138,10 +138,10 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     // asked to end it (the walk has no jump step, as trap's ninth is).
     const bool walk_end = exception && ctx->arb_vector == 0x04 && !cw_m(ctx, cw3("valid")) &&
                           f.squash_req_prev && !cw_m(ctx, cw3("squash_req"));
-    // illegal's request is taken in its own last step: the vector's two
-    // words run right behind it, as behind trap.
-    const bool illegal_end = exception && ctx->arb_vector == 0x04 && cw_m(ctx, cw3("valid")) &&
-                             f.merged_end && (ctx->lat.dec.dec_check_word & 0xffffff) == 0x000005;
+    // illegal's request is taken in its own last step (own_req_end): the
+    // vector's two words run right behind it, as behind trap.
+    const bool illegal_end = exception && ctx->arb_vector == 0x04 && cw_m(ctx, cw3("own_req_end")) &&
+                             f.merged_end;
     if (exception && !walk_end && !illegal_end) return false;
     // A one-word do loop runs as a repeat: its word may be left between
     // turns (the loop goes on through the fetch after the return).

@@ -40,12 +40,13 @@ TEST(CwBits, BitsNoStageReadsAreFree) {
     // to program memory; 49 and 50, likewise, start and end do's loop; 52
     // puts a bit instruction's tested bit into the carry; 42 holds wait's
     // wait state; 56 has the bit unit test a bit for a bit-test jump; 53
-    // marks a bit-test jump's address step; 68 is brkcc's break step).
+    // marks a bit-test jump's address step; 68 is brkcc's break step; 43
+    // is illegal's last step, where its own request is taken).
     static_assert(cw3("stat_and").bit == 40 && cw3("stat_or").bit == 41 && cw3("wait").bit == 42);
     static_assert(cw3("p_space").bit == 51 && cw3("bit_carry").bit == 52 && cw3("bit_probe").bit == 56);
     static_assert(cw3("do_load").bit == 49 && cw3("loop_exit").bit == 50 && cw3("addr_step").bit == 53);
-    static_assert(cw3("loop_break").bit == 68);
-    for (int b : {43, 65, 69, 73, 74, 78}) {
+    static_assert(cw3("loop_break").bit == 68 && cw3("own_req_end").bit == 43);
+    for (int b : {65, 69, 73, 74, 78}) {
         const cw_name_row *named = nullptr;
         for (const cw_name_row &r : cw_names)
             if (r.word == 3 && b >= r.bit && b < r.bit + r.count) named = &r;
