@@ -286,7 +286,8 @@ void subroutine(const insn_operand &target) {
     pipe_write_register(reg_ssl, sr);
     if (long_irq) {
         sr &= ~(0x300u | 0x1c00u | 0x4000u | 0x8000u | 0x20000u);
-        sr |= (c->irq_new_level & 3) << 8;
+        // The bare core's mnmirq is taken at level 4, which masks as 3.
+        sr |= (c->irq_new_level > 3 ? 3u : c->irq_new_level) << 8;
         pipe_write_register(reg_sr, sr);
     }
 }

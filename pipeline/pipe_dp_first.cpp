@@ -223,8 +223,11 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
         ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
         // Behind a do loop's last instruction with turns left: its start.
         if (const uint32_t turn = irq_due ? pipe_loop_irq_turn_return(ctx) : 0) ctx->irq_ret_pc = turn & 0xffff;
+        // The level a call at the vector takes as the mask: the bare
+        // core's mnmirq is taken at level 4, which masks as 3.
+        const uint32_t mask_level = ctx->arb_level > 3 ? 3 : ctx->arb_level;
         ctx->irq_vec_entry = (vba & 0xfffe) | irq_entry_call_due | irq_entry_step_due | irq_entry_second_due |
-                             (ctx->arb_level & 3) << irq_entry_level_shift;
+                             mask_level << irq_entry_level_shift;
         ctx->irq_ret_pending = 1;
         // Behind a jump the return address is its target (program_address
         // sets it); a conditional one keeps the word after it here until

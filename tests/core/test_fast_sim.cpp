@@ -399,6 +399,41 @@ TEST(FastSimBareCore, PinRequestIsTakenAtVbaPlusTheVectorOnVab) {
     dev_delete_all();
 }
 
+// A long interrupt of the bare core: the call at the vector sets sr's mask
+// to the level taken, 3 for mnmirq (the non-maskable request, level 4 in
+// the arbitration), never its low two bits.
+TEST(FastSimBareCore, LongInterruptMasksAtTheLevelTaken) {
+    struct row {
+        const char *what;
+        bool nmi;
+        uint32_t iprp;
+        uint32_t mask;
+    } rows[] = {{"mirqn0 at level 2", false, 0x2, 2}, {"mnmirq", true, 0, 3}};
+    for (const row &r : rows) {
+        fsim_device d;
+        d.make("dogwood");
+        d.program(0x40, {op_nop, op_nop, op_nop, 0x0c0040}); // jmp <$40
+        d.program(0x10, {0x0d0080, op_nop});                  // jsr <$80
+        d.program(0x80, {op_nop, op_nop});
+        d.set(reg_sr, 0);
+        d.set(reg_iprp, r.iprp);
+        d.start(0x40);
+        pin_group_pair *pins = dev_pins_edit(d.st());
+        pins[pin_group_vab].cur.levels = 0x08; // vector $10
+        if (r.nmi)
+            pins[pin_group_core_bnd].cur.levels |= 0x20;
+        else
+            pins[pin_group_mirqn].cur.levels |= 1;
+        int n = 0;
+        while (d.st()->pc != 0x80 && n++ < 50)
+            dev_step_cycle(d.dev);
+        ASSERT_EQ(d.st()->pc, 0x80u) << r.what;
+        EXPECT_EQ((d.get(reg_sr) >> 8) & 3, r.mask) << r.what;
+        EXPECT_EQ((d.get(reg_sr) >> 10) & 3, 0u) << r.what << ": the scaling bits stay";
+        dev_delete_all();
+    }
+}
+
 // A pin that a cycle changes (here the acknowledge of a request, after
 // cycles in which no pin changed) is in its previous half once the cycle
 // ends.
