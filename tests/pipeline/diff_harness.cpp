@@ -250,6 +250,7 @@ struct raise_at {
     bool nmi_low = false;
     uint32_t nmi_vector = 0; // fast mode: the scripted group's top-priority request
     bool clear_at_entry = false; // fast mode: pend_a falls once the vector's first word has run
+    bool bare_nmi = false;
 };
 
 // The pin-level bus words of the device, null when it has none.
@@ -327,9 +328,14 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             ctx_of(dev)->irq_pend_a |= q.pend_a;
             ctx_of(dev)->irq_pend_b |= q.pend_b;
             if (q.group_vector) scripted.pending[dev == 1 ? 1 : 0] = int32_t(q.group_vector);
-            if (q.bare_lines && dev_pins(dev_states[dev]) && cur_dev_type->pin_group_count > pin_group_vab) {
+            if ((q.bare_lines || q.bare_nmi) && dev_pins(dev_states[dev]) &&
+                cur_dev_type->pin_group_count > pin_group_vab) {
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).levels |= q.bare_lines;
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).known |= q.bare_lines;
+                if (q.bare_nmi) {
+                    dev_pin_cur(dev_states[dev], pin_group_core_bnd).levels |= 0x20;
+                    dev_pin_cur(dev_states[dev], pin_group_core_bnd).known |= 0x20;
+                }
                 pin_group &vab = dev_pin_cur(dev_states[dev], pin_group_vab);
                 vab.levels = (vab.levels & ~0xffu) | ((q.entry & 0xff) >> 1);
                 vab.known |= 0xff;
@@ -357,6 +363,18 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
             if (raised_cycle) (*raised_cycle)[k] = int(dev_states[dev]->cycle_count);
         }
+        // The bare core's interrupt controller drives on vab the vector of
+        // the line the core's acknowledge (pivsse, or pinmivse for mnmirq)
+        // names, as soon as it names one: two lines may request at a time.
+        if (raise && dev_states[dev]->sim->fast_mode == 0 && dev_pins(dev_states[dev]) &&
+            cur_dev_type->pin_group_count > pin_group_pivsse)
+            for (const raise_at &q : *raise)
+                if (q.lines_high &&
+                    ((dev_pin_cur(dev_states[dev], pin_group_pivsse).mode_a & q.bare_lines) ||
+                     (q.bare_nmi && (dev_pin_cur(dev_states[dev], pin_group_core_bnd).mode_a & 0x100)))) {
+                    pin_group &vab = dev_pin_cur(dev_states[dev], pin_group_vab);
+                    vab.levels = (vab.levels & ~0xffu) | ((q.entry & 0xff) >> 1);
+                }
         // The requester the acknowledge select names drives its vector.
         if (raise && dev_states[dev]->sim->fast_mode == 0)
             if (uint32_t *bus = irq_bus_words(dev))
@@ -391,6 +409,7 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                 }
                 if (!q.lines_high || r.bounds.back().pc != q.entry) continue;
                 dev_pin_cur(dev_states[dev], pin_group_mirqn).levels &= ~q.bare_lines;
+                if (q.bare_nmi) dev_pin_cur(dev_states[dev], pin_group_core_bnd).levels &= ~0x20u;
                 q.lines_high = false;
             }
             for (size_t k = 0; edits && k < edits->size(); k++)
@@ -673,6 +692,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
     for (size_t k = 0; k < p.irqs.size(); k++) {
         model_raise[k].bus_line = p.irqs[k].bus_line;
         model_raise[k].bus_nmi = p.irqs[k].bus_nmi;
+        model_raise[k].bare_nmi = p.irqs[k].bare_nmi;
     }
     std::vector<int> raised_after(p.irqs.size(), 0);
     std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
@@ -695,6 +715,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
                               p.irqs[k].group_vector, p.irqs[k].bare_lines, entry});
         fast_raise.back().bus_line = p.irqs[k].bus_line;
         fast_raise.back().bus_nmi = p.irqs[k].bus_nmi;
+        fast_raise.back().bare_nmi = p.irqs[k].bare_nmi;
         fast_raise.back().nmi_vector = p.irqs[k].vector;
         // Fast mode takes no core exception from the pending word by
         // itself: the request falls once its vector has been entered.

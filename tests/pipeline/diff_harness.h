@@ -61,8 +61,12 @@ struct diff_irq {
     // On the bare core instead (nonzero): the request lines mirqn0-11 of
     // this mask go to level 1 with vab = vector / 2, as an interrupt
     // controller drives them, and fall again once the vector's first word
-    // has completed.
+    // has completed.  An interrupt controller drives on vab the vector of
+    // the line the core acknowledges (pivsse).
     uint32_t bare_lines = 0;
+    // On the bare core (true): the non-maskable request mnmirq goes to
+    // level 1 in the same way (its acknowledge is pinmivse).
+    bool bare_nmi = false;
     // On a type with a pin-level bus instead (nonzero): device line
     // `bus_line` - 1 (0-2) requests.  In the cycle model its request word
     // (bus word 18) goes low with the vector / 2 on word 22, in fast mode

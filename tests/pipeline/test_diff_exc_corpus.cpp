@@ -48,8 +48,8 @@ constexpr uint32_t iprc_b2 = 0x30; // irqb edge-triggered at level 2
 
 const typed_sources typed[] = {
     // Bare core: line 0 at level 1, line 5 at level 2 (iprp's fields).
-    // (Two lines at a time are left out: the harness drives one vector
-    // for all lines, the vector of the line raised last.)
+    // (Its cases of two requests are BareCoreLines below: its interrupt
+    // sequence is longer, so they need a longer handler.)
     {"dogwood", {.bare_lines = 1u << 0, .vector = 0x20}, {.bare_lines = 1u << 5, .vector = 0x2c}, 0, 0x1 | 0x800,
      false},
     // dogwood-q: pending bit 12 (its core pin 26), level 1.
@@ -226,6 +226,108 @@ TEST(ExcCorpus, WaitWokenByARegisterGroupRequest) {
         }
     }
     expect_spans(spans);
+}
+
+// Two requests on the bare core and on dogwood-d (irqa and irqb in edge
+// mode there, mirqn0 and mirqn5 or mnmirq on the bare core): request A at
+// `cycle`, request B `delay` cycles later.  Both models take them in the
+// same order and at the same instruction:
+//   - at once, the higher level first; on equal levels the lower line
+//     (irqa before irqb, mirqn0 before mirqn5); mnmirq before every line;
+//   - B during A's long handler: a higher level nests inside the handler;
+//     an equal or lower one waits for its rti on dogwood-d (sr's mask,
+//     raised to A's level by the call at the vector), but nests on the
+//     bare core, whose arbitration does not consult sr (its interrupt
+//     controller masks).
+// mnmirq's long handler runs with sr's mask at 3.
+enum class order { b_first, a_first, b_inside, b_after_rti, skip };
+
+struct two_case {
+    const char *what;
+    int level_a, level_b; // 4: mnmirq (bare core only)
+    int delay;
+    bool a_long;
+    order bare, full;
+};
+
+const two_case two_cases[] = {
+    {"at once, B higher", 1, 2, 0, false, order::b_first, order::b_first},
+    {"at once, A higher", 3, 1, 0, false, order::a_first, order::a_first},
+    {"at once, equal levels", 2, 2, 0, false, order::a_first, order::a_first},
+    {"at once, B non-maskable", 3, 4, 0, false, order::b_first, order::skip},
+    {"B higher inside A's handler", 1, 2, 14, true, order::b_inside, order::b_inside},
+    {"B lower inside A's handler", 2, 1, 14, true, order::b_inside, order::b_after_rti},
+    {"B equal inside A's handler", 2, 2, 14, true, order::b_inside, order::b_after_rti},
+    {"B non-maskable inside A's handler", 3, 4, 14, true, order::b_inside, order::skip},
+    {"B inside the non-maskable A's handler", 4, 3, 14, true, order::b_inside, order::skip},
+};
+
+TEST(ExcCorpus, BareCoreLinesTwoAtATimeInFull) {
+    const std::vector<std::string> body = {"inc b", "nop", "nop", "nop", "nop", "nop",
+                                           "nop", "nop", "nop", "nop", "asl b", "rti"};
+    for (const char *type : {"dogwood", "dogwood-d"}) {
+        const bool bare = std::string(type) == "dogwood";
+        for (const two_case &c : two_cases) {
+            const order want = bare ? c.bare : c.full;
+            if (want == order::skip) continue;
+            for (int cycle = 3; cycle < 9; cycle++) {
+                diff_program p;
+                p.lines = std::vector<std::string>(24, "inc a");
+                uint32_t iprc = 0, iprp = 0;
+                auto source_of = [&](int level, int line, uint32_t pend, uint32_t vector) {
+                    diff_irq q{0, 0, vector};
+                    if (!bare) {
+                        q.pend_a = pend;
+                        iprc |= (line == 0 ? 0x4u : 0x20u) | uint32_t(level) << (3 * line);
+                    } else if (level == 4) {
+                        q.bare_nmi = true;
+                        q.vector = 0x30 + 4 * uint32_t(line);
+                    } else {
+                        const int k = line == 0 ? 0 : 5;
+                        q.bare_lines = 1u << k;
+                        iprp |= uint32_t(level) << (2 * k);
+                    }
+                    return q;
+                };
+                diff_irq a = source_of(c.level_a, 0, 0x100, bare ? 0x20 : 0x10);
+                diff_irq b = source_of(c.level_b, 1, 0x200, bare ? 0x2c : 0x12);
+                a.cycle = cycle;
+                b.cycle = cycle + c.delay;
+                p.irqs = {a, b};
+                int extra = 2 + 2;
+                if (c.a_long) {
+                    p.code = {{a.vector, {"jsr $80", "nop"}}, {0x80, body}};
+                    extra = 1 + int(body.size()) + 2;
+                } else {
+                    p.code = {{a.vector, {"inc b", "asl a"}}};
+                }
+                p.code.push_back({b.vector, {"asl b", "inc a"}});
+                p.path = int(p.lines.size()) + extra + diff_drain_nops;
+                p.regs = {diff_reg{reg_a, {0, 0, 0}},     diff_reg{reg_b, {0, 0, 0}},
+                          diff_reg{reg_iprc, {iprc, 0, 0}}, diff_reg{reg_iprp, {iprp, 0, 0}},
+                          diff_reg{reg_sr, {0, 0, 0}}};
+                const diff_result d = diff_run(type, p);
+                const std::string where = std::string(type) + ", " + c.what + ", cycle " + std::to_string(cycle);
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+                ASSERT_EQ(d.irq_entries.size(), 2u) << where;
+                const int ea = d.irq_entries[0], eb = d.irq_entries[1];
+                ASSERT_GE(ea, 0) << where;
+                ASSERT_GE(eb, 0) << where;
+                // The boundary of A's rti: the call, then the body.
+                const int rti_done = ea + 1 + int(body.size());
+                switch (want) {
+                case order::b_first: EXPECT_LT(eb, ea) << where; break;
+                case order::a_first: EXPECT_LT(ea, eb) << where; break;
+                case order::b_inside:
+                    EXPECT_GT(eb, ea) << where;
+                    EXPECT_LT(eb, rti_done) << where;
+                    break;
+                case order::b_after_rti: EXPECT_GE(eb, rti_done) << where; break;
+                case order::skip: break;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
