@@ -265,6 +265,7 @@ const two_case two_cases[] = {
 TEST(ExcCorpus, BareCoreLinesTwoAtATimeInFull) {
     const std::vector<std::string> body = {"inc b", "nop", "nop", "nop", "nop", "nop",
                                            "nop", "nop", "nop", "nop", "asl b", "rti"};
+    std::map<std::string, span> spans;
     for (const char *type : {"dogwood", "dogwood-d"}) {
         const bool bare = std::string(type) == "dogwood";
         for (const two_case &c : two_cases) {
@@ -325,9 +326,14 @@ TEST(ExcCorpus, BareCoreLinesTwoAtATimeInFull) {
                 case order::b_after_rti: EXPECT_GE(eb, rti_done) << where; break;
                 case order::skip: break;
                 }
+                const char *kind = want == order::b_inside      ? "two requests: the second inside a long handler"
+                                   : want == order::b_after_rti ? "two requests: the second behind the handler's rti"
+                                                                : "two requests: at once";
+                add_span(spans[std::string(kind) + (bare ? ", bare core" : ", dogwood-d")], d);
             }
         }
     }
+    expect_spans(spans);
 }
 
 } // namespace
