@@ -89,13 +89,14 @@ void cut_port4(cycle_ctx *ctx, uint32_t w) {
     }
 }
 
-// A cut code that names no register the instruction set knows: 0-3, and
-// the codes of the internal registers (the units' internal address
-// registers, the stack entry's halves, the long accumulators); the
-// whole accumulators a and b (codes 14 and 15) are registers.
+// A cut code that names no register the instruction set knows but one
+// of the pipeline's: 0-3, and the codes of the internal registers (the
+// units' internal address registers, the stack entry's halves, the long
+// accumulators); the whole accumulators a and b (codes 14 and 15) are
+// registers, and the codes no table names stay as they are.
 bool names_none(uint32_t code) {
     const uint32_t r = pipe_reg_code_table[code & 0x3f];
-    return code < 4 || r == 0 || (r >= uint32_t(core_reg_count) && r < pipe_acc_a);
+    return code < 4 || (r >= uint32_t(core_reg_count) && r < pipe_acc_a);
 }
 
 // The six-bit register field of bits 0-5 (candidate c of port 1's
