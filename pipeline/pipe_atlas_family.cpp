@@ -201,16 +201,6 @@ bool ctl_reserved(uint32_t word) {
         const uint32_t field = (word >> 8) & 0x3f;
         return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
     }
-    // The move at (Rn+xx) names a data-ALU register in bits 0-3: codes 0-3
-    // name none in the instruction decoder's table (2 and 3 the long
-    // accumulators in the pipeline's), and a store of none is not built.
-    if (c == 151) return (word & 0xc) == 0;
-    // At (Rn+xxxx) the field has six bits: codes 0-3 as there, and the
-    // codes that only the pipeline's table names, as below.
-    if (c == 152) {
-        const uint32_t code = word & 0x3f;
-        return code < 4 || (insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0);
-    }
     if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
     // Only where the two tables name different registers: the codes that
     // the pipeline's table gives an internal register.

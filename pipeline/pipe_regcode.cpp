@@ -89,11 +89,41 @@ void cut_port4(cycle_ctx *ctx, uint32_t w) {
     }
 }
 
+// A cut code that names no register the instruction set knows but one
+// of the pipeline's: 0-3, and the codes of the internal registers (the
+// units' internal address registers, the stack entry's halves, the long
+// accumulators); the whole accumulators a and b (codes 14 and 15) are
+// registers, and the codes no table names stay as they are.
+bool names_none(uint32_t code) {
+    const uint32_t r = pipe_reg_code_table[code & 0x3f];
+    return code < 4 || (r >= uint32_t(core_reg_count) && r < pipe_acc_a);
+}
+
+// The six-bit register field of bits 0-5 (candidate c of port 1's
+// pattern 1, candidate b of port 2's pattern 3), which names the register
+// of movec, movem, movep and the move at (Rn+xxxx): a code there that
+// names no register of the instruction set moves none.  (A word that the
+// legality check refuses never reaches the ports: it runs as nop.)
+// The same for the data-ALU field of bits 0-3 that ports 3 and 4 cut
+// (candidate b of pattern 3), codes 0-3.
+bool low_field(const cycle_ctx *ctx, int port) {
+    switch (port) {
+    case 1: return cw_m(ctx, cw1("p1_pat_1")) && cw_m(ctx, cw1("p1_sel_c"));
+    case 2: return cw_m(ctx, cw1("p2_pat_3")) && cw_m(ctx, cw1("p2_sel_b"));
+    case 3: return cw_m(ctx, cw1("p3_pat_3")) && cw_m(ctx, cw1("p3_sel_b"));
+    default: return cw_m(ctx, cw1("p4_pat_3")) && cw_m(ctx, cw1("p4_sel_b"));
+    }
+}
+
 // The register field of bits 8-13 (candidate b of pattern 2 in ports 2
 // and 4) with code 0 or 1 names no register.  Port 2 takes the empty
 // register's code, which reads as 0, in place of it or of port 4's code,
 // so that a store of the field writes 0 (no register, no word).
 bool field_names_none(const cycle_ctx *ctx, int port) {
+    // Likewise port 4's data-ALU field of bits 0-3 with codes 0-3 (a code
+    // 0 of its own would leave the data bus as the last transfer left it).
+    if (port == 4 && cw_m(ctx, cw1("p4_cut")) && low_field(ctx, 4) && f(ctx->lat.dec.dec_check_word, 0, 3) < 4)
+        return true;
     if (f(ctx->lat.dec.dec_check_word, 8, 13) >= 2) return false;
     if (port == 2) return cw_m(ctx, cw1("p2_cut")) && cw_m(ctx, cw1("p2_pat_2")) && cw_m(ctx, cw1("p2_sel_b"));
     return cw_m(ctx, cw1("p4_cut")) && cw_m(ctx, cw1("p4_pat_2")) && cw_m(ctx, cw1("p4_sel_b"));
@@ -121,9 +151,13 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     if (cw_m(ctx, cw1("p1_sel_a"))) l.code_sel_1 = l.code_cand_1a;
     if (cw_m(ctx, cw1("p1_sel_b"))) l.code_sel_1 = l.code_cand_1b;
     if (cw_m(ctx, cw1("p1_sel_c"))) l.code_sel_1 = l.code_cand_1c;
-    // The destination field of lua and lra names no register with codes
-    // 0-3 (which the data ALU's numbering would read as a, b or none).
-    if (cut1 && cw_m(ctx, cw3("p1_low_none")) && l.code_sel_1 < 4) l.code_sel_1 = 0;
+    // The destination field of lua and lra and the register field of the
+    // move at (Rn+xx) (cut_none), and the six-bit field of bits 0-5, name
+    // no register with codes 0-3 (which the data ALU's numbering would
+    // read as a, b or none) nor with the codes of the internal registers:
+    // port 1 writes nothing, port 2 reads 0 (ports 3 and 4 below).
+    const bool cut_none = cw_m(ctx, cw3("cut_none"));
+    if (cut1 && (cut_none || low_field(ctx, 1)) && names_none(l.code_sel_1)) l.code_sel_1 = 0;
     if (cut1 && take) l.rcode_1 = l.code_sel_1;
 
     const bool p2_none = field_names_none(ctx, 2), p4_none = field_names_none(ctx, 4);
@@ -132,12 +166,13 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     if (cw_m(ctx, cw1("p2_sel_c"))) l.code_sel_2 = l.code_cand_2c;
     if (cw_m(ctx, cw1("p2_sel_a"))) l.code_sel_2 = l.code_cand_2a;
     if (cw_m(ctx, cw1("p2_sel_b"))) l.code_sel_2 = l.code_cand_2b;
-    if (p2_none || p4_none) l.code_sel_2 = pipe_code_empty;
+    if (p2_none || p4_none || (cut2 && (cut_none || low_field(ctx, 2)) && names_none(l.code_sel_2))) l.code_sel_2 = pipe_code_empty;
     if ((cut2 || p4_none) && take) l.rcode_2 = l.code_sel_2;
 
     if (cut3) cut_port3(ctx, w);
     if (cw_m(ctx, cw1("p3_sel_a"))) l.code_sel_3 = l.code_cand_3a;
     if (cw_m(ctx, cw1("p3_sel_b"))) l.code_sel_3 = l.code_cand_3b;
+    if (cut3 && low_field(ctx, 3) && l.code_sel_3 < 4) l.code_sel_3 = 0;
     if (cut3 && take) l.rcode_3 = l.code_sel_3;
 
     if (cut4) cut_port4(ctx, w);

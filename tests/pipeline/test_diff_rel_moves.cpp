@@ -2,16 +2,27 @@
 // or Y memory at an address register plus a 7-bit displacement, (Rn+xx):
 // both directions and spaces, both signs of the displacement and its ends,
 // both address units, right behind a write of the address register, of
-// its modifier and of the moved register.
+// its modifier and of the moved register; and the register codes that name
+// no register.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/core_reg.h"
+#include "core/insn_fields.h"
+#include "pipeline/pipe_regcode.h"
 #include "tests/pipeline/diff_family.h"
 
 namespace {
+
+std::string hex_word(uint32_t w) {
+    char b[16];
+    snprintf(b, sizeof b, "$%06x", w);
+    return b;
+}
 
 std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
 
@@ -106,6 +117,68 @@ TEST(RelMoves, LongDisplacementInFull) {
         {.what = "back to back with the short form",
          .lines = {"move x0,x:(r1+$100)", "move x:(r1+$5),y0", "move y0,y:(r4+$400)", "move y:(r4+$400),a1"}},
     };
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// The short form's register field (bits 0-3) with codes 0-3 names no
+// register of the instruction set (the pipeline's data-ALU numbering reads
+// 2 and 3 as a and b): a store writes 0, a load reads memory and writes no
+// register.  Every code, direction, space and address register, with the
+// displacements 0, 1, 21, 63, -1 and -64; each program ends with add b,a
+// and a store of a, so that an accumulator loaded behind the model's back
+// shows.  Each word is carried by the cycle model.
+TEST(RelMoves, ShortDisplacementCodesNamingNoRegisterInFull) {
+    const std::vector<uint32_t> all = diff_family_class_words(151);
+    std::vector<diff_family_insn> insns;
+    for (uint32_t w : all) {
+        if ((w & 0xc) != 0) continue;
+        EXPECT_TRUE(pipe_cycle_model_carries(w)) << hex_word(w);
+        const uint32_t disp = (((w >> 11) & 0x3f) << 1) | ((w >> 6) & 1);
+        if (disp != 0 && disp != 1 && disp != 21 && disp != 63 && disp != 0x7f && disp != 0x40) continue;
+        insns.push_back({.words = {w}, .text = hex_word(w)});
+    }
+    EXPECT_EQ(insns.size(), 6u * 4 * 2 * 2 * 8);
+    std::vector<diff_family_case> cases = diff_family_words(insns, 12, "(Rn+xx), codes 0-3");
+    for (diff_family_case &c : cases) {
+        c.what += " " + hex_word(c.words.front());
+        c.words.insert(c.words.end(), {0x200010, 0x561000});
+        c.instructions += 2;
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// The long form's six-bit field names no register of the instruction set
+// with codes 0-3 nor with 40, 41, 50 and 51, which the pipeline's table
+// gives the units' internal address registers and the halves of the stack
+// entry: every such word (four to a program, with displacements of both
+// signs), behind lua through both units and a push, so that those
+// registers hold words a store would show, and before add b,a and a store
+// of a.  The drained stack shows a load into a stack half.
+TEST(RelMoves, LongDisplacementCodesNamingNoRegisterInFull) {
+    const std::vector<uint32_t> setup =
+        diff_family_words_with_bits({"lua (r1+$5),r2", "lua (r5-$3),n5", "move #$345,ssh", "move #$2a,ssl"}, {});
+    ASSERT_FALSE(setup.empty());
+    std::vector<uint32_t> words;
+    const std::vector<uint32_t> all = diff_family_class_words(152);
+    for (uint32_t w : std::set<uint32_t>(all.begin(), all.end())) {
+        const uint32_t code = w & 0x3f;
+        if (insn_reg6[code] != reg_none || (code >= 4 && pipe_reg_code_table[code] == 0)) continue;
+        EXPECT_TRUE(pipe_cycle_model_carries(w)) << hex_word(w);
+        words.push_back(w);
+    }
+    EXPECT_EQ(words.size(), 256u);
+    std::vector<diff_family_case> cases;
+    for (size_t k = 0; k < words.size(); k += 4) {
+        diff_family_case c{.what = hex_word(words[k]), .words = setup, .instructions = 6};
+        for (size_t j = k; j < k + 4 && j < words.size(); j++) {
+            c.words.insert(c.words.end(), {words[j], (j & 1) ? 0xfffff1u : 0x000013u});
+            c.instructions++;
+        }
+        c.words.insert(c.words.end(), {0x200010, 0x561000});
+        cases.push_back(c);
+    }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
