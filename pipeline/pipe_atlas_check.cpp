@@ -134,6 +134,16 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
             as = word & ~0x300u;
         }
     }
+    // movep with such a field moves nothing (the merge drops its
+    // requests): what is left of the decoders' form is the extension word,
+    // taken as an immediate or by the unit-1 word, and addresses formed
+    // for no access.
+    if (pipe_empty_movep(word)) {
+        atlas_summary &s = run.summary;
+        s.imm = s.imm_ext = 0;
+        s.imm_value = 0;
+        std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0; });
+    }
     std::vector<std::string> d;
     switch (core_insn_check(as, 0, 0, 0)) {
     case insn_check_undefined:
