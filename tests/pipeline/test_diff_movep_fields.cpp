@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "core/core_reg.h"
 #include "core/insn_check.h"
 #include "core/insn_class.h"
 #include "pipeline/pipe_decode.h"
@@ -127,6 +128,62 @@ TEST(MovepFields, AStatusReadThatArmsAClearHappensExactlyAsInFastModeInFull) {
                          .instructions = 4 + 200 + 1 + 3,
                          .needs_models = true});
     }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// The words with a field of no register and the read into the immediate
+// back to back (each with its extension word $10), interrupted by a pin
+// request at every cycle of the run: the requests of the step the
+// interrupt lands beside stay dropped, nothing is read or written that
+// fast mode does not read or write.
+TEST(MovepFields, InterruptedAtEveryStepInFull) {
+    std::vector<uint32_t> words = diff_family_words_with_bits({"inc a"}, {});
+    for (uint32_t w : {0x087180u, 0x08f5c0u, 0x00b100u, 0x073480u, 0x07f63fu}) {
+        words.push_back(w);
+        words.push_back(0x10);
+    }
+    words.push_back(0);
+    const int instructions = 7;
+    const uint32_t pend_irqa = 0x100, iprc_irqa_level1 = 0x5;
+    int entered = 0;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        // (From cycle 16 on the request lands among the drain's nops.)
+        for (int cycle = 3; cycle < 16; cycle++) {
+            diff_program p;
+            p.words = words;
+            p.code = {{0x10, {"inc b", "asl a"}}};
+            p.path = instructions + 2 + diff_drain_nops;
+            p.regs = diff_family_regs();
+            p.regs.push_back({reg_iprc, {iprc_irqa_level1, 0, 0}});
+            p.regs.push_back({reg_sr, {0, 0, 0}});
+            p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+            const diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", cycle " << cycle << ":\n" << r.text();
+            ASSERT_EQ(r.irq_entries.size(), 1u);
+            entered += r.irq_entries[0] >= 0;
+        }
+    EXPECT_EQ(entered, 2 * 13) << "every request entered";
+}
+
+// A do loop ending at such a word, its last address the first or the
+// extension word (la at the last word is what the assembler makes), and
+// the read into the immediate ending one.
+TEST(MovepFields, EndingALoopInFull) {
+    auto loop = [](const std::string &what, const char *head, uint32_t w, int passes) {
+        diff_family_case c{.what = what, .path = 1 + 2 * passes + 1 + diff_drain_nops, .needs_models = true};
+        c.words = diff_family_words_with_bits({head, "inc a"}, {});
+        c.words.push_back(w);
+        c.words.push_back(0x200010);
+        c.words.push_back(0);
+        return c;
+    };
+    const std::vector<diff_family_case> cases = {
+        loop("a field of register 1, peripheral first", "do #2,$45", 0x087180, 2),
+        loop("a field of register 6 with P memory, memory first", "do #3,$45", 0x08f640, 3),
+        loop("a field of register 2, the $ff80 range", "do #2,$45", 0x077225, 2),
+        loop("a Y peripheral register into the immediate", "do #2,$45", 0x073485, 2),
+    };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
