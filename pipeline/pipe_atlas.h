@@ -128,6 +128,10 @@ bool pipe_cycle_model_carries(uint32_t word);
 
 // The fields in which two summaries differ, as short texts.
 std::vector<std::string> pipe_atlas_compare(const atlas_summary &decode, const atlas_summary &insn);
+// The word whose instruction-level summary the decode summary of `word`
+// is compared with, `decode` trimmed of what is left of the decoders'
+// form of a mode-6 field that names no register (register 1-3 or 5-7).
+uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &decode);
 
 // Results of checking a set of words.
 struct atlas_difference {

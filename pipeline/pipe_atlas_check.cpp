@@ -89,6 +89,32 @@ bool has_ea_field(insn_class c) {
 
 } // namespace
 
+// An address field of mode 6 with a register field other than 0 and 4 is
+// an absolute address (register bit 2 clear) or an immediate (set) to the
+// decoders; the instruction-level decoder leaves it empty.  Such a word is
+// compared with the word of its plain field, unless it is a parallel move
+// whose memory move the merge drops (the move of one register, or the
+// memory move beside a register move): that one is compared as it stands,
+// less what is left of the decoders' form (the extension word taken as an
+// immediate, or as an address that the unit forms for no access and no
+// register).  movep with such a field moves nothing (the merge drops its
+// requests): what is left there is the extension word, taken as an
+// immediate or by the unit-1 word, and addresses formed for no access.
+uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &s) {
+    word &= 0xffffff;
+    if (pipe_empty_movep(word)) {
+        s.imm = s.imm_ext = 0;
+        s.imm_value = 0;
+        std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0; });
+        return word;
+    }
+    if (!has_ea_field(core_insn_class(word)) || ((word >> 11) & 7) != 6 || !(word & 0x300)) return word;
+    if (!pipe_reserved_ea_move(word)) return word & ~0x300u;
+    if (s.imm_ext) s.imm = s.imm_ext = 0, s.imm_value = 0;
+    std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });
+    return word;
+}
+
 void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, uint32_t prev_b_word) {
     word &= 0xffffff;
     if (!pipe_atlas_designed(word)) {
@@ -114,26 +140,8 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     // Decode takes a refused word as nop: whether the decoders' walk of
     // the word itself ends does not matter.
     if (!run.ended && core_insn_check(word, 0, 0, 0) != insn_check_illegal) r.unended++;
-    // An address field of mode 6 with a register field other than 0 and 4
-    // is an absolute address (register bit 2 clear) or an immediate (set)
-    // to the decoders; the instruction-level decoder leaves it empty.  Such
-    // a word is compared with the word of its plain field, unless it is a
-    // parallel move whose memory move the merge drops (the move of one
-    // register, or the memory move beside a register move): that one is
-    // compared as it stands, less what is left of the decoders' form (the
-    // extension word taken as an immediate, or as an address that the
-    // unit forms for no access and no register).
-    uint32_t as = word;
-    if (has_ea_field(core_insn_class(word)) && ((word >> 11) & 7) == 6 && (word & 0x300)) {
-        r.reserved_ea++;
-        if (pipe_reserved_ea_move(word)) {
-            atlas_summary &s = run.summary;
-            if (s.imm_ext) s.imm = s.imm_ext = 0, s.imm_value = 0;
-            std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });
-        } else {
-            as = word & ~0x300u;
-        }
-    }
+    if (has_ea_field(core_insn_class(word)) && ((word >> 11) & 7) == 6 && (word & 0x300)) r.reserved_ea++;
+    const uint32_t as = pipe_atlas_compared_word(word, run.summary);
     std::vector<std::string> d;
     switch (core_insn_check(as, 0, 0, 0)) {
     case insn_check_undefined:

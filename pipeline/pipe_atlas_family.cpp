@@ -11,6 +11,7 @@
 #include "core/insn_class.h"
 #include "core/insn_fields.h"
 #include "pipeline/pipe_agu.h"
+#include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_ws.h"
 
@@ -79,9 +80,12 @@ constexpr int16_t ctl_classes[] = {
 // $ffc0-$ffff; X or Y at $ff80-$ffbf) or P memory (bit 6 set at
 // $ffc0-$ffff; $ff80-$ffbf): its rows are designed for an address
 // register in every mode but 6, for a long absolute address in both
-// directions and for an immediate written into the peripheral register
-// (with P memory too: the immediate is no memory operand).  The other
-// words of mode 6 are counted apart (ctl_reserved).
+// directions, for an immediate written into the peripheral register
+// (with P memory too: the immediate is no memory operand) and for the
+// peripheral register read into an immediate (legal at $ff80-$ffbf): the
+// read is made, the word taken, nothing written.  A mode-6 field of
+// register 1-3 or 5-7 names nothing: the move moves nothing, in the
+// steps of register 0 or 4 (pipe_empty_movep).
 bool movep_memory_class(insn_class c) {
     return c == 65 || c == 176 || c == 177 || c == 66 || c == 180;
 }
@@ -136,6 +140,19 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     }
     if (movep_memory_class(core_insn_class(word & 0xffffff))) {
         const uint32_t field = (word >> 8) & 0x3f;
+        if (pipe_empty_movep(word)) {
+            sum.access.clear();
+            sum.imm = sum.imm_ext = 0;
+            sum.imm_value = 0;
+            sum.steps = (field & 0x3c) == movep_field_long ? 3 : 2;
+            return;
+        }
+        if (field == movep_field_imm && !movep_memory_first(word)) {
+            sum.access = {pipe_atlas_access_of(d.move_operand[0], false)};
+            sum.imm = sum.imm_ext = 1;
+            sum.steps = 2;
+            return;
+        }
         if (field == movep_field_imm) {
             atlas_access to = pipe_atlas_access_of(d.move_operand[1], false);
             to.write = 1;
@@ -186,21 +203,8 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // words are legal; in the others the legality check refuses them and
 // fast mode runs a nop.)  The other reserved codes name no register in
 // either table and are compared.
-//
-// movep between a peripheral register and memory with an address field of
-// mode 6 other than a long address or an immediate source: the
-// instruction decoder leaves a field of register 1-3 or 5-7 empty (the
-// move moves nothing) where the decoders take register 0 or 4 (they never
-// test bits 8-9); and a move from the peripheral register into an
-// immediate (legal at $ff80-$ffbf, refused at $ffc0-$ffff) reads the
-// peripheral register and writes nowhere, which no row builds.  Counted
-// apart: in mode 0 they run at instruction level, as in fast mode.
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (movep_memory_class(c) && ((word >> 11) & 7) == 6) {
-        const uint32_t field = (word >> 8) & 0x3f;
-        return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
-    }
     if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
     // Only where the two tables name different registers: the codes that
     // the pipeline's table gives an internal register.

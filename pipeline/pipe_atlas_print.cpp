@@ -190,13 +190,24 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
         s += "  not compared: the decode rows of this word's family are not designed yet\n";
         return s;
     }
+    // What the atlas check compares: a mode-6 field of no register as the
+    // check reads it.
+    atlas_summary dec = run.summary;
+    const uint32_t as = pipe_atlas_compared_word(w, dec);
+    if (as != w) {
+        ins = pipe_atlas_insn(as);
+        add(s, "  compared with the instruction-level summary of $%06x (the field of register %u)\n", as,
+            (as >> 8) & 7);
+    } else if (dec.access.size() != run.summary.access.size() || dec.imm != run.summary.imm) {
+        s += "  compared without the extension word and the addresses the decoders form for no access\n";
+    }
     if (!pipe_cycle_model_carries(w)) {
         s += "  not compared: counted apart by its family (dspsim runs it at instruction level in mode 0)\n";
-        for (const std::string &line : pipe_atlas_compare(run.summary, ins))
+        for (const std::string &line : pipe_atlas_compare(dec, ins))
             s += "  (would differ in " + line + ")\n";
         return s;
     }
-    std::vector<std::string> d = pipe_atlas_compare(run.summary, ins);
+    std::vector<std::string> d = pipe_atlas_compare(dec, ins);
     if (d.empty()) s += "  the two agree\n";
     for (const std::string &line : d)
         s += "  differs in " + line + "\n";

@@ -65,6 +65,11 @@ inline bool pipe_exchange_move(uint32_t word) {
 // immediate (the move of one register, or a memory move beside a register
 // move): the merge drops its memory move.
 bool pipe_reserved_ea_move(uint32_t word);
+// movep between a peripheral register and X, Y or P memory whose mode-6
+// address field is of register 1-3 or 5-7: the decoders take it as
+// register 0 or 4 (a long address or an immediate), the move moves
+// nothing; the merge drops its memory requests.
+bool pipe_empty_movep(uint32_t word);
 // The word decode runs for an instruction word: the word, or nop for a
 // word the legality check refuses.  Asked wherever a word is taken as an
 // instruction (never of an extension word).

@@ -18,6 +18,7 @@
 
 #include "core/core_regs.h"
 #include "core/insn_check.h"
+#include "core/insn_class.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
 
@@ -95,6 +96,9 @@ constexpr m96 b9_m3 = bits<3>({66});
 // register-code ports and the memory requests (the immediate forms stay:
 // the word after is still taken as the extension).
 constexpr m64 ea_move_m1 = range<2>(7, 32) | bits<2>({39, 41, 44, 45});
+// The memory requests of a movep (the peripheral register's and the
+// memory operand's, program memory riding the X ones).
+constexpr m64 movep_requests_m1 = bits<2>({cw1("x_read").bit, cw1("x_write").bit, cw1("y_read").bit, cw1("y_write").bit});
 // The memory move's part beside a register move: an X move on ports 1 and
 // 2 (the register move on ports 3 and 4), a Y move on ports 3 and 4 (the
 // register move on ports 1 and 2).
@@ -202,6 +206,12 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
 
 bool pipe_reserved_ea_move(uint32_t w) {
     return reserved_ea_of(w) != reserved_none;
+}
+
+bool pipe_empty_movep(uint32_t w) {
+    if (((w >> 11) & 7) != 6 || !(w & 0x300)) return false;
+    const insn_class c = core_insn_class(w & 0xffffff);
+    return c == 65 || c == 66 || c == 176 || c == 177 || c == 180;
 }
 
 // A word the legality check refuses (a forbidden field combination: a
@@ -368,6 +378,10 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
         drop_reserved_move(ctx, ctx->lat.dec.dec_word_b);
     else if (s.msel_a && !pipe_exchange_move(ctx->lat.dec.dec_word_a))
         drop_reserved_move(ctx, ctx->lat.dec.dec_word_a);
+    //     movep with such a field moves nothing: in every step of its
+    //     sequence (the decoders' long-address or immediate form) the
+    //     memory and peripheral requests go.
+    if (s.msel_b && pipe_empty_movep(ctx->lat.dec.dec_word_b)) clear64(m1, movep_requests_m1);
 
     // 11. Legality.
     const int check = legality(ctx->lat.dec.dec_check_word);

@@ -144,7 +144,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
         }
         // A word the stages have no rows for: the step makes the whole
         // instruction, and the model restarts after it (dspsim only).
-        if (pipe_cycle_fallback && !pipe_cycle_model_carries(w1)) {
+        if (pipe_cycle_fallback && ((w1 & 0xffffff) == pipe_cycle_fallback_word || !pipe_cycle_model_carries(w1))) {
             args.accesses_own = true;
             ctx->illegal_program_flags |= cycle_fallback_ran;
         }

@@ -19,6 +19,11 @@ extern int pipe_cycle_model_present;
 // a warning, and the model restarts after it (dspsim); zero in the tests
 // of the model, which compare the model's own run of every word.
 extern int pipe_cycle_fallback;
+// With the fallback on, a word that runs at instruction level as if the
+// stages did not carry it (the tests of the fallback's own accesses;
+// pipe_no_fallback_word: none).
+constexpr uint32_t pipe_no_fallback_word = 0xffffffff;
+extern uint32_t pipe_cycle_fallback_word;
 
 inline bool sim_runs_fast(const sim_control *sim)
 {

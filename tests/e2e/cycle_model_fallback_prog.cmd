@@ -1,6 +1,6 @@
 change a 0 x0 $000100 x:$21 $000300
 asm p:$40 do #3,$47
-change p:$42 $087180
+change p:$42 $0af1c0
 change p:$43 $000200
 asm p:$44 add x0,a
 asm p:$45 movep x:>$21,x:$fffe
@@ -14,4 +14,5 @@ display off
 display a x0 lc la sp pc
 display x:$20..$21
 display x:$fffe
-display x:$ffc0
+display x:$200
+display y:$200

@@ -146,12 +146,27 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     ASSERT_EQ(run.summary.access.size(), 1u);
     EXPECT_EQ(run.summary.access[0].kind, atlas_addr_ext);
 
-    // Not compared: a form its family counts apart (movep with a reserved
-    // register field, $087180, which moves nothing at instruction level).
-    start.word = 0x087180;
+    // Not compared: a form its family counts apart (vsl with a field of
+    // register 1, $0af1c0, a two-word nop at instruction level).
+    start.word = 0x0af1c0;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
     EXPECT_NE(text.find("counted apart by its family"), std::string::npos) << text;
+
+    // Compared as the check compares it: movep with a field of register 1
+    // ($087180) moves nothing; the decoders' extension word and the
+    // addresses they form for no access are left out.
+    start.word = 0x087180;
+    run = pipe_atlas_decode(start);
+    text = pipe_atlas_run_text(start, run);
+    EXPECT_NE(text.find("compared without the extension word"), std::string::npos) << text;
+    EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
+    // movem with a field of register 1 as the word of register 0.
+    start.word = 0x07f180;
+    run = pipe_atlas_decode(start);
+    text = pipe_atlas_run_text(start, run);
+    EXPECT_NE(text.find("compared with the instruction-level summary of $07f080"), std::string::npos) << text;
+    EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
 
     // An undefined word walks to the illegal-instruction request ($0c8080).
     start.word = 0x0c8080;

@@ -627,6 +627,7 @@ class ViacPipelineBusTiming : public ViacBusTiming {
         ViacBusTiming::TearDown();
         pipe_cycle_model_present = saved_present_;
         pipe_cycle_fallback = saved_fallback_;
+        pipe_cycle_fallback_word = pipe_no_fallback_word;
     }
     int saved_present_ = 0, saved_fallback_ = 0;
 };
@@ -742,35 +743,40 @@ TEST_F(ViacPipelineBusTiming, TheReadInhibitMatchesAReadOfThePendingWrite) {
 // of dspsim) and makes its own accesses: a peripheral's reach the model
 // as the instruction-level step's do in cycle-accurate simulation (a
 // read's address and select for this t1 falling edge), not only its
-// register view.  $08718d (movep from the peripheral register at $ffcd
-// into a mode-6 field of register 1, which names no address: the stages
-// count it apart) reads encwsr between the pipeline's own write of 2 and
-// its read of the result.
+// register view.  The movep at $aa, run at instruction level as the
+// fallback's word, reads encwsr between the pipeline's own write of 2 and
+// its read of the result.  The same program with the stages running
+// that movep shows the same accesses, and the fallback's restart of the
+// pipeline puts the read at $ae later.
 TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     pipe_cycle_fallback = 1;
-    new_device(0, "dogwood-g");
-    trace_.viac_group = viac_group(0);
-    const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
-                           "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
-                           "p:$a5 nop",              "p:$a6 movep #2,x:$ffcd",
-                           "p:$a8 rep #8",           "p:$a9 nop",
-                           "p:$aa nop",              "p:$ac rep #8",
-                           "p:$ad nop",              "p:$ae movep x:$ffcd,x:$23",
-                           "p:$b0 rep #8",           "p:$b1 nop",
-                           "p:$b2 jmp $b2"};
-    assemble(lines);
-    cmd_run_line(0, "change p:$aa $08718d");
-    cmd_run_line(0, "change p:$ab $000003");
-    ASSERT_FALSE(pipe_cycle_model_carries(word(0, space_p, 0xaa)))
-        << "the stages carry this move now: take a word they do not";
-    cmd_run_line(0, "change b1 $3");
-    cmd_run_line(0, "change pc $a0");
-    go_to(0xb2);
-    ASSERT_EQ(state(0)->pc, 0xb2u);
-    EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 1u) << "the pipeline's write's address cycle";
-    EXPECT_EQ(trace_.selected(3, 0xffcd).size(), 2u) << "the fallback's read and the pipeline's";
-    EXPECT_EQ(reg(0, "encwsr"), 2u);
-    EXPECT_EQ(word(0, space_x, 0x23), 2u) << "what the program got";
+    std::vector<size_t> reads[2];
+    for (int fallback = 0; fallback < 2; fallback++) {
+        SCOPED_TRACE(fallback ? "at instruction level" : "through the stages");
+        new_device(0, "dogwood-g");
+        trace_.cycles.clear();
+        trace_.viac_group = viac_group(0);
+        const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
+                               "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
+                               "p:$a5 nop",              "p:$a6 movep #2,x:$ffcd",
+                               "p:$a8 rep #8",           "p:$a9 nop",
+                               "p:$aa movep x:$ffcd,y:>$24", "p:$ac rep #8",
+                               "p:$ad nop",              "p:$ae movep x:$ffcd,x:$23",
+                               "p:$b0 rep #8",           "p:$b1 nop",
+                               "p:$b2 jmp $b2"};
+        assemble(lines);
+        pipe_cycle_fallback_word = fallback ? word(0, space_p, 0xaa) : pipe_no_fallback_word;
+        cmd_run_line(0, "change pc $a0");
+        go_to(0xb2);
+        ASSERT_EQ(state(0)->pc, 0xb2u);
+        EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 1u) << "the pipeline's write's address cycle";
+        reads[fallback] = trace_.selected(3, 0xffcd);
+        ASSERT_EQ(reads[fallback].size(), 2u) << "the movep's read at $aa and the pipeline's at $ae";
+        EXPECT_EQ(reg(0, "encwsr"), 2u);
+        EXPECT_EQ(word(0, space_y, 0x24), 2u) << "what the movep at $aa got";
+        EXPECT_EQ(word(0, space_x, 0x23), 2u) << "what the program got";
+    }
+    EXPECT_GT(reads[1][1] - reads[1][0], reads[0][1] - reads[0][0]) << "the restart after the fallback";
 }
 
 // The cipher coprocessor's request (line 7, bit 7 of word 18) that enabling
