@@ -176,16 +176,12 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     }
 }
 
-// The register forms whose other register field holds a code that names
-// no register in the instruction decoder's table (0-3, 40, 41, 43-47,
-// 50-55) but an internal register in the pipeline's (2, 3, 40, 41, 50,
-// 51): the instruction-level model moves register code 0, the pipeline
-// the internal register.  Both tables are as their models define them, so
-// these words are counted apart; so are the same codes in movep's
-// register field.  (In the forms with vba, sc or ep the
-// words are legal; in the others the legality check refuses them and
-// fast mode runs a nop.)  The other reserved codes name no register in
-// either table and are compared.
+// The register forms whose other register field (bits 8-13) holds a code
+// that names no register in the instruction decoder's table but an
+// internal register in the pipeline's (2, 3, 40, 41, 50, 51) are compared:
+// the register-code ports take such a field as no register, as the
+// instruction-level model does (a move out of it moves 0, a move into it
+// writes nowhere).
 //
 // movep between a peripheral register and memory with an address field of
 // mode 6 other than a long address or an immediate source: the
@@ -211,11 +207,7 @@ bool ctl_reserved(uint32_t word) {
         const uint32_t code = word & 0x3f;
         return code < 4 || (insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0);
     }
-    if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
-    // Only where the two tables name different registers: the codes that
-    // the pipeline's table gives an internal register.
-    const uint32_t code = (word >> 8) & 0x3f;
-    return insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0;
+    return false;
 }
 
 // Jumps, branches, subroutine calls and returns.  The target goes to the

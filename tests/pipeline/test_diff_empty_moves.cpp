@@ -65,4 +65,46 @@ TEST(EmptyMoves, VslWithAnImmediateFieldIsATwoWordNopInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// The register field of movec with vba, sc or ep, and of movep between a
+// register and a peripheral register of $ff80-$ffbf, with a code that
+// names no register (2, 3, 40, 41, 50, 51; the register table of the
+// pipeline gives them internal registers): a move out of the field moves
+// 0 (into the control register, into the peripheral register), a move
+// into it writes nowhere (the peripheral register is still read).  Each
+// word behind lua into a, which leaves a word in unit 1's internal
+// address register, and a push through ssh, which leaves the stack's read
+// words; vba, sc and ep start nonzero.  Every such movec word, and every
+// movep word at a sample of peripheral addresses of X and Y.
+TEST(EmptyMoves, RegisterFieldOfNoNameMovesNothingInFull) {
+    const auto no_name = [](uint32_t w) {
+        const uint32_t c = (w >> 8) & 0x3f;
+        return c == 2 || c == 3 || c == 40 || c == 41 || c == 50 || c == 51;
+    };
+    std::vector<uint32_t> words;
+    for (int cls : {172, 193})
+        for (uint32_t w : diff_family_class_words(cls))
+            if (no_name(w) && core_insn_check(w, 0, 0, 0) != insn_check_illegal) words.push_back(w);
+    EXPECT_EQ(words.size(), 72u);
+    // $ff80, $ff85, $ff9f (bits 0-4), $ffa3, $ffbf (bit 6 the upper half).
+    size_t movec = words.size();
+    for (int cls : {178, 179})
+        for (uint32_t w : diff_family_class_words(cls))
+            for (uint32_t pp : {0x00u, 0x05u, 0x1fu, 0x43u, 0x5fu})
+                if (no_name(w) && (w & 0x5f) == pp && core_insn_check(w, 0, 0, 0) != insn_check_illegal)
+                    words.push_back(w);
+    EXPECT_EQ(words.size() - movec, 2u * 2 * 6 * 5);
+    std::vector<diff_family_case> cases;
+    for (uint32_t w : words) {
+        EXPECT_TRUE(pipe_cycle_model_carries(w)) << hex_word(w);
+        diff_family_case c{.what = hex_word(w), .instructions = 6, .needs_models = true};
+        // lua into a, movec x0,ssh, the word, add b,a, move a,x:$10,
+        // movec ssh,x1
+        c.words = {0x04d64e, 0x04c4bc, w, 0x200010, 0x561000, 0x0445bc};
+        c.regs = {{reg_vba, {0x1200, 0, 0}}, {reg_sc, {0x3, 0, 0}}, {reg_ep, {0x1234, 0, 0}}};
+        cases.push_back(c);
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 } // namespace
