@@ -103,6 +103,15 @@ TEST(EmptyMoves, RegisterFieldOfNoNameMovesNothingInFull) {
         c.regs = {{reg_vba, {0x1200, 0, 0}}, {reg_sc, {0x3, 0, 0}}, {reg_ep, {0x1234, 0, 0}}};
         cases.push_back(c);
     }
+    // A word moved into the field is not kept there: movep x1,x:$ff85,
+    // movep x:$ff85 into code 2 (or 51), then code 2 (51) into vba and
+    // into x:$ff86, which both take 0.
+    for (uint32_t code : {0x02u, 0x33u})
+        cases.push_back({.what = "read back, code " + std::to_string(code),
+                         .words = {0x04c585, 0x044085 | code << 8, 0x04c0b0 | code << 8, 0x04c086 | code << 8},
+                         .instructions = 4,
+                         .regs = {{reg_vba, {0x1200, 0, 0}}},
+                         .needs_models = true});
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
