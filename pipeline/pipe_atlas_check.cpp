@@ -87,6 +87,10 @@ bool has_ea_field(insn_class c) {
            c == 153 || c == 154;                          // punlock, plock
 }
 
+bool is_ea_jump(insn_class c) {
+    return c == 44 || c == 45 || c == 27 || c == 26;
+}
+
 } // namespace
 
 void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, uint32_t prev_b_word) {
@@ -130,6 +134,10 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
             atlas_summary &s = run.summary;
             if (s.imm_ext) s.imm = s.imm_ext = 0, s.imm_value = 0;
             std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });
+        } else if (is_ea_jump(core_insn_class(word))) {
+            // A jump's target is the extension word at every register
+            // field (the instruction-level model jumps there too).
+            as = word & ~0x700u;
         } else {
             as = word & ~0x300u;
         }

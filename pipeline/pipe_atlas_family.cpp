@@ -260,9 +260,9 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         if (o.mode == opm_indexed_n || o.mode == opm_pre_dec) sum.steps++;
 }
 
-// The jumps to an effective address share their class with the immediate
-// form of the field (mode 6, register bit 2 set), which names no target:
-// no step of the family decodes it, and it is counted apart.
+// A jump or call to an effective address with a mode-6 field goes to the
+// extension word whatever the register field (the immediate, register 4,
+// is refused): the long-address rows leave bits 8-10 open.
 //
 // jsr to an effective address with bit 6 set and bit 5
 // clear is vsl's word but for bits 0-3, which the decoder that sets vsl's
@@ -270,8 +270,7 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // call and are counted apart as well.
 bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 27 && (word & 0xe0) == 0xc0) return true;
-    return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
+    return c == 27 && (word & 0xe0) == 0xc0;
 }
 
 // vsl with an absolute address field of register 1-3 names no address
