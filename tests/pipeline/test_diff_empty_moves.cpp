@@ -116,4 +116,32 @@ TEST(EmptyMoves, RegisterFieldOfNoNameMovesNothingInFull) {
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
+// movem and movec with an address field of mode 6 and a register field
+// other than 0 and 4: the field names no memory operand (the decoders,
+// which never see bits 8-9, take an absolute address for register 1-3
+// and an immediate for 5-7).  The extension word is taken and nothing is
+// moved, as at instruction level.  Both directions, X and Y, into m0 and
+// x0, behind a store of a to the extension word's address.
+TEST(EmptyMoves, ModeSixFieldOfNoAddressMovesNothingInFull) {
+    std::vector<diff_family_case> cases;
+    for (uint32_t reg : {1u, 2u, 3u, 5u, 6u, 7u})
+        for (uint32_t to_reg : {0u, 1u}) {
+            const uint32_t field = (0x30 | reg) << 8, w15 = to_reg << 15;
+            // movec x:ea / y:ea (bit 6 the space) with m0; movem p:ea with x0
+            const uint32_t words[] = {0x054020 | w15 | field, 0x054060 | w15 | field, 0x074084 | w15 | field};
+            for (uint32_t w : words) {
+                if (!diff_family_legal(w, 0x30)) continue;
+                EXPECT_TRUE(pipe_cycle_model_carries(w)) << hex_word(w);
+                diff_family_case c{.what = hex_word(w), .instructions = 4, .needs_models = true};
+                // move a,x:$30 (y:$30), the word, add b,a, move a,x:$10
+                c.words = {(w & 0x40) ? 0x5e3000u : 0x563000u, w, 0x30, 0x200010, 0x561000};
+                c.regs = {{reg_m0, {0x00ff, 0, 0}}, {reg_x0, {0x123456, 0, 0}}};
+                cases.push_back(c);
+            }
+        }
+    EXPECT_EQ(cases.size(), 30u); // out of m0 into an immediate is refused
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
 } // namespace
