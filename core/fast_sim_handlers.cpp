@@ -292,9 +292,13 @@ void subroutine(const insn_operand &target) {
     }
 }
 
-// Branch kinds take their target relative to the pc.
+// Branch kinds take their target relative to the pc.  An address field of
+// mode 6 whose register field is neither 0 nor 4 leaves the operand empty
+// but still takes the extension word: the target is that word, as at
+// register 0 (the decoders never see bits 8-9 and take the word there).
 insn_operand target_of(const decoded_insn &d) {
     insn_operand t = d.move_operand[2];
+    if (t.mode == opm_none && (d.flags & insn_flag_two_word)) t.mode = opm_absolute;
     if (d.kind >= insn_bra && d.kind <= insn_bsset) t.value += int32_t(fsim_cur.pc);
     return t;
 }

@@ -87,6 +87,10 @@ bool has_ea_field(insn_class c) {
            c == 153 || c == 154;                          // punlock, plock
 }
 
+bool is_ea_jump(insn_class c) {
+    return c == 44 || c == 45 || c == 27 || c == 26;
+}
+
 } // namespace
 
 // An address field of mode 6 with a register field other than 0 and 4 is
@@ -109,6 +113,9 @@ uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &s) {
         return word;
     }
     if (!has_ea_field(core_insn_class(word)) || ((word >> 11) & 7) != 6 || !(word & 0x300)) return word;
+    // A jump's target is the extension word at every register field (the
+    // instruction-level model jumps there too).
+    if (is_ea_jump(core_insn_class(word))) return word & ~0x700u;
     if (!pipe_reserved_ea_move(word)) return word & ~0x300u;
     if (s.imm_ext) s.imm = s.imm_ext = 0, s.imm_value = 0;
     std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });

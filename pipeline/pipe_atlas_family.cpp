@@ -193,24 +193,12 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
     }
 }
 
-// The register forms whose other register field holds a code that names
-// no register in the instruction decoder's table (0-3, 40, 41, 43-47,
-// 50-55) but an internal register in the pipeline's (2, 3, 40, 41, 50,
-// 51): the instruction-level model moves register code 0, the pipeline
-// the internal register.  Both tables are as their models define them, so
-// these words are counted apart; so are the same codes in movep's
-// register field.  (In the forms with vba, sc or ep the
-// words are legal; in the others the legality check refuses them and
-// fast mode runs a nop.)  The other reserved codes name no register in
-// either table and are compared.
-bool ctl_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    if (c != 86 && c != 193 && c != 172 && c != 85 && c != 178 && c != 179 && c != 67) return false;
-    // Only where the two tables name different registers: the codes that
-    // the pipeline's table gives an internal register.
-    const uint32_t code = (word >> 8) & 0x3f;
-    return insn_reg6[code] == reg_none && pipe_reg_code_table[code] != 0;
-}
+// The register forms whose other register field (bits 8-13) holds a code
+// that names no register in the instruction decoder's table but an
+// internal register in the pipeline's (2, 3, 40, 41, 50, 51) are compared:
+// the register-code ports take such a field as no register, as the
+// instruction-level model does (a move out of it moves 0, a move into it
+// writes nowhere).  The family counts no word apart.
 
 // Jumps, branches, subroutine calls and returns.  The target goes to the
 // fetch through an address unit (an absolute target as program memory
@@ -262,9 +250,9 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         if (o.mode == opm_indexed_n || o.mode == opm_pre_dec) sum.steps++;
 }
 
-// The jumps to an effective address share their class with the immediate
-// form of the field (mode 6, register bit 2 set), which names no target:
-// no step of the family decodes it, and it is counted apart.
+// A jump or call to an effective address with a mode-6 field goes to the
+// extension word whatever the register field (the immediate, register 4,
+// is refused): the long-address rows leave bits 8-10 open.
 //
 // jsr to an effective address with bit 6 set and bit 5
 // clear is vsl's word but for bits 0-3, which the decoder that sets vsl's
@@ -272,8 +260,7 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // call and are counted apart as well.
 bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    if (c == 27 && (word & 0xe0) == 0xc0) return true;
-    return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
+    return c == 27 && (word & 0xe0) == 0xc0;
 }
 
 // vsl with an absolute address field of register 1-3 names no address
@@ -519,7 +506,7 @@ bool undef_reserved(uint32_t word) {
 // clang-format off
 const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
-    {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = ctl_reserved},
+    {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = nullptr},
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},

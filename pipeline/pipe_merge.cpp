@@ -162,11 +162,20 @@ enum reserved_ea_kind {
     reserved_y_beside, // a Y move beside a register move into x0/x1 (class 20)
     reserved_x_beside, // an X move beside a register move into y0/y1 (class 21)
     reserved_exchange, // an accumulator to X or Y memory beside the move into it (decode B)
+    reserved_ctl,      // movem p:ea, movec x:ea / y:ea (decode B)
 };
 
 reserved_ea_kind reserved_ea_of(uint32_t w) {
     if (((w >> 11) & 7) != 6 || !(w & 0x300)) return reserved_none;
     if (pipe_exchange_move(w)) return (w & 0x400) ? reserved_none : reserved_exchange;
+    if (!(w & 0xf00000)) {
+        const insn_class c = core_insn_class(w);
+        if (c == 69) return reserved_ctl;
+        // (movec out of a control register into the immediate form, 5-7
+        // as 4, writes nowhere already: the immediate goes to no port.)
+        if (c == 79 || c == 80 || c == 194 || c == 195) return (w & 0x8400) == 0x400 ? reserved_none : reserved_ctl;
+        return reserved_none;
+    }
     const uint32_t x = w & 0xf04000;
     if (x == 0x704000 || x == 0x604000 || x == 0x504000 || (w & 0xf44000) == 0x444000 ||
         (w & 0xf44000) == 0x404000)
@@ -189,6 +198,13 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
         return;
     }
     if (kind == reserved_none) return;
+    // movem and movec: the field names no memory operand (of register 1-3
+    // an address to the decoders, of 5-7 an immediate); the extension word
+    // is taken, nothing is moved.
+    if (kind == reserved_ctl) {
+        clear64(m1, ea_move_m1);
+        return;
+    }
     if (kind == reserved_exchange) {
         // Its access step: the store goes (X on ports 1-2, Y on 3-4), the
         // move into the accumulator stays.
@@ -374,9 +390,12 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
 
     // 10. The move of a reserved address field.
     //     The accumulator stored beside the move into it goes by decode B.
-    if (s.msel_b && pipe_exchange_move(ctx->lat.dec.dec_word_b))
+    //     So do movem and movec with such a field.
+    if (s.msel_b && (pipe_exchange_move(ctx->lat.dec.dec_word_b) ||
+                     reserved_ea_of(ctx->lat.dec.dec_word_b) == reserved_ctl))
         drop_reserved_move(ctx, ctx->lat.dec.dec_word_b);
-    else if (s.msel_a && !pipe_exchange_move(ctx->lat.dec.dec_word_a))
+    else if (s.msel_a && !pipe_exchange_move(ctx->lat.dec.dec_word_a) &&
+             reserved_ea_of(ctx->lat.dec.dec_word_a) != reserved_ctl)
         drop_reserved_move(ctx, ctx->lat.dec.dec_word_a);
     //     movep with such a field moves nothing: in every step of its
     //     sequence (the decoders' long-address or immediate form) the

@@ -115,16 +115,30 @@ bool low_field(const cycle_ctx *ctx, int port) {
     }
 }
 
+// Codes of the register field of bits 8-13 that name no register of the
+// instruction set: 0 and 1, which name none in the register table either,
+// and 2, 3, 40, 41, 50 and 51, which the table gives internal registers
+// (the long accumulators, the units' internal address registers, the
+// stack's read words).  The decoders never test bits 8-9, so no row tells
+// 40 and 41 from ep or 50 and 51 from vba and sc; the ports take such a
+// field as no register, as the instruction-level model does: a move out of
+// it moves 0, a move into it writes nowhere.  (The other codes that name
+// no register of the instruction set name none in the table either.)
+bool field_code_none(uint32_t w) {
+    const uint32_t c = f(w, 8, 13);
+    return c < 4 || c == 40 || c == 41 || c == 50 || c == 51;
+}
+
 // The register field of bits 8-13 (candidate b of pattern 2 in ports 2
-// and 4) with code 0 or 1 names no register.  Port 2 takes the empty
-// register's code, which reads as 0, in place of it or of port 4's code,
-// so that a store of the field writes 0 (no register, no word).
+// and 4) names no register.  Port 2 takes the empty register's code, which
+// reads as 0, in place of it or of port 4's code, so that a store of the
+// field writes 0 (no register, no word).
 bool field_names_none(const cycle_ctx *ctx, int port) {
     // Likewise port 4's data-ALU field of bits 0-3 with codes 0-3 (a code
     // 0 of its own would leave the data bus as the last transfer left it).
     if (port == 4 && cw_m(ctx, cw1("p4_cut")) && low_field(ctx, 4) && f(ctx->lat.dec.dec_check_word, 0, 3) < 4)
         return true;
-    if (f(ctx->lat.dec.dec_check_word, 8, 13) >= 2) return false;
+    if (!field_code_none(ctx->lat.dec.dec_check_word)) return false;
     if (port == 2) return cw_m(ctx, cw1("p2_cut")) && cw_m(ctx, cw1("p2_pat_2")) && cw_m(ctx, cw1("p2_sel_b"));
     return cw_m(ctx, cw1("p4_cut")) && cw_m(ctx, cw1("p4_pat_2")) && cw_m(ctx, cw1("p4_sel_b"));
 }
@@ -158,6 +172,10 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     // port 1 writes nothing, port 2 reads 0 (ports 3 and 4 below).
     const bool cut_none = cw_m(ctx, cw3("cut_none"));
     if (cut1 && (cut_none || low_field(ctx, 1)) && names_none(l.code_sel_1)) l.code_sel_1 = 0;
+    // The field of bits 8-13 (candidate b of pattern 3) naming no register
+    // (field_code_none): a move into it writes nowhere.
+    if (cut1 && cw_m(ctx, cw1("p1_pat_3")) && cw_m(ctx, cw1("p1_sel_b")) && field_code_none(w))
+        l.code_sel_1 = 0;
     if (cut1 && take) l.rcode_1 = l.code_sel_1;
 
     const bool p2_none = field_names_none(ctx, 2), p4_none = field_names_none(ctx, 4);

@@ -589,9 +589,6 @@ TEST(CtlFamily, MovepEveryRegisterChoiceInLockstep) {
             const uint32_t r = (w >> 8) & 0x3f;
             if (!(w & 0x8000) && r >= 0x39) continue;
             if (r == 0x3c || r == 0x3d) continue;
-            // The codes the atlas counts apart name an internal register
-            // (or a limited accumulator) in the pipeline's table only.
-            if (r == 2 || r == 3 || r == 40 || r == 41 || r == 50 || r == 51) continue;
             char b[32];
             snprintf(b, sizeof b, "$%06x", w);
             insns.push_back({{w}, b});

@@ -55,25 +55,24 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
 // jmp and jsr to an effective address: every register mode (with the
 // address step of (Rn+Nn) and -(Rn)) and the long absolute address agree
 // with the instruction-level decoder word by word; jsr's word leaves bit 6
-// and bits 0-4 open.  The classes also hold the immediate form, mode 6
-// with bit 10 set, which is not a jump, and jsr's words through a register
-// with bit 6 set that differ from vsl's only in bits 0-3: counted apart
-// (but for the immediate field proper, which the legality check refuses:
-// decode takes it as nop).
+// and bits 0-4 open.  A mode-6 field of any register but 4 (the immediate,
+// refused) is compared as the long address.  jsr's words through a
+// register with bit 6 set that differ from vsl's only in bits 0-3 are
+// counted apart.
 TEST(FlowFamilyAtlas, JumpsAndCallsToAnEffectiveAddressAgree) {
     for (int cls : {45, 27}) {
         atlas_check_result r;
-        size_t immediate = 0, alike_vsl = 0;
+        size_t alike_vsl = 0;
         for (uint32_t w : diff_family_class_words(cls)) {
             pipe_atlas_check_word(w, r, 8);
-            immediate += ((w >> 11) & 7) == 6 && (w & 0x400) && core_insn_check(w, 0, 0, 0) != insn_check_illegal;
-            // jsr's words that differ from vsl's only in bits 0-3
-            alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && !(((w >> 11) & 7) == 6 && (w & 0x400));
+            // jsr's words that differ from vsl's only in bits 0-3 (the
+            // refused ones run as nop)
+            alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && core_insn_check(w, 0, 0, 0) != insn_check_illegal;
         }
         EXPECT_GT(r.checked, 1000u) << "class " << cls;
-        EXPECT_EQ(r.reserved_reg, immediate + alike_vsl) << "class " << cls;
+        EXPECT_EQ(r.reserved_reg, alike_vsl) << "class " << cls;
         if (cls == 27) {
-            EXPECT_EQ(alike_vsl, 1800u);
+            EXPECT_EQ(alike_vsl, 1890u);
         }
         EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
         EXPECT_EQ(r.unended, 0u);
@@ -669,6 +668,44 @@ TEST(FlowFamily, ConditionalCallsUnderEveryConditionInFull) {
     cases.push_back({.what = "a failing call first in a routine",
                      .words = {0x0004f9, jsr_to(0x45), inc_b, jmp_to(0x43), 0, 0x0f2048, rts_word, 0, inc_a, rts_word},
                      .path = 5 + drain});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+// jmp, jcc, jsr and jscc with a mode-6 address field of every register
+// but 4 (the immediate, refused): each takes the extension word and goes
+// to the address it holds, as at register 0 (the decoders never see bits
+// 8-9), in both models; a call pushes the address past the extension word.
+// The conditional forms with a condition that holds (cc) and one that
+// fails (cs), the carry clear.
+TEST(FlowFamily, ModeSixFieldOfEveryRegisterGoesToTheExtensionWordInFull) {
+    auto r = [](int reg, uint32_t v) { return diff_reg{reg, {v, 0, 0}}; };
+    const uint32_t inc_a = 0x000008, inc_b = 0x000009;
+    const struct {
+        const char *what;
+        uint32_t word;
+        bool call, cond;
+    } forms[] = {
+        {"jmp", 0x0af080, false, false},
+        {"jcc", 0x0af0a0, false, true},
+        {"jsr", 0x0bf080, true, false},
+        {"jscc", 0x0bf0a0, true, true},
+    };
+    std::vector<diff_family_case> cases;
+    for (const auto &f : forms)
+        for (uint32_t reg : {0u, 1u, 2u, 3u, 5u, 6u, 7u})
+            for (uint32_t cc : f.cond ? std::vector<uint32_t>{0, 8} : std::vector<uint32_t>{0}) {
+                const uint32_t w = f.word | reg << 8 | cc;
+                ASSERT_TRUE(diff_family_legal(w, 0x44)) << f.what << " " << reg;
+                EXPECT_TRUE(pipe_cycle_model_carries(w)) << f.what << " " << reg;
+                const bool taken = cc == 0;
+                // $40 the word, $41 its target $44, $42 inc a, $43 the end;
+                // $44 inc b, $45 back to $42 (rts) or to the end.
+                cases.push_back({.what = std::string(f.what) + " register " + std::to_string(reg) +
+                                         (f.cond ? (taken ? " taken" : " not taken") : ""),
+                                 .words = {w, 0x44, inc_a, jmp_to(0x43), inc_b, f.call ? rts_word : jmp_to(0x43)},
+                                 .regs = {r(reg_sr, 0x300)},
+                                 .path = (!taken ? 2 : f.call ? 4 : 3) + drain});
+            }
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
