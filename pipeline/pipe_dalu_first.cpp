@@ -69,6 +69,9 @@ void read_operands(cycle_ctx *ctx, bool fwd_a, bool fwd_b) {
     const uint32_t s2 = ctx->aluop_2.s2;
     if (s2 == alu_reg_a1 && !fwd_a) o[opnd_src_low] = core_read_reg(reg_a1);
     if (s2 == alu_reg_b1 && !fwd_b) o[opnd_src_low] = core_read_reg(reg_b1);
+    // cmpu's source code 1 names no register: it compares with 0, not
+    // with what the latch held from the operation before.
+    if (ctx->aluop_2.op == alu_cmpu && ctx->aluop_2.s1 == 0) o[opnd_src_mid] = 0;
     for (const acc_reads &k : accs) {
         if (k.src_acc) o[opnd_src_ext] = core_read_reg(k.r2);
         if (k.rd) o[opnd_dst_ext] = core_read_reg(k.r2);
