@@ -75,6 +75,14 @@ constexpr int16_t ctl_classes[] = {
     66, 180,          // movep between a peripheral register and P memory
 };
 
+// An address field of mode 6 with register 1-3 or 5-7: the instruction
+// decoder leaves it empty (the extension word is taken, nothing is
+// addressed), where the decoders test bit 2 of the register alone and
+// take a long absolute address or an immediate.
+bool mode6_reserved_field(uint32_t word) {
+    return ((word >> 11) & 7) == 6 && (word & 0x300);
+}
+
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf) or P memory (bit 6 set at
 // $ffc0-$ffff; $ff80-$ffbf): its rows are designed for an address
@@ -197,6 +205,8 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // apart: in mode 0 they run at instruction level, as in fast mode.
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
+    // movem and movec at such a field: the same, in both directions.
+    if ((c == 69 || c == 79 || c == 80 || c == 194 || c == 195) && mode6_reserved_field(word)) return true;
     if (movep_memory_class(c) && ((word >> 11) & 7) == 6) {
         const uint32_t field = (word >> 8) & 0x3f;
         return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));
@@ -270,7 +280,10 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 
 // The jumps to an effective address share their class with the immediate
 // form of the field (mode 6, register bit 2 set), which names no target:
-// no step of the family decodes it, and it is counted apart.
+// no step of the family decodes it, and it is counted apart.  So is a
+// field of mode 6 with register 1-3, which names no target for the
+// instruction decoder either, where the decoders jump to the extension
+// word as to a long address.
 //
 // jsr to an effective address with bit 6 set and bit 5
 // clear is vsl's word but for bits 0-3, which the decoder that sets vsl's
@@ -279,16 +292,21 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 bool flow_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
     if (c == 27 && (word & 0xe0) == 0xc0) return true;
-    return (c == 45 || c == 27 || c == 26) && ((word >> 11) & 7) == 6 && (word & 0x400);
+    return (c == 45 || c == 27 || c == 26 || c == 44) && ((word >> 11) & 7) == 6 && (word & 0x700);
 }
 
 // vsl with an absolute address field of register 1-3 names no address
 // (fast mode runs it as a two-word nop), but the decoder that sets vsl's
 // stores does not see bits 8-9 and stores at the extension word's address
 // as for register 0: counted apart (it runs at instruction level).
+//
+// btst, bset, bclr and bchg at an effective address of mode 6 with
+// register 1-3 (4-7 the legality check refuses): the decoders address the
+// extension word, the instruction decoder no memory word: counted apart.
 bool bit_reserved(uint32_t word) {
-    return core_insn_class(word & 0xffffff) == 205 && ((word >> 11) & 7) == 6 && (word & 0x700) &&
-           !(word & 0x400);
+    const insn_class c = core_insn_class(word & 0xffffff);
+    if ((c == 38 || c == 39 || c == 56 || c == 57) && mode6_reserved_field(word)) return true;
+    return c == 205 && ((word >> 11) & 7) == 6 && (word & 0x700) && !(word & 0x400);
 }
 
 // Hardware loops and repeats.  rep takes its count in a step of its own

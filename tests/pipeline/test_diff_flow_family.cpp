@@ -56,19 +56,22 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
 // address step of (Rn+Nn) and -(Rn)) and the long absolute address agree
 // with the instruction-level decoder word by word; jsr's word leaves bit 6
 // and bits 0-4 open.  The classes also hold the immediate form, mode 6
-// with bit 10 set, which is not a jump, and jsr's words through a register
-// with bit 6 set that differ from vsl's only in bits 0-3: counted apart
-// (but for the immediate field proper, which the legality check refuses:
-// decode takes it as nop).
+// with bit 10 set, which is not a jump, mode 6 with register 1-3, which
+// names no target for the instruction decoder, and jsr's words through a
+// register with bit 6 set that differ from vsl's only in bits 0-3: counted
+// apart (but for the immediate field proper, which the legality check
+// refuses: decode takes it as nop).
 TEST(FlowFamilyAtlas, JumpsAndCallsToAnEffectiveAddressAgree) {
     for (int cls : {45, 27}) {
         atlas_check_result r;
         size_t immediate = 0, alike_vsl = 0;
         for (uint32_t w : diff_family_class_words(cls)) {
             pipe_atlas_check_word(w, r, 8);
-            immediate += ((w >> 11) & 7) == 6 && (w & 0x400) && core_insn_check(w, 0, 0, 0) != insn_check_illegal;
             // jsr's words that differ from vsl's only in bits 0-3
-            alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && !(((w >> 11) & 7) == 6 && (w & 0x400));
+            const bool vsl = cls == 27 && (w & 0xe0) == 0xc0 && !(((w >> 11) & 7) == 6 && (w & 0x400));
+            alike_vsl += vsl;
+            immediate += !vsl && ((w >> 11) & 7) == 6 && (w & 0x700) &&
+                         core_insn_check(w, 0, 0, 0) != insn_check_illegal;
         }
         EXPECT_GT(r.checked, 1000u) << "class " << cls;
         EXPECT_EQ(r.reserved_reg, immediate + alike_vsl) << "class " << cls;
