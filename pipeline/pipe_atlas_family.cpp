@@ -205,8 +205,11 @@ void ctl_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // apart: in mode 0 they run at instruction level, as in fast mode.
 bool ctl_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    // movem and movec at such a field: the same, in both directions.
-    if ((c == 69 || c == 79 || c == 80 || c == 194 || c == 195) && mode6_reserved_field(word)) return true;
+    // movem and movec at such a field: the same, but for movec's store
+    // into the immediate form, which both models run moving nothing.
+    if ((c == 69 || c == 79 || c == 80 || c == 194 || c == 195) && mode6_reserved_field(word) &&
+        !movec_into_immediate(word))
+        return true;
     if (movep_memory_class(c) && ((word >> 11) & 7) == 6) {
         const uint32_t field = (word >> 8) & 0x3f;
         return field != movep_field_long && (field != movep_field_imm || !movep_memory_first(word));

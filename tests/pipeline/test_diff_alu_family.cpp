@@ -496,6 +496,45 @@ TEST(AluFamily, UnnamedOperandCodesBehindAWriterInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A data-ALU operation right before rti runs under the status it was
+// issued with, not under the one rti pops (the handler wrote the stacked
+// status word: the 16-bit mode, a scaling mode, set or cleared), with
+// nothing, one or two instructions between, behind a move into b2 that
+// holds it a cycle: the pipeline's own accumulator after the drain agrees
+// with fast mode.
+TEST(AluFamily, OperationRightBeforeRtiRunsUnderItsOwnStatusInFull) {
+    struct status_case {
+        const char *stacked; // the status word the handler leaves on the stack
+        uint32_t before;     // sr when the call is made
+    };
+    const status_case statuses[] = {
+        {"$2300", 0x0000}, {"$0700", 0x0000}, {"$0b00", 0x0000}, {"$0000", 0x2300}, {"$0000", 0x0b00},
+    };
+    std::vector<std::string> bad;
+    for (const status_case &st : statuses)
+        for (int gap = 0; gap < 3; gap++)
+            for (const char *op : {"add x0,b", "asl b", "mac x0,y0,b"}) {
+                std::vector<std::string> handler = {std::string("move #") + st.stacked + ",ssl", "move #$81,b2",
+                                                    "move x:(r0)+,x0", op};
+                for (int k = 0; k < gap; k++) handler.push_back("nop");
+                handler.push_back("rti");
+                diff_program p;
+                p.lines = {"jsr $60", "nop", "nop", "nop", "nop"};
+                p.code = {{0x60, handler}};
+                p.path = 1 + int(handler.size()) + diff_drain_nops;
+                p.regs = {diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                          diff_reg{reg_y0, {0x400000, 0, 0}}, diff_reg{reg_sr, {st.before, 0, 0}}};
+                for (const char *type : diff_types) {
+                    const diff_result r = diff_run(type, p);
+                    if (!r.ok())
+                        bad.push_back(std::string(type) + ", " + op + " then " + std::to_string(gap) +
+                                      " nops, stacked " + st.stacked + ", sr " + std::to_string(st.before) +
+                                      "\n" + r.text());
+                }
+            }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The words of asl/asr's immediate class with bit 9 set ($0c1f00-$0c1fef)
 // run as their twins with bit 8 clear: the data ALU's decoder and the bus
 // port take bit 9 before bit 8 (lsl/lsr by an immediate with the 5-bit

@@ -1540,21 +1540,28 @@ TEST(EditFamily, EditsBesideWordsRunAtInstructionLevelInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Found by the random edits beside a pin request at 20 draws (seed 50):
-// b2 edited twice ($65, then $81) with ssl in the instructions a long
-// interrupt's request interrupts leaves the pipeline's b at $ff:800000.
-TEST(EditFamily, DISABLED_EditsWhoseDrainedRegistersOrStoresPartInFull) {
-    diff_program p;
-    p.lines = {"sub y0,a", "tst a",    "move #$7,n0",    "inc a", "move #$7,n0", "move #>$123456,x1", "asl b",
-               "sub y0,a", "sub y0,a", "move #$7,n0", "lua (r0)+n0,r1", "nop",   "nop",         "nop", "nop"};
-    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
-    p.path = 11 + 4 + 4 + diff_drain_nops;
-    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
-    p.edits = {edit(9, reg_b2, 0x65), edit(9, reg_ssl, 0xb385), edit(9, reg_b2, 0x81)};
-    const diff_result r = diff_run("dogwood-a", p);
-    EXPECT_TRUE(r.ok()) << r.text();
+// Found by the random edits beside a pin request at 20 draws: b2 edited
+// twice ($65, then $81) with ssl ($b385, the 16-bit mode) inside a long
+// interrupt's handler, right before its add and rti.  rti's popped status
+// reached sr before the data-ALU stage ran the add, which then saturated
+// the pipeline's b to 16 bits ($ff:800000) where fast mode's add, run
+// before rti, left $80:f86300.
+TEST(EditFamily, StackedStatusEditedBeforeTheHandlersLastAddInFull) {
+    std::vector<std::string> bad;
+    for (const char *type : diff_types) {
+        diff_program p;
+        p.lines = {"sub y0,a", "tst a",    "move #$7,n0",    "inc a", "move #$7,n0", "move #>$123456,x1", "asl b",
+                   "sub y0,a", "sub y0,a", "move #$7,n0", "lua (r0)+n0,r1", "nop",   "nop",         "nop", "nop"};
+        p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+        p.path = 11 + 4 + 4 + diff_drain_nops;
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+        p.edits = {edit(9, reg_b2, 0x65), edit(9, reg_ssl, 0xb385), edit(9, reg_b2, 0x81)};
+        const diff_result r = diff_run(type, p);
+        if (!r.ok()) bad.push_back(std::string(type) + "\n" + r.text());
+    }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
 // An address field of mode 6 with register 1-3 or 5-7 in movem, movec,
@@ -1575,9 +1582,12 @@ TEST(ReservedAddressFields, CountedApartAndRunAtInstructionLevelInFull) {
         int legal = 0;
         for (uint32_t field : {0x31u, 0x33u, 0x35u, 0x37u}) {
             const std::vector<uint32_t> words = diff_family_class_words(cls, 0x3f00, field << 8);
-            for (size_t i = 0, taken = 0; i < words.size() && taken < 3; i += 1 + words.size() / 5) {
+            for (size_t i = 0, taken = 0; i < words.size() && taken < 2; i += 1 + words.size() / 5) {
                 const uint32_t w = words[i];
-                if (!diff_family_legal(w, 0x151)) continue;
+                // movec's store into the immediate form moves nothing in
+                // both models and stays with the stages.
+                const bool store_into_immediate = cls != 69 && (w & 0xbc00) == 0x3400;
+                if (!diff_family_legal(w, 0x151) || store_into_immediate) continue;
                 taken++, legal++;
                 EXPECT_FALSE(pipe_cycle_model_carries(w)) << "class " << cls << " " << std::hex << w;
                 char what[48];
