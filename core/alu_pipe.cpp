@@ -51,6 +51,9 @@ void forward_operands(cycle_ctx *ctx, const acc_codes &k) {
     }
     if (d.s1 == k.mid) o[opnd_src_mid] = ctx->alu_res_msp;
     if (d.s2 == k.low) o[opnd_src_low] = ctx->alu_res_lsp;
+    // The register form of insert with a1 (b1) as its data word: stage 2
+    // does not read it while this result is pending (pipe_dalu_first).
+    if (d.s2 == k.mid) o[opnd_src_low] = ctx->alu_res_msp;
 }
 
 void put_whole(cycle_ctx *ctx, uint32_t *latch) {

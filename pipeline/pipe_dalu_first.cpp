@@ -17,6 +17,7 @@
 #include "core/core_regs.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_dalu_impl.h"
+#include "pipeline/pipe_stack.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ void read_operands(cycle_ctx *ctx, bool fwd_a, bool fwd_b) {
     const uint32_t s2 = ctx->aluop_2.s2;
     if (s2 == alu_reg_a1 && !fwd_a) o[opnd_src_low] = core_read_reg(reg_a1);
     if (s2 == alu_reg_b1 && !fwd_b) o[opnd_src_low] = core_read_reg(reg_b1);
+    // cmpu's source code 1 names no register: it compares with 0, not
+    // with what the latch held from the operation before.
+    if (ctx->aluop_2.op == alu_cmpu && ctx->aluop_2.s1 == 0) o[opnd_src_mid] = 0;
     for (const acc_reads &k : accs) {
         if (k.src_acc) o[opnd_src_ext] = core_read_reg(k.r2);
         if (k.rd) o[opnd_dst_ext] = core_read_reg(k.r2);
@@ -276,7 +280,12 @@ void dalu_first(cycle_ctx *ctx) {
         ctx->alu_ccr_mask = 0;
         s.alu_ccr_any = s.alu_l_set = s.alu_c_upd = s.alu_v_upd = s.alu_v_val = 0;
     }
-    ctx->alu_sr = dalu_side(ctx)->regs[reg_sr];
+    // rti's status word reaches sr before the data-ALU stage has run the
+    // operation of the instruction just before it (the stack writes the
+    // popped word again in the two cycles after, over that operation's
+    // flags): the operation runs under the status it was issued with.
+    if (!(s.dp.stk_pop_port & (pipe_stack_sr_due | pipe_stack_sr_due2)))
+        ctx->alu_sr = dalu_side(ctx)->regs[reg_sr];
 
     // Forwarded limit: the move reads the accumulator the ALU writes.
     bool xfwd = d.xsrc_fwd && !d.dalu_stall_s, yfwd = d.ysrc_fwd && !d.dalu_stall_s;

@@ -461,6 +461,80 @@ TEST(AluFamily, RandomProgramsAgreeInFull) {
     if (!bad.empty()) ADD_FAILURE() << first_failure_shrunk(cases);
 }
 
+// Register-form words whose operand codes the disassembler does not name,
+// each right behind an instruction that writes the accumulator it reads:
+// insert with a1 (b1) as its data word (qqq codes 0 and 1) takes the
+// middle word just computed, and cmpu with source code 1 compares with 0,
+// not with what the operand latch held from the instruction before.  The
+// pipeline's own registers and sr after the drain agree with fast mode.
+TEST(AluFamily, UnnamedOperandCodesBehindAWriterInFull) {
+    struct word_case {
+        const char *what;
+        std::vector<uint32_t> words;
+        int instructions;
+    };
+    const word_case table[] = {
+        {"merge y1,b; insert b1,b1,b", {0x0c1bbf, 0x0c1b13}, 2},
+        {"merge y1,b; insert y1,b1,b", {0x0c1bbf, 0x0c1b1f}, 2},
+        {"merge x1,a; insert x1,a1,a", {0x0c1bbc, 0x0c1b0c}, 2},
+        {"inc b; insert b1,b1,b", {0x000009, 0x0c1b13}, 2},
+        {"lsr a1,b; cmpu (none),b", {0x0c1e35, 0x0c1ff3}, 2},
+        {"insert x1,x0,a; cmpu (none),b", {0x0c1b4c, 0x0c1ff3}, 2},
+        {"insert #$ae6378,x0,b; cmpu (none),a", {0x0c194d, 0xae6378, 0x0c1ff2}, 2},
+        {"mpyuu x1,x0,b; cmpu (none),b", {0x0127e2, 0x0c1ff3}, 2},
+        {"cmpu (none),a alone", {0x0c1ff2}, 1},
+    };
+    std::vector<diff_family_case> cases;
+    for (const word_case &w : table)
+        for (uint32_t sr : {0x7a7u, 0x2300u}) {
+            char what[80];
+            snprintf(what, sizeof what, "%s, sr $%x", w.what, sr);
+            cases.push_back({.what = what, .words = w.words, .instructions = w.instructions,
+                             .regs = {{reg_sr, {sr, 0, 0}}}});
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A data-ALU operation right before rti runs under the status it was
+// issued with, not under the one rti pops (the handler wrote the stacked
+// status word: the 16-bit mode, a scaling mode, set or cleared), with
+// nothing, one or two instructions between, behind a move into b2 that
+// holds it a cycle: the pipeline's own accumulator after the drain agrees
+// with fast mode.
+TEST(AluFamily, OperationRightBeforeRtiRunsUnderItsOwnStatusInFull) {
+    struct status_case {
+        const char *stacked; // the status word the handler leaves on the stack
+        uint32_t before;     // sr when the call is made
+    };
+    const status_case statuses[] = {
+        {"$2300", 0x0000}, {"$0700", 0x0000}, {"$0b00", 0x0000}, {"$0000", 0x2300}, {"$0000", 0x0b00},
+    };
+    std::vector<std::string> bad;
+    for (const status_case &st : statuses)
+        for (int gap = 0; gap < 3; gap++)
+            for (const char *op : {"add x0,b", "asl b", "mac x0,y0,b"}) {
+                std::vector<std::string> handler = {std::string("move #") + st.stacked + ",ssl", "move #$81,b2",
+                                                    "move x:(r0)+,x0", op};
+                for (int k = 0; k < gap; k++) handler.push_back("nop");
+                handler.push_back("rti");
+                diff_program p;
+                p.lines = {"jsr $60", "nop", "nop", "nop", "nop"};
+                p.code = {{0x60, handler}};
+                p.path = 1 + int(handler.size()) + diff_drain_nops;
+                p.regs = {diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                          diff_reg{reg_y0, {0x400000, 0, 0}}, diff_reg{reg_sr, {st.before, 0, 0}}};
+                for (const char *type : diff_types) {
+                    const diff_result r = diff_run(type, p);
+                    if (!r.ok())
+                        bad.push_back(std::string(type) + ", " + op + " then " + std::to_string(gap) +
+                                      " nops, stacked " + st.stacked + ", sr " + std::to_string(st.before) +
+                                      "\n" + r.text());
+                }
+            }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // The words of asl/asr's immediate class with bit 9 set ($0c1f00-$0c1fef)
 // run as their twins with bit 8 clear: the data ALU's decoder and the bus
 // port take bit 9 before bit 8 (lsl/lsr by an immediate with the 5-bit

@@ -15,7 +15,9 @@
 #include "core/core_reg.h"
 #include "core/insn_decode.h"
 #include "tests/fuzz_mutate.h"
+#include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_rollback.h"
+#include "pipeline/sim_mode.h"
 #include "tests/pipeline/diff_family.h"
 #include "tests/pipeline/diff_external.h"
 
@@ -378,10 +380,14 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
         }
         return false;
     };
+    // Words the model does not carry are left out as well: dspsim runs them
+    // at instruction level, but here they run through the stages, which
+    // have no rows for what fast mode does with them.
     std::map<int, std::vector<uint32_t>> pool;
     for (int k = 0; k < f.class_count; k++)
         for (uint32_t w : diff_family_class_words(f.classes[k]))
-            if ((parallel || !(w & 0xf00000)) && diff_family_legal(w) && !left_out(w))
+            if ((parallel || !(w & 0xf00000)) && diff_family_legal(w) && pipe_cycle_model_carries(w) &&
+                !left_out(w))
                 pool[f.classes[k]].push_back(w);
     return pool;
 }
@@ -1488,42 +1494,114 @@ TEST(EditFamily, LeftoverStoreEntryOfTheSameAddressAfterAnEditInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
-// Found by the random edits at 20 draws a family (seeds 38, 50 and 57), and
-// present before this session's mends too; not mended yet.  The runs agree
-// at every boundary in the first and the last, but the pipeline's own
-// register file at the end differs from the registers: r7 edited with ssh
-// after a peripheral move into x:(r1+n1) and a movep from y:(r0)- keeps 0
-// in the pipeline; b2 edited twice ($65, then $81) with ssl in the
-// instructions a long interrupt's request interrupts leaves the pipeline's
-// b at $ff:800000.  In the second, the edits of b, r0 and m4 before a move
-// of m6 into p:(r5) and the word $0398e0 make mode 0 store $164f at
-// y:$0011, where fast mode leaves 0.
-TEST(EditFamily, DISABLED_EditsWhoseDrainedRegistersOrStoresPartInFull) {
-    std::vector<std::string> bad;
-    auto family = [&](const char *what, std::vector<uint32_t> words, std::vector<diff_edit> edits) {
-        diff_family_case c{.what = what, .words = std::move(words), .instructions = 6};
-        c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
-        diff_program p = diff_family_program(c);
-        p.edits = std::move(edits);
-        const diff_result r = diff_run("dogwood", p);
-        if (!r.ok()) bad.push_back(std::string(what) + "\n" + r.text());
+// Words of no operand beside edits, edited at every boundary around them.
+// $07f397 is movem into r7 at an address field of mode 6 register 3 (no
+// operand for the instruction decoder, a long address for the decoders);
+// $0398e0 a store at (r0-25) of a register code that names none.  The
+// stages once wrote p:$0151 into the pipeline's r7 over an edit of it for
+// the first, and stored at y:$0011 once r0 was edited to $2a for the
+// second; both now move nothing through the stages, as at instruction
+// level (the fallback stays on, as in dspsim).
+TEST(EditFamily, EditsBesideWordsOfNoOperandInFull) {
+    struct fallback_on {
+        int was = pipe_cycle_fallback;
+        fallback_on() { pipe_cycle_fallback = 1; }
+        ~fallback_on() { pipe_cycle_fallback = was; }
+    } on;
+    for (uint32_t w : {0x07f397u, 0x0398e0u}) EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
+    struct program {
+        const char *what;
+        std::vector<uint32_t> words;
+        std::vector<std::vector<diff_edit>> edits;
     };
-    family("ssh and r7 after a movep from y:(r0)-",
-           {0x0454d3, 0x076909, 0x056578, 0x08d0e6, 0x07f397, 0x000151, 0x04e601},
-           {edit(3, reg_ssh, 0xc441), edit(3, reg_r7, 0x55)});
-    family("b, r0 and m4 before a move of m6 into p:(r5)",
-           {0x058663, 0x05276a, 0x04e7c0, 0x0765e6, 0x051370, 0x0398e0},
-           {edit(2, reg_b, 0x59, 0x817242, 0x257f6f), edit(2, reg_r0, 0x2a), edit(2, reg_m4, 0x1f)});
-    diff_program p;
-    p.lines = {"sub y0,a", "tst a",    "move #$7,n0",    "inc a", "move #$7,n0", "move #>$123456,x1", "asl b",
-               "sub y0,a", "sub y0,a", "move #$7,n0", "lua (r0)+n0,r1", "nop",   "nop",         "nop", "nop"};
-    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
-    p.path = 11 + 4 + 4 + diff_drain_nops;
-    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
-    p.edits = {edit(9, reg_b2, 0x65), edit(9, reg_ssl, 0xb385), edit(9, reg_b2, 0x81)};
-    const diff_result r = diff_run("dogwood-a", p);
-    if (!r.ok()) bad.push_back("b2 twice and ssl beside a long interrupt\n" + r.text());
+    std::vector<program> programs = {
+        {"movem at a reserved field after a movep from y:(r0)-",
+         {0x0454d3, 0x076909, 0x056578, 0x08d0e6, 0x07f397, 0x000151, 0x04e601},
+         {{edit(3, reg_ssh, 0xc441), edit(3, reg_r7, 0x55)}}},
+        {"a store of no register at (r0-25) after a move of m6 into p:(r5)",
+         {0x058663, 0x05276a, 0x04e7c0, 0x0765e6, 0x051370, 0x0398e0},
+         {{edit(2, reg_b, 0x59, 0x817242, 0x257f6f), edit(2, reg_r0, 0x2a), edit(2, reg_m4, 0x1f)}}},
+    };
+    programs[0].edits.push_back({edit(2, reg_r7, 0x55)});
+    programs[0].edits.push_back({edit(4, reg_r7, 0x55)});
+    programs[0].edits.push_back({edit(5, reg_r7, 0x55)});
+    for (int after : {1, 3, 4, 5}) programs[1].edits.push_back({edit(after, reg_r0, 0x2a)});
+    std::vector<diff_family_case> cases;
+    for (const program &p : programs)
+        for (const std::vector<diff_edit> &e : p.edits) {
+            diff_family_case c{.what = std::string(p.what) + ", edits after " + std::to_string(e.front().after),
+                               .words = p.words,
+                               .instructions = 6};
+            c.regs = {{reg_r5, {0x150, 0, 0}}, {reg_r1, {0x130, 0, 0}}};
+            c.edits = e;
+            cases.push_back(c);
+        }
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Found by the random edits beside a pin request at 20 draws: b2 edited
+// twice ($65, then $81) with ssl ($b385, the 16-bit mode) inside a long
+// interrupt's handler, right before its add and rti.  rti's popped status
+// reached sr before the data-ALU stage ran the add, which then saturated
+// the pipeline's b to 16 bits ($ff:800000) where fast mode's add, run
+// before rti, left $80:f86300.
+TEST(EditFamily, StackedStatusEditedBeforeTheHandlersLastAddInFull) {
+    std::vector<std::string> bad;
+    for (const char *type : diff_types) {
+        diff_program p;
+        p.lines = {"sub y0,a", "tst a",    "move #$7,n0",    "inc a", "move #$7,n0", "move #>$123456,x1", "asl b",
+                   "sub y0,a", "sub y0,a", "move #$7,n0", "lua (r0)+n0,r1", "nop",   "nop",         "nop", "nop"};
+        p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+        p.path = 11 + 4 + 4 + diff_drain_nops;
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+        p.edits = {edit(9, reg_b2, 0x65), edit(9, reg_ssl, 0xb385), edit(9, reg_b2, 0x81)};
+        const diff_result r = diff_run(type, p);
+        if (!r.ok()) bad.push_back(std::string(type) + "\n" + r.text());
+    }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// An address field of mode 6 with register 1-3 or 5-7 in movem, movec,
+// the jumps and calls to an effective address and the bit instructions
+// at one: the instruction decoder gives it no operand, the decoders read
+// it as a long address or an immediate.  movem and movec move nothing in
+// both models (the merge drops their transfers), a jump goes to the
+// extension word in both; the bit instructions are counted apart and run
+// at instruction level, as dspsim runs them.  Either way they agree with
+// fast mode: no store to p:$0151 or x:$0151, r7 and the other registers
+// kept.
+TEST(ReservedAddressFields, AgreeWithFastModeInFull) {
+    struct fallback_on {
+        int was = pipe_cycle_fallback;
+        fallback_on() { pipe_cycle_fallback = 1; }
+        ~fallback_on() { pipe_cycle_fallback = was; }
+    } on;
+    std::vector<diff_family_case> cases;
+    for (int cls : {69, 79, 80, 194, 26, 27, 44, 45, 38, 39, 56, 57}) {
+        int legal = 0;
+        for (uint32_t field : {0x31u, 0x33u, 0x35u, 0x37u}) {
+            const std::vector<uint32_t> words = diff_family_class_words(cls, 0x3f00, field << 8);
+            for (size_t i = 0, taken = 0; i < words.size() && taken < 2; i += 1 + words.size() / 5) {
+                const uint32_t w = words[i];
+                // movec's store into the immediate form moves nothing in
+                // both models and stays with the stages.
+                const bool store_into_immediate = cls != 69 && (w & 0xbc00) == 0x3400;
+                if (!diff_family_legal(w, 0x151) || store_into_immediate) continue;
+                taken++, legal++;
+                const bool bit = cls == 38 || cls == 39 || cls == 56 || cls == 57;
+                EXPECT_EQ(pipe_cycle_model_carries(w), !bit) << "class " << cls << " " << std::hex << w;
+                char what[48];
+                snprintf(what, sizeof what, "class %d $%06x", cls, w);
+                diff_family_case c{.what = what, .words = {w, 0x000151, 0x000000}, .instructions = 2};
+                c.regs = {{reg_r7, {0x55, 0, 0}}, {reg_x0, {0x77, 0, 0}}};
+                cases.push_back(c);
+            }
+        }
+        EXPECT_GT(legal, 0) << "class " << cls;
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full_untimed);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
