@@ -386,6 +386,20 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
 }
 
+// The stack-error request: raised once, in the step in which the stack
+// error sets in (sp's SE bit without the stack extension, omr's underflow
+// or overflow flag with it; omr as the stack code keeps it: SEN $1000, EUN
+// $200, EOV $400).  The next step's arbitration takes vector 2 above any
+// mask.  The edge memory is the pipeline's own (the two models never run
+// one device at once).
+inline __attribute__((always_inline)) void stack_error_request(cycle_ctx *c) {
+    const uint32_t omr = c->regs[reg_omr];
+    const bool cond = (!(omr & 0x1000) && (c->regs[reg_sp] & 0x10)) || (omr & 0x600);
+    uint8_t &seen = c->sig.dp.stack_err_seen;
+    if (cond && !seen) c->irq_pend_a |= 0x2;
+    seen = cond;
+}
+
 // The step from its decode on: the illegal-opcode check, the next pc, the
 // address updates, repeat and loop-end control, the handler, interrupt
 // entry, the stack extension, the commit of the deferred writes and (in
@@ -438,6 +452,8 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     } else {
         pipe_queue_reset(); // what the apply does with nothing queued
     }
+
+    if constexpr (Fast && !Held) stack_error_request(c);
 
     if (c->pending_writes.count | c->write_log.count) { // both counts in one test
         c->write_log = c->pending_writes;

@@ -325,6 +325,72 @@ TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
     }
 }
 
+// The stack error enters its vector (vba + 2) in both modes: the
+// sixteenth push and a pop from the empty stack without the extension,
+// its underflow (a pop from the empty stack) and its overflow (a push at
+// sz) with it.  The error sets in once: the pushes and pops after it,
+// which keep it, raise nothing more.  Mode 0 takes the request at a
+// boundary as a pin's (a few instructions after the error's), and the
+// harness gives fast mode the request at that boundary; the runs compare
+// in full, the vector's two words included, and then the instruction
+// after the one the vector came behind.  Before, mode 0's sequencer
+// waited for good at vector 2's fetch and fast mode raised no request.
+TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines; // then eight increments
+        int error_at;                   // the instruction that sets the error in
+        std::vector<diff_reg> regs;
+        uint32_t vba = 0;
+    };
+    const std::vector<std::string> sixteen(16, "movec x1,ssh");
+    std::vector<std::string> eighteen = sixteen;
+    eighteen.insert(eighteen.end(), {"movec y1,ssh", "movec ssh,x0"});
+    const std::vector<diff_reg> extension = {diff_reg{reg_omr, {0x1000, 0, 0}}, diff_reg{reg_sz, {0x3, 0, 0}},
+                                             diff_reg{reg_ep, {0x80, 0, 0}}};
+    const std::vector<row> rows = {
+        {"sixteen pushes", sixteen, 15, {}},
+        {"sixteen pushes, vba at $100", sixteen, 15, {}, 0x100},
+        {"a push and a pop after the sixteenth", eighteen, 15, {}},
+        {"a pop from the empty stack", {"inc a", "movec ssh,x0"}, 1, {}},
+        {"the extension's underflow", {"inc a", "movec ssh,x0"}, 1, extension},
+        {"the extension's overflow", {"movec x1,ssh", "movec y1,ssh", "movec x1,ssh", "movec y1,ssh"}, 3,
+         extension},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood"}) {
+        for (const row &r : rows) {
+            const std::string where = std::string(type) + ", " + r.what;
+            diff_program p;
+            p.lines = r.lines;
+            for (int k = 0; k < 8; k++)
+                p.lines.push_back("inc a");
+            p.code = {{r.vba + 0x02, {"inc b", "asl b"}}};
+            p.path = int(p.lines.size()) + 2 + diff_drain_nops;
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
+            p.regs.insert(p.regs.end(), r.regs.begin(), r.regs.end());
+            const diff_result d = diff_run(type, p);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            EXPECT_EQ(d.instructions, p.path) << where;
+            ASSERT_EQ(d.stack_error_entries.size(), 1u) << where;
+            const int at = d.stack_error_entries[0];
+            EXPECT_GE(at, r.error_at) << where;
+            const diff_timing &t = d.timing;
+            ASSERT_GT(t.retired.size(), size_t(at) + 3) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 1], r.vba + 0x02) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 2], r.vba + 0x03) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 3], t.retired[size_t(at)] + 1) << where;
+            // The vector's first word completes three cycles after the
+            // instruction it came behind (the refill), and the run keeps
+            // the timing rules.
+            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], 3) << where;
+            std::string broken;
+            for (const std::string &b : diff_check_timing(t))
+                broken += b + "\n";
+            EXPECT_TRUE(broken.empty()) << where << ":\n" << broken;
+        }
+    }
+}
+
 // trap enters the vector in mode 0 as fast mode does: the two words at
 // vba + 8 run right after it (a fast interrupt), then the instruction
 // after the trap; compared in full, with the entry's cycles.  The bare
