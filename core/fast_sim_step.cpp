@@ -380,9 +380,11 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     c->irq_saved_vector = c->arb_vector;
     pipe_ack_irq(c);
     c->irq_new_level = c->arb_level;
-    c->irq_offset = offset;
     c->irq_return_pc = c->next_pc;
     c->next_pc = (c->regs[reg_vba] + offset) & 0xffff;
+    // (the vector's address: a vba that the interrupted instruction writes
+    // lands after the entry and moves neither the vector nor its return)
+    c->irq_offset = c->next_pc;
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
 }
 
@@ -423,7 +425,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
             if (d.kind == insn_jsr || d.kind == insn_bsr) {
                 c->irq_long = 1;
             } else if ((d.flags & insn_flag_two_word) &&
-                       (pc & 0xffff) == ((c->regs[reg_vba] + c->irq_offset + 1) & 0xffff)) {
+                       (pc & 0xffff) == ((c->irq_offset + 1) & 0xffff)) {
                 // A two-word instruction as the vector's second word would
                 // run past the two words an interrupt fetches: refused
                 // (the run stops after it with the restricted-instruction
@@ -472,7 +474,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         // pipe_ws_accumulate with the kept base count.
         uint32_t n = c->lat.ws_total += in.base_extra;
         if (c->irq_fast == 1 && c->irq_long == 0 &&
-            c->next_pc > ((c->regs[reg_vba] + c->irq_offset) & 0xffff) + 1) {
+            c->next_pc > c->irq_offset + 1) {
             c->next_pc = c->irq_return_pc;
             c->arb_source = c->irq_saved_source;
             c->arb_vector = c->irq_saved_vector;

@@ -141,7 +141,7 @@ struct diff_result {
     // The differences found, by what was compared (empty: the runs agree).
     std::vector<std::string> differences; // runs, boundaries, writes and memory
     std::vector<std::string> drained;     // the pipeline's register file after the drain
-    int instructions = 0;                 // boundaries compared
+    int instructions = 0;                 // boundaries compared (the stack error's vector words aside)
     // Per request of the program: the instruction (boundary index) after
     // which the cycle model entered its vector, -1 when it never did.
     std::vector<int> irq_entries;

@@ -332,7 +332,8 @@ TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
 // which keep it, raise nothing more.  Mode 0 takes the request at a
 // boundary as a pin's (a few instructions after the error's), and the
 // harness gives fast mode the request at that boundary; the runs compare
-// in full, the vector's two words included, and then the instruction
+// in full, the vector's two words included (the harness runs on for
+// them), and then the instruction
 // after the one the vector came behind.  Before, mode 0's sequencer
 // waited for good at vector 2's fetch and fast mode raised no request.
 TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
@@ -365,12 +366,11 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
             for (int k = 0; k < 8; k++)
                 p.lines.push_back("inc a");
             p.code = {{r.vba + 0x02, {"inc b", "asl b"}}};
-            p.path = int(p.lines.size()) + 2 + diff_drain_nops;
             p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
             p.regs.insert(p.regs.end(), r.regs.begin(), r.regs.end());
             const diff_result d = diff_run(type, p);
             EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
-            EXPECT_EQ(d.instructions, p.path) << where;
+            EXPECT_EQ(d.instructions, int(p.lines.size()) + diff_drain_nops) << where;
             ASSERT_EQ(d.stack_error_entries.size(), 1u) << where;
             const int at = d.stack_error_entries[0];
             EXPECT_GE(at, r.error_at) << where;
@@ -388,6 +388,32 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
                 broken += b + "\n";
             EXPECT_TRUE(broken.empty()) << where << ":\n" << broken;
         }
+    }
+}
+
+// Fault, not mended: a pop right behind a move into sp.  The move clears
+// sp, so the pop from the empty stack sets the stack error in once more;
+// fast mode enters vector 2 again.  The pipeline's own register file
+// decrements the sp the move replaced ($3f to $3e after the drain, where
+// the registers hold $3f): its error bit never falls, so it raises no
+// second request.  With one instruction between the two, both models
+// enter twice.  (The harness aligns what the pipeline did, so the runs
+// part only in the drained sp and the count of entries.)
+TEST(ExcFamily, DISABLED_PopRightBehindAMoveClearingSpRaisesTheErrorAgain) {
+    for (const bool gap : {true, false}) {
+        diff_program p;
+        p.lines = {"movec ssh,x0"};
+        for (int k = 0; k < 7; k++)
+            p.lines.push_back("inc a");
+        p.lines.push_back("movec #0,sp");
+        if (gap) p.lines.push_back("nop");
+        p.lines.push_back("movec ssh,y0");
+        for (int k = 0; k < 8; k++)
+            p.lines.push_back("inc a");
+        p.code = {{0x02, {"inc b", "asl b"}}};
+        const diff_result d = diff_run("dogwood-a", p);
+        EXPECT_TRUE(d.ok()) << d.text();
+        EXPECT_EQ(d.stack_error_entries.size(), 2u) << (gap ? "with a nop between" : "right behind");
     }
 }
 

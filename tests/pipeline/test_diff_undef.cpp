@@ -182,7 +182,7 @@ TEST(ExcFamilyAfter, IrqaAfterAStackError) {
         for (int k = 0; k < 12; k++)
             p.lines.push_back("inc a");
         p.code = {{0x02, {"inc b", "inc b"}}, {0x10, {"inc b", "asl a"}}};
-        p.path = int(p.lines.size()) + 2 + 2 + diff_drain_nops;
+        p.path = int(p.lines.size()) + 2 + diff_drain_nops; // (and the stack error's two words)
         p.regs = {diff_reg{reg_iprc, {0x5, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
         p.irqs = {diff_irq{0x100, cycle, 0x10}};
         const diff_result d = diff_run("dogwood-a", p);
