@@ -470,7 +470,7 @@ TEST_P(FastSimTypes, StackErrorEntersItsVectorBehindTheNextInstruction) {
         asm_assemble_line(line, 0);
         return asm_result.word0;
     };
-    const uint32_t push = word("movec x1,ssh"), pop = word("movec ssh,x0");
+    const uint32_t push = word("movec x1,ssh"), pop = word("movec ssh,x0"), to_vba = word("movec x0,vba");
     struct row {
         const char *what;
         std::vector<uint32_t> code;
@@ -483,6 +483,13 @@ TEST_P(FastSimTypes, StackErrorEntersItsVectorBehindTheNextInstruction) {
         // (the push after the two increments is the sixteenth)
         {"fifteen pushes", std::vector<uint32_t>(15, push), 0x52, 0},
         {"the extension's underflow", {op_inc_a, pop}, 0x42, 0x1000},
+        // (the vector is vba's before the move; the return comes behind
+        // its two words all the same)
+        {"sixteen pushes, then a move into vba", [&] {
+             std::vector<uint32_t> v(16, push);
+             v.push_back(to_vba);
+             return v;
+         }(), 0x50, 0},
     };
     for (const row &r : rows) {
         // Each program goes on with two increments, a push, an increment
@@ -495,6 +502,7 @@ TEST_P(FastSimTypes, StackErrorEntersItsVectorBehindTheNextInstruction) {
         d.program(0x102, {op_inc_b, op_inc_b});
         d.set(reg_a, 0, 0, 0);
         d.set(reg_b, 0, 0, 0);
+        d.set(reg_x0, 0x200);
         d.set(reg_vba, 0x100);
         d.set(reg_omr, r.omr);
         d.set(reg_sz, 0x30);
