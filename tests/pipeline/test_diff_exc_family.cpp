@@ -328,7 +328,7 @@ TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
 // The stack error enters its vector (vba + 2) in both modes: the
 // sixteenth push and a pop from the empty stack without the extension,
 // its underflow (a pop from the empty stack) and its overflow (a push at
-// sz) with it.  The error sets in once: the pushes and pops after it,
+// sz) with it; it wakes a wait right behind the error.  The error sets in once: the pushes and pops after it,
 // which keep it, raise nothing more.  Mode 0 takes the request at a
 // boundary as a pin's (a few instructions after the error's), and the
 // harness gives fast mode the request at that boundary; the runs compare
@@ -343,6 +343,7 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
         int error_at;                   // the instruction that sets the error in
         std::vector<diff_reg> regs;
         uint32_t vba = 0;
+        int entry_cycles = 3; // from the instruction the vector came behind to its first word
     };
     const std::vector<std::string> sixteen(16, "movec x1,ssh");
     std::vector<std::string> eighteen = sixteen;
@@ -357,6 +358,9 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
         {"the extension's underflow", {"inc a", "movec ssh,x0"}, 1, extension},
         {"the extension's overflow", {"movec x1,ssh", "movec y1,ssh", "movec x1,ssh", "movec y1,ssh"}, 3,
          extension},
+        // (the request wakes wait as a pin's does: its jump fetches the
+        // vector, ten cycles and one)
+        {"a pop from the empty stack, then wait", {"inc a", "movec ssh,x0", "wait"}, 1, {}, 0, 11},
     };
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood"}) {
         for (const row &r : rows) {
@@ -382,7 +386,7 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
             // The vector's first word completes three cycles after the
             // instruction it came behind (the refill), and the run keeps
             // the timing rules.
-            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], 3) << where;
+            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], r.entry_cycles) << where;
             std::string broken;
             for (const std::string &b : diff_check_timing(t))
                 broken += b + "\n";
