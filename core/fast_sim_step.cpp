@@ -380,10 +380,26 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     c->irq_saved_vector = c->arb_vector;
     pipe_ack_irq(c);
     c->irq_new_level = c->arb_level;
-    c->irq_offset = offset;
     c->irq_return_pc = c->next_pc;
     c->next_pc = (c->regs[reg_vba] + offset) & 0xffff;
+    // (the vector's address: a vba that the interrupted instruction writes
+    // lands after the entry and moves neither the vector nor its return)
+    c->irq_offset = c->next_pc;
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
+}
+
+// The stack-error request: raised once, in the step in which the stack
+// error sets in (sp's SE bit without the stack extension, omr's underflow
+// or overflow flag with it; omr as the stack code keeps it: SEN $1000, EUN
+// $200, EOV $400).  The next step's arbitration takes vector 2 above any
+// mask.  The edge memory is the pipeline's own (the two models never run
+// one device at once).
+inline __attribute__((always_inline)) void stack_error_request(cycle_ctx *c) {
+    const uint32_t omr = c->regs[reg_omr];
+    const bool cond = (!(omr & 0x1000) && (c->regs[reg_sp] & 0x10)) || (omr & 0x600);
+    uint8_t &seen = c->sig.dp.stack_err_seen;
+    if (cond && !seen) c->irq_pend_a |= 0x2;
+    seen = cond;
 }
 
 // The step from its decode on: the illegal-opcode check, the next pc, the
@@ -409,7 +425,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
             if (d.kind == insn_jsr || d.kind == insn_bsr) {
                 c->irq_long = 1;
             } else if ((d.flags & insn_flag_two_word) &&
-                       (pc & 0xffff) == ((c->regs[reg_vba] + c->irq_offset + 1) & 0xffff)) {
+                       (pc & 0xffff) == ((c->irq_offset + 1) & 0xffff)) {
                 // A two-word instruction as the vector's second word would
                 // run past the two words an interrupt fetches: refused
                 // (the run stops after it with the restricted-instruction
@@ -439,6 +455,8 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         pipe_queue_reset(); // what the apply does with nothing queued
     }
 
+    if constexpr (Fast && !Held) stack_error_request(c);
+
     if (c->pending_writes.count | c->write_log.count) { // both counts in one test
         c->write_log = c->pending_writes;
         c->pending_writes.count = 0;
@@ -456,7 +474,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         // pipe_ws_accumulate with the kept base count.
         uint32_t n = c->lat.ws_total += in.base_extra;
         if (c->irq_fast == 1 && c->irq_long == 0 &&
-            c->next_pc > ((c->regs[reg_vba] + c->irq_offset) & 0xffff) + 1) {
+            c->next_pc > c->irq_offset + 1) {
             c->next_pc = c->irq_return_pc;
             c->arb_source = c->irq_saved_source;
             c->arb_vector = c->irq_saved_vector;

@@ -350,7 +350,7 @@ struct cycle_ctx {
     uint32_t irq_long;         // the fast interrupt became a long one
     uint32_t irq_new_level;    // level copied at entry
     uint32_t irq_return_pc;    // where the interrupt returns to
-    uint32_t irq_offset;       // vector - vba at entry
+    uint32_t irq_offset;       // the vector's address at entry (fast mode)
     uint32_t irq_saved_source; // restored when a fast interrupt returns
     uint32_t irq_saved_vector;
     uint32_t irq_pend_b; // request word B

@@ -78,8 +78,9 @@ bool pipe_vector_jump(const cycle_ctx *ctx) {
 
 // The interrupt sequence is at its vector fetch (state 2) for the trap
 // (the core's request of vector 8) and the step opens the vector gate.
-// Another request taken (the illegal instruction, the pins, the register
-// groups) does not start its vector in an exception's jump.
+// Another request taken (the illegal instruction, the stack error, the
+// pins, the register groups) does not start its vector in an exception's
+// jump.
 // The jump of wait or stop (its last step) starts the vector of the
 // request that woke the core, any but an exception's.
 bool pipe_vector_due(const cycle_ctx *ctx) {
@@ -88,8 +89,9 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
         return false;
     const bool trap = ctx->arb_source == 0 && ctx->arb_vector == 0x08;
     if (!wait_word(ctx->lat.dec.dec_check_word & 0xffffff)) return trap;
-    const bool exception = ctx->arb_source == 0 &&
-                           (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
+    // (The stack error is no instruction's own request: it wakes the core
+    // as a pin's does.)
+    const bool exception = ctx->arb_source == 0 && (ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
     return !exception;
 }
 
@@ -119,10 +121,11 @@ bool one_word_call_jump(const cycle_ctx *ctx) {
 
 // The interrupt sequence is at its vector fetch (state 2) for a request
 // that no instruction raised (the pins, the device lines, the register
-// groups), and the step in the first half is one at which the fetch may
-// turn to the vector: the last step of an instruction that opens the
-// vector gate and changes no flow (no return, sequenced flow, trap, stop,
-// reset or repeat, none pending, no loop running, no word kept in ibuf),
+// groups, the stack error), and the step in the first half is one at
+// which the fetch may turn to the vector: the last step of an instruction
+// that opens the vector gate and changes no flow (no return, sequenced
+// flow, trap, stop, reset or repeat, none pending, no loop running, no
+// word kept in ibuf),
 // or the last step of a jump (pipe_irq_jump_step); or the step taking a
 // long immediate's extension word when it ends a loop's turn
 // (pipe_loop_ext_step_ends_turn).  That step then acts as
@@ -130,8 +133,9 @@ bool one_word_call_jump(const cycle_ctx *ctx) {
 // fetched again after the vector's two words.
 bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2) return false;
-    const bool exception = ctx->arb_source == 0 &&
-                           (ctx->arb_vector == 0x02 || ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
+    // (The stack error is no instruction's own request: it is taken at a
+    // boundary as a pin's is.)
+    const bool exception = ctx->arb_source == 0 && (ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
     const cycle_flow_signals &f = ctx->sig.flow;
     // The illegal-instruction request of an undefined word is taken in the
     // last step of the word's own invalid walk, the one its step before

@@ -33,7 +33,13 @@ void pipe_ack_irq(cycle_ctx *ctx) {
     int32_t source = int32_t(ctx->arb_source);
     uint32_t vec = ctx->arb_vector;
     if (source >= 0) {
-        if (type->deriv_bit == deriv_core || source >= type->group_count) return;
+        // The bare core has no register group of its own: its exceptions
+        // (stack error, illegal instruction, trap) are acknowledged here.
+        if (type->deriv_bit == deriv_core) {
+            if (source == 0 && (vec == 0x02 || vec == 0x04 || vec == 0x08)) ctx->irq_pend_a &= ~(1u << (vec / 2));
+            return;
+        }
+        if (source >= type->group_count) return;
         const periph_ops *ops = type->groups[source].ops;
         if (ops && ops->irq_ack) ops->irq_ack(source, int32_t(vec & ~1u));
         return;

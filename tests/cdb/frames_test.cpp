@@ -78,9 +78,12 @@ struct CdbFramesTest : CdbSymTest {
         headless_clear();
     }
 
-    // Registers back to their reset values, the program loaded afresh.
+    // Registers back to their reset values (sp 0: the calls each case
+    // leaves on the stack would otherwise fill it over the cases, and the
+    // stack error's vector would run among the recorded calls), the
+    // program loaded afresh.
     void restart() {
-        cmd_run_line(0, "reset");
+        cmd_run_line(0, "reset d");
         ASSERT_TRUE(load_bytes(cframes::build(prog), "frames.cld"));
         headless_clear();
     }

@@ -9,6 +9,7 @@
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "gui/fe_output.h"
+#include "kernel/cmd_neighbours.h"
 #include "pipeline/pipe_irq.h"
 #include "platform/headless.h"
 
@@ -491,6 +492,73 @@ TEST_P(FastSimTypes, IllegalEntersItsVectorWhenContinued) {
     EXPECT_EQ(d.get(reg_b, 0), 2u);
     EXPECT_EQ(d.get(reg_a, 0), 2u);
     EXPECT_EQ(d.st()->pc, 0x44u) << "back behind illegal, then the debug";
+}
+
+// The stack error (the sixteenth push, a pop from the empty stack, the
+// extension's underflow) raises its request once, as the error sets in,
+// and the next instruction's arbitration takes vector 2 above any mask:
+// the vector's two words run right after that instruction, then the
+// program goes on.  A later push, while the error stays set, raises
+// nothing more.  Before, fast mode raised no stack error at all.
+TEST_P(FastSimTypes, StackErrorEntersItsVectorBehindTheNextInstruction) {
+    auto word = [](const char *line) {
+        asm_assemble_line(line, 0);
+        return asm_result.word0;
+    };
+    const uint32_t push = word("movec x1,ssh"), pop = word("movec ssh,x0"), to_vba = word("movec x0,vba");
+    struct row {
+        const char *what;
+        std::vector<uint32_t> code;
+        uint32_t behind; // the instruction after which the vector runs
+        uint32_t omr;
+    };
+    const std::vector<row> rows = {
+        {"sixteen pushes", std::vector<uint32_t>(16, push), 0x50, 0},
+        {"a pop from the empty stack", {op_inc_a, pop}, 0x42, 0},
+        // (the push after the two increments is the sixteenth)
+        {"fifteen pushes", std::vector<uint32_t>(15, push), 0x52, 0},
+        {"the extension's underflow", {op_inc_a, pop}, 0x42, 0x1000},
+        // (the vector is vba's before the move; the return comes behind
+        // its two words all the same)
+        {"sixteen pushes, then a move into vba", [&] {
+             std::vector<uint32_t> v(16, push);
+             v.push_back(to_vba);
+             return v;
+         }(), 0x50, 0},
+    };
+    for (const row &r : rows) {
+        // Each program goes on with two increments, a push, an increment
+        // and the debug.
+        std::vector<uint32_t> code = r.code;
+        for (uint32_t w : {op_inc_a, op_inc_a, push, op_inc_a, op_debug})
+            code.push_back(w);
+        for (size_t k = 0; k < code.size(); k++)
+            d.program(0x40 + uint32_t(k), {code[k]});
+        d.program(0x102, {op_inc_b, op_inc_b});
+        d.set(reg_a, 0, 0, 0);
+        d.set(reg_b, 0, 0, 0);
+        d.set(reg_x0, 0x200);
+        d.set(reg_vba, 0x100);
+        d.set(reg_omr, r.omr);
+        d.set(reg_sz, 0x30);
+        d.set(reg_ep, 0x80);
+        d.set(reg_sp, 0);
+        d.set(reg_sr, 0x300);
+        d.ctx()->irq_pend_a = 0;
+        d.start(0x40);
+        // Step to the debug, noting the instruction the vector came behind.
+        uint32_t behind = 0, last = 0x40;
+        for (int k = 0; k < 200 && d.dbg()->running; k++) {
+            dev_step_cycle(d.dev);
+            if (d.st()->pc == 0x102 && !behind) behind = last;
+            if (d.st()->pc != 0x102 && d.st()->pc != 0x103) last = d.st()->pc;
+        }
+        EXPECT_EQ(d.get(reg_b, 0), 2u) << r.what << ": the vector ran once";
+        EXPECT_EQ(behind, r.behind) << r.what;
+        EXPECT_EQ(d.get(reg_a, 0), 3u + (r.code[0] == op_inc_a)) << r.what;
+        EXPECT_EQ(d.ctx()->irq_pend_a & 0x2, 0u) << r.what;
+        EXPECT_FALSE(d.dbg()->running) << r.what;
+    }
 }
 
 TEST_P(FastSimTypes, DebugStopsAtItsBoundary) {

@@ -253,6 +253,9 @@ struct raise_at {
     bool bare_nmi = false;
 };
 
+// The core's stack-error request (pending word A) and its vector.
+constexpr uint32_t stack_error_bit = 0x2, stack_error_vector = 0x02;
+
 // The pin-level bus words of the device, null when it has none.
 uint32_t *irq_bus_words(int dev) {
     dev_state *st = dev_states[dev];
@@ -288,10 +291,18 @@ void drive_bus_line(int dev, uint32_t k, uint32_t entry, bool on) {
 // Runs the device until it has completed `count` instructions, raising the
 // requests as their time comes; `raised_after` takes, per request, the
 // instructions completed when it was raised.
+// `hold_back` (fast mode): bits of pending word A that the device raises
+// itself and that are kept down except while a request of those bits,
+// raised from the list, waits for its vector.  `stack_entries` (the cycle
+// model): the instructions after which its interrupt sequence entered the
+// stack-error vector; with `stack_words`, the run goes on for the
+// vector's two words beyond `count` at each entry.
 device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> *raise = nullptr,
                       std::vector<int> *raised_after = nullptr,
                       const std::vector<diff_edit> *edits = nullptr,
-                      std::vector<int> *raised_cycle = nullptr) {
+                      std::vector<int> *raised_cycle = nullptr, uint32_t hold_back = 0,
+                      std::vector<int> *stack_entries = nullptr, bool stack_words = false) {
+    const int cycles_per_insn = max_cycles / (count + 1);
     device_run r;
     dev_make_current(dev);
     const dev_debug *dbg = dev_debugs[dev];
@@ -319,6 +330,8 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                     bus[bus_irq_lines] = 0xfff;
                     bus[bus_irq_nmi] = 1;
                 }
+    bool stack_owed = false;
+    uint32_t stack_at = 0; // the vector's address (vba at the turn)
     for (int cycle = 0; cycle < max_cycles && int(r.bounds.size()) < count; cycle++) {
         for (size_t k = 0; raise && k < raise->size(); k++) {
             raise_at &q = (*raise)[k];
@@ -363,6 +376,12 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             if (raised_after) (*raised_after)[k] = int(r.bounds.size());
             if (raised_cycle) (*raised_cycle)[k] = int(dev_states[dev]->cycle_count);
         }
+        if (hold_back) {
+            uint32_t waiting = 0;
+            for (size_t k = 0; raise && k < raise->size(); k++)
+                if ((*raise)[k].done && (*raise)[k].clear_at_entry) waiting |= (*raise)[k].pend_a;
+            ctx_of(dev)->irq_pend_a &= ~(hold_back & ~waiting);
+        }
         // The bare core's interrupt controller drives on vab the vector of
         // the line the core's acknowledge (pivsse, or pinmivse for mnmirq)
         // names, as soon as it names one: two lines may request at a time.
@@ -382,7 +401,20 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                     if ((q.bus_high && (bus[bus_irq_ack] & (1u << (q.bus_line - 1)))) ||
                         (q.nmi_low && bus[bus_irq_nmi_ack]))
                         bus[bus_irq_vector] = (q.entry & 0xff) >> 1;
+        const uint32_t seq_state = ctx_of(dev)->seq_word & 15;
         dev_step_cycle(dev);
+        // The interrupt sequence turns the fetch to the stack error's
+        // vector (from its state 2 to 3): the first word's completion is
+        // the entry (a program passing through that address on its own is
+        // none).
+        if (stack_entries) {
+            const cycle_ctx *c = ctx_of(dev);
+            if (seq_state == 2 && (c->seq_word & 15) == 3 && c->arb_source == 0 &&
+                c->arb_vector == stack_error_vector) {
+                stack_owed = true;
+                stack_at = (compared_word(c, reg_vba) + stack_error_vector) & 0xffff;
+            }
+        }
         if (dbg->hist_count != seen) {
             seen = dbg->hist_count;
             r.bounds.push_back(take_boundary(dev, cycle));
@@ -390,6 +422,14 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             r.timing.retired.push_back(r.bounds.back().pc);
             r.timing.words.push_back(r.bounds.back().w1);
             r.timing.next_words.push_back(r.bounds.back().w2);
+            if (stack_owed && r.bounds.size() > 1 && r.bounds.back().pc == stack_at) {
+                stack_entries->push_back(int(r.bounds.size()) - 2);
+                stack_owed = false;
+                if (stack_words) {
+                    count += 2;
+                    max_cycles += 2 * cycles_per_insn;
+                }
+            }
             for (size_t k = 0; raise && k < raise->size(); k++) {
                 raise_at &q = (*raise)[k];
                 if (q.bus_high && r.bounds.back().pc == q.entry) {
@@ -696,7 +736,13 @@ diff_result diff_run(const char *type, const diff_program &p) {
     }
     std::vector<int> raised_after(p.irqs.size(), 0);
     std::vector<int> model_raised(p.irqs.size(), -1), fast_raised(p.irqs.size(), -1);
-    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised);
+    // The program's path holds no stack-error vector unless it names that
+    // request itself: the runs go on for the words of each entry.
+    bool stack_named = false;
+    for (const diff_irq &q : p.irqs)
+        stack_named = stack_named || (q.pend_a & stack_error_bit);
+    device_run model = run_device(1, count, max_cycles, &model_raise, &raised_after, &p.edits, &model_raised, 0,
+                                  &out.stack_error_entries, !stack_named);
     const uint32_t vba = compared_word(ctx_of(1), reg_vba);
     for (size_t k = 0; k < p.irqs.size(); k++) {
         const uint32_t entry = (vba + p.irqs[k].vector) & 0xffff;
@@ -721,7 +767,25 @@ diff_result diff_run(const char *type, const diff_program &p) {
         // itself: the request falls once its vector has been entered.
         fast_raise.back().clear_at_entry = p.irqs[k].model_raises;
     }
-    device_run fast = run_device(0, count, max_cycles, &fast_raise, nullptr, &p.edits, &fast_raised);
+    // The stack error: each model raises it itself as the error sets in,
+    // fast mode so that the next instruction's arbitration takes it, the
+    // pipeline a few instructions later, where its fetch can turn to the
+    // vector.  Fast mode's own request is held back, and it gets the
+    // request instead just before each instruction after which the cycle
+    // model entered vector 2 (unless the program's own requests name it).
+    for (int at : out.stack_error_entries) {
+        bool named = false;
+        for (size_t k = 0; k < p.irqs.size(); k++)
+            named = named || (out.irq_entries[k] == at && (p.irqs[k].pend_a & stack_error_bit));
+        if (named) continue;
+        fast_raise.push_back({stack_error_bit, 0, at, false});
+        fast_raise.back().entry = (model.bounds[size_t(at) + 1].pc) & 0xffff;
+        fast_raise.back().clear_at_entry = true;
+    }
+    fast_raised.resize(fast_raise.size(), -1);
+    const int stack_words = stack_named ? 0 : 2 * int(out.stack_error_entries.size());
+    device_run fast = run_device(0, count + stack_words, max_cycles + stack_words * p.cycles_per_insn,
+                                 &fast_raise, nullptr, &p.edits, &fast_raised, stack_error_bit);
     // The cycles from each request to the completion of its vector's first
     // word, in both models.
     for (size_t k = 0; k < p.irqs.size(); k++) {
@@ -756,8 +820,10 @@ diff_result diff_run(const char *type, const diff_program &p) {
     compare_bounds(fast, model, out);
     compare_memory(out, p);
     compare_drained(out);
-    out.instructions = int(std::min(fast.bounds.size(), model.bounds.size()));
+    // (the stack-error vector words the runs went on for not counted)
+    out.instructions = int(std::min(fast.bounds.size(), model.bounds.size())) - stack_words;
     out.timing = model.timing;
+    out.timing.vector_behind = out.stack_error_entries;
     out.group_acks_fast = scripted.acks[0];
     out.group_acks_model = scripted.acks[1];
     dev_make_current(1);

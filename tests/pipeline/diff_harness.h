@@ -85,7 +85,9 @@ struct diff_irq {
     // request of an undefined word): nothing is raised there from outside;
     // fast mode, whose rule runs such a word as nop, gets `pend_a` just
     // before the instruction after which the cycle model entered the
-    // vector, as for a request from outside.
+    // vector, as for a request from outside.  (The stack error needs no
+    // entry here: the harness aligns every entry of vector 2 by itself,
+    // holding back fast mode's own request.)
     bool model_raises = false;
 };
 
@@ -133,16 +135,23 @@ struct diff_timing {
     std::vector<uint32_t> retired;         // the address of each completed instruction
     std::vector<uint32_t> words;           // its first word
     std::vector<uint32_t> next_words;      // and the word after it
+    // The instructions (indexes) a vector came behind that the program
+    // did not ask for (the stack error's): each takes the two cycles of
+    // the refill more.
+    std::vector<int> vector_behind;
 };
 
 struct diff_result {
     // The differences found, by what was compared (empty: the runs agree).
     std::vector<std::string> differences; // runs, boundaries, writes and memory
     std::vector<std::string> drained;     // the pipeline's register file after the drain
-    int instructions = 0;                 // boundaries compared
+    int instructions = 0;                 // boundaries compared (the stack error's vector words aside)
     // Per request of the program: the instruction (boundary index) after
     // which the cycle model entered its vector, -1 when it never did.
     std::vector<int> irq_entries;
+    // The instructions (boundary indexes) after which the cycle model
+    // entered the stack-error vector (vba + 2), whatever raised it.
+    std::vector<int> stack_error_entries;
     // Per request: the cycles from its raising to the completion of the
     // vector's first word, in the cycle model and in fast mode (where it
     // is raised at the boundary the cycle model entered behind); -1 when

@@ -325,6 +325,102 @@ TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
     }
 }
 
+// The stack error enters its vector (vba + 2) in both modes: the
+// sixteenth push and a pop from the empty stack without the extension,
+// its underflow (a pop from the empty stack) and its overflow (a push at
+// sz) with it; it wakes a wait right behind the error.  The error sets in once: the pushes and pops after it,
+// which keep it, raise nothing more.  Mode 0 takes the request at a
+// boundary as a pin's (a few instructions after the error's), and the
+// harness gives fast mode the request at that boundary; the runs compare
+// in full, the vector's two words included (the harness runs on for
+// them), and then the instruction
+// after the one the vector came behind.  Before, mode 0's sequencer
+// waited for good at vector 2's fetch and fast mode raised no request.
+TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines; // then eight increments
+        int error_at;                   // the instruction that sets the error in
+        std::vector<diff_reg> regs;
+        uint32_t vba = 0;
+        int entry_cycles = 3; // from the instruction the vector came behind to its first word
+    };
+    const std::vector<std::string> sixteen(16, "movec x1,ssh");
+    std::vector<std::string> eighteen = sixteen;
+    eighteen.insert(eighteen.end(), {"movec y1,ssh", "movec ssh,x0"});
+    const std::vector<diff_reg> extension = {diff_reg{reg_omr, {0x1000, 0, 0}}, diff_reg{reg_sz, {0x3, 0, 0}},
+                                             diff_reg{reg_ep, {0x80, 0, 0}}};
+    const std::vector<row> rows = {
+        {"sixteen pushes", sixteen, 15, {}},
+        {"sixteen pushes, vba at $100", sixteen, 15, {}, 0x100},
+        {"a push and a pop after the sixteenth", eighteen, 15, {}},
+        {"a pop from the empty stack", {"inc a", "movec ssh,x0"}, 1, {}},
+        {"the extension's underflow", {"inc a", "movec ssh,x0"}, 1, extension},
+        {"the extension's overflow", {"movec x1,ssh", "movec y1,ssh", "movec x1,ssh", "movec y1,ssh"}, 3,
+         extension},
+        // (the request wakes wait as a pin's does: its jump fetches the
+        // vector, ten cycles and one)
+        {"a pop from the empty stack, then wait", {"inc a", "movec ssh,x0", "wait"}, 1, {}, 0, 11},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood"}) {
+        for (const row &r : rows) {
+            const std::string where = std::string(type) + ", " + r.what;
+            diff_program p;
+            p.lines = r.lines;
+            for (int k = 0; k < 8; k++)
+                p.lines.push_back("inc a");
+            p.code = {{r.vba + 0x02, {"inc b", "asl b"}}};
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
+            p.regs.insert(p.regs.end(), r.regs.begin(), r.regs.end());
+            const diff_result d = diff_run(type, p);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            EXPECT_EQ(d.instructions, int(p.lines.size()) + diff_drain_nops) << where;
+            ASSERT_EQ(d.stack_error_entries.size(), 1u) << where;
+            const int at = d.stack_error_entries[0];
+            EXPECT_GE(at, r.error_at) << where;
+            const diff_timing &t = d.timing;
+            ASSERT_GT(t.retired.size(), size_t(at) + 3) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 1], r.vba + 0x02) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 2], r.vba + 0x03) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 3], t.retired[size_t(at)] + 1) << where;
+            // The vector's first word completes three cycles after the
+            // instruction it came behind (the refill), and the run keeps
+            // the timing rules.
+            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], r.entry_cycles) << where;
+            std::string broken;
+            for (const std::string &b : diff_check_timing(t))
+                broken += b + "\n";
+            EXPECT_TRUE(broken.empty()) << where << ":\n" << broken;
+        }
+    }
+}
+
+// Fault, not mended: a pop right behind a move into sp.  The move clears
+// sp, so the pop from the empty stack sets the stack error in once more;
+// fast mode enters vector 2 again.  The pipeline's own register file
+// decrements the sp the move replaced ($3f to $3e after the drain, where
+// the registers hold $3f): its error bit never falls, so it raises no
+// second request.  With one instruction between the two, both models
+// enter twice.  (The harness aligns what the pipeline did, so the runs
+// part only in the drained sp and the count of entries.)
+TEST(ExcFamily, DISABLED_PopRightBehindAMoveClearingSpRaisesTheErrorAgain) {
+    for (const bool gap : {true, false}) {
+        diff_program p;
+        p.lines = {"movec ssh,x0"};
+        for (int k = 0; k < 7; k++)
+            p.lines.push_back("inc a");
+        p.lines.push_back("movec #0,sp");
+        if (gap) p.lines.push_back("nop");
+        p.lines.push_back("movec ssh,y0");
+        for (int k = 0; k < 8; k++)
+            p.lines.push_back("inc a");
+        p.code = {{0x02, {"inc b", "asl b"}}};
+        const diff_result d = diff_run("dogwood-a", p);
+        EXPECT_TRUE(d.ok()) << d.text();
+        EXPECT_EQ(d.stack_error_entries.size(), 2u) << (gap ? "with a nop between" : "right behind");
+    }
+}
+
 // trap enters the vector in mode 0 as fast mode does: the two words at
 // vba + 8 run right after it (a fast interrupt), then the instruction
 // after the trap; compared in full, with the entry's cycles.  The bare

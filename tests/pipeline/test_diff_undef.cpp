@@ -169,28 +169,28 @@ TEST(ExcFamilyAfter, IrqaAfterTheInstructionIllegal) {
     }
 }
 
-// Fault, not mended: the sixteenth push sets the stack error, whose request
-// the cycle model's arbitration takes; its sequencer then waits for a
-// vector fetch that no step makes and takes no later interrupt, while
-// fast mode (which raises no stack error at all) takes irqa.  Entering
-// vector 2 in both modes works for this program, but the two models take
-// it at different instructions (as for a pin), and every program of the
-// other families that pops the empty stack or fills it would then need
-// the harness to align that entry: left open.
-TEST(ExcFamilyFaults, DISABLED_IrqaAfterAStackError) {
-    for (int cycle : {20, 25}) {
+// The stack error enters its vector (vba + 2) in both modes, and irqa is
+// taken after it.  The harness finds the cycle model's entry itself and
+// gives fast mode its stack-error request at that instruction (holding
+// back its own).  Before, the cycle model's sequencer waited for good at
+// vector 2's fetch and took no later interrupt, and fast mode raised no
+// stack error at all.
+TEST(ExcFamilyAfter, IrqaAfterAStackError) {
+    for (int cycle : {20, 25, 30}) {
         diff_program p;
         p.lines = std::vector<std::string>(16, "movec x1,ssh");
         for (int k = 0; k < 12; k++)
             p.lines.push_back("inc a");
-        p.code = {{0x10, {"inc b", "asl a"}}};
-        p.path = int(p.lines.size()) + 2 + diff_drain_nops;
+        p.code = {{0x02, {"inc b", "inc b"}}, {0x10, {"inc b", "asl a"}}};
+        p.path = int(p.lines.size()) + 2 + diff_drain_nops; // (and the stack error's two words)
         p.regs = {diff_reg{reg_iprc, {0x5, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
         p.irqs = {diff_irq{0x100, cycle, 0x10}};
         const diff_result d = diff_run("dogwood-a", p);
         EXPECT_TRUE(d.ok()) << "cycle " << cycle << ":\n" << d.text();
         ASSERT_EQ(d.irq_entries.size(), 1u);
         EXPECT_GE(d.irq_entries[0], 0) << "cycle " << cycle;
+        ASSERT_EQ(d.stack_error_entries.size(), 1u) << "cycle " << cycle;
+        EXPECT_GE(d.stack_error_entries[0], 15) << "cycle " << cycle;
     }
 }
 
