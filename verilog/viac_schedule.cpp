@@ -19,8 +19,13 @@ namespace {
 
 using evaluator = void (*)(const viac_m &m);
 
-// The t1 latches of the memories and the datapath behind them.
+// The t1 latches of the memories and the datapath behind them: each is a
+// latch stage, or a unit and a stage, skipped while unmarked, so with none
+// of them marked the group is passed over at once.
+constexpr uint64_t vu_datapath_t1 = vu_mem_t1 | vu_acs | vu_acs_t1 | vu_rel | vu_rel_t1 | vu_out_t1 |
+                                    vu_dsp_t1 | vu_dmain_t1;
 void datapath_t1_latch(const viac_m &m) {
+    if (!(m.dirty & vu_datapath_t1) && viac_quiet_enabled) return;
     mem_t1_latch(m);
     acs_t1_latch(m);
     rel_t1_latch(m);
