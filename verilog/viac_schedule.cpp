@@ -62,12 +62,12 @@ void datapath_t1_latch(const viac_m &m) {
     bus_t0_sample(m, n);
     seq_t0_sample(m, n, q);
     sample_stage(m, vu_seq_ff, n, q, seq_t0_sample_slow);
-    fifo_t0_sample(m, n, q);
-    acs_t0_sample(m, n, q);
     sample_stage(m, vu_out_ff, n, q, out_t0_sample);
     sample_stage(m, vu_dsp_ff, n, q, dsp_t0_sample);
     sample_stage(m, vu_dmain_ff, n, q, dmain_t0_sample);
-    // last: it sets its flip-flops at once
+    // last: no sample reads what these set, so they set it at once
+    fifo_t0_sample(m, n);
+    acs_t0_sample(m, n);
     trellis_t0_sample(m, n);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);

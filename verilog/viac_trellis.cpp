@@ -94,7 +94,7 @@ void trellis_comb(const viac_m &m) {
     set_b(m, vs_wide_last, bfly == 31);
 }
 
-// The last of the t0 samples (viac_schedule.cpp): no sample after it reads
+// One of the last t0 samples (viac_schedule.cpp): no other sample reads
 // the flip-flops it sets, so it sets them at once instead of queueing them
 // for the commit; every next value is formed from the words before the
 // edge first.

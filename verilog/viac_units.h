@@ -490,11 +490,12 @@ inline void datapath_comb_after_commit(const viac_m &m) {
 // sampled at every edge, the rest by seq_t0_sample_slow.
 void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void seq_t0_sample_slow(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
-// Sampled after every other unit and set at once (none of them reads its
-// flip-flops), rather than queued.
+// The last samples, whose flip-flops no other sample reads: each forms
+// its next values from the words before the edge and sets them at once
+// rather than queueing them (viac_schedule.cpp runs them after the rest).
+void fifo_t0_sample(const viac_m &m, const viac_t0_next &n);
+void acs_t0_sample(const viac_m &m, const viac_t0_next &n);
 void trellis_t0_sample(const viac_m &m, const viac_t0_next &n);
-void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
-void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
