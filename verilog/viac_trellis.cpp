@@ -90,8 +90,11 @@ void trellis_comb(const viac_m &m) {
     set_b(m, vs_cbit1, c1);
     set_b(m, vs_cbit2, c2);
     set_b(m, vs_code_pat, B[vs_rate_half] & 1 ? c0 ^ c1 : (c0 ^ c1) << 1 | (c0 ^ c2));
-    set_b(m, vs_narrow_last, narrow && (bfly & 7) == 7);
-    set_b(m, vs_wide_last, bfly == 31);
+    const uint32_t narrow_last = narrow && (bfly & 7) == 7, wide_last = bfly == 31;
+    set_b(m, vs_narrow_last, narrow_last);
+    set_b(m, vs_wide_last, wide_last);
+    // the sequencer's step end, formed here with its sources
+    set_b(m, vs_step_last, narrow ? narrow_last : wide_last);
 }
 
 // One of the last t0 samples (viac_schedule.cpp): no other sample reads
