@@ -442,6 +442,16 @@ inline void comb_unit(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)
     dirty &= ~uint64_t(u);
     eval(m);
 }
+// A unit that reads some of its own outputs but settles in one run (run
+// again at once, it writes nothing): the marks of its own writes are
+// dropped after it, as nothing else moved.  The FIFO's read side holds its
+// output while no entry is selected, so it reads what it drives.
+inline void comb_unit_settling(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)) {
+    uint64_t &dirty = m.dirty;
+    if (!(dirty & u) && viac_quiet_enabled) return;
+    eval(m);
+    dirty &= ~uint64_t(u);
+}
 inline void ctl_decode(const viac_m &m) {
     comb_unit(m, vu_cmd, ctl_decode_comb);
 }
@@ -465,7 +475,7 @@ constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_events |
 template <bool acs_rel> inline void datapath_units(const viac_m &m) {
     if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
     comb_unit(m, vu_trellis, trellis_comb);
-    comb_unit(m, vu_fifo, fifo_comb);
+    comb_unit_settling(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
     comb_unit(m, vu_seq_events, seq_events_comb);
     comb_unit(m, vu_seq_strobes, seq_strobes_comb);
