@@ -135,6 +135,19 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n) {
 
     const uint32_t par_d2 = B[vs_par_d1] & 1;
 
+    // The DSP's reliability read by state number, in the clock after the
+    // vwadrr write: the state's bank from its parity, the index parity and
+    // the top state bit (a state of even parity lives in the even bank).
+    // Sampled here with the index it is formed from, so that the index
+    // moving by the butterfly does not wake the DSP access's flip-flops.
+    const bool wadr = B[vs_wadr_wr_d] & 1;
+    uint32_t wadr_even = 0;
+    if (wadr) {
+        uint32_t vwadrr = ~m.D[8] & 0x3f;
+        uint32_t top = B[vs_narrow] & 1 ? vwadrr >> 3 : vwadrr >> 5;
+        wadr_even = (par ^ top ^ 1) & 1;
+    }
+
     set_b(m, vs_bfly, bfly);
     set_b(m, vs_rot, rot);
     if (pipe1) {
@@ -149,6 +162,7 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n) {
     set_b(m, vs_wsel_even, wsel);
     set_b(m, vs_par_d1, par);
     set_b(m, vs_par_d2, par_d2);
+    if (wadr) set_b(m, vs_wadr_even, wadr_even);
 }
 
 void trellis_t1_latch_stage(const viac_m &m) {

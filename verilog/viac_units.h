@@ -178,11 +178,10 @@ inline constexpr reads b_reads[] = {
     {vu_out_ff, 12, {vs_word_ready, vs_out_release, vs_out_wait, vs_vodr_read, vs_dma_out_idle,
                      vs_dma_out_quiet, vs_nodma, vs_dma_in_req_n, vs_fetch_start, vs_cmd_start,
                      vs_vodr_load, vs_vdoca_copy_upd}},
-    {vu_dsp_ff, 18, {vs_vpmarb_wr_q, vs_wr_vpmara, vs_pm_dsp_write_d, vs_step_last,
+    {vu_dsp_ff, 16, {vs_vpmarb_wr_q, vs_wr_vpmara, vs_pm_dsp_write_d, vs_step_last,
                      vs_pm_dsp_write, vs_pm_dsp_bank, vs_rd_vpmara, vs_pmar_next, vs_pmar_fetch,
                      vs_rd_vpmarb, vs_rd_vpmarb_d, vs_wr_vwadrr, vs_wadr_wr_d, vs_dsp_index_mode,
-                     vs_narrow, vs_idx_parity, vs_wedr_load, vs_wedv}},
-    {vu_dsp_ff, 1, {vs_wadr_even}},
+                     vs_wedr_load, vs_wedv}},
     {vu_dmain_ff, 19, {vs_eq_mode, vs_dma_stop_now, vs_cmd_c7, vs_cmd_c8, vs_dma_in_req_n,
                        vs_dma_in_req_d_n, vs_dma_on, vs_nodma, vs_last_done, vs_dma_stop_req,
                        vs_fetch_start, vs_fetch_more, vs_dma_burst, vs_unpack, vs_rate_half,
@@ -202,7 +201,6 @@ inline constexpr reads d_reads[] = {
     {vu_dmain_t0, 1, {11}},
     {vu_pulses, 5, {5, 10, 11, 12, 13}},
     {vu_fifo_t0, 1, {1}},
-    {vu_dsp_ff, 1, {8}},
 };
 // clang-format on
 
