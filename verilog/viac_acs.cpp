@@ -146,22 +146,22 @@ void acs_t1_stage(const viac_m &m) {
         set_d(m, 9, ~B[vs_pm_b] & pm_mask);
 }
 
-void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
+void acs_t0_sample(const viac_m &m, const viac_t0_next &n) {
     if (!n.en_edge || n.in_reset) return;
     const uint32_t *B = m.B;
-    if (B[vs_acs_capture] & 1) ff_next(q, B, vs_dec_bit, B[vs_acs_dec] & 1);
-    ff_next(q, B, vs_pm_top, (B[vs_pm_new] >> 20) & 3);
+    if (B[vs_acs_capture] & 1) set_b(m, vs_dec_bit, B[vs_acs_dec] & 1);
+    set_b(m, vs_pm_top, (B[vs_pm_new] >> 20) & 3);
     uint32_t step_start = B[vs_step_start] & 1, cmd_start = B[vs_cmd_start] & 1;
     uint32_t all_high = B[vs_pm_all_high] & 1;
-    ff_next(q, B, vs_pm_high_acc, step_start | cmd_start ? 1 : all_high);
+    set_b(m, vs_pm_high_acc, step_start | cmd_start ? 1 : all_high);
     uint32_t norm = B[vs_pm_norm] & 1;
     if ((cmd_start & B[vs_pmi_off]) | B[vs_wr_vpmara])
         norm = 0;
     else if (step_start)
         norm = (norm ^ 1) & all_high;
-    ff_next(q, B, vs_pm_norm, norm);
+    set_b(m, vs_pm_norm, norm);
     // The new metric of a butterfly's first successor is formed in the
     // clock after its second half: that one subtracts the sample, the
     // second successor's adds it.
-    ff_next(q, B, vs_aux_sub, B[vs_eq_mode] & 1 ? B[vs_bfly_half] & 1 : 1);
+    set_b(m, vs_aux_sub, B[vs_eq_mode] & 1 ? B[vs_bfly_half] & 1 : 1);
 }

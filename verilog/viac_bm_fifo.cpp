@@ -76,7 +76,7 @@ void fifo_comb(const viac_m &m) {
     set_b(m, vs_bm_1, B[vs_bm_src_1] & 1 ? a : b);
 }
 
-void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
+void fifo_t0_sample(const viac_m &m, const viac_t0_next &n) {
     if (!n.en_edge || n.in_reset) return;
     const uint32_t *B = m.B;
     uint32_t eq = B[vs_eq_mode] & 1;
@@ -88,9 +88,9 @@ void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
         if (last) bank ^= 1;
         if (last && rate_half && (B[vs_dma_bm_load] & B[vs_unpack] & B[vs_unpack4] & 1)) half ^= 1;
     }
-    ff_next(q, B, vs_bm_wptr, ptr);
-    ff_next(q, B, vs_bm_wbank, bank);
-    ff_next(q, B, vs_unpack_half, half);
+    set_b(m, vs_bm_wptr, ptr);
+    set_b(m, vs_bm_wbank, bank);
+    set_b(m, vs_unpack_half, half);
 
     uint32_t rbank = B[vs_bm_rbank] & 1;
     uint32_t sel_a, sel_b, src0, src1;
@@ -106,11 +106,11 @@ void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
         src0 = bfly & 4 ? par : par ^ 1;
         src1 = src0 ^ 1;
     }
-    ff_next(q, B, vs_bm_rsel_a, sel_a);
-    ff_next(q, B, vs_bm_rsel_b, sel_b);
-    ff_next(q, B, vs_bm_src_0, src0);
-    ff_next(q, B, vs_bm_src_1, src1);
-    ff_next(q, B, vs_bm_rbank, rbank ^ (B[vs_step_done] & 1));
+    set_b(m, vs_bm_rsel_a, sel_a);
+    set_b(m, vs_bm_rsel_b, sel_b);
+    set_b(m, vs_bm_src_0, src0);
+    set_b(m, vs_bm_src_1, src1);
+    set_b(m, vs_bm_rbank, rbank ^ (B[vs_step_done] & 1));
 }
 
 void fifo_t1_latch_stage(const viac_m &m) {

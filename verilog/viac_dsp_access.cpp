@@ -47,13 +47,7 @@ void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     uint32_t index_mode = B[vs_dsp_index_mode] & 1;
     ff_next(q, B, vs_dsp_index_mode, wr_wadr ? 1 : wadr_wr_d ? index_mode : 0);
     ff_next(q, B, vs_wadr_wr_d, wr_wadr);
-    if (wadr_wr_d) {
-        // The state's bank from its parity: the index parity and the top
-        // state bit; a state of even parity lives in the even bank.
-        uint32_t vwadrr = ~m.D[8] & 0x3f;
-        uint32_t top = B[vs_narrow] & 1 ? vwadrr >> 3 : vwadrr >> 5;
-        ff_next(q, B, vs_wadr_even, (B[vs_idx_parity] ^ top ^ 1) & 1);
-    }
+    // (wadr_even, the state's bank, is sampled with the trellis's index)
     uint32_t wedv = B[vs_wedv] & 1;
     ff_next(q, B, vs_wedv, B[vs_wedr_load] & 1 ? 1 : wr_wadr ? 0 : wedv);
 }

@@ -19,8 +19,13 @@ namespace {
 
 using evaluator = void (*)(const viac_m &m);
 
-// The t1 latches of the memories and the datapath behind them.
+// The t1 latches of the memories and the datapath behind them: each is a
+// latch stage, or a unit and a stage, skipped while unmarked, so with none
+// of them marked the group is passed over at once.
+constexpr uint64_t vu_datapath_t1 = vu_mem_t1 | vu_acs | vu_acs_t1 | vu_rel | vu_rel_t1 | vu_out_t1 |
+                                    vu_dsp_t1 | vu_dmain_t1;
 void datapath_t1_latch(const viac_m &m) {
+    if (!(m.dirty & vu_datapath_t1) && viac_quiet_enabled) return;
     mem_t1_latch(m);
     acs_t1_latch(m);
     rel_t1_latch(m);
@@ -57,12 +62,13 @@ void datapath_t1_latch(const viac_m &m) {
     bus_t0_sample(m, n);
     seq_t0_sample(m, n, q);
     sample_stage(m, vu_seq_ff, n, q, seq_t0_sample_slow);
-    trellis_t0_sample(m, n, q);
-    fifo_t0_sample(m, n, q);
-    acs_t0_sample(m, n, q);
     sample_stage(m, vu_out_ff, n, q, out_t0_sample);
     sample_stage(m, vu_dsp_ff, n, q, dsp_t0_sample);
     sample_stage(m, vu_dmain_ff, n, q, dmain_t0_sample);
+    // last: no sample reads what these set, so they set it at once
+    fifo_t0_sample(m, n);
+    acs_t0_sample(m, n);
+    trellis_t0_sample(m, n);
     ctl_t0_commit(m, n);
     bus_t0_commit(m, n);
     ff_commit(m, q);

@@ -55,7 +55,6 @@ void seq_comb(const viac_m &m) {
     set_b(m, vs_vtcr_is2, vtcr_is2);
     set_b(m, vs_start_ok, cmd_start & !bit(B, vs_vtcr_zero));
     set_b(m, vs_zero_start, cmd_start & bit(B, vs_pmi_off));
-    set_b(m, vs_step_last, bit(B, vs_narrow) ? bit(B, vs_narrow_last) : bit(B, vs_wide_last));
 
     // output, progress, busy
     uint32_t taken = bit(B, vs_dma_out_quiet) ^ 1;

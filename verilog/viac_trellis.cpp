@@ -90,11 +90,18 @@ void trellis_comb(const viac_m &m) {
     set_b(m, vs_cbit1, c1);
     set_b(m, vs_cbit2, c2);
     set_b(m, vs_code_pat, B[vs_rate_half] & 1 ? c0 ^ c1 : (c0 ^ c1) << 1 | (c0 ^ c2));
-    set_b(m, vs_narrow_last, narrow && (bfly & 7) == 7);
-    set_b(m, vs_wide_last, bfly == 31);
+    const uint32_t narrow_last = narrow && (bfly & 7) == 7, wide_last = bfly == 31;
+    set_b(m, vs_narrow_last, narrow_last);
+    set_b(m, vs_wide_last, wide_last);
+    // the sequencer's step end, formed here with its sources
+    set_b(m, vs_step_last, narrow ? narrow_last : wide_last);
 }
 
-void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
+// One of the last t0 samples (viac_schedule.cpp): no other sample reads
+// the flip-flops it sets, so it sets them at once instead of queueing them
+// for the commit; every next value is formed from the words before the
+// edge first.
+void trellis_t0_sample(const viac_m &m, const viac_t0_next &n) {
     if (!n.en_edge || n.in_reset) return;
     const uint32_t *B = m.B;
     uint32_t half = B[vs_bfly_half] & 1;
@@ -104,20 +111,13 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q)
 
     uint32_t advances = B[vs_pm_load_mode] & 1 ? B[vs_pm_dsp_write_d] & 1 : half;
     if ((B[vs_rd_vpmara] & 1) || advances) bfly = (bfly + 1) & (narrow_last ? 0 : 31);
-    ff_next(q, B, vs_bfly, bfly);
 
     uint32_t rot = B[vs_rot] & 7;
     if (half && (narrow_last || wide_last)) rot = rot == 0 ? (narrow_last ? 3 : 5) : rot - 1;
-    ff_next(q, B, vs_rot, rot);
 
-    if (half || (B[vs_cmd_start] & 1)) {
-        ff_next(q, B, vs_addr_pipe1_even, B[vs_kaddr_even]);
-        ff_next(q, B, vs_addr_pipe1_odd, B[vs_kaddr_odd]);
-    }
-    if (!half) {
-        ff_next(q, B, vs_addr_pipe2_even, B[vs_addr_pipe1_even] & 31);
-        ff_next(q, B, vs_addr_pipe2_odd, B[vs_addr_pipe1_odd] & 31);
-    }
+    const bool pipe1 = half || (B[vs_cmd_start] & 1);
+    const uint32_t pipe1_even = B[vs_kaddr_even], pipe1_odd = B[vs_kaddr_odd];
+    const uint32_t pipe2_even = B[vs_addr_pipe1_even] & 31, pipe2_odd = B[vs_addr_pipe1_odd] & 31;
 
     uint32_t sign = B[vs_acs_sign] & 1;
     if (half)
@@ -126,17 +126,43 @@ void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q)
         sign = par;
     else if (!(B[vs_dsp_index_mode] & 1))
         sign = par ? B[vs_cbit0] & 1 : (B[vs_cbit0] & 1) ^ 1;
-    ff_next(q, B, vs_acs_sign, sign);
 
     uint32_t wsel = B[vs_wsel_even] & 1;
     if (half)
         wsel = par ^ 1;
     else if (!(B[vs_wsel_hold] & 1))
         wsel ^= 1;
-    ff_next(q, B, vs_wsel_even, wsel);
 
-    ff_next(q, B, vs_par_d1, par);
-    ff_next(q, B, vs_par_d2, B[vs_par_d1] & 1);
+    const uint32_t par_d2 = B[vs_par_d1] & 1;
+
+    // The DSP's reliability read by state number, in the clock after the
+    // vwadrr write: the state's bank from its parity, the index parity and
+    // the top state bit (a state of even parity lives in the even bank).
+    // Sampled here with the index it is formed from, so that the index
+    // moving by the butterfly does not wake the DSP access's flip-flops.
+    const bool wadr = B[vs_wadr_wr_d] & 1;
+    uint32_t wadr_even = 0;
+    if (wadr) {
+        uint32_t vwadrr = ~m.D[8] & 0x3f;
+        uint32_t top = B[vs_narrow] & 1 ? vwadrr >> 3 : vwadrr >> 5;
+        wadr_even = (par ^ top ^ 1) & 1;
+    }
+
+    set_b(m, vs_bfly, bfly);
+    set_b(m, vs_rot, rot);
+    if (pipe1) {
+        set_b(m, vs_addr_pipe1_even, pipe1_even);
+        set_b(m, vs_addr_pipe1_odd, pipe1_odd);
+    }
+    if (!half) {
+        set_b(m, vs_addr_pipe2_even, pipe2_even);
+        set_b(m, vs_addr_pipe2_odd, pipe2_odd);
+    }
+    set_b(m, vs_acs_sign, sign);
+    set_b(m, vs_wsel_even, wsel);
+    set_b(m, vs_par_d1, par);
+    set_b(m, vs_par_d2, par_d2);
+    if (wadr) set_b(m, vs_wadr_even, wadr_even);
 }
 
 void trellis_t1_latch_stage(const viac_m &m) {

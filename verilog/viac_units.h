@@ -114,13 +114,13 @@ inline constexpr reads b_reads[] = {
                    vs_bm_rsel_a, vs_bm_rsel_b, vs_bm_src_0, vs_bm_src_1,
                    vs_wr_vbmr, vs_dma_bm_load, vs_eq_mode, vs_nodma}},
     {vu_fifo, 4, {vs_upe_off, vs_up4_off, vs_bm_out_a, vs_bm_out_b}},
-    {vu_seq, 38, {vs_bm_wptr, vs_cmd_start, vs_dec_in_full, vs_dma_on, vs_dma_out_quiet,
+    {vu_seq, 35, {vs_bm_wptr, vs_cmd_start, vs_dec_in_full, vs_dma_on, vs_dma_out_quiet,
                   vs_dma_vidr_load, vs_eq_in_full, vs_eq_mode, vs_in_empty_d, vs_in_wait,
-                  vs_in_wait_d1, vs_in_wait_d2, vs_last_done, vs_narrow, vs_narrow_last,
+                  vs_in_wait_d1, vs_in_wait_d2, vs_last_done,
                   vs_nodma, vs_out_wait, vs_out_wait_d1, vs_pmar_fetch, vs_pmi_off,
                   vs_rate_half, vs_rd_vodr, vs_rd_vpmarb_d, vs_rel_update, vs_run_done,
                   vs_run_done_d, vs_start_cycle, vs_step_done, vs_step_done_d2, vs_vodr_read,
-                  vs_vtcr_cap, vs_vtcr_is1, vs_vtcr_zero, vs_wadr_wr_d, vs_wede, vs_wide_last,
+                  vs_vtcr_cap, vs_vtcr_is1, vs_vtcr_zero, vs_wadr_wr_d, vs_wede,
                   vs_word_ready, vs_wr_vidr}},
     {vu_seq_events, 7, {vs_eq_mode, vs_in_wait_d1, vs_in_wait_d2, vs_out_wait, vs_out_wait_d1,
                         vs_run_done, vs_run_done_d}},
@@ -178,11 +178,10 @@ inline constexpr reads b_reads[] = {
     {vu_out_ff, 12, {vs_word_ready, vs_out_release, vs_out_wait, vs_vodr_read, vs_dma_out_idle,
                      vs_dma_out_quiet, vs_nodma, vs_dma_in_req_n, vs_fetch_start, vs_cmd_start,
                      vs_vodr_load, vs_vdoca_copy_upd}},
-    {vu_dsp_ff, 18, {vs_vpmarb_wr_q, vs_wr_vpmara, vs_pm_dsp_write_d, vs_step_last,
+    {vu_dsp_ff, 16, {vs_vpmarb_wr_q, vs_wr_vpmara, vs_pm_dsp_write_d, vs_step_last,
                      vs_pm_dsp_write, vs_pm_dsp_bank, vs_rd_vpmara, vs_pmar_next, vs_pmar_fetch,
                      vs_rd_vpmarb, vs_rd_vpmarb_d, vs_wr_vwadrr, vs_wadr_wr_d, vs_dsp_index_mode,
-                     vs_narrow, vs_idx_parity, vs_wedr_load, vs_wedv}},
-    {vu_dsp_ff, 1, {vs_wadr_even}},
+                     vs_wedr_load, vs_wedv}},
     {vu_dmain_ff, 19, {vs_eq_mode, vs_dma_stop_now, vs_cmd_c7, vs_cmd_c8, vs_dma_in_req_n,
                        vs_dma_in_req_d_n, vs_dma_on, vs_nodma, vs_last_done, vs_dma_stop_req,
                        vs_fetch_start, vs_fetch_more, vs_dma_burst, vs_unpack, vs_rate_half,
@@ -202,7 +201,6 @@ inline constexpr reads d_reads[] = {
     {vu_dmain_t0, 1, {11}},
     {vu_pulses, 5, {5, 10, 11, 12, 13}},
     {vu_fifo_t0, 1, {1}},
-    {vu_dsp_ff, 1, {8}},
 };
 // clang-format on
 
@@ -442,6 +440,16 @@ inline void comb_unit(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)
     dirty &= ~uint64_t(u);
     eval(m);
 }
+// A unit that reads some of its own outputs but settles in one run (run
+// again at once, it writes nothing): the marks of its own writes are
+// dropped after it, as nothing else moved.  The FIFO's read side holds its
+// output while no entry is selected, so it reads what it drives.
+inline void comb_unit_settling(const viac_m &m, viac_unit u, void (*eval)(const viac_m &)) {
+    uint64_t &dirty = m.dirty;
+    if (!(dirty & u) && viac_quiet_enabled) return;
+    eval(m);
+    dirty &= ~uint64_t(u);
+}
 inline void ctl_decode(const viac_m &m) {
     comb_unit(m, vu_cmd, ctl_decode_comb);
 }
@@ -465,7 +473,7 @@ constexpr uint32_t vu_datapath = vu_trellis | vu_fifo | vu_seq | vu_seq_events |
 template <bool acs_rel> inline void datapath_units(const viac_m &m) {
     if (!(m.dirty & vu_datapath) && viac_quiet_enabled) return;
     comb_unit(m, vu_trellis, trellis_comb);
-    comb_unit(m, vu_fifo, fifo_comb);
+    comb_unit_settling(m, vu_fifo, fifo_comb);
     comb_unit(m, vu_seq, seq_comb);
     comb_unit(m, vu_seq_events, seq_events_comb);
     comb_unit(m, vu_seq_strobes, seq_strobes_comb);
@@ -490,9 +498,12 @@ inline void datapath_comb_after_commit(const viac_m &m) {
 // sampled at every edge, the rest by seq_t0_sample_slow.
 void seq_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void seq_t0_sample_slow(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
-void trellis_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
-void fifo_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
-void acs_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
+// The last samples, whose flip-flops no other sample reads: each forms
+// its next values from the words before the edge and sets them at once
+// rather than queueing them (viac_schedule.cpp runs them after the rest).
+void fifo_t0_sample(const viac_m &m, const viac_t0_next &n);
+void acs_t0_sample(const viac_m &m, const viac_t0_next &n);
+void trellis_t0_sample(const viac_m &m, const viac_t0_next &n);
 void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dsp_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);
 void dmain_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q);

@@ -172,6 +172,35 @@ TEST(ViacLazy, LatchStagesDeclareTheirWritesAndSettleInOneRun) {
     }
 }
 
+// A unit that reads its own outputs has the marks of its own writes
+// dropped after a run (comb_unit_settling): a second run right after the
+// first must write nothing.
+TEST(ViacLazy, UnitsReadingTheirOwnOutputsSettleInOneRun) {
+    const unit_row settling[] = {{"fifo", vu_fifo, fifo_comb}};
+    std::mt19937 rng(73);
+    for (const unit_row &u : settling) {
+        SCOPED_TRACE(u.name);
+        for (int trial = 0; trial < 400; trial++) {
+            blocks once;
+            const bool bits = trial % 2;
+            for (uint32_t &w : once.B)
+                w = bits ? rng() & 1 : rng();
+            for (uint32_t &w : once.D)
+                w = bits ? rng() & 1 : rng();
+            // the select words one-hot, several bits or none
+            if (trial % 4 < 2) {
+                once.B[vs_bm_rsel_a] = trial % 8 < 4 ? 0 : 1u << (rng() % 4);
+                once.B[vs_bm_rsel_b] = trial % 8 < 4 ? 0 : 1u << (rng() % 4);
+            }
+            once.eval(u);
+            blocks twice = once;
+            twice.eval(u);
+            ASSERT_EQ(twice.B, once.B) << "trial " << trial;
+            ASSERT_EQ(twice.D, once.D) << "trial " << trial;
+        }
+    }
+}
+
 // A gate only decides whether a stage's assignments happen: with any gate
 // closed, every word the stage changes takes the value it takes with all
 // gates open, so a stage that ran open has nothing left to do while its
