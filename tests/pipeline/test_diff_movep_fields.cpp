@@ -192,15 +192,12 @@ TEST(MovepFields, EndingALoopInFull) {
 
 namespace {
 
-// Open fault: movem and movec with a mode-6 field of register 1-3 or 5-7
-// run in mode 0 as the field of register 0 or 4 (the decoders never see
-// bits 8-9; the atlas compares them so), while fast mode's decoder leaves
-// the field empty and moves nothing.  $0772a5 (movem, register into P
-// memory at the extension word's address $10) writes p:$10 in mode 0 and
-// leaves it in fast mode.  Mending it takes dropping the move of the
-// register beside the memory request (the control register written from
-// the bus), not only the requests as for movep.
-TEST(FieldOfNoRegister, DISABLED_MovemAndMovecMoveNothingInFull) {
+// movem and movec with a mode-6 field of register 1-3 or 5-7: the
+// decoders read the field of register 0 or 4 (they never see bits 8-9),
+// fast mode's decoder leaves it empty and moves nothing.  $0772a5 (movem,
+// register into P memory at the extension word's address $10) once wrote
+// p:$10 in mode 0; the merge now drops the transfer and the requests.
+TEST(FieldOfNoRegister, MovemAndMovecMoveNothingInFull) {
     std::vector<diff_family_case> cases;
     for (uint32_t w : {0x0772a5u, 0x07f2a5u, 0x057220u, 0x05f620u})
         cases.push_back({.what = hex_word(w), .words = {w, 0x000010, 0x200010, 0x561000}, .instructions = 3});
