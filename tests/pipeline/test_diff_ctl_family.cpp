@@ -44,16 +44,14 @@ constexpr ctl_reg ctl_regs[] = {
 // Every word of the family agrees with the instruction-level decoder and
 // ends its sequence.  The register forms whose other register field holds
 // a code that names no register for the instruction decoder but an
-// internal register for the pipeline's table are counted apart; the other
-// reserved codes name no register in either and are compared.
+// internal register for the pipeline's table are compared too (the ports
+// take such a field as no register): the family counts no word apart.
 TEST(CtlFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     const diff_family_atlas_result r = diff_family_atlas(ctl_family());
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     EXPECT_GT(r.check.checked, 1000u);
-    // The six codes that only the pipeline's table names, W and bit 6
-    // free, 32 control-register codes; and the stores to an immediate.
-    EXPECT_GE(r.check.reserved_reg, 6u * 2 * 2 * 32);
+    EXPECT_EQ(r.check.reserved_reg, 0u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);

@@ -161,11 +161,12 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     text = pipe_atlas_run_text(start, run);
     EXPECT_NE(text.find("compared without the extension word"), std::string::npos) << text;
     EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
-    // movem with a field of register 1 as the word of register 0.
+    // movem with a field of register 1 moves nothing as well (the merge
+    // drops its transfer), and is compared so.
     start.word = 0x07f180;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
-    EXPECT_NE(text.find("compared with the instruction-level summary of $07f080"), std::string::npos) << text;
+    EXPECT_NE(text.find("compared without the extension word"), std::string::npos) << text;
     EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
 
     // An undefined word walks to the illegal-instruction request ($0c8080).
