@@ -128,7 +128,8 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     // pipeline restarted at, not a bubble of the restart.
     const bool restart_word = f.rep_armed == rep_armed_at_pc &&
                               (l.dec_pc & 0xffff) == (ctx->regs[reg_pc] & 0xffff);
-    if (f.rep_armed && entered && !f.rep_take && (f.rep_armed != rep_armed_at_pc || restart_word)) {
+    // (An entry that a flow change flushes arms nothing.)
+    if (f.rep_armed && entered && !f.rep_take && !f.flow_jump && (f.rep_armed != rep_armed_at_pc || restart_word)) {
         f.rep_armed = 0;
         f.rep_run = 1;
         l.ibuf = ctx->lat.dec.dec_word_a;
@@ -411,6 +412,13 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
         if (f.loop_depth) {
             const uint32_t *r = dp_regs(ctx);
             uint32_t lc = r[reg_lc] & 0xffff;
+            // While rep repeats a word of the body (or is armed to), lc
+            // counts the repeat, and the loop's count waits in the word rep
+            // saved it to (a loop of one word runs as a repeat of its own,
+            // lc counting its turns).
+            const cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+            const bool word_loop = t.start == t.la && !t.ext_at_la;
+            if ((f.rep_armed == 1 || f.rep_run) && !word_loop) lc = r[reg_saved_lc] & 0xffff;
             // The loop's last instruction entered last: the next one to
             // enter (a vector's word) counts its turn.
             if (prev_ends_turn(f, r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf) && lc > 1) lc--;
@@ -597,6 +605,13 @@ uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write) {
     if ((!again && (hz & loop_hz_la_due)) || (again && (hz & loop_hz_la_word))) {
         // It entered once already: it ends no turn when it enters again.
         prev_ends_none(f, r[reg_la] & 0xffff);
+        // A repeat of it starts again from the entry that takes the
+        // extension word fetched again.
+        if (!again && f.rep_run && !f.rep_take &&
+            (ctx->lat.flow.ibuf_pc & 0xffff) == (ctx->lat.flow.dec_pc & 0xffff)) {
+            f.rep_run = 0;
+            f.rep_armed = 1;
+        }
         return refilled | loop_hz_wait | loop_hz_refetch | loop_hz_entered | loop_hz_la_word;
     }
     if (again) refilled |= hz & loop_hz_la_due;

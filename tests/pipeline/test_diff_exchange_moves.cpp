@@ -306,10 +306,10 @@ TEST(ExchangeMoves, InterruptedAtEveryStepInFull) {
 // turns after that word from then on.  (The cycle model once took the word
 // at the loop's start as the extension word and ended the loop a pass
 // early; fast mode went on at the extension word.)  Nested loops, a loop
-// of that one instruction, a repeat before it, counts of one and from a
-// register, instructions that must run once per turn.
+// of that one instruction, a repeat of it or before it, counts of one and
+// from a register, instructions that must run once per turn.
 TEST(ExchangeMoves, LoopAddressAtEitherWordOfATwoWordInstructionInFull) {
-    std::vector<diff_family_case> cases(14);
+    std::vector<diff_family_case> cases(15);
     cases[0].what = "la at the first word of a long absolute move";
     cases[0].words = asm_words({"do #2,$44", "inc a", "move a,x:$102f", "nop"});
     cases[0].path = 1 + 4 + 1 + diff_drain_nops;
@@ -355,20 +355,11 @@ TEST(ExchangeMoves, LoopAddressAtEitherWordOfATwoWordInstructionInFull) {
     cases[13].what = "bchg at a long address at la";
     cases[13].words = asm_words({"do #3,$44", "inc b", "bchg #3,x:$1234", "nop"});
     cases[13].path = 1 + 3 * 2 + 1 + diff_drain_nops;
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
-    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
-}
-
-// The same with the two-word instruction at la repeated by a rep before
-// it.  Open fault of the cycle model: the instruction's first entry arms
-// the repeat, and the refetch that takes the extension word again leaves
-// the repeat taking its words from ibuf, where the flushed entry of the
-// rep word lands (rep runs twice, the loop a pass short).
-TEST(ExchangeMoves, DISABLED_LoopAddressAtTheFirstWordOfARepeatedInstructionInFull) {
-    std::vector<diff_family_case> cases(1);
-    cases[0].what = "a repeated two-word instruction at la";
-    cases[0].words = asm_words({"do #3,$45", "inc b", "rep #2", "move #>$12,x1", "nop"});
-    cases[0].path = 1 + 3 * (1 + 1 + 2) + 1 + diff_drain_nops;
+    // Repeated by a rep: the repeat starts again from the entry fetched
+    // again, and the loop's count waits in rep's saved word meanwhile.
+    cases[14].what = "a repeated two-word instruction at la";
+    cases[14].words = asm_words({"do #3,$45", "inc b", "rep #2", "move #>$12,x1", "nop"});
+    cases[14].path = 1 + 3 * (1 + 1 + 2) + 1 + diff_drain_nops;
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
