@@ -8,6 +8,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_decode.h"
+#include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
@@ -625,6 +626,19 @@ uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write) {
     return refilled | loop_hz_wait | loop_hz_refetch | entered;
 }
 
+bool pipe_loop_turn_after(const cycle_ctx *ctx, uint32_t pc, bool two, uint32_t *start) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const uint32_t *r = ctx->regs;
+    if (!(r[reg_sr] & sr_lf) || !f.loop_depth || f.loop_depth > loop_recs_kept) return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    const uint32_t la = r[reg_la] & 0xffff;
+    pc &= 0xffff;
+    if (t.la != la || (pc != la && !(two && ((pc + 1) & 0xffff) == la))) return false;
+    if (!(r[reg_sr] & sr_fv) && (r[reg_lc] & 0xffff) <= 1) return false;
+    *start = t.start;
+    return true;
+}
+
 bool pipe_loop_la_word_waits(cycle_ctx *ctx, bool starts) {
     cycle_flow_signals &f = ctx->sig.flow;
     const uint32_t *r = dp_regs(ctx);
@@ -741,9 +755,17 @@ void pipe_loop_restart(cycle_ctx *ctx, bool held_before) {
     for (int i = 0; i < n; i++)
         f.loop_recs[i] = found[n - 1 - i];
     f.loop_depth = f.loop_fetch_depth = uint8_t(n);
+    // A loop whose la is its start: its word there (the first instruction
+    // of the body, so an instruction's first word) may have a second, and
+    // then the fetch turns after that (as loop_start finds it).
+    if (found[0].start == found[0].la) {
+        uint32_t word[2] = {0, 0};
+        core_mem_read(space_p, found[0].la, word);
+        if (pipe_two_word_insn(pipe_runs_as(word[0] & 0xffffff))) f.loop_recs[n - 1].ext_at_la = 1;
+    }
     // A loop of one word runs as a repeat that the fetch is not in (as
     // loop_start arms it), unless rep is repeating the word already.
-    if (found[0].start == found[0].la && !f.rep_armed) {
+    if (found[0].start == found[0].la && !f.loop_recs[n - 1].ext_at_la && !f.rep_armed) {
         f.loop_fetch_depth = uint8_t(n - 1);
         if (found[0].left > 1) {
             dp_regs(ctx)[reg_saved_lc] = 1;

@@ -95,6 +95,13 @@ bool pipe_loop_la_word_waits(cycle_ctx *ctx, bool starts);
 // The refetch's program address: the instruction waiting in decode.
 uint32_t pipe_loop_refetch_address(const cycle_ctx *ctx);
 
+// Second half, at the completion chain: the instruction at `pc` (with its
+// second word when `two`) completes while decode still holds it.  When it
+// ends a turn of the innermost loop with turns left (its words hold la,
+// lc above 1 or a forever loop), the pc after it is the loop's start
+// (true, *start).
+bool pipe_loop_turn_after(const cycle_ctx *ctx, uint32_t pc, bool two, uint32_t *start);
+
 // After a pipeline restart at pc: the fetch's record of the loops it is in,
 // from the pipeline's own la, lc, sr and system stack (none when sr's loop
 // flag is clear, or when the top of the stack is not the innermost loop's

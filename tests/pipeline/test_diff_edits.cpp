@@ -960,8 +960,19 @@ std::vector<diff_family_case> la_word_lc_cases(const char *la_two, const char *l
 } // namespace
 
 TEST(EditFamily, LoopRegistersEditedInALoopWhoseLaIsAFirstWordInFull) {
-    std::vector<diff_family_case> cases =
-        la_word_lc_cases("do #3,$44", "do #3,$43", {{1, 5, 3}, {2, 5, 3}, {4, 4, 2}, {6, 3, 1}}, {{1, 5, 3}});
+    std::vector<diff_family_case> cases = la_word_lc_cases(
+        "do #3,$44", "do #3,$43", {{1, 5, 3}, {2, 5, 3}, {3, 1, 2}, {4, 4, 2}, {5, 2, 1}, {6, 3, 1}},
+        {{1, 5, 3}, {3, 4, 1}});
+    // The stack's top and sr (the loop flag kept): restarts at the loop's
+    // start, behind the turn the instruction ended.
+    const std::vector<std::string> only = {"do #3,$43", "move #>$12,x1", "inc a", "nop"};
+    for (int after = 1; after <= 3; after++)
+        for (const diff_edit &e : {edit(after, reg_ssl, 0x8300), edit(after, reg_ssh, 0x42), edit(after, reg_sr, 0x8300)})
+            cases.push_back({.what = "the only instruction, register " + std::to_string(e.reg) + " after " +
+                                     std::to_string(after),
+                             .lines = only,
+                             .path = 1 + 3 + 2 + diff_drain_nops,
+                             .edits = {e}});
     for (int after = 1; after <= 6; after++)
         cases.push_back({.what = "sr after " + std::to_string(after),
                          .lines = {"do #3,$44", "inc a", "move #>$12,x1", "nop"},
@@ -973,15 +984,12 @@ TEST(EditFamily, LoopRegistersEditedInALoopWhoseLaIsAFirstWordInFull) {
     EXPECT_GT(pipe_edit_restarts(), restarts) << "some edits restart the pipeline";
 }
 
-// lc edited at the boundary right behind a loop's two-word last
-// instruction (la at either of its words), or in the second or third turn
-// of a loop of that one instruction.  Open fault of the cycle model: it
-// runs one turn fewer than fast mode (the restart's pc and the fetch's
-// record of the loop disagree on the turn under way).
-TEST(EditFamily, DISABLED_LcEditedBehindATwoWordLastInstructionInFull) {
-    const std::vector<la_word_lc_case> two = {{3, 1, 2}, {5, 2, 1}}, only = {{2, 1, 2}, {3, 4, 1}};
-    std::vector<diff_family_case> cases = la_word_lc_cases("do #3,$44", "do #3,$43", two, only);
-    const std::vector<diff_family_case> last = la_word_lc_cases("do #3,$45", "do #3,$44", two, only);
+// lc lowered to 1 at the boundary behind the first turn of a loop of one
+// two-word instruction (la at either of its words).  Open fault of the
+// cycle model: it runs the turn the edit took away.
+TEST(EditFamily, DISABLED_LcEditedBehindTheFirstTurnOfATwoWordLoopInFull) {
+    std::vector<diff_family_case> cases = la_word_lc_cases("do #3,$44", "do #3,$43", {}, {{2, 1, 2}});
+    const std::vector<diff_family_case> last = la_word_lc_cases("do #3,$45", "do #3,$44", {}, {{2, 1, 2}});
     cases.insert(cases.end(), last.begin(), last.end());
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);

@@ -937,13 +937,16 @@ struct loop_program {
     // word as la now and then (la_first); last_two: the item laid out last
     // has two words.
     bool la_first = false, last_two = false;
+    int la_firsts = 0; // loops whose la names a first word
 };
 
 // The address a loop's do names: the word after its body (the assembler
 // keeps the one before as la), or with la_first now and then the one
 // before that, so that la is the first word of a two-word last instruction.
 unsigned loop_end_label(loop_program &p, fuzz_rng &rng) {
-    return unsigned(p.la_first && p.last_two && rng.below(2) ? p.next - 1 : p.next);
+    if (!p.la_first || !p.last_two || !rng.below(2)) return unsigned(p.next);
+    p.la_firsts++;
+    return unsigned(p.next - 1);
 }
 
 // A count of `n` (1-3) from memory: every other one at its short address
@@ -1082,6 +1085,7 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
     std::vector<diff_family_case> cases;
+    int la_firsts = 0;
     for (int i = 0; i < 2 * iterations; i++) {
         loop_program p;
         p.la_first = la_first;
@@ -1109,6 +1113,7 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
             snprintf(line, sizeof line, "do #%d,$%x", turns, end);
         p.lines[top] = line;
         p.lines.push_back("nop");
+        la_firsts += p.la_firsts;
         std::string text;
         for (const std::string &l : p.lines)
             text += (text.empty() ? "" : "; ") + l;
@@ -1129,6 +1134,7 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         cases.push_back(c);
     }
     EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
+    if (la_first) EXPECT_GT(la_firsts, 0) << "loops whose la names a first word drawn";
     if (memory_counts) {
         const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
         EXPECT_TRUE(steps.empty()) << failures(steps);
