@@ -1134,7 +1134,9 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         cases.push_back(c);
     }
     EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
-    if (la_first) EXPECT_GT(la_firsts, 0) << "loops whose la names a first word drawn";
+    if (la_first) {
+        EXPECT_GT(la_firsts, 0) << "loops whose la names a first word drawn";
+    }
     if (memory_counts) {
         const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
         EXPECT_TRUE(steps.empty()) << failures(steps);
