@@ -594,9 +594,6 @@ uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write) {
     const bool first = pipe_first_pass(ctx);
     uint8_t refilled =
         first ? (f.loop_end_hz & loop_hz_refetch ? loop_hz_refilled : 0) : f.loop_end_hz & loop_hz_refilled;
-    // A two-word instruction entered at la behind a fetch that turned back
-    // at la: it is fetched again now (both passes, and a half evaluated
-    // again behind a held second half), as behind a move into la.
     // A two-word instruction waiting at la (pipe_loop_la_word_waits): the
     // cycle after it entered fetches it again.  The second pass, and a
     // first half evaluated again behind a held second half, keep what the
@@ -628,7 +625,8 @@ uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write) {
 
 bool pipe_loop_turn_after(const cycle_ctx *ctx, uint32_t pc, bool two, uint32_t *start) {
     const cycle_flow_signals &f = ctx->sig.flow;
-    const uint32_t *r = ctx->regs;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t *r = side ? side->regs : ctx->regs;
     if (!(r[reg_sr] & sr_lf) || !f.loop_depth || f.loop_depth > loop_recs_kept) return false;
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
     const uint32_t la = r[reg_la] & 0xffff;
