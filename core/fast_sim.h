@@ -212,8 +212,9 @@ fsim_handler_kind fsim_handler_kind_of(fsim_handler h);
 enum pipe_override : uint8_t { pipe_override_resume, pipe_override_held };
 int pipe_run_override(cycle_ctx *ctx, uint32_t word1, uint32_t word2, pipe_override how);
 
-// The loop end: la + 1 as next pc, LF and FV restored, both loop entries
-// popped; `enddo` keeps the next pc.
-void pipe_loop_end(int set_next_pc);
+// The loop end: la + after_la as next pc (1, or 2 when la is the first
+// word of the loop's last instruction), LF and FV restored, both loop
+// entries popped; `enddo` (0) keeps the next pc.
+void pipe_loop_end(int after_la);
 // The condition of a conditional instruction on the current sr.
 int fsim_cond(const decoded_insn &d);

@@ -582,9 +582,9 @@ fsim_handler fsim_kept_handler(const fsim_insn &in) {
     return h_move_on<true>;
 }
 
-void pipe_loop_end(int set_next_pc) {
+void pipe_loop_end(int after_la) {
     cycle_ctx *c = ctx();
-    if (set_next_pc) c->next_pc = (pipe_read_register(reg_la) + 1) & 0xffffff;
+    if (after_la) c->next_pc = (pipe_read_register(reg_la) + uint32_t(after_la)) & 0xffffff;
     uint32_t saved = c->ssl_stack[c->regs[reg_sp] & 0xf];
     uint32_t sr = c->regs[reg_sr];
     sr = (sr & ~(fsim_sr_lf | fsim_sr_fv)) | (saved & (fsim_sr_lf | fsim_sr_fv));

@@ -317,10 +317,12 @@ bool pops_ssh(const decoded_insn &d) {
     return false;
 }
 
-// Returns true when the loop ends after the instruction's own moves: a
-// pop of ssh in the loop's last instruction is made first (the loop's
-// entries lie under a word the body pushed and pops there).
-inline __attribute__((always_inline)) bool
+// Returns the words from la to the next pc (1, or 2 with la at the
+// first word of a two-word instruction) when the loop ends after the
+// instruction's own moves: a pop of ssh in the loop's last instruction is
+// made first (the loop's entries lie under a word the body pushed and
+// pops there).  0 otherwise.
+inline __attribute__((always_inline)) int
 repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
     if (c->rep_active == 1) {
         uint32_t lc = c->regs[reg_lc];
@@ -331,23 +333,24 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
             pipe_store_now(reg_lc, lc - 1);
             c->next_pc = c->insn_pc;
             if (st) st->run_flags |= run_rep_done;
-            return false; // the loop end is looked at once the repeat is done
+            return 0; // the loop end is looked at once the repeat is done
         }
     }
-    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return false;
+    if (c->rep_active != 0 || !(c->regs[reg_sr] & fsim_sr_lf)) return 0;
     // The pass ends at the instruction that holds la in any of its words:
     // the sequencer compares the address of each fetch with la, so la at
     // the first word of a two-word instruction turns the loop there too
     // (the instruction runs whole, its extension word included).  Testing
     // the last word alone would run on past la with the loop still active.
+    // The last pass goes on after the whole instruction.
     const uint32_t la = pipe_read_register(reg_la);
-    if ((fsim_cur.pc & 0xffffff) != la &&
-        (!(d.flags & insn_flag_two_word) || ((fsim_cur.pc + 1) & 0xffffff) != la))
-        return false;
+    const bool two = d.flags & insn_flag_two_word;
+    const bool at_first = two && (fsim_cur.pc & 0xffffff) == la;
+    if (!at_first && (!two || ((fsim_cur.pc + 1) & 0xffffff) != la) && (fsim_cur.pc & 0xffffff) != la) return 0;
     uint32_t lc = c->regs[reg_lc];
     if (lc == 1 && !(c->regs[reg_sr] & fsim_sr_fv)) {
-        if (pops_ssh(d)) return true;
-        pipe_loop_end(1);
+        if (pops_ssh(d)) return at_first ? 2 : 1;
+        pipe_loop_end(at_first ? 2 : 1);
     } else {
         pipe_write_register(reg_lc, lc - 1);
         // The instruction's own pop of ssh comes first: the loop goes back
@@ -357,7 +360,7 @@ repeat_and_loop_control(cycle_ctx *c, const decoded_insn &d, dev_state *st) {
         if (pops_ssh(d)) sp--;
         c->next_pc = c->ssh_stack[sp & 0xf];
     }
-    return false;
+    return 0;
 }
 
 inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const decoded_insn &d) {
@@ -440,10 +443,10 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     }
     pipe_stack_request_clear();
     update_addresses(c, in);
-    const bool end_after = !Held && repeat_and_loop_control(c, d, st);
+    const int end_after = Held ? 0 : repeat_and_loop_control(c, d, st);
 
     if (in.handler) in.handler(in);
-    if (end_after) pipe_loop_end(1);
+    if (end_after) pipe_loop_end(end_after);
 
     if (Fast && !Held) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;

@@ -49,6 +49,10 @@ struct cycle_flow_signals {
         uint16_t la, start; // the loop's last word and its first
         uint16_t left;      // the turns the fetch has still to begin (counted down as it goes back)
         uint8_t forever;    // do forever: the fetch always goes back
+        // The instruction at la has a second word (decode found it there,
+        // or do's loading step at the start): the fetch turns after that
+        // word, and the turn ends with the instruction whole.
+        uint8_t ext_at_la;
     } loop_recs[8];
     // -- flow control --
     uint8_t squash, squash_prev, squash_arm, squash_cond, squash_soft;
@@ -172,6 +176,9 @@ struct cycle_flow_signals {
     // and the one the data latches hold, came from an instruction under a
     // forced condition (tcc)
     uint8_t move_forced_m, move_forced;
+    // loop_prev_pc is the second word of a two-word instruction (a turn
+    // ends behind it when either of its words is at la)
+    uint8_t loop_prev_two;
 };
 
 // Bits of cycle_flow_signals::step_in.

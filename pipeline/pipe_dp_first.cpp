@@ -151,7 +151,7 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     // turns (the loop goes on through the fetch after the return).
     const cycle_flow_signals::loop_rec *word_loop =
         f.loop_depth && f.loop_depth <= 8 ? &f.loop_recs[f.loop_depth - 1] : nullptr;
-    const bool loop_word = f.rep_run && word_loop && word_loop->start == word_loop->la &&
+    const bool loop_word = f.rep_run && word_loop && word_loop->start == word_loop->la && !word_loop->ext_at_la &&
                            (f.merged_pc & 0xffff) == word_loop->la && f.loop_fetch_depth < f.loop_depth &&
                            (word_loop->forever || (dp_regs(const_cast<cycle_ctx *>(ctx))[reg_lc] & 0xffff) > 1);
     const bool call_jump = one_word_call_jump(ctx);

@@ -210,8 +210,11 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
     const uint32_t ahead = (c->lat.fetch_next_pc - pc) & 0xffff;
     if (ahead > 8) return false;
     auto fetched = [&](uint32_t at) { return ((at - pc) & 0xffff) < ahead; };
+    // (The fetch turns after the word after la when the instruction at la
+    // has two words.)
     const cycle_flow_signals::loop_rec &t = f.loop_recs[(f.loop_depth - 1) & 7];
-    if (fetched(t.la) || fetched(side->regs[reg_la] & 0xffff)) return false;
+    if (fetched(t.la) || (t.ext_at_la && fetched((t.la + 1u) & 0xffff)) || fetched(side->regs[reg_la] & 0xffff))
+        return false;
     return !slots[reg_la].pending || !fetched(slots[reg_la].value & 0xffff);
 }
 

@@ -7,6 +7,8 @@
 #include "core/status_layout.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_cond.h"
+#include "pipeline/pipe_decode.h"
+#include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
@@ -67,6 +69,7 @@ void skip_to(cycle_ctx *ctx, uint32_t to) {
 
 namespace {
 bool one_word_loop_left(cycle_ctx *ctx);
+void prev_ends_none(cycle_flow_signals &f, uint32_t la);
 
 // The word repeating is a forever loop's only word: it runs again however
 // lc counts (lc still counts down each turn).
@@ -75,7 +78,7 @@ bool forever_word(const cycle_ctx *ctx) {
     if (!f.loop_depth || size_t(f.loop_depth) > std::size(f.loop_recs) || f.loop_fetch_depth >= f.loop_depth)
         return false;
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
-    return t.forever && t.start == t.la;
+    return t.forever && t.start == t.la && !t.ext_at_la;
 }
 } // namespace
 
@@ -111,7 +114,7 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
             // on through the fetch after the interrupt's return.
             const uint32_t la = r[reg_la] & 0xffff;
             core_write_reg(reg_lc, (r[reg_lc] - 1) & 0xffff);
-            f.loop_prev_pc = uint16_t(la + 1);
+            prev_ends_none(f, la);
         } else {
             core_write_reg(reg_lc, r[reg_saved_lc]);
         }
@@ -126,7 +129,8 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     // pipeline restarted at, not a bubble of the restart.
     const bool restart_word = f.rep_armed == rep_armed_at_pc &&
                               (l.dec_pc & 0xffff) == (ctx->regs[reg_pc] & 0xffff);
-    if (f.rep_armed && entered && !f.rep_take && (f.rep_armed != rep_armed_at_pc || restart_word)) {
+    // (An entry that a flow change flushes arms nothing.)
+    if (f.rep_armed && entered && !f.rep_take && !f.flow_jump && (f.rep_armed != rep_armed_at_pc || restart_word)) {
         f.rep_armed = 0;
         f.rep_run = 1;
         l.ibuf = ctx->lat.dec.dec_word_a;
@@ -182,6 +186,25 @@ cycle_flow_signals::loop_rec &loop_top(cycle_flow_signals &f, int depth) {
     return f.loop_recs[(depth > loop_recs_kept ? loop_recs_kept : depth) - 1];
 }
 
+// The word after which the fetch turns: la, or the word after it when
+// the instruction at la has a second word.
+uint32_t fetch_end(const cycle_flow_signals::loop_rec &t) {
+    return (uint32_t(t.la) + (t.ext_at_la ? 1u : 0u)) & 0xffff;
+}
+
+// The instruction that entered decode before the one there now ends a
+// turn of the loop whose last word is la: la is its last word, or the
+// first of two.
+bool prev_ends_turn(const cycle_flow_signals &f, uint32_t la) {
+    return f.loop_prev_pc == la || (f.loop_prev_two && ((f.loop_prev_pc - 1u) & 0xffff) == la);
+}
+
+// The instruction that entered decode last counts no turn.
+void prev_ends_none(cycle_flow_signals &f, uint32_t la) {
+    f.loop_prev_pc = uint16_t(la + 1);
+    f.loop_prev_two = 0;
+}
+
 // A do loop of one word runs as a repeat (its word kept in ibuf) with
 // turns left beyond the run now ending.
 bool one_word_loop_left(cycle_ctx *ctx) {
@@ -190,7 +213,7 @@ bool one_word_loop_left(cycle_ctx *ctx) {
         return false;
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
     const uint32_t *r = dp_regs(ctx);
-    return t.start == t.la && (ctx->lat.flow.ibuf_pc & 0xffff) == t.la && (r[reg_la] & 0xffff) == t.la &&
+    return t.start == t.la && !t.ext_at_la && (ctx->lat.flow.ibuf_pc & 0xffff) == t.la && (r[reg_la] & 0xffff) == t.la &&
            (r[reg_sr] & sr_lf) && (t.forever || (r[reg_lc] & 0xffff) > 1);
 }
 
@@ -202,7 +225,7 @@ bool one_word_loop_repeats(const cycle_ctx *ctx) {
         f.loop_fetch_depth >= f.loop_depth)
         return false;
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
-    return t.start == t.la && (ctx->lat.flow.dec_pc & 0xffff) == t.la;
+    return t.start == t.la && !t.ext_at_la && (ctx->lat.flow.dec_pc & 0xffff) == t.la;
 }
 
 // The loop's start: la and lc pushed, then the start and sr; la, lc and
@@ -230,13 +253,21 @@ void loop_start(cycle_ctx *ctx) {
     core_write_reg(reg_sr, forever ? sr | sr_fv : sr);
     if (f.loop_depth < 255) f.loop_depth++;
     cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
-    t = {.la = uint16_t(la), .start = uint16_t(pc + 2), .left = uint16_t(count), .forever = forever};
+    t = {.la = uint16_t(la), .start = uint16_t(pc + 2), .left = uint16_t(count), .forever = forever, .ext_at_la = 0};
     f.loop_fetch_depth = f.loop_depth;
+    // la at the start: the word on pdb (the fetch is idle through the
+    // loading steps with the start's word there) is the first
+    // instruction's, which may have a second word.  Then the body is those
+    // two words: the fetch, which has not asked for more than the second
+    // by now, turns after it.
+    if (la == t.start && (ctx->lat.fetch_pc & 0xffff) == t.start &&
+        pipe_two_word_insn(pipe_runs_as(ctx->lat.dec.pdb)))
+        t.ext_at_la = 1;
     // A loop of one word: the fetch has passed it by now, so it is no
     // longer in the loop.  The word repeats as rep's does (decode takes it
     // again from ibuf while lc is above 1, counting lc down), and lc is 1
     // when the word after it enters, which ends the loop.
-    if (la == t.start) {
+    if (la == t.start && !t.ext_at_la) {
         f.loop_fetch_depth = f.loop_depth - 1;
         if (forever || count > 1) {
             r[reg_saved_lc] = 1;
@@ -260,16 +291,17 @@ void loop_leave(cycle_ctx *ctx) {
     if (f.loop_fetch_depth > f.loop_depth) f.loop_fetch_depth = f.loop_depth;
 }
 
-// An instruction entered decode: the one before it ends a turn when its
-// last word (loop_prev_pc) is at la.
+// An instruction entered decode: the one before it ends a turn when
+// either of its words (loop_prev_pc is its last) is at la.
 void loop_entry(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     uint32_t *r = dp_regs(ctx);
-    const uint32_t prev = f.loop_prev_pc;
     const bool in_loop = r[reg_sr] & sr_lf;
+    const bool ends = in_loop && prev_ends_turn(f, r[reg_la] & 0xffff);
     const bool two = in_loop && pipe_two_word_insn(ctx->lat.dec.dec_word_a);
     f.loop_prev_pc = uint16_t(ctx->lat.flow.dec_pc + (two ? 1 : 0));
-    if (!in_loop || prev != (r[reg_la] & 0xffff)) return;
+    f.loop_prev_two = two;
+    if (!ends) return;
     const uint32_t lc = r[reg_lc] & 0xffff;
     if (lc == 1 && !(r[reg_sr] & sr_fv)) {
         // The last instruction pops ssh (its read code, port 2's, is the
@@ -281,6 +313,19 @@ void loop_entry(cycle_ctx *ctx) {
             loop_leave(ctx);
     } else
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
+}
+
+// An instruction with a second word entered decode at la of the innermost
+// loop: the turn ends after that word, and the fetch turns there from now
+// on (when it had turned at la, pipe_loop_la_word_waits had the
+// instruction wait for its refetch).
+void la_word_entered(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    const uint32_t *r = dp_regs(ctx);
+    if (!f.loop_prev_two || !(r[reg_sr] & sr_lf) || !f.loop_depth || f.loop_depth > loop_recs_kept) return;
+    cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+    const uint32_t la = r[reg_la] & 0xffff;
+    if (t.la == la && (ctx->lat.flow.dec_pc & 0xffff) == la) t.ext_at_la = 1;
 }
 
 // The program address of a fetch turn at la: the loop's start, or the word
@@ -321,6 +366,7 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     // no turn and is no turn's last.
     if (entered && !f.rep_take && !f.flow_jump) {
         loop_entry(ctx);
+        la_word_entered(ctx);
         // 0 nothing kept, 1 the extension word kept, 2 the loop started.
         f.loop_word_ok = 0;
         ctx->loop_break = 0;
@@ -367,9 +413,16 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
         if (f.loop_depth) {
             const uint32_t *r = dp_regs(ctx);
             uint32_t lc = r[reg_lc] & 0xffff;
+            // While rep repeats a word of the body (or is armed to), lc
+            // counts the repeat, and the loop's count waits in the word rep
+            // saved it to (a loop of one word runs as a repeat of its own,
+            // lc counting its turns).
+            const cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+            const bool word_loop = t.start == t.la && !t.ext_at_la;
+            if ((f.rep_armed == 1 || f.rep_run) && !word_loop) lc = r[reg_saved_lc] & 0xffff;
             // The loop's last instruction entered last: the next one to
             // enter (a vector's word) counts its turn.
-            if (f.loop_prev_pc == (r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf) && lc > 1) lc--;
+            if (prev_ends_turn(f, r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf) && lc > 1) lc--;
             loop_top(f, f.loop_depth).left = uint16_t(lc);
         }
     }
@@ -436,7 +489,7 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     f.loop_turn = 0;
     if (!f.loop_fetch_depth) return false;
     const cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_fetch_depth);
-    if ((ctx->lat.fetch_next_pc & 0xffff) != t.la) return false;
+    if ((ctx->lat.fetch_next_pc & 0xffff) != fetch_end(t)) return false;
     // An enddo on its way ends the loop: the fetch goes on past la (at la
     // itself it is not fetched yet, and the turn back stands).
     if ((t.forever || t.left > 1) && !enddo_ahead(ctx)) {
@@ -457,7 +510,8 @@ namespace {
 int leave_outer(cycle_flow_signals &f, int depth, uint32_t from, uint32_t to) {
     while (depth > 0 && depth <= loop_recs_kept) {
         const cycle_flow_signals::loop_rec &o = loop_top(f, depth);
-        if (from != o.la || to != ((o.la + 1) & 0xffff)) break;
+        const uint32_t end = fetch_end(o);
+        if (from != end || to != ((end + 1) & 0xffff)) break;
         depth--;
     }
     return depth;
@@ -475,15 +529,17 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     const uint32_t la = r[reg_la] & 0xffff;
     if (t.la != la) return after;
     // The words kept were fetched in order behind the jump's last word:
-    // a step from la to the start between two of them is a turn the fetch
-    // began there, which lc counts only when the program reaches it; a
-    // step from la on to the word after it left the loop.
+    // a step from la (the word the fetch turns after) to the start between
+    // two of them is a turn the fetch began there, which lc counts only
+    // when the program reaches it; a step from la on to the word after it
+    // left the loop.
+    const uint32_t end = fetch_end(t);
     int left = int(r[reg_lc] & 0xffff);
     const uint32_t pairs[2][2] = {{jump, first}, {first, kept}};
     for (const auto &p : pairs) {
-        if (p[0] != la) continue;
+        if (p[0] != end) continue;
         if (p[1] == t.start) left--;
-        if (p[1] == ((la + 1) & 0xffff)) {
+        if (p[1] == ((end + 1) & 0xffff)) {
             // On past the loop's last turn: the fetch is out of it, and
             // the words kept after may leave outer loops as well.  When
             // the last word kept is la of the loop the fetch is then in,
@@ -497,7 +553,7 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
             f.loop_turn = 0;
             if (depth < 1 || depth > loop_recs_kept) return after;
             const cycle_flow_signals::loop_rec &o = loop_top(f, depth);
-            if (kept != o.la) return after;
+            if (kept != fetch_end(o)) return after;
             if (o.forever || o.left > 1) {
                 f.loop_turn = 1;
                 return o.start;
@@ -509,7 +565,7 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     f.loop_fetch_depth = f.loop_depth;
     t.left = uint16_t(left < 1 ? 1 : left);
     // The last word kept is la: the fetch turns there as at any la.
-    if (kept != la) return after;
+    if (kept != end) return after;
     if (t.forever || t.left > 1) {
         f.loop_turn = 1;
         return t.start;
@@ -535,16 +591,67 @@ uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write) {
     const uint32_t *r = dp_regs(ctx);
     // The first pass of a half carries the refetch of the cycle before on;
     // the second keeps what the first found.
-    const uint8_t refilled =
-        pipe_first_pass(ctx) ? (f.loop_end_hz & loop_hz_refetch ? loop_hz_refilled : 0) : f.loop_end_hz & loop_hz_refilled;
+    const bool first = pipe_first_pass(ctx);
+    uint8_t refilled =
+        first ? (f.loop_end_hz & loop_hz_refetch ? loop_hz_refilled : 0) : f.loop_end_hz & loop_hz_refilled;
+    // A two-word instruction waiting at la (pipe_loop_la_word_waits): the
+    // cycle after it entered fetches it again.  The second pass, and a
+    // first half evaluated again behind a held second half, keep what the
+    // first pass of the half found.
+    const uint8_t hz = f.loop_end_hz;
+    const bool again = !first || ctx->sig.mcdis1;
+    if ((!again && (hz & loop_hz_la_due)) || (again && (hz & loop_hz_la_word))) {
+        // It entered once already: it ends no turn when it enters again.
+        prev_ends_none(f, r[reg_la] & 0xffff);
+        // A repeat of it starts again from the entry that takes the
+        // extension word fetched again.
+        if (!again && f.rep_run && !f.rep_take &&
+            (ctx->lat.flow.ibuf_pc & 0xffff) == (ctx->lat.flow.dec_pc & 0xffff)) {
+            f.rep_run = 0;
+            f.rep_armed = 1;
+        }
+        return refilled | loop_hz_wait | loop_hz_refetch | loop_hz_entered | loop_hz_la_word;
+    }
+    if (again) refilled |= hz & loop_hz_la_due;
     if (!move || !f.loop_depth || !(r[reg_sr] & sr_lf)) return refilled;
     const uint8_t entered = f.loop_end_hz & loop_hz_entered;
     if (!write || !entered) return refilled | loop_hz_wait | entered;
     // The instruction waiting in decode entered once already and counted
     // the turn the move ended: it ends none when it enters again (nor does
     // the flush take a turn off the fetch's count for it).
-    f.loop_prev_pc = uint16_t(r[reg_la] + 1);
+    prev_ends_none(f, r[reg_la] & 0xffff);
     return refilled | loop_hz_wait | loop_hz_refetch | entered;
+}
+
+bool pipe_loop_turn_after(const cycle_ctx *ctx, uint32_t pc, bool two, uint32_t *start) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t *r = side ? side->regs : ctx->regs;
+    if (!(r[reg_sr] & sr_lf) || !f.loop_depth || f.loop_depth > loop_recs_kept) return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    const uint32_t la = r[reg_la] & 0xffff;
+    pc &= 0xffff;
+    if (t.la != la || (pc != la && !(two && ((pc + 1) & 0xffff) == la))) return false;
+    if (!(r[reg_sr] & sr_fv) && (r[reg_lc] & 0xffff) <= 1) return false;
+    *start = t.start;
+    return true;
+}
+
+bool pipe_loop_la_word_waits(cycle_ctx *ctx, bool starts) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    const uint32_t *r = dp_regs(ctx);
+    // The loop is the innermost one the fetch is in: it has not gone on
+    // past that loop's la (else it would have left it), and an inner loop
+    // whose last turn the instruction before ends may still be in the
+    // registers.
+    if (!starts || f.flow_jump || f.rep_take || !(r[reg_sr] & sr_lf) || !f.loop_fetch_depth ||
+        f.loop_fetch_depth > loop_recs_kept)
+        return false;
+    const cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_fetch_depth);
+    if (t.ext_at_la || t.la != (ctx->lat.flow.dec_pc & 0xffff) || !pipe_two_word_insn(ctx->lat.dec.dec_word_a))
+        return false;
+    f.loop_end_hz |= loop_hz_la_due;
+    return true;
 }
 
 uint32_t pipe_loop_refetch_address(const cycle_ctx *ctx) {
@@ -561,9 +668,11 @@ void pipe_loop_lc_written(cycle_ctx *ctx, uint32_t before, uint32_t after) {
 
 void pipe_loop_la_written(cycle_ctx *ctx, uint32_t la) {
     cycle_flow_signals &f = ctx->sig.flow;
-    if (f.loop_end_hz & loop_hz_refetch) f.loop_prev_pc = uint16_t(la + 1);
+    if (f.loop_end_hz & loop_hz_refetch) prev_ends_none(f, la);
     if (!f.loop_depth || f.loop_fetch_depth != f.loop_depth) return;
-    loop_top(f, f.loop_depth).la = uint16_t(la);
+    cycle_flow_signals::loop_rec &t = loop_top(f, f.loop_depth);
+    t.la = uint16_t(la);
+    t.ext_at_la = 0;
 }
 
 namespace {
@@ -644,9 +753,17 @@ void pipe_loop_restart(cycle_ctx *ctx, bool held_before) {
     for (int i = 0; i < n; i++)
         f.loop_recs[i] = found[n - 1 - i];
     f.loop_depth = f.loop_fetch_depth = uint8_t(n);
+    // A loop whose la is its start: its word there (the first instruction
+    // of the body, so an instruction's first word) may have a second, and
+    // then the fetch turns after that (as loop_start finds it).
+    if (found[0].start == found[0].la) {
+        uint32_t word[2] = {0, 0};
+        core_mem_read(space_p, found[0].la, word);
+        if (pipe_two_word_insn(pipe_runs_as(word[0] & 0xffffff))) f.loop_recs[n - 1].ext_at_la = 1;
+    }
     // A loop of one word runs as a repeat that the fetch is not in (as
     // loop_start arms it), unless rep is repeating the word already.
-    if (found[0].start == found[0].la && !f.rep_armed) {
+    if (found[0].start == found[0].la && !f.loop_recs[n - 1].ext_at_la && !f.rep_armed) {
         f.loop_fetch_depth = uint8_t(n - 1);
         if (found[0].left > 1) {
             dp_regs(ctx)[reg_saved_lc] = 1;
@@ -679,8 +796,9 @@ bool pipe_loop_irq_may_enter(const cycle_ctx *ctx) {
     if (f.merged_pc < t.start) return false;
     // Behind a body instruction before la while the fetch has not passed
     // la (at la itself its turn is not made yet: the vector's flush undoes
-    // it).
-    if (last < la) return fetched <= la;
+    // it).  la here is the word the fetch turns after.
+    const uint32_t end = fetch_end(t);
+    if (last < end) return fetched <= end;
     return pipe_loop_irq_turn_return(ctx) != 0;
 }
 
@@ -694,7 +812,7 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
     const uint32_t la = r[reg_la] & 0xffff;
     const uint32_t last = (f.merged_pc + (pipe_two_word_insn(ctx->lat.flow.merged_word) ? 1u : 0u)) & 0xffff;
-    if (t.la != la || last != la || f.merged_pc < t.start) return 0;
+    if (t.la != la || last != fetch_end(t) || f.merged_pc < t.start) return 0;
     // The fetch runs ahead of the step: at or before the step's word it
     // has turned back to the start (on the last turn it has left the loop,
     // and the depths differ).

@@ -76,10 +76,31 @@ void pipe_loop_la_written(cycle_ctx *ctx, uint32_t la);
 // it as a jump's second does; both cycles report as the wait's.  Only an
 // instruction that entered behind the move while it was in flight
 // (loop_hz_entered) is fetched again.
+// The same wait and refetch serve an instruction with a second word that
+// enters decode at la of the innermost loop while the fetch has turned
+// back at la (pipe_loop_la_word_waits): loop_hz_la_due, set as it enters,
+// makes the next cycle the refetch's (loop_hz_la_word).
 constexpr uint8_t loop_hz_wait = 1, loop_hz_refetch = 2, loop_hz_refilled = 4, loop_hz_entered = 8;
+constexpr uint8_t loop_hz_la_due = 16, loop_hz_la_word = 32;
 uint8_t pipe_loop_move_hazard(cycle_ctx *ctx, bool move, bool write);
+// First half, at the interlock (`starts`: an instruction enters decode):
+// the entering instruction has a second word and stands at la of the
+// innermost loop, which the fetch has turned at.  The turn belongs after
+// the second word, but the fetch compares the words it asks for with la
+// and cannot tell an instruction's first word from an extension word:
+// decode tells it once the word is in (the loop's record keeps it for the
+// later turns, ext_at_la), and the words fetched after la are wrong.  The
+// instruction waits in decode (true) and the next cycle fetches it again.
+bool pipe_loop_la_word_waits(cycle_ctx *ctx, bool starts);
 // The refetch's program address: the instruction waiting in decode.
 uint32_t pipe_loop_refetch_address(const cycle_ctx *ctx);
+
+// Second half, at the completion chain: the instruction at `pc` (with its
+// second word when `two`) completes while decode still holds it.  When it
+// ends a turn of the innermost loop with turns left (its words hold la,
+// lc above 1 or a forever loop), the pc after it is the loop's start
+// (true, *start).
+bool pipe_loop_turn_after(const cycle_ctx *ctx, uint32_t pc, bool two, uint32_t *start);
 
 // After a pipeline restart at pc: the fetch's record of the loops it is in,
 // from the pipeline's own la, lc, sr and system stack (none when sr's loop

@@ -84,7 +84,7 @@ void code_transfers(cycle_ctx *ctx) {
     auto at = [&](uint32_t code) {
         return (k0 && c0 == code) || (k1 && c1 == code) || (k2 && c2 == code);
     };
-    f.ctl_hazard = (at(code_la) && (at(code_sr) || f.loop_end_hz)) || at(code_sp) || at(code_sc);
+    f.ctl_hazard = (at(code_la) && (at(code_sr) || (f.loop_end_hz & ~loop_hz_la_due))) || at(code_sp) || at(code_sc);
     // A move into la or lc while a loop runs: the instruction after it
     // waits in decode until the write lands, and in the cycle it lands the
     // words behind the move are fetched again (with the loop as written).
@@ -637,6 +637,7 @@ void pipe_first_interlock(cycle_ctx *ctx) {
         (side_reg(ctx, reg_omr) & 0x100000) && in_flight && sc < 16 && sc + in_flight >= 15;
     f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) || ret_waits || ext_waits ||
                     ((f.loop_end_hz & loop_hz_wait) && (starts || (f.loop_end_hz & loop_hz_entered))) ||
+                    pipe_loop_la_word_waits(ctx, starts) ||
                     (c1 == code_sr && s.code.rc1_ctl && f.squash_cond) || f.drain_hold;
     s.flow_change = flow_term(ctx, f.fall_through);
     s.agu_hold = (f.decode_wait && !s.flow_change) || f.squash;

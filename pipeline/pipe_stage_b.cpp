@@ -21,6 +21,7 @@
 #include "pipeline/pipe_dalu.h"
 #include "pipeline/pipe_decode.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_port.h"
 #include "pipeline/pipe_stage.h"
@@ -152,6 +153,11 @@ void completion(cycle_ctx *ctx) {
         // it is past its extension word when it has one.
         if (!s.done_chain_2 && l.dec_pc == l.done_pc[3] && two_words(ctx->lat.dec.dec_word_a))
             l.report_pc_s = l.dec_pc + 2;
+        // It ends a turn of a loop with turns left: the loop's start.
+        uint32_t start = 0;
+        if (!s.done_chain_2 && l.dec_pc == l.done_pc[3] &&
+            pipe_loop_turn_after(ctx, l.dec_pc, two_words(ctx->lat.dec.dec_word_a), &start))
+            l.report_pc_s = start;
         // A jump reports in the first cycle of its flush (the one that
         // the pending-jump latch carries on): the pc after it is its
         // target, which the fetch takes in this cycle.

@@ -928,6 +928,79 @@ TEST(EditFamily, LoopRegistersEditedInsideALoopInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// lc and sr edited inside loops whose la names the first word of a
+// two-word instruction: the turns end after the whole instruction whether
+// the pipeline takes the edit or restarts (the restart rebuilds the
+// fetch's loops from the registers; a loop of that one instruction is no
+// one-word repeat).  As in the table above, the new count is taken by the
+// loop's next turns.
+namespace {
+
+struct la_word_lc_case {
+    int after;
+    uint32_t lc;
+    int turns_left; // with the one under way
+};
+
+std::vector<diff_family_case> la_word_lc_cases(const char *la_two, const char *la_only,
+                                               const std::vector<la_word_lc_case> &two_cases,
+                                               const std::vector<la_word_lc_case> &only_cases) {
+    const std::vector<std::string> two = {la_two, "inc a", "move #>$12,x1", "nop"};
+    const std::vector<std::string> only = {la_only, "move #>$12,x1", "inc a", "nop"};
+    std::vector<diff_family_case> cases;
+    for (const la_word_lc_case &k : two_cases)
+        cases.push_back({.what = std::string(la_two) + ", lc to " + std::to_string(k.lc) + " after " +
+                                 std::to_string(k.after),
+                         .lines = two,
+                         .path = 1 + 2 * (3 + int(k.lc) - k.turns_left) + 1 + diff_drain_nops,
+                         .edits = {edit(k.after, reg_lc, k.lc)}});
+    for (const la_word_lc_case &k : only_cases)
+        cases.push_back({.what = std::string(la_only) + ", lc to " + std::to_string(k.lc) + " after " +
+                                 std::to_string(k.after),
+                         .lines = only,
+                         .path = 1 + (3 + int(k.lc) - k.turns_left) + 2 + diff_drain_nops,
+                         .edits = {edit(k.after, reg_lc, k.lc)}});
+    return cases;
+}
+
+} // namespace
+
+TEST(EditFamily, LoopRegistersEditedInALoopWhoseLaIsAFirstWordInFull) {
+    std::vector<diff_family_case> cases = la_word_lc_cases(
+        "do #3,$44", "do #3,$43", {{1, 5, 3}, {2, 5, 3}, {3, 1, 2}, {4, 4, 2}, {5, 2, 1}, {6, 3, 1}},
+        {{1, 5, 3}, {3, 4, 1}});
+    // The stack's top and sr (the loop flag kept): restarts at the loop's
+    // start, behind the turn the instruction ended.
+    const std::vector<std::string> only = {"do #3,$43", "move #>$12,x1", "inc a", "nop"};
+    for (int after = 1; after <= 3; after++)
+        for (const diff_edit &e : {edit(after, reg_ssl, 0x8300), edit(after, reg_ssh, 0x42), edit(after, reg_sr, 0x8300)})
+            cases.push_back({.what = "the only instruction, register " + std::to_string(e.reg) + " after " +
+                                     std::to_string(after),
+                             .lines = only,
+                             .path = 1 + 3 + 2 + diff_drain_nops,
+                             .edits = {e}});
+    for (int after = 1; after <= 6; after++)
+        cases.push_back({.what = "sr after " + std::to_string(after),
+                         .lines = {"do #3,$44", "inc a", "move #>$12,x1", "nop"},
+                         .path = 1 + 3 * 2 + 1 + diff_drain_nops,
+                         .edits = {edit(after, reg_sr, 0x8300)}});
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_GT(pipe_edit_restarts(), restarts) << "some edits restart the pipeline";
+}
+
+// lc lowered to 1 at the boundary behind the first turn of a loop of one
+// two-word instruction (la at either of its words).  Open fault of the
+// cycle model: it runs the turn the edit took away.
+TEST(EditFamily, DISABLED_LcEditedBehindTheFirstTurnOfATwoWordLoopInFull) {
+    std::vector<diff_family_case> cases = la_word_lc_cases("do #3,$44", "do #3,$43", {}, {{2, 1, 2}});
+    const std::vector<diff_family_case> last = la_word_lc_cases("do #3,$45", "do #3,$44", {}, {{2, 1, 2}});
+    cases.insert(cases.end(), last.begin(), last.end());
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 // Found by the random edits once ep joined the drained registers: an
 // instruction held in decode right behind a bit operation on memory
 // modified its word with the bit number and operation of the one ahead,

@@ -1273,6 +1273,13 @@ TEST(ExcFamily, InterruptsInsideDoLoopsInFull) {
          {"do #3,$47", "inc a", "move #>$123,x1", "add x1,b", "dec a", "nop"}, 1 + 3 * 4 + 1, 13},
         {"inside an inner loop",
          {"do #2,$49", "do #2,$48", "inc a", "asl b", "inc b", "dec a", "nop"}, 1 + 2 * (1 + 2 * 4) + 1, 19},
+        // la at the first word of the last instruction, a two-word move:
+        // the first turn fetches it again, the last goes on after it.
+        {"la at the first word of a two-word move", {"do #3,$44", "inc a", "move #>$123,x1", "nop"},
+         1 + 3 * 2 + 1, 7},
+        {"la at the first word of the only instruction", {"do #3,$43", "move #>$123,x1", "nop"}, 1 + 3 + 1, 4},
+        {"la at the first word, in an inner loop",
+         {"do #2,$48", "do #2,$46", "inc a", "move #>$123,x1", "asl b", "nop"}, 1 + 2 * (1 + 2 * 2 + 1) + 1, 13},
     };
     irq_spans spans;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {

@@ -300,16 +300,16 @@ TEST(ExchangeMoves, InterruptedAtEveryStepInFull) {
 // A do loop's last address may name either word of a two-word instruction
 // (the program starts at $40; the assembler keeps la as the end less one).
 // The pass ends at that instruction either way, after it has run whole with
-// its extension word.  Fast mode does so.  Open fault of the cycle model:
-// with la at the first word its fetch turns back at that word, so a later
-// pass takes the word at the loop's start as the extension (the first case
-// writes x:$102f, then x:$0008, the address of `inc a`'s word), and the
-// loop's registers count one pass fewer than fast mode (la, lc and sp are
-// popped by the end of the move's first pass); with la at the last word
-// (the second case) both models agree.  Counting the register side's turn
-// at either word of the instruction (loop_entry) does not change it.
-TEST(ExchangeMoves, DISABLED_LoopAddressAtEitherWordOfATwoWordInstructionInFull) {
-    std::vector<diff_family_case> cases(4);
+// its extension word, and the last pass goes on after it.  The fetch turns
+// at la before decode has seen the word there: the first time decode finds
+// a second word at la it has the instruction fetched again, and the fetch
+// turns after that word from then on.  (The cycle model once took the word
+// at the loop's start as the extension word and ended the loop a pass
+// early; fast mode went on at the extension word.)  Nested loops, a loop
+// of that one instruction, a repeat of it or before it, counts of one and
+// from a register, instructions that must run once per turn.
+TEST(ExchangeMoves, LoopAddressAtEitherWordOfATwoWordInstructionInFull) {
+    std::vector<diff_family_case> cases(15);
     cases[0].what = "la at the first word of a long absolute move";
     cases[0].words = asm_words({"do #2,$44", "inc a", "move a,x:$102f", "nop"});
     cases[0].path = 1 + 4 + 1 + diff_drain_nops;
@@ -322,6 +322,44 @@ TEST(ExchangeMoves, DISABLED_LoopAddressAtEitherWordOfATwoWordInstructionInFull)
     cases[3].what = "la at the first word, the exchange in the body";
     cases[3].words = asm_words({"do #2,$44", "add x0,a a,x0", "move x0,y:$1234", "nop"});
     cases[3].path = 1 + 4 + 1 + diff_drain_nops;
+    cases[4].what = "the inner loop's la at a first word";
+    cases[4].words = asm_words({"do #2,$48", "do #3,$46", "inc a", "move a,x:$102f", "asl a", "nop"});
+    cases[4].path = 1 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops;
+    cases[5].what = "the outer loop's la at a first word";
+    cases[5].words = asm_words({"do #2,$47", "do #3,$46", "inc a", "dec b", "move a,x:$102f", "nop"});
+    cases[5].path = 1 + 2 * (1 + 3 * 2 + 1) + 1 + diff_drain_nops;
+    cases[6].what = "both loops' la at first words";
+    cases[6].words = asm_words({"do #2,$48", "do #2,$46", "inc a", "move a,x:$1000", "move #>$12,x1", "nop"});
+    cases[6].path = 1 + 2 * (1 + 2 * 2 + 1) + 1 + diff_drain_nops;
+    cases[7].what = "a loop of one two-word instruction in a loop";
+    cases[7].words = asm_words({"do #2,$47", "do #3,$45", "move #$123456,x0", "inc a", "nop"});
+    cases[7].path = 1 + 2 * (1 + 3 + 1) + 1 + diff_drain_nops;
+    cases[8].what = "a two-word move after a repeat, la at its first word";
+    cases[8].words = asm_words({"do #3,$46", "inc b", "rep #2", "inc a", "move #>$12,x1", "nop"});
+    cases[8].path = 1 + 3 * (1 + 1 + 2 + 1) + 1 + diff_drain_nops;
+    cases[9].what = "a count of one";
+    cases[9].words = asm_words({"do #1,$44", "inc a", "move a,x:$102f", "nop"});
+    cases[9].path = 1 + 2 + 1 + diff_drain_nops;
+    cases[10].what = "the only instruction, a count of one";
+    cases[10].words = asm_words({"do #1,$43", "move #$123456,x0", "inc a", "nop"});
+    cases[10].path = 1 + 1 + 2 + diff_drain_nops;
+    cases[11].what = "a count from r2";
+    cases[11].words = asm_words({"do r2,$44", "inc a", "move a,x:$102f", "nop"});
+    cases[11].regs = {diff_reg{reg_r2, {3, 0, 0}}};
+    cases[11].path = 1 + 3 * 2 + 1 + diff_drain_nops;
+    // The instruction fetched again must not have run from its first entry
+    // (an add counted twice, a bit changed back).
+    cases[12].what = "a long-immediate add at la";
+    cases[12].words = asm_words({"do #3,$44", "inc b", "add #>$123,a", "nop"});
+    cases[12].path = 1 + 3 * 2 + 1 + diff_drain_nops;
+    cases[13].what = "bchg at a long address at la";
+    cases[13].words = asm_words({"do #3,$44", "inc b", "bchg #3,x:$1234", "nop"});
+    cases[13].path = 1 + 3 * 2 + 1 + diff_drain_nops;
+    // Repeated by a rep: the repeat starts again from the entry fetched
+    // again, and the loop's count waits in rep's saved word meanwhile.
+    cases[14].what = "a repeated two-word instruction at la";
+    cases[14].words = asm_words({"do #3,$45", "inc b", "rep #2", "move #>$12,x1", "nop"});
+    cases[14].path = 1 + 3 * (1 + 1 + 2) + 1 + diff_drain_nops;
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }

@@ -933,7 +933,21 @@ struct loop_program {
     uint32_t next = 0x40; // the address of the next word
     int completions = 0;
     int memory_counts = 0; // counts from memory drawn so far
+    // A loop whose body ends in a two-word instruction names its first
+    // word as la now and then (la_first); last_two: the item laid out last
+    // has two words.
+    bool la_first = false, last_two = false;
+    int la_firsts = 0; // loops whose la names a first word
 };
+
+// The address a loop's do names: the word after its body (the assembler
+// keeps the one before as la), or with la_first now and then the one
+// before that, so that la is the first word of a two-word last instruction.
+unsigned loop_end_label(loop_program &p, fuzz_rng &rng) {
+    if (!p.la_first || !p.last_two || !rng.below(2)) return unsigned(p.next);
+    p.la_firsts++;
+    return unsigned(p.next - 1);
+}
 
 // A count of `n` (1-3) from memory: every other one at its short address
 // $3n, the others through (Rn+Nn), where r2 + n2, r3 + n3 and r6 + n6
@@ -977,6 +991,7 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             p.lines.push_back("andi #$fe,ccr");
             p.lines.push_back(line);
             p.next += two ? 3 : 2;
+            p.last_two = two;
             done += 2;
             continue;
         }
@@ -988,6 +1003,7 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
                      unsigned(p.next + (two ? 2 : 1)));
             p.lines.push_back(line);
             p.next += two ? 2 : 1;
+            p.last_two = two;
             done += 1;
             continue;
         }
@@ -999,18 +1015,21 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             p.lines.push_back(between[rng.below(std::size(between))]);
             p.lines.push_back(rng.below(2) ? "movec ssh,r3" : "movec ssh,n2");
             p.next += 3;
+            p.last_two = false;
             done += 3;
             continue;
         }
         if (kind == 0) { // a one-word instruction
             p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
             p.next += 1;
+            p.last_two = false;
             done += 1;
         } else if (kind == 1) { // a two-word instruction
             char line[24];
             snprintf(line, sizeof line, "move #>$%x,x1", unsigned(rng.below(0x1000)));
             p.lines.push_back(line);
             p.next += 2;
+            p.last_two = true;
             done += 1;
         } else if (kind == 2) { // a repeat of an instruction
             const int n = 1 + int(rng.below(3));
@@ -1027,6 +1046,7 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
                 p.lines.push_back(loop_plain_lines[rng.below(std::size(loop_plain_lines))]);
             }
             p.next += 2;
+            p.last_two = false;
             done += 1 + n;
         } else { // a loop: its do's line is written once the body is laid out
             const int turns = 1 + int(rng.below(3));
@@ -1036,12 +1056,14 @@ int draw_items(loop_program &p, fuzz_rng &rng, int depth, int count, std::set<in
             const int body = draw_items(p, rng, depth + 1, 1 + int(rng.below(3)), kinds, stack_moves, memory_counts,
                                         cond_jumps);
             char line[32];
+            const unsigned end = loop_end_label(p, rng);
             if (memory_counts && rng.below(2))
                 snprintf(line, sizeof line, "do %s,$%x", memory_count(p, rng.below(2) ? 'x' : 'y', turns).c_str(),
-                         unsigned(p.next));
+                         end);
             else
-                snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+                snprintf(line, sizeof line, "do #%d,$%x", turns, end);
             p.lines[at] = line;
+            p.last_two = false;
             done += 1 + turns * body;
         }
     }
@@ -1058,13 +1080,15 @@ namespace {
 // 1-3 at x:$31-$33 and y:$31-$33 (twelve instructions) for the repeats
 // and loops that read theirs from memory.
 void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_wanted, bool memory_counts = false,
-                              bool cond_jumps = false, bool extension = false) {
+                              bool cond_jumps = false, bool extension = false, bool la_first = false) {
     fuzz_rng rng(fuzz_seed(seed));
     const int iterations = fuzz_iterations(16);
     std::set<int> kinds;
     std::vector<diff_family_case> cases;
+    int la_firsts = 0;
     for (int i = 0; i < 2 * iterations; i++) {
         loop_program p;
+        p.la_first = la_first;
         int start = 0;
         if (memory_counts)
             for (const char *space : {"x", "y"})
@@ -1082,12 +1106,14 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         const int body = draw_items(p, rng, 1, 1 + int(rng.below(4)), kinds, stack_moves, memory_counts, cond_jumps);
         const int turns = 1 + int(rng.below(3));
         char line[32];
+        const unsigned end = loop_end_label(p, rng);
         if (memory_counts && rng.below(2))
-            snprintf(line, sizeof line, "do %s,$%x", memory_count(p, 'x', turns).c_str(), unsigned(p.next));
+            snprintf(line, sizeof line, "do %s,$%x", memory_count(p, 'x', turns).c_str(), end);
         else
-            snprintf(line, sizeof line, "do #%d,$%x", turns, unsigned(p.next));
+            snprintf(line, sizeof line, "do #%d,$%x", turns, end);
         p.lines[top] = line;
         p.lines.push_back("nop");
+        la_firsts += p.la_firsts;
         std::string text;
         for (const std::string &l : p.lines)
             text += (text.empty() ? "" : "; ") + l;
@@ -1108,6 +1134,9 @@ void run_random_loop_programs(uint32_t seed, bool stack_moves, size_t kinds_want
         cases.push_back(c);
     }
     EXPECT_EQ(kinds.size(), kinds_wanted) << "every kind drawn";
+    if (la_first) {
+        EXPECT_GT(la_firsts, 0) << "loops whose la names a first word drawn";
+    }
     if (memory_counts) {
         const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
         EXPECT_TRUE(steps.empty()) << failures(steps);
@@ -1145,6 +1174,17 @@ TEST(LoopFamily, RandomLoopProgramsWithTheStackExtensionInFull) {
 // memory (at short addresses and through (Rn+Nn)) beside those with
 // immediate counts; in lockstep too.
 TEST(LoopFamily, RandomLoopProgramsWithMemoryCountsInFull) { run_random_loop_programs(6003, false, 4, true); }
+
+// As the second (conditional jumps among the items), with la naming the
+// first word of a loop's last instruction when that has two words (a
+// long-immediate move, or a never-taken jcs with a long address) about
+// half the time: each turn ends after the whole instruction, the first
+// turn fetching it again once decode has found its second word; with
+// pushes and pops through ssh, and with counts from memory.
+TEST(LoopFamily, RandomLoopProgramsWithLaAtAFirstWordInFull) {
+    run_random_loop_programs(6006, false, 6, false, true, false, true);
+    run_random_loop_programs(6007, true, 5, true, false, false, true);
+}
 
 // Pushes through ssh next to other moves, found by the random programs
 // above: a push followed by an instruction whose parallel move reads X
