@@ -21,6 +21,7 @@
 #include "core/insn_class.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
+#include "pipeline/sim_mode.h"
 
 namespace {
 
@@ -96,8 +97,9 @@ constexpr m96 b9_m3 = bits<3>({66});
 // register-code ports and the memory requests (the immediate forms stay:
 // the word after is still taken as the extension).
 constexpr m64 ea_move_m1 = range<2>(7, 32) | bits<2>({39, 41, 44, 45});
-// The memory requests of a movep (the peripheral register's and the
-// memory operand's, program memory riding the X ones).
+// The memory requests of a step: X and Y reads and writes (a movep's
+// peripheral register and memory operand among them, program memory
+// riding the X ones).
 constexpr m64 movep_requests_m1 = bits<2>({cw1("x_read").bit, cw1("x_write").bit, cw1("y_read").bit, cw1("y_write").bit});
 // The memory move's part beside a register move: an X move on ports 1 and
 // 2 (the register move on ports 3 and 4), a Y move on ports 3 and 4 (the
@@ -401,6 +403,13 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
     //     sequence (the decoders' long-address or immediate form) the
     //     memory and peripheral requests go.
     if (s.msel_b && pipe_empty_movep(ctx->lat.dec.dec_word_b)) clear64(m1, movep_requests_m1);
+    //     A word that runs at instruction level (dspsim's fallback) makes
+    //     its accesses in its step: the stages make none of its memory or
+    //     peripheral requests, so that a read or write with a side effect
+    //     happens once, as in fast mode.
+    if (pipe_cycle_fallback && (s.msel_b || s.msel_a) &&
+        pipe_falls_back(s.msel_b ? ctx->lat.dec.dec_word_b : ctx->lat.dec.dec_word_a))
+        clear64(m1, movep_requests_m1);
 
     // 11. Legality.
     const int check = legality(ctx->lat.dec.dec_check_word);

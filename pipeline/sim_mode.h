@@ -24,6 +24,12 @@ extern int pipe_cycle_fallback;
 // pipe_no_fallback_word: none).
 constexpr uint32_t pipe_no_fallback_word = 0xffffffff;
 extern uint32_t pipe_cycle_fallback_word;
+// With the fallback on, whether `word` runs at instruction level: the
+// stages do not carry it, or it is pipe_cycle_fallback_word.  Its step
+// then makes the word's memory and peripheral accesses, and the stages
+// make none of them (the merge drops the word's requests).  False with
+// the fallback off.
+bool pipe_falls_back(uint32_t word);
 
 inline bool sim_runs_fast(const sim_control *sim)
 {

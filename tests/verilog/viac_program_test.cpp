@@ -779,6 +779,74 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     EXPECT_GT(reads[1][1] - reads[1][0], reads[0][1] - reads[0][0]) << "the restart after the fallback";
 }
 
+// The word at $aa runs at instruction level (counted apart, or named by
+// the fallback's hook) between the pipeline's write of 2 to encwsr and its
+// read at $ae.  Its step makes its accesses, and the stages make none of
+// theirs: encwsr sees the reads and writes fast mode makes, and holds what
+// fast mode leaves.  The stages read the counted-apart bit test's
+// extension word as an address, and vsl's as one to write a and b to.
+TEST_F(ViacPipelineBusTiming, TheFallbacksWordMakesFastModesAccessesOnly) {
+    struct row {
+        const char *what;
+        const char *line;             // assembled at $aa, or
+        std::vector<uint32_t> words;  // these words there
+        bool hook;                    // the stages carry it: the hook names it
+        size_t reads, writes;         // of $ffcd, the program's own included
+    };
+    const row rows[] = {
+        {"movep x:$ffcd,y:>$24", "p:$aa movep x:$ffcd,y:>$24", {}, true, 2, 1},
+        {"movep #3,x:$ffcd", "p:$aa movep #3,x:$ffcd", {}, true, 1, 2},
+        {"bit test at a field of register 1, $ffcd", nullptr, {0x0b7120, 0xffcd}, false, 1, 1},
+        {"vsl with the extension $ffcd", nullptr, {0x0af1c0, 0xffcd}, false, 1, 1},
+    };
+    pipe_cycle_fallback = 1;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        size_t reads[2], writes[2];
+        uint32_t wsr[2], got[2], y24[2];
+        for (int fast = 0; fast < 2; fast++) {
+            // The reference: the instruction-level step in mode 0, the bus
+            // driven cycle by cycle.
+            pipe_cycle_model_present = !fast;
+            new_device(0, "dogwood-g");
+            trace_.cycles.clear();
+            trace_.viac_group = viac_group(0);
+            ASSERT_EQ(sim_runs_fast(state(0)->sim), fast == 1);
+            const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
+                                   "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
+                                   "p:$a5 nop",              "p:$a6 movep #2,x:$ffcd",
+                                   "p:$a8 rep #8",           "p:$a9 nop",
+                                   "p:$ac rep #8",           "p:$ad nop",
+                                   "p:$ae movep x:$ffcd,x:$23", "p:$b0 rep #8",
+                                   "p:$b1 nop",              "p:$b2 jmp $b2"};
+            assemble(lines);
+            if (r.line)
+                cmd_run_line(0, (std::string("asm ") + r.line).c_str());
+            else
+                put(0, space_p, 0xaa, r.words);
+            ASSERT_EQ(word(0, space_p, 0xac) >> 8, 0x0608u) << "the word at $aa is two words";
+            pipe_cycle_fallback_word = r.hook ? word(0, space_p, 0xaa) : pipe_no_fallback_word;
+            ASSERT_EQ(pipe_falls_back(word(0, space_p, 0xaa)), true);
+            cmd_run_line(0, "change pc $a0");
+            go_to(0xb2);
+            ASSERT_EQ(state(0)->pc, 0xb2u);
+            reads[fast] = trace_.selected(3, 0xffcd).size();
+            writes[fast] = trace_.selected(1, 0xffcd).size();
+            wsr[fast] = reg(0, "encwsr");
+            got[fast] = word(0, space_x, 0x23);
+            y24[fast] = word(0, space_y, 0x24);
+            pipe_cycle_model_present = 1;
+        }
+        EXPECT_EQ(reads[0], reads[1]) << "reads of encwsr";
+        EXPECT_EQ(writes[0], writes[1]) << "writes of encwsr";
+        EXPECT_EQ(reads[0], r.reads);
+        EXPECT_EQ(writes[0], r.writes);
+        EXPECT_EQ(wsr[0], wsr[1]) << "encwsr after";
+        EXPECT_EQ(got[0], got[1]) << "what the program read at $ae";
+        EXPECT_EQ(y24[0], y24[1]);
+    }
+}
+
 // The cipher coprocessor's request (line 7, bit 7 of word 18) that enabling
 // raises, taken by the pipeline while the program waits in a loop with a
 // step at which the fetch may turn to the vector: the vector strobe (word
