@@ -395,15 +395,12 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
     }
 }
 
-// Fault, not mended: a pop right behind a move into sp.  The move clears
-// sp, so the pop from the empty stack sets the stack error in once more;
-// fast mode enters vector 2 again.  The pipeline's own register file
-// decrements the sp the move replaced ($3f to $3e after the drain, where
-// the registers hold $3f): its error bit never falls, so it raises no
-// second request.  With one instruction between the two, both models
-// enter twice.  (The harness aligns what the pipeline did, so the runs
-// part only in the drained sp and the count of entries.)
-TEST(ExcFamily, DISABLED_PopRightBehindAMoveClearingSpRaisesTheErrorAgain) {
+// A pop right behind a move into sp that clears it: the pop from the
+// empty stack sets the stack error in once more, and vector 2 is entered
+// again.  The move lands in the cycle the pop is made (no first half sees
+// the error bit clear between them), and the pop steps the moved sp.  With
+// one instruction between the two, the bit is seen clear.
+TEST(ExcFamily, PopRightBehindAMoveClearingSpRaisesTheErrorAgain) {
     for (const bool gap : {true, false}) {
         diff_program p;
         p.lines = {"movec ssh,x0"};
