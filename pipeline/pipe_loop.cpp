@@ -785,8 +785,11 @@ bool pipe_loop_irq_may_enter(const cycle_ctx *ctx) {
     const cycle_flow_signals &f = ctx->sig.flow;
     const cycle_side *side = cycle_ctx_side(ctx);
     const uint32_t *r = side ? side->regs : ctx->regs;
-    if (!(r[reg_sr] & sr_lf) && !f.loop_depth) return true;
-    if (!f.loop_depth || f.loop_depth > loop_recs_kept || f.loop_fetch_depth != f.loop_depth || f.loop_turn)
+    // No loop kept (the loop flag may still be set: a move into sr, or a
+    // loop's end that turned to an entry outside the loop): the fetch
+    // makes no turn the vector could cut short.
+    if (!f.loop_depth) return true;
+    if (f.loop_depth > loop_recs_kept || f.loop_fetch_depth != f.loop_depth || f.loop_turn)
         return false;
     const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
     const uint32_t la = r[reg_la] & 0xffff;

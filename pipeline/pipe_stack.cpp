@@ -8,6 +8,7 @@
 #include "kernel/mem_space.h"
 #include "pipeline/pipe_ext_wait.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_regcode.h"
 
 #include <algorithm>
 
@@ -181,6 +182,34 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.t_push = (d.stk_push_port & (pipe_stack_by_port | pipe_stack_by_flow)) != 0;
 }
 
+namespace {
+
+// A move into sp that the write port makes in this cycle came first in the
+// program: a move out of ssh or ssl right behind it reads in the same
+// cycle, at the top the old sp named.  Its word is the entry at the moved
+// top (the data bus takes it after the write, as for a read of the
+// register the port writes), and a pop steps sp from the moved value.
+// A moved sp without the error bit (the extension off) ends the error the
+// stack error's edge remembers, though no first half sees the bit clear
+// when a stack operation of the same cycle sets it again: that sets it in
+// anew.
+void moved_sp_first(cycle_ctx *ctx, bool steps) {
+    cycle_dp_signals &d = ctx->sig.dp;
+    if (d.wr_reg != reg_sp) return;
+    cycle_dp_latches &w = ctx->lat.dp;
+    const uint32_t omr = dp_regs(ctx)[reg_omr];
+    const uint32_t sp = (omr & 0x100000) ? w.wr_value & 0xffffff : w.wr_value & 0x3f;
+    if (!(omr & 0x100000) && !(sp & 0x10)) d.stack_err_seen = 0;
+    const bool ss_read = d.rd_reg == reg_ssh || d.rd_reg == reg_ssl || d.rd_reg == 74 || d.rd_reg == 75;
+    if (!ss_read) return;
+    w.ssh_read = dp_ssh_stack(ctx)[sp & 15];
+    w.ssl_read = dp_ssl_stack(ctx)[sp & 15];
+    d.rd_after_write = d.rd_reg;
+    if (steps) w.sp_sample = sp;
+}
+
+} // namespace
+
 void pipe_stack_second_terms(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     const pipe_stack_op op = pipe_stack_operation(ctx);
@@ -205,6 +234,7 @@ void pipe_stack_second_terms(cycle_ctx *ctx) {
     d.t_push = push || op == pipe_stack_push_pop || op == pipe_stack_push_pop2;
     // The index the second half leaves for the next read: the new top.
     d.t_ss_step = push ? 1 : pop ? 15 : 0;
+    moved_sp_first(ctx, push || pop);
 }
 
 void pipe_stack_second_after(cycle_ctx *ctx) {
@@ -252,8 +282,13 @@ namespace {
 
 // A move into ssh of an instruction ahead that is still on its way to the
 // write port: its write lands in this cycle or in one of the two after.
+// A move into sp likewise: the call's entry goes above the moved top.
 bool port_push_ahead(const cycle_ctx *ctx, uint8_t wr) {
-    return wr == reg_ssh || pipe_ssh_moves_on_port1(ctx) != 0;
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
+    const bool sp_ahead = (f.rc1_ctl_3 && pipe_reg_code_table[l.rcode_1_3 & 0x3f] == reg_sp) ||
+                          (f.rc1_ctl_2 && pipe_reg_code_table[l.rcode_1_2 & 0x3f] == reg_sp);
+    return wr == reg_ssh || wr == reg_sp || sp_ahead || pipe_ssh_moves_on_port1(ctx) != 0;
 }
 
 // Where a call's entry goes from the top: one above it, or the top itself

@@ -621,11 +621,13 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     // port (or writing now) waits until the push has landed: the return
     // pops the pushed word, as the program has it.  The return is decode
     // B's jump step that pops (ret_pop without call_push: the rows of rts
-    // and rti).
+    // and rti).  A move into sp likewise: the return pops the moved top.
     auto ssh = [](uint32_t code) { return code == code_ssh || code == code_ssh_alt; };
     const uint32_t in_flight = uint32_t(s.code.rc1_ctl && ssh(c1)) + pipe_ssh_moves_on_port1(ctx) +
                                uint32_t(f.wr_code_valid && ssh(l.wr_code));
-    const bool ret_waits = in_flight && cw_b(ctx, cw3("jump")) && cw_b(ctx, cw3("ret_pop")) &&
+    const bool sp_in_flight = (s.code.rc1_ctl && c1 == code_sp) || (f.rc1_ctl_2 && l.rcode_1_2 == code_sp) ||
+                              (f.rc1_ctl_3 && l.rcode_1_3 == code_sp) || (f.wr_code_valid && l.wr_code == code_sp);
+    const bool ret_waits = (in_flight || sp_in_flight) && cw_b(ctx, cw3("jump")) && cw_b(ctx, cw3("ret_pop")) &&
                            !cw_b(ctx, cw3("call_push"));
     // With the stack extension on, a push that finds fourteen entries on
     // chip when it lands (those landed and the pushes on their way

@@ -395,15 +395,12 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
     }
 }
 
-// Fault, not mended: a pop right behind a move into sp.  The move clears
-// sp, so the pop from the empty stack sets the stack error in once more;
-// fast mode enters vector 2 again.  The pipeline's own register file
-// decrements the sp the move replaced ($3f to $3e after the drain, where
-// the registers hold $3f): its error bit never falls, so it raises no
-// second request.  With one instruction between the two, both models
-// enter twice.  (The harness aligns what the pipeline did, so the runs
-// part only in the drained sp and the count of entries.)
-TEST(ExcFamily, DISABLED_PopRightBehindAMoveClearingSpRaisesTheErrorAgain) {
+// A pop right behind a move into sp that clears it: the pop from the
+// empty stack sets the stack error in once more, and vector 2 is entered
+// again.  The move lands in the cycle the pop is made (no first half sees
+// the error bit clear between them), and the pop steps the moved sp.  With
+// one instruction between the two, the bit is seen clear.
+TEST(ExcFamily, PopRightBehindAMoveClearingSpRaisesTheErrorAgain) {
     for (const bool gap : {true, false}) {
         diff_program p;
         p.lines = {"movec ssh,x0"};
@@ -1732,3 +1729,34 @@ TEST(ExcFamily, RequestsOneAfterAnotherInShortDoLoops) {
 
 } // namespace
 
+
+// The loop flag set with no loop running (a move into sr sets it, or a
+// loop's end turned to an entry outside the loop): the stack error of a
+// pop from the empty stack enters vector 2 as fast mode does, and so does
+// irqa.  The pipeline keeps no loop there, so its fetch turns at no la
+// the vector could cut short.
+TEST(ExcFamily, StackErrorEntersWithTheLoopFlagAndNoLoop) {
+    diff_program p;
+    p.lines = {"movec #>$8300,sr", "nop", "movec ssh,x0"};
+    for (int k = 0; k < 10; k++)
+        p.lines.push_back("inc a");
+    p.code = {{0x02, {"inc b", "asl b"}}};
+    for (const char *type : {"dogwood-a", "dogwood", "dogwood-p", "dogwood-g"}) {
+        const diff_result d = diff_run(type, p);
+        EXPECT_TRUE(d.ok()) << type << ":\n" << d.text();
+        EXPECT_EQ(d.stack_error_entries.size(), 1u) << type;
+    }
+    diff_program q;
+    q.lines = {"movec #>$8000,sr"};
+    for (int k = 0; k < 12; k++)
+        q.lines.push_back("inc a");
+    q.code = {{0x10, {"asl b", "inc b"}}};
+    q.regs = {diff_reg{reg_iprc, {0x5, 0, 0}}};
+    q.irqs = {diff_irq{pend_irqa, 8, 0x10}};
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        const diff_result d = diff_run(type, q);
+        EXPECT_TRUE(d.ok()) << type << ":\n" << d.text();
+        ASSERT_EQ(d.irq_entries.size(), 1u) << type;
+        EXPECT_GE(d.irq_entries[0], 0) << type << ", irqa";
+    }
+}

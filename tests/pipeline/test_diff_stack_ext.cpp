@@ -729,3 +729,65 @@ TEST(StackExtension, LongInterruptRightBehindAPushInFull) {
                 EXPECT_GT(taken, 2) << type << ", " << pr.what;
             }
 }
+
+// A stack operation right behind a move into sp: the move lands in the
+// cycle the operation is made, and the operation works on the moved sp
+// as fast mode has it: a pop's word is the entry the moved sp names and
+// sp steps from there; with one instruction between as the reference.
+TEST(StackExtension, StackOperationsRightBehindAMoveIntoSpInFull) {
+    // Three entries of distinct words (sp 3); the rows move sp below that.
+    const std::vector<std::string> three = {"movec x1,ssh", "movec y1,ssl", "movec r0,ssh", "movec r1,ssl",
+                                            "movec x0,ssh", "movec y0,ssl"};
+    struct row {
+        const char *what;
+        std::vector<std::string> tail; // the move into sp, then what follows it
+    };
+    const std::vector<row> rows = {
+        {"a pop of ssh", {"movec #1,sp", "movec ssh,r3", "movec sp,r4", "movec ssh,r5"}},
+        {"a read of ssl", {"movec #2,sp", "movec ssl,r3", "movec sp,r4"}},
+        {"ssl then ssh", {"movec #1,sp", "movec ssl,r3", "movec ssh,r2", "movec sp,r4"}},
+        {"a pop to the empty stack", {"movec #1,sp", "movec ssh,r3", "movec ssh,r2", "movec sp,r4"}},
+        {"a pop from the empty stack", {"movec #0,sp", "movec ssh,r3", "movec sp,r4"}},
+        {"a push", {"movec #1,sp", "movec r2,ssh", "movec sp,r4", "movec ssh,r5"}},
+        {"two pops", {"movec #2,sp", "movec ssh,r3", "movec ssh,r2", "movec sp,r4"}},
+        // (la: the inc, one word on with the nop)
+        {"do", {"movec #1,sp", "do #2,$49", "inc a", "movec sp,r4", "movec ssh,r5"}},
+        // (a call of the word right after it)
+        {"jsr", {"movec #1,sp", "jsr $48", "movec sp,r4", "movec ssh,r5", "movec ssh,r6"}},
+    };
+    std::vector<diff_family_case> cases;
+    for (const row &r : rows) {
+        for (const bool gap : {false, true}) {
+            for (const bool ext : {false, true}) {
+                diff_family_case c{.what = std::string(r.what) + (gap ? ", a nop between" : "") +
+                                           (ext ? ", extension on" : "")};
+                c.lines = three;
+                c.lines.push_back(r.tail[0]);
+                if (gap) c.lines.push_back("nop");
+                c.lines.insert(c.lines.end(), r.tail.begin() + 1, r.tail.end());
+                if (gap && c.lines[8] == "do #2,$49") c.lines[8] = "do #2,$4a";
+                if (gap && c.lines[8] == "jsr $48") c.lines[8] = "jsr $49";
+                if (ext) c.regs = extension(0, 0x20);
+                cases.push_back(c);
+            }
+        }
+    }
+    // rts returns to the entry the moved sp names (x1, pushed first).
+    for (const bool gap : {false, true}) {
+        for (const bool ext : {false, true}) {
+            const uint32_t at = gap ? 0x4a : 0x49;
+            diff_family_case c{.what = std::string("rts") + (gap ? ", a nop between" : "") +
+                                       (ext ? ", extension on" : "")};
+            c.lines = three;
+            c.lines.push_back("movec #1,sp");
+            if (gap) c.lines.push_back("nop");
+            c.lines.insert(c.lines.end(), {"rts", "inc a", "movec sp,r4", gap ? "jmp $4b" : "jmp $4a"});
+            c.path = int(three.size()) + (gap ? 4 : 3) + drain;
+            if (ext) c.regs = extension(0, 0x20);
+            c.regs.push_back(diff_reg{reg_x1, {at, 0, 0}});
+            cases.push_back(c);
+        }
+    }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
