@@ -51,9 +51,8 @@ TEST(CtlFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     EXPECT_GT(r.check.checked, 1000u);
-    // The six codes that only the pipeline's table names, W and bit 6
-    // free, 32 control-register codes; and the stores to an immediate.
-    EXPECT_GE(r.check.reserved_reg, 6u * 2 * 2 * 32);
+    // None of the words is left to the instruction level.
+    EXPECT_EQ(r.check.reserved_reg, 0u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)
         kinds.insert(s & 0x27);
