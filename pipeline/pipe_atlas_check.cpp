@@ -104,12 +104,19 @@ bool is_ea_jump(insn_class c) {
 // register).  movep with such a field moves nothing (the merge drops its
 // requests): what is left there is the extension word, taken as an
 // immediate or by the unit-1 word, and addresses formed for no access.
+// So does vsl with an absolute field of register 1-3.
 uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &s) {
     word &= 0xffffff;
     if (pipe_empty_movep(word)) {
         s.imm = s.imm_ext = 0;
         s.imm_value = 0;
         std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0; });
+        return word;
+    }
+    // vsl with such a field stores nothing (the merge drops its stores);
+    // what is left is the address formed for no access.
+    if (pipe_vsl_kin(word) == pipe_vsl_kin_stores) {
+        std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });
         return word;
     }
     if (!has_ea_field(core_insn_class(word)) || ((word >> 11) & 7) != 6 || !(word & 0x300)) return word;

@@ -260,29 +260,20 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 
 // A jump or call to an effective address with a mode-6 field goes to the
 // extension word whatever the register field (the immediate, register 4,
-// is refused): the long-address rows leave bits 8-10 open.
+// is refused): the long-address rows leave bits 8-10 open.  jsr through a
+// register with bit 6 set and bit 5 clear takes vsl's rows beside the
+// call; the merge drops their reads and stores (pipe_vsl_kin).
 //
-// jsr to an effective address with bit 6 set and bit 5
-// clear is vsl's word but for bits 0-3, which the decoder that sets vsl's
-// ports and writes does not see: these words take vsl's stores beside the
-// call and are counted apart as well.
-bool flow_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    return c == 27 && (word & 0xe0) == 0xc0;
-}
-
 // vsl with an absolute address field of register 1-3 names no address
-// (fast mode runs it as a two-word nop), but the decoder that sets vsl's
-// stores does not see bits 8-9 and stores at the extension word's address
-// as for register 0: counted apart (it runs at instruction level).
+// (fast mode runs it as a two-word nop); the decoder that sets vsl's
+// stores does not see bits 8-9 and the merge drops them (pipe_vsl_kin).
 //
 // btst, bset, bclr and bchg at an effective address of mode 6 with
 // register 1-3 (4-7 the legality check refuses): the decoders address the
 // extension word, the instruction decoder no memory word: counted apart.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    if ((c == 38 || c == 39 || c == 56 || c == 57) && mode6_reserved_field(word)) return true;
-    return c == 205 && ((word >> 11) & 7) == 6 && (word & 0x700) && !(word & 0x400);
+    return (c == 38 || c == 39 || c == 56 || c == 57) && mode6_reserved_field(word);
 }
 
 // Hardware loops and repeats.  rep takes its count in a step of its own
@@ -506,25 +497,17 @@ void undef_insn_side(uint32_t word, const decoded_insn &, atlas_summary &sum) {
         sum.access = {{.space = uint8_t((word & 0x40) ? 2 : 1)}};
 }
 
-// The words of $0ac0c0-$0affff that differ from vsl's only in bits 0-3:
-// the decoder that sets vsl's ports and writes does not see those bits,
-// so they take vsl's two stores beside the invalid walk.  Counted apart
-// (they run at instruction level, as nop).
-bool undef_reserved(uint32_t word) {
-    return (word & 0xffc0e0) == 0x0ac0c0 && (word & 0xf) && ((word >> 8) & 0x3c) != 0x34;
-}
-
 } // namespace
 
 // clang-format off
 const atlas_family atlas_families[] = {
     {.name = "alu", .classes = alu_classes, .class_count = int(std::size(alu_classes)), .insn_side = alu_insn_side},
     {.name = "ctl", .classes = ctl_classes, .class_count = int(std::size(ctl_classes)), .insn_side = ctl_insn_side, .reserved = nullptr},
-    {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side, .reserved = flow_reserved},
+    {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
     {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
-    {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side, .reserved = undef_reserved},
+    {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side},
 };
 // clang-format on
 const int atlas_family_count = int(std::size(atlas_families));

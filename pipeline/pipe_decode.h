@@ -70,6 +70,17 @@ bool pipe_reserved_ea_move(uint32_t word);
 // register 0 or 4 (a long address or an immediate), the move moves
 // nothing; the merge drops its memory requests.
 bool pipe_empty_movep(uint32_t word);
+// The words that vsl's rows take but that store nothing, as the merge
+// treats them.  The decoder that sets vsl's ports and stores sees neither
+// bits 0-3 nor bits 8-9, so it takes for vsl:
+// - jsr through a register with bit 6 set and bit 5 clear (vsl's word but
+//   for bits 0-3, bit 16 set): the call runs, the ports and stores go;
+// - the undefined words of the same shape with bit 16 clear: the invalid
+//   walk runs, the ports and stores go;
+// - vsl with an absolute address field of register 1-3, which names no
+//   address (a two-word nop): the stores go.
+enum { pipe_vsl_kin_none, pipe_vsl_kin_ports, pipe_vsl_kin_stores };
+int pipe_vsl_kin(uint32_t word);
 // The word decode runs for an instruction word: the word, or nop for a
 // word the legality check refuses.  Asked wherever a word is taken as an
 // instruction (never of an extension word).

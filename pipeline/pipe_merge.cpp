@@ -232,6 +232,19 @@ bool pipe_empty_movep(uint32_t w) {
     return c == 65 || c == 66 || c == 176 || c == 177 || c == 180;
 }
 
+int pipe_vsl_kin(uint32_t w) {
+    w &= 0xffffff;
+    // (every one of them has vsl's bits 17-23, 14-15 and 5-7)
+    if ((w & 0xfec0e0) != 0x0ac0c0) return pipe_vsl_kin_none;
+    const insn_class c = core_insn_class(w);
+    if (c == 27) return (w & 0xe0) == 0xc0 ? pipe_vsl_kin_ports : pipe_vsl_kin_none;
+    if (c == 108)
+        return (w & 0xffc0e0) == 0x0ac0c0 && (w & 0xf) && ((w >> 8) & 0x3c) != 0x34 ? pipe_vsl_kin_ports
+                                                                                 : pipe_vsl_kin_none;
+    if (c == 205 && ((w >> 11) & 7) == 6 && (w & 0x300) && !(w & 0x400)) return pipe_vsl_kin_stores;
+    return pipe_vsl_kin_none;
+}
+
 // A word the legality check refuses (a forbidden field combination: a
 // register code that names none, a move into the accumulator the operation
 // beside it writes, a write to an immediate, a bit number above 23, ...)
@@ -403,6 +416,15 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
     //     sequence (the decoders' long-address or immediate form) the
     //     memory and peripheral requests go.
     if (s.msel_b && pipe_empty_movep(ctx->lat.dec.dec_word_b)) clear64(m1, movep_requests_m1);
+    //     vsl's kin (see pipe_vsl_kin): vsl's stores go, and for the words
+    //     that are not vsl its two register reads.
+    if (s.msel_b) {
+        const int kin = pipe_vsl_kin(ctx->lat.dec.dec_word_b);
+        if (kin == pipe_vsl_kin_ports)
+            clear64(m1, ea_move_m1);
+        else if (kin == pipe_vsl_kin_stores)
+            clear64(m1, movep_requests_m1);
+    }
     //     A word that runs at instruction level (dspsim's fallback) makes
     //     its accesses in its step: the stages make none of its memory or
     //     peripheral requests, so that a read or write with a side effect

@@ -1,7 +1,8 @@
-; An instruction the cycle model does not carry (a vsl whose mode-6
+; An instruction the cycle model does not carry (a btst whose mode-6
 ; address field names register 1, which the instruction-level model runs
-; as a two-word nop, inside a do loop, beside a movep reading memory at a
-; long absolute address into a peripheral register, which it carries)
+; without a memory operand, inside a do loop, beside a movep reading
+; memory at a long absolute address into a peripheral register, which it
+; carries)
 ; runs at instruction level in mode 0: the first time
 ; at each address a warning names it, and the model restarts after it.
 ; dv0 in mode 0 and dv1 in fast mode end with the same registers, memory

@@ -1,6 +1,6 @@
 change a 0 x0 $000100 x:$21 $000300
 asm p:$40 do #3,$47
-change p:$42 $0af1c0
+change p:$42 $0b7120
 change p:$43 $000200
 asm p:$44 add x0,a
 asm p:$45 movep x:>$21,x:$fffe

@@ -51,6 +51,7 @@ TEST(CtlFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     EXPECT_GT(r.check.checked, 1000u);
+    // None of the words is left to the instruction level.
     EXPECT_EQ(r.check.reserved_reg, 0u);
     std::set<uint32_t> kinds;
     for (uint32_t s : r.states)

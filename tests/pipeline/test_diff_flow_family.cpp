@@ -58,22 +58,14 @@ TEST(FlowFamilyAtlas, EveryWordAgreesWithTheInstructionDecoder) {
 // and bits 0-4 open.  A mode-6 field of any register but 4 (the immediate,
 // refused) is compared as the long address.  jsr's words through a
 // register with bit 6 set that differ from vsl's only in bits 0-3 are
-// counted apart.
+// compared too (the merge drops vsl's reads and stores for them).
 TEST(FlowFamilyAtlas, JumpsAndCallsToAnEffectiveAddressAgree) {
     for (int cls : {45, 27}) {
         atlas_check_result r;
-        size_t alike_vsl = 0;
-        for (uint32_t w : diff_family_class_words(cls)) {
+        for (uint32_t w : diff_family_class_words(cls))
             pipe_atlas_check_word(w, r, 8);
-            // jsr's words that differ from vsl's only in bits 0-3 (the
-            // refused ones run as nop)
-            alike_vsl += cls == 27 && (w & 0xe0) == 0xc0 && core_insn_check(w, 0, 0, 0) != insn_check_illegal;
-        }
         EXPECT_GT(r.checked, 1000u) << "class " << cls;
-        EXPECT_EQ(r.reserved_reg, alike_vsl) << "class " << cls;
-        if (cls == 27) {
-            EXPECT_EQ(alike_vsl, 1890u);
-        }
+        EXPECT_EQ(r.reserved_reg, 0u) << "class " << cls;
         EXPECT_EQ(r.differing, 0u) << diff_family_atlas_text(r);
         EXPECT_EQ(r.unended, 0u);
     }

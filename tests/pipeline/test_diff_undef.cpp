@@ -22,17 +22,16 @@ constexpr uint32_t pend_illegal = 0x4; // the core's illegal-instruction request
 
 // Every word of the undefined classes decodes to the illegal-instruction
 // request after nine steps, moves the pc past the word and does nothing
-// else (the first step's memory read of the classes that have one aside);
-// the words that take vsl's stores are counted apart.  Every compared word
-// is undefined, and the sum of compared and counted-apart words is the
-// classes' whole count.
+// else (the first step's memory read of the classes that have one aside),
+// vsl's undefined neighbours included (the merge drops vsl's reads and
+// stores for them).  Every word is compared, and every one is undefined.
 TEST(UndefFamilyAtlas, EveryWordWalksToTheIllegalRequest) {
     const diff_family_atlas_result r = diff_family_atlas(diff_family_named("undef"));
     EXPECT_EQ(r.check.differing, 0u) << diff_family_atlas_text(r.check);
     EXPECT_EQ(r.check.unended, 0u);
     EXPECT_EQ(r.check.undefined, r.check.checked);
-    EXPECT_EQ(r.check.reserved_reg, 1800u);
-    EXPECT_EQ(r.check.checked + r.check.reserved_reg, r.words);
+    EXPECT_EQ(r.check.reserved_reg, 0u);
+    EXPECT_EQ(r.check.checked, r.words);
     // 128,415 of class 108 with bits 23-20 clear, 16 x 4096, 4 x 2048 + 8192,
     // 4 x 4096 and $000202.
     EXPECT_EQ(r.words, 128415u + 16u * 4096u + 3u * 2048u + 8192u + 4u * 4096u + 1u);
@@ -52,6 +51,9 @@ TEST(UndefFamilyAtlas, RequestStepsAndReadsByForm) {
         {0x000202, 0}, {0x000007, 0}, {0x0c8000, 1}, {0x0c8040, 2}, {0x0d8020, 1}, {0x0ca05f, 2},
         {0x0c8080, 0}, {0x0dc0a0, 0}, {0x0c80b0, 0}, {0x0cc000, 0}, {0x0dffff, 0}, {0x060010, 0},
         {0x06ffdf, 0}, {0x048000, 0}, {0x04bfff, 0}, {0x0af7c5, 0}, {0x0d7fff, 0},
+        // vsl's undefined neighbours: vsl's rows take them, the merge
+        // drops their reads and stores.
+        {0x0ac0c1, 0}, {0x0ac0df, 0}, {0x0aefcf, 0}, {0x0af3c2, 0},
     };
     for (const row &w : rows) {
         ASSERT_EQ(core_insn_check(w.word, 0, 0, 0), insn_check_undefined) << std::hex << w.word;
@@ -73,14 +75,10 @@ TEST(UndefFamilyAtlas, RequestStepsAndReadsByForm) {
         EXPECT_TRUE(run.summary == pipe_atlas_insn(w.word)) << std::hex << w.word;
         EXPECT_TRUE(pipe_cycle_model_carries(w.word)) << std::hex << w.word;
     }
-    // vsl's undefined neighbours are not carried (they would store).
-    for (uint32_t w : {0x0ac0c1u, 0x0ac0dfu, 0x0aefcfu})
-        EXPECT_FALSE(pipe_cycle_model_carries(w)) << std::hex << w;
 }
 
 // The words the runs take: the first, a middle and the last word of each
-// class (those of class 108 spread over its ranges; vsl's neighbours left
-// out).
+// class (those of class 108 spread over its ranges).
 std::vector<uint32_t> sample_words() {
     std::vector<uint32_t> first(insn_class_count, 0), last(insn_class_count, 0);
     std::vector<std::vector<uint32_t>> spread(insn_class_count);

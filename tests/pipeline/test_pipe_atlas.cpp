@@ -146,9 +146,9 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     ASSERT_EQ(run.summary.access.size(), 1u);
     EXPECT_EQ(run.summary.access[0].kind, atlas_addr_ext);
 
-    // Not compared: a form its family counts apart (vsl with a field of
-    // register 1, $0af1c0, a two-word nop at instruction level).
-    start.word = 0x0af1c0;
+    // Not compared: a form its family counts apart (btst with a mode-6
+    // field of register 1, $0b7120).
+    start.word = 0x0b7120;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
     EXPECT_NE(text.find("counted apart by its family"), std::string::npos) << text;
@@ -164,6 +164,12 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     // movem with a field of register 1 moves nothing as well (the merge
     // drops its transfer), and is compared so.
     start.word = 0x07f180;
+    run = pipe_atlas_decode(start);
+    text = pipe_atlas_run_text(start, run);
+    EXPECT_NE(text.find("compared without the extension word"), std::string::npos) << text;
+    EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
+    // So does vsl with a field of register 1 (a two-word nop).
+    start.word = 0x0af1c0;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
     EXPECT_NE(text.find("compared without the extension word"), std::string::npos) << text;
