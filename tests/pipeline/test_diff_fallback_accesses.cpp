@@ -57,13 +57,12 @@ diff_family_case status_case(const std::vector<uint32_t> &insn, const char *what
             .needs_models = true};
 }
 
-// The counted-apart words: the bit instructions at a mode-6 field of
-// register 1 (the stages read the extension word as an address, the
-// bit-setting ones write it back; the instruction level reads elsewhere)
-// and vsl at a long address (the stages write a and b there; the
-// instruction level writes nothing).
-TEST(FallbackAccesses, CountedApartWordsTouchThePeripheralAsFastModeInFull) {
-    const fallback_on on;
+// The bit instructions at a mode-6 field of register 1 and vsl at a long
+// address, run at instruction level through the hook: the stages would
+// read the extension word as an address (the bit-setting ones write it
+// back, vsl writes a and b there), the instruction level reads elsewhere
+// or writes nothing.
+TEST(FallbackAccesses, WordsOfNoAddressTouchThePeripheralAsFastModeInFull) {
     struct row {
         uint32_t word;
         const char *what;
@@ -75,14 +74,13 @@ TEST(FallbackAccesses, CountedApartWordsTouchThePeripheralAsFastModeInFull) {
         {0x0a7100, "class 57, field of register 1"},
         {0x0af1c0, "vsl at a long address"},
     };
-    std::vector<diff_family_case> cases;
     for (const row &r : rows) {
-        EXPECT_FALSE(pipe_cycle_model_carries(r.word)) << hex_word(r.word);
-        EXPECT_TRUE(pipe_falls_back(r.word)) << hex_word(r.word);
-        cases.push_back(status_case({r.word, 0xffb9}, r.what));
+        const fallback_on on(r.word);
+        ASSERT_TRUE(pipe_falls_back(r.word)) << hex_word(r.word);
+        const std::vector<std::string> bad =
+            diff_family_run({status_case({r.word, 0xffb9}, r.what)}, diff_full_untimed);
+        EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
     }
-    const std::vector<std::string> bad = diff_family_run(cases, diff_full_untimed);
-    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
 
 // Words the stages carry, run at instruction level through the hook: the

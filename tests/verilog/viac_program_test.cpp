@@ -779,25 +779,25 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
     EXPECT_GT(reads[1][1] - reads[1][0], reads[0][1] - reads[0][0]) << "the restart after the fallback";
 }
 
-// The word at $aa runs at instruction level (counted apart, or named by
-// the fallback's hook) between the pipeline's write of 2 to encwsr and its
+// The word at $aa runs at instruction level (named by the fallback's
+// hook) between the pipeline's write of 2 to encwsr and its
 // read at $ae.  Its step makes its accesses, and the stages make none of
 // theirs: encwsr sees the reads and writes fast mode makes, and holds what
-// fast mode leaves.  The stages read the counted-apart bit test's
-// extension word as an address, and vsl's as one to write a and b to.
+// fast mode leaves.  Through the stages the bit test at a field of
+// register 1 and vsl at a long address would address their extension word.
 TEST_F(ViacPipelineBusTiming, TheFallbacksWordMakesFastModesAccessesOnly) {
     struct row {
         const char *what;
         const char *line;             // assembled at $aa, or
         std::vector<uint32_t> words;  // these words there
-        bool hook;                    // the stages carry it: the hook names it
+        bool hook;                    // the hook names it
         size_t reads, writes;         // of $ffcd, the program's own included
     };
     const row rows[] = {
         {"movep x:$ffcd,y:>$24", "p:$aa movep x:$ffcd,y:>$24", {}, true, 2, 1},
         {"movep #3,x:$ffcd", "p:$aa movep #3,x:$ffcd", {}, true, 1, 2},
-        {"bit test at a field of register 1, $ffcd", nullptr, {0x0b7120, 0xffcd}, false, 1, 1},
-        {"vsl with the extension $ffcd", nullptr, {0x0af1c0, 0xffcd}, false, 1, 1},
+        {"bit test at a field of register 1, $ffcd", nullptr, {0x0b7120, 0xffcd}, true, 1, 1},
+        {"vsl with the extension $ffcd", nullptr, {0x0af1c0, 0xffcd}, true, 1, 1},
     };
     pipe_cycle_fallback = 1;
     for (const row &r : rows) {
