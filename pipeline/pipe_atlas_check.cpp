@@ -104,9 +104,10 @@ bool is_ea_jump(insn_class c) {
 // register).  movep with such a field moves nothing (the merge drops its
 // requests): what is left there is the extension word, taken as an
 // immediate or by the unit-1 word, and addresses formed for no access.
+// So do btst, bset, bclr and bchg with such a field.
 uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &s) {
     word &= 0xffffff;
-    if (pipe_empty_movep(word)) {
+    if (pipe_empty_movep(word) || pipe_empty_bit_op(word)) {
         s.imm = s.imm_ext = 0;
         s.imm_value = 0;
         std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0; });

@@ -76,14 +76,6 @@ constexpr int16_t ctl_classes[] = {
     66, 180,          // movep between a peripheral register and P memory
 };
 
-// An address field of mode 6 with register 1-3 or 5-7: the instruction
-// decoder leaves it empty (the extension word is taken, nothing is
-// addressed), where the decoders test bit 2 of the register alone and
-// take a long absolute address or an immediate.
-bool mode6_reserved_field(uint32_t word) {
-    return ((word >> 11) & 7) == 6 && (word & 0x300);
-}
-
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf) or P memory (bit 6 set at
 // $ffc0-$ffff; $ff80-$ffbf): its rows are designed for an address
@@ -275,13 +267,8 @@ bool flow_reserved(uint32_t word) {
 // (fast mode runs it as a two-word nop), but the decoder that sets vsl's
 // stores does not see bits 8-9 and stores at the extension word's address
 // as for register 0: counted apart (it runs at instruction level).
-//
-// btst, bset, bclr and bchg at an effective address of mode 6 with
-// register 1-3 (4-7 the legality check refuses): the decoders address the
-// extension word, the instruction decoder no memory word: counted apart.
 bool bit_reserved(uint32_t word) {
     const insn_class c = core_insn_class(word & 0xffffff);
-    if ((c == 38 || c == 39 || c == 56 || c == 57) && mode6_reserved_field(word)) return true;
     return c == 205 && ((word >> 11) & 7) == 6 && (word & 0x700) && !(word & 0x400);
 }
 
@@ -424,6 +411,14 @@ void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         sum.imm = sum.imm_ext = 0;
         sum.imm_value = 0;
         const insn_operand &m = d.move_operand[1];
+        // An address field of mode 6 with register 1-3 names no operand:
+        // nothing is read or written, in the three steps of a long address
+        // (the tested bit of an empty operand clears the carry).
+        if (pipe_empty_bit_op(word)) {
+            sum.access.clear();
+            sum.steps = 3;
+            return;
+        }
         if (m.mode == opm_register) {
             // Port 2 reads the register; all but btst write it back
             // through port 1.

@@ -230,6 +230,17 @@ bool pipe_empty_movep(uint32_t w) {
     return c == 65 || c == 66 || c == 176 || c == 177 || c == 180;
 }
 
+bool pipe_empty_bit_op(uint32_t w) {
+    if (((w >> 11) & 7) != 6 || !(w & 0x300)) return false;
+    const insn_class c = core_insn_class(w & 0xffffff);
+    return c == 38 || c == 39 || c == 56 || c == 57;
+}
+
+uint32_t pipe_bit_unit_word(uint32_t word) {
+    const uint32_t w = pipe_runs_as(word);
+    return pipe_empty_bit_op(w) ? w | 0x1f : w;
+}
+
 // A word the legality check refuses (a forbidden field combination: a
 // register code that names none, a move into the accumulator the operation
 // beside it writes, a write to an immediate, a bit number above 23, ...)
@@ -400,7 +411,11 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
     //     movep with such a field moves nothing: in every step of its
     //     sequence (the decoders' long-address or immediate form) the
     //     memory and peripheral requests go.
-    if (s.msel_b && pipe_empty_movep(ctx->lat.dec.dec_word_b)) clear64(m1, movep_requests_m1);
+    //     So do btst, bset, bclr and bchg at such a field: nothing is
+    //     read or written back (the bit unit tests no bit of it,
+    //     pipe_bit_unit_word).
+    if (s.msel_b && (pipe_empty_movep(ctx->lat.dec.dec_word_b) || pipe_empty_bit_op(ctx->lat.dec.dec_word_b)))
+        clear64(m1, movep_requests_m1);
 
     // 11. Legality.
     const int check = legality(ctx->lat.dec.dec_check_word);

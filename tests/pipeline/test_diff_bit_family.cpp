@@ -872,3 +872,72 @@ TEST(BitFamily, VslEveryAddressFormInFull) {
             EXPECT_TRUE(pipe_cycle_model_carries(mode == 6 ? word & ~0x700u : word)) << std::hex << word;
         }
 }
+
+// btst, bset, bclr and bchg at an address field of mode 6 with register
+// 1-3 name no operand (the decoders see a long address there, the
+// instruction decoder nothing): the stages run them as fast mode does,
+// two words, nothing read or written, the carry cleared (the tested bit
+// of an empty operand).  The extension word $11 is an address whose word
+// (all ones, or $5a5a5a) the instruction before stores; the carry is set
+// before and read by adc right after, the word read back by a move and by
+// a bit operation of its own.  Every operation on X and Y, registers 1-3
+// and bit numbers low and high; back to back; as a loop's last words.
+// (Before, the stages tested the word at $11 into the carry and wrote it
+// back changed.)
+TEST(BitFamily, FieldOfNoRegisterTestsNoBitAndWritesNothingInFull) {
+    const uint32_t ops[] = {0x0b4020, 0x0a4020, 0x0a4000, 0x0b4000}; // btst, bset, bclr, bchg
+    constexpr uint32_t ext = 0x000011, inc_b = 0x000009;
+    std::vector<diff_family_case> cases;
+    int k = 0;
+    for (uint32_t op : ops)
+        for (uint32_t space : {0u, 0x40u})
+            for (uint32_t r = 1; r <= 3; r++) {
+                const uint32_t bit = uint32_t((k * 5 + 3) % 24), value = k % 3 ? 0xffffff : 0x5a5a5a;
+                const uint32_t w = op | space | (0x30 | r) << 8 | bit;
+                k++;
+                EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
+                const char *s = space ? "y" : "x";
+                char what[40];
+                snprintf(what, sizeof what, "$%06x over $%06x", w, value);
+                diff_family_case c{.what = what, .regs = {reg(reg_x1, value)}};
+                c.words = diff_family_words_with_bits({"ori #1,ccr", std::string("move x1,") + s + ":$11"}, {});
+                c.words.push_back(w);
+                c.words.push_back(ext);
+                for (uint32_t v :
+                     diff_family_words_with_bits({"adc x,a", std::string("move ") + s + ":$11,b",
+                                                  std::string("btst #") + (bit % 2 ? "3" : "16") + "," + s + ":$11",
+                                                  "adc y,b"},
+                                                 {}))
+                    c.words.push_back(v);
+                c.instructions = 7;
+                cases.push_back(c);
+            }
+    // Back to back, then a bit operation of its own on the word.
+    cases.push_back({.what = "back to back",
+                     .words = {0x0001f9, 0x0a7125, ext, 0x0b7266, ext, 0x0a7307, ext, 0x0b7148, ext, 0x0b1120,
+                               0x200021},
+                     .instructions = 7,
+                     .regs = {reg(reg_x1, 0xffffff)}});
+    // Right after a bit operation on a register of all ones, whose word
+    // the bit unit keeps: the word tests no bit of it (with the reads
+    // dropped alone, the carry was that word's bit).
+    for (uint32_t w : {0x0b7125u, 0x0a7347u, 0x0a7200u, 0x0b7157u}) {
+        diff_family_case c{.what = "after bclr #0,x1 of all ones", .regs = {reg(reg_x1, 0xffffff)}};
+        c.words = diff_family_words_with_bits({"ori #1,ccr", "move x1,x:$11", "move x1,y:$11", "move x:$11,y0",
+                                               "bclr #0,x1"},
+                                              {});
+        c.words.push_back(w);
+        c.words.push_back(ext);
+        c.words.push_back(0x200021);
+        c.instructions = 7;
+        cases.push_back(c);
+    }
+    // do #2 ending at the extension word (la is the last word); a body of
+    // inc b and the word.
+    cases.push_back({.what = "a loop's last words",
+                     .words = {0x060280, 0x000044, inc_b, 0x0a7265, ext, 0x200021, inc_b},
+                     .instructions = 5,
+                     .path = 1 + 2 * 2 + 2 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
