@@ -941,3 +941,22 @@ TEST(BitFamily, FieldOfNoRegisterTestsNoBitAndWritesNothingInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
 }
+
+// plock and punlock at a mode-6 field of every register: 0 a long address,
+// 4 an immediate the decoders take as one, 1-3 and 5-7 no operand at all
+// for the instruction decoder.  Each is a two-word instruction that
+// changes nothing fast mode keeps (the extension word $200021, adc x,a if
+// it ran, is skipped); the stages carry every one.
+TEST(BitFamily, CacheLockAtEveryModeSixFieldInFull) {
+    std::vector<diff_family_case> cases;
+    for (uint32_t op : {0x0ac081u, 0x0bc081u}) // punlock, plock
+        for (uint32_t r = 0; r < 8; r++) {
+            const uint32_t w = op | (0x30 | r) << 8;
+            EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
+            char what[16];
+            snprintf(what, sizeof what, "$%06x", w);
+            cases.push_back({.what = what, .words = {0x0001f9, w, 0x200021, 0x000008, 0x200021}, .instructions = 4});
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
