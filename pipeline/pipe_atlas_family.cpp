@@ -390,9 +390,10 @@ void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         // register) and access nothing through it.
         if (d.kind == insn_plock || d.kind == insn_punlock) {
             insn_operand m = d.move_operand[0];
-            // The immediate form of the field: its extension word is an
+            // The immediate form of the field, and a mode-6 field of no
+            // register (an empty operand): its extension word is an
             // address nothing uses, as a long absolute address is.
-            if (m.mode == opm_immediate) m.mode = opm_absolute;
+            if (m.mode == opm_immediate || (m.mode == opm_none && sum.two_word)) m.mode = opm_absolute;
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             a.space = 0;
             sum.access.push_back(a);

@@ -946,13 +946,20 @@ TEST(BitFamily, FieldOfNoRegisterTestsNoBitAndWritesNothingInFull) {
 // 4 an immediate the decoders take as one, 1-3 and 5-7 no operand at all
 // for the instruction decoder.  Each is a two-word instruction that
 // changes nothing fast mode keeps (the extension word $200021, adc x,a if
-// it ran, is skipped); the stages carry every one.
+// it ran, is skipped); the stages carry every one, and the atlas compares
+// each as it stands (an address formed for no access from the extension
+// word), not as the word of register 0 or 4.
 TEST(BitFamily, CacheLockAtEveryModeSixFieldInFull) {
     std::vector<diff_family_case> cases;
     for (uint32_t op : {0x0ac081u, 0x0bc081u}) // punlock, plock
         for (uint32_t r = 0; r < 8; r++) {
             const uint32_t w = op | (0x30 | r) << 8;
             EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
+            atlas_start start;
+            start.word = w;
+            atlas_run run = pipe_atlas_decode(start);
+            EXPECT_EQ(pipe_atlas_compared_word(w, run.summary), w) << std::hex << w;
+            EXPECT_TRUE(pipe_atlas_compare(run.summary, pipe_atlas_insn(w)).empty()) << std::hex << w;
             char what[16];
             snprintf(what, sizeof what, "$%06x", w);
             cases.push_back({.what = what, .words = {0x0001f9, w, 0x200021, 0x000008, 0x200021}, .instructions = 4});
