@@ -104,10 +104,11 @@ bool is_ea_jump(insn_class c) {
 // register).  movep with such a field moves nothing (the merge drops its
 // requests): what is left there is the extension word, taken as an
 // immediate or by the unit-1 word, and addresses formed for no access.
-// So does vsl with an absolute field of register 1-3.
+// So do vsl with an absolute field of register 1-3, and btst, bset, bclr
+// and bchg with such a field.
 uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &s) {
     word &= 0xffffff;
-    if (pipe_empty_movep(word)) {
+    if (pipe_empty_movep(word) || pipe_empty_bit_op(word)) {
         s.imm = s.imm_ext = 0;
         s.imm_value = 0;
         std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0; });
@@ -123,6 +124,9 @@ uint32_t pipe_atlas_compared_word(uint32_t word, atlas_summary &s) {
     // A jump's target is the extension word at every register field (the
     // instruction-level model jumps there too).
     if (is_ea_jump(core_insn_class(word))) return word & ~0x700u;
+    // plock and punlock form the extension word's address for no access
+    // at every register field: compared as they stand.
+    if (core_insn_class(word) == 153 || core_insn_class(word) == 154) return word;
     if (!pipe_reserved_ea_move(word)) return word & ~0x300u;
     if (s.imm_ext) s.imm = s.imm_ext = 0, s.imm_value = 0;
     std::erase_if(s.access, [](const atlas_access &a) { return a.space == 0 && a.kind == atlas_addr_ext; });

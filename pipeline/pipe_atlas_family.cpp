@@ -76,14 +76,6 @@ constexpr int16_t ctl_classes[] = {
     66, 180,          // movep between a peripheral register and P memory
 };
 
-// An address field of mode 6 with register 1-3 or 5-7: the instruction
-// decoder leaves it empty (the extension word is taken, nothing is
-// addressed), where the decoders test bit 2 of the register alone and
-// take a long absolute address or an immediate.
-bool mode6_reserved_field(uint32_t word) {
-    return ((word >> 11) & 7) == 6 && (word & 0x300);
-}
-
 // movep between a peripheral register and X or Y memory (bit 7 set at
 // $ffc0-$ffff; X or Y at $ff80-$ffbf) or P memory (bit 6 set at
 // $ffc0-$ffff; $ff80-$ffbf): its rows are designed for an address
@@ -267,13 +259,8 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // vsl with an absolute address field of register 1-3 names no address
 // (fast mode runs it as a two-word nop); the decoder that sets vsl's
 // stores does not see bits 8-9 and the merge drops them (pipe_vsl_kin).
-//
-// btst, bset, bclr and bchg at an effective address of mode 6 with
-// register 1-3 (4-7 the legality check refuses): the decoders address the
-// extension word, the instruction decoder no memory word: counted apart.
-bool bit_reserved(uint32_t word) {
-    const insn_class c = core_insn_class(word & 0xffffff);
-    return (c == 38 || c == 39 || c == 56 || c == 57) && mode6_reserved_field(word);
+// The bit operations at such a field run through the stages too
+// (pipe_empty_bit_op): the family counts no word apart.
 }
 
 // Hardware loops and repeats.  rep takes its count in a step of its own
@@ -394,9 +381,10 @@ void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         // register) and access nothing through it.
         if (d.kind == insn_plock || d.kind == insn_punlock) {
             insn_operand m = d.move_operand[0];
-            // The immediate form of the field: its extension word is an
+            // The immediate form of the field, and a mode-6 field of no
+            // register (an empty operand): its extension word is an
             // address nothing uses, as a long absolute address is.
-            if (m.mode == opm_immediate) m.mode = opm_absolute;
+            if (m.mode == opm_immediate || (m.mode == opm_none && sum.two_word)) m.mode = opm_absolute;
             atlas_access a = pipe_atlas_access_of(m, sum.two_word);
             a.space = 0;
             sum.access.push_back(a);
@@ -415,6 +403,14 @@ void bit_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
         sum.imm = sum.imm_ext = 0;
         sum.imm_value = 0;
         const insn_operand &m = d.move_operand[1];
+        // An address field of mode 6 with register 1-3 names no operand:
+        // nothing is read or written, in the three steps of a long address
+        // (the tested bit of an empty operand clears the carry).
+        if (pipe_empty_bit_op(word)) {
+            sum.access.clear();
+            sum.steps = 3;
+            return;
+        }
         if (m.mode == opm_register) {
             // Port 2 reads the register; all but btst write it back
             // through port 1.
@@ -506,7 +502,7 @@ const atlas_family atlas_families[] = {
     {.name = "flow", .classes = flow_classes, .class_count = int(std::size(flow_classes)), .insn_side = flow_insn_side},
     {.name = "loop", .classes = loop_classes, .class_count = int(std::size(loop_classes)), .insn_side = loop_insn_side},
     {.name = "exc", .classes = exc_classes, .class_count = int(std::size(exc_classes)), .insn_side = exc_insn_side},
-    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = bit_reserved},
+    {.name = "bit", .classes = bit_classes, .class_count = int(std::size(bit_classes)), .insn_side = bit_insn_side, .reserved = nullptr},
     {.name = "undef", .classes = undef_classes, .class_count = int(std::size(undef_classes)), .insn_side = undef_insn_side},
 };
 // clang-format on

@@ -81,10 +81,20 @@ bool pipe_empty_movep(uint32_t word);
 //   address (a two-word nop): the stores go.
 enum { pipe_vsl_kin_none, pipe_vsl_kin_ports, pipe_vsl_kin_stores };
 int pipe_vsl_kin(uint32_t word);
+// btst, bset, bclr and bchg at an address field of mode 6 with register
+// 1-3 (4-7 are refused): the decoders take it as a long address, the
+// operand is empty.  The merge drops the read and the write back; the
+// bus port's bit unit takes the word as of a bit number that names no
+// bit of the 24-bit word (pipe_bit_unit_word), so the carry is cleared,
+// the tested bit of an empty operand.
+bool pipe_empty_bit_op(uint32_t word);
 // The word decode runs for an instruction word: the word, or nop for a
 // word the legality check refuses.  Asked wherever a word is taken as an
 // instruction (never of an extension word).
 uint32_t pipe_runs_as(uint32_t word);
+// The word the bus port keeps for the bit unit and the data ALU: the word
+// decode runs, with bits 0-4 set for a bit operation of an empty operand.
+uint32_t pipe_bit_unit_word(uint32_t word);
 
 // -- decode inputs of the next step (first half) --
 //

@@ -245,6 +245,17 @@ int pipe_vsl_kin(uint32_t w) {
     return pipe_vsl_kin_none;
 }
 
+bool pipe_empty_bit_op(uint32_t w) {
+    if (((w >> 11) & 7) != 6 || !(w & 0x300)) return false;
+    const insn_class c = core_insn_class(w & 0xffffff);
+    return c == 38 || c == 39 || c == 56 || c == 57;
+}
+
+uint32_t pipe_bit_unit_word(uint32_t word) {
+    const uint32_t w = pipe_runs_as(word);
+    return pipe_empty_bit_op(w) ? w | 0x1f : w;
+}
+
 // A word the legality check refuses (a forbidden field combination: a
 // register code that names none, a move into the accumulator the operation
 // beside it writes, a write to an immediate, a bit number above 23, ...)
@@ -415,7 +426,11 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
     //     movep with such a field moves nothing: in every step of its
     //     sequence (the decoders' long-address or immediate form) the
     //     memory and peripheral requests go.
-    if (s.msel_b && pipe_empty_movep(ctx->lat.dec.dec_word_b)) clear64(m1, movep_requests_m1);
+    //     So do btst, bset, bclr and bchg at such a field: nothing is
+    //     read or written back (the bit unit tests no bit of it,
+    //     pipe_bit_unit_word).
+    if (s.msel_b && (pipe_empty_movep(ctx->lat.dec.dec_word_b) || pipe_empty_bit_op(ctx->lat.dec.dec_word_b)))
+        clear64(m1, movep_requests_m1);
     //     vsl's kin (see pipe_vsl_kin): vsl's stores go, and for the words
     //     that are not vsl its two register reads.
     if (s.msel_b) {

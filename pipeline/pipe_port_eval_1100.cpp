@@ -247,8 +247,8 @@ void pipe_bus_eval_1100(cycle_ctx *ctx) {
 
     port_write_back(ctx);
     pipe_flow_kept_word(ctx);
-    if (go && p.insn_load_in && !p.fetch_wait) w.alu_op_word = pipe_runs_as(ctx->lat.dec.pdb);
+    if (go && p.insn_load_in && !p.fetch_wait) w.alu_op_word = pipe_bit_unit_word(ctx->lat.dec.pdb);
     // An instruction that decode takes from ibuf brings its word from there.
-    if (go && ctx->sig.flow.dec_from_ibuf) w.alu_op_word = pipe_runs_as(ctx->lat.flow.ibuf);
+    if (go && ctx->sig.flow.dec_from_ibuf) w.alu_op_word = pipe_bit_unit_word(ctx->lat.flow.ibuf);
     if (go && p.imm_load_in && !p.fetch_wait) w.imm_word = ctx->lat.dec.pdb;
 }

@@ -872,3 +872,131 @@ TEST(BitFamily, VslEveryAddressFormInFull) {
             EXPECT_TRUE(pipe_cycle_model_carries(mode == 6 ? word & ~0x700u : word)) << std::hex << word;
         }
 }
+
+// btst, bset, bclr and bchg at an address field of mode 6 with register
+// 1-3 name no operand (the decoders see a long address there, the
+// instruction decoder nothing): the stages run them as fast mode does,
+// two words, nothing read or written, the carry cleared (the tested bit
+// of an empty operand).  The extension word $11 is an address whose word
+// (all ones, or $5a5a5a) the instruction before stores; the carry is set
+// before and read by adc right after, the word read back by a move and by
+// a bit operation of its own.  Every operation on X and Y, registers 1-3
+// and bit numbers low and high; back to back; as a loop's last words.
+// (Before, the stages tested the word at $11 into the carry and wrote it
+// back changed.)
+TEST(BitFamily, FieldOfNoRegisterTestsNoBitAndWritesNothingInFull) {
+    const uint32_t ops[] = {0x0b4020, 0x0a4020, 0x0a4000, 0x0b4000}; // btst, bset, bclr, bchg
+    constexpr uint32_t ext = 0x000011, inc_b = 0x000009;
+    std::vector<diff_family_case> cases;
+    int k = 0;
+    for (uint32_t op : ops)
+        for (uint32_t space : {0u, 0x40u})
+            for (uint32_t r = 1; r <= 3; r++) {
+                const uint32_t bit = uint32_t((k * 5 + 3) % 24), value = k % 3 ? 0xffffff : 0x5a5a5a;
+                const uint32_t w = op | space | (0x30 | r) << 8 | bit;
+                k++;
+                EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
+                const char *s = space ? "y" : "x";
+                char what[40];
+                snprintf(what, sizeof what, "$%06x over $%06x", w, value);
+                diff_family_case c{.what = what, .regs = {reg(reg_x1, value)}};
+                c.words = diff_family_words_with_bits({"ori #1,ccr", std::string("move x1,") + s + ":$11"}, {});
+                c.words.push_back(w);
+                c.words.push_back(ext);
+                for (uint32_t v :
+                     diff_family_words_with_bits({"adc x,a", std::string("move ") + s + ":$11,b",
+                                                  std::string("btst #") + (bit % 2 ? "3" : "16") + "," + s + ":$11",
+                                                  "adc y,b"},
+                                                 {}))
+                    c.words.push_back(v);
+                c.instructions = 7;
+                cases.push_back(c);
+            }
+    // Back to back, then a bit operation of its own on the word.
+    cases.push_back({.what = "back to back",
+                     .words = {0x0001f9, 0x0a7125, ext, 0x0b7266, ext, 0x0a7307, ext, 0x0b7148, ext, 0x0b1120,
+                               0x200021},
+                     .instructions = 7,
+                     .regs = {reg(reg_x1, 0xffffff)}});
+    // Right after a bit operation on a register of all ones, whose word
+    // the bit unit keeps: the word tests no bit of it (with the reads
+    // dropped alone, the carry was that word's bit).
+    for (uint32_t w : {0x0b7125u, 0x0a7347u, 0x0a7200u, 0x0b7157u}) {
+        diff_family_case c{.what = "after bclr #0,x1 of all ones", .regs = {reg(reg_x1, 0xffffff)}};
+        c.words = diff_family_words_with_bits({"ori #1,ccr", "move x1,x:$11", "move x1,y:$11", "move x:$11,y0",
+                                               "bclr #0,x1"},
+                                              {});
+        c.words.push_back(w);
+        c.words.push_back(ext);
+        c.words.push_back(0x200021);
+        c.instructions = 7;
+        cases.push_back(c);
+    }
+    // do #2 ending at the extension word (la is the last word); a body of
+    // inc b and the word.
+    cases.push_back({.what = "a loop's last words",
+                     .words = {0x060280, 0x000044, inc_b, 0x0a7265, ext, 0x200021, inc_b},
+                     .instructions = 5,
+                     .path = 1 + 2 * 2 + 2 + diff_drain_nops});
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// plock and punlock at a mode-6 field of every register: 0 a long address,
+// 4 an immediate the decoders take as one, 1-3 and 5-7 no operand at all
+// for the instruction decoder.  Each is a two-word instruction that
+// changes nothing fast mode keeps (the extension word $200021, adc x,a if
+// it ran, is skipped); the stages carry every one, and the atlas compares
+// each as it stands (an address formed for no access from the extension
+// word), not as the word of register 0 or 4.
+TEST(BitFamily, CacheLockAtEveryModeSixFieldInFull) {
+    std::vector<diff_family_case> cases;
+    for (uint32_t op : {0x0ac081u, 0x0bc081u}) // punlock, plock
+        for (uint32_t r = 0; r < 8; r++) {
+            const uint32_t w = op | (0x30 | r) << 8;
+            EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
+            atlas_start start;
+            start.word = w;
+            atlas_run run = pipe_atlas_decode(start);
+            EXPECT_EQ(pipe_atlas_compared_word(w, run.summary), w) << std::hex << w;
+            EXPECT_TRUE(pipe_atlas_compare(run.summary, pipe_atlas_insn(w)).empty()) << std::hex << w;
+            char what[16];
+            snprintf(what, sizeof what, "$%06x", w);
+            cases.push_back({.what = what, .words = {0x0001f9, w, 0x200021, 0x000008, 0x200021}, .instructions = 4});
+        }
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
+}
+
+// Such words back to back (each with its extension word $11) after a
+// carry set, interrupted by a pin request at every cycle of the run: the
+// step the interrupt lands beside reads and writes nothing, and the carry
+// the handler's words see is the cleared one, as in fast mode.
+TEST(BitFamily, FieldOfNoRegisterInterruptedAtEveryStepInFull) {
+    std::vector<uint32_t> words = {0x0001f9};
+    for (uint32_t w : {0x0a7125u, 0x0a7347u, 0x0b7226u, 0x0b7150u}) {
+        words.push_back(w);
+        words.push_back(0x11);
+    }
+    words.push_back(0x200021); // adc x,a
+    words.push_back(0);
+    const int instructions = 7;
+    const uint32_t pend_irqa = 0x100, iprc_irqa_level1 = 0x5;
+    int entered = 0;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (int cycle = 3; cycle < 16; cycle++) {
+            diff_program p;
+            p.words = words;
+            p.code = {{0x10, {"adc y,b", "asl a"}}};
+            p.path = instructions + 2 + diff_drain_nops;
+            p.regs = diff_family_regs();
+            p.regs.push_back({reg_iprc, {iprc_irqa_level1, 0, 0}});
+            p.regs.push_back({reg_sr, {0, 0, 0}});
+            p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+            const diff_result r = diff_run(type, p);
+            EXPECT_TRUE(r.ok()) << type << ", cycle " << cycle << ":\n" << r.text();
+            ASSERT_EQ(r.irq_entries.size(), 1u);
+            entered += r.irq_entries[0] >= 0;
+        }
+    EXPECT_EQ(entered, 2 * 13) << "every request entered";
+}

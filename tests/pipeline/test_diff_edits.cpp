@@ -1642,10 +1642,10 @@ TEST(EditFamily, StackedStatusEditedBeforeTheHandlersLastAddInFull) {
 // at one: the instruction decoder gives it no operand, the decoders read
 // it as a long address or an immediate.  movem and movec move nothing in
 // both models (the merge drops their transfers), a jump goes to the
-// extension word in both; the bit instructions are counted apart and run
-// at instruction level, as dspsim runs them.  Either way they agree with
-// fast mode: no store to p:$0151 or x:$0151, r7 and the other registers
-// kept.
+// extension word in both; the bit instructions read and write nothing and
+// clear the carry (the tested bit of an empty operand).  All of them run
+// through the stages and agree with fast mode: no store to p:$0151 or
+// x:$0151, r7 and the other registers kept.
 TEST(ReservedAddressFields, AgreeWithFastModeInFull) {
     struct fallback_on {
         int was = pipe_cycle_fallback;
@@ -1664,8 +1664,7 @@ TEST(ReservedAddressFields, AgreeWithFastModeInFull) {
                 const bool store_into_immediate = cls != 69 && (w & 0xbc00) == 0x3400;
                 if (!diff_family_legal(w, 0x151) || store_into_immediate) continue;
                 taken++, legal++;
-                const bool bit = cls == 38 || cls == 39 || cls == 56 || cls == 57;
-                EXPECT_EQ(pipe_cycle_model_carries(w), !bit) << "class " << cls << " " << std::hex << w;
+                EXPECT_TRUE(pipe_cycle_model_carries(w)) << "class " << cls << " " << std::hex << w;
                 char what[48];
                 snprintf(what, sizeof what, "class %d $%06x", cls, w);
                 diff_family_case c{.what = what, .words = {w, 0x000151, 0x000000}, .instructions = 2};
