@@ -261,7 +261,6 @@ void flow_insn_side(uint32_t word, const decoded_insn &d, atlas_summary &sum) {
 // stores does not see bits 8-9 and the merge drops them (pipe_vsl_kin).
 // The bit operations at such a field run through the stages too
 // (pipe_empty_bit_op): the family counts no word apart.
-}
 
 // Hardware loops and repeats.  rep takes its count in a step of its own
 // (lc takes it and keeps the old value aside); it changes no flow of its
