@@ -116,6 +116,13 @@ void pipe_dp_first_ack(cycle_ctx *ctx);     // acknowledge at a rise of irq_ack_
 void pipe_dp_first_memory(cycle_ctx *ctx, int compact); // write requests, peripheral read
 // Pin drive of the bare core (group, bit) and the bus_pins word.
 void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word);
+// The same for several pins of one group, in order.
+struct pipe_pin_level {
+    uint32_t bit;
+    bool level;
+    int bus_word; // -1: none
+};
+void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n);
 void pipe_dp_drive_word(int group, uint32_t value, int bus_word);
 
 // -- second half --

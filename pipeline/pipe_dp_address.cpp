@@ -422,12 +422,13 @@ void program_address(cycle_ctx *ctx) {
 void select_pins(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
     cycle_dp_latches &w = ctx->lat.dp;
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcselx, d.pin_sel_x, -1);
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcsely, d.pin_sel_y, -1);
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcselxe, d.pin_sel_xe, -1);
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcselye, d.pin_sel_ye, -1);
     d.mrdinh = d.t_mrd_match_a || d.t_mrd_match_b;
-    pipe_dp_drive_pin(pin_group_pmb, pin_mrdinh, d.mrdinh, bus_word_mrdinh);
+    const pipe_pin_level pins[5] = {{pin_mcselx, bool(d.pin_sel_x), -1},
+                                    {pin_mcsely, bool(d.pin_sel_y), -1},
+                                    {pin_mcselxe, bool(d.pin_sel_xe), -1},
+                                    {pin_mcselye, bool(d.pin_sel_ye), -1},
+                                    {pin_mrdinh, bool(d.mrdinh), bus_word_mrdinh}};
+    pipe_dp_drive_pins(pin_group_pmb, pins, 5);
     if (d.t_mcab_ld) {
         w.mcab_word = w.mcab_stage;
         pipe_dp_drive_word(pin_group_mcab, w.mcab_word, bus_word_mcab);

@@ -166,12 +166,12 @@ void select_pins(cycle_ctx *ctx) {
     d.pin_sel_y = !d.t_y_sel_req || a.x_valid || (d.t_x_sel_req && !a.x_low);
     d.pin_sel_xe = d.pin_sel_ye = 1;
     const bool both = ctx->phase != phase_4200;
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcselx, d.pin_sel_x, both ? bus_word_mcselx : -1);
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcsely, d.pin_sel_y, both ? bus_word_mcsely : -1);
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcselxe, true, bus_word_mcselxe);
-    pipe_dp_drive_pin(pin_group_pmb, pin_mcselye, true, bus_word_mcselye);
-    if (ctx->phase == phase_10200)
-        pipe_dp_drive_pin(pin_group_pmb, pin_pivack, ctx->sig.flow.ack_term, bus_word_pivack);
+    const pipe_pin_level pins[5] = {{pin_mcselx, bool(d.pin_sel_x), both ? bus_word_mcselx : -1},
+                                    {pin_mcsely, bool(d.pin_sel_y), both ? bus_word_mcsely : -1},
+                                    {pin_mcselxe, true, bus_word_mcselxe},
+                                    {pin_mcselye, true, bus_word_mcselye},
+                                    {pin_pivack, bool(ctx->sig.flow.ack_term), bus_word_pivack}};
+    pipe_dp_drive_pins(pin_group_pmb, pins, ctx->phase == phase_10200 ? 5 : 4);
     d.irq_ack_req_s = d.irq_ack_req;
 }
 

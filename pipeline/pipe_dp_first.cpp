@@ -33,6 +33,32 @@ void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word) {
         st->bus_pins[bus_word] = level;
 }
 
+void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n) {
+    const dev_type *type = cur_dev_type;
+    dev_state *st = cur_dev_state;
+    if (!type || !st) return;
+    if (type->deriv_bit == deriv_core)
+        if (const pin_group *v = pipe_pin_view(group)) {
+            // Most cycles every pin stands at its level already: one look
+            // at the group for all of them.
+            uint32_t mask = 0, want = 0;
+            for (int i = 0; i < n; i++) {
+                mask |= pins[i].bit;
+                want |= pins[i].level ? pins[i].bit : 0;
+            }
+            if ((v->mode_b & mask) != mask || (v->mode_a & mask) != want)
+                for (int i = 0; i < n; i++) {
+                    const uint32_t bit = pins[i].bit;
+                    if ((v->mode_b & bit) != bit || (v->mode_a & bit) != (pins[i].level ? bit : 0))
+                        pin_drive(pipe_pin(group), bit, pins[i].level);
+                }
+        }
+    if (!st->bus_pins || !dev_type_pin_iface_on(type)) return;
+    for (int i = 0; i < n; i++)
+        if (pins[i].bus_word >= 0 && type->pin_iface->bus_words > pins[i].bus_word)
+            st->bus_pins[pins[i].bus_word] = pins[i].level;
+}
+
 void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
     const dev_type *type = cur_dev_type;
     dev_state *st = cur_dev_state;
