@@ -64,8 +64,9 @@ int main(int argc, char **argv)
 {
     prof_available = 1;
     // Simulation mode 0 (the default after every reset) runs the
-    // eight-phase cycle model; modes 1 and 2 run the instruction-level step.
-    pipe_cycle_model_present = pipe_cycle_fallback = 1;
+    // eight-phase cycle model on every opcode word; modes 1 and 2 run the
+    // instruction-level step.
+    pipe_cycle_model_present = 1;
     dspsim_args args;
     std::string error;
     bool have_windows = DSP_WITH_QT + 0 != 0;

@@ -14,10 +14,12 @@
 
 // Nonzero when mode 0 runs the eight-phase model.
 extern int pipe_cycle_model_present;
-// Nonzero when an instruction the eight-phase model does not yet carry
-// (see pipe_cycle_model_carries) runs at instruction level instead, with
-// a warning, and the model restarts after it (dspsim); zero in the tests
-// of the model, which compare the model's own run of every word.
+// Nonzero when a word the eight-phase model does not carry (see
+// pipe_cycle_model_carries; every opcode word is carried now) or the word
+// named below runs at instruction level instead, with a warning, and the
+// model restarts after it.  dspsim leaves it off: every word runs through
+// the stages.  The tests of the instruction-level step's accesses inside
+// mode 0 switch it on.
 extern int pipe_cycle_fallback;
 // With the fallback on, a word that runs at instruction level as if the
 // stages did not carry it (the tests of the fallback's own accesses;
