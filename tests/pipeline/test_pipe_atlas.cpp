@@ -146,12 +146,13 @@ TEST(Atlas, WhatTheToolPrintsForAWord) {
     ASSERT_EQ(run.summary.access.size(), 1u);
     EXPECT_EQ(run.summary.access[0].kind, atlas_addr_ext);
 
-    // Not compared: a form its family counts apart (btst with a mode-6
-    // field of register 1, $0b7120).
+    // btst with a mode-6 field of register 1 ($0b7120) addresses no
+    // memory word: compared without the decoders' extension word.
     start.word = 0x0b7120;
     run = pipe_atlas_decode(start);
     text = pipe_atlas_run_text(start, run);
-    EXPECT_NE(text.find("counted apart by its family"), std::string::npos) << text;
+    EXPECT_NE(text.find("compared without the extension word"), std::string::npos) << text;
+    EXPECT_NE(text.find("the two agree"), std::string::npos) << text;
 
     // Compared as the check compares it: movep with a field of register 1
     // ($087180) moves nothing; the decoders' extension word and the
