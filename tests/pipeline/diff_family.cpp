@@ -193,6 +193,35 @@ std::string diff_family_failures(const std::vector<std::string> &v) {
     return s;
 }
 
+std::vector<std::string> diff_family_irqa_at_every_cycle(const std::vector<uint32_t> &words, int instructions,
+                                                         const std::vector<std::string> &handler, int first,
+                                                         int last, const std::vector<diff_reg> &more_regs,
+                                                         int *entered) {
+    const uint32_t pend_irqa = 0x100, iprc_irqa_level1 = 0x5;
+    std::vector<std::string> bad;
+    *entered = 0;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (int cycle = first; cycle < last; cycle++) {
+            diff_program p;
+            p.words = words;
+            p.code = {{0x10, handler}};
+            p.path = instructions + 2 + diff_drain_nops;
+            p.regs = diff_family_regs();
+            p.regs.insert(p.regs.end(), more_regs.begin(), more_regs.end());
+            p.regs.push_back({reg_iprc, {iprc_irqa_level1, 0, 0}});
+            p.regs.push_back({reg_sr, {0, 0, 0}});
+            p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+            const diff_result r = diff_run(type, p);
+            const std::string where = std::string(type) + ", cycle " + std::to_string(cycle);
+            if (!r.ok()) bad.push_back(where + ":\n" + r.text());
+            if (r.irq_entries.size() != 1)
+                bad.push_back(where + ": " + std::to_string(r.irq_entries.size()) + " requests taken");
+            else
+                *entered += r.irq_entries[0] >= 0;
+        }
+    return bad;
+}
+
 std::vector<uint32_t> diff_family_words_with_bits(const std::vector<std::string> &lines,
                                                   const std::vector<std::pair<size_t, uint32_t>> &bits) {
     std::vector<uint32_t> words;

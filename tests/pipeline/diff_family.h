@@ -104,6 +104,16 @@ std::string diff_family_atlas_text(const atlas_check_result &r);
 const atlas_family &diff_family_named(const char *name);
 // The first eight of a run's failures, one a line, and how many more.
 std::string diff_family_failures(const std::vector<std::string> &v);
+
+// `words` (ending in a nop) run on dogwood-a and dogwood-g with irqa at
+// level 1 raised at each cycle of [first, last), a fast interrupt into
+// the two words of `handler` at $10, sr cleared: each run compared in
+// full.  Returns the failures (a run that did not agree, or took other
+// than one request) and counts in *entered the requests entered.
+std::vector<std::string> diff_family_irqa_at_every_cycle(const std::vector<uint32_t> &words, int instructions,
+                                                         const std::vector<std::string> &handler, int first,
+                                                         int last, const std::vector<diff_reg> &more_regs,
+                                                         int *entered);
 // The words of assembler lines at the harness's origin, the bit number
 // (bits 0-4 of the first word) of each line the list names set as given:
 // the assembler refuses bit numbers above 23, which some forms encode.

@@ -981,22 +981,9 @@ TEST(BitFamily, FieldOfNoRegisterInterruptedAtEveryStepInFull) {
     words.push_back(0x200021); // adc x,a
     words.push_back(0);
     const int instructions = 7;
-    const uint32_t pend_irqa = 0x100, iprc_irqa_level1 = 0x5;
     int entered = 0;
-    for (const char *type : {"dogwood-a", "dogwood-g"})
-        for (int cycle = 3; cycle < 16; cycle++) {
-            diff_program p;
-            p.words = words;
-            p.code = {{0x10, {"adc y,b", "asl a"}}};
-            p.path = instructions + 2 + diff_drain_nops;
-            p.regs = diff_family_regs();
-            p.regs.push_back({reg_iprc, {iprc_irqa_level1, 0, 0}});
-            p.regs.push_back({reg_sr, {0, 0, 0}});
-            p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
-            const diff_result r = diff_run(type, p);
-            EXPECT_TRUE(r.ok()) << type << ", cycle " << cycle << ":\n" << r.text();
-            ASSERT_EQ(r.irq_entries.size(), 1u);
-            entered += r.irq_entries[0] >= 0;
-        }
+    const std::vector<std::string> bad =
+        diff_family_irqa_at_every_cycle(words, instructions, {"adc y,b", "asl a"}, 3, 16, {}, &entered);
+    EXPECT_TRUE(bad.empty()) << diff_family_failures(bad);
     EXPECT_EQ(entered, 2 * 13) << "every request entered";
 }
