@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -89,11 +90,26 @@ int run_check(int argc, char **argv) {
            (unsigned long long)r.undefined, (unsigned long long)r.illegal,
            (unsigned long long)r.illegal_differing);
     printf("with an absolute or immediate address field of register 1-3 or 5-7 "
-           "(compared as register 0 or 4): %llu\n",
+           "(compared as they stand where the operand is dropped, else as register 0 or 4): %llu\n",
            (unsigned long long)r.reserved_ea);
     printf("designed but counted apart by their family (run at instruction level in dspsim): %llu\n",
            (unsigned long long)r.reserved_reg);
     printf("not yet designed: %llu words\n", (unsigned long long)r.undesigned);
+    // The stack extension's transfer sequences over every latched word of
+    // the range that the decoders tell apart (bits 0-19).
+    uint64_t ext_walked = 0, ext_wrong = 0;
+    for (uint64_t w = from; w <= to && w < 0x100000; w += stride)
+        for (const auto &[out, entries] : {std::pair{true, 1}, std::pair{true, 2}, std::pair{false, 1}}) {
+            ext_walked++;
+            if (const char *why = pipe_atlas_check_stack_ext(uint32_t(w), out, entries)) {
+                if (ext_wrong++ < show)
+                    printf("$%06x stack-extension %s of %d: %s\n", uint32_t(w), out ? "spill" : "fill", entries,
+                           why);
+            }
+        }
+    if (ext_walked)
+        printf("stack-extension sequences (spills of 1 and 2 entries, a fill of 1) on %llu latched words: %llu wrong\n",
+               (unsigned long long)(ext_walked / 3), (unsigned long long)ext_wrong);
     if (by_class) {
         // The disassembler's view of the undesigned words: most are words
         // that decode to no instruction on the core at all.
@@ -129,7 +145,7 @@ int run_check(int argc, char **argv) {
                    (unsigned long long)r.apart_by_class[c], words[0], text);
         }
     }
-    return r.differing || r.unended ? 1 : 0;
+    return r.differing || r.unended || ext_wrong ? 1 : 0;
 }
 
 } // namespace

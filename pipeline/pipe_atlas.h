@@ -161,6 +161,18 @@ struct atlas_check_result {
 // of a parallel move takes.
 void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, uint32_t prev_b_word = 0);
 
+// The stack extension's transfer sequences, which decode B runs through
+// dec_b_cont on whatever word its latch holds: from a new instruction's
+// entry with the stack-limit term L (`entries` owed out: a spill) or the
+// extension term X (owed in: a fill), each step merged whole from decode
+// B.  A spill of n entries takes 1 + 2n steps, a fill of one entry two;
+// every step runs unit 1 on ep with word 1 empty (no register port, no
+// request of its own), and the last leaves words 2 and 3 idle and ends
+// the continuation.  Null when the walk over `word` in the latch does so,
+// else what went wrong.  The decoders see bits 0-19 of the latch, so the
+// words below $100000 reach every leaf.
+const char *pipe_atlas_check_stack_ext(uint32_t word, bool out, int entries);
+
 // Text: the control-bit table, a run, a summary, one access, a register.
 std::string pipe_atlas_bits_text();
 std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run);

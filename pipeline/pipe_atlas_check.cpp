@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -190,3 +191,41 @@ void pipe_atlas_check_word(uint32_t word, atlas_check_result &r, size_t keep, ui
     r.differing++;
     if (r.first.size() < keep) r.first.push_back({word, std::move(d)});
 }
+
+const char *pipe_atlas_check_stack_ext(uint32_t word, bool out, int entries) {
+    static cycle_ctx ctx; // (the walk uses only the decode signals and control words)
+    cycle_decode_signals &s = ctx.sig.dec;
+    memset(&s, 0, sizeof s);
+    memset(ctx.ctl_m1, 0, sizeof ctx.ctl_m1);
+    memset(ctx.ctl_m2, 0, sizeof ctx.ctl_m2);
+    memset(ctx.ctl_m3, 0, sizeof ctx.ctl_m3);
+    ctx.lat.dec.dec_word_a = ctx.lat.dec.dec_word_b = word;
+    s.dec_b_insn = (word >> 13) & 1; // either, as the word before left it
+    int owed = entries, steps = 0;
+    pipe_seq_terms t{};
+    t.enter = t.enter_b = 1;
+    for (; steps < 12; steps++) {
+        t.limit = out && owed > 0;
+        t.extend = !out && owed > 0;
+        s.dcond_3 = t.limit;
+        s.dcond_2 = t.extend;
+        t.idle1 = cw_m(&ctx, cw2("ep_addr")) && cw_m(&ctx, cw2("idle"));
+        t.hold1 = cw_m(&ctx, cw2("ep_addr")) && !cw_m(&ctx, cw2("idle"));
+        pipe_decode_inputs(&ctx, t);
+        pipe_decode_stage(&ctx);
+        memcpy(ctx.ctl_m1, ctx.ctl_b1, sizeof ctx.ctl_m1);
+        memcpy(ctx.ctl_m2, ctx.ctl_b2, sizeof ctx.ctl_m2);
+        memcpy(ctx.ctl_m3, ctx.ctl_b3, sizeof ctx.ctl_m3);
+        if (!cw_m(&ctx, cw2("ep_addr"))) return "a step without unit 1 on ep";
+        if (ctx.ctl_m1[0] | ctx.ctl_m1[1]) return "a step with word 1 not empty";
+        if (cw_m(&ctx, cw3("stack_hold"))) owed--;
+        t = pipe_seq_terms{};
+        t.keep = t.keep_b = 1;
+        if (!cw_m(&ctx, cw3("b_cont"))) break;
+    }
+    if (steps + 1 != (out ? 1 + 2 * entries : 2 * entries)) return "another number of steps";
+    if (!(cw_m(&ctx, cw2("idle")) && cw_m(&ctx, cw3("idle")))) return "words 2 and 3 not idle at the end";
+    if (owed) return "entries left owed";
+    return nullptr;
+}
+

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pipeline/cw_bits.h"
+#include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_decode.h"
 
 namespace {
@@ -357,18 +358,14 @@ TEST_F(DecodeInputs, AKeptBSequenceTakesItsStateAndQ) {
 
 // The stack extension's transfer sequences, run by decode B through
 // dec_b_cont on whatever word its latch holds (every fifth of the 2^20
-// words, which reaches every leaf of the decoders): from a new instruction's
-// entry with the stack-limit term L (entries owed out) or the extension
-// term X (owed in), each step merged whole from decode B, the terms
-// dropping as the entries are done (B1 kept in its entry state while the
-// sequence goes on: with its state bits all clear, rows of the moves with
-// a displacement would ask for an access).  A spill of n entries takes 1 + 2n
-// steps, a fill of one entry two; every step runs unit 1 on ep (decode B
-// leaves word 1 empty: no register port, no request of its own), and the
-// last leaves words 2 and 3 idle and ends the continuation.
+// words, which reaches every leaf of the decoders; `decode_atlas --check`
+// walks them all): a spill of n entries takes 1 + 2n steps, a fill of one
+// entry two; every step runs unit 1 on ep with word 1 empty, and the last
+// leaves words 2 and 3 idle and ends the continuation
+// (pipe_atlas_check_stack_ext).  A word held in the latch from a B1 entry
+// state with all state bits clear would make the moves with a
+// displacement ask for an access: the walk keeps B1 in its entry state.
 TEST(DecodeStageReal, StackExtensionSequencesOnAnyWordInTheLatch) {
-    auto ctx = std::make_unique<cycle_ctx>();
-    cycle_decode_signals &s = ctx->sig.dec;
     struct kind {
         bool out;
         int entries;
@@ -376,38 +373,8 @@ TEST(DecodeStageReal, StackExtensionSequencesOnAnyWordInTheLatch) {
     int walked = 0;
     for (const kind k : {kind{true, 1}, kind{true, 2}, kind{false, 1}}) {
         for (uint32_t word = 0; word < 0x100000; word += 5) {
-            memset(&s, 0, sizeof s);
-            memset(ctx->ctl_m1, 0, sizeof ctx->ctl_m1);
-            memset(ctx->ctl_m2, 0, sizeof ctx->ctl_m2);
-            memset(ctx->ctl_m3, 0, sizeof ctx->ctl_m3);
-            ctx->lat.dec.dec_word_a = ctx->lat.dec.dec_word_b = word;
-            s.dec_b_insn = (word >> 13) & 1; // either, as the word before left it
-            int owed = k.entries, steps = 0;
-            pipe_seq_terms t{};
-            t.enter = t.enter_b = 1;
-            for (; steps < 12; steps++) {
-                t.limit = k.out && owed > 0;
-                t.extend = !k.out && owed > 0;
-                s.dcond_3 = t.limit;
-                s.dcond_2 = t.extend;
-                t.idle1 = cw_m(ctx.get(), cw2("ep_addr")) && cw_m(ctx.get(), cw2("idle"));
-                t.hold1 = cw_m(ctx.get(), cw2("ep_addr")) && !cw_m(ctx.get(), cw2("idle"));
-                pipe_decode_inputs(ctx.get(), t);
-                pipe_decode_stage(ctx.get());
-                memcpy(ctx->ctl_m1, ctx->ctl_b1, sizeof ctx->ctl_m1);
-                memcpy(ctx->ctl_m2, ctx->ctl_b2, sizeof ctx->ctl_m2);
-                memcpy(ctx->ctl_m3, ctx->ctl_b3, sizeof ctx->ctl_m3);
-                ASSERT_TRUE(cw_m(ctx.get(), cw2("ep_addr"))) << std::hex << word << " step " << steps;
-                ASSERT_EQ(ctx->ctl_m1[0] | ctx->ctl_m1[1], 0u) << std::hex << word << " step " << steps;
-                if (cw_m(ctx.get(), cw3("stack_hold"))) owed--;
-                t = pipe_seq_terms{};
-                t.keep = t.keep_b = 1;
-                if (!cw_m(ctx.get(), cw3("b_cont"))) break;
-            }
-            const std::string where = std::to_string(word) + (k.out ? " out " : " in ") + std::to_string(k.entries);
-            ASSERT_EQ(steps + 1, k.out ? 1 + 2 * k.entries : 2 * k.entries) << where;
-            ASSERT_TRUE(cw_m(ctx.get(), cw2("idle")) && cw_m(ctx.get(), cw3("idle"))) << where;
-            ASSERT_EQ(owed, 0) << where;
+            const char *why = pipe_atlas_check_stack_ext(word, k.out, k.entries);
+            ASSERT_EQ(why, nullptr) << std::hex << word << (k.out ? " out " : " in ") << k.entries << ": " << why;
             walked++;
         }
     }
