@@ -63,7 +63,8 @@ inline bool pipe_exchange_move(uint32_t word) {
 }
 // A parallel move whose mode-6 address field is neither absolute nor
 // immediate (the move of one register, or a memory move beside a register
-// move): the merge drops its memory move.
+// move), or movem or movec with such a field: the merge drops its move.
+// (movep and the bit operations with such a field: below.)
 bool pipe_reserved_ea_move(uint32_t word);
 // movep between a peripheral register and X, Y or P memory whose mode-6
 // address field is of register 1-3 or 5-7: the decoders take it as

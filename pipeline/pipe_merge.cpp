@@ -156,8 +156,10 @@ void set96(uint32_t *dst, const m96 &m) {
     cw_set96(dst, m.w);
 }
 
-// The parallel moves whose mode-6 address field is neither 110 000
-// (absolute) nor 110 100 (immediate), by what the merge does with them.
+// The words whose mode-6 address field is neither 110 000 (absolute) nor
+// 110 100 (immediate), by what the merge does with them.  The decoders
+// never test bits 8-9 and take such a field as register 0 or 4; the
+// instruction-level decoder leaves it empty.
 enum reserved_ea_kind {
     reserved_none,
     reserved_one,      // the X, Y or L move of one register (classes 1, 3, 5, 7, 9)
@@ -165,7 +167,14 @@ enum reserved_ea_kind {
     reserved_x_beside, // an X move beside a register move into y0/y1 (class 21)
     reserved_exchange, // an accumulator to X or Y memory beside the move into it (decode B)
     reserved_ctl,      // movem p:ea, movec x:ea / y:ea (decode B)
+    reserved_movep,    // movep between a peripheral register and memory (decode B)
+    reserved_bit,      // btst, bset, bclr, bchg at an effective address (decode B)
 };
+
+// The kinds whose move goes in every step of decode B's sequence.
+bool by_decode_b(reserved_ea_kind k) {
+    return k == reserved_ctl || k == reserved_movep || k == reserved_bit;
+}
 
 reserved_ea_kind reserved_ea_of(uint32_t w) {
     if (((w >> 11) & 7) != 6 || !(w & 0x300)) return reserved_none;
@@ -176,6 +185,9 @@ reserved_ea_kind reserved_ea_of(uint32_t w) {
         // (movec out of a control register into the immediate form, 5-7
         // as 4, writes nowhere already: the immediate goes to no port.)
         if (c == 79 || c == 80 || c == 194 || c == 195) return (w & 0x8400) == 0x400 ? reserved_none : reserved_ctl;
+        if (c == 65 || c == 66 || c == 176 || c == 177 || c == 180) return reserved_movep;
+        // (4-7 the legality check refuses.)
+        if (c == 38 || c == 39 || c == 56 || c == 57) return reserved_bit;
         return reserved_none;
     }
     const uint32_t x = w & 0xf04000;
@@ -207,6 +219,14 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
         clear64(m1, ea_move_m1);
         return;
     }
+    // movep moves nothing: the memory and peripheral requests go (the
+    // decoders' long-address or immediate form keeps its words and steps).
+    // So do the bit operations' read and write-back (the bit unit tests no
+    // bit of the field, pipe_bit_unit_word).
+    if (kind == reserved_movep || kind == reserved_bit) {
+        clear64(m1, movep_requests_m1);
+        return;
+    }
     if (kind == reserved_exchange) {
         // Its access step: the store goes (X on ports 1-2, Y on 3-4), the
         // move into the accumulator stays.
@@ -223,13 +243,12 @@ void drop_reserved_move(cycle_ctx *ctx, uint32_t w) {
 } // namespace
 
 bool pipe_reserved_ea_move(uint32_t w) {
-    return reserved_ea_of(w) != reserved_none;
+    const reserved_ea_kind k = reserved_ea_of(w);
+    return k != reserved_none && k != reserved_movep && k != reserved_bit;
 }
 
 bool pipe_empty_movep(uint32_t w) {
-    if (((w >> 11) & 7) != 6 || !(w & 0x300)) return false;
-    const insn_class c = core_insn_class(w & 0xffffff);
-    return c == 65 || c == 66 || c == 176 || c == 177 || c == 180;
+    return reserved_ea_of(w & 0xffffff) == reserved_movep;
 }
 
 int pipe_vsl_kin(uint32_t w) {
@@ -246,9 +265,7 @@ int pipe_vsl_kin(uint32_t w) {
 }
 
 bool pipe_empty_bit_op(uint32_t w) {
-    if (((w >> 11) & 7) != 6 || !(w & 0x300)) return false;
-    const insn_class c = core_insn_class(w & 0xffffff);
-    return c == 38 || c == 39 || c == 56 || c == 57;
+    return reserved_ea_of(w & 0xffffff) == reserved_bit;
 }
 
 uint32_t pipe_bit_unit_word(uint32_t word) {
@@ -415,22 +432,15 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
         set96(m3, b9_m3);
 
     // 10. The move of a reserved address field.
-    //     The accumulator stored beside the move into it goes by decode B.
-    //     So do movem and movec with such a field.
+    //     The accumulator stored beside the move into it goes by decode B;
+    //     so do the moves of movem, movec and movep and the bit
+    //     operations' accesses with such a field (by_decode_b).
     if (s.msel_b && (pipe_exchange_move(ctx->lat.dec.dec_word_b) ||
-                     reserved_ea_of(ctx->lat.dec.dec_word_b) == reserved_ctl))
+                     by_decode_b(reserved_ea_of(ctx->lat.dec.dec_word_b))))
         drop_reserved_move(ctx, ctx->lat.dec.dec_word_b);
     else if (s.msel_a && !pipe_exchange_move(ctx->lat.dec.dec_word_a) &&
-             reserved_ea_of(ctx->lat.dec.dec_word_a) != reserved_ctl)
+             !by_decode_b(reserved_ea_of(ctx->lat.dec.dec_word_a)))
         drop_reserved_move(ctx, ctx->lat.dec.dec_word_a);
-    //     movep with such a field moves nothing: in every step of its
-    //     sequence (the decoders' long-address or immediate form) the
-    //     memory and peripheral requests go.
-    //     So do btst, bset, bclr and bchg at such a field: nothing is
-    //     read or written back (the bit unit tests no bit of it,
-    //     pipe_bit_unit_word).
-    if (s.msel_b && (pipe_empty_movep(ctx->lat.dec.dec_word_b) || pipe_empty_bit_op(ctx->lat.dec.dec_word_b)))
-        clear64(m1, movep_requests_m1);
     //     vsl's kin (see pipe_vsl_kin): vsl's stores go, and for the words
     //     that are not vsl its two register reads.
     if (s.msel_b) {

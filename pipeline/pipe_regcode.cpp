@@ -115,18 +115,13 @@ bool low_field(const cycle_ctx *ctx, int port) {
     }
 }
 
-// Codes of the register field of bits 8-13 that name no register of the
-// instruction set: 0 and 1, which name none in the register table either,
-// and 2, 3, 40, 41, 50 and 51, which the table gives internal registers
-// (the long accumulators, the units' internal address registers, the
-// stack's read words).  The decoders never test bits 8-9, so no row tells
-// 40 and 41 from ep or 50 and 51 from vba and sc; the ports take such a
-// field as no register, as the instruction-level model does: a move out of
-// it moves 0, a move into it writes nowhere.  (The other codes that name
-// no register of the instruction set name none in the table either.)
+// The register field of bits 8-13 names no register of the instruction
+// set (names_none: 0-3, 40, 41, 50, 51).  The decoders never test bits
+// 8-9, so no row tells 40 and 41 from ep or 50 and 51 from vba and sc; the
+// ports take such a field as no register, as the instruction-level model
+// does: a move out of it moves 0, a move into it writes nowhere.
 bool field_code_none(uint32_t w) {
-    const uint32_t c = f(w, 8, 13);
-    return c < 4 || c == 40 || c == 41 || c == 50 || c == 51;
+    return names_none(f(w, 8, 13));
 }
 
 // The register field of bits 8-13 (candidate b of pattern 2 in ports 2
