@@ -213,6 +213,11 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
     // (The fetch turns after the word after la when the instruction at la
     // has two words.)
     const cycle_flow_signals::loop_rec &t = f.loop_recs[(f.loop_depth - 1) & 7];
+    // A turn the fetch began that decode has not reached leaves fewer
+    // turns to begin than lc counts.  The words of that turn may lie at
+    // and behind the held instruction (a loop shorter than the fetch's
+    // lead), where the addresses alone do not show them.
+    if (!t.forever && t.left != (side->regs[reg_lc] & 0xffff)) return false;
     if (fetched(t.la) || (t.ext_at_la && fetched((t.la + 1u) & 0xffff)) || fetched(side->regs[reg_la] & 0xffff))
         return false;
     return !slots[reg_la].pending || !fetched(slots[reg_la].value & 0xffff);

@@ -990,15 +990,21 @@ TEST(EditFamily, LoopRegistersEditedInALoopWhoseLaIsAFirstWordInFull) {
     EXPECT_GT(pipe_edit_restarts(), restarts) << "some edits restart the pipeline";
 }
 
-// lc lowered to 1 at the boundary behind the first turn of a loop of one
-// two-word instruction (la at either of its words).  Open fault of the
-// cycle model: it runs the turn the edit took away.
-TEST(EditFamily, DISABLED_LcEditedBehindTheFirstTurnOfATwoWordLoopInFull) {
-    std::vector<diff_family_case> cases = la_word_lc_cases("do #3,$44", "do #3,$43", {}, {{2, 1, 2}});
-    const std::vector<diff_family_case> last = la_word_lc_cases("do #3,$45", "do #3,$44", {}, {{2, 1, 2}});
+// lc edited at the boundaries behind the turns of a loop of one two-word
+// instruction (la at either of its words).  The fetch has begun the next
+// turn by then, back at the very address the held instruction came from:
+// the addresses it fetched ahead do not show the turn, the count it has
+// left does, and the edit restarts the pipeline.  (Found with lc lowered
+// to 1 behind the first turn: the loop ran the turn the edit took away.)
+TEST(EditFamily, LcEditedBehindTheTurnsOfATwoWordLoopInFull) {
+    const std::vector<la_word_lc_case> turns = {{2, 1, 2}, {2, 3, 2}, {3, 1, 1}, {3, 2, 1}};
+    std::vector<diff_family_case> cases = la_word_lc_cases("do #3,$44", "do #3,$43", {}, turns);
+    const std::vector<diff_family_case> last = la_word_lc_cases("do #3,$45", "do #3,$44", {}, turns);
     cases.insert(cases.end(), last.begin(), last.end());
+    const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_GT(pipe_edit_restarts(), restarts) << "the turn begun ahead restarts the pipeline";
 }
 
 // Found by the random edits once ep joined the drained registers: an
