@@ -413,7 +413,6 @@ void core_pins_phase_step(int group, int phase) {
     if (phase == 3) {
         core_bind_current();
         core_cycle_report_illegal();
-        core_cycle_fallback();
     }
 }
 

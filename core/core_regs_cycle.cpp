@@ -1,9 +1,7 @@
 // The core's per-cycle entry: the clock operation of the core group on a
 // type without clock phases, with the held reset and the illegal-program
 // report that the phase steps share.
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "core/core_regs.h"
 #include "core/core_regs_cycle.h"
@@ -37,42 +35,6 @@ void core_cycle_report_illegal() {
     cur_dev_state->run_flags |= run_illegal_program;
 }
 
-namespace {
-
-// Addresses already named by the fallback's warning, a bit each, per device
-// number; grown only when a device first falls back.
-std::vector<std::vector<uint8_t>> fallback_warned;
-
-bool first_fallback_at(int dev, uint32_t pc) {
-    if (dev < 0) return false;
-    if (size_t(dev) >= fallback_warned.size()) fallback_warned.resize(size_t(dev) + 1);
-    std::vector<uint8_t> &bits = fallback_warned[size_t(dev)];
-    if (bits.empty()) bits.assign(0x10000 / 8, 0);
-    pc &= 0xffff;
-    const uint8_t bit = uint8_t(1u << (pc & 7));
-    if (bits[pc >> 3] & bit) return false;
-    bits[pc >> 3] |= bit;
-    return true;
-}
-
-} // namespace
-
-void core_cycle_fallback() {
-    cycle_ctx *c = core_cur.ctx;
-    if (!(c->illegal_program_flags & cycle_fallback_ran) || !cur_dev_state) return;
-    c->illegal_program_flags &= ~cycle_fallback_ran;
-    const uint32_t at = c->lat.retire_addr & 0xffff;
-    if (first_fallback_at(cur_dev_state->dev_num, at)) {
-        char text[160];
-        snprintf(text, sizeof text,
-                 "Warning: p:$%04x %06x is not modelled cycle by cycle yet: it ran at instruction level and the "
-                 "pipeline restarted after it",
-                 unsigned(at), unsigned(c->last_fetch_word & 0xffffff));
-        dev_warn(text);
-    }
-    core_resync_cycle_model();
-}
-
 void core_execute_cycle(int group) {
     if (group != 0 || !core_bind_current()) return;
     if (core_cycle_reset_held()) return;
@@ -88,5 +50,4 @@ void core_execute_cycle(int group) {
         pipe_run_cycle(c);
     core_bind_current();
     core_cycle_report_illegal();
-    core_cycle_fallback();
 }

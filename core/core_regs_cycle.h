@@ -8,7 +8,3 @@ int core_cycle_reset_held();
 // Turns the cycle's illegal-program flags into the pending error text and
 // run flag 0x40.
 void core_cycle_report_illegal();
-// At the end of a cycle of the eight-phase model in which an instruction it
-// does not carry ran at instruction level: the model restarts at the pc,
-// and the first time for each address a warning names the instruction.
-void core_cycle_fallback();

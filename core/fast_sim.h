@@ -64,9 +64,6 @@ struct fsim_step {
     cycle_ctx *ctx;
     uint32_t pc; // the instruction's address
     int fast;    // fast mode (1, 2) rather than the cycle model's lockstep
-    // In the lockstep: the step makes its reads and writes itself, as the
-    // stages do not carry the instruction (pipe_step_args::accesses_own).
-    int accesses_own;
     // The effective addresses that the address update of the running step
     // found for the move operands that post-update (bit i of the
     // instruction's `updates` for move_operand[i]): the address register was

@@ -156,16 +156,8 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     const uint32_t word_addr = addr & 0xffff;
     if (!fsim_cur.fast) {
         // Lockstep: the pipeline makes the write; a store into plain RAM
-        // is in memory from the boundary on.  An instruction the stages do
-        // not carry makes its own writes.
-        if (c && c->roll_state == 0) {
-            if (!fsim_cur.accesses_own) {
-                pipe_store_ahead(c, s, word_addr, value);
-            } else {
-                uint32_t v = value;
-                pipe_write_memory(c, s, word_addr, &v);
-            }
-        }
+        // is in memory from the boundary on.
+        if (c && c->roll_state == 0) pipe_store_ahead(c, s, word_addr, value);
         return;
     }
     c->phase = phase_1100;
@@ -219,9 +211,8 @@ uint32_t read_answer(uint32_t addr, int space) {
         if (read_logged(c, addr, space, &v)) return v;
     }
     // In the lockstep a read the pipeline did not make reads 0, but for
-    // the stack extension's and those of an instruction the stages do not
-    // carry, which read memory themselves.
-    if (!fsim_cur.fast && !fsim_cur.accesses_own && !(c->regs[reg_omr] & omr_sen)) {
+    // the stack extension's, which read memory themselves.
+    if (!fsim_cur.fast && !(c->regs[reg_omr] & omr_sen)) {
         if (fsim_unanswered_watch) fsim_unanswered_watch(space_code(space), addr, 0);
         return 0;
     }

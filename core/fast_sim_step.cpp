@@ -509,7 +509,6 @@ void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
     if (Fast && !st) __builtin_unreachable();
     fsim_cur.ctx = c;
     fsim_cur.fast = Fast;
-    fsim_cur.accesses_own = !Fast && args.accesses_own;
 
     uint32_t w1 = args.word1, w2 = args.word2;
     uint32_t pc;

@@ -65,9 +65,6 @@ enum pipe_phase : uint32_t {
 enum illegal_program : uint32_t {
     illegal_sram_zero_ws = 0x1,    // static RAM used with zero wait states
     illegal_vector_insn = 0x2,     // restricted instruction from an interrupt vector
-    // 0x8: an instruction the model does not carry ran at instruction level
-    // (pipe_cycle_fallback); the model restarts after it at the cycle's end.
-    cycle_fallback_ran = 0x8,
     // 0x4, a PC-relative instruction while omr PCD is set, is the decoder's
     // `illegal_pc_relative_pcd` (core/insn_decode.h).
 };

@@ -92,7 +92,7 @@ int run_check(int argc, char **argv) {
     printf("with an absolute or immediate address field of register 1-3 or 5-7 "
            "(compared as they stand where the operand is dropped, else as register 0 or 4): %llu\n",
            (unsigned long long)r.reserved_ea);
-    printf("designed but counted apart by their family (run at instruction level in dspsim): %llu\n",
+    printf("designed but counted apart by their family (not compared): %llu\n",
            (unsigned long long)r.reserved_reg);
     printf("not yet designed: %llu words\n", (unsigned long long)r.undesigned);
     // The stack extension's transfer sequences over every latched word of

@@ -65,15 +65,6 @@ void lockstep_step(cycle_ctx *ctx) {
     pipe_step_instruction(ctx);
     ctx->illegal_program_flags = (ctx->illegal_program_flags & ~illegal_pc_relative_pcd) | kept;
     dev_state *st = cur_dev_state;
-    if (steps && st && (ctx->illegal_program_flags & cycle_fallback_ran)) {
-        // The stages ran a word they have no rows for: its step has made
-        // the whole instruction; the run goes on from the step's pc, where
-        // the model restarts at the end of the cycle.
-        st->pc = ctx->next_pc & 0xffff;
-        ctx->regs[reg_pc] = st->pc;
-        ctx->illegal_program_flags |= cycle_fallback_ran;
-        return;
-    }
     if (steps && st && (ctx->illegal_program_flags & illegal_vector_insn)) {
         // A two-word instruction refused as the vector's second word: the
         // run stops after it at the address the interrupt returns to, as

@@ -9,8 +9,6 @@
 #include "pipeline/sim_mode.h"
 
 int pipe_cycle_model_present = 0;
-int pipe_cycle_fallback = 0;
-uint32_t pipe_cycle_fallback_word = pipe_no_fallback_word;
 
 namespace {
 

@@ -39,8 +39,5 @@ struct pipe_step_args {
     uint32_t irq_return; // its return pc
     uint32_t irq_level;  // the level arbitration returned, 0 none
     uint32_t scratch[2];
-    // Lockstep only: the stages do not carry the instruction, so the step
-    // makes its memory reads and writes itself (pipe_cycle_fallback).
-    bool accesses_own;
 };
 void pipe_run_instruction(pipe_step_args args);

@@ -202,7 +202,7 @@ std::string pipe_atlas_run_text(const atlas_start &start, const atlas_run &run) 
         s += "  compared without the extension word and the addresses the decoders form for no access\n";
     }
     if (!pipe_cycle_model_carries(w)) {
-        s += "  not compared: counted apart by its family (dspsim runs it at instruction level in mode 0)\n";
+        s += "  not compared: counted apart by its family\n";
         for (const std::string &line : pipe_atlas_compare(dec, ins))
             s += "  (would differ in " + line + ")\n";
         return s;

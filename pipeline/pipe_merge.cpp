@@ -21,7 +21,6 @@
 #include "core/insn_class.h"
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
-#include "pipeline/sim_mode.h"
 
 namespace {
 
@@ -450,13 +449,6 @@ void pipe_merge_control_words(cycle_ctx *ctx) {
         else if (kin == pipe_vsl_kin_stores)
             clear64(m1, movep_requests_m1);
     }
-    //     A word that runs at instruction level (dspsim's fallback) makes
-    //     its accesses in its step: the stages make none of its memory or
-    //     peripheral requests, so that a read or write with a side effect
-    //     happens once, as in fast mode.
-    if (pipe_cycle_fallback && (s.msel_b || s.msel_a) &&
-        pipe_falls_back(s.msel_b ? ctx->lat.dec.dec_word_b : ctx->lat.dec.dec_word_a))
-        clear64(m1, movep_requests_m1);
 
     // 11. Legality.
     const int check = legality(ctx->lat.dec.dec_check_word);

@@ -12,7 +12,6 @@
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "pipeline/phase_services.h"
-#include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_links.h"
@@ -93,20 +92,6 @@ void push_history(uint32_t pc, uint32_t w1, uint32_t w2) {
 
 } // namespace
 
-bool pipe_falls_back(uint32_t word) {
-    if (!pipe_cycle_fallback) return false;
-    word &= 0xffffff;
-    if (word == pipe_cycle_fallback_word) return true;
-    // The merge asks it of the word in decode every cycle: the answers
-    // are kept in a small table keyed by the word (entry: word + 1 in bits
-    // 1-25, 0 for an empty entry; bit 0 set when the stages carry it).
-    const uint64_t key = uint64_t(word) + 1;
-    thread_local uint64_t answers[64];
-    uint64_t &e = answers[(key ^ (key >> 6) ^ (key >> 12)) & 63];
-    if ((e >> 1) != key) e = key << 1 | (pipe_cycle_model_carries(word) ? 1 : 0);
-    return !(e & 1);
-}
-
 void pipe_step_instruction(cycle_ctx *ctx) {
     if (int32_t(ctx->step_skip) > 0) {
         ctx->step_skip--;
@@ -155,12 +140,6 @@ void pipe_step_instruction(cycle_ctx *ctx) {
             ctx->irq_vec_entry = entry & ~irq_entry_second_due;
             if ((a & 0xffff) == ((entry + 1) & 0xffff) && pipe_two_word_insn(w1))
                 ctx->illegal_program_flags |= illegal_vector_insn;
-        }
-        // A word the stages have no rows for: the step makes the whole
-        // instruction, and the model restarts after it (dspsim only).
-        if (pipe_falls_back(w1)) {
-            args.accesses_own = true;
-            ctx->illegal_program_flags |= cycle_fallback_ran;
         }
     }
     pipe_run_instruction(args);

@@ -1580,13 +1580,8 @@ TEST(EditFamily, LeftoverStoreEntryOfTheSameAddressAfterAnEditInFull) {
 // stages once wrote p:$0151 into the pipeline's r7 over an edit of it for
 // the first, and stored at y:$0011 once r0 was edited to $2a for the
 // second; both now move nothing through the stages, as at instruction
-// level (the fallback stays on, as in dspsim).
+// level.
 TEST(EditFamily, EditsBesideWordsOfNoOperandInFull) {
-    struct fallback_on {
-        int was = pipe_cycle_fallback;
-        fallback_on() { pipe_cycle_fallback = 1; }
-        ~fallback_on() { pipe_cycle_fallback = was; }
-    } on;
     for (uint32_t w : {0x07f397u, 0x0398e0u}) EXPECT_TRUE(pipe_cycle_model_carries(w)) << std::hex << w;
     struct program {
         const char *what;
@@ -1653,11 +1648,6 @@ TEST(EditFamily, StackedStatusEditedBeforeTheHandlersLastAddInFull) {
 // through the stages and agree with fast mode: no store to p:$0151 or
 // x:$0151, r7 and the other registers kept.
 TEST(ReservedAddressFields, AgreeWithFastModeInFull) {
-    struct fallback_on {
-        int was = pipe_cycle_fallback;
-        fallback_on() { pipe_cycle_fallback = 1; }
-        ~fallback_on() { pipe_cycle_fallback = was; }
-    } on;
     std::vector<diff_family_case> cases;
     for (int cls : {69, 79, 80, 194, 26, 27, 44, 45, 38, 39, 56, 57}) {
         int legal = 0;

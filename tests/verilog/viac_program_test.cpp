@@ -325,21 +325,20 @@ TEST_P(ViacProgram, StateSavedInTheMiddleOfTheRunEndsAlike) {
 }
 
 // The cycle model's pipeline runs the program as it stands (as dspsim in
-// mode 0, words the stages do not carry at instruction level): the request comes in behind the one-instruction bit-test loop the
-// program waits in, and the traceback's loop, which ends in a conditional
+// mode 0): the request comes in behind the one-instruction bit-test loop
+// the program waits in, and the traceback's loop, which ends in a conditional
 // jump to its last word not taken whenever the decision bit is 1, goes
 // back to the loop's start on each such turn.
 TEST_P(ViacProgram, TheCycleModelDecodesTheBlockAsItppDoes) {
     const program_case &c = GetParam();
-    const int present = pipe_cycle_model_present, fallback = pipe_cycle_fallback;
-    pipe_cycle_model_present = pipe_cycle_fallback = 1;
+    const int present = pipe_cycle_model_present;
+    pipe_cycle_model_present = 1;
     make(0, c.type, c.program, blk());
     ASSERT_FALSE(sim_runs_fast(state(0)->sim));
     cmd_run_line(0, "change pc $a0");
     const uint32_t stops[2] = {stop_pc, stop_pc};
     const bool ended = step_to_stops({0}, stops, 60000);
     pipe_cycle_model_present = present;
-    pipe_cycle_fallback = fallback;
     ASSERT_TRUE(ended);
     EXPECT_EQ(result(0), packed(blk().itpp_bits, blk().steps));
     EXPECT_EQ(result(0), message_words());
@@ -354,8 +353,8 @@ TEST_P(ViacProgram, TheCycleModelDecodesTheBlockAsItppDoes) {
 // ends with the words, the interrupt count and the cycle count of the
 // session that went on.
 TEST_P(ViacProgram, TheCycleModelRunsOnFromAStateSavedMidRun) {
-    const int present = pipe_cycle_model_present, fallback = pipe_cycle_fallback;
-    pipe_cycle_model_present = pipe_cycle_fallback = 1;
+    const int present = pipe_cycle_model_present;
+    pipe_cycle_model_present = 1;
     make(0, GetParam().type, GetParam().program, blk());
     ASSERT_FALSE(sim_runs_fast(state(0)->sim));
     const uint32_t half = out_base + uint32_t(blk().steps / 2) * blk().params[6];
@@ -375,7 +374,6 @@ TEST_P(ViacProgram, TheCycleModelRunsOnFromAStateSavedMidRun) {
     EXPECT_EQ(result(0), std::vector<uint32_t>(straight.size(), 0)) << "no traceback yet";
     const bool ended = step_to_stops({0}, stops, 60000);
     pipe_cycle_model_present = present;
-    pipe_cycle_fallback = fallback;
     ASSERT_TRUE(ended);
     EXPECT_EQ(result(0), straight);
     EXPECT_EQ(reg(0, "r7"), 1u);
@@ -612,24 +610,19 @@ TEST_F(ViacBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
     accesses_meet_the_sampling_points(trace_);
 }
 
-// The cycle model's own run of every word (no instruction-level stand-in):
-// its bus port hands the accesses to the groups in their address cycles.
+// The cycle model's run of the program: its bus port hands the accesses to the groups in their address cycles.
 class ViacPipelineBusTiming : public ViacBusTiming {
   protected:
     void SetUp() override {
         ViacBusTiming::SetUp();
         saved_present_ = pipe_cycle_model_present;
-        saved_fallback_ = pipe_cycle_fallback;
         pipe_cycle_model_present = 1;
-        pipe_cycle_fallback = 0;
     }
     void TearDown() override {
         ViacBusTiming::TearDown();
         pipe_cycle_model_present = saved_present_;
-        pipe_cycle_fallback = saved_fallback_;
-        pipe_cycle_fallback_word = pipe_no_fallback_word;
     }
-    int saved_present_ = 0, saved_fallback_ = 0;
+    int saved_present_ = 0;
 };
 
 TEST_F(ViacPipelineBusTiming, AccessesOfBothBlocksMeetTheSamplingPoints) {
@@ -739,67 +732,26 @@ TEST_F(ViacPipelineBusTiming, TheReadInhibitMatchesAReadOfThePendingWrite) {
     EXPECT_EQ(c->sig.dp.t_mrd_match_a, 0);
 }
 
-// A word the stages do not carry runs at instruction level (the fallback
-// of dspsim) and makes its own accesses: a peripheral's reach the model
-// as the instruction-level step's do in cycle-accurate simulation (a
-// read's address and select for this t1 falling edge), not only its
-// register view.  The movep at $aa, run at instruction level as the
-// fallback's word, reads encwsr between the pipeline's own write of 2 and
-// its read of the result.  The same program with the stages running
-// that movep shows the same accesses, and the fallback's restart of the
-// pipeline puts the read at $ae later.
-TEST_F(ViacPipelineBusTiming, TheFallbacksAccessesReachTheModel) {
-    pipe_cycle_fallback = 1;
-    std::vector<size_t> reads[2];
-    for (int fallback = 0; fallback < 2; fallback++) {
-        SCOPED_TRACE(fallback ? "at instruction level" : "through the stages");
-        new_device(0, "dogwood-g");
-        trace_.cycles.clear();
-        trace_.viac_group = viac_group(0);
-        const char *lines[] = {"p:$a0 rep #16",          "p:$a1 nop",
-                               "p:$a2 movep #1,x:$ffcc", "p:$a4 rep #8",
-                               "p:$a5 nop",              "p:$a6 movep #2,x:$ffcd",
-                               "p:$a8 rep #8",           "p:$a9 nop",
-                               "p:$aa movep x:$ffcd,y:>$24", "p:$ac rep #8",
-                               "p:$ad nop",              "p:$ae movep x:$ffcd,x:$23",
-                               "p:$b0 rep #8",           "p:$b1 nop",
-                               "p:$b2 jmp $b2"};
-        assemble(lines);
-        pipe_cycle_fallback_word = fallback ? word(0, space_p, 0xaa) : pipe_no_fallback_word;
-        cmd_run_line(0, "change pc $a0");
-        go_to(0xb2);
-        ASSERT_EQ(state(0)->pc, 0xb2u);
-        EXPECT_EQ(trace_.selected(1, 0xffcd).size(), 1u) << "the pipeline's write's address cycle";
-        reads[fallback] = trace_.selected(3, 0xffcd);
-        ASSERT_EQ(reads[fallback].size(), 2u) << "the movep's read at $aa and the pipeline's at $ae";
-        EXPECT_EQ(reg(0, "encwsr"), 2u);
-        EXPECT_EQ(word(0, space_y, 0x24), 2u) << "what the movep at $aa got";
-        EXPECT_EQ(word(0, space_x, 0x23), 2u) << "what the program got";
-    }
-    EXPECT_GT(reads[1][1] - reads[1][0], reads[0][1] - reads[0][0]) << "the restart after the fallback";
-}
-
-// The word at $aa runs at instruction level (named by the fallback's
-// hook) between the pipeline's write of 2 to encwsr and its
-// read at $ae.  Its step makes its accesses, and the stages make none of
-// theirs: encwsr sees the reads and writes fast mode makes, and holds what
-// fast mode leaves.  Through the stages the bit test at a field of
-// register 1 and vsl at a long address would address their extension word.
-TEST_F(ViacPipelineBusTiming, TheFallbacksWordMakesFastModesAccessesOnly) {
+// The word at $aa runs through the stages between the pipeline's write of
+// 2 to encwsr and its read at $ae, and makes the reads and writes the
+// instruction-level step makes (the reference: that step in mode 0 of a
+// program without the cycle model, the bus driven cycle by cycle); encwsr
+// holds what fast mode leaves.  The bit test at a field of register 1 and
+// vsl at a long address carry the extension word $ffcd through the
+// decoders, which would address it: neither reads or writes it.
+TEST_F(ViacPipelineBusTiming, WordsAtAPeripheralMakeFastModesAccessesOnly) {
     struct row {
         const char *what;
         const char *line;             // assembled at $aa, or
         std::vector<uint32_t> words;  // these words there
-        bool hook;                    // the hook names it
         size_t reads, writes;         // of $ffcd, the program's own included
     };
     const row rows[] = {
-        {"movep x:$ffcd,y:>$24", "p:$aa movep x:$ffcd,y:>$24", {}, true, 2, 1},
-        {"movep #3,x:$ffcd", "p:$aa movep #3,x:$ffcd", {}, true, 1, 2},
-        {"bit test at a field of register 1, $ffcd", nullptr, {0x0b7120, 0xffcd}, true, 1, 1},
-        {"vsl with the extension $ffcd", nullptr, {0x0af1c0, 0xffcd}, true, 1, 1},
+        {"movep x:$ffcd,y:>$24", "p:$aa movep x:$ffcd,y:>$24", {}, 2, 1},
+        {"movep #3,x:$ffcd", "p:$aa movep #3,x:$ffcd", {}, 1, 2},
+        {"bit test at a field of register 1, $ffcd", nullptr, {0x0b7120, 0xffcd}, 1, 1},
+        {"vsl with the extension $ffcd", nullptr, {0x0af1c0, 0xffcd}, 1, 1},
     };
-    pipe_cycle_fallback = 1;
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
         size_t reads[2], writes[2];
@@ -825,8 +777,6 @@ TEST_F(ViacPipelineBusTiming, TheFallbacksWordMakesFastModesAccessesOnly) {
             else
                 put(0, space_p, 0xaa, r.words);
             ASSERT_EQ(word(0, space_p, 0xac) >> 8, 0x0608u) << "the word at $aa is two words";
-            pipe_cycle_fallback_word = r.hook ? word(0, space_p, 0xaa) : pipe_no_fallback_word;
-            ASSERT_EQ(pipe_falls_back(word(0, space_p, 0xaa)), true);
             cmd_run_line(0, "change pc $a0");
             go_to(0xb2);
             ASSERT_EQ(state(0)->pc, 0xb2u);
