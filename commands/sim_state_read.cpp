@@ -3,6 +3,7 @@
 // set aside; only when every section was read and checked do the new
 // devices replace the old ones.  A damaged file leaves the session exactly
 // as it was.
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -50,6 +51,27 @@ bool read_words(sim_in *in, uint32_t *w, size_t n) {
     for (size_t i = 0; i < n; i++)
         if (!sim_in_hex(in, &w[i])) return false;
     return true;
+}
+
+// A register block: exactly the `n` words of this build's block before the
+// next section.  A block of another size (written by a build with another
+// core context or group layout) is refused as such rather than read out
+// of step with the sections behind it.
+bool read_block(sim_in *in, uint32_t *w, size_t n, bool core) {
+    if (in->error) return false;
+    size_t count = 0;
+    for (const char *p = in->p; count <= n;) {
+        while (p < in->end && isspace(static_cast<unsigned char>(*p)))
+            p++;
+        if (p >= in->end || *p == '[') break;
+        count++;
+        while (p < in->end && !isspace(static_cast<unsigned char>(*p)))
+            p++;
+    }
+    if (count != n)
+        return sim_in_fail(in, core ? "Core register block of another size in state file"
+                                    : "Register block of another size in state file");
+    return read_words(in, w, n);
 }
 
 bool read_pin_group(sim_in *in, pin_group *pg) {
@@ -309,7 +331,8 @@ bool read_device(sim_in *in, int num) {
         const periph_ops *ops = type->groups[g].ops;
         sim_in_header(in) && sim_in_hex(in, &db->reg_flags[g].io_flags) && sim_in_header(in) &&
             read_words(in, db->reg_flags[g].flags, ops->reg_count) && sim_in_header(in) &&
-            read_words(in, st->reg_blocks[g], ops->state_words);
+            read_block(in, st->reg_blocks[g], ops->state_words,
+                       g == 0 && ops->state_words == core_state_words);
     }
     // Restored requests are found by the next arbitration.
     st->irq_groups = ~0u;
