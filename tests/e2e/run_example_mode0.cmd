@@ -9,4 +9,9 @@ output off
 display off
 display a r0 r1 r5 pc cyc
 display y:$200..$207
+; the pipeline's own copy of the registers (the hidden csim group, "_"
+; before the core name), read by evaluate: the same values as a, r1, r5
+evaluate _a
+evaluate _r1
+evaluate _r5
 quit
