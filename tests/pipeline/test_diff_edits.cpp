@@ -380,9 +380,9 @@ std::map<int, std::vector<uint32_t>> edit_pool(const char *family) {
         }
         return false;
     };
-    // Words the model does not carry are left out as well: dspsim runs them
-    // at instruction level, but here they run through the stages, which
-    // have no rows for what fast mode does with them.
+    // Words the atlas counts apart from their family (none at present)
+    // are left out as well: the stages have no rows for what fast mode
+    // does with them.
     std::map<int, std::vector<uint32_t>> pool;
     for (int k = 0; k < f.class_count; k++)
         for (uint32_t w : diff_family_class_words(f.classes[k]))

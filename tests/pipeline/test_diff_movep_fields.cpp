@@ -4,7 +4,7 @@
 // word taken) or the immediate as the destination (at $ff80-$ffbf: the
 // peripheral register is read, nothing written).  The stages run these
 // words through their own decode rows, as fast mode runs them: the same
-// words, steps and accesses, and no fallback to the instruction level.
+// words, steps and accesses.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -3,8 +3,7 @@
 // bit 5 clear (vsl's word but for bits 0-3), the undefined words of the
 // same shape, and vsl with an absolute address field of register 1-3.
 // The merge drops vsl's reads and stores for them; the stages run them as
-// fast mode does (a call, the invalid walk, a two-word nop), with no
-// fallback to the instruction level.
+// fast mode does (a call, the invalid walk, a two-word nop).
 #include <gtest/gtest.h>
 
 #include <algorithm>
