@@ -1,11 +1,16 @@
-// The snapshot ring of the roll-back machinery: 15 whole copies of the
-// context and of cycle_side, taken at most twice a cycle (a first-half copy
-// when an instruction starts, a second-half copy when the pipeline moved),
-// and the roll-back that restores the copy taken before the instruction at
-// the end of the start-stamp chain entered the pipeline.
+// The snapshot ring of the roll-back machinery: 15 slots of the context
+// and of cycle_side, filled at most twice a cycle (a first-half mark when
+// an instruction starts, a second-half copy when the pipeline moved), and
+// the roll-back that restores the copy taken before the instruction at the
+// end of the start-stamp chain entered the pipeline.
 //
 //     slot:  1  2  3 ... 15  1  2 ...      snap_index = the newest
 //     find:  newest-1, newest-2, ... back to the newest (then: none)
+//
+// A roll-back restores only second-half copies; a first-half slot is read
+// only for the words that find it (half_mask, the start stamp, insn_start),
+// so those words are all its mark writes.  The rest of such a slot keeps
+// what an older copy left there, which nothing reads.
 #include <cstring>
 
 #include "pipeline/pipe_mem_impl.h"
@@ -77,6 +82,19 @@ void pipe_take_snapshot(cycle_ctx *ctx) {
     cycle_ctx &slot = snaps[ctx->snap_index - 1];
     memcpy(static_cast<void *>(&slot), ctx, sizeof slot);
     memcpy(static_cast<void *>(&side_snaps[ctx->snap_index - 1]), side, sizeof *side);
+    const pin_group *p0 = pipe_pin_view(0);
+    slot.snap_pin_word = p0 ? p0->mode_a : 0;
+}
+
+void pipe_mark_start(cycle_ctx *ctx) {
+    cycle_ctx *snaps = cycle_ctx_snaps(ctx);
+    if (!snaps || !cycle_side_snaps(ctx) || !cycle_ctx_side(ctx)) return;
+    ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
+    cycle_ctx &slot = snaps[ctx->snap_index - 1];
+    slot.half_mask = ctx->half_mask;
+    slot.lat.start_stamp[0] = ctx->lat.start_stamp[0];
+    slot.sig.insn_start = ctx->sig.insn_start;
+    slot.cycle_counter = ctx->cycle_counter;
     const pin_group *p0 = pipe_pin_view(0);
     slot.snap_pin_word = p0 ? p0->mode_a : 0;
 }

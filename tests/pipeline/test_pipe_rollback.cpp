@@ -131,7 +131,11 @@ TEST_F(Rollback, SnapshotsAreTakenWhereTheRulesSay) {
             const uint32_t idx = (before + uint32_t(i)) % 15 + 1;
             EXPECT_EQ(slot(idx).half_mask, k.halves[i]);
             EXPECT_EQ(slot(idx).snap_pin_word, 0x5a5au);
-            EXPECT_EQ(cycle_side_snaps(c)[idx - 1].regs[reg_r1], 0x4321u);
+            // Only the second-half copies, which a roll-back restores,
+            // carry the side block; a first-half slot is a mark.
+            if (k.halves[i] == 12) {
+                EXPECT_EQ(cycle_side_snaps(c)[idx - 1].regs[reg_r1], 0x4321u);
+            }
         }
     }
 }
