@@ -116,7 +116,8 @@ const char *pipe_state_fault(const uint32_t *core_block) {
     const auto *blk = reinterpret_cast<const core_state_block *>(core_block);
     for (const state_rule &r : live_rules)
         if (r.fault(blk->live)) return r.message;
-    // A roll-back brings a snapshot's previous access list back to life.
+    // The slots' access lists: a roll-back keeps the live ones, but a count
+    // over the room marks a damaged block as the live one's does.
     for (const cycle_ctx &s : blk->snap)
         if (access_over(s)) return "Invalid access list in state file";
     return nullptr;
