@@ -1,8 +1,9 @@
 // Cost of the cycle model's roll-back bookkeeping per device cycle: the
 // cycle and instruction stamps, the pin and interrupt log entries, the
-// request clearing and the two snapshot copies (context and cycle_side) a
-// cycle that starts an instruction takes; and the same cycle with the
-// first half held, which takes no copy.
+// request clearing and the two snapshot slots a cycle that starts an
+// instruction fills (the start's mark and the second half's copy of the
+// context and cycle_side); and the same cycle with the first half held,
+// which fills none.
 #include <chrono>
 #include <cstdio>
 
@@ -46,13 +47,12 @@ int main() {
     const uint32_t before = c->snap_index;
     double copies = ns_per_cycle(c, false);
     if (c->snap_index != (before - 1 + 2 * uint32_t(cycles)) % 15 + 1) {
-        fprintf(stderr, "bench_rollback_bookkeeping: not two copies a cycle\n");
+        fprintf(stderr, "bench_rollback_bookkeeping: not two snapshot slots a cycle\n");
         return 1;
     }
     double plain = ns_per_cycle(c, true);
-    printf("roll-back bookkeeping, two snapshot copies (%zu + %zu bytes each): %.1f ns/cycle\n",
-           sizeof(cycle_ctx), sizeof(cycle_side), copies);
-    printf("roll-back bookkeeping, first half held (no copies):            %.1f ns/cycle\n", plain);
+    printf("roll-back bookkeeping, a start mark and a snapshot copy: %.1f ns/cycle\n", copies);
+    printf("roll-back bookkeeping, first half held (no copies):      %.1f ns/cycle\n", plain);
     dev_delete_all();
     return 0;
 }

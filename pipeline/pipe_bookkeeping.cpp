@@ -1,7 +1,7 @@
 // The roll-back bookkeeping that the phase ring runs every cycle: the cycle
 // stamp of bus reads, the instruction stamp of pin and interrupt entries,
 // the refill after an edit, the requests into the pipeline and the two
-// snapshots a cycle may take.  While the core runs normally (roll state 0,
+// snapshot slots a cycle may fill.  While the core runs normally (roll state 0,
 // no refill) pin inputs and pending interrupts are logged; while a
 // roll-back re-runs or refills they are replayed from the log.
 //
@@ -63,7 +63,7 @@ void pipe_count_instruction(cycle_ctx *ctx) {
         ctx->insn_cycle++;
         if (ctx->refill_state == 1) ctx->refill_state = 3;
     }
-    if (may_snapshot(ctx) && ctx->sig.insn_start) pipe_take_snapshot(ctx);
+    if (may_snapshot(ctx) && ctx->sig.insn_start) pipe_mark_start(ctx);
 }
 
 void pipe_clear_requests(cycle_ctx *ctx) {
@@ -116,7 +116,8 @@ const char *pipe_state_fault(const uint32_t *core_block) {
     const auto *blk = reinterpret_cast<const core_state_block *>(core_block);
     for (const state_rule &r : live_rules)
         if (r.fault(blk->live)) return r.message;
-    // A roll-back brings a snapshot's previous access list back to life.
+    // The slots' access lists: a roll-back keeps the live ones, but a count
+    // over the room marks a damaged block as the live one's does.
     for (const cycle_ctx &s : blk->snap)
         if (access_over(s)) return "Invalid access list in state file";
     return nullptr;

@@ -44,11 +44,14 @@ inline __attribute__((always_inline)) void pipe_event_record_read(cycle_ctx *ctx
     e->pending = 0;
 }
 
-// Snapshot ring.  pipe_take_snapshot copies the context and cycle_side into
-// the next slot; pipe_find_snapshot chooses the slot a roll-back restores
+// Snapshot ring.  pipe_take_snapshot copies cycle_side and what a roll-back
+// restores of the context into the next slot; pipe_mark_start fills the next slot with the mark of an
+// instruction's start in the first half (the words pipe_find_snapshot reads
+// of a slot it never restores); pipe_find_snapshot chooses the slot a roll-back restores
 // (0: none qualifies); pipe_rollback restores it, keeping the live register
 // words, both stacks and the bookkeeping that must survive.
 void pipe_take_snapshot(cycle_ctx *ctx);
+void pipe_mark_start(cycle_ctx *ctx);
 uint32_t pipe_find_snapshot(const cycle_ctx *ctx);
 void pipe_rollback(cycle_ctx *ctx);
 

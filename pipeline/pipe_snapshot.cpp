@@ -1,11 +1,17 @@
-// The snapshot ring of the roll-back machinery: 15 whole copies of the
-// context and of cycle_side, taken at most twice a cycle (a first-half copy
-// when an instruction starts, a second-half copy when the pipeline moved),
-// and the roll-back that restores the copy taken before the instruction at
-// the end of the start-stamp chain entered the pipeline.
+// The snapshot ring of the roll-back machinery: 15 slots of the context
+// and of cycle_side, filled at most twice a cycle (a first-half mark when
+// an instruction starts, a second-half copy when the pipeline moved), and
+// the roll-back that restores the copy taken before the instruction at the
+// end of the start-stamp chain entered the pipeline.
 //
 //     slot:  1  2  3 ... 15  1  2 ...      snap_index = the newest
 //     find:  newest-1, newest-2, ... back to the newest (then: none)
+//
+// A roll-back restores only second-half copies; a first-half slot is read
+// only for the words that find it (half_mask, the start stamp, insn_start),
+// so those words are all its mark writes.  The rest of such a slot keeps
+// what an older copy left there, which nothing reads.
+#include <cstddef>
 #include <cstring>
 
 #include "pipeline/pipe_mem_impl.h"
@@ -19,6 +25,20 @@ constexpr uint32_t half_second = 12;
 uint32_t older_slot(uint32_t k) {
     return (k + 13) % cycle_snap_count + 1;
 }
+
+// The pipeline's own words among the internal registers, which a
+// roll-back restores with the rest of the copy.
+constexpr int pipe_regs_first = 67;
+constexpr int pipe_regs_count = 4;
+
+// The context from the pipeline state to the instruction-level words, and
+// from the words after the access lists to its end.
+constexpr size_t pipeline_first = offsetof(cycle_ctx, half_mask);
+constexpr size_t pipeline_last = offsetof(cycle_ctx, saved_lc);
+constexpr size_t tail_first = offsetof(cycle_ctx, model_frozen);
+static_assert(pipeline_first == sizeof(cycle_side), "the pipeline state follows the register file");
+static_assert(offsetof(cycle_ctx, pending_writes) + sizeof(cycle_access_list) == tail_first,
+              "the access lists end the instruction-level words");
 
 bool slot_ok(uint32_t k) {
     return k >= 1 && k <= uint32_t(cycle_snap_count);
@@ -75,8 +95,29 @@ void pipe_take_snapshot(cycle_ctx *ctx) {
     if (!snaps || !side_snaps || !side) return;
     ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
     cycle_ctx &slot = snaps[ctx->snap_index - 1];
-    memcpy(static_cast<void *>(&slot), ctx, sizeof slot);
+    // What pipe_rollback takes from the copy: the pipeline's own register
+    // words, the pipeline state and bookkeeping, and the words after the
+    // access lists.  The register file, the stacks and the
+    // instruction-level words it keeps live are not copied.
+    auto *to = reinterpret_cast<unsigned char *>(&slot);
+    const auto *from = reinterpret_cast<const unsigned char *>(ctx);
+    memcpy(&slot.regs[pipe_regs_first], &ctx->regs[pipe_regs_first], sizeof(uint32_t) * pipe_regs_count);
+    memcpy(to + pipeline_first, from + pipeline_first, pipeline_last - pipeline_first);
+    memcpy(to + tail_first, from + tail_first, sizeof(cycle_ctx) - tail_first);
     memcpy(static_cast<void *>(&side_snaps[ctx->snap_index - 1]), side, sizeof *side);
+    const pin_group *p0 = pipe_pin_view(0);
+    slot.snap_pin_word = p0 ? p0->mode_a : 0;
+}
+
+void pipe_mark_start(cycle_ctx *ctx) {
+    cycle_ctx *snaps = cycle_ctx_snaps(ctx);
+    if (!snaps || !cycle_side_snaps(ctx) || !cycle_ctx_side(ctx)) return;
+    ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
+    cycle_ctx &slot = snaps[ctx->snap_index - 1];
+    slot.half_mask = ctx->half_mask;
+    slot.lat.start_stamp[0] = ctx->lat.start_stamp[0];
+    slot.sig.insn_start = ctx->sig.insn_start;
+    slot.cycle_counter = ctx->cycle_counter;
     const pin_group *p0 = pipe_pin_view(0);
     slot.snap_pin_word = p0 ? p0->mode_a : 0;
 }
@@ -131,7 +172,7 @@ void pipe_rollback(cycle_ctx *ctx) {
         ctx->max_insn_count = max_insn_count;
         put_lockstep(ctx, lockstep);
         // The pipeline's own words among the internal registers.
-        for (int r = 67; r <= 70; r++)
+        for (int r = pipe_regs_first; r < pipe_regs_first + pipe_regs_count; r++)
             ctx->regs[r] = s.regs[r];
     }
     if (pin_group *p0 = pipe_pin(0)) p0->mode_a = ctx->snap_pin_word;

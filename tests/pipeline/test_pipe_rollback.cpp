@@ -5,6 +5,8 @@
 // ring.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/core_reg.h"
@@ -131,7 +133,11 @@ TEST_F(Rollback, SnapshotsAreTakenWhereTheRulesSay) {
             const uint32_t idx = (before + uint32_t(i)) % 15 + 1;
             EXPECT_EQ(slot(idx).half_mask, k.halves[i]);
             EXPECT_EQ(slot(idx).snap_pin_word, 0x5a5au);
-            EXPECT_EQ(cycle_side_snaps(c)[idx - 1].regs[reg_r1], 0x4321u);
+            // Only the second-half copies, which a roll-back restores,
+            // carry the side block; a first-half slot is a mark.
+            if (k.halves[i] == 12) {
+                EXPECT_EQ(cycle_side_snaps(c)[idx - 1].regs[reg_r1], 0x4321u);
+            }
         }
     }
 }
@@ -232,6 +238,80 @@ TEST_F(Rollback, RollbackKeepsLiveWordsAndRestoresTheRest) {
     EXPECT_EQ(c->half_mask, 12u);
     EXPECT_EQ(memcmp(cycle_ctx_side(c), &side_snap, sizeof side_snap), 0);
     EXPECT_EQ(pin0().mode_a, 0x1000 + last - 2); // output levels of that cycle
+}
+
+// A copy holds less than the whole context: the roll-back must still come
+// back to exactly the context of that cycle's end, less the words it keeps
+// live.  Words that change every cycle in each part of the context (the
+// pipeline's own internal registers, the pipeline state, the words after
+// the access lists) show a part the copy missed.
+TEST_F(Rollback, RollbackRestoresWhatAWholeCopyHeld) {
+    std::vector<cycle_ctx> ends;
+    std::vector<cycle_side> side_ends;
+    const std::vector<cycle_row> script = plain(10);
+    for (size_t i = 0; i < script.size(); i++) {
+        const uint32_t n = uint32_t(i) + 1;
+        for (uint32_t r = 67; r <= 70; r++)
+            c->regs[r] = 0x100 * n + r;
+        c->regs[71] = 0x200 * n; // a debugger word: kept live
+        c->lat.bus_addr = 0x300 + n;
+        c->alu_words2[5] = 0x400 + n;
+        c->patch_armed[3] = uint8_t(n);
+        c->write_log.count = n % 3;
+        cycle_ctx_side(c)->regs[reg_r2] = 0x500 + n;
+        pin0().mode_a = 0x1000 + c->cycle_counter + 1;
+        run_cycle(script[i], i + 1 < script.size() ? &script[i + 1] : nullptr);
+        ends.push_back(*c);
+        side_ends.push_back(*cycle_ctx_side(c));
+    }
+    const uint32_t last = c->cycle_counter;
+    c->lat.start_stamp[4] = last; // restores the copy of cycle last - 2
+    c->roll_state = 1;
+    c->regs[67] = 0xdead;
+    c->lat.bus_addr = 0xbeef;
+    const cycle_ctx live = *c;
+    ASSERT_NE(pipe_find_snapshot(c), 0u);
+    pipe_rollback(c);
+
+    cycle_ctx want = ends[ends.size() - 3];
+    ASSERT_EQ(want.cycle_counter, last - 2);
+    // What the roll-back keeps of the live run.
+    memcpy(static_cast<void *>(&want), &live, sizeof(cycle_side));
+    for (uint32_t r = 67; r <= 70; r++)
+        want.regs[r] = ends[ends.size() - 3].regs[r];
+    want.roll_state = live.roll_state;
+    want.snap_index = live.snap_index;
+    want.step_skip = live.step_skip;
+    want.log_next = live.log_next;
+    want.max_stamp = live.max_stamp;
+    want.max_insn_count = live.max_insn_count;
+    want.pin_levels = live.pin_levels;
+    want.pin_levels_prev = live.pin_levels_prev;
+    want.irq_entered = live.irq_entered;
+    want.last_fetch_word = live.last_fetch_word;
+    want.store_ahead_x = live.store_ahead_x;
+    want.store_ahead_y = live.store_ahead_y;
+    want.store_ahead_p = live.store_ahead_p;
+    want.store_left_x = live.store_left_x;
+    want.store_left_y = live.store_left_y;
+    want.store_left_p = live.store_left_p;
+    want.saved_lc = live.saved_lc;
+    want.rep_active = live.rep_active;
+    want.insn_pc = live.insn_pc;
+    want.next_pc = live.next_pc;
+    want.write_log = live.write_log;
+    want.pending_writes = live.pending_writes;
+    // The copy was taken in the cycle's last phase, with the pins' word.
+    want.phase = phase_120200;
+    want.snap_pin_word = 0x1000 + last - 2;
+
+    const auto *got_w = reinterpret_cast<const uint32_t *>(c);
+    const auto *want_w = reinterpret_cast<const uint32_t *>(&want);
+    std::string differ;
+    for (size_t i = 0; i < sizeof(cycle_ctx) / 4; i++)
+        if (got_w[i] != want_w[i]) differ += " " + std::to_string(i);
+    EXPECT_EQ(differ, "") << "context words (by index) that differ from the cycle's end";
+    EXPECT_EQ(memcmp(cycle_ctx_side(c), &side_ends[side_ends.size() - 3], sizeof(cycle_side)), 0);
 }
 
 TEST_F(Rollback, RollbackWithoutASlotKeepsTheStateAndTheLivePinWord) {
