@@ -20,6 +20,16 @@
 //   n+1  t1 half  data bus <- rdata (slots 51 and 98) unless rd_inhibit
 //
 // Offsets 0-7 are the low select, 8-15 the high one.
+//
+// The idle bus.  Once no access is in flight (no select in any stage of
+// either pipeline, the address stages holding what the idle address gives
+// them, the read data released) every pipeline assignment would write what
+// its word holds, as long as the decode sees psel_n high at the same
+// address.  Block A's va_bus_idle says so: set by the last t1 latch when
+// the pipelines have drained, dropped by the decode at the first access or
+// address change (and wherever the lazy-evaluation words are dropped).
+// While it is set the pipeline steps are passed over; the strobes, the
+// count-down, the reloads and the status around them still run.
 #include "verilog/viac_units.h"
 
 namespace {
@@ -73,6 +83,26 @@ bool t0_pulse(const uint32_t *B, uint32_t x) {
     return B[vs_t0_en] && !B[vs_clk_phase] && x;
 }
 
+// The pipeline steps may be passed over (see above); never in full
+// evaluation.
+bool bus_idle(const viac_m &m) {
+    return m.A[va_bus_idle] != 0 && viac_quiet_enabled;
+}
+
+// Every pipeline word as a drained pipeline under the idle address leaves
+// it.
+bool bus_drained(const uint32_t *B) {
+    const uint32_t selects = B[vs_sel_lo] | B[vs_sel_hi] | B[vs_wsel1_lo] | B[vs_wsel1_hi] |
+                             B[vs_wsel2_lo] | B[vs_wsel2_hi] | B[vs_wsel_lo] | B[vs_wsel_hi] |
+                             B[vs_wr_lo] | B[vs_wr_hi] | B[vs_rsel_lo] | B[vs_rsel_hi] |
+                             B[vs_rsel_lo_q] | B[vs_rsel_hi_q] | B[vs_wsel_lo_q] |
+                             B[vs_wsel_hi_q] | B[vs_rd_drive];
+    const uint32_t pa = B[vs_pa];
+    return selects == 0 && B[vs_psel_n] == 1 && pa <= 0x7f && B[vs_wa1_n] == (~pa & 7) &&
+           B[vs_wa2_n] == B[vs_wa1_n] && B[vs_wa] == (~B[vs_wa2_n] & 7) && B[vs_ra] == (pa & 7) &&
+           B[vs_rdata_n] == low16;
+}
+
 } // namespace
 
 uint32_t viac_bus_read_value(const uint32_t *B, const uint32_t *D, uint32_t off) {
@@ -84,6 +114,10 @@ uint32_t viac_bus_read_value(const uint32_t *B, const uint32_t *D, uint32_t off)
 void bus_decode(const viac_m &m) {
     uint32_t pa = m.C[vc_pa] & 0x7f;
     uint32_t psel_n = m.C[vc_psel_n] & 1;
+    if (m.A[va_bus_idle]) {
+        if (psel_n && pa == m.B[vs_pa] && viac_quiet_enabled) return;
+        m.A[va_bus_idle] = 0;
+    }
     set_b(m, vs_pa, pa);
     set_b(m, vs_psel_n, psel_n);
     bool match = !psel_n && ((pa >> 4) & 7) == m.B[vs_cfg_block];
@@ -122,7 +156,8 @@ void bus_vpmarb_copy(const viac_m &m) {
 
 void bus_t0_eval(const viac_m &m) {
     const uint32_t *B = m.B;
-    if (B[vs_bus_t0]) {
+    if (bus_idle(m)) {
+    } else if (B[vs_bus_t0]) {
         // The write's last address stage, unless a held cycle would write
         // a second time.
         uint32_t cancel = B[vs_t0_en] && B[vs_t0_hold];
@@ -144,7 +179,7 @@ void bus_t0_eval(const viac_m &m) {
 
 void bus_addr_latch(const viac_m &m) {
     const uint32_t *B = m.B;
-    if (!B[vs_bus_t0]) return;
+    if (!B[vs_bus_t0] || bus_idle(m)) return;
     set_b(m, vs_wsel1_lo, B[vs_sel_lo]);
     set_b(m, vs_wsel1_hi, B[vs_sel_hi]);
     set_b(m, vs_wa1_n, ~B[vs_pa] & 7);
@@ -152,9 +187,11 @@ void bus_addr_latch(const viac_m &m) {
 
 void bus_read_latch(const viac_m &m) {
     const uint32_t *B = m.B;
-    uint32_t selected = B[vs_rsel_lo] | B[vs_rsel_hi];
-    if (!B[vs_bus_t1] && selected) set_b(m, vs_rdata, ~B[vs_rdata_n] & low16);
-    if (B[vs_bus_t0]) set_b(m, vs_rd_drive, selected);
+    if (!bus_idle(m)) {
+        uint32_t selected = B[vs_rsel_lo] | B[vs_rsel_hi];
+        if (!B[vs_bus_t1] && selected) set_b(m, vs_rdata, ~B[vs_rdata_n] & low16);
+        if (B[vs_bus_t0]) set_b(m, vs_rd_drive, selected);
+    }
     // The count the sequencer works with, taken when it is (re)loaded.
     if (t0_pulse(B, B[vs_vtcr_load])) set_b(m, vs_vtcr_cap, ~m.D[6] & 0x7ff);
     uint32_t cap = m.B[vs_vtcr_cap];
@@ -196,11 +233,15 @@ void bus_t1_eval(const viac_m &m) {
     const uint32_t *B = m.B;
     uint32_t *D = m.D;
     uint32_t bus_t1 = B[vs_bus_t1];
-    set_b(m, vs_wr_lo, B[vs_wsel_lo] & bus_t1);
-    set_b(m, vs_wr_hi, B[vs_wsel_hi] & bus_t1);
+    const bool idle = bus_idle(m);
+    if (!idle) {
+        set_b(m, vs_wr_lo, B[vs_wsel_lo] & bus_t1);
+        set_b(m, vs_wr_hi, B[vs_wsel_hi] & bus_t1);
+    }
     uint32_t wdata_n = B[vs_wdata_n] & low16, data = ~wdata_n & low16;
     uint32_t in_reset = B[vs_rst_n] ^ 1;
-    if (B[vs_wr_lo]) {
+    if (idle) {
+    } else if (B[vs_wr_lo]) {
         switch (B[vs_wa]) {
         case 0:
             set_d(m, 0, data);
@@ -245,12 +286,14 @@ void bus_t1_eval(const viac_m &m) {
     if (t1_pulse(B, B[vs_step_done])) set_d(m, 6, ~(B[vs_vtcr_cap] - 1));
     // The read's data goes out in its t1 half; no read shows bits of an
     // earlier one.
-    if (bus_t1 && B[vs_rd_drive] && !(m.C[vc_rd_inhibit] & 1))
-        set_c(m, vc_data, B[vs_rdata] & low16);
-    set_b(m, vs_rdata_n, low16);
+    if (!idle) {
+        if (bus_t1 && B[vs_rd_drive] && !(m.C[vc_rd_inhibit] & 1))
+            set_c(m, vc_data, B[vs_rdata] & low16);
+        set_b(m, vs_rdata_n, low16);
+    }
     // Held cycles: a read address seen once is not taken again, and the
     // write's memory of its own select is dropped.
-    if (B[vs_t1_en] && B[vs_t1_hold]) {
+    if (!idle && B[vs_t1_en] && B[vs_t1_hold]) {
         if (B[vs_rsel_lo_q]) set_b(m, vs_rsel_lo, 0);
         if (B[vs_rsel_hi_q]) set_b(m, vs_rsel_hi, 0);
         set_b(m, vs_wsel_lo_q, 0);
@@ -268,7 +311,7 @@ void bus_t1_eval(const viac_m &m) {
 
 void bus_t1_latch(const viac_m &m) {
     const uint32_t *B = m.B;
-    if (!B[vs_bus_t1]) return;
+    if (!B[vs_bus_t1] || bus_idle(m)) return;
     set_b(m, vs_wsel2_lo, B[vs_wsel1_lo]);
     set_b(m, vs_wsel2_hi, B[vs_wsel1_hi]);
     set_b(m, vs_wa2_n, B[vs_wa1_n]);
@@ -276,6 +319,7 @@ void bus_t1_latch(const viac_m &m) {
     set_b(m, vs_ra, B[vs_pa] & 7);
     set_b(m, vs_rsel_lo, B[vs_sel_lo] && !(cancel && B[vs_rsel_lo_q]));
     set_b(m, vs_rsel_hi, B[vs_sel_hi] && !(cancel && B[vs_rsel_hi_q]));
+    if (viac_quiet_enabled && bus_drained(B)) m.A[va_bus_idle] = 1;
 }
 
 void bus_status_stage(const viac_m &m) {
@@ -316,7 +360,7 @@ void bus_vector(const viac_m &m) {
 
 void bus_t1_edge(const viac_m &m) {
     const uint32_t *B = m.B;
-    if (!B[vs_bus_t1]) return;
+    if (!B[vs_bus_t1] || bus_idle(m)) return;
     set_b(m, vs_wsel_lo_q, B[vs_wsel_lo]);
     set_b(m, vs_wsel_hi_q, B[vs_wsel_hi]);
 }
@@ -348,8 +392,10 @@ void bus_t0_sample(const viac_m &m, viac_t0_next &n) {
 }
 
 void bus_t0_commit(const viac_m &m, const viac_t0_next &n) {
-    set_b(m, vs_rsel_lo_q, n.rsel_lo_q);
-    set_b(m, vs_rsel_hi_q, n.rsel_hi_q);
+    if (!bus_idle(m)) {
+        set_b(m, vs_rsel_lo_q, n.rsel_lo_q);
+        set_b(m, vs_rsel_hi_q, n.rsel_hi_q);
+    }
     set_b(m, vs_pcf_hold, n.pcf_hold);
     set_b(m, vs_ierr_ff, n.ierr_ff);
     set_b(m, vs_oerr_ff, n.oerr_ff);

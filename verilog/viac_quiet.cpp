@@ -62,6 +62,7 @@ void viac_quiet_forget(uint32_t *A) {
     A[va_quiet_rest] = 0;
     A[va_quiet_backoff] = 0;
     A[va_comb_key] = 0; // and every unit is evaluated again
+    A[va_bus_idle] = 0;
 }
 
 void viac_comb_begin(const viac_m &m) {
@@ -70,6 +71,7 @@ void viac_comb_begin(const viac_m &m) {
         memcmp(A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t)) != 0) {
         A[va_comb_dirty] = vu_all;
         A[va_d_moved] = 1;
+        A[va_bus_idle] = 0;
     }
 }
 
@@ -106,6 +108,7 @@ bool viac_quiet_replay_words(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
     // written past set_b and set_d
     viac_comb_mark(A, vu_all);
     A[va_d_moved] = 1;
+    A[va_bus_idle] = 0;
     viac_quiet_replays++;
     return true;
 }

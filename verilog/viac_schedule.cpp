@@ -403,13 +403,51 @@ void viac_reset(uint32_t *A, uint32_t *B, uint32_t *, uint32_t *) {
     viac_comb_end(m);
 }
 
+namespace {
+
+// An edge that starts from the slot before it: the quiet record around
+// its rows, and the rows themselves, inlined for the copy without notes
+// (a busy model runs most edges so), with one frame for the whole edge.
+// Flattened: the edge's record and lazy-evaluation steps fold with the edge
+// a constant; the copy with notes stays a call.
+template <int edge>
+[[gnu::flatten, gnu::noinline]] void clock_edge_from_slot(uint32_t *A, uint32_t *B, uint32_t *C,
+                                                         uint32_t *D, uint32_t t) {
+    constexpr viac_edge_kind kind = viac_edge_kind(edge);
+    constexpr uint32_t step = edge % 2 ? 47 : 3;
+    constexpr int R = 3 * edge;
+    viac_m m{A, B, C, D};
+    viac_comb_begin(m);
+    if (viac_quiet_replay(m, kind)) {
+        B[vs_time] = t + step;
+        viac_comb_end(m);
+        return;
+    }
+    viac_quiet_begin(m, kind);
+    if (m.notes) {
+        run_edge_rows<R, true>(A, B, C, D, t);
+    } else {
+        const viac_m e{A, B, C, D, false, false};
+        viac_dirty_take(e);
+        B[vs_time] = t += slot_rows[R].step;
+        run_row<R>(e);
+        B[vs_time] = t += slot_rows[R + 1].step;
+        run_row<R + 1>(e);
+        B[vs_time] = t += slot_rows[R + 2].step;
+        run_row<R + 2>(e);
+        viac_dirty_put(e);
+    }
+    viac_quiet_end(m, kind);
+    viac_comb_end(m);
+}
+
+} // namespace
+
 // The edge the pin map asks for, from the slot before it; any other time
 // (not started, near the top of its range, off the grid, or a state that
-// left the model elsewhere) takes the general advance.
-// Flattened: the edge's record and lazy-evaluation steps fold with the edge
-// a constant; the edge's rows and the general advance stay calls.
-template <int edge>
-[[gnu::flatten]] void viac_clock_edge(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
+// left the model elsewhere) takes the general advance.  Both are calls in
+// tail position, so this test keeps no frame of its own.
+template <int edge> void viac_clock_edge(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
     constexpr viac_edge_kind kind = viac_edge_kind(edge);
     constexpr uint32_t from[4] = {99, 2, 49, 52};
     constexpr uint32_t step = edge % 2 ? 47 : 3;
@@ -419,20 +457,7 @@ template <int edge>
         viac_advance(t + step, A, B, C, D);
         return;
     }
-    viac_m m{A, B, C, D};
-    viac_comb_begin(m);
-    if (viac_quiet_replay(m, kind)) {
-        B[vs_time] = t + step;
-        viac_comb_end(m);
-        return;
-    }
-    viac_quiet_begin(m, kind);
-    if (m.notes)
-        run_edge_rows<3 * edge, true>(A, B, C, D, t);
-    else
-        run_edge_rows<3 * edge, false>(A, B, C, D, t);
-    viac_quiet_end(m, kind);
-    viac_comb_end(m);
+    clock_edge_from_slot<edge>(A, B, C, D, t);
 }
 template void viac_clock_edge<0>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);
 template void viac_clock_edge<1>(uint32_t *, uint32_t *, uint32_t *, uint32_t *);

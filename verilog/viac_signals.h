@@ -800,5 +800,6 @@ enum viac_scratch : int {
     va_quiet_skip = 497, // 1: the cycle in progress is run without a record
     va_quiet_backoff = 498, // the rest given after the last cycle that was not steady
     va_d_moved = 499,       // nonzero: block D may differ from va_d_seen
+    va_bus_idle = 500,      // 1: no access in the bus pipelines (viac_bus.cpp), trusted with va_comb_key
 };
 static_assert(va_quiet_end <= 480);

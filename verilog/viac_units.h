@@ -90,7 +90,7 @@ enum viac_unit : uint32_t {
 };
 
 // The value of va_comb_key while va_comb_dirty and va_d_seen are trusted.
-constexpr uint32_t viac_comb_key = 0x1a2c0b81u;
+constexpr uint32_t viac_comb_key = 0x1a2c0b82u;
 
 // The units that read each word of blocks B and D.
 struct viac_reader_table {

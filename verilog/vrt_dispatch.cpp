@@ -55,7 +55,37 @@ void vrt_dispatch(const vrt_task_cell *table, const char *file, int line, const 
                line, task ? task : "");
 }
 
+namespace {
+
+constexpr bool same_name(const char *a, const char *b) {
+    while (*a && *a == *b)
+        a++, b++;
+    return *a == *b;
+}
+
+constexpr bool names_distinct(const vrt_task_cell *table) {
+    for (int i = 0; table[i].type != 0; i++)
+        for (int j = i + 1; table[j].type != 0; j++)
+            if (same_name(table[i].name, table[j].name)) return false;
+    return true;
+}
+static_assert(names_distinct(vrt_task_table));
+
+} // namespace
+
 void vrt_call_task(const char *file, int line, const char *task, int32_t reason) {
+    // A call site that names its task by the same literal as the table
+    // (merged by the linker) is found without comparing texts: the names
+    // are distinct, so the row is the one the comparison would find.
+    for (const vrt_task_cell *row = vrt_task_table; row->type != 0; row++) {
+        if (row->name != task || !task) continue;
+        if (row->type == vrt_user_task) {
+            vrt_task_routine routine = reason == vrt_reason_call ? row->calltf : row->misctf;
+            if (routine) routine(row->data, reason);
+            return;
+        }
+        break;
+    }
     vrt_dispatch(vrt_task_table, file, line, task, reason);
 }
 

@@ -268,6 +268,9 @@ TEST(ViacLazy, DecodeUnderRandomTrafficMatchesFullEvaluation) {
         {"K=7 133/165/171", 7, 3, {0b1101101, 0b1010111, 0b1001111}},
     };
     std::mt19937 rng(2026);
+    // the address bus wandering while no access selects anything (the
+    // core's other cycles), from its own stream
+    std::mt19937 wander(7);
     std::uniform_int_distribution<int> soft(-4000, 4000);
     for (int run = 0; run < 6; run++) {
         SCOPED_TRACE(testing::Message() << "run " << run);
@@ -310,6 +313,11 @@ TEST(ViacLazy, DecodeUnderRandomTrafficMatchesFullEvaluation) {
             }
             if (rng() % 40 == 0) p.t0_hold = 1;
             if (rng() % 40 == 0) p.t1_hold = 1;
+            if (wander() % 6 == 0) {
+                const uint32_t addr = 0xff80 + wander() % 0x80;
+                for (side &sd : sides)
+                    sd.job.bench.bus[0] = addr;
+            }
             dev_make_current(0);
             uint32_t *s = cur_dev_state->reg_blocks[sides[0].job.group];
             if (n >= int(plan.size()) + 40 + 7 * run && !stale_done &&
