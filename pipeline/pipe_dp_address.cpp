@@ -499,8 +499,9 @@ void pipe_dp_first_memory(cycle_ctx *ctx, int compact) {
         return (value == &l.x_data_in && (keep_data_writes || d.x_wr_kept)) ||
                (value == &l.y_data_in && (keep_data_writes || d.y_wr_kept));
     };
-    for (const request &r : requests)
-        if (r.on && !waits(r.value)) pipe_write_memory(ctx, r.space, r.addr, r.value);
+    if (d.t_x_wr1 | d.t_x_wr2 | d.t_y_wr1 | d.t_y_wr2 | d.t_p_wr1 | d.t_p_wr2)
+        for (const request &r : requests)
+            if (r.on && !waits(r.value)) pipe_write_memory(ctx, r.space, r.addr, r.value);
     // The write-request addresses move on as the read addresses of the
     // second half (the first program read follows the fetch stream).
     w.x_rd_addr_1 = w.x_wr_addr_1;
