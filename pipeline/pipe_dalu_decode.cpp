@@ -58,14 +58,6 @@ constexpr uint32_t codes_of_b = codes_of_a << 1;
 constexpr uint32_t low_codes_a = 1u << 8 | 1u << 10; // a0, a2
 constexpr uint32_t low_codes_b = low_codes_a << 1;
 
-inline bool in_set(uint32_t set, uint32_t code) {
-    return (set >> (code & 0xf)) & 1;
-}
-// A 5-bit code word whose valid bit is set and whose code lies in `set`.
-inline bool valid_in(uint32_t set, uint32_t word) {
-    return (word & 0x10) && in_set(set, word);
-}
-
 } // namespace
 
 uint8_t dalu_reg_flags::*pipe_dalu_flag_of(uint32_t code) {
@@ -146,19 +138,19 @@ void pipe_stage_dispatch_a(cycle_ctx *ctx, int full_eval) {
 dalu_classes dalu_classify(const cycle_ctx *ctx) {
     const cycle_dalu_signals &d = ctx->sig.dalu;
     const cycle_dalu_latches &w = ctx->lat.dalu;
-    auto uses = [&](uint32_t set) {
-        return (d.alu_code_a_valid && in_set(set, w.alu_code_a)) ||
-               (d.alu_code_b_valid && in_set(set, w.alu_code_b));
-    };
-    auto dst = [&](uint32_t set) {
-        return valid_in(set, w.xdst_code_n) || valid_in(set, w.ydst_code_n);
-    };
-    return {.uses_a = uses(codes_of_a),
-            .uses_b = uses(codes_of_b),
-            .dst_a = dst(codes_of_a),
-            .dst_b = dst(codes_of_b),
-            .dst_a_low = dst(low_codes_a),
-            .dst_b_low = dst(low_codes_b)};
+    // One bit per code: the codes entering now and the destination codes
+    // latched, each set tested against its own mask once.
+    auto code_bit = [](bool valid, uint32_t code) { return valid ? 1u << (code & 0xf) : 0u; };
+    const uint32_t entering =
+        code_bit(d.alu_code_a_valid, w.alu_code_a) | code_bit(d.alu_code_b_valid, w.alu_code_b);
+    const uint32_t latched =
+        code_bit(w.xdst_code_n & 0x10, w.xdst_code_n) | code_bit(w.ydst_code_n & 0x10, w.ydst_code_n);
+    return {.uses_a = (entering & codes_of_a) != 0,
+            .uses_b = (entering & codes_of_b) != 0,
+            .dst_a = (latched & codes_of_a) != 0,
+            .dst_b = (latched & codes_of_b) != 0,
+            .dst_a_low = (latched & low_codes_a) != 0,
+            .dst_b_low = (latched & low_codes_b) != 0};
 }
 
 void dalu_route_moves(cycle_ctx *ctx) {

@@ -122,7 +122,13 @@ struct pipe_pin_level {
     bool level;
     int bus_word; // -1: none
 };
-void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n);
+// `mask` holds the pins' bits and `want` the bits of those driven high, as
+// the caller forms them from its levels (pipe_pin_high).
+void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n, uint32_t mask, uint32_t want);
+// The bit of a pin if its level is high, else 0.
+constexpr uint32_t pipe_pin_high(uint32_t bit, bool level) {
+    return level ? bit : 0;
+}
 void pipe_dp_drive_word(int group, uint32_t value, int bus_word);
 
 // -- second half --

@@ -428,7 +428,11 @@ void select_pins(cycle_ctx *ctx) {
                                     {pin_mcselxe, bool(d.pin_sel_xe), -1},
                                     {pin_mcselye, bool(d.pin_sel_ye), -1},
                                     {pin_mrdinh, bool(d.mrdinh), bus_word_mrdinh}};
-    pipe_dp_drive_pins(pin_group_pmb, pins, 5);
+    const uint32_t mask = pin_mcselx | pin_mcsely | pin_mcselxe | pin_mcselye | pin_mrdinh;
+    const uint32_t want = pipe_pin_high(pin_mcselx, d.pin_sel_x) | pipe_pin_high(pin_mcsely, d.pin_sel_y) |
+                          pipe_pin_high(pin_mcselxe, d.pin_sel_xe) | pipe_pin_high(pin_mcselye, d.pin_sel_ye) |
+                          pipe_pin_high(pin_mrdinh, d.mrdinh);
+    pipe_dp_drive_pins(pin_group_pmb, pins, 5, mask, want);
     if (d.t_mcab_ld) {
         w.mcab_word = w.mcab_stage;
         pipe_dp_drive_word(pin_group_mcab, w.mcab_word, bus_word_mcab);

@@ -171,7 +171,11 @@ void select_pins(cycle_ctx *ctx) {
                                     {pin_mcselxe, true, bus_word_mcselxe},
                                     {pin_mcselye, true, bus_word_mcselye},
                                     {pin_pivack, bool(ctx->sig.flow.ack_term), bus_word_pivack}};
-    pipe_dp_drive_pins(pin_group_pmb, pins, ctx->phase == phase_10200 ? 5 : 4);
+    const bool ack = ctx->phase == phase_10200;
+    const uint32_t mask = pin_mcselx | pin_mcsely | pin_mcselxe | pin_mcselye | (ack ? pin_pivack : 0);
+    const uint32_t want = pipe_pin_high(pin_mcselx, d.pin_sel_x) | pipe_pin_high(pin_mcsely, d.pin_sel_y) |
+                          pin_mcselxe | pin_mcselye | pipe_pin_high(pin_pivack, ack && ctx->sig.flow.ack_term);
+    pipe_dp_drive_pins(pin_group_pmb, pins, ack ? 5 : 4, mask, want);
     d.irq_ack_req_s = d.irq_ack_req;
 }
 

@@ -33,7 +33,7 @@ void pipe_dp_drive_pin(int group, uint32_t bit, bool level, int bus_word) {
         st->bus_pins[bus_word] = level;
 }
 
-void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n) {
+void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n, uint32_t mask, uint32_t want) {
     const dev_type *type = cur_dev_type;
     dev_state *st = cur_dev_state;
     if (!type || !st) return;
@@ -41,11 +41,6 @@ void pipe_dp_drive_pins(int group, const pipe_pin_level *pins, int n) {
         if (const pin_group *v = pipe_pin_view(group)) {
             // Most cycles every pin stands at its level already: one look
             // at the group for all of them.
-            uint32_t mask = 0, want = 0;
-            for (int i = 0; i < n; i++) {
-                mask |= pins[i].bit;
-                want |= pins[i].level ? pins[i].bit : 0;
-            }
             if ((v->mode_b & mask) != mask || (v->mode_a & mask) != want)
                 for (int i = 0; i < n; i++) {
                     const uint32_t bit = pins[i].bit;

@@ -14,6 +14,9 @@
 
 pipe_stack_op pipe_stack_operation(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
+    // Most cycles move nothing through the stack: every test below needs
+    // a bit of the one port word or the other.
+    if (!(d.stk_push_port | d.stk_pop_port)) return pipe_stack_none;
     // A read of ssh that pops in the cycle of a call's push came first in
     // the program (the call's own operand, as jsclr and jsset read it, or
     // a move ahead of the call).
