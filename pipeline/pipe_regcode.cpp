@@ -204,24 +204,18 @@ void cut_register_codes(cycle_ctx *ctx, field_none none) {
 void literal_register_codes(cycle_ctx *ctx, field_none none) {
     cycle_code_signals &s = ctx->sig.code;
     cycle_decode_latches &l = ctx->lat.dec;
-    struct port {
-        bool cut;
-        uint32_t literal;
-        uint32_t &code;
-    };
     // The literal fields are the pattern and select bits of the port.
-    const port ports[4] = {
-        {cw_m(ctx, cw1("p1_cut")), cw_field(ctx->ctl_m1, cw1("p1_pat_1").bit, 6), l.rcode_1},
-        {cw_m(ctx, cw1("p2_cut")) || none.p4, cw_field(ctx->ctl_m1, cw1("p2_pat_1").bit, 6),
-         l.rcode_2},
-        {cw_m(ctx, cw1("p3_cut")), cw_field(ctx->ctl_m1, cw1("p3_pat_3").bit, 4), l.rcode_3},
-        {cw_m(ctx, cw1("p4_cut")), cw_field(ctx->ctl_m1, cw1("p4_pat_3").bit, 4), l.rcode_4},
-    };
-    for (int k = 0; k < 4; k++) {
-        const port &p = ports[k];
-        if (!p.cut && (p.literal || s.lit_prev[k])) p.code = p.literal;
-        s.lit_any[k] = p.literal != 0;
-    }
+    const uint32_t *m1 = ctx->ctl_m1;
+    const uint32_t lit1 = cw_field(m1, cw1("p1_pat_1").bit, 6), lit2 = cw_field(m1, cw1("p2_pat_1").bit, 6);
+    const uint32_t lit3 = cw_field(m1, cw1("p3_pat_3").bit, 4), lit4 = cw_field(m1, cw1("p4_pat_3").bit, 4);
+    if (!cw_m(ctx, cw1("p1_cut")) && (lit1 || s.lit_prev[0])) l.rcode_1 = lit1;
+    if (!(cw_m(ctx, cw1("p2_cut")) || none.p4) && (lit2 || s.lit_prev[1])) l.rcode_2 = lit2;
+    if (!cw_m(ctx, cw1("p3_cut")) && (lit3 || s.lit_prev[2])) l.rcode_3 = lit3;
+    if (!cw_m(ctx, cw1("p4_cut")) && (lit4 || s.lit_prev[3])) l.rcode_4 = lit4;
+    s.lit_any[0] = lit1 != 0;
+    s.lit_any[1] = lit2 != 0;
+    s.lit_any[2] = lit3 != 0;
+    s.lit_any[3] = lit4 != 0;
     // The empty register's code that port 2 took for port 4's field lasts
     // the step, as a literal does: left in place it would read the empty
     // register on every step after, and its word (0) would take the bus
@@ -245,7 +239,24 @@ void literal_register_codes(cycle_ctx *ctx, field_none none) {
 
 } // namespace
 
+// Every bit the ports read in M1 (their patterns, selects and cut enables)
+// lies in bits 7-32.
+static_assert(cw1("p1_pat_1").bit == 7 && cw1("p4_cut").bit == 32 && cw1("p3_cut").bit == 31);
+
 void pipe_register_code_ports(cycle_ctx *ctx) {
+    // A step whose M1 names no port bit cuts, selects and loads nothing:
+    // only the defaults, the literal codes' ends and the classification.
+    if (!(ctx->ctl_m1[0] >> 7) && !(ctx->ctl_m1[1] & 1)) {
+        cycle_decode_latches &l = ctx->lat.dec;
+        if (!ctx->sig.code.code_default_off) {
+            l.code_sel_1 = 0x3f;
+            l.code_sel_2 = 0x3f;
+            l.code_sel_3 = 0xf;
+            l.code_sel_4 = 0xf;
+        }
+        literal_register_codes(ctx, {false, false});
+        return;
+    }
     const field_none none = fields_naming_none(ctx);
     cut_register_codes(ctx, none);
     literal_register_codes(ctx, none);
