@@ -123,23 +123,27 @@ void pipe_decode_stage(cycle_ctx *ctx) {
     cycle_decode_signals &s = ctx->sig.dec;
     pipe_clear_decode_words(ctx);
     pipe_eval_decode_a(ctx);
-    if (s.dec_b_insn || s.dec_b_cont) pipe_eval_decode_b(ctx);
-
-    fold_requests(ctx->ctl_b1);
     fold_requests(ctx->ctl_a1);
+    s.cw_a2_21 = cw_a(ctx, cw2("unit1"));
+    s.cw_a2_24 = cw_a(ctx, cw2("agu_ea"));
+    s.cw_a3_7 = cw_a(ctx, cw3("end"));
+    if (!(s.dec_b_insn || s.dec_b_cont)) {
+        // Decode B's words stay empty, and so do the bits read from them.
+        s.cw_b1_38x = s.cw_b2_20 = s.cw_b2_21 = s.cw_b2_24 = s.cw_b2_26 = s.cw_b2_27 = 0;
+        s.cw_b3_7 = s.cw_b3_71 = s.cw_b3_72 = s.cw_b3_79 = 0;
+        return;
+    }
+    pipe_eval_decode_b(ctx);
+    fold_requests(ctx->ctl_b1);
     uint32_t *b1 = ctx->ctl_b1;
     cw_put(b1, cw1("p_xfer"), cw_on(b1, cw1("p_xfer")) && cw_on(b1, cw1("b1_38")));
     s.cw_b1_38x = cw_on(b1, cw1("b1_38")) && !cw_on(b1, cw1("p_xfer"));
-
     s.cw_b2_20 = cw_b(ctx, cw2("unit2"));
     s.cw_b2_21 = cw_b(ctx, cw2("unit1"));
-    s.cw_a2_21 = cw_a(ctx, cw2("unit1"));
     s.cw_b2_24 = cw_b(ctx, cw2("agu_ea"));
-    s.cw_a2_24 = cw_a(ctx, cw2("agu_ea"));
     s.cw_b2_26 = cw_b(ctx, cw2("b2_26"));
     s.cw_b2_27 = cw_b(ctx, cw2("b2_27"));
     s.cw_b3_7 = cw_b(ctx, cw3("end"));
-    s.cw_a3_7 = cw_a(ctx, cw3("end"));
     s.cw_b3_71 = cw_b(ctx, cw3("b3_71"));
     s.cw_b3_72 = cw_b(ctx, cw3("b3_72"));
     s.cw_b3_79 = cw_b(ctx, cw3("b3_79"));
