@@ -15,10 +15,27 @@ constexpr uint32_t single_flag[16] = {
 };
 // clang-format on
 
+// The truth of every code on every condition-code byte, one bit per
+// byte value, formed from the core's table once: the stages ask it
+// several times a cycle.
+struct cond_truth {
+    uint32_t bits[16][4];
+};
+
+cond_truth make_truth() {
+    cond_truth t{};
+    for (int code = 0; code < 16; code++)
+        for (uint32_t f = 0; f < 128; f++)
+            if (core_cc_true(f, code)) t.bits[code][f >> 5] |= 1u << (f & 31);
+    return t;
+}
+
 } // namespace
 
 uint32_t pipe_cond_true(int32_t code, uint32_t flags) {
     if (code < 0 || code > 15) return 0;
-    if (!core_cc_true(flags & 0x7f, code)) return 0;
+    static const cond_truth truth = make_truth();
+    const uint32_t f = flags & 0x7f;
+    if (!((truth.bits[code][f >> 5] >> (f & 31)) & 1)) return 0;
     return single_flag[code] ? single_flag[code] : 1;
 }

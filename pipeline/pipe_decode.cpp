@@ -4,6 +4,9 @@
 // copies the thirteen bits that the evaluations read before the merge.
 #include "pipeline/pipe_decode.h"
 
+#include <bit>
+#include <cstring>
+
 #include "decode/pla.h"
 #include "pipeline/cw_bits.h"
 
@@ -36,25 +39,29 @@ void generated_b(cycle_ctx *ctx) {
 constexpr pipe_decoders generated_decoders = {.a = generated_a, .b = generated_b};
 const pipe_decoders *decoders = &generated_decoders;
 
-// Packs one-bit signals into a state word, the first at bit 0.
-template <size_t N>
-uint32_t pack_bits(const uint8_t (&bits)[N]) {
-    uint32_t w = 0;
-    for (size_t i = 0; i < N; i++)
-        w |= uint32_t(bits[i] & 1) << i;
-    return w;
+// Bit 0 of each of `n` (at most 8) one-byte signals, the first at bit 0:
+// the bytes' low bits gathered by one multiply.
+inline uint32_t pack_run(const uint8_t *bits, size_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t x = 0;
+    std::memcpy(&x, bits, n);
+    x &= 0x0101010101010101ull;
+    return uint32_t((x * 0x0102040810204080ull) >> 56);
+}
+inline uint32_t bit_at(uint8_t v, int n) {
+    return uint32_t(v & 1) << n;
 }
 
 // The request of a two-form bit pair: bit 42 (read) or 43 (write) goes to
-// X when bit 40 is set and to Y otherwise.
+// X when bit 40 is set and to Y otherwise.  All seven bits lie in the
+// upper 32-bit word.
 void fold_requests(uint32_t *w) {
-    bool x = cw_on(w, cw1("req_x"));
-    bool rd = cw_on(w, cw1("req_read"));
-    bool wr = cw_on(w, cw1("req_write"));
-    cw_put(w, cw1("x_read"), cw_on(w, cw1("x_read")) || (rd && x));
-    cw_put(w, cw1("x_write"), cw_on(w, cw1("x_write")) || (wr && x));
-    cw_put(w, cw1("y_read"), cw_on(w, cw1("y_read")) || (rd && !x));
-    cw_put(w, cw1("y_write"), cw_on(w, cw1("y_write")) || (wr && !x));
+    static_assert(cw1("x_read").bit == 39 && cw1("req_x").bit == 40 && cw1("x_write").bit == 41 &&
+                  cw1("req_read").bit == 42 && cw1("req_write").bit == 43 && cw1("y_read").bit == 44 &&
+                  cw1("y_write").bit == 45);
+    const uint32_t hi = w[1];
+    const uint32_t x = (hi >> 8) & 1, rd = (hi >> 10) & 1, wr = (hi >> 11) & 1;
+    w[1] = hi | ((rd & x) << 7) | ((wr & x) << 9) | ((rd & ~x) << 12) | ((wr & ~x) << 13);
 }
 
 } // namespace
@@ -83,12 +90,9 @@ void pipe_pack_decode_a(cycle_ctx *ctx) {
     in.dec_a1_op = (w >> 8) & 0xffff;
     in.dec_a2_op = (w >> 8) & 0xffff;
     in.dec_a3_op = (w >> 10) & 0x3fff;
-    const uint8_t a1[3] = {s.aseq1_0, s.aseq1_1, s.predec_a1};
-    const uint8_t a2[3] = {s.aseq2_0, s.predec_a2, s.predec_a2x};
-    const uint8_t a3[3] = {s.aseq2_0, s.aseq3_1, s.predec_a3};
-    in.dec_a1_state = pack_bits(a1);
-    in.dec_a2_state = pack_bits(a2);
-    in.dec_a3_state = pack_bits(a3);
+    in.dec_a1_state = bit_at(s.aseq1_0, 0) | bit_at(s.aseq1_1, 1) | bit_at(s.predec_a1, 2);
+    in.dec_a2_state = bit_at(s.aseq2_0, 0) | bit_at(s.predec_a2, 1) | bit_at(s.predec_a2x, 2);
+    in.dec_a3_state = bit_at(s.aseq2_0, 0) | bit_at(s.aseq3_1, 1) | bit_at(s.predec_a3, 2);
 }
 
 void pipe_pack_decode_b(cycle_ctx *ctx) {
@@ -96,21 +100,13 @@ void pipe_pack_decode_b(cycle_ctx *ctx) {
     cycle_decode_inputs &in = ctx->dec_in;
     uint32_t op = ctx->lat.dec.dec_word_b & 0xfffff;
     in.dec_b1_op = in.dec_b2_op = in.dec_b3_op = op;
-    // clang-format off
-    const uint8_t b1[10] = {s.bseq1[0], s.bseq1[1], s.bseq1[2], s.bseq1[3], s.bseq1[4],
-                            s.dcond_3, s.dcond_2, s.omr16_sample, s.dcond_1, s.predec_b1};
-    const uint8_t b2[16] = {s.bseq2[0], s.bseq2[1], s.bseq2[2], s.bseq2[3], s.bseq2[4],
-                            s.bseq2[5], s.bseq2[6], s.bseq2[7], s.predec_b2, s.predec_b2x,
-                            s.dcond_3, s.dcond_2, s.omr16_sample, s.dcond_4, s.dcond_1,
-                            s.dec_b_insn};
-    const uint8_t b3[18] = {s.bseq3[0], s.bseq3[1], s.bseq3[2], s.bseq3[3], s.bseq3[4],
-                            s.bseq3[5], s.bseq3[6], s.bseq3[7], s.bseq3[8], s.bseq3[9],
-                            s.bseq3[10], s.dec_b_cont, s.predec_b3, s.dcond_3, s.dcond_2,
-                            s.dcond_4, s.dcond_1, s.dec_b_insn};
-    // clang-format on
-    in.dec_b1_state = pack_bits(b1);
-    in.dec_b2_state = pack_bits(b2);
-    in.dec_b3_state = pack_bits(b3);
+    const uint32_t d3 = s.dcond_3 & 1, d2 = s.dcond_2 & 1, o16 = s.omr16_sample & 1;
+    const uint32_t d4 = s.dcond_4 & 1, d1 = s.dcond_1 & 1, bi = s.dec_b_insn & 1;
+    in.dec_b1_state = pack_run(s.bseq1, 5) | d3 << 5 | d2 << 6 | o16 << 7 | d1 << 8 | bit_at(s.predec_b1, 9);
+    in.dec_b2_state = pack_run(s.bseq2, 8) | bit_at(s.predec_b2, 8) | bit_at(s.predec_b2x, 9) | d3 << 10 |
+                      d2 << 11 | o16 << 12 | d4 << 13 | d1 << 14 | bi << 15;
+    in.dec_b3_state = pack_run(s.bseq3, 8) | pack_run(s.bseq3 + 8, 3) << 8 | bit_at(s.dec_b_cont, 11) |
+                      bit_at(s.predec_b3, 12) | d3 << 13 | d2 << 14 | d4 << 15 | d1 << 16 | bi << 17;
 }
 
 void pipe_eval_decode_a(cycle_ctx *ctx) {
@@ -127,23 +123,27 @@ void pipe_decode_stage(cycle_ctx *ctx) {
     cycle_decode_signals &s = ctx->sig.dec;
     pipe_clear_decode_words(ctx);
     pipe_eval_decode_a(ctx);
-    if (s.dec_b_insn || s.dec_b_cont) pipe_eval_decode_b(ctx);
-
-    fold_requests(ctx->ctl_b1);
     fold_requests(ctx->ctl_a1);
+    s.cw_a2_21 = cw_a(ctx, cw2("unit1"));
+    s.cw_a2_24 = cw_a(ctx, cw2("agu_ea"));
+    s.cw_a3_7 = cw_a(ctx, cw3("end"));
+    if (!(s.dec_b_insn || s.dec_b_cont)) {
+        // Decode B's words stay empty, and so do the bits read from them.
+        s.cw_b1_38x = s.cw_b2_20 = s.cw_b2_21 = s.cw_b2_24 = s.cw_b2_26 = s.cw_b2_27 = 0;
+        s.cw_b3_7 = s.cw_b3_71 = s.cw_b3_72 = s.cw_b3_79 = 0;
+        return;
+    }
+    pipe_eval_decode_b(ctx);
+    fold_requests(ctx->ctl_b1);
     uint32_t *b1 = ctx->ctl_b1;
     cw_put(b1, cw1("p_xfer"), cw_on(b1, cw1("p_xfer")) && cw_on(b1, cw1("b1_38")));
     s.cw_b1_38x = cw_on(b1, cw1("b1_38")) && !cw_on(b1, cw1("p_xfer"));
-
     s.cw_b2_20 = cw_b(ctx, cw2("unit2"));
     s.cw_b2_21 = cw_b(ctx, cw2("unit1"));
-    s.cw_a2_21 = cw_a(ctx, cw2("unit1"));
     s.cw_b2_24 = cw_b(ctx, cw2("agu_ea"));
-    s.cw_a2_24 = cw_a(ctx, cw2("agu_ea"));
     s.cw_b2_26 = cw_b(ctx, cw2("b2_26"));
     s.cw_b2_27 = cw_b(ctx, cw2("b2_27"));
     s.cw_b3_7 = cw_b(ctx, cw3("end"));
-    s.cw_a3_7 = cw_a(ctx, cw3("end"));
     s.cw_b3_71 = cw_b(ctx, cw3("b3_71"));
     s.cw_b3_72 = cw_b(ctx, cw3("b3_72"));
     s.cw_b3_79 = cw_b(ctx, cw3("b3_79"));

@@ -127,20 +127,26 @@ bool field_code_none(uint32_t w) {
 // The register field of bits 8-13 (candidate b of pattern 2 in ports 2
 // and 4) names no register.  Port 2 takes the empty register's code, which
 // reads as 0, in place of it or of port 4's code, so that a store of the
-// field writes 0 (no register, no word).
-bool field_names_none(const cycle_ctx *ctx, int port) {
-    // Likewise port 4's data-ALU field of bits 0-3 with codes 0-3 (a code
-    // 0 of its own would leave the data bus as the last transfer left it).
-    if (port == 4 && cw_m(ctx, cw1("p4_cut")) && low_field(ctx, 4) && f(ctx->lat.dec.dec_check_word, 0, 3) < 4)
-        return true;
-    if (!field_code_none(ctx->lat.dec.dec_check_word)) return false;
-    if (port == 2) return cw_m(ctx, cw1("p2_cut")) && cw_m(ctx, cw1("p2_pat_2")) && cw_m(ctx, cw1("p2_sel_b"));
-    return cw_m(ctx, cw1("p4_cut")) && cw_m(ctx, cw1("p4_pat_2")) && cw_m(ctx, cw1("p4_sel_b"));
+// field writes 0 (no register, no word).  Likewise port 4's data-ALU field
+// of bits 0-3 with codes 0-3 (a code 0 of its own would leave the data bus
+// as the last transfer left it).  Both answers depend on M1 and the
+// operand word alone, which neither half of the ports changes: they are
+// formed once per evaluation.
+struct field_none {
+    bool p2, p4;
+};
+field_none fields_naming_none(const cycle_ctx *ctx) {
+    const uint32_t w = ctx->lat.dec.dec_check_word;
+    const bool mid_none = field_code_none(w);
+    const bool p4_cut = cw_m(ctx, cw1("p4_cut"));
+    field_none r;
+    r.p2 = mid_none && cw_m(ctx, cw1("p2_cut")) && cw_m(ctx, cw1("p2_pat_2")) && cw_m(ctx, cw1("p2_sel_b"));
+    r.p4 = (p4_cut && low_field(ctx, 4) && f(w, 0, 3) < 4) ||
+           (mid_none && p4_cut && cw_m(ctx, cw1("p4_pat_2")) && cw_m(ctx, cw1("p4_sel_b")));
+    return r;
 }
 
-} // namespace
-
-void pipe_cut_register_codes(cycle_ctx *ctx) {
+void cut_register_codes(cycle_ctx *ctx, field_none none) {
     cycle_code_signals &s = ctx->sig.code;
     cycle_decode_latches &l = ctx->lat.dec;
     const uint32_t w = l.dec_check_word;
@@ -173,7 +179,7 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
         l.code_sel_1 = 0;
     if (cut1 && take) l.rcode_1 = l.code_sel_1;
 
-    const bool p2_none = field_names_none(ctx, 2), p4_none = field_names_none(ctx, 4);
+    const bool p2_none = none.p2, p4_none = none.p4;
 
     if (cut2) cut_port2(ctx, w);
     if (cw_m(ctx, cw1("p2_sel_c"))) l.code_sel_2 = l.code_cand_2c;
@@ -195,32 +201,26 @@ void pipe_cut_register_codes(cycle_ctx *ctx) {
     if (cut4 && take) l.rcode_4 = l.code_sel_4;
 }
 
-void pipe_literal_register_codes(cycle_ctx *ctx) {
+void literal_register_codes(cycle_ctx *ctx, field_none none) {
     cycle_code_signals &s = ctx->sig.code;
     cycle_decode_latches &l = ctx->lat.dec;
-    struct port {
-        bool cut;
-        uint32_t literal;
-        uint32_t &code;
-    };
     // The literal fields are the pattern and select bits of the port.
-    const port ports[4] = {
-        {cw_m(ctx, cw1("p1_cut")), cw_field(ctx->ctl_m1, cw1("p1_pat_1").bit, 6), l.rcode_1},
-        {cw_m(ctx, cw1("p2_cut")) || field_names_none(ctx, 4), cw_field(ctx->ctl_m1, cw1("p2_pat_1").bit, 6),
-         l.rcode_2},
-        {cw_m(ctx, cw1("p3_cut")), cw_field(ctx->ctl_m1, cw1("p3_pat_3").bit, 4), l.rcode_3},
-        {cw_m(ctx, cw1("p4_cut")), cw_field(ctx->ctl_m1, cw1("p4_pat_3").bit, 4), l.rcode_4},
-    };
-    for (int k = 0; k < 4; k++) {
-        const port &p = ports[k];
-        if (!p.cut && (p.literal || s.lit_prev[k])) p.code = p.literal;
-        s.lit_any[k] = p.literal != 0;
-    }
+    const uint32_t *m1 = ctx->ctl_m1;
+    const uint32_t lit1 = cw_field(m1, cw1("p1_pat_1").bit, 6), lit2 = cw_field(m1, cw1("p2_pat_1").bit, 6);
+    const uint32_t lit3 = cw_field(m1, cw1("p3_pat_3").bit, 4), lit4 = cw_field(m1, cw1("p4_pat_3").bit, 4);
+    if (!cw_m(ctx, cw1("p1_cut")) && (lit1 || s.lit_prev[0])) l.rcode_1 = lit1;
+    if (!(cw_m(ctx, cw1("p2_cut")) || none.p4) && (lit2 || s.lit_prev[1])) l.rcode_2 = lit2;
+    if (!cw_m(ctx, cw1("p3_cut")) && (lit3 || s.lit_prev[2])) l.rcode_3 = lit3;
+    if (!cw_m(ctx, cw1("p4_cut")) && (lit4 || s.lit_prev[3])) l.rcode_4 = lit4;
+    s.lit_any[0] = lit1 != 0;
+    s.lit_any[1] = lit2 != 0;
+    s.lit_any[2] = lit3 != 0;
+    s.lit_any[3] = lit4 != 0;
     // The empty register's code that port 2 took for port 4's field lasts
     // the step, as a literal does: left in place it would read the empty
     // register on every step after, and its word (0) would take the bus
     // from the moves behind.
-    if (field_names_none(ctx, 4)) s.lit_any[1] = 1;
+    if (none.p4) s.lit_any[1] = 1;
 
     uint32_t c1 = l.rcode_1, c2 = l.rcode_2;
     s.rc1_alu = (c1 & 0x30) == 0 && (c1 & 0xf) != 0;
@@ -235,4 +235,29 @@ void pipe_literal_register_codes(cycle_ctx *ctx) {
     if (!s.squash_s) s.rc2_ssh = c2 == 60 && s.rc2_ctl;
     s.rc3_valid = (l.rcode_3 & 0xf) != 0;
     s.rc4_valid = (l.rcode_4 & 0xf) != 0;
+}
+
+} // namespace
+
+// Every bit the ports read in M1 (their patterns, selects and cut enables)
+// lies in bits 7-32.
+static_assert(cw1("p1_pat_1").bit == 7 && cw1("p4_cut").bit == 32 && cw1("p3_cut").bit == 31);
+
+void pipe_register_code_ports(cycle_ctx *ctx) {
+    // A step whose M1 names no port bit cuts, selects and loads nothing:
+    // only the defaults, the literal codes' ends and the classification.
+    if (!(ctx->ctl_m1[0] >> 7) && !(ctx->ctl_m1[1] & 1)) {
+        cycle_decode_latches &l = ctx->lat.dec;
+        if (!ctx->sig.code.code_default_off) {
+            l.code_sel_1 = 0x3f;
+            l.code_sel_2 = 0x3f;
+            l.code_sel_3 = 0xf;
+            l.code_sel_4 = 0xf;
+        }
+        literal_register_codes(ctx, {false, false});
+        return;
+    }
+    const field_none none = fields_naming_none(ctx);
+    cut_register_codes(ctx, none);
+    literal_register_codes(ctx, none);
 }

@@ -71,9 +71,4 @@ inline uint32_t pipe_port_reg(int port, uint32_t code) {
 // or literal (enable clear) code of each port, then the classification
 // of the four codes.  The second half puts the selected codes back to
 // their defaults and clears code_default_off.
-void pipe_cut_register_codes(cycle_ctx *ctx);
-void pipe_literal_register_codes(cycle_ctx *ctx);
-inline void pipe_register_code_ports(cycle_ctx *ctx) {
-    pipe_cut_register_codes(ctx);
-    pipe_literal_register_codes(ctx);
-}
+void pipe_register_code_ports(cycle_ctx *ctx);

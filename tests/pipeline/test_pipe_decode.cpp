@@ -223,6 +223,37 @@ TEST_F(DecodeStage, InputsPackOneSignalPerStateBit) {
     EXPECT_EQ(ctx->dec_in.dec_b3_op, 0xedcbau);
 }
 
+TEST_F(DecodeStage, EverySequenceStateBitPacksAloneByItsLowBit) {
+    // Each element of the three sequence-state arrays lands on its own
+    // bit; a byte whose low bit is clear adds nothing, whatever else it
+    // holds, and one with other bits beside its low bit adds just its bit.
+    struct run {
+        uint8_t *bits;
+        int count;
+        uint32_t cycle_decode_inputs::*state;
+    };
+    const run runs[] = {
+        {s.bseq1, 5, &cycle_decode_inputs::dec_b1_state},
+        {s.bseq2, 8, &cycle_decode_inputs::dec_b2_state},
+        {s.bseq3, 11, &cycle_decode_inputs::dec_b3_state},
+    };
+    const uint32_t *all[3] = {&ctx->dec_in.dec_b1_state, &ctx->dec_in.dec_b2_state, &ctx->dec_in.dec_b3_state};
+    for (const run &r : runs) {
+        for (int i = 0; i < r.count; i++) {
+            for (uint8_t v : {uint8_t(1), uint8_t(0xff), uint8_t(0xfe)}) {
+                memset(&s, 0, sizeof s);
+                r.bits[i] = v;
+                pipe_pack_decode_b(ctx.get());
+                const uint32_t want = (v & 1) ? 1u << i : 0;
+                for (const uint32_t *st : all) {
+                    const bool mine = st == &(ctx->dec_in.*r.state);
+                    EXPECT_EQ(*st, mine ? want : 0u) << "element " << i << " value " << int(v);
+                }
+            }
+        }
+    }
+}
+
 TEST(DecodeStageReal, ADualMoveEnteringDecode) {
     auto ctx = std::make_unique<cycle_ctx>();
     ctx->lat.dec.dec_word_a = 0x900000;
