@@ -51,20 +51,26 @@ void pipe_bus_read(cycle_ctx *ctx, int data_group, int ctrl_group) {
 void pipe_bus_read_route(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     cycle_latches &l = ctx->lat;
-    struct sign_sel {
-        uint8_t sel;
-        uint32_t word, bit;
+    // The sign bit of each half's operand: of the selects set, the one
+    // latest in the order x23, y23, g23, x15, y15, g15 gives it; with none
+    // set it is kept.
+    const uint32_t x = l.x_data_in, y = l.y_data_in, g = l.alt_data_in;
+    auto sign = [&](bool x23, bool y23, bool g23, bool x15, bool y15, bool g15, uint8_t &out) {
+        if (g15)
+            out = (g >> 15) & 1;
+        else if (y15)
+            out = (y >> 15) & 1;
+        else if (x15)
+            out = (x >> 15) & 1;
+        else if (g23)
+            out = (g >> 23) & 1;
+        else if (y23)
+            out = (y >> 23) & 1;
+        else if (x23)
+            out = (x >> 23) & 1;
     };
-    const sign_sel a[6] = {{s.a_sign_x23, l.x_data_in, 23},   {s.a_sign_y23, l.y_data_in, 23},
-                           {s.a_sign_g23, l.alt_data_in, 23}, {s.a_sign_x15, l.x_data_in, 15},
-                           {s.a_sign_y15, l.y_data_in, 15},   {s.a_sign_g15, l.alt_data_in, 15}};
-    const sign_sel b[6] = {{s.b_sign_x23, l.x_data_in, 23},   {s.b_sign_y23, l.y_data_in, 23},
-                           {s.b_sign_g23, l.alt_data_in, 23}, {s.b_sign_x15, l.x_data_in, 15},
-                           {s.b_sign_y15, l.y_data_in, 15},   {s.b_sign_g15, l.alt_data_in, 15}};
-    for (const sign_sel &k : a)
-        if (k.sel) s.sign_in_a = (k.word >> k.bit) & 1;
-    for (const sign_sel &k : b)
-        if (k.sel) s.sign_in_b = (k.word >> k.bit) & 1;
+    sign(s.a_sign_x23, s.a_sign_y23, s.a_sign_g23, s.a_sign_x15, s.a_sign_y15, s.a_sign_g15, s.sign_in_a);
+    sign(s.b_sign_x23, s.b_sign_y23, s.b_sign_g23, s.b_sign_x15, s.b_sign_y15, s.b_sign_g15, s.sign_in_b);
     auto shifted = [](uint32_t w) { return (w & 0xffff) << 8; };
     if (s.xdst_full) l.x_move_val = l.x_data_in;
     if (s.xdst_16) l.x_move_val = shifted(l.x_data_in);

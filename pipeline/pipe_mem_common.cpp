@@ -20,7 +20,7 @@ mem_target pipe_mem_target(int32_t space, uint32_t addr) {
     const dev_type *type = cur_dev_type;
     int r;
     if (space >= space_p && space <= space_y)
-        space = core_mem_classify_row(space, addr, &r);
+        space = pipe_mem_classify_row(space, addr, &r);
     else
         r = core_mem_find_region(space, addr);
     mem_target t{space, -1, nullptr, nullptr};
@@ -55,9 +55,18 @@ bool pipe_fetch_from_pins(uint32_t addr, uint32_t *word) {
     return true;
 }
 
+// pipe_mem_target's space and row, without the store, which this does not
+// need.
 uint32_t pipe_internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
-    const mem_target t = pipe_mem_target(space, addr & 0xffff);
-    const bool ram =
-        (t.space == space_xi || t.space == space_yi) && t.row && !(t.row->flags & region_periph);
+    addr &= 0xffff;
+    const dev_type *type = cur_dev_type;
+    int r;
+    if (space >= space_p && space <= space_y)
+        space = pipe_mem_classify_row(space, addr, &r);
+    else
+        r = core_mem_find_region(space, addr);
+    if (space != space_xi && space != space_yi) return v;
+    const bool ram = r >= 0 && r < type->region_count && type->regions[r].space == space &&
+                     !(type->regions[r].flags & region_periph);
     return ram ? v & 0xffff : v;
 }

@@ -160,34 +160,14 @@ void port_addr_low(cycle_ctx *ctx) {
     w.addr_low = first_beat ? 3 : w.burst_low;
 }
 
-namespace {
-
-// The words the bus switch both reads and writes; every other word it reads
-// (the selects, the port and flow terms, the read latches) it leaves alone.
-struct switch_words {
-    uint32_t bus_a, bus_b, bfu, word_c, word_d, xfer, x_in, y_in, alt_in, pdb, gdb;
-    uint8_t bop_bit, bop_carry, agu_out_q;
-    bool operator==(const switch_words &) const = default;
-};
-
-switch_words switch_words_of(const cycle_ctx *ctx) {
-    const cycle_latches &l = ctx->lat;
-    return {l.sw.sw_bus_a,   l.sw.sw_bus_b,      l.sw.bfu_result,     l.sw.sw_word_c,
-            l.sw.sw_word_d,  l.sw.xfer_word,     l.x_data_in,         l.y_data_in,
-            l.alt_data_in,   l.dec.pdb,          l.gdb_word,          ctx->sig.sw.bop_bit,
-            ctx->sig.sw.bop_carry, ctx->sig.port.agu_out_q};
-}
-
-} // namespace
-
 // Two passes, so that an earlier transfer sees a later one.  A first pass
-// that left every word it reads as it found it would make the second pass
-// repeat it word for word (the pins it drives included), so it is skipped.
+// that stored no changed value into a word it reads (buses A/B, the bit
+// unit's result, bit and carry, the byte packer's words, the x/y/alt data
+// words, pdb, the gdb word and agu_out_q) would make the second pass repeat
+// it word for word, the pins it drives included, so it is skipped.  Every
+// other word the switch reads it leaves alone.
 void port_write_back(cycle_ctx *ctx) {
-    const switch_words before = switch_words_of(ctx);
-    pipe_write_back(ctx);
-    if (switch_words_of(ctx) == before) return;
-    pipe_write_back(ctx);
+    if (pipe_write_back_pass(ctx)) pipe_write_back(ctx);
 }
 
 void port_sample_ta(cycle_ctx *ctx, const port_env &e) {

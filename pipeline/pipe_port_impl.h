@@ -114,6 +114,11 @@ inline uint32_t port_page_mask(const cycle_ctx *ctx) {
 inline bool port_page_kind(const cycle_ctx *ctx, int k) {
     return bit_of(port_attr_reg(ctx, k), 1);
 }
+// The areas whose attribute register has page kind, bit k for area k.
+inline uint32_t port_page_kinds(const cycle_ctx *ctx) {
+    const uint32_t *a = &ctx->regs[port_reg_attr0];
+    return ((a[0] >> 1) & 1) | (a[1] & 2) | ((a[2] << 1) & 4) | ((a[3] << 2) & 8);
+}
 
 // The wait-state count of the matched area from bcr.
 uint32_t port_ws_sel(const cycle_ctx *ctx, uint32_t area_sel);
@@ -144,6 +149,9 @@ void port_slot_p_queued(cycle_ctx *ctx);
 void port_addr_low(cycle_ctx *ctx);
 // The bus switch runs twice on the selects of the evaluation.
 void port_write_back(cycle_ctx *ctx);
+// One pass of the bus switch (pipe_write_back); true when it stored a
+// changed value into a word it also reads.
+bool pipe_write_back_pass(cycle_ctx *ctx);
 // Transfer acknowledge from pin group 0 bit 12.
 void port_sample_ta(cycle_ctx *ctx, const port_env &e);
 // bus_lost by the acknowledge and arbitration inputs.

@@ -57,15 +57,16 @@ uint32_t address_pins(const cycle_ctx *ctx, bool *drive) {
     const cycle_port_signals &p = ctx->sig.port;
     const cycle_port_latches &w = ctx->lat.port;
     const uint32_t area = port_area_sel(ctx);
-    bool lo_area = area == 0, hi_area = area == 0, row = false, col_hi = false;
-    for (int k = 0; k < 4; k++) {
-        if (!bit_of(area, k)) continue;
+    // The area is one-hot, or 0 when none matched.
+    bool lo_area = true, hi_area = true, row = false, col_hi = false;
+    if (area) {
+        const int k = __builtin_ctz(area);
         const bool pk = !port_page_kind(ctx, k);
         const bool a6 = bit_of(port_attr_reg(ctx, k), 6);
-        lo_area = lo_area || pk || p.page_hit;
-        hi_area = hi_area || !pk || !a6;
-        row = row || (!pk && !p.page_hit);
-        col_hi = col_hi || (pk && a6);
+        lo_area = pk || p.page_hit;
+        hi_area = !pk || !a6;
+        row = !pk && !p.page_hit;
+        col_hi = pk && a6;
     }
     const bool idle_out = p.port_en && p.p_req_ok && !p.acc_req && !p.acc_busy && p.bus_mine;
     const bool pin_lo = p.acc_req ? lo_area || (p.port_en && p.tc_cycle_h) || idle_out
@@ -120,17 +121,17 @@ void port_pins_0500(cycle_ctx *ctx, const port_env &e, bool busy) {
 
     arbitration_lines(ctx, e);
 
-    for (int k = 0; k < 4; k++) {
-        const bool kept = (!p.bus_release || (p.page_ctl_b12_h && port_page_kind(ctx, k))) &&
-                          (p.bus_busy_next || !p.rel_req);
-        if (p.port_en_next && !kept) pin_release(e.ctl, (port_pin::attr0 << k) | (k == 0 ? port_pin::mcs : 0));
-    }
+    port_second_attr_release(ctx, e);
 
-    const uint32_t area = port_area_sel(ctx);
-    const bool hold = port_strobe_hold(ctx);
-    for (int k = 0; k < 4; k++)
-        if (busy && (p.page_run || bit_of(p.attr_sel, k)) && port_page_kind(ctx, k) && !p.ws_more)
-            attr_pin(e, k, port_attr_level(ctx, k, area, hold));
+    // Only an area of page kind is driven here.
+    const uint32_t kinds = busy && !p.ws_more ? port_page_kinds(ctx) : 0;
+    if (kinds) {
+        const uint32_t area = port_area_sel(ctx);
+        const bool hold = port_strobe_hold(ctx);
+        for (int k = 0; k < 4; k++)
+            if (bit_of(kinds, k) && (p.page_run || bit_of(p.attr_sel, k)))
+                attr_pin(e, k, port_attr_level(ctx, k, area, hold));
+    }
 
     if (release_all && e.addr) e.addr->mode_b = 0;
 }

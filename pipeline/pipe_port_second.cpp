@@ -229,21 +229,32 @@ void port_second_attr_4200(cycle_ctx *ctx, const port_env &e) {
     }
 }
 
+// The attribute outputs let go: every area's when the busy line is free
+// with a release requested; when the bus is released, every area's but
+// those of page kind while page_ctl bit 12 (as held) keeps them.
 void port_second_attr_release(cycle_ctx *ctx, const port_env &e) {
     const cycle_port_signals &p = ctx->sig.port;
-    for (int k = 0; k < 4; k++) {
-        const bool pm = port_page_kind(ctx, k);
-        if (p.port_en_next && ((p.bus_release && (!p.page_ctl_b12_h || !pm)) || (!p.bus_busy_next && p.rel_req)))
-            pin_release(e.ctl, (port_pin::attr0 << k) | (k == 0 ? port_pin::mcs : 0));
-    }
+    if (!p.port_en_next) return;
+    uint32_t areas;
+    if (!p.bus_busy_next && p.rel_req)
+        areas = 15;
+    else if (p.bus_release)
+        areas = p.page_ctl_b12_h ? 15 & ~port_page_kinds(ctx) : 15;
+    else
+        return;
+    pin_release(e.ctl, (areas * port_pin::attr0) | ((areas & 1) ? port_pin::mcs : 0));
 }
 
+// Only an area of page kind is driven here.
 void port_second_attr_10200(cycle_ctx *ctx, const port_env &e) {
     const cycle_port_signals &p = ctx->sig.port;
+    if (!p.port_en_next) return;
+    const uint32_t kinds = port_page_kinds(ctx);
+    if (!kinds) return;
     const uint32_t area = port_area_sel(ctx);
     const bool hold = port_strobe_hold(ctx);
     for (int k = 0; k < 4; k++)
-        if (page_drive(p, port_page_kind(ctx, k), bit_of(p.attr_sel, k)))
+        if (bit_of(kinds, k) && page_drive(p, true, bit_of(p.attr_sel, k)))
             attr_out(e, k, port_attr_level(ctx, k, area, hold));
 }
 

@@ -23,6 +23,7 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
+#include "pipeline/pipe_port_impl.h"
 
 namespace {
 
@@ -55,9 +56,21 @@ bool packer_selected(const cycle_switch_signals &s) {
     return (w[0] | w[1]) != 0;
 }
 
+// Stores a word the pass reads as well, noting whether it changed.
+template <class T, class V> void put(T &dst, V v, bool &changed) {
+    const T n = T(v);
+    changed |= dst != n;
+    dst = n;
+}
+
 } // namespace
 
 void pipe_write_back(cycle_ctx *ctx) {
+    pipe_write_back_pass(ctx);
+}
+
+bool pipe_write_back_pass(cycle_ctx *ctx) {
+    bool changed = false;
     const cycle_switch_signals &s = ctx->sig.sw;
     uint8_t &bop_bit = ctx->sig.sw.bop_bit;
     uint8_t &bop_carry = ctx->sig.sw.bop_carry;
@@ -108,10 +121,10 @@ void pipe_write_back(cycle_ctx *ctx) {
     // and the read takes the word it left on the bus.
     if (first && s.sw_a_res_forced && ctx->sig.flow.cond_force && !ctx->sig.flow.cond_true)
         a = s.sw_a_full ? l.gdb_move_q2 : l.gdb_move_q2 & 0xffff;
-    w.sw_bus_a = a;
-    if (s.sw_x_from_a) l.x_data_in = a;
-    if (s.sw_y_from_a) l.y_data_in = a;
-    if (s.sw_alt_from_a) l.alt_data_in = a;
+    put(w.sw_bus_a, a, changed);
+    if (s.sw_x_from_a) put(l.x_data_in, a, changed);
+    if (s.sw_y_from_a) put(l.y_data_in, a, changed);
+    if (s.sw_alt_from_a) put(l.alt_data_in, a, changed);
 
     // 2. Bus B: the low 16 and the high 8 bits from their sources.
     auto lo = [](uint32_t v, uint32_t src) { return (v & ~0xffffu) | (src & 0xffff); };
@@ -141,32 +154,33 @@ void pipe_write_back(cycle_ctx *ctx) {
         if (s.sw_b_lo_from_alt) bb = lo(bb, l.alt_data_in);
         if (s.sw_b_hi_from_alt) bb = hi(bb, l.alt_data_in);
     }
-    w.sw_bus_b = bb;
+    put(w.sw_bus_b, bb, changed);
 
     // 3-5. The bit unit.
     const uint32_t c = w.bop_mask;
     // The mask of a bit number 24-31 tests bit 31, which no bus word has:
     // the tested bit is 0 (btst of such a number clears the carry, and a
     // bit-test jump takes it as clear).  A zero mask tests nothing.
-    if (c) bop_bit = (bb & c) != 0;
-    bop_carry = (s.bop_carry_sel && s.bop_carry_sel2) ? bop_bit : (l.gdb_word & 1);
+    if (c) put(bop_bit, (bb & c) != 0, changed);
+    put(bop_carry, (s.bop_carry_sel && s.bop_carry_sel2) ? bop_bit : (l.gdb_word & 1), changed);
     // The mask of a bit number 24-31 (bit 31) names no bit of the 24-bit
     // word: the word goes back as it came.
     const uint32_t cd = c & 0xffffff;
-    if (!s.bop_active) w.bfu_result = bb;
+    uint32_t r = w.bfu_result;
+    if (!s.bop_active) r = bb;
     if (s.bop_set)
-        w.bfu_result = bb | cd;
+        r = bb | cd;
     else if (!s.bop_no_clr)
-        w.bfu_result = bb & ~cd;
+        r = bb & ~cd;
     else if (!s.bop_no_chg)
-        w.bfu_result = bb ^ cd;
+        r = bb ^ cd;
+    put(w.bfu_result, r, changed);
 
     // 6-7. The result to its destinations.
-    const uint32_t r = w.bfu_result;
-    if (s.sw_x_from_res) l.x_data_in = y_cross && s.sw_pins_from_res ? y_word : r;
-    if (s.sw_y_from_res) l.y_data_in = r;
+    if (s.sw_x_from_res) put(l.x_data_in, y_cross && s.sw_pins_from_res ? y_word : r, changed);
+    if (s.sw_y_from_res) put(l.y_data_in, r, changed);
     if (first) {
-        if (s.sw_p_from_res) l.dec.pdb = r;
+        if (s.sw_p_from_res) put(l.dec.pdb, r, changed);
         if (s.sw_pins_from_res) {
             // A word for another register driven over an address
             // register's word that a move takes from the bus a cycle after
@@ -175,25 +189,26 @@ void pipe_write_back(cycle_ctx *ctx) {
             cycle_port_signals &p = ctx->sig.port;
             const uint8_t into = pipe_move_reg_number(ctx->lat.flow.wr_code, ctx->sig.flow.wr_code_valid);
             if (p.agu_out_q && r != l.gdb_word && into != (p.agu_out_q & 0x7f)) {
-                p.agu_out_q |= 0x80;
+                put(p.agu_out_q, p.agu_out_q | 0x80, changed);
                 l.gdb_move_q = l.gdb_word;
             }
-            l.gdb_word = r;
+            put(l.gdb_word, r, changed);
             drive_gdb(r);
         }
-        if (s.sw_alt_from_res) l.alt_data_in = r;
+        if (s.sw_alt_from_res) put(l.alt_data_in, r, changed);
     }
 
     // 8. The byte packer.
-    if (!packer_selected(s)) return;
-    if (s.sw_c_from_alt) w.sw_word_c = l.alt_data_in;
-    if (s.sw_c1_from_alt) w.sw_word_c = (w.sw_word_c & ~0xff00u) | ((l.alt_data_in & 0xff) << 8);
-    if (s.sw_c2_from_alt) w.sw_word_c = (w.sw_word_c & 0xffff00) | ((l.alt_data_in & 0xff) << 16);
-    if (s.sw_alt_from_c) l.alt_data_in = w.sw_word_c;
-    if (s.sw_alt0_from_c1) l.alt_data_in = (l.alt_data_in & ~0xffu) | ((w.sw_word_c >> 8) & 0xff);
-    if (s.sw_alt0_from_c2) l.alt_data_in = (l.alt_data_in & ~0xffu) | ((w.sw_word_c >> 16) & 0xff);
-    if (s.sw_d_from_alt) w.sw_word_d = l.alt_data_in;
-    if (s.sw_c_from_e) w.sw_word_c = w.xfer_word;
-    if (s.sw_p_from_d) l.dec.pdb = w.sw_word_d;
-    if (s.sw_e_from_c) w.xfer_word = w.sw_word_c;
+    if (!packer_selected(s)) return changed;
+    if (s.sw_c_from_alt) put(w.sw_word_c, l.alt_data_in, changed);
+    if (s.sw_c1_from_alt) put(w.sw_word_c, (w.sw_word_c & ~0xff00u) | ((l.alt_data_in & 0xff) << 8), changed);
+    if (s.sw_c2_from_alt) put(w.sw_word_c, (w.sw_word_c & 0xffff00) | ((l.alt_data_in & 0xff) << 16), changed);
+    if (s.sw_alt_from_c) put(l.alt_data_in, w.sw_word_c, changed);
+    if (s.sw_alt0_from_c1) put(l.alt_data_in, (l.alt_data_in & ~0xffu) | ((w.sw_word_c >> 8) & 0xff), changed);
+    if (s.sw_alt0_from_c2) put(l.alt_data_in, (l.alt_data_in & ~0xffu) | ((w.sw_word_c >> 16) & 0xff), changed);
+    if (s.sw_d_from_alt) put(w.sw_word_d, l.alt_data_in, changed);
+    if (s.sw_c_from_e) put(w.sw_word_c, w.xfer_word, changed);
+    if (s.sw_p_from_d) put(l.dec.pdb, w.sw_word_d, changed);
+    if (s.sw_e_from_c) put(w.xfer_word, w.sw_word_c, changed);
+    return changed;
 }

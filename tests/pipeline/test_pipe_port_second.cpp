@@ -353,6 +353,51 @@ TEST_F(WholePort, PageCompareOfTheSecondHalf) {
     }
 }
 
+// The attribute outputs (pins 6-9, mcs with area 0) by the kind of each
+// area: a released bus lets go of every area's output, but with page_ctl
+// bit 12 held it keeps those of areas of page kind; the busy line free with
+// a release requested lets go of all.  The page-kind drive of the second
+// half drives the areas of page kind alone.
+TEST_F(WholePort, AttributeOutputsByAreaKind) {
+    const uint32_t attr_bits = 0xfu * port_pin::attr0 | port_pin::mcs;
+    auto bits_of = [](uint32_t areas) { return areas * port_pin::attr0 | ((areas & 1) ? port_pin::mcs : 0); };
+    auto set_kinds = [&](uint32_t kinds) {
+        for (int k = 0; k < 4; k++) c->regs[port_reg_attr0 + k] = ((kinds >> k) & 1) << 1;
+    };
+    struct row {
+        uint8_t kinds, port_en_next, release, b12_h, rel_req, busy_next;
+        uint32_t released; // areas
+    };
+    const row rows[] = {
+        {0x0, 1, 1, 0, 0, 1, 0xf}, {0x5, 1, 1, 0, 0, 1, 0xf}, {0x5, 1, 1, 1, 0, 1, 0xa},
+        {0xa, 1, 1, 1, 0, 1, 0x5}, {0xf, 1, 1, 1, 0, 1, 0x0}, {0xf, 1, 1, 1, 1, 0, 0xf},
+        {0x3, 1, 0, 1, 1, 0, 0xf}, {0x3, 1, 0, 1, 1, 1, 0x0}, {0x3, 1, 0, 0, 0, 0, 0x0},
+        {0x0, 0, 1, 0, 1, 0, 0x0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(int(&r - rows));
+        set_kinds(r.kinds);
+        p().port_en_next = r.port_en_next;
+        p().bus_release = r.release;
+        p().page_ctl_b12_h = r.b12_h;
+        p().rel_req = r.rel_req;
+        p().bus_busy_next = r.busy_next;
+        ctl().mode_b = 0xffffff;
+        port_second_attr_release(c, port_bind());
+        EXPECT_EQ(ctl().mode_b & attr_bits, attr_bits & ~bits_of(r.released));
+    }
+    for (uint32_t kinds : {0x0u, 0x1u, 0x6u, 0x8u, 0xfu}) {
+        SCOPED_TRACE(kinds);
+        set_kinds(kinds);
+        p().port_en_next = 1;
+        p().page_run = 1;
+        p().ws_more_b = 0;
+        ctl().mode_b = 0;
+        port_second_attr_10200(c, port_bind());
+        EXPECT_EQ(ctl().mode_b & attr_bits, bits_of(kinds));
+    }
+}
+
 TEST_F(WholePort, WaitStatesOfPhase10200ComeFromArea3) {
     c->regs[reg_bcr] = 0x1f; // only bits 0-4 are stored
     c->phase = phase_10200;
