@@ -310,8 +310,10 @@ template <core_edge edge> [[gnu::always_inline]] inline void run_planned_edge(de
     const edge_plan &p = edge_plans[ti];
     uint32_t *bus = st->bus_pins;
     const int n = p.call_count;
-    if (p.type != dev_types[ti] || !n || !bus || st->cycle_count < 8 || owed_dev == st ||
-        owed_behind || core_pins_trace_fn) [[unlikely]]
+    // Cycles owed on any device (owed_cycles is nonzero exactly while
+    // owed_dev is set) send the edge the long way: one test for both words.
+    if (p.type != dev_types[ti] || !n || !bus || st->cycle_count < 8 ||
+        (owed_cycles | owed_behind) || core_pins_trace_fn) [[unlikely]]
         return run_edge_full<edge>(st);
     const sim_control *sim = st->sim;
     if (sim && sim->fast_mode == 2) return;
@@ -322,6 +324,10 @@ template <core_edge edge> [[gnu::always_inline]] inline void run_planned_edge(de
     else if (edge == edge_t1_rise)
         bus[26] = 1;
     const edge_call *c = p.calls[edge];
+    if (n == 2) { // the usual count: no loop
+        c[0].fn(bus, c[0].group);
+        return c[1].fn(bus, c[1].group);
+    }
     const edge_call *last = c + (n - 1);
     for (; c != last; c++)
         c->fn(bus, c->group);
