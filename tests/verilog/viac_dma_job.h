@@ -33,6 +33,9 @@ struct viac_dma_job {
     bool started = false;          // the script is through: the run is on
     bool done = false;             // PCF seen
     uint64_t cycles = 0;           // bus cycles run
+    // The bench's driver runs the edges (bench_cycle) in place of the
+    // device's edge entries: a test sets a driver of its own.
+    bool by_driver = false;
 };
 
 // The words of one block in Y memory: the FIFO values of its steps from
@@ -150,9 +153,14 @@ inline bool viac_job_cycle(viac_dma_job &j) {
     const int dev = j.dev;
     auto edge = [dev](core_edge e) { viac_job_run_edge(dev, e); };
     if (!j.script.empty()) {
-        bench_cycle_by(j.bench, j.script.front(), edge);
+        if (j.by_driver)
+            bench_cycle(j.bench, j.script.front());
+        else
+            bench_cycle_by(j.bench, j.script.front(), edge);
         j.script.pop_front();
         j.started = j.script.empty();
+    } else if (j.by_driver) {
+        bench_cycle(j.bench, bench_plan{});
     } else {
         bench_cycle_by(j.bench, bench_plan{}, edge);
     }
