@@ -163,13 +163,25 @@ struct edge_group {
     edge_fn whole[4];
 };
 
+// A type whose every edged group has its whole form (the common case: one
+// or two groups) also has the calls of each edge as a flat list, which the
+// edge entries run without the wiring tests.
+struct edge_call {
+    edge_fn fn;
+    int group;
+};
+constexpr int edge_calls_max = 4;
+
 struct edge_plan {
     const dev_type *type; // null until made
+    int call_count;       // 0: the groups run through `groups`
+    edge_call calls[4][edge_calls_max];
     std::vector<edge_group> groups;
 };
 
 void make_edge_plan(edge_plan &p, const dev_type *type) {
     p.groups.clear();
+    p.call_count = 0;
     p.type = type;
     int words = type->pin_iface ? type->pin_iface->bus_words : 0;
     if (words <= 34) return;
@@ -192,6 +204,14 @@ void make_edge_plan(edge_plan &p, const dev_type *type) {
                     eg.whole[k] = map->wired_edge[k];
         }
     }
+    const int n = int(p.groups.size());
+    if (n > edge_calls_max) return;
+    for (const edge_group &eg : p.groups)
+        if (!eg.whole[0] || !eg.whole[1] || !eg.whole[2] || !eg.whole[3]) return;
+    for (int k = 0; k < 4; k++)
+        for (int i = 0; i < n; i++)
+            p.calls[k][i] = {p.groups[size_t(i)].whole[k], p.groups[size_t(i)].group};
+    p.call_count = n;
 }
 
 edge_plan edge_plans[dev_type_slots];
@@ -266,16 +286,52 @@ void run_owed(dev_state *st, const edge_plan &p) {
     owed_behind = 0;
 }
 
-// The plan of a device's type, made on its first edge.  Each entry point
-// below has its own copy, with the edge a constant.
-[[gnu::always_inline]] inline void run_planned_edge(dev_state *st, core_edge edge) {
-    if (!st || st->type_index < 0 || st->type_index >= dev_type_slots ||
-        !dev_types[st->type_index])
+// The plan of a device's type, made on its first edge (again when the
+// slot's type changed), and the edge the long way: the reset pulse, the
+// owed cycles, the trace, the groups' wiring.
+template <core_edge edge> [[gnu::noinline]] void run_edge_full(dev_state *st) {
+    if (st->type_index < 0 || st->type_index >= dev_type_slots || !dev_types[st->type_index])
         return;
     edge_plan &p = edge_plans[st->type_index];
-    if (!p.type) make_edge_plan(p, dev_types[st->type_index]);
+    if (p.type != dev_types[st->type_index]) make_edge_plan(p, dev_types[st->type_index]);
     run_edge(st, p, edge);
     if (edge == edge_t1_fall && owed_dev == st) run_owed(st, p);
+}
+
+// Each entry point below has its own copy, with the edge a constant.  The
+// usual edge -- its plan made, past the reset pulse, nothing owed, no
+// trace, a flat call list -- takes run_edge's few checks that can matter
+// there and runs the calls, the last one as a tail call; anything else
+// goes the long way.
+template <core_edge edge> [[gnu::always_inline]] inline void run_planned_edge(dev_state *st) {
+    if (!st) return;
+    const uint32_t ti = uint32_t(st->type_index);
+    if (ti >= uint32_t(dev_type_slots)) return;
+    const edge_plan &p = edge_plans[ti];
+    uint32_t *bus = st->bus_pins;
+    const int n = p.call_count;
+    // Cycles owed on any device (owed_cycles is nonzero exactly while
+    // owed_dev is set) send the edge the long way: one test for both words.
+    if (p.type != dev_types[ti] || !n || !bus || st->cycle_count < 8 ||
+        (owed_cycles | owed_behind) || core_pins_trace_fn) [[unlikely]]
+        return run_edge_full<edge>(st);
+    const sim_control *sim = st->sim;
+    if (sim && sim->fast_mode == 2) return;
+    if (bus[30] && (sim_runs_fast(sim) || (edge == edge_t0_rise && st->cycle_count == 8)))
+        bus[30] = 0;
+    if (edge == edge_t0_rise)
+        bus[26] = 0;
+    else if (edge == edge_t1_rise)
+        bus[26] = 1;
+    const edge_call *c = p.calls[edge];
+    if (n == 2) { // the usual count: no loop
+        c[0].fn(bus, c[0].group);
+        return c[1].fn(bus, c[1].group);
+    }
+    const edge_call *last = c + (n - 1);
+    for (; c != last; c++)
+        c->fn(bus, c->group);
+    last->fn(bus, last->group);
 }
 
 dev_state *state_of(int dev) {
@@ -366,19 +422,19 @@ void core_pins_init(int dev) {
 }
 
 void core_pins_t0_rise(int dev) {
-    run_planned_edge(state_of(dev), edge_t0_rise);
+    run_planned_edge<edge_t0_rise>(state_of(dev));
 }
 
 void core_pins_t0_fall(int dev) {
-    run_planned_edge(state_of(dev), edge_t0_fall);
+    run_planned_edge<edge_t0_fall>(state_of(dev));
 }
 
 void core_pins_t1_rise(int dev) {
-    run_planned_edge(state_of(dev), edge_t1_rise);
+    run_planned_edge<edge_t1_rise>(state_of(dev));
 }
 
 void core_pins_t1_fall(int dev) {
-    run_planned_edge(state_of(dev), edge_t1_fall);
+    run_planned_edge<edge_t1_fall>(state_of(dev));
 }
 
 void core_pins_free(int dev) {

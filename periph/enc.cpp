@@ -187,6 +187,13 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
     // (its select, vector and acknowledge words, the shared request word),
     // or take the values the accelerator's wiring gave them (address and
     // strobe).
+    // The full edge is a function of its own, so that the short path
+    // saves no registers.
+    template <core_edge edge> [[gnu::noinline]] static void full_edge_fn(uint32_t *bus, int group) {
+        wired::in_fn(bus);
+        enc_edge<edge>(bus, group);
+        wired::out_fn(bus);
+    }
     template <core_edge edge> static void edge_fn(uint32_t *bus, int group) {
         const dev_state *st = cur_dev_state;
         if (enc_idle_edges && st->sim->fast_mode == 1) {
@@ -197,9 +204,7 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
                 return;
             }
         }
-        wired::in_fn(bus);
-        enc_edge<edge>(bus, group);
-        wired::out_fn(bus);
+        full_edge_fn<edge>(bus, group);
     }
     static constexpr pin_map map = {
         .copy_in = rows::in,

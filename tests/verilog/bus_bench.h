@@ -81,22 +81,32 @@ inline void bench_edge(bus_bench &b, core_edge e) {
     if (b.probe) b.probe(b.probe_ctx, e);
 }
 
-inline void bench_cycle(bus_bench &b, const bench_plan &p) {
+// One bench cycle with the edges run by `edge(e)`: the driver's call, or
+// a caller's own direct one (bench_viac runs a device's edge entries).
+template <class Edge> [[gnu::always_inline]] inline void bench_cycle_by(bus_bench &b, const bench_plan &p, Edge &&edge) {
     uint32_t *bus = b.bus;
+    const bool pulse = b.cycle < 8;
+    auto run = [&](core_edge e) {
+        if (pulse) bus[30] = 1;
+        if (e == edge_t0_rise) bus[26] = 0;
+        if (e == edge_t1_rise) bus[26] = 1;
+        edge(e);
+        if (b.probe) b.probe(b.probe_ctx, e);
+    };
     bus[6] = p.t0_hold;
     bus[7] = p.t1_hold;
     bus[8] = p.rd_inhibit;
     bus[20] = p.vec_cycle;
     bus[23] = p.ack;
     if (b.data_pending) bus[5] = b.pending_data & 0xffff;
-    bench_edge(b, edge_t0_rise);
+    run(edge_t0_rise);
     if (p.write_addr >= 0) {
         bus[0] = uint32_t(p.write_addr);
         bus[1] = 0;
     }
-    bench_edge(b, edge_t0_fall);
+    run(edge_t0_fall);
     bus[1] = 1;
-    bench_edge(b, edge_t1_rise);
+    run(edge_t1_rise);
     if (b.read_pending) {
         b.read_data = bus[5] & 0xffff;
         b.read_done = true;
@@ -105,7 +115,7 @@ inline void bench_cycle(bus_bench &b, const bench_plan &p) {
         bus[0] = uint32_t(p.read_addr);
         bus[1] = 0;
     }
-    bench_edge(b, edge_t1_fall);
+    run(edge_t1_fall);
     bus[1] = 1;
     b.vector = bus[22];
     // A held cycle repeats the same bus cycle: its data stays pending.
@@ -116,6 +126,10 @@ inline void bench_cycle(bus_bench &b, const bench_plan &p) {
     }
     b.cycle++;
     if (b.cycle >= 8) bus[30] = 0;
+}
+
+inline void bench_cycle(bus_bench &b, const bench_plan &p) {
+    bench_cycle_by(b, p, [&b](core_edge e) { b.driver.edge(b.driver.ctx, b.bus, e); });
 }
 
 inline void bench_idle(bus_bench &b, int cycles) {

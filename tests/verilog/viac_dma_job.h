@@ -33,6 +33,9 @@ struct viac_dma_job {
     bool started = false;          // the script is through: the run is on
     bool done = false;             // PCF seen
     uint64_t cycles = 0;           // bus cycles run
+    // The bench's driver runs the edges (bench_cycle) in place of the
+    // device's edge entries: a test sets a driver of its own.
+    bool by_driver = false;
 };
 
 // The words of one block in Y memory: the FIFO values of its steps from
@@ -56,8 +59,7 @@ inline std::vector<uint32_t> viac_job_inputs(int rate, const std::vector<std::ar
 // The device's edges as the simulator's driver runs them: its type's
 // plan, made once.  The job's `dev` is the context, so a job stays where
 // it was opened.
-inline void viac_job_edge(void *ctx, uint32_t *, core_edge e) {
-    const int dev = *static_cast<const int *>(ctx);
+[[gnu::always_inline]] inline void viac_job_run_edge(int dev, core_edge e) {
     switch (e) {
     case edge_t0_rise:
         core_pins_t0_rise(dev);
@@ -72,6 +74,10 @@ inline void viac_job_edge(void *ctx, uint32_t *, core_edge e) {
         core_pins_t1_fall(dev);
         break;
     }
+}
+
+inline void viac_job_edge(void *ctx, uint32_t *, core_edge e) {
+    viac_job_run_edge(*static_cast<const int *>(ctx), e);
 }
 
 inline void viac_job_write(viac_dma_job &j, uint32_t offset, uint32_t v) {
@@ -143,12 +149,20 @@ inline void viac_job_block(viac_dma_job &j, const viac_job_code &c, int steps, u
 inline bool viac_job_cycle(viac_dma_job &j) {
     if (j.done) return false;
     dev_make_current(j.dev);
+    // The bench's driver's edges, called directly.
+    const int dev = j.dev;
+    auto edge = [dev](core_edge e) { viac_job_run_edge(dev, e); };
     if (!j.script.empty()) {
-        bench_cycle(j.bench, j.script.front());
+        if (j.by_driver)
+            bench_cycle(j.bench, j.script.front());
+        else
+            bench_cycle_by(j.bench, j.script.front(), edge);
         j.script.pop_front();
         j.started = j.script.empty();
-    } else {
+    } else if (j.by_driver) {
         bench_cycle(j.bench, bench_plan{});
+    } else {
+        bench_cycle_by(j.bench, bench_plan{}, edge);
     }
     // The device's cycle count moves as the core's cycles move it.
     cur_dev_state->cycle_count++;

@@ -5,6 +5,7 @@
 // device's Y memory, at the same addresses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/headless.h"
@@ -99,6 +100,59 @@ TEST_F(ViacTwoDevices, SideBySideAsAlone) {
             EXPECT_EQ(viac_job_words(jobs[d], out_base, word_count(blocks[d])), want[d]) << "device " << d;
             EXPECT_EQ(jobs[d].cycles, cycles[d]) << "device " << d;
         }
+    }
+}
+
+// The device's edge entries take a short way for the usual edge (past the
+// reset pulse, nothing owed, every group with its whole form); the long
+// way is the same work with every test and the groups' wiring spelled
+// out.  Two devices decoding the same block, one through the entries and
+// one through core_pins_edge (the long way on a plan made afresh), show
+// the same bus record after every bus cycle and the same state blocks at
+// the end -- with the cipher idle (fast mode 1) and with its model running
+// beside the accelerator (fast mode 0).
+TEST_F(ViacTwoDevices, EdgeEntriesMatchTheLongWayCycleByCycle) {
+    const block b = random_block({"K=5 23/33", 5, 2, {0b11001, 0b11011, 0}}, 24, 3);
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "fast_mode " << mode);
+        dev_delete_all();
+        viac_dma_job jobs[2];
+        bench_device long_way;
+        for (int d = 0; d < 2; d++) {
+            ASSERT_EQ(dev_create(d, "dogwood-g"), 1);
+            ASSERT_EQ(viac_job_open(jobs[d], d), 1);
+            dev_states[d]->sim->fast_mode = mode;
+        }
+        long_way = {dev_states[1], dev_types[dev_states[1]->type_index]};
+        jobs[1].bench.driver = bench_device_driver(long_way);
+        jobs[1].by_driver = true;
+        const int words = long_way.type->pin_iface->bus_words;
+        for (int d = 0; d < 2; d++)
+            queue_block(jobs[d], b);
+        int differ_at = -1;
+        for (int i = 0; i < 20000 && differ_at < 0; i++) {
+            bool a = viac_job_cycle(jobs[0]);
+            bool c = viac_job_cycle(jobs[1]);
+            if (!std::equal(dev_states[0]->bus_pins, dev_states[0]->bus_pins + words,
+                            dev_states[1]->bus_pins))
+                differ_at = i;
+            if (!a && !c) break;
+        }
+        EXPECT_EQ(differ_at, -1) << "first bus cycle whose bus records differ";
+        ASSERT_TRUE(jobs[0].done && jobs[1].done);
+        EXPECT_EQ(jobs[0].cycles, jobs[1].cycles);
+        const dev_type *type = long_way.type;
+        int edged = 0;
+        for (int g = 0; g < type->group_count; g++) {
+            const periph_ops *ops = type->groups[g].ops;
+            if (!ops || !ops->edge_ops) continue;
+            edged++;
+            const uint32_t *s0 = dev_states[0]->reg_blocks[g], *s1 = dev_states[1]->reg_blocks[g];
+            EXPECT_TRUE(std::equal(s0, s0 + ops->state_words, s1)) << "group " << type->groups[g].name;
+        }
+        EXPECT_EQ(edged, 2) << "the accelerator and the cipher";
+        EXPECT_EQ(viac_job_words(jobs[0], out_base, word_count(b)),
+                  viac_job_words(jobs[1], out_base, word_count(b)));
     }
 }
 
