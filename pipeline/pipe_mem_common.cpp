@@ -16,13 +16,20 @@ mem_target pipe_mem_prologue(const cycle_ctx *ctx, int32_t space, uint32_t addr)
     return pipe_mem_target(space, addr);
 }
 
+namespace {
+// The memory space an address of `space` lies in, and its region row (-1
+// where none holds it).
+int32_t classify(int32_t space, uint32_t addr, int *r) {
+    if (space >= space_p && space <= space_y) return pipe_mem_classify_row(space, addr, r);
+    *r = core_mem_find_region(space, addr);
+    return space;
+}
+} // namespace
+
 mem_target pipe_mem_target(int32_t space, uint32_t addr) {
     const dev_type *type = cur_dev_type;
     int r;
-    if (space >= space_p && space <= space_y)
-        space = pipe_mem_classify_row(space, addr, &r);
-    else
-        r = core_mem_find_region(space, addr);
+    space = classify(space, addr, &r);
     mem_target t{space, -1, nullptr, nullptr};
     if (r >= 0 && r < type->region_count && type->regions[r].space == space) {
         t.region = r;
@@ -61,10 +68,7 @@ uint32_t pipe_internal_ram_word(int32_t space, uint32_t addr, uint32_t v) {
     addr &= 0xffff;
     const dev_type *type = cur_dev_type;
     int r;
-    if (space >= space_p && space <= space_y)
-        space = pipe_mem_classify_row(space, addr, &r);
-    else
-        r = core_mem_find_region(space, addr);
+    space = classify(space, addr, &r);
     if (space != space_xi && space != space_yi) return v;
     const bool ram = r >= 0 && r < type->region_count && type->regions[r].space == space &&
                      !(type->regions[r].flags & region_periph);

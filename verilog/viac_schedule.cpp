@@ -314,18 +314,23 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // record and one without notes (a busy model runs most edges unrecorded).
 // The copy's own instance record is const and holds the choice as a
 // constant, so the writes of the copy without notes carry no test for it.
+// The three rows of an edge from slot row R, the time moved on before each.
+template <int R> [[gnu::always_inline]] inline void run_three_rows(const viac_m &m, uint32_t t) {
+    viac_dirty_take(m);
+    m.B[vs_time] = t += slot_rows[R].step;
+    run_row<R>(m);
+    m.B[vs_time] = t += slot_rows[R + 1].step;
+    run_row<R + 1>(m);
+    m.B[vs_time] = t += slot_rows[R + 2].step;
+    run_row<R + 2>(m);
+    viac_dirty_put(m);
+}
+
 template <int R, bool notes>
 [[gnu::flatten, gnu::noinline]] void run_edge_rows(uint32_t *A, uint32_t *B, uint32_t *C,
                                                    uint32_t *D, uint32_t t) {
     const viac_m m{A, B, C, D, false, notes};
-    viac_dirty_take(m);
-    B[vs_time] = t += slot_rows[R].step;
-    run_row<R>(m);
-    B[vs_time] = t += slot_rows[R + 1].step;
-    run_row<R + 1>(m);
-    B[vs_time] = t += slot_rows[R + 2].step;
-    run_row<R + 2>(m);
-    viac_dirty_put(m);
+    run_three_rows<R>(m, t);
 }
 using edge_run = void (*)(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D, uint32_t t);
 constexpr edge_run edge_runs[2][4] = {
@@ -428,14 +433,7 @@ template <int edge>
         run_edge_rows<R, true>(A, B, C, D, t);
     } else {
         const viac_m e{A, B, C, D, false, false};
-        viac_dirty_take(e);
-        B[vs_time] = t += slot_rows[R].step;
-        run_row<R>(e);
-        B[vs_time] = t += slot_rows[R + 1].step;
-        run_row<R + 1>(e);
-        B[vs_time] = t += slot_rows[R + 2].step;
-        run_row<R + 2>(e);
-        viac_dirty_put(e);
+        run_three_rows<R>(e, t);
     }
     viac_quiet_end(m, kind);
     viac_comb_end(m);

@@ -15,6 +15,18 @@ namespace {
 
 using StateBookkeeping = SimStateSession;
 
+// bad.sim is refused with `message`: both devices stay, device 1's r0
+// holds 0x333 as the session left it.
+void expect_refused(const char *message) {
+    dev_state *before[2] = {dev_states[0], dev_states[1]};
+    gui_last_error[0] = '\0';
+    EXPECT_EQ(sim_state_read("bad.sim"), 1);
+    EXPECT_STREQ(gui_last_error, message);
+    EXPECT_EQ(dev_states[0], before[0]);
+    EXPECT_EQ(dev_states[1], before[1]);
+    EXPECT_EQ(cycle_ctx_of(dev_states[1]->reg_blocks[0])->regs[reg_r0], 0x333u);
+}
+
 TEST_F(StateBookkeeping, DamagedRollbackWordsAreRefused) {
     const struct {
         const char *what;
@@ -51,14 +63,7 @@ TEST_F(StateBookkeeping, DamagedRollbackWordsAreRefused) {
         *c = good;
         reinterpret_cast<core_state_block *>(c)->snap[14].write_log.count = 0;
         c->regs[reg_r0] = 0x333;
-        dev_state *before[2] = {dev_states[0], dev_states[1]};
-
-        gui_last_error[0] = '\0';
-        EXPECT_EQ(sim_state_read("bad.sim"), 1);
-        EXPECT_STREQ(gui_last_error, k.message);
-        EXPECT_EQ(dev_states[0], before[0]);
-        EXPECT_EQ(dev_states[1], before[1]);
-        EXPECT_EQ(cycle_ctx_of(dev_states[1]->reg_blocks[0])->regs[reg_r0], 0x333u);
+        expect_refused(k.message);
     }
     // The sound file reads.
     ASSERT_EQ(sim_state_write("good.sim", 0, 1), 0);
@@ -113,13 +118,7 @@ TEST_F(StateBookkeeping, RegisterBlocksOfAnotherSizeAreRefused) {
             bad.erase(last, end + 1 - last);
         }
         spill("bad.sim", bad);
-        dev_state *before[2] = {dev_states[0], dev_states[1]};
-        gui_last_error[0] = '\0';
-        EXPECT_EQ(sim_state_read("bad.sim"), 1);
-        EXPECT_STREQ(gui_last_error, k.message);
-        EXPECT_EQ(dev_states[0], before[0]);
-        EXPECT_EQ(dev_states[1], before[1]);
-        EXPECT_EQ(cycle_ctx_of(dev_states[1]->reg_blocks[0])->regs[reg_r0], 0x333u);
+        expect_refused(k.message);
     }
     gui_last_error[0] = '\0';
     EXPECT_EQ(sim_state_read("good.sim"), 0) << gui_last_error;
