@@ -87,6 +87,28 @@ inline const class_block *core_mem_map_block(int li, uint32_t addr) {
 static_assert(space_p == 0 && space_x == 1 && space_y == 2,
               "p, x and y are their own logical indexes");
 
+// The classification of an address the map does not answer (it fills the
+// address's block where it can): its space, and its row (-1: none).
+int32_t core_mem_classify_miss(int32_t space, uint32_t addr, int *row);
+
+// core_mem_classify_row and core_mem_classify, answered inline where the
+// map holds the address's block: the memory methods and the cycle model
+// classify several addresses an access.
+inline int32_t core_mem_classify_row_inline(int32_t space, uint32_t addr, int *row) {
+    int li = mem_logical_index(space);
+    if (const class_block *b = li >= 0 && addr <= 0xffff ? core_mem_map_block(li, addr) : nullptr)
+        if (b->space >= 0) {
+            *row = b->row;
+            return b->space;
+        }
+    return core_mem_classify_miss(space, addr, row);
+}
+inline int32_t core_mem_classify_inline(int32_t space, uint32_t addr) {
+    if (mem_logical_index(space) < 0) return space;
+    int row;
+    return core_mem_classify_row_inline(space, addr, &row);
+}
+
 // The block of a plain-memory address, or null when the address needs the
 // full memory path.
 inline const class_block *core_mem_plain_block(int32_t space, uint32_t addr) {

@@ -232,27 +232,17 @@ int32_t classify_miss(int32_t space, uint32_t addr, int *row) {
     return c;
 }
 
-// The classified space of (space, addr) and its row (-1: none); the block
-// map answers for addresses of p, x and y below 0x10000.
-inline int32_t classify_row(int32_t space, uint32_t addr, int *row) {
-    int li = mem_logical_index(space);
-    if (const class_block *b = li >= 0 && addr <= 0xffff ? core_mem_map_block(li, addr) : nullptr)
-        if (b->space >= 0) {
-            *row = b->row;
-            return b->space;
-        }
-    return classify_miss(space, addr, row);
-}
-
 } // namespace
 
 class_map *mem_last_map;
 const dbg_region_display class_no_rings{};
 
+int32_t core_mem_classify_miss(int32_t space, uint32_t addr, int *row) {
+    return classify_miss(space, addr, row);
+}
+
 int32_t core_mem_classify(int32_t space, uint32_t addr) {
-    if (mem_logical_index(space) < 0) return space;
-    int row;
-    return classify_row(space, addr, &row);
+    return core_mem_classify_inline(space, addr);
 }
 
 const class_block *core_mem_block_miss(int32_t space, uint32_t addr) {
@@ -264,7 +254,7 @@ const class_block *core_mem_block_miss(int32_t space, uint32_t addr) {
 }
 
 int32_t core_mem_classify_row(int32_t space, uint32_t addr, int *row) {
-    return classify_row(space, addr, row);
+    return core_mem_classify_row_inline(space, addr, row);
 }
 
 int core_mem_is_mapped_x(int32_t space, uint32_t addr) {
@@ -291,7 +281,7 @@ int core_mem_read(int32_t space, uint32_t addr, uint32_t *out) {
         return sy & sx;
     }
     int r;
-    space = classify_row(space, addr, &r);
+    space = core_mem_classify_row_inline(space, addr, &r);
     if (r < 0) return 0;
     const mem_region &row = cur_dev_type->regions[r];
     int status;
@@ -328,7 +318,7 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
         return sy & sx;
     }
     int r;
-    space = classify_row(space, addr, &r);
+    space = core_mem_classify_row_inline(space, addr, &r);
     if (r < 0) return 0; // the type has no memory there
     const mem_region &row = cur_dev_type->regions[r];
     if (is_external(space))
@@ -362,7 +352,7 @@ int core_mem_probe_plain(int32_t space, uint32_t addr) {
     if (pair_spaces(space, &ys, &xs))
         return core_mem_probe_plain(ys, addr) && core_mem_probe_plain(xs, addr) ? 1 : 0;
     int r;
-    space = classify_row(space, addr, &r);
+    space = core_mem_classify_row_inline(space, addr, &r);
     if (r < 0) return 0;
     const mem_region &row = cur_dev_type->regions[r];
     if (is_external(space)) return mem_store_holds(dev_num(), unify(space, addr), addr);

@@ -43,8 +43,8 @@ bool external_read_due(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     const cycle_dp_latches &w = ctx->lat.dp;
     const int32_t x_space = d.x_rd_p ? space_p : space_x, x_ext = d.x_rd_p ? space_pe : space_xe;
-    if (d.x_rd_en_1 && pipe_mem_classify(x_space, w.x_rd_addr_1 & 0xffff) == x_ext) return true;
-    if (d.y_rd_en_1 && pipe_mem_classify(space_y, w.y_rd_addr_1 & 0xffff) == space_ye) return true;
+    if (d.x_rd_en_1 && core_mem_classify_inline(x_space, w.x_rd_addr_1 & 0xffff) == x_ext) return true;
+    if (d.y_rd_en_1 && core_mem_classify_inline(space_y, w.y_rd_addr_1 & 0xffff) == space_ye) return true;
     return false;
 }
 

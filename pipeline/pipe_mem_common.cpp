@@ -20,7 +20,7 @@ namespace {
 // The memory space an address of `space` lies in, and its region row (-1
 // where none holds it).
 int32_t classify(int32_t space, uint32_t addr, int *r) {
-    if (space >= space_p && space <= space_y) return pipe_mem_classify_row(space, addr, r);
+    if (space >= space_p && space <= space_y) return core_mem_classify_row_inline(space, addr, r);
     *r = core_mem_find_region(space, addr);
     return space;
 }

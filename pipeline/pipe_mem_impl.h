@@ -8,7 +8,6 @@
 #include "core/mem_class_map.h"
 #include "kernel/device.h"
 #include "kernel/iof.h"
-#include "kernel/mem_methods.h"
 #include "kernel/display_state_log.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/phase_services.h"
@@ -36,23 +35,6 @@ inline uint32_t pipe_port_write_mark(uint32_t addr, int y) {
 
 inline bool pipe_first_pass(const cycle_ctx *ctx) {
     return ctx->phase == phase_0500 || ctx->phase == phase_4200;
-}
-
-// core_mem_classify and core_mem_classify_row, answered inline from the
-// block map where it holds the address's block (the cycle model classifies
-// several addresses a cycle); anything else goes the whole way.
-inline int32_t pipe_mem_classify_row(int32_t space, uint32_t addr, int *row) {
-    if (space >= space_p && space <= space_y && addr <= 0xffff)
-        if (const class_block *b = core_mem_map_block(space, addr); b && b->space >= 0) {
-            *row = b->row;
-            return b->space;
-        }
-    return core_mem_classify_row(space, addr, row);
-}
-inline int32_t pipe_mem_classify(int32_t space, uint32_t addr) {
-    if (space >= space_p && space <= space_y && addr <= 0xffff)
-        if (const class_block *b = core_mem_map_block(space, addr); b && b->space >= 0) return b->space;
-    return core_mem_classify(space, addr);
 }
 
 // Remaps for omr, classifies p/x/y and finds the row.

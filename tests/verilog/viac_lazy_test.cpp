@@ -96,6 +96,13 @@ struct blocks {
     std::vector<uint32_t> B = std::vector<uint32_t>(viac_b_words, 0);
     std::vector<uint32_t> C = std::vector<uint32_t>(viac_c_words, 0);
     std::vector<uint32_t> D = std::vector<uint32_t>(viac_d_words, 0);
+    // Random words in B and D: whole words, or 0/1 words with `bits`.
+    void fill(std::mt19937 &rng, bool bits) {
+        for (uint32_t &w : B)
+            w = bits ? rng() & 1 : rng();
+        for (uint32_t &w : D)
+            w = bits ? rng() & 1 : rng();
+    }
     void eval(const unit_row &u) {
         A[va_quiet_cur] = va_quiet_edges;
         A[va_quiet_edges + 25] = 0; // an empty record to note the writes in
@@ -113,10 +120,7 @@ TEST(ViacLazy, UnitsDependOnlyOnTheWordsTheyDeclare) {
         for (int trial = 0; trial < 24; trial++) {
             blocks base;
             const bool bits = trial % 2;
-            for (uint32_t &w : base.B)
-                w = bits ? rng() & 1 : rng();
-            for (uint32_t &w : base.D)
-                w = bits ? rng() & 1 : rng();
+            base.fill(rng, bits);
             // a latch stage with its gates open
             for (int g = 0; g < u.gate_count; g++)
                 base.B[size_t(u.gates[g].word)] = u.gates[g].open;
@@ -151,11 +155,7 @@ TEST(ViacLazy, LatchStagesDeclareTheirWritesAndSettleInOneRun) {
         SCOPED_TRACE(u.name);
         for (int trial = 0; trial < 400; trial++) {
             blocks once;
-            const bool bits = trial % 2;
-            for (uint32_t &w : once.B)
-                w = bits ? rng() & 1 : rng();
-            for (uint32_t &w : once.D)
-                w = bits ? rng() & 1 : rng();
+            once.fill(rng, trial % 2);
             const blocks before = once;
             once.eval(u);
             for (int k = 0; k < viac_b_words; k++)
@@ -182,11 +182,7 @@ TEST(ViacLazy, UnitsReadingTheirOwnOutputsSettleInOneRun) {
         SCOPED_TRACE(u.name);
         for (int trial = 0; trial < 400; trial++) {
             blocks once;
-            const bool bits = trial % 2;
-            for (uint32_t &w : once.B)
-                w = bits ? rng() & 1 : rng();
-            for (uint32_t &w : once.D)
-                w = bits ? rng() & 1 : rng();
+            once.fill(rng, trial % 2);
             // the select words one-hot, several bits or none
             if (trial % 4 < 2) {
                 once.B[vs_bm_rsel_a] = trial % 8 < 4 ? 0 : 1u << (rng() % 4);
@@ -212,11 +208,7 @@ TEST(ViacLazy, AClosedGateAssignsNothingAnOpenOneWouldNot) {
         SCOPED_TRACE(u.name);
         for (int trial = 0; trial < 400; trial++) {
             blocks base;
-            const bool bits = trial % 2;
-            for (uint32_t &w : base.B)
-                w = bits ? rng() & 1 : rng();
-            for (uint32_t &w : base.D)
-                w = bits ? rng() & 1 : rng();
+            base.fill(rng, trial % 2);
             blocks open = base;
             for (int g = 0; g < u.gate_count; g++)
                 open.B[size_t(u.gates[g].word)] = u.gates[g].open;
