@@ -39,16 +39,25 @@ constexpr vrt_task_cell vrt_task_table[vrt_task_rows] = {
 
 vrt_report_fn vrt_report_hook;
 
+namespace {
+
+// The routine of the row a task name found, for the reason given.
+void run_task_row(const vrt_task_cell *row, const char *file, int line, int32_t reason) {
+    if (row->type != vrt_user_task)
+        vrt_report(stdout, "\"%s\", %d: Error: Illegal or unsupported PLI task type.\n",
+                   file ? file : "", line);
+    vrt_task_routine routine = reason == vrt_reason_call ? row->calltf : row->misctf;
+    if (routine) routine(row->data, reason);
+}
+
+} // namespace
+
 void vrt_dispatch(const vrt_task_cell *table, const char *file, int line, const char *task,
                   int32_t reason) {
     if (!file) file = "";
     for (const vrt_task_cell *row = table; row->type != 0; row++) {
         if (!row->name || !task || strcmp(row->name, task) != 0) continue;
-        if (row->type != vrt_user_task)
-            vrt_report(stdout, "\"%s\", %d: Error: Illegal or unsupported PLI task type.\n", file,
-                       line);
-        vrt_task_routine routine = reason == vrt_reason_call ? row->calltf : row->misctf;
-        if (routine) routine(row->data, reason);
+        run_task_row(row, file, line, reason);
         return;
     }
     vrt_report(stdout, "\"%s\", %d: Warning: Can't find user-defined PLI task, \"%s\".\n", file,
@@ -77,15 +86,12 @@ void vrt_call_task(const char *file, int line, const char *task, int32_t reason)
     // A call site that names its task by the same literal as the table
     // (merged by the linker) is found without comparing texts: the names
     // are distinct, so the row is the one the comparison would find.
-    for (const vrt_task_cell *row = vrt_task_table; row->type != 0; row++) {
-        if (row->name != task || !task) continue;
-        if (row->type == vrt_user_task) {
-            vrt_task_routine routine = reason == vrt_reason_call ? row->calltf : row->misctf;
-            if (routine) routine(row->data, reason);
-            return;
-        }
-        break;
-    }
+    if (task)
+        for (const vrt_task_cell *row = vrt_task_table; row->type != 0; row++)
+            if (row->name == task) {
+                run_task_row(row, file, line, reason);
+                return;
+            }
     vrt_dispatch(vrt_task_table, file, line, task, reason);
 }
 
