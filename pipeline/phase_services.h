@@ -25,8 +25,9 @@ void pipe_end_cycle(cycle_ctx *ctx);
 uint32_t pipe_event_take(cycle_ctx *ctx, uint32_t addr, int32_t space);
 void pipe_event_post(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space);
 
-// The bus switch moves freshly read data to its destinations.
-void pipe_write_back(cycle_ctx *ctx);
+// The bus switch moves freshly read data to its destinations: one pass;
+// true when it stored a changed value into a word it also reads.
+bool pipe_write_back(cycle_ctx *ctx);
 
 // One instruction of the instruction-level model.  The three lockstep
 // values are used only in the cycle model (fast_mode 0).

@@ -167,7 +167,7 @@ void port_addr_low(cycle_ctx *ctx) {
 // it word for word, the pins it drives included, so it is skipped.  Every
 // other word the switch reads it leaves alone.
 void port_write_back(cycle_ctx *ctx) {
-    if (pipe_write_back_pass(ctx)) pipe_write_back(ctx);
+    if (pipe_write_back(ctx)) pipe_write_back(ctx);
 }
 
 void port_sample_ta(cycle_ctx *ctx, const port_env &e) {

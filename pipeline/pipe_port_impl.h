@@ -149,9 +149,6 @@ void port_slot_p_queued(cycle_ctx *ctx);
 void port_addr_low(cycle_ctx *ctx);
 // The bus switch runs twice on the selects of the evaluation.
 void port_write_back(cycle_ctx *ctx);
-// One pass of the bus switch (pipe_write_back); true when it stored a
-// changed value into a word it also reads.
-bool pipe_write_back_pass(cycle_ctx *ctx);
 // Transfer acknowledge from pin group 0 bit 12.
 void port_sample_ta(cycle_ctx *ctx, const port_env &e);
 // bus_lost by the acknowledge and arbitration inputs.

@@ -45,10 +45,11 @@ inline __attribute__((always_inline)) void pipe_event_record_read(cycle_ctx *ctx
 }
 
 // Snapshot ring.  pipe_take_snapshot copies cycle_side and what a roll-back
-// restores of the context into the next slot; pipe_mark_start fills the next slot with the mark of an
-// instruction's start in the first half (the words pipe_find_snapshot reads
-// of a slot it never restores); pipe_find_snapshot chooses the slot a roll-back restores
-// (0: none qualifies); pipe_rollback restores it, keeping the live register
+// restores of the context into the next slot; pipe_mark_start fills the
+// next slot with the mark of an instruction's start in the first half (the
+// words pipe_find_snapshot reads of a slot it never restores);
+// pipe_find_snapshot chooses the slot a roll-back restores (0: none
+// qualifies); pipe_rollback restores it, keeping the live register
 // words, both stacks and the bookkeeping that must survive.
 void pipe_take_snapshot(cycle_ctx *ctx);
 void pipe_mark_start(cycle_ctx *ctx);

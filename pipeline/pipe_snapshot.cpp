@@ -86,6 +86,19 @@ void put_lockstep(cycle_ctx *c, const lockstep_words &k) {
     c->pending_writes = k.lists[1];
 }
 
+// The next slot of the ring.
+cycle_ctx &next_slot(cycle_ctx *ctx, cycle_ctx *snaps) {
+    ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
+    return snaps[ctx->snap_index - 1];
+}
+
+// The word of the pins the roll-back puts back, kept in a slot once the
+// context's words are in (they hold the live context's own copy).
+void keep_pin_word(cycle_ctx &slot) {
+    const pin_group *p0 = pipe_pin_view(0);
+    slot.snap_pin_word = p0 ? p0->mode_a : 0;
+}
+
 } // namespace
 
 void pipe_take_snapshot(cycle_ctx *ctx) {
@@ -93,8 +106,7 @@ void pipe_take_snapshot(cycle_ctx *ctx) {
     cycle_side *side_snaps = cycle_side_snaps(ctx);
     const cycle_side *side = cycle_ctx_side(ctx);
     if (!snaps || !side_snaps || !side) return;
-    ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
-    cycle_ctx &slot = snaps[ctx->snap_index - 1];
+    cycle_ctx &slot = next_slot(ctx, snaps);
     // What pipe_rollback takes from the copy: the pipeline's own register
     // words, the pipeline state and bookkeeping, and the words after the
     // access lists.  The register file, the stacks and the
@@ -105,21 +117,18 @@ void pipe_take_snapshot(cycle_ctx *ctx) {
     memcpy(to + pipeline_first, from + pipeline_first, pipeline_last - pipeline_first);
     memcpy(to + tail_first, from + tail_first, sizeof(cycle_ctx) - tail_first);
     memcpy(static_cast<void *>(&side_snaps[ctx->snap_index - 1]), side, sizeof *side);
-    const pin_group *p0 = pipe_pin_view(0);
-    slot.snap_pin_word = p0 ? p0->mode_a : 0;
+    keep_pin_word(slot);
 }
 
 void pipe_mark_start(cycle_ctx *ctx) {
     cycle_ctx *snaps = cycle_ctx_snaps(ctx);
     if (!snaps || !cycle_side_snaps(ctx) || !cycle_ctx_side(ctx)) return;
-    ctx->snap_index = ctx->snap_index % cycle_snap_count + 1;
-    cycle_ctx &slot = snaps[ctx->snap_index - 1];
+    cycle_ctx &slot = next_slot(ctx, snaps);
     slot.half_mask = ctx->half_mask;
     slot.lat.start_stamp[0] = ctx->lat.start_stamp[0];
     slot.sig.insn_start = ctx->sig.insn_start;
     slot.cycle_counter = ctx->cycle_counter;
-    const pin_group *p0 = pipe_pin_view(0);
-    slot.snap_pin_word = p0 ? p0->mode_a : 0;
+    keep_pin_word(slot);
 }
 
 uint32_t pipe_find_snapshot(const cycle_ctx *ctx) {

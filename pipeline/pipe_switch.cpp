@@ -23,7 +23,6 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_impl.h"
-#include "pipeline/pipe_port_impl.h"
 
 namespace {
 
@@ -65,11 +64,7 @@ template <class T, class V> void put(T &dst, V v, bool &changed) {
 
 } // namespace
 
-void pipe_write_back(cycle_ctx *ctx) {
-    pipe_write_back_pass(ctx);
-}
-
-bool pipe_write_back_pass(cycle_ctx *ctx) {
+bool pipe_write_back(cycle_ctx *ctx) {
     bool changed = false;
     const cycle_switch_signals &s = ctx->sig.sw;
     uint8_t &bop_bit = ctx->sig.sw.bop_bit;
