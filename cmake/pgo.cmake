@@ -54,6 +54,8 @@ elseif(DSP_PGO)
     target_compile_options(${lib} PRIVATE -fprofile-use=${counts} -fprofile-partial-training
                            -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile)
     add_dependencies(${lib} pgo_counts)
+    # A compiler cache would not see the counts among its inputs.
+    set_target_properties(${lib} PROPERTIES CXX_COMPILER_LAUNCHER "")
     get_target_property(srcs ${lib} SOURCES)
     set_source_files_properties(${srcs} TARGET_DIRECTORY ${lib} PROPERTIES
                                 OBJECT_DEPENDS ${counts}/counts.stamp)
