@@ -11,6 +11,14 @@
 # a profile.
 option(DSP_PGO "Compile the cycle models from the counts of a training run" OFF)
 set(DSP_PGO_LIBS dsp_verilog dsp_periph dsp_kernel dsp_core)
+# With the counts, the accelerator model's library runs fastest at -O3
+# (the training and the final build must agree on it).
+set(DSP_PGO_O3_LIBS dsp_verilog)
+if(DSP_PGO OR DSP_PGO_GENERATE)
+  foreach(lib IN LISTS DSP_PGO_O3_LIBS)
+    target_compile_options(${lib} PRIVATE -O3)
+  endforeach()
+endif()
 
 if(DSP_PGO_GENERATE)
   # The training tree: the libraries instrumented, and the training run.
