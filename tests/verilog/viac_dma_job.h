@@ -152,17 +152,17 @@ inline bool viac_job_cycle(viac_dma_job &j) {
     // The bench's driver's edges, called directly.
     const int dev = j.dev;
     auto edge = [dev](core_edge e) { viac_job_run_edge(dev, e); };
-    if (!j.script.empty()) {
+    if (j.script.empty() && !j.by_driver) [[likely]] {
+        bench_idle_cycle_by(j.bench, edge);
+    } else if (!j.script.empty()) {
         if (j.by_driver)
             bench_cycle(j.bench, j.script.front());
         else
             bench_cycle_by(j.bench, j.script.front(), edge);
         j.script.pop_front();
         j.started = j.script.empty();
-    } else if (j.by_driver) {
-        bench_cycle(j.bench, bench_plan{});
     } else {
-        bench_cycle_by(j.bench, bench_plan{}, edge);
+        bench_cycle(j.bench, bench_plan{});
     }
     // The device's cycle count moves as the core's cycles move it.
     cur_dev_state->cycle_count++;
