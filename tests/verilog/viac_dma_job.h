@@ -146,7 +146,7 @@ inline void viac_job_block(viac_dma_job &j, const viac_job_code &c, int steps, u
 }
 
 // One bus cycle of the job's device.  Returns whether the job still runs.
-inline bool viac_job_cycle(viac_dma_job &j) {
+[[gnu::always_inline]] inline bool viac_job_cycle(viac_dma_job &j) {
     if (j.done) return false;
     dev_make_current(j.dev);
     // The bench's driver's edges, called directly.
