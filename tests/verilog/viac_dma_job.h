@@ -146,6 +146,8 @@ inline void viac_job_block(viac_dma_job &j, const viac_job_code &c, int steps, u
 }
 
 // One bus cycle of the job's device.  Returns whether the job still runs.
+// Inlined into the caller's loop, which then keeps its registers once for
+// the whole run in place of a frame every cycle.
 [[gnu::always_inline]] inline bool viac_job_cycle(viac_dma_job &j) {
     if (j.done) return false;
     dev_make_current(j.dev);
