@@ -172,7 +172,9 @@ struct edge_call {
 };
 constexpr int edge_calls_max = 4;
 
-struct edge_plan {
+// A plan takes a power-of-two size, so that the entries find a slot's
+// plan by a shift.
+struct alignas(512) edge_plan {
     const dev_type *type; // null until made
     int call_count;       // 0: the groups run through `groups`
     edge_call calls[4][edge_calls_max];

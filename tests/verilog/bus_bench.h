@@ -128,6 +128,33 @@ template <class Edge> [[gnu::always_inline]] inline void bench_cycle_by(bus_benc
     if (b.cycle >= 8) bus[30] = 0;
 }
 
+// A cycle of a core that does nothing on the bus (bench_cycle_by with an
+// empty plan).  Past the reset pulse, with no probe and nothing pending
+// from the cycle before, it writes the same words around the same edges
+// without the per-edge tests.
+template <class Edge> [[gnu::always_inline]] inline void bench_idle_cycle_by(bus_bench &b, Edge &&edge) {
+    if (b.cycle < 8 || b.probe || b.data_pending || b.read_pending) [[unlikely]]
+        return bench_cycle_by(b, bench_plan{}, edge);
+    uint32_t *bus = b.bus;
+    bus[6] = 0;
+    bus[7] = 0;
+    bus[8] = 0;
+    bus[20] = 0;
+    bus[23] = 0;
+    bus[26] = 0;
+    edge(edge_t0_rise);
+    edge(edge_t0_fall);
+    bus[1] = 1;
+    bus[26] = 1;
+    edge(edge_t1_rise);
+    edge(edge_t1_fall);
+    bus[1] = 1;
+    b.vector = bus[22];
+    b.pending_data = 0;
+    b.cycle++;
+    bus[30] = 0;
+}
+
 inline void bench_cycle(bus_bench &b, const bench_plan &p) {
     bench_cycle_by(b, p, [&b](core_edge e) { b.driver.edge(b.driver.ctx, b.bus, e); });
 }

@@ -146,23 +146,25 @@ inline void viac_job_block(viac_dma_job &j, const viac_job_code &c, int steps, u
 }
 
 // One bus cycle of the job's device.  Returns whether the job still runs.
-inline bool viac_job_cycle(viac_dma_job &j) {
+// Inlined into the caller's loop, which then keeps its registers once for
+// the whole run in place of a frame every cycle.
+[[gnu::always_inline]] inline bool viac_job_cycle(viac_dma_job &j) {
     if (j.done) return false;
     dev_make_current(j.dev);
     // The bench's driver's edges, called directly.
     const int dev = j.dev;
     auto edge = [dev](core_edge e) { viac_job_run_edge(dev, e); };
-    if (!j.script.empty()) {
+    if (j.script.empty() && !j.by_driver) [[likely]] {
+        bench_idle_cycle_by(j.bench, edge);
+    } else if (!j.script.empty()) {
         if (j.by_driver)
             bench_cycle(j.bench, j.script.front());
         else
             bench_cycle_by(j.bench, j.script.front(), edge);
         j.script.pop_front();
         j.started = j.script.empty();
-    } else if (j.by_driver) {
-        bench_cycle(j.bench, bench_plan{});
     } else {
-        bench_cycle_by(j.bench, bench_plan{}, edge);
+        bench_cycle(j.bench, bench_plan{});
     }
     // The device's cycle count moves as the core's cycles move it.
     cur_dev_state->cycle_count++;
