@@ -81,8 +81,8 @@ void viac_comb_end(const viac_m &m) {
     if (m.A[va_d_moved] || m.A[va_comb_key] != viac_comb_key) {
         memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
         m.A[va_d_moved] = 0;
+        m.A[va_comb_key] = viac_comb_key;
     }
-    m.A[va_comb_key] = viac_comb_key;
 }
 
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
