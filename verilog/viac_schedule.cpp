@@ -440,12 +440,13 @@ template <int edge>
     viac_quiet_begin(m, kind);
     if (m.notes) {
         run_edge_rows<R, true>(A, B, C, D, t);
+        viac_quiet_end(m, kind);
     } else {
         const viac_m e{A, B, C, D, false, false};
         run_three_rows<R>(e, t);
+        viac_quiet_end_unrecorded(m, kind);
     }
-    viac_quiet_end(m, kind);
-    viac_comb_end(m);
+    viac_comb_end_after_slots(m);
 }
 
 } // namespace
