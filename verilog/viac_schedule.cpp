@@ -316,8 +316,8 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // constant, so the writes of the copy without notes carry no test for it.
 // The three rows of an edge from slot row R, the time moved on before each.
 // Only the task call sites read the model time (eval_48e and eval_98d,
-// for the tasks' $time): the time is stored before their rows and at the
-// edge's end, where the next edge finds it.
+// for the tasks' $time), so it is stored before their rows and before the
+// last row, where the next edge finds it.
 constexpr bool row_reads_time(int r) {
     return slot_rows[r].slot == 48 || slot_rows[r].slot == 98;
 }
