@@ -81,8 +81,8 @@ void viac_comb_end(const viac_m &m) {
     if (m.A[va_d_moved] || m.A[va_comb_key] != viac_comb_key) {
         memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
         m.A[va_d_moved] = 0;
+        m.A[va_comb_key] = viac_comb_key;
     }
-    m.A[va_comb_key] = viac_comb_key;
 }
 
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {
@@ -94,15 +94,17 @@ bool viac_quiet_replay_words(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
     const viac_m m{A, B, C, D};
     const uint32_t *rec = viac_quiet_record(A, edge);
     uint32_t n = rec[vr_count];
-    if (n > uint32_t(vr_log_max) || !sees_what_it_saw(m, rec)) {
+    // A record not applied is dropped, the lazy key with it; the slots
+    // that run instead end by taking block D and the key again
+    // (viac_comb_end_after_slots).
+    const auto refuse = [A] {
         viac_quiet_forget(A);
+        A[va_d_moved] = 1;
         return false;
-    }
+    };
+    if (n > uint32_t(vr_log_max) || !sees_what_it_saw(m, rec)) return refuse();
     for (uint32_t i = 0; i < n; i++)
-        if (!target_of(m, rec[vr_log + 3 * i])) {
-            viac_quiet_forget(A);
-            return false;
-        }
+        if (!target_of(m, rec[vr_log + 3 * i])) return refuse();
     for (uint32_t i = 0; i < n; i++)
         *target_of(m, rec[vr_log + 3 * i]) = rec[vr_log + 3 * i + 2];
     // written past set_b and set_d

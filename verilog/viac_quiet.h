@@ -58,6 +58,16 @@ inline bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
 // from elsewhere, a record dropped), mark every unit; the end notes D.
 void viac_comb_begin(const viac_m &m);
 void viac_comb_end(const viac_m &m);
+// viac_comb_end after slots that ran from viac_comb_begin: a key that was
+// not this build's raised va_d_moved there, a replay that dropped it raised
+// it too, and the slots never drop the key.
+inline void viac_comb_end_after_slots(const viac_m &m) {
+    if (m.A[va_d_moved]) {
+        memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
+        m.A[va_d_moved] = 0;
+        m.A[va_comb_key] = viac_comb_key;
+    }
+}
 // The call sites of the tasks: what a task reads is outside the record.
 inline void viac_quiet_mark(uint32_t *A) {
     A[va_quiet_mark] = 1;
@@ -123,6 +133,15 @@ inline void viac_quiet_begin(viac_m &m, viac_edge_kind edge) {
     rec[vr_count] = 0;
     A[va_quiet_cur] = uint32_t(rec - A);
     A[va_quiet_mark] = 0;
+}
+
+// The end of an edge that viac_quiet_begin left without notes (a cycle
+// run without a record): its mark was set then, and the rows only ever
+// raise it, so the cycle learns nothing and the last edge finds it not
+// steady, leaving the rest alone -- what viac_quiet_end does there.
+inline void viac_quiet_end_unrecorded(const viac_m &m, viac_edge_kind edge) {
+    m.A[va_quiet_learned] = 0;
+    if (edge == viac_edge_t1_fall) m.A[va_quiet_state] = 0;
 }
 
 inline void viac_quiet_end(const viac_m &m, viac_edge_kind edge) {

@@ -315,13 +315,22 @@ static_assert(edges_are_rows(), "the edges must match viac_edge_of");
 // The copy's own instance record is const and holds the choice as a
 // constant, so the writes of the copy without notes carry no test for it.
 // The three rows of an edge from slot row R, the time moved on before each.
+// Only the task call sites read the model time (eval_48e and eval_98d,
+// for the tasks' $time), so it is stored before their rows and before the
+// last row, where the next edge finds it.
+constexpr bool row_reads_time(int r) {
+    return slot_rows[r].slot == 48 || slot_rows[r].slot == 98;
+}
 template <int R> [[gnu::always_inline]] inline void run_three_rows(const viac_m &m, uint32_t t) {
     viac_dirty_take(m);
-    m.B[vs_time] = t += slot_rows[R].step;
+    t += slot_rows[R].step;
+    if constexpr (row_reads_time(R)) m.B[vs_time] = t;
     run_row<R>(m);
-    m.B[vs_time] = t += slot_rows[R + 1].step;
+    t += slot_rows[R + 1].step;
+    if constexpr (row_reads_time(R + 1)) m.B[vs_time] = t;
     run_row<R + 1>(m);
-    m.B[vs_time] = t += slot_rows[R + 2].step;
+    t += slot_rows[R + 2].step;
+    m.B[vs_time] = t;
     run_row<R + 2>(m);
     viac_dirty_put(m);
 }
@@ -431,12 +440,13 @@ template <int edge>
     viac_quiet_begin(m, kind);
     if (m.notes) {
         run_edge_rows<R, true>(A, B, C, D, t);
+        viac_quiet_end(m, kind);
     } else {
         const viac_m e{A, B, C, D, false, false};
         run_three_rows<R>(e, t);
+        viac_quiet_end_unrecorded(m, kind);
     }
-    viac_quiet_end(m, kind);
-    viac_comb_end(m);
+    viac_comb_end_after_slots(m);
 }
 
 } // namespace

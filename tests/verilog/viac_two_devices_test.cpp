@@ -10,6 +10,8 @@
 
 #include "platform/headless.h"
 #include "viac_decode_ref.h"
+#include "verilog/viac_signals.h"
+#include "verilog/vrt_task.h"
 #include "viac_dma_job.h"
 
 namespace {
@@ -154,6 +156,36 @@ TEST_F(ViacTwoDevices, EdgeEntriesMatchTheLongWayCycleByCycle) {
         EXPECT_EQ(viac_job_words(jobs[0], out_base, word_count(b)),
                   viac_job_words(jobs[1], out_base, word_count(b)));
     }
+}
+
+// The DMA channels' memory tasks see the model time of the slot that calls
+// them: the output channel's write at slot 48 of its cycle, the input
+// channel's reads at slot 98 (a cycle starts from slot 99 of the one
+// before).
+TEST_F(ViacTwoDevices, MemoryTasksSeeTheTimeOfTheirSlot) {
+    const block b = random_block({"K=5 23/33", 5, 2, {0b11001, 0b11011, 0}}, 12, 4);
+    ASSERT_EQ(dev_create(0, "dogwood-g"), 1);
+    viac_dma_job j;
+    ASSERT_EQ(viac_job_open(j, 0), 1);
+    queue_block(j, b);
+    constexpr uint32_t no_call = 0x5a5a5a5a;
+    int writes = 0, reads = 0, elsewhere = 0;
+    for (int i = 0; i < 20000; i++) {
+        const uint32_t t = dev_states[0]->reg_blocks[j.group][viac_state_b + vs_time];
+        vrt_time = no_call;
+        const bool more = viac_job_cycle(j);
+        if (vrt_time == t + 49)
+            writes++;
+        else if (vrt_time == t + 99)
+            reads++; // the last call of the cycle, after any write
+        else if (vrt_time != no_call)
+            elsewhere++;
+        if (!more) break;
+    }
+    ASSERT_TRUE(j.done);
+    EXPECT_GT(writes, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 } // namespace
