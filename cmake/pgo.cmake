@@ -5,7 +5,7 @@
 # Viterbi accelerator decoding blocks of several codes by DMA.  A second
 # build tree beside this one (pgo-train) compiles them instrumented, links
 # the training program and runs it; its counts (pgo-profile) are made
-# again whenever a source they describe changes.  Object paths are taken
+# again whenever a source of the tree changes.  Object paths are taken
 # relative to each build tree, so that both trees name the counts of an
 # object alike.  Functions the run never reached are compiled as without
 # a profile.
@@ -33,10 +33,13 @@ if(DSP_PGO_GENERATE)
 elseif(DSP_PGO)
   set(train ${CMAKE_BINARY_DIR}/pgo-train)
   set(counts ${CMAKE_BINARY_DIR}/pgo-profile)
+  # Every source the trained objects or the training program may include:
+  # counts made from another version of a function are refused.
   set(inputs "")
-  foreach(folder IN ITEMS verilog periph kernel core pgo tests/verilog)
+  foreach(folder IN LISTS DSP_FOLDERS ITEMS decode/tables pgo tests/verilog)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
-                                      "${CMAKE_SOURCE_DIR}/${folder}/*.h")
+                                      "${CMAKE_SOURCE_DIR}/${folder}/*.h"
+                                      "${CMAKE_SOURCE_DIR}/${folder}/*.pla")
     list(APPEND inputs ${found})
   endforeach()
   add_custom_command(
