@@ -72,44 +72,33 @@ namespace {
 // evaluated since their other inputs last moved (their unit unmarked
 // before the clock's write), the words of the other clock hold what an
 // evaluation would give them, so only the clock's own two are set; else
-// (or in full evaluation) the unit runs as usual.
-void t0_clock(const viac_m &m, uint32_t clk) {
+// (or in full evaluation) the unit runs as usual.  `t1`: the t1 clock,
+// whose enable stays high while stopped, where t0's is held low.
+template <bool t1> void enables_on_clock(const viac_m &m, uint32_t clk) {
     const bool settled = !(m.dirty & vu_enables) && viac_quiet_enabled;
-    set_b(m, vs_t0_clk, clk);
+    set_b(m, t1 ? vs_t1_clk : vs_t0_clk, clk);
     if (!settled) {
         enables(m);
         return;
     }
     const uint32_t *B = m.B;
     m.dirty &= ~uint64_t(vu_enables);
-    set_b(m, vs_bus_t0, clk & (B[vs_t0_hold] ^ 1));
-    set_b(m, vs_t0_en, clk & (B[vs_stopped] ^ 1));
-}
-void t1_clock(const viac_m &m, uint32_t clk) {
-    const bool settled = !(m.dirty & vu_enables) && viac_quiet_enabled;
-    set_b(m, vs_t1_clk, clk);
-    if (!settled) {
-        enables(m);
-        return;
-    }
-    const uint32_t *B = m.B;
-    m.dirty &= ~uint64_t(vu_enables);
-    set_b(m, vs_bus_t1, clk & (B[vs_t1_hold] ^ 1));
-    set_b(m, vs_t1_en, clk | B[vs_stopped]);
+    set_b(m, t1 ? vs_bus_t1 : vs_bus_t0, clk & (B[t1 ? vs_t1_hold : vs_t0_hold] ^ 1));
+    set_b(m, t1 ? vs_t1_en : vs_t0_en, t1 ? clk | B[vs_stopped] : clk & (B[vs_stopped] ^ 1));
 }
 
 } // namespace
 
 void ctl_t0_rise(const viac_m &m) {
-    t0_clock(m, 1);
+    enables_on_clock<false>(m, 1);
 }
 
 void ctl_t0_fall(const viac_m &m) {
-    t0_clock(m, 0);
+    enables_on_clock<false>(m, 0);
 }
 
 void ctl_t1_rise(const viac_m &m) {
-    t1_clock(m, 1);
+    enables_on_clock<true>(m, 1);
     // The power-on counter runs on every t1 rising edge, stopped or not.
     uint32_t count = m.B[vs_por_count];
     uint32_t por = m.B[vs_por];
@@ -124,7 +113,7 @@ void ctl_t1_rise(const viac_m &m) {
 }
 
 void ctl_t1_fall(const viac_m &m) {
-    t1_clock(m, 0);
+    enables_on_clock<true>(m, 0);
 }
 
 void ctl_stopped_stage(const viac_m &m) {

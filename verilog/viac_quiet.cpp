@@ -78,11 +78,7 @@ void viac_comb_begin(const viac_m &m) {
 void viac_comb_end(const viac_m &m) {
     // Block D as the advance leaves it, unless nothing in it moved: the
     // model's writes, the tasks and a replay flag theirs.
-    if (m.A[va_d_moved] || m.A[va_comb_key] != viac_comb_key) {
-        memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
-        m.A[va_d_moved] = 0;
-        m.A[va_comb_key] = viac_comb_key;
-    }
+    if (m.A[va_d_moved] || m.A[va_comb_key] != viac_comb_key) viac_comb_note_d(m);
 }
 
 viac_edge_kind viac_edge_of(uint32_t time, uint32_t target) {

@@ -58,15 +58,18 @@ inline bool viac_quiet_replay(const viac_m &m, viac_edge_kind edge) {
 // from elsewhere, a record dropped), mark every unit; the end notes D.
 void viac_comb_begin(const viac_m &m);
 void viac_comb_end(const viac_m &m);
+// Block D as an advance leaves it, and the key that makes the lazy words
+// trusted.
+inline void viac_comb_note_d(const viac_m &m) {
+    memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
+    m.A[va_d_moved] = 0;
+    m.A[va_comb_key] = viac_comb_key;
+}
 // viac_comb_end after slots that ran from viac_comb_begin: a key that was
 // not this build's raised va_d_moved there, a replay that dropped it raised
 // it too, and the slots never drop the key.
 inline void viac_comb_end_after_slots(const viac_m &m) {
-    if (m.A[va_d_moved]) {
-        memcpy(m.A + va_d_seen, m.D, viac_d_words * sizeof(uint32_t));
-        m.A[va_d_moved] = 0;
-        m.A[va_comb_key] = viac_comb_key;
-    }
+    if (m.A[va_d_moved]) viac_comb_note_d(m);
 }
 // The call sites of the tasks: what a task reads is outside the record.
 inline void viac_quiet_mark(uint32_t *A) {
