@@ -39,13 +39,6 @@ struct bench_code {
     std::vector<int> octal; // IT++'s generators: D^0 in the top bit
 };
 
-uint32_t whole_polynomial(int octal, int k) {
-    uint32_t g = 0;
-    for (int i = 0; i < k; i++)
-        g |= uint32_t(octal >> (k - 1 - i) & 1) << i;
-    return g;
-}
-
 struct coded_block {
     itpp::vec rx;                      // soft values for IT++
     std::vector<std::array<int, 3>> ys; // the same, a step at a time
@@ -59,7 +52,7 @@ int run_code(const bench_code &bc, int data_bits, int blocks, int ref_blocks) {
     itpp::Convolutional_Code cc;
     itpp::ivec gen(int(bc.octal.size()));
     for (size_t i = 0; i < bc.octal.size(); i++) {
-        c.g[i] = whole_polynomial(bc.octal[i], bc.k);
+        c.g[i] = ref_whole_polynomial(bc.octal[i], bc.k);
         gen(int(i)) = bc.octal[i];
     }
     cc.set_generator_polynomials(gen, bc.k);

@@ -28,8 +28,7 @@ struct train_code {
 uint32_t code_vptr(const train_code &t) {
     viac_code c = {"", t.k, t.rate, {}};
     for (int i = 0; i < t.rate; i++)
-        for (int b = 0; b < t.k; b++)
-            c.g[i] |= uint32_t(t.octal[i] >> (t.k - 1 - b) & 1) << b;
+        c.g[i] = ref_whole_polynomial(t.octal[i], t.k);
     return ref_vptr(c);
 }
 

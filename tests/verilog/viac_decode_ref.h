@@ -23,6 +23,15 @@ inline int ref_parity(uint32_t v) {
     return __builtin_parity(v);
 }
 
+// A generator written in octal with the coefficient of D^0 in the top
+// bit (as codes are usually given, IT++ included) as a whole polynomial.
+inline uint32_t ref_whole_polynomial(int octal, int k) {
+    uint32_t g = 0;
+    for (int i = 0; i < k; i++)
+        g |= uint32_t(octal >> (k - 1 - i) & 1) << i;
+    return g;
+}
+
 // vptr for a code: at K = 5 each group holds its whole polynomial, at
 // K = 7 the inner coefficients D^1 to D^5.
 inline uint32_t ref_vptr(const viac_code &c) {

@@ -13,15 +13,6 @@
 
 namespace {
 
-// IT++ gives generators in octal with the coefficient of D^0 in the top
-// bit; the accelerator's polynomials have it in bit 0.
-uint32_t whole_polynomial(int octal, int k) {
-    uint32_t g = 0;
-    for (int i = 0; i < k; i++)
-        g |= uint32_t(octal >> (k - 1 - i) & 1) << i;
-    return g;
-}
-
 struct itpp_code {
     const char *name;
     int k;
@@ -35,7 +26,7 @@ class ViacItpp : public ViacDecode {
     viac_code code_of(const itpp_code &ic) const {
         viac_code c = {ic.name, ic.k, int(ic.octal.size()), {}};
         for (size_t i = 0; i < ic.octal.size(); i++)
-            c.g[i] = whole_polynomial(ic.octal[i], ic.k);
+            c.g[i] = ref_whole_polynomial(ic.octal[i], ic.k);
         return c;
     }
 

@@ -69,13 +69,6 @@ const block_case k7 = {.name = "k7", .k = 7, .octal = {0133, 0171}, .data_bits =
 constexpr uint32_t in_base = 0x800, out_base = 0x400, result_at = 0x100, flag_at = 0x30;
 constexpr uint32_t param_count = 10;
 
-uint32_t whole_polynomial(int octal, int k) {
-    uint32_t g = 0;
-    for (int i = 0; i < k; i++)
-        g |= uint32_t(octal >> (k - 1 - i) & 1) << i;
-    return g;
-}
-
 struct block {
     std::vector<uint32_t> params; // x:$0..$9
     std::vector<uint32_t> inputs; // y:in_base...
@@ -127,7 +120,7 @@ block make_block(const block_case &c) {
         b.itpp_bits.push_back(int(want(i)));
 
     const viac_code code = {c.name, c.k, 2,
-                            {whole_polynomial(c.octal[0], c.k), whole_polynomial(c.octal[1], c.k), 0}};
+                            {ref_whole_polynomial(c.octal[0], c.k), ref_whole_polynomial(c.octal[1], c.k), 0}};
     const uint32_t states = 1u << (c.k - 1), wps = states / 16;
     const uint32_t vmr = 1u << 0 | 1u << 5 | 1u << 6 | 1u << 7 | (c.k == 7 ? 1u << 1 : 0);
     b.params = {ref_vptr(code),
