@@ -1,8 +1,8 @@
 // The training run of the profile-guided build: a dogwood-g device's
 // Viterbi accelerator decoding blocks of several codes by DMA, the run
 // playing a core that only sets it up and polls PCF, as a program does.
-// Its soft values are noise around a random code word's levels; what it
-// decodes is not checked (the tests and bench_viac check it): the run only
+// Its soft values are noise around random +1/-1 levels; what it decodes
+// is not checked (the tests and bench_viac check it): the run only
 // has to take the model through the paths a decoder takes, in their usual
 // proportions.  Its counts go where the compiler's profile options say.
 #include <algorithm>
