@@ -24,7 +24,7 @@
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
 #include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"

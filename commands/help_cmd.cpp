@@ -18,7 +18,7 @@
 #include "commands/dbg_info.h"
 #include "commands/help_texts.h"
 #include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"

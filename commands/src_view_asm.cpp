@@ -10,7 +10,7 @@
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
 #include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

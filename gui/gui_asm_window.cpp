@@ -26,7 +26,7 @@
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
 #include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"

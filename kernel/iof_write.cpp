@@ -14,7 +14,7 @@
 
 #include "asm/dis.h"
 #include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
