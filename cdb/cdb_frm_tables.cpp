@@ -23,7 +23,7 @@
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"

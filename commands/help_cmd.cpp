@@ -17,7 +17,7 @@
 #include "commands/cmd_exec.h"
 #include "commands/dbg_info.h"
 #include "commands/help_texts.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"

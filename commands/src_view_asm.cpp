@@ -9,7 +9,7 @@
 #include "commands/dbg_info.h"
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"

@@ -25,7 +25,7 @@
 #include "commands/dbg_info.h"
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"

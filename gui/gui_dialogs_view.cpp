@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_dialogs.h"
 #include "fe/fe_output.h"

@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"

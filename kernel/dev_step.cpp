@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "core/core_pins.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "core/core_support_stats.h"
 #include "fe/fe_output.h"
 #include "kernel/brk_point.h"
