@@ -172,33 +172,37 @@ bool body_kind(const decoded_insn &d) {
     return d.kind >= insn_abs && d.kind <= insn_tst;
 }
 
-// The plain words on either side of addr in a space: how many lie below
-// it and above it (as far as one address space goes, not round its ends),
-// or false when addr itself is not plain.
-bool plain_around(int32_t space, uint32_t addr, uint32_t &below, uint32_t &above) {
+// The plain words on either side of addr in a space, each counted up to
+// `most` (not round the space's ends), or false when addr itself is not
+// plain.
+bool plain_around(int32_t space, uint32_t addr, uint32_t most, uint32_t &below,
+                  uint32_t &above) {
     if (!core_mem_plain_block(space, addr)) return false;
     constexpr uint32_t block = 1u << class_block_bits;
     uint32_t first = addr & ~(block - 1);
-    while (first >= block && core_mem_plain_block(space, first - block))
+    while (addr - first < most && first >= block && core_mem_plain_block(space, first - block))
         first -= block;
     uint32_t end = (addr | (block - 1)) + 1; // one past the last plain word
-    while (end <= 0xffff && core_mem_plain_block(space, end))
+    while (end - addr <= most && end <= 0xffff && core_mem_plain_block(space, end))
         end += block;
-    below = addr - first;
-    above = end - addr - 1;
+    below = std::min(addr - first, most);
+    above = std::min(end - addr - 1, most);
     return true;
 }
 
 // The turns after the one under way for which every word a register's
-// operands reach stays in plain memory: ~0u for as many as one likes, -1
-// when even the turn under way may leave it.  A register whose updates all
-// go one way sweeps that way only.
-int64_t sweep_turns(const reg_sweep &s, uint32_t r) {
-    int64_t turns = ~0u;
+// operands reach stays in plain memory, up to `wanted`; -1 when even the
+// turn under way may leave it.  A register whose updates all go one way
+// sweeps that way only.
+int64_t sweep_turns(const reg_sweep &s, uint32_t r, uint32_t wanted) {
+    int64_t turns = wanted;
+    // The room that `wanted` turns need: no look beyond it.
+    const uint64_t need = (uint64_t(wanted) + 1) * s.step + s.reach + 1;
+    const uint32_t most = uint32_t(std::min<uint64_t>(need, 0x10000));
     for (int32_t space : {int32_t(ops_x), int32_t(ops_y)}) {
         if (!(s.space_mask & (1 << space))) continue;
         uint32_t below, above;
-        if (!plain_around(space, r & 0xffff, below, above)) return -1;
+        if (!plain_around(space, r & 0xffff, most, below, above)) return -1;
         if (below < s.reach || above < s.reach) return -1;
         if (s.step == 0) continue;
         uint32_t room = s.ways == 1 ? above : s.ways == 2 ? below : std::min(below, above);
@@ -283,17 +287,19 @@ uint32_t fsim_run_horizon(const dev_fast_plan &plan, uint32_t most) {
                  f += 1u << class_block_bits)
                 if (!core_mem_plain_block(space, f)) return 0;
 
-    // Turns left after the one under way, as the count and the sweeps allow.
-    uint64_t turns = sr & sr_fv ? ~0ull : uint64_t(lc - 1);
+    // Turns left after the one under way, as the count and the sweeps allow
+    // (no more than `most` steps need).
+    const uint64_t left = sr & sr_fv ? ~0ull : uint64_t(lc - 1);
+    uint64_t turns = std::min<uint64_t>(left, most / count + 1);
     for (int n = 0; n < 8; n++) {
         if (!sweeps[n].used) continue;
-        int64_t t = sweep_turns(sweeps[n], regs[reg_r0 + n]);
+        int64_t t = sweep_turns(sweeps[n], regs[reg_r0 + n], uint32_t(turns));
         if (t < 0) return 0;
         turns = std::min<uint64_t>(turns, uint64_t(t));
     }
     // The steps of this turn, then whole turns; the very last step leaves
     // the body (its next pc may be marked), so it is not counted.
     uint64_t calls = uint64_t(count - at_pc) + turns * count;
-    if (!(sr & sr_fv) && turns == uint64_t(lc - 1)) calls -= 1;
+    if (turns == left) calls -= 1;
     return uint32_t(std::min<uint64_t>(calls, most));
 }
