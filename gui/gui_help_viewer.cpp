@@ -18,6 +18,7 @@
 
 #include "gui/gui_exec.h"
 #include "gui/gui_main.h"
+#include "platform/install_path.h"
 #include "platform/kit/kit_loop.h"
 
 extern char **environ;
@@ -43,19 +44,12 @@ int reap_viewers(kit_event *ev)
     return 1;
 }
 
-// The page beside the program; "" when the program's path is unknown.
+// The help page beside the program or in the installed share folder; ""
+// when neither holds it.
 std::string help_page_path()
 {
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "";
-    std::string path(exe, size_t(n));
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return "";
     const char *page = gui_current_flavour()->help_page;
-    return path.substr(0, slash + 1) + (page ? page : "vevorev.html");
+    return plat_installed_file(page ? page : "vevorev.html", PLAT_DATA);
 }
 
 void start_viewer()

@@ -20,6 +20,7 @@
 #include "pipeline/sim_mode.h"
 #include "profiler/prof.h"
 #if DSP_WITH_QT
+#include "platform/install_path.h"
 #include "platform/qt/module/kit_qt_module.h"
 #endif
 
@@ -37,16 +38,12 @@ static bool start_qt_module(const char *app, const kit_settings &settings, std::
 {
     static kit_qt_start_fn start = nullptr;
     if (!start) {
-        char exe[4096];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n <= 0) {
-            *error = "cannot find the program's folder to load the window back end";
+        std::string path = plat_installed_file(kit_qt_module_file, PLAT_MODULE);
+        if (path.empty()) {
+            *error = std::string("cannot find the window back end ") + kit_qt_module_file +
+                     " beside the program or in its lib/dogwood folder";
             return false;
         }
-        std::string path(exe, size_t(n));
-        size_t slash = path.rfind('/');
-        path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
-               kit_qt_module_file;
         void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         void *entry = module ? dlsym(module, kit_qt_module_entry) : nullptr;
         if (!entry) {

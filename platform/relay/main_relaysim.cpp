@@ -6,11 +6,8 @@
 #include <cstdlib>
 
 #include "platform/headless.h"
+#include "platform/install_path.h"
 #include "platform/relay/relaysim.h"
-
-#ifndef DSP_PLUGIN_DIR
-#define DSP_PLUGIN_DIR "."
-#endif
 
 namespace {
 
@@ -29,7 +26,10 @@ int main(int argc, char **argv)
     relaysim_options o;
     bool help = false;
     std::string error;
-    if (!relaysim_parse(argc, argv, env && *env ? env : DSP_PLUGIN_DIR, &o, &help, &error)) {
+    // The plug-ins sit beside the program in the build tree and in
+    // lib/dogwood of an installed tree.
+    std::string plugins = env && *env ? env : plat_installed_dir(PLAT_MODULE, "libdogwoodcore.so");
+    if (!relaysim_parse(argc, argv, plugins, &o, &help, &error)) {
         fprintf(stderr, "relaysim: %s\n%s", error.c_str(), relaysim_usage);
         return 2;
     }
