@@ -13,7 +13,7 @@
 #include "cdb/cdb_frame_live.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

@@ -20,7 +20,7 @@
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 #include "kernel/dexp.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

@@ -22,7 +22,7 @@
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"

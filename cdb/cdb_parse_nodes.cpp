@@ -12,7 +12,7 @@
 #include "cdb/cdb_sym_table.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 
 cdb_node *cdb_make_binary_node(cdb_node *left, int32_t op, cdb_node *right) {
     if (!left || !right) return nullptr;

@@ -12,7 +12,7 @@
 
 #include "cdb/cdb_sym_table.h"
 #include "cdb/cdb_symbols.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 
 int32_t cdb_scope_block = -1;
 int32_t cdb_scope_func = -1;

@@ -8,7 +8,7 @@
 #include "kernel/dexp.h"
 #include "cdb/cdb_sym_table.h"
 #include "cdb/cdb_symbols.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/device.h"
 
 cdb_table cdb_current_table() {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 
 // A name as it lies in the table: not NUL-terminated when inline.
 struct cdb_name_view {

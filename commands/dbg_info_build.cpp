@@ -7,9 +7,9 @@
 #include <string>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_cdb_link.h"
-#include "commands/dbg_info.h"
-#include "commands/run_cmd.h"
+#include "cdb/dbg_cdb_link.h"
+#include "cdb/dbg_info.h"
+#include "kernel/run_cmd.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"

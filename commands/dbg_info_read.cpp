@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_cdb_link.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_cdb_link.h"
+#include "cdb/dbg_info.h"
 #include "commands/objfile/elf_reader.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_hooks.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "commands/cmd_exec.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/help_texts.h"
 #include "kernel/core_support.h"
 #include "fe/fe_output.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/load_program.h"
 #include "commands/save_cmd.h"
 #include "fe/fe_output.h"

@@ -11,7 +11,7 @@
 // A run never ends unseen: when another device becomes current the session
 // names it, and a run that cannot step its device (stopped beside it, or
 // switched off) says why.
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/dev_run.h"

@@ -3,7 +3,7 @@
 // clears the run state and marks the device running; the run polling then
 // clocks it and the halt check ends the run.
 #include "commands/cmd_exec.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"

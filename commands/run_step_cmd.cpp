@@ -2,7 +2,7 @@
 // source lines (with or without halting at breakpoints), until an address
 // or source line, and finish of the current routine.
 #include "commands/cmd_exec.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_access.h"

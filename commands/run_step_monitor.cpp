@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/run_cmd.h"
-#include "commands/dbg_info.h"
+#include "kernel/run_cmd.h"
+#include "cdb/dbg_info.h"
 #include "commands/run_services.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "commands/cmd_exec.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "commands/session_cmd.h"
 #include "fe/fe_output.h"
 #include "fe/fe_windows.h"

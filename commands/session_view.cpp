@@ -2,10 +2,10 @@
 // the assembly view and the source view, and move the source or assembly
 // view around the current line, a source line or an address.
 #include "commands/cmd_exec.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_ref.h"
 #include "commands/src_view.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_neighbours.h"

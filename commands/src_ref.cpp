@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_info.h"
-#include "commands/sym_lookup.h"
+#include "cdb/dbg_info.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"
 #include "kernel/cmd_tokens.h"

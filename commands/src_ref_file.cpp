@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_ref.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"

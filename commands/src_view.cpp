@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "commands/dbg_info.h"
-#include "commands/sym_lookup.h"
+#include "cdb/dbg_info.h"
+#include "cdb/sym_lookup.h"
 #include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"

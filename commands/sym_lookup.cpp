@@ -1,15 +1,15 @@
 // Lookups by address: the section that holds an address (with the overlay
 // comparison against target memory), the nearest symbol and its symbolic
 // text, the file symbol, source file and line record of an address.
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_cdb_link.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_cdb_link.h"
+#include "cdb/dbg_info.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"

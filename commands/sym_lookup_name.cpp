@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_cdb_link.h"
-#include "commands/dbg_info.h"
-#include "commands/sym_lookup.h"
+#include "cdb/dbg_cdb_link.h"
+#include "cdb/dbg_info.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/device.h"
 
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "kernel/dev_type.h"
+#include "kernel/pin_park.h"
 
 struct dev_state;
 
@@ -28,9 +29,6 @@ void core_pins_t1_rise(int dev);
 void core_pins_t1_fall(int dev);
 void core_pins_free(int dev);
 void core_pins_phase_step(int group, int phase);
-// The four phase steps of group 0 in a row, for a cycle without pin edges
-// between them.
-void core_pins_cycle();
 int core_pins_claims_address(int dev, uint32_t addr, int space);
 // The flag of a program access to a claimed address that the group carries
 // over the bus record itself: the instruction-level step makes it in
@@ -54,33 +52,6 @@ void core_pins_reset_bus(uint32_t *bus, int words);
 // Pin-map rows applied to the bus words of one group.
 void core_pins_wire_in(uint32_t *bus, int words, const pin_map *map);
 void core_pins_wire_out(uint32_t *bus, int words, const pin_map *map);
-
-// Parking the edges (core/core_pins_park.cpp).  Where a device is in its
-// cycle when something wakes its parked edges: at a cycle boundary, inside
-// the core's step (after the third edge of a full cycle), or after the
-// core's part of the cycle (after the last edge, before the clocks and the
-// cycle count).
-enum core_park_where : uint8_t { park_between, park_in_step, park_after_core };
-// Whether edges may park at all (tests and measurements compare with full
-// evaluation), and the cycles parked edges have stood for.
-extern int core_pins_park_enabled;
-extern uint64_t core_pins_parked_cycles;
-// After a cycle whose edges ran: parks them when every model was quiet for
-// this cycle and the one before and the bus ended both alike.
-void core_pins_park_consider(dev_state *st);
-// At the start of a cycle of a parked device (after its file inputs): true
-// when the cycle runs without its edges; else they were woken.
-bool core_pins_parked_cycle(dev_state *st);
-// Brings the models' time up to the device's place in its cycle.
-void core_pins_park_settle(dev_state *st);
-// Before anything may change what the models see: settles them and runs
-// full cycles again.  Inside the core's step the cycle's first three edges
-// run now and the last one is owed (core_pins_park_pay).
-void core_pins_park_wake(dev_state *st);
-void core_pins_park_pay(dev_state *st);
-// Whether the device's cycles may run without their edges: parked in the
-// current simulation mode, or fast_mode 2 after the first eight cycles.
-bool core_pins_edges_idle(const dev_state *st);
 
 // Cycles the instruction-level step added beyond its own: the device's
 // next t1 falling edge runs them after it as full cycles of edges.

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "kernel/dev_access.h"
-#include "core/core_pins.h"
+#include "kernel/pin_park.h"
 #include "kernel/dev_run.h"
 #include "kernel/device.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/core_pins.h"
+#include "kernel/pin_park.h"
 #include "kernel/core_support.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_step.h"

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/core_pins.h"
+#include "kernel/pin_park.h"
 #include "kernel/core_support.h"
 #include "kernel/insn_stats.h"
 #include "fe/fe_output.h"
@@ -28,7 +28,7 @@
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
-#include "periph/count.h"
+#include "kernel/per_hooks.h"
 
 namespace {
 

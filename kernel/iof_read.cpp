@@ -20,7 +20,7 @@
 #include "kernel/device.h"
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
-#include "periph/periph.h"
+#include "kernel/per_hooks.h"
 
 // The read-ahead of an input file: its whole text (a file of at most
 // text_max bytes), read once where the readers first look, and their

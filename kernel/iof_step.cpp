@@ -7,7 +7,7 @@
 #include "kernel/device.h"
 #include "kernel/display_state.h"
 #include "kernel/iof.h"
-#include "periph/periph.h"
+#include "kernel/per_hooks.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ bool peripheral_source(const iof_file *f) {
 bool pulled_in_step(const iof_file *f) {
     if (f->kind != iof_periph || f->a >= uint32_t(cur_dev_type->group_count)) return false;
     const periph_ops *ops = cur_dev_type->groups[f->a].ops;
-    return ops && ops->clock_quiet && (per_io_word(int(f->a)) & per_io_pull);
+    return ops && ops->clock_quiet && (cur_dev_debug->reg_flags[int(f->a)].io_flags & per_io_pull);
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "kernel/display_state.h"
 #include "kernel/iof.h"
 #include "kernel/value_text.h"
-#include "periph/periph.h"
+#include "kernel/per_hooks.h"
 
 namespace {
 

@@ -52,6 +52,7 @@
 
 #include <cstdint>
 
+#include "kernel/per_hooks.h"
 #include "kernel/dev_records.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
@@ -95,14 +96,6 @@ constexpr uint32_t per_attr_count_hidden = 0x2003011;
 // Initial flags of every peripheral register: hexadecimal display.
 constexpr uint32_t per_init_hex = 0x4000;
 
-// Bits of an instance's io word.
-constexpr uint32_t per_io_accept = 0x1;      // takes input values now
-constexpr uint32_t per_io_model_timed = 0x2; // the model takes due timed values itself
-constexpr uint32_t per_io_files = 0x4;       // the instance takes input and output files
-constexpr uint32_t per_io_due = 0x8;         // a timed value is due (set with 0x10)
-constexpr uint32_t per_io_due2 = 0x10;
-constexpr uint32_t per_io_pull = 0x20; // the model pulls untimed values itself
-
 // Reset kinds passed to `periph_ops.reset`.
 enum per_reset_kind : int {
     per_reset_stop = 0,   // the device enters its stop state
@@ -140,7 +133,6 @@ struct periph_module {
     void (*input_value)(int group, dexp_value *value);
     const periph_desc *desc; // back to the descriptor; null without one
 };
-constexpr int per_format_max = 64;
 
 // A help topic of a model: the short model name typed after `help`.
 struct periph_title {
@@ -337,13 +329,6 @@ const periph_module *per_module(int type_index, int group);
 // for the core and csim groups, whose modules are the core's).
 const periph_module *const *per_type_modules(int type_index);
 
-// The hooks on the current device's type; 0 when the group has no module
-// or hook, or the hook declined.
-int per_parse_value(int group, const char *text, iof_file *file);
-int per_format_value(int group, iof_file *file, const uint32_t *value, char *out);
-// Delivery of a due input value (the low word of the value record given
-// separately): the model's input hook, or the default that drives pins.
-void per_input_deliver(int group, dexp_value *value, uint32_t low_word);
 // The default: the row's pin-group levels take the value under the row's
 // pin mask and the pin group's known mask becomes the pin mask.
 void per_input_drive_pins(int group, uint32_t value);
