@@ -22,9 +22,9 @@
 #include <string>
 
 #include "asm/dis.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_view.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "gui/gui_exec.h"

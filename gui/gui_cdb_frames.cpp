@@ -4,7 +4,7 @@
 #include "gui/gui_cdb_frames.h"
 
 #include "cdb/cdb_frame.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // user's input, so Stop and repaints stay live.
 #include <cstdio>
 
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_registry.h"

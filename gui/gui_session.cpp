@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "commands/cmd_rows_util.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_view.h"
 #include "fe/fe_output.h"
 #include "gui/fe_windowed.h"

@@ -22,10 +22,10 @@
 #include <new>
 #include <string>
 
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_ref.h"
 #include "commands/src_view.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "fe/fe_output.h"
 #include "gui/gui_asm_window.h"
 #include "gui/gui_cdb_frames.h"

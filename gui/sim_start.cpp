@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_line.h"

@@ -7,7 +7,7 @@
 #include "cdb/cdb_call.h"
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_util.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"

@@ -26,7 +26,7 @@
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 #include "cdb/cdb_value.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "fe/fe_windows.h"
 #include "hwtarget/hw_brk.h"

@@ -14,7 +14,7 @@
 #include "calls_program.h"
 #include "cdb/cdb_call.h"
 #include "cdb/cdb_eval.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_access.h"
 #include "kernel/mem_methods.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cdb/cdb_frame.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_access.h"
 #include "platform/headless.h"

@@ -11,7 +11,7 @@
 #include "c_program.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb_fixture.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "kernel/interp_link.h"
 
 struct CdbSymTest : CdbTest {

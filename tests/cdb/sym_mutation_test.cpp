@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/dexp.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "fuzz_mutate.h"
 #include "sym_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/dexp.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/interp_link.h"

@@ -16,7 +16,7 @@
 
 #include "ciph_operation_fixture.h"
 #include "cipher/ciph_instance.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "core/core_pins.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "kernel/device.h"
 #include "objfile/fixture_gen.h"
 #include "platform/headless.h"

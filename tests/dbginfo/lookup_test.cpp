@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_ref.h"
 #include "commands/src_view.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "dbg_fixture.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_tokens.h"

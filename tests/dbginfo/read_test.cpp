@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_info.h"
-#include "commands/sym_lookup.h"
+#include "cdb/dbg_info.h"
+#include "cdb/sym_lookup.h"
 #include "dbg_fixture.h"
 #include "kernel/interp_link.h"
 #include "kernel/mem_store.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/dexp.h"
-#include "commands/dbg_info.h"
+#include "cdb/dbg_info.h"
 #include "commands/src_view.h"
-#include "commands/sym_lookup.h"
+#include "cdb/sym_lookup.h"
 #include "dbg_fixture.h"
 #include "asm/dis.h"
 #include <cstring>

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "cdb/cdb_util.h"
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"

@@ -5,7 +5,7 @@
 //   util.asm line 3 $1c0 nop x3; 4 $1c3 rts
 #include <gtest/gtest.h>
 
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "dbginfo/dbg_fixture.h"
 #include "kernel/dev_access.h"
 #include "kernel/interp_link.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"

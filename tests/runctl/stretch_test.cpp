@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_step.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/run_cmd.h"
+#include "kernel/run_cmd.h"
 #include "core/core_pins.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"
