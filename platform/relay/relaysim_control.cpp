@@ -156,7 +156,7 @@ std::string state(const relaysim_server &s)
     o << "ok mode=" << c.mode << " running=" << c.running << " armed=" << c.armed
       << " clock=" << c.clock << " stopped=" << int(c.stopped_self) << " changed="
       << int(c.changed) << " reset=" << int(c.outside_reset) << " notes=" << join(notes, ",")
-      << " requests=" << s.requests;
+      << " requests=" << s.requests << " clients=" << s.clients.size();
     return o.str();
 }
 

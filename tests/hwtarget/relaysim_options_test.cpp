@@ -15,8 +15,9 @@ parsed parse(std::vector<const char *> args)
 {
     args.insert(args.begin(), "relaysim");
     parsed p;
-    bool help = false;
-    p.ok = relaysim_parse(int(args.size()), args.data(), "/plugins", &p.o, &help, &p.error);
+    bool help = false, version = false;
+    p.ok = relaysim_parse(int(args.size()), args.data(), "/plugins", &p.o, &help, &version,
+                          &p.error);
     return p;
 }
 
@@ -51,6 +52,12 @@ TEST(RelaysimOptions, DefaultsAndValues)
     p = parse({"--lockstep", "3"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.o.lockstep, 3u);
+    EXPECT_EQ(p.o.max_clients, relaysim_max_clients);
+    EXPECT_EQ(p.o.client_timeout_s, relaysim_client_timeout_s);
+    p = parse({"--max-clients", "3", "--client-timeout", "2"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.max_clients, 3u);
+    EXPECT_EQ(p.o.client_timeout_s, 2u);
 }
 
 TEST(RelaysimOptions, Refusals)
@@ -81,6 +88,11 @@ TEST(RelaysimOptions, Refusals)
         {{"--chain", "11,12", "--jtag", "portprobe"},
          "serves the dual-core chip on the direct path only"},
         {{"--verbose", "1"}, "unknown option --verbose"},
+        // An unknown option is named as such, with or without a word after it.
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--port", "0", "-x"}, "unknown option -x"},
+        {{"--max-clients", "0"}, "bad client count 0 (1 to 4096)"},
+        {{"--client-timeout", "0"}, "bad client time-out 0 (1 to 86400 seconds)"},
     };
     for (const auto &r : rows) {
         parsed p = parse(r.args);
