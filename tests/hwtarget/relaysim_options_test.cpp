@@ -1,6 +1,12 @@
 // relaysim's command line: what it takes and what it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "platform/relay/relaysim.h"
 
 namespace {
@@ -98,6 +104,47 @@ TEST(RelaysimOptions, Refusals)
         parsed p = parse(r.args);
         EXPECT_FALSE(p.ok) << r.error;
         EXPECT_EQ(p.error, r.error);
+    }
+}
+
+// The program's own answers: the texts on the stream and the status that
+// go with them.
+TEST(RelaysimOptions, HelpVersionAndUnknownOptions)
+{
+    const struct {
+        const char *args;
+        int status;
+        const char *out, *err;
+    } rows[] = {
+        {"--help", 0, "usage: relaysim [options]", ""},
+        {"--version", 0, "relaysim, a Relay stand-in: protocol version 4.3", ""},
+        {"--bogus", 2, "", "relaysim: unknown option --bogus\nusage: relaysim"},
+        {"--port 0 --bogus 1", 2, "", "relaysim: unknown option --bogus\nusage: relaysim"},
+        {"--port", 2, "", "relaysim: missing value of --port\nusage: relaysim"},
+    };
+    for (const auto &r : rows) {
+        std::string cmd = std::string(DSP_BINARY_DIR "/relaysim ") + r.args + " 2>/tmp/relaysim_err_" +
+                          std::to_string(getpid());
+        FILE *p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        int status = pclose(p);
+        std::string errfile = "/tmp/relaysim_err_" + std::to_string(getpid());
+        FILE *e = fopen(errfile.c_str(), "r");
+        std::string err;
+        while (e && (n = fread(buf, 1, sizeof buf, e)) > 0)
+            err.append(buf, n);
+        if (e)
+            fclose(e);
+        unlink(errfile.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << r.args;
+        EXPECT_EQ(WEXITSTATUS(status), r.status) << r.args;
+        EXPECT_EQ(out.rfind(r.out, 0), 0u) << r.args << ": " << out;
+        EXPECT_EQ(err.rfind(r.err, 0), 0u) << r.args << ": " << err;
     }
 }
 
