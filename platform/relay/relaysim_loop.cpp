@@ -280,7 +280,7 @@ void relaysim_run(relaysim_server &s, volatile int *stop)
         fds.clear();
         bool listening = now >= s.accept_paused_until;
         fds.push_back({.fd = listening ? s.listener : -1, .events = POLLIN, .revents = 0});
-        fds.push_back({.fd = s.control_listener, .events = POLLIN, .revents = 0});
+        fds.push_back({.fd = listening ? s.control_listener : -1, .events = POLLIN, .revents = 0});
         for (const auto &c : s.controls)
             fds.push_back({.fd = c.fd, .events = POLLIN, .revents = 0});
         for (const auto &c : s.clients) {
