@@ -24,17 +24,17 @@ int main(int argc, char **argv)
 {
     const char *env = getenv("RELAY_LIB_PATH");
     relaysim_options o;
-    bool help = false;
+    bool help = false, version = false;
     std::string error;
     // The plug-ins sit beside the program in the build tree and in
     // lib/dogwood of an installed tree.
     std::string plugins = env && *env ? env : plat_installed_dir(PLAT_MODULE, "libdogwoodcore.so");
-    if (!relaysim_parse(argc, argv, plugins, &o, &help, &error)) {
+    if (!relaysim_parse(argc, argv, plugins, &o, &help, &version, &error)) {
         fprintf(stderr, "relaysim: %s\n%s", error.c_str(), relaysim_usage);
         return 2;
     }
-    if (help) {
-        fputs(relaysim_usage, stdout);
+    if (help || version) {
+        fputs(help ? relaysim_usage : relaysim_version_text, stdout);
         return 0;
     }
     // Without a terminal to talk to, the simulator's session lines go to
