@@ -139,7 +139,7 @@ constexpr uint32_t relaysim_cc_yptr = 2, relaysim_cc_xptr = 4;
 constexpr uint32_t relaysim_cc_budget = 1u << 20;
 
 // The options of the command line (argv[0] is skipped).  `lib_path` starts
-// as `default_lib_path` (RELAY_LIB_PATH or the build's plug-in folder).
+// as `default_lib_path` (RELAY_LIB_PATH, or the folder the program finds its plug-ins in).
 // False with a message in `error` (an unknown option is named as such);
 // `help` set for --help, `version` for --version.
 bool relaysim_parse(int argc, const char *const *argv, const std::string &default_lib_path,
