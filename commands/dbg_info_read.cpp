@@ -415,7 +415,7 @@ dbg_info *read_fresh(FILE *f, const char *path, int is_elf)
         coff_number_scopes();
     }
     if (result == 0 && (src_build_file_table() || coff_build_line_index() ||
-                        coff_build_symbol_indexes()))
+                        coff_build_line_starts() || coff_build_symbol_indexes()))
         result = -1;
     if (result != 0) {
         coff_free_debug_info();
