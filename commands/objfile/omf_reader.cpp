@@ -132,10 +132,15 @@ int read_data(omf_reader *r)
     if (!take_space(r, &space, &wpv) || !take_hex(r, &address))
         return 0;
     obj_plan_run(r->plan, space, address, false, false);
-    for (;;) {
+    for (uint32_t n = 1;; n++) {
         advance(r);
         if (!r->have || is_keyword(r))
             return 1;
+        // A long file is read in a while: the user may break it off.
+        if ((n & 0xffff) == 0 && obj_target_break(r->t)) {
+            r->plan->interrupted = true;
+            return 0;
+        }
         uint32_t value[2] = {0, 0};
         if (wpv == 2) {
             if (!omf_parse_hex(r->lx.tok, &value[1]) || !take_hex(r, &value[0]))

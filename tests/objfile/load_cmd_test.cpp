@@ -241,7 +241,8 @@ TEST_F(LoadCmd, WholeSpaceFillsOfTheLargeMemoryAreQuick)
 }
 
 // Writes that would land where the device type has no memory are found
-// before the first one is made.
+// before the first one is made, and the message names the first address
+// and the type's memory map.
 TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
 {
     ASSERT_EQ(dev_create(1, "dogwood-d"), 1);
@@ -252,7 +253,7 @@ TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
     write("hole.lod", "_DATA p 40 1\n_BLOCKDATA x 0 10000 5\n_END 40\n");
     headless_clear();
     cmd_run_line(1, "load hole");
-    EXPECT_TRUE(printed("{Error writing memory}"));
+    EXPECT_TRUE(printed("{x:$2000 is not writable: no memory there in the memory map of dogwood-d}"));
     EXPECT_TRUE(printed("{Error reading input file}"));
     uint32_t out[2] = {0, 0};
     dev_mem_read(1, 0, 0x40, out);
