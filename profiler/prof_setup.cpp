@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "commands/dbg_info.h"
 #include "core/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
@@ -24,6 +23,8 @@
 #include "profiler/prof_report.h"
 #include "profiler/prof_source.h"
 #include "profiler/prof_trap.h"
+
+int (*prof_line_starts_of)(const char *load_file, std::vector<prof_line_start> *out);
 
 namespace {
 
@@ -157,44 +158,16 @@ void scan_text(prof_data *d, const prof_coff_image &img, int32_t n, prof_source_
     }
 }
 
-// The line starts of the program's code, {address, line}, by address:
-// the debugger's table of the load file, whose C line numbers are
-// absolute (the records of a C function count from its first line, and a
-// line-0 record holds a symbol index, not an address).  The device's own
-// table when it was read from this file, else the file read aside.
-using line_start = std::pair<uint32_t, uint32_t>;
-std::vector<line_start> absolute_line_starts(const char *object_path)
-{
-    std::vector<line_start> out;
-    const int dev = cur_dev_state->dev_num;
-    dbg_info *own = cur_dev_debug->debug_info;
-    dbg_info *aside = nullptr;
-    const dbg_info *info = own;
-    if (!own || !own->load_file || strcmp(own->load_file, object_path) != 0) {
-        if (coff_stage_debug_info(dev, object_path, 0, &aside) != 0)
-            return out;
-        info = aside;
-    }
-    for (uint32_t i = 0; info && info->lines && i < info->nlines; i++)
-        if (info->lines[i].line)
-            out.push_back({info->lines[i].address, info->lines[i].line});
-    if (aside)
-        coff_discard_debug_info(dev, aside);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const line_start &a, const line_start &b) { return a.first < b.first; });
-    return out;
-}
-
 // A C section: every instruction belongs to the line that starts at or
 // before it (code before the section's first line start to none, line 0);
 // only words that do not decode count as P data.
 void scan_c_text(prof_data *d, const prof_coff_image &img, int32_t n,
-                 const std::vector<line_start> &starts)
+                 const std::vector<prof_line_start> &starts)
 {
     const prof_coff_section &s = img.sections[size_t(n)];
     const uint32_t first = s.h.address;
     auto next = std::lower_bound(starts.begin(), starts.end(), first,
-                                 [](const line_start &l, uint32_t a) { return l.first < a; });
+                                 [](const prof_line_start &l, uint32_t a) { return l.first < a; });
     uint32_t line = 0;
     for (uint32_t i = 0; i < s.h.size;) {
         const uint32_t at = first + i;
@@ -311,15 +284,16 @@ void read_object(prof_data *d)
 
     prof_source_reader reader;
     prof_source_reset(&reader);
-    std::vector<line_start> c_starts;
+    std::vector<prof_line_start> c_starts;
     bool c_starts_read = false;
     {
         std::unique_ptr<prof_source_reader, source_closer> closing(&reader);
         for (int32_t i = 2; i <= n; i++) {
             const prof_coff_section &s = img.sections[size_t(i)];
             bool c_text = s.text && s.c_source && !(s.h.flags & coff_s_overlay);
-            if (c_text && !c_starts_read) {
-                c_starts = absolute_line_starts(d->object_path);
+            if (c_text && !c_starts_read && prof_line_starts_of) {
+                if (prof_line_starts_of(d->object_path, &c_starts) != 0)
+                    c_starts.clear();
                 c_starts_read = true;
             }
             if (c_text && !c_starts.empty())

@@ -260,6 +260,46 @@ TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
     EXPECT_EQ(out[0], 0x555u);
 }
 
+// A load is all or nothing: a user break while the file is read (a large
+// text file, or between the sections of a COFF file) stops it with "load
+// interrupted" before anything is written; memory and pc stay as they were.
+TEST_F(LoadCmd, ABreakWhileTheFileIsReadLoadsNothing)
+{
+    std::string big = "_DATA x 0";
+    for (int i = 0; i < 0x12000; i++)
+        big += " 7";
+    write("big.lod", big + "\n_DATA p 40 5\n_END 40\n");
+    fx::coff_file c;
+    c.opt[5] = 0x40;
+    for (uint32_t a : {0x40u, 0x50u}) {
+        fx::coff_section s;
+        s.address = a;
+        s.words = {9, 9};
+        c.sections.push_back(s);
+    }
+    write("two.cld", c.build());
+    run("change pc $77");
+    for (const char *file : {"big.lod", "two.cld"}) {
+        SCOPED_TRACE(file);
+        headless_clear();
+        user_break_flag = 1;
+        run(std::string("load ") + file);
+        EXPECT_TRUE(printed("{load interrupted}"));
+        EXPECT_FALSE(printed("{Error reading input file}"));
+        EXPECT_EQ(mem(1, 0), 0u);
+        EXPECT_EQ(mem(0, 0x40), 0u);
+        EXPECT_EQ(cur_dev_state->pc, 0x77u);
+        // Without the break the same file loads whole.
+        cur_dev_state->user_break = 0;
+        headless_clear();
+        run(std::string("load ") + file);
+        EXPECT_FALSE(printed("interrupted"));
+        EXPECT_NE(mem(0, 0x40), 0u);
+        EXPECT_EQ(cur_dev_state->pc, 0x40u);
+        run("change p:$40 0 x:0 0 pc $77");
+    }
+}
+
 // A FIFO named as a load, state, macro or input file is refused at once
 // with a message, instead of blocking in open() until a writer comes.
 TEST_F(LoadCmd, FifosAreRefusedWithoutWaiting)
