@@ -21,7 +21,7 @@
 #include "commands/sym_lookup.h"
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_symbols.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"

@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

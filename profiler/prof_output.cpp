@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "commands/objfile/obj_replace.h"
-#include "gui/sim_start.h"
+#include "fe/fe_windows.h"
 #include "profiler/prof_report.h"
 #include "profiler/prof_trap.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
 #include "profiler/prof.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/mem_space.h"
