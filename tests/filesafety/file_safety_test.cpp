@@ -83,11 +83,10 @@ TEST(FileSafety, AFullDiskKeepsTheOlderReportAndSaysWhy) {
                                        "log p prof -o\n"
                                        "go\n"
                                        "log off p\n";
-    std::ofstream(dir / "save.cmd") << "save s state\n";
     live::program sim;
     ASSERT_TRUE(sim.start("dspsim", {}, dir, {.file_size_limit = 8192}));
     sim.type("prog");
-    sim.type("save");
+    sim.type("save s state");
     sim.type("quit");
     EXPECT_EQ(sim.finish(), 0) << sim.seen;
     EXPECT_TRUE(has(sim.seen, "Generating profile. Please wait...\n{Error writing file:./prof.log (File too "
@@ -134,10 +133,18 @@ TEST(FileSafety, StateFileCommandsRunOnlyWhenConfirmedAtATerminal) {
         EXPECT_TRUE(has(sim.seen, "Reopened for writing: ")) << sim.seen;
         sim.type(answer);
         sim.type("go $40");
-        ASSERT_TRUE(sim.wait_for("Break #2")) << sim.seen;
+        const bool yes = answer[0] == 'y';
+        if (yes) {
+            // The command runs (and the shell command waits for a key),
+            // then the breakpoint halts.
+            ASSERT_TRUE(sim.wait_for("Type return to continue:")) << sim.seen;
+            sim.type("");
+            ASSERT_TRUE(sim.wait_for("Break #1")) << sim.seen;
+        } else {
+            ASSERT_TRUE(sim.wait_for("Break #2")) << sim.seen;
+        }
         sim.type("quit");
         EXPECT_EQ(sim.finish(), 0) << sim.seen;
-        const bool yes = answer[0] == 'y';
         EXPECT_EQ(fs::exists(dir / "ran_it"), yes) << sim.seen;
         EXPECT_EQ(has(sim.seen, "restored disabled"), !yes) << sim.seen;
     }
