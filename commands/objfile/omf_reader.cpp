@@ -77,6 +77,7 @@ struct omf_reader {
     int have;  // the current token is valid
     const obj_target *t;
     obj_plan *plan;
+    uint32_t values;  // data values read so far, for the break poll
 };
 
 bool is_keyword(const omf_reader *r)
@@ -132,12 +133,13 @@ int read_data(omf_reader *r)
     if (!take_space(r, &space, &wpv) || !take_hex(r, &address))
         return 0;
     obj_plan_run(r->plan, space, address, false, false);
-    for (uint32_t n = 1;; n++) {
+    for (;;) {
         advance(r);
         if (!r->have || is_keyword(r))
             return 1;
-        // A long file is read in a while: the user may break it off.
-        if ((n & 0xffff) == 0 && obj_target_break(r->t)) {
+        // A long file is read in a while: the user may break it off.  The
+        // count runs over the whole file, so many short records poll too.
+        if ((++r->values & 0xffff) == 0 && obj_target_break(r->t)) {
             r->plan->interrupted = true;
             return 0;
         }

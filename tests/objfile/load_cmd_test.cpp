@@ -265,10 +265,16 @@ TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
 // interrupted" before anything is written; memory and pc stay as they were.
 TEST_F(LoadCmd, ABreakWhileTheFileIsReadLoadsNothing)
 {
-    std::string big = "_DATA x 0";
-    for (int i = 0; i < 0x12000; i++)
-        big += " 7";
-    write("big.lod", big + "\n_DATA p 40 5\n_END 40\n");
+    // The reader looks for a break every 64K values of the file: here in
+    // nine records over the same $2000 words of x RAM.
+    std::string big;
+    for (int r = 0; r < 9; r++) {
+        big += "_DATA x 0";
+        for (int i = 0; i < 0x2000; i++)
+            big += " 7";
+        big += "\n";
+    }
+    write("big.lod", big + "_DATA p 40 5\n_END 40\n");
     fx::coff_file c;
     c.opt[5] = 0x40;
     for (uint32_t a : {0x40u, 0x50u}) {
