@@ -309,7 +309,7 @@ bool pins_moved(const dev_state *st, int groups) {
 // Whether the core's arbitration leaves every group unasked in this cycle,
 // so that no request can be acknowledged (an acknowledge changes a group).
 inline bool requests_quiet(const dev_state *st, const dev_group_lists &lists) {
-    return lists.requesting.empty() || (lists.requests_marked && !st->irq_groups);
+    return lists.requesting.empty() || (lists.owing_marked && !st->irq_groups);
 }
 
 // Input files whose every step leaves the groups alone (memory values the
