@@ -7,6 +7,7 @@
 #include "core/core_regs_cycle.h"
 #include "pipeline/sim_mode.h"
 #include "core/pipe_regs_services.h"
+#include "pipeline/steady.h"
 #include "kernel/device.h"
 
 int core_cycle_reset_held() {
@@ -46,8 +47,10 @@ void core_execute_cycle(int group) {
         // never saw irqa-irqd in fast mode.
         pipe_sample_mode_pins(c, core_cur.sim);
         pipe_step_instruction(c);
-    } else
+    } else if (!pipe_steady_take_cycle(c)) {
         pipe_run_cycle(c);
+        pipe_steady_after_cycle(c);
+    }
     core_bind_current();
     core_cycle_report_illegal();
 }

@@ -14,3 +14,9 @@ void cdb_set_target_params();
 void dbg_debug_info_free();
 // Profiler: drop the current device's profile without writing it.
 void prof_discard();
+// The cycle model: bring a device's model up to the present where a steady
+// loop left it behind (before anything looks at the device's state or acts
+// on it), and free what it keeps for a device.
+struct dev_state;
+void pipe_steady_settle(dev_state *st);
+void pipe_steady_free(dev_state *st);

@@ -25,6 +25,7 @@
 #include "gui/fe_output.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
@@ -498,6 +499,7 @@ void dev_cycle_close(int dev, dev_state *st) {
     if (st->run_flags & run_stop_requested) {
         st->run_flags = 0;
         dev_debugs[dev]->running = 0;
+        pipe_steady_settle(st);
         if (cur_core_support && cur_core_support->run_stopped) cur_core_support->run_stopped();
     }
 }
