@@ -43,6 +43,15 @@ bool pipe_steady_take_cycle(cycle_ctx *ctx);
 // After a cycle the model ran: the watcher, the learning and the start of
 // a stretch.
 void pipe_steady_after_cycle(cycle_ctx *ctx);
+// The kernel's tight loop (kernel/dev_run.h) for a device in a stretch:
+// cycle after cycle of the stretch with the end of each cycle as the
+// per-cycle driver makes it (one clock call owed to every group, the pin
+// copy, the count and the common halt check), up to the plan's budget, a
+// cycle that needs the full halt check (which it runs) or one the stretch
+// cannot take (left to the driver).  {0, 1} when no stretch runs.
+struct dev_fast_plan;
+struct dev_fast_result;
+dev_fast_result pipe_steady_run_fast(const dev_fast_plan &plan);
 
 // Brings the model of device `st` to the present (anything that reads or
 // writes its state calls it first); nothing when no stretch runs.  The

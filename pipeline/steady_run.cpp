@@ -28,8 +28,12 @@
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady_impl.h"
+#include "kernel/dev_run.h"
+#include "kernel/dev_step.h"
 
-int pipe_steady_enabled = 1;
+// DSP_CYCLE_MODEL_ALONE in the environment switches steady loops off for a
+// whole run (measurements of the model alone).
+int pipe_steady_enabled = getenv("DSP_CYCLE_MODEL_ALONE") == nullptr;
 pipe_steady_counts pipe_steady_stats;
 
 namespace {
@@ -340,18 +344,13 @@ void pipe_steady_free(dev_state *st) {
     st->steady = nullptr;
 }
 
-bool pipe_steady_take_cycle(cycle_ctx *c) {
-    dev_state *st = cur_dev_state;
-    pipe_steady *s = st->steady;
-    if (!s) {
-        if (!pipe_steady_enabled) return false;
-        s = steady_of(st);
-        if (!s) return false;
-    }
-    if (s->mode != steady_running) {
-        begin_model_cycle(s, c);
-        return false;
-    }
+namespace {
+
+// One cycle of the stretch, the core's part: true when taken (the stretch
+// may have ended in it, caught up with the cycle), false when the model
+// must run it (caught up before it).
+bool stretch_cycle(pipe_steady *s, cycle_ctx *c) {
+    dev_state *st = s->st;
     if (!may_go_on(s, c)) {
         catch_up(s, s->now);
         begin_model_cycle(s, c);
@@ -410,4 +409,71 @@ bool pipe_steady_take_cycle(cycle_ctx *c) {
         }
     }
     return true;
+}
+
+} // namespace
+
+bool pipe_steady_take_cycle(cycle_ctx *c) {
+    dev_state *st = cur_dev_state;
+    pipe_steady *s = st->steady;
+    if (!s) {
+        if (!pipe_steady_enabled) return false;
+        s = steady_of(st);
+        if (!s) return false;
+    }
+    if (s->mode != steady_running) {
+        begin_model_cycle(s, c);
+        return false;
+    }
+    return stretch_cycle(s, c);
+}
+
+dev_fast_result pipe_steady_run_fast(const dev_fast_plan &plan) {
+    dev_fast_result res{0, 1};
+    dev_state *st = cur_dev_state;
+    pipe_steady *s = st ? st->steady : nullptr;
+    if (!s || s->mode != steady_running || !core_bind_current()) return res;
+    cycle_ctx *c = core_cur.ctx;
+    const int dev = st->dev_num;
+    const uint32_t budget = plan.budget;
+    // The marked addresses: the halt check's full look after a cycle that
+    // leaves the pc at one of them.
+    auto marked = [&](uint32_t pc) {
+        for (int i = 0; i < plan.mark_count; i++)
+            if ((plan.marks[i] & 0xffff) == (pc & 0xffff)) return true;
+        return false;
+    };
+    res.driver_next = 0;
+    uint32_t n = 0;
+    while (n < budget) {
+        if (s->mode != steady_running || !stretch_cycle(s, c)) {
+            // The driver runs the model's cycle.
+            res.driver_next = 1;
+            break;
+        }
+        st->clocks_owed++;
+        if (st->pins_touched) dev_cycle_pins(st);
+        st->cycle_count++;
+        st->edges.ticks++;
+        n++;
+        const uint32_t flags = st->run_flags;
+        constexpr uint32_t boundary = run_insn_done | run_rep_done;
+        const bool full = (flags & ~(boundary | run_pc_written)) || user_break_flag || st->user_break ||
+                          st->cycle_count % 1000 == 0 || ((flags & boundary) && marked(st->pc)) ||
+                          s->mode != steady_running;
+        if (full) {
+            dev_clocks_settle();
+            dev_cycle_close(dev, st);
+            break;
+        }
+        if (flags & boundary) {
+            st->run_flags = 0;
+            dev_halt_common();
+        } else {
+            st->run_flags = flags & ~uint32_t(run_pc_written);
+        }
+    }
+    if (dev_states[dev] == st && st->clocks_owed) dev_clocks_settle();
+    res.cycles = int(n);
+    return res;
 }
