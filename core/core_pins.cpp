@@ -1,7 +1,7 @@
 // The core's clock phases and the pin-level edges of the peripherals that
 // run on generated hardware models.
 #include "core/core_pins.h"
-#include "pipeline/steady.h"
+#include "core/core_model_hooks.h"
 
 #include "core/core_regs.h"
 #include "core/core_regs_bind.h"
@@ -489,11 +489,11 @@ void core_pins_cycle() {
             fast = true;
         } else {
             // A steady loop takes the cycle without the model.
-            if (pipe_steady_take_cycle(c)) return;
+            if (core_model_take_cycle(c)) return;
             pipe_run_edge(c, 0);
             for (int phase = 1; phase <= 3; phase++)
                 core_pins_phase_step(0, phase);
-            pipe_steady_after_cycle(core_cur.ctx);
+            core_model_after_cycle(core_cur.ctx);
             return;
         }
     }

@@ -11,7 +11,7 @@
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_ws.h"
-#include "pipeline/steady.h"
+#include "core/core_model_hooks.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ bool write_plain(const cycle_ctx *c, int32_t s, uint32_t addr, uint32_t value) {
     const mem_region &row = type->regions[b->row];
     if (row.space != b->space || (row.flags & region_write_protect)) return false;
     uint32_t &word = b->words[addr - b->start];
-    if (word != (value & 0xffff)) pipe_steady_note_store(&word, word);
+    if (word != (value & 0xffff)) core_model_note_store(&word, word);
     word = value & 0xffff;
     if (c->roll_state == 0 && c->refill_state == 0) {
         dbg_mem_log_rows(b->log_rows, addr, 0, 0);
@@ -167,7 +167,7 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     // (write_plain takes no address above $ffff: the full path counts its
     // wait states.)
     if (write_plain(c, s, addr, value)) return;
-    pipe_steady_note_unplain();
+    core_model_note_unplain();
     uint32_t v = value;
     pipe_write_memory(c, s, word_addr, &v);
     pipe_external_wait_states(c, s, addr);
@@ -200,7 +200,7 @@ namespace {
 // The read that the plain lane declined (or that has no device): the full
 // memory path and the wait states.
 [[gnu::noinline]] uint32_t read_full(cycle_ctx *c, int32_t s, uint32_t addr) {
-    pipe_steady_note_unplain();
+    core_model_note_unplain();
     uint32_t v = 0;
     if (cur_dev_type && cur_dev_state) pipe_read_memory_full(c, s, addr & 0xffff, &v);
     pipe_external_wait_states(c, s, addr);

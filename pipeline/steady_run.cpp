@@ -28,12 +28,27 @@
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady_impl.h"
+#include "core/core_model_hooks.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
 
 // DSP_CYCLE_MODEL_ALONE in the environment switches steady loops off for a
 // whole run (measurements of the model alone).
 int pipe_steady_enabled = getenv("DSP_CYCLE_MODEL_ALONE") == nullptr;
+
+namespace {
+// The core reaches the steady loops through its record of the model's
+// operations, filled in as the program starts.
+const bool hooks_filled = [] {
+    core_model = {.take_cycle = pipe_steady_take_cycle,
+                  .after_cycle = pipe_steady_after_cycle,
+                  .settle = pipe_steady_settle,
+                  .store_noted = pipe_steady_store_noted,
+                  .unplain = pipe_steady_note_unplain,
+                  .run_fast = pipe_steady_run_fast};
+    return true;
+}();
+} // namespace
 pipe_steady_counts pipe_steady_stats;
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/core_regs.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
-#include "profiler/prof.h"
+#include "pipeline/pipe_mem_links.h"
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady.h"
