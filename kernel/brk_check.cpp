@@ -277,9 +277,12 @@ void dev_warn(const char *text) {
     print_banner(text);
 }
 
+uint32_t brk_hits;
+
 void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     dev_debug *dbg = cur_dev_debug;
     dev_state *st = cur_dev_state;
+    brk_hits++;
     // What it prints and runs sees the device as it stands.
     pipe_steady_settle(st);
     int dev = st->dev_num;

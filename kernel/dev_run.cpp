@@ -326,9 +326,13 @@ int dev_run_burst(int dev, int cycles) {
             dev_fast_run_cycles += uint64_t(r.cycles);
             return r.cycles;
         }
+        dev_step_cycle(dev);
+        return 1;
     }
-    dev_step_cycle(dev);
-    return 1;
+    // The tight loop cannot take the device (a breakpoint on an
+    // expression, say): the driver's cycles, as many at once as no halt
+    // check's hit or report ends.
+    return dev_cycle_burst(dev, cycles);
 }
 
 int dev_run_cycles(int dev, int cycles) {

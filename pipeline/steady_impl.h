@@ -51,6 +51,9 @@ struct steady_step {
     uint32_t outcome;
     uint32_t report_pc; // the reported pc the step wrote
     uint32_t next_pc, insn_pc, reg_pc;
+    // Its operands that access memory: bit i move_operand[i], bit 4 + i
+    // alu_operand[i] (steady_memory_operands).
+    uint32_t memory_operands;
 };
 
 // One cycle of an iteration: the device pc after the core's part of it,
@@ -223,6 +226,9 @@ uint32_t steady_outcome(cycle_ctx *c, const uint32_t *words, uint32_t addr);
 // Whether every memory access of the instruction at addr (its words) falls
 // in plain internal X or Y RAM as the registers give its addresses now.
 bool steady_accesses_plain(cycle_ctx *c, const uint32_t *words, uint32_t addr);
+// The operands of the instruction (its words) that access memory, as
+// steady_step::memory_operands has them.
+uint32_t steady_memory_operands(cycle_ctx *c, const uint32_t *words);
 // The model's counters of the context.
 steady_counters steady_counters_of(const cycle_ctx *c, const dev_debug *db);
 // The device's rings' places.

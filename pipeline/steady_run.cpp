@@ -128,19 +128,32 @@ uint32_t outcome_of(cycle_ctx *c, const decoded_insn &d, uint32_t addr) {
     return out;
 }
 
-bool plain_accesses(const cycle_ctx *c, const decoded_insn &d) {
-    // The stack extension moves stack words to memory and back.
+bool operand_plain(const cycle_ctx *c, const insn_operand &op) {
+    uint32_t a = 0;
+    if (!operand_address(c, op, &a) || op.space == ops_none) return true; // an address alone (lua)
+    if (op.space != ops_x && op.space != ops_y) return false;
+    return plain_word(op.space == ops_x ? space_x : space_y, a);
+}
+
+// The operands of `mask` (steady_step::memory_operands) all in plain
+// internal RAM; the stack extension moves stack words to memory and back.
+bool plain_accesses(const cycle_ctx *c, const decoded_insn &d, uint32_t mask) {
     if (c->regs[reg_omr] & omr_sen) return false;
-    for (const insn_operand *ops : {d.move_operand, d.alu_operand})
-        for (int i = 0; i < 4; i++) {
-            const insn_operand &op = ops[i];
-            uint32_t a = 0;
-            if (!operand_address(c, op, &a)) continue;
-            if (op.space == ops_none) continue; // an address alone (lua)
-            if (op.space != ops_x && op.space != ops_y) return false;
-            if (!plain_word(op.space == ops_x ? space_x : space_y, a)) return false;
-        }
+    for (; mask; mask &= mask - 1) {
+        const int i = __builtin_ctz(mask);
+        if (!operand_plain(c, i < 4 ? d.move_operand[i] : d.alu_operand[i - 4])) return false;
+    }
     return true;
+}
+
+uint32_t memory_operands(const cycle_ctx *c, const decoded_insn &d) {
+    uint32_t mask = 0;
+    for (int i = 0; i < 8; i++) {
+        const insn_operand &op = i < 4 ? d.move_operand[i] : d.alu_operand[i - 4];
+        uint32_t a = 0;
+        if (operand_address(c, op, &a)) mask |= 1u << i;
+    }
+    return mask;
 }
 
 } // namespace
@@ -155,7 +168,13 @@ bool steady_accesses_plain(cycle_ctx *c, const uint32_t *words, uint32_t addr) {
     (void)addr;
     decoded_insn d;
     decode_words(c, words, &d);
-    return plain_accesses(c, d);
+    return plain_accesses(c, d, memory_operands(c, d));
+}
+
+uint32_t steady_memory_operands(cycle_ctx *c, const uint32_t *words) {
+    decoded_insn d;
+    decode_words(c, words, &d);
+    return memory_operands(c, d);
 }
 
 void pipe_steady_note_unplain() {
@@ -274,7 +293,7 @@ bool run_step(pipe_steady *s, cycle_ctx *c, const steady_step &t, uint32_t next_
         pipe_steady_why = "outcome";
         return false;
     }
-    if (!plain_accesses(c, e.insn.d)) {
+    if (!plain_accesses(c, e.insn.d, t.memory_operands)) {
         pipe_steady_why = "accesses";
         return false;
     }
@@ -390,17 +409,21 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c) {
     }
     st->pc = k.pc;
     st->run_flags |= k.flags;
-    if (k.touched) {
-        pin_group_pair *pins = dev_pins_edit(st);
-        for (int i = k.pin_first; i < k.pin_first + k.pin_count; i++) {
-            const steady_pins &r = loop.it.pins[i];
-            pin_group &g = pins[r.group].cur;
-            g.levels = r.levels;
-            g.known = r.known;
-            g.mode_a = r.mode_a;
-            g.mode_b = r.mode_b;
-            g.word = r.word;
-        }
+    // The pins the core left in this cycle; a cycle that leaves them as
+    // they are (the bare core's clock pin, low and high again) touches
+    // nothing, and the driver's copy has nothing to do.
+    for (int i = k.pin_first; i < k.pin_first + k.pin_count; i++) {
+        const steady_pins &r = loop.it.pins[i];
+        const pin_group &g = dev_pins(st)[r.group].cur;
+        if (g.levels == r.levels && g.known == r.known && g.mode_a == r.mode_a && g.mode_b == r.mode_b &&
+            g.word == r.word)
+            continue;
+        pin_group &w = dev_pins_edit(st)[r.group].cur;
+        w.levels = r.levels;
+        w.known = r.known;
+        w.mode_a = r.mode_a;
+        w.mode_b = r.mode_b;
+        w.word = r.word;
     }
     s->now = st->cycle_count + 1;
     pipe_steady_stats.cycles++;

@@ -159,7 +159,8 @@ bool same_iteration(const steady_iteration &a, const steady_iteration &b) {
     for (int i = 0; i < a.steps; i++) {
         const steady_step &x = a.step[i], &y = b.step[i];
         if (x.addr != y.addr || x.w1 != y.w1 || x.w2 != y.w2 || x.outcome != y.outcome ||
-            x.report_pc != y.report_pc || x.next_pc != y.next_pc || x.insn_pc != y.insn_pc || x.reg_pc != y.reg_pc)
+            x.report_pc != y.report_pc || x.next_pc != y.next_pc || x.insn_pc != y.insn_pc || x.reg_pc != y.reg_pc ||
+            x.memory_operands != y.memory_operands)
             return false;
     }
     return true;
@@ -186,6 +187,9 @@ bool plan_window(pipe_steady *s) {
     if (uint64_t(its) * P > window_most) return false;
     L.window = its * P;
     L.point_every = std::max<uint32_t>(1, its / 2);
+    if (getenv("DSP_STEADY_DEBUG"))
+        fprintf(stderr, "loop at p:$%04x: %d cycles, %d steps, %u posts, %u snapshots: window %u cycles\n",
+                s->head & 0xffff, s->rec.cycles, s->rec.steps, s->rec_posts, s->rec_snaps, L.window);
     return true;
 }
 
@@ -663,6 +667,7 @@ void pipe_steady_step_noted(cycle_ctx *ctx, uint32_t addr, uint32_t w1, uint32_t
     if (s->mode == steady_learning) {
         const uint32_t words[2] = {w1, w2};
         s->step.outcome = steady_outcome(ctx, words, addr);
+        s->step.memory_operands = steady_memory_operands(ctx, words);
         if (!steady_accesses_plain(ctx, words, addr)) s->bad = true;
     }
 }
