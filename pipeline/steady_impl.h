@@ -23,7 +23,7 @@ constexpr int steady_max_steps = 256;   // instructions of one iteration at most
 constexpr int steady_max_cycles = 1024; // cycles of one iteration at most
 constexpr int steady_points = 4;        // checkpoints kept
 constexpr int steady_undo_max = 1 << 16;
-constexpr int steady_patch_max = 256;
+constexpr int steady_patch_max = 1024;
 constexpr int steady_ring_max = 64; // regions whose access rings a checkpoint keeps
 constexpr int steady_pin_groups = 32;      // pin groups a cycle's record covers
 constexpr int steady_pin_recs = 4096;      // pin changes of one iteration at most
@@ -104,10 +104,13 @@ struct steady_ring_mark {
     int32_t newest;
 };
 
-// The history ring of the device.
+// The history ring of the device, and the marks of the core's and the
+// csim group's registers (read and written since the last display).
 struct steady_history {
     int32_t index, count;
     uint32_t rows[dev_history_size][dev_history_words];
+    uint32_t core_marks[core_table_rows];
+    uint32_t csim_marks[csim_table_rows];
 };
 
 // A checkpoint at the loop's head, at the end of the head's cycle.
@@ -148,6 +151,7 @@ struct steady_loop {
     // between checkpoints.
     uint32_t window;
     uint32_t point_every;
+    uint32_t period; // cycles of an iteration
     int patch_count;
     uint32_t patch[steady_patch_max];      // the words
     uint32_t patch_mask[steady_patch_max]; // their bits the restart cannot rebuild
@@ -208,6 +212,7 @@ struct pipe_steady {
     uint64_t iteration; // iterations completed since the base
     int at;             // the next cycle of the iteration
     uint32_t now;       // the cycle count the stretch has reached (cycles done)
+    uint32_t flags_at_cycle; // the run flags as its last cycle began
     uint32_t pins_levels, pins_known; // pin group 0 at the start
 
     // Scratch of a trial: the device's blocks and records as they were.
@@ -249,7 +254,12 @@ const steady_point *steady_point_for(const pipe_steady *s, uint32_t now, uint32_
 // false when the replay did not reach the step count it should have.
 // With `ran` the replay runs until the step count is reached instead and
 // returns the cycles it ran there (the trial that measures the refill).
+// `current`: the target's last cycle is the one under way, whose halt
+// check is still to come (its run flags are left as the replay made them,
+// added to `flags_before`, and its boundary is not counted in the rings'
+// epoch).
 bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t steps,
-                   const steady_loop &loop, bool patch, uint32_t *ran = nullptr);
+                   const steady_loop &loop, bool patch, uint32_t *ran = nullptr, bool current = false,
+                   uint32_t flags_before = 0);
 // The memory back to checkpoint position `pos` of the undo log.
 void steady_undo_to(pipe_steady *s, uint64_t pos);

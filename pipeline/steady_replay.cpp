@@ -91,12 +91,17 @@ void put_rings(const steady_ring_mark (*marks)[2], int count, const steady_loop 
 // The words the restart cannot rebuild, taken from the base: in the
 // context and cycle_side, and with `slots` in every snapshot slot (a slot
 // holds its copy of them).
+// Right after the restart (`slots` false) only the signals are set: a
+// stale select among them decides what the replay computes (a latch that
+// follows the register it names), while a stale latch is only carried.
 void apply_patch(const pipe_steady *s, const steady_loop &loop, cycle_ctx *c, cycle_side *side, bool slots) {
+    constexpr uint32_t sig_first = offsetof(cycle_ctx, sig) / 4, sig_end = offsetof(cycle_ctx, lat) / 4;
     cycle_ctx *snaps = cycle_ctx_snaps(c);
     cycle_side *side_snaps = cycle_side_snaps(c);
     auto put = [](uint32_t &to, uint32_t v, uint32_t m) { to = (to & ~m) | (v & m); };
     for (int i = 0; i < loop.patch_count; i++) {
         const uint32_t w = loop.patch[i], m = loop.patch_mask[i];
+        if (!slots && (w < sig_first || w >= sig_end)) continue;
         if (w >= steady_side_base) {
             const uint32_t o = w - steady_side_base;
             const uint32_t v = reinterpret_cast<const uint32_t *>(&s->base_side)[o];
@@ -135,6 +140,9 @@ void steady_history_take(steady_history *h) {
     h->index = db->hist_index;
     h->count = db->hist_count;
     if (db->hist) memcpy(h->rows, db->hist, sizeof h->rows);
+    core_bind_current();
+    if (core_cur.core_flags) memcpy(h->core_marks, core_cur.core_flags, sizeof h->core_marks);
+    if (core_cur.csim_flags) memcpy(h->csim_marks, core_cur.csim_flags, sizeof h->csim_marks);
 }
 
 void steady_history_put(const steady_history *h) {
@@ -142,6 +150,9 @@ void steady_history_put(const steady_history *h) {
     db->hist_index = h->index;
     db->hist_count = h->count;
     if (db->hist) memcpy(db->hist, h->rows, sizeof h->rows);
+    core_bind_current();
+    if (core_cur.core_flags) memcpy(core_cur.core_flags, h->core_marks, sizeof h->core_marks);
+    if (core_cur.csim_flags) memcpy(core_cur.csim_flags, h->csim_marks, sizeof h->csim_marks);
 }
 
 steady_counters steady_counters_of(const cycle_ctx *c, const dev_debug *db) {
@@ -215,7 +226,7 @@ void steady_undo_to(pipe_steady *s, uint64_t pos) {
 }
 
 bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t steps,
-                   const steady_loop &loop, bool patch, uint32_t *ran) {
+                   const steady_loop &loop, bool patch, uint32_t *ran, bool current, uint32_t flags_before) {
     dev_state *st = s->st;
     dev_debug *db = cur_dev_debug;
     cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
@@ -223,7 +234,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     if (!side || !db) return false;
     const uint32_t run_flags = st->run_flags;
     const uint32_t cycle_count = st->cycle_count;
-    s->undo_on = false;
+    // The replay's own stores are logged (after the rewind, from the
+    // checkpoint's place on): a trial takes them back.
     s->replaying = true;
     uint32_t cycles;
     if (p) {
@@ -268,25 +280,37 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     }
     sim_control *sim = st->sim;
     // A trial's measure runs to the step count, within a bound.
+    // (A refill of more than 256 cycles is no refill.)
     const bool to_steps = ran != nullptr;
-    if (to_steps) cycles = 1u << 20;
+    if (to_steps) cycles += 256;
+    s->undo_on = true;
+    // The patches go in at the last head the replay passes: the trials
+    // showed the state there right; from there on the model runs on as it
+    // would have (a target between two heads).
+    const uint32_t period = loop.period;
+    const uint32_t at_head =
+        p && patch && !to_steps && period ? (target - p->cycle) / period * period + loop.refill_cycles : ~0u;
     uint32_t n = 0;
     for (; n < cycles; n++) {
+        if (n == at_head) apply_patch(s, loop, c, side, true);
         if (to_steps && st->insn_count >= steps) break;
         core_bind_current();
         c->illegal_program_flags = 0;
         st->run_flags = 0;
         pipe_run_cycle(c);
-        if (st->run_flags & (run_insn_done | run_rep_done)) dbg_mem_ring_counts_clear();
+        const bool last = n + 1 == cycles;
+        if ((st->run_flags & (run_insn_done | run_rep_done)) && !(current && last)) dbg_mem_ring_counts_clear();
     }
     if (ran) *ran = n;
     s->replaying = false;
+    s->undo_on = false;
     core_bind_current();
     if (sim) sim->phase = phase_0500;
-    st->run_flags = run_flags;
+    st->run_flags = current ? flags_before | st->run_flags : run_flags;
     st->cycle_count = cycle_count;
     if (st->insn_count != steps) return false;
-    // Again: the refill may have written them, and the slots hold copies.
-    if (patch && p) apply_patch(s, loop, c, side, true);
+    // At the target, when it is a head (or for a measure): the refill may
+    // have written them, and the slots hold copies.
+    if (patch && p && (n == at_head || to_steps)) apply_patch(s, loop, c, side, true);
     return true;
 }

@@ -220,7 +220,7 @@ void begin_model_cycle(pipe_steady *s, const cycle_ctx *c) {
 
 // Catches the model of the current device up with cycle `target` (the
 // cycles before it done), after the stretch that ran to it.
-void catch_up(pipe_steady *s, uint32_t target) {
+void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t flags_before = 0) {
     dev_state *st = s->st;
     cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
     // What the stretch's steps made of the instruction-level model, which
@@ -231,9 +231,11 @@ void catch_up(pipe_steady *s, uint32_t target) {
     const uint32_t stepped_pc = st->pc;
     const steady_point *p =
         target - s->base_cycle > s->loop.window ? steady_point_for(s, target, s->loop.window) : nullptr;
-    bool ok = steady_replay(s, p, target, steps, s->loop, p != nullptr);
-    // The instruction-level model of the replay and the stretch's agree.
-    if (ok && (memcmp(regs, c->regs, 67 * sizeof(uint32_t)) != 0 || st->pc != stepped_pc)) ok = false;
+    bool ok = steady_replay(s, p, target, steps, s->loop, p != nullptr, nullptr, current, flags_before);
+    // The instruction-level model of the replay and the stretch's agree,
+    // but where the cycle under way went elsewhere than recorded: there the
+    // replay's is the cycle the model makes.
+    if (ok && !current && (memcmp(regs, c->regs, 67 * sizeof(uint32_t)) != 0 || st->pc != stepped_pc)) ok = false;
     s->mode = ok ? steady_watching : steady_off;
     s->seen_count = 0;
     s->undo_on = false;
@@ -341,7 +343,10 @@ void pipe_steady_settle(dev_state *st) {
     const core_support *was_support = cur_core_support;
     if (was_st != st) dev_make_current(st->dev_num);
     core_bind_current();
-    catch_up(s, s->now);
+    // Asked within a cycle the stretch took (a group's transfer), before
+    // its halt check: the replay ends with that cycle as the model runs it.
+    const bool current = s->now == st->cycle_count + 1;
+    catch_up(s, s->now, current, s->flags_at_cycle);
     if (was_st != st) {
         cur_dev_state = was_st;
         cur_dev_debug = was_db;
@@ -385,6 +390,7 @@ namespace {
 // must run it (caught up before it).
 bool stretch_cycle(pipe_steady *s, cycle_ctx *c) {
     dev_state *st = s->st;
+    s->flags_at_cycle = st->run_flags;
     if (!may_go_on(s, c)) {
         catch_up(s, s->now);
         begin_model_cycle(s, c);
@@ -394,6 +400,7 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c) {
     const steady_cycle &k = loop.it.cycle[s->at];
     if (k.step >= 0) {
         const int next = k.step + 1 < loop.it.steps ? k.step + 1 : 0;
+        const uint32_t flags_before = st->run_flags;
         bool after = false;
         if (!run_step(s, c, loop.it.step[k.step], loop.it.step[next].addr, &after)) {
             catch_up(s, s->now);
@@ -403,7 +410,7 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c) {
         if (after) {
             // This cycle went elsewhere: the model runs it again from the
             // last checkpoint, with the cycle.
-            catch_up(s, st->cycle_count + 1);
+            catch_up(s, st->cycle_count + 1, true, flags_before);
             return true;
         }
     }

@@ -35,7 +35,12 @@ constexpr uint32_t window_min = 64, window_most = 1u << 15;
 // What a trial puts back: everything of the device the replay may touch.
 struct steady_trial_save {
     uint64_t undo_from;
-    uint32_t *redo; // the memory words' values now, from undo_from on
+    // The undo log's entries from undo_from on, with each word's value now:
+    // the replay rewinds them and logs its own stores over them.
+    struct redo_entry {
+        steady_undo undo;
+        uint32_t now;
+    } *redo;
     size_t redo_count;
     dbg_access_ring rings[steady_ring_max][2];
     uint64_t ring_epoch;
@@ -79,6 +84,7 @@ pipe_steady *active(cycle_ctx *) {
 
 void give_up(pipe_steady *s, const char *why) {
     pipe_steady_why = why;
+    if (getenv("DSP_STEADY_DEBUG")) fprintf(stderr, "gave up at p:$%04x: %s\n", s->head & 0xffff, why);
     s->mode = steady_watching;
     s->undo_on = false;
     s->backoff = s->backoff ? std::min(s->backoff * 2, backoff_most) : backoff_first;
@@ -143,21 +149,41 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     steady_point_take(s, 0, s->last_counters);
 }
 
+bool steady_debug();
+#define STEADY_WHY(...) do { if (steady_debug()) fprintf(stderr, __VA_ARGS__); } while (0)
+
 bool same_iteration(const steady_iteration &a, const steady_iteration &b) {
-    if (a.cycles != b.cycles || a.steps != b.steps) return false;
+    if (a.cycles != b.cycles || a.steps != b.steps) {
+        STEADY_WHY("iterations: %d/%d cycles, %d/%d steps\n", a.cycles, b.cycles, a.steps, b.steps);
+        return false;
+    }
     for (int i = 0; i < a.cycles; i++) {
         const steady_cycle &x = a.cycle[i], &y = b.cycle[i];
-        if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall) return false;
+        if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall) {
+            STEADY_WHY("cycle %d: pc %x/%x flags %x/%x step %d/%d stall %d/%d\n", i, x.pc, y.pc, x.flags, y.flags,
+                       x.step, y.step, x.stall, y.stall);
+            return false;
+        }
     }
     if (a.pin_recs != b.pin_recs ||
-        memcmp(a.pins, b.pins, sizeof(steady_pins) * size_t(a.pin_recs)) != 0)
+        memcmp(a.pins, b.pins, sizeof(steady_pins) * size_t(a.pin_recs)) != 0) {
+        STEADY_WHY("pins: %d/%d records\n", a.pin_recs, b.pin_recs);
+        for (int i = 0; i < a.pin_recs && i < b.pin_recs; i++)
+            STEADY_WHY("  group %u/%u levels %x/%x known %x/%x a %x/%x b %x/%x word %x/%x\n", a.pins[i].group,
+                       b.pins[i].group, a.pins[i].levels, b.pins[i].levels, a.pins[i].known, b.pins[i].known,
+                       a.pins[i].mode_a, b.pins[i].mode_a, a.pins[i].mode_b, b.pins[i].mode_b, a.pins[i].word,
+                       b.pins[i].word);
         return false;
+    }
     for (int i = 0; i < a.cycles; i++)
         if (a.cycle[i].touched != b.cycle[i].touched || a.cycle[i].pin_first != b.cycle[i].pin_first ||
             a.cycle[i].pin_count != b.cycle[i].pin_count)
             return false;
     for (int i = 0; i < a.steps; i++) {
         const steady_step &x = a.step[i], &y = b.step[i];
+        STEADY_WHY("step %d: addr %x/%x outcome %x/%x report %x/%x next %x/%x insn %x/%x reg %x/%x ops %x/%x\n", i,
+                   x.addr, y.addr, x.outcome, y.outcome, x.report_pc, y.report_pc, x.next_pc, y.next_pc,
+                   x.insn_pc, y.insn_pc, x.reg_pc, y.reg_pc, x.memory_operands, y.memory_operands);
         if (x.addr != y.addr || x.w1 != y.w1 || x.w2 != y.w2 || x.outcome != y.outcome ||
             x.report_pc != y.report_pc || x.next_pc != y.next_pc || x.insn_pc != y.insn_pc || x.reg_pc != y.reg_pc ||
             x.memory_operands != y.memory_operands)
@@ -187,6 +213,7 @@ bool plan_window(pipe_steady *s) {
     if (uint64_t(its) * P > window_most) return false;
     L.window = its * P;
     L.point_every = std::max<uint32_t>(1, its / 2);
+    L.period = P;
     if (getenv("DSP_STEADY_DEBUG"))
         fprintf(stderr, "loop at p:$%04x: %d cycles, %d steps, %u posts, %u snapshots: window %u cycles\n",
                 s->head & 0xffff, s->rec.cycles, s->rec.steps, s->rec_posts, s->rec_snaps, L.window);
@@ -203,9 +230,12 @@ void trial_save(pipe_steady *s, const steady_point *p) {
     memcpy(s->trial_csim, cycle_ctx_side(cycle_ctx_of(st->reg_blocks[0])), size_t(csim_state_words) * 4);
     t.undo_from = p->undo;
     t.redo_count = size_t(s->undo_count - p->undo);
-    t.redo = static_cast<uint32_t *>(realloc(t.redo, (t.redo_count + 1) * sizeof(uint32_t)));
-    for (size_t i = 0; i < t.redo_count; i++)
-        t.redo[i] = *s->undo[(p->undo + i) & (steady_undo_max - 1)].word;
+    t.redo = static_cast<steady_trial_save::redo_entry *>(
+        realloc(static_cast<void *>(t.redo), (t.redo_count + 1) * sizeof(steady_trial_save::redo_entry)));
+    for (size_t i = 0; i < t.redo_count; i++) {
+        const steady_undo &u = s->undo[(p->undo + i) & (steady_undo_max - 1)];
+        t.redo[i] = {u, *u.word};
+    }
     const int rows = steady_ring_rows();
     for (int i = 0; i < rows; i++) {
         t.rings[i][0] = db->region_display[i].writes;
@@ -234,17 +264,15 @@ void trial_restore(pipe_steady *s) {
     const steady_trial_save &t = s->trial->save;
     memcpy(st->reg_blocks[0], s->trial_core, size_t(core_state_words) * 4);
     memcpy(cycle_ctx_side(cycle_ctx_of(st->reg_blocks[0])), s->trial_csim, size_t(csim_state_words) * 4);
-    // Memory: the words the run changed since the checkpoint, as they are
-    // now (the replay rewound the log to the checkpoint).
-    for (size_t i = 0; i < t.redo_count; i++) {
-        const steady_undo &u = s->undo[(t.undo_from + i) & (steady_undo_max - 1)];
-        (void)u;
-    }
-    // Put the log back: the entries are still in the ring (the rewind only
-    // moved the count), then the words take their values as they were.
+    // Memory: what the replay stored undone (it logged its stores from the
+    // checkpoint's place on), then the run's log put back and every word
+    // it names given its value as it was.
+    steady_undo_to(s, t.undo_from);
+    for (size_t i = 0; i < t.redo_count; i++)
+        s->undo[(t.undo_from + i) & (steady_undo_max - 1)] = t.redo[i].undo;
     s->undo_count = t.undo_from + t.redo_count;
     for (size_t i = 0; i < t.redo_count; i++)
-        *s->undo[(t.undo_from + i) & (steady_undo_max - 1)].word = t.redo[i];
+        *t.redo[i].undo.word = t.redo[i].now;
     const int rows = steady_ring_rows();
     for (int i = 0; i < rows; i++) {
         db->region_display[i].writes = t.rings[i][0];
@@ -275,7 +303,6 @@ bool steady_debug() {
     if (on < 0) on = getenv("DSP_STEADY_DEBUG") != nullptr;
     return on != 0;
 }
-#define STEADY_WHY(...) do { if (steady_debug()) fprintf(stderr, __VA_ARGS__); } while (0)
 
 bool trial_compare(pipe_steady *s, uint32_t *diff, uint32_t *mask, int *diff_count, bool *other) {
     dev_state *st = s->st;
@@ -341,7 +368,7 @@ bool trial_compare(pipe_steady *s, uint32_t *diff, uint32_t *mask, int *diff_cou
             break;
         }
     for (size_t i = 0; i < t.redo_count && !*other; i++)
-        if (*s->undo[(t.undo_from + i) & (steady_undo_max - 1)].word != t.redo[i]) {
+        if (*t.redo[i].undo.word != t.redo[i].now) {
             STEADY_WHY("memory differs\n");
             *other = true;
         }
@@ -450,7 +477,10 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
     dev_state *st = s->st;
     const uint32_t now = st->cycle_count + 1;
     const steady_point *p = steady_point_for(s, now, s->loop.window);
-    if (!p || !trial_room(s)) return false;
+    if (!p || !trial_room(s)) {
+        STEADY_WHY("trial %d: no checkpoint a window back\n", stage);
+        return false;
+    }
     // The restart's base is the checkpoint's own state.
     memcpy(static_cast<void *>(&s->base_ctx), &p->ctx, sizeof s->base_ctx);
     memcpy(static_cast<void *>(&s->base_side), &p->side, sizeof s->base_side);
@@ -490,6 +520,7 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
         int n = 0;
         bool other = false;
         ok = steady_replay(s, p, now, t.insn_count, L, true);
+        if (!ok) STEADY_WHY("trial %d: the replay made %u steps, not %u\n", stage, st->insn_count, t.insn_count);
         if (ok) {
             const bool same = trial_compare(s, diff, mask, &n, &other);
             if (stage == 1) {
@@ -524,6 +555,7 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
                            int(unpatchable), int(*more));
             } else {
                 ok = same;
+                STEADY_WHY("check trial: %d words differ, other %d\n", n, int(other));
             }
         }
     }
@@ -556,6 +588,18 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     const bool first = s->learnt_iterations == 0;
     bool same = !first && same_iteration(s->rec, s->prev) && memcmp(&d, &L.per_iteration, sizeof d) == 0 &&
                 memcmp(ring_d, L.ring_per_iteration, sizeof(uint32_t) * 2 * size_t(rows)) == 0;
+    if (!first && !same && steady_debug()) {
+        if (memcmp(&d, &L.per_iteration, sizeof d) != 0)
+            fprintf(stderr, "counters differ: stamp %u/%u insn %u/%u cycle %u/%u log %u/%u snaps %u/%u checked %u/%u epoch %llu/%llu\n",
+                    d.cycle_stamp, L.per_iteration.cycle_stamp, d.insn_count, L.per_iteration.insn_count,
+                    d.insn_cycle, L.per_iteration.insn_cycle, d.log_next, L.per_iteration.log_next,
+                    d.snap_index, L.per_iteration.snap_index, d.checked, L.per_iteration.checked,
+                    (unsigned long long)d.ring_epoch, (unsigned long long)L.per_iteration.ring_epoch);
+        for (int i = 0; i < rows; i++)
+            for (int k = 0; k < 2; k++)
+                if (ring_d[i][k] != L.ring_per_iteration[i][k])
+                    fprintf(stderr, "ring %d/%d: %u against %u\n", i, k, ring_d[i][k], L.ring_per_iteration[i][k]);
+    }
     if (same) {
         s->learnt_iterations++;
     } else {

@@ -23,6 +23,7 @@
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady.h"
 #include "platform/headless.h"
+#include "fe/fe_output.h"
 
 namespace {
 
@@ -37,23 +38,47 @@ const steady_program steady_programs[] = {
     // A 16-tap filter: clr, a repeated mac with modulo addressing, the
     // store and the jump back.
     {"FilterLoop",
-     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 move #15,m0", "p:$46 move #15,m4",
-      "p:$48 clr a x:(r0)+,x0 y:(r4)+,y0", "p:$49 rep #15", "p:$4a mac y0,x0,a x:(r0)+,x0 y:(r4)+,y0",
-      "p:$4b macr y0,x0,a", "p:$4c move a1,x:<$30", "p:$4d jmp <$48"},
+     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #`15,m0", "p:$45 movec #`15,m4",
+      "p:$46 clr a x:(r0)+,x0 y:(r4)+,y0", "p:$47 rep #`15", "p:$48 mac y0,x0,a x:(r0)+,x0 y:(r4)+,y0",
+      "p:$49 macr y0,x0,a", "p:$4a move a1,x:<$30", "p:$4b jmp <$46"},
      7, 30000},
-    // One-cycle instructions in a loop for ever, reading on through memory.
+    // One-cycle instructions in a loop for ever, reading round two buffers.
     {"DoForeverMacAddNop",
-     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 move #$ff,m0", "p:$45 move #$ff,m4",
+     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m4",
       "p:$46 do forever,$4b", "p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$49 add x0,b", "p:$4a nop",
       "p:$4b nop"},
      3, 12000},
-    // The same reading on linearly (into whatever memory lies there).
+    // The same reading on linearly, into whatever memory lies there.
     {"DoForeverLinear",
      {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 do forever,$49",
       "p:$46 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$47 add x0,b", "p:$48 nop", "p:$49 nop"},
      3, 12000},
     // A loop that jumps to itself.
     {"JumpToItself", {"p:$40 nop", "p:$41 jmp $41"}, 0, 12000},
+    // A hardware loop that ends: the stretch ends at its last turn, the
+    // model takes the loop's end and the program goes on after it.
+    {"LoopThatEnds",
+     {"p:$40 move #$100,r0", "p:$42 move #$300,r1", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m1",
+      "p:$46 do #$800,$4a", "p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$49 move a1,x:(r1)+", "p:$4a nop",
+      "p:$4b move #$1234,x0", "p:$4d jmp $4d"},
+     5, 14000},
+    // A bit-test jump that goes back until a counted register's bit 11
+    // rises, then falls through.
+    {"BranchThatFlips",
+     {"p:$40 move #0,r2", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 move (r2)+",
+      "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jclr #`11,r2,$44", "p:$48 move #$1234,x0",
+      "p:$4a jmp $4a"},
+     9, 14000},
+    // A subroutine called in a loop (the stack moves every turn).
+    {"CallInLoop",
+     {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 jsr $50", "p:$44 jmp $43",
+      "p:$50 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$51 rts"},
+     11, 12000},
+    // Stores back to back.
+    {"StoresBackToBack",
+     {"p:$40 move #$300,r1", "p:$42 movec #$ff,m1", "p:$43 do forever,$46", "p:$45 move a1,x:(r1)+",
+      "p:$46 move b1,x:(r1)+"},
+     13, 12000},
 };
 
 void fill_data(int dev, uint32_t seed) {
@@ -68,8 +93,11 @@ void fill_data(int dev, uint32_t seed) {
 void load(int dev, const steady_program &p) {
     dev_select(dev);
     cmd_run_line(dev, "display off");
-    for (const std::string &l : p.lines)
+    for (const std::string &l : p.lines) {
+        gui_last_error[0] = '\0';
         cmd_run_line(dev, ("asm " + l).c_str());
+        ASSERT_STREQ(gui_last_error, "") << l;
+    }
     fill_data(dev, p.data_seed);
     cmd_run_line(dev, "change pc $40");
     dev_make_current(dev);
@@ -183,10 +211,12 @@ struct SteadyPair : ::testing::TestWithParam<steady_program> {
 TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
     const steady_program &p = GetParam();
     for (const char *type : {"dogwood", "dogwood-a", "dogwood-p"}) {
+        if (const char *only = getenv("DSP_STEADY_TYPE"); only && strcmp(only, type) != 0) continue;
         SCOPED_TRACE(type);
         ASSERT_EQ(dev_create(0, type), 1);
         ASSERT_EQ(dev_create(1, type), 1);
         load(0, p);
+        ASSERT_FALSE(HasFatalFailure());
         load(1, p);
         pipe_steady_disable(dev_states[0]);
         const pipe_steady_counts before = pipe_steady_stats;
