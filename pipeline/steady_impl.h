@@ -128,8 +128,17 @@ struct steady_point {
 };
 
 // A word the restart cannot rebuild: a context word (offset in words) or a
-// word of cycle_side (offset + side_base) that the loop never writes.
+// word of cycle_side (offset + side_base) that the loop never changes; with
+// steady_in_slots, the same word in every snapshot slot (a slot the loop
+// only marks keeps what a copy of long ago left there).
 constexpr uint32_t steady_side_base = 0x10000;
+constexpr uint32_t steady_in_slots = 0x80000000;
+
+// The snapshot slots of both blocks.
+struct steady_slots {
+    cycle_ctx ctx[cycle_snap_count];
+    cycle_side side[cycle_snap_count];
+};
 
 // A learnt loop.
 struct steady_loop {
@@ -194,8 +203,10 @@ struct pipe_steady {
 
     steady_loop loop;
 
-    // Checkpoints and the undo log (learning and stretches).
+    // Checkpoints and the undo log (learning and stretches); the learning's
+    // checkpoints keep the snapshot slots too.
     steady_point point[steady_points];
+    steady_slots point_slots[steady_points];
     int point_next;
     uint64_t undo_count;
     steady_undo undo[steady_undo_max];
@@ -203,6 +214,7 @@ struct pipe_steady {
     // A stretch: its base (the state it began with), where it stands.
     cycle_ctx base_ctx;
     cycle_side base_side;
+    steady_slots base_slots;
     steady_history base_history;
     uint64_t base_undo;
     uint32_t base_cycle, base_insn;

@@ -38,15 +38,6 @@ const uint32_t *words_of(const cycle_ctx *c) {
     return reinterpret_cast<const uint32_t *>(c);
 }
 
-// The words of the context a snapshot slot takes a copy of
-// (pipe_take_snapshot): the pipeline's own register words, the pipeline
-// state with the bookkeeping, and the words after the access lists.
-bool steady_slot_copies(uint32_t w) {
-    constexpr uint32_t regs_first = offsetof(cycle_ctx, regs) / 4 + 67, regs_end = regs_first + 4;
-    constexpr uint32_t last = offsetof(cycle_ctx, saved_lc) / 4, tail = offsetof(cycle_ctx, model_frozen) / 4;
-    return (w >= regs_first && w < regs_end) || (w >= pipe_first && w < last) || w >= tail;
-}
-
 uint32_t mod_sub(uint32_t v, uint32_t d, uint32_t n) {
     return (v + n - d % n) % n;
 }
@@ -100,21 +91,27 @@ void apply_patch(const pipe_steady *s, const steady_loop &loop, cycle_ctx *c, cy
     cycle_side *side_snaps = cycle_side_snaps(c);
     auto put = [](uint32_t &to, uint32_t v, uint32_t m) { to = (to & ~m) | (v & m); };
     for (int i = 0; i < loop.patch_count; i++) {
-        const uint32_t w = loop.patch[i], m = loop.patch_mask[i];
+        const uint32_t m = loop.patch_mask[i];
+        uint32_t w = loop.patch[i];
+        if (w & steady_in_slots) {
+            // Each slot from the base's same slot.
+            if (!slots) continue;
+            w &= ~steady_in_slots;
+            for (int k = 0; k < cycle_snap_count; k++) {
+                if (w >= steady_side_base)
+                    put(reinterpret_cast<uint32_t *>(&side_snaps[k])[w - steady_side_base],
+                        reinterpret_cast<const uint32_t *>(&s->base_slots.side[k])[w - steady_side_base], m);
+                else
+                    put(words_of(&snaps[k])[w], words_of(&s->base_slots.ctx[k])[w], m);
+            }
+            continue;
+        }
         if (!slots && (w < sig_first || w >= sig_end)) continue;
         if (w >= steady_side_base) {
             const uint32_t o = w - steady_side_base;
-            const uint32_t v = reinterpret_cast<const uint32_t *>(&s->base_side)[o];
-            put(reinterpret_cast<uint32_t *>(side)[o], v, m);
-            if (slots)
-                for (int k = 0; k < cycle_snap_count; k++)
-                    put(reinterpret_cast<uint32_t *>(&side_snaps[k])[o], v, m);
+            put(reinterpret_cast<uint32_t *>(side)[o], reinterpret_cast<const uint32_t *>(&s->base_side)[o], m);
         } else {
-            const uint32_t v = words_of(&s->base_ctx)[w];
-            put(words_of(c)[w], v, m);
-            if (slots && steady_slot_copies(w))
-                for (int k = 0; k < cycle_snap_count; k++)
-                    put(words_of(&snaps[k])[w], v, m);
+            put(words_of(c)[w], words_of(&s->base_ctx)[w], m);
         }
     }
 }
@@ -179,6 +176,11 @@ void steady_point_take(pipe_steady *s, uint64_t iteration, const steady_counters
     p.undo = s->undo_count;
     memcpy(static_cast<void *>(&p.ctx), c, sizeof p.ctx);
     if (const cycle_side *side = cycle_ctx_side(c)) memcpy(static_cast<void *>(&p.side), side, sizeof p.side);
+    if (s->mode == steady_learning) {
+        steady_slots &slots = s->point_slots[&p - s->point];
+        memcpy(static_cast<void *>(slots.ctx), cycle_ctx_snaps(c), sizeof slots.ctx);
+        memcpy(static_cast<void *>(slots.side), cycle_side_snaps(c), sizeof slots.side);
+    }
     p.counters = counters;
     steady_history_take(&p.history);
     const int rows = steady_ring_rows();

@@ -344,19 +344,18 @@ bool trial_compare(pipe_steady *s, uint32_t *diff, uint32_t *mask, int *diff_cou
             STEADY_WHY("side w%u: run %08x replay %08x\n", w, s->trial_csim[w], now_csim[w]);
             note_bits(steady_side_base + w, now_csim[w] ^ s->trial_csim[w]);
         }
-    // The slots: a difference is allowed only at a word the live context
-    // differs in too (it is patched in every slot).
+    // The slots: a difference is patched in every slot from the base's.
     for (int k = 0; k < cycle_snap_count; k++) {
         const uint32_t off = ctx_words * uint32_t(1 + k);
         for (uint32_t w = 0; w < ctx_words; w++)
             if (now_core[off + w] != s->trial_core[off + w]) {
                 STEADY_WHY("slot %d w%u: run %08x replay %08x\n", k, w, s->trial_core[off + w], now_core[off + w]);
-                note_bits(w, now_core[off + w] ^ s->trial_core[off + w]);
+                note_bits(w | steady_in_slots, now_core[off + w] ^ s->trial_core[off + w]);
             }
         const uint32_t soff = side_words * uint32_t(1 + k);
         for (uint32_t w = 0; w < side_words; w++)
             if (now_csim[soff + w] != s->trial_csim[soff + w])
-                note_bits(steady_side_base + w, now_csim[soff + w] ^ s->trial_csim[soff + w]);
+                note_bits((steady_side_base + w) | steady_in_slots, now_csim[soff + w] ^ s->trial_csim[soff + w]);
     }
     // The log, the edit slots and the block's tail: exactly.
     const uint32_t rest = ctx_words * uint32_t(1 + cycle_snap_count);
@@ -457,8 +456,21 @@ bool trial_room(pipe_steady *s) {
 bool patchable(const pipe_steady *s, const uint32_t *diff, const uint32_t *mask, int n) {
     const uint32_t *core = s->trial_core;
     const uint32_t *csim = s->trial_csim;
+    constexpr uint32_t ctx_words = sizeof(cycle_ctx) / 4, side_words = sizeof(cycle_side) / 4;
     for (int i = 0; i < n; i++) {
-        const uint32_t w = diff[i], m = mask[i];
+        const uint32_t w = diff[i] & ~steady_in_slots, m = mask[i];
+        if (diff[i] & steady_in_slots) {
+            for (int k = 0; k < cycle_snap_count; k++) {
+                const bool same =
+                    w >= steady_side_base
+                        ? !((csim[side_words * uint32_t(1 + k) + w - steady_side_base] ^
+                             reinterpret_cast<const uint32_t *>(&s->base_slots.side[k])[w - steady_side_base]) & m)
+                        : !((core[ctx_words * uint32_t(1 + k) + w] ^
+                             reinterpret_cast<const uint32_t *>(&s->base_slots.ctx[k])[w]) & m);
+                if (!same) return false;
+            }
+            continue;
+        }
         if (w >= steady_side_base) {
             const uint32_t o = w - steady_side_base;
             if ((csim[o] ^ reinterpret_cast<const uint32_t *>(&s->base_side)[o]) & m) return false;
@@ -484,6 +496,7 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
     // The restart's base is the checkpoint's own state.
     memcpy(static_cast<void *>(&s->base_ctx), &p->ctx, sizeof s->base_ctx);
     memcpy(static_cast<void *>(&s->base_side), &p->side, sizeof s->base_side);
+    memcpy(static_cast<void *>(&s->base_slots), &s->point_slots[p - s->point], sizeof s->base_slots);
     trial_save(s, p);
     const steady_trial_save &t = s->trial->save;
     steady_loop &L = s->loop;
@@ -665,6 +678,8 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     dev_debug *db = cur_dev_debug;
     memcpy(static_cast<void *>(&s->base_ctx), c, sizeof s->base_ctx);
     memcpy(static_cast<void *>(&s->base_side), cycle_ctx_side(c), sizeof s->base_side);
+    memcpy(static_cast<void *>(s->base_slots.ctx), cycle_ctx_snaps(c), sizeof s->base_slots.ctx);
+    memcpy(static_cast<void *>(s->base_slots.side), cycle_side_snaps(c), sizeof s->base_slots.side);
     steady_history_take(&s->base_history);
     s->base_undo = s->undo_count;
     s->base_cycle = st->cycle_count + 1;
