@@ -151,6 +151,10 @@ struct steady_loop {
     // snapshots and boundaries more than the run it replays).
     steady_counters refill;
     uint32_t refill_cycles;
+    // The replay cycle the patches go in first: where the replayed state
+    // lines up with the checkpoint's (the refill behind it), so that
+    // nothing the refill does clears them.
+    uint32_t patch_cycle;
     // The accesses an iteration records in each region's rings, and those
     // the restart's refill records more than the run.
     uint32_t ring_per_iteration[steady_ring_max][2];
@@ -221,6 +225,7 @@ struct pipe_steady {
     steady_counters base_counters;
     steady_ring_mark base_rings[steady_ring_max][2];
     dbg_access_ring base_ring_full[steady_ring_max][2]; // writes, reads
+    dbg_access_ring ring_keep[steady_ring_max][2];      // a replay's: the rings the loop leaves alone
     uint64_t iteration; // iterations completed since the base
     int at;             // the next cycle of the iteration
     uint32_t now;       // the cycle count the stretch has reached (cycles done)

@@ -69,12 +69,31 @@ void put_rings(const steady_ring_mark (*marks)[2], int count, const steady_loop 
     for (int i = 0; i < count; i++) {
         dbg_access_ring *r[2] = {&db->region_display[i].writes, &db->region_display[i].reads};
         for (int k = 0; k < 2; k++) {
-            // A ring the loop does not reach stays as it is.
-            if (!loop.ring_per_iteration[i][k] && !loop.ring_refill[i][k]) continue;
+            // A ring the loop does not reach stays as it is (the replay
+            // puts it back whole: its refill may add to the newest entry).
+            if (!loop.ring_per_iteration[i][k]) continue;
             r[k]->total = marks[i][k].total - loop.ring_refill[i][k];
             r[k]->newest = int32_t((uint32_t(marks[i][k].newest) - loop.ring_refill[i][k]) & (dbg_ring_size - 1));
             r[k]->count = 0;
             r[k]->epoch = ~uint64_t(0); // no epoch of the run
+        }
+    }
+}
+
+// The rings the loop does not reach, kept before a replay and put back
+// after it.
+void keep_rings(pipe_steady *s, const steady_loop &loop, bool back) {
+    dev_debug *db = cur_dev_debug;
+    if (!db || !db->region_display) return;
+    const int rows = steady_ring_rows();
+    for (int i = 0; i < rows; i++) {
+        dbg_access_ring *r[2] = {&db->region_display[i].writes, &db->region_display[i].reads};
+        for (int k = 0; k < 2; k++) {
+            if (loop.ring_per_iteration[i][k]) continue;
+            if (back)
+                *r[k] = s->ring_keep[i][k];
+            else
+                s->ring_keep[i][k] = *r[k];
         }
     }
 }
@@ -265,6 +284,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         steady_history_put(&p->history);
         st->insn_count = p->insn;
         db->ring_epoch = p->counters.ring_epoch - loop.refill.ring_epoch;
+        keep_rings(s, loop, false);
         put_rings(p->rings, steady_ring_rows(), loop);
         cycles = target - p->cycle + loop.refill_cycles;
     } else {
@@ -293,8 +313,9 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     const uint32_t at_head =
         p && patch && !to_steps && period ? (target - p->cycle) / period * period + loop.refill_cycles : ~0u;
     uint32_t n = 0;
+    const uint32_t at_refill = p && patch ? loop.patch_cycle : ~0u;
     for (; n < cycles; n++) {
-        if (n == at_head) apply_patch(s, loop, c, side, true);
+        if (n == at_head || n == at_refill) apply_patch(s, loop, c, side, true);
         if (to_steps && st->insn_count >= steps) break;
         core_bind_current();
         c->illegal_program_flags = 0;
@@ -304,6 +325,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         if ((st->run_flags & (run_insn_done | run_rep_done)) && !(current && last)) dbg_mem_ring_counts_clear();
     }
     if (ran) *ran = n;
+    if (p) keep_rings(s, loop, true);
     s->replaying = false;
     s->undo_on = false;
     core_bind_current();

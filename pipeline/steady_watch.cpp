@@ -511,6 +511,7 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
             const cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
             const cycle_ctx *real = reinterpret_cast<const cycle_ctx *>(s->trial_core);
             L.refill_cycles = ran - (now - p->cycle);
+            L.patch_cycle = L.refill_cycles;
             L.refill.cycle_stamp = c->cycle_stamp - real->cycle_stamp;
             L.refill.cycle_counter = c->cycle_counter - real->cycle_counter;
             L.refill.max_stamp = c->max_stamp - real->max_stamp;
@@ -645,6 +646,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
         // (a word the restart cannot rebuild may change how the replay
         // runs), until the patches stand.
         L.patch_count = 0;
+        L.patch_cycle = 0;
         bool more = true;
         for (int round = 0; more; round++) {
             if (round == 4 || !trial(s, 0)) {

@@ -32,6 +32,7 @@ struct steady_program {
     std::vector<std::string> lines; // assembled from p:$40 on
     uint32_t data_seed;             // X and Y 0..$7ff filled from it (0: zeros)
     int cycles;                     // the run
+    const char *refused_on;         // a type whose pins the loop changes every turn: no stretch there
 };
 
 const steady_program steady_programs[] = {
@@ -41,44 +42,52 @@ const steady_program steady_programs[] = {
      {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #`15,m0", "p:$45 movec #`15,m4",
       "p:$46 clr a x:(r0)+,x0 y:(r4)+,y0", "p:$47 rep #`15", "p:$48 mac y0,x0,a x:(r0)+,x0 y:(r4)+,y0",
       "p:$49 macr y0,x0,a", "p:$4a move a1,x:<$30", "p:$4b jmp <$46"},
-     7, 30000},
+     7, 30000, nullptr},
     // One-cycle instructions in a loop for ever, reading round two buffers.
     {"DoForeverMacAddNop",
      {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m4",
       "p:$46 do forever,$4b", "p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$49 add x0,b", "p:$4a nop",
       "p:$4b nop"},
-     3, 12000},
+     3, 12000, nullptr},
     // The same reading on linearly, into whatever memory lies there.
     {"DoForeverLinear",
      {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 do forever,$49",
       "p:$46 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$47 add x0,b", "p:$48 nop", "p:$49 nop"},
-     3, 12000},
+     3, 12000, nullptr},
     // A loop that jumps to itself.
-    {"JumpToItself", {"p:$40 nop", "p:$41 jmp $41"}, 0, 12000},
+    {"JumpToItself", {"p:$40 nop", "p:$41 jmp $41"}, 0, 12000, nullptr},
     // A hardware loop that ends: the stretch ends at its last turn, the
     // model takes the loop's end and the program goes on after it.
     {"LoopThatEnds",
      {"p:$40 move #$100,r0", "p:$42 move #$300,r1", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m1",
       "p:$46 do #$800,$4a", "p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$49 move a1,x:(r1)+", "p:$4a nop",
       "p:$4b move #$1234,x0", "p:$4d jmp $4d"},
-     5, 14000},
+     5, 14000, nullptr},
     // A bit-test jump that goes back until a counted register's bit 11
     // rises, then falls through.
     {"BranchThatFlips",
+     {"p:$40 clr b #1,x1", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 add x1,b",
+      "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jclr #`11,b1,$44", "p:$48 move #$1234,x0",
+      "p:$4a jmp $4a"},
+     9, 14000, nullptr},
+    // The same counted with an address update alone: the bare core shows
+    // the updated address on its port's pins every turn, a loop the
+    // stretches cannot replay there (they must leave it to the model).
+    {"AddressOnPins",
      {"p:$40 move #0,r2", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 move (r2)+",
       "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jclr #`11,r2,$44", "p:$48 move #$1234,x0",
       "p:$4a jmp $4a"},
-     9, 14000},
+     9, 14000, "dogwood"},
     // A subroutine called in a loop (the stack moves every turn).
     {"CallInLoop",
      {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 jsr $50", "p:$44 jmp $43",
       "p:$50 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$51 rts"},
-     11, 12000},
+     11, 12000, nullptr},
     // Stores back to back.
     {"StoresBackToBack",
      {"p:$40 move #$300,r1", "p:$42 movec #$ff,m1", "p:$43 do forever,$46", "p:$45 move a1,x:(r1)+",
       "p:$46 move b1,x:(r1)+"},
-     13, 12000},
+     13, 12000, nullptr},
 };
 
 void fill_data(int dev, uint32_t seed) {
@@ -240,9 +249,12 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
                (unsigned long long)(pipe_steady_stats.catch_ups - before.catch_ups),
                (unsigned long long)(pipe_steady_stats.learnt - before.learnt),
                (unsigned long long)(pipe_steady_stats.refused - before.refused), pipe_steady_why);
-        EXPECT_GT(pipe_steady_stats.cycles - before.cycles, uint64_t(p.cycles / 4))
-            << "stretches ran too few cycles (learnt " << pipe_steady_stats.learnt - before.learnt << ", refused "
-            << pipe_steady_stats.refused - before.refused << ")";
+        if (p.refused_on && strcmp(p.refused_on, type) == 0)
+            EXPECT_EQ(pipe_steady_stats.cycles - before.cycles, 0u);
+        else
+            EXPECT_GT(pipe_steady_stats.cycles - before.cycles, uint64_t(p.cycles / 4))
+                << "stretches ran too few cycles (learnt " << pipe_steady_stats.learnt - before.learnt
+                << ", refused " << pipe_steady_stats.refused - before.refused << ")";
         dev_delete_all();
     }
 }
