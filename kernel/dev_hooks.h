@@ -20,3 +20,6 @@ void prof_discard();
 struct dev_state;
 void pipe_steady_settle(dev_state *st);
 void pipe_steady_free(dev_state *st);
+// Core: the pending error text of the current device (an illegal program),
+// "" when none; the halt check prints it when run flag 0x40 is set.
+const char *core_pending_error();

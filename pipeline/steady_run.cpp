@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "core/core_regs.h"
 #include "core/fast_cache.h"
 #include "core/fast_sim.h"
