@@ -20,6 +20,8 @@ void prof_discard();
 struct dev_state;
 void pipe_steady_settle(dev_state *st);
 void pipe_steady_free(dev_state *st);
+// Whether the device's cycles are the cycle model's (mode 0).
+bool pipe_steady_model_runs(const dev_state *st);
 // Core: the pending error text of the current device (an illegal program),
 // "" when none; the halt check prints it when run flag 0x40 is set.
 const char *core_pending_error();

@@ -59,6 +59,8 @@ dev_fast_result pipe_steady_run_fast(const dev_fast_plan &plan);
 void pipe_steady_settle(dev_state *st);
 // Whether device st is in a stretch (its model's state is behind).
 bool pipe_steady_running(const dev_state *st);
+// Whether the device runs the cycle model (mode 0).
+bool pipe_steady_model_runs(const dev_state *st);
 // Drops what the device's steady loops have learnt and ends a stretch
 // (caught up first): a reset, a new program, a mode change.
 void pipe_steady_forget(dev_state *st);

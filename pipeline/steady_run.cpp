@@ -199,6 +199,10 @@ bool pipe_steady_running(const dev_state *st) {
     return st && st->steady && st->steady->mode == steady_running;
 }
 
+bool pipe_steady_model_runs(const dev_state *st) {
+    return st && st->sim && !sim_runs_fast(st->sim);
+}
+
 namespace {
 
 // The recorder's start of a cycle the model runs.
