@@ -28,8 +28,11 @@ int dexp_kept_count = 0;
 } // namespace
 
 dexp_value *dexp_new() {
-    dexp_value *v = dexp_kept_count ? dexp_kept[--dexp_kept_count]
-                                    : static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
+    // (The allocation-failure hooks see every allocation: none is taken
+    // from the kept values while they are set.)
+    dexp_value *v = dexp_kept_count && !dsp_alloc_fail_count
+                        ? dexp_kept[--dexp_kept_count]
+                        : static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
     if (v) {
         *v = dexp_value{};
         v->flags = dexp_integer | dexp_one_word;
