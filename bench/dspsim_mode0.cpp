@@ -4,11 +4,12 @@
 // CPU time (user and system), start-up and assembling included.  Cases:
 // the FIR example (examples/fir.lod) to cycle $100000; a `do forever`
 // loop of one-cycle instructions (`mac` with two parallel reads round two
-// 256-word buffers, `add`, `nop`) to 16,777,216 cycles on `dogwood`, on
-// `dogwood-a` with its peripherals present and idle, on `dogwood-a` with
-// timer 0 (overflow interrupt every 32 cycles) and rsi0 (internal clock,
-// receive interrupt) running, and on `dogwood-g` with its coprocessors
-// idle.  The Viterbi example on `dogwood-g` is bench_dspsim_viterbi.
+// 256-word buffers, `add`, `nop`) to 16,777,216 cycles on `dogwood` and on
+// `dogwood-a` with its peripherals present and idle; the same loop to
+// cycle $100000 on `dogwood-a` with timer 0 (overflow interrupt every 32
+// cycles) and rsi0 (internal clock, receive interrupt) running, and on
+// `dogwood-g` with its coprocessors idle (two cases the model runs cycle
+// by cycle).  The Viterbi example on `dogwood-g` is bench_dspsim_viterbi.
 //
 //   bench_dspsim_mode0 [runs] [case]
 //   bench_dspsim_mode0 write CYCLES CASE     (the case's command file,
@@ -62,7 +63,7 @@ const mode0_case cases[] = {
     {"loop, dogwood", "dogwood", "", 0x1000000},
     {"loop, dogwood-a idle", "dogwood-a", "", 0x1000000},
     {"loop, dogwood-a timer+rsi", "dogwood-a", timer_and_rsi, 0x100000},
-    {"loop, dogwood-g idle", "dogwood-g", "", 0x1000000},
+    {"loop, dogwood-g idle", "dogwood-g", "", 0x100000},
 };
 
 std::string command_file(const mode0_case &c, unsigned cycles) {
