@@ -1,18 +1,15 @@
 // The core support record of every device type: display widths and help
 // lines of the memory spaces, help topics and the shared services.
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 
 #include <iterator>
 
-#include "asm/dis.h"
-#include "cdb/cdb_frame.h"
 #include "core/core_support_impl.h"
 #include "core/core_support_stats.h"
 #include "core/core_regs.h"
 #include "core/fast_shapes.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_type.h"
-#include "periph/periph.h"
 
 // Every device type unwinds C frames with the default core's analysis.
 const cdb_frame_ops *core_cdb_frame_ops = &cdb_frm_ops;
@@ -79,6 +76,7 @@ constexpr core_support make(const char *const *help, const help_topic *topics, i
         .cdb_ops = &core_cdb_frame_ops,
         .step_hook = nullptr,
         .run_fast = fsim_run_fast,
+        .run_horizon = fsim_run_horizon,
         .reg_layout_of = nullptr,
         .read_stack_level = core_read_stack_level,
         .outputs_closing = core_outputs_closing,

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_main.h"

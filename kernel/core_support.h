@@ -3,17 +3,44 @@
 // peripheral module of each register group, the one-line assembler and the
 // disassembler, the extra help topics of `help`, the instruction
 // statistics of the profiler and the C debugger's stack-frame operations.
-// The kernel keeps the current device's record in cur_core_support.
+// The kernel owns the record and keeps the current device's in
+// cur_core_support; the core fills one in for each device type.
 #pragma once
 
 #include <cstdint>
 
-struct dis_ea_info;
 struct periph_module;
 struct insn_stats_ops;
 struct cdb_frame_ops;
 struct dev_fast_plan;
 struct dev_fast_result;
+
+// What the disassembler slot of the record fills in.
+constexpr int dis_text_max = 100;  // the caller's buffer holds at least this many
+
+// Effective-address record.  The caller fills pc and the r, n, m snapshot;
+// the disassembler fills words, ea_flags and the addresses.
+struct dis_ea_info {
+    uint32_t pc;
+    uint32_t r[8];
+    uint32_t n[8];
+    uint32_t m[8];
+    uint32_t words;     // 0 (undecodable), 1 or 2
+    uint32_t ea_flags;  // dis_ea_flag bits
+    uint32_t p_addr;
+    uint32_t x_addr;
+    uint32_t y_addr;
+};
+
+// Which addresses of dis_ea_info are valid and where they point.
+enum dis_ea_flag : uint32_t {
+    dis_ea_p = 0x1,      // p_addr: program address (branch, jump, loop end, p: operand)
+    dis_ea_x = 0x2,      // x_addr in X memory
+    dis_ea_y = 0x4,      // y_addr in Y memory
+    dis_ea_l = 0x8,      // x_addr in L memory (long moves)
+    dis_ea_x2_y = 0x10,  // x_addr in Y memory (movep operand written y:)
+    dis_ea_y2_x = 0x20,  // y_addr in X memory (movep operand written x:)
+};
 
 constexpr int core_space_width_count = 32;
 constexpr int core_space_help_count = 31;
@@ -63,6 +90,10 @@ struct core_support {
     // The tight loop of fast mode on the current device (kernel/dev_run.h);
     // null where the core has none.
     dev_fast_result (*run_fast)(const dev_fast_plan &plan);
+    // How many steps the current device runs from where it stands before
+    // it could stop (at most `most`), with the plan's marked addresses;
+    // null where the core cannot tell (kernel/dev_run.h).
+    uint32_t (*run_horizon)(const dev_fast_plan &plan, uint32_t most);
     // Change-display layout of register group g of the type, null when the
     // group has none (the display then shows its registers four to a row).
     const reg_layout *(*reg_layout_of)(int type_index, int group);
@@ -81,9 +112,14 @@ struct core_support {
     void (*run_stopped)();
 };
 
+// The services the records of the dogwood types name, defined by the
+// folders above the core: the disassembler (asm/), the help of a register
+// group's peripheral module (periph/) and the C debugger's default frame
+// analysis (cdb/).  The one-line assembler is in kernel/cmd_neighbours.h.
+int dis_disassemble(const uint32_t words[2], char *text, uint32_t sr, uint32_t omr,
+                    dis_ea_info *ea);
+const periph_module *per_module(int type_index, int group);
+extern const cdb_frame_ops cdb_frm_ops;
+
 // The record of a device type (kernel/dev_type.h declares it too).
 const core_support *dev_core_support(int type_index);
-
-// The generated topic "stack_ext": the values held in the stack extension
-// of the current device.  Null-ended lines in static storage.
-const char *const *core_show_stack_ext();
