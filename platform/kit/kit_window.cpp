@@ -301,6 +301,9 @@ static void relayout_item(kit_item *it)
         bool changed = !(r == c->rect);
         c->rect = r;
         relayout_item(c);
+        // A list grown to hold all its rows shows them all.
+        if (changed && c->cells && c->cells->first_row > 0 && c->cells->rows <= kit_cells_visible_rows(c))
+            c->cells->first_row = 0;
         if (changed) {
             kit_notify_item(c, kit_change_rect);
             if (c->cells && c->cells->hooks.geometry) {
