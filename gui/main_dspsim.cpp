@@ -18,6 +18,7 @@
 #include "gui/gui_args.h"
 #include "gui/sim_start.h"
 #include "pipeline/sim_mode.h"
+#include "platform/temp_files.h"
 #include "profiler/prof.h"
 #if DSP_WITH_QT
 #include "platform/qt/module/kit_qt_module.h"
@@ -77,6 +78,8 @@ static constexpr const char *usage_text =
 
 int main(int argc, char **argv)
 {
+    // A save cut short by SIGTERM or SIGHUP leaves no partial file.
+    plat_temp_install_cleanup();
     prof_available = 1;
     // Simulation mode 0 (the default after every reset) runs the
     // eight-phase cycle model on every opcode word; modes 1 and 2 run the
