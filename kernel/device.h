@@ -17,6 +17,7 @@ constexpr int dev_max = 32;
 
 struct core_support;
 struct iof_file;
+struct pipe_steady;
 struct brk_point;
 struct cdb_frame;
 struct cdb_prologue_entry;
@@ -95,6 +96,10 @@ struct dev_state {
     // The hardware debuggers' own fields of the target record (clock,
     // saved pipeline words, status counters); null in the simulator.
     struct hw_target_ext *hw;
+
+    // The cycle model's steady loops (pipeline/steady.h): made on the
+    // first cycle in mode 0, freed with the device.
+    pipe_steady *steady;
 };
 
 struct dev_debug {
