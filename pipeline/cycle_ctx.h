@@ -427,8 +427,16 @@ struct cycle_ctx {
     // bits 8-15 the entries brought back (the extension term).  The words
     // move when the push or pop lands; the sequence takes their cycles.
     uint32_t ext_owed;
+    // The address register the instruction that entered decode last moves
+    // out (a move's source, 0 none): it waits in decode while a move into
+    // that register under a forced condition (tcc's) is on its way.
+    uint32_t forced_reader;
+    // The la a loop's end left, for the read of la that the loop's last
+    // instruction makes after it (pipe_loop_la_read_owed): bit 31 set,
+    // bits 0-15 la.
+    uint32_t la_read_owed;
     // data ALU, second block
-    uint32_t alu_words2[6];
+    uint32_t alu_words2[4];
 
     cycle_signals sig;
     cycle_latches lat;
