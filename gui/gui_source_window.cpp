@@ -26,7 +26,7 @@
 #include "commands/src_ref.h"
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_asm_window.h"
 #include "gui/gui_cdb_frames.h"
 #include "gui/gui_exec.h"
@@ -46,7 +46,6 @@ namespace {
 
 constexpr int max_rows = 100, max_columns = 256, row_size = 257;
 constexpr int inset = 2;
-constexpr int line_cut = 160;
 constexpr const char *row_font_spec = "family:fixedsys-size:6";
 constexpr const char *out_of_memory = "Insufficient memory to perform the display source window.";
 

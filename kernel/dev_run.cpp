@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/core_pins.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"
@@ -151,6 +151,10 @@ bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
 }
 
 } // namespace
+
+bool dev_halt_marks(dev_fast_plan *plan) {
+    return cur_dev_debug && halt_addresses(cur_dev_debug, plan);
+}
 
 namespace {
 

@@ -3,7 +3,8 @@
 // peripheral module of each register group, the one-line assembler and the
 // disassembler, the extra help topics of `help`, the instruction
 // statistics of the profiler and the C debugger's stack-frame operations.
-// The kernel keeps the current device's record in cur_core_support.
+// The kernel owns the record and keeps the current device's in
+// cur_core_support; the core fills one in for each device type.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,10 @@ struct core_support {
     // The tight loop of fast mode on the current device (kernel/dev_run.h);
     // null where the core has none.
     dev_fast_result (*run_fast)(const dev_fast_plan &plan);
+    // How many steps the current device runs from where it stands before
+    // it could stop (at most `most`), with the plan's marked addresses;
+    // null where the core cannot tell (kernel/dev_run.h).
+    uint32_t (*run_horizon)(const dev_fast_plan &plan, uint32_t most);
     // Change-display layout of register group g of the type, null when the
     // group has none (the display then shows its registers four to a row).
     const reg_layout *(*reg_layout_of)(int type_index, int group);
@@ -83,7 +88,3 @@ struct core_support {
 
 // The record of a device type (kernel/dev_type.h declares it too).
 const core_support *dev_core_support(int type_index);
-
-// The generated topic "stack_ext": the values held in the stack extension
-// of the current device.  Null-ended lines in static storage.
-const char *const *core_show_stack_ext();
