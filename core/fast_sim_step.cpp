@@ -369,7 +369,16 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     // second word and lose its return address; entered between runs, its
     // vector's first word would take over the rest of the count.)  trap's
     // own request is no pending one and is always entered.
-    if (d.kind != insn_trap && (c->rep_active == 1 || (c->irq_fast == 1 && c->irq_long == 0))) return;
+    // (Only while the repeat or the two words truly go on: a rep at a
+    // loop's last word whose loop turns back to it, or a vector whose
+    // first word jumps away, leaves nothing to protect.)
+    const uint32_t at = fsim_cur.pc & 0xffffff;
+    const bool repeat_goes_on =
+        c->rep_active == 1 && c->next_pc == (d.kind == insn_rep ? (at + 1) & 0xffffff : at);
+    const bool second_word_next = c->irq_fast == 1 && c->irq_long == 0 &&
+                                  (at & 0xffff) == (c->irq_offset & 0xffff) &&
+                                  (c->next_pc & 0xffff) == ((c->irq_offset + 1) & 0xffff);
+    if (d.kind != insn_trap && (repeat_goes_on || second_word_next)) return;
     uint32_t offset = c->arb_vector;
     if (offset >= 255 || (offset & 1)) return;
     c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);
