@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/text_copy.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"

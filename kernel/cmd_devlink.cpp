@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "asm/dexp_link.h"
+#include "kernel/dexp_link.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"

@@ -2,14 +2,14 @@
 // loop, primaries (memory references, registers, symbols, "*", numbers and
 // floating constants) and the range-checking entries of the assembler.
 // The operators themselves are in dexp_ops.cpp.
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "asm/dexp_internal.h"
+#include "kernel/dexp_internal.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/mem_store.h"
 

@@ -11,7 +11,7 @@
 #include <strings.h>
 #include <utility>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/device.h"
 
