@@ -431,10 +431,10 @@ struct cycle_ctx {
     // out (a move's source, 0 none): it waits in decode while a move into
     // that register under a forced condition (tcc's) is on its way.
     uint32_t forced_reader;
-    // The la a loop's end left, for the read of la that the loop's last
-    // instruction makes after it (pipe_loop_la_read_owed): bit 31 set,
-    // bits 0-15 la.
-    uint32_t la_read_owed;
+    // The la or sr a loop's end replaced, for the read of it that the
+    // loop's last instruction makes after the end (pipe_loop_read_owed):
+    // bit 31 set, bits 16-23 the register, bits 0-15 the word.
+    uint32_t loop_read_owed;
     // data ALU, second block
     uint32_t alu_words2[4];
 

@@ -116,13 +116,14 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
     return !exception;
 }
 
-// rep in any of its forms (an undefined word of its pattern is none).
-bool word_is_rep(uint32_t w) {
+// rep or do in any of its forms (an undefined word of their patterns is
+// none).
+bool word_is_rep_or_do(uint32_t w) {
     decoded_insn d{};
     d.opcode = int32_t(w);
     uint32_t illegal = 0;
     core_decode_insn(d, 0x300, 0, &illegal);
-    return d.kind == insn_rep;
+    return d.kind == insn_rep || d.kind == insn_do;
 }
 
 // The last step of a jump that an interrupt may come behind: an
@@ -183,10 +184,10 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     // of both have run; a call at the first makes a long interrupt, whose
     // routine may be.)
     // Nor is rep with the instruction it repeats: not behind rep's own step
-    // either (with a count of 0 the word after it is skipped, and the
-    // interrupt would return to it).
+    // either, nor behind do's (with a count of 0 the words after them are
+    // skipped, and the interrupt would return to the first of them).
     const uint32_t mw = ctx->lat.flow.merged_word & 0xffffff;
-    if ((mw & 0xff0000) == 0x060000 && (mw & 0x30) == 0x20 && word_is_rep(mw)) return false;
+    if ((mw & 0xff0000) == 0x060000 && word_is_rep_or_do(mw)) return false;
     const uint32_t entry = ctx->irq_vec_entry;
     if ((entry & (irq_entry_step_due | irq_entry_second_due)) &&
         ((f.merged_pc & 0xffff) == (entry & 0xffff) || (f.merged_pc & 0xffff) == ((entry + 1) & 0xffff)))

@@ -59,7 +59,10 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
             sp = ((sp + (n < 0 ? 0x3fu : 1u)) & 0x3f) | (sp & 0x30);
         return sp;
     }
-    case reg_sr: return core_sr_from_csim(r[reg_sr]);
+    case reg_sr: {
+        uint32_t v = 0;
+        return pipe_loop_read_owed(ctx, reg_sr, &v) ? v : core_sr_from_csim(r[reg_sr]);
+    }
     case reg_ssh:
     case 74: return ctx->lat.dp.ssh_read;
     case reg_ssl:
@@ -67,7 +70,7 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
     case reg_vba: return r[reg_vba] & pipe_vba_program_bits;
     case reg_la: {
         uint32_t la = 0;
-        return pipe_loop_la_read_owed(ctx, &la) ? la : r[reg_la];
+        return pipe_loop_read_owed(ctx, reg_la, &la) ? la : r[reg_la];
     }
     default: return reg < uint32_t(core_reg_words) ? r[reg] : 0;
     }

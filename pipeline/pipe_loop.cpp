@@ -176,11 +176,11 @@ constexpr uint32_t ssl_fv = 0x1000;  // the forever flag in a stacked status wor
 constexpr int loop_recs_kept = 8;
 constexpr uint32_t code_ssh = 60;   // the control-register code of ssh
 constexpr uint32_t end_owed_max = 3; // a pop waits at most a push's two cycles
-constexpr uint32_t code_la = 62;     // the control-register code of la
+constexpr uint32_t code_la = 62, code_sr = 57; // the control-register codes of la and sr
 
-// The read port took la in this half (for the loop end below).
-bool la_read_now(const cycle_ctx *ctx) {
-    return ctx->sig.dp.rd_req && ctx->sig.dp.rd_reg == reg_la;
+// The read port took the register in this half.
+bool read_now(const cycle_ctx *ctx, uint32_t reg) {
+    return ctx->sig.dp.rd_req && ctx->sig.dp.rd_reg == reg;
 }
 // ctx->loop_break (brkcc's break steps): bits 0-1 the decision, bit 2
 // put off a step, bit 3 the put-off cycle reported, bits 4-15 the cycle
@@ -252,7 +252,7 @@ void loop_start(cycle_ctx *ctx) {
         skip_to(ctx, la + 1);
         return;
     }
-    ctx->la_read_owed = 0;
+    ctx->loop_read_owed = 0;
     pipe_stack_loop_push(ctx, r[reg_la], r[reg_lc], pc + 2, core_sr_from_csim(r[reg_sr]));
     if (!forever) core_write_reg(reg_lc, count & 0xffff);
     core_write_reg(reg_la, la);
@@ -287,7 +287,7 @@ void loop_start(cycle_ctx *ctx) {
 // word, lc and la from the entry under it.
 void loop_leave(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
-    ctx->la_read_owed = 0;
+    ctx->loop_read_owed = 0;
     const pipe_stack_loop_words w = pipe_stack_loop_pop(ctx);
     uint32_t sr = dp_regs(ctx)[reg_sr] & ~(sr_lf | sr_fv);
     if (w.sr & sr_lf) sr |= sr_lf;
@@ -315,16 +315,20 @@ void loop_entry(cycle_ctx *ctx) {
         // The last instruction pops ssh (its read code, port 2's, is the
         // one decode left): the loop's entries lie under the word it pops,
         // so the end waits for that pop.
-        // One that moves la out reads the loop's own la, as the
-        // instruction-level model's deferred write of la has it: its read,
-        // still to come, is given the la the end replaces.
-        if ((ctx->lat.dec.rcode_2 & 0x3f) == code_ssh) {
+        // One that moves la or sr out reads the loop's own la and its loop
+        // flag still set, as the instruction-level model (which ends the
+        // loop before the instruction's own moves, la deferred and sr's
+        // flag behind them) has it: its read, still to come, is given the
+        // word the end replaces.
+        const uint32_t code = ctx->lat.dec.rcode_2 & 0x3f;
+        if (code == code_ssh) {
             ctx->loop_end_owed = 1;
         } else {
-            const uint32_t la = r[reg_la] & 0xffff;
-            const bool reads_la = (ctx->lat.dec.rcode_2 & 0x3f) == code_la && !la_read_now(ctx);
+            const uint32_t reg = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;
+            const uint32_t before = reg ? pipe_read_port_value(ctx, reg) & 0xffff : 0;
+            const bool owed = reg && !read_now(ctx, reg);
             loop_leave(ctx);
-            if (reads_la) ctx->la_read_owed = la_owed_flag | la;
+            if (owed) ctx->loop_read_owed = loop_read_owed_flag | reg << 16 | before;
         }
     } else
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
@@ -454,9 +458,10 @@ bool enddo_ahead(cycle_ctx *ctx) {
     const cycle_flow_signals &f = ctx->sig.flow;
     if (f.loop_fetch_depth != f.loop_depth) return false;
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) return true;
-    // Behind a jump the words in decode and on pdb are flushed: an enddo
-    // there never runs (a jump to the loop's last word over it).
-    if (ctx->sig.flow_change) return false;
+    // Behind a taken jump the words in decode and on pdb are flushed: an
+    // enddo there never runs (a jump to the loop's last word over it).  A
+    // conditional one that falls through fetches them again.
+    if (ctx->sig.flow_change && !ctx->sig.flow.fall_through) return false;
     const uint32_t a = ctx->lat.dec.dec_word_a & 0xffffff, pdb = ctx->lat.dec.pdb & 0xffffff;
     if (a == enddo_word && f.loop_word_ok != 2) return true;
     return pdb == enddo_word && !pipe_two_word_insn(a);
@@ -842,11 +847,11 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
     return 0x10000u | t.start;
 }
 
-bool pipe_loop_la_read_owed(cycle_ctx *ctx, uint32_t *la) {
-    const uint32_t owed = ctx->la_read_owed;
-    if (!(owed & la_owed_flag)) return false;
-    ctx->la_read_owed = 0;
-    *la = owed & 0xffff;
+bool pipe_loop_read_owed(cycle_ctx *ctx, uint32_t reg, uint32_t *value) {
+    const uint32_t owed = ctx->loop_read_owed;
+    if (!(owed & loop_read_owed_flag) || ((owed >> 16) & 0xff) != reg) return false;
+    ctx->loop_read_owed = 0;
+    *value = owed & 0xffff;
     return true;
 }
 

@@ -28,3 +28,10 @@ device dv1
 reset s
 change fast_mode 1
 hazard_modes_illegal
+device dv0
+reset s
+hazard_modes_trap
+device dv1
+reset s
+change fast_mode 1
+hazard_modes_trap
