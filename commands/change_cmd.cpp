@@ -139,6 +139,7 @@ int change_pair(int p) {
         words[2] = f.ext;
         if ((f.flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
     }
+    if (!dev_mem_check_writable(t.space, start, uint64_t((end - start) & mask) + 1)) return 0;
     if (rm_mem_fill(t.space, start, end, mask, words)) return 1;
     if (fe_hardware_build) gui_report_error("Error writing memory");
     return 0;
@@ -273,21 +274,27 @@ const char *space_name(int32_t space, uint32_t addr) {
     return cur_dev_type->regions[i].space == space ? cur_dev_type->regions[i].name : "?";
 }
 
-void mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec, char *frac) {
+// False when the word could not be read.
+bool mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec, char *frac) {
     const char *fw = (type_flags() & 0x80) ? (long_mem ? "%25.25s" : "%14.14s") : nullptr;
-    dbg_fmt_mem(space, addr, 3, hex, dbg_value_text_max);
-    dbg_fmt_mem(space, addr, 1, dec, dbg_value_text_max);
-    dbg_fmt_mem(space, addr, 2, frac, dbg_value_text_max, fw);
+    return dbg_fmt_mem(space, addr, 3, hex, dbg_value_text_max) &&
+           dbg_fmt_mem(space, addr, 1, dec, dbg_value_text_max) &&
+           dbg_fmt_mem(space, addr, 2, frac, dbg_value_text_max, fw);
 }
 
-void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size) {
+// False (after "Error reading memory") when the word could not be read.
+bool mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size) {
     // Formatted in full first, then cut to the caller's buffer.
     char full[4 * dbg_value_text_max + 96];
     char at[32], hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     int region = dev_region_find(space, addr);
     bool long_mem = cur_dev_type->regions[region].class_bits & 0x10000000;
     dbg_fmt_addr(addr, at, sizeof at);
-    mem_texts(space, addr, long_mem, hex, dec, frac);
+    if (!mem_texts(space, addr, long_mem, hex, dec, frac)) {
+        gui_report_error("Error reading memory");
+        if (size) *out = 0;
+        return false;
+    }
     const char *name = space_name(space, addr);
     bool flt = type_flags() & 0x80;
     const char *label = flt ? "Flt" : "Fract";
@@ -306,6 +313,7 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
                      label, frac);
     }
     text_copy_cut(out, size, full);
+    return true;
 }
 
 } // namespace
@@ -319,7 +327,10 @@ int cmd_change_run_addr(const char *) {
     int status = 0;
     for (;;) {
         char prompt[cmd_text_max], text[cmd_text_max], line[cmd_text_max + 64];
-        mem_line(space, addr, true, prompt, sizeof prompt);
+        if (!mem_line(space, addr, true, prompt, sizeof prompt)) {
+            status = -1;
+            break;
+        }
         int left = static_cast<int>(strchr(prompt, '=') - prompt) + 1;
         snprintf(text, sizeof text, "%s", prompt);
         cmd_hint_show(
@@ -338,13 +349,16 @@ int cmd_change_run_addr(const char *) {
             uint32_t words[3] = {v->low, v->mid, v->ext};
             if ((v->flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
             dexp_free(v);
+            if (!dev_mem_check_writable(space, addr, 1)) {
+                status = -1;
+                break;
+            }
             if (!m->write_word(space, addr, words)) {
                 gui_report_error("Error writing memory");
                 status = -1;
                 break;
             }
-            mem_line(space, addr, false, line, sizeof line);
-            gui_echo_line(line, 0);
+            if (mem_line(space, addr, false, line, sizeof line)) gui_echo_line(line, 0);
             gui_screen_repaint();
             if (gui_active) fe_refresh_windows(cur_dev_num, 0);
         } else if (key != key_cr && key != key_next && key != key_prev) {

@@ -19,6 +19,7 @@
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/sim_mode.h"
+#include "core/core_model_hooks.h"
 
 namespace {
 
@@ -246,6 +247,9 @@ int core_resync_cycle_model(bool in_loop) {
     if (!core_bind_current()) return 0;
     cycle_ctx *c = core_cur.ctx;
     const uint32_t rep_active = c->rep_active, saved_lc = c->saved_lc;
+    // So does a stand at a debug instruction the core stopped at (the
+    // restart is there).
+    const uint32_t debug_stand = c->debug_resume;
     // Requests latched and not yet taken stay pending: they belong to the
     // interrupt controller, not to the instructions in flight.
     const uint32_t pend_a = c->irq_pend_a, pend_b = c->irq_pend_b;
@@ -265,6 +269,7 @@ int core_resync_cycle_model(bool in_loop) {
     core_restart_at(at, 0, 0);
     c->rep_active = rep_active;
     c->saved_lc = saved_lc;
+    if ((debug_stand & cycle_debug_addr) == (at & cycle_debug_addr)) c->debug_resume = debug_stand;
     c->irq_pend_a = pend_a;
     c->irq_pend_b = pend_b;
     c->pin_levels = levels;
@@ -314,6 +319,8 @@ uint32_t single_word(const reg_file &f, int group, uint32_t reg) {
 int core_get_reg(int group, int reg_in, uint32_t *out) {
     out[0] = out[1] = out[2] = 0;
     uint32_t reg = uint32_t(reg_in);
+    // The pipeline's register file, as the model has it now.
+    if (group == 1) core_model_settle(cur_dev_state);
     if ((group != 0 && group != 1) || !core_bind_current() || reg >= group_rows(group)) return 1;
     reg_file f = file_of(group);
     uint32_t w[3] = {0, 0, 0};
@@ -336,9 +343,22 @@ void core_outputs_closing() {
 }
 
 void core_run_stopped() {
-    const dev_state *st = cur_dev_state;
+    dev_state *st = cur_dev_state;
     if (!st || !st->sim || sim_runs_fast(st->sim) || !core_bind_current()) return;
-    pipe_store_left_now(core_cur.ctx);
+    cycle_ctx *c = core_cur.ctx;
+    pipe_store_left_now(c);
+    // A debug instruction stopped the core before it ran, while the
+    // pipeline had gone on behind it: the pipeline starts again at it from
+    // the core's registers (a repeat under way keeps its runs), so that
+    // going on runs it and what follows as if nothing had been fetched.
+    const uint32_t stand = c->debug_resume;
+    if ((stand & cycle_debug_restart) && (stand & cycle_debug_at)) {
+        const uint32_t at = stand & cycle_debug_addr;
+        c->regs[reg_pc] = at;
+        st->pc = at & 0xffff;
+        core_resync_cycle_model(false);
+        c->debug_resume = cycle_debug_at | at;
+    }
 }
 
 int core_read_stack_level(int level, uint32_t *out) {
@@ -366,6 +386,8 @@ int core_get_status_words(uint32_t *out) {
 
 int core_set_reg(int group, int reg_in, const uint32_t *value) {
     uint32_t reg = uint32_t(reg_in);
+    // A write goes to the model as it stands now.
+    core_model_settle(cur_dev_state);
     if ((group != 0 && group != 1) || !core_bind_current() || reg >= group_rows(group)) return 1;
     if (group == 1) return set_csim_reg(reg, value);
 

@@ -7,7 +7,10 @@
 #include "core/core_regs_cycle.h"
 #include "pipeline/sim_mode.h"
 #include "core/pipe_regs_services.h"
+#include "core/core_model_hooks.h"
 #include "kernel/device.h"
+
+core_model_hooks core_model;
 
 int core_cycle_reset_held() {
     sim_control *sim = core_cur.sim;
@@ -51,8 +54,10 @@ void core_execute_cycle(int group) {
         // never saw irqa-irqd in fast mode.
         pipe_sample_mode_pins(c, core_cur.sim);
         pipe_step_instruction(c);
-    } else
+    } else if (!core_model_take_cycle(c)) {
         pipe_run_cycle(c);
+        core_model_after_cycle(c);
+    }
     core_bind_current();
     core_cycle_report_illegal();
 }

@@ -28,6 +28,7 @@
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
+#include "core/core_model_hooks.h"
 
 #include <algorithm>
 
@@ -62,7 +63,9 @@ bool patches_armed(const cycle_ctx *c) {
 // What the core needs of the current device for the loop: a cycle the loop
 // can take, fast mode, no held reset or restart, a step that fetches the
 // words at next_pc as the cache holds them (no patch, pc words agreeing),
-// nothing for the sampling to do, and no access lists of the cycle model.
+// nothing for the sampling to do, no access lists of the cycle model, and
+// no debug instruction that the core stands at (the driver's step takes
+// it).
 // A fast interrupt's handler words (after the entry, irq_entered,
 // irq_fast) run as kept steps: the step does what the driver's step does
 // with them when the arbitration finds nothing, the return to the
@@ -74,7 +77,7 @@ bool core_ready(const dev_state *st, const cycle_ctx *c) {
            !patches_armed(c) && pc <= 0xffff && c->regs[reg_pc] == pc && c->insn_pc == pc &&
            c->lat.cm_pc == pc && c->lat.cm_fetch == pc && st->pc == pc &&
            !(c->pending_writes.count | c->write_log.count) && c->roll_state == 0 &&
-           c->refill_state == 0 && !core_cur.pc_touch &&
+           c->refill_state == 0 && !core_cur.pc_touch && c->debug_resume == 0 &&
            core_sampling_settled(c);
 }
 
@@ -331,6 +334,8 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     dev_fast_result res{0, 1};
     dev_state *st = cur_dev_state;
+    // Mode 0: a steady loop's stretch has a tight loop of its own.
+    if (st && !sim_runs_fast(st->sim)) return core_model.run_fast ? core_model.run_fast(plan) : res;
     dev_debug *db = cur_dev_debug;
     cycle_kind kind = cycle_of(cur_dev_type, st);
     if (kind == cycle_other || !core_bind_current()) return res;

@@ -167,7 +167,11 @@ class_map *map_of_current() {
         m->st = st;
         m->gen = dev_region_gen;
         const dev_type *type = cur_dev_type;
-        m->lane_type = type->methods && type->methods->remap ? nullptr : type;
+        // The read lane serves a type whose map never moves: no remap, or
+        // one of the remaps that leave every region where it is.
+        const auto remap = type->methods ? type->methods->remap : nullptr;
+        const bool moves = remap && remap != core_mem_remap_none && remap != core_mem_remap_nop;
+        m->lane_type = moves ? nullptr : type;
         const class_block unknown = {
             block_unknown, -1, 0, 0, 0, 0, nullptr, 0, &class_no_rings, {nullptr, nullptr}, 0};
         for (auto &space : m->blocks)
@@ -343,7 +347,7 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
 }
 
 // What core_mem_write would cover at (space, addr), worked out the same way
-// without writing.
+// without writing; 0 where it would store nothing (no row, read-only).
 int core_mem_probe_plain(int32_t space, uint32_t addr) {
     if (space == space_e0 || space == space_e1) return space == space_e0 ? 2 : 3;
     if (space == space_em) return mem_store_holds(dev_num(), space_em, addr);
@@ -358,7 +362,9 @@ int core_mem_probe_plain(int32_t space, uint32_t addr) {
     if (is_external(space)) return mem_store_holds(dev_num(), unify(space, addr), addr);
     if ((space == space_xi || space == space_yi) && (row.flags & region_periph)) return 1;
     if (addr < row.start || addr > cur_dev_state->regions[r].end) return 0;
-    if (row.flags & region_read_only) return 1;
+    // ROM ignores the program's writes; a write the debugger means to
+    // store there would land nowhere.
+    if (row.flags & region_read_only) return 0;
     return row_word(r, addr) ? 1 : 0;
 }
 

@@ -246,6 +246,9 @@ void clear_change_marks() {
 }
 
 void refresh_displays(int stop) {
+    // The windows show every device: each model as it stands now.
+    for (dev_state *d : dev_states)
+        if (d) pipe_steady_settle(d);
     dbg_mark_changes(1);
     if (gui_active) {
         fe_refresh_windows(-2, 0);
@@ -273,9 +276,14 @@ void dev_warn(const char *text) {
     print_banner(text);
 }
 
+uint32_t brk_hits;
+
 void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     dev_debug *dbg = cur_dev_debug;
     dev_state *st = cur_dev_state;
+    brk_hits++;
+    // What it prints and runs sees the device as it stands.
+    pipe_steady_settle(st);
     int dev = st->dev_num;
     bool counts = bp->number == dbg->run_break_number;
     bool print = false;
@@ -469,6 +477,12 @@ int brk_check() {
         dbg_mem_ring_counts_clear();
         stop = dbg->run_count == 0;
     }
-    if (dbg->hio.enabled) hio_service();
+    if (dbg->hio.enabled) {
+        // A request at an entry reads and writes the device.
+        const hio_state &h = dbg->hio;
+        if ((h.send_entry && h.send_entry == st->pc) || (h.recv_entry && h.recv_entry == st->pc))
+            pipe_steady_settle(st);
+        hio_service();
+    }
     return stop;
 }

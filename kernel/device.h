@@ -17,6 +17,7 @@ constexpr int dev_max = 32;
 
 struct core_support;
 struct iof_file;
+struct pipe_steady;
 struct brk_point;
 struct cdb_frame;
 struct cdb_prologue_entry;
@@ -99,6 +100,10 @@ struct dev_state {
     // The hardware debuggers' own fields of the target record (clock,
     // saved pipeline words, status counters); null in the simulator.
     struct hw_target_ext *hw;
+
+    // The cycle model's steady loops (pipeline/steady.h): made on the
+    // first cycle in mode 0, freed with the device.
+    pipe_steady *steady;
 };
 
 struct dev_debug {
@@ -157,6 +162,15 @@ struct dev_debug {
     uint32_t step_target;
     int32_t step_target_space;
     int32_t step_line;
+    // The stack level when a call was stepped over: its return address
+    // (step_target) counts only once the level is back to this one, so a
+    // deeper activation of a recursive function that returns to the same
+    // address does not end the step.  step_level_kind 0: no level (any
+    // arrival counts), 1: the hardware stack pointer, 2: it and the C
+    // stack pointer (the return address lies in a C function).
+    int32_t step_level_kind;
+    uint32_t step_level_sp;
+    uint32_t step_level_csp;
     char dev_log_path[256];
     char load_path[256];
 

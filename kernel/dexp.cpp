@@ -11,6 +11,7 @@
 
 #include "kernel/dexp_internal.h"
 #include "kernel/cmd_devlink.h"
+#include "kernel/cmd_tokens.h"
 #include "kernel/mem_store.h"
 
 char *sv_optr;
@@ -18,14 +19,34 @@ uint32_t dexp_mode;
 int dexp_tb_line_count;
 uint32_t dexp_location;
 
+namespace {
+// Values given back, kept for the next evaluations: a breakpoint's
+// condition is evaluated in every cycle of a run and takes and gives back a
+// few values each time.
+constexpr int dexp_kept_max = 32;
+dexp_value *dexp_kept[dexp_kept_max];
+int dexp_kept_count = 0;
+} // namespace
+
 dexp_value *dexp_new() {
-    auto *v = static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
-    if (v) v->flags = dexp_integer | dexp_one_word;
+    // (The allocation-failure hooks see every allocation: none is taken
+    // from the kept values while they are set.)
+    dexp_value *v = dexp_kept_count && !dsp_alloc_fail_count
+                        ? dexp_kept[--dexp_kept_count]
+                        : static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
+    if (v) {
+        *v = dexp_value{};
+        v->flags = dexp_integer | dexp_one_word;
+    }
     return v;
 }
 
 void dexp_free(dexp_value *v) {
-    if (v) dsp_free(v);
+    if (!v) return;
+    if (dexp_kept_count < dexp_kept_max)
+        dexp_kept[dexp_kept_count++] = v;
+    else
+        dsp_free(v);
 }
 
 // ---- recorded evaluations ----
@@ -212,7 +233,8 @@ static void make_fractional(dexp_value *v, uint32_t width_word) {
     v->flags = (width_word & 0xFF400003u) | dexp_mem_ref | dexp_floating;
 }
 
-// The word at the address `a` holds in a region; `a` becomes the value.
+// The word at the address `a` holds in a region; `a` becomes the value,
+// or is freed when the read failed (nullptr).
 static dexp_value *memory_value(int found, dexp_value *a) {
     const devlink_region *reg = devlink->region_at(found);
     uint32_t addr = dexp_value_word(a) & reg->addr_mask;
@@ -221,7 +243,13 @@ static dexp_value *memory_value(int found, dexp_value *a) {
     // A two-word space (l, li) gives its Y word as the low word and its X
     // word as the middle word: the pair X:Y as one value.
     uint32_t words[2] = {0, 0};
-    devlink->mem_read(reg->space, addr, words);
+    if (!devlink->mem_read(reg->space, addr, words)) {
+        // A word that could not be read is no value.  The read reported
+        // why; no older message may stand for it.
+        cmd_set_error(nullptr);
+        dexp_free(a);
+        return nullptr;
+    }
     a->low = words[0];
     a->flags = (reg->value_width & 0xFF400003u) | dexp_mem_ref | dexp_integer;
     if (a->flags & dexp_two_words) a->mid = words[1];
@@ -268,6 +296,7 @@ static dexp_value *register_value(int group, int reg, int tb_line) {
     if (!v) return nullptr;
     uint32_t words[3] = {0, 0, 0};
     if (!devlink->reg_read(group, reg, words)) {
+        cmd_set_error(nullptr); // the read reported why
         dexp_free(v);
         return nullptr;
     }
