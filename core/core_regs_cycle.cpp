@@ -19,6 +19,11 @@ int core_cycle_reset_held() {
     core_bind_current(); // the reset rebuilt the context
     pipe_sample_mode_pins(core_cur.ctx, core_cur.sim);
     cur_dev_state->run_flags |= run_insn_done;
+    // The rest of a cycle held in reset runs nothing: on a type whose core
+    // is clocked edge by edge, the later edges of this cycle would run half
+    // a cycle of the model on the reset context (starting its first fetch
+    // out of order, so that the port stayed held once the pin let go).
+    core_cur.ctx->model_frozen = 1;
     return 1;
 }
 
