@@ -8,6 +8,7 @@ extern const help_topic core_topics_b[5];
 extern const help_topic core_topics_c[5];
 extern const help_topic core_topics_d[5];
 extern const help_topic core_topics_e[6];
+extern const help_topic core_topics_d_paged[6];  // list D with the paging topic
 
 // The C debugger's stack-frame operations, installed by the C debugger.
 extern const cdb_frame_ops *core_cdb_frame_ops;
