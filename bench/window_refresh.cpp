@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_registry.h"

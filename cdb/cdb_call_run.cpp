@@ -23,7 +23,7 @@
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

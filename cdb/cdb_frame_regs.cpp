@@ -17,7 +17,7 @@
 
 #include "cdb/cdb_frame_live.h"
 #include "cdb/cdb_util.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

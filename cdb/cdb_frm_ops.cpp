@@ -11,7 +11,7 @@
 #include "cdb/cdb_frm_table.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

@@ -13,7 +13,7 @@
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/mem_store.h"
 #include "platform/text_copy.h"
 

@@ -18,7 +18,7 @@
 #include "cdb/cdb_object_access.h"
 #include "cdb/cdb_text.h"
 #include "cdb/cdb_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cdb/cdb_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 
 namespace {
 

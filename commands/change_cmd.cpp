@@ -17,8 +17,8 @@
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"
 #include "commands/regmem_util.h"
-#include "gui/fe_output.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_neighbours.h"
@@ -251,7 +251,7 @@ int cmd_change_run(const char *) {
             }
             reg_echo(g, r);
             gui_screen_repaint();
-            if (gui_active) gui_refresh_windows(cur_dev_num, 0);
+            if (gui_active) fe_refresh_windows(cur_dev_num, 0);
         } else if (key != key_cr && key != key_next && key != key_prev) {
             continue;
         }
@@ -346,7 +346,7 @@ int cmd_change_run_addr(const char *) {
             mem_line(space, addr, false, line, sizeof line);
             gui_echo_line(line, 0);
             gui_screen_repaint();
-            if (gui_active) gui_refresh_windows(cur_dev_num, 0);
+            if (gui_active) fe_refresh_windows(cur_dev_num, 0);
         } else if (key != key_cr && key != key_next && key != key_prev) {
             continue;
         }

@@ -10,8 +10,8 @@
 
 #include "commands/cmd_exec.h"
 #include "commands/code_cmd.h"
-#include "gui/fe_output.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_neighbours.h"
@@ -100,7 +100,7 @@ int cmd_asm_run(const char *) {
                 echo_change(line, insn);
                 addr += uint32_t(written) * step;
                 gui_screen_repaint();
-                if (gui_active) gui_refresh_windows(cur_dev_num, 0);
+                if (gui_active) fe_refresh_windows(cur_dev_num, 0);
             }
         } else if (key == key_next) {
             addr += uint32_t(shown > 1 ? shown : 1) * step;

@@ -5,7 +5,7 @@
 
 #include "commands/cmd_exec.h"
 #include "commands/code_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/dev_access.h"

@@ -12,7 +12,7 @@
 #include "cdb/cdb_text.h"
 #include "cdb/cdb_util.h"
 #include "commands/cmd_exec.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"

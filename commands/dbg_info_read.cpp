@@ -10,7 +10,7 @@
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/objfile/elf_reader.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 #include "kernel/hio.h"

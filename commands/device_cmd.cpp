@@ -13,8 +13,8 @@
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"
-#include "gui/fe_output.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
@@ -143,7 +143,7 @@ int cmd_device_run_remove(const char *) {
         }
         make_current(other);
     }
-    if (gui_active) gui_close_windows(n);
+    if (gui_active) fe_close_windows(n);
     dev_delete(n);
     restore_current();
     return 0;

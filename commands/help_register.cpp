@@ -14,7 +14,7 @@
 
 #include "commands/help_cmd.h"
 #include "commands/regmem_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

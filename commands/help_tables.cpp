@@ -8,8 +8,8 @@
 #include "commands/cmd_exec.h"
 #include "commands/help_cmd.h"
 #include "commands/regmem_util.h"
-#include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "kernel/core_support.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

@@ -15,7 +15,7 @@
 #include "commands/dbg_info.h"
 #include "commands/load_program.h"
 #include "commands/save_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "commands/load_program.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 

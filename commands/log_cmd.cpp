@@ -10,14 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 
-char cmd_log_path[256];
 
 namespace {
 

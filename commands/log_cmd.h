@@ -27,6 +27,4 @@ int cmd_log_close(int kind, const char *name);
 int cmd_log_profile(const char *name, int option);
 int cmd_log_profile_off();
 
-// The path of the command log (cmd_log_file), "" when none is open.
-extern char cmd_log_path[256];
 

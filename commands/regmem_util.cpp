@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 

@@ -10,7 +10,7 @@
 // names it, and a run that cannot step its device (stopped beside it, or
 // switched off) says why.
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_step.h"

@@ -4,7 +4,7 @@
 // clocks it and the halt check ends the run.
 #include "commands/cmd_exec.h"
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"

@@ -11,7 +11,7 @@
 #include "commands/dbg_info.h"
 #include "commands/run_services.h"
 #include "commands/sym_lookup.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"

@@ -15,7 +15,7 @@
 #include "commands/objfile/coff_writer.h"
 #include "commands/objfile/obj_replace.h"
 #include "commands/objfile/omf_writer.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"

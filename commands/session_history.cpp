@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "commands/cmd_exec.h"
-#include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "kernel/core_support.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

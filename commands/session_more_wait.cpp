@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "commands/cmd_exec.h"
-#include "gui/fe_output.h"
-#include "gui/gui_modal.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
@@ -22,7 +22,7 @@ int cmd_more_run_off(const char *) {
 
 int cmd_wait_run(const char *) {
     if (gui_active) {
-        gui_wait_dialog();
+        fe_wait_notice();
         return 0;
     }
     gui_screen_repaint();

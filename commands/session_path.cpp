@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "commands/cmd_exec.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 

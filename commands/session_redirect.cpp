@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "commands/cmd_exec.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"

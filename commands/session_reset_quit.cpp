@@ -8,8 +8,8 @@
 #include "commands/cmd_exec.h"
 #include "commands/run_cmd.h"
 #include "commands/session_cmd.h"
-#include "gui/fe_output.h"
-#include "gui/gui_start.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/cmd_tokens.h"
@@ -46,7 +46,7 @@ int cmd_quit_run(const char *) {
     dev_select(prev);
     if (gui_active) {
         // The windowed quit saves the layout and leaves the event loop.
-        gui_quit_save_prefs();
+        fe_quit_save_prefs();
         return 0;
     }
     cmd_macro_close_all();

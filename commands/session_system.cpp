@@ -10,7 +10,7 @@
 
 #include "commands/cmd_exec.h"
 #include "commands/session_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "commands/src_ref.h"
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/cmd_tokens.h"

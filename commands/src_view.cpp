@@ -8,7 +8,7 @@
 
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
 #include "platform/file_open.h"
@@ -198,6 +198,16 @@ void src_view_status_line()
     set_row(0, row);
     if (cur_dev_debug->dev_log && cur_dev_debug->log_status_line)
         gui_echo_line(src_view_buffer[0]);
+}
+
+int src_view_scroll(int *range, int *position)
+{
+    const dbg_info *view = src_view_info();
+    if (!view)
+        return 0;
+    *range = view->view_extent ? int(view->view_extent & 0x7fffffff) : 1;
+    *position = int(view->view_top & 0x7fffffff);
+    return 1;
 }
 
 dbg_info *src_view_info()

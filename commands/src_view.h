@@ -23,6 +23,8 @@ void src_show_current_line(int scroll);
 // per-device scratch record when it has none.
 struct dbg_info;
 dbg_info *src_view_info();
+// The scroll range and first line of the view; 0 when there is none.
+int src_view_scroll(int *range, int *position);
 
 // The builders, on the current device.
 void src_view_status_line();

@@ -10,7 +10,7 @@
 #include "commands/cmd_exec.h"
 #include "commands/src_view.h"
 #include "commands/stack_frames.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
 

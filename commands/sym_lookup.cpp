@@ -10,7 +10,7 @@
 #include "asm/dexp.h"
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/value_text.h"

@@ -16,7 +16,7 @@
 #include "cdb/cdb_text.h"
 #include "cdb/cdb_util.h"
 #include "commands/cmd_exec.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_tokens.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_stop.h"

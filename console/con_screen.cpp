@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/device.h"

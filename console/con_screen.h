@@ -4,7 +4,7 @@
 // the line editor, read while running devices keep being served.
 //
 // The printing, markup, scrolling and grid code is the front end's common
-// code (gui/fe_output.h); this file is the console's back end for it and
+// code (fe/fe_output.h); this file is the console's back end for it and
 // the console's names for those services.
 #pragma once
 

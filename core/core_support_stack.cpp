@@ -6,7 +6,7 @@
 //   omr bit 11 WRP  stack wrap             bit 9 EUN, bit 10 EOV  under-/overflow
 #include <cstdio>
 
-#include "core/core_support.h"
+#include "core/core_support_impl.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

@@ -1,6 +1,6 @@
 // The core support record of every device type: display widths and help
 // lines of the memory spaces, help topics and the shared services.
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 
 #include <iterator>
 

@@ -1,15 +1,17 @@
 // The windowed front end's hooks of the output services (see
-// fe_windowed.h); the logic they serve is gui/fe_output.cpp's.
+// fe_windowed.h); the logic they serve is fe/fe_output.cpp's.
 #include "gui/fe_windowed.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "gui/gui_modal.h"
 #include "gui/gui_registry.h"
 #include "gui/gui_session.h"
+#include "gui/gui_start.h"
 #include "kernel/cmd_line.h"
 #include "platform/kit/kit_box.h"
 #include "platform/kit/kit_loop.h"
@@ -131,12 +133,20 @@ const fe_backend windowed_hooks = {
     .session_scroll = gui_session_set_scroll,
 };
 
+constexpr fe_window_ops windowed_window_ops = {
+    .refresh = gui_refresh_windows,
+    .close_all = gui_close_windows,
+    .quit_save_prefs = gui_quit_save_prefs,
+    .wait_notice = gui_wait_dialog,
+};
+
 } // namespace
 
 void fe_windowed_install(bool to_stdout)
 {
     session_to_stdout = to_stdout;
     fe_install_backend(&windowed_hooks);
+    fe_install_window_ops(&windowed_window_ops);
 }
 
 const fe_backend *fe_windowed_backend() { return &windowed_hooks; }

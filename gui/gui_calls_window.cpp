@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_cdb_frames.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"

@@ -20,7 +20,7 @@
 
 #include "commands/cmd_rows_util.h"
 #include "commands/help_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"

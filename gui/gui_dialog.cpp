@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_modal.h"
 #include "gui/gui_services.h"

@@ -14,7 +14,7 @@
 
 #include "gui/gui_dialog.h"
 #include "gui/gui_dialogs.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_modal.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_dialogs.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_hw_dialogs.h"
 #include "gui/gui_services.h"
 #include "kernel/cmd_arg_names.h"

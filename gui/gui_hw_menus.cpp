@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_dialogs.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_hw_dialogs.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/con_main.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_main.h"
 #include "gui/gui_registry.h"

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "commands/cmd_rows_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_registry.h"
 #include "gui/gui_target.h"
 #include "kernel/cmd_args.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "commands/cmd_rows_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_registry.h"
 #include "gui/gui_services.h"
 #include "kernel/cmd_args.h"

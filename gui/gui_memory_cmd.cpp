@@ -4,7 +4,7 @@
 //   wmemory [winN] space [addr]
 //   wmemory [winN] off
 #include "commands/cmd_rows_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_memory_window.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"

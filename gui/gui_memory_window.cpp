@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_registry.h"
 #include "kernel/cmd_args.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_main.h"
 #include "gui/gui_registry.h"

@@ -4,7 +4,7 @@
 //
 //   wregister [winN] [group | off]
 #include "commands/cmd_rows_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_register_window.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"

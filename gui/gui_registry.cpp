@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_main.h"
 #include "kernel/cmd_line.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_registry.h"
 #include "kernel/cmd_line.h"

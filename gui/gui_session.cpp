@@ -15,7 +15,7 @@
 #include "commands/cmd_rows_util.h"
 #include "commands/dbg_info.h"
 #include "commands/src_view.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_registry.h"
 #include "kernel/cmd_args.h"

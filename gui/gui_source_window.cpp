@@ -26,7 +26,7 @@
 #include "commands/src_ref.h"
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_asm_window.h"
 #include "gui/gui_cdb_frames.h"
 #include "gui/gui_exec.h"

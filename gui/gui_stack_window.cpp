@@ -15,8 +15,8 @@
 
 #include <cstdio>
 
-#include "core/core_support.h"
-#include "gui/fe_output.h"
+#include "kernel/core_support.h"
+#include "fe/fe_output.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"
 #include "gui/gui_registry.h"

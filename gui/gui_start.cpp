@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_main.h"

@@ -5,7 +5,7 @@
 //   wwatch [winN] [#n] [off]
 #include "commands/cmd_rows_util.h"
 #include "commands/watch_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_watch_window.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"

@@ -22,7 +22,7 @@
 
 #include "cdb/cdb_util.h"
 #include "commands/watch_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_grid_window.h"
 #include "gui/gui_incell.h"

@@ -5,7 +5,7 @@
 //
 //   wasm [off]    wbreakpoint [off]    wcalls [off]    wsource [off]    wstack [off]
 #include "commands/cmd_rows_util.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/gui_asm_window.h"
 #include "gui/gui_breakpoints_window.h"
 #include "gui/gui_calls_window.h"

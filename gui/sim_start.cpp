@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_macro.h"

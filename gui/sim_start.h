@@ -1,8 +1,7 @@
 // Start-up of the simulator front end.
 #pragma once
 
-constexpr const char *sim_banner = "QUILLON DOGCORE SIMULATOR:  VERSION 6.3.9 11-15-2001";
-constexpr const char *sim_default_type = "dogwood-a";
+#include "fe/fe_windows.h"  // sim_banner, sim_default_type
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // methods already.
 #include "commands/cmd_exec.h"
 #include "commands/code_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_neighbours.h"

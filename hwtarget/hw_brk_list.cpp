@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/brk_point.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "asm/dis.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/dev_access.h"

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "asm/dexp.h"
-#include "gui/fe_output.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "hwtarget/hw_adapter.h"
 #include "hwtarget/hw_cc.h"
 #include "hwtarget/hw_dispatch.h"
@@ -313,7 +313,7 @@ const char *const hint_memory =
     "{CR}=change   {^U}=previous addr   {^N}=next addr   {ESC}=exit memory change";
 
 void after_key_step() {
-    if (gui_active) gui_refresh_windows(cur_dev_num, 0);
+    if (gui_active) fe_refresh_windows(cur_dev_num, 0);
     cmd_status_show("");
 }
 

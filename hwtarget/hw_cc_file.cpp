@@ -19,7 +19,7 @@
 
 #include "commands/objfile/obj_replace.h"
 #include "commands/objfile/omf_reader.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_adapter.h"
 #include "hwtarget/hw_cc.h"
 #include "hwtarget/hw_dispatch.h"

@@ -16,8 +16,8 @@
 
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
-#include "gui/fe_output.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "hwtarget/hw_adapter.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_cmd_forms.h"
@@ -194,7 +194,7 @@ int device_remove(const char *) {
             make_current(other);
             dev_debugs[other]->running = 0;
         }
-        if (gui_active) gui_close_windows(d);
+        if (gui_active) fe_close_windows(d);
         hw_delete_device(d);
         restore(cur_dev_num);
     }
@@ -609,7 +609,7 @@ int force_run(const char *) {
             hw_select_device(d);
             if (gui_active)
                 for (int k = 0; k < dev_max; k++)
-                    if (exists(k)) gui_refresh_windows(k, 0);
+                    if (exists(k)) fe_refresh_windows(k, 0);
             break;
         }
         case w_b:

@@ -12,7 +12,7 @@
 
 #include "commands/cmd_exec.h"
 #include "commands/code_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_cmd_forms.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"

@@ -16,7 +16,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/cmd_args.h"

@@ -27,7 +27,7 @@
 #include "commands/load_program.h"
 #include "commands/objfile/omf_reader.h"
 #include "commands/save_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_load.h"

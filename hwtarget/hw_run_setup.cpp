@@ -8,7 +8,7 @@
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_stop.h"

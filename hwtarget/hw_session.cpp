@@ -9,8 +9,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "gui/fe_output.h"
-#include "gui/gui_start.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "hwtarget/hw_adapter.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
@@ -223,7 +223,7 @@ int hw_quit_run(const char *) {
     if (gui_active) {
         // The windowed quit leaves the event loop; the start-up closes the
         // connection after it.
-        gui_quit_save_prefs();
+        fe_quit_save_prefs();
         return 0;
     }
     cmd_macro_close_all();

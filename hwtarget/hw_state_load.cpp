@@ -19,7 +19,7 @@
 #include "cdb/cdb_util.h"
 #include "commands/load_cmd.h"
 #include "commands/sim_state.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_state.h"

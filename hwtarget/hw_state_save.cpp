@@ -9,7 +9,7 @@
 #include "cdb/cdb_value.h"
 #include "commands/objfile/obj_replace.h"
 #include "commands/sim_state.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_state.h"

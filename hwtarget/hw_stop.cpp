@@ -27,8 +27,8 @@
 #include "cdb/cdb_util.h"
 #include "cdb/cdb_value.h"
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_output.h"
+#include "fe/fe_windows.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
@@ -405,7 +405,7 @@ void hw_stop_report(int device, int display_flag) {
         dev_debug *db = dev_debugs[device];
         const int32_t running = db->running;
         db->running = 0;
-        gui_refresh_windows(device, 0);
+        fe_refresh_windows(device, 0);
         db->running = running;
     }
     gui_screen_repaint();
@@ -494,7 +494,7 @@ int hw_service_stop(int device) {
         }
         c.db->running = 0;
         report("Stopped at debug instruction in user program");
-        if (gui_active) gui_refresh_windows(device, 0);
+        if (gui_active) fe_refresh_windows(device, 0);
     }
     if (c.db->running) {
         if (c.db->run_stop_mode != stop_go && fe_poll_user_break()) {

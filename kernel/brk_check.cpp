@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "asm/dexp.h"
-#include "gui/gui_registry.h"
+#include "fe/fe_windows.h"
 #include "core/core_regs.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_args.h"
@@ -249,7 +249,7 @@ void clear_change_marks() {
 void refresh_displays(int stop) {
     dbg_mark_changes(1);
     if (gui_active) {
-        gui_refresh_windows(-2, 0);
+        fe_refresh_windows(-2, 0);
         // The check goes on with the device it runs for, which need not be
         // the prompt's.
         int working = dev_working();

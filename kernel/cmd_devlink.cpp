@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "asm/dexp_link.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

@@ -8,7 +8,7 @@
 // line and checks the line for each listed device; see cmd_table.h.
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_macro.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/text_copy.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_neighbours.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"

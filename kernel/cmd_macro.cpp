@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"

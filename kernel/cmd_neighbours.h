@@ -13,6 +13,9 @@ void cmd_help_show_topic(const char *topic);
 void cmd_help_list_commands();
 // Moves the source or assembly display by `lines` (0x7fff: current line).
 void src_show_current_line(int lines);
+// The scroll range and first line of the source or assembly display; 0
+// when there is none.
+int src_view_scroll(int *range, int *position);
 
 // C debugger.
 struct cdb_node;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/core_pins.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"

@@ -20,9 +20,9 @@
 #include <cstring>
 
 #include "core/core_pins.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "core/core_support_stats.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"

@@ -11,12 +11,19 @@
 
 #include "kernel/dev_hooks.h"
 #include "kernel/device.h"
+#include "kernel/session_link.h"
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
 
 dev_debug *dev_debugs[dev_max];
 dev_state *dev_states[dev_max];
 dev_debug *cur_dev_debug;
+
+// The output services reach the devices' sessions through the kernel's
+// record from the start: any program or test that has devices has this.
+static const struct session_link_init {
+    session_link_init() { dev_install_session_link(); }
+} session_link_init_once;
 dev_state *cur_dev_state;
 const dev_type *cur_dev_type;
 const core_support *cur_core_support;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_records.h"
 #include "kernel/dev_type.h"
 #include "kernel/display_state_watch.h"

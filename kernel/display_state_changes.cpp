@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"

@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 
 static dbg_range *range_node_new(uint32_t value, uint32_t start, uint32_t end, dbg_range *next)
 {

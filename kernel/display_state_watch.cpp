@@ -1,7 +1,7 @@
 // Watch list operations: numbering, lookup, ordered insertion and removal.
 #include "kernel/display_state_watch.h"
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 
 void (*dbg_watch_free_tree)(cdb_node *tree);
 

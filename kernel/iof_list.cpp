@@ -4,7 +4,7 @@
 // tags that route accesses to the files.
 #include <cstring>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/text_copy.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "asm/dis.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <deque>
 #include <unistd.h>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/device.h"
 #include "profiler/prof_count.h"
 #include "profiler/prof_sub.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/mem_store.h"
 #include "kernel/device.h"
 #include "profiler/prof_trap.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "asm/dis.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/device.h"
 #include "kernel/mem_space.h"
 #include "profiler/prof.h"

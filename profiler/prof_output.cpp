@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gui/sim_start.h"
+#include "fe/fe_windows.h"
 #include "profiler/prof_report.h"
 #include "profiler/prof_trap.h"
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/device.h"
 #include "profiler/prof_data.h"
 #include "profiler/prof_output.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "kernel/mem_space.h"

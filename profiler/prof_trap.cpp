@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/mem_store.h"
 #include "profiler/prof_data.h"
 #include "profiler/prof_report.h"

@@ -13,7 +13,7 @@
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "core/core_support_impl.h"
 #include "frames_program.h"
 #include "kernel/cmd_tokens.h"

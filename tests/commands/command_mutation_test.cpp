@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_mutate.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"

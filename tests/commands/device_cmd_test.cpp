@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "platform/headless.h"

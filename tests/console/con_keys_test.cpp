@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "console/con_screen.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_stop.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_support.h"
+#include "core/core_support_impl.h"
 #include "core/core_support_stats.h"
 #include "core/insn_cond.h"
 #include "core/insn_kind.h"

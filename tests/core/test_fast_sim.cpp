@@ -8,7 +8,7 @@
 #include "asm/agu.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "pipeline/pipe_irq.h"
 #include "platform/headless.h"

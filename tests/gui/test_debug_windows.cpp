@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_command_window.h"
 #include "gui/gui_exec.h"

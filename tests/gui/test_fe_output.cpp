@@ -7,7 +7,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "platform/headless.h"

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_choose_actions.h"
 #include "gui/gui_exec.h"

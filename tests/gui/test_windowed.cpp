@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_modal.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/con_main.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_exec.h"

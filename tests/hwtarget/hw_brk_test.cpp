@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"

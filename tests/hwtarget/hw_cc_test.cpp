@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_adapter.h"
 #include "hwtarget/hw_cc.h"
 #include "kernel/cmd_line.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "commands/src_view.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "hwtarget/hw_load.h"

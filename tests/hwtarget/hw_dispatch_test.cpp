@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "console/con_main.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"
 #include "kernel/cmd_args.h"

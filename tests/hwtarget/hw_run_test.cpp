@@ -14,7 +14,7 @@
 
 #include "cdb/cdb_util.h"
 #include "commands/run_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"

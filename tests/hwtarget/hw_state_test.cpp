@@ -17,7 +17,7 @@
 
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_value.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "hwtarget/hw_brk.h"
 #include "hwtarget/hw_dispatch.h"
 #include "hwtarget/hw_kernel.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
 #include "kernel/device.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/interp_link.h"
 #include "periph/periph.h"
 

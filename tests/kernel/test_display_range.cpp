@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/display_state.h"
 #include "kernel/display_state_watch.h"
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/core_regs.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_macro.h"
 #include "kernel/device.h"

@@ -13,7 +13,7 @@
 #include "commands/log_cmd.h"
 #include "fixture_gen.h"
 #include "hostile_files.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"

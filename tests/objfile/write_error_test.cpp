@@ -15,7 +15,7 @@
 #include <string>
 
 #include "commands/log_cmd.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
 #include "platform/headless.h"

@@ -15,7 +15,7 @@
 #include "core/core_regs.h"
 #include "core/fast_sim.h"
 #include "core/insn_decode.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"

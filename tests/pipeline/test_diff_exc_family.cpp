@@ -13,7 +13,7 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"

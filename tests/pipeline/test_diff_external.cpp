@@ -17,7 +17,7 @@
 #include "core/insn_decode.h"
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_atlas_family.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"

@@ -20,7 +20,7 @@
 #include "pipeline/cw_bits.h"
 #include "pipeline/pipe_decode.h"
 #include "tests/pipeline/diff_harness.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/mem_store.h"
 #include "prof_fixture.h"
 #include "profiler/prof_count.h"

@@ -32,7 +32,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_dialogs.h"
 #include "gui/gui_exec.h"

@@ -18,7 +18,7 @@
 #include <QWidget>
 
 #include "console/con_main.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
 #include "gui/gui_hw.h"

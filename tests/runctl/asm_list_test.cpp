@@ -9,7 +9,7 @@
 
 #include "commands/src_view.h"
 #include "dbginfo/dbg_fixture.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/cmd_line.h"
 #include "kernel/dev_access.h"
 #include "kernel/interp_link.h"

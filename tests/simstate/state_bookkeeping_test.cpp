@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "commands/sim_state.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "pipeline/cycle_ctx.h"
 
 namespace {

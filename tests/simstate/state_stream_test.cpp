@@ -11,7 +11,7 @@
 #include <string>
 
 #include "commands/sim_state.h"
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_step.h"
 #include "pipeline/cycle_ctx.h"

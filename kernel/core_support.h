@@ -3,7 +3,8 @@
 // peripheral module of each register group, the one-line assembler and the
 // disassembler, the extra help topics of `help`, the instruction
 // statistics of the profiler and the C debugger's stack-frame operations.
-// The kernel keeps the current device's record in cur_core_support.
+// The kernel owns the record and keeps the current device's in
+// cur_core_support; the core fills one in for each device type.
 #pragma once
 
 #include <cstdint>
@@ -83,7 +84,3 @@ struct core_support {
 
 // The record of a device type (kernel/dev_type.h declares it too).
 const core_support *dev_core_support(int type_index);
-
-// The generated topic "stack_ext": the values held in the stack extension
-// of the current device.  Null-ended lines in static storage.
-const char *const *core_show_stack_ext();

@@ -1,7 +1,7 @@
 // Front-end output services shared by every front end: session rings,
 // markup, paging, the text-screen grid, the error path and the input
 // questions.  The front end's own facilities come from its `fe_backend`.
-#include "gui/fe_output.h"
+#include "fe/fe_output.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -9,12 +9,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "commands/dbg_info.h"
-#include "commands/log_cmd.h"
-#include "commands/src_view.h"
-#include "kernel/device.h"
-#include "kernel/interp_link.h"
-#include "platform/text_copy.h"
 
 int gui_active;
 volatile int user_break_flag;
@@ -22,6 +16,7 @@ screen_grid_t screen_grid;
 int more_enabled;
 int more_line_count;
 FILE *cmd_log_file;
+char cmd_log_path[256];
 int quit_on_error;
 int exit_code;
 int gui_error_reported;
@@ -37,11 +32,32 @@ static struct screen_grid_init {
     screen_grid_init() { gui_screen_reset(24, 80, 21); }
 } screen_grid_init_once;
 
+// Copies a text into a fixed buffer, cut to fit and terminated.
+static void text_copy_cut(char *dst, size_t size, const char *src)
+{
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
 static const fe_backend null_backend = {.name = "none"};
 static const fe_backend *backend = &null_backend;
 
 void fe_install_backend(const fe_backend *b) { backend = b ? b : &null_backend; }
 const fe_backend *fe_current_backend() { return backend; }
+
+static const fe_device_ops null_device_ops = {};
+static const fe_device_ops *devices = &null_device_ops;
+
+void fe_install_device_ops(const fe_device_ops *ops) { devices = ops ? ops : &null_device_ops; }
+
+// The session of the device being worked on, with a ring to print into.
+static bool working_session(fe_session *s)
+{
+    return devices->working_session && devices->working_session(s) && s->ring && s->ring->lines;
+}
+
+static int macro_depth() { return devices->macro_depth ? *devices->macro_depth : 0; }
 
 
 // ---- session rings ----
@@ -98,7 +114,7 @@ static void translate_markup(char *s)
 
 static bool current_is_displayed()
 {
-    return cur_dev_state && dev_states[cur_dev_num] == cur_dev_state;
+    return !devices->working_is_shown || devices->working_is_shown();
 }
 
 // ---- printing ----
@@ -126,9 +142,10 @@ static void log_line(FILE **log, char *path, const char *kind, const char *text)
 
 int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
 {
-    if (!cur_dev_debug || !cur_dev_debug->ring || !cur_dev_debug->ring->lines)
+    fe_session session;
+    if (!working_session(&session))
         return 0;
-    session_ring *ring = cur_dev_debug->ring;
+    session_ring *ring = session.ring;
     ring->newest = (ring->newest + 1) % session_ring_size;
     ring->below_view++;
     char *slot = ring->lines[ring->newest];
@@ -138,9 +155,9 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
     if (backend->session_line)
         backend->session_line(text, raw);
 
-    if (current_is_displayed() && cur_dev_debug->view_mode == 0) {
+    if (current_is_displayed() && (!session.view_mode || *session.view_mode == 0)) {
         fe_scroll_session(ring->below_view);
-        if (more_enabled && cmd_macro_depth == 0) {
+        if (more_enabled && macro_depth() == 0) {
             if (++more_line_count >= screen_grid.session_rows) {
                 more_line_count = 0;
                 gui_screen_repaint();
@@ -155,8 +172,8 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
     }
     if (!no_cmd_log && cmd_log_file)
         log_line(&cmd_log_file, cmd_log_path, "command", text);
-    if (cur_dev_debug->dev_log)
-        log_line(&cur_dev_debug->dev_log, cur_dev_debug->dev_log_path, "session", text);
+    if (session.log && *session.log)
+        log_line(session.log, session.log_path, "session", text);
     return 1;
 }
 
@@ -164,9 +181,9 @@ int gui_print_line_ex(const char *text, int no_cmd_log, int raw)
 static void pod_header()
 {
     static int last_dev;
-    if (!fe_hardware_build || !cur_dev_state)
+    int dev = devices->working_device ? devices->working_device() : -1;
+    if (!fe_hardware_build || dev < 0)
         return;
-    int dev = dev_working();
     if (dev == last_dev)
         return;
     last_dev = dev;
@@ -200,20 +217,23 @@ void gui_printf(const char *fmt, ...)
 void gui_report_error(const char *text)
 {
     gui_error_reported = 1;
-    if (!cur_dev_debug)
+    fe_session session;
+    if (!devices->working_session || !devices->working_session(&session))
         return;
-    cur_dev_debug->view_mode = 0;
+    if (session.view_mode)
+        *session.view_mode = 0;
     text_copy_cut(gui_last_error, sizeof gui_last_error, text);
     char line[session_line_max + 2];
     snprintf(line, sizeof line, "{%.255s}", text);
     gui_print_line(line, 1);
     gui_screen_repaint();
-    if (cmd_macro_depth == 0) {
+    if (macro_depth() == 0) {
         if (backend->message_box)
             backend->message_box(text, fe_box_ok);
     } else if (quit_on_error) {
         exit_code = 1;
-        cmd_run_line(cur_dev_num, "quit ;on error");
+        if (devices->run_line)
+            devices->run_line("quit ;on error");
     }
 }
 
@@ -221,12 +241,9 @@ void gui_report_error(const char *text)
 
 int fe_poll_user_break()
 {
-    if (user_break_flag) {
-        if (dev_break_target >= 0 && dev_break_target < dev_max && dev_states[dev_break_target])
-            dev_states[dev_break_target]->user_break = 1;
-        user_break_flag = 0;
-    }
-    return cur_dev_state ? cur_dev_state->user_break : 0;
+    int pending = user_break_flag != 0;
+    user_break_flag = 0;
+    return devices->deliver_break ? devices->deliver_break(pending) : 0;
 }
 
 // ---- output blocks and painting ----
@@ -258,7 +275,7 @@ void gui_screen_stop()
 void gui_screen_repaint()
 {
     screen_grid.update_depth = 0;
-    if (!cur_dev_state || current_is_displayed()) {
+    if (current_is_displayed()) {
         if (backend->repaint)
             backend->repaint(&screen_grid);
     }
@@ -323,20 +340,19 @@ void gui_screen_load_rows(const char (*block)[257])
 
 void gui_show_device_session(int dev)
 {
-    if (dev < 0 || dev >= dev_max || !dev_debugs[dev])
+    fe_session session;
+    if (!devices->show_device || !devices->show_device(dev, &session) || !session.ring)
         return;
-    cur_dev_debug = dev_debugs[dev];
-    session_ring *ring = cur_dev_debug->ring;
+    session_ring *ring = session.ring;
     ring->below_view = scroll_rows();
     // The windowed Session window shows a device's source or disassembly
     // view in place of its session; text mode prints the view's rows only
     // when a command asks for them.
-    if ((gui_active || screen_grid.fixed_rows) && (cur_dev_debug->view_mode == 1 || cur_dev_debug->view_mode == 2)) {
-        src_show_current_line(src_view_show_pc);
-        const dbg_info *view = src_view_info();
-        if (backend->session_scroll && view)
-            backend->session_scroll(view->view_extent ? int(view->view_extent & 0x7fffffff) : 1,
-                                    int(view->view_top & 0x7fffffff));
+    int view = session.view_mode ? *session.view_mode : 0;
+    if ((gui_active || screen_grid.fixed_rows) && (view == 1 || view == 2)) {
+        int range = 0, position = 0;
+        if (devices->show_view && devices->show_view(&range, &position) && backend->session_scroll)
+            backend->session_scroll(range, position);
         return;
     }
     if (backend->session_scroll)
@@ -346,10 +362,10 @@ void gui_show_device_session(int dev)
 
 // ---- scrolling ----
 
-static void write_ring_line_at(int screen_row, int slot)
+static void write_ring_line_at(const session_ring *ring, int screen_row, int slot)
 {
     gui_set_cursor(screen_row, 0);
-    gui_write_text(cur_dev_debug->ring->lines[slot], 1);
+    gui_write_text(ring->lines[slot], 1);
 }
 
 static int ring_slot(int s)
@@ -359,9 +375,10 @@ static int ring_slot(int s)
 
 void fe_scroll_session(int n)
 {
-    if (!cur_dev_debug || !cur_dev_debug->ring || !cur_dev_debug->ring->lines)
+    fe_session session;
+    if (!working_session(&session))
         return;
-    session_ring *ring = cur_dev_debug->ring;
+    session_ring *ring = session.ring;
     int rows = scroll_rows();
     fe_begin_update();
     if (n < 0) {
@@ -375,7 +392,7 @@ void fe_scroll_session(int n)
         }
         for (int i = 0; i < m; i++) {
             fe_roll_screen(-1);
-            write_ring_line_at(0, ring_slot(ring->newest - (ring->below_view + rows)));
+            write_ring_line_at(ring, 0, ring_slot(ring->newest - (ring->below_view + rows)));
             ring->below_view++;
         }
     } else {
@@ -387,7 +404,7 @@ void fe_scroll_session(int n)
         }
         for (int i = 0; i < n; i++) {
             fe_roll_screen(1);
-            write_ring_line_at(rows - 1, ring_slot(ring->newest - ring->below_view + 1));
+            write_ring_line_at(ring, rows - 1, ring_slot(ring->newest - ring->below_view + 1));
             ring->below_view--;
         }
     }
@@ -568,21 +585,27 @@ int gui_ask_key(const char *question, const char *choices, const char *keys)
 
 int gui_input_dialog(char *buf, size_t bufsize, int prompt_len)
 {
-    int saved_depth = cmd_macro_depth;
-    cmd_macro_depth = 0;
+    // The dialog is the user's even inside a macro file.
+    int *depth = devices->macro_depth;
+    int saved_depth = depth ? *depth : 0;
+    if (depth)
+        *depth = 0;
     int r = backend->input_dialog ? backend->input_dialog(buf, bufsize, prompt_len) : 27;
-    cmd_macro_depth = saved_depth;
+    if (depth)
+        *depth = saved_depth;
     return r == 13 ? 13 : 27;
 }
 
 void gui_get_working_dir()
 {
-    if (!cur_dev_state)
+    size_t size = 0;
+    char *dir = devices->working_dir ? devices->working_dir(&size) : nullptr;
+    if (!dir || size < 2)
         return;
     if (backend->get_working_dir) {
-        backend->get_working_dir(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir);
-    } else if (!getcwd(cur_dev_state->work_dir, sizeof cur_dev_state->work_dir)) {
-        strcpy(cur_dev_state->work_dir, ".");
+        backend->get_working_dir(dir, size);
+    } else if (!getcwd(dir, size)) {
+        strcpy(dir, ".");
     }
 }
 

@@ -95,6 +95,47 @@ struct fe_backend {
 void fe_install_backend(const fe_backend *backend);
 const fe_backend *fe_current_backend();
 
+// A device's session as the output services see it: its ring of printed
+// lines, its view (0 the session, 1 disassembly, 2 source) and its
+// session log.
+struct fe_session {
+    session_ring *ring;
+    int *view_mode;
+    FILE **log;
+    char *log_path;  // the log's name; emptied when the log fails
+};
+
+// What the output services need of the device table.  The kernel owns the
+// devices and installs this record when it creates its first device; the
+// services reach no device before that.  Every slot may be null.
+struct fe_device_ops {
+    // The session of the device being worked on; 0 when there is none.
+    int (*working_session)(fe_session *out);
+    // The number of the device being worked on; -1 when there is none.
+    int (*working_device)();
+    // 1 when the device being worked on is the one whose session the
+    // screen shows (the device at the prompt), or when there is none.
+    int (*working_is_shown)();
+    // Makes device dev's session the one the screen shows; 0 when there is
+    // no such device.
+    int (*show_device)(int dev, fe_session *out);
+    // Shows the working device's source or disassembly view and gives its
+    // scroll range and position; 0 when it has no view to show.
+    int (*show_view)(int *range, int *position);
+    // Nesting depth of the active macro files.
+    int *macro_depth;
+    // Runs a command line for the device at the prompt.
+    void (*run_line)(const char *line);
+    // Hands a pending user break (`pending` 1) to the device it is meant
+    // for; returns the user-break flag of the device being worked on.
+    int (*deliver_break)(int pending);
+    // The working directory buffer of the device being worked on (size in
+    // *size); null when there is none.
+    char *(*working_dir)(size_t *size);
+};
+
+void fe_install_device_ops(const fe_device_ops *ops);
+
 // Global state of the output services.
 extern int gui_active;
 extern volatile int user_break_flag;
@@ -102,6 +143,8 @@ extern screen_grid_t screen_grid;
 extern int more_enabled;
 extern int more_line_count;
 extern FILE *cmd_log_file;
+// The path of the command log (cmd_log_file), "" when none is open.
+extern char cmd_log_path[256];
 extern int quit_on_error;
 extern int exit_code;
 extern int gui_error_reported;
