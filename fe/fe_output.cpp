@@ -575,7 +575,7 @@ int gui_ask_key(const char *question, const char *choices, const char *keys)
         return fe_ask_on_screen;
     // The session's answers are typed lines: a command file never takes
     // the lines that follow it as its answer, it has none.
-    if (cmd_macro_depth) {
+    if (macro_depth()) {
         gui_print_line(question);
         gui_print_line(choices);
         return -1;

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "core/core_support.h"
+#include "kernel/core_support.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "periph/per_models.h"
