@@ -4,7 +4,9 @@
 // stops, another device stops (it becomes current) or the user breaks.
 // The current device running alone in a plain run goes in bursts
 // (kernel/dev_run.h): the devices are looked at again only after a halt
-// check that may have run commands.
+// check that may have run commands.  Several devices in a plain run go in
+// stretches where none of them can stop nor see another within one
+// (kernel/dev_stretch.cpp), else cycle by cycle in turn.
 //
 // A run never ends unseen: when another device becomes current the session
 // names it, and a run that cannot step its device (stopped beside it, or
@@ -63,6 +65,12 @@ int run_poll_batch(long *cycles) {
             // as run before the next halt check that may run commands.
             ran = dev_run_burst(cur_dev_num, batch - i);
             if (ran == 0) return 0;
+        } else if (int stretch = start_mode == 0 ? dev_stretch_steps(batch - i) : 0; stretch > 0) {
+            // Devices that cannot stop nor see each other within the
+            // stretch: each runs all of it in turn, as lock step leaves them.
+            for (int d = 0; d < dev_max; d++)
+                if (stepping_device(d) && dev_debugs[d]->running) dev_run_cycles(d, stretch);
+            ran = stretch;
         } else {
             // A device's halt check may switch off or delete a later one.
             for (int d = 0; d < dev_max; d++)

@@ -79,6 +79,7 @@ constexpr core_support make(const char *const *help, const help_topic *topics, i
         .cdb_ops = &core_cdb_frame_ops,
         .step_hook = nullptr,
         .run_fast = fsim_run_fast,
+        .run_horizon = fsim_run_horizon,
         .reg_layout_of = nullptr,
         .read_stack_level = core_read_stack_level,
         .outputs_closing = core_outputs_closing,

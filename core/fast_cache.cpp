@@ -66,6 +66,30 @@ bool kept_word(uint32_t addr, uint32_t *w, const uint32_t **at, uint32_t *mask) 
     return true;
 }
 
+// A program word of external memory as the fetch reads it (the store's
+// word; the data-bus pins only under unified mode 3, which is left to the
+// driver): the entry keeps it in `own`, which it is then compared with,
+// since every write of the store drops the entries of its address
+// (dev_code_written from kernel/mem_store.cpp).
+bool external_word(uint32_t addr, uint32_t *w, const uint32_t **at, uint32_t *mask,
+                   uint32_t *own) {
+    const dev_state *st = cur_dev_state;
+    if (addr > 0xffff || !st->sim || st->sim->unified != 0 ||
+        core_mem_classify(space_p, addr) != space_pe)
+        return false;
+    uint32_t buf[2] = {0, 0};
+    if (!core_mem_read(space_p, addr, buf)) return false;
+    *own = buf[0] & 0xffffff;
+    *w = *own;
+    *at = own;
+    *mask = 0xffffff;
+    return true;
+}
+
+bool program_word(uint32_t addr, uint32_t *w, const uint32_t **at, uint32_t *mask, uint32_t *own) {
+    return kept_word(addr, w, at, mask) || external_word(addr, w, at, mask, own);
+}
+
 // Kinds that end the tight loop's run of instructions: the driver reports
 // them, waits or enters an interrupt.
 bool driver_kind(int32_t kind) {
@@ -107,7 +131,8 @@ fsim_cache *fsim_cache_for(dev_state *st, const cycle_ctx *c) {
         caches[n] = cc;
     }
     uint32_t pcd = c->regs[reg_omr] & omr_pcd;
-    if (cc->st != st || cc->gen != dev_region_gen || cc->pcd != pcd) {
+    uint32_t unified = st->sim ? st->sim->unified : 0;
+    if (cc->st != st || cc->gen != dev_region_gen || cc->pcd != pcd || cc->unified != unified) {
         if (cc->st != st) {
             // Another device in the slot: its marks are not this one's.
             for (int i = 0; i < cc->mark_count; i++)
@@ -118,6 +143,7 @@ fsim_cache *fsim_cache_for(dev_state *st, const cycle_ctx *c) {
         cc->st = st;
         cc->gen = dev_region_gen;
         cc->pcd = pcd;
+        cc->unified = unified;
         start_again(*cc);
     }
     return cc;
@@ -148,7 +174,9 @@ fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc) {
     e.shape = fsim_shape_none;
     e.traits = 0;
     uint32_t w1, w2;
-    if (!kept_word(pc, &w1, &e.p1, &e.m1) || !kept_word(pc + 1, &w2, &e.p2, &e.m2)) return e;
+    if (!program_word(pc, &w1, &e.p1, &e.m1, &e.own[0]) ||
+        !program_word(pc + 1, &w2, &e.p2, &e.m2, &e.own[1]))
+        return e;
     e.w1 = w1;
     e.w2 = w2;
     if (fsim_decode_kept(e.insn, c, w1, w2) != 0 || driver_kind(e.insn.d.kind)) return e;

@@ -8,15 +8,18 @@
 //   an entry is valid while its stamp is the cache's stamp
 //
 // What a decode depends on is the key of the whole cache: the device, the
-// memory map (dev_region_gen) and omr PCD; a change of any of them starts
+// memory map (dev_region_gen), omr PCD and the unified external memory
+// mode; a change of any of them starts
 // every entry again.  The words themselves are the key of each entry: every
 // write of a program word (dev_code_written, kernel/mem_methods.h) drops
 // the entries of its address and of the address before it (whose
 // extension word it may be), so a program that writes its own code runs
 // exactly; and an entry runs only while the words it was decoded from are
 // still in memory, so that no writer can leave a stale decode behind.
-// Only words held by a row's own storage are kept (internal RAM
-// and ROM, whose every writer says so); an instruction elsewhere, or one
+// Words held by a row's own storage are kept (internal RAM and ROM, whose
+// every writer says so), and words of external program memory (the paged
+// store, whose every write drops the entries of its address; the fetch's
+// wait states are the step's); an instruction elsewhere, or one
 // whose decode raised an illegal-program flag or that ends the run of
 // instructions (illegal, trap, stop, wait, debug), is left to the driver.
 //
@@ -77,6 +80,7 @@ struct fsim_entry {
     // instruction), whatever wrote them.
     const uint32_t *p1, *p2;
     uint32_t m1, m2;
+    uint32_t own[2]; // external words: what p1 and p2 point at (the store drops the entry)
     uint32_t cycles; // cycles a step adds without wait states, the driver's one included
     uint32_t fall;   // the next pc past it (pc + length, 24 bits)
     uint32_t last;   // the address of its last word, which a loop's end is compared with
@@ -91,6 +95,7 @@ struct fsim_cache {
     const dev_state *st; // the device the entries belong to
     uint32_t gen;        // dev_region_gen of the entries
     uint32_t pcd;        // omr PCD of the entries
+    uint32_t unified;    // the unified external memory mode of the entries
     uint32_t stamp;      // of the valid entries; never 0
     uint32_t marks_gen;  // advanced whenever the registers' marks may have been cleared
     int mark_count;      // the marked addresses

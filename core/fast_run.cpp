@@ -139,6 +139,10 @@ inline uint32_t cycles_to_display(uint32_t from) {
 
 } // namespace
 
+bool fsim_core_ready(const dev_state *st, const cycle_ctx *c) {
+    return cycle_of(cur_dev_type, st) != cycle_other && core_ready(st, c);
+}
+
 uint64_t fsim_run_steps = 0;
 uint64_t fsim_run_irq_steps = 0;
 uint64_t fsim_run_entries = 0;

@@ -42,6 +42,13 @@ void fsim_run_settle_outputs(fsim_run_state &r);
 
 // The tight loop of fast mode on the current device (core_support::run_fast).
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
+// Whether the tight loop could take the current device (st, bound to
+// context c) as it stands, the arbitration aside.
+bool fsim_core_ready(const dev_state *st, const cycle_ctx *c);
+// How many steps the current device runs from here, whatever runs them,
+// before it could stop, with the plan's marks (at most `most`; 0 when it
+// cannot tell): core_support::run_horizon (core/fast_horizon.cpp).
+uint32_t fsim_run_horizon(const dev_fast_plan &plan, uint32_t most);
 // The instructions the tight loop has run in runs of shapes (its frame in
 // locals), for tests and measurements.
 extern uint64_t fsim_run_steps;

@@ -94,7 +94,9 @@ int mem_read_packed_via(mem_read_fn read, int32_t space, uint32_t addr, uint32_t
     if (byte_flag) return mem_read_packed3_via(read, space, addr, out);
     if (is_data_space(space)) {
         uint32_t lo[2] = {0, 0}, hi[2] = {0, 0};
-        int ok = (read(space, addr, lo) > 0) & (read(space, addr + 1, hi) > 0);
+        const bool low_read = read(space, addr, lo) > 0;  // both words are read in any case
+        const bool high_read = read(space, addr + 1, hi) > 0;
+        const bool ok = low_read && high_read;
         *out = ((hi[0] << 16) & 0xffffff) | (lo[0] & 0xffff);
         return ok ? 2 : 0;
     }
@@ -148,7 +150,9 @@ int mem_write_packed_via(mem_write_fn write, int32_t space, uint32_t addr, uint3
     }
     if (is_data_space(space)) {
         uint32_t lo[2] = {value & 0xffff, 0}, hi[2] = {(value >> 16) & 0xff, 0};
-        int ok = (write(space, addr, lo) > 0) & (write(space, addr + 1, hi) > 0);
+        const bool low_written = write(space, addr, lo) > 0;  // both words are written in any case
+        const bool high_written = write(space, addr + 1, hi) > 0;
+        const bool ok = low_written && high_written;
         return ok || !strict ? 2 : 0;
     }
     if (is_pair_space(space)) {

@@ -46,7 +46,6 @@ namespace {
 
 constexpr int max_rows = 100, max_columns = 256, row_size = 257;
 constexpr int inset = 2;
-constexpr int line_cut = 160;
 constexpr const char *row_font_spec = "family:fixedsys-size:6";
 constexpr const char *out_of_memory = "Insufficient memory to perform the display source window.";
 

@@ -64,6 +64,10 @@ struct core_support {
     // The tight loop of fast mode on the current device (kernel/dev_run.h);
     // null where the core has none.
     dev_fast_result (*run_fast)(const dev_fast_plan &plan);
+    // How many steps the current device runs from where it stands before
+    // it could stop (at most `most`), with the plan's marked addresses;
+    // null where the core cannot tell (kernel/dev_run.h).
+    uint32_t (*run_horizon)(const dev_fast_plan &plan, uint32_t most);
     // Change-display layout of register group g of the type, null when the
     // group has none (the display then shows its registers four to a row).
     const reg_layout *(*reg_layout_of)(int type_index, int group);

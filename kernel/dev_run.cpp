@@ -152,6 +152,10 @@ bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
 
 } // namespace
 
+bool dev_halt_marks(dev_fast_plan *plan) {
+    return cur_dev_debug && halt_addresses(cur_dev_debug, plan);
+}
+
 namespace {
 
 // The untimed input files as the tight loop sees them: whether all of them

@@ -67,6 +67,22 @@ struct dev_fast_result {
     int driver_next;
 };
 
+// The program addresses at which the current device's halt check must
+// look (address breakpoints, host-I/O entries) into plan's marks; false
+// when a breakpoint of another kind looks at every cycle.
+bool dev_halt_marks(dev_fast_plan *plan);
+
+// Devices that run side by side without seeing each other run in
+// stretches (kernel/dev_stretch.cpp): the steps (at most `most`) that every
+// device that steps in a run may take, one device after the other, with
+// no change to what a lock-step run shows, because none of them can stop
+// or reach another within them; 0 when they must go step by step in turn.
+int dev_stretch_steps(int most);
+// Whether the running devices see each other within a cycle (a pin or
+// memory link, or any other I/O file of theirs), so that only lock step
+// keeps what each sees.
+bool dev_devices_linked();
+
 // The kernel's conditions for the tight loop on the current device, with
 // the plan for up to `cycles` cycles; false when the driver must run.
 bool dev_fast_plan_make(int cycles, dev_fast_plan *plan);

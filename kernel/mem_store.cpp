@@ -3,6 +3,7 @@
 // the first differing write.
 #include <cstring>
 
+#include "kernel/mem_methods.h"
 #include "kernel/mem_store_impl.h"
 
 mem_block *store_block_new(uint32_t start, uint32_t value) {
@@ -145,6 +146,8 @@ int mem_store_write(int dev, int32_t space, uint32_t addr, uint32_t value) {
     }
     b->words[addr & 0xff] = value;
     touch(rs, b);
+    // The word may be an instruction the fast run keeps decoded.
+    dev_code_written(st, addr);
     return 1;
 }
 
@@ -221,6 +224,7 @@ int mem_store_fill(int dev, int32_t space, uint32_t addr, uint64_t count, uint32
         count--;
     }
     uint64_t blocks = count / mem_block_words;
+    if (blocks) dev_code_changed(st);
     if (blocks && !fill_blocks(st, rs, addr, blocks, value)) return 0;
     addr += uint32_t(blocks * mem_block_words);
     count -= blocks * mem_block_words;
@@ -238,6 +242,7 @@ void mem_store_reset(int dev) {
         store_ring_free(&st->regions[i]);
         store_ring_init(&st->regions[i]);
     }
+    dev_code_changed(st);
     mem_page_file_close(dev);
 }
 
@@ -247,6 +252,7 @@ void mem_store_clear(int dev) {
     const dev_type *type = dev_types[st->type_index];
     for (int i = 0; i < type->region_count; i++)
         if (region_is_paged(type->regions[i])) store_ring_free(&st->regions[i]);
+    dev_code_changed(st);
 }
 
 void mem_store_hook(int, uint32_t, uint32_t) {}

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "kernel/mem_methods.h"
 #include "kernel/mem_store_impl.h"
 
 namespace {
@@ -166,6 +167,7 @@ int mem_store_save(int dev, FILE *f) {
 int mem_store_load(int dev, FILE *f) {
     if (dev < 0 || dev >= dev_max || !dev_states[dev]) return 0;
     dev_state *st = dev_states[dev];
+    dev_code_changed(st); // whatever the file holds, the kept decodes go
     const dev_type *type = dev_types[st->type_index];
     mem_block *rings[256] = {};
     int n = 0;

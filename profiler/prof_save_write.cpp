@@ -121,7 +121,9 @@ struct save_walk {
             text(d->section_modules ? d->section_modules[i] : nullptr);
             text(d->section_files ? d->section_files[i] : nullptr);
         }
-        while (step(insns) | step(locs) | step(syms) | step(subs) | step(edges)) {
+        // Every list takes its step in each round, so no short-circuit.
+        while ((int(step(insns)) | int(step(locs)) | int(step(syms)) | int(step(subs)) |
+                int(step(edges))) != 0) {
         }
     }
 };

@@ -72,7 +72,7 @@ void out_t0_sample(const viac_m &m, const viac_t0_next &n, viac_ff_queue &q) {
     const uint32_t word_ready = B[vs_word_ready] & 1, release = B[vs_out_release] & 1;
     const uint32_t out_wait = B[vs_out_wait] & 1, vodr_read = B[vs_vodr_read] & 1;
     ff_next(q, B, vs_vodr_load, (release & (out_wait | word_ready)) | (vodr_read & word_ready));
-    ff_next(q, B, vs_vodr_read, word_ready ? 0 : release & !out_wait ? 1 : vodr_read);
+    ff_next(q, B, vs_vodr_read, word_ready ? 0 : (release & !out_wait) ? 1 : vodr_read);
     const uint32_t idle = B[vs_dma_out_idle] & 1, quiet = B[vs_dma_out_quiet] & 1;
     bool go = idle && quiet && !(B[vs_nodma] & 1) && !vodr_read && (B[vs_dma_in_req_n] & 1) &&
               !(B[vs_fetch_start] & 1);

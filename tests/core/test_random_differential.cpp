@@ -473,6 +473,51 @@ TEST_F(RandomDifferential, TightLoopCountsTheWaitStatesOfAnExternalFetch) {
         << "the external fetches waited";
 }
 
+// A loop in external program memory takes the tight loop, its fetches'
+// wait states added by the step, without and with wait states; its words
+// rewritten by the program itself (movem) and from outside between runs
+// (a command's write of the paged store) run as written.
+TEST_F(RandomDifferential, TightLoopRunsExternalProgramMemory) {
+    for (uint32_t bcr : {0u, 1u, 0x1fu}) {
+        SCOPED_TRACE("bcr " + std::to_string(bcr));
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make("dogwood");
+            for (const char *line :
+                 {"asm p:$8100 inc a", "asm p:$8101 inc b", "asm p:$8044 inc b",
+                  "asm p:$8045 movem x0,p:$8044", "asm p:$8047 move x0,x1", "asm p:$8048 move y0,x0",
+                  "asm p:$8049 move x1,y0", "asm p:$804a mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                  "asm p:$804b jmp $8044"})
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            dev[i].set(reg_x0, dev[i].mem(space_p, 0x8100));
+            dev[i].set(reg_y0, dev[i].mem(space_p, 0x8101));
+            dev[i].set(reg_bcr, bcr);
+            dev[i].start(0x8044);
+        }
+        uint64_t fast_before = dev_fast_run_cycles;
+        for (int round = 0; round < 3; round++) {
+            int cycles[2];
+            cycles[0] = dev[0].run(3000);
+            cycles[1] = dev_run_cycles(1, 3000);
+            EXPECT_EQ(cycles[0], cycles[1]);
+            EXPECT_EQ(difference(dev[0], dev[1], true), "") << "round " << round;
+            // The body's mac becomes an inc of b from outside.
+            for (int i = 0; i < 2; i++)
+                ASSERT_NE(cmd_run_line(i, "asm p:$804a inc b"), 0);
+        }
+        EXPECT_GT(dev_fast_run_cycles - fast_before, 3000u) << "the tight loop ran";
+        uint32_t a = dev[1].get(reg_a0), b = dev[1].get(reg_b0);
+        EXPECT_GT(a, 100u);
+        EXPECT_GT(b, 100u);
+        if (bcr) {
+            EXPECT_GT(dev[1].st()->cycle_count, dev[1].st()->insn_count + 3000)
+                << "the external fetches waited";
+        }
+        dev_delete_all();
+    }
+}
+
 // A program that changes pcr while it runs: quadrant 0 shows pa and pb in
 // turn, whose code at $8000 differs, so the loop must drop what it kept of
 // the page shown before at every change.  (While the type's pin-level
