@@ -36,8 +36,6 @@
 #include "core/insn_kind.h"
 #include "core/mem_class_map.h"
 #include "kernel/device.h"
-#include "pipeline/pipe_irq.h"
-#include "pipeline/sim_mode.h"
 
 #include <algorithm>
 
@@ -232,13 +230,8 @@ uint32_t fsim_run_horizon(const dev_fast_plan &plan, uint32_t most) {
     dev_state *st = cur_dev_state;
     if (most == 0 || !st || !core_bind_current()) return 0;
     cycle_ctx *c = core_cur.ctx;
-    // Fast mode, no reset held, no interrupt being entered or asking, no
-    // repeat: whatever runs the steps, the next ones are the program's.
-    if (!sim_runs_fast(st->sim) || st->sim->reset_held == 1 || !pipe_irq_quiet(c) ||
-        c->rep_active != 0 || (c->irq_entered | c->irq_fast))
-        return 0;
-    for (uint8_t armed : c->patch_armed) // a patch may stand for the words at pc
-        if (armed) return 0;
+    // Whatever runs the steps, the next ones are the program's.
+    if (!fsim_steps_plain(st, c)) return 0;
     fsim_cache *cc = fsim_cache_for(st, c);
     if (!cc) return 0;
     fsim_cache_mark(*cc, plan);

@@ -139,6 +139,11 @@ inline uint32_t cycles_to_display(uint32_t from) {
 
 } // namespace
 
+bool fsim_steps_plain(const dev_state *st, const cycle_ctx *c) {
+    return sim_runs_fast(st->sim) && st->sim->reset_held != 1 && pipe_irq_quiet(c) &&
+           c->rep_active == 0 && !(c->irq_entered | c->irq_fast) && !patches_armed(c);
+}
+
 bool fsim_core_ready(const dev_state *st, const cycle_ctx *c) {
     return cycle_of(cur_dev_type, st) != cycle_other && core_ready(st, c);
 }

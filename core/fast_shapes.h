@@ -42,6 +42,10 @@ void fsim_run_settle_outputs(fsim_run_state &r);
 
 // The tight loop of fast mode on the current device (core_support::run_fast).
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan);
+// Whether the current device's next steps are its program's own: fast
+// mode, no reset held, no interrupt being entered or asking, no repeat, no
+// patch standing for program words.
+bool fsim_steps_plain(const dev_state *st, const cycle_ctx *c);
 // Whether the tight loop could take the current device (st, bound to
 // context c) as it stands, the arbitration aside.
 bool fsim_core_ready(const dev_state *st, const cycle_ctx *c);

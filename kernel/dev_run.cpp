@@ -152,6 +152,10 @@ bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
 
 } // namespace
 
+bool dev_fast_edges_idle() {
+    return !dev_type_pin_iface_on(cur_dev_type) || core_pins_edges_idle(cur_dev_state);
+}
+
 bool dev_halt_marks(dev_fast_plan *plan) {
     return cur_dev_debug && halt_addresses(cur_dev_debug, plan);
 }

@@ -72,6 +72,10 @@ struct dev_fast_result {
 // when a breakpoint of another kind looks at every cycle.
 bool dev_halt_marks(dev_fast_plan *plan);
 
+// Whether the current device's pin-level clock edges stand idle (parked,
+// or fast mode 2 past the reset cycles), or its type has none.
+bool dev_fast_edges_idle();
+
 // Devices that run side by side without seeing each other run in
 // stretches (kernel/dev_stretch.cpp): the steps (at most `most`) that every
 // device that steps in a run may take, one device after the other, with

@@ -23,7 +23,6 @@
 //     (core_support::run_horizon).
 #include <algorithm>
 
-#include "core/core_pins.h"
 #include "kernel/core_support.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
@@ -48,7 +47,7 @@ uint32_t device_steps(uint32_t most) {
         db->prof.enabled || db->run_stop_mode != 0 || db->run_count == 0 || st->run_flags != 0 ||
         st->user_break || user_break_flag || st->analog_pins || st->pins_touched)
         return 0;
-    if (dev_type_pin_iface_on(cur_dev_type) && !core_pins_edges_idle(st)) return 0;
+    if (!dev_fast_edges_idle()) return 0;
     dev_fast_plan plan;
     plan.budget = most;
     plan.keep_marks = 0;
