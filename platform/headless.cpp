@@ -151,10 +151,14 @@ int hl_ask_key(const char *question, const char *choices, const char *keys)
             gui_echo_line(echo);
             return k;
         }
-        // Asked again, naming the letters it takes.
+        // Asked again, naming the letters it takes (the line quoted without
+        // braces, which would switch the highlighting).
         std::string names;
         for (const char *p = keys; *p; p++)
             names += std::string(p == keys ? "" : p[1] ? ", " : " or ") + *p;
+        for (char &c : line)
+            if (c == '{' || c == '}')
+                c = '?';
         char again[160];
         snprintf(again, sizeof again, "{\"%.40s\" is no answer: please type %s}", line.c_str(),
                  names.c_str());
