@@ -12,31 +12,7 @@
 
 #include <cstdint>
 
-constexpr int dis_text_max = 100;  // the caller's buffer holds at least this many
-
-// Effective-address record.  The caller fills pc and the r, n, m snapshot;
-// the disassembler fills words, ea_flags and the addresses.
-struct dis_ea_info {
-    uint32_t pc;
-    uint32_t r[8];
-    uint32_t n[8];
-    uint32_t m[8];
-    uint32_t words;     // 0 (undecodable), 1 or 2
-    uint32_t ea_flags;  // dis_ea_flag bits
-    uint32_t p_addr;
-    uint32_t x_addr;
-    uint32_t y_addr;
-};
-
-// Which addresses of dis_ea_info are valid and where they point.
-enum dis_ea_flag : uint32_t {
-    dis_ea_p = 0x1,      // p_addr: program address (branch, jump, loop end, p: operand)
-    dis_ea_x = 0x2,      // x_addr in X memory
-    dis_ea_y = 0x4,      // y_addr in Y memory
-    dis_ea_l = 0x8,      // x_addr in L memory (long moves)
-    dis_ea_x2_y = 0x10,  // x_addr in Y memory (movep operand written y:)
-    dis_ea_y2_x = 0x20,  // y_addr in X memory (movep operand written x:)
-};
+#include "kernel/core_support.h"  // dis_ea_info, dis_text_max
 
 // Disassembles words[0] (words[1] is the following word, used by two-word
 // forms).  Returns 0 for an undecodable word, else the instruction's length

@@ -10,7 +10,7 @@
 //   $20000         pc + A                        $40000   pc + W
 //   $80000 | R     rR + A                        $200000  rR + W
 //   bit 20 | R     pc + rR
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "asm/dis.h"
 #include "asm/dis_gen.h"
 

@@ -19,6 +19,7 @@
 #include "core/core_reg.h"
 #include "core/status_layout.h"
 #include "kernel/reg_group.h"
+#include "kernel/dev_hooks.h"  // core_pending_error
 #include "pipeline/cycle_ctx.h"
 
 struct sim_control;
@@ -120,9 +121,6 @@ int core_reg_is_composite(uint32_t reg);
 void core_reg_value_out(int group, uint32_t reg, const uint32_t *word, uint32_t *out);
 void core_reg_value_in(uint32_t reg, const uint32_t *in, uint32_t *out);
 
-// The pending error text of the current device (an illegal program), ""
-// when none; the halt check prints it when run flag 0x40 is set.
-const char *core_pending_error();
 
 // -- binding: the current device's blocks, set by every entry --
 struct core_binding {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "asm/dis.h"
+#include "kernel/core_support.h"
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "core/insn_cond.h"

@@ -4,15 +4,12 @@
 
 #include <iterator>
 
-#include "asm/dis.h"
-#include "cdb/cdb_frame.h"
 #include "core/core_support_impl.h"
 #include "core/core_support_stats.h"
 #include "core/core_regs.h"
 #include "core/fast_shapes.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_type.h"
-#include "periph/periph.h"
 
 // Every device type unwinds C frames with the default core's analysis.
 const cdb_frame_ops *core_cdb_frame_ops = &cdb_frm_ops;

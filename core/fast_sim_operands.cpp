@@ -1,7 +1,7 @@
 // Operands of the fast simulator: effective addresses under the modifier
 // registers, post-updates, values and stores, and the memory accesses of an
 // instruction with their wait states.
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "core/pipe_regs_services.h"

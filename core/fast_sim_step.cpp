@@ -9,7 +9,7 @@
 // the pc has moved past the second; a jsr or bsr in the first word makes
 // it a long interrupt that ends with rti.
 #include "pipeline/sim_mode.h"
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "core/alu_exec.h"
 #include "core/core_regs_bind.h"
 #include "core/fast_sim.h"

@@ -8,7 +8,6 @@
 
 #include "asm/dexp.h"
 #include "fe/fe_windows.h"
-#include "core/core_regs.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_line.h"

@@ -9,12 +9,38 @@
 
 #include <cstdint>
 
-struct dis_ea_info;
 struct periph_module;
 struct insn_stats_ops;
 struct cdb_frame_ops;
 struct dev_fast_plan;
 struct dev_fast_result;
+
+// What the disassembler slot of the record fills in.
+constexpr int dis_text_max = 100;  // the caller's buffer holds at least this many
+
+// Effective-address record.  The caller fills pc and the r, n, m snapshot;
+// the disassembler fills words, ea_flags and the addresses.
+struct dis_ea_info {
+    uint32_t pc;
+    uint32_t r[8];
+    uint32_t n[8];
+    uint32_t m[8];
+    uint32_t words;     // 0 (undecodable), 1 or 2
+    uint32_t ea_flags;  // dis_ea_flag bits
+    uint32_t p_addr;
+    uint32_t x_addr;
+    uint32_t y_addr;
+};
+
+// Which addresses of dis_ea_info are valid and where they point.
+enum dis_ea_flag : uint32_t {
+    dis_ea_p = 0x1,      // p_addr: program address (branch, jump, loop end, p: operand)
+    dis_ea_x = 0x2,      // x_addr in X memory
+    dis_ea_y = 0x4,      // y_addr in Y memory
+    dis_ea_l = 0x8,      // x_addr in L memory (long moves)
+    dis_ea_x2_y = 0x10,  // x_addr in Y memory (movep operand written y:)
+    dis_ea_y2_x = 0x20,  // y_addr in X memory (movep operand written x:)
+};
 
 constexpr int core_space_width_count = 32;
 constexpr int core_space_help_count = 31;
@@ -85,6 +111,15 @@ struct core_support {
     // where none lag.
     void (*run_stopped)();
 };
+
+// The services the records of the dogwood types name, defined by the
+// folders above the core: the disassembler (asm/), the help of a register
+// group's peripheral module (periph/) and the C debugger's default frame
+// analysis (cdb/).  The one-line assembler is in kernel/cmd_neighbours.h.
+int dis_disassemble(const uint32_t words[2], char *text, uint32_t sr, uint32_t omr,
+                    dis_ea_info *ea);
+const periph_module *per_module(int type_index, int group);
+extern const cdb_frame_ops cdb_frm_ops;
 
 // The record of a device type (kernel/dev_type.h declares it too).
 const core_support *dev_core_support(int type_index);

@@ -14,3 +14,6 @@ void cdb_set_target_params();
 void dbg_debug_info_free();
 // Profiler: drop the current device's profile without writing it.
 void prof_discard();
+// Core: the pending error text of the current device (an illegal program),
+// "" when none; the halt check prints it when run flag 0x40 is set.
+const char *core_pending_error();

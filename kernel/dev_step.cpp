@@ -21,7 +21,7 @@
 
 #include "core/core_pins.h"
 #include "kernel/core_support.h"
-#include "core/core_support_stats.h"
+#include "kernel/insn_stats.h"
 #include "fe/fe_output.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"

@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "asm/dis.h"
 #include "kernel/core_support.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"

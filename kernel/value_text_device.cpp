@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/dis.h"
 #include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
@@ -196,10 +195,12 @@ int dbg_disasm_line(int32_t space, uint32_t addr, char *out, size_t size, int by
     }
     char text[dis_text_max + 1];
     int n;
-    if (cur_core_support && cur_core_support->disassemble)
+    if (cur_core_support && cur_core_support->disassemble) {
         n = cur_core_support->disassemble(words, text, sr, omr, ea);
-    else
-        n = dis_disassemble(words, text, sr, omr, ea);
+    } else {
+        snprintf(text, sizeof text, "dc $%06x", unsigned(words[0] & 0xffffff));
+        n = 1;
+    }
     if (n <= 0)
         n = 1;
 

@@ -1,6 +1,6 @@
 // The address arithmetic of the address units: reverse carry, multiple
 // wrap, modulo and linear updates of an address by an offset.
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "pipeline/pipe_agu.h"
 #include "pipeline/pipe_agu_arith.h"
 

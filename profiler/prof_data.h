@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/core_support_stats.h"
+#include "kernel/insn_stats.h"
 #include "kernel/dev_records.h"
 #include "profiler/prof_arena.h"
 #include "profiler/prof_tree.h"

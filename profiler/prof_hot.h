@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "core/core_support_stats.h"
+#include "kernel/insn_stats.h"
 
 struct prof_insn_rec;
 struct prof_loc;

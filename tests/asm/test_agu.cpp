@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/agu.h"
+#include "core/agu.h"
 
 namespace {
 

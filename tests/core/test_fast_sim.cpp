@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "core/fast_sim.h"
 #include "core/pipe_regs.h"
 #include "fe/fe_output.h"

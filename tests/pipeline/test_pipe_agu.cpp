@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "asm/agu.h"
+#include "core/agu.h"
 #include "core/core_reg.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"

@@ -4,6 +4,7 @@
 // static loop nesting, the source-file rules, and damaged files.
 #include <gtest/gtest.h>
 
+#include "core/core_support_stats.h"
 #include "prof_load_fixture.h"
 #include "profiler/prof_coff.h"
 

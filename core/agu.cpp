@@ -1,5 +1,5 @@
 // Bit reversal for the reverse-carry address arithmetic.
-#include "asm/agu.h"
+#include "core/agu.h"
 
 uint32_t dis_bit_reverse24(uint32_t v) {
     uint32_t out = 0;
