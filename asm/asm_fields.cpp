@@ -6,7 +6,7 @@
 //     (Rn)-Nn 000  (Rn)+Nn 001  (Rn)- 010  (Rn)+ 011  (Rn) 100
 //     (Rn+Nn) 101  absolute / immediate long 110 (RRR 000 / 100)  -(Rn) 111
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 namespace {
 

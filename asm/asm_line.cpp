@@ -12,7 +12,7 @@
 
 #include "asm/asm.h"
 #include "asm/asm_table.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 asm_result_t asm_result;
 asm_line_fields asm_fields;

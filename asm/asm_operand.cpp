@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 namespace {
 

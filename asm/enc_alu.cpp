@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 //   #n,X:qq     0000 0001 0xqq qqqq 0Sxb bbbb   ($ff80-$ffbf)
 // Short branches: 0000 0101 CCCC ffaa aa0a aaaa (nine-bit displacement).
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 #include <cstring>
 #include <strings.h>

@@ -2,7 +2,7 @@
 // field move on one place, and the dispatcher encodes them as parallel
 // moves in move mode 1.
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 int asm_enc_move(int, asm_words *) {
     if (!asm_check_no_move2()) return 0;

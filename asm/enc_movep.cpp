@@ -12,7 +12,7 @@
 //   x/y, #xxxx     0000 0111 W1MM MRRR 0Sqq qqqq (x)   0000 0111 W0MM MRRR 1Sqq qqqq (y)
 //   p memory       0000 0000 1WMM MRRR 0sqq qqqq
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 namespace {
 

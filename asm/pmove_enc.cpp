@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "asm/asm.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "asm/pmove_forms.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // displacement forms rebuild it).
 #include "asm/pmove_forms.h"
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "cdb/cdb_ops.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/sym_lookup.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"

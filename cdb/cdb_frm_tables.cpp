@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_frm_table.h"
 #include "cdb/cdb_sym_table.h"

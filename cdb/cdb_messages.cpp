@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_symbols.h"
 #include "cdb/cdb_util.h"

@@ -6,7 +6,7 @@
 // bit field), and the node itself designates the member (lvalue, storage
 // class 2, or 18 with the member entry and the field's width for a bit
 // field); the walk computes the location.
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_parse.h"
 #include "cdb/cdb_sym_table.h"

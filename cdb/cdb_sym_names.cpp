@@ -5,7 +5,7 @@
 // table's end would be read past it.
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_sym_table.h"
 #include "cdb/cdb_symbols.h"
 #include "commands/sym_lookup.h"

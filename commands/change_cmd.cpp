@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/text_copy.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/cmd_exec.h"
 #include "commands/cmd_rows_util.h"
 #include "commands/help_texts.h"
@@ -273,21 +273,27 @@ const char *space_name(int32_t space, uint32_t addr) {
     return cur_dev_type->regions[i].space == space ? cur_dev_type->regions[i].name : "?";
 }
 
-void mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec, char *frac) {
+// False when the word could not be read.
+bool mem_texts(int32_t space, uint32_t addr, bool long_mem, char *hex, char *dec, char *frac) {
     const char *fw = (type_flags() & 0x80) ? (long_mem ? "%25.25s" : "%14.14s") : nullptr;
-    dbg_fmt_mem(space, addr, 3, hex, dbg_value_text_max);
-    dbg_fmt_mem(space, addr, 1, dec, dbg_value_text_max);
-    dbg_fmt_mem(space, addr, 2, frac, dbg_value_text_max, fw);
+    return dbg_fmt_mem(space, addr, 3, hex, dbg_value_text_max) &&
+           dbg_fmt_mem(space, addr, 1, dec, dbg_value_text_max) &&
+           dbg_fmt_mem(space, addr, 2, frac, dbg_value_text_max, fw);
 }
 
-void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size) {
+// False (after "Error reading memory") when the word could not be read.
+bool mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size) {
     // Formatted in full first, then cut to the caller's buffer.
     char full[4 * dbg_value_text_max + 96];
     char at[32], hex[dbg_value_text_max], dec[dbg_value_text_max], frac[dbg_value_text_max];
     int region = dev_region_find(space, addr);
     bool long_mem = cur_dev_type->regions[region].class_bits & 0x10000000;
     dbg_fmt_addr(addr, at, sizeof at);
-    mem_texts(space, addr, long_mem, hex, dec, frac);
+    if (!mem_texts(space, addr, long_mem, hex, dec, frac)) {
+        gui_report_error("Error reading memory");
+        if (size) *out = 0;
+        return false;
+    }
     const char *name = space_name(space, addr);
     bool flt = type_flags() & 0x80;
     const char *label = flt ? "Flt" : "Fract";
@@ -306,6 +312,7 @@ void mem_line(int32_t space, uint32_t addr, bool prompt, char *out, size_t size)
                      label, frac);
     }
     text_copy_cut(out, size, full);
+    return true;
 }
 
 } // namespace
@@ -319,7 +326,10 @@ int cmd_change_run_addr(const char *) {
     int status = 0;
     for (;;) {
         char prompt[cmd_text_max], text[cmd_text_max], line[cmd_text_max + 64];
-        mem_line(space, addr, true, prompt, sizeof prompt);
+        if (!mem_line(space, addr, true, prompt, sizeof prompt)) {
+            status = -1;
+            break;
+        }
         int left = static_cast<int>(strchr(prompt, '=') - prompt) + 1;
         snprintf(text, sizeof text, "%s", prompt);
         cmd_hint_show(
@@ -343,8 +353,7 @@ int cmd_change_run_addr(const char *) {
                 status = -1;
                 break;
             }
-            mem_line(space, addr, false, line, sizeof line);
-            gui_echo_line(line, 0);
+            if (mem_line(space, addr, false, line, sizeof line)) gui_echo_line(line, 0);
             gui_screen_repaint();
             if (gui_active) fe_refresh_windows(cur_dev_num, 0);
         } else if (key != key_cr && key != key_next && key != key_prev) {

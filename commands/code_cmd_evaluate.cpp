@@ -3,7 +3,7 @@
 // value of a C expression in braces, which may call functions of the
 // program under test (the device runs them; the step monitor hands the
 // evaluation back here when a call has returned).
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_call.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_frame.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/run_cmd.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/objfile/elf_reader.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
 #include "kernel/cmd_args.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "fe/fe_output.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_parse.h"
 #include "cdb/cdb_symbols.h"

@@ -28,10 +28,27 @@
 #include "platform/headless.h"
 #include "profiler/prof.h"
 
+const char con_usage[] =
+    "usage: tbdebugcon [-d ADDRESS] [command-file]\n"
+    "  -d ADDRESS   the Relay: LOCAL: (this machine, the default) or\n"
+    "               SERVER:host[:port] (port 41475 when none is given)\n"
+    "  command-file run first (default: startup.cmd where the path finds it)\n"
+    "  --help       this text;  --version  the version\n";
+
 con_args con_parse_args(int argc, char **argv) {
-    con_args a = {.relay = con_default_relay, .file = nullptr};
+    con_args a = {.relay = con_default_relay, .file = nullptr, .ask = con_ask_run, .bad = nullptr};
     int n = argc - 1;
-    if (n == 1) {
+    if (n >= 1 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
+        a.ask = con_ask_help;
+    } else if (n >= 1 && !strcmp(argv[1], "--version")) {
+        a.ask = con_ask_version;
+    } else if (n >= 1 && argv[1][0] == '-' && argv[1][1] && strcmp(argv[1], "-d") != 0) {
+        a.ask = con_ask_unknown;
+        a.bad = argv[1];
+    } else if (n == 1 && !strcmp(argv[1], "-d")) {
+        a.ask = con_ask_unknown;
+        a.bad = "-d";
+    } else if (n == 1) {
         a.file = argv[1];
     } else if (n >= 2 && strcmp(argv[1], "-d") == 0) {
         a.relay = argv[2];
@@ -56,16 +73,16 @@ void run_for(int dev, const cmd_row *row, const char *line) {
 }
 
 // Device 0 at start-up: prepared and asked whether its core is stopped.
+// A core that does not say is left in an unknown state, asked again at the
+// next command.
 void check_default_device() {
-    int debug = 0;
-    if (!hw_reset_device(0) || !hw_in_debug_mode(0, &debug)) {
+    if (!hw_reset_device(0) || !hw_learn_state(0))
         gui_report_error("Unable to communicate with default target device");
-        return;
-    }
-    if (!debug)
-        cur_dev_debug->running = 1;
-    else if (!hw_check_registers(0))
-        gui_report_error("Error reading registers");
+}
+
+void say_line(const char *line) {
+    fputs(line, stdout);
+    fputc('\n', stdout);
 }
 
 // A line typed at the prompt: checked, then run when it passes.
@@ -148,12 +165,23 @@ int con_main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
     con_args args = con_parse_args(argc, argv);
+    switch (args.ask) {
+    case con_ask_help: fputs(con_usage, stdout); return 0;
+    case con_ask_version: printf("%s\n", con_banner); return 0;
+    case con_ask_unknown:
+        if (!strcmp(args.bad, "-d"))
+            fprintf(stderr, "tbdebugcon: missing value of -d\n%s", con_usage);
+        else
+            fprintf(stderr, "tbdebugcon: unknown option %s\n%s", args.bad, con_usage);
+        return 2;
+    case con_ask_run: break;
+    }
     prof_available = 0;
     hw_types_install();
     hw_cmd_table_install();
     cmd_run_line_install(hw_dispatch_command);
     if (!hw_connect_relay(args.relay)) {
-        fputs("Please make sure the Relay is running\n", stdout);
+        hw_say_open_failure(say_line);
         fflush(stdout);
         return 1;
     }

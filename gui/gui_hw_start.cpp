@@ -40,16 +40,10 @@ void check_default_device()
         db->running = 1;
         return;
     }
-    int debug = 0;
-    if (!hw_reset_device(0) || !hw_in_debug_mode(0, &debug)) {
+    // A core that does not say is left in an unknown state, asked again
+    // at the next command.
+    if (!hw_reset_device(0) || !hw_learn_state(0))
         gui_report_error("Unable to communicate with default device");
-        db->running = 1;
-        return;
-    }
-    if (!debug)
-        db->running = 1;
-    else if (!hw_check_registers(0))
-        gui_report_error("Error reading registers");
 }
 
 // What the program says before its windows exist.
@@ -114,7 +108,10 @@ int hw_start(int argc, char **argv, const char *default_type)
     gui_session_begin();
     int status;
     if (!hw_connect_relay(args.relay)) {
-        say("Please make sure the Relay is running\n");
+        hw_say_open_failure([](const char *line) {
+            say(line);
+            say("\n");
+        });
         status = 1;
     } else {
         dev_type_build_maps();

@@ -43,6 +43,7 @@ struct hw_target_status {
     uint32_t device_status;  // hw_device_status of handle 1
     uint32_t second_status;  // handle 0: 2 debug, 0 execute, 1 any other mode
     uint32_t status_byte[6]; // bytes 0-5 of handle 1's status request
+    uint32_t device_known;   // 1 when handle 1's state request was answered
 };
 
 constexpr int hw_emport_count = 22;      // debug-port registers by block index
@@ -61,9 +62,14 @@ relay_core_handle hw_core_handle(int index); // 0-2; any other names no connecti
 // debug, asked at every request (null: position 0).
 void hw_adapter_core_source(uint32_t (*core_of_current)());
 // The cores on converter 0's chain as the connection found them (1 until
-// set).
+// set), with their core types (core_type_id; 2 when not given).
 void hw_adapter_set_chain_length(uint32_t cores);
+void hw_adapter_set_chain(const uint32_t *types, uint32_t cores);
 uint32_t hw_adapter_chain_length();
+uint32_t hw_adapter_core_type(uint32_t position); // 0 beyond the chain
+// Marks the core of the device under debug running (after a reconnection
+// found it so), so that polls ask it for its state.
+void hw_adapter_set_running(bool running);
 bool hw_adapter_running();
 // Five counters of the device the kernel works on, or null.
 void hw_set_status_counters(uint32_t *counters);
@@ -98,6 +104,9 @@ int hw_relay_step(int device, uint32_t count, hw_target_status *status);
 // selector is 0 or 2.
 int hw_set_reset_mode(int device, int selector, int mode, hw_target_status *status);
 int hw_relay_poll_stop(int device, int *stopped);
+// The refresh and its device status: 0 when the state request on handle 1
+// was answered (the status request and the state of handle 0 may still
+// have failed), else its failure.
 int hw_relay_get_state(int device, uint32_t *device_status, hw_target_status *status);
 
 // The command converter of a device (hw_adapter_cc.cpp): its memories

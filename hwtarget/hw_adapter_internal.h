@@ -8,6 +8,7 @@ constexpr uint32_t hw_adapter_cores = 32;
 struct hw_adapter_state {
     relay_core_handle handles[3];
     uint32_t chain_cores;          // cores on converter 0's chain (1 until learnt)
+    uint32_t chain_types[hw_adapter_cores]; // their core types (core_type_id)
     uint32_t (*core_of_current)(); // the chain position of the device under debug
     // Per chain position: set by go, step and reset-and-run; cleared by
     // debug mode.

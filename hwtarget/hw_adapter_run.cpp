@@ -98,7 +98,7 @@ int hw_relay_get_state(int, uint32_t *device_status, hw_target_status *status)
     hw_target_status local;
     hw_target_status *out = status ? status : &local;
     // A state that could not be asked is no state to report as known.
-    int result = hw_refresh_core_status(out);
+    hw_refresh_core_status(out);
     *device_status = out->device_status;
-    return result;
+    return out->device_known ? hw_result_ok : hw_result_failed;
 }

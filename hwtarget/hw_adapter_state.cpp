@@ -34,7 +34,7 @@ void hw_adapter_attach(uint32_t connection)
     for (relay_core_handle &h : hw_adapter.handles)
         h = relay_core_handle{.connection = connection, .converter = 0, .core = 0};
     hw_set_all_running(false);
-    hw_adapter.chain_cores = 1;
+    hw_adapter_set_chain_length(1);
 }
 
 relay_core_handle hw_handle(int index)
@@ -59,6 +59,25 @@ void hw_adapter_core_source(uint32_t (*core_of_current)())
 void hw_adapter_set_chain_length(uint32_t cores)
 {
     hw_adapter.chain_cores = cores ? cores : 1;
+    for (uint32_t &t : hw_adapter.chain_types)
+        t = 2; // dogwood cores
+}
+
+void hw_adapter_set_chain(const uint32_t *types, uint32_t cores)
+{
+    hw_adapter_set_chain_length(cores > hw_adapter_cores ? hw_adapter_cores : cores);
+    for (uint32_t i = 0; i < hw_adapter.chain_cores && types; i++)
+        hw_adapter.chain_types[i] = types[i];
+}
+
+uint32_t hw_adapter_core_type(uint32_t position)
+{
+    return position < hw_adapter_chain_length() ? hw_adapter.chain_types[position] : 0;
+}
+
+void hw_adapter_set_running(bool running)
+{
+    hw_running_flag() = running;
 }
 
 uint32_t hw_adapter_chain_length()
@@ -104,6 +123,7 @@ int hw_refresh_core_status(hw_target_status *status)
 
     relay_core_mode mode = relay_mode_undefined;
     relay_status st1 = relay_req_get_state(hw_handle(1), &mode);
+    status->device_known = st1 == relay_ok;
     status->device_status = st1 != relay_ok             ? hw_status_stop
                             : mode == relay_mode_debug   ? hw_status_debug
                             : mode == relay_mode_execute ? hw_status_executing

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "fe/fe_output.h"
 #include "fe/fe_windows.h"
 #include "hwtarget/hw_adapter.h"

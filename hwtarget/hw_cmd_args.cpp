@@ -8,7 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "hwtarget/hw_dispatch.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"

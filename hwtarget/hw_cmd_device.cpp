@@ -77,17 +77,7 @@ bool reports_running_flag_only(const dev_type *type) {
 // After a creation or a retyping: learns whether the chip runs, and caches
 // its registers when it is in debug mode.
 void learn_state(int d) {
-    int debug = 0;
-    if (!hw_in_debug_mode(d, &debug)) {
-        report_dev("Unable to communicate with device Dv%d", d);
-        return;
-    }
-    if (debug) {
-        dev_debugs[d]->running = 0;
-        if (!hw_check_registers(d)) gui_report_error("Error reading registers");
-    } else {
-        dev_debugs[d]->running = 1;
-    }
+    if (!hw_learn_state(d)) report_dev("Unable to communicate with device Dv%d", d);
 }
 
 // A new chip: reset its converter unless a reset was seen, then its state.
@@ -213,6 +203,15 @@ int placement(int p, uint32_t *cc, uint32_t *position) {
             // Every chain is converter 0's, as long as the Relay serves it.
             if (cmd_tok->values[p].first > hw_adapter_chain_length() - 1) {
                 gui_report_error("Requested TMS chain position exceeds number of devices on the chain");
+                return 0;
+            }
+            // The dual-core chip's MCU core has no device type here.
+            if (uint32_t type = hw_adapter_core_type(uint32_t(cmd_tok->values[p].first));
+                type != hw_dogwood_core_type && type != hw_dual_dsp_core_type) {
+                char text[96];
+                snprintf(text, sizeof text, "Chain position %u holds no DSP core (core type %u)",
+                         unsigned(cmd_tok->values[p].first), unsigned(type));
+                gui_report_error(text);
                 return 0;
             }
             *position = uint32_t(cmd_tok->values[p].first);
@@ -437,11 +436,27 @@ int host_io(const char *) {
     return 0; // the board's base address means nothing to the Relay
 }
 
+// A connection opened afresh, as at start-up; the chips' states are asked
+// again.
+int host_reconnect(const char *) {
+    int before = cur_dev_num;
+    // The line's start tried already, and said why it failed.
+    if (hw_relay_down_told()) return -1;
+    if (!hw_reconnect_relay()) {
+        gui_report_error(hw_relay_open_error());
+        return -1;
+    }
+    if (dev_states[before]) hw_select_device(before);
+    gui_print_line("Connected to the Relay again");
+    return 0;
+}
+
 const cmd_action host_actions[] = {
     {.run = host_show, .flags = 0},
     {.run = host_timeout, .flags = 0},
     {.run = host_clock, .flags = 0},
     {.run = host_io, .flags = 0},
+    {.run = host_reconnect, .flags = 0},
 };
 
 // A frequency in kHz is written in decimal ("host clock 16" is 16 kHz),
@@ -472,6 +487,8 @@ const cmd_action *host_parse() {
         return cmd_arg_keyword(2, "io") && cmd_arg_int(3) && cmd_expect_end(4)
                    ? &host_actions[3]
                    : nullptr;
+    if (cmd_arg_present(2) && strcmp(tok_work(2), "reconnect") == 0)
+        return cmd_arg_keyword(2, "reconnect") && cmd_expect_end(3) ? &host_actions[4] : nullptr;
     cmd_refuse_invalid(2);
     return nullptr;
 }
@@ -548,6 +565,7 @@ void force_stop(int d) {
         gui_report_error("Unable to stop device");
         return;
     }
+    dev_states[d]->hw->state_unknown = 0;
     if (!hw_check_registers(d)) gui_report_error("Error reading registers");
     hw_brk_remove_all(d);
     db->running = 0;

@@ -34,14 +34,15 @@ constexpr cc_text cc_cstep    = {{"{CST}EP [dev_list] [count]", nullptr},
 constexpr cc_text cc_ctrace   = {{"{CT}RACE [dev_list] [count]", nullptr},
                                  {"  {------- CTRACE: Trace Command Converter Emport sequence -------", "", "{CT}RACE [dev_list] [count]", nullptr}};
 
-constexpr const char *syntax_host[] = {"{HO}ST [{TIMEOUT} timeout/{IO} address/{CLOCK} frequency]", nullptr};
+constexpr const char *syntax_host[] = {"{HO}ST [{TIMEOUT} timeout/{IO} address/{CLOCK} frequency/{RECONNECT}]", nullptr};
 constexpr const char *help_host[] = {
     "  {----------- HOST: Set Host Interface Parameters --------}", "",
     "  {HO}ST [{TIMEOUT} timeout/{IO} address/{CLOCK} frequency]", "",
     "  {host}", "  Display the current host parameter settings", "",
     "  {host timeout 2}", "  Change host timeout to 2 seconds", "",
     "  {host clock 16}", "  Configure the host to communicate with a target running at 16 kHz", "",
-    "  {host io 300}", "  Change host interface base io address to 300", "", nullptr};
+    "  {host io 300}", "  Change host interface base io address to 300", "",
+    "  {host reconnect}", "  Close the connection to the Relay and open it again", "", nullptr};
 constexpr const char *syntax_force[] = {"{F}ORCE [dev_list] {R}(reset)/{B}(break)/{RU}(reset user mode)/{S}(reset system)/{L}(clear driver locks)", nullptr};
 constexpr const char *help_force[] = {
     "  {----------- FORCE: Assert Reset of Break on a Device -----------", "",

@@ -175,6 +175,7 @@ const cmd_device_ops hw_device_ops = {
     .select_device = hw_select_device,
     .parse_device_address = hw_parse_device_address,
     .serve_running = hw_serve_before_line,
+    .line_begin = hw_line_begin,
 };
 
 } // namespace

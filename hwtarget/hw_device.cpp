@@ -45,7 +45,9 @@ void hw_reset_debug_state() {
     session_ring_clear(db->ring);
 }
 
-int hw_create_device(int num, const char *type_name) {
+namespace {
+
+int create(int num, const char *type_name, bool apart) {
     if (num < 0 || num >= dev_max || dev_type_find(type_name) < 0) return 0;
     hw_delete_device(num);
     session_ring *shared = ring();
@@ -64,12 +66,38 @@ int hw_create_device(int num, const char *type_name) {
     hw->clock_khz = hw_clock_default_khz;
     st->hw = hw;
     // The device's own ring gives way to the shared one.
-    session_ring_free(db->ring);
-    dsp_free(db->ring);
-    db->ring = shared;
+    if (!apart) {
+        session_ring_free(db->ring);
+        dsp_free(db->ring);
+        db->ring = shared;
+    }
     dev_make_current(num);
     hw_reset_debug_state();
     return 1;
+}
+
+} // namespace
+
+int hw_create_device(int num, const char *type_name) {
+    return create(num, type_name, false);
+}
+
+int hw_create_device_apart(int num, const char *type_name) {
+    return create(num, type_name, true);
+}
+
+void hw_join_shared_ring(int num, bool take_lines) {
+    if (num < 0 || num >= dev_max || !dev_debugs[num] || !ring()) return;
+    dev_debug *db = dev_debugs[num];
+    if (db->ring == &shared_ring) return;
+    if (db->ring && take_lines) {
+        memcpy(shared_ring.lines, db->ring->lines, sizeof(shared_ring.lines[0]) * session_ring_size);
+        shared_ring.newest = db->ring->newest;
+        shared_ring.below_view = db->ring->below_view;
+    }
+    session_ring_free(db->ring);
+    dsp_free(db->ring);
+    db->ring = &shared_ring;
 }
 
 void hw_delete_device(int num) {

@@ -21,6 +21,8 @@ enum hw_tok_kind : char {
 constexpr uint16_t hw_relay_default_port = 41475;
 constexpr uint32_t hw_relay_timeout_s = 30;
 constexpr uint32_t hw_dogwood_core_type = 2;
+constexpr uint32_t hw_dual_dsp_core_type = 11; // the dual-core chip's DSP core
+constexpr uint32_t hw_dual_mcu_core_type = 12; // and its MCU core
 constexpr uint32_t hw_chain_max = 24; // chain positions 0 to 23
 
 // ---- argument checkers (1 accepted, 0 refused; see kernel/cmd_args.h)
@@ -52,12 +54,44 @@ int hw_quit_run(const char *line);
 // ---- connection, selection, dispatch
 
 // Opens the Relay connection (address forms below), configures the chain
-// and sets the 30-second time-out: 1 connected, 0 failed.
+// and sets the 30-second time-out: 1 connected, 0 failed
+// (hw_relay_open_error says why).  Ctrl-C (the user break) cuts every
+// later wait for the Relay short.
 int hw_connect_relay(const char *address);
 // "LOCAL:..." (the Relay on this machine, 127.0.0.1) or "SERVER:host[:port]",
-// both prefixes in any case, port 41475 when none is given: 0 connected
-// with the chain holding one dogwood core, 2 failed.
+// both prefixes in any case, port 41475 when none is given: 0 connected,
+// 2 failed.  A chain of dogwood cores (one or several), or the dual-core
+// chip's DSP and MCU cores, is kept as the Relay has it; any other is
+// made one dogwood core; the chain is the adapter's (hw_adapter_set_chain).
 int hw_open_relay(const char *address);
+// Why the last opening failed ("Cannot reach the Relay at 127.0.0.1 port
+// 41475: Connection refused", "The Relay refused to make converter 0's
+// chain one dogwood core: Invalid parameter").
+const char *hw_relay_open_error();
+// Says that error, a line at a time, and "Please make sure the Relay is
+// running" unless the Relay answered.
+void hw_say_open_failure(void (*say)(const char *line));
+// Closes the connection and opens it again at the same address, then asks
+// every device's core for its state: 1 connected, 0 failed
+// (hw_relay_open_error says why).
+int hw_reconnect_relay();
+// Before each command line (the check pass calls it): forgets a time-out
+// of the line before, and when the connection was lost connects again,
+// saying so, or says once that it is lost and why.
+void hw_line_begin();
+// 1 when this line has said that the connection is lost (connecting again
+// at its start failed).
+int hw_relay_down_told();
+// After a command: tells the user, once, of a time-out, a user break or a
+// lost connection that the command met, and lets later requests wait for
+// the Relay again.
+void hw_report_relay_trouble();
+// Asks device n's core whether it is in debug mode and marks the device
+// running or not (registers cached when stopped): 1, or 0 when the state
+// could not be asked, which leaves the device's state unknown (not
+// running, asked again before its next command).  Prints nothing but
+// "Error reading registers".
+int hw_learn_state(int n);
 // Splits a Relay address: 1 with host and port, 0 for an address of no
 // known form.
 int hw_relay_address(const char *address, char *host, int host_size, uint16_t *port);

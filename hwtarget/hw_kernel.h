@@ -21,6 +21,10 @@ struct hw_target_ext {
     int32_t temp_brk_active;
     struct hw_debug_ext *dbg; // breakpoints, host-I/O pair (hwtarget/hw_brk.h)
     uint32_t position;    // the core's place on converter 0's chain (0 nearest TDO)
+    // The core's state could not be asked (a failed state request): the
+    // device is neither marked running nor taken to be stopped, and its
+    // state is asked again before its next command.
+    int32_t state_unknown;
 };
 
 constexpr uint32_t hw_clock_default_khz = 18600;
@@ -125,6 +129,11 @@ void hw_run_forget();
 // ---- device records
 
 int hw_create_device(int num, const char *type_name);
+// The same with a session ring of its own (a device of a state file, not
+// yet part of the session), until hw_join_shared_ring gives it the shared
+// one, with its own lines when `take_lines`.
+int hw_create_device_apart(int num, const char *type_name);
+void hw_join_shared_ring(int num, bool take_lines);
 void hw_delete_device(int num);
 void hw_reset_debug_state();  // on the current device
 // Working directory of a new device: the console build's "./" unless the

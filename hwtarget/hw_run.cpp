@@ -121,16 +121,17 @@ int hw_step(int device, uint32_t count) {
     return ok;
 }
 
+// A state request that failed is a failure, not a core found stopped.
 int hw_get_device_status(int device, uint32_t *status) {
     *status = hw_status_stop;
-    if (!bind(device)) return 1;
-    hw_relay_get_state(device, status, nullptr);
-    return 1;
+    if (!bind(device)) return 0;
+    return hw_relay_get_state(device, status, nullptr) == hw_result_ok;
 }
 
 int hw_in_debug_mode(int device, int *flag) {
     uint32_t status = hw_status_stop;
-    hw_get_device_status(device, &status);
+    *flag = 0;
+    if (!hw_get_device_status(device, &status)) return 0;
     *flag = status == hw_status_debug;
     return 1;
 }

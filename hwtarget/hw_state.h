@@ -21,11 +21,12 @@
 // an earlier file as it was.
 int hw_state_save(const char *path, int first, int last);
 
-// Loads a state file: 0 loaded, 1 failed (reported).  A file whose first
-// number is not 711 is refused before anything changes.  A file found bad
-// after its first device entry leaves every device deleted and a fresh
-// device 0 of the first type, current and shown; a failed register or
-// memory write to the chip ends the load at once.
+// Loads a state file: 0 loaded, 1 failed (reported).  The whole file is
+// read and checked before anything changes: a file not marked complete
+// (711) or bad anywhere leaves the session as it was.  Then the devices it
+// names replace those of their slots, their registers, stack levels and
+// memory go to the chip (a write the chip refuses ends the load there,
+// the devices as they are), and the files they had open open again.
 int hw_state_load(const char *path);
 
 // The "load s" and "save s" actions of the hardware command rows.

@@ -1,15 +1,17 @@
 // Reading a hardware state file (".pod").  The file is read whole and
 // then section by section in the writer's order; every count and index is
-// checked before anything is allocated or indexed by it.  A file that is
-// not complete (first number other than 711) or goes wrong before its
-// first device entry changes nothing.  From the first device entry on the
-// saved devices replace the slots they name, their registers, stack and
-// memory go to the chip; a bad section from there on deletes every device
-// and leaves a fresh device 0 of the first type, current and shown.  A
-// register or memory write that the chip refuses ends the load at once.
+// checked before anything is allocated or indexed by it.  A load is all or
+// nothing: the devices the file names are built afresh beside the
+// session (the devices of their slots set aside), the chip's registers,
+// stack levels and memory words are kept, and no file is opened, until
+// the whole file has been read and checked.  A file found bad anywhere
+// leaves the session exactly as it was.  Only then do the new devices
+// replace the old ones, the kept words go to the chip (a write the chip
+// refuses ends the load there), and the files they name are opened again.
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -65,16 +67,39 @@ int target_write_stack(int dev, const uint32_t levels[][2]) {
     return hw_reg_set(dev, "sp", nullptr, sp);
 }
 
-result read_stack(sim_in *in, int dev) {
-    uint32_t levels[hw_stack_levels][2];
-    if (!sim_in_header(in)) return bad_file;
+// What a device section holds for the chip, kept until the file is known
+// good: the stack levels, every register group's state words (the debug
+// port's are read and not kept), the words of every region, and the
+// register flags that are put in place once the chip has been written
+// (the writes mark what they change).
+struct chip_words {
+    uint32_t stack[hw_stack_levels][2];
+    std::vector<std::vector<uint32_t>> regs;
+    std::vector<std::vector<uint32_t>> mem;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> flags;
+};
+
+// An I/O file or device log to open again once the load is applied.
+struct reopen_item {
+    iof_file *file; // null: the device log
+    bool input;
+    long pos;
+};
+
+// One device entry of the file.
+struct pod_entry {
+    int32_t num;
+    bool present;      // type -1: the slot is left empty
+    chip_words chip;
+    std::vector<reopen_item> reopen;
+    char load_path[256];
+};
+
+bool read_stack(sim_in *in, chip_words *c) {
+    if (!sim_in_header(in)) return false;
     for (int i = 0; i < hw_stack_levels; i++)
-        if (!hex_words(in, levels[i], 2)) return bad_file;
-    if (!hw_state_chip.write_stack(dev, levels)) {
-        gui_report_error("Error writing registers");
-        return chip_refused;
-    }
-    return ok;
+        if (!hex_words(in, c->stack[i], 2)) return false;
+    return true;
 }
 
 // The stack rows of the core group: the [stack] section put them back.
@@ -85,11 +110,7 @@ bool stack_row(const dev_type *type, int g, uint32_t r) {
     return name && (!strcmp(name, "ssh") || !strcmp(name, "ssl"));
 }
 
-// The register flags are put in place once the chip has been written
-// (the writes mark what they change).
-using flag_store = std::vector<std::pair<uint32_t, std::vector<uint32_t>>>;
-
-result read_registers(sim_in *in, int dev, flag_store *saved_flags) {
+bool read_registers(sim_in *in, chip_words *c) {
     const dev_type *type = cur_dev_type;
     for (int g = 0; g < type->group_count; g++) {
         const periph_ops *ops = type->groups[g].ops;
@@ -98,11 +119,23 @@ result read_registers(sim_in *in, int dev, flag_store *saved_flags) {
         if (!sim_in_header(in) || !sim_in_hex(in, &io_flags) || !sim_in_header(in) ||
             !hex_words(in, flags.data(), flags.size()) || !sim_in_header(in) ||
             !hex_words(in, values.data(), values.size()))
-            return bad_file;
-        saved_flags->emplace_back(io_flags, flags);
+            return false;
+        c->flags.emplace_back(io_flags, std::move(flags));
         // The debug port's own registers stay as the chip has them.
-        if (!strcmp(type->groups[g].name, "emport")) continue;
-        for (uint32_t r = 0; r < ops->reg_count && r < ops->state_words; r++) {
+        if (!strcmp(type->groups[g].name, "emport")) values.clear();
+        c->regs.push_back(std::move(values));
+    }
+    return true;
+}
+
+// The kept registers to the chip, the stack rows excepted (the stack
+// levels put them back).
+result write_registers(int dev, const chip_words &c) {
+    const dev_type *type = dev_types[dev_states[dev]->type_index];
+    for (int g = 0; g < type->group_count && size_t(g) < c.regs.size(); g++) {
+        const periph_ops *ops = type->groups[g].ops;
+        const std::vector<uint32_t> &values = c.regs[size_t(g)];
+        for (uint32_t r = 0; r < ops->reg_count && r < values.size(); r++) {
             if (stack_row(type, g, r)) continue;
             uint32_t v[4] = {values[r], 0, 0, 0};
             if (!hw_state_chip.write_reg(dev, g, int(r), v)) {
@@ -115,38 +148,54 @@ result read_registers(sim_in *in, int dev, flag_store *saved_flags) {
     return ok;
 }
 
-result read_memory(sim_in *in, int dev) {
+bool read_memory(sim_in *in, int dev, chip_words *c) {
     const dev_type *type = cur_dev_type;
-    std::vector<uint32_t> words(2 * hw_state_block);
     for (int i = 0; i < type->region_count; i++) {
         const mem_region &row = type->regions[i];
         int32_t disabled;
         if (!sim_in_header(in) || !sim_in_int(in, 0, 1, &disabled) || !sim_in_header(in))
-            return bad_file;
+            return false;
         dev_states[dev]->regions[i].disabled = disabled;
         const uint32_t per = hw_state_region_value_words(type, row);
-        const uint32_t start = hw_state_region_start(type, row);
-        for (uint32_t done = 0; done < row.size;) {
-            uint32_t n = row.size - done < hw_state_block ? row.size - done : hw_state_block;
-            if (!hex_words(in, words.data(), size_t(n) * per)) return bad_file;
-            if (!hw_state_chip.write_mem(dev, row.space, start + done, n, words.data())) {
-                gui_report_error("Error writing memory");
-                return chip_refused;
-            }
-            done += n;
-        }
-        dev_make_current(dev);
+        std::vector<uint32_t> words;
+        if (!in->p || size_t(in->end - in->p) < size_t(row.size) * per)
+            return sim_in_fail(in, "State file ends early"); // no word is shorter than a byte
+        words.resize(size_t(row.size) * per);
+        if (!hex_words(in, words.data(), words.size())) return false;
+        c->mem.push_back(std::move(words));
         dbg_range *modes = nullptr, *formats = nullptr;
-        if (!sim_in_header(in) || !sim_read_ranges(in, &modes)) return bad_file;
+        if (!sim_in_header(in) || !sim_read_ranges(in, &modes)) return false;
         if (!sim_read_ranges(in, &formats)) {
             dbg_range_free(&modes);
-            return bad_file;
+            return false;
         }
         dbg_region_display &rd = dev_debugs[dev]->region_display[i];
         dbg_range_free(&rd.modes);
         dbg_range_free(&rd.formats);
         rd.modes = modes;
         rd.formats = formats;
+    }
+    return true;
+}
+
+// The kept words to the chip, a block of at most 256 words at a time.
+result write_memory(int dev, const chip_words &c) {
+    const dev_type *type = dev_types[dev_states[dev]->type_index];
+    for (int i = 0; i < type->region_count && size_t(i) < c.mem.size(); i++) {
+        const mem_region &row = type->regions[i];
+        const uint32_t per = hw_state_region_value_words(type, row);
+        const uint32_t start = hw_state_region_start(type, row);
+        const std::vector<uint32_t> &words = c.mem[size_t(i)];
+        for (uint32_t done = 0; done < row.size;) {
+            uint32_t n = row.size - done < hw_state_block ? row.size - done : hw_state_block;
+            if (!hw_state_chip.write_mem(dev, row.space, start + done, n,
+                                         words.data() + size_t(done) * per)) {
+                gui_report_error("Error writing memory");
+                return chip_refused;
+            }
+            done += n;
+        }
+        dev_make_current(dev);
     }
     return ok;
 }
@@ -225,7 +274,7 @@ void free_iof_list(iof_file *list) {
     }
 }
 
-bool read_iof_list(sim_in *in, bool input, iof_file **out) {
+bool read_iof_list(sim_in *in, bool input, iof_file **out, std::vector<reopen_item> *reopens) {
     iof_file *head = nullptr, **link = &head;
     const dev_type *type = cur_dev_type;
     int32_t last_number = 0;
@@ -306,13 +355,8 @@ bool read_iof_list(sim_in *in, bool input, iof_file **out) {
             sim_in_fail(in, "Invalid I/O file in state file");
             break;
         }
-        if (!open) continue;
-        f->stream = reopen(f->path, input, long(pos));
-        if (!f->stream) {
-            char line[300];
-            snprintf(line, sizeof line, "{Error opening:%s}", f->path);
-            gui_print_line(line, 1);
-        }
+        // Opened again once the whole file is known good.
+        if (open) reopens->push_back({.file = f, .input = input, .pos = long(pos)});
     }
     if (in->error) {
         free_iof_list(head);
@@ -322,26 +366,21 @@ bool read_iof_list(sim_in *in, bool input, iof_file **out) {
     return true;
 }
 
-result read_device(sim_in *in, int dev) {
-    flag_store flags;
-    result r = read_stack(in, dev);
-    if (r == ok) r = read_registers(in, dev, &flags);
-    if (r == ok) r = read_memory(in, dev);
-    if (r != ok) return r;
+// The sections of one device into its new records (`dev` current) and
+// `e`; nothing reaches the chip or opens a file.
+bool read_device(sim_in *in, int dev, pod_entry *e) {
+    if (!read_stack(in, &e->chip) || !read_registers(in, &e->chip) ||
+        !read_memory(in, dev, &e->chip))
+        return false;
     dev_make_current(dev);
     dev_state *st = dev_states[dev];
     dev_debug *db = dev_debugs[dev];
-    for (size_t g = 0; g < flags.size(); g++) {
-        db->reg_flags[g].io_flags = flags[g].first;
-        if (!flags[g].second.empty())
-            memcpy(db->reg_flags[g].flags, flags[g].second.data(), flags[g].second.size() * 4);
-    }
     int32_t run_flags, run_word, end_of_input, log_open;
     uint32_t run_count;
     if (!sim_in_header(in) || !sim_in_hex(in, &st->pc) || !sim_in_hex(in, &st->cycle_count) ||
         !sim_in_hex(in, &st->insn_count) || !sim_in_int(in, INT32_MIN, INT32_MAX, &run_flags) ||
         !sim_in_int(in, INT32_MIN, INT32_MAX, &st->user_break))
-        return bad_file;
+        return false;
     st->run_flags = uint32_t(run_flags);
     if (!sim_in_header(in) || !sim_in_int(in, 0, 1, &db->display_labels) ||
         !sim_in_int(in, 0, 1, &db->log_status_line) || !sim_in_hex(in, &db->asm_address) ||
@@ -354,45 +393,88 @@ result read_device(sim_in *in, int dev) {
         !sim_in_int(in, 0, 1, &db->running) || !sim_in_int(in, 0, INT32_MAX, &db->iof_next_id) ||
         !sim_in_int(in, 0, 1, &log_open) ||
         !sim_in_text(in, db->dev_log_path, sizeof db->dev_log_path))
-        return bad_file;
+        return false;
     db->run_word = uint32_t(run_word);
     db->end_of_input = uint32_t(end_of_input);
     db->run_count = int32_t(run_count);
-    if (!sim_in_header(in) || !sim_in_text(in, st->work_dir, sizeof st->work_dir)) return bad_file;
+    if (!sim_in_header(in) || !sim_in_text(in, st->work_dir, sizeof st->work_dir)) return false;
     uint32_t cnt[4], hist_count;
     if (!sim_in_header(in) || !hex_words(in, cnt, 4) || !sim_in_hex(in, &hist_count) ||
         !sim_in_int(in, 0, dev_history_size - 1, &db->hist_index) ||
         !sim_in_int(in, 0, 2, &db->view_mode) || !sim_in_header(in))
-        return bad_file;
+        return false;
     for (int k = 0; k < 4; k++)
         db->cnt[k] = int32_t(cnt[k]);
     db->hist_count = int32_t(hist_count);
     if (!read_breakpoints(in, hw_debug_of(dev)) || !(sim_in_header(in) && sim_read_watches(in, &db->watches)) ||
         !sim_read_hio(in, &db->hio) || !sim_read_ring(in, db->ring) || !sim_in_header(in))
-        return bad_file;
+        return false;
     iof_file *inputs = nullptr, *outputs = nullptr;
-    if (!read_iof_list(in, true, &inputs)) return bad_file;
+    if (!read_iof_list(in, true, &inputs, &e->reopen)) return false;
     db->iof_in_untimed = inputs;
-    if (!read_iof_list(in, false, &outputs)) return bad_file;
+    if (!read_iof_list(in, false, &outputs, &e->reopen)) return false;
     db->iof_out_untimed = outputs;
     int32_t has_load;
-    char load_path[256];
-    if (!sim_in_int(in, 0, 1, &has_load) || !sim_in_text(in, load_path, sizeof load_path))
-        return bad_file;
-    if (log_open && db->dev_log_path[0]) {
-        db->dev_log = plat_fopen_regular(db->dev_log_path, "a+");
-        if (!db->dev_log) {
+    if (!sim_in_int(in, 0, 1, &has_load) || !sim_in_text(in, e->load_path, sizeof e->load_path))
+        return false;
+    if (!has_load) e->load_path[0] = 0;
+    if (log_open && db->dev_log_path[0])
+        e->reopen.push_back({.file = nullptr, .input = false, .pos = 0});
+    return true;
+}
+
+// Debug information comes from COFF and ELF load files, as the load
+// command reads it; an OMF file has none to read again.
+bool has_debug_suffix(const char *path) {
+    size_t n = strlen(path);
+    if (n <= 4) return false;
+    const char *ext = path + n - 4;
+    return !strcasecmp(ext, ".cld") || !strcasecmp(ext, ".eld");
+}
+
+// The kept words of a device to its chip: 0, or chip_refused (reported).
+result apply_chip(int dev, pod_entry &e) {
+    dev_make_current(dev);
+    if (!hw_state_chip.write_stack(dev, e.chip.stack)) {
+        gui_report_error("Error writing registers");
+        return chip_refused;
+    }
+    if (write_registers(dev, e.chip) != ok || write_memory(dev, e.chip) != ok) return chip_refused;
+    dev_make_current(dev);
+    dev_debug *db = dev_debugs[dev];
+    for (size_t g = 0; g < e.chip.flags.size(); g++) {
+        db->reg_flags[g].io_flags = e.chip.flags[g].first;
+        if (!e.chip.flags[g].second.empty())
+            memcpy(db->reg_flags[g].flags, e.chip.flags[g].second.data(),
+                   e.chip.flags[g].second.size() * 4);
+    }
+    return ok;
+}
+
+// The files a device had open, opened again at their positions, and the
+// symbols of its load file read again.
+void reopen_files(int dev, pod_entry &e) {
+    dev_make_current(dev);
+    dev_debug *db = dev_debugs[dev];
+    for (const reopen_item &r : e.reopen) {
+        const char *path = r.file ? r.file->path : db->dev_log_path;
+        FILE *f = r.file ? reopen(path, r.input, r.pos) : plat_fopen_regular(path, "a+");
+        if (r.file)
+            r.file->stream = f;
+        else
+            db->dev_log = f;
+        if (!f) {
             char line[300];
-            snprintf(line, sizeof line, "{Error opening:%s}", db->dev_log_path);
+            snprintf(line, sizeof line, "{Error opening:%s}", path);
             gui_print_line(line, 1);
         }
     }
-    if (has_load && load_path[0]) {
-        strcpy(db->load_path, load_path);
-        if (coff_read_debug_info(dev, load_path) == -1) gui_report_error("Error reading symbols");
+    if (e.load_path[0]) {
+        strcpy(db->load_path, e.load_path);
+        if (has_debug_suffix(e.load_path) && coff_read_debug_info(dev, e.load_path) == -1)
+            gui_report_error("Error reading symbols");
         dev_make_current(dev);
     }
-    return ok;
 }
 
 // C breakpoint conditions and C watches come back from their texts, with
@@ -424,11 +506,75 @@ void show(int dev) {
     gui_show_device_session(dev);
 }
 
-// The rule for a file found bad among its devices.
-void fall_back() {
-    for (int d = 0; d < dev_max; d++)
-        hw_delete_device(d);
-    if (dev_types[0] && hw_create_device(0, dev_types[0]->name)) show(0);
+// The devices of the slots a file names, set aside while the file's
+// devices are built in their places.
+struct set_aside {
+    dev_state *st[dev_max] = {};
+    dev_debug *db[dev_max] = {};
+    bool named[dev_max] = {};
+};
+
+void put_aside(set_aside *a, int num) {
+    a->named[num] = true;
+    a->st[num] = dev_states[num];
+    a->db[num] = dev_debugs[num];
+    dev_states[num] = nullptr;
+    dev_debugs[num] = nullptr;
+}
+
+// Failure: the file's devices go, the old ones come back as they were.
+void put_back(const set_aside &a) {
+    for (int i = 0; i < dev_max; i++) {
+        if (!a.named[i]) continue;
+        hw_delete_device(i);
+        dev_states[i] = a.st[i];
+        dev_debugs[i] = a.db[i];
+    }
+}
+
+// Success: the old devices of the named slots are deleted in their slots.
+void drop_old(const set_aside &a) {
+    for (int i = 0; i < dev_max; i++) {
+        if (!a.named[i] || !a.st[i]) continue;
+        dev_state *new_st = dev_states[i];
+        dev_debug *new_db = dev_debugs[i];
+        dev_states[i] = a.st[i];
+        dev_debugs[i] = a.db[i];
+        hw_delete_device(i);
+        dev_states[i] = new_st;
+        dev_debugs[i] = new_db;
+    }
+}
+
+// The device entries and the shown device, read into devices apart from
+// the session: false at the first fault.
+bool read_devices(sim_in *in, int32_t devices, set_aside *aside,
+                  std::vector<pod_entry> *entries, int32_t *view) {
+    entries->reserve(size_t(devices));
+    for (int d = 0; d < devices; d++) {
+        int32_t num, type;
+        if (!sim_in_header(in) || !sim_in_int(in, INT32_MIN, INT32_MAX, &num) ||
+            !sim_in_int(in, -1, dev_types_listed() - 1, &type))
+            return false;
+        if (num < 0 || num >= dev_max) return sim_in_fail(in, "Invalid device number in state file");
+        if (aside->named[num]) return sim_in_fail(in, "Device saved twice in state file");
+        put_aside(aside, num);
+        entries->push_back(pod_entry{});
+        pod_entry &e = entries->back();
+        e.num = num;
+        e.present = type >= 0;
+        if (!e.present) continue;
+        if (!hw_create_device_apart(num, dev_types[type]->name))
+            return sim_in_fail(in, "Insufficient memory for the state file");
+        int32_t chain[3];
+        for (int32_t &w : chain)
+            if (!sim_in_int(in, INT32_MIN, INT32_MAX, &w)) return false;
+        dev_make_current(num);
+        if (!read_device(in, num, &e)) return false;
+    }
+    if (!sim_in_header(in) || !sim_in_int(in, 0, dev_max - 1, view) || !dev_states[*view])
+        return sim_in_fail(in, "Shown device of the state file does not exist");
+    return true;
 }
 
 bool read_text(const char *path, std::string *text) {
@@ -485,73 +631,39 @@ int hw_state_load(const char *path) {
         return 1;
     }
     hw_working_keep keep;
-    bool started = false;
-    result r = ok;
-    for (int d = 0; d < devices && r == ok; d++) {
-        int32_t num, type;
-        if (!sim_in_header(&in)) {
-            r = bad_file;
-            break;
-        }
-        // From the first device entry on, a bad file leaves the fresh
-        // device 0.
-        if (!started) {
-            started = true;
-            strcpy(dbg_search_path, len ? search_path : "");
-        }
-        if (!sim_in_int(&in, INT32_MIN, INT32_MAX, &num) ||
-            !sim_in_int(&in, -1, dev_types_listed() - 1, &type)) {
-            r = bad_file;
-            break;
-        }
-        if (num < 0 || num >= dev_max) {
-            sim_in_fail(&in, "Invalid device number in state file");
-            r = bad_file;
-            break;
-        }
-        hw_delete_device(num);
-        if (type < 0) continue;
-        int32_t chain[3];
-        if (!hw_create_device(num, dev_types[type]->name)) {
-            sim_in_fail(&in, "Insufficient memory for the state file");
-            r = bad_file;
-            break;
-        }
-        if (!sim_in_int(&in, INT32_MIN, INT32_MAX, &chain[0]) ||
-            !sim_in_int(&in, INT32_MIN, INT32_MAX, &chain[1]) ||
-            !sim_in_int(&in, INT32_MIN, INT32_MAX, &chain[2])) {
-            r = bad_file;
-            break;
-        }
-        dev_make_current(num);
-        r = read_device(&in, num);
-    }
+    int before = cur_dev_num;
+    set_aside aside;
+    std::vector<pod_entry> entries;
     int32_t view = -1;
-    if (r == ok && (!sim_in_header(&in) || !sim_in_int(&in, 0, dev_max - 1, &view) ||
-                    !dev_states[view])) {
-        sim_in_fail(&in, "Shown device of the state file does not exist");
-        r = bad_file;
-    }
-    if (r == chip_refused) {
-        // The devices read so far stay; the prompt's device must exist.
-        if (!dev_states[cur_dev_num]) {
-            int d = 0;
-            while (d < dev_max && !dev_states[d])
-                d++;
-            if (d < dev_max)
-                show(d);
-            else
-                fall_back();
-        }
-        keep.device = cur_dev_num;
-        return 1;
-    }
-    if (r == bad_file) {
+    if (!read_devices(&in, devices, &aside, &entries, &view)) {
+        put_back(aside);
+        cur_dev_num = before;
+        keep.device = before;
         gui_report_error(in.error ? in.error : "Invalid state file");
-        if (started) fall_back();
-        keep.device = cur_dev_num;
         return 1;
     }
+    // The file is good: its devices join the session.
+    drop_old(aside);
+    strcpy(dbg_search_path, len ? search_path : "");
+    const pod_entry *last = nullptr;
+    for (const pod_entry &e : entries)
+        if (e.present) last = &e;
+    for (const pod_entry &e : entries)
+        if (e.present) hw_join_shared_ring(e.num, &e == last);
+    // Then the chip, in the file's order; a write the chip refuses ends the
+    // load there, with the devices as they are.
+    for (pod_entry &e : entries) {
+        if (!e.present) continue;
+        if (apply_chip(e.num, e) != ok) {
+            // The prompt's device must exist.
+            int d = dev_states[before] ? before : view;
+            show(d);
+            keep.device = d;
+            return 1;
+        }
+    }
+    for (pod_entry &e : entries)
+        if (e.present) reopen_files(e.num, e);
     for (int d = 0; d < dev_max; d++)
         if (dev_states[d]) parse_c_items(d);
     show(view);

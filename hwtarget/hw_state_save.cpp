@@ -268,7 +268,9 @@ bool write_device(writer *w, int dev) {
         gui_report_error("Error writing file");
         return false;
     }
-    if (db->load_path[0])
+    // The load file is named only when the device holds the debug
+    // information it gave (an OMF file gives none to read again).
+    if (db->load_path[0] && db->debug_info)
         fprintf(w->f, "1\n^%s\n", db->load_path);
     else
         fputs("0\n^\n", w->f);

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "cdb/cdb_eval.h"
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_symbols.h"

@@ -7,7 +7,8 @@
 // caller.  Replies are untrusted: a length word out of range breaks the
 // connection (later requests answer relay_network_fault), a payload unlike
 // what the opcode expects answers relay_cc_fault, and no count passes the
-// storage the caller gave.  The slot's time-out bounds a whole transaction.
+// storage the caller gave.  The slot's time-out bounds a whole transaction,
+// and the user's break cuts it short.
 // The protocol has no authentication; the hello version and the echo of
 // sequence number and opcode are the only checks of the peer.
 #pragma once
@@ -32,6 +33,30 @@ relay_status relay_disconnect(uint32_t slot);
 relay_status relay_set_timeout(uint32_t slot, uint32_t seconds);
 relay_status relay_check_handle(uint32_t slot); // relay_invalid_handle beyond the table
 
+// What went wrong on a connection, for the commands to tell the user.
+enum relay_trouble : uint8_t {
+    relay_trouble_none,
+    relay_trouble_timeout,     // a request got no reply within the time-out
+    relay_trouble_interrupted, // the user cut a wait short
+    relay_trouble_lost,        // the byte stream is lost: the connection is broken
+};
+// A wait that has lasted this long ends when the flag given to
+// relay_set_break_flag is set (the user's break), as a time-out would.
+constexpr int64_t relay_break_grace_ms = 200;
+void relay_set_break_flag(volatile int *flag);
+// After a time-out or an interruption every request on the slot answers
+// relay_network_timeout at once, without sending, until this is called
+// (by the command level, before each command).  It also drops a trouble
+// not taken yet, except a lost connection.
+void relay_clear_stall(uint32_t slot);
+// Whether the connection is broken, with the reason ("the Relay closed
+// the connection").
+bool relay_connection_lost(uint32_t slot, char *why, size_t size);
+// The trouble met since the last call, with its text for the user ("The
+// Relay did not answer within 30 s", "Wait for the Relay interrupted",
+// "Relay connection lost: ..."), and forgets it.
+relay_trouble relay_take_trouble(uint32_t slot, char *text, size_t size);
+
 // The sender and the receiver, each bounded by an absolute deadline
 // (tcp_now_ms).  A received message stays valid until the next receive on
 // the slot.
@@ -47,10 +72,11 @@ struct relay_reply {
 
 // Sends `request` (words 0 and 11 are filled in here) with its payload on
 // the slot named by word 2 and waits for its reply, dropping event
-// messages.  Answers the reply's status, relay_invalid_sequence when the
-// reply answers another request, relay_cc_fault when it answers another
-// opcode, or the failure of sending or receiving (also written to the
-// reply's status word).
+// messages and late replies (to requests before this one: a duplicate, or
+// the reply to a request that timed out).  Answers the reply's status,
+// relay_invalid_sequence when the reply answers a request not yet sent,
+// relay_cc_fault when it answers another opcode, or the failure of sending
+// or receiving (also written to the reply's status word).
 relay_status relay_transact(relay_request_header *request, const uint8_t *payload,
                             uint32_t payload_length, relay_reply *reply);
 

@@ -105,11 +105,20 @@ void relay_decode_reply(const uint8_t *bytes, relay_reply_header *h)
                                          : relay_get_be32(bytes + 4 * i);
 }
 
+namespace {
+
+constexpr size_t inbox_start = 8192;  // bytes an inbox starts with
+constexpr size_t inbox_min_room = 4096; // room below which it grows
+
+} // namespace
+
 bool relay_inbox_open(relay_inbox *in, relay_frame_limits limits)
 {
     relay_inbox_close(in);
-    // The message being gathered and whatever one read brings beyond it.
-    in->capacity = 2 * size_t(limits.max_length);
+    // At most the message being gathered and whatever one read brings
+    // beyond it.
+    in->limit = 2 * size_t(limits.max_length);
+    in->capacity = inbox_start < in->limit ? inbox_start : in->limit;
     in->bytes = static_cast<uint8_t *>(malloc(in->capacity));
     if (!in->bytes) in->capacity = 0;
     return in->bytes != nullptr;
@@ -147,8 +156,30 @@ relay_frame_state relay_inbox_next(relay_inbox *in, relay_frame_limits limits,
 
 uint8_t *relay_inbox_space(relay_inbox *in, size_t *room)
 {
+    if (in->taken) { // the message taken last is done with
+        memmove(in->bytes, in->bytes + in->taken, in->have - in->taken);
+        in->have -= in->taken;
+        in->taken = 0;
+    }
+    if (in->bytes && in->capacity - in->have < inbox_min_room && in->capacity < in->limit) {
+        size_t grown = 2 * in->capacity < in->limit ? 2 * in->capacity : in->limit;
+        if (void *p = realloc(in->bytes, grown)) {
+            in->bytes = static_cast<uint8_t *>(p);
+            in->capacity = grown;
+        }
+    }
     *room = in->capacity - in->have;
     return in->bytes + in->have;
+}
+
+void relay_inbox_unget(relay_inbox *in)
+{
+    in->taken = 0;
+}
+
+size_t relay_inbox_held(const relay_inbox *in)
+{
+    return in->have - in->taken;
 }
 
 void relay_inbox_added(relay_inbox *in, size_t count)

@@ -175,11 +175,14 @@ void relay_decode_reply(const uint8_t *bytes, relay_reply_header *h);
 
 // Byte store of one end of a connection: what has been read and not yet
 // taken as a message.  A message is taken in place and stays valid until
-// the next relay_inbox_next; the bytes that followed it in the same read
-// are held for the next message.
+// the next relay_inbox_next or relay_inbox_space; the bytes that followed
+// it in the same read are held for the next message.  The store starts
+// small and grows as the messages need, up to room for two messages of the
+// largest size, so that an idle connection holds a few kilobytes only.
 struct relay_inbox {
     uint8_t *bytes = nullptr;
-    size_t capacity = 0; // room for two messages of the largest size
+    size_t capacity = 0; // bytes allocated
+    size_t limit = 0;    // the most it grows to
     size_t have = 0;     // bytes read
     size_t taken = 0;    // bytes of the message last taken
 };
@@ -207,6 +210,14 @@ enum relay_frame_state : uint8_t {
 // the held bytes.
 relay_frame_state relay_inbox_next(relay_inbox *in, relay_frame_limits limits,
                                    const uint8_t **message, uint32_t *length);
-// Where the next read may put its bytes, and how many.
+// Puts the message taken last back: the next relay_inbox_next takes it
+// again.
+void relay_inbox_unget(relay_inbox *in);
+// Where the next read may put its bytes, and how many (the store grows
+// first when little room is left; 0 only at its limit or when growing
+// failed).
 uint8_t *relay_inbox_space(relay_inbox *in, size_t *room);
 void relay_inbox_added(relay_inbox *in, size_t count);
+// Bytes held beyond the message taken last: after relay_inbox_next answered
+// relay_frame_partial, the start of a message that has not come whole.
+size_t relay_inbox_held(const relay_inbox *in);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "fe/fe_windows.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_args.h"

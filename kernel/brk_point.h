@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/cmd_table.h"
 #include "kernel/dev_access.h"
 #include "kernel/cmd_tokens.h"

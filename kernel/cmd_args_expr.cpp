@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"
 #include "kernel/cmd_devlink.h"

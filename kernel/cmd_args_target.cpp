@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_args_internal.h"
 #include "kernel/cmd_devlink.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "asm/dexp_link.h"
+#include "kernel/dexp_link.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
@@ -66,9 +66,14 @@ const devlink_region *b_region_at(int i) {
 int b_region_find(int32_t space, uint32_t addr) {
     return dev_region_find(space, addr);
 }
-void b_mem_read(int32_t space, uint32_t addr, uint32_t words[2]) {
+int b_mem_read(int32_t space, uint32_t addr, uint32_t words[2]) {
     words[0] = words[1] = 0;
-    dev_mem_read(dev_working(), space, addr, words);
+    if (dev_mem_read(dev_working(), space, addr, words)) return 1;
+    // Only the hardware tables answer what the read did.
+    if (!dev_props->set_reg_always) return 1;
+    words[0] = words[1] = 0;
+    gui_report_error("Error reading memory");
+    return 0;
 }
 int b_display_format(int region, uint32_t addr) {
     if (!cur_dev_debug || !cur_dev_debug->region_display || region < 0 ||

@@ -38,8 +38,9 @@ struct cmd_devlink {
     int (*region_find)(int32_t space, uint32_t addr);
     // The memory value at an address of the current device: one word, or
     // two in the two-word spaces (l, li: the Y word first, the X word
-    // second); words the read does not fill are 0.
-    void (*mem_read)(int32_t space, uint32_t addr, uint32_t words[2]);
+    // second); words the read does not fill are 0.  0 when the read failed
+    // (reported here: the hardware's target did not answer).
+    int (*mem_read)(int32_t space, uint32_t addr, uint32_t words[2]);
     // Display format tagged on an address (2: fractional).
     int (*display_format)(int region, uint32_t addr);
     // Registers of the current device: 1 found.

@@ -73,6 +73,8 @@ int take_device_token(const cmd_row *row) {
 
 const cmd_action *check_pass(const char *line) {
     cmd_tokens *t = cmd_tok;
+    if (cmd_device_ops_in_use && cmd_device_ops_in_use->line_begin)
+        cmd_device_ops_in_use->line_begin();
     t->run_line = nullptr;
     size_t len = strnlen(line, cmd_text_max);
     if (len < cmd_text_max) memcpy(t->saved_line, line, len + 1);
@@ -98,7 +100,8 @@ const cmd_action *check_pass(const char *line) {
     int count = t->dev_count;
     int devs[cmd_dev_list_max];
     memcpy(devs, t->devs, sizeof devs);
-    if (count == 0) cmd_set_error(nullptr);
+    // A "dv" token that names no device ("dv40", "dvx") left the list empty.
+    if (count == 0) cmd_set_error("Invalid device number");
     const cmd_device_ops *ops = cmd_device_ops_in_use;
     int before = cur_dev_num;
     const cmd_action *result = nullptr;

@@ -81,6 +81,9 @@ struct cmd_device_ops {
     // Optional: serves device n when it runs on its own (a chip), before
     // the command-file reader reads a line for it.
     void (*serve_running)(int n);
+    // Optional: called at the start of every check pass, before the line
+    // is looked at (the hardware debuggers look at their connection).
+    void (*line_begin)();
 };
 void cmd_device_ops_install(const cmd_device_ops *ops);
 extern const cmd_device_ops *cmd_device_ops_in_use;

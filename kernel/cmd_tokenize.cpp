@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/cmd_tokens.h"
 
 cmd_tokens cmd_token_record;

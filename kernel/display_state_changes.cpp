@@ -172,7 +172,8 @@ int print_group(paged_output &out, int g)
     return 1;
 }
 
-// The shown addresses of one region; false when a user break ended it.
+// The shown addresses of one region; false when a user break or a failed
+// read ended it.
 bool print_region(paged_output &out, int i)
 {
     const mem_region &rg = cur_dev_type->regions[i];
@@ -202,6 +203,12 @@ bool print_region(paged_output &out, int i)
             int fmt = static_cast<int>(dbg_mem_fmt_get(i, a));
             char value[dbg_value_text_max];
             int words = dbg_fmt_mem(rg.space, a, fmt ? fmt : fmt_hex, value, sizeof value);
+            if (words == 0) {
+                // No value for a word that could not be read; nor for the
+                // rest, which the same failure would meet.
+                gui_report_error("Error reading memory");
+                return false;
+            }
             int pad = width - static_cast<int>(strlen(value));
             if (pad > 0)
                 line.append(static_cast<size_t>(pad), ' ');

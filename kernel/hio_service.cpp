@@ -9,8 +9,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "asm/dexp.h"
-#include "asm/dexp_link.h"
+#include "kernel/dexp.h"
+#include "kernel/dexp_link.h"
 #include "fe/fe_output.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"

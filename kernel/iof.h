@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 // Kinds of target (the target words a, b, c by kind).
 enum iof_kind : int32_t {

@@ -62,7 +62,8 @@ const char *dbg_fmt_double(const char *width_fmt, double value);
 // Device-bound forms on the current device (cur_dev_num, cur_dev_type).
 // dbg_fmt_reg returns 1, or 0 after reporting "Error reading register".
 int dbg_fmt_reg(int group, int reg, int format, char *out, size_t size);
-// Reads the value at the address and formats it; returns the words it spans.
+// Reads the value at the address and formats it; returns the words it
+// spans, or 0 with an empty text when the read failed.
 int dbg_fmt_mem(int32_t space, uint32_t addr, int format, char *out, size_t size,
                 const char *fw = nullptr);
 int dbg_fmt_mem_value(int32_t space, uint32_t addr, const uint32_t *value, int format, char *out,

@@ -75,8 +75,13 @@ int dbg_fmt_mem_value(int32_t space, uint32_t addr, const uint32_t *value, int f
 int dbg_fmt_mem(int32_t space, uint32_t addr, int format, char *out, size_t size, const char *fw)
 {
     uint32_t w[2] = {};
-    if (cur_dev_type && cur_dev_type->methods && cur_dev_type->methods->read_word)
-        cur_dev_type->methods->read_word(space, addr, w);
+    if (!cur_dev_type || !cur_dev_type->methods || !cur_dev_type->methods->read_word ||
+        !cur_dev_type->methods->read_word(space, addr, w)) {
+        // A word that could not be read has no value to show.
+        if (size)
+            *out = 0;
+        return 0;
+    }
     dbg_fmt_mem_value(space, addr, w, format, out, size, fw);
     return 1;
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/value_text.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
 #include "periph/per_models.h"

@@ -132,6 +132,21 @@ tcp_result tcp_read_some(int fd, uint8_t *buffer, size_t room, size_t *got)
     }
 }
 
+tcp_result tcp_write_some(int fd, const uint8_t *bytes, size_t count, size_t *sent)
+{
+    *sent = 0;
+    for (;;) {
+        ssize_t n = send(fd, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            *sent = size_t(n);
+            return tcp_ok;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return tcp_would_block;
+        return n < 0 && (errno == EPIPE || errno == ECONNRESET) ? tcp_closed : tcp_failed;
+    }
+}
+
 int tcp_listen_loopback(uint16_t port, uint16_t *bound)
 {
     int fd = tcp_socket();

@@ -39,6 +39,9 @@ tcp_result tcp_send_all(int fd, const uint8_t *bytes, size_t count, int64_t dead
                         size_t *sent);
 // One read of at most `room` bytes without waiting.
 tcp_result tcp_read_some(int fd, uint8_t *buffer, size_t room, size_t *got);
+// One write of at most `count` bytes without waiting (tcp_would_block when
+// the socket takes none now).
+tcp_result tcp_write_some(int fd, const uint8_t *bytes, size_t count, size_t *sent);
 
 // A listening socket on 127.0.0.1 (port 0: an ephemeral one), non-blocking;
 // *bound gives the port taken.  -1 on failure.

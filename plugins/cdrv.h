@@ -60,6 +60,17 @@ enum : uint32_t {
 // Memory spaces of the DSP drivers.
 enum : uint32_t { cdrv_space_p = 0, cdrv_space_x = 1, cdrv_space_y = 2, cdrv_space_l = 3 };
 
+// Counts from the server are untrusted.  A memory slot refuses (6) a run
+// of words that does not lie within the space, rather than wrapping the
+// address or writing past the words the caller's buffer holds; a step slot
+// refuses more instructions than its core's 16-bit trace counter counts;
+// and every wait for a core polls a bounded number of times.
+constexpr bool cdrv_run_fits(uint32_t address, uint64_t words, uint64_t space_words)
+{
+    return words == 0 || (address < space_words && words <= space_words - address);
+}
+constexpr int32_t cdrv_step_max = 65536;
+
 // The host record: 17 words given by value to cdrv_bind_host and kept by the
 // driver.  The callbacks have the signatures of portprobe's exports, so a
 // server may put those in directly.  Scan buffers belong to the caller: bit

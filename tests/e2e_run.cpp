@@ -27,6 +27,11 @@
 //                $RELAYCTL a command that sends relaysim's control
 //                channel one line ("$RELAYCTL reset user"); relaysim is
 //                ended by its pid afterwards
+//   <name>.fault relayfault's options (--fault RULE ..., see
+//                tests/relay_fault.cpp; needs a .relay): relayfault is
+//                started between the program and relaysim, "@PORT@"
+//                becomes relayfault's port, and $RELAYFAULT sends its
+//                control channel one line ("$RELAYFAULT fault 13:dup")
 //
 //   e2e_run --control <socket> <word>...
 // sends the words as one control line and fails unless relaysim answers
@@ -173,6 +178,26 @@ int main(int argc, char **argv)
         }
     }
 
+    // A Relay that spoils replies, in front of relaysim.
+    relaysim_child fault;
+    bool have_fault = false;
+    std::string fault_text = read_file(dir / (name + ".fault"), &have_fault);
+    if (have_fault && have_relay) {
+        std::vector<std::string> opts = {"--upstream", std::to_string(relay.port)};
+        std::istringstream is(fault_text);
+        std::string o;
+        while (is >> o)
+            opts.push_back(o);
+        std::string error;
+        if (!relaysim_child_start(fault, (program.parent_path() / "relayfault").string(), opts,
+                                  &error)) {
+            std::cerr << "e2e_run: " << error << "\n";
+            relaysim_child_stop(relay);
+            return 2;
+        }
+    }
+    const uint16_t program_port = have_fault && have_relay ? fault.port : relay.port;
+
     std::vector<std::string> args;
     bool have_args = false;
     std::string argtext = read_file(dir / (name + ".args"), &have_args);
@@ -182,7 +207,7 @@ int main(int argc, char **argv)
         while (is >> a) {
             size_t at = a.find("@PORT@");
             if (at != std::string::npos)
-                a.replace(at, 6, std::to_string(relay.port));
+                a.replace(at, 6, std::to_string(program_port));
             args.push_back(a);
         }
     } else if (fs::exists(dir / (name + ".cmd"))) {
@@ -192,6 +217,9 @@ int main(int argc, char **argv)
     if (have_relay)
         env.push_back("RELAYCTL=" + fs::read_symlink("/proc/self/exe").string() + " --control " + relay.dir +
                       "/control");
+    if (have_fault && have_relay)
+        env.push_back("RELAYFAULT=" + fs::read_symlink("/proc/self/exe").string() + " --control " +
+                      fault.dir + "/control");
     {
         std::istringstream is(read_file(dir / (name + ".env")));
         std::string l;
@@ -240,6 +268,8 @@ int main(int argc, char **argv)
     int status = 0;
     waitpid(pid, &status, 0);
     int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (have_fault && have_relay)
+        relaysim_child_stop(fault);
     if (have_relay)
         relaysim_child_stop(relay);
 

@@ -27,14 +27,15 @@ int main(int argc, char **argv)
 {
     const char *env = getenv("RELAY_LIB_PATH");
     relaysim_options o;
-    bool help = false;
+    bool help = false, version = false;
     std::string error;
-    if (!relaysim_parse(argc, argv, env && *env ? env : DSP_PLUGIN_DIR, &o, &help, &error)) {
+    if (!relaysim_parse(argc, argv, env && *env ? env : DSP_PLUGIN_DIR, &o, &help, &version,
+                        &error)) {
         fprintf(stderr, "relaysim: %s\n%s", error.c_str(), relaysim_usage);
         return 2;
     }
-    if (help) {
-        fputs(relaysim_usage, stdout);
+    if (help || version) {
+        fputs(help ? relaysim_usage : relaysim_version_text, stdout);
         return 0;
     }
     // Without a terminal to talk to, the simulator's session lines go to

@@ -61,6 +61,16 @@
 // lock-step mode (--lockstep N), where a running core advances N
 // instructions at each scan that a client's request makes, so that a run
 // stops at the same request every time.
+//
+// No peer can hold the others up: each turn of the loop serves at most
+// relaysim_round_requests requests of a client (fewer when they take
+// relaysim_round_ms), replies wait in the
+// client's queue until its socket takes them (a client owing more than
+// relaysim_queue_high gets no further requests served until it reads), a
+// client that leaves a request half sent or its replies unread for
+// --client-timeout seconds is dropped, connections beyond --max-clients
+// are closed at once, and at the descriptor limit a waiting connection is
+// accepted and closed through a descriptor held in reserve.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +91,20 @@ constexpr uint32_t relaysim_minor = 3;
 constexpr uint32_t relaysim_status_bytes = 16;
 constexpr uint8_t relaysim_no_note = 255;
 constexpr size_t relaysim_dogwood_max = 8;   // dogwood chips on one chain
+// No client holds the server for long: at most this many connections (one
+// more is closed as soon as it is accepted); a client that leaves a
+// request half sent, or its replies unread, for the time-out is dropped.
+constexpr uint32_t relaysim_max_clients = 64;
+constexpr uint32_t relaysim_client_timeout_s = 10;
+// Requests served of one client before the others get their turn, and the
+// time its requests may take in one turn (at least one is served).
+constexpr int relaysim_round_requests = 16;
+constexpr int64_t relaysim_round_ms = 20;
+// Reply bytes queued for a client beyond which its requests wait until it
+// reads; and the most it may owe at all (events included) before it is
+// dropped.
+constexpr size_t relaysim_queue_high = 4 * relay_max_reply;
+constexpr size_t relaysim_queue_limit = 64 * relay_max_reply;
 
 struct relaysim_options {
     uint16_t port = relay_default_port;       // 0: an ephemeral port
@@ -92,6 +116,8 @@ struct relaysim_options {
     std::string lib_path;                     // plug-in folder
     uint32_t lockstep = 0;                    // instructions per scan; 0: batches
     bool converter = true;                    // --converter off: no converter model
+    uint32_t max_clients = relaysim_max_clients;
+    uint32_t client_timeout_s = relaysim_client_timeout_s;
 };
 
 // Converter 0's own memories and Emport sequence engine (our model of a
@@ -114,10 +140,12 @@ constexpr uint32_t relaysim_cc_budget = 1u << 20;
 
 // The options of the command line (argv[0] is skipped).  `lib_path` starts
 // as `default_lib_path` (RELAY_LIB_PATH or the build's plug-in folder).
-// False with a message in `error`; `help` set for --help.
+// False with a message in `error` (an unknown option is named as such);
+// `help` set for --help, `version` for --version.
 bool relaysim_parse(int argc, const char *const *argv, const std::string &default_lib_path,
-                    relaysim_options *o, bool *help, std::string *error);
+                    relaysim_options *o, bool *help, bool *version, std::string *error);
 extern const char relaysim_usage[];
+extern const char relaysim_version_text[];
 
 // One core of the chain and what the server knows of it.
 struct relaysim_core {
@@ -132,14 +160,23 @@ struct relaysim_core {
     uint8_t stopped_self = 0, changed = 0, outside_reset = 0;
     uint8_t last_note = relaysim_no_note;
     uint32_t clock = 0;                  // word 8 of the last clock request
-    std::vector<uint32_t> notes;         // values 0, 1, 2 as they came
+    std::vector<uint32_t> notes;         // the last values 0, 1, 2 as they came
 };
+constexpr size_t relaysim_notes_kept = 16;
 
+// A client connection.  Its replies and events go into `out` and leave
+// as the socket takes them: no client's slow reading holds the server.
 struct relaysim_client {
     int fd = -1;
     relay_inbox in;
     bool greeted = false;
     uint32_t connection = 0;             // word 2 of its hello
+    std::vector<uint8_t> out;            // bytes owed to the client
+    size_t out_sent = 0;                 // of `out`, already sent
+    bool ended = false;                  // it ended its sending side
+    bool backlog = false;                // whole requests wait for its next turn
+    int64_t heard_ms = 0;                // when its last bytes came
+    int64_t taken_ms = 0;                // when it last took bytes owed to it
 };
 
 struct relaysim_control_conn {
@@ -159,6 +196,11 @@ struct relaysim_server {
 
     int listener = -1;
     uint16_t port = 0;
+    // A descriptor held in reserve: at the process's descriptor limit it
+    // is given up for a moment to accept and close the waiting connection,
+    // which would otherwise keep the listener readable.
+    int spare_fd = -1;
+    int64_t accept_paused_until = 0;     // the listener is not polled before
     int control_listener = -1;
     std::vector<std::unique_ptr<relaysim_client>> clients;
     std::vector<relaysim_control_conn> controls;

@@ -87,7 +87,9 @@ bool relaysim_open_chain(relaysim_server &s, std::string *error)
         auto core = std::make_unique<relaysim_core>();
         core->type = type;
         core->record = r;
-        core->device = uint32_t(s.cores.size());
+        // Each driver numbers the devices of its own core type from 0.
+        for (const auto &c : s.cores)
+            core->device += c->type == type;
         if (!place_chip(s, *core, error))
             return false;
         dual = dual || is_mcu(*core);

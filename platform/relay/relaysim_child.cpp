@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -57,7 +58,7 @@ void remove_files(relaysim_child &c)
 
 bool relaysim_child_start(relaysim_child &c, const std::string &program,
                           const std::vector<std::string> &args, std::string *error,
-                          const std::string &lib_path)
+                          const std::string &lib_path, int max_fds)
 {
     char dir[] = "/tmp/relaysimXXXXXX";
     if (!mkdtemp(dir)) {
@@ -86,6 +87,10 @@ bool relaysim_child_start(relaysim_child &c, const std::string &program,
             dup2(null, 1);
         if (!lib_path.empty())
             setenv("RELAY_LIB_PATH", lib_path.c_str(), 1);
+        if (max_fds > 0) {
+            rlimit limit = {.rlim_cur = rlim_t(max_fds), .rlim_max = rlim_t(max_fds)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }

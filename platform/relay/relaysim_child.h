@@ -18,11 +18,12 @@ struct relaysim_child {
 
 // Starts `program` with --port 0, a port file and a control socket, and the
 // extra arguments; waits (at most 30 s) for its port.  A `lib_path` sets
-// the child's RELAY_LIB_PATH (none: the child inherits ours).  False with
-// a message; whatever was started is then ended.
+// the child's RELAY_LIB_PATH (none: the child inherits ours); `max_fds`
+// above 0 limits the descriptors the child may hold.  False with a
+// message; whatever was started is then ended.
 bool relaysim_child_start(relaysim_child &c, const std::string &program,
                           const std::vector<std::string> &args, std::string *error,
-                          const std::string &lib_path = "");
+                          const std::string &lib_path = "", int max_fds = 0);
 // Connects to the control socket of a relaysim started elsewhere (its
 // path), so that relaysim_child_command reaches it; false when it cannot.
 bool relaysim_child_attach(relaysim_child &c, const std::string &control_path);

@@ -20,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,7 +157,7 @@ std::string state(const relaysim_server &s)
     o << "ok mode=" << c.mode << " running=" << c.running << " armed=" << c.armed
       << " clock=" << c.clock << " stopped=" << int(c.stopped_self) << " changed="
       << int(c.changed) << " reset=" << int(c.outside_reset) << " notes=" << join(notes, ",")
-      << " requests=" << s.requests;
+      << " requests=" << s.requests << " clients=" << s.clients.size();
     return o.str();
 }
 
@@ -269,6 +270,9 @@ void relaysim_control_accept(relaysim_server &s)
 {
     for (;;) {
         int fd = accept4(s.control_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        // Out of descriptors: both listeners rest rather than spin.
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+            s.accept_paused_until = tcp_now_ms() + 200;
         if (fd < 0)
             return;
         s.controls.push_back({.fd = fd, .line = {}});

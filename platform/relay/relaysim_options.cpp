@@ -21,7 +21,13 @@ const char relaysim_usage[] =
     "  --converter on|off  converter 0's own memories and Emport sequence (default on)\n"
     "  --lockstep N      a running core runs N instructions at each scan the client's\n"
     "                    requests make, and only then: runs repeat exactly\n"
+    "  --max-clients N   client connections served at once (default 64)\n"
+    "  --client-timeout S  a client that leaves a request half sent or its replies\n"
+    "                    unread for S seconds is dropped (default 10)\n"
+    "  --help            this text;  --version  the version\n"
     "plug-ins are loaded from RELAY_LIB_PATH (default the build's plug-in folder)\n";
+
+const char relaysim_version_text[] = "relaysim, a Relay stand-in: protocol version 4.3\n";
 
 namespace {
 
@@ -58,20 +64,35 @@ bool parse_chain(const char *text, std::vector<uint32_t> *chain)
 }  // namespace
 
 bool relaysim_parse(int argc, const char *const *argv, const std::string &default_lib_path,
-                    relaysim_options *o, bool *help, std::string *error)
+                    relaysim_options *o, bool *help, bool *version, std::string *error)
 {
     *o = relaysim_options{};
     o->lib_path = default_lib_path;
     *help = false;
+    *version = false;
+    static const char *const with_value[] = {
+        "--port", "--port-file", "--listen", "--control", "--chain", "--type",
+        "--lockstep", "--converter", "--jtag", "--max-clients", "--client-timeout",
+    };
     for (int i = 1; i < argc; i++) {
         const char *opt = argv[i];
         if (!strcmp(opt, "--help") || !strcmp(opt, "-h")) {
             *help = true;
             return true;
         }
+        if (!strcmp(opt, "--version")) {
+            *version = true;
+            return true;
+        }
+        bool known = false;
+        for (const char *name : with_value)
+            known = known || !strcmp(opt, name);
+        if (!known) {
+            *error = std::string("unknown option ") + opt;
+            return false;
+        }
         if (i + 1 >= argc) {
-            *error = std::string(strncmp(opt, "--", 2) ? "unknown option " : "missing value of ") +
-                     opt;
+            *error = std::string("missing value of ") + opt;
             return false;
         }
         const char *value = argv[++i];
@@ -110,6 +131,18 @@ bool relaysim_parse(int argc, const char *const *argv, const std::string &defaul
                 return false;
             }
             o->lockstep = n;
+        } else if (!strcmp(opt, "--max-clients")) {
+            if (!parse_number(value, 4096, &n) || n == 0) {
+                *error = std::string("bad client count ") + value + " (1 to 4096)";
+                return false;
+            }
+            o->max_clients = n;
+        } else if (!strcmp(opt, "--client-timeout")) {
+            if (!parse_number(value, 86400, &n) || n == 0) {
+                *error = std::string("bad client time-out ") + value + " (1 to 86400 seconds)";
+                return false;
+            }
+            o->client_timeout_s = n;
         } else if (!strcmp(opt, "--converter")) {
             if (strcmp(value, "on") && strcmp(value, "off")) {
                 *error = std::string("bad converter setting ") + value + " (on or off)";

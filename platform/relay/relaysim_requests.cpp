@@ -338,7 +338,11 @@ relay_status serve_notify(exchange &e)
     }
     if (value > 2)
         return relay_invalid_parameter;
-    e.core->notes.push_back(value);
+    // The last few only: a client notifying for ever must not grow memory.
+    std::vector<uint32_t> &notes = e.core->notes;
+    if (notes.size() >= relaysim_notes_kept)
+        notes.erase(notes.begin());
+    notes.push_back(value);
     e.core->last_note = uint8_t(value);
     return relay_ok;
 }

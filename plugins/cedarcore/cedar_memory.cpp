@@ -108,13 +108,15 @@ relay_status read_word(uint32_t insn, uint8_t *to)
 }
 
 // The checks every access makes before it scans anything: an attached
-// device, a known space and whole words only.
-cdrv_device *check_access(uint32_t device, uint32_t space, uint32_t count, const void *buffer,
-                          relay_status *r)
+// device, a known space, whole words only, and a run of words within the
+// 24-bit address space.
+cdrv_device *check_access(uint32_t device, uint32_t space, uint32_t address, uint32_t count,
+                          const void *buffer, relay_status *r)
 {
     cdrv_device *d = cdrv_find_device(device);
     uint32_t unit = space == cdrv_space_l ? 6 : 3;
-    *r = !d || space > cdrv_space_l || count % unit || (count && !buffer)
+    *r = !d || space > cdrv_space_l || count % unit || (count && !buffer) ||
+                 !cdrv_run_fits(address, count / unit, uint64_t(word_mask) + 1)
              ? relay_invalid_parameter : relay_ok;
     return *r ? nullptr : d;
 }
@@ -125,7 +127,7 @@ relay_status cdrv_read_memory(uint32_t device, uint32_t space, uint32_t, uint32_
                               uint32_t count, uint8_t *buffer)
 {
     relay_status r;
-    cdrv_device *d = check_access(device, space, count, buffer, &r);
+    cdrv_device *d = check_access(device, space, address, count, buffer, &r);
     if (!d)
         return r;
     save_area s;
@@ -147,7 +149,7 @@ relay_status cdrv_write_memory(uint32_t device, uint32_t space, uint32_t, uint32
                                uint32_t count, const uint8_t *buffer)
 {
     relay_status r;
-    cdrv_device *d = check_access(device, space, count, buffer, &r);
+    cdrv_device *d = check_access(device, space, address, count, buffer, &r);
     if (!d)
         return r;
     save_area s;
@@ -176,7 +178,7 @@ relay_status cdrv_fill_memory(uint32_t device, uint32_t space, uint32_t, uint32_
 {
     relay_status r;
     // An l fill would store whatever x1 holds beside the word: refused.
-    cdrv_device *d = check_access(device, space == cdrv_space_l ? ~0u : space, count, value, &r);
+    cdrv_device *d = check_access(device, space == cdrv_space_l ? ~0u : space, address, count, value, &r);
     if (!d)
         return r;
     if (!value)

@@ -54,6 +54,7 @@ enum : uint32_t {
     omr_no_second_write = 0x800,
     empty_stack = 0xFFFF,      // ssh and ssl with sp 0
     linear_m0 = 0xFFFF,
+    space_words = 0x10000,     // words of each memory space (l: word pairs)
     max_taps = 24,             // dogwood cores on one chain
 };
 

@@ -307,6 +307,8 @@ relay_status dw_read_memory(module_state &m, uint32_t space, uint32_t bytes_per_
     uint32_t u = 0;
     if (relay_status r = check_access(m, space, bytes_per_word, buffer, &u))
         return r;
+    if (!cdrv_run_fits(address, count / u, space_words))
+        return relay_invalid_parameter;
     return count / u ? dw_mem_read(m, space, address, count / u, u, buffer) : relay_ok;
 }
 
@@ -316,6 +318,8 @@ relay_status dw_write_memory(module_state &m, uint32_t space, uint32_t bytes_per
     uint32_t u = 0;
     if (relay_status r = check_access(m, space, bytes_per_word, buffer, &u))
         return r;
+    if (!cdrv_run_fits(address, count / u, space_words))
+        return relay_invalid_parameter;
     return count / u ? dw_mem_write(m, space, address, count / u, u, buffer) : relay_ok;
 }
 
@@ -327,6 +331,8 @@ relay_status dw_fill_memory(module_state &m, uint32_t space, uint32_t bytes_per_
     uint32_t u = 0;
     if (relay_status r = check_access(m, space, bytes_per_word, value, &u))
         return r;
+    if (!cdrv_run_fits(address, count / u, space_words))
+        return relay_invalid_parameter;
     return count / u ? dw_mem_fill(m, space, address, count / u, u, value) : relay_ok;
 }
 

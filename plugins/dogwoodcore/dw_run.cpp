@@ -79,12 +79,12 @@ relay_status dw_halt(module_state &m)
     return m.invalid ? dw_cache_reload(m) : relay_ok;
 }
 
-// The count is taken as unsigned: the wait ends as soon as the core stops,
-// which the trace counter's low 16 bits decide.
+// The trace counter is 16 bits: a step of 1 to 65536 instructions, whose
+// wait for the stop polls at most once an instruction.
 relay_status dw_step(module_state &m, int32_t count)
 {
     m.host->host_select(1);
-    if (count == 0)
+    if (count < 1 || count > cdrv_step_max)
         return relay_invalid_parameter;
     if (relay_status r = dw_need_debug(m))
         return r;
@@ -101,8 +101,7 @@ relay_status dw_step(module_state &m, int32_t count)
     if (relay_status r = leave_debug(m))
         return r;
     m.invalid = 1;
-    uint32_t polls = n > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(n);
-    if (relay_status r = dw_wait_debug(m, polls))
+    if (relay_status r = dw_wait_debug(m, uint32_t(n)))
         return r;
     return dw_cache_reload(m);
 }

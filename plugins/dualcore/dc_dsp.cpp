@@ -32,18 +32,24 @@ relay_status dsp_get_info(uint32_t, cdrv_info *info)
     return relay_ok;
 }
 
-relay_status dsp_select(uint32_t)
+relay_status dsp_select(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_select(dc_dsp);
 }
 
-relay_status dsp_get_state(uint32_t, relay_core_mode *mode)
+relay_status dsp_get_state(uint32_t device, relay_core_mode *mode)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_get_state(dc_dsp, mode);
 }
 
-relay_status dsp_enter_debug(uint32_t, uint32_t reload)
+relay_status dsp_enter_debug(uint32_t device, uint32_t reload)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     dc_host.host_select(dsp_position);
     if (!reload) {
         dc_host.host_select(dsp_position);
@@ -57,46 +63,62 @@ relay_status dsp_enter_debug(uint32_t, uint32_t reload)
     return relay_ok;
 }
 
-relay_status dsp_read_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
+relay_status dsp_read_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
                              uint32_t address, uint32_t count, uint8_t *buffer)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_read_memory(dc_dsp, space, bytes_per_word, address, count, buffer);
 }
 
-relay_status dsp_write_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
+relay_status dsp_write_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
                               uint32_t address, uint32_t count, const uint8_t *buffer)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_write_memory(dc_dsp, space, bytes_per_word, address, count, buffer);
 }
 
-relay_status dsp_fill_memory(uint32_t, uint32_t space, uint32_t bytes_per_word,
+relay_status dsp_fill_memory(uint32_t device, uint32_t space, uint32_t bytes_per_word,
                              uint32_t address, uint32_t count, const uint8_t *value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_fill_memory(dc_dsp, space, bytes_per_word, address, count, value);
 }
 
-relay_status dsp_read_register(uint32_t, uint32_t number, uint32_t *value)
+relay_status dsp_read_register(uint32_t device, uint32_t number, uint32_t *value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_read_register(dc_dsp, number, value);
 }
 
-relay_status dsp_write_register(uint32_t, uint32_t number, uint32_t value)
+relay_status dsp_write_register(uint32_t device, uint32_t number, uint32_t value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_write_register(dc_dsp, number, value);
 }
 
-relay_status dsp_go(uint32_t)
+relay_status dsp_go(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_go(dc_dsp);
 }
 
-relay_status dsp_halt(uint32_t)
+relay_status dsp_halt(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_halt(dc_dsp);
 }
 
-relay_status dsp_step(uint32_t, int32_t count)
+relay_status dsp_step(uint32_t device, int32_t count)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return dogwood::dw_step(dc_dsp, count);
 }
 
@@ -105,12 +127,18 @@ relay_status dsp_reset_system()
     return relay_ok;
 }
 
+
 }  // namespace
 
 // One binding for the three records of the library.
 void dc_bind_host(cdrv_host host)
 {
     dc_host = cdrv_host_filled(host);
+}
+
+relay_status dc_attach_one(uint32_t index)
+{
+    return dc_unknown_device(index) ? relay_invalid_parameter : relay_ok;
 }
 
 }  // namespace dual
@@ -145,7 +173,7 @@ const cdrv_record dualcoredsp = {
         .cdrv_query_two = dogwood::cdrv_query_two,
         .cdrv_reserved19 = nullptr,
         .cdrv_reset_system = dsp_reset_system,
-        .cdrv_attach_device = dogwood::cdrv_attach_device,
+        .cdrv_attach_device = dc_attach_one,
         .cdrv_release_devices = dogwood::cdrv_release_devices,
         .cdrv_reserved23 = nullptr,
     },

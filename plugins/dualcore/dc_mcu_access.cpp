@@ -153,14 +153,16 @@ const mcu_mem_insn *unit_insns(uint32_t unit)
 }
 
 // The checks of the memory slots: the unit's instructions, or 6 (unit not
-// 1, 2 or 4, a count not made of whole units, no buffer); then the core in
-// debug mode, else 9.  A status read that fails shows the DSP core to the
-// host again (through its record) and then this one, and is returned.
-relay_status check_memory(uint32_t unit, uint32_t count, const uint8_t *buffer,
+// 1, 2 or 4, a count not made of whole units, a run beyond the 32-bit
+// address space or above mcu_max_bytes, no buffer); then the core in debug
+// mode, else 9.  A status read that fails shows the DSP core to the host
+// again (through its record) and then this one, and is returned.
+relay_status check_memory(uint32_t unit, uint32_t address, uint32_t count, const uint8_t *buffer,
                           const mcu_mem_insn **insns)
 {
     *insns = unit_insns(unit);
-    if (!*insns || count % unit || !buffer)
+    if (!*insns || count % unit || !buffer || count > mcu_max_bytes ||
+        !cdrv_run_fits(address, count, uint64_t(1) << 32))
         return relay_invalid_parameter;
     relay_core_mode mode = relay_mode_debug;
     if (relay_status r = mcu_read_status(dc_mcu, &mode)) {
@@ -239,8 +241,10 @@ uint32_t mcu_get16(const mcu_state &m, const uint8_t *b)
                            : uint32_t(b[1]) | uint32_t(b[0]) << 8;
 }
 
-relay_status mcu_read_register(uint32_t, uint32_t number, uint32_t *value)
+relay_status mcu_read_register(uint32_t device, uint32_t number, uint32_t *value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     if (relay_status r = need_debug())
         return r;
@@ -259,8 +263,10 @@ relay_status mcu_read_register(uint32_t, uint32_t number, uint32_t *value)
     return end_after(m, access_read(m, number, value));
 }
 
-relay_status mcu_write_register(uint32_t, uint32_t number, uint32_t value)
+relay_status mcu_write_register(uint32_t device, uint32_t number, uint32_t value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     if (relay_status r = need_debug())
         return r;
@@ -273,12 +279,14 @@ relay_status mcu_write_register(uint32_t, uint32_t number, uint32_t value)
     return end_after(m, access_write(m, number, value));
 }
 
-relay_status mcu_read_memory(uint32_t, uint32_t, uint32_t unit, uint32_t address,
+relay_status mcu_read_memory(uint32_t device, uint32_t, uint32_t unit, uint32_t address,
                              uint32_t count, uint8_t *buffer)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     const mcu_mem_insn *insns = nullptr;
-    if (relay_status r = check_memory(unit, count, buffer, &insns))
+    if (relay_status r = check_memory(unit, address, count, buffer, &insns))
         return r;
     if (count == 0)
         return relay_ok;
@@ -296,22 +304,26 @@ relay_status mcu_read_memory(uint32_t, uint32_t, uint32_t unit, uint32_t address
     return end_after(m, r);
 }
 
-relay_status mcu_write_memory(uint32_t, uint32_t, uint32_t unit, uint32_t address,
+relay_status mcu_write_memory(uint32_t device, uint32_t, uint32_t unit, uint32_t address,
                               uint32_t count, const uint8_t *buffer)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     const mcu_mem_insn *insns = nullptr;
-    if (relay_status r = check_memory(unit, count, buffer, &insns))
+    if (relay_status r = check_memory(unit, address, count, buffer, &insns))
         return r;
     return count ? store_units(dc_mcu, *insns, address, count / unit, buffer, 0) : relay_ok;
 }
 
 // The fill value is one unit of the buffer: a byte, or a half-word or word
 // in the byte order.
-relay_status mcu_fill_memory(uint32_t, uint32_t, uint32_t unit, uint32_t address,
+relay_status mcu_fill_memory(uint32_t device, uint32_t, uint32_t unit, uint32_t address,
                              uint32_t count, const uint8_t *value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     const mcu_mem_insn *insns = nullptr;
-    if (relay_status r = check_memory(unit, count, value, &insns))
+    if (relay_status r = check_memory(unit, address, count, value, &insns))
         return r;
     if (!count)
         return relay_ok;

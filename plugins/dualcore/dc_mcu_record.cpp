@@ -16,8 +16,10 @@ relay_status open_mcu()
 
 // Every index 0-12 is stored; the parameters the driver does not act on
 // answer 1 all the same.
-relay_status set_param(uint32_t, uint32_t index, uint32_t value)
+relay_status set_param(uint32_t device, uint32_t index, uint32_t value)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     if (index >= mcu_param_count)
         return relay_invalid_parameter;
@@ -49,8 +51,10 @@ relay_status get_pattern_table(uint32_t *length, const uint32_t **pattern, uint3
 
 // The chip's port reaches the MCU core after instruction 3 on position 2.
 // The instruction replaces any command loaded before.
-relay_status select(uint32_t)
+relay_status select(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     dc_mcu.aux_loaded = false;
     uint8_t enable = mcu_ir_enable;
     dc_host.host_scan_out(0, 4, &enable, tap_run_test_idle);
@@ -102,7 +106,7 @@ const cdrv_record dualcoremcu = {
         .cdrv_query_two = dogwood::cdrv_query_two,
         .cdrv_reserved19 = nullptr,
         .cdrv_reset_system = dogwood::cdrv_reserved17,
-        .cdrv_attach_device = dogwood::cdrv_attach_device,
+        .cdrv_attach_device = dc_attach_one,
         .cdrv_release_devices = dogwood::cdrv_release_devices,
         .cdrv_reserved23 = nullptr,
     },

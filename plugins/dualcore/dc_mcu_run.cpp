@@ -115,8 +115,10 @@ relay_status mcu_resume(mcu_state &m, const uint32_t fields[mcu_fields])
     return relay_ok;
 }
 
-relay_status mcu_get_state(uint32_t, relay_core_mode *mode)
+relay_status mcu_get_state(uint32_t device, relay_core_mode *mode)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     if (!mode)
         return relay_invalid_parameter;
@@ -128,8 +130,10 @@ relay_status mcu_get_state(uint32_t, relay_core_mode *mode)
     return r;
 }
 
-relay_status mcu_go(uint32_t)
+relay_status mcu_go(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     mcu_restore(m, true);
     if (!m.pc_written)
@@ -140,11 +144,17 @@ relay_status mcu_go(uint32_t)
     return r;
 }
 
-relay_status mcu_step(uint32_t, int32_t count)
+relay_status mcu_step(uint32_t device, int32_t count)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     if (count == 0)
         return relay_ok;
+    // The trace counter is 16 bits: 1 to 65536 instructions, whose wait
+    // polls at most once an instruction.
+    if (count < 0 || count > cdrv_step_max)
+        return relay_invalid_parameter;
     uint64_t n = uint64_t(uint32_t(count)) + (m.pc_written ? 1 : 0);
     if (relay_status r = mcu_restore(m, false))
         return r;
@@ -159,14 +169,15 @@ relay_status mcu_step(uint32_t, int32_t count)
         resume_with(m, m.copy[mcu_field_data], status, m.copy[mcu_field_pc],
                     m.copy[mcu_field_insn], m.copy[mcu_field_control]);
     m.invalid = 1;
-    uint32_t polls = n > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(n);
-    if (relay_status r = mcu_wait_debug(m, polls))
+    if (relay_status r = mcu_wait_debug(m, uint32_t(n)))
         return r;
     return mcu_reload(m, false);
 }
 
-relay_status mcu_halt(uint32_t)
+relay_status mcu_halt(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     if (mcu_wait_debug(m, 1) == relay_ok)
         return relay_ok;
@@ -178,8 +189,10 @@ relay_status mcu_halt(uint32_t)
     return mcu_reload(m, true);
 }
 
-relay_status mcu_enter_debug(uint32_t, uint32_t reload)
+relay_status mcu_enter_debug(uint32_t device, uint32_t reload)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     mcu_state &m = dc_mcu;
     m.control_bit = mcu_ctl_bit;
     if (!reload) {

@@ -37,8 +37,10 @@ relay_status set_param(uint32_t, uint32_t index, uint32_t value)
 }
 
 // The chip runs as a whole; the synchronization object reports execute.
-relay_status get_state(uint32_t, relay_core_mode *mode)
+relay_status get_state(uint32_t device, relay_core_mode *mode)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     if (!mode)
         return relay_invalid_parameter;
     *mode = relay_mode_execute;
@@ -63,8 +65,10 @@ relay_status get_pattern_table(uint32_t *length, const uint32_t **pattern, uint3
     return relay_ok;
 }
 
-relay_status select(uint32_t)
+relay_status select(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     if (dc_sync.selected)
         return relay_ok;
     uint8_t enable = mcu_ir_enable;
@@ -73,28 +77,38 @@ relay_status select(uint32_t)
     return relay_ok;
 }
 
-relay_status no_effect_flag(uint32_t, uint32_t)
+relay_status no_effect_flag(uint32_t device, uint32_t)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return relay_ok;
 }
 
-relay_status read_memory(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t *)
+relay_status read_memory(uint32_t device, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t *)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return relay_unimplemented;
 }
 
-relay_status write_memory(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uint8_t *)
+relay_status write_memory(uint32_t device, uint32_t, uint32_t, uint32_t, uint32_t, const uint8_t *)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return relay_unimplemented;
 }
 
-relay_status read_register(uint32_t, uint32_t, uint32_t *)
+relay_status read_register(uint32_t device, uint32_t, uint32_t *)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return relay_ok;
 }
 
-relay_status write_register(uint32_t, uint32_t, uint32_t)
+relay_status write_register(uint32_t device, uint32_t, uint32_t)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return relay_unimplemented;
 }
 
@@ -115,13 +129,17 @@ relay_status both(relay_status (*mcu)(uint32_t), relay_status (*dsp)(uint32_t))
     return m ? m : d;
 }
 
-relay_status go(uint32_t)
+relay_status go(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return both(mcu_ops.cdrv_go, dsp_ops.cdrv_go);
 }
 
-relay_status halt(uint32_t)
+relay_status halt(uint32_t device)
 {
+    if (dc_unknown_device(device))
+        return relay_invalid_parameter;
     return both(mcu_ops.cdrv_halt, dsp_ops.cdrv_halt);
 }
 
@@ -132,8 +150,10 @@ relay_status step_one(uint32_t device)
 
 // Passes of one MCU step and one DSP step; after a pass with a failure,
 // the MCU's failure, else the DSP's.
-relay_status step(uint32_t, int32_t count)
+relay_status step(uint32_t device, int32_t count)
 {
+    if (dc_unknown_device(device) || count > cdrv_step_max)
+        return relay_invalid_parameter;
     for (int32_t pass = 0; pass < count; pass++) {
         relay_status m = on_mcu(step_one);
         relay_status d = dsp_ops.cdrv_step(0, 1);
@@ -160,8 +180,10 @@ relay_status reset_system()
 
 // Identifies the chip and sets the MCU driver up for it.  A failed read of
 // the identification sets nothing and is returned.
-relay_status attach_device(uint32_t)
+relay_status attach_device(uint32_t index)
 {
+    if (dc_unknown_device(index))
+        return relay_invalid_parameter;
     dc_host.host_select(1);
     uint32_t idcode = 0;
     if (relay_status r = dsp_ops.cdrv_read_register(0, dogwood::reg_jtag_id, &idcode))

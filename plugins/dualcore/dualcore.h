@@ -40,6 +40,17 @@ extern cdrv_host dc_host;
 extern dogwood::module_state dc_dsp;
 // The shared binding in slot 0 of the three records.
 void dc_bind_host(cdrv_host host);
+// Each record drives one core of the one chip: device 0.  A slot refuses
+// any other device (6) rather than taking it for that one.
+constexpr bool dc_unknown_device(uint32_t device)
+{
+    return device != 0;
+}
+// Slot 21 of the two core records: device 0 only.
+relay_status dc_attach_one(uint32_t index);
+// The most bytes one memory slot of the MCU record moves or fills: far more
+// than a Relay message carries, and a bound on the time a slot takes.
+constexpr uint32_t mcu_max_bytes = 1u << 20;
 
 // ---- MCU core -----------------------------------------------------------
 

@@ -7,7 +7,7 @@
 
 #include "asm/asm.h"
 #include "asm/asm_table.h"
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "asm/dis.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/sym_lookup.h"
 #include "fuzz_mutate.h"
 #include "sym_fixture.h"

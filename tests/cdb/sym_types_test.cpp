@@ -4,7 +4,7 @@
 // of C data per memory model and core.
 #include <gtest/gtest.h>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/sym_lookup.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/cmd_tokens.h"

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/src_ref.h"
 #include "commands/src_view.h"

@@ -3,7 +3,7 @@
 // API and through the command interpreter.
 #include <gtest/gtest.h>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/src_ref.h"
 #include "commands/src_view.h"

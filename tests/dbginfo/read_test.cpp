@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
 #include "dbg_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "commands/dbg_info.h"
 #include "commands/src_view.h"
 #include "commands/sym_lookup.h"

@@ -231,6 +231,8 @@ TEST_F(HwDispatchTest, CommandLineArguments) {
         std::vector<const char *> args;
         const char *relay;
         const char *file;
+        con_ask ask = con_ask_run;
+        const char *bad = nullptr;
     };
     const row rows[] = {
         {{}, "LOCAL:", nullptr},
@@ -239,7 +241,13 @@ TEST_F(HwDispatchTest, CommandLineArguments) {
         {{"-d", "SERVER:h"}, "SERVER:h", nullptr},
         {{"-d", "SERVER:h:5000", "f.cmd"}, "SERVER:h:5000", "f.cmd"},
         {{"-d", "SERVER:h", "f.cmd", "g"}, "SERVER:h", nullptr},
-        {{"-D", "SERVER:h", "f.cmd"}, "LOCAL:", nullptr},
+        {{"--help"}, "LOCAL:", nullptr, con_ask_help},
+        {{"-h", "x"}, "LOCAL:", nullptr, con_ask_help},
+        {{"--version"}, "LOCAL:", nullptr, con_ask_version},
+        // Anything else that looks like an option is refused as one.
+        {{"-D", "SERVER:h", "f.cmd"}, "LOCAL:", nullptr, con_ask_unknown, "-D"},
+        {{"--bogus"}, "LOCAL:", nullptr, con_ask_unknown, "--bogus"},
+        {{"-d"}, "LOCAL:", nullptr, con_ask_unknown, "-d"},
     };
     for (const row &r : rows) {
         std::vector<char *> argv = {const_cast<char *>("tbdebugcon")};
@@ -251,6 +259,10 @@ TEST_F(HwDispatchTest, CommandLineArguments) {
             EXPECT_STREQ(a.file, r.file);
         else
             EXPECT_EQ(a.file, nullptr);
+        EXPECT_EQ(a.ask, r.ask) << (r.args.empty() ? "" : r.args[0]);
+        if (r.bad) {
+            EXPECT_STREQ(a.bad, r.bad);
+        }
     }
 }
 

@@ -242,9 +242,12 @@ namespace {
 // sends are accepted (or refused, to test that path) here, so that a load
 // takes milliseconds rather than seconds of Relay requests.
 int chip_refuses = 0; // 1 registers, 2 memory
-int stub_stack(int, const uint32_t (*)[2]) { return 1; }
-int stub_reg(int, int, int, const uint32_t *) { return chip_refuses != 1; }
-int stub_mem(int, int32_t, uint32_t, uint32_t, const uint32_t *) { return chip_refuses != 2; }
+int chip_writes = 0;  // writes the chip was sent
+int stub_stack(int, const uint32_t (*)[2]) { return ++chip_writes, 1; }
+int stub_reg(int, int, int, const uint32_t *) { return ++chip_writes, chip_refuses != 1; }
+int stub_mem(int, int32_t, uint32_t, uint32_t, const uint32_t *) {
+    return ++chip_writes, chip_refuses != 2;
+}
 
 class HwStateFileTest : public HwStateTest {
 protected:
@@ -255,6 +258,9 @@ protected:
         if (good.empty()) {
             run("break p:$300 t({1 == 2})");
             run("watch {(1+2)*3}");
+            // As after loading an OMF file: a load file without debug
+            // information.
+            strcpy(dev_debugs[0]->load_path, "prog.lod");
             ASSERT_EQ(hw_state_save(file("good.pod").c_str(), 0, 0), 0) << gui_last_error;
             good = slurp(file("good.pod"));
             hw_delete_device(0);
@@ -353,7 +359,9 @@ TEST_F(HwStateFileTest, RefusedFilesChangeNothingBeforeTheFirstDevice) {
     }
 }
 
-TEST_F(HwStateFileTest, AFileBadAmongItsDevicesLeavesAFreshDeviceZero) {
+// All or nothing: a fault anywhere in the file, the last section
+// included, leaves the devices, their chips and the session as they were.
+TEST_F(HwStateFileTest, AFileBadAmongItsDevicesChangesNothing) {
     const struct {
         const char *what;
         std::string text;
@@ -370,15 +378,27 @@ TEST_F(HwStateFileTest, AFileBadAmongItsDevicesLeavesAFreshDeviceZero) {
         {"ring index", replaced(good, "[win next, head]\n", "[win next, head]\n100 0\n")},
         {"stream flags", replaced(good, "[FOPEN_MAX]\n20\n", "[FOPEN_MAX]\n-1\n")},
         {"shown device", replaced(good, "[viewdev]\n 0\n", "[viewdev]\n 7\n")},
+        {"device named twice", replaced(good, "[numdevices]\n1\n\n[devindex devtype]\n0 0\n",
+                                        "[numdevices]\n2\n\n[devindex devtype]\n0 -1\n\n"
+                                        "[devindex devtype]\n0 0\n")},
         {"cut in a device", good.substr(0, good.size() / 2)},
     };
     for (const auto &c : cases) {
         for (int d = 0; d < dev_max; d++)
             hw_delete_device(d);
         populate();
+        dev_debugs[5]->running = 1;
+        const std::string before = layout();
+        // The session text stays (the report of the fault comes after it).
+        session_ring *shared = dev_debugs[0]->ring;
+        const int mark = shared->newest;
+        snprintf(shared->lines[mark], session_line_max, "before the load");
+        chip_writes = 0;
         EXPECT_EQ(load_text(c.text), 1) << c.what;
-        EXPECT_EQ(layout(), "cur 0: 0/0/0") << c.what;
-        EXPECT_EQ(dev_debugs[0]->running, 0) << c.what;
+        EXPECT_EQ(layout(), before) << c.what;
+        EXPECT_EQ(chip_writes, 0) << c.what << ": the chip was written";
+        EXPECT_EQ(dev_debugs[5]->running, 1) << c.what;
+        EXPECT_STREQ(dev_debugs[0]->ring->lines[mark], "before the load") << c.what;
     }
 }
 
@@ -399,6 +419,21 @@ TEST_F(HwStateFileTest, AChipThatRefusesAWriteEndsTheLoadAtOnce) {
                                  "[devindex devtype]\n0 0\n")),
               1);
     EXPECT_EQ(layout(), "cur 0: 0/0/0 1/1/1001");
+}
+
+// The load file is named only when the device holds its debug
+// information, and read again only when it can hold some: a state file
+// saved after an OMF load comes back without "Error reading symbols".
+TEST_F(HwStateFileTest, OnlyALoadFileWithDebugInformationComesBack) {
+    EXPECT_NE(good.find("[io files]\n0\n0\n0\n^\n"), std::string::npos);
+    for (const char *named : {"prog.lod", "PROG.LOD"}) {
+        gui_last_error[0] = 0;
+        std::string text = replaced(good, "[io files]\n0\n0\n0\n^\n",
+                                    std::string("[io files]\n0\n0\n1\n^") + named + "\n");
+        EXPECT_EQ(load_text(text), 0) << gui_last_error;
+        EXPECT_STREQ(gui_last_error, "") << named;
+        EXPECT_STREQ(dev_debugs[0]->load_path, named);
+    }
 }
 
 // A save that fails half-way leaves the earlier file and no other.
@@ -469,37 +504,33 @@ std::string unfold(const std::vector<uint8_t> &b, const folded_file &f) {
     return out;
 }
 
-TEST_F(HwStateFileTest, DamagedFilesAreRefusedWholeOrLeaveTheFreshDevice) {
+TEST_F(HwStateFileTest, DamagedFilesAreRefusedWhole) {
     const folded_file f = fold(good);
     ASSERT_EQ(f.bodies.size(), 15u + 20u);
     ASSERT_EQ(unfold(f.text, f), good);
     fuzz_rng rng(fuzz_seed(0x90d5a7e));
     const int n = fuzz_iterations(120);
-    int accepted = 0, unchanged = 0, fresh = 0;
+    int accepted = 0, refused = 0;
     for (int i = 0; i < n; i++) {
         for (int d = 0; d < dev_max; d++)
             hw_delete_device(d);
         populate();
         const std::string before = layout();
         const std::string bad = unfold(fuzz_mutate(f.text, rng, true), f);
+        chip_writes = 0;
         if (load_text(bad) == 0) {
             accepted++;
             ASSERT_NE(dev_states[cur_dev_num], nullptr) << "case " << i;
             EXPECT_EQ(dev_debugs[cur_dev_num]->running, 0) << "case " << i;
             continue;
         }
-        const std::string after = layout();
-        if (after == before) {
-            unchanged++;
-        } else {
-            fresh++;
-            ASSERT_EQ(after, "cur 0: 0/0/0") << "case " << i;
-        }
+        refused++;
+        EXPECT_EQ(layout(), before) << "case " << i;
+        EXPECT_EQ(chip_writes, 0) << "case " << i;
     }
-    // The damage reaches every outcome.
+    // The damage reaches both outcomes.
     EXPECT_GT(accepted, 0);
-    EXPECT_GT(unchanged, 0);
-    EXPECT_GT(fresh, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "hwtarget/hw_adapter.h"
+#include "hwtarget/hw_dispatch.h"
 #include "platform/tcp_link.h"
 #include "relay_fixture.h"
 
@@ -197,4 +199,56 @@ TEST(RelayLibDir, KeptWhenItExistsAndPassedThroughTheEnvironment)
     EXPECT_EQ(relay_set_lib_path_env("/opt/relay/lib"), relay_ok);
     EXPECT_STREQ(getenv("RELAY_LIB_PATH"), "/opt/relay/lib");
     EXPECT_EQ(relay_set_lib_path_env(nullptr), relay_invalid_parameter);
+}
+
+// What opening the connection keeps of converter 0's chain, and what it
+// says when the Relay gives it no chain to work on.
+TEST_F(RelayTest, OpeningKeepsUsableChainsAndSaysWhatWasRefused)
+{
+    struct chain_case {
+        const char *what;
+        std::vector<uint32_t> chain;
+        uint32_t get_status, set_status;
+        int result;
+        size_t sets; // set_chain requests sent
+        const char *error;
+    };
+    const chain_case cases[] = {
+        {"one dogwood core", {2}, 0, 0, 0, 0, ""},
+        {"dogwood cores daisy-chained", {2, 2, 2}, 0, 0, 0, 0, ""},
+        {"the dual-core chip", {11, 12}, 0, 0, 0, 0, ""},
+        {"a cedar core, replaced", {1}, 0, 0, 0, 1, ""},
+        {"an MCU core alone, replaced", {12}, 0, 0, 0, 1, ""},
+        {"a replacement refused", {1, 1}, 0, 6, 2, 1,
+         "The Relay refused to make converter 0's chain one dogwood core: Invalid parameter"},
+        {"no chain reported", {2}, 21, 0, 2, 0,
+         "The Relay did not report converter 0's chain: Internal failure"},
+    };
+    const chain_case *now = nullptr;
+    peer.on_request([&now](relay_peer &p, const peer_request &rq) {
+        if (rq.opcode() == relay_op_get_chain)
+            p.answer(rq, now->get_status, {0, 0, 0, uint32_t(now->chain.size())},
+                     peer_be_words(now->chain));
+        else if (rq.opcode() == relay_op_set_chain)
+            p.answer(rq, now->set_status);
+        else
+            p.answer_standard(rq);
+    });
+    const std::string address = "SERVER:127.0.0.1:" + std::to_string(peer.port());
+    for (const chain_case &c : cases) {
+        now = &c;
+        peer.clear_log();
+        EXPECT_EQ(hw_open_relay(address.c_str()), c.result) << c.what;
+        EXPECT_STREQ(hw_relay_open_error(), c.error) << c.what;
+        size_t sets = 0;
+        for (uint32_t op : peer.opcodes())
+            sets += op == relay_op_set_chain;
+        EXPECT_EQ(sets, c.sets) << c.what;
+        if (c.result == 0 && c.sets == 0) {
+            EXPECT_EQ(hw_adapter_chain_length(), uint32_t(c.chain.size())) << c.what;
+            EXPECT_EQ(hw_adapter_core_type(uint32_t(c.chain.size() - 1)), c.chain.back()) << c.what;
+        }
+        for (uint32_t i = 0; i < relay_slot_count; i++)
+            relay_disconnect(i);
+    }
 }

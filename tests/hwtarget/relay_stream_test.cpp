@@ -137,7 +137,19 @@ TEST_F(RelayTest, SilentPeerTimesOutAndItsLateReplyIsDropped)
     double waited = seconds_since(t0);
     EXPECT_GE(waited, 0.9);
     EXPECT_LT(waited, 2.5);
+    // Until the command level clears the stall, further requests answer at
+    // once without being sent: one silent Relay costs one time-out.
     relay_core_mode mode = 99;
+    size_t sent = peer.requests().size();
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(relay_req_get_state(core(), &mode), relay_network_timeout);
+    EXPECT_LT(seconds_since(t0), 0.1);
+    EXPECT_EQ(peer.requests().size(), sent);
+    char text[96];
+    EXPECT_EQ(relay_take_trouble(slot, text, sizeof text), relay_trouble_timeout);
+    EXPECT_STREQ(text, "The Relay did not answer within 1 s");
+    EXPECT_EQ(relay_take_trouble(slot, text, sizeof text), relay_trouble_none);
+    relay_clear_stall(slot);
     EXPECT_EQ(relay_req_get_state(core(), &mode), relay_ok);
     EXPECT_EQ(mode, 0u);
 }

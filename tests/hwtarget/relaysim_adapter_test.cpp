@@ -251,6 +251,7 @@ TEST_F(RelaysimDirectTest, SilentServerTimesOutAndAClosedOneFails)
     EXPECT_EQ(hw_read_core_regs(0, 25, 1, &v, nullptr), hw_result_timeout);
     EXPECT_LT(tcp_now_ms() - begun, 8000);
     ctl("silent off");
+    relay_clear_stall(slot); // as before the next command
     EXPECT_EQ(hw_read_core_regs(0, 25, 1, &v, nullptr), hw_result_ok);
 
     // Events on the way are skipped.

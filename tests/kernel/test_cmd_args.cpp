@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "asm/dexp_fake_device.h"
+#include "kernel/dexp_fake_device.h"
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_tokens.h"
 #include "platform/headless.h"

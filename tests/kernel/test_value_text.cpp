@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "fake_device.h"
 #include "fixture_model.h"
 #include "kernel/dev_access.h"

@@ -5,7 +5,7 @@ expression that the compiler computes.  Expressions whose intermediate
 values could leave the evaluator's 40-bit range, divide by zero or shift by
 a negative or too large count are not written.
 
-    python3 tests/asm/gen_dexp_oracle.py > tests/asm/dexp_oracle_table.h
+    python3 tests/kernel/gen_dexp_oracle.py > tests/kernel/dexp_oracle_table.h
 """
 import random
 

@@ -11,7 +11,7 @@
 #include <strings.h>
 #include <utility>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 #include "kernel/cmd_devlink.h"
 #include "kernel/device.h"
 
@@ -95,10 +95,11 @@ inline uint32_t mem_word(int32_t space, uint32_t addr)
     return it == st().memory.end() ? 0 : it->second;
 }
 // l reads the Y word and then the X word of the address.
-inline void mem_read(int32_t space, uint32_t addr, uint32_t words[2])
+inline int mem_read(int32_t space, uint32_t addr, uint32_t words[2])
 {
     words[0] = mem_word(space == 3 ? 2 : space, addr);
     words[1] = space == 3 ? mem_word(1, addr) : 0;
+    return 1;
 }
 inline int display_format(int region, uint32_t addr)
 {

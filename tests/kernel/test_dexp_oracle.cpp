@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "asm/dexp.h"
-#include "asm/dexp_fake_device.h"
-#include "asm/dexp_oracle_table.h"
+#include "kernel/dexp.h"
+#include "kernel/dexp_fake_device.h"
+#include "kernel/dexp_oracle_table.h"
 #include "platform/headless.h"
 
 TEST(DexpOracle, MatchesTheCompilerOnGeneratedExpressions) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 // Operator codes; dexp_operator_precedence gives their level (1 tightest).
 enum dexp_op {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/dexp.h"
-#include "asm/dexp_internal.h"
+#include "kernel/dexp.h"
+#include "kernel/dexp_internal.h"
 #include "kernel/cmd_tokens.h"
 
 char dexp_last_error[256];

@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "asm/dexp.h"
-#include "asm/dexp_fake_device.h"
+#include "kernel/dexp.h"
+#include "kernel/dexp_fake_device.h"
 #include "kernel/mem_store.h"
 #include "kernel/cmd_tokens.h"
 #include "platform/headless.h"

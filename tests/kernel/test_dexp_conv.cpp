@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "asm/dexp.h"
-#include "asm/dexp_internal.h"
+#include "kernel/dexp.h"
+#include "kernel/dexp_internal.h"
 
 int dexp_word_bits(uint32_t mode) {
     if (mode & dmode_words16) return 16;

@@ -2,15 +2,16 @@
 // loop, primaries (memory references, registers, symbols, "*", numbers and
 // floating constants) and the range-checking entries of the assembler.
 // The operators themselves are in dexp_ops.cpp.
-#include "asm/dexp.h"
+#include "kernel/dexp.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "asm/dexp_internal.h"
+#include "kernel/dexp_internal.h"
 #include "kernel/cmd_devlink.h"
+#include "kernel/cmd_tokens.h"
 #include "kernel/mem_store.h"
 
 char *sv_optr;
@@ -212,7 +213,8 @@ static void make_fractional(dexp_value *v, uint32_t width_word) {
     v->flags = (width_word & 0xFF400003u) | dexp_mem_ref | dexp_floating;
 }
 
-// The word at the address `a` holds in a region; `a` becomes the value.
+// The word at the address `a` holds in a region; `a` becomes the value,
+// or is freed when the read failed (nullptr).
 static dexp_value *memory_value(int found, dexp_value *a) {
     const devlink_region *reg = devlink->region_at(found);
     uint32_t addr = dexp_value_word(a) & reg->addr_mask;
@@ -221,7 +223,13 @@ static dexp_value *memory_value(int found, dexp_value *a) {
     // A two-word space (l, li) gives its Y word as the low word and its X
     // word as the middle word: the pair X:Y as one value.
     uint32_t words[2] = {0, 0};
-    devlink->mem_read(reg->space, addr, words);
+    if (!devlink->mem_read(reg->space, addr, words)) {
+        // A word that could not be read is no value.  The read reported
+        // why; no older message may stand for it.
+        cmd_set_error(nullptr);
+        dexp_free(a);
+        return nullptr;
+    }
     a->low = words[0];
     a->flags = (reg->value_width & 0xFF400003u) | dexp_mem_ref | dexp_integer;
     if (a->flags & dexp_two_words) a->mid = words[1];
@@ -268,6 +276,7 @@ static dexp_value *register_value(int group, int reg, int tb_line) {
     if (!v) return nullptr;
     uint32_t words[3] = {0, 0, 0};
     if (!devlink->reg_read(group, reg, words)) {
+        cmd_set_error(nullptr); // the read reported why
         dexp_free(v);
         return nullptr;
     }
