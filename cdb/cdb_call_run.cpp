@@ -163,6 +163,7 @@ void cdb_start_target_call() {
     dbg->run_stop_mode = stop_cdb_finish_call;
     dbg->step_target = pc[0] + 2;
     dbg->step_target_space = 0;
+    src_mark_call_level();
     cdb_free_frames();
     dev_clear_run_state();
     dbg->running = 1;

@@ -20,6 +20,7 @@
 #include "cdb/cdb_frame.h"
 #include "cdb/cdb_frm_table.h"
 #include "cdb/cdb_sym_table.h"
+#include "cdb/cdb_value.h"
 #include "commands/dbg_cdb_link.h"
 #include "commands/dbg_info.h"
 #include "commands/sym_lookup.h"
@@ -179,6 +180,23 @@ void walk_function(walk_state &w, uint32_t start, uint32_t limit, int32_t space,
     }
 }
 
+// Where the walk of the function at entry k stops: the start of the
+// function that its auxiliary word 4 names; else, as for the last function
+// of a file (whose word 4 names the next file entry) or of the table, its
+// start plus its size (auxiliary word 1), else its own end-of-function
+// entry; else nothing is walked.
+uint64_t function_limit(const cdb_table &t, int32_t k) {
+    const uint32_t start = t.e[k].value;
+    const uint32_t after = t.aux(k, 4);
+    if (t.has_aux(k) && t.has(int32_t(after)) && cdb_entry_is_function(t.e[after]))
+        return t.e[after].value;
+    if (const uint32_t size = t.aux(k, 1)) return uint64_t(start) + size;
+    for (int32_t j = t.next(k); j < t.n && !cdb_entry_is_function(t.e[j]); j = t.next(j))
+        if (t.sclass(j) == cdb_class_end_function)
+            return t.e[j].value > start ? t.e[j].value : start;
+    return start;
+}
+
 uint32_t routine_address(const char *name) {
     dexp_value v{};
     return coff_lookup_symbol(name, &v) ? v.addr : no_address;
@@ -229,10 +247,7 @@ int cdb_frm_init() {
         const int32_t two_on = t.next(k);
         const uint32_t body =
             t.has(two_on) && t.sclass(two_on) == sc_function_marker ? t.e[two_on].value : start;
-        uint64_t limit = start;
-        const uint32_t after = t.aux(k, 4);
-        if (t.has_aux(k) && t.has(int32_t(after)) && cdb_entry_is_function(t.e[after]))
-            limit = std::min<uint64_t>(t.e[after].value, section_end);
+        const uint64_t limit = std::min<uint64_t>(function_limit(t, k), section_end);
 
         prologue.push_back({.address = start, .offset = 0});
         epilogue.push_back({.address = start, .kind = cdb_epi_function_start, .value = 0});

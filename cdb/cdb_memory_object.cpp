@@ -187,6 +187,15 @@ bool cdb_word_read(int32_t space, uint32_t address, uint32_t words[2]) {
 
 bool cdb_word_write(int32_t space, uint32_t address, const uint32_t words[2]) {
     const uint32_t w[2] = {words[0], space == cdb_space_l ? words[1] : 0};
+    // A word that would land nowhere (read-only memory, no memory) is an
+    // error, not a write that silently stores nothing.
+    uint32_t refused = 0;
+    if (cur_dev_state && !dev_mem_find_unwritable(space, address & cdb_params.addr_mask, 1, 1, &refused)) {
+        char text[256];
+        dev_mem_unwritable_text(space, refused, text, sizeof text);
+        cdb_error(text);
+        return false;
+    }
     if (!cur_dev_state ||
         !dev_mem_write(cur_dev_state->dev_num, space, address & cdb_params.addr_mask, w)) {
         cdb_error("unable to write memory");

@@ -3,6 +3,8 @@
 // auxiliary word 4 names, else start + its size (auxiliary word 1); with
 // neither it covers nothing.  A block covers its ".bb" value up to its
 // end entry's value, both inclusive.
+#include <algorithm>
+
 #include "cdb/cdb_sym_table.h"
 #include "cdb/cdb_symbols.h"
 #include "kernel/device.h"
@@ -140,34 +142,10 @@ int32_t cdb_enclosing_block(int32_t block) {
     return depth ? open[depth - 1] : -1;
 }
 
-// A binary search that steps over the line-0 records (function starts,
-// which hold no line address and break the address order).  Record 0 is
-// only ever probed first.
+// A search of the sorted line starts that the reader builds at load.
 int cdb_is_line_address(uint32_t address) {
     const dbg_info *d = dbg_cur();
     if (!d || !d->syms_copy || d->nsyms <= 0) return 1;
-    if (!d->lines || d->nlines == 0) return 0;
-    const coff_lineno *l = d->lines;
-    int64_t lo = 0, hi = int64_t(d->nlines) - 1;
-    int64_t probe = hi / 2;
-    while (hi >= lo) {
-        uint32_t a = l[probe].address;
-        if (address == a) return 1;
-        int64_t next;
-        if (address < a) {
-            next = (lo + probe - 1) / 2;
-            while (next != 0 && next >= lo && l[next].line == 0)
-                next--;
-            if (next <= 0 || next < lo) return 0;
-            hi = probe - 1;
-        } else {
-            next = (probe + hi + 1) / 2;
-            while (next != 0 && next <= hi && l[next].line == 0)
-                next++;
-            if (next == 0 || next > hi) return 0;
-            lo = probe + 1;
-        }
-        probe = next;
-    }
-    return 0;
+    const uint32_t *begin = d->line_starts, *end = begin + d->nline_starts;
+    return begin && std::binary_search(begin, end, address) ? 1 : 0;
 }

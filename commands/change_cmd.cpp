@@ -139,6 +139,7 @@ int change_pair(int p) {
         words[2] = f.ext;
         if ((f.flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
     }
+    if (!dev_mem_check_writable(t.space, start, uint64_t((end - start) & mask) + 1)) return 0;
     if (rm_mem_fill(t.space, start, end, mask, words)) return 1;
     if (fe_hardware_build) gui_report_error("Error writing memory");
     return 0;
@@ -348,6 +349,10 @@ int cmd_change_run_addr(const char *) {
             uint32_t words[3] = {v->low, v->mid, v->ext};
             if ((v->flags & dexp_two_words) && (type_flags() & 0x1000)) pack_two_words(words);
             dexp_free(v);
+            if (!dev_mem_check_writable(space, addr, 1)) {
+                status = -1;
+                break;
+            }
             if (!m->write_word(space, addr, words)) {
                 gui_report_error("Error writing memory");
                 status = -1;

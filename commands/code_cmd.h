@@ -7,7 +7,8 @@
 
 // Writes one word; returns the address units it took (at least 1).
 uint32_t code_write_word(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
-// Writes the words of asm_result from the address on; returns their count.
+// Writes the words of asm_result from the address on; returns their count,
+// or -1 (reported, nothing written) when a word would land nowhere.
 int code_write_result(int32_t space, uint32_t addr, int byte_flag);
 
 // The current device's pc (the device made current for the kernel).

@@ -21,9 +21,41 @@ uint32_t code_write_word(int32_t space, uint32_t addr, uint32_t value, int byte_
     return n > 0 ? uint32_t(n) : 1;
 }
 
+namespace {
+
+// Every word of the result lands where it is written, or the write is
+// refused as a whole (reported): true when it lands.
+bool result_lands(int32_t space, uint32_t addr, int byte_flag, uint32_t words) {
+    const mem_methods *mm = cur_dev_type->methods;
+    if (!mm || !mm->probe_write) return true;
+    for (uint32_t i = 0; i < words; i++) {
+        uint32_t step = 3;
+        if (byte_flag) {
+            if (!dev_mem_check_writable(space, addr, 3)) return false;
+        } else {
+            int n = mm->probe_write(space, addr, mm->write_packed ? 1 : 0);
+            if (n <= 0) {
+                // The first address of the word that does not land.
+                uint32_t refused = addr;
+                dev_mem_find_unwritable(space, addr, mm->write_packed ? 2 : 1, 1, &refused);
+                dev_mem_report_unwritable(space, refused);
+                return false;
+            }
+            step = uint32_t(n);
+        }
+        addr += step;
+    }
+    return true;
+}
+
+} // namespace
+
 int code_write_result(int32_t space, uint32_t addr, int byte_flag) {
     const asm_result_t &r = asm_result;
     int written = 0;
+    uint32_t count = r.extra_count > 0 ? (r.extra_count < 8 ? r.extra_count : 8)
+                                       : uint32_t(r.status < 3 ? r.status : 3);
+    if (!result_lands(space, addr, byte_flag, count)) return -1;
     if (r.extra_count > 0) {
         uint32_t n = r.extra_count < 8 ? r.extra_count : 8;
         for (uint32_t i = 0; i < n; i++, written++)
@@ -57,7 +89,7 @@ int cmd_asm_run_line(const char *) {
     int32_t space;
     int byte_flag;
     cmd_asm_line_target(&addr, &space, &byte_flag);
-    code_write_result(space, addr, byte_flag);
+    if (code_write_result(space, addr, byte_flag) < 0) return -1;
     if (cur_dev_debug->view_mode == 1) src_show_current_line(0);
     return 0;
 }

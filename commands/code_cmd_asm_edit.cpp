@@ -97,6 +97,7 @@ int cmd_asm_run(const char *) {
                     continue; // edit the same line again
                 }
                 int written = code_write_result(space, addr, byte_flag);
+                if (written < 0) continue; // refused (reported): the same line again
                 echo_change(line, insn);
                 addr += uint32_t(written) * step;
                 gui_screen_repaint();

@@ -11,6 +11,7 @@
 #include "kernel/cmd_args.h"
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
+#include "kernel/dev_access.h"
 #include "kernel/device.h"
 
 namespace {
@@ -39,6 +40,8 @@ int cmd_copy_run(const char *) {
     bool upward = start >= dst;
     uint32_t src = upward ? start : end;
     uint32_t stop = upward ? end : start;
+    // The whole destination lands, or nothing is copied.
+    if (!dev_mem_check_writable(to.space, dst, uint64_t((end - start) & mask) + 1)) return -1;
     if (!upward) dst += end - start;
     // at most one pass over the address space, whatever the bounds
     for (uint64_t n = 0; n <= mask; n++) {

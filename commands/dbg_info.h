@@ -76,6 +76,10 @@ struct dbg_info {
     int32_t *addr_index;
     int32_t *name_index;
     line_index_entry *line_index;
+    // The addresses where source lines start, ascending and without
+    // repeats (the line-0 records, which hold symbol indexes, left out).
+    uint32_t nline_starts;
+    uint32_t *line_starts;
     int32_t is_elf;
     // Source view state.
     int32_t cur_file; // -1 none
@@ -125,6 +129,7 @@ void coff_number_scopes();
 int src_build_file_table();
 int src_index_file_lines(int number, const char *name);
 int coff_build_line_index();
+int coff_build_line_starts();
 int coff_build_symbol_indexes();
 
 const char *coff_symbol_name(const coff_syment *e);

@@ -92,6 +92,7 @@ void coff_free_debug_info()
     dsp_free(d->addr_index);
     dsp_free(d->name_index);
     dsp_free(d->line_index);
+    dsp_free(d->line_starts);
     dsp_free(d);
     cur_dev_debug->debug_info = nullptr;
 }
@@ -323,6 +324,30 @@ int coff_build_line_index()
                       return la.address < lb.address;
                   return a.record < b.record;
               });
+    return 0;
+}
+
+int coff_build_line_starts()
+{
+    dbg_info *d = dbg_cur();
+    dsp_free(d->line_starts);
+    d->line_starts = nullptr;
+    d->nline_starts = 0;
+    uint32_t n = 0;
+    for (uint32_t i = 0; d->lines && i < d->nlines; i++)
+        n += d->lines[i].line != 0;
+    if (n == 0)
+        return 0;
+    auto *a = static_cast<uint32_t *>(dsp_alloc(sizeof(uint32_t) * n, 0));
+    if (!a)
+        return -1;
+    n = 0;
+    for (uint32_t i = 0; i < d->nlines; i++)
+        if (d->lines[i].line != 0)
+            a[n++] = d->lines[i].address;
+    std::sort(a, a + n);
+    d->line_starts = a;
+    d->nline_starts = static_cast<uint32_t>(std::unique(a, a + n) - a);
     return 0;
 }
 

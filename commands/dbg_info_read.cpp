@@ -3,8 +3,10 @@
 // the string table, the section table, the symbol table and the line-number
 // records from the file.  Every count and offset read from the file is
 // checked against the file's size before anything is allocated.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/dexp.h"
 #include "commands/dbg_cdb_link.h"
@@ -16,6 +18,7 @@
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
 #include "platform/file_open.h"
+#include "profiler/prof_setup.h"
 
 
 namespace {
@@ -415,7 +418,7 @@ dbg_info *read_fresh(FILE *f, const char *path, int is_elf)
         coff_number_scopes();
     }
     if (result == 0 && (src_build_file_table() || coff_build_line_index() ||
-                        coff_build_symbol_indexes()))
+                        coff_build_line_starts() || coff_build_symbol_indexes()))
         result = -1;
     if (result != 0) {
         coff_free_debug_info();
@@ -498,6 +501,39 @@ void coff_install_debug_info(int dev, dbg_info *d, const char *path)
     cur_dev_type = prev_type;
     cur_core_support = prev_support;
 }
+
+namespace {
+
+// The line starts of a load file for the profiler (profiler/prof_setup.h):
+// the current device's table when it was read from that file, else the
+// file's debug information read aside.
+int line_starts_of(const char *load_file, std::vector<prof_line_start> *out)
+{
+    out->clear();
+    if (!cur_dev_state || !cur_dev_debug || !load_file)
+        return -1;
+    const int dev = cur_dev_state->dev_num;
+    const dbg_info *own = cur_dev_debug->debug_info;
+    dbg_info *aside = nullptr;
+    const dbg_info *d = own;
+    if (!own || !own->load_file || strcmp(own->load_file, load_file) != 0) {
+        if (coff_stage_debug_info(dev, load_file, 0, &aside) != 0)
+            return -1;
+        d = aside;
+    }
+    for (uint32_t i = 0; d && d->lines && i < d->nlines; i++)
+        if (d->lines[i].line)
+            out->push_back({d->lines[i].address, d->lines[i].line});
+    if (aside)
+        coff_discard_debug_info(dev, aside);
+    std::stable_sort(out->begin(), out->end(),
+                     [](const prof_line_start &a, const prof_line_start &b) { return a.first < b.first; });
+    return 0;
+}
+
+const bool line_starts_installed = (prof_line_starts_of = line_starts_of, true);
+
+} // namespace
 
 int coff_read_debug_info(int dev, const char *path)
 {

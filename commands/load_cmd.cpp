@@ -91,8 +91,9 @@ int read_debug(int dev, const char *path)
 
 // Loads the program file at path into the current device: memory and pc,
 // and with `debug` its debug information.  Everything the file holds is
-// read and checked before the device is touched, so a refused file leaves
-// memory, registers and debug information as they were.
+// read and checked before the device is touched, so a refused file, or a
+// load the user breaks off while it is read, leaves memory, registers and
+// debug information as they were.
 int load_program_file(const char *path, bool debug)
 {
     int dev = cur_dev();
@@ -104,6 +105,10 @@ int load_program_file(const char *path, bool debug)
     }
     obj_plan plan;
     int reader = lod_plan_file(dev, path, &plan);
+    if (plan.interrupted) {
+        gui_report_error("load interrupted");
+        return 0;
+    }
     if (reader == lod_none || !lod_check_plan(dev, &plan)) {
         gui_report_error("Error reading input file");
         return 0;
@@ -111,6 +116,14 @@ int load_program_file(const char *path, bool debug)
     dbg_info *info = nullptr;
     if (debug && coff_stage_debug_info(dev, path, reader == lod_elf, &info) != 0) {
         gui_report_error("Error reading symbols");
+        return 0;
+    }
+    // A load is all or nothing: a break up to here stops it with nothing
+    // written; the writing, once begun, completes (and a break during it
+    // then ends the command file as any break does).
+    if (dev_make_current(dev) && fe_poll_user_break()) {
+        coff_discard_debug_info(dev, info);
+        gui_report_error("load interrupted");
         return 0;
     }
     if (!lod_apply_plan(dev, reader, &plan)) {

@@ -76,8 +76,10 @@ int check_write(void *ctx, uint32_t space, uint32_t address, uint32_t count, int
     }
     if (limit > 0x10000) {
         int step = count ? probe(static_cast<int32_t>(space), address, packed) : 1;
-        if (step <= 0)
+        if (step <= 0) {
+            *next = address;
             return 0;
+        }
         uint64_t covered = uint64_t{count} * static_cast<uint32_t>(step);
         if (covered > limit)
             return -1;
@@ -87,8 +89,12 @@ int check_write(void *ctx, uint32_t space, uint32_t address, uint32_t count, int
     uint64_t covered = 0;
     for (uint32_t i = 0; i < count; i++) {
         int step = probe(static_cast<int32_t>(space), address, packed);
-        if (step <= 0)
+        if (step <= 0) {
+            // The first address of the value that does not land.
+            *next = address;
+            dev_mem_find_unwritable(static_cast<int32_t>(space), address, packed ? 2 : 1, 1, next);
             return 0;
+        }
         covered += static_cast<uint32_t>(step);
         if (covered > limit)
             return -1;
@@ -96,6 +102,12 @@ int check_write(void *ctx, uint32_t space, uint32_t address, uint32_t count, int
     }
     *next = address;
     return 1;
+}
+
+void report_refused(void *ctx, uint32_t space, uint32_t address)
+{
+    if (dev_make_current(dev_of(ctx)))
+        dev_mem_report_unwritable(static_cast<int32_t>(space), address);
 }
 
 int space_find(void *ctx, const char *name, uint32_t *space, int *wpv)
@@ -161,6 +173,7 @@ void obj_target_of_device(int dev, obj_target *t)
     t->write_word = write_word;
     t->write_packed = type->methods && type->methods->write_packed ? write_packed : nullptr;
     t->check_write = check_write;
+    t->report_refused = report_refused;
     t->fill = fill;
     t->space_find = space_find;
     t->set_pc = set_pc;

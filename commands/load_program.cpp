@@ -38,10 +38,15 @@ static int plan_with(int dev, const char *path, const char *mode,
 
 int lod_plan_file(int dev, const char *path, obj_plan *p)
 {
+    // A reading the user broke off ends the search for a reader.
     if (plan_with(dev, path, "rb", coff_plan_image, p))
         return lod_coff;
+    if (p->interrupted)
+        return lod_none;
     if (!lod_target()->no_elf && plan_with(dev, path, "rb", elf_plan_image, p))
         return lod_elf;
+    if (p->interrupted)
+        return lod_none;
     if (plan_with(dev, path, "r", omf_plan_image, p))
         return lod_omf;
     return lod_none;

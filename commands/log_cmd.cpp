@@ -7,6 +7,8 @@
 //   log p file [-a|-o|-c] / log off p   profile
 #include "commands/log_cmd.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -62,6 +64,25 @@ FILE *open_log(const char *path, int mode)
     if (f && mode == 1)
         fseek(f, 0, SEEK_END);
     return f;
+}
+
+// Whether the profile can be written at path, found without changing
+// what is there: the report replaces an older one only once it is
+// complete, and a test file made here is removed again.
+bool profile_writable(const char *path)
+{
+    if (FILE *f = fopen(path, "r+")) {
+        fclose(f);
+        return true;
+    }
+    if (errno != ENOENT)
+        return false;
+    FILE *f = fopen(path, "w");
+    if (!f)
+        return false;
+    fclose(f);
+    unlink(path);
+    return true;
 }
 
 } // namespace
@@ -133,12 +154,10 @@ int cmd_log_profile(const char *name, int option)
     int mode = cmd_ask_overwrite(path, option);
     if (mode < 0)
         return 1;
-    FILE *f = open_log(path, mode);
-    if (!f) {
+    if (!profile_writable(path)) {
         gui_report_error("Error opening file.");
         return 0;
     }
-    fclose(f);
     prof_block &p = cur_dev_debug->prof;
     prof_data *kept = p.data; // an earlier profile: prof_start drops it
     p = prof_block{};
@@ -165,9 +184,11 @@ int cmd_log_profile_off()
         return 1;
     gui_print_line("Generating profile. Please wait...");
     gui_screen_repaint();
-    prof_write_report(cur_dev_debug->prof.total_cycles);
+    int written = prof_write_report(cur_dev_debug->prof.total_cycles);
     cur_dev_debug->prof.enabled = 0;
     prof_refresh_enabled();
+    if (written != 0)
+        return 0;
     gui_print_line("Done.");
     gui_screen_repaint();
     return 1;

@@ -44,6 +44,9 @@ int src_insn_is_call(uint32_t address, int *length);
 int src_step_line_mode(int fallback);
 int src_finish_mode(uint32_t address);
 void src_next_setup();
+// Records the stack level of the call whose return address step_target
+// holds: an arrival there counts only at this level or above it.
+void src_mark_call_level();
 
 // The instruction text at a program-space address and its length in words
 // (an undecodable word counts as 1).

@@ -4,6 +4,14 @@
 // call is an instruction whose mnemonic starts with "b" or "j" followed by
 // "s" (but not the bit tests "bset"/"jset"...), a return one that starts
 // with "rts".
+//
+// A call's return address alone does not say that the call has come back:
+// a deeper activation of a recursive function returns to the same address
+// first.  So the stack level at the call is recorded with the return
+// address, and an arrival there counts only when the level is back to it
+// (both stacks of the core grow toward higher addresses, so "back" is "not
+// above"): the hardware stack pointer always, and the C stack pointer when
+// the return address lies in a C function, whose callees keep it balanced.
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +19,8 @@
 #include "commands/dbg_info.h"
 #include "commands/run_services.h"
 #include "commands/sym_lookup.h"
+#include "cdb/cdb_frame.h"
+#include "cdb/cdb_symbols.h"
 #include "kernel/core_support.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
@@ -35,6 +45,42 @@ uint32_t current_pc() {
     int dev = cur_dev_state->dev_num;
     if (dev_reg_find_in(cur_dev_type, "pc", &g, &r) && dev_reg_read(dev, g, r, v)) return v[0];
     return cur_dev_state->pc;
+}
+
+bool read_named(const char *name, uint32_t *out) {
+    int g, r;
+    uint32_t v[3] = {0, 0, 0};
+    if (!cur_dev_state || !dev_reg_find_in(cur_dev_type, name, &g, &r) ||
+        !dev_reg_read(cur_dev_state->dev_num, g, r, v))
+        return false;
+    *out = v[0];
+    return true;
+}
+
+// The C stack pointer, when the device type has a way to read it.
+bool read_c_stack_pointer(uint32_t *out) {
+    const cdb_frame_ops *ops = cdb_current_frame_ops();
+    if (!ops || !ops->read_sp) return false;
+    *out = ops->read_sp();
+    return true;
+}
+
+// The stack level is back to (not deeper than) the one recorded with the
+// step target.
+bool level_is_back() {
+    const dev_debug *dbg = cur_dev_debug;
+    if (dbg->step_level_kind == 0) return true;
+    uint32_t sp = 0;
+    if (read_named("sp", &sp) && sp > dbg->step_level_sp) return false;
+    uint32_t csp = 0;
+    if (dbg->step_level_kind == 2 && read_c_stack_pointer(&csp) && csp > dbg->step_level_csp)
+        return false;
+    return true;
+}
+
+// The pc has come back from the call that the step target records.
+bool returned_to_target(uint32_t pc) {
+    return pc == cur_dev_debug->step_target && level_is_back();
 }
 
 int32_t space_of(int32_t space, uint32_t addr) {
@@ -71,6 +117,16 @@ void line_step_goes_on(bool trace, int *show) {
 }
 
 } // namespace
+
+void src_mark_call_level() {
+    dev_debug *dbg = cur_dev_debug;
+    if (!dbg) return;
+    dbg->step_level_kind = 0;
+    if (!read_named("sp", &dbg->step_level_sp)) return;
+    dbg->step_level_kind = 1;
+    if (cdb_function_at(dbg->step_target) >= 0 && read_c_stack_pointer(&dbg->step_level_csp))
+        dbg->step_level_kind = 2;
+}
 
 int src_insn_text(uint32_t address, char *text, int size) {
     uint32_t words[3] = {0, 0, 0};
@@ -117,6 +173,7 @@ int src_finish_mode(uint32_t address) {
     if (text_is_call(text)) {
         cur_dev_debug->step_target_space = 0;
         cur_dev_debug->step_target = address + uint32_t(len);
+        src_mark_call_level();
         return cdb ? stop_cdb_finish_call : stop_finish_call;
     }
     return cdb ? stop_cdb_finish : stop_finish;
@@ -130,6 +187,7 @@ void src_next_setup() {
     int call = src_insn_is_call(pc, &len);
     dbg->step_target_space = 0;
     dbg->step_target = pc + uint32_t(len);
+    if (call) src_mark_call_level();
     int base = stop_next_insn;
     if ((dbg->next_unit == 0 && (dbg->view_mode == 2 || dbg->source_window_open)) ||
         dbg->next_unit == 2) {
@@ -159,10 +217,10 @@ void src_step_check(int *show, int *stop) {
         counted = true;
         break;
     case stop_next_insn_call:
-        counted = pc == dbg->step_target;
+        counted = returned_to_target(pc);
         break;
     case stop_next_line_call:
-        if (pc != dbg->step_target) break;
+        if (!returned_to_target(pc)) break;
         [[fallthrough]];
     case stop_next_line: {
         if (new_line_reached(pc, space)) {
@@ -173,6 +231,7 @@ void src_step_check(int *show, int *stop) {
         int call = src_insn_is_call(pc, &len);
         dbg->step_target_space = 0;
         dbg->step_target = pc + uint32_t(len);
+        if (call) src_mark_call_level();
         dbg->run_stop_mode = call ? stop_next_line_call : stop_next_line;
         break;
     }
@@ -188,7 +247,7 @@ void src_step_check(int *show, int *stop) {
         break;
     case stop_finish_call:
     case stop_cdb_finish_call:
-        if (pc == dbg->step_target) dbg->run_stop_mode = src_finish_mode(pc);
+        if (returned_to_target(pc)) dbg->run_stop_mode = src_finish_mode(pc);
         break;
     case stop_finish_return:
         *show = 1;

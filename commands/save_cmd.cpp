@@ -148,13 +148,8 @@ int cmd_save_state(const char *name, int option)
     output_path(name, ".sim", path);
     if (cmd_ask_overwrite(path, option) < 0)
         return 1;
-    if (sim_state_save(path) != 0) {
-        char msg[path_max + 32];
-        snprintf(msg, sizeof msg, "Error writing file:%s", path);
-        gui_report_error(msg);
-        return 0;
-    }
-    return 1;
+    // A failure has been reported, with its reason.
+    return sim_state_save(path) == 0 ? 1 : 0;
 }
 
 // Parsing: a trailing file option, then (data files) a trailing radix

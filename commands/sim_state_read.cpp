@@ -22,6 +22,7 @@
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "kernel/hio.h"
+#include "kernel/interp_link.h"
 #include "kernel/iof.h"
 #include "kernel/mem_store.h"
 #include "pipeline/pipe_rollback.h"
@@ -486,6 +487,61 @@ void parse_c_items() {
     cdb_set_quiet(0);
 }
 
+// A state file is not trusted as a command file is: what a restored
+// session would do on its own is shown before it can happen.  Every file
+// the restore reopened for writing is named; breakpoints that run
+// commands stay enabled only when the user, asked at a terminal with the
+// commands listed, says so, and are restored disabled otherwise (from a
+// command file, in the windowed front end, without a terminal), each with
+// a warning that names it and the line that enables it.
+bool asked_at_terminal() {
+    return cmd_macro_depth == 0 && !gui_active && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+void name_reopened_outputs() {
+    auto note = [](const char *path) { gui_printf("Reopened for writing: %s", path); };
+    for (int i = 0; i < dev_max; i++) {
+        const dev_debug *db = dev_debugs[i];
+        if (!db) continue;
+        for (const iof_file *list : {db->iof_out_untimed, db->iof_out_timed})
+            for (const iof_file *f = list; f; f = f->next)
+                if (f->stream) note(f->path);
+        if (db->dev_log) note(db->dev_log_path);
+        const hio_state &h = db->hio;
+        for (int k = 0; k < h.desc_count; k++) {
+            const hio_desc &d = h.descs[k];
+            if (d.name && d.handle >= 0 && (d.flags & O_ACCMODE) != O_RDONLY) note(d.name);
+        }
+        for (int k = 1; k < 3; k++)
+            if (h.redir[k]) note(h.redir_path[k]);
+    }
+}
+
+void vet_breakpoint_commands() {
+    struct found {
+        int dev;
+        brk_point *bp;
+    };
+    std::vector<found> runs;
+    for (int i = 0; i < dev_max; i++)
+        for (brk_point *bp = dev_debugs[i] ? dev_debugs[i]->brk_list : nullptr; bp; bp = bp->next)
+            if (bp->action == brk_exec && bp->enabled && bp->command[0]) runs.push_back({i, bp});
+    if (runs.empty()) return;
+    if (asked_at_terminal()) {
+        gui_print_line("The state file has breakpoints that run commands:");
+        for (const found &f : runs)
+            gui_printf("  dv%d breakpoint #%d: %s", f.dev, f.bp->number, f.bp->command);
+        int key = gui_ask_key("Restore these breakpoints enabled?", "{y = yes, n = no :}", "yn");
+        if (key == 'y') return;
+    }
+    for (const found &f : runs) {
+        f.bp->enabled = 0;
+        gui_printf("{Warning: breakpoint #%d of dv%d runs \"%s\": restored disabled (\"break #%d e\" on "
+                   "dv%d enables it)}",
+                   f.bp->number, f.dev, f.bp->command, f.bp->number, f.dev);
+    }
+}
+
 // The devices set aside while the saved session is built.
 struct saved_tables {
     dev_state *st[dev_max];
@@ -608,6 +664,8 @@ int sim_state_read(const char *path) {
     parse_c_items();
     // The profiles continue in the devices just made.
     if (prof_available) prof_state_hooks.state_restore(path, side.c_str());
+    name_reopened_outputs();
+    vet_breakpoint_commands();
     dev_select(view);
     cur_dev_debug->running = 0;
     gui_show_device_session(view);

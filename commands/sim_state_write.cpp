@@ -15,6 +15,7 @@
 #include "kernel/device.h"
 #include "kernel/hio.h"
 #include "kernel/mem_store.h"
+#include "platform/temp_files.h"
 #include "profiler/prof.h"
 #include "profiler/prof_save.h"
 
@@ -223,11 +224,35 @@ int write_device(FILE *f, int num) {
     return ferror(f) ? 0 : 1;
 }
 
-// Drops the temporary file on every failure path.
-int fail_temp(obj_out *o, const char *msg) {
-    obj_out_discard(o);
-    if (msg) gui_report_error(msg);
+// The profiles' side file (named without a directory, beside the state
+// file) is noted for removal on SIGTERM and SIGHUP while the state file is
+// being written.
+struct side_note {
+    int slot = -1;
+    side_note(const char *state_path, const std::string &side) {
+        if (side.empty()) return;
+        std::string p = state_path;
+        size_t slash = p.find_last_of('/');
+        std::string dir = slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+        slot = plat_temp_note((dir + "/" + side).c_str());
+    }
+    ~side_note() { plat_temp_forget(slot); }
+    side_note(const side_note &) = delete;
+    side_note &operator=(const side_note &) = delete;
+};
+
+// A failed save, reported with its reason.
+int report_failure(const char *path, int err) {
+    char msg[1200];
+    snprintf(msg, sizeof msg, "Error writing file:%s (%s)", path, strerror(err ? err : EIO));
+    gui_report_error(msg);
     return 1;
+}
+
+// Drops the temporary file on every failure path.
+int fail_temp(obj_out *o, const char *path, int err) {
+    obj_out_discard(o);
+    return report_failure(path, err);
 }
 
 } // namespace
@@ -237,10 +262,7 @@ int sim_state_write(const char *path, int first, int last) {
     if (last >= dev_max) last = dev_max - 1;
     // Written beside the file and renamed over it when complete.
     obj_out out;
-    if (obj_out_open(&out, path, false) != 0) {
-        gui_report_error("Error opening file.");
-        return 1;
-    }
+    if (obj_out_open(&out, path, false) != 0) return report_failure(path, errno);
     FILE *f = out.f;
     fprintf(f, "%d\n", sim_status_writing);
     fprintf(f, "\n[dspsim state file %d]\n", int(sim_state_version));
@@ -250,6 +272,8 @@ int sim_state_write(const char *path, int first, int last) {
     std::string side;
     if (prof_available && prof_state_hooks.state_save(path, first, last, &side) != 0)
         side.clear();
+    // The side file goes with a state file that is never completed.
+    side_note note(path, side);
     header(f, "profiler");
     fprintf(f, "%s\n", side.empty() ? "(null)" : side.c_str());
     header(f, "numdevices");
@@ -266,21 +290,20 @@ int sim_state_write(const char *path, int first, int last) {
         ok = write_device(f, n);
     }
     dev_make_current(cur_dev_num);
-    auto fail = [&] {
+    auto fail = [&](int err) {
         if (!side.empty()) prof_state_hooks.state_discard(path, side.c_str());
-        return fail_temp(&out, "Error writing file");
+        return fail_temp(&out, path, err);
     };
-    if (!ok) return fail();
+    if (!ok) return fail(errno);
     header(f, "viewdev");
     fprintf(f, " %d\n", cur_dev_num);
     // Complete: the status line becomes 711.
     if (fflush(f) != 0 || fseek(f, 0, SEEK_SET) != 0 ||
         fprintf(f, "%d", sim_status_complete) != 3)
-        return fail();
+        return fail(errno);
     if (obj_out_commit(&out) != 0) {
         if (!side.empty()) prof_state_hooks.state_discard(path, side.c_str());
-        gui_report_error("Error writing file");
-        return 1;
+        return report_failure(path, out.err);
     }
     return 0;
 }

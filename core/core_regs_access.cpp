@@ -246,6 +246,9 @@ int core_resync_cycle_model(bool in_loop) {
     if (!core_bind_current()) return 0;
     cycle_ctx *c = core_cur.ctx;
     const uint32_t rep_active = c->rep_active, saved_lc = c->saved_lc;
+    // So does a stand at a debug instruction the core stopped at (the
+    // restart is there).
+    const uint32_t debug_stand = c->debug_resume;
     // Requests latched and not yet taken stay pending: they belong to the
     // interrupt controller, not to the instructions in flight.
     const uint32_t pend_a = c->irq_pend_a, pend_b = c->irq_pend_b;
@@ -265,6 +268,7 @@ int core_resync_cycle_model(bool in_loop) {
     core_restart_at(at, 0, 0);
     c->rep_active = rep_active;
     c->saved_lc = saved_lc;
+    if ((debug_stand & cycle_debug_addr) == (at & cycle_debug_addr)) c->debug_resume = debug_stand;
     c->irq_pend_a = pend_a;
     c->irq_pend_b = pend_b;
     c->pin_levels = levels;
@@ -336,9 +340,22 @@ void core_outputs_closing() {
 }
 
 void core_run_stopped() {
-    const dev_state *st = cur_dev_state;
+    dev_state *st = cur_dev_state;
     if (!st || !st->sim || sim_runs_fast(st->sim) || !core_bind_current()) return;
-    pipe_store_left_now(core_cur.ctx);
+    cycle_ctx *c = core_cur.ctx;
+    pipe_store_left_now(c);
+    // A debug instruction stopped the core before it ran, while the
+    // pipeline had gone on behind it: the pipeline starts again at it from
+    // the core's registers (a repeat under way keeps its runs), so that
+    // going on runs it and what follows as if nothing had been fetched.
+    const uint32_t stand = c->debug_resume;
+    if ((stand & cycle_debug_restart) && (stand & cycle_debug_at)) {
+        const uint32_t at = stand & cycle_debug_addr;
+        c->regs[reg_pc] = at;
+        st->pc = at & 0xffff;
+        core_resync_cycle_model(false);
+        c->debug_resume = cycle_debug_at | at;
+    }
 }
 
 int core_read_stack_level(int level, uint32_t *out) {

@@ -62,7 +62,9 @@ bool patches_armed(const cycle_ctx *c) {
 // What the core needs of the current device for the loop: a cycle the loop
 // can take, fast mode, no held reset or restart, a step that fetches the
 // words at next_pc as the cache holds them (no patch, pc words agreeing),
-// nothing for the sampling to do, and no access lists of the cycle model.
+// nothing for the sampling to do, no access lists of the cycle model, and
+// no debug instruction that the core stands at (the driver's step takes
+// it).
 // A fast interrupt's handler words (after the entry, irq_entered,
 // irq_fast) run as kept steps: the step does what the driver's step does
 // with them when the arbitration finds nothing, the return to the
@@ -74,7 +76,7 @@ bool core_ready(const dev_state *st, const cycle_ctx *c) {
            !patches_armed(c) && pc <= 0xffff && c->regs[reg_pc] == pc && c->insn_pc == pc &&
            c->lat.cm_pc == pc && c->lat.cm_fetch == pc && st->pc == pc &&
            !(c->pending_writes.count | c->write_log.count) && c->roll_state == 0 &&
-           c->refill_state == 0 && !core_cur.pc_touch &&
+           c->refill_state == 0 && !core_cur.pc_touch && c->debug_resume == 0 &&
            core_sampling_settled(c);
 }
 

@@ -202,11 +202,16 @@ fsim_handler_kind fsim_handler_kind_of(fsim_handler h);
 //     the pc moves on, cycles are charged);
 //   pipe_override_held: the core is held in debug mode: no interrupt is
 //     taken, no repeat or loop is counted, no cycle is charged and no run
-//     flag is set, and only a jump moves the pc.
+//     flag is set, and only a jump moves the pc;
+//   pipe_override_leave: as held, for the port's own instruction with
+//     which the core leaves debug mode (a jump to where it goes on): it is
+//     at no address of the program, so it counts no repeat run and no
+//     loop turn; the core no longer stands at a debug instruction it
+//     stopped at, and a jump away from a repeat under way ends it.
 // A separate entry of the step (its own instances): the program's steps
 // never test for it.  1 when it ran, 0 without a current device in fast
 // mode.  The words are decoded by value, never cached by address.
-enum pipe_override : uint8_t { pipe_override_resume, pipe_override_held };
+enum pipe_override : uint8_t { pipe_override_resume, pipe_override_held, pipe_override_leave };
 int pipe_run_override(cycle_ctx *ctx, uint32_t word1, uint32_t word2, pipe_override how);
 
 // The loop end: la + after_la as next pc (1, or 2 when la is the first

@@ -223,10 +223,10 @@ void h_brkcc(const fsim_insn &in) {
     if (fsim_cond(d)) pipe_loop_end(1);
 }
 
-void h_debug(const fsim_insn &in) {
-    const decoded_insn &d = in.d;
-    if (fsim_cond(d) && cur_dev_state) cur_dev_state->run_flags |= run_stop_requested;
-}
+// Whether and where debug stops the core is the step's own test, made
+// before the repeat and loop-end control (debug_step): its handler has
+// nothing left to do.
+void h_debug(const fsim_insn &) {}
 
 // A loop pushes la with lc, then its start with sr, and sets LF (and FV
 // for a forever loop).

@@ -405,6 +405,49 @@ inline __attribute__((always_inline)) void stack_error_request(cycle_ctx *c) {
     seen = cond;
 }
 
+// A debug instruction whose condition holds stops the core.  Where it
+// is the instruction that a repeat runs again or the last of a loop, the
+// stop comes before the run or turn that it ends is counted: the core
+// stops before it, as a breakpoint at its address would (nothing of it is
+// done, no cycles are charged, the pc stays at it), and the next step
+// there runs it without stopping.  A repeated debug thus stops at every
+// run with lc as that run finds it, and one at la with lc as the pass
+// finds it.  Elsewhere it runs and the core stops after it.  Any other
+// step ends the stand at it.  True when the core stopped before it.
+__attribute__((noinline, cold)) bool debug_step(const decoded_insn &d, cycle_ctx *c,
+                                                dev_state *st, uint32_t pc, bool fast) {
+    const uint32_t at = pc & cycle_debug_addr;
+    const uint32_t stand = c->debug_resume;
+    c->debug_resume = 0;
+    if (d.kind != insn_debug || ((stand & cycle_debug_at) && (stand & cycle_debug_addr) == at) ||
+        !fsim_cond(d))
+        return false;
+    const bool ends_run_or_turn =
+        c->rep_active == 1 ||
+        (c->rep_active == 0 && (c->regs[reg_sr] & fsim_sr_lf) && pipe_read_register(reg_la) == at);
+    if (!ends_run_or_turn) {
+        if (st) st->run_flags |= run_stop_requested;
+        return false;
+    }
+    // In mode 0 the cycle model has gone on past the word: it is restarted
+    // at it when the device has stopped (core_run_stopped).
+    c->debug_resume = cycle_debug_at | at | (fast ? 0 : cycle_debug_restart);
+    c->next_pc = at;
+    if (c->pending_writes.count | c->write_log.count) {
+        c->write_log = c->pending_writes;
+        c->pending_writes.count = 0;
+    }
+    if (fast) {
+        c->insn_pc = at;
+        c->regs[reg_pc] = at;
+        c->lat.cm_pc = at;
+        c->lat.cm_fetch = at;
+        st->pc = at & 0xffff;
+    }
+    if (st) st->run_flags |= run_stop_requested | run_insn_done;
+    return true;
+}
+
 // The step from its decode on: the illegal-opcode check, the next pc, the
 // address updates, repeat and loop-end control, the handler, interrupt
 // entry, the stack extension, the commit of the deferred writes and (in
@@ -546,7 +589,15 @@ void run_step(const pipe_step_args &args, cycle_ctx *c, dev_state *st) {
     fsim_cur.pc = pc;
     c->insn_pc = pc; // pipe_write_register(reg_pc, pc): pc is stored as the instruction's pc
 
-    step_body<Fast, Held>(decode_step(c, w1, w2), c, st, pc);
+    const fsim_insn &in = decode_step(c, w1, w2);
+    // (The tight loop's kept steps need no such test: it runs no debug
+    // instruction, and starts only where the core stands at none.)
+    if constexpr (!Held) {
+        if (__builtin_expect((c->debug_resume | uint32_t(in.d.kind == insn_debug)) != 0, 0) &&
+            debug_step(in.d, c, st, pc, Fast))
+            return;
+    }
+    step_body<Fast, Held>(in, c, st, pc);
 }
 
 } // namespace
@@ -594,7 +645,15 @@ int pipe_run_override(cycle_ctx *c, uint32_t word1, uint32_t word2, pipe_overrid
     args.addr = c->next_pc;
     args.word1 = word1 & 0xffffff;
     args.word2 = word2 & 0xffffff;
-    if (how == pipe_override_held) {
+    if (how == pipe_override_leave) {
+        // A jump to where a repeat stands keeps it running (a breakpoint on
+        // the repeated word is stepped off so); a jump elsewhere ends it, as
+        // a pc written in the simulator does.
+        const uint32_t from = c->next_pc;
+        c->debug_resume = 0;
+        run_step<true, true>(args, c, st);
+        if (c->next_pc != from) c->rep_active = 0;
+    } else if (how == pipe_override_held) {
         run_step<true, true>(args, c, st);
     } else {
         // As if fetched at the pc: the step takes the words when the pc

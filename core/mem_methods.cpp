@@ -343,7 +343,7 @@ int core_mem_write(int32_t space, uint32_t addr, const uint32_t *in) {
 }
 
 // What core_mem_write would cover at (space, addr), worked out the same way
-// without writing.
+// without writing; 0 where it would store nothing (no row, read-only).
 int core_mem_probe_plain(int32_t space, uint32_t addr) {
     if (space == space_e0 || space == space_e1) return space == space_e0 ? 2 : 3;
     if (space == space_em) return mem_store_holds(dev_num(), space_em, addr);
@@ -358,7 +358,9 @@ int core_mem_probe_plain(int32_t space, uint32_t addr) {
     if (is_external(space)) return mem_store_holds(dev_num(), unify(space, addr), addr);
     if ((space == space_xi || space == space_yi) && (row.flags & region_periph)) return 1;
     if (addr < row.start || addr > cur_dev_state->regions[r].end) return 0;
-    if (row.flags & region_read_only) return 1;
+    // ROM ignores the program's writes; a write the debugger means to
+    // store there would land nowhere.
+    if (row.flags & region_read_only) return 0;
     return row_word(r, addr) ? 1 : 0;
 }
 

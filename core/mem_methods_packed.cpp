@@ -119,7 +119,7 @@ int core_mem_read_packed(int32_t space, uint32_t addr, uint32_t *out, int byte_f
 int core_mem_probe_write(int32_t space, uint32_t addr, int packed) {
     if (!packed) return core_mem_probe_plain(space, addr);
     // The packed forms of core_mem_write_packed with byte flag 0: e0/e1
-    // stop at the first failed byte; the others write without failing.
+    // stop at the first failed byte.
     if (space == space_e0 || space == space_e1) {
         uint32_t used = 0;
         while (used * 8 < 24) {
@@ -129,7 +129,11 @@ int core_mem_probe_write(int32_t space, uint32_t addr, int packed) {
         }
         return int(used);
     }
-    return is_data_space(space) ? 2 : 1;
+    // The words core_mem_write_packed writes with byte flag 0: two data
+    // words, one word of a two-word space, else one word.
+    if (is_data_space(space))
+        return core_mem_probe_plain(space, addr) && core_mem_probe_plain(space, addr + 1) ? 2 : 0;
+    return core_mem_probe_plain(is_pair_space(space) ? space : byte_space(space), addr) ? 1 : 0;
 }
 
 int mem_write_packed_via(mem_write_fn write, int32_t space, uint32_t addr, uint32_t value,

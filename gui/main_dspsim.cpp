@@ -21,6 +21,7 @@
 #include "gui/sim_start.h"
 #include "pipeline/sim_mode.h"
 #include "platform/edit/line_edit.h"
+#include "platform/temp_files.h"
 #include "profiler/prof.h"
 #if DSP_WITH_QT
 #include "platform/qt/module/kit_qt_module.h"
@@ -71,6 +72,8 @@ static constexpr sim_line_editor terminal_editor = {
 
 int main(int argc, char **argv)
 {
+    // A save cut short by SIGTERM or SIGHUP leaves no partial file.
+    plat_temp_install_cleanup();
     prof_available = 1;
     // Simulation mode 0 (the default after every reset) runs the
     // eight-phase cycle model on every opcode word; modes 1 and 2 run the

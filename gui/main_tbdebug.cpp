@@ -18,6 +18,7 @@
 #include "gui/gui_args.h"
 #include "gui/gui_hw.h"
 #include "gui/gui_start.h"
+#include "platform/temp_files.h"
 #if DSP_WITH_QT
 #include "platform/qt/kit_qt.h"
 #endif
@@ -32,6 +33,8 @@ static int tbdebug_entry(int argc, char **argv) { return hw_start(argc, argv, co
 
 int main(int argc, char **argv)
 {
+    // A save cut short by SIGTERM or SIGHUP leaves no partial file.
+    plat_temp_install_cleanup();
     dspsim_args args;
     std::string error;
     bool have_windows = DSP_WITH_QT + 0 != 0;

@@ -126,6 +126,11 @@ int hw_brk_set_temp(int device, uint32_t address);
 int hw_brk_remove_all(int device);
 int hw_brk_clear_temp(int device);
 int hw_step_off(int device);
+// After a debug instruction was planted at addr: when the device stands
+// at addr (the word stepped off repeats, or loops on itself), writes its
+// pc, so that the next start fetches the planted word there instead of
+// going on with the word that the stop left in the core's pipeline.
+int hw_refetch_planted(int device, uint32_t addr);
 int hw_hostio_brk_install(int device);
 
 // ---- input and output files bound to program addresses

@@ -183,6 +183,13 @@ int hw_step_off(int device) {
     return hw_reg_set(device, "oscr", "ocr", oscr) ? 0 : -1;
 }
 
+int hw_refetch_planted(int device, uint32_t addr) {
+    uint32_t pc = 0;
+    if (!hw_reg_get(device, "pc", nullptr, &pc)) return -1;
+    if ((pc & 0xFFFFFF) != (addr & 0xFFFFFF)) return 0;
+    return hw_reg_set(device, "pc", nullptr, pc) ? 0 : -1;
+}
+
 int hw_brk_install_all(int device) {
     hw_working_keep keep;
     hw_debug_ext *e = hw_debug_of(device);
@@ -219,7 +226,8 @@ int hw_brk_install_all(int device) {
     // instruction once, then plant the word again.
     uint32_t planted = 0;
     if (read_p(device, pc, 1, &planted) < 0 || write_p(device, pc, saved_at_pc) < 0 ||
-        hw_step_off(device) < 0 || write_p(device, pc, planted) < 0) {
+        hw_step_off(device) < 0 || write_p(device, pc, planted) < 0 ||
+        hw_refetch_planted(device, pc) < 0) {
         hw_brk_remove_all(device);
         return -1;
     }
@@ -240,7 +248,7 @@ int hw_brk_set_temp(int device, uint32_t address) {
     t.scope_fn = t.scope_block = -1;
     uint32_t pc = 0;
     if (!hw_reg_get(device, "pc", nullptr, &pc) || (pc == address && hw_step_off(device) < 0) ||
-        install_sw(device, e, &t) < 0) {
+        install_sw(device, e, &t) < 0 || hw_refetch_planted(device, address) < 0) {
         t.enabled = 0;
         gui_report_error("Unable to install temporary breakpoint");
         return -1;

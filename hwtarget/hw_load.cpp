@@ -101,6 +101,9 @@ void bind_blocks(int, obj_target *t) {
     t->read_block = read_block;
     t->fill = fill_block;
     t->block_max = block_words;
+    // The chip takes block after block over the Relay: a user break may end
+    // a long load there.
+    t->apply_stops_on_break = 1;
 }
 
 const lod_target_ops hw_lod_ops = {.bind = bind_blocks, .no_elf = 1};

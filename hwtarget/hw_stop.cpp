@@ -108,7 +108,7 @@ int serve_hostio(stop_ctx &c) {
     if (!h.installed) return 0;
     const uint32_t word = stop == h.send_addr ? h.send_saved : h.recv_saved;
     if (!set_pc(c.device, stop) || !write_p(c.device, stop, word) || hw_step_off(c.device) < 0 ||
-        !plant_checked(c.device, stop, h.opcode))
+        !plant_checked(c.device, stop, h.opcode) || hw_refetch_planted(c.device, stop) < 0)
         return -1;
     return 0;
 }
@@ -140,7 +140,9 @@ int after_hit(stop_ctx &c, hw_brk_point *bp, int stop, int show, int display, bo
     if (planted) {
         if (!write_p(c.device, addr, bp->saved_word)) return -1;
         if (show) hw_stop_report(c.device, display);
-        if (hw_step_off(c.device) < 0 || !plant_checked(c.device, addr, bp->debug_insn)) return -1;
+        if (hw_step_off(c.device) < 0 || !plant_checked(c.device, addr, bp->debug_insn) ||
+            hw_refetch_planted(c.device, addr) < 0)
+            return -1;
         return 0;
     }
     if (show) hw_stop_report(c.device, display);

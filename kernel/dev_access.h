@@ -3,6 +3,7 @@
 // and memory spaces by the names the user types.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct dev_type;
@@ -59,3 +60,21 @@ int dbg_name_cmp(const char *a, const char *b);
 int dbg_name_ncmp(const char *a, const char *b, int n);
 int dev_space_name_cmp(const char *a, const char *b);
 int dbg_str_lower(char *text);
+
+// Debugger writes that would land nowhere.  A memory word the debugger
+// writes (a load, `change`, `asm`, `copy`, a C assignment) must land where
+// the current device type keeps it: read-only memory and addresses of no
+// region are refused before anything is written, with a message that
+// names the address and the region of the type's memory map.  (The
+// program's own writes to ROM are still ignored, as the chip ignores them.)
+// `count` values from addr on, `stride` addresses a value; true when every
+// one lands (always when the type's memory methods cannot tell), else
+// false after the report of the first that does not.
+bool dev_mem_check_writable(int32_t space, uint32_t addr, uint64_t count, uint32_t stride = 1);
+// The same without the report: true when every value lands, else false
+// with the first address that does not in *refused.
+bool dev_mem_find_unwritable(int32_t space, uint32_t addr, uint64_t count, uint32_t stride,
+                             uint32_t *refused);
+// The text of the report for a write refused at space:addr, and the report.
+void dev_mem_unwritable_text(int32_t space, uint32_t addr, char *out, size_t size);
+void dev_mem_report_unwritable(int32_t space, uint32_t addr);

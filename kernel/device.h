@@ -148,6 +148,15 @@ struct dev_debug {
     uint32_t step_target;
     int32_t step_target_space;
     int32_t step_line;
+    // The stack level when a call was stepped over: its return address
+    // (step_target) counts only once the level is back to this one, so a
+    // deeper activation of a recursive function that returns to the same
+    // address does not end the step.  step_level_kind 0: no level (any
+    // arrival counts), 1: the hardware stack pointer, 2: it and the C
+    // stack pointer (the return address lies in a C function).
+    int32_t step_level_kind;
+    uint32_t step_level_sp;
+    uint32_t step_level_csp;
     char dev_log_path[256];
     char load_path[256];
 

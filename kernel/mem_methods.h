@@ -25,8 +25,9 @@ struct mem_methods {
     int (*write_packed)(int32_t space, uint32_t addr, uint32_t value, int byte_flag);
     // Answers without writing what write_word (or write_packed with byte
     // flag 0, when `packed`) would do at addr: the address units it would
-    // cover, or 0 when it would fail.  Lets a loader check a whole file
-    // before it writes the first word.  Optional.
+    // cover, or 0 when it would store nothing (no region there, or
+    // read-only memory, which ignores writes).  Lets a loader and the
+    // debugger's commands check a write before the first word.  Optional.
     int (*probe_write)(int32_t space, uint32_t addr, int packed);
     // `count` values from addr upwards in one call (two words a value in
     // the two-word spaces); 1 when every value moved, 0 otherwise.  The

@@ -288,6 +288,10 @@ constexpr uint32_t irq_ret_state = 0x3, irq_ret_cond = 0x10;
 constexpr int irq_ret_next_shift = 16;
 constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 
+// Bits of cycle_ctx::debug_resume above the address.
+constexpr uint32_t cycle_debug_at = 0x80000000u, cycle_debug_restart = 0x40000000u;
+constexpr uint32_t cycle_debug_addr = 0xffffff;
+
 // Bits of cycle_ctx::ld_untaken.  ld_redo: the first half of this cycle
 // is held (mcdis1) but no first half ran the step before it, so it runs
 // its step's terms as one that ran would have.
@@ -427,8 +431,13 @@ struct cycle_ctx {
     // bits 8-15 the entries brought back (the extension term).  The words
     // move when the push or pop lands; the sequence takes their cycles.
     uint32_t ext_owed;
+    // The debug instruction the core stopped at (cycle_debug_*): bit 31
+    // set while the core stands at it, bits 0-23 its address; bit 30 in
+    // mode 0 until the cycle model has been restarted there at the stop.
+    // The next step at the address runs the instruction without stopping.
+    uint32_t debug_resume;
     // data ALU, second block
-    uint32_t alu_words2[6];
+    uint32_t alu_words2[5];
 
     cycle_signals sig;
     cycle_latches lat;

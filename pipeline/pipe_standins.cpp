@@ -28,6 +28,7 @@ cycle_ctx *pipe_reset_registers(cycle_ctx *ctx, uint32_t omr) {
     ctx->regs[reg_sr] = 0x300;
     ctx->regs[reg_vba] = 0;
     ctx->regs[reg_sp] = 0;
+    ctx->debug_resume = 0;
     return pipe_reset_state(ctx);
 }
 

@@ -19,8 +19,9 @@ void prof_refresh_enabled();
 // from the load file (`object`, may be null).  `mode` is "w" or "r+".
 void prof_start(const char *object, const char *path, const char *mode);
 // Writes the current device's report with the total cycle count and ends
-// its profile.
-void prof_write_report(uint64_t total_cycles);
+// its profile: 0, or -1 when no report was written (the message given;
+// an older report at the path is left as it was).
+int prof_write_report(uint64_t total_cycles);
 // Drops the current device's profile without a report.
 void prof_reset();
 // Drops it and stops profiling the device (the device is going).

@@ -138,7 +138,7 @@ void begin()
             prof_sub_merge(rec->enter_sub, s);
         } else {
             rec->enter_sub = s;
-            prof_tree_insert(s->entries, rec, 0);
+            prof_sub_add_entry(s, rec);
         }
     }
     d->depth = 0;
@@ -250,7 +250,7 @@ void prof_apply_directives(prof_insn_rec *rec, const char *text)
         if (rec->enter_sub)
             s = prof_sub_merge(rec->enter_sub, s);
         rec->enter_sub = s;
-        prof_tree_insert(s->entries, rec, 0);
+        prof_sub_add_entry(s, rec);
     }
 }
 

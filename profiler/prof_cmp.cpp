@@ -120,22 +120,37 @@ int64_t inclusive(const prof_sub *s)
     return s->own_cycles + s->callee_cycles;
 }
 
+// The report orders of the subroutines are total: equal counts (and equal
+// names) go by address, then by number, so that a profile lists them in the
+// same order whatever the shape its trees took (a profile restored from a
+// state file lists them as the run that was never saved).
+int sub_tie(const prof_sub *e, const prof_sub *k)
+{
+    if (e->address != k->address)
+        return ascending(e->address, k->address);
+    return ascending(e->id, k->id);
+}
+
 int cmp_sub_total(const void *e, const void *k)
 {
-    return descending(inclusive(static_cast<const prof_sub *>(e)),
-                      inclusive(static_cast<const prof_sub *>(k)));
+    auto *a = static_cast<const prof_sub *>(e);
+    auto *b = static_cast<const prof_sub *>(k);
+    return inclusive(a) != inclusive(b) ? descending(inclusive(a), inclusive(b)) : sub_tie(a, b);
 }
 
 int cmp_sub_own(const void *e, const void *k)
 {
-    return descending(static_cast<const prof_sub *>(e)->own_cycles,
-                      static_cast<const prof_sub *>(k)->own_cycles);
+    auto *a = static_cast<const prof_sub *>(e);
+    auto *b = static_cast<const prof_sub *>(k);
+    return a->own_cycles != b->own_cycles ? descending(a->own_cycles, b->own_cycles) : sub_tie(a, b);
 }
 
 int cmp_sub_name(const void *e, const void *k)
 {
-    return by_text_nocase(static_cast<const prof_sub *>(e)->name,
-                          static_cast<const prof_sub *>(k)->name);
+    auto *a = static_cast<const prof_sub *>(e);
+    auto *b = static_cast<const prof_sub *>(k);
+    int c = by_text_nocase(a->name, b->name);
+    return c != cmp_equal ? c : sub_tie(a, b);
 }
 
 int cmp_edge(const void *e, const void *k)
@@ -149,7 +164,8 @@ int cmp_edge_name(const void *e, const void *k)
 {
     const prof_sub *a = static_cast<const prof_edge *>(e)->partner;
     const prof_sub *b = static_cast<const prof_edge *>(k)->partner;
-    return by_text_nocase(a ? a->name : nullptr, b ? b->name : nullptr);
+    int c = by_text_nocase(a ? a->name : nullptr, b ? b->name : nullptr);
+    return c != cmp_equal || !a || !b ? c : sub_tie(a, b);
 }
 
 int cmp_pair(const void *e, const void *k)

@@ -177,15 +177,22 @@ int read_entries(const obj_input *in, const prof_coff_image &img, const strings 
 void take_symbols(const std::vector<entry> &entries, prof_coff_image *img)
 {
     int64_t macro_depth = 0;
+    bool c_file = false; // the entries follow a C compiler's file symbol
     for (const entry &x : entries) {
+        if (is_file_symbol(x.e))
+            c_file = x.e.sclass == sc_file_alt;
         if (x.name == ".bm")
             macro_depth++;
         else if (x.name == ".em")
             macro_depth--;
         else if (x.name == ".tx" && macro_depth > 0 && section_ok(*img, x.e.section))
             img->sections[size_t(x.e.section)].marked = true;
-        if (kept_class(x.e.sclass))
-            img->symbols.push_back(prof_coff_symbol{.name = x.name, .e = x.e});
+        if (!kept_class(x.e.sclass))
+            continue;
+        // The compiler writes a C identifier (an entry with a C type) with
+        // an F in front; reports name it as the source does.
+        bool c_name = c_file && x.e.type != 0 && x.name.size() > 1 && x.name[0] == 'F';
+        img->symbols.push_back(prof_coff_symbol{.name = c_name ? x.name.substr(1) : x.name, .e = x.e});
     }
 }
 
@@ -245,6 +252,7 @@ int take_files(const std::vector<entry> &entries, const std::vector<std::string>
         if (f->e.value != 0 && f->e.value <= f->index)
             return -1;
         img->files[size_t(x.e.section)] = aux_files[f->index];
+        img->sections[size_t(x.e.section)].c_source = f->e.sclass == sc_file_alt;
     }
     return 0;
 }

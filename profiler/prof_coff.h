@@ -22,10 +22,13 @@ struct prof_coff_section {
     bool marked;    // named by a ".tx" symbol between ".bm" and ".em"
     bool text;      // scanned as code
     bool data;      // scanned as data
+    bool c_source;  // its source file is a C file (the compiler's ".file", class 103):
+                    // its line records count from each function's first line
     std::vector<coff_lineno> lines; // text sections from the second on
 };
 
-// A symbol of a storage class the profile keeps.
+// A symbol of a storage class the profile keeps.  A C identifier comes
+// without the F that the compiler puts in front of it.
 struct prof_coff_symbol {
     std::string name;
     coff_syment e;

@@ -310,10 +310,12 @@ class cov_listing {
     }
 };
 
+// Records of one source line; line 0 (code of a C section before its
+// first line start) is no line, and its records stand alone.
 bool same_line(const prof_insn_rec *a, const prof_insn_rec *b)
 {
     bool same_file = a->file == b->file || (a->file && b->file && strcmp(a->file, b->file) == 0);
-    return same_file && a->line == b->line;
+    return same_file && a->line == b->line && (a->line != 0 || a == b);
 }
 
 void list_flat(cov_listing &l, const std::vector<prof_insn_rec *> &recs)

@@ -114,6 +114,7 @@ struct prof_sym {
 // A subroutine of the call graph.
 struct prof_sub {
     int32_t id;
+    uint32_t address; // its lowest entry address (all ones without an entry)
     const char *name;
     prof_tree *entries;
     prof_tree *call_points;

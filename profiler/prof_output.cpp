@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/objfile/obj_replace.h"
 #include "fe/fe_windows.h"
 #include "profiler/prof_report.h"
 #include "profiler/prof_trap.h"
@@ -72,8 +73,12 @@ struct font_entry {
 };
 
 struct output_state {
-    FILE *text = nullptr;
+    FILE *text = nullptr; // the streams of text_out and ps_out
     FILE *ps = nullptr;
+    // The report and its copy are written under temporary names beside
+    // their targets and renamed over them when complete: a report that
+    // fails (a full disk) leaves the older one as it was.
+    obj_out text_out, ps_out;
     std::string date, version, object;
     int text_line = 0, text_col = 0, text_page = 0;
     int ps_line = 0, ps_page = 0;
@@ -474,7 +479,7 @@ std::string prof_plain_text(const char *text)
 
 void prof_output_open(const char *object, const char *path, const char *mode)
 {
-    prof_output_close();
+    prof_output_discard();
     time_t now = prof_clock();
     srand(unsigned(now));
     out = output_state{};
@@ -490,9 +495,9 @@ void prof_output_open(const char *object, const char *path, const char *mode)
         prof_report_message(prof_msg_warn, "No object file loaded");
         out.object = "(scratch)";
     }
-    out.text = prof_open_file(path, mode, nullptr, prof_msg_abandon);
+    out.text = prof_open_output(&out.text_out, path, nullptr, strncmp(mode, "r+", 2) == 0);
     // The copy is written whole every time, also when the text is appended.
-    out.ps = prof_open_file(path, "wb", ".ps", prof_msg_abandon);
+    out.ps = prof_open_output(&out.ps_out, path, ".ps", false);
     for (const char *line : prolog) {
         ps_raw(line);
         ps_raw("\r\n");
@@ -502,16 +507,35 @@ void prof_output_open(const char *object, const char *path, const char *mode)
     prof_ps_font(font_push, 4, 10);
 }
 
-void prof_output_close()
+int prof_output_close(std::string *failed_path)
 {
-    if (out.text)
-        fclose(out.text);
+    int err = 0;
+    if (out.text && obj_out_commit(&out.text_out) != 0) {
+        err = out.text_out.err;
+        if (failed_path)
+            *failed_path = out.text_out.path;
+    }
     out.text = nullptr;
     if (out.ps) {
         ps_flush();
         ps_raw("sp \r\n");
-        fclose(out.ps);
+        if (err) {
+            obj_out_discard(&out.ps_out);
+        } else if (obj_out_commit(&out.ps_out) != 0) {
+            err = out.ps_out.err;
+            if (failed_path)
+                *failed_path = out.ps_out.path;
+        }
     }
+    out.ps = nullptr;
+    return err;
+}
+
+void prof_output_discard()
+{
+    obj_out_discard(&out.text_out);
+    obj_out_discard(&out.ps_out);
+    out.text = nullptr;
     out.ps = nullptr;
 }
 

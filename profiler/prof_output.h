@@ -24,10 +24,16 @@ extern time_t (*prof_clock)();
 
 // Opens the report (path) and its PostScript copy for the object file
 // (null: none loaded); mode "w" writes anew, "r+" appends the text report
-// (the PostScript copy is always written anew).  A file that cannot be
-// opened abandons the operation.
+// (the PostScript copy is always written anew).  Both are written under
+// temporary names beside their targets.  A file that cannot be opened
+// abandons the operation.
 void prof_output_open(const char *object, const char *path, const char *mode);
-void prof_output_close();
+// Completes the report: both files replace their targets.  0, or the
+// errno of the first failure with the file's path in *failed_path (the
+// targets are then left as they were).
+int prof_output_close(std::string *failed_path = nullptr);
+// Drops a report not completed: the targets are left as they were.
+void prof_output_discard();
 
 void prof_log_message(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // A section title in the bold font, with a blank line before and after.

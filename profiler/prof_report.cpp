@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "commands/objfile/obj_replace.h"
 #include "kernel/device.h"
 #include "profiler/prof_data.h"
 #include "profiler/prof_output.h"
@@ -23,10 +25,8 @@ bool appends(const char *mode)
     return strncmp(mode, "r+", 2) == 0;
 }
 
-} // namespace
-
-FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, int level,
-                     int64_t *mtime)
+// The path with its extension replaced by new_ext (when given).
+std::string with_extension(const char *path, const char *new_ext)
 {
     std::string name = path ? path : "";
     if (new_ext) {
@@ -35,6 +35,15 @@ FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, in
             name.erase(dot);
         name += new_ext;
     }
+    return name;
+}
+
+} // namespace
+
+FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, int level,
+                     int64_t *mtime)
+{
+    std::string name = with_extension(path, new_ext);
     std::string open_name = name;
     char found[256];
     if ((reads(mode) || appends(mode)) && name.size() < sizeof found &&
@@ -61,14 +70,23 @@ FILE *prof_open_file(const char *path, const char *mode, const char *new_ext, in
     return f;
 }
 
+FILE *prof_open_output(obj_out *o, const char *path, const char *new_ext, bool append)
+{
+    std::string name = with_extension(path, new_ext);
+    if (obj_out_open(o, name.c_str(), append) != 0)
+        prof_report_message(prof_msg_abandon, "Failed to open file %s (%s)", name.c_str(),
+                            strerror(errno));
+    return o->f;
+}
+
 void prof_report_open(prof_data *d)
 {
     prof_output_open(d->object_path, d->output_path, d->file_mode);
 }
 
-void prof_report_close()
+int prof_report_close(std::string *failed_path)
 {
-    prof_output_close();
+    return prof_output_close(failed_path);
 }
 
 void prof_report_line(const char *text)

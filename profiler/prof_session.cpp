@@ -1,7 +1,10 @@
 // The life of a device's profile: started by "log p", written and ended by
 // "log off p" (and by quit), dropped with its device.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "fe/fe_output.h"
 #include "kernel/device.h"
 #include "kernel/mem_store.h"
 #include "profiler/prof.h"
@@ -10,6 +13,7 @@
 #include "profiler/prof_hot.h"
 #include "profiler/prof_report.h"
 #include "profiler/prof_setup.h"
+#include "profiler/prof_output.h"
 #include "profiler/prof_trap.h"
 
 int prof_available;
@@ -44,8 +48,9 @@ void prof_reset()
     prof_block &p = select_block();
     prof_data *d = p.data;
     if (d) {
+        // Report files still open belong to a report that was abandoned.
         if (d->state != ps_restoring)
-            prof_report_close();
+            prof_output_discard();
         prof_arena_free(d->arena.first);
         dsp_free(d->hot);
         dsp_free(d);
@@ -76,21 +81,32 @@ void prof_start(const char *object, const char *path, const char *mode)
     });
 }
 
-void prof_write_report(uint64_t total_cycles)
+int prof_write_report(uint64_t total_cycles)
 {
     prof_block &p = select_block();
     prof_data *d = p.data;
+    int result = 0;
     if (!d || prof_is_out_of_memory()) {
         prof_report_message(prof_msg_warn, "Profiler file not generated");
+        result = -1;
+    } else if (prof_trap_run([&] {
+                   prof_counter(d, pc_total_cycles) = total_cycles;
+                   prof_report_open(d);
+                   prof_counter(d, pc_calls) = prof_callgraph_finish();
+                   prof_report_sections(d);
+               })) {
+        std::string failed;
+        if (int err = prof_report_close(&failed)) {
+            char msg[600];
+            snprintf(msg, sizeof msg, "Error writing file:%s (%s)", failed.c_str(), strerror(err));
+            gui_report_error(msg);
+            result = -1;
+        }
     } else {
-        prof_trap_run([&] {
-            prof_counter(d, pc_total_cycles) = total_cycles;
-            prof_report_open(d);
-            prof_counter(d, pc_calls) = prof_callgraph_finish();
-            prof_report_sections(d);
-        });
+        result = -1;
     }
     prof_reset();
+    return result;
 }
 
 void prof_discard()

@@ -7,8 +7,10 @@
 // check abandons the reading with a warning; the profile still counts.
 #include "profiler/prof_setup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kernel/core_support.h"
@@ -21,6 +23,8 @@
 #include "profiler/prof_report.h"
 #include "profiler/prof_source.h"
 #include "profiler/prof_trap.h"
+
+int (*prof_line_starts_of)(const char *load_file, std::vector<prof_line_start> *out);
 
 namespace {
 
@@ -154,6 +158,34 @@ void scan_text(prof_data *d, const prof_coff_image &img, int32_t n, prof_source_
     }
 }
 
+// A C section: every instruction belongs to the line that starts at or
+// before it (code before the section's first line start to none, line 0);
+// only words that do not decode count as P data.
+void scan_c_text(prof_data *d, const prof_coff_image &img, int32_t n,
+                 const std::vector<prof_line_start> &starts)
+{
+    const prof_coff_section &s = img.sections[size_t(n)];
+    const uint32_t first = s.h.address;
+    auto next = std::lower_bound(starts.begin(), starts.end(), first,
+                                 [](const prof_line_start &l, uint32_t a) { return l.first < a; });
+    uint32_t line = 0;
+    for (uint32_t i = 0; i < s.h.size;) {
+        const uint32_t at = first + i;
+        for (; next != starts.end() && next->first <= at; ++next)
+            line = next->second;
+        prof_source_line src{.file = d->section_files[n], .line = int32_t(line), .label = nullptr,
+                             .directive = nullptr, .dc_ds = 0};
+        prof_insn_rec *rec = prof_insn_create(at, 3, at, &src);
+        if (!rec) {
+            count_p_data(d, at);
+            i++;
+            continue;
+        }
+        rec->section = n;
+        i += (rec->insn.flags & pi_two_words) ? 2 : 1;
+    }
+}
+
 void scan_data(prof_data *d, const prof_coff_section &s)
 {
     bool initialized = !(s.h.flags & 0x80);
@@ -252,10 +284,21 @@ void read_object(prof_data *d)
 
     prof_source_reader reader;
     prof_source_reset(&reader);
+    std::vector<prof_line_start> c_starts;
+    bool c_starts_read = false;
     {
         std::unique_ptr<prof_source_reader, source_closer> closing(&reader);
         for (int32_t i = 2; i <= n; i++) {
-            if (img.sections[size_t(i)].text)
+            const prof_coff_section &s = img.sections[size_t(i)];
+            bool c_text = s.text && s.c_source && !(s.h.flags & coff_s_overlay);
+            if (c_text && !c_starts_read && prof_line_starts_of) {
+                if (prof_line_starts_of(d->object_path, &c_starts) != 0)
+                    c_starts.clear();
+                c_starts_read = true;
+            }
+            if (c_text && !c_starts.empty())
+                scan_c_text(d, img, i, c_starts);
+            else if (s.text)
                 scan_text(d, img, i, &reader);
             else if (img.sections[size_t(i)].data)
                 scan_data(d, img.sections[size_t(i)]);

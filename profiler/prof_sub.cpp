@@ -129,6 +129,7 @@ prof_sub *prof_sub_create(prof_insn_rec *entry, const char *name, int32_t kind)
     prof_data *d = prof_profile;
     auto *s = static_cast<prof_sub *>(prof_arena_alloc(&d->arena, sizeof(prof_sub)));
     s->id = ++d->sub_counter;
+    s->address = 0xffffffffu;
     s->entries = new_tree(order_insn_line);
     s->call_points = new_tree(order_insn_line);
     s->callees = new_tree(order_edge);
@@ -145,10 +146,17 @@ prof_sub *prof_sub_create(prof_insn_rec *entry, const char *name, int32_t kind)
     }
     if (entry) {
         entry->enter_sub = s;
-        prof_tree_insert(s->entries, entry, 0);
+        prof_sub_add_entry(s, entry);
     }
     prof_tree_insert(d->subroutines, s, 0);
     return s;
+}
+
+void prof_sub_add_entry(prof_sub *s, prof_insn_rec *entry)
+{
+    prof_tree_insert(s->entries, entry, 0);
+    if (entry->insn.address < s->address)
+        s->address = entry->insn.address;
 }
 
 prof_sub *prof_sub_by_name(const char *name, int32_t kind)
@@ -176,7 +184,7 @@ prof_sub *prof_sub_merge(prof_sub *a, prof_sub *b)
     move_edges(a, b, false);
     for (prof_insn_rec *r : prof_tree_elements<prof_insn_rec>(b->entries)) {
         if (!prof_tree_find(a->entries, r, find_exact))
-            prof_tree_insert(a->entries, r, 0);
+            prof_sub_add_entry(a, r);
         r->enter_sub = a;
     }
     for (prof_insn_rec *r : prof_tree_elements<prof_insn_rec>(b->call_points)) {

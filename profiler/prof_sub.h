@@ -10,6 +10,8 @@
 prof_sub *prof_sub_create(prof_insn_rec *entry, const char *name, int32_t kind);
 // The subroutine of that name and kind, or null.
 prof_sub *prof_sub_by_name(const char *name, int32_t kind);
+// Adds an entry record to the subroutine (its address keeps the lowest).
+void prof_sub_add_entry(prof_sub *s, prof_insn_rec *entry);
 // Merges b into a and answers what is left (b when a is null).
 prof_sub *prof_sub_merge(prof_sub *a, prof_sub *b);
 // The subroutine a record's link leads to now (following merges).

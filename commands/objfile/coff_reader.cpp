@@ -111,6 +111,10 @@ int coff_plan_sections(const obj_target *t, const obj_input *in, obj_plan *p)
     for (const coff_scnhdr &sh : loaded) {
         if (sh.raw_ptr == 0 || sh.size == 0)
             continue;
+        if (obj_target_break(t)) {
+            p->interrupted = true;
+            return -1;
+        }
         // A block section takes only its value from the file.
         uint32_t words = (sh.flags & coff_s_block) ? (coff_space_is_pair(sh.space) ? 2u : 1u)
                                                     : sh.size;

@@ -55,7 +55,10 @@ int obj_plan_check(const obj_plan *p, const obj_target *t)
             return -1;
         }
         if (r == 0) {
-            obj_target_error(t, "Error writing memory");
+            if (t->report_refused)
+                t->report_refused(t->ctx, op.space, next);
+            else
+                obj_target_error(t, "Error writing memory");
             return -1;
         }
     }
@@ -84,7 +87,7 @@ int obj_plan_apply(const obj_plan *p, const obj_target *t)
                 }
                 address += n * static_cast<uint32_t>(step == 0 ? 1 : step);
                 done += n;
-                if (done < op.count && obj_target_break(t))
+                if (done < op.count && t->apply_stops_on_break && obj_target_break(t))
                     return -1;
             }
             continue;
@@ -100,14 +103,13 @@ int obj_plan_apply(const obj_plan *p, const obj_target *t)
                 }
                 address += n;
                 done += n;
-                if (done < op.count && obj_target_break(t))
+                if (done < op.count && t->apply_stops_on_break && obj_target_break(t))
                     return -1;
             }
             continue;
         }
         for (uint32_t i = 0; i < op.count; i++) {
-            // A long run honours the user break, as every long walk does.
-            if ((i & 0xffff) == 0xffff && obj_target_break(t))
+            if ((i & 0xffff) == 0xffff && t->apply_stops_on_break && obj_target_break(t))
                 return -1;
             const uint32_t *v = &p->words[op.first + (op.fill ? 0 : 2 * size_t{i})];
             int r = packed ? t->write_packed(t->ctx, op.space, address, v)

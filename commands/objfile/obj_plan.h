@@ -29,6 +29,7 @@ struct obj_plan {
     bool has_pc = false;
     uint32_t pc = 0;
     const char *pc_error = "Error writing pc";  // reported when the pc write fails
+    bool interrupted = false;  // the user broke off the reading (nothing planned)
 };
 
 // Starts a run of values at space:address; obj_plan_value adds to the last
@@ -43,5 +44,7 @@ void obj_plan_fill(obj_plan *p, uint32_t space, uint32_t address, uint32_t count
 // Checks every op against the target (obj_target::check_write); 0 when the
 // whole plan can be written, -1 after reporting why not.
 int obj_plan_check(const obj_plan *p, const obj_target *t);
-// Writes the plan (checked first) and then the pc; 0 or -1.
+// Writes the plan (checked first) and then the pc; 0 or -1.  Once it has
+// begun, the writing completes (a load is all or nothing) unless the
+// target's apply_stops_on_break lets a user break end it.
 int obj_plan_apply(const obj_plan *p, const obj_target *t);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/temp_files.h"
+
 int obj_out_open(obj_out *o, const char *path, bool keep_old)
 {
     *o = obj_out{};
@@ -22,6 +24,7 @@ int obj_out_open(obj_out *o, const char *path, bool keep_old)
         o->tmp.clear();
         return -1;
     }
+    o->slot = plat_temp_note(o->tmp.c_str());
     // Keep the permissions of the file being replaced; a new file gets the
     // usual ones.
     struct stat st;
@@ -69,6 +72,8 @@ int obj_out_commit(obj_out *o)
         return -1;
     }
     o->tmp.clear();
+    plat_temp_forget(o->slot);
+    o->slot = -1;
     return 0;
 }
 
@@ -80,6 +85,8 @@ void obj_out_discard(obj_out *o)
     if (!o->tmp.empty())
         unlink(o->tmp.c_str());
     o->tmp.clear();
+    plat_temp_forget(o->slot);
+    o->slot = -1;
 }
 
 int obj_replace_file(const char *path, const std::vector<uint8_t> &bytes)

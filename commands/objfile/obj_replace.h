@@ -1,7 +1,8 @@
 // Replacing a file safely: the new contents go to a temporary file in the
 // same directory, which is renamed over the original only when every
 // write, the flush to disk and the close have succeeded.  A failure leaves
-// the original untouched and no partial file behind.
+// the original untouched and no partial file behind, and so does SIGTERM
+// or SIGHUP in the middle of the output (platform/temp_files.h).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 struct obj_out {
     FILE *f = nullptr;
     std::string path, tmp;
-    int err = 0;  // errno of the first failure
+    int err = 0;   // errno of the first failure
+    int slot = -1; // the temporary file's note for removal on SIGTERM/SIGHUP
 };
 
 // Opens the temporary file beside path as a "w+" stream; with `keep_old`

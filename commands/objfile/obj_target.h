@@ -26,10 +26,14 @@ struct obj_target {
     // Checks, without writing, that `count` values written one after the
     // other from space:address (through the packed write when `packed`)
     // all land where the machine has memory: 1 and the address after the
-    // last value in *next; 0 when one lands where it has none; -1 when the
-    // values would cover more than their whole space.  Null: no check.
+    // last value in *next; 0 when one lands where it has none (or only
+    // read-only memory), its address in *next; -1 when the values would
+    // cover more than their whole space.  Null: no check.
     int (*check_write)(void *ctx, uint32_t space, uint32_t address, uint32_t count, int packed,
                        uint32_t *next);
+    // Reports a value that check_write found landing nowhere, at
+    // space:address (may be null: "Error writing memory" is reported).
+    void (*report_refused)(void *ctx, uint32_t space, uint32_t address);
     // Finds a memory region by name (case-insensitive): its space code and
     // words per value (1, or 2 for two-word spaces).  1 found, 0 not.
     int (*space_find)(void *ctx, const char *name, uint32_t *space, int *words_per_value);
@@ -40,8 +44,14 @@ struct obj_target {
     // two-word space); the number of addresses the read covered (0 counts
     // as 1).  Used by the writers.
     int (*read_word)(void *ctx, uint32_t space, uint32_t address, uint32_t *value);
-    // Nonzero when the user asked to stop (may be null).
+    // Nonzero when the user asked to stop (may be null).  The readers
+    // poll it while they read a file; the writing of a checked plan polls
+    // it only with apply_stops_on_break.
     int (*poll_break)(void *ctx);
+    // The writing of a plan stops at a user break, leaving what was
+    // written (a machine whose writes are slow, the hardware's); 0: a
+    // begun writing always completes.
+    int apply_stops_on_break;
     // Reports an error message (may be null).
     void (*report_error)(void *ctx, const char *text);
     // Optional block slots, for a machine where one transfer of many

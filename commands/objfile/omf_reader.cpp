@@ -77,6 +77,7 @@ struct omf_reader {
     int have;  // the current token is valid
     const obj_target *t;
     obj_plan *plan;
+    uint32_t values;  // data values read so far, for the break poll
 };
 
 bool is_keyword(const omf_reader *r)
@@ -136,6 +137,12 @@ int read_data(omf_reader *r)
         advance(r);
         if (!r->have || is_keyword(r))
             return 1;
+        // A long file is read in a while: the user may break it off.  The
+        // count runs over the whole file, so many short records poll too.
+        if ((++r->values & 0xffff) == 0 && obj_target_break(r->t)) {
+            r->plan->interrupted = true;
+            return 0;
+        }
         uint32_t value[2] = {0, 0};
         if (wpv == 2) {
             if (!omf_parse_hex(r->lx.tok, &value[1]) || !take_hex(r, &value[0]))

@@ -20,11 +20,15 @@
 //     model), as the second word of a two-word instruction when one is
 //     latched.  Only a jump moves the pc; nothing else of the program's
 //     state is touched (no interrupt, loop or cycle count);
-//   - GO with EX leaves debug mode: the pair sent (the latched word and the
-//     written one) runs as the instruction at the pc, exactly as if it had
-//     been fetched there, and the core runs on.  The resume pair (opilr,
-//     opdbr) thus continues the program; the jump pair ($0AF080, address)
-//     goes to the address;
+//   - GO with EX leaves debug mode.  The resume pair (opilr, opdbr as the
+//     stop left them) continues the program: it runs as the instruction at
+//     the pc, exactly as if it had been fetched there (its repeat run or
+//     loop turn counted), and the core runs on; after a stop at a debug
+//     instruction the core first completes that instruction (below).  Any
+//     other pair is the port's own instruction (the jump pair ($0AF080,
+//     address) goes to the address): it is at no address of the program,
+//     so it counts no repeat run and no loop turn, only a jump moves the
+//     pc, and a jump away from a repeat under way ends it;
 //   - after an executed word the core is back in debug mode at the next
 //     status capture (or after `exec_delay` captures that read execute);
 //   - ogdbr (select 9) is the core's own ogdb, x:$FFFB: moves to x:$FFFB
@@ -38,6 +42,14 @@
 //     occurrence bit; so does any other stop of the simulated device (an
 //     illegal opcode).  The occurrence bits read as set until the core
 //     leaves debug mode again; writes to oscr never change them;
+//   - a debug instruction stops the core after it; one that a repeat runs
+//     again, or the last of a loop, stops it before the run or turn that
+//     it ends is counted (the registers as it found them), and the core
+//     shows it executed all the same (P below is its address + 1).
+//     Leaving debug mode with the resume pair then completes it first (its
+//     run or turn counted, without a stop and without a trace count), and
+//     the core runs on from where that leads; a jump pair leaves it
+//     behind;
 //   - at every stop, with P the address of the next instruction (the
 //     simulator's pc): opabex = opabfr = P and opabdr = P - 1 (16 bits),
 //     so the executed and decoded addresses differ and the derived pc is
@@ -46,10 +58,13 @@
 //     where a restart by a jump continues.  (opilr, opdbr) = the words at
 //     P and P + 1: the resume pair;
 //   - the memory breakpoint unit compares each instruction's accesses:
-//     pa is the program bus (the instruction's own fetch at its address
-//     reads, except for the pair sent when the core leaves debug mode,
-//     which the debug port supplied; program data moves read or write),
-//     xa and ya the data buses.
+//     pa is the program bus, xa and ya the data buses.  An instruction's
+//     fetch over pa (a read at its address) is compared before it runs,
+//     and an occurrence there stops the core before it, at its address
+//     (the pair the port supplies when the core leaves debug mode is no
+//     fetch, so going on runs it); its data accesses (program data moves
+//     read or write pa) are compared after it ran, and an occurrence there
+//     stops the core after it.
 //     obcr bits 0-1 select the bus (0 off, 1 pa, 2 xa, 3 ya), bits 2-3 and
 //     6-7 the access of comparators 1 and 2 (0 none, 1 write, 2 read,
 //     3 either), bits 4-5 and 8-9 their relation of the address to omlr0
@@ -173,6 +188,9 @@ struct dogwood_chip {
     uint32_t latch = 0;
     unsigned busy = 0;
     bool tracing = false;            // trace mode since the core left debug mode
+    uint32_t resume_pair[2] = {};    // (opilr, opdbr) as the last stop left them
+    bool debug_due = false;          // a debug instruction stopped the core: still to complete
+    uint32_t debug_word = 0;         // that instruction's word
     bool then_armed = false;         // comparator 1 of a "then" has matched
     int bus_rows[3] = {-1, -1, -1};  // memory-map rows of the p, x and y buses
 };

@@ -3,10 +3,11 @@
 // dogwood_chip.h for what the model assumes of the chip).
 //
 // Each instruction of a running core is one cycle of the per-cycle driver
-// in fast mode.  After it the chip looks at what the instruction did: a
-// stop of the simulated device (DEBUG, an illegal opcode), the accesses the
-// device logged in its access rings (for the memory breakpoint unit), the
-// pc (for the trace buffer) and the trace count.
+// in fast mode.  Before it the memory breakpoint unit compares its fetch;
+// after it the chip looks at what the instruction did: a stop of the
+// simulated device (DEBUG, an illegal opcode), the accesses the device
+// logged in its access rings (for the memory breakpoint unit), the pc (for
+// the trace buffer) and the trace count.
 #include <cstdio>
 #include <cstring>
 
@@ -98,26 +99,63 @@ struct comparator {
     }
 };
 
-// Whether the instruction at `pc`, whose accesses carry ring epoch
-// `epoch`, is an occurrence for the memory breakpoint unit; `fetched`
-// when its words came over the program bus.
-bool breakpoint_occurrence(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool fetched)
-{
-    uint32_t bus = c.obcr & 3;
-    comparator one = {.access = c.obcr >> 2 & 3, .relation = c.obcr >> 4 & 3, .limit = c.omlr0};
-    comparator two = {.access = c.obcr >> 6 & 3, .relation = c.obcr >> 8 & 3, .limit = c.omlr1};
-    uint32_t combination = c.obcr >> 10 & 3;
+// What the breakpoint unit's two comparators make of a set of accesses.
+struct unit_matches {
+    comparator one, two;
     bool m1 = false, m2 = false, both = false;
-    auto take = [&](uint32_t address, bool write) {
+
+    explicit unit_matches(const dogwood_chip &c)
+        : one{.access = c.obcr >> 2 & 3, .relation = c.obcr >> 4 & 3, .limit = c.omlr0},
+          two{.access = c.obcr >> 6 & 3, .relation = c.obcr >> 8 & 3, .limit = c.omlr1}
+    {
+    }
+    void take(uint32_t address, bool write)
+    {
         bool a = one.matches(address, write), b = two.matches(address, write);
         m1 |= a;
         m2 |= b;
         both |= a && b;
-    };
-    if (bus == 1 && fetched)
-        take(pc & addr_mask, false);
+    }
+};
+
+// Whether the accesses taken are an occurrence, by the combination.
+bool unit_occurrence(dogwood_chip &c, const unit_matches &m)
+{
+    switch (c.obcr >> 10 & 3) {
+    case 0:
+        return m.both;
+    case 1:
+        return m.m1 || m.m2;
+    default:
+        if (c.then_armed && m.m2) {
+            c.then_armed = false;
+            return true;
+        }
+        if (m.m1)
+            c.then_armed = true;
+        return false;
+    }
+}
+
+// Whether the fetch of the instruction at `pc` is an occurrence (the
+// unit watches the program bus).
+bool fetch_occurrence(dogwood_chip &c, uint32_t pc)
+{
+    if ((c.obcr & 3) != 1)
+        return false;
+    unit_matches m(c);
+    m.take(pc & addr_mask, false);
+    return unit_occurrence(c, m);
+}
+
+// Whether the data accesses of the instruction that ran, which carry ring
+// epoch `epoch`, are an occurrence.
+bool data_occurrence(dogwood_chip &c, uint64_t epoch)
+{
+    uint32_t bus = c.obcr & 3;
     int row = c.bus_rows[bus - 1];
     const dev_debug *db = dev_debugs[c.dev];
+    unit_matches m(c);
     if (row >= 0 && db->region_display) {
         const dbg_region_display &rd = db->region_display[row];
         for (int write = 0; write < 2; write++) {
@@ -126,23 +164,10 @@ bool breakpoint_occurrence(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool fe
             if (n > uint32_t(dbg_ring_size))
                 n = dbg_ring_size;
             for (uint32_t age = 0; age < n; age++)
-                take(ring.addr[(ring.newest - int(age)) & (dbg_ring_size - 1)] & addr_mask, write);
+                m.take(ring.addr[(ring.newest - int(age)) & (dbg_ring_size - 1)] & addr_mask, write);
         }
     }
-    switch (combination) {
-    case 0:
-        return both;
-    case 1:
-        return m1 || m2;
-    default:
-        if (c.then_armed && m2) {
-            c.then_armed = false;
-            return true;
-        }
-        if (m1)
-            c.then_armed = true;
-        return false;
-    }
+    return unit_occurrence(c, m);
 }
 
 void record_flow(dogwood_chip &c, uint32_t pc, bool interrupt)
@@ -151,22 +176,28 @@ void record_flow(dogwood_chip &c, uint32_t pc, bool interrupt)
     c.trace[dogwood_trace_entries - 1] = (pc & addr_mask) | (interrupt ? 0x10000u : 0);
 }
 
-// What the instruction at `pc` did, looked at after it ran; `halted` when
-// the simulated device stopped by itself, `fetched` when the words came
-// from program memory.  True when the core stopped.
-bool after_instruction(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool halted, bool fetched)
+// The flow change of the instruction that ran at `pc`, for the trace
+// buffer.
+void note_flow(dogwood_chip &c, uint32_t pc)
 {
-    c.instructions++;
-    dev_state *st = state_of(c);
+    const dev_state *st = state_of(c);
     const cycle_ctx *ctx = cycle_ctx_of(st->reg_blocks[0]);
     uint32_t next = st->pc & addr_mask;
     if (((next - pc) & addr_mask) > 2 || ctx->irq_entered == 1)
         record_flow(c, pc, ctx->irq_entered == 1);
+}
+
+// What the instruction at `pc` did, looked at after it ran; `halted` when
+// the simulated device stopped by itself.  True when the core stopped.
+bool after_instruction(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool halted)
+{
+    c.instructions++;
+    note_flow(c, pc);
 
     uint32_t stop = 0;
     if (halted && kind_at(c, pc) == insn_debug)
         stop |= dogwood_oscr_debug_stop;
-    if ((c.obcr & 3) && breakpoint_occurrence(c, pc, epoch, fetched)) {
+    if ((c.obcr & 3) && data_occurrence(c, epoch)) {
         if (c.ombc == 0)
             stop |= dogwood_oscr_memory_stop;
         else
@@ -184,16 +215,24 @@ bool after_instruction(dogwood_chip &c, uint32_t pc, uint64_t epoch, bool halted
     return true;
 }
 
-// One instruction of the running core; true when it stopped.
+// One instruction of the running core; true when it stopped.  Its fetch
+// is compared first: an occurrence there stops the core before it.
 bool run_one(dogwood_chip &c)
 {
     dev_state *st = state_of(c);
     dev_debug *db = dev_debugs[c.dev];
     uint32_t pc = st->pc & addr_mask;
+    if (fetch_occurrence(c, pc)) {
+        if (c.ombc == 0) {
+            dogwood_chip_enter_debug(c, dogwood_oscr_memory_stop);
+            return true;
+        }
+        c.ombc--;
+    }
     uint64_t epoch = db->ring_epoch;
     db->running = 1;
     dev_step_cycle(c.dev);
-    return after_instruction(c, pc, epoch, db->running == 0, true);
+    return after_instruction(c, pc, epoch, db->running == 0);
 }
 
 // The mode a running core shows: it sits on a stop or wait instruction.
@@ -296,11 +335,21 @@ void dogwood_chip_enter_debug(dogwood_chip &c, uint32_t occurrence)
     c.stops++;
     c.oscr |= occurrence;
     uint32_t pc = dogwood_chip_pc(c);
-    c.opabex = pc;
-    c.opabfr = pc;
-    c.opabdr = (pc - 1) & addr_mask;
-    c.opilr = program_word(c, pc);
-    c.opdbr = program_word(c, pc + 1);
+    // A debug instruction that ends a repeat run or a loop turn stops the
+    // simulated core before it: the chip shows it executed all the same.
+    const dev_state *st = state_of(c);
+    const uint32_t stand = st ? cycle_ctx_of(st->reg_blocks[0])->debug_resume : 0;
+    c.debug_due = (occurrence & dogwood_oscr_debug_stop) && (stand & cycle_debug_at) &&
+                  (stand & cycle_debug_addr) == pc;
+    c.debug_word = c.debug_due ? program_word(c, pc) : 0;
+    const uint32_t shown = c.debug_due ? (pc + 1) & addr_mask : pc;
+    c.opabex = shown;
+    c.opabfr = shown;
+    c.opabdr = (shown - 1) & addr_mask;
+    c.opilr = program_word(c, shown);
+    c.opdbr = program_word(c, shown + 1);
+    c.resume_pair[0] = c.opilr;
+    c.resume_pair[1] = c.opdbr;
     if (dev_debug *db = state_of(c) ? dev_debugs[c.dev] : nullptr)
         db->running = 0;
 }
@@ -316,15 +365,30 @@ void dogwood_chip_leave_debug(dogwood_chip &c, uint32_t word1, uint32_t word2)
     c.mode = dogwood_mode_execute;
     dev_make_current(c.dev);
     dev_debug *db = dev_debugs[c.dev];
+    cycle_ctx *ctx = cycle_ctx_of(st->reg_blocks[0]);
+    const bool resume = (word1 & 0xFFFFFF) == c.resume_pair[0] && (word2 & 0xFFFFFF) == c.resume_pair[1];
+    const bool debug_due = c.debug_due;
+    c.debug_due = false;
     // What the words run in debug mode touched is no access of the program.
     db->ring_epoch++;
     uint32_t pc = st->pc & addr_mask;
     uint64_t epoch = db->ring_epoch;
-    pipe_run_override(cycle_ctx_of(st->reg_blocks[0]), word1, word2, pipe_override_resume);
+    if (resume && debug_due) {
+        // The debug instruction the core stopped at completes: its repeat
+        // run or loop turn is counted, and the core runs on from where that
+        // leads.  It is no instruction of a trace count.
+        pipe_run_override(ctx, c.debug_word, program_word(c, pc + 1), pipe_override_resume);
+        st->run_flags = 0;
+        db->ring_epoch++;
+        note_flow(c, pc);
+        update_run_mode(c);
+        return;
+    }
+    pipe_run_override(ctx, word1, word2, resume ? pipe_override_resume : pipe_override_leave);
     bool halted = st->run_flags & (run_stop_requested | run_illegal_opcode);
     st->run_flags = 0;
     db->ring_epoch++;
-    if (!after_instruction(c, pc, epoch, halted, false))
+    if (!after_instruction(c, pc, epoch, halted))
         update_run_mode(c);
 }
 
@@ -369,6 +433,7 @@ void dogwood_chip_reset(dogwood_chip &c, bool debug)
     set_fast_mode(c);
     c.oscr = c.ombc = c.obcr = c.omlr0 = c.omlr1 = c.otc = 0;
     c.then_armed = false;
+    c.debug_due = false;
     c.latch_valid = false;
     c.busy = 0;
     if (debug) {

@@ -7,6 +7,10 @@
 
 namespace {
 
+// Bytes of `packed` cleared after every capture hook, whatever width it
+// returned.
+constexpr size_t packed_hook_slack = 16;
+
 uint32_t ir_mask(const jtag_chain_device &d)
 {
     return d.desc.ir_length >= 32 ? 0xFFFFFFFFu : (1u << d.desc.ir_length) - 1;
@@ -38,9 +42,24 @@ void load_ring(jtag_chain_device &d, const uint8_t *packed, unsigned width)
     d.dr_head = 0;
 }
 
+// Bytes a register of `width` bits takes in `packed`.
+size_t packed_bytes(unsigned width)
+{
+    return (size_t(width) + 7) / 8;
+}
+
+// Zeroes `packed` again.  Only the bytes the last capture or update may
+// have set are cleared: a scan is a few dozen bits, the store a thousand
+// bytes, and a memory dump runs hundreds of thousands of scans.
+void clear_packed(jtag_chain &c)
+{
+    std::fill_n(c.packed.begin(), std::min(c.packed_dirty, c.packed.size()), 0);
+    c.packed_dirty = 0;
+}
+
 void capture_dr(jtag_chain &c, jtag_chain_device &d)
 {
-    std::fill(c.packed.begin(), c.packed.end(), 0);
+    clear_packed(c);
     uint32_t ins = d.instruction;
     const jtag_device_hooks *h = d.desc.hooks;
     if (ins == ir_mask(d)) {
@@ -50,13 +69,17 @@ void capture_dr(jtag_chain &c, jtag_chain_device &d)
         d.dr_kind = jtag_dr_idcode;
         for (unsigned i = 0; i < 4; i++)
             c.packed[i] = uint8_t(d.desc.idcode >> 8 * i);
+        c.packed_dirty = 4;
         load_ring(d, c.packed.data(), 32);
     } else {
         unsigned width = h && h->capture_dr ? h->capture_dr(d.desc.ctx, ins, c.packed.data()) : 0;
         if (width > jtag_dr_max_bits)
             width = jtag_dr_max_bits;
+        // A hook writes the bits of the width it returns; the first bytes
+        // are cleared in any case, for a hook that wrote and then declined.
+        c.packed_dirty = std::max(packed_bytes(width), packed_hook_slack);
         if (width == 0)
-            std::fill(c.packed.begin(), c.packed.end(), 0);
+            clear_packed(c);
         d.dr_kind = width ? jtag_dr_chip : jtag_dr_bypass;
         load_ring(d, c.packed.data(), width ? width : 1);
     }
@@ -67,7 +90,8 @@ void update_dr(jtag_chain &c, jtag_chain_device &d)
     const jtag_device_hooks *h = d.desc.hooks;
     if (d.dr_kind != jtag_dr_chip || !h || !h->update_dr)
         return;
-    std::fill(c.packed.begin(), c.packed.end(), 0);
+    clear_packed(c);
+    c.packed_dirty = packed_bytes(d.dr_width);
     unsigned at = d.dr_head;
     for (unsigned j = 0; j < d.dr_width; j++) {
         c.packed[j / 8] |= uint8_t(d.dr_ring[at] << (j % 8));

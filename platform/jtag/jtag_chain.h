@@ -15,6 +15,7 @@
 // capture loads and hears what an update latches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct jtag_chain {
     bool tdo = true;                 // the level on the chain's TDO pin
     uint64_t rising_edges = 0;       // TCK periods the TAP controller saw
     std::vector<uint8_t> packed;     // bits handed to the chip hooks
+    std::size_t packed_dirty = 0;    // bytes of `packed` that may be non-zero
 };
 
 // Adds a device at the TDI end of the chain; its index, or -1 when its

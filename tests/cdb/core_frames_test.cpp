@@ -83,7 +83,10 @@ struct CoreFramesTest : CdbSymTest {
         }
         for (size_t k = 0; k < fns.size(); k++)
             text.lines[2 * k][0] = uint32_t(entries[k]);
+        // The code comes from the fake memory below: the section carries
+        // no words to load (the addresses are ROM on this type).
         text.words.assign(fns.back().end - fns.front().start, 0);
+        text.no_raw = true;
         file.sections = {text};
         ASSERT_TRUE(load_bytes(t.finish(file), "fam.cld"));
         use_core(core_id);

@@ -5,7 +5,11 @@
 // and the flags and lists that display and radix set.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/cmd_table.h"
 #include "kernel/dev_access.h"
@@ -74,6 +78,57 @@ TEST_F(RegMem, ChangeValuesOnEveryDeviceType) {
         run("display");
         EXPECT_FALSE(printed("Error"));
     }
+}
+
+// On every device type, the first address of p, x and y where a debugger
+// write would land nowhere (read-only memory, no memory): change, asm and
+// a load of a word there are refused, each with the message naming the
+// address and the type's memory map, and nothing is stored; the word
+// before it, where memory is, takes the same writes.
+TEST_F(RegMem, WritesThatLandNowhereAreRefusedOnEveryDeviceType) {
+    const std::string dir = testing::TempDir();
+    int refused_spaces = 0;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        make(dev_types[t]->name);
+        for (const auto &[space, name] : {std::pair{space_p, "p"}, {space_x, "x"}, {space_y, "y"}}) {
+            SCOPED_TRACE(name);
+            uint32_t at = 0;
+            if (dev_mem_find_unwritable(space, 0, 0x10000, 1, &at)) continue;
+            refused_spaces++;
+            char where[32], load[80];
+            snprintf(where, sizeof where, "%s:$%04x", name, at);
+            const std::string message =
+                std::string("{") + where + " is not writable: ";
+            const std::string map = std::string(" in the memory map of ") + dev_types[t]->name + "}";
+            const uint32_t before = mem(space, at);
+            snprintf(load, sizeof load, "_DATA %s %x 5\n_END 0\n", name, at);
+            std::ofstream(dir + "/nowhere.lod") << load;
+            std::vector<std::string> lines = {std::string("change ") + where + " 5",
+                                              "load m " + dir + "/nowhere.lod"};
+            if (space == space_p) lines.push_back(std::string("asm ") + where + " move #1,r0");
+            for (const std::string &line : lines) {
+                SCOPED_TRACE(line);
+                headless_clear();
+                run(line);
+                bool named = false;
+                for (const auto &l : headless_transcript())
+                    named |= l.rfind(message, 0) == 0 && l.size() > map.size() &&
+                             l.compare(l.size() - map.size(), map.size(), map) == 0;
+                EXPECT_TRUE(named);
+                EXPECT_EQ(mem(space, at), before);
+            }
+            // Where memory is, the same change lands.
+            if (at > 0 && dev_mem_find_unwritable(space, at - 1, 1, 1, &at)) {
+                snprintf(where, sizeof where, "%s:$%04x", name, at - 1);
+                headless_clear();
+                run(std::string("change ") + where + " 5");
+                EXPECT_FALSE(printed("not writable"));
+                EXPECT_EQ(mem(space, at - 1), 5u);
+            }
+        }
+    }
+    EXPECT_GT(refused_spaces, dev_type_count); // every type has such addresses
 }
 
 TEST_F(RegMem, ChangeFractionsAndBlocks) {

@@ -38,7 +38,9 @@ inline program make_program()
     s3.words.assign(16, 0);
     s3.lines = {{0, 0, 0}, {0x100, 0, 1}, {0x102, 0, 2}, {0x105, 0, 3}, {0x108, 0, 5}};
     f.sections.push_back(s3);
-    fx::coff_section s4{.name = ".txt", .address = 0x200};
+    // The second file's code lies in ROM on dogwood-a, where a load may
+    // not write: its section carries no words (ROM reads as zero).
+    fx::coff_section s4{.name = ".txt", .address = 0x200, .no_raw = true};
     s4.words.assign(8, 0);
     s4.lines = {{0, 0, 0}, {0x200, 0, 1}, {0x203, 0, 2}};
     f.sections.push_back(s4);

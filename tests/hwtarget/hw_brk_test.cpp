@@ -233,7 +233,8 @@ TEST_F(HwBrkTest, HardwareBreakpointProgramsTheComparators) {
     ASSERT_EQ(hw_reg_get(0, "obcr", nullptr, &v), 1);
     EXPECT_EQ(v, 0u);
 
-    // The one unit stops the chip at the program address.
+    // The one unit stops the chip at the program address, before the word
+    // there runs.
     poke('p', 0x40, {insn_nop, insn_nop, insn_nop, insn_nop, insn_nop, insn_nop});
     run("break off");
     run("break p:$42");
@@ -241,7 +242,7 @@ TEST_F(HwBrkTest, HardwareBreakpointProgramsTheComparators) {
     ASSERT_EQ(hw_brk_install_all(0), 0);
     ASSERT_EQ(hw_go(0), 1);
     ASSERT_TRUE(wait_stop());
-    EXPECT_EQ(chip_reg("pc"), 0x43u);
+    EXPECT_EQ(chip_reg("pc"), 0x42u);
 }
 
 TEST_F(HwBrkTest, TemporaryBreakpointAndHostIoPair) {

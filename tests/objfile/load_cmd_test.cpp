@@ -241,7 +241,8 @@ TEST_F(LoadCmd, WholeSpaceFillsOfTheLargeMemoryAreQuick)
 }
 
 // Writes that would land where the device type has no memory are found
-// before the first one is made.
+// before the first one is made, and the message names the first address
+// and the type's memory map.
 TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
 {
     ASSERT_EQ(dev_create(1, "dogwood-d"), 1);
@@ -252,11 +253,57 @@ TEST_F(LoadCmd, WritesIntoNoMemoryAreRefusedWhole)
     write("hole.lod", "_DATA p 40 1\n_BLOCKDATA x 0 10000 5\n_END 40\n");
     headless_clear();
     cmd_run_line(1, "load hole");
-    EXPECT_TRUE(printed("{Error writing memory}"));
+    EXPECT_TRUE(printed("{x:$2000 is not writable: no memory there in the memory map of dogwood-d}"));
     EXPECT_TRUE(printed("{Error reading input file}"));
     uint32_t out[2] = {0, 0};
     dev_mem_read(1, 0, 0x40, out);
     EXPECT_EQ(out[0], 0x555u);
+}
+
+// A load is all or nothing: a user break while the file is read (a large
+// text file, or between the sections of a COFF file) stops it with "load
+// interrupted" before anything is written; memory and pc stay as they were.
+TEST_F(LoadCmd, ABreakWhileTheFileIsReadLoadsNothing)
+{
+    // The reader looks for a break every 64K values of the file: here in
+    // nine records over the same $2000 words of x RAM.
+    std::string big;
+    for (int r = 0; r < 9; r++) {
+        big += "_DATA x 0";
+        for (int i = 0; i < 0x2000; i++)
+            big += " 7";
+        big += "\n";
+    }
+    write("big.lod", big + "_DATA p 40 5\n_END 40\n");
+    fx::coff_file c;
+    c.opt[5] = 0x40;
+    for (uint32_t a : {0x40u, 0x50u}) {
+        fx::coff_section s;
+        s.address = a;
+        s.words = {9, 9};
+        c.sections.push_back(s);
+    }
+    write("two.cld", c.build());
+    run("change pc $77");
+    for (const char *file : {"big.lod", "two.cld"}) {
+        SCOPED_TRACE(file);
+        headless_clear();
+        user_break_flag = 1;
+        run(std::string("load ") + file);
+        EXPECT_TRUE(printed("{load interrupted}"));
+        EXPECT_FALSE(printed("{Error reading input file}"));
+        EXPECT_EQ(mem(1, 0), 0u);
+        EXPECT_EQ(mem(0, 0x40), 0u);
+        EXPECT_EQ(cur_dev_state->pc, 0x77u);
+        // Without the break the same file loads whole.
+        cur_dev_state->user_break = 0;
+        headless_clear();
+        run(std::string("load ") + file);
+        EXPECT_FALSE(printed("interrupted"));
+        EXPECT_NE(mem(0, 0x40), 0u);
+        EXPECT_EQ(cur_dev_state->pc, 0x40u);
+        run("change p:$40 0 x:0 0 pc $77");
+    }
 }
 
 // A FIFO named as a load, state, macro or input file is refused at once

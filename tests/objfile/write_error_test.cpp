@@ -118,7 +118,7 @@ void saves_over_the_limit(WriteErrors *t)
     t->run("save m x:0..$ffff old -a");
     CHILD_CHECK(t->printed("{Error writing file:" + t->p("old.mat") + tail));
     t->run("save s state");
-    CHILD_CHECK(t->printed("{Error writing file:" + t->p("state.sim") + "}"));
+    CHILD_CHECK(t->printed("{Error writing file:" + t->p("state.sim") + tail));
     // Only the old file: no partial file, no temporary one.
     CHILD_CHECK(t->listing() == "old.lod ");
     if (bad)

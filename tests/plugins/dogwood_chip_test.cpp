@@ -115,8 +115,8 @@ const breakpoint_case breakpoint_cases[] = {
     {"x either at $20",         obcr(bus_xa, acc_rw, rel_eq, 0, 0, comb_or), 0x20, 0x20, 0, 0x44, 3},
     {"x read at $10: none",     obcr(bus_xa, acc_r, rel_eq, 0, 0, comb_or),  0x10, 0x10, 0, 0, 0},
     {"y write at $30",          obcr(bus_ya, acc_w, rel_eq, 0, 0, comb_or),  0x30, 0x30, 0, 0x45, 4},
-    {"fetch of $45",            obcr(bus_pa, acc_r, rel_eq, 0, 0, comb_or),  0x45, 0x45, 0, 0x46, 5},
-    {"fetch of $45, third",     obcr(bus_pa, acc_r, rel_eq, 0, 0, comb_or),  0x45, 0x45, 2, 0x46, 9},
+    {"fetch of $45",            obcr(bus_pa, acc_r, rel_eq, 0, 0, comb_or),  0x45, 0x45, 0, 0x45, 4},
+    {"fetch of $45, third",     obcr(bus_pa, acc_r, rel_eq, 0, 0, comb_or),  0x45, 0x45, 2, 0x45, 8},
     {"x write above $0F",       obcr(bus_xa, acc_w, rel_gt, 0, 0, comb_or),  0x0F, 0x0F, 0, 0x43, 2},
     {"x read below $21",        obcr(bus_xa, acc_r, rel_lt, 0, 0, comb_or),  0x21, 0x21, 0, 0x44, 3},
     {"x access not at $10",     obcr(bus_xa, acc_rw, rel_ne, 0, 0, comb_or), 0x10, 0x10, 0, 0x44, 3},
@@ -129,7 +129,9 @@ const breakpoint_case breakpoint_cases[] = {
 };
 // clang-format on
 
-TEST_F(DogwoodTest, TheMemoryBreakpointUnitStopsAfterTheInstructionThatMeetsItsCondition)
+// A data access stops the core after the instruction that made it, a
+// fetch before the instruction fetched.
+TEST_F(DogwoodTest, TheMemoryBreakpointUnitStopsAtTheInstructionThatMeetsItsCondition)
 {
     assemble(0x40, {"move #$1234,x0", "move x0,x:$10", "move x:$20,x1", "move x0,y:$30", "nop",
                     "jmp $45"});

@@ -264,10 +264,8 @@ TEST_F(ProfileCollect, OutOfMemoryStopsCountingAndTheReport)
     headless_clear();
     t.profile_off();
     std::vector<std::string> lines = headless_transcript();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Generating profile. Please wait...");
-    EXPECT_EQ(lines[1], "Warning: Profiler file not generated");
-    EXPECT_EQ(lines[2], "Done.");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Generating profile. Please wait...",
+                                               "Warning: Profiler file not generated"}));
 }
 
 // A model that reports accesses one boundary late has them charged to the

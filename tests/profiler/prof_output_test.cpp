@@ -217,7 +217,8 @@ TEST_F(ProfileOutput, AFileThatCannotBeOpenedAbandons)
 {
     std::string bad = (t.dir / "none" / "out.log").string();
     EXPECT_FALSE(prof_trap_run([&] { prof_output_open("prog.cld", bad.c_str(), "w"); }));
-    EXPECT_EQ(headless_transcript().back(), "Warning: Failed to open file " + bad);
+    EXPECT_EQ(headless_transcript().back(),
+              "Warning: Failed to open file " + bad + " (No such file or directory)");
 }
 
 } // namespace

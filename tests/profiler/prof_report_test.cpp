@@ -277,10 +277,8 @@ TEST_F(ProfileReport, AFailedListingIsAborted)
     ASSERT_GE(text.size(), end.size());
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
     prof_expect_valid_ps((t.dir / "cov.ps").string(), 1);
-    t.profile_off(); // out of memory now: no report
-    EXPECT_EQ(headless_transcript().back(), "Done.");
-    EXPECT_EQ(headless_transcript()[headless_transcript().size() - 2],
-              "Warning: Profiler file not generated");
+    t.profile_off(); // out of memory now: no report, and no "Done."
+    EXPECT_EQ(headless_transcript().back(), "Warning: Profiler file not generated");
 }
 
 struct unusable_case {

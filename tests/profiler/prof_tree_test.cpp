@@ -376,10 +376,11 @@ prof_sym sym(const char *name, int32_t kind, int32_t section, int32_t cls, uint3
                     .target = nullptr};
 }
 
-prof_sub sub(int32_t id, const char *name, int64_t own, int64_t callee)
+prof_sub sub(int32_t id, const char *name, int64_t own, int64_t callee, uint32_t address = 0)
 {
     prof_sub s{};
     s.id = id;
+    s.address = address;
     s.name = name;
     s.own_cycles = own;
     s.callee_cycles = callee;
@@ -395,8 +396,8 @@ TEST(ProfileOrders, EachRowOrdersItsFields)
     static prof_sym lab = sym("loop", 3, 2, 1, 0x40), lab_y = sym("loop", 3, 2, 2, 0x10),
                     data = sym("loop", 2, 2, 5, 0), any = sym("loop", 3, 0, 7, 7),
                     lab_s1 = sym("loop", 3, 1, 1, 0x40), other = sym("main", 3, 2, 1, 0x40);
-    static prof_sub s1 = sub(1, "Alpha", 10, 5), s2 = sub(2, "alpha", 20, 0),
-                    s3 = sub(3, "beta", 5, 30);
+    static prof_sub s1 = sub(1, "Alpha", 10, 5, 0x20), s2 = sub(2, "alpha", 20, 0, 0x20),
+                    s3 = sub(3, "beta", 5, 30), s4 = sub(4, "gamma", 10, 5, 0x10);
     static prof_edge e1{.partner = &s1, .calls = 0, .cycles = 0},
         e2{.partner = &s2, .calls = 0, .cycles = 0}, e3{.partner = &s3, .calls = 0, .cycles = 0};
     static prof_pair p12{.first = 1, .second = 2}, p13{.first = 1, .second = 3},
@@ -432,16 +433,22 @@ TEST(ProfileOrders, EachRowOrdersItsFields)
         {.order = order_sym_addr, .element = &lab, .key = &lab_y, .want = cmp_key_after},
         {.order = order_sym_addr, .element = &lab, .key = &other, .want = cmp_equal},
         // Subroutines by id, inclusive and own cycles descending, name
-        // without regard to case.
+        // without regard to case; equal counts and names by address, then
+        // id, so that every order is total.
         {.order = order_sub_id, .element = &s2, .key = &s1, .want = cmp_key_before},
         {.order = order_sub_total, .element = &s1, .key = &s3, .want = cmp_key_before},
         {.order = order_sub_total, .element = &s3, .key = &s2, .want = cmp_key_after},
+        {.order = order_sub_total, .element = &s1, .key = &s4, .want = cmp_key_before},
         {.order = order_sub_own, .element = &s1, .key = &s2, .want = cmp_key_before},
-        {.order = order_sub_name, .element = &s1, .key = &s2, .want = cmp_equal},
+        {.order = order_sub_own, .element = &s1, .key = &s4, .want = cmp_key_before},
+        {.order = order_sub_own, .element = &s4, .key = &s1, .want = cmp_key_after},
+        {.order = order_sub_own, .element = &s1, .key = &s1, .want = cmp_equal},
+        {.order = order_sub_name, .element = &s1, .key = &s2, .want = cmp_key_after},
         {.order = order_sub_name, .element = &s3, .key = &s1, .want = cmp_key_before},
-        // Edges by partner, and by the partner's name.
+        // Edges by partner, and by the partner's name (then its address and
+        // id).
         {.order = order_edge, .element = &e1, .key = &e1, .want = cmp_equal},
-        {.order = order_edge_name, .element = &e1, .key = &e2, .want = cmp_equal},
+        {.order = order_edge_name, .element = &e1, .key = &e2, .want = cmp_key_after},
         {.order = order_edge_name, .element = &e3, .key = &e2, .want = cmp_key_before},
         // Pairs by both words, signed.
         {.order = order_pair, .element = &p12, .key = &p13, .want = cmp_key_after},

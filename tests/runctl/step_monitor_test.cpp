@@ -41,6 +41,13 @@ struct StepMonitor : ::testing::Test {
         ASSERT_TRUE(dev_reg_write(0, g, r, v));
         dev_make_current(0);
     }
+    void set_reg(const char *name, uint32_t value) {
+        int g, r;
+        ASSERT_TRUE(dev_reg_find(0, name, &g, &r));
+        uint32_t v[3] = {value, 0, 0};
+        ASSERT_TRUE(dev_reg_write(0, g, r, v));
+        dev_make_current(0);
+    }
     // Walks the pc through the addresses; returns the index of the
     // boundary at which the monitor stopped, -1 when it never did.
     int walk(std::initializer_list<uint32_t> pcs) {
@@ -96,6 +103,51 @@ TEST_F(StepMonitor, FinishReturnsAcrossNestedCall) {
     // The nested routine's rts at $21 must not end the run; the outer one
     // at $12 does, at the boundary after it.
     EXPECT_EQ(walk({0x20, 0x21, 0x11, 0x12, 1}), 4);
+}
+
+// A recursive routine on the hardware stack: its deeper activations come
+// back to the same return address first, one stack level higher.  The
+// return address counts only once the stack pointer is back at the
+// caller's level (or below it), for `next` and for `finish`.
+TEST_F(StepMonitor, ReturnAddressCountsAtTheCallersStackLevel) {
+    struct boundary {
+        uint32_t pc, sp;
+    };
+    auto walk_levels = [&](std::initializer_list<boundary> steps) {
+        int i = 0;
+        for (const boundary &b : steps) {
+            set_pc(b.pc);
+            set_reg("sp", b.sp);
+            int show = 0, stop = 0;
+            src_step_check(&show, &stop);
+            if (stop) return i;
+            i++;
+        }
+        return -1;
+    };
+    // next in at $10 (sp 2): the deeper activations return to $11 at sp
+    // 4 and 3 first.
+    set_pc(0x10);
+    set_reg("sp", 2);
+    cur_dev_debug->next_unit = 1;
+    src_next_setup();
+    EXPECT_EQ(cur_dev_debug->step_target, 0x11u);
+    cur_dev_debug->run_count = 1;
+    EXPECT_EQ(walk_levels({{0x20, 3}, {0x11, 4}, {0x12, 4}, {0x11, 3}, {0x12, 3}, {0x11, 2}}), 5);
+    // finish from $10 at sp 2: stops after the rts of the activation it
+    // started in, not after a deeper one's.
+    set_pc(0x10);
+    set_reg("sp", 2);
+    cur_dev_debug->run_stop_mode = stop_go;
+    cur_dev_debug->run_stop_mode = src_finish_mode(0x10);
+    EXPECT_EQ(walk_levels({{0x20, 3}, {0x11, 3}, {0x12, 3}, {0x11, 2}, {0x12, 2}, {1, 1}}), 5);
+    // A call that comes back below its level (its routine dropped a
+    // level) still counts.
+    set_pc(0x10);
+    set_reg("sp", 2);
+    src_next_setup();
+    cur_dev_debug->run_count = 1;
+    EXPECT_EQ(walk_levels({{0x20, 3}, {0x11, 1}}), 1);
 }
 
 TEST_F(StepMonitor, UntilStopsAtTarget) {

@@ -91,15 +91,15 @@ constexpr type_pair type_pairs[] = {
 };
 
 // A load file with the host-I/O entry routines: __send at $100 (an rts)
-// and __receive at $200.
+// and __receive at $180 (both in program RAM).
 void write_hio_program(const fs::path &dir) {
     fx::coff_file c;
     c.sections.push_back(tt::section(0, 0x100, {0x00000c}, 0x20));
-    c.sections.push_back(tt::section(0, 0x200, {0x00000c}, 0x20));
+    c.sections.push_back(tt::section(0, 0x180, {0x00000c}, 0x20));
     fx::coff_symtab t;
     t.file("hio.asm");
     t.sym("__send", 0x100, 0, 1, 0, 2);
-    t.sym("__receive", 0x200, 0, 2, 0, 2);
+    t.sym("__receive", 0x180, 0, 2, 0, 2);
     tt::write_file(dir / "hio.cld", t.finish(c));
 }
 

@@ -98,7 +98,29 @@ TEST_F(SimState, SessionSurvivesSaveAndLoadAndSavesTheSameText) {
     ASSERT_NE(dev_debugs[2]->iof_in_untimed, nullptr);
     EXPECT_STREQ(dev_debugs[0]->load_path + strlen(dev_debugs[0]->load_path) - 8, "prog.lod");
 
-    EXPECT_EQ(first_diff(saved("b.sim"), first), "");
+    // The read named the output file it reopened for writing, and the
+    // breakpoint that runs a command came back disabled (no terminal here)
+    // with a warning that says how to enable it.
+    auto printed = [](const std::string &line) {
+        for (const std::string &l : headless_transcript())
+            if (l == line) return true;
+        return false;
+    };
+    EXPECT_TRUE(printed(std::string("Reopened for writing: ") + dev_debugs[2]->iof_out_untimed->path));
+    EXPECT_TRUE(printed("{Warning: breakpoint #9 of dv2 runs \"device\": restored disabled "
+                        "(\"break #9 e\" on dv2 enables it)}"));
+    brk_point *runs = dev_debugs[2]->brk_list;
+    while (runs && runs->number != 9)
+        runs = runs->next;
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(runs->enabled, 0);
+    dev_select(2);
+    run("break #9 e");
+    dev_select(0);
+
+    // Saved again, the file is the same but for the session lines of the
+    // notes above.
+    EXPECT_EQ(first_diff(without_rings(saved("b.sim")), without_rings(first)), "");
 }
 
 TEST_F(SimState, AbsentDevicesAreWrittenAsTypeMinusOne) {
