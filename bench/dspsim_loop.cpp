@@ -58,11 +58,19 @@ struct loop_case {
     unsigned at = 0x40;           // where the loop is
 };
 
+// The loops' data pointers go round buffers of 256 words in internal RAM
+// (modulo addressing), as a filter's do: a pointer left to count through
+// all of x or y memory would read external memory and the peripherals'
+// registers, which wakes the models the idle cases must leave alone.
+constexpr const char *data_buffers = "change m0 $ff\nchange m1 $ff\nchange m4 $ff\nchange m5 $ff\n"
+                                     "change r0 $0\nchange r1 $0\nchange r4 $0\nchange r5 $0\n";
+
 // The nested loop at c.at on the current device, with its breakpoint.
 std::string nested_loop(const loop_case &c, unsigned outer) {
     std::ostringstream f;
     f << std::hex << "change fast_mode " << c.fast_mode << "\n"
       << "change bcr $" << c.bcr << "\n"
+      << data_buffers
       << "asm p:$" << c.at << " do #$" << outer << ",$" << c.at + 7 << "\n"
       << "asm p:$" << c.at + 2 << " do #$fff,$" << c.at + 6 << "\n"
       << "asm p:$" << c.at + 4 << " mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"
@@ -122,7 +130,8 @@ std::string mixed_body(const loop_case &c, unsigned outer, unsigned words) {
     f << std::hex << "device dv0 " << c.type << "\n"
       << "change fast_mode " << c.fast_mode << "\n"
       << "change bcr $" << c.bcr << "\n"
-      << "change m2 $ff\nchange m6 $ff\nchange r2 $100\nchange r6 $100\n";
+      << "change m2 $ff\nchange m6 $ff\nchange r2 $100\nchange r6 $100\n"
+      << data_buffers;
     unsigned at = c.at, body = at + 4, end = body + words;
     f << "asm p:$" << at << " do #$" << outer << ",$" << end + 1 << "\n"
       << "asm p:$" << at + 2 << " do #$" << inner << ",$" << end << "\n";

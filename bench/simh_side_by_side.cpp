@@ -80,7 +80,10 @@ double pdp11_cpu(const fs::path &dir, const std::string &script) {
 
 std::string dspsim_commands(unsigned outer) {
     std::ostringstream f;
+    // The data pointers go round 256-word buffers in internal RAM, as a
+    // filter's do.
     f << std::hex << "device dv0 dogwood\nchange fast_mode 1\n"
+      << "change m0 $ff\nchange m4 $ff\nchange r0 $0\nchange r4 $0\n"
       << "asm p:$40 do #$" << outer << ",$47\n"
       << "asm p:$42 do #$fff,$46\n"
       << "asm p:$44 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"

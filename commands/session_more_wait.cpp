@@ -36,6 +36,7 @@ int cmd_wait_run(const char *) {
     time_t t0 = time(nullptr);
     time_t end = t0 + time_t(cmd_tok->values[2].first) + 1;
     user_break_flag = 0;
+    user_break_asked = 0;
     while (!fe_poll_user_break() && !user_break_flag) {
         if (time(nullptr) > end) break;
         struct timespec ts = {0, 20000000};

@@ -94,6 +94,7 @@ void run_typed(const char *line) {
         return;
     }
     user_break_flag = 0;
+    user_break_asked = 0;
     if (cur_dev_state) cur_dev_state->user_break = 0;
     con_run_checked(line);
 }
@@ -193,7 +194,7 @@ int con_main(int argc, char **argv) {
     } else {
         headless_install(true);
         headless_answers_from(stdin);
-        headless_catch_interrupt();
+        headless_catch_interrupt("tbdebugcon");
     }
     gui_active = 0;
     fe_hardware_build = 1;

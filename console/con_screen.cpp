@@ -247,8 +247,18 @@ void con_paint_rows(std::string *out, int tcols, int trows)
 
 void con_ctrl_handler(int sig)
 {
-    if (sig == SIGINT || sig == SIGQUIT)
-        user_break_flag = 1;
+    if (sig != SIGINT && sig != SIGQUIT)
+        return;
+    if (user_break_asked) {
+        // The second break before the first was served ends the program,
+        // the screen given back first.
+        term_stop();
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    user_break_asked = 1;
+    user_break_flag = 1;
 }
 
 bool con_any_device_running()

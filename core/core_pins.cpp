@@ -1,6 +1,7 @@
 // The core's clock phases and the pin-level edges of the peripherals that
 // run on generated hardware models.
 #include "core/core_pins.h"
+#include "core/core_model_hooks.h"
 
 #include "core/core_regs.h"
 #include "core/core_regs_bind.h"
@@ -484,10 +485,17 @@ void core_pins_cycle() {
     bool held = core_cur.sim && core_cur.sim->reset_held == 1;
     if (!held || !core_cycle_reset_held()) {
         c->illegal_program_flags = 0;
-        if (sim_runs_fast(core_cur.sim))
+        if (sim_runs_fast(core_cur.sim)) {
             fast = true;
-        else
+        } else {
+            // A steady loop takes the cycle without the model.
+            if (core_model_take_cycle(c)) return;
             pipe_run_edge(c, 0);
+            for (int phase = 1; phase <= 3; phase++)
+                core_pins_phase_step(0, phase);
+            core_model_after_cycle(core_cur.ctx);
+            return;
+        }
     }
     if (!fast || !sim_runs_fast(cur_dev_state->sim)) {
         for (int phase = 1; phase <= 3; phase++)

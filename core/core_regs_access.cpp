@@ -19,6 +19,7 @@
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/sim_mode.h"
+#include "core/core_model_hooks.h"
 
 namespace {
 
@@ -318,6 +319,8 @@ uint32_t single_word(const reg_file &f, int group, uint32_t reg) {
 int core_get_reg(int group, int reg_in, uint32_t *out) {
     out[0] = out[1] = out[2] = 0;
     uint32_t reg = uint32_t(reg_in);
+    // The pipeline's register file, as the model has it now.
+    if (group == 1) core_model_settle(cur_dev_state);
     if ((group != 0 && group != 1) || !core_bind_current() || reg >= group_rows(group)) return 1;
     reg_file f = file_of(group);
     uint32_t w[3] = {0, 0, 0};
@@ -383,6 +386,8 @@ int core_get_status_words(uint32_t *out) {
 
 int core_set_reg(int group, int reg_in, const uint32_t *value) {
     uint32_t reg = uint32_t(reg_in);
+    // A write goes to the model as it stands now.
+    core_model_settle(cur_dev_state);
     if ((group != 0 && group != 1) || !core_bind_current() || reg >= group_rows(group)) return 1;
     if (group == 1) return set_csim_reg(reg, value);
 

@@ -7,7 +7,10 @@
 #include "core/core_regs_cycle.h"
 #include "pipeline/sim_mode.h"
 #include "core/pipe_regs_services.h"
+#include "core/core_model_hooks.h"
 #include "kernel/device.h"
+
+core_model_hooks core_model;
 
 int core_cycle_reset_held() {
     sim_control *sim = core_cur.sim;
@@ -16,6 +19,11 @@ int core_cycle_reset_held() {
     core_bind_current(); // the reset rebuilt the context
     pipe_sample_mode_pins(core_cur.ctx, core_cur.sim);
     cur_dev_state->run_flags |= run_insn_done;
+    // The rest of a cycle held in reset runs nothing: on a type whose core
+    // is clocked edge by edge, the later edges of this cycle would run half
+    // a cycle of the model on the reset context (starting its first fetch
+    // out of order, so that the port stayed held once the pin let go).
+    core_cur.ctx->model_frozen = 1;
     return 1;
 }
 
@@ -46,8 +54,10 @@ void core_execute_cycle(int group) {
         // never saw irqa-irqd in fast mode.
         pipe_sample_mode_pins(c, core_cur.sim);
         pipe_step_instruction(c);
-    } else
+    } else if (!core_model_take_cycle(c)) {
         pipe_run_cycle(c);
+        core_model_after_cycle(c);
+    }
     core_bind_current();
     core_cycle_report_illegal();
 }

@@ -19,12 +19,15 @@
 // Body instructions: moves and data ALU operations whose register
 // destinations are data registers, whose memory operands are x or y words
 // through an address register (or an absolute address) with a linear
-// modifier, and which neither read ssh (a pop) nor change an address
-// register but by their own post-updates.  Every word such an operand can
-// reach within the answer lies in plain memory (no peripheral, external or
-// paged word, so no bus access can raise an interrupt request): the
-// address register moves at most by its updates' sum each turn, and the
-// answer is cut where that sweep would leave plain memory.  Whether a
+// modifier, or with a modulo one and steps by one, and which neither read
+// ssh (a pop) nor change an address register but by their own
+// post-updates.  Every word such an operand can reach within the answer
+// lies in plain memory (no peripheral, external or paged word, so no bus
+// access can raise an interrupt request): a linear address register moves
+// at most by its updates' sum each turn, and the answer is cut where that
+// sweep would leave plain memory; a modulo one stays in its block of
+// o + 1 words (the modulus rounded up to a power of two), which must be
+// plain as a whole.  Whether a
 // request is already pending, and when a group next needs its clock, is
 // the caller's look (an interrupt needs one or the other).
 #include "core/core_reg.h"
@@ -55,6 +58,9 @@ struct reg_sweep {
     int ways = 0;
     uint32_t step = 0;
     uint32_t reach = 0;
+    // A modulo modifier's block mask (fsim_modifier_block), 0 for linear:
+    // every address the register takes lies in its block.
+    uint32_t block = 0;
     void move(int32_t by) {
         if (by == 0) return;
         ways |= by > 0 ? 1 : 2;
@@ -112,7 +118,19 @@ bool note_memory(const insn_operand &o, const cycle_ctx *c, reg_sweep (&sweeps)[
     const int n = o.reg - reg_r0;
     if (n < 0 || n > 7) return false;
     reg_sweep &s = sweeps[n];
-    if ((c->regs[reg_m0 + n] & 0xffff) != 0xffff) return false; // linear only
+    if ((c->regs[reg_m0 + n] & 0xffff) != 0xffff) {
+        // Modulo: steps by one (or none) keep the register in its block,
+        // whatever its offset there; any other step or reach is not
+        // followed (nor are reverse carry and the multiple wrap).
+        const uint32_t blk = fsim_modifier_block(c->regs[reg_m0 + n]);
+        if (blk == fsim_agu || blk == fsim_linear) return false;
+        if (o.mode != opm_post_inc && o.mode != opm_post_dec && o.mode != opm_indirect)
+            return false;
+        s.used = true;
+        s.block = blk;
+        if (!update_only) s.space_mask |= 1 << o.space;
+        return true;
+    }
     const int32_t nn = signed_step(c->regs[reg_n0 + n]);
     s.used = true;
     if (!update_only) s.space_mask |= 1 << o.space;
@@ -193,6 +211,16 @@ bool plain_around(int32_t space, uint32_t addr, uint32_t most, uint32_t &below,
 // turn under way may leave it.  A register whose updates all go one way
 // sweeps that way only.
 int64_t sweep_turns(const reg_sweep &s, uint32_t r, uint32_t wanted) {
+    if (s.block) {
+        // The block the register stays in: o + 1 words from r's offset 0.
+        const uint32_t first = r & 0xffff & ~s.block, last = first + s.block;
+        constexpr uint32_t size = 1u << class_block_bits;
+        for (int32_t space : {int32_t(ops_x), int32_t(ops_y)})
+            if (s.space_mask & (1 << space))
+                for (uint32_t f = first & ~(size - 1); f <= last; f += size)
+                    if (!core_mem_plain_block(space, f)) return -1;
+        return wanted;
+    }
     int64_t turns = wanted;
     // The room that `wanted` turns need: no look beyond it.
     const uint64_t need = (uint64_t(wanted) + 1) * s.step + s.reach + 1;

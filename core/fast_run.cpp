@@ -28,6 +28,7 @@
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
+#include "core/core_model_hooks.h"
 
 #include <algorithm>
 
@@ -333,6 +334,8 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
 dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     dev_fast_result res{0, 1};
     dev_state *st = cur_dev_state;
+    // Mode 0: a steady loop's stretch has a tight loop of its own.
+    if (st && !sim_runs_fast(st->sim)) return core_model.run_fast ? core_model.run_fast(plan) : res;
     dev_debug *db = cur_dev_debug;
     cycle_kind kind = cycle_of(cur_dev_type, st);
     if (kind == cycle_other || !core_bind_current()) return res;

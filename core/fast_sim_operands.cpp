@@ -11,6 +11,7 @@
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_ws.h"
+#include "core/core_model_hooks.h"
 
 namespace {
 
@@ -133,7 +134,9 @@ bool write_plain(const cycle_ctx *c, int32_t s, uint32_t addr, uint32_t value) {
     if (!b->plain || !b->log_ok || b->space != (s == space_x ? space_xi : space_yi)) return false;
     const mem_region &row = type->regions[b->row];
     if (row.space != b->space || (row.flags & region_write_protect)) return false;
-    b->words[addr - b->start] = value & 0xffff;
+    uint32_t &word = b->words[addr - b->start];
+    if (word != (value & 0xffff)) core_model_note_store(&word, word);
+    word = value & 0xffff;
     if (c->roll_state == 0 && c->refill_state == 0) {
         dbg_mem_log_rows(b->log_rows, addr, 0, 0);
         iof_put_mem_write(b->row, addr, value);
@@ -164,6 +167,7 @@ void pipe_fast_write_memory(uint32_t addr, int space, uint32_t value) {
     // (write_plain takes no address above $ffff: the full path counts its
     // wait states.)
     if (write_plain(c, s, addr, value)) return;
+    core_model_note_unplain();
     uint32_t v = value;
     pipe_write_memory(c, s, word_addr, &v);
     pipe_external_wait_states(c, s, addr);
@@ -196,6 +200,7 @@ namespace {
 // The read that the plain lane declined (or that has no device): the full
 // memory path and the wait states.
 [[gnu::noinline]] uint32_t read_full(cycle_ctx *c, int32_t s, uint32_t addr) {
+    core_model_note_unplain();
     uint32_t v = 0;
     if (cur_dev_type && cur_dev_state) pipe_read_memory_full(c, s, addr & 0xffff, &v);
     pipe_external_wait_states(c, s, addr);

@@ -300,16 +300,6 @@ __attribute__((noinline, cold)) void update_addresses_apart(cycle_ctx *c, const 
     }
 }
 
-// Whether the word at the pc register decodes as illegal.
-__attribute__((noinline, cold)) int illegal_at_pc(cycle_ctx *c) {
-    decoded_insn chk;
-    chk.opcode = int32_t(read_program(c->regs[reg_pc]));
-    chk.ext_word = 0;
-    uint32_t flags = c->illegal_program_flags;
-    core_decode_insn(chk, c->regs[reg_sr], c->regs[reg_omr], &flags);
-    return chk.kind == insn_illegal;
-}
-
 // Whether a move of the instruction reads ssh (which pops the stack).
 bool pops_ssh(const decoded_insn &d) {
     for (int i = 0; i < 4; i += 2)
@@ -372,6 +362,23 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
         c->irq_entered = 0;
         return;
     }
+    // A repeat under way (rep and the runs of its instruction) and a fast
+    // interrupt's two words are not interrupted: the request stays pending
+    // until the last run, or the return, has completed.  (Entered between
+    // the two words, a second request would return to the first one's
+    // second word and lose its return address; entered between runs, its
+    // vector's first word would take over the rest of the count.)  trap's
+    // own request is no pending one and is always entered.
+    // (Only while the repeat or the two words truly go on: a rep at a
+    // loop's last word whose loop turns back to it, or a vector whose
+    // first word jumps away, leaves nothing to protect.)
+    const uint32_t at = fsim_cur.pc & 0xffffff;
+    const bool repeat_goes_on =
+        c->rep_active == 1 && c->next_pc == (d.kind == insn_rep ? (at + 1) & 0xffffff : at);
+    const bool second_word_next = c->irq_fast == 1 && c->irq_long == 0 &&
+                                  (at & 0xffff) == (c->irq_offset & 0xffff) &&
+                                  (c->next_pc & 0xffff) == ((c->irq_offset + 1) & 0xffff);
+    if (d.kind != insn_trap && (repeat_goes_on || second_word_next)) return;
     uint32_t offset = c->arb_vector;
     if (offset >= 255 || (offset & 1)) return;
     c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);
@@ -456,12 +463,11 @@ template <bool Fast, bool Held = false>
 inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_ctx *c,
                                                      dev_state *st, uint32_t pc) {
     const decoded_insn &d = in.d;
-    // The illegal-opcode check looks at the word at the pc register; that
-    // is the decoded word unless the cycle model reports another pc (in
-    // fast mode the pc register was just set to pc, and the decode leaves
-    // the registers alone).
-    int illegal = d.kind == insn_illegal;
-    if (!Fast && c->regs[reg_pc] != pc) illegal = illegal_at_pc(c);
+    // The illegal-opcode check is of the instruction executed, in both
+    // models: the run stops once illegal has completed and its vector is
+    // entered, not at the completion before it (where the cycle model
+    // reports illegal's address as the pc).
+    const int illegal = d.kind == insn_illegal;
     if (illegal && st && !Held) st->run_flags |= run_illegal_opcode;
 
     c->next_pc = Held ? pc : (pc + in.length) & 0xffffff;

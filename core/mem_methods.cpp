@@ -167,7 +167,11 @@ class_map *map_of_current() {
         m->st = st;
         m->gen = dev_region_gen;
         const dev_type *type = cur_dev_type;
-        m->lane_type = type->methods && type->methods->remap ? nullptr : type;
+        // The read lane serves a type whose map never moves: no remap, or
+        // one of the remaps that leave every region where it is.
+        const auto remap = type->methods ? type->methods->remap : nullptr;
+        const bool moves = remap && remap != core_mem_remap_none && remap != core_mem_remap_nop;
+        m->lane_type = moves ? nullptr : type;
         const class_block unknown = {
             block_unknown, -1, 0, 0, 0, 0, nullptr, 0, &class_no_rings, {nullptr, nullptr}, 0};
         for (auto &space : m->blocks)

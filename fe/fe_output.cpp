@@ -12,6 +12,7 @@
 
 int gui_active;
 volatile int user_break_flag;
+volatile sig_atomic_t user_break_asked;
 screen_grid_t screen_grid;
 int more_enabled;
 int more_line_count;

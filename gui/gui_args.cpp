@@ -47,64 +47,68 @@ bool start_virtual_kit(const char *app, const kit_settings &settings, std::strin
 
 static int run_windowed(const dspsim_args &args);
 
+// An option word: "-x" or "--name" (a lone "-" is a word).
+static bool option_word(const char *a) { return a[0] == '-' && a[1] != 0; }
+
 bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error, bool windows_by_default,
-                       size_t max_words)
+                       size_t max_words, bool relay_option)
 {
     *out = dspsim_args();
     out->rest.push_back(argc > 0 ? argv[0] : "dspsim");
     bool ours = false, script = false, headless = false, real = false;
     for (int k = 1; k < argc && strcmp(argv[k], "--") != 0; k++)
-        if (strcmp(argv[k], "--windows=virtual") == 0)
+        if (strcmp(argv[k], "--help") == 0 || strcmp(argv[k], "--version") == 0) {
+            (argv[k][2] == 'h' ? out->help : out->version) = true;
+            return true;
+        } else if (relay_option && strcmp(argv[k], "-d") == 0) {
+            k++;   // its address is no option, whatever it looks like
+        } else if (strcmp(argv[k], "--windows=virtual") == 0) {
             out->windows = true;
-        else if (strcmp(argv[k], "--windows") == 0)
+        } else if (strcmp(argv[k], "--windows") == 0) {
             real = true;
-        else if (strcmp(argv[k], "--headless") == 0)
+        } else if (strcmp(argv[k], "--headless") == 0) {
             headless = true;
-        else if (strncmp(argv[k], "--ui-script", 11) == 0)
+        } else if (strncmp(argv[k], "--ui-script", 11) == 0) {
             script = ours = true;
-        else if (strncmp(argv[k], "--prefs", 7) == 0 || strcmp(argv[k], "--single-document") == 0)
+        } else if (strncmp(argv[k], "--prefs", 7) == 0 || strcmp(argv[k], "--single-document") == 0) {
             ours = true;
+        }
     if (int(headless) + int(real) + int(out->windows) > 1) {
         *error = "--headless, --windows and --windows=virtual exclude each other";
         return false;
     }
     if (real || (windows_by_default && !headless && !out->windows))
         out->windows = out->real_windows = true;
-    if (!out->windows) {
-        // Text mode takes its command line as it always has.
-        if (ours) {
-            *error = "--ui-script, --prefs and --single-document need --windows or --windows=virtual";
-            return false;
-        }
-        bool options = true;
-        for (int k = 1; k < argc; k++) {
-            if (strcmp(argv[k], "--") == 0)
-                options = false;
-            if (!options || strcmp(argv[k], "--headless") != 0)
-                out->rest.push_back(argv[k]);
-        }
-        return true;
+    if (!out->windows && ours) {
+        *error = "--ui-script, --prefs and --single-document need --windows or --windows=virtual";
+        return false;
     }
     if (script && out->real_windows) {
         *error = "--ui-script needs --windows=virtual (a person is the user of real windows)";
         return false;
     }
-    int i = 1;
+    std::vector<std::string> words, relay;
     bool options = true;
-    for (; i < argc; i++) {
+    for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
-        if (!options || strncmp(a, "--", 2) != 0) {
-            out->rest.push_back(a);
+        if (!options || !option_word(a)) {
+            words.push_back(a);
             continue;
         }
         if (strcmp(a, "--") == 0) {
             options = false;
             continue;
         }
-        if (strcmp(a, "--windows=virtual") == 0 || strcmp(a, "--windows") == 0) {
-            out->windows = true;
+        if (relay_option && strcmp(a, "-d") == 0) {
+            if (i + 1 >= argc || !relay.empty()) {
+                *error = i + 1 >= argc ? "-d needs the Relay's address" : "-d given twice";
+                return false;
+            }
+            relay = {a, argv[++i]};
             continue;
         }
+        if (strcmp(a, "--headless") == 0 || strcmp(a, "--windows=virtual") == 0 || strcmp(a, "--windows") == 0)
+            continue;
         if (strcmp(a, "--single-document") == 0) {
             out->single_document = true;
             continue;
@@ -122,11 +126,13 @@ bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *err
         }
         (strncmp(a, "--ui-script", 11) == 0 ? out->ui_script : out->prefs) = value;
     }
-    if (out->rest.size() > max_words + 1) {
-        *error = max_words == 1 ? "one start-up line at most (quote a line with blanks)"
-                                : "too many arguments";
+    if (words.size() > max_words) {
+        *error = out->windows && !relay_option ? "one start-up line at most (quote a line with blanks)"
+                                                : "one command file at most";
         return false;
     }
+    out->rest.insert(out->rest.end(), relay.begin(), relay.end());
+    out->rest.insert(out->rest.end(), words.begin(), words.end());
     return true;
 }
 

@@ -17,16 +17,22 @@ struct dspsim_args {
     std::string ui_script;       // the user's driver script ("" none)
     std::string prefs;           // the preference file ("" none)
     bool single_document = false;    // windows top-level, not inside the main window
+    bool help = false;               // --help: print the usage and end
+    bool version = false;            // --version: print the version and end
     std::vector<std::string> rest;   // the program name, then the line or command file
 };
 
 // Splits the options off; false with a message for a command line that
-// cannot be run.  `windows_by_default`: real windows unless --headless or
+// cannot be run (an option the program does not know among them).
+// `windows_by_default`: real windows unless --headless or
 // --windows=virtual says otherwise.
 // `max_words`: how many words the program takes after its options in
 // the windowed modes (dspsim one line; tbdebug "-d" address and a file).
+// `relay_option`: the program takes "-d ADDRESS" (tbdebug), which goes
+// first among the words after the options.
+// --help and --version before "--" end the parse at once with their flag.
 bool dspsim_parse_args(int argc, char **argv, dspsim_args *out, std::string *error,
-                       bool windows_by_default = false, size_t max_words = 1);
+                       bool windows_by_default = false, size_t max_words = 1, bool relay_option = false);
 
 // Runs the windowed front end on the virtual (headless) back end with
 // the parsed options; returns the exit status.

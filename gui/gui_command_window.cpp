@@ -263,9 +263,11 @@ void gui_command_setup(kit_window *w)
 
 void gui_open_command_window()
 {
+    // The entry line takes the keyboard: typing goes there at once.
     if (gui_window_rec *rec = command_record()) {
         kit_window_show(rec->window);
         kit_window_raise(rec->window);
+        kit_item_focus(kit_try_find(rec->window, "Command_Line"));
         return;
     }
     kit_window *w = kit_load("Command");
@@ -287,6 +289,7 @@ void gui_open_command_window()
     gui_command_refresh(w, 0);
     gui_main_view_add_window_at(w, kit_place_top_right);
     kit_window_show(w);
+    kit_item_focus(kit_find(w, "Command_Line"));
 }
 
 void gui_command_off()

@@ -81,8 +81,12 @@ bool gui_dialog_is_open(gui_dialog_rec *d)
 
 void gui_dialog_open(gui_dialog_rec *d)
 {
-    if (gui_dialog_is_open(d))
+    // An open dialog keeps what it holds; it only comes to the front, so
+    // that its menu item visibly does something.
+    if (gui_dialog_is_open(d)) {
+        kit_window_raise(d->window);
         return;
+    }
     d->open = 1;
     kit_window *w = kit_load(d->kind->resource);
     if (!w) {

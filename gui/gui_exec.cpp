@@ -90,6 +90,7 @@ int gui_execute_command(const char *line)
         gui_set_windows_busy(1, -2);
     cmd_history_add(line);
     user_break_flag = 0;
+    user_break_asked = 0;
     if (cur_dev_state)
         cur_dev_state->user_break = 0;
     cmd_run_line(cur_dev_num, line);

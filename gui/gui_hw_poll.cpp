@@ -167,6 +167,7 @@ int wait_b_turn(kit_event *)
     stop = fe_poll_user_break() || stop;
     if (stop) {
         user_break_flag = 0;
+        user_break_asked = 0;
         if (cur_dev_state)
             cur_dev_state->user_break = 0;
         wait_b_end();
@@ -184,6 +185,7 @@ void wait_b_post()
 {
     wait_b_waiting = true;
     user_break_flag = 0;
+    user_break_asked = 0;
     if (cur_dev_state)
         cur_dev_state->user_break = 0;
     wait_b_event.callback = wait_b_turn;

@@ -165,10 +165,12 @@ int gui_choose_file(gui_file_handler handler, int kind, int open)
         dev_make_current(cur_dev_num);
     kit_chooser_style style = kind == file_dir ? kit_chooser_dir : open ? kit_chooser_open : kit_chooser_save;
     kit_window *chooser = kit_chooser_new(style, gui_chooser_title(kind, open));
+    // The kind's own filter first, so that it is the one in force, then
+    // the catch-all.
     if (kind != file_dir) {
-        add_filter(chooser, "Default");
         if (kind != file_list && std::string(gui_chooser_filter(kind)) != "Default")
             add_filter(chooser, gui_chooser_filter(kind));
+        add_filter(chooser, "Default");
     }
     gui_file_handler outer = chooser_handler;
     chooser_handler = handler;

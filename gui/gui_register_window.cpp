@@ -14,6 +14,7 @@
 #include "gui/gui_register_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -336,6 +337,32 @@ int gui_register_notify(kit_window *w, const kit_note *note)
     return 0;
 }
 
+// A new window shows its whole grid: the ruler (which the user may drag
+// later) sizes the name and value columns to the widest name and value
+// shown (the values with room for two more digits), and the window grows
+// to the grid's size within the room it opens in.
+void fit_register_window(kit_window *w)
+{
+    kit_item *list = gui_grid_of(w);
+    kit_item *ruler = kit_try_find(w, "Ruler");
+    reg_view *v = view_of(list);
+    if (!list || !ruler || !v)
+        return;
+    kit_font font = kit_item_font(list);
+    const kit_cells_data *c = kit_cells_of(list);
+    int need[2] = {0, int(std::lround(kit_text_width(font, "00")))};
+    int widest[2] = {0, 0};
+    for (int r = 0; r < kit_cells_rows(list); r++)
+        for (int k = 0; k < kit_cells_cols(list); k++)
+            widest[k % 2] = std::max(widest[k % 2], int(std::lround(kit_text_width(font, kit_cells_text(list, r, k)))));
+    for (int k = 0; k < 2; k++)
+        if (widest[k] > 0)
+            kit_ruler_set(ruler, k, std::max(1, need[k] + widest[k] + 2 * c->margin - ruler_pad));
+    apply_ruler(list, v, ruler);
+    gui_grow_window(w, kit_cells_content_width(list) + 2 * c->frame - list->rect.w,
+                    kit_cells_rows(list) * c->row_height + 2 * c->frame - list->rect.h);
+}
+
 // Win_Register: no window height below 25 pixels.
 void win_register_min_size(kit_window *w, int width, int height)
 {
@@ -412,6 +439,7 @@ void gui_register_open()
     gui_apply_default_font(rec);
     kit_window_set_handler(w, gui_register_notify);
     gui_register_show_group(w, group, 0);
+    fit_register_window(w);
     gui_main_view_add_window(w);
     kit_window_show(w);
     win_register_min_size(w, 20, 70);

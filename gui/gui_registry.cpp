@@ -13,6 +13,7 @@
 #include "kernel/cmd_line.h"
 #include "kernel/cmd_table.h"
 #include "kernel/device.h"
+#include "platform/kit/kit_backend.h"
 #include "platform/kit/kit_loop.h"
 
 std::optional<kit_font> gui_default_fonts[win_kind_count];
@@ -191,6 +192,86 @@ static kit_window *last_of_kind(const gui_window_rec *rec)
     return best ? best->window : nullptr;
 }
 
+void gui_view_room(int *width, int *height)
+{
+    const kit_settings &s = kit_get_settings();
+    *width = s.screen_w;
+    *height = s.screen_h;
+    kit_item *view = gui_main_view();
+    if (s.mdi && view) {
+        int fw = 0, fh = 0;
+        if (const kit_backend *b = kit_current_backend(); b && b->mdi_frame)
+            b->mdi_frame(&fw, &fh);
+        *width = view->rect.w - fw;
+        *height = view->rect.h - fh;
+        return;
+    }
+    int l, t, r, b;
+    kit_window_frame(gui_main_window(), &l, &t, &r, &b);
+    *width -= l + r;
+    *height -= t + b;
+}
+
+void gui_grow_main_window(int more_w, int more_h)
+{
+    kit_window *main = gui_main_window();
+    if (!main || (more_w <= 0 && more_h <= 0))
+        return;
+    int l, t, r, b;
+    kit_window_frame(main, &l, &t, &r, &b);
+    const kit_settings &s = kit_get_settings();
+    kit_rect rect = main->rect;
+    rect.w = std::max(rect.w, std::min(rect.w + std::max(0, more_w), s.screen_w - rect.x - l - r));
+    rect.h = std::max(rect.h, std::min(rect.h + std::max(0, more_h), s.screen_h - rect.y - t - b));
+    if (!(rect == main->rect))
+        kit_window_set_rect(main, rect);
+}
+
+void gui_grow_window(kit_window *w, int need_w, int need_h)
+{
+    if (!kit_window_alive(w) || (need_w <= 0 && need_h <= 0))
+        return;
+    int room_w, room_h;
+    gui_view_room(&room_w, &room_h);
+    // Inside the main window the room grows with it, up to the screen.
+    if (kit_get_settings().mdi && gui_main_view()) {
+        gui_grow_main_window(w->rect.w + need_w - room_w, w->rect.h + need_h - room_h);
+        gui_view_room(&room_w, &room_h);
+    }
+    kit_rect r = w->rect;
+    r.w = std::max(r.w, std::min(r.w + std::max(0, need_w), room_w));
+    r.h = std::max(r.h, std::min(r.h + std::max(0, need_h), room_h));
+    kit_window_set_rect(w, r);
+}
+
+// Without the multiple-document setting the windows open over the main
+// window's view area, below its menus and palette, where they would
+// open inside it; the screen's edges still bound them.
+static void place_over_view(kit_window *w, kit_place how, bool cascaded)
+{
+    kit_window *main = gui_main_window();
+    kit_item *view = gui_main_view();
+    if (kit_get_settings().mdi || !main || !view || !kit_window_alive(w))
+        return;
+    int l, t, r, b;
+    kit_window_frame(main, &l, &t, &r, &b);
+    int ox = main->rect.x + l + view->rect.x, oy = main->rect.y + t + view->rect.y;
+    kit_rect rect = w->rect;
+    if (how == kit_place_top_right) {
+        rect.x = ox + view->rect.w - rect.w - l - r;
+        rect.y = oy;
+    } else if (cascaded) {
+        rect.x += ox;
+        rect.y += oy;
+    } else {
+        return;
+    }
+    const kit_settings &s = kit_get_settings();
+    rect.x = std::max(0, std::min(rect.x, s.screen_w - rect.w - l - r));
+    rect.y = std::max(0, std::min(rect.y, s.screen_h - rect.h - t - b));
+    kit_window_set_rect(w, rect);
+}
+
 void gui_main_view_add_window(kit_window *w) { gui_main_view_add_window_at(w, kit_place_default); }
 
 void gui_main_view_add_window_at(kit_window *w, kit_place how)
@@ -209,6 +290,7 @@ void gui_main_view_add_window_at(kit_window *w, kit_place how)
         kit_window_place(w, kit_place_offset, after, 24, 24);
     else
         kit_window_place(w, kit_place_default);
+    place_over_view(w, how, how == kit_place_default && !after);
 }
 
 void gui_main_view_remove_window(kit_window *w)

@@ -93,6 +93,15 @@ void gui_main_view_add_window(kit_window *w);
 // in force (the Command window sits at the top right).
 void gui_main_view_add_window_at(kit_window *w, kit_place how);
 void gui_main_view_remove_window(kit_window *w);
+// The room a window opens in: the main window's view area (less a child
+// window's frame) with the multiple-document setting, else the screen.
+void gui_view_room(int *width, int *height);
+// Grows a new window so that it shows `need_w` x `need_h` more pixels of
+// its contents (what its main item lacks), within the room it opens in;
+// inside the main window that room grows first, up to the screen.
+void gui_grow_window(kit_window *w, int need_w, int need_h);
+// Grows the main window by up to this much, within the screen.
+void gui_grow_main_window(int more_w, int more_h);
 void gui_tile_windows();
 void gui_cascade_windows();
 // The rectangle the next opened window takes (re-opening saved windows).

@@ -146,6 +146,15 @@ int session_scrolled(kit_item *bar, const kit_note *)
 
 } // namespace
 
+// The window always shows the current device, so its title follows it.
+static void set_session_title(kit_window *w)
+{
+    char title[32];
+    snprintf(title, sizeof title, "Dv%02d Session", cur_dev_num);
+    if (w && w->title != title)
+        kit_window_set_title(w, title);
+}
+
 kit_window *gui_session_window() { return ss.window; }
 
 void gui_open_session_window()
@@ -171,6 +180,7 @@ void gui_open_session_window()
     gui_apply_default_font(rec);
     kit_canvas_set_draw(rec->main_item, session_draw);
     kit_window_set_handler(w, session_notify);
+    set_session_title(w);
     kit_item *bar = kit_find(w, "Session_Scroll");
     kit_item_set_handler(bar, session_scrolled);
     kit_scroll_set(bar, 0, session_ring_size, session_ring_size, 0);
@@ -211,11 +221,8 @@ void gui_session_set_busy(kit_window *w, int busy) { kit_window_set_busy(w, busy
 
 void gui_session_refresh(kit_window *w, int relayout)
 {
-    if (relayout) {
-        char title[32];
-        snprintf(title, sizeof title, "Dv%02d Session", cur_dev_num);
-        kit_window_set_title(w, title);
-    }
+    (void)relayout;
+    set_session_title(w);
     kit_item *bar = kit_try_find(w, "Session_Scroll");
     if (source_view()) {
         int count, first;

@@ -147,16 +147,15 @@ void print_status(const char *row)
     gui_print_line(text.c_str(), 1);
 }
 
-// The breakpoint on the code of a line of the shown file (the line's
-// exact record only): its number, negative when disabled; 0 when none.
-int line_breakpoint(int dev, int line)
+// The line of the shown file whose code a double click on `line` acts
+// on: the line itself, or the nearest following line with code (the
+// line a "break @line" of a line without code stops at); 0 when no
+// line at or after it has code.
+int code_line(int line, uint32_t *addr)
 {
     dbg_info *d = dbg_cur();
-    uint32_t addr = 0;
     int32_t space = 0;
-    if (!d || src_find_line_address(d->cur_file, uint32_t(line), &addr, &space) != uint32_t(line))
-        return 0;
-    return gui_program_breakpoint_at(dev, addr);
+    return d ? int(src_find_line_address(d->cur_file, uint32_t(line), addr, &space)) : 0;
 }
 
 int gui_source_click(kit_item *canvas, const kit_note *note)
@@ -170,20 +169,26 @@ int gui_source_click(kit_item *canvas, const kit_note *note)
     int r = (note->y - inset) / v->line_h;
     if (note->y < inset || r < 1 || r >= v->rows)
         return 1;
-    int line = v->first_line + r - 1;
     {
         gui_device_scope scope(rec->device);
         if (!scope.ok)
             return 1;
-        int bp = line_breakpoint(rec->device, line);
+        // A line without code acts on the breakpoint of the next line
+        // with code, where it shows: double clicks there toggle one
+        // breakpoint instead of adding one that no line shows.
+        uint32_t addr = 0;
+        int line = code_line(v->first_line + r - 1, &addr);
+        int bp = line > 0 ? gui_program_breakpoint_at(rec->device, addr) : 0;
         char text[64];
-        if (bp > 0)
+        if (line <= 0)
+            text[0] = 0;
+        else if (bp > 0)
             snprintf(text, sizeof text, "break #`%d d", bp);
         else if (bp < 0)
             snprintf(text, sizeof text, "break #`%d off", -bp);
         else
             snprintf(text, sizeof text, gui_target->src_break_format ? gui_target->src_break_format : "break @%d", line);
-        if (cmd_dispatch(text))
+        if (text[0] && cmd_dispatch(text))
             gui_execute_command(text);
     }
     cmd_prompt();

@@ -144,6 +144,16 @@ void gui_splash_done(kit_window *splash)
     kit_post(&restore_event, 1, 0);
 }
 
+// The first layout (none saved) takes the screen: the main window grows
+// to it, so that tiling keeps the Session's 80 columns and more beside the
+// Command window, and later windows have room.
+static void fit_main_window()
+{
+    const kit_settings &s = kit_get_settings();
+    if (gui_main_view() && s.mdi)
+        gui_grow_main_window(s.screen_w, s.screen_h);
+}
+
 int gui_restore_session(kit_event *)
 {
     if (gui_quitting)
@@ -156,8 +166,10 @@ int gui_restore_session(kit_event *)
         } else {
             gui_execute_command("wsession");
             gui_execute_command("wcommand");
-            if (kit_get_settings().mdi)
+            if (kit_get_settings().mdi) {
+                fit_main_window();
                 gui_tile_windows();
+            }
         }
     } catch (...) {
         // A broken layout leaves the windows that opened so far.

@@ -61,6 +61,21 @@ static bool start_qt_module(const char *app, const kit_settings &settings, std::
 }
 #endif
 
+static constexpr const char *usage_text =
+    "Usage: dspsim [options] [command-file]\n"
+    "       dspsim --windows [options] [line]\n"
+    "       dspsim --windows=virtual [options] [line]\n"
+    "Options:\n"
+    "  --headless         text mode: the session on standard output, lines from standard input\n"
+    "  --windows          real windows (the default with a display and a window back end)\n"
+    "  --windows=virtual  the windows on the kit's virtual back end, a script playing the user\n"
+    "  --ui-script FILE   the driver script of --windows=virtual\n"
+    "  --prefs FILE       the windows' preference file (default ~/.config/dspsim/prefs.json)\n"
+    "  --single-document  every window in a frame of its own, not inside the main window\n"
+    "  --help             print this text and exit\n"
+    "  --version          print the version and exit\n"
+    "  --                 ends the options: the next word is the command file or line\n";
+
 int main(int argc, char **argv)
 {
     // A save cut short by SIGTERM or SIGHUP leaves no partial file.
@@ -74,11 +89,14 @@ int main(int argc, char **argv)
     std::string error;
     bool have_windows = DSP_WITH_QT + 0 != 0;
     if (!dspsim_parse_args(argc, argv, &args, &error, have_windows && display_named())) {
-        fprintf(stderr, "dspsim: %s\n", error.c_str());
-        fprintf(stderr, "usage: dspsim [--headless] [command-file]\n"
-                        "       dspsim --windows [--prefs FILE] [--single-document] [line]\n"
-                        "       dspsim --windows=virtual [--ui-script FILE] [--prefs FILE] [--single-document] [line]\n");
+        fprintf(stderr, "dspsim: %s\n%s", error.c_str(), usage_text);
         return 2;
+    }
+    if (args.help || args.version) {
+        fputs(args.help ? usage_text : sim_banner, stdout);
+        if (args.version)
+            fputc('\n', stdout);
+        return 0;
     }
 #if DSP_WITH_QT
     return gui_program_dispatch(args, "dspsim", start_qt_module, sim_headless_main);

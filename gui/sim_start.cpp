@@ -41,6 +41,7 @@ static void run_typed_line(const char *line) {
     }
     cmd_history_add(line);
     user_break_flag = 0;
+    user_break_asked = 0;
     if (cur_dev_state) cur_dev_state->user_break = 0;
     cmd_run_line(cur_dev_num, line);
     run_poll_until_stopped();
@@ -51,7 +52,7 @@ int sim_headless_main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     headless_install(true);
     headless_answers_from(stdin);
-    headless_catch_interrupt();
+    headless_catch_interrupt("dspsim");
     gui_active = 0;
     if (!dev_create(0, sim_default_type)) {
         fprintf(stderr, "dspsim: cannot create device 0\n");

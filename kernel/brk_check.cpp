@@ -246,6 +246,9 @@ void clear_change_marks() {
 }
 
 void refresh_displays(int stop) {
+    // The windows show every device: each model as it stands now.
+    for (dev_state *d : dev_states)
+        if (d) pipe_steady_settle(d);
     dbg_mark_changes(1);
     if (gui_active) {
         fe_refresh_windows(-2, 0);
@@ -273,9 +276,14 @@ void dev_warn(const char *text) {
     print_banner(text);
 }
 
+uint32_t brk_hits;
+
 void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     dev_debug *dbg = cur_dev_debug;
     dev_state *st = cur_dev_state;
+    brk_hits++;
+    // What it prints and runs sees the device as it stands.
+    pipe_steady_settle(st);
     int dev = st->dev_num;
     bool counts = bp->number == dbg->run_break_number;
     bool print = false;
@@ -321,10 +329,18 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
         print = true;
     }
     if (!print) return;
+    char head[600];
+    snprintf(head, sizeof head, "Break #%d %s%s %s %s", bp->number, brk_kind_text[bp->kind % 13], bp->expr,
+             brk_action_text[bp->action & 7], bp->command);
+    // A stop found between instruction boundaries takes place at the next
+    // one: its line waits for it, so that it tells where the device stopped.
+    if (*stop && !(st->run_flags & (run_insn_done | run_rep_done)) &&
+        dbg->held_break_count < int32_t(sizeof dbg->held_breaks / sizeof dbg->held_breaks[0])) {
+        snprintf(dbg->held_breaks[dbg->held_break_count++], sizeof dbg->held_breaks[0], "%s", head);
+        return;
+    }
     char text[700];
-    snprintf(text, sizeof text, "Break #%d %s%s %s %s;dev:%d pc:%04x cyc:%d", bp->number,
-             brk_kind_text[bp->kind % 13], bp->expr, brk_action_text[bp->action & 7], bp->command,
-             dev, unsigned(st->pc), int32_t(st->cycle_count));
+    snprintf(text, sizeof text, "%s;dev:%d pc:%04x cyc:%d", head, dev, unsigned(st->pc), int32_t(st->cycle_count));
     if (bp->action == brk_halt) fe_begin_update();
     gui_echo_line(text);
     if (bp->action == brk_halt) fe_end_update();
@@ -332,7 +348,28 @@ void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
 
 namespace {
 
+// The held break lines at the boundary where the device stops.
+void print_held_breaks(dev_state *st, dev_debug *dbg) {
+    for (int32_t k = 0; k < dbg->held_break_count; k++) {
+        char text[700];
+        snprintf(text, sizeof text, "%s;dev:%d pc:%04x cyc:%d", dbg->held_breaks[k], st->dev_num, unsigned(st->pc),
+                 int32_t(st->cycle_count));
+        fe_begin_update();
+        gui_echo_line(text);
+        fe_end_update();
+    }
+    dbg->held_break_count = 0;
+}
+
+} // namespace
+
+namespace {
+
 constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_stop_requested;
+// Cycles a user break waits for an instruction boundary.  The longest
+// instruction completes in a few hundred (wait states of every access
+// included); a stop or wait state marks a boundary every cycle.
+constexpr uint32_t brk_break_wait_max = 10000;
 
 // The whole check: anything to report, a breakpoint, a stop mode other than
 // 0, or the running display every thousandth cycle.  Leaves the host-I/O
@@ -342,23 +379,33 @@ constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_
     int boundary = (flags & (run_insn_done | run_rep_done)) != 0;
     int stop = 0, refresh = 0;
 
+    // A user break waits for an instruction boundary, but not for ever: a
+    // core that completes no instruction (an access waiting for an
+    // acknowledge that never comes, say) is stopped where it stands.
+    const bool break_now =
+        st->user_break && (boundary || ++st->user_break_waited >= brk_break_wait_max);
     // At a boundary the aborts and illegal-program reports are asked for
     // only when one of them is there.
-    if (boundary && (st->user_break || (flags & abort_flags))) {
-        if (st->user_break) {
+    if (break_now || (boundary && (flags & abort_flags))) {
+        if (break_now) {
             st->user_break = 0;
+            st->user_break_waited = 0;
+            user_break_asked = 0;
             print_banner("{SIMULATION ABORTED}");
             stop = 1;
         }
-        if (flags & run_illegal_opcode) {
+        if (boundary && (flags & run_illegal_opcode)) {
             print_banner("{Illegal Op-Code Encountered}");
             stop = 1;
         }
-        if (flags & run_illegal_program) {
+        if (boundary && (flags & run_illegal_program)) {
             print_banner(core_pending_error());
             stop = 1;
         }
-        if (flags & run_stop_requested) stop = 1;
+        if (boundary && (flags & run_stop_requested)) {
+            stop = 1;
+            print_held_breaks(st, dbg);
+        }
         if (stop) refresh = 1;
     }
     if (st->cycle_count % 1000 == 0 && (dbg->run_stop_mode == 0 || dbg->run_stop_mode > 4))
@@ -378,7 +425,9 @@ constexpr uint32_t abort_flags = run_illegal_opcode | run_illegal_program | run_
             int was_stop = stop;
             brk_report_hit(bp, &stop, &refresh);
             if (!same_device(dev, st)) return -1;
-            if (stop && !was_stop) refresh = 1;
+            // (A stop between boundaries shows the displays where it takes
+            // place, with its held line.)
+            if (stop && !was_stop && boundary) refresh = 1;
             // An action command may have removed the breakpoint.
             bp = still_listed(dbg, bp, number);
         }
@@ -428,6 +477,12 @@ int brk_check() {
         dbg_mem_ring_counts_clear();
         stop = dbg->run_count == 0;
     }
-    if (dbg->hio.enabled) hio_service();
+    if (dbg->hio.enabled) {
+        // A request at an entry reads and writes the device.
+        const hio_state &h = dbg->hio;
+        if ((h.send_entry && h.send_entry == st->pc) || (h.recv_entry && h.recv_entry == st->pc))
+            pipe_steady_settle(st);
+        hio_service();
+    }
     return stop;
 }

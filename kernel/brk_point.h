@@ -89,6 +89,9 @@ void brk_delete_all();
 int brk_check();
 // Reports a hit and runs its action; *stop and *refresh are set as needed.
 void brk_report_hit(brk_point *bp, int *stop, int *refresh);
+// Counts the hits brk_report_hit reported (its action may have run a
+// command): a burst of driver cycles ends after one.
+extern uint32_t brk_hits;
 
 // Services of the command and C-debugger subsystems that the halt check
 // calls (interim versions do nothing until those land).

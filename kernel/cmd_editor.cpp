@@ -91,6 +91,7 @@ int edit_max() {
 
 void clear_break() {
     user_break_flag = 0;
+    user_break_asked = 0;
     if (cur_dev_state) cur_dev_state->user_break = 0;
 }
 

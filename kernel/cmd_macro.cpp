@@ -197,6 +197,7 @@ void cmd_macro_run_all(void (*after_line)()) {
         const cmd_action *action = cmd_macro_next(dev, line, sizeof line);
         if (!action || !cmd_macro_depth) break;
         user_break_flag = 0;
+        user_break_asked = 0;
         if (cur_dev_state) cur_dev_state->user_break = 0;
         cmd_run_line(dev, line);
         if (after_line) after_line();

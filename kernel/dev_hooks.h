@@ -14,6 +14,14 @@ void cdb_set_target_params();
 void dbg_debug_info_free();
 // Profiler: drop the current device's profile without writing it.
 void prof_discard();
+// The cycle model: bring a device's model up to the present where a steady
+// loop left it behind (before anything looks at the device's state or acts
+// on it), and free what it keeps for a device.
+struct dev_state;
+void pipe_steady_settle(dev_state *st);
+void pipe_steady_free(dev_state *st);
+// Whether the device's cycles are the cycle model's (mode 0).
+bool pipe_steady_model_runs(const dev_state *st);
 // Core: the pending error text of the current device (an illegal program),
 // "" when none; the halt check prints it when run flag 0x40 is set.
 const char *core_pending_error();

@@ -9,6 +9,7 @@
 #include "core/core_pins.h"
 #include "kernel/core_support.h"
 #include "kernel/brk_point.h"
+#include "kernel/dev_hooks.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
@@ -330,7 +331,15 @@ int dev_run_burst(int dev, int cycles) {
             dev_fast_run_cycles += uint64_t(r.cycles);
             return r.cycles;
         }
+        dev_step_cycle(dev);
+        return 1;
     }
+    // The tight loop cannot take the device (a breakpoint on an
+    // expression, say).  In mode 0 the driver's cycles, as many at once as
+    // no halt check's hit or report ends (a steady loop takes them in the
+    // driver); fast mode's tight loop is asked again after one cycle (a
+    // group that is busy now may be idle then).
+    if (pipe_steady_model_runs(cur_dev_state)) return dev_cycle_burst(dev, cycles);
     dev_step_cycle(dev);
     return 1;
 }

@@ -31,6 +31,12 @@
 // Runs up to `cycles` cycles of a running device and returns how many ran;
 // stops early when the device stops running or goes away.
 int dev_run_cycles(int dev, int cycles);
+// Driver cycles of a device one after another (up to `cycles`), as many as
+// a caller stepping it cycle by cycle would run before anything of its
+// own could change: the burst ends after a cycle after which the device
+// stopped or went away, a breakpoint reported a hit (its action may have
+// run a command) or the halt check's full look was due.
+int dev_cycle_burst(int dev, int cycles);
 // One burst of a running device: the tight loop's cycles up to `cycles`,
 // or one cycle of the per-cycle driver; the cycles run (0: the device is
 // not running).  A burst ends after every halt check that may have run

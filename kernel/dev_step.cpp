@@ -25,6 +25,7 @@
 #include "fe/fe_output.h"
 #include "kernel/brk_point.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_hooks.h"
 #include "kernel/device.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
@@ -309,7 +310,7 @@ bool pins_moved(const dev_state *st, int groups) {
 // Whether the core's arbitration leaves every group unasked in this cycle,
 // so that no request can be acknowledged (an acknowledge changes a group).
 inline bool requests_quiet(const dev_state *st, const dev_group_lists &lists) {
-    return lists.requesting.empty() || (lists.requests_marked && !st->irq_groups);
+    return lists.requesting.empty() || (lists.owing_marked && !st->irq_groups);
 }
 
 // Input files whose every step leaves the groups alone (memory values the
@@ -384,6 +385,19 @@ inline bool full_check_due(const dev_state *st, const dev_debug *db) {
 } // namespace
 
 uint64_t dev_owed_cycles;
+
+int dev_cycle_burst(int dev, int cycles) {
+    if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return 0;
+    const dev_state *st = dev_states[dev];
+    const uint32_t hits = brk_hits;
+    int n = 0;
+    do {
+        dev_step_cycle(dev);
+        n++;
+    } while (n < cycles && dev_states[dev] == st && dev_debugs[dev]->running && brk_hits == hits &&
+             !full_check_due(st, dev_debugs[dev]));
+    return n;
+}
 
 int dev_step_burst(int dev, int cycles) {
     if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return 0;
@@ -498,6 +512,7 @@ void dev_cycle_close(int dev, dev_state *st) {
     if (st->run_flags & run_stop_requested) {
         st->run_flags = 0;
         dev_debugs[dev]->running = 0;
+        pipe_steady_settle(st);
         if (cur_core_support && cur_core_support->run_stopped) cur_core_support->run_stopped();
     }
 }

@@ -103,12 +103,14 @@ const dev_group_lists &dev_group_lists_build(const dev_type *type) {
         g.clocked.clear();
         g.requesting.clear();
         g.requests_marked = true;
+        g.owing_marked = true;
         for (int i = 1; i < type->group_count; i++) {
             const reg_group &grp = type->groups[i];
             if (grp.ops && grp.ops->clock) g.clocked.push_back(i);
             if (grp.prio_mask != 0 && grp.ops && grp.ops->irq_pending) {
                 g.requesting.push_back(i);
                 if (!grp.ops->irq_marks) g.requests_marked = false;
+                if (grp.ops->irq_marks != 1) g.owing_marked = false;
             }
         }
     }

@@ -177,6 +177,9 @@ struct dev_group_lists {
     std::vector<int> requesting;
     // Every requesting group marks its requests in dev_state::irq_groups.
     bool requests_marked;
+    // And every one lets the driver's bursts owe the groups their calls
+    // while none is marked (irq_marks 1).
+    bool owing_marked;
 };
 const dev_group_lists &dev_group_lists_build(const dev_type *type);
 extern const dev_group_lists *dev_group_lists_last;

@@ -414,6 +414,7 @@ void dev_delete(int num) {
             if (db->dev_log) fclose(db->dev_log);
         }
     }
+    if (st) pipe_steady_free(st);
     dsp_free(db);
     dsp_free(st);
     dev_states[num] = nullptr;

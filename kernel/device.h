@@ -17,6 +17,7 @@ constexpr int dev_max = 32;
 
 struct core_support;
 struct iof_file;
+struct pipe_steady;
 struct brk_point;
 struct cdb_frame;
 struct cdb_prologue_entry;
@@ -68,6 +69,10 @@ struct dev_state {
     sim_control *sim;
     uint32_t run_flags; // dev_run_flags
     int32_t user_break;
+    // The halt checks a user break has waited through without an
+    // instruction boundary (a core that never completes its instruction
+    // still stops, after brk_break_wait_max of them).
+    uint32_t user_break_waited;
     char work_dir[256];
     uint32_t *bus_pins;       // pin-level bus record, or null
     int32_t pin_read_pending; // a claimed peripheral read waits for bus word 5
@@ -95,6 +100,10 @@ struct dev_state {
     // The hardware debuggers' own fields of the target record (clock,
     // saved pipeline words, status counters); null in the simulator.
     struct hw_target_ext *hw;
+
+    // The cycle model's steady loops (pipeline/steady.h): made on the
+    // first cycle in mode 0, freed with the device.
+    pipe_steady *steady;
 };
 
 struct dev_debug {
@@ -123,6 +132,11 @@ struct dev_debug {
     int32_t next_unit;        // step unit
     int32_t halt_at_breaks;
     int32_t running;
+    // Break lines of stops found between instruction boundaries (a cycle
+    // condition): printed with the pc and cycle of the boundary where the
+    // device stops, which the displays then show too.
+    int32_t held_break_count;
+    char held_breaks[4][600];
     FILE *dev_log; // the session log ("log s")
 
     // 4. I/O files and the break-action counters CNT1 to CNT4.

@@ -19,14 +19,34 @@ uint32_t dexp_mode;
 int dexp_tb_line_count;
 uint32_t dexp_location;
 
+namespace {
+// Values given back, kept for the next evaluations: a breakpoint's
+// condition is evaluated in every cycle of a run and takes and gives back a
+// few values each time.
+constexpr int dexp_kept_max = 32;
+dexp_value *dexp_kept[dexp_kept_max];
+int dexp_kept_count = 0;
+} // namespace
+
 dexp_value *dexp_new() {
-    auto *v = static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
-    if (v) v->flags = dexp_integer | dexp_one_word;
+    // (The allocation-failure hooks see every allocation: none is taken
+    // from the kept values while they are set.)
+    dexp_value *v = dexp_kept_count && !dsp_alloc_fail_count
+                        ? dexp_kept[--dexp_kept_count]
+                        : static_cast<dexp_value *>(dsp_alloc(sizeof(dexp_value), 1));
+    if (v) {
+        *v = dexp_value{};
+        v->flags = dexp_integer | dexp_one_word;
+    }
     return v;
 }
 
 void dexp_free(dexp_value *v) {
-    if (v) dsp_free(v);
+    if (!v) return;
+    if (dexp_kept_count < dexp_kept_max)
+        dexp_kept[dexp_kept_count++] = v;
+    else
+        dsp_free(v);
 }
 
 // ---- recorded evaluations ----

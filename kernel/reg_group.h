@@ -81,7 +81,11 @@ struct periph_ops {
     // the block.  Optional.
     void (*state_loaded)(int group);
     // 1: the model marks its requests in dev_state::irq_groups, so the
-    // arbitration may leave it unasked while its bit is clear.
+    // arbitration may leave it unasked while its bit is clear.  2: it marks
+    // them as well, but the per-cycle driver's bursts must not owe the
+    // type's groups their calls on the strength of its marks (see
+    // dev_group_lists::owing_marked); the arbitration and the tight loop
+    // rely on them.
     uint32_t irq_marks;
     // 1 (with irq_marks): some of its requests are the levels of its pins,
     // which others set; every change of the device's pins marks the group

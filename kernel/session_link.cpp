@@ -46,8 +46,10 @@ void run_line(const char *line) { cmd_run_line(cur_dev_num, line); }
 
 int deliver_break(int pending)
 {
-    if (pending && dev_break_target >= 0 && dev_break_target < dev_max && dev_states[dev_break_target])
+    if (pending && dev_break_target >= 0 && dev_break_target < dev_max && dev_states[dev_break_target]) {
         dev_states[dev_break_target]->user_break = 1;
+        dev_states[dev_break_target]->user_break_waited = 0;
+    }
     return cur_dev_state ? cur_dev_state->user_break : 0;
 }
 

@@ -356,12 +356,13 @@ constexpr periph_ops per_bbif_ops = {
     .clock_idle = bbif_clock_idle,
     .clock_skip = bbif_clock_skip,
     // Its own requests are marked where they are raised; the request lines
-    // are pins, marked by every pin change.  The arbitration still asks it
-    // in every cycle (irq_marks 0): with the group marked, the driver's
-    // bursts owe dogwood-q's clocked groups their calls, and a counting
-    // timer's owed calls are then paid in one catch-up that writes tcr
-    // once, where each call of the per-cycle driver writes it and marks
-    // its address in the access rings of the instruction then running.
-    .irq_marks = 0,
+    // are pins, marked by every pin change.  The driver's bursts do not
+    // owe the type's groups their calls on its marks (irq_marks 2): they
+    // would owe dogwood-q's clocked groups theirs, and a counting timer's
+    // owed calls are then paid in one catch-up that writes tcr once, where
+    // each call of the per-cycle driver writes it and marks its address in
+    // the access rings of the instruction then running.  The arbitration
+    // and the tight loop rely on its marks as on every other model's.
+    .irq_marks = 2,
     .irq_pins = 1,
 };

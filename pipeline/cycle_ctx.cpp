@@ -113,6 +113,8 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     w(&c->port_write_pend, 1);
     w(&c->loop_break, 1);
     w(&c->ext_owed, 1);
+    w(&c->forced_reader, 1);
+    w(&c->loop_read_owed, 1);
     w(&c->debug_resume, 1);
     visit_words(c->alu_words2, words, user);
 

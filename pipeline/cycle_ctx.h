@@ -431,13 +431,21 @@ struct cycle_ctx {
     // bits 8-15 the entries brought back (the extension term).  The words
     // move when the push or pop lands; the sequence takes their cycles.
     uint32_t ext_owed;
+    // The address register the instruction that entered decode last moves
+    // out (a move's source, 0 none): it waits in decode while a move into
+    // that register under a forced condition (tcc's) is on its way.
+    uint32_t forced_reader;
+    // The la or sr a loop's end replaced, for the read of it that the
+    // loop's last instruction makes after the end (pipe_loop_read_owed):
+    // bit 31 set, bits 16-23 the register, bits 0-15 the word.
+    uint32_t loop_read_owed;
     // The debug instruction the core stopped at (cycle_debug_*): bit 31
     // set while the core stands at it, bits 0-23 its address; bit 30 in
     // mode 0 until the cycle model has been restarted there at the stop.
     // The next step at the address runs the instruction without stopping.
     uint32_t debug_resume;
     // data ALU, second block
-    uint32_t alu_words2[5];
+    uint32_t alu_words2[3];
 
     cycle_signals sig;
     cycle_latches lat;

@@ -59,6 +59,8 @@ bool bit_test_jump(int32_t kind) {
 // before its condition settles: the pc it reports is the word after it,
 // taken or not.  The pc after it is the one its step found, so that a breakpoint at its target
 // or at the word after it stops where fast mode stops.
+constexpr uint32_t illegal_vector = 0x04;
+
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
     const bool steps = int32_t(ctx->step_skip) <= 0;
@@ -70,6 +72,14 @@ void lockstep_step(cycle_ctx *ctx) {
         // run stops after it at the address the interrupt returns to, as
         // in fast mode.
         st->pc = ctx->irq_ret_pc & 0xffff;
+        ctx->regs[reg_pc] = st->pc;
+        return;
+    }
+    if (steps && st && (st->run_flags & run_illegal_opcode)) {
+        // illegal: its last step took the illegal-instruction request, and
+        // the fetch has turned to the vector; the run stops there, at vba
+        // + 4, as in fast mode.
+        st->pc = ((ctx->regs[reg_vba] & ~0xffu) + illegal_vector) & 0xffff;
         ctx->regs[reg_pc] = st->pc;
         return;
     }

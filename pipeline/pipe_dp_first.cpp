@@ -116,6 +116,16 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
     return !exception;
 }
 
+// rep or do in any of its forms (an undefined word of their patterns is
+// none).
+bool word_is_rep_or_do(uint32_t w) {
+    decoded_insn d{};
+    d.opcode = int32_t(w);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    return d.kind == insn_rep || d.kind == insn_do;
+}
+
 // The last step of a jump that an interrupt may come behind: an
 // unconditional or conditional jump or branch (a bit-test one too), a
 // return (rts, rti) or a call that pushes in its jump step, not trap's or
@@ -168,6 +178,20 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     const bool illegal_end = exception && ctx->arb_vector == 0x04 && cw_m(ctx, cw3("own_req_end")) &&
                              f.merged_end;
     if (exception && !walk_end && !illegal_end) return false;
+    // A fast interrupt's two words are not interrupted: a vector behind the
+    // first or the second would return to the second, and the first
+    // interrupt's return address would be lost.  (Until the lockstep steps
+    // of both have run; a call at the first makes a long interrupt, whose
+    // routine may be.)
+    // Nor is rep with the instruction it repeats: not behind rep's own step
+    // either, nor behind do's (with a count of 0 the words after them are
+    // skipped, and the interrupt would return to the first of them).
+    const uint32_t mw = ctx->lat.flow.merged_word & 0xffffff;
+    if ((mw & 0xff0000) == 0x060000 && word_is_rep_or_do(mw)) return false;
+    const uint32_t entry = ctx->irq_vec_entry;
+    if ((entry & (irq_entry_step_due | irq_entry_second_due)) &&
+        ((f.merged_pc & 0xffff) == (entry & 0xffff) || (f.merged_pc & 0xffff) == ((entry + 1) & 0xffff)))
+        return false;
     // A one-word do loop runs as a repeat: its word may be left between
     // turns (the loop goes on through the fetch after the return).
     const cycle_flow_signals::loop_rec *word_loop =
@@ -246,8 +270,11 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
                                 : irq_due && pipe_two_word_insn(l.merged_word) ? 2
                                                                                 : 1;
         ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
-        // Behind a do loop's last instruction with turns left: its start.
-        if (const uint32_t turn = irq_due ? pipe_loop_irq_turn_return(ctx) : 0) ctx->irq_ret_pc = turn & 0xffff;
+        // Behind a do loop's last instruction with turns left: its start
+        // (trap at la as well: its vector returns where the fetch would
+        // have turned).
+        const uint32_t turn = irq_due ? pipe_loop_irq_turn_return(ctx) : pipe_loop_trap_turn_return(ctx, l.dec_pc);
+        if (turn) ctx->irq_ret_pc = turn & 0xffff;
         // The level a call at the vector takes as the mask: the bare
         // core's mnmirq is taken at level 4, which masks as 3.
         const uint32_t mask_level = ctx->arb_level > 3 ? 3 : ctx->arb_level;
@@ -272,9 +299,15 @@ void pipe_dp_core_requests(cycle_ctx *ctx) {
         ctx->irq_pend_a |= 0x4;
     else if (!seq_clear && !ctx->sig.flow.seq_run)
         ctx->irq_pend_a &= ~0x4u;
+    // trap's request stands through the trap's steps: a request arbitrated
+    // before it (the trap's first step clears the sequencer) must not take
+    // the arbitration after it, or the jump of the trap's last step finds
+    // no vector of its own to fetch, and the trap is lost.
+    const uint32_t w = ctx->lat.dec.dec_check_word & 0xffffff;
+    const bool trap_steps = w == 0x000006 || (w & 0xfffff0) == 0x000010;
     if (pipe_trap_request(ctx))
         ctx->irq_pend_a |= 0x10;
-    else if (!seq_clear)
+    else if (!seq_clear && !trap_steps)
         ctx->irq_pend_a &= ~0x10u;
 }
 

@@ -8,6 +8,7 @@
 // ssh/ssl as the stack read port offers them.  The write port applies the inverse.
 #include "core/core_regs.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_regcode.h"
 #include "pipeline/pipe_stack.h"
 
@@ -47,15 +48,30 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
     case reg_omr: return core_omr_from_csim(r[reg_omr]);
     case reg_sc: return (r[reg_sc] + pushes_ahead(ctx)) & 0x1f;
     case reg_sp: {
-        const uint32_t sp = r[reg_sp] + pushes_ahead(ctx);
-        return (r[reg_omr] & 0x100000) ? sp & 0xffff : sp & 0x3f;
+        const uint32_t step = pushes_ahead(ctx);
+        if (r[reg_omr] & 0x100000) return (r[reg_sp] + step) & 0xffff;
+        // Without the extension each push or pop moves the pointer bits
+        // alone, and SE and UF once set stay set (a push from $3f gives
+        // $30), as the stack's own writes of sp do.
+        const int32_t n = int32_t(step);
+        uint32_t sp = r[reg_sp] & 0x3f;
+        for (int32_t k = 0; k < (n < 0 ? -n : n); k++)
+            sp = ((sp + (n < 0 ? 0x3fu : 1u)) & 0x3f) | (sp & 0x30);
+        return sp;
     }
-    case reg_sr: return core_sr_from_csim(r[reg_sr]);
+    case reg_sr: {
+        uint32_t v = 0;
+        return pipe_loop_read_owed(ctx, reg_sr, &v) ? v : core_sr_from_csim(r[reg_sr]);
+    }
     case reg_ssh:
     case 74: return ctx->lat.dp.ssh_read;
     case reg_ssl:
     case 75: return ctx->lat.dp.ssl_read;
     case reg_vba: return r[reg_vba] & pipe_vba_program_bits;
+    case reg_la: {
+        uint32_t la = 0;
+        return pipe_loop_read_owed(ctx, reg_la, &la) ? la : r[reg_la];
+    }
     default: return reg < uint32_t(core_reg_words) ? r[reg] : 0;
     }
 }

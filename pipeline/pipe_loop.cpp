@@ -97,7 +97,7 @@ void pipe_loop_take(cycle_ctx *ctx) {
 }
 
 bool pipe_loop_word_interrupted(cycle_ctx *ctx) {
-    return one_word_loop_left(ctx) && pipe_irq_vector_due(ctx);
+    return one_word_loop_left(ctx) && (pipe_irq_vector_due(ctx) || (pipe_vector_jump(ctx) && pipe_vector_due(ctx)));
 }
 
 void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
@@ -176,6 +176,12 @@ constexpr uint32_t ssl_fv = 0x1000;  // the forever flag in a stacked status wor
 constexpr int loop_recs_kept = 8;
 constexpr uint32_t code_ssh = 60;   // the control-register code of ssh
 constexpr uint32_t end_owed_max = 3; // a pop waits at most a push's two cycles
+constexpr uint32_t code_la = 62, code_sr = 57; // the control-register codes of la and sr
+
+// The read port took the register in this half.
+bool read_now(const cycle_ctx *ctx, uint32_t reg) {
+    return ctx->sig.dp.rd_req && ctx->sig.dp.rd_reg == reg;
+}
 // ctx->loop_break (brkcc's break steps): bits 0-1 the decision, bit 2
 // put off a step, bit 3 the put-off cycle reported, bits 4-15 the cycle
 // it was put off in, bits 16-31 where a break goes on.
@@ -246,6 +252,7 @@ void loop_start(cycle_ctx *ctx) {
         skip_to(ctx, la + 1);
         return;
     }
+    ctx->loop_read_owed = 0;
     pipe_stack_loop_push(ctx, r[reg_la], r[reg_lc], pc + 2, core_sr_from_csim(r[reg_sr]));
     if (!forever) core_write_reg(reg_lc, count & 0xffff);
     core_write_reg(reg_la, la);
@@ -280,6 +287,7 @@ void loop_start(cycle_ctx *ctx) {
 // word, lc and la from the entry under it.
 void loop_leave(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
+    ctx->loop_read_owed = 0;
     const pipe_stack_loop_words w = pipe_stack_loop_pop(ctx);
     uint32_t sr = dp_regs(ctx)[reg_sr] & ~(sr_lf | sr_fv);
     if (w.sr & sr_lf) sr |= sr_lf;
@@ -307,10 +315,21 @@ void loop_entry(cycle_ctx *ctx) {
         // The last instruction pops ssh (its read code, port 2's, is the
         // one decode left): the loop's entries lie under the word it pops,
         // so the end waits for that pop.
-        if ((ctx->lat.dec.rcode_2 & 0x3f) == code_ssh)
+        // One that moves la or sr out reads the loop's own la and its loop
+        // flag still set, as the instruction-level model (which ends the
+        // loop before the instruction's own moves, la deferred and sr's
+        // flag behind them) has it: its read, still to come, is given the
+        // word the end replaces.
+        const uint32_t code = ctx->lat.dec.rcode_2 & 0x3f;
+        if (code == code_ssh) {
             ctx->loop_end_owed = 1;
-        else
+        } else {
+            const uint32_t reg = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;
+            const uint32_t before = reg ? pipe_read_port_value(ctx, reg) & 0xffff : 0;
+            const bool owed = reg && !read_now(ctx, reg);
             loop_leave(ctx);
+            if (owed) ctx->loop_read_owed = loop_read_owed_flag | reg << 16 | before;
+        }
     } else
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
 }
@@ -439,6 +458,10 @@ bool enddo_ahead(cycle_ctx *ctx) {
     const cycle_flow_signals &f = ctx->sig.flow;
     if (f.loop_fetch_depth != f.loop_depth) return false;
     if (cw_m(ctx, cw3("loop_exit")) && f.loop_word_ok != 2) return true;
+    // Behind a taken jump the words in decode and on pdb are flushed: an
+    // enddo there never runs (a jump to the loop's last word over it).  A
+    // conditional one that falls through fetches them again.
+    if (ctx->sig.flow_change && !ctx->sig.flow.fall_through) return false;
     const uint32_t a = ctx->lat.dec.dec_word_a & 0xffffff, pdb = ctx->lat.dec.pdb & 0xffffff;
     if (a == enddo_word && f.loop_word_ok != 2) return true;
     return pdb == enddo_word && !pipe_two_word_insn(a);
@@ -821,6 +844,29 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
     // and the depths differ).
     const uint32_t fetched = ctx->lat.fetch_next_pc & 0xffff;
     if (fetched < t.start || fetched > f.merged_pc) return 0;
+    return 0x10000u | t.start;
+}
+
+bool pipe_loop_read_owed(cycle_ctx *ctx, uint32_t reg, uint32_t *value) {
+    const uint32_t owed = ctx->loop_read_owed;
+    if (!(owed & loop_read_owed_flag) || ((owed >> 16) & 0xff) != reg) return false;
+    ctx->loop_read_owed = 0;
+    *value = owed & 0xffff;
+    return true;
+}
+
+uint32_t pipe_loop_trap_turn_return(const cycle_ctx *ctx, uint32_t pc) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_side *side = cycle_ctx_side(ctx);
+    const uint32_t *r = side ? side->regs : ctx->regs;
+    if (!f.loop_depth || f.loop_depth > loop_recs_kept || !(r[reg_sr] & sr_lf)) return 0;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    const uint32_t la = r[reg_la] & 0xffff;
+    if (t.la != la || (pc & 0xffff) != la || t.ext_at_la) return 0;
+    // A one-word loop running as a repeat has counted the turn just run
+    // already when it stops repeating (pipe_loop_tail).
+    const uint32_t lc = r[reg_lc] & 0xffff;
+    if (!t.forever && lc <= 1) return 0;
     return 0x10000u | t.start;
 }
 

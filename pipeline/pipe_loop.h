@@ -145,3 +145,15 @@ bool pipe_loop_ext_step_ends_turn(const cycle_ctx *ctx);
 // as a repeat) with turns left, and an interrupt's vector is due behind
 // it: the word does not run again now, and the interrupt returns to it.
 bool pipe_loop_word_interrupted(cycle_ctx *ctx);
+// The read port reads la or sr: the loop ended by the instruction whose
+// read this is has replaced them, and the read takes the word as the
+// loop left it, la the loop's own, sr with the loop flag (true, *value,
+// in the read port's layout).
+constexpr uint32_t loop_read_owed_flag = 0x80000000;
+bool pipe_loop_read_owed(cycle_ctx *ctx, uint32_t reg, uint32_t *value);
+// First half: trap at `pc` starts its vector fetch, and pc is la of the
+// innermost do loop with turns left: the vector returns to the loop's
+// start, as the fetch would have gone on after la (0x10000 | start).  A
+// loop of that one word returns to the trap itself.  0 otherwise (the last
+// turn goes on after la, the word after the trap).
+uint32_t pipe_loop_trap_turn_return(const cycle_ctx *ctx, uint32_t pc);

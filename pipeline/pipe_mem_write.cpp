@@ -10,6 +10,7 @@
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_mem_links.h"
 #include "pipeline/sim_mode.h"
+#include "pipeline/steady.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ void write_periph(cycle_ctx *ctx, uint32_t addr, uint32_t value, int y) {
 
 void store_word(const mem_target &t, uint32_t addr, uint32_t value) {
     if (t.row->flags & region_write_protect) return;
-    if (uint32_t *w = pipe_mem_word(t, addr)) *w = value;
+    if (uint32_t *w = pipe_mem_word(t, addr)) {
+        if (*w != value) pipe_steady_note_store(w, *w);
+        *w = value;
+    }
 }
 
 constexpr uint32_t store_ahead_mark = 0x80000000;

@@ -53,6 +53,19 @@ bool pipe_agu_code_conflict(uint32_t dec_word_a, uint32_t code, bool is_agu);
 inline bool pipe_agu_interlock_use(const cycle_signals &s) {
     return (s.dec.cw_b2_26 || s.dec.cw_a2_24 || s.dec.cw_b2_27) && s.flow.agu_active;
 }
+// rep or do with its count in an address-unit register (rep S, do S with
+// a code of 0x10-0x27 at bits 8-13, whose low three bits are bits 8-10 as
+// for an address): the count is read at the loading step, so the
+// instruction waits in decode, as an address's user does, while a move
+// into a register of that number is on its way down port 1.
+inline bool pipe_count_from_agu(uint32_t dec_word_a) {
+    const uint32_t w = dec_word_a & 0xffc0ff, k = dec_word_a & 0x3800;
+    return (w == 0x06c020 || w == 0x06c000) && (k == 0x1000 || k == 0x1800 || k == 0x2000);
+}
+// The instruction in decode takes part in the address-register interlock.
+inline bool pipe_agu_interlock_on(const cycle_signals &s, uint32_t dec_word_a) {
+    return pipe_agu_interlock_use(s) || (s.flow.agu_active && pipe_count_from_agu(dec_word_a));
+}
 // The port-1 code names an address-unit register (codes 0x10-0x27).
 inline bool pipe_code_is_agu(uint32_t code) {
     uint32_t k = code & 0x38;

@@ -600,12 +600,50 @@ bool flow_term(const cycle_ctx *ctx, bool ft) {
 
 } // namespace
 
+namespace {
+
+// The address register a word moves out as a move's source (r0-r7 as the
+// instruction-level decoder finds it), 0 none.
+uint8_t moved_out_rn(uint32_t word) {
+    decoded_insn d{};
+    d.opcode = int32_t(word & 0xffffff);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    for (int k : {0, 2}) {
+        const insn_operand &o = d.move_operand[k];
+        if (o.mode == opm_register && o.reg >= reg_r0 && o.reg <= reg_r7) return uint8_t(o.reg);
+    }
+    return 0;
+}
+
+// A move into `reg` under a forced condition (tcc's) is on its way: its
+// code on port 1 (the one cut now, or a later stage), at the write code,
+// or its word in the bus or data latches.  Whether it goes in is known
+// only as it lands; a move out of the register reads it afterwards.
+bool forced_move_into(const cycle_ctx *ctx, uint32_t reg) {
+    const cycle_flow_signals &f = ctx->sig.flow;
+    const cycle_flow_latches &l = ctx->lat.flow;
+    if (f.cond_force_1 && ctx->sig.code.rc1_ctl && pipe_move_reg_number(ctx->lat.dec.rcode_1, true) == reg)
+        return true;
+    // (The last stage keeps its code after the move went on to the write.)
+    const uint32_t codes[] = {l.rcode_1_s, l.rcode_1_2, l.rcode_1_2s, l.rcode_1_3, l.rcode_1_3s};
+    const bool live[] = {true, true, true, true, f.rc1_ctl_3s != 0};
+    for (int k = 0; k < 5; k++) {
+        const uint32_t w = src_word(f, src_s + k);
+        if (live[k] && (w & src_word_flag) && (w & src_force_flag) && pipe_move_reg_number(codes[k], true) == reg)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void pipe_first_interlock(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     cycle_flow_signals &f = s.flow;
     const cycle_flow_latches &l = ctx->lat.flow;
     const uint32_t wa = ctx->lat.dec.dec_word_a, c1 = ctx->lat.dec.rcode_1;
-    const bool use = pipe_agu_interlock_use(s);
+    const bool use = pipe_agu_interlock_on(s, wa);
     const bool hit = pipe_agu_code_conflict(wa, c1, port1_fresh(ctx) && pipe_code_is_agu(c1)) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2) ||
                      pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
@@ -637,7 +675,11 @@ void pipe_first_interlock(cycle_ctx *ctx) {
     const uint32_t sc = side_reg(ctx, reg_sc) & 0x1f;
     const bool ext_waits =
         (side_reg(ctx, reg_omr) & 0x100000) && in_flight && sc < 16 && sc + in_flight >= 15;
+    // A move out of an address register that tcc's move may still write.
+    if (f.agu_active) ctx->forced_reader = moved_out_rn(wa);
+    const bool forced_waits = ctx->forced_reader && forced_move_into(ctx, ctx->forced_reader);
     f.decode_wait = (use && hit) || f.agu_stall || (f.ctl_hazard && f.squash_cond) || ret_waits || ext_waits ||
+                    forced_waits ||
                     ((f.loop_end_hz & loop_hz_wait) && (starts || (f.loop_end_hz & loop_hz_entered))) ||
                     pipe_loop_la_word_waits(ctx, starts) ||
                     (c1 == code_sr && s.code.rc1_ctl && f.squash_cond) || f.drain_hold;

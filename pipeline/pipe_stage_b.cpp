@@ -210,17 +210,39 @@ void pipe_second_sequencer(cycle_ctx *ctx) {
     f.periph_reset = f.reset_insn;
     f.seq_clear = cw_m(ctx, cw3("flow_seq")) || cw_m(ctx, cw3("core_irq")) ||
                   cw_m(ctx, cw3("trap")) || cw_m(ctx, cw3("seq_clear")) || cw_m(ctx, cw3("stop"));
+    // trap's request step drops a take whose vector was not fetched yet (a
+    // request arbitrated while the trap entered): the arbitration runs
+    // again and takes the trap's own request, which stands through the
+    // trap's steps; the other one, not acknowledged, stays pending.
+    if (cw_m(ctx, cw3("trap")) && pipe_trap_request(ctx) && f.vector_take) {
+        f.vector_take = 0;
+        f.irq_won = 0;
+    }
     f.seq_run_s = f.seq_run;
     f.irq_gate = !f.seq_run && !f.reset_insn && !f.arb_block;
     // The block lasts for the cycle after a reset.
     if (ctx->phase == phase_10200) f.arb_block = 0;
 }
 
+constexpr uint32_t trap_request_bit = 0x10; // trap's bit of irq_pend_a
+
 void pipe_second_arbitration(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
     if (ctx->phase == phase_4200 && !f.seq_run && !f.reset_insn) {
         uint32_t latched = 0, level = 0;
-        f.irq_won = pipe_arbitrate_irq(ctx, &latched, &level) != 0;
+        if (ctx->irq_pend_a & trap_request_bit) {
+            // trap's own request before a stack error or an illegal word's
+            // beside it: its last step fetches its vector (as the
+            // instruction-level step enters trap's vector first); the
+            // other one stays pending for the next arbitration.
+            ctx->arb_source = 0;
+            ctx->arb_vector = 0x08;
+            ctx->arb_level = 3;
+            level = 3;
+            f.irq_won = 1;
+        } else {
+            f.irq_won = pipe_arbitrate_irq(ctx, &latched, &level) != 0;
+        }
         f.arb_latched_any = latched != 0;
         ctx->lat.lk_irq_info = level;
     }
@@ -314,7 +336,7 @@ void pipe_second_interlock(cycle_ctx *ctx) {
     const bool c1 = pipe_agu_code_conflict(wa, ctx->lat.dec.rcode_1, f.rc1_agu);
     const bool c2 = pipe_agu_code_conflict(wa, l.rcode_1_2, f.rc1_agu_2);
     const bool c3 = pipe_agu_code_conflict(wa, l.rcode_1_3, f.rc1_agu_3);
-    const bool use = pipe_agu_interlock_use(s);
+    const bool use = pipe_agu_interlock_on(s, wa);
     f.agu_hz_1 = c1 && use && !s.flow_change;
     f.agu_hz_12 = (c1 || c2) && use && !s.flow_change;
     f.agu_wait = ((use && (c1 || c2 || c3)) || f.agu_stall) && !f.squash;

@@ -15,6 +15,7 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_mem_links.h"
+#include "pipeline/steady.h"
 
 namespace {
 
@@ -142,10 +143,12 @@ void pipe_step_instruction(cycle_ctx *ctx) {
                 ctx->illegal_program_flags |= illegal_vector_insn;
         }
     }
+    pipe_steady_note_step(ctx, a, w1, w2);
     pipe_run_instruction(args);
 
     ctx->last_fetch_word = w1;
     push_history(a & 0xffff, w1, w2);
+    pipe_steady_note_stepped(ctx);
 }
 
 uint32_t pipe_space_class(int32_t space) {
@@ -178,12 +181,16 @@ int transfer_writes = 0;
 } // namespace
 
 void pipe_read_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *out) {
+    // A peripheral's transfer goes through the core's model: the model is
+    // brought to the present first.
+    if (pipe_steady_running(cur_dev_state)) pipe_steady_settle(cur_dev_state);
     transfer_reads++;
     pipe_read_memory(ctx, space, addr, out);
     transfer_reads--;
 }
 
 void pipe_write_memory_transfer(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint32_t *value) {
+    if (pipe_steady_running(cur_dev_state)) pipe_steady_settle(cur_dev_state);
     transfer_writes++;
     pipe_write_memory(ctx, space, addr, value);
     transfer_writes--;

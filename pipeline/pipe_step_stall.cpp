@@ -4,6 +4,7 @@
 #include "pipeline/pipe_step.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_stack.h"
+#include "pipeline/steady.h"
 
 void pipe_compute_stall(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
@@ -56,7 +57,10 @@ const char *pipe_report_stall(cycle_ctx *ctx) {
                : s.ws_stall    ? stall_reason_ws
                : s.dalu_stall  ? stall_reason_dalu
                                : stall_reason_stall;
-    if (word) iof_put_pipe_event(word);
+    if (word) {
+        iof_put_pipe_event(word);
+        pipe_steady_note_stall(word);
+    }
     if (int32_t(ctx->edit_holdoff) > 0) ctx->edit_holdoff--;
     return word;
 }

@@ -176,19 +176,22 @@ const fe_backend headless_hooks = {
     .view_rows = hl_view_rows,
 };
 
+// "(Ctrl-C again to end <program>)\n", made when the handler is installed.
+char break_note[80];
+size_t break_note_length;
+
 void on_interrupt(int)
 {
-    if (!fe_run_active && user_break_flag) {
-        // Asked twice while nothing runs: end as the signal would.
+    if (user_break_asked) {
+        // Asked twice before the first was served (nothing ran, or the
+        // running device has not stopped for it): end as the signal would.
         signal(SIGINT, SIG_DFL);
         raise(SIGINT);
         return;
     }
-    if (!fe_run_active) {
-        static const char note[] = "(Ctrl-C again to end dspsim)\n";
-        ssize_t n = write(STDERR_FILENO, note, sizeof note - 1);
-        (void)n;
-    }
+    ssize_t n = write(STDERR_FILENO, break_note, break_note_length);
+    (void)n;
+    user_break_asked = 1;
     user_break_flag = 1;
 }
 
@@ -214,8 +217,10 @@ void headless_clear()
 
 void headless_answers_from(FILE *in) { hs().answers = in; }
 
-void headless_catch_interrupt()
+void headless_catch_interrupt(const char *program)
 {
+    const int n = snprintf(break_note, sizeof break_note, "(Ctrl-C again to end %s)\n", program);
+    break_note_length = n > 0 && size_t(n) < sizeof break_note ? size_t(n) : 0;
     struct sigaction sa = {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);

@@ -39,9 +39,11 @@ void headless_push_page_answer(int go_on);
 void headless_answers_from(FILE *in);
 
 // Ctrl-C (SIGINT) as a user break: while devices run it stops them at
-// their next instruction boundary; a second Ctrl-C while nothing runs and
-// the first is still pending ends the program as the signal would.
-void headless_catch_interrupt();
+// their next instruction boundary, and notes on standard error that a
+// second one ends the program; a second Ctrl-C while the first is still
+// unserved (nothing ran, or the device has not stopped for it) ends the
+// program as the signal would.
+void headless_catch_interrupt(const char *program);
 
 // What the front end was asked to show.
 const std::vector<std::string> &headless_boxes();

@@ -27,6 +27,7 @@ enum : unsigned {
     kit_change_busy = 2048,
     kit_change_children = 4096,
     kit_change_stacking = 8192,
+    kit_change_focus = 16384,     // the item became its window's focus
 };
 
 struct kit_backend {
@@ -51,6 +52,9 @@ struct kit_backend {
     // What a child window's frame adds to its size inside an MDI area
     // (title bar and borders), so that tiling fits frames in; null: none.
     void (*mdi_frame)(int *extra_w, int *extra_h);
+    // What the window manager's frame adds around a top-level window's
+    // client area (the title bar above it); null or zeros: unknown.
+    void (*frame_margins)(const kit_window *w, int *left, int *top, int *right, int *bottom);
 };
 
 // Model code reports changes through these.

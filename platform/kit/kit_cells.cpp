@@ -218,12 +218,56 @@ void kit_cells_scroll_to_row(kit_item *list, int row)
         kit_cells_set_first_row(list, row - visible + 1);
 }
 
+int kit_cells_content_width(const kit_item *list)
+{
+    const kit_cells_data *c = cells_of(list);
+    int w = 0;
+    if (c)
+        for (int cw : c->widths)
+            w += cw;
+    return w;
+}
+
+// How far the cells can scroll sideways.
+static int max_first_x(const kit_item *list)
+{
+    int w, h;
+    kit_item_inner_size(list, &w, &h);
+    return std::max(0, kit_cells_content_width(list) - w);
+}
+
+int kit_cells_hbar(const kit_item *list)
+{
+    const kit_cells_data *c = cells_of(list);
+    if (!c)
+        return 0;
+    return kit_cells_content_width(list) > std::max(0, list->rect.w - 2 * c->frame) ? kit_get_settings().scroll_bar : 0;
+}
+
+int kit_cells_first_x(const kit_item *list)
+{
+    const kit_cells_data *c = cells_of(list);
+    return c ? std::clamp(c->first_x, 0, max_first_x(list)) : 0;
+}
+
+void kit_cells_set_first_x(kit_item *list, int x)
+{
+    kit_cells_data *c = kit_cells_of(list);
+    if (!c)
+        return;
+    x = std::clamp(x, 0, max_first_x(list));
+    if (x == kit_cells_first_x(list) && x == c->first_x)
+        return;
+    c->first_x = x;
+    geometry_changed(list);
+}
+
 kit_rect kit_cells_cell_rect(const kit_item *list, int row, int col)
 {
     const kit_cells_data *c = cells_of(list);
     if (!in_range(c, row, col))
         return {0, 0, 0, 0};
-    int x = c->frame;
+    int x = c->frame - kit_cells_first_x(list);
     for (int k = 0; k < col; k++)
         x += c->widths[k];
     return {x, c->frame + (row - c->first_row) * c->row_height, c->widths[col], c->row_height};
@@ -240,7 +284,7 @@ bool kit_cells_hit(const kit_item *list, int x, int y, int *row, int *col)
     if (x >= c->frame + w || y >= c->frame + h)
         return false;
     int r = c->first_row + (y - c->frame) / std::max(1, c->row_height);
-    int left = c->frame;
+    int left = c->frame - kit_cells_first_x(list);
     for (int k = 0; k < c->cols; k++) {
         if (x < left + c->widths[k]) {
             if (r >= c->rows)

@@ -32,6 +32,13 @@ void kit_cells_set_first_row(kit_item *list, int row);
 int kit_cells_first_row(const kit_item *list);
 int kit_cells_visible_rows(const kit_item *list);
 void kit_cells_scroll_to_row(kit_item *list, int row);
+// Sideways: cells wider than the list show a horizontal scroll bar of
+// the kit's scroll-bar thickness along the list's bottom (the rows get
+// that much less height) and scroll by pixels.
+int kit_cells_content_width(const kit_item *list);
+int kit_cells_hbar(const kit_item *list);
+int kit_cells_first_x(const kit_item *list);
+void kit_cells_set_first_x(kit_item *list, int x);
 // Geometry: a cell's rectangle in list coordinates, and the cell under a
 // point (false when none).
 kit_rect kit_cells_cell_rect(const kit_item *list, int row, int col);

@@ -138,6 +138,11 @@ bool kit_drive_key(kit_window *w, kit_item *target, int key)
         field_key(target, key);
         return true;
     }
+    return kit_drive_window_key(w, key);
+}
+
+bool kit_drive_window_key(kit_window *w, int key)
+{
     if (!kit_window_alive(w) || !w->visible)
         return fail("no open window for the key");
     action_scope scope;
@@ -408,6 +413,17 @@ bool kit_drive_scroll(kit_item *bar, int value)
     kit_note n = kit_make_note(kit_note_scrolled);
     n.value = value;
     kit_item_note(bar, n);
+    return true;
+}
+
+bool kit_drive_scroll_cells(kit_item *list, int x)
+{
+    if (!reachable(list, {kit_cells}))
+        return false;
+    if (!kit_cells_hbar(list))
+        return fail(who(list) + " has nothing to scroll sideways");
+    action_scope scope;
+    kit_cells_set_first_x(list, x);
     return true;
 }
 

@@ -19,6 +19,9 @@ const std::string &kit_drive_error();
 // window's handler.
 bool kit_drive_type(kit_item *field, const std::string &text);
 bool kit_drive_key(kit_window *w, kit_item *target, int key);
+// A key to the window's own handler, past its focused item (a key that an
+// item was offered first and left).
+bool kit_drive_window_key(kit_window *w, int key);
 // Replaces a field's text as a user who selects all and types.
 bool kit_drive_set_text(kit_item *field, const std::string &text);
 // Toggles (on or off), exclusive-group members, combo choices, list rows.
@@ -39,6 +42,8 @@ bool kit_drive_double_click_cell(kit_item *list, int row, int col);
 // Drags a ruler marker to a position; moves a scroll bar.
 bool kit_drive_ruler(kit_item *ruler, int marker, int position);
 bool kit_drive_scroll(kit_item *bar, int value);
+// Scrolls a cell list sideways to `x` pixels (its horizontal bar).
+bool kit_drive_scroll_cells(kit_item *list, int x);
 enum kit_scroll_step { kit_line_up, kit_line_down, kit_page_up, kit_page_down };
 bool kit_drive_scroll_step(kit_item *bar, kit_scroll_step step);
 // Menu items and palette buttons by command name.

@@ -75,8 +75,11 @@ static void dump_cells(std::string &out, int indent, kit_item *it)
     std::string widths;
     for (int w : c->widths)
         widths += " " + std::to_string(w);
+    std::string sideways;
+    if (kit_cells_hbar(it))
+        sideways = " scrollx " + std::to_string(kit_cells_first_x(it));
     line(out, indent, "columns" + widths + " rowh " + std::to_string(c->row_height) + " first " +
-                          std::to_string(c->first_row));
+                          std::to_string(c->first_row) + sideways);
     for (int r = 0; r < c->rows; r++) {
         std::string row = std::to_string(r) + ":";
         for (int k = 0; k < c->cols; k++) {

@@ -163,6 +163,7 @@ void kit_item_focus(kit_item *item)
     if (!item || !kit_window_alive(item->window))
         return;
     item->window->focus = item;
+    kit_notify_item(item, kit_change_focus);
 }
 
 void kit_item_redraw(kit_item *item)
@@ -194,6 +195,14 @@ void kit_item_inner_size(const kit_item *item, int *w, int *h)
     int frame = item && item->cells ? item->cells->frame : 0;
     *w = item ? std::max(0, item->rect.w - 2 * frame) : 0;
     *h = item ? std::max(0, item->rect.h - 2 * frame) : 0;
+    // Cells wider than the list give up a scroll bar's height.
+    if (item && item->cells) {
+        int content = 0;
+        for (int cw : item->cells->widths)
+            content += cw;
+        if (content > *w)
+            *h = std::max(0, *h - kit_get_settings().scroll_bar);
+    }
 }
 
 // Texts.

@@ -16,6 +16,7 @@ struct kit_settings {
     bool mdi = true;          // windows live inside the main window's MDI area
     int look = 0;             // look-and-feel number
     int screen_w = 1280, screen_h = 1024;
+    int scroll_bar = 16;      // thickness of a scroll bar
 };
 
 // Starts the kit with a back end (kit_headless.h, or a real one).  The

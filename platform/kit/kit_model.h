@@ -44,6 +44,7 @@ struct kit_cells_data {
     std::vector<int> widths;
     int row_height = 16;
     int first_row = 0;      // first shown row
+    int first_x = 0;        // pixels scrolled sideways (cells wider than the list)
     int frame = 1;          // frame width around the cells
     int spacing = 0;        // cell spacing
     int margin = 2;         // cell margin (left and right inside a cell)
@@ -164,6 +165,10 @@ enum kit_place {
     kit_place_default,       // the kit's choice: cascading from the last placed window
 };
 void kit_window_place(kit_window *w, kit_place how, const kit_window *rel = nullptr, int dx = 0, int dy = 0);
+
+// The frame a top-level window gets from the window system around its
+// client area: left, top, right and bottom widths (zeros when unknown).
+void kit_window_frame(const kit_window *w, int *left, int *top, int *right, int *bottom);
 
 // Open windows (not destroyed), in creation order.
 std::vector<kit_window *> kit_windows();

@@ -418,6 +418,8 @@ static bool run_action(const kit_script_action &a, std::string *why)
                 return drove(kit_drive_scroll_step(it, s.step));
         if (!numbers(3, 4))
             return false;
+        if (it && it->kind == kit_cells)
+            return drove(kit_drive_scroll_cells(it, nums[0]));
         return drove(kit_drive_scroll(it, nums[0]));
     }
     return fail("cannot run \"" + verb + "\"");

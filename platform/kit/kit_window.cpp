@@ -301,6 +301,9 @@ static void relayout_item(kit_item *it)
         bool changed = !(r == c->rect);
         c->rect = r;
         relayout_item(c);
+        // A list grown to hold all its rows shows them all.
+        if (changed && c->cells && c->cells->first_row > 0 && c->cells->rows <= kit_cells_visible_rows(c))
+            c->cells->first_row = 0;
         if (changed) {
             kit_notify_item(c, kit_change_rect);
             if (c->cells && c->cells->hooks.geometry) {
@@ -433,6 +436,14 @@ void kit_window_place(kit_window *w, kit_place how, const kit_window *rel, int d
     }
 }
 
+void kit_window_frame(const kit_window *w, int *left, int *top, int *right, int *bottom)
+{
+    *left = *top = *right = *bottom = 0;
+    const kit_backend *b = kit_st().backend;
+    if (kit_window_alive(w) && !w->mdi && b && b->frame_margins)
+        b->frame_margins(w, left, top, right, bottom);
+}
+
 // MDI areas.
 
 void kit_mdi_add(kit_item *area, kit_window *w)
@@ -490,12 +501,32 @@ void kit_mdi_tile(kit_item *area)
     while (cols * cols < n)
         cols++;
     int rows = (n + cols - 1) / cols;
-    int cw = area->rect.w / cols, chh = area->rect.h / rows;
     int fw = 0, fh = 0;
     if (const kit_backend *b = kit_st().backend; b && b->mdi_frame)
         b->mdi_frame(&fw, &fh);
+    // Each column as wide as its widest window is now (the size a window
+    // opens at is what its contents need), the room left over shared
+    // evenly; columns that do not all fit shrink in proportion.
+    std::vector<int> need(size_t(cols), 1), width(need.size(), 0);
     for (int i = 0; i < n; i++)
-        kit_moved(kids[i], {(i % cols) * cw, (i / cols) * chh, std::max(1, cw - fw), std::max(1, chh - fh)});
+        need[size_t(i % cols)] = std::max(need[size_t(i % cols)], kids[i]->rect.w + fw);
+    int total = 0;
+    for (int w : need)
+        total += w;
+    int room = area->rect.w, given = 0;
+    for (int c = 0; c < cols; c++) {
+        width[size_t(c)] = total <= room ? need[size_t(c)] + (room - total) / cols
+                                         : int(int64_t(need[size_t(c)]) * room / total);
+        given += width[size_t(c)];
+    }
+    width[size_t(cols - 1)] += room - given;
+    int chh = area->rect.h / rows;
+    for (int i = 0; i < n; i++) {
+        int c = i % cols, x = 0;
+        for (int k = 0; k < c; k++)
+            x += width[size_t(k)];
+        kit_moved(kids[i], {x, (i / cols) * chh, std::max(1, width[size_t(c)] - fw), std::max(1, chh - fh)});
+    }
 }
 
 void kit_mdi_cascade(kit_item *area)

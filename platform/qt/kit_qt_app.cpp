@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -215,6 +216,7 @@ const kit_backend qt_backend = {
     .window_changed = qt_window_changed,
     .item_changed = qt_item_changed,
     .mdi_frame = qt_mdi_frame,
+    .frame_margins = qt_frame_margins,
 };
 
 } // namespace
@@ -255,8 +257,13 @@ bool kit_qt_start(const char *app_name, const kit_settings &settings, std::strin
         new QApplication(argc, argv);   // lives as long as the process
         qInstallMessageHandler(previous_handler);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Items without a font of their own are measured in the kit's
+        // default font: they are drawn in it too, or their texts would
+        // not fit the sizes the front end gives them.
+        QApplication::setFont(qt_font(kit_default_font()));
     }
     kit_settings s = settings;
+    s.scroll_bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect g = screen->availableGeometry();
         s.screen_w = g.width();

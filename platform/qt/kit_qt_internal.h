@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
+#include <QWidget>
 
 #include "platform/kit/kit_backend.h"
 #include "platform/kit/kit_model.h"
@@ -26,6 +28,7 @@ struct qt_window_rec {
     QMdiSubWindow *sub = nullptr;   // its frame inside an MDI area
     QMdiArea *area = nullptr;
     int applying = 0;               // > 0 while the model is pushed into widgets
+    int reporting = 0;              // > 0 while the frame's geometry or activation is reported to the model
 };
 
 struct qt_item_rec {
@@ -36,6 +39,8 @@ struct qt_item_rec {
     QButtonGroup *group = nullptr;  // exclusive groups
     std::string shown;              // text views: the text shown so far
     int rows = -1, cols = -1;       // cell lists: the shape the view knows
+    bool lost_focus = false;        // disabled while it had the keyboard focus ...
+    QPointer<QWidget> focus_moved_to;   // ... which Qt moved on to this widget (or none)
 };
 
 qt_window_rec *qt_win(const kit_window *w);
@@ -83,3 +88,5 @@ void qt_window_changed(kit_window *w, unsigned what);
 void qt_area_sync(kit_item *area);
 // What a sub-window's frame adds to its client area.
 void qt_mdi_frame(int *extra_w, int *extra_h);
+// What the window manager's frame adds around a top-level window.
+void qt_frame_margins(const kit_window *w, int *left, int *top, int *right, int *bottom);

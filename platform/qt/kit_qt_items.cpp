@@ -13,6 +13,7 @@
 //   painted         canvases, rulers and cell lists (kit_qt_paint.cpp)
 #include <algorithm>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,6 +104,10 @@ class line_field : public QLineEdit {
             return;
         }
         QLineEdit::keyPressEvent(e);
+        // Enter was reported as returnPressed: it goes no further (Qt
+        // would offer it to the window, which must not run it again).
+        if (key == kit_key_enter)
+            e->accept();
     }
 };
 
@@ -436,6 +441,17 @@ QWidget *make_widget(kit_item *item, QWidget *into)
         auto *view = new QTextEdit(into);
         view->setReadOnly(true);
         view->setLineWrapMode(QTextEdit::NoWrap);
+        // Out of the Tab chain: a read-only view that got the focus from a
+        // field being disabled would take the next typed blanks as paging.
+        view->setFocusPolicy(Qt::ClickFocus);
+        // A view of one line (help and error lines) shows its line, not
+        // scroll bars over it.
+        if (item->rect.h < 2 * QFontMetrics(view->font()).lineSpacing() + 8) {
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setFrameShape(QFrame::NoFrame);
+            view->document()->setDocumentMargin(1);
+        }
         return view;
     }
     case kit_canvas: return qt_canvas_new(item, into);
@@ -549,12 +565,33 @@ void qt_item_sync(kit_item *item, unsigned what)
         QSignalBlocker block(w);
         if (what & kit_change_rect)
             w->setGeometry(item->rect.x, item->rect.y, item->rect.w, item->rect.h);
-        if (what & kit_change_enabled)
+        if (what & kit_change_enabled) {
+            // Qt moves the focus on from a widget it disables and does
+            // not bring it back: the field a command line was typed into
+            // gets it again when the command has run.
+            bool had_focus = !item->enabled && w->hasFocus();
             w->setEnabled(item->enabled);
+            if (had_focus) {
+                rec->lost_focus = true;
+                rec->focus_moved_to = QApplication::focusWidget();
+            }
+            if (item->enabled && (rec->lost_focus || item->window->focus == item)) {
+                // Unless something else took the focus meanwhile (a window
+                // the command opened, the user's click): the focus left
+                // where Qt put it, or on nothing a user can type into.
+                QWidget *now = QApplication::focusWidget();
+                bool free = !now || !now->isEnabled() || now == rec->focus_moved_to.data();
+                if (item->window->focus == item && kit_active_window() == item->window && free && !w->hasFocus())
+                    w->setFocus(Qt::OtherFocusReason);
+                rec->lost_focus = false;
+            }
+        }
         if (what & kit_change_visible)
             w->setVisible(item->visible && !item->removed);
         if ((what & kit_change_font) && item->has_font)
             w->setFont(qt_font(item->font));
+        if ((what & kit_change_focus) && item->window->focus == item && !w->isHidden() && w->isEnabled())
+            w->setFocus(Qt::OtherFocusReason);
         switch (item->kind) {
         case kit_text_field: sync_line(item, static_cast<QLineEdit *>(w), what); break;
         case kit_int_field: {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
 
@@ -60,6 +61,31 @@ struct pointer_input {
     }
 };
 
+// A font whose characters all advance alike (what the font database
+// says of a font is not always so).
+bool fixed_pitch(const QFont &font)
+{
+    QFontMetricsF m(font);
+    return m.horizontalAdvance(QLatin1Char('i')) == m.horizontalAdvance(QLatin1Char('W'));
+}
+
+// Text of a fixed-pitch font is laid on the grid the front end counts
+// columns by (whole pixels a character): a run that starts at column c
+// then lines up with the text around it, whatever the font's own
+// fractional advance.
+void draw_text(QPainter &p, const kit_draw_op &op, qreal ascent, int cell_w)
+{
+    QString text = QString::fromStdString(op.text);
+    qreal y = op.rect.y + ascent;
+    if (cell_w <= 0) {
+        p.drawText(QPointF(op.rect.x, y), text);
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); i++)
+        if (!text[i].isSpace())
+            p.drawText(QPointF(op.rect.x + qreal(i) * cell_w, y), QString(text[i]));
+}
+
 class canvas_widget : public QWidget {
   public:
     kit_item *item;
@@ -81,6 +107,7 @@ class canvas_widget : public QWidget {
         std::string font_spec;
         QFont font;
         qreal ascent = 0;
+        int cell_w = 0;   // fixed-pitch fonts: the kit's whole-pixel character width
         for (const kit_draw_op &op : item->canvas->ops) {
             QRect r(op.rect.x, op.rect.y, op.rect.w, op.rect.h);
             switch (op.kind) {
@@ -94,9 +121,10 @@ class canvas_widget : public QWidget {
                     font_spec = op.font;
                     p.setFont(font);
                     ascent = QFontMetricsF(font).ascent();
+                    cell_w = fixed_pitch(font) ? kit_font_char_width(kf) : 0;
                 }
                 p.setPen(qt_colour(op.colour));
-                p.drawText(QPointF(op.rect.x, op.rect.y + ascent), QString::fromStdString(op.text));
+                draw_text(p, op, ascent, cell_w);
                 break;
             }
         }
@@ -230,6 +258,30 @@ class cells_model : public QAbstractTableModel {
     }
 };
 
+// Cells are drawn as the model measures them: the text at the list's
+// cell margin, clipped to the cell and never elided (the front end sizes
+// its columns to their texts with that margin).
+class cell_delegate : public QStyledItemDelegate {
+  public:
+    kit_item *item;
+    cell_delegate(kit_item *it, QObject *parent) : QStyledItemDelegate(parent), item(it) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        int margin = item && item->cells ? item->cells->margin : 2;
+        QVariant bg = index.data(Qt::BackgroundRole);
+        if (bg.isValid())
+            p->fillRect(opt.rect, bg.value<QColor>());
+        p->save();
+        p->setClipRect(opt.rect);
+        p->setFont(opt.font);
+        QVariant fg = index.data(Qt::ForegroundRole);
+        p->setPen(fg.isValid() ? fg.value<QColor>() : opt.palette.text().color());
+        p->drawText(opt.rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    index.data(Qt::DisplayRole).toString());
+        p->restore();
+    }
+};
+
 // The list scrolls only as the model says (its first shown row); the
 // front end's own scroll bars drive that.
 class cells_view : public QTableView {
@@ -237,9 +289,11 @@ class cells_view : public QTableView {
     kit_item *item;
     cells_model model;
     pointer_input pointer;
-    cells_view(kit_item *it, QWidget *parent) : QTableView(parent), item(it), model(it)
+    cell_delegate delegate;
+    cells_view(kit_item *it, QWidget *parent) : QTableView(parent), item(it), model(it), delegate(it, this)
     {
         setModel(&model);
+        setItemDelegate(&delegate);
         horizontalHeader()->hide();
         verticalHeader()->hide();
         setShowGrid(false);
@@ -248,6 +302,22 @@ class cells_view : public QTableView {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // The sideways bar is shown when the model says the cells are
+        // wider than the list; the user's moves go to the model, which
+        // moves the cells (and an edit field over one of them).
+        connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+            if (!live(item))
+                return;
+            {
+                qt_input_scope scope;
+                kit_drive_scroll_cells(item, horizontalScrollBar()->sliderPosition());
+            }
+            if (live(item)) {
+                QSignalBlocker block(horizontalScrollBar());
+                horizontalScrollBar()->setSliderPosition(kit_cells_first_x(item));
+            }
+        });
         setFocusPolicy(Qt::ClickFocus);
         setWordWrap(false);
     }
@@ -308,7 +378,10 @@ void qt_cells_sync(kit_item *item, unsigned what)
         view->verticalHeader()->setMinimumSectionSize(1);
         view->verticalHeader()->setDefaultSectionSize(std::max(1, c->row_height));
     }
+    bool sideways = kit_cells_hbar(item) > 0;
+    view->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     view->verticalScrollBar()->setValue(c->first_row);
+    view->horizontalScrollBar()->setValue(sideways ? kit_cells_first_x(item) : 0);
     view->viewport()->update();
 }
 
@@ -321,5 +394,6 @@ void qt_painted_forget(QWidget *widget)
     else if (auto *v = dynamic_cast<cells_view *>(widget)) {
         v->item = nullptr;
         v->model.item = nullptr;
+        v->delegate.item = nullptr;
     }
 }

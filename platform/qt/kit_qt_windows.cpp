@@ -4,6 +4,7 @@
 // actions (close box, resize, move, activation) reach the model through
 // the driver; model changes are applied with `applying` raised so that the
 // resulting Qt events are not taken for the user's.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -45,42 +46,83 @@ void user_close(qt_window_rec *rec)
     }
 }
 
-// Size changes by the user, reported for the client area.
-void user_resized(qt_window_rec *rec, QSize size)
+void apply_rect(qt_window_rec *rec);
+void apply_visible(qt_window_rec *rec);
+
+// How a window stands on its own: dialogs (and boxes and choosers) as
+// dialogs, windows built from a window resource as main windows.
+bool is_leader(const kit_window *w) { return w->res && w->res->kind == kit_res_window; }
+Qt::WindowFlags top_flags(const kit_window *w) { return is_leader(w) ? Qt::Window : Qt::Dialog; }
+
+// The geometry the model keeps: the frame's position (the sub-window in
+// an MDI area, else the top-level window) and the client area's size.
+kit_rect shown_rect(const qt_window_rec *rec)
 {
-    kit_window *w = user_window(rec);
-    if (!w || !w->visible || (size.width() == w->rect.w && size.height() == w->rect.h))
-        return;
-    qt_input_scope scope;
-    kit_drive_resize(w, size.width(), size.height());
+    if (rec->sub) {
+        QMargins m = rec->sub->contentsMargins();
+        QRect g = rec->sub->geometry();
+        return {g.x(), g.y(), g.width() - m.left() - m.right(), g.height() - m.top() - m.bottom()};
+    }
+    return {rec->client->x(), rec->client->y(), rec->client->width(), rec->client->height()};
 }
 
-void user_moved(qt_window_rec *rec, QPoint at)
+// Moves and size changes made by the user, the window manager or an MDI
+// area (maximize, tile), reported as one change: a move reported alone
+// would carry the old size, and applying that back would undo the rest.
+void user_geometry(qt_window_rec *rec)
 {
     kit_window *w = user_window(rec);
-    if (!w || !w->visible || (at.x() == w->rect.x && at.y() == w->rect.y))
+    if (!w || !w->visible || rec->reporting || !rec->client || (rec->sub && rec->sub->isMinimized()))
         return;
-    qt_input_scope scope;
-    kit_drive_move(w, at.x(), at.y());
+    kit_rect r = shown_rect(rec);
+    if (r == w->rect)
+        return;
+    {
+        qt_input_scope scope;
+        rec->reporting++;
+        if (r.x != w->rect.x || r.y != w->rect.y)
+            kit_drive_move(w, r.x, r.y);
+        if (kit_window_alive(w) && (r.w != w->rect.w || r.h != w->rect.h))
+            kit_drive_resize(w, r.w, r.h);
+        rec->reporting--;
+    }
+    // The model may hold another size (its minimum): the frame follows.
+    if (kit_window_alive(w) && qt_win(w) == rec && !(shown_rect(rec) == w->rect))
+        apply_rect(rec);
 }
 
+// The window system made a window active: the model raises it too, and
+// that raise is not sent back (asking for the activation of a window the
+// window system is still activating others around would start a
+// ping-pong between windows).
 void user_activated(qt_window_rec *rec)
 {
     kit_window *w = user_window(rec);
     if (!w || !w->visible || kit_active_window() == w || kit_modal_top())
         return;
     qt_input_scope scope;
+    rec->reporting++;
     kit_drive_activate(w);
+    rec->reporting--;
 }
 
+// Keys that reach the window: with the keyboard focus on one of its
+// items, that item was offered the key first (a field reports Enter as
+// returnPressed and lets it go on), so the window's own handler gets it;
+// with the focus on no item, the item the model has focused does.
 void user_key(qt_window_rec *rec, QKeyEvent *e)
 {
     kit_window *w = user_window(rec);
     int key = qt_key(e);
     if (!w || !key)
         return;
+    QWidget *f = QApplication::focusWidget();
+    bool offered = f && f != rec->client && rec->client->isAncestorOf(f);
     qt_input_scope scope;
-    kit_drive_key(w, nullptr, key);
+    if (offered)
+        kit_drive_window_key(w, key);
+    else
+        kit_drive_key(w, nullptr, key);
 }
 
 // The plain window: the items' widgets are its children.
@@ -98,13 +140,13 @@ class client_widget : public QWidget {
     void resizeEvent(QResizeEvent *e) override
     {
         QWidget::resizeEvent(e);
-        user_resized(rec, size());
+        user_geometry(rec);
     }
     void moveEvent(QMoveEvent *e) override
     {
         QWidget::moveEvent(e);
         if (!rec->sub)
-            user_moved(rec, pos());
+            user_geometry(rec);
     }
     void changeEvent(QEvent *e) override
     {
@@ -113,6 +155,7 @@ class client_widget : public QWidget {
             user_activated(rec);
     }
     void keyPressEvent(QKeyEvent *e) override { user_key(rec, e); }
+
 };
 
 class sub_window : public QMdiSubWindow {
@@ -124,7 +167,12 @@ class sub_window : public QMdiSubWindow {
     void moveEvent(QMoveEvent *e) override
     {
         QMdiSubWindow::moveEvent(e);
-        user_moved(rec, pos());
+        user_geometry(rec);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QMdiSubWindow::resizeEvent(e);
+        user_geometry(rec);
     }
 };
 
@@ -222,6 +270,26 @@ class chooser_widget : public QFileDialog {
     }
 };
 
+// The chooser's settings, taken from the model when it is shown: the
+// front end adds filters and the start directory after making it.
+void sync_chooser(qt_window_rec *rec)
+{
+    kit_chooser_data *c = rec->w->chooser.get();
+    auto *d = static_cast<QFileDialog *>(rec->client);
+    if (!c->dir.empty())
+        d->setDirectory(QString::fromStdString(c->dir));
+    QStringList filters;
+    for (auto &[label, patterns] : c->filters) {
+        QString p = QString::fromStdString(patterns);
+        p.replace(';', ' ');
+        filters << QString::fromStdString(label) + " (" + p + ")";
+    }
+    if (!filters.isEmpty() && d->nameFilters() != filters) {
+        d->setNameFilters(filters);
+        d->selectNameFilter(filters.first());
+    }
+}
+
 QWidget *make_chooser(qt_window_rec *rec)
 {
     kit_chooser_data *c = rec->w->chooser.get();
@@ -232,16 +300,6 @@ QWidget *make_chooser(qt_window_rec *rec)
     d->setAcceptMode(c->style == kit_chooser_save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (c->style == kit_chooser_save)
         d->setOption(QFileDialog::DontConfirmOverwrite, true);   // the front end asks its own question
-    if (!c->dir.empty())
-        d->setDirectory(QString::fromStdString(c->dir));
-    QStringList filters;
-    for (auto &[label, patterns] : c->filters) {
-        QString p = QString::fromStdString(patterns);
-        p.replace(';', ' ');
-        filters << QString::fromStdString(label) + " (" + p + ")";
-    }
-    if (!filters.isEmpty())
-        d->setNameFilters(filters);
     return d;
 }
 
@@ -294,12 +352,14 @@ QWidget *ensure_client(qt_window_rec *rec)
         }
     switch (w->special) {
     case kit_special_box: rec->client = make_box(rec); break;
-    case kit_special_chooser: rec->client = make_chooser(rec); break;
+    case kit_special_chooser:
+        rec->client = make_chooser(rec);
+        sync_chooser(rec);
+        break;
     case kit_special_font_chooser: rec->client = make_font_chooser(rec); break;
     case kit_special_none: {
         auto *c = new client_widget(rec);
-        bool dialog = w->res && w->res->kind != kit_res_window;
-        c->setWindowFlags(dialog ? Qt::Dialog : Qt::Window);
+        c->setWindowFlags(top_flags(w));
         rec->client = c;
         qt_build_items(w->root, c);
         break;
@@ -324,15 +384,83 @@ void apply_rect(qt_window_rec *rec)
             rec->client->move(w->rect.x, w->rect.y);
         return;
     }
+    // While the frame's own geometry is being reported the model is
+    // catching up with it: nothing to push back yet.
+    if (rec->reporting || shown_rect(rec) == w->rect)
+        return;
     if (rec->sub) {
+        // A rectangle set by the program (tiling, a restored layout) ends
+        // a maximized or minimized state.
+        if (rec->sub->isMaximized() || rec->sub->isMinimized())
+            rec->sub->showNormal();
         // The model's size is the client area's; the frame comes on top.
         QMargins m = rec->sub->contentsMargins();
         rec->sub->setGeometry(w->rect.x, w->rect.y, w->rect.w + m.left() + m.right(), w->rect.h + m.top() + m.bottom());
         rec->client->resize(w->rect.w, w->rect.h);
         return;
     }
-    rec->client->setGeometry(rec->client->geometry().x(), rec->client->geometry().y(), w->rect.w, w->rect.h);
+    if (rec->client->isMaximized() && rec->client->isVisible())
+        rec->client->showNormal();
+    rec->client->resize(w->rect.w, w->rect.h);
     rec->client->move(w->rect.x, w->rect.y);
+}
+
+// The main window that top-level dialogs stay with.
+QWidget *leader_for(const kit_window *w)
+{
+    if (is_leader(w))
+        return nullptr;
+    for (kit_window *o : kit_windows()) {
+        qt_window_rec *r = qt_win(o);
+        if (o != w && is_leader(o) && r && r->client && !r->sub)
+            return r->client;
+    }
+    return nullptr;
+}
+
+// A top-level dialog, box or chooser is made transient for the main
+// window before it is shown, so that the window manager keeps it above
+// the main window instead of above a hidden group leader.
+void adopt(qt_window_rec *rec)
+{
+    QWidget *leader = leader_for(rec->w);
+    if (!leader || rec->client->parentWidget() == leader)
+        return;
+    rec->client->setParent(leader, rec->client->windowFlags() | top_flags(rec->w));
+    rec->client->move(rec->w->rect.x, rec->w->rect.y);
+}
+
+// True when `inner` lies inside `outer`, across window boundaries.
+bool held_by(const QWidget *outer, const QWidget *inner)
+{
+    for (const QWidget *p = inner ? inner->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (p == outer)
+            return true;
+    return false;
+}
+
+// Windows whose widgets a dying window holds (its transient dialogs, the
+// sub-windows of its MDI area) are taken out first, so that deleting its
+// widget deletes none of theirs.
+void release_held_windows(qt_window_rec *dying)
+{
+    for (kit_window *o : kit_windows()) {
+        qt_window_rec *r = qt_win(o);
+        if (!r || r == dying || !r->client || !held_by(dying->client, r->client))
+            continue;
+        applying_scope busy(r);
+        if (QMdiSubWindow *sub = r->sub) {
+            r->sub = nullptr;
+            r->area = nullptr;
+            sub->setWidget(nullptr);
+            qt_bury(sub);
+        }
+        r->client->hide();
+        r->client->setParent(nullptr, top_flags(o));
+        apply_rect(r);
+        if (o->visible)
+            apply_visible(r);
+    }
 }
 
 void apply_visible(qt_window_rec *rec)
@@ -341,6 +469,10 @@ void apply_visible(qt_window_rec *rec)
     applying_scope busy(rec);
     if (w->visible) {
         qt_build_items(w->root, w->special == kit_special_none ? rec->client : nullptr);
+        if (w->special == kit_special_chooser && !rec->client->isVisible())
+            sync_chooser(rec);
+        if (!rec->sub && !rec->client->isVisible())
+            adopt(rec);
         QWidget *outer = rec->sub ? static_cast<QWidget *>(rec->sub) : rec->client;
         if (!rec->sub)
             rec->client->setWindowModality(w->modal ? Qt::ApplicationModal : Qt::NonModal);
@@ -362,6 +494,8 @@ void apply_visible(qt_window_rec *rec)
 
 void apply_stacking(qt_window_rec *rec)
 {
+    if (rec->reporting)
+        return;
     applying_scope busy(rec);
     if (rec->sub) {
         rec->area->setActiveSubWindow(rec->sub);
@@ -393,6 +527,7 @@ void qt_window_destroyed(kit_window *w)
         return;
     rec->applying++;   // held for good: nothing from these widgets reaches the model
     if (rec->client) {
+        release_held_windows(rec);
         for (QWidget *c : rec->client->findChildren<QWidget *>())
             qt_painted_forget(c);
         if (rec->sub) {
@@ -467,7 +602,7 @@ void qt_area_sync(kit_item *area_item)
             rec->sub = nullptr;
             rec->area = nullptr;
             sub->setWidget(nullptr);
-            rec->client->setParent(nullptr, Qt::Window);
+            rec->client->setParent(nullptr, top_flags(w));
             area->removeSubWindow(sub);
             qt_bury(sub);
             apply_rect(rec);
@@ -496,4 +631,26 @@ QWidget *kit_qt_window_widget(const kit_window *w)
     if (!rec)
         return nullptr;
     return rec->sub ? static_cast<QWidget *>(rec->sub) : rec->client;
+}
+
+void qt_frame_margins(const kit_window *w, int *left, int *top, int *right, int *bottom)
+{
+    qt_window_rec *rec = qt_win(w);
+    // A window not shown yet has no frame: another top-level window's
+    // frame stands in for it (the window manager frames them alike).
+    QWidget *shown = rec && rec->client && !rec->sub && rec->client->isVisible() ? rec->client : nullptr;
+    for (kit_window *o : kit_windows()) {
+        if (shown)
+            break;
+        qt_window_rec *r = qt_win(o);
+        if (r && r->client && !r->sub && r->client->isVisible() && o->special == kit_special_none)
+            shown = r->client;
+    }
+    if (!shown)
+        return;
+    QRect f = shown->frameGeometry(), g = shown->geometry();
+    *left = g.x() - f.x();
+    *top = g.y() - f.y();
+    *right = f.right() - g.right();
+    *bottom = f.bottom() - g.bottom();
 }

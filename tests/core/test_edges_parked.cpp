@@ -128,8 +128,7 @@ struct park_case {
     const char *name;
     const char *type;
     bool tight_loop; // dev_run_cycles, else one driver cycle at a time
-    // The tight loop takes the type in fast mode 2 (dogwood-q has a
-    // requesting group that marks no requests: the driver runs it).
+    // The tight loop takes the type in fast mode 2.
     bool loop_takes;
     uint32_t viac_base, enc_base;
 };
@@ -165,6 +164,7 @@ TEST_P(EdgesParked, AgreeWithFullEvaluation) {
     fsim_device dev[2];
     ASSERT_NO_FATAL_FAILURE(make_pair(dev, c, 1));
     const uint64_t parked_before = core_pins_parked_cycles;
+    const uint64_t fast_before = dev_fast_run_cycles;
     const int bursts[] = {1, 7, 40, 333, 1000, 4096, 2};
     for (int round = 0; round < 70; round++) {
         int n = bursts[round % 7];
@@ -180,6 +180,9 @@ TEST_P(EdgesParked, AgreeWithFullEvaluation) {
         between_runs(dev, 2, round);
     }
     EXPECT_GT(core_pins_parked_cycles - parked_before, 20000u) << "the edges parked";
+    if (c.tight_loop && c.loop_takes) {
+        EXPECT_GT(dev_fast_run_cycles - fast_before, 5000u) << "the tight loop ran";
+    }
 }
 
 const park_case cases[] = {
@@ -198,7 +201,7 @@ const park_case cases[] = {
     {.name = "q_tight_loop",
      .type = "dogwood-q",
      .tight_loop = true,
-     .loop_takes = false,
+     .loop_takes = true,
      .viac_base = 0xffb0,
      .enc_base = 0xffa8},
 };

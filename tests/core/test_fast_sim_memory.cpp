@@ -36,10 +36,11 @@ constexpr access_case cases[] = {
 };
 
 struct FastSimMemory : ::testing::Test {
-    void SetUp() override {
+    void SetUp() override { make("dogwood"); }
+    static void make(const char *type) {
         headless_install(false);
         for (int dev : {0, 1}) {
-            ASSERT_EQ(dev_create(dev, "dogwood"), 1);
+            ASSERT_EQ(dev_create(dev, type), 1);
             ASSERT_GE(dev_select(dev), 0);
             dev_states[dev]->sim->fast_mode = 1;
             ctx(dev)->phase = phase_1100;
@@ -159,6 +160,35 @@ TEST_F(FastSimMemory, ATypeWithARemapGetsNoLane) {
     }
     cur_dev_type = own;
 }
+
+// The remaps of the fixed memory maps leave every region where it is:
+// the lane serves those types as one without a remap, and must leave the
+// words and rings the memory path leaves.
+struct FastSimMemoryFixedMap : FastSimMemory, ::testing::WithParamInterface<const char *> {
+    void SetUp() override { make(GetParam()); }
+};
+
+TEST_P(FastSimMemoryFixedMap, TheLaneServesAndMatchesTheMemoryPath) {
+    const access_case ram[] = {{"x RAM", space_x, 0x20}, {"y RAM", space_y, 0x7f}};
+    for (const access_case &c : ram) {
+        uint32_t got[2];
+        for (int dev : {0, 1}) {
+            write(dev, c.space, c.addr, 0x654321);
+            got[dev] = read(dev, c.space, c.addr);
+        }
+        EXPECT_EQ(got[0], got[1]) << c.what;
+        expect_same_rings(c.what);
+        ASSERT_GE(dev_select(0), 0);
+        ASSERT_NE(mem_last_map, nullptr);
+        EXPECT_EQ(mem_last_map->lane_type, cur_dev_type) << c.what << ": no lane";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FastSimMemoryFixedMap, ::testing::Values("dogwood-q", "dogwood-f"),
+                         [](const auto &info) {
+                             std::string n = info.param;
+                             return n.substr(n.find('-') + 1);
+                         });
 
 // An absolute operand may carry an address above $ffff: the word is the
 // one at its low 16 bits, the wait states are those of the whole address

@@ -129,6 +129,29 @@ TEST(Interrupt, CtrlCStopsTheRunningDeviceAndTheCommandFileGoesOn) {
         << c.out_text;
 }
 
+// A device held in reset by an input file completes no instruction: the
+// break is still taken, after a bounded wait, and the session goes on.
+TEST(Interrupt, CtrlCStopsADeviceThatCompletesNoInstruction) {
+    fs::path dir = scratch("reset_low");
+    std::ofstream(dir / "low.io") << "0\n";
+    std::ofstream(dir / "low.cmd") << "asm p:$0 jmp $0\n"
+                                      "input reset low\n"
+                                      "go\n"
+                                      "evaluate h `7\n"
+                                      "quit\n";
+    child c;
+    c.start(dir, "low.cmd");
+    ASSERT_TRUE(c.wait_for("\ngo\n"));
+    kill(c.pid, SIGINT);
+    const bool stopped = c.wait_for("{SIMULATION ABORTED}");
+    if (!stopped) kill(c.pid, SIGKILL);
+    int status = c.finish();
+    ASSERT_TRUE(stopped) << c.out_text;
+    ASSERT_TRUE(WIFEXITED(status)) << c.out_text;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(c.out_text.find("evaluate h `7"), std::string::npos) << c.out_text;
+}
+
 TEST(Interrupt, TwoCtrlCWhileNothingRunsEndTheProgram) {
     child c;
     start_idle(c, "idle");

@@ -14,6 +14,7 @@
 #include "fe/fe_output.h"
 #include "gui/fe_windowed.h"
 #include "gui/gui_exec.h"
+#include "gui/gui_main.h"
 #include "gui/gui_modal.h"
 #include "gui/gui_prefs.h"
 #include "gui/gui_registry.h"
@@ -23,6 +24,9 @@
 #include "kernel/cmd_macro.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
+#include "platform/kit/kit_cells.h"
+#include "platform/kit/kit_drive.h"
+#include "platform/kit/kit_font.h"
 #include "platform/kit/kit_headless.h"
 #include "platform/kit/kit_model.h"
 
@@ -60,6 +64,41 @@ class Windowed : public ::testing::Test {
         fe_install_backend(nullptr);
     }
 };
+
+// Without the multiple-document setting the windows open over the main
+// window's view area, not over its menus.
+TEST(WindowedTopLevel, WindowsOpenBelowTheMainWindowsMenus)
+{
+    kit_headless_start("dspsim", {.mdi = false});
+    gui_register_resources();
+    fe_windowed_install(false);
+    gui_active = 1;
+    gui_quitting = 0;
+    dev_type_build_maps();
+    ASSERT_TRUE(dev_create(0, "dogwood-a"));
+    dev_select(0);
+    gui_open_main_window();
+    kit_window *main = gui_main_window();
+    kit_item *view = gui_main_view();
+    ASSERT_TRUE(main && view);
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    ASSERT_EQ(gui_execute_command("wcommand"), 1);
+    kit_window *session = gui_session_window(), *command = kit_find_window("Command");
+    ASSERT_TRUE(session && command);
+    for (kit_window *w : {session, command}) {
+        EXPECT_EQ(w->mdi, nullptr);
+        EXPECT_GE(w->rect.y, main->rect.y + view->rect.y) << w->title;
+        EXPECT_GE(w->rect.x, main->rect.x) << w->title;
+    }
+    // The Command window at the top right of the view area.
+    EXPECT_EQ(command->rect.x + command->rect.w, main->rect.x + view->rect.w);
+    EXPECT_EQ(command->rect.y, main->rect.y + view->rect.y);
+    gui_close_windows(-2);
+    kit_shutdown();
+    dev_delete_all();
+    gui_active = 0;
+    fe_install_backend(nullptr);
+}
 
 TEST_F(Windowed, ALineOver255CharactersIsRefusedWhole)
 {
@@ -193,6 +232,48 @@ TEST_F(Windowed, ARemovedDevicesWindowsClose)
     for (kit_window *open : kit_windows())
         listed = listed || open == w;
     EXPECT_FALSE(listed);
+}
+
+TEST_F(Windowed, TheSessionTitleNamesTheCurrentDevice)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    kit_window *session = gui_session_window();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->title, "Dv00 Session");
+    ASSERT_EQ(gui_execute_command("device dv1 dogwood-a"), 1);
+    ASSERT_EQ(gui_execute_command("device dv1"), 1);
+    EXPECT_EQ(session->title, "Dv01 Session");
+    ASSERT_EQ(gui_execute_command("device dv0"), 1);
+    EXPECT_EQ(session->title, "Dv00 Session");
+}
+
+// The first layout: the Session keeps its 80 columns beside the Command
+// window, and a core Register window opens showing its whole grid.
+TEST_F(Windowed, WindowsOpenAtTheSizeTheirContentsNeed)
+{
+    gui_open_main_window();
+    ASSERT_EQ(gui_restore_session(nullptr), 1);
+    gui_cancel_start_events();
+    kit_drive_advance(1500000000);   // the Session's deferred relayout
+    EXPECT_GE(screen_grid.cols, 80);
+    kit_item *view = gui_main_view();
+    ASSERT_EQ(kit_mdi_children(view).size(), 2u);
+    for (kit_window *w : kit_mdi_children(view))
+        EXPECT_LE(w->rect.x + w->rect.w, view->rect.w) << w->title;
+    ASSERT_EQ(gui_execute_command("wregister"), 1);
+    kit_window *regs = kit_find_window("Dv00 Register Win1 core");
+    ASSERT_NE(regs, nullptr);
+    kit_item *grid = kit_find(regs, "Register_List");
+    int w = 0, h = 0;
+    kit_item_inner_size(grid, &w, &h);
+    EXPECT_LE(kit_cells_content_width(grid), w);
+    EXPECT_LE(kit_cells_rows(grid) * kit_cells_row_height(grid), h);
+    // Every name and value fits its column.
+    kit_font font = kit_item_font(grid);
+    for (int r = 0; r < kit_cells_rows(grid); r++)
+        for (int c = 0; c < kit_cells_cols(grid); c++)
+            EXPECT_LE(kit_text_width(font, kit_cells_text(grid, r, c)) + 4, kit_cells_width(grid, c))
+                << kit_cells_text(grid, r, c);
 }
 
 // A whole scripted run: the saved store brings device 3 back, the start-up

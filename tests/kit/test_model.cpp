@@ -208,6 +208,42 @@ TEST_F(KitModel, CellListCountsWritesAndRedrawsAndDrawsHookColours)
     EXPECT_EQ(kit_cells_rows(grid), 3);
 }
 
+// Cells wider than their list: a bar of the kit's scroll-bar thickness
+// along the bottom (the rows lose its height), and a sideways offset that
+// cell rectangles, hits and the edit field follow.
+TEST_F(KitModel, CellsWiderThanTheListScrollSideways)
+{
+    kit_window *w = demo_open();
+    kit_item *grid = kit_find(w, "Grid");   // 330 x 100, frame 1, widths 45 75 80
+    int bar = kit_get_settings().scroll_bar;
+    EXPECT_EQ(kit_cells_hbar(grid), 0);
+    int rows_before = kit_cells_visible_rows(grid);
+    EXPECT_FALSE(kit_drive_scroll_cells(grid, 10));   // nothing to scroll
+    kit_cells_set_width(grid, 2, 300);                 // 420 wide in 328
+    EXPECT_EQ(kit_cells_hbar(grid), bar);
+    EXPECT_EQ(kit_cells_visible_rows(grid), (98 - bar) / 16);
+    EXPECT_LT(kit_cells_visible_rows(grid), rows_before);
+    kit_cells_hooks hooks = kit_cells_of(grid)->hooks;
+    static int geometry_calls;
+    geometry_calls = 0;
+    hooks.geometry = [](kit_item *) { geometry_calls++; };
+    kit_cells_set_hooks(grid, hooks);
+    EXPECT_TRUE(kit_drive_scroll_cells(grid, 50));
+    EXPECT_EQ(kit_cells_first_x(grid), 50);
+    EXPECT_EQ(geometry_calls, 1);
+    EXPECT_EQ(kit_cells_cell_rect(grid, 0, 1), (kit_rect{1 + 45 - 50, 1, 75, 16}));
+    int row, col;
+    EXPECT_TRUE(kit_cells_hit(grid, 10, 5, &row, &col));
+    EXPECT_EQ(col, 1);   // x 10 + 50 lies in the second column
+    // No further than the last column's end; back to 0 when it fits again.
+    EXPECT_TRUE(kit_drive_scroll_cells(grid, 1000));
+    EXPECT_EQ(kit_cells_first_x(grid), 420 - 328);
+    kit_cells_set_width(grid, 2, 80);
+    EXPECT_EQ(kit_cells_hbar(grid), 0);
+    EXPECT_EQ(kit_cells_first_x(grid), 0);
+    EXPECT_EQ(kit_cells_cell_rect(grid, 0, 1).x, 46);
+}
+
 TEST_F(KitModel, CellClicksSelectAndDoubleClicksReachTheHandler)
 {
     kit_window *w = demo_open();
@@ -368,6 +404,21 @@ TEST_F(KitModel, MdiAreaHoldsTilesAndCascadesItsWindows)
     EXPECT_EQ(kids[0]->rect, (kit_rect{0, 0, 400, 266}));
     EXPECT_EQ(kids[2]->rect, (kit_rect{0, 266, 400, 266}));
     EXPECT_EQ(kit_find(kids[0], "Text")->rect.w, 400);   // children follow the new size
+    // Columns as wide as their windows are, the room left shared; too
+    // wide for the area, in proportion.
+    kit_window_set_rect(kids[0], {0, 0, 500, 100});
+    kit_window_set_rect(kids[1], {0, 0, 200, 100});
+    kit_window_set_rect(kids[2], {0, 0, 100, 100});
+    kit_mdi_tile(view);
+    EXPECT_EQ(kids[0]->rect, (kit_rect{0, 0, 550, 266}));
+    EXPECT_EQ(kids[1]->rect, (kit_rect{550, 0, 250, 266}));
+    EXPECT_EQ(kids[2]->rect.w, 550);
+    kit_window_set_rect(kids[0], {0, 0, 900, 100});
+    kit_window_set_rect(kids[1], {0, 0, 300, 100});
+    kit_window_set_rect(kids[2], {0, 0, 100, 100});
+    kit_mdi_tile(view);
+    EXPECT_EQ(kids[0]->rect.w, 600);
+    EXPECT_EQ(kids[1]->rect, (kit_rect{600, 0, 200, 266}));
     kit_mdi_cascade(view);
     EXPECT_EQ(kids[1]->rect.x, 24);
     kit_window_destroy(kids[2]);

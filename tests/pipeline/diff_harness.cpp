@@ -664,6 +664,51 @@ std::string diff_result::text() const {
     return s;
 }
 
+int diff_fast_path(const char *type, const diff_program &p, uint32_t end, int max_cycles) {
+    diff_result scratch;
+    std::vector<uint32_t> words;
+    if (!load_program(p, &words, scratch)) return -1;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> code;
+    for (const auto &[at, lines] : p.code) {
+        diff_program part;
+        part.lines = lines;
+        part.origin = at;
+        code.emplace_back(at, std::vector<uint32_t>());
+        if (!load_program(part, &code.back().second, scratch)) return -1;
+    }
+    dev_delete_all();
+    headless_install(false);
+    gui_active = 0;
+    quit_on_error = 0;
+    if (dev_create(0, type) != 1) return -1;
+    dev_make_current(0);
+    dev_states[0]->sim->fast_mode = 1;
+    dev_states[0]->sim->unified = p.unified;
+    core_mem_write_words(space_p, p.origin, uint32_t(words.size()), words.data());
+    for (const auto &[at, part] : code)
+        core_mem_write_words(space_p, at, uint32_t(part.size()), part.data());
+    fill_data(p.data_seed, p.data_base);
+    for (const diff_reg &r : p.regs)
+        dev_reg_write(0, 0, r.reg, r.value);
+    uint32_t pc[3] = {p.origin, 0, 0};
+    dev_reg_write(0, 0, reg_pc, pc);
+    const dev_debug *dbg = dev_debugs[0];
+    auto seen = dbg->hist_count;
+    int done = 0, found = -1;
+    for (int cycle = 0; cycle < max_cycles && found < 0; cycle++) {
+        // (the stack error's vector words are the harness's to add: diff_run
+        // runs on for them at each entry the cycle model makes)
+        ctx_of(0)->irq_pend_a &= ~stack_error_bit;
+        dev_step_cycle(0);
+        if (dbg->hist_count == seen) continue;
+        seen = dbg->hist_count;
+        done++;
+        if ((dbg->hist[dbg->hist_index][0] & 0xffff) == (end & 0xffff)) found = done;
+    }
+    dev_delete_all();
+    return found;
+}
+
 diff_result diff_run(const char *type, const diff_program &p) {
     diff_result out;
     std::vector<uint32_t> words;

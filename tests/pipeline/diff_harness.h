@@ -182,6 +182,13 @@ constexpr int diff_drain_nops = 4;
 // assembled at origin; the four nops follow.
 diff_result diff_run(const char *type, const diff_program &p);
 
+// The instructions the program completes in fast mode alone (device 0,
+// none of its requests raised) until the instruction at `end` has
+// completed once, that instruction included; -1 when the run does not get
+// there in `max_cycles` cycles.  A generated program with loops and jumps
+// learns its path from it: its end is a jump to itself.
+int diff_fast_path(const char *type, const diff_program &p, uint32_t end, int max_cycles);
+
 // A failing program made smaller: instructions are taken out one at a time
 // (the four nops stay) while `fails` still holds for the run on `type`,
 // until no single instruction can go.  Works on the program's lines or,

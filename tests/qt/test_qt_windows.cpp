@@ -58,11 +58,14 @@
 #include "platform/kit/kit_model.h"
 #include "platform/kit/kit_prefs.h"
 #include "platform/qt/kit_qt.h"
+#include "qt/qt_fixture.h"
 
 namespace fs = std::filesystem;
 
-// No display: Qt's offscreen platform, whatever the environment says.
-static const int offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 1);
+// No display: Qt's offscreen platform, whatever the environment says,
+// unless DSP_QT_PLATFORM names another (xcb, for the runs on Xvfb).
+static const int offscreen =
+    setenv("QT_QPA_PLATFORM", getenv("DSP_QT_PLATFORM") ? getenv("DSP_QT_PLATFORM") : "offscreen", 1);
 
 // Leaks inside Qt and fontconfig (caches held for the life of the
 // process) are suppressed; nothing of ours is.
@@ -73,65 +76,8 @@ extern "C" const char *__lsan_default_options()
 
 namespace {
 
-class QtWindows : public ::testing::Test {
+class QtWindows : public qt_fixture {
   protected:
-    void SetUp() override
-    {
-        std::string why;
-        kit_settings settings;
-        settings.mdi = mdi;
-        ASSERT_TRUE(kit_qt_start("dspsim", settings, &why)) << why;
-        gui_register_resources();
-        fe_windowed_install(false);
-        gui_active = 1;
-        gui_quitting = 0;
-        gui_wait_pending = 0;
-        dev_type_build_maps();
-        ASSERT_TRUE(dev_create(0, "dogwood-a"));
-        dev_select(0);
-        gui_open_main_window();
-        ASSERT_NE(gui_main_window(), nullptr);
-        dir = fs::temp_directory_path() / ("qt_windows_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        pump();
-    }
-    void TearDown() override
-    {
-        gui_close_windows(-2);
-        gui_cancel_polling();
-        kit_shutdown();
-        kit_prefs_close();
-        cmd_macro_close_all();
-        dev_delete_all();
-        gui_active = 0;
-        fe_install_backend(nullptr);
-        kit_qt_collect();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // Lets paints and Qt's queued work happen, as the loop's turns do.
-    static void pump()
-    {
-        for (int i = 0; i < 4; i++) {
-            kit_flush_paints();
-            QCoreApplication::processEvents();
-        }
-    }
-    // The window a command line opens, found by its title.
-    static kit_window *opened(const char *line, const char *title)
-    {
-        if (gui_execute_command(line) != 1)
-            return nullptr;
-        pump();
-        return kit_find_window(title);
-    }
-    static QWidget *widget(kit_window *w, const char *item)
-    {
-        return kit_qt_item_widget(kit_find(w, item));
-    }
-    // Runs `answer` from Qt's loop once the modal run that follows has
-    // started turning.
-    static void when_modal(std::function<void()> answer) { QTimer::singleShot(0, std::move(answer)); }
     static QAbstractButton *box_button(const QString &text)
     {
         auto *box = qobject_cast<QMessageBox *>(kit_qt_window_widget(kit_drive_box()));
@@ -142,8 +88,6 @@ class QtWindows : public ::testing::Test {
                 return b;
         return nullptr;
     }
-    fs::path dir;
-    bool mdi = true;
 };
 
 class TopLevelWindows : public QtWindows {
@@ -276,6 +220,69 @@ TEST_F(QtWindows, TheSessionPaintsHighlightedTextRed)
     gui_print_line("then {a highlighted run} among plain words");
     pump();
     EXPECT_GT(red_pixels(canvas->grab().toImage()), 20);
+}
+
+// The ink of a row of pixels: the columns that are not background.
+std::vector<int> ink_columns(const QImage &img, int y0, int y1)
+{
+    std::vector<int> cols;
+    for (int x = 0; x < img.width(); x++)
+        for (int y = y0; y < y1; y++) {
+            QColor c = img.pixelColor(x, y);
+            if (c.red() < 200 || c.green() < 200 || c.blue() < 200) {
+                cols.push_back(x);
+                break;
+            }
+        }
+    return cols;
+}
+
+// A highlighted run is drawn on the same character grid as plain text:
+// "WB" in red starts the word where the plain "WB" does, with no gap
+// before "REAKPOINT".
+TEST_F(QtWindows, AHighlightedRunKeepsTheColumnsOfPlainText)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    pump();
+    QWidget *canvas = widget(gui_session_window(), "Session_Text");
+    ASSERT_NE(canvas, nullptr);
+    gui_print_line("WBREAKPOINT P:$10 X:$2000..$2100");
+    gui_print_line("{WB}REAKPOINT {P}:$10 X:$2000..{$2100}");
+    pump();
+    int rows[2], found = 0;
+    for (int r = 0; r < screen_grid.rows && found < 2; r++)
+        if (strncmp(gui_session_display_row(r), "WBREAKPOINT P:", 14) == 0)
+            rows[found++] = r;
+    ASSERT_EQ(found, 2);
+    QImage img = canvas->grab().toImage();
+    kit_font f;
+    kit_font_from_spec(session_font_spec, &f);
+    int line_h = kit_font_line_height(f);
+    int y_plain = 2 + rows[0] * line_h, y_marked = 2 + rows[1] * line_h;
+    std::vector<int> plain = ink_columns(img, y_plain, y_plain + line_h);
+    std::vector<int> marked = ink_columns(img, y_marked, y_marked + line_h);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(marked, plain);
+    EXPECT_GT(red_pixels(img.copy(0, y_marked, img.width(), line_h)), 20);
+}
+
+// The chooser offers the filter of its kind, chosen, and the catch-all.
+TEST_F(QtWindows, AFileChooserOffersTheFiltersOfItsKind)
+{
+    QStringList filters;
+    QString chosen;
+    when_modal([&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        filters = d->nameFilters();
+        chosen = d->selectedNameFilter();
+        d->reject();
+    });
+    kit_qt_item_action(kit_find_command(gui_main_window(), "M_File_Macro"))->trigger();
+    pump();
+    EXPECT_EQ(filters, QStringList({"Macro (*.cmd)", "Default (*)"}));
+    EXPECT_EQ(chosen, "Macro (*.cmd)");
 }
 
 int offers_taken;
@@ -456,11 +463,15 @@ TEST_F(QtWindows, TheCommandLineCompletesOnABlankAndRunsOnEnter)
     // Escape empties the line; Enter runs what was typed and clears it.
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(edit->text(), "");
-    QTest::keyClicks(edit, "change x:$100 $5a");
+    // Enter runs the line once: Qt offers the key to the window after the
+    // field, and the window must not run the field's line again.
+    memset(cmd_history, 0, sizeof cmd_history);
+    QTest::keyClicks(edit, "change x:$100 x:$100+$5a");
     QTest::keyClick(edit, Qt::Key_Return);
     pump();
     EXPECT_EQ(x_word(0x100), 0x5au);
-    EXPECT_STREQ(cmd_history[0], "change x:$100 $5a");
+    EXPECT_STREQ(cmd_history[0], "change x:$100 x:$100+$5a");
+    EXPECT_STREQ(cmd_history[1], "");
     EXPECT_EQ(edit->text(), "");
 
     // A bad line stays, with its message on the error line.

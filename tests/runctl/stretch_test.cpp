@@ -175,6 +175,12 @@ const session sessions[] = {
                  mac_program("dv1", "dogwood-a", "$3", "p:$47")},
      .gos = 3,
      .stretches = 1},
+    // Modulo buffers on both devices, the turns running in stretches.
+    {.name = "modulo buffers",
+     .devices = {with(mac_program("dv0", "dogwood", "$9", "p:$47"), {"change m0 $ff", "change m4 $3f"}),
+                 with(move_program("dv1", "dogwood-a", "$1f0", "p:$86"), {"change m0 $7"})},
+     .gos = 5,
+     .stretches = 1},
     // A pin link makes the devices see each other: lock step.
     {.name = "linked",
      .devices = {with(mac_program("dv0", "dogwood", "$3", "p:$47"), {"input irqa dv1:irqb"}),
@@ -228,7 +234,15 @@ const horizon_case horizon_cases[] = {
     // r0 sweeps up to the end of internal x memory ($fff): 5 words left
     // there, one a turn, and the turn under way.
     {.name = "sweep near the end", .lines = {"change r0 $ff7b"}, .expected = 2 + 2 * 3},
-    {.name = "modulo register", .lines = {"change m0 $f"}, .expected = 0},
+    // A modulo buffer stays in its block: no end but the count's, unless
+    // the block is not plain memory as a whole or the steps are not by one.
+    {.name = "modulo register", .lines = {"change m0 $f"}, .expected = 2 * 0x10 - 1},
+    {.name = "modulo buffer on peripherals", .lines = {"change m0 $f", "change r0 $ffc4"}, .expected = 0},
+    {.name = "modulo block partly outside",
+     .lines = {"change m0 $ff", "change r0 $ff7b"},
+     .expected = 0},
+    {.name = "modulo stepped by n", .lines = {"change m0 $f", "asm p:$43 move (r0)+n0"}, .expected = 0},
+    {.name = "reverse carry", .lines = {"change m0 $0"}, .expected = 0},
     {.name = "address register written",
      .lines = {"asm p:$43 move x0,r1"},
      .expected = 0},

@@ -1,0 +1,810 @@
+// The watcher and the learning of steady loops (pipeline/steady.h).
+//
+// The watcher keeps the last instructions the model completed with their
+// cycles and looks, every few instructions, for the shortest period over
+// which the sequence repeats twice in a row with the same cycles.  The
+// learning then records iterations from that head on; once two in a row
+// are the same, cycle for cycle, three trials decide: at a head, the
+// catch-up is run from a checkpoint a window back and its state compared
+// with the one the model reached itself (the device put back as it was
+// after each).  The first measures the restart's refill, the second finds
+// the words the restart cannot rebuild (each must be a word the loop never
+// changes), the third, an iteration or more later, must agree in every
+// word.  Then the stretch begins at that head.
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "core/core_regs.h"
+#include "kernel/brk_point.h"
+#include "kernel/device.h"
+#include "pipeline/pipe_mem_links.h"
+#include "pipeline/pipe_step.h"
+#include "pipeline/sim_mode.h"
+#include "pipeline/steady.h"
+#include "pipeline/steady_impl.h"
+
+namespace {
+
+constexpr uint32_t backoff_first = 1024, backoff_most = 1u << 20;
+constexpr uint32_t look_every = 16;
+constexpr int mismatches_most = 6;
+constexpr uint32_t window_min = 64, window_most = 1u << 15;
+
+// What a trial puts back: everything of the device the replay may touch.
+struct steady_trial_save {
+    uint64_t undo_from;
+    // The undo log's entries from undo_from on, with each word's value now:
+    // the replay rewinds them and logs its own stores over them.
+    struct redo_entry {
+        steady_undo undo;
+        uint32_t now;
+    } *redo;
+    size_t redo_count;
+    dbg_access_ring rings[steady_ring_max][2];
+    uint64_t ring_epoch;
+    steady_history history;
+    uint32_t core_flags[core_table_rows];
+    uint32_t csim_flags[csim_table_rows];
+    pin_group_pair pins[64];
+    int pin_groups;
+    uint32_t bus[dev_edge_park::bus_max];
+    int bus_words;
+    sim_control sim;
+    uint32_t pc, run_flags, insn_count, cycle_count;
+    int32_t pins_touched;
+};
+
+} // namespace
+
+const char *pipe_steady_why = "";
+
+struct steady_trial {
+    steady_trial_save save;
+};
+
+namespace {
+
+uint8_t stall_index(const char *w) {
+    const char *words[] = {stall_reason_agu,  stall_reason_cont, stall_reason_burst,
+                           stall_reason_ws,   stall_reason_dalu, stall_reason_stall};
+    for (int i = 0; i < 6; i++)
+        if (w == words[i]) return uint8_t(i + 1);
+    return 7; // a word of its own: taken as it is
+}
+
+pipe_steady *active(cycle_ctx *) {
+    dev_state *st = cur_dev_state;
+    pipe_steady *s = st ? st->steady : nullptr;
+    if (!s || s->replaying || s->mode == steady_running || s->mode == steady_off) return nullptr;
+    if (!st->sim || sim_runs_fast(st->sim)) return nullptr;
+    return s;
+}
+
+void give_up(pipe_steady *s, const char *why) {
+    pipe_steady_why = why;
+    if (getenv("DSP_STEADY_DEBUG")) fprintf(stderr, "gave up at p:$%04x: %s\n", s->head & 0xffff, why);
+    s->mode = steady_watching;
+    s->undo_on = false;
+    s->backoff = s->backoff ? std::min(s->backoff * 2, backoff_most) : backoff_first;
+    s->seen_count = 0;
+    pipe_steady_stats.refused++;
+    free(s->trial_core);
+    free(s->trial_csim);
+    s->trial_core = s->trial_csim = nullptr;
+    if (s->trial) {
+        free(s->trial->save.redo);
+        free(s->trial);
+        s->trial = nullptr;
+    }
+}
+
+// The shortest period (in steps) over which the newest instructions
+// repeat twice in a row with the same cycles.
+bool find_period(const pipe_steady *s, int *steps, int *cycles) {
+    const uint32_t n = std::min<uint32_t>(s->seen_count, steady_watch_steps);
+    const uint32_t newest = s->seen_count - 1;
+    auto at = [&](uint32_t k) -> const steady_seen & { return s->seen[(newest - k) & (steady_watch_steps - 1)]; };
+    for (uint32_t p = 1; p <= uint32_t(steady_max_steps) && 3 * p <= n; p++) {
+        if (at(p).addr != at(0).addr) continue;
+        const uint32_t cyc = at(0).cycle - at(p).cycle;
+        if (cyc == 0 || cyc > uint32_t(steady_max_cycles)) continue;
+        bool ok = true;
+        for (uint32_t k = 0; k < 2 * p && ok; k++)
+            ok = at(k).addr == at(k + p).addr && at(k).cycle - at(k + p).cycle == cyc;
+        if (ok) {
+            *steps = int(p);
+            *cycles = int(cyc);
+            return true;
+        }
+    }
+    return false;
+}
+
+steady_counters counters_now(const cycle_ctx *c) {
+    steady_counters k = steady_counters_of(c, cur_dev_debug);
+    k.ring_epoch++; // the head's cycle has a boundary, counted after it
+    return k;
+}
+
+void learn_start(pipe_steady *s, cycle_ctx *c) {
+    s->mode = steady_learning;
+    s->head = s->step.addr;
+    s->rec.cycles = s->rec.steps = s->rec.pin_recs = 0;
+    s->rec_posts = s->rec_snaps = 0;
+    s->learnt_iterations = 0;
+    s->mismatches = 0;
+    s->trials = 0;
+    s->loop.valid = false;
+    s->loop.window = 0;
+    s->loop.point_every = 1;
+    s->iteration = 0;
+    for (steady_point &p : s->point)
+        p.valid = false;
+    s->point_next = 0;
+    s->undo_on = true;
+    s->last_counters = counters_now(c);
+    steady_rings_take(s->last_rings, steady_ring_rows());
+    steady_point_take(s, 0, s->last_counters);
+}
+
+bool steady_debug();
+#define STEADY_WHY(...) do { if (steady_debug()) fprintf(stderr, __VA_ARGS__); } while (0)
+
+bool same_iteration(const steady_iteration &a, const steady_iteration &b) {
+    if (a.cycles != b.cycles || a.steps != b.steps) {
+        STEADY_WHY("iterations: %d/%d cycles, %d/%d steps\n", a.cycles, b.cycles, a.steps, b.steps);
+        return false;
+    }
+    for (int i = 0; i < a.cycles; i++) {
+        const steady_cycle &x = a.cycle[i], &y = b.cycle[i];
+        if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall) {
+            STEADY_WHY("cycle %d: pc %x/%x flags %x/%x step %d/%d stall %d/%d\n", i, x.pc, y.pc, x.flags, y.flags,
+                       x.step, y.step, x.stall, y.stall);
+            return false;
+        }
+    }
+    if (a.pin_recs != b.pin_recs ||
+        memcmp(a.pins, b.pins, sizeof(steady_pins) * size_t(a.pin_recs)) != 0) {
+        STEADY_WHY("pins: %d/%d records\n", a.pin_recs, b.pin_recs);
+        for (int i = 0; i < a.pin_recs && i < b.pin_recs; i++)
+            STEADY_WHY("  group %u/%u levels %x/%x known %x/%x a %x/%x b %x/%x word %x/%x\n", a.pins[i].group,
+                       b.pins[i].group, a.pins[i].levels, b.pins[i].levels, a.pins[i].known, b.pins[i].known,
+                       a.pins[i].mode_a, b.pins[i].mode_a, a.pins[i].mode_b, b.pins[i].mode_b, a.pins[i].word,
+                       b.pins[i].word);
+        return false;
+    }
+    for (int i = 0; i < a.cycles; i++)
+        if (a.cycle[i].touched != b.cycle[i].touched || a.cycle[i].pin_first != b.cycle[i].pin_first ||
+            a.cycle[i].pin_count != b.cycle[i].pin_count)
+            return false;
+    for (int i = 0; i < a.steps; i++) {
+        const steady_step &x = a.step[i], &y = b.step[i];
+        STEADY_WHY("step %d: addr %x/%x outcome %x/%x report %x/%x next %x/%x insn %x/%x reg %x/%x ops %x/%x\n", i,
+                   x.addr, y.addr, x.outcome, y.outcome, x.report_pc, y.report_pc, x.next_pc, y.next_pc,
+                   x.insn_pc, y.insn_pc, x.reg_pc, y.reg_pc, x.memory_operands, y.memory_operands);
+        if (x.addr != y.addr || x.w1 != y.w1 || x.w2 != y.w2 || x.outcome != y.outcome ||
+            x.report_pc != y.report_pc || x.next_pc != y.next_pc || x.insn_pc != y.insn_pc || x.reg_pc != y.reg_pc ||
+            x.memory_operands != y.memory_operands)
+            return false;
+    }
+    return true;
+}
+
+uint32_t ceil_div(uint32_t a, uint32_t b) {
+    return b ? (a + b - 1) / b : 0;
+}
+
+// The window and checkpoint spacing of the loop from one iteration's
+// counts: enough iterations that a replay writes the whole roll-back log,
+// every snapshot slot twice and sixteen accesses into every ring the loop
+// touches, and two more.
+bool plan_window(pipe_steady *s) {
+    steady_loop &L = s->loop;
+    uint32_t its = ceil_div(uint32_t(cycle_log_size), std::max<uint32_t>(1, s->rec_posts));
+    if (s->rec_snaps) its = std::max(its, ceil_div(2 * cycle_snap_count + 2, s->rec_snaps));
+    for (int i = 0; i < L.ring_count; i++)
+        for (int k = 0; k < 2; k++)
+            if (L.ring_per_iteration[i][k]) its = std::max(its, ceil_div(dbg_ring_size, L.ring_per_iteration[i][k]));
+    its += 2;
+    const uint32_t P = uint32_t(s->rec.cycles);
+    its = std::max(its, ceil_div(window_min, P));
+    if (uint64_t(its) * P > window_most) return false;
+    L.window = its * P;
+    L.point_every = std::max<uint32_t>(1, its / 2);
+    L.period = P;
+    if (getenv("DSP_STEADY_DEBUG"))
+        fprintf(stderr, "loop at p:$%04x: %d cycles, %d steps, %u posts, %u snapshots: window %u cycles\n",
+                s->head & 0xffff, s->rec.cycles, s->rec.steps, s->rec_posts, s->rec_snaps, L.window);
+    return true;
+}
+
+// -- trials --
+
+void trial_save(pipe_steady *s, const steady_point *p) {
+    dev_state *st = s->st;
+    dev_debug *db = cur_dev_debug;
+    steady_trial_save &t = s->trial->save;
+    memcpy(s->trial_core, st->reg_blocks[0], size_t(core_state_words) * 4);
+    memcpy(s->trial_csim, cycle_ctx_side(cycle_ctx_of(st->reg_blocks[0])), size_t(csim_state_words) * 4);
+    t.undo_from = p->undo;
+    t.redo_count = size_t(s->undo_count - p->undo);
+    t.redo = static_cast<steady_trial_save::redo_entry *>(
+        realloc(static_cast<void *>(t.redo), (t.redo_count + 1) * sizeof(steady_trial_save::redo_entry)));
+    for (size_t i = 0; i < t.redo_count; i++) {
+        const steady_undo &u = s->undo[(p->undo + i) & (steady_undo_max - 1)];
+        t.redo[i] = {u, *u.word};
+    }
+    const int rows = steady_ring_rows();
+    for (int i = 0; i < rows; i++) {
+        t.rings[i][0] = db->region_display[i].writes;
+        t.rings[i][1] = db->region_display[i].reads;
+    }
+    t.ring_epoch = db->ring_epoch;
+    steady_history_take(&t.history);
+    if (core_cur.core_flags) memcpy(t.core_flags, core_cur.core_flags, sizeof t.core_flags);
+    if (core_cur.csim_flags) memcpy(t.csim_flags, core_cur.csim_flags, sizeof t.csim_flags);
+    const dev_type *type = cur_dev_type;
+    t.pin_groups = std::min(type->pin_group_count, 64);
+    if (const pin_group_pair *pins = dev_pins(st)) memcpy(t.pins, pins, sizeof(pin_group_pair) * size_t(t.pin_groups));
+    t.bus_words = st->bus_pins && type->pin_iface ? std::min(type->pin_iface->bus_words, dev_edge_park::bus_max) : 0;
+    if (t.bus_words) memcpy(t.bus, st->bus_pins, sizeof(uint32_t) * size_t(t.bus_words));
+    if (st->sim) t.sim = *st->sim;
+    t.pc = st->pc;
+    t.run_flags = st->run_flags;
+    t.insn_count = st->insn_count;
+    t.cycle_count = st->cycle_count;
+    t.pins_touched = st->pins_touched;
+}
+
+void trial_restore(pipe_steady *s) {
+    dev_state *st = s->st;
+    dev_debug *db = cur_dev_debug;
+    const steady_trial_save &t = s->trial->save;
+    memcpy(st->reg_blocks[0], s->trial_core, size_t(core_state_words) * 4);
+    memcpy(cycle_ctx_side(cycle_ctx_of(st->reg_blocks[0])), s->trial_csim, size_t(csim_state_words) * 4);
+    // Memory: what the replay stored undone (it logged its stores from the
+    // checkpoint's place on), then the run's log put back and every word
+    // it names given its value as it was.
+    steady_undo_to(s, t.undo_from);
+    for (size_t i = 0; i < t.redo_count; i++)
+        s->undo[(t.undo_from + i) & (steady_undo_max - 1)] = t.redo[i].undo;
+    s->undo_count = t.undo_from + t.redo_count;
+    for (size_t i = 0; i < t.redo_count; i++)
+        *t.redo[i].undo.word = t.redo[i].now;
+    const int rows = steady_ring_rows();
+    for (int i = 0; i < rows; i++) {
+        db->region_display[i].writes = t.rings[i][0];
+        db->region_display[i].reads = t.rings[i][1];
+    }
+    db->ring_epoch = t.ring_epoch;
+    steady_history_put(&t.history);
+    core_bind_current();
+    if (core_cur.core_flags) memcpy(core_cur.core_flags, t.core_flags, sizeof t.core_flags);
+    if (core_cur.csim_flags) memcpy(core_cur.csim_flags, t.csim_flags, sizeof t.csim_flags);
+    if (pin_group_pair *pins = dev_pins_edit(st)) memcpy(pins, t.pins, sizeof(pin_group_pair) * size_t(t.pin_groups));
+    if (t.bus_words) memcpy(st->bus_pins, t.bus, sizeof(uint32_t) * size_t(t.bus_words));
+    if (st->sim) *st->sim = t.sim;
+    st->pc = t.pc;
+    st->run_flags = t.run_flags;
+    st->insn_count = t.insn_count;
+    st->cycle_count = t.cycle_count;
+    st->pins_touched = t.pins_touched;
+}
+
+// Whether the replayed device is the saved one in everything but the live
+// context's and cycle_side's words (listed, at most steady_patch_max, in
+// `diff`): memory, the slots, the log, the rings, the history, the marks,
+// the pins and the device's counts.  The epoch of the rings is one on:
+// the replay counted the head's boundary.
+bool steady_debug() {
+    static int on = -1;
+    if (on < 0) on = getenv("DSP_STEADY_DEBUG") != nullptr;
+    return on != 0;
+}
+
+bool trial_compare(pipe_steady *s, uint32_t *diff, uint32_t *mask, int *diff_count, bool *other) {
+    dev_state *st = s->st;
+    dev_debug *db = cur_dev_debug;
+    const steady_trial_save &t = s->trial->save;
+    *other = false;
+    *diff_count = 0;
+    const uint32_t *now_core = st->reg_blocks[0];
+    const uint32_t *now_csim = reinterpret_cast<const uint32_t *>(cycle_ctx_side(cycle_ctx_of(st->reg_blocks[0])));
+    constexpr uint32_t ctx_words = sizeof(cycle_ctx) / 4, side_words = sizeof(cycle_side) / 4;
+    // A differing byte of a word is patched wherever that word lies.
+    auto bytes = [](uint32_t x) {
+        uint32_t m = 0;
+        for (int b = 0; b < 4; b++)
+            if (x & (0xffu << (8 * b))) m |= 0xffu << (8 * b);
+        return m;
+    };
+    auto note_bits = [&](uint32_t w, uint32_t bits) {
+        for (int i = 0; i < *diff_count; i++)
+            if (diff[i] == w) {
+                mask[i] |= bytes(bits);
+                return;
+            }
+        if (*diff_count == steady_patch_max) {
+            *other = true;
+            return;
+        }
+        mask[*diff_count] = bytes(bits);
+        diff[(*diff_count)++] = w;
+    };
+    for (uint32_t w = 0; w < ctx_words; w++)
+        if (now_core[w] != s->trial_core[w]) {
+            STEADY_WHY("ctx w%u: run %08x replay %08x base %08x\n", w, s->trial_core[w], now_core[w],
+                       reinterpret_cast<const uint32_t *>(&s->base_ctx)[w]);
+            note_bits(w, now_core[w] ^ s->trial_core[w]);
+        }
+    for (uint32_t w = 0; w < side_words; w++)
+        if (now_csim[w] != s->trial_csim[w]) {
+            STEADY_WHY("side w%u: run %08x replay %08x\n", w, s->trial_csim[w], now_csim[w]);
+            note_bits(steady_side_base + w, now_csim[w] ^ s->trial_csim[w]);
+        }
+    // The slots: a difference is patched in every slot from the base's.
+    for (int k = 0; k < cycle_snap_count; k++) {
+        const uint32_t off = ctx_words * uint32_t(1 + k);
+        for (uint32_t w = 0; w < ctx_words; w++)
+            if (now_core[off + w] != s->trial_core[off + w]) {
+                STEADY_WHY("slot %d w%u: run %08x replay %08x\n", k, w, s->trial_core[off + w], now_core[off + w]);
+                note_bits(w | steady_in_slots, now_core[off + w] ^ s->trial_core[off + w]);
+            }
+        const uint32_t soff = side_words * uint32_t(1 + k);
+        for (uint32_t w = 0; w < side_words; w++)
+            if (now_csim[soff + w] != s->trial_csim[soff + w])
+                note_bits((steady_side_base + w) | steady_in_slots, now_csim[soff + w] ^ s->trial_csim[soff + w]);
+    }
+    // The log, the edit slots and the block's tail: exactly.
+    const uint32_t rest = ctx_words * uint32_t(1 + cycle_snap_count);
+    for (uint32_t w = rest; w < core_state_words; w++)
+        if (now_core[w] != s->trial_core[w]) {
+            STEADY_WHY("log/edit w%u (entry %u field %u): run %08x replay %08x\n", w - rest,
+                       (w - rest) / 9, (w - rest) % 9, s->trial_core[w], now_core[w]);
+            *other = true;
+            break;
+        }
+    for (size_t i = 0; i < t.redo_count && !*other; i++)
+        if (*t.redo[i].undo.word != t.redo[i].now) {
+            STEADY_WHY("memory differs\n");
+            *other = true;
+        }
+    const int rows = steady_ring_rows();
+    for (int i = 0; i < rows && !*other; i++)
+        if (memcmp(&db->region_display[i].writes, &t.rings[i][0], sizeof(dbg_access_ring)) != 0 ||
+            memcmp(&db->region_display[i].reads, &t.rings[i][1], sizeof(dbg_access_ring)) != 0) {
+            if (steady_debug()) {
+                const dbg_access_ring *rr[2][2] = {{&db->region_display[i].writes, &t.rings[i][0]},
+                                                   {&db->region_display[i].reads, &t.rings[i][1]}};
+                for (int q = 0; q < 2; q++) {
+                    const dbg_access_ring *const *pr = rr[q];
+                    fprintf(stderr, "row %d %s: replay total %u newest %d count %u epoch %llu / run total %u newest %d count %u epoch %llu; addr %x/%x\n",
+                            i, q == 0 ? "writes" : "reads", pr[0]->total, pr[0]->newest, pr[0]->count,
+                            (unsigned long long)pr[0]->epoch, pr[1]->total, pr[1]->newest, pr[1]->count,
+                            (unsigned long long)pr[1]->epoch, pr[0]->addr[pr[0]->newest & 15], pr[1]->addr[pr[1]->newest & 15]);
+                }
+            }
+            *other = true;
+        }
+    if (db->ring_epoch != t.ring_epoch + 1) {
+        STEADY_WHY("ring epoch %llu against %llu\n", (unsigned long long)db->ring_epoch,
+                   (unsigned long long)t.ring_epoch + 1);
+        *other = true;
+    }
+    steady_history h;
+    steady_history_take(&h);
+    if (h.index != t.history.index || h.count != t.history.count ||
+        memcmp(h.rows, t.history.rows, sizeof h.rows) != 0) {
+        STEADY_WHY("history differs\n");
+        *other = true;
+    }
+    core_bind_current();
+    if (core_cur.core_flags && memcmp(core_cur.core_flags, t.core_flags, sizeof t.core_flags) != 0) {
+        STEADY_WHY("core marks differ\n");
+        *other = true;
+    }
+    if (core_cur.csim_flags && memcmp(core_cur.csim_flags, t.csim_flags, sizeof t.csim_flags) != 0) {
+        STEADY_WHY("csim marks differ\n");
+        *other = true;
+    }
+    if (const pin_group_pair *pins = dev_pins(st))
+        for (int g = 0; g < t.pin_groups; g++)
+            if (memcmp(&pins[g].cur, &t.pins[g].cur, offsetof(pin_group, analog)) != 0) {
+                STEADY_WHY("pin group %d differs\n", g);
+                *other = true;
+            }
+    if (t.bus_words && memcmp(st->bus_pins, t.bus, sizeof(uint32_t) * size_t(t.bus_words)) != 0) *other = true;
+    if (st->pc != t.pc || st->insn_count != t.insn_count) {
+        STEADY_WHY("pc %x/%x insn %u/%u\n", st->pc, t.pc, st->insn_count, t.insn_count);
+        *other = true;
+    }
+    return !*other && *diff_count == 0;
+}
+
+// What a stretch needs of the debugger around the device: no I/O file
+// (they would see reads, writes and pins cycle by cycle), no profiling, and
+// breakpoints only on program addresses outside the loop or on
+// expressions (which see the registers the steps keep).
+bool may_begin(const pipe_steady *s) {
+    const dev_debug *db = cur_dev_debug;
+    if (!db || db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
+        prof_enabled || db->prof.enabled)
+        return false;
+    for (const brk_point *bp = db->brk_list; bp; bp = bp->next) {
+        if (!bp->enabled) continue;
+        if (bp->kind == brk_address) {
+            for (int i = 0; i < s->prev.steps; i++)
+                if ((s->prev.step[i].addr & 0xffff) == (bp->value.first & 0xffff)) return false;
+        } else if (bp->kind != brk_expr && bp->kind != brk_compare && bp->kind != brk_c_expr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool trial_room(pipe_steady *s) {
+    if (!s->trial_core) s->trial_core = static_cast<uint32_t *>(malloc(size_t(core_state_words) * 4));
+    if (!s->trial_csim) s->trial_csim = static_cast<uint32_t *>(malloc(size_t(csim_state_words) * 4));
+    if (!s->trial) s->trial = static_cast<steady_trial *>(calloc(1, sizeof(steady_trial)));
+    return s->trial_core && s->trial_csim && s->trial;
+}
+
+// Whether every differing word may be patched: the run's value is the one
+// the checkpoint's state holds (the loop leaves the word alone).
+bool patchable(const pipe_steady *s, const uint32_t *diff, const uint32_t *mask, int n) {
+    const uint32_t *core = s->trial_core;
+    const uint32_t *csim = s->trial_csim;
+    constexpr uint32_t ctx_words = sizeof(cycle_ctx) / 4, side_words = sizeof(cycle_side) / 4;
+    for (int i = 0; i < n; i++) {
+        const uint32_t w = diff[i] & ~steady_in_slots, m = mask[i];
+        if (diff[i] & steady_in_slots) {
+            for (int k = 0; k < cycle_snap_count; k++) {
+                const bool same =
+                    w >= steady_side_base
+                        ? !((csim[side_words * uint32_t(1 + k) + w - steady_side_base] ^
+                             reinterpret_cast<const uint32_t *>(&s->base_slots.side[k])[w - steady_side_base]) & m)
+                        : !((core[ctx_words * uint32_t(1 + k) + w] ^
+                             reinterpret_cast<const uint32_t *>(&s->base_slots.ctx[k])[w]) & m);
+                if (!same) return false;
+            }
+            continue;
+        }
+        if (w >= steady_side_base) {
+            const uint32_t o = w - steady_side_base;
+            if ((csim[o] ^ reinterpret_cast<const uint32_t *>(&s->base_side)[o]) & m) return false;
+        } else if ((core[w] ^ reinterpret_cast<const uint32_t *>(&s->base_ctx)[w]) & m) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One trial at this head (the end of its cycle); false to give up.
+// `stage` 0 measures the refill (the patches so far applied), 1 compares
+// and takes the differing words as patches (*more: it found new ones), 2
+// checks that nothing differs.
+bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
+    dev_state *st = s->st;
+    const uint32_t now = st->cycle_count + 1;
+    const steady_point *p = steady_point_for(s, now, s->loop.window);
+    if (!p || !trial_room(s)) {
+        STEADY_WHY("trial %d: no checkpoint a window back\n", stage);
+        return false;
+    }
+    // The restart's base is the checkpoint's own state.
+    memcpy(static_cast<void *>(&s->base_ctx), &p->ctx, sizeof s->base_ctx);
+    memcpy(static_cast<void *>(&s->base_side), &p->side, sizeof s->base_side);
+    memcpy(static_cast<void *>(&s->base_slots), &s->point_slots[p - s->point], sizeof s->base_slots);
+    trial_save(s, p);
+    const steady_trial_save &t = s->trial->save;
+    steady_loop &L = s->loop;
+    bool ok = true;
+    if (stage == 0) {
+        L.refill = {};
+        L.refill_cycles = 0;
+        memset(L.ring_refill, 0, sizeof L.ring_refill);
+        uint32_t ran = 0;
+        ok = steady_replay(s, p, now, t.insn_count, L, true, &ran);
+        if (ok) {
+            const cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
+            const cycle_ctx *real = reinterpret_cast<const cycle_ctx *>(s->trial_core);
+            L.refill_cycles = ran - (now - p->cycle);
+            L.patch_cycle = L.refill_cycles;
+            L.refill.cycle_stamp = c->cycle_stamp - real->cycle_stamp;
+            L.refill.cycle_counter = c->cycle_counter - real->cycle_counter;
+            L.refill.max_stamp = c->max_stamp - real->max_stamp;
+            L.refill.insn_count = c->insn_count - real->insn_count;
+            L.refill.insn_cycle = c->insn_cycle - real->insn_cycle;
+            L.refill.max_insn_count = c->max_insn_count - real->max_insn_count;
+            L.refill.log_next = (c->log_next + cycle_log_size - real->log_next) % cycle_log_size;
+            L.refill.snap_index = (c->snap_index + cycle_snap_count - real->snap_index) % cycle_snap_count;
+            L.refill.checked = c->sig.ext_check.cycle - real->sig.ext_check.cycle;
+            L.refill.ring_epoch = cur_dev_debug->ring_epoch - (t.ring_epoch + 1);
+            const dev_debug *db = cur_dev_debug;
+            for (int i = 0; i < steady_ring_rows(); i++) {
+                L.ring_refill[i][0] = db->region_display[i].writes.total - t.rings[i][0].total;
+                L.ring_refill[i][1] = db->region_display[i].reads.total - t.rings[i][1].total;
+            }
+            ok = ran >= now - p->cycle;
+        }
+    } else {
+        uint32_t diff[steady_patch_max], mask[steady_patch_max];
+        int n = 0;
+        bool other = false;
+        ok = steady_replay(s, p, now, t.insn_count, L, true);
+        if (!ok) STEADY_WHY("trial %d: the replay made %u steps, not %u\n", stage, st->insn_count, t.insn_count);
+        if (ok) {
+            const bool same = trial_compare(s, diff, mask, &n, &other);
+            if (stage == 1) {
+                // Every patchable word joins the patches; one that is not
+                // may follow a patched one (a stale select of the
+                // pipeline that a restart clears): another round decides.
+                *more = false;
+                ok = !other;
+                bool unpatchable = false;
+                for (int i = 0; ok && i < n; i++) {
+                    if (!patchable(s, &diff[i], &mask[i], 1)) {
+                        unpatchable = true;
+                        continue;
+                    }
+                    int j = 0;
+                    while (j < L.patch_count && L.patch[j] != diff[i])
+                        j++;
+                    if (j == L.patch_count) {
+                        if (j == steady_patch_max) {
+                            ok = false;
+                            break;
+                        }
+                        L.patch[j] = diff[i];
+                        L.patch_mask[j] = 0;
+                        L.patch_count++;
+                    }
+                    if (mask[i] & ~L.patch_mask[j]) *more = true;
+                    L.patch_mask[j] |= mask[i];
+                }
+                if (unpatchable && !*more) ok = false;
+                STEADY_WHY("patch trial: %d words, other %d, unpatchable %d, more %d\n", n, int(other),
+                           int(unpatchable), int(*more));
+            } else {
+                ok = same;
+                STEADY_WHY("check trial: %d words differ, other %d\n", n, int(other));
+            }
+        }
+    }
+    trial_restore(s);
+    return ok;
+}
+
+// The iteration ended at this head's cycle.
+void iteration_end(pipe_steady *s, cycle_ctx *c) {
+    steady_loop &L = s->loop;
+    const steady_counters now = counters_now(c);
+    const int rows = steady_ring_rows();
+    steady_ring_mark rings[steady_ring_max][2];
+    steady_rings_take(rings, rows);
+    steady_counters d{};
+    d.cycle_stamp = now.cycle_stamp - s->last_counters.cycle_stamp;
+    d.cycle_counter = now.cycle_counter - s->last_counters.cycle_counter;
+    d.max_stamp = now.max_stamp - s->last_counters.max_stamp;
+    d.insn_count = now.insn_count - s->last_counters.insn_count;
+    d.insn_cycle = now.insn_cycle - s->last_counters.insn_cycle;
+    d.max_insn_count = now.max_insn_count - s->last_counters.max_insn_count;
+    d.log_next = s->rec_posts;
+    d.snap_index = s->rec_snaps;
+    d.checked = now.checked - s->last_counters.checked;
+    d.ring_epoch = now.ring_epoch - s->last_counters.ring_epoch;
+    uint32_t ring_d[steady_ring_max][2];
+    for (int i = 0; i < rows; i++)
+        for (int k = 0; k < 2; k++)
+            ring_d[i][k] = rings[i][k].total - s->last_rings[i][k].total;
+    const bool first = s->learnt_iterations == 0;
+    bool same = !first && same_iteration(s->rec, s->prev) && memcmp(&d, &L.per_iteration, sizeof d) == 0 &&
+                memcmp(ring_d, L.ring_per_iteration, sizeof(uint32_t) * 2 * size_t(rows)) == 0;
+    if (!first && !same && steady_debug()) {
+        if (memcmp(&d, &L.per_iteration, sizeof d) != 0)
+            fprintf(stderr, "counters differ: stamp %u/%u insn %u/%u cycle %u/%u log %u/%u snaps %u/%u checked %u/%u epoch %llu/%llu\n",
+                    d.cycle_stamp, L.per_iteration.cycle_stamp, d.insn_count, L.per_iteration.insn_count,
+                    d.insn_cycle, L.per_iteration.insn_cycle, d.log_next, L.per_iteration.log_next,
+                    d.snap_index, L.per_iteration.snap_index, d.checked, L.per_iteration.checked,
+                    (unsigned long long)d.ring_epoch, (unsigned long long)L.per_iteration.ring_epoch);
+        for (int i = 0; i < rows; i++)
+            for (int k = 0; k < 2; k++)
+                if (ring_d[i][k] != L.ring_per_iteration[i][k])
+                    fprintf(stderr, "ring %d/%d: %u against %u\n", i, k, ring_d[i][k], L.ring_per_iteration[i][k]);
+    }
+    if (same) {
+        s->learnt_iterations++;
+    } else {
+        if (!first && ++s->mismatches > mismatches_most) {
+            give_up(s, "iterations differ");
+            return;
+        }
+        memcpy(static_cast<void *>(&s->prev), &s->rec, sizeof s->prev);
+        L.per_iteration = d;
+        memcpy(L.ring_per_iteration, ring_d, sizeof(uint32_t) * 2 * size_t(rows));
+        L.ring_count = rows;
+        s->learnt_iterations = 1;
+        s->trials = 0;
+        if (!plan_window(s)) {
+            give_up(s, "window too long");
+            return;
+        }
+    }
+    s->last_counters = now;
+    memcpy(s->last_rings, rings, sizeof(steady_ring_mark) * 2 * size_t(rows));
+    s->iteration++;
+    if (s->iteration % L.point_every == 0) steady_point_take(s, s->iteration, now);
+    s->rec.cycles = s->rec.steps = s->rec.pin_recs = 0;
+    s->rec_posts = s->rec_snaps = 0;
+    if (s->learnt_iterations < 3) return;
+    // The trials, one stage a head; each needs a checkpoint a window back.
+    if (!steady_point_for(s, s->st->cycle_count + 1, L.window)) return;
+    if (s->trials < 2) {
+        // The refill and the patches, measured again with each patch found
+        // (a word the restart cannot rebuild may change how the replay
+        // runs), until the patches stand.
+        L.patch_count = 0;
+        L.patch_cycle = 0;
+        bool more = true;
+        for (int round = 0; more; round++) {
+            if (round == 4 || !trial(s, 0)) {
+                give_up(s, "refill trial");
+                return;
+            }
+            if (!trial(s, 1, &more)) {
+                give_up(s, "patch trial");
+                return;
+            }
+        }
+        s->trials = 2;
+        return;
+    }
+    if (!trial(s, 2)) {
+        give_up(s, "check trial");
+        return;
+    }
+    if (!may_begin(s)) {
+        // Learnt, but the device is watched by something a stretch does
+        // not keep up (files, the profiler, a breakpoint on accesses).
+        give_up(s, "watched");
+        return;
+    }
+    // Learnt: the stretch begins at this head.
+    memcpy(static_cast<void *>(&L.it), &s->prev, sizeof L.it);
+    L.head = s->head;
+    L.valid = true;
+    pipe_steady_stats.learnt++;
+    dev_state *st = s->st;
+    dev_debug *db = cur_dev_debug;
+    memcpy(static_cast<void *>(&s->base_ctx), c, sizeof s->base_ctx);
+    memcpy(static_cast<void *>(&s->base_side), cycle_ctx_side(c), sizeof s->base_side);
+    memcpy(static_cast<void *>(s->base_slots.ctx), cycle_ctx_snaps(c), sizeof s->base_slots.ctx);
+    memcpy(static_cast<void *>(s->base_slots.side), cycle_side_snaps(c), sizeof s->base_slots.side);
+    steady_history_take(&s->base_history);
+    s->base_undo = s->undo_count;
+    s->base_cycle = st->cycle_count + 1;
+    s->now = s->base_cycle;
+    s->base_insn = st->insn_count;
+    s->base_counters = now;
+    steady_rings_take(s->base_rings, rows);
+    for (int i = 0; i < rows; i++) {
+        s->base_ring_full[i][0] = db->region_display[i].writes;
+        s->base_ring_full[i][1] = db->region_display[i].reads;
+    }
+    for (steady_point &p : s->point)
+        p.valid = false;
+    s->iteration = 0;
+    s->at = 0;
+    if (const pin_group_pair *pins = dev_pins(st)) {
+        s->pins_levels = pins[0].cur.levels;
+        s->pins_known = pins[0].cur.known;
+    }
+    // The stretch's steps read memory themselves.
+    c->write_log.count = 0;
+    c->pending_writes.count = 0;
+    s->undo_on = false;
+    s->mode = steady_running;
+    pipe_steady_stats.stretches++;
+}
+
+} // namespace
+
+void pipe_steady_stall_noted(const char *word) {
+    dev_state *st = cur_dev_state;
+    pipe_steady *s = st ? st->steady : nullptr;
+    if (s && !s->replaying) s->stall = stall_index(word);
+}
+
+void pipe_steady_step_noted(cycle_ctx *ctx, uint32_t addr, uint32_t w1, uint32_t w2) {
+    pipe_steady *s = active(ctx);
+    if (!s) return;
+    s->in_step = true;
+    s->step.addr = addr;
+    s->step.w1 = w1;
+    s->step.w2 = w2;
+    s->step.report_pc = ctx->lat.report_pc;
+    if (s->mode == steady_learning) {
+        const uint32_t words[2] = {w1, w2};
+        s->step.outcome = steady_outcome(ctx, words, addr);
+        s->step.memory_operands = steady_memory_operands(ctx, words);
+        if (!steady_accesses_plain(ctx, words, addr)) s->bad = true;
+    }
+}
+
+void pipe_steady_stepped_noted(cycle_ctx *ctx) {
+    pipe_steady *s = active(ctx);
+    if (!s) return;
+    s->in_step = false;
+    s->stepped = 1;
+}
+
+void pipe_steady_after_cycle(cycle_ctx *c) {
+    pipe_steady *s = active(c);
+    if (!s) return;
+    dev_state *st = s->st;
+    if (s->mode == steady_watching || s->mode == steady_ready) {
+        if (!s->stepped) return;
+        s->seen[s->seen_count & (steady_watch_steps - 1)] = {s->step.addr, st->cycle_count};
+        s->seen_count++;
+        if (s->backoff) {
+            s->backoff--;
+            return;
+        }
+        if (s->seen_count % look_every != 0 || !pipe_steady_enabled) return;
+        int steps = 0, cycles = 0;
+        if (find_period(s, &steps, &cycles)) {
+            s->period_steps = steps;
+            s->period_cycles = cycles;
+            learn_start(s, c);
+        }
+        return;
+    }
+    // Learning: the cycle into the iteration being recorded.
+    steady_iteration &r = s->rec;
+    if (s->bad || r.cycles == steady_max_cycles || (s->stepped && r.steps == steady_max_steps) ||
+        !pipe_steady_enabled) {
+        give_up(s, s->bad ? "a cycle not to repeat" : "iteration too long");
+        return;
+    }
+    s->rec_posts += (c->log_next + cycle_log_size - s->log_before) % cycle_log_size;
+    s->rec_snaps += (c->snap_index + cycle_snap_count - s->snap_before) % cycle_snap_count;
+    steady_cycle &k = r.cycle[r.cycles++];
+    k.pc = st->pc;
+    k.flags = st->run_flags & ~s->flags_before;
+    k.stall = s->stall;
+    k.step = -1;
+    k.touched = uint8_t(st->pins_touched != 0);
+    k.pin_first = uint16_t(r.pin_recs);
+    k.pin_count = 0;
+    const pin_group_pair *pins = dev_pins(st);
+    const int groups = std::min(cur_dev_type->pin_group_count, steady_pin_groups);
+    for (int g = 0; pins && g < groups; g++) {
+        const pin_group &p = pins[g].cur;
+        const steady_pins now = {uint32_t(g), p.levels, p.known, p.mode_a, p.mode_b, p.word};
+        if (memcmp(&now, &s->pins_before[g], sizeof now) == 0) continue;
+        if (r.pin_recs == steady_pin_recs) {
+            give_up(s, "pins change too much");
+            return;
+        }
+        r.pins[r.pin_recs++] = now;
+        k.pin_count++;
+    }
+    if (s->stepped) {
+        steady_step &t = r.step[r.steps];
+        t = s->step;
+        t.next_pc = c->next_pc;
+        t.insn_pc = c->insn_pc;
+        t.reg_pc = c->regs[reg_pc];
+        k.step = int16_t(r.steps++);
+        // An iteration is a period of steps; it must end at the head.
+        if (r.steps == s->period_steps) {
+            if (t.addr != s->head) {
+                give_up(s, "period lost");
+                return;
+            }
+            iteration_end(s, c);
+        }
+    }
+}

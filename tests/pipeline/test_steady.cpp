@@ -1,0 +1,265 @@
+// Steady loops against the eight-phase model alone: two devices of one
+// type run the same program cycle by cycle, device 0 with the model only,
+// device 1 with stretches.  After every cycle they must agree in what the
+// debugger sees (cycle and instruction counts, pc, the instruction-level
+// registers and stacks, pins, data memory); at chosen cycles device 1's
+// model is caught up and must agree with device 0's word for word: the
+// context, the snapshot slots, the roll-back log, cycle_side, the access
+// rings, the history and the registers' marks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/run_cmd.h"
+#include "core/core_regs.h"
+#include "kernel/dev_access.h"
+#include "kernel/dev_step.h"
+#include "kernel/device.h"
+#include "kernel/interp_link.h"
+#include "kernel/mem_space.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/sim_mode.h"
+#include "pipeline/steady.h"
+#include "platform/headless.h"
+#include "fe/fe_output.h"
+
+namespace {
+
+struct steady_program {
+    const char *name;
+    std::vector<std::string> lines; // assembled from p:$40 on
+    uint32_t data_seed;             // X and Y 0..$7ff filled from it (0: zeros)
+    int cycles;                     // the run
+    const char *refused_on;         // a type whose pins the loop changes every turn: no stretch there
+};
+
+const steady_program steady_programs[] = {
+    // A 16-tap filter: clr, a repeated mac with modulo addressing, the
+    // store and the jump back.
+    {"FilterLoop",
+     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #`15,m0", "p:$45 movec #`15,m4",
+      "p:$46 clr a x:(r0)+,x0 y:(r4)+,y0", "p:$47 rep #`15", "p:$48 mac y0,x0,a x:(r0)+,x0 y:(r4)+,y0",
+      "p:$49 macr y0,x0,a", "p:$4a move a1,x:<$30", "p:$4b jmp <$46"},
+     7, 30000, nullptr},
+    // One-cycle instructions in a loop for ever, reading round two buffers.
+    {"DoForeverMacAddNop",
+     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m4",
+      "p:$46 do forever,$4b", "p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$49 add x0,b", "p:$4a nop",
+      "p:$4b nop"},
+     3, 12000, nullptr},
+    // The same reading on linearly, into whatever memory lies there.
+    {"DoForeverLinear",
+     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 do forever,$49",
+      "p:$46 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$47 add x0,b", "p:$48 nop", "p:$49 nop"},
+     3, 12000, nullptr},
+    // A loop that jumps to itself.
+    {"JumpToItself", {"p:$40 nop", "p:$41 jmp $41"}, 0, 12000, nullptr},
+    // A hardware loop that ends: the stretch ends at its last turn, the
+    // model takes the loop's end and the program goes on after it.
+    {"LoopThatEnds",
+     {"p:$40 move #$100,r0", "p:$42 move #$300,r1", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m1",
+      "p:$46 do #$800,$4a", "p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$49 move a1,x:(r1)+", "p:$4a nop",
+      "p:$4b move #$1234,x0", "p:$4d jmp $4d"},
+     5, 14000, nullptr},
+    // A bit-test jump that goes back until a counted register's bit 11
+    // rises, then falls through.
+    {"BranchThatFlips",
+     {"p:$40 clr b #1,x1", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 add x1,b",
+      "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jclr #`11,b1,$44", "p:$48 move #$1234,x0",
+      "p:$4a jmp $4a"},
+     9, 14000, nullptr},
+    // The same counted with an address update alone: the bare core shows
+    // the updated address on its port's pins every turn, a loop the
+    // stretches cannot replay there (they must leave it to the model).
+    {"AddressOnPins",
+     {"p:$40 move #0,r2", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 move (r2)+",
+      "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jclr #`11,r2,$44", "p:$48 move #$1234,x0",
+      "p:$4a jmp $4a"},
+     9, 14000, "dogwood"},
+    // A subroutine called in a loop (the stack moves every turn).
+    {"CallInLoop",
+     {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 jsr $50", "p:$44 jmp $43",
+      "p:$50 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$51 rts"},
+     11, 12000, nullptr},
+    // Stores back to back.
+    {"StoresBackToBack",
+     {"p:$40 move #$300,r1", "p:$42 movec #$ff,m1", "p:$43 do forever,$46", "p:$45 move a1,x:(r1)+",
+      "p:$46 move b1,x:(r1)+"},
+     13, 12000, nullptr},
+};
+
+void fill_data(int dev, uint32_t seed) {
+    for (uint32_t i = 0; i < 0x800; i++) {
+        uint32_t x[2] = {seed ? ((i + seed) * 2654435761u >> 8) & 0xffff : 0, 0};
+        uint32_t y[2] = {seed ? ((i * 40503u) ^ (seed * 977u)) & 0xffff : 0, 0};
+        dev_mem_write(dev, space_x, i, x);
+        dev_mem_write(dev, space_y, i, y);
+    }
+}
+
+void load(int dev, const steady_program &p) {
+    dev_select(dev);
+    cmd_run_line(dev, "display off");
+    for (const std::string &l : p.lines) {
+        gui_last_error[0] = '\0';
+        cmd_run_line(dev, ("asm " + l).c_str());
+        ASSERT_STREQ(gui_last_error, "") << l;
+    }
+    fill_data(dev, p.data_seed);
+    cmd_run_line(dev, "change pc $40");
+    dev_make_current(dev);
+    dev_clear_run_state();
+    dev_debug *d = dev_debugs[dev];
+    d->run_count = 1;
+    d->run_stop_mode = 0;
+    d->halt_at_breaks = 1;
+    d->running = 1;
+}
+
+cycle_ctx *ctx_of(int dev) {
+    return cycle_ctx_of(dev_states[dev]->reg_blocks[0]);
+}
+
+// What the debugger sees of a device after each cycle.
+std::string seen_difference(int a, int b) {
+    const dev_state *x = dev_states[a], *y = dev_states[b];
+    if (x->cycle_count != y->cycle_count) return "cycle count";
+    if (x->pc != y->pc) return "pc";
+    if (x->insn_count != y->insn_count) return "instruction count";
+    const cycle_ctx *cx = ctx_of(a), *cy = ctx_of(b);
+    for (int r = 0; r < 67; r++)
+        if (cx->regs[r] != cy->regs[r]) return "register " + std::to_string(r);
+    if (memcmp(cx->ssh_stack, cy->ssh_stack, sizeof cx->ssh_stack) != 0 ||
+        memcmp(cx->ssl_stack, cy->ssl_stack, sizeof cx->ssl_stack) != 0)
+        return "stack";
+    const int groups = dev_types[x->type_index]->pin_group_count;
+    for (int g = 0; g < groups; g++)
+        if (memcmp(&dev_pins(x)[g].cur, &dev_pins(y)[g].cur, offsetof(pin_group, analog)) != 0) {
+            const pin_group &u = dev_pins(x)[g].cur, &v = dev_pins(y)[g].cur;
+            char t[200];
+            snprintf(t, sizeof t, "pin group %d: levels %x/%x known %x/%x mode_a %x/%x mode_b %x/%x word %x/%x", g,
+                     u.levels, v.levels, u.known, v.known, u.mode_a, v.mode_a, u.mode_b, v.mode_b, u.word, v.word);
+            return t;
+        }
+    return "";
+}
+
+std::string memory_difference(int a, int b) {
+    for (int32_t space : {space_x, space_y})
+        for (uint32_t i = 0; i < 0x800; i++) {
+            uint32_t u[2] = {0, 0}, v[2] = {0, 0};
+            dev_mem_read(a, space, i, u);
+            dev_mem_read(b, space, i, v);
+            if (u[0] != v[0]) return (space == space_x ? "x:" : "y:") + std::to_string(i);
+        }
+    return "";
+}
+
+// The model's whole state and the records around it.
+std::string model_difference(int a, int b) {
+    const uint32_t *ca = dev_states[a]->reg_blocks[0], *cb = dev_states[b]->reg_blocks[0];
+    for (uint32_t w = 0; w < core_state_words; w++)
+        if (ca[w] != cb[w]) {
+            char t[120];
+            snprintf(t, sizeof t, "core block word %u (context %u, word %u): model %08x, stretch %08x", w,
+                     w / uint32_t(sizeof(cycle_ctx) / 4), w % uint32_t(sizeof(cycle_ctx) / 4), ca[w], cb[w]);
+            return t;
+        }
+    const dev_debug *da = dev_debugs[a], *db = dev_debugs[b];
+    if (da->ring_epoch != db->ring_epoch) return "ring epoch";
+    const int rows = dev_types[dev_states[a]->type_index]->region_count;
+    for (int i = 0; i < rows; i++) {
+        if (memcmp(&da->region_display[i].writes, &db->region_display[i].writes, sizeof(dbg_access_ring)) != 0)
+            return "write ring of row " + std::to_string(i);
+        if (memcmp(&da->region_display[i].reads, &db->region_display[i].reads, sizeof(dbg_access_ring)) != 0)
+            return "read ring of row " + std::to_string(i);
+    }
+    if (da->hist_index != db->hist_index || da->hist_count != db->hist_count ||
+        memcmp(da->hist, db->hist, sizeof(uint32_t) * dev_history_size * dev_history_words) != 0)
+        return "history";
+    for (int g = 0; g < dev_types[dev_states[a]->type_index]->group_count; g++) {
+        const uint32_t *fa = da->reg_flags[g].flags, *fb = db->reg_flags[g].flags;
+        if (!fa || !fb) continue;
+        const int n = dev_types[dev_states[a]->type_index]->groups[g].ops->reg_count;
+        if (memcmp(fa, fb, sizeof(uint32_t) * size_t(n)) != 0) return "register marks of group " + std::to_string(g);
+    }
+    return "";
+}
+
+// The csim group's block (the pipeline's register file and its copies).
+const uint32_t *csim_block(int dev) {
+    int g = -1, r = -1;
+    if (!dev_reg_find(dev, "_a", &g, &r) || g < 0) return nullptr;
+    return dev_states[dev]->reg_blocks[g];
+}
+
+std::string csim_difference(int a, int b) {
+    const uint32_t *sa = csim_block(a), *sb = csim_block(b);
+    if (!sa || !sb) return "no csim group";
+    for (uint32_t w = 0; w < csim_state_words; w++)
+        if (sa[w] != sb[w]) return "csim block word " + std::to_string(w);
+    return "";
+}
+
+struct SteadyPair : ::testing::TestWithParam<steady_program> {
+    int saved_present = 0;
+    void SetUp() override {
+        headless_install(false);
+        saved_present = pipe_cycle_model_present;
+        pipe_cycle_model_present = 1;
+        pipe_steady_enabled = 1;
+    }
+    void TearDown() override {
+        dev_delete_all();
+        pipe_cycle_model_present = saved_present;
+    }
+};
+
+TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
+    const steady_program &p = GetParam();
+    for (const char *type : {"dogwood", "dogwood-a", "dogwood-p"}) {
+        if (const char *only = getenv("DSP_STEADY_TYPE"); only && strcmp(only, type) != 0) continue;
+        SCOPED_TRACE(type);
+        ASSERT_EQ(dev_create(0, type), 1);
+        ASSERT_EQ(dev_create(1, type), 1);
+        load(0, p);
+        ASSERT_FALSE(HasFatalFailure());
+        load(1, p);
+        pipe_steady_disable(dev_states[0]);
+        const pipe_steady_counts before = pipe_steady_stats;
+        for (int n = 1; n <= p.cycles; n++) {
+            dev_step_cycle(0);
+            dev_step_cycle(1);
+            const std::string d = seen_difference(0, 1);
+            ASSERT_EQ(d, "") << "cycle " << n;
+            if (n % 257 == 0) {
+                ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+            }
+            if (n == p.cycles / 2 || n == p.cycles) {
+                pipe_steady_settle(dev_states[1]);
+                ASSERT_EQ(model_difference(0, 1), "") << "cycle " << n;
+                ASSERT_EQ(csim_difference(0, 1), "") << "cycle " << n;
+            }
+        }
+        printf("%s: %llu stretch cycles, %llu stretches, %llu catch-ups, %llu learnt, %llu refused (%s)\n", type,
+               (unsigned long long)(pipe_steady_stats.cycles - before.cycles),
+               (unsigned long long)(pipe_steady_stats.stretches - before.stretches),
+               (unsigned long long)(pipe_steady_stats.catch_ups - before.catch_ups),
+               (unsigned long long)(pipe_steady_stats.learnt - before.learnt),
+               (unsigned long long)(pipe_steady_stats.refused - before.refused), pipe_steady_why);
+        if (p.refused_on && strcmp(p.refused_on, type) == 0)
+            EXPECT_EQ(pipe_steady_stats.cycles - before.cycles, 0u);
+        else
+            EXPECT_GT(pipe_steady_stats.cycles - before.cycles, uint64_t(p.cycles / 4))
+                << "stretches ran too few cycles (learnt " << pipe_steady_stats.learnt - before.learnt
+                << ", refused " << pipe_steady_stats.refused - before.refused << ")";
+        dev_delete_all();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
+                         [](const ::testing::TestParamInfo<steady_program> &i) { return std::string(i.param.name); });
+
+} // namespace
