@@ -8,6 +8,7 @@ extern const help_topic core_topics_b[5];
 extern const help_topic core_topics_c[5];
 extern const help_topic core_topics_d[5];
 extern const help_topic core_topics_e[6];
+extern const help_topic core_topics_d_paged[6];  // list D with the paging topic
 
 // The generated topic "stack_ext": the values held in the stack extension
 // of the current device.  Null-ended lines in static storage.

@@ -109,9 +109,11 @@ constexpr vector_name list_a[] = {
     {.vector = 0x46, .text = "RSI1 Transmit Data"},
     {.vector = 0x48, .text = "RSI1 Transmit with Exception"},
     {.vector = 0x4a, .text = "RSI1 Transmit Last Slot"},
-    {.vector = 0x50, .text = "Host Receive Data Full"},
-    {.vector = 0x52, .text = "Host Transmit Data Empty"},
-    {.vector = 0x54, .text = "Default Host Command"},
+    // The host interface raises receive and transmit at its vector offset
+    // $60, and its command at 2 x HV of cvr, $64 after reset.
+    {.vector = 0x60, .text = "Host Receive Data Full"},
+    {.vector = 0x62, .text = "Host Transmit Data Empty"},
+    {.vector = 0x64, .text = "Default Host Command"},
 };
 
 constexpr vector_name list_b_extra[] = {{.vector = 0x16, .text = "IRQD"}};
@@ -330,6 +332,8 @@ const char *const *int_list_e() { return build_int_list(&lists[4], 'E'); }
     {.name = "mode", .lines = mode_lines, .description = "initial chip operating mode summary"}
 #define TOPIC_MOD                                                                                  \
     {.name = "mod", .lines = mod_lines, .description = "summary of address alu modifier modes"}
+#define TOPIC_PAGING                                                                               \
+    {.name = "mem_paging", .lines = paging_lines, .description = "DSP Memory Paging"}
 
 } // namespace
 
@@ -338,6 +342,6 @@ const help_topic core_topics_a[5] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list
 const help_topic core_topics_b[5] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list_b), TOPIC_MODE, TOPIC_MOD};
 const help_topic core_topics_c[5] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list_c), TOPIC_MODE, TOPIC_MOD};
 const help_topic core_topics_d[5] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list_d), TOPIC_MODE, TOPIC_MOD};
-const help_topic core_topics_e[6] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list_e), TOPIC_MODE, TOPIC_MOD,
-    {.name = "mem_paging", .lines = paging_lines, .description = "DSP Memory Paging"}};
+const help_topic core_topics_e[6] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list_e), TOPIC_MODE, TOPIC_MOD, TOPIC_PAGING};
+const help_topic core_topics_d_paged[6] = {TOPIC_STACK, TOPIC_PORT, TOPIC_INT(int_list_d), TOPIC_MODE, TOPIC_MOD, TOPIC_PAGING};
 // clang-format on

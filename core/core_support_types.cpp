@@ -98,7 +98,9 @@ const core_support support_records[dev_type_count] = {
     make(help_jk, core_topics_e, 6),   // dogwood-j
     make(help_fhi, core_topics_e, 6),  // dogwood-f
     make(help_a, core_topics_c, 5),    // dogwood-q
-    make(help_fhi, core_topics_e, 6),  // dogwood-h
+    // dogwood-h has the peripherals of dogwood-g (and the paging of the
+    // memory paging module): its vectors are those of list D.
+    make(help_fhi, core_topics_d_paged, 6),  // dogwood-h
     make(help_fhi, core_topics_e, 6),  // dogwood-i
     make(help_jk, core_topics_e, 6),   // dogwood-k
 };

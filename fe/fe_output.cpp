@@ -574,6 +574,13 @@ int gui_ask_key(const char *question, const char *choices, const char *keys)
 {
     if (!backend->ask_key)
         return fe_ask_on_screen;
+    // The session's answers are typed lines: a command file never takes
+    // the lines that follow it as its answer, it has none.
+    if (macro_depth()) {
+        gui_print_line(question);
+        gui_print_line(choices);
+        return -1;
+    }
     return backend->ask_key(question, choices, keys);
 }
 

@@ -214,8 +214,9 @@ int gui_read_key();
 void gui_wait_any_key();
 char gui_ask_append_overwrite();
 // A question answered in the session (see fe_backend::ask_key): the answer,
-// -1 when none can be had, fe_ask_on_screen when the front end asks on its
-// text screen (the caller shows the question there).
+// -1 when none can be had (at once while a command file runs: the lines
+// after it are no answers), fe_ask_on_screen when the front end asks on
+// its text screen (the caller shows the question there).
 constexpr int fe_ask_on_screen = -2;
 int gui_ask_key(const char *question, const char *choices, const char *keys);
 int gui_input_dialog(char *buf, size_t bufsize, int prompt_len);

@@ -7,6 +7,8 @@
 // windowed front end runs on the kit's virtual back end, a driver script
 // (--ui-script) playing the user.  The Qt back end is a module beside the
 // program, loaded only when real windows open: text mode never loads Qt.
+// In text mode at a terminal the typed lines are edited with libedit
+// (prompt, history); piped input is read as it comes.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "gui/gui_args.h"
 #include "gui/sim_start.h"
 #include "pipeline/sim_mode.h"
+#include "platform/edit/line_edit.h"
 #include "platform/temp_files.h"
 #include "profiler/prof.h"
 #if DSP_WITH_QT
@@ -58,6 +61,12 @@ static bool start_qt_module(const char *app, const kit_settings &settings, std::
 }
 #endif
 
+// Typed lines at a terminal are edited with libedit.
+static constexpr sim_line_editor terminal_editor = {
+    .read_line = line_edit_read,
+    .remember = line_edit_remember,
+};
+
 static constexpr const char *usage_text =
     "Usage: dspsim [options] [command-file]\n"
     "       dspsim --windows [options] [line]\n"
@@ -95,6 +104,9 @@ int main(int argc, char **argv)
             fputc('\n', stdout);
         return 0;
     }
+    // Standard input and output at a terminal: a person types the lines.
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && line_edit_open("dspsim", stdin, stdout))
+        sim_use_line_editor(&terminal_editor);
 #if DSP_WITH_QT
     return gui_program_dispatch(args, "dspsim", start_qt_module, sim_headless_main);
 #else

@@ -48,6 +48,40 @@ static void run_typed_line(const char *line) {
     sim_macro_run_all();
 }
 
+static const sim_line_editor *line_editor;
+
+void sim_use_line_editor(const sim_line_editor *editor) {
+    line_editor = editor;
+}
+
+// Typed lines at a terminal: the editor shows the prompt and the line as it
+// is typed, so the session keeps its echo without printing it; answers to
+// questions are read through the editor too.
+static void run_terminal() {
+    static headless_terminal terminal;
+    terminal.read_line = line_editor->read_line;
+    headless_use_terminal(&terminal);
+    std::string line;
+    for (;;) {
+        cmd_prompt();
+        std::string prompt = std::string(gui_prompt_text) + " ";
+        if (!line_editor->read_line(prompt.c_str(), &line)) break;
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            // Enter alone runs the last command again, shown as it runs.
+            if (cmd_history[0][0]) run_typed_line(cmd_history[0]);
+            continue;
+        }
+        line_editor->remember(line.c_str());
+        if (line.size() > 255) {
+            gui_report_error("Command line too long (255 characters at most)");
+            continue;
+        }
+        headless_skip_echo(line);
+        run_typed_line(line.c_str());
+        headless_skip_echo(std::string());
+    }
+}
+
 int sim_headless_main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     headless_install(true);
@@ -66,6 +100,10 @@ int sim_headless_main(int argc, char **argv) {
     }
     char startup[cmd_macro_path_max + 8];
     if (devlink->path_find("startup", ".cmd", startup, sizeof startup)) run_command_file(startup);
+    if (line_editor) {
+        run_terminal();
+        return quit_on_error ? exit_code : 0;
+    }
     std::string line;
     int c;
     while (true) {

@@ -17,6 +17,7 @@
 #include "kernel/cmd_table.h"
 #include "kernel/cmd_tokens.h"
 #include "kernel/device.h"
+#include "kernel/interp_link.h"
 
 char cmd_history[cmd_history_count][cmd_edit_max];
 char cmd_edit_line[cmd_edit_max];
@@ -208,7 +209,11 @@ int cmd_ask_overwrite(const char *path, int mode) {
         key = gui_ask_append_overwrite();
     } else if ((key = gui_ask_key(question, choices, "aoc")) != fe_ask_on_screen) {
         // Asked in the session; without an answer the file is left alone.
-        if (key < 0) gui_print_line("{No answer: the file is kept and the command cancelled}");
+        if (key < 0 && cmd_macro_depth)
+            gui_print_line("{No answer in a command file: the file is kept and the command cancelled"
+                           " (-a, -o or -c on the command answer it)}");
+        else if (key < 0)
+            gui_print_line("{No answer: the file is kept and the command cancelled}");
     } else {
         cmd_status_show(question);
         cmd_hint_show(choices);

@@ -2,10 +2,11 @@
 // calling macro's file is closed while the called one runs and reopened at
 // its stored offset afterwards.  Nesting ends at cmd_macro_depth_max files,
 // so that macros calling each other without end are stopped.
-// A rejected line ends every macro file ("Error in Macro"); so does a user
-// break.  The last line of a file is run even without a newline.
+// A rejected line ends every macro file: it is echoed, then its checker's
+// reason and "Error in Macro" are reported; so does a user break.  The last line of a file is run even without a newline.
 #include "kernel/cmd_macro.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ void cmd_macro_close_all() {
     cmd_macro_depth = 0;
 }
 
-int cmd_macro_push(const char *path) {
+int cmd_macro_push(const char *path, const char *word) {
     if (cmd_macro_depth >= cmd_macro_depth_max) {
         char msg[96];
         snprintf(msg, sizeof msg, "Error opening macro file: macro files nested more than %d deep",
@@ -66,15 +67,22 @@ int cmd_macro_push(const char *path) {
         return 0;
     }
     auto *frame = static_cast<cmd_macro_frame *>(dsp_alloc(sizeof(cmd_macro_frame), 1));
+    errno = 0;
     FILE *f = frame ? plat_fopen_regular(path, "rb") : nullptr;
     if (!f) {
+        int err = errno;
+        char msg[cmd_macro_path_max * 2 + 96];
         if (frame && plat_not_regular(path)) {
-            char msg[cmd_macro_path_max + 64];
             snprintf(msg, sizeof msg, "Error opening macro file: not a regular file:%s", path);
-            gui_report_error(msg);
+        } else if (word && frame) {
+            // A word that is no command: say so, as the user may have
+            // meant a command rather than a file.
+            snprintf(msg, sizeof msg, "Error opening macro file %s: %s; no command is named %.*s",
+                     path, err ? strerror(err) : "cannot be read", cmd_macro_path_max, word);
         } else {
-            gui_report_error("Error opening macro file");
+            snprintf(msg, sizeof msg, "Error opening macro file");
         }
+        gui_report_error(msg);
         dsp_free(frame);
         cmd_macro_close_all();
         return 0;
@@ -113,7 +121,7 @@ int cmd_macro_exec(const char *line) {
     char path[cmd_macro_path_max + 8];
     devlink->path_find(tok_typed(1), ".cmd", path, sizeof path);
     if (!cmd_macro_depth) cmd_history_add(line);
-    cmd_macro_push(path);
+    cmd_macro_push(path, tok_typed(1));
     return 0;
 }
 
@@ -163,11 +171,13 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
             cmd_macro_pop();
             continue;
         }
+        // A rejected line is echoed first, then why it was rejected.
         if (r < 0) {
             char msg[96];
             snprintf(msg, sizeof msg, "Error in Macro: line longer than %zu characters", limit);
-            gui_report_error(msg);
             gui_echo_line(buf, 1);
+            cmd_tok->dev_count = 0;
+            gui_report_error(msg);
             cmd_macro_close_all();
             return nullptr;
         }
@@ -176,11 +186,14 @@ const cmd_action *cmd_macro_next(int dev, char *buf, size_t size) {
         if (!action) {
             // The checker's reason goes to the status row and to the
             // session, which is all that a front end without a status row
-            // (and the session log) shows.
+            // (and the session log) shows.  The rejected line's device
+            // list is none of the "quit ;on error" line that quit-on-error
+            // runs next.
+            gui_echo_line(buf, 1);
+            cmd_tok->dev_count = 0;
             cmd_status_show(cmd_error_msg);
             if (cmd_error_msg && *cmd_error_msg) gui_printf("{%s}", cmd_error_msg);
             gui_report_error("Error in Macro");
-            gui_echo_line(buf, 1);
             cmd_macro_close_all();
             return nullptr;
         }

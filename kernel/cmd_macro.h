@@ -21,8 +21,10 @@ struct cmd_macro_frame {
 
 // Run function of a single unknown word: starts the macro file it names.
 int cmd_macro_exec(const char *line);
-// Starts a macro file; 1 when it was opened.
-int cmd_macro_push(const char *path);
+// Starts a macro file; 1 when it was opened.  `word`, when given, is the
+// word typed for it, which names no command: a file that cannot be opened
+// is reported with it.
+int cmd_macro_push(const char *path, const char *word = nullptr);
 void cmd_macro_pop();
 void cmd_macro_close_all();
 // Reads the next runnable line of the active macro into buf and returns its

@@ -248,6 +248,11 @@ void dev_reset_groups(int kind, int32_t arg) {
     for (int g = 0; g < type->group_count; g++) {
         const periph_ops *ops = type->groups[g].ops;
         if (pin_on && ops->edge_ops) {
+            // A device reset brings a pin-level model back to its power-on
+            // state, as the reset input alone leaves its registers and
+            // command state as they were (a program that ran to its end
+            // would find the coprocessor still enabled and wait for ever).
+            if (kind == 1 && ops->edge_ops->init) ops->edge_ops->init(cur_dev_state->bus_pins, g);
             if (ops->edge_ops->reset) ops->edge_ops->reset(cur_dev_state->bus_pins, g);
         } else if (ops->reset) {
             ops->reset(g, kind, arg);

@@ -29,13 +29,15 @@ enum reg_attr : uint32_t {
 // Clock-edge interface of a group built on a generated hardware model.
 // `bus` is the device's bus_pins record.
 struct edge_ops {
-    void (*init)(uint32_t *bus, int group); // device creation
+    // Device creation, and every device reset before `reset`: puts the
+    // model in its power-on state (its whole state block).
+    void (*init)(uint32_t *bus, int group);
     void (*t0_rise)(uint32_t *bus, int group);
     void (*t0_fall)(uint32_t *bus, int group);
     void (*t1_rise)(uint32_t *bus, int group);
     void (*t1_fall)(uint32_t *bus, int group);
     void (*free)(int group);                 // device deletion
-    void (*reset)(uint32_t *bus, int group); // reset of all groups
+    void (*reset)(uint32_t *bus, int group); // reset of all groups: the reset pulse
     // 1 when the group serves the address at pin level (space 0 X, 1 Y).
     int (*claims_address)(int group, uint32_t addr, int space);
     // The quiet rule (core/core_pins_park.cpp), optional: 1 when the cycle

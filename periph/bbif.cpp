@@ -21,6 +21,7 @@
 #include "kernel/group_ops.h"
 #include "kernel/mem_space.h"
 #include "periph/per_data_store.h"
+#include "periph/per_models.h"
 
 namespace {
 
@@ -323,6 +324,14 @@ int32_t bbif_irq_pending(int group) {
     if (levels & bbif_pin_brxa) return bbif_vector_abu;
     if (levels & bbif_pin_bnmi) return bbif_vector_nmi;
     return -1;
+}
+
+int bbif_irq_vectors(int, int32_t *out) {
+    out[0] = bbif_vector_rx;
+    out[1] = bbif_vector_tx;
+    out[2] = bbif_vector_abu;
+    out[3] = bbif_vector_nmi;
+    return 4;
 }
 
 void bbif_irq_ack(int group, int32_t vector) {

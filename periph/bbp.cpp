@@ -169,6 +169,10 @@ constexpr periph_title bbp_topics[] = {
 
 } // namespace
 
+int bbp_irq_vectors(int group, int32_t *out) {
+    return serial_irq_vectors(bbp_model, group, out);
+}
+
 // clang-format off
 constexpr reg_desc bbp_regs[] = {
     {.name = "rcrb",    .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_bbp_rcrb},

@@ -4,6 +4,7 @@
 #include "periph/dma_channel.h"
 
 #include "kernel/mem_space.h"
+#include "periph/per_models.h"
 #include "pipeline/cycle_ctx.h"
 #include "pipeline/pipe_mem.h"
 
@@ -94,6 +95,12 @@ bool dma_block_end(const dma_words &m, int group, uint32_t *w) {
 int32_t dma_tc_vector(int group) {
     int32_t v = static_cast<int32_t>(per_row(group).vector);
     return (v & 0xf) == 0x8 ? v + 2 : v;
+}
+
+int dma_irq_vectors(int group, int32_t *out) {
+    out[0] = dma_tc_vector(group);
+    out[1] = out[0] + 2;
+    return 2;
 }
 
 int32_t dma_pending_vector(const dma_words &m, int group) {

@@ -25,6 +25,7 @@
 #include "kernel/dexp.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
+#include "periph/per_models.h"
 
 namespace {
 
@@ -421,6 +422,11 @@ void dsc_reset(int group, int, int32_t) {
 
 int32_t dsc_irq_pending(int group) {
     return per_state(group)[dsc_slot_request] ? dsc_vector_slot : -1;
+}
+
+int dsc_irq_vectors(int, int32_t *out) {
+    out[0] = dsc_vector_slot;
+    return 1;
 }
 
 void dsc_irq_ack(int group, int32_t vector) {

@@ -17,6 +17,8 @@
 // The rising edges latch the pin while its group is known and clock the
 // model 3 units, the falling edges 47; in fast_mode 2 the edges do nothing
 // and with fast_mode 1 the model itself stands still (ciph_advance).
+#include <algorithm>
+
 #include "cipher/ciph_model.h"
 #include "kernel/pin_wired.h"
 #include "periph/coproc.h"
@@ -100,8 +102,11 @@ void advance(uint32_t *s, uint32_t *bus, uint32_t step) {
                  s + ciph_state_d);
 }
 
+// The power-on state: the whole block cleared, then the model's initial
+// signals (at a device's creation and at every device reset).
 void enc_init(uint32_t *bus, int group) {
     uint32_t *s = per_state(group);
+    std::fill_n(s, enc_state_words, 0u);
     ciph_reset(s + ciph_state_a, s + ciph_state_b, bus, s + ciph_state_d);
     coproc_bus_clear(s + enc_bus_record, bus);
 }
@@ -225,6 +230,15 @@ template <uint32_t ack, uint32_t half_vector, uint32_t select> struct enc_pins {
 };
 
 } // namespace
+
+// Algorithm complete: the vector the instance's wiring drives in the vector
+// cycle (the constant of its pin map holds it divided by 2).
+int enc_irq_vectors(int group, int32_t *out) {
+    const pin_map *map = per_row(group).pin_map;
+    if (!map || map->const_count < 1) return 0;
+    out[0] = static_cast<int32_t>(map->consts[0].value * 2);
+    return 1;
+}
 
 // dogwood-g and -h ($FFC8, vector $4E, line 7) and dogwood-q ($FFA8,
 // vector $28, line 5).

@@ -29,6 +29,7 @@
 #include "kernel/dev_type.h"
 #include "kernel/group_ops.h"
 #include "kernel/iof.h"
+#include "periph/per_models.h"
 
 uint64_t host_calls_skipped;
 
@@ -150,7 +151,7 @@ void reset_registers(int group, int kind) {
         store(group, host_hbar, 0x80);
         w[host_hpcr] = w[host_hdr] = w[host_hddr] = 0;
     }
-    store(group, host_cvr, 0x32);
+    store(group, host_cvr, host_cvr_reset);
     store(group, host_icr, 0);
     store(group, host_isr, 0x06);
     store(group, host_ivr, 0x0f);
@@ -774,6 +775,16 @@ int32_t host_irq_pending(int group) {
     if (w[host_rx_req]) return vector;
     if (w[host_tx_req]) return vector + 2;
     return -1;
+}
+
+// Receive and transmit at the row's vector offset, and the host command at
+// the vector that cvr holds after reset (a host may program another).
+int host_irq_vectors(int group, int32_t *out) {
+    int32_t own = static_cast<int32_t>(per_row(group).vector);
+    out[0] = own;
+    out[1] = own + 2;
+    out[2] = static_cast<int32_t>((host_cvr_reset << 1) & 0xff);
+    return 3;
 }
 
 void host_irq_ack(int group, int32_t vector) {

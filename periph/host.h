@@ -64,6 +64,8 @@ constexpr uint32_t hsr_hrdf = 0x1, hsr_htde = 0x2, hsr_hcp = 0x4, hsr_hf0 = 0x8,
 constexpr uint32_t icr_rreq = 0x1, icr_treq = 0x2, icr_hdrq = 0x4, icr_hf0 = 0x8, icr_hf1 = 0x10,
                    icr_hbend = 0x20, icr_init = 0x80;
 constexpr uint32_t cvr_hc = 0x80;
+// cvr after every reset: the default host command, vector $64.
+constexpr uint32_t host_cvr_reset = 0x32;
 constexpr uint32_t isr_rxdf = 0x1, isr_txde = 0x2, isr_trdy = 0x4, isr_hf2 = 0x8, isr_hf3 = 0x10,
                    isr_hreq = 0x80;
 

@@ -26,10 +26,27 @@ extern const periph_module per_dsc_module;
 extern const periph_module per_xint_module;
 extern const periph_module per_bbif_module;
 
+// The vectors of the models that raise interrupts (per_irq_vectors_fn).
+int host_irq_vectors(int group, int32_t *out);
+int rsi_irq_vectors(int group, int32_t *out);
+int timer_irq_vectors(int group, int32_t *out);
+int viac_irq_vectors(int group, int32_t *out);
+int enc_irq_vectors(int group, int32_t *out);
+int sap_irq_vectors(int group, int32_t *out);
+int bbp_irq_vectors(int group, int32_t *out);
+int dma_irq_vectors(int group, int32_t *out);
+int dsc_irq_vectors(int group, int32_t *out);
+int bbif_irq_vectors(int group, int32_t *out);
+
 struct per_model_row {
     const char *name; // the model's short name
     const periph_ops *ops;
     const periph_module *module;
+    // The vectors an instance raises (null: none), and the word that every
+    // entry naming one of them in the device type's help list of
+    // interrupt vectors holds, as written there.
+    per_irq_vectors_fn irq_vectors;
+    const char *irq_word;
 };
 
 extern const per_model_row per_models[];

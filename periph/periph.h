@@ -292,6 +292,13 @@ int32_t per_irq_first(int group, uint32_t pending, const per_irq_source *src, in
 uint32_t per_irq_bit(int group, int32_t vector, const per_irq_source *src, int n,
                      bool fixed_vectors);
 
+// The vectors an instance can raise, whatever its state (a programmable
+// vector at its value after reset): at most per_irq_vectors_max of them
+// into `out`; returns how many.  The help lists of interrupt vectors are
+// checked against them.
+constexpr int per_irq_vectors_max = 16;
+using per_irq_vectors_fn = int (*)(int group, int32_t *out);
+
 // A request chosen by arbitration.  `group` -1: none; `level` 0 to 4.
 struct per_irq_choice {
     int group;

@@ -204,6 +204,10 @@ constexpr periph_title rsi_topics[] = {
 
 } // namespace
 
+int rsi_irq_vectors(int group, int32_t *out) {
+    return serial_irq_vectors(rsi_model, group, out);
+}
+
 // clang-format off
 constexpr reg_desc rsi_regs[] = {
     {.name = "cra",    .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = serial_help_cra},

@@ -239,6 +239,10 @@ constexpr periph_title sap_topics[] = {
 
 } // namespace
 
+int sap_irq_vectors(int group, int32_t *out) {
+    return serial_irq_vectors(sap_model, group, out);
+}
+
 // clang-format off
 constexpr reg_desc sap_regs[] = {
     {.name = "bcbra",   .writable = 0xffff,     .offset = 0,  .init_flags = per_init_hex, .attrs = per_attr_rw16, .help = help_sap_bcbra},

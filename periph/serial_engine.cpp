@@ -186,6 +186,13 @@ int32_t serial_irq_pending(const serial_model &m, int group) {
     return per_irq_first(group, e[sw_pending], m.irqs, m.irq_count, false);
 }
 
+int serial_irq_vectors(const serial_model &m, int group, int32_t *out) {
+    int n = 0;
+    for (int i = 0; i < m.irq_count && n < per_irq_vectors_max; i++)
+        out[n++] = static_cast<int32_t>(per_row(group).vector) + m.irqs[i].vector;
+    return n;
+}
+
 void serial_irq_ack(const serial_model &m, int group, int32_t vector) {
     uint32_t *e = per_state(group) + m.priv;
     e[sw_pending] &= ~per_irq_bit(group, vector, m.irqs, m.irq_count, false);

@@ -184,6 +184,7 @@ void serial_engine_reset(const serial_model &m, int group);
 void serial_reset(const serial_model &m, int group, int kind);
 
 int32_t serial_irq_pending(const serial_model &m, int group);
+int serial_irq_vectors(const serial_model &m, int group, int32_t *out);
 void serial_irq_ack(const serial_model &m, int group, int32_t vector);
 uint32_t serial_req_mask(const serial_model &m, int group);
 

@@ -20,6 +20,7 @@
 
 #include "kernel/group_ops.h"
 #include "periph/per_toggle.h"
+#include "periph/per_models.h"
 
 namespace {
 
@@ -438,6 +439,13 @@ int32_t timer_irq_pending(int group) {
     if (w[timer_pending] & timer_req_compare) return vector;
     if (w[timer_pending] & timer_req_overflow) return vector + 2;
     return -1;
+}
+
+// Compare at the row's vector offset, overflow 2 above.
+int timer_irq_vectors(int group, int32_t *out) {
+    out[0] = static_cast<int32_t>(row_of(group).vector);
+    out[1] = out[0] + 2;
+    return 2;
 }
 
 void timer_irq_ack(int group, int32_t vector) {

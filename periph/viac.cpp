@@ -48,6 +48,8 @@
 // The edges clock the model 3 units on the rising and 47 on the falling
 // edges, in every simulation mode but fast_mode 2, where they do nothing;
 // init gives the model its device type's straps and resets it.
+#include <algorithm>
+
 #include "kernel/pin_wired.h"
 #include "periph/coproc.h"
 #include "periph/per_models.h"
@@ -210,10 +212,16 @@ using viac_paths = coproc_paths<viac_model>;
 
 // The accelerator knows its block by address bits 6-4 of the instance's
 // base; dogwood-q moved its vectors from $1C/$1E to $70/$72.
+uint32_t viac_vector_base() {
+    return cur_dev_state && cur_dev_state->type_index == type_dogwood_q ? 0x70 : 0x1c;
+}
+
 void viac_init(uint32_t *bus, int group) {
     uint32_t *s = per_state(group);
-    bool q = cur_dev_state && cur_dev_state->type_index == type_dogwood_q;
-    viac_configure(s + viac_state_b, per_row(group).base >> 4, q ? 0x70 : 0x1c);
+    // The power-on state: the whole block cleared first (a device reset
+    // comes here too).
+    std::fill_n(s, viac_state_words, 0u);
+    viac_configure(s + viac_state_b, per_row(group).base >> 4, viac_vector_base());
     viac_reset(s + viac_state_a, s + viac_state_b, bus, s + viac_state_d);
     coproc_bus_clear(s + viac_bus_record, bus);
 }
@@ -289,6 +297,13 @@ template <uint32_t ack> struct viac_pins {
 };
 
 } // namespace
+
+// Processing complete and error, over the bus's request line.
+int viac_irq_vectors(int, int32_t *out) {
+    out[0] = static_cast<int32_t>(viac_vector_base());
+    out[1] = out[0] + 2;
+    return 2;
+}
 
 // The request and acknowledge line: bit 6 on dogwood-g and -h, 7 on -f,
 // -i and -k, 4 on -j and -q.

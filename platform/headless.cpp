@@ -23,6 +23,9 @@ struct headless_state {
     std::vector<std::string> boxes;
     int repaints = 0;
     std::string prompt, error_line, help_line;
+    const headless_terminal *terminal = nullptr;
+    bool skip_echo = false;
+    std::string skip_echo_text;
 };
 
 headless_state &hs()
@@ -43,7 +46,14 @@ void emit(const char *text)
     }
 }
 
-void hl_session_line(const char *text, int) { emit(text); }
+void hl_session_line(const char *text, int raw)
+{
+    if (raw && hs().skip_echo && hs().skip_echo_text == text) {
+        hs().skip_echo = false;
+        return;
+    }
+    emit(text);
+}
 
 int hl_message_box(const char *text, fe_box_kind)
 {
@@ -91,49 +101,71 @@ int hl_page_notice(const char *)
     return a;
 }
 
-// The next answer key: a queued key, else the first character of the next
-// line of the answer stream (blank for an empty line); -1 when there is no
-// more input.
-int next_answer_key()
+// The next answer: a queued key as a line of its own, else the next line
+// of the terminal or of the answer stream; false when there is no more
+// input.
+bool next_answer(std::string *answer)
 {
+    answer->clear();
     if (!hs().keys.empty()) {
         int k = hs().keys.front();
         hs().keys.pop_front();
-        return k;
+        *answer = std::string(1, static_cast<char>(k));
+        return true;
     }
+    if (hs().terminal)
+        return hs().terminal->read_line("", answer);
     if (!hs().answers)
-        return -1;
-    char line[256];
-    if (!fgets(line, sizeof line, hs().answers))
-        return -1;
-    if (!strchr(line, '\n')) {
-        int c;
-        while ((c = fgetc(hs().answers)) != EOF && c != '\n') {
-        }
-    }
-    const char *p = line;
-    while (*p == ' ' || *p == '\t')
-        p++;
-    return *p && *p != '\n' && *p != '\r' ? static_cast<unsigned char>(*p) : ' ';
+        return false;
+    int c;
+    while ((c = fgetc(hs().answers)) != EOF && c != '\n')
+        if (answer->size() < 255)
+            *answer += static_cast<char>(c);
+    return c != EOF || !answer->empty();
+}
+
+// The answer letter of a line: the line holds one character of `keys`
+// (either case) and nothing else but blanks; 0 otherwise.
+int answer_key(const std::string &line, const char *keys)
+{
+    size_t b = line.find_first_not_of(" \t\r");
+    size_t e = line.find_last_not_of(" \t\r");
+    if (b == std::string::npos || e != b)
+        return 0;
+    int k = tolower(static_cast<unsigned char>(line[b]));
+    return k > 0 && k < 128 && strchr(keys, k) ? k : 0;
 }
 
 int hl_ask_key(const char *question, const char *choices, const char *keys)
 {
     gui_print_line(question);
     gui_print_line(choices);
-    for (;;) {
-        int k = next_answer_key();
-        if (k < 0)
-            return -1;
-        if (k <= 0 || k > 127)
-            continue;
-        k = tolower(k);
-        if (strchr(keys, k)) {
+    std::string line;
+    while (next_answer(&line)) {
+        if (int k = answer_key(line, keys)) {
+            // A terminal has shown the answer as it was typed: the echo
+            // goes only into the session.
             char echo[2] = {static_cast<char>(k), 0};
+            if (hs().terminal)
+                headless_skip_echo(echo);
             gui_echo_line(echo);
             return k;
         }
+        // Asked again, naming the letters it takes (the line quoted without
+        // braces, which would switch the highlighting).
+        std::string names;
+        for (const char *p = keys; *p; p++)
+            names += std::string(p == keys ? "" : p[1] ? ", " : " or ") + *p;
+        for (char &c : line)
+            if (c == '{' || c == '}')
+                c = '?';
+        char again[160];
+        snprintf(again, sizeof again, "{\"%.40s\" is no answer: please type %s}", line.c_str(),
+                 names.c_str());
+        gui_print_line(again);
+        gui_print_line(choices);
     }
+    return -1;
 }
 
 // The view's rows without their trailing blanks, up to the last row that
@@ -210,12 +242,21 @@ void headless_clear()
 {
     bool echo = hs().echo_stdout;
     FILE *answers = hs().answers;
+    const headless_terminal *terminal = hs().terminal;
     hs() = headless_state{};
     hs().echo_stdout = echo;
     hs().answers = answers;
+    hs().terminal = terminal;
 }
 
 void headless_answers_from(FILE *in) { hs().answers = in; }
+void headless_use_terminal(const headless_terminal *terminal) { hs().terminal = terminal; }
+
+void headless_skip_echo(const std::string &text)
+{
+    hs().skip_echo = !text.empty();
+    hs().skip_echo_text = text;
+}
 
 void headless_catch_interrupt(const char *program)
 {

@@ -35,8 +35,24 @@ void headless_push_input(const std::string &text);
 void headless_push_page_answer(int go_on);
 // Questions asked in the session take the queued keys first, then lines
 // read from `in` (the program passes standard input; null: none), each
-// line one answer.
+// line one answer: one of the answer letters, in either case, alone on
+// the line (blanks aside).  Any other line asks again, naming the letters;
+// the end of the input gives no answer.
 void headless_answers_from(FILE *in);
+
+// A terminal in place of the answer stream: a line editor that shows what
+// is typed (the program passes one when standard input is a terminal).
+// Answers are read through it, and what it shows is not printed again.
+struct headless_terminal {
+    // Reads one line, without its line end, after showing `prompt`;
+    // false at the end of the input.
+    bool (*read_line)(const char *prompt, std::string *line);
+};
+void headless_use_terminal(const headless_terminal *terminal);
+// The next echo of exactly this text is kept in the session but not
+// printed: the terminal shows the line as it was typed.  An empty text
+// takes back a skip not yet used.
+void headless_skip_echo(const std::string &text);
 
 // Ctrl-C (SIGINT) as a user break: while devices run it stops them at
 // their next instruction boundary, and notes on standard error that a

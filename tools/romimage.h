@@ -51,6 +51,7 @@ struct romimage_input {
     FILE *f = nullptr;
     int kind = 0;  // romimage_input_kind; 1 adds line numbers to messages
     int line = 1;
+    std::string name;      // the file opened (for messages)
     std::string base;      // output base name; "" until known (stdin)
     bool from_stdin = false;
     std::string s0_name;   // module name for the S0 records
@@ -79,6 +80,8 @@ extern romimage_run rom;
 // Driver (romimage_main.cpp).
 [[noreturn]] void romimage_fatal(const char *msg);
 [[noreturn]] void romimage_fatal_fmt(const char *fmt, const char *arg);
+// "invalid object file type: <input> is <what>; romimage converts ..."
+[[noreturn]] void romimage_fatal_format(const char *what);
 int romimage_input_kind(const char *name);
 void romimage_set_extension(std::string *name, const char *ext);
 int romimage_main(int argc, char **argv);
@@ -92,6 +95,11 @@ char romimage_space_letter(int space);
 // The number of words a memory space of the settled processor holds: a
 // fill count above it marks a damaged file.
 uint64_t romimage_space_words(int space);
+// The address after the last one of a memory space: a record or section
+// that runs past it is refused.  The dogwood word spaces end at $FFFF; the
+// tool set keeps no memory map of the other processors, whose spaces are
+// bounded by the 32-bit addresses of the files alone.
+uint64_t romimage_space_end(int space);
 
 // S-record writer (romimage_srec.cpp).
 void romimage_make_s0(const char *name, size_t len);

@@ -23,7 +23,7 @@ static void romimage_read_coff_headers(FILE *f, romimage_coff_file *cf)
         romimage_fatal("cannot read file header");
     coff_get_filehdr(b, &cf->fh);
     if (!(cf->fh.flags & coff_f_relflg))
-        romimage_fatal("invalid object file type");
+        romimage_fatal_format("a relocatable object");
     const char *name = romimage_machine_for_magic(cf->fh.magic);
     if (!name)
         romimage_fatal("invalid machine type");
@@ -160,6 +160,13 @@ void romimage_convert_coff(FILE *f)
             romimage_fatal_fmt("cannot read raw data in section %s", c.number);
         if ((s.flags & coff_s_block) && s.repeat > romimage_space_words(c.space))
             romimage_fatal_fmt("invalid block count in section %s", c.number);
+        // Its addresses (a pair of words each in L memory) must stay within
+        // the space, as a wider address field would otherwise take them.
+        uint64_t addresses = (s.flags & coff_s_block) ? s.repeat
+                             : c.space == rs_l        ? s.size / 2
+                                                      : s.size;
+        if (uint64_t{s.address} + addresses > romimage_space_end(c.space))
+            romimage_fatal_fmt("section %s runs past the end of its memory space", c.number);
         sections.push_back(c);
     }
     romimage_open_single();

@@ -204,13 +204,28 @@ static int romimage_lod_width(int space)
     return space == rs_p ? rom.mach.pwidth : rom.mach.dwidth;
 }
 
+// A record whose addresses would run past the top of its memory space
+// (which a wider address field would otherwise take) is refused.
+static void romimage_lod_check_end(const char *record, int space, uint32_t addr, uint64_t count)
+{
+    uint64_t end = romimage_space_end(space);
+    if (uint64_t{addr} + count <= end)
+        return;
+    char msg[96];
+    snprintf(msg, sizeof msg, "%s record runs past the end of %c memory (address $%llX)", record,
+             romimage_space_letter(space), static_cast<unsigned long long>(end - 1));
+    romimage_fatal(msg);
+}
+
 // pass: -1 whole L pairs, rs_x / rs_y for the passes of -x.
 static void romimage_lod_data(int space, int pass)
 {
     uint32_t addr = romimage_lod_number("invalid DATA record", "invalid address value");
     romimage_begin_section(space, addr, romimage_lod_width(space));
     const bool pairs = space == rs_l || pass >= 0;
+    uint64_t count = 0;  // addresses written
     while (romimage_lod_token() && !romimage_is_keyword()) {
+        romimage_lod_check_end("DATA", space, addr, ++count);
         if (!romimage_is_hex_token(lod.tok))
             romimage_fatal("invalid data value");
         uint32_t first = romimage_hex_value(lod.tok);
@@ -243,6 +258,7 @@ static void romimage_lod_blockdata(int space, int)
     uint32_t count = romimage_lod_number("invalid BLOCKDATA record", "invalid count value");
     if (count > romimage_space_words(space))
         romimage_fatal("invalid count value");  // reaches beyond the memory space
+    romimage_lod_check_end("BLOCKDATA", space, addr, count);
     uint32_t value = romimage_lod_number("invalid BLOCKDATA record", "invalid data value");
     romimage_begin_section(space, addr, romimage_lod_width(space));
     for (uint32_t k = 0; k < count; k++) {

@@ -106,3 +106,10 @@ uint64_t romimage_space_words(int space)
         return uint64_t{1} << 32;
     return rom.mach.code == 6 ? uint64_t{1} << 16 : uint64_t{1} << 24;
 }
+
+uint64_t romimage_space_end(int space)
+{
+    if (rom.mach.code == 6 && space != rs_e && space != rs_d)
+        return uint64_t{1} << 16;
+    return uint64_t{1} << 32;
+}

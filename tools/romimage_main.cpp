@@ -12,6 +12,9 @@
 
 romimage_run rom;
 
+static const char romimage_formats[] =
+    "romimage converts COFF load files (.cld) and OMF text load files (.lod)";
+
 static void romimage_prefix()
 {
     if (rom.in.kind == 1)
@@ -41,11 +44,23 @@ void romimage_fatal_fmt(const char *fmt, const char *arg)
     exit(-1);
 }
 
-static void romimage_banner()
+void romimage_fatal_format(const char *what)
 {
-    fprintf(stderr, "%s  %s\n%s\n", "DSP S-Record Conversion Utility", "Version 6.3.2 ",
+    std::string msg = std::string("invalid object file type: ") +
+                      (rom.in.from_stdin      ? "standard input"
+                       : rom.in.name.empty() ? "the input"
+                                              : rom.in.name.c_str()) +
+                      " is " + what + "; " + romimage_formats;
+    romimage_fatal(msg.c_str());
+}
+
+static void romimage_banner(FILE *out)
+{
+    fprintf(out, "%s  %s\n%s\n", "DSP S-Record Conversion Utility", "Version 6.3.2 ",
             "Dogwood DSP tool set object file utility.");
 }
+
+
 
 static constexpr const char *romimage_usage_lines[] = {
     "        a - <alen> S-record address length\n", "        b - byte addressing\n",
@@ -57,17 +72,35 @@ static constexpr const char *romimage_usage_lines[] = {
     "        w - word addressing\n",                "        x - convert L records to X and Y\n",
 };
 
-[[noreturn]] static void romimage_usage()
+static void romimage_usage_text(FILE *out)
 {
-    if (rom.opt.q)
-        romimage_banner();
-    fprintf(stderr,
+    fprintf(out,
             "Usage:  %s [-blmqrsuwx] [-a <alen>] [-o <mem>:<offset>] [-p <procno>] [-t <tlen>] "
             "<input file ... >\n",
             rom.prog);
     for (const char *l : romimage_usage_lines)
-        fputs(l, stderr);
-    exit(-1);
+        fputs(l, out);
+}
+
+// The usage after a command line it cannot take, then exit -1; after an
+// unknown option (already named), exit 2.
+[[noreturn]] static void romimage_usage(int status = -1)
+{
+    if (rom.opt.q)
+        romimage_banner(stderr);
+    romimage_usage_text(stderr);
+    exit(status);
+}
+
+static void romimage_help()
+{
+    romimage_usage_text(stdout);
+    printf("  %s, each into S-record files beside it\n"
+           "  (prog.p, prog.x, ...); \"-\" reads standard input and writes standard output.\n"
+           "  A name without extension tries name, name.cld, then name.lod.  A text file\n"
+           "  without a START record naming its processor is converted for alder unless\n"
+           "  -p names one (-p dogwood for the files of the dogwood tools).\n",
+           romimage_formats);
 }
 
 int romimage_input_kind(const char *name)
@@ -140,6 +173,9 @@ static void romimage_parse_options(int argc, char **argv, tool_getopt_state *st)
         case 'u': o.u = 1; break;
         case 'w': o.w = 1; break;
         case 'x': o.x = 1; break;
+        // An unknown letter or a missing argument, named by the parser;
+        // "-?" asks for the usage.
+        case '?': romimage_usage(st->reported ? 2 : -1);
         default: romimage_usage();
         }
     }
@@ -162,24 +198,22 @@ static int romimage_open_input(std::string *name, FILE **f)
     romimage_fatal_fmt("cannot open input file %s", given.c_str());
 }
 
-// Kinds other than 1 and 2 are told by the first NUL byte or "_".
+// The file's first bytes tell its format, whatever its name: a COFF file
+// by its core id, a text file by its first record keyword.  A file named
+// ".lod" that starts otherwise is read as text all the same (words before
+// the first record are skipped).
 static void romimage_convert_file(FILE *f)
 {
-    int kind = rom.in.kind;
-    if (kind != 1 && kind != 2) {
-        int ch;
-        while ((ch = fgetc(f)) != EOF && ch != 0 && ch != '_') {
-        }
-        if (ch == EOF)
-            romimage_fatal("invalid object file type");
-        if (fseek(f, 0, SEEK_SET) != 0)
-            romimage_fatal("invalid object file type");
-        kind = ch == 0 ? 2 : 1;
-    }
-    if (kind == 2)
+    tool_file_format format = tool_sniff_file(f);
+    if (format == tool_fmt_coff) {
+        rom.in.kind = 2;
         romimage_convert_coff(f);
-    else
+    } else if (format == tool_fmt_omf || (format == tool_fmt_unknown && rom.in.kind == 1)) {
+        rom.in.kind = 1;
         romimage_convert_lod(f);
+    } else {
+        romimage_fatal_format(tool_format_text(format));
+    }
 }
 
 // Standard input is copied into a temporary file so that both readers can
@@ -210,6 +244,7 @@ static void romimage_convert_name(const char *arg)
     } else {
         std::string name = arg;
         rom.in.kind = romimage_open_input(&name, &f);
+        rom.in.name = name;
         std::string base = name;
         size_t b = static_cast<size_t>(tool_base_name(base.c_str()) - base.c_str());
         size_t dot = base.rfind('.');
@@ -225,9 +260,24 @@ int romimage_main(int argc, char **argv)
 {
     rom.prog = argc > 0 ? tool_base_name(argv[0]) : "romimage";
     tool_install_signals(rom.prog, 255);
+    const char *word = "";
+    switch (tool_find_long_option(argc, argv, &word)) {
+    case tool_long_help:
+        romimage_help();
+        return 0;
+    case tool_long_version:
+        romimage_banner(stdout);
+        return 0;
+    case tool_long_unknown:
+        fprintf(stderr, "%s: unknown option %s\n", rom.prog, word);
+        romimage_usage_text(stderr);
+        return 2;
+    case tool_long_none:
+        break;
+    }
     rom.opt.q = tool_find_option('q', argc, argv) != nullptr;
     if (!rom.opt.q)
-        romimage_banner();
+        romimage_banner(stderr);
     tool_getopt_state st;
     st.prog = argc > 0 ? argv[0] : "romimage";
     romimage_parse_options(argc, argv, &st);

@@ -25,6 +25,7 @@
 #include "platform/file_open.h"
 
 static const char strip_prog[] = "strip";
+static const char strip_formats[] = "strip takes absolute COFF load files (.cld)";
 
 // Output of the file being stripped, removed by a fatal error.
 static std::string strip_output_name;
@@ -44,19 +45,34 @@ static std::string strip_output_name;
     exit(1);
 }
 
-static void strip_banner()
+static void strip_banner(FILE *out)
 {
-    fprintf(stderr, "%s  %s\n%s\n", "DSP COFF File Strip Utility", "Version 6.3 ",
+    fprintf(out, "%s  %s\n%s\n", "DSP COFF File Strip Utility", "Version 6.3 ",
             "Dogwood DSP tool set object file utility.");
 }
 
-[[noreturn]] static void strip_usage(bool quiet)
+static void strip_usage_text(FILE *out)
+{
+    fprintf(out, "Usage:  %s [-q] files\n", strip_prog);
+    fputs("        q - do not display signon banner\n", out);
+}
+
+// The usage after a command line that names no file, then exit 1; after an
+// unknown option (already named), exit 2.
+[[noreturn]] static void strip_usage(bool quiet, int status = 1)
 {
     if (quiet)
-        strip_banner();
-    fprintf(stderr, "Usage:  %s [-q] files\n", strip_prog);
-    fputs("        q - do not display signon banner\n", stderr);
-    exit(1);
+        strip_banner(stderr);
+    strip_usage_text(stderr);
+    exit(status);
+}
+
+static void strip_help()
+{
+    strip_usage_text(stdout);
+    printf("  Each file is rewritten without its symbol table, relocation entries and line\n"
+           "  numbers; \"-\" filters standard input to standard output.  %s.\n",
+           strip_formats);
 }
 
 static bool fail(std::string *msg, const char *text)
@@ -69,12 +85,20 @@ bool strip_image(const std::vector<uint8_t> &in, const char *in_name, std::vecto
                  std::string *msg)
 {
     const uint64_t in_size = in.size();
+    tool_file_format format = tool_sniff_format(in.data(), in.size());
+    if (format != tool_fmt_coff && in_size >= 4) {
+        *msg = std::string(in_name) + " is " + tool_format_text(format) + ": " + strip_formats;
+        return false;
+    }
     if (in_size < coff_filehdr_size)
         return fail(msg, "cannot read file header");
     coff_filehdr fh;
     coff_get_filehdr(in.data(), &fh);
-    if (!(fh.flags & coff_f_relflg))
-        return fail(msg, "invalid object file type");
+    if (!(fh.flags & coff_f_relflg)) {
+        *msg = std::string("invalid object file type: ") + in_name + " is a relocatable object; " +
+               strip_formats;
+        return false;
+    }
     if (fh.nsyms == 0) {
         *msg = std::string(in_name) + ": already stripped";
         return false;
@@ -212,15 +236,30 @@ static void strip_one(const char *name)
 int strip_main(int argc, char **argv)
 {
     tool_install_signals(strip_prog, 1);
+    const char *word = "";
+    switch (tool_find_long_option(argc, argv, &word)) {
+    case tool_long_help:
+        strip_help();
+        return 0;
+    case tool_long_version:
+        strip_banner(stdout);
+        return 0;
+    case tool_long_unknown:
+        fprintf(stderr, "%s: unknown option %s\n", strip_prog, word);
+        strip_usage_text(stderr);
+        return 2;
+    case tool_long_none:
+        break;
+    }
     bool quiet = tool_find_option('q', argc, argv) != nullptr;
     if (!quiet)
-        strip_banner();
+        strip_banner(stderr);
     tool_getopt_state st;
     st.prog = strip_prog;
     int c;
     while ((c = tool_getopt(&st, argc, argv, "Qq")) != tool_getopt_end)
         if (c != 'q' && c != 'Q')
-            strip_usage(quiet);
+            strip_usage(quiet, 2);
     if (st.index >= argc)
         strip_usage(quiet);
     if (argv[st.index][0] == '-' || (st.index > 1 && strcmp(argv[st.index - 1], "--") == 0)) {

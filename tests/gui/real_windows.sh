@@ -86,7 +86,7 @@ for prog in dspsim tbdebug; do
 done
 
 # ---- dspsim: the start-up layout, typing into the Command window ----
-printf '%s\n' "log s session.log" "load fir" "display" "wregister" "wcommand" "; ready" > first.cmd
+printf '%s\n' "log s session.log" "load fir" "display" "wcommand" "wregister" "; ready" > first.cmd
 "$build/dspsim" --windows --prefs "$work/prefs.json" first.cmd > /dev/null 2> errors.txt &
 pid=$!
 main=$(wait_window Zuzdogwood)
@@ -97,8 +97,12 @@ colours=$(identify -format '%k' "$out/startup-fir.png")
 [ "$colours" -ge 6 ] || fail "startup-fir.png is blank"
 echo "real_windows: startup-fir.png ($colours colours)"
 
-# "wcommand" gave the Command window the keyboard.
+# One click on the Command line (at the bottom right of the main window,
+# above its help line and status bar) gives it the keyboard.
 xdotool windowactivate --sync "$main" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + WIDTH - 200)) $((Y + HEIGHT - 100)) click 1
+sleep 0.5
 type_line 'break p:$44'
 type_line 'change x:$10 x:$10+1'
 type_line 'display x:$10'

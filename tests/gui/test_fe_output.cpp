@@ -253,20 +253,29 @@ TEST_F(FeOutput, QuestionsTakeScriptedAnswers)
 
 TEST_F(FeOutput, SessionQuestionsShowAndTakeOneAnswerALine)
 {
-    // Queued keys first, then lines of the answer stream; keys that are no
-    // answer are passed over; no input left gives -1.
+    // Queued keys first, then lines of the answer stream; a line that is
+    // no answer (an empty one too) asks again, naming the answers; no input
+    // left gives -1.  While a command file runs nothing is read: -1 at once.
     FILE *in = tmpfile();
     ASSERT_NE(in, nullptr);
-    fputs("yes\n\nA\n", in);
+    fputs("yes\n\n  A \n", in);
     rewind(in);
     headless_answers_from(in);
     headless_push_keys("xo");
     EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), 'o');
+    cmd_macro_depth = 1;
+    EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), -1);
+    cmd_macro_depth = 0;
     EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), 'a');
     EXPECT_EQ(gui_ask_key("Q?", "{a or o}", "ao"), -1);
     headless_answers_from(nullptr);
     fclose(in);
-    std::vector<std::string> want = {"Q?", "{a or o}", "o", "Q?", "{a or o}", "a", "Q?", "{a or o}"};
+    std::vector<std::string> want = {
+        "Q?", "{a or o}", "{\"x\" is no answer: please type a or o}", "{a or o}", "o",
+        "Q?", "{a or o}",
+        "Q?", "{a or o}", "{\"yes\" is no answer: please type a or o}", "{a or o}",
+        "{\"\" is no answer: please type a or o}", "{a or o}", "a",
+        "Q?", "{a or o}"};
     EXPECT_EQ(headless_transcript(), want);
 }
 

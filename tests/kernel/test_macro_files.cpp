@@ -95,21 +95,25 @@ TEST_F(MacroFiles, LastLineRunsWithoutNewline) {
     EXPECT_EQ(session(), (lines{"last", "evaluate h `1", " Hex:0001", "evaluate h `2", " Hex:0002"}));
 }
 
+// The word names no command either, which the message says.
 TEST_F(MacroFiles, MissingCalledFileEndsEveryMacro) {
     write("caller.cmd", "evaluate h `1\nevaluate h `2\nnosuchfile\nevaluate h `4\n");
     run("caller");
     EXPECT_EQ(session(), (lines{"caller", "evaluate h `1", " Hex:0001", "evaluate h `2", " Hex:0002",
-                                "nosuchfile", "{Error opening macro file}"}));
+                                "nosuchfile",
+                                "{Error opening macro file " + (dir / "nosuchfile.cmd").string() +
+                                    ": No such file or directory; no command is named nosuchfile}"}));
     EXPECT_EQ(cmd_macro_depth, 0);
 }
 
+// The rejected line first, then why.
 TEST_F(MacroFiles, RejectedLineEndsEveryMacroAndIsEchoed) {
     write("outer.cmd", "inner\nevaluate h `9\n");
     write("inner.cmd", "evaluate h `1\nbogus 1 2\nevaluate h `3\n");
     run("outer");
     EXPECT_EQ(session(),
-              (lines{"outer", "inner", "evaluate h `1", " Hex:0001", "{Too many parameters}",
-                     "{Error in Macro}", "bogus 1 2"}));
+              (lines{"outer", "inner", "evaluate h `1", " Hex:0001", "bogus 1 2",
+                     "{Too many parameters}", "{Error in Macro}"}));
     EXPECT_STREQ(cmd_status_current(), "Too many parameters");
 }
 
@@ -123,8 +127,9 @@ TEST_F(MacroFiles, OverLongLineIsRefused) {
     write("long.cmd", "evaluate h `1\n; " + std::string(300, 'x') + "\nevaluate h `3\n");
     run("long");
     lines s = session();
-    ASSERT_GE(s.size(), 4u);
-    EXPECT_EQ(s[3], "{Error in Macro: line longer than 254 characters}");
+    ASSERT_GE(s.size(), 5u);
+    EXPECT_EQ(s[3].substr(0, 3), "; x");
+    EXPECT_EQ(s[4], "{Error in Macro: line longer than 254 characters}");
     EXPECT_EQ(std::count(s.begin(), s.end(), " Hex:0003"), 0);
     EXPECT_EQ(cmd_macro_depth, 0);
 }

@@ -316,8 +316,10 @@ TEST_F(CoprocTest, StandingCipherShortEdgesLeaveWhatFullEdgesLeave) {
 }
 
 TEST_F(CoprocTest, EdgeResetClocksTwiceUnderTheResetWord) {
-    int ge = make(0, "dogwood-q", "encen");
+    int encen = -1;
+    int ge = make(0, "dogwood-q", "encen", &encen);
     int gv = find(0, "vptr");
+    const uint32_t created_e = time_word("enc", ge), created_v = time_word("viac", gv);
     dev_step_cycle(0);
     uint32_t *bus = cur_dev_state->bus_pins;
     {
@@ -338,10 +340,19 @@ TEST_F(CoprocTest, EdgeResetClocksTwiceUnderTheResetWord) {
         EXPECT_EQ(bus[30], 0u);
         EXPECT_EQ(time_word("viac", gv), t0 + 200);
     }
-    // a device reset runs the same
-    uint32_t before = time_word("viac", gv);
+    // A device reset puts both models in their power-on state, then runs
+    // the same pulse: they stand as the device's creation left them, an
+    // enabled coprocessor disabled again.
+    const uint32_t one[3] = {1, 0, 0};
+    cur_dev_type->groups[ge].ops->set_reg(ge, encen, one);
+    for (int i = 0; i < 20; i++)
+        dev_step_cycle(0);
     dev_reset(0, 0);
-    EXPECT_EQ(time_word("viac", gv), before + 200);
+    EXPECT_EQ(time_word("enc", ge), created_e);
+    EXPECT_EQ(time_word("viac", gv), created_v);
+    uint32_t got[3] = {};
+    cur_dev_type->groups[ge].ops->get_reg(ge, encen, got);
+    EXPECT_EQ(got[0], 0u);
 }
 
 // ---------------------------------------------------------------- pins

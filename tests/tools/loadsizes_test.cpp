@@ -80,13 +80,22 @@ TEST(Loadsizes, FailuresEndWithTheirStageStatus)
     const row rows[] = {
         {"none", {}, 255, "Version 6.3 usage: loadsizes file\n"},
         {"two", {"a", "b"}, 255, "Version 6.3 usage: loadsizes file\n"},
-        {"missing", {"nofile.cld"}, 254, "loadsizes: No such file or directory\n"},
-        {"magic717", {"m717.cld"}, 254, "read_file_hdr() failure\n"},
-        {"magic708", {"m708.cld"}, 254, "read_file_hdr() failure\n"},
-        {"short", {"short.cld"}, 254, "read_file_hdr: unexpected end of file\n"},
-        {"shortopt", {"shortopt.cld"}, 253, "read_aout_hdr: unexpected end of file\n"},
-        {"many", {"many.cld"}, 251, "read_section_contents 2: unexpected end of file\n"},
-        {"big", {"big.cld"}, 251, "read_section_contents 4: unexpected end of file\n"},
+        {"missing", {"nofile.cld"}, 254,
+         "loadsizes: nofile.cld: cannot open the file: No such file or directory\n"},
+        {"magic717", {"m717.cld"}, 254,
+         "loadsizes: m717.cld is no COFF or OMF text load file: loadsizes reads COFF load files "
+         "(.cld) and OMF text load files (.lod)\n"},
+        {"magic708", {"m708.cld"}, 254,
+         "loadsizes: m708.cld is no COFF or OMF text load file: loadsizes reads COFF load files "
+         "(.cld) and OMF text load files (.lod)\n"},
+        {"short", {"short.cld"}, 254,
+         "loadsizes: short.cld: cannot read the file header: the file ends too soon\n"},
+        {"shortopt", {"shortopt.cld"}, 253,
+         "loadsizes: shortopt.cld: cannot read the optional header: the file ends too soon\n"},
+        {"many", {"many.cld"}, 251,
+         "loadsizes: many.cld: cannot read section header 2: the file ends too soon\n"},
+        {"big", {"big.cld"}, 251,
+         "loadsizes: big.cld: the data of section 1 lies beyond the end of the file\n"},
     };
     for (const auto &r : rows) {
         auto res = tt::run("loadsizes", r.args, d);

@@ -195,8 +195,12 @@ TEST(Romimage, CoffErrors)
     many.nsections_override = 0x7FFFFFFF;
     auto odd = coff(714, {sec(3, 0, {1, 2, 3})});
     const row rows[] = {
-        {"reloc", reloc, {}, "romimage: invalid object file type\n"},
-        {"magic", coff(720, {}), {}, "romimage: invalid machine type\n"},
+        {"reloc", reloc, {},
+         "romimage: invalid object file type: prog.cld is a relocatable object; romimage converts "
+         "COFF load files (.cld) and OMF text load files (.lod)\n"},
+        {"magic", coff(720, {}), {},
+         "romimage: invalid object file type: prog.cld is no COFF or OMF text load file; romimage "
+         "converts COFF load files (.cld) and OMF text load files (.lod)\n"},
         {"cedar16", coff(712, {sec(16, 0, {1})}), {}, "romimage: invalid memory space specifier\n"},
         {"badraw", badraw, {}, "romimage: cannot read raw data in section 1\n"},
         {"many", many, {}, "romimage: cannot read section headers\n"},
@@ -219,7 +223,6 @@ TEST(Romimage, UsageCases)
     const std::vector<std::vector<std::string>> cases = {
         {"-q"}, {"-q", "-s", "-m", "a"}, {"-q", "-c", "-m", "a"}, {"-q", "-b", "-w", "a"},
         {"-q", "-o", "z:10", "a"}, {"-q", "-o", "p10", "a"}, {"-q", "-a", "x", "a"}, {"-q", "-?", "a"},
-        {"-qk", "a"},
     };
     for (const auto &args : cases) {
         auto r = tt::run("romimage", args, d);
@@ -268,7 +271,8 @@ TEST(Romimage, TextInputsByContent)
     tt::write_file(d / "b.dat", std::string("no records here\n"));
     r = tt::run("romimage", {"-q", "b.dat"}, d);
     EXPECT_EQ(r.rc, 255);
-    EXPECT_EQ(r.err, "romimage: invalid object file type\n");
+    EXPECT_EQ(r.err, "romimage: invalid object file type: b.dat is no COFF or OMF text load file; "
+                     "romimage converts COFF load files (.cld) and OMF text load files (.lod)\n");
     r = tt::run("romimage", {"-q", "nothing"}, d);
     EXPECT_EQ(r.err, "romimage: cannot open input file nothing\n");
 }

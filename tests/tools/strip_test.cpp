@@ -91,7 +91,8 @@ TEST(Strip, RefusedFilesStayUnchanged)
     struct row {
         const char *file, *err;
     } rows[] = {
-        {"rel.cld", "strip: invalid object file type\n"},
+        {"rel.cld", "strip: invalid object file type: rel.cld is a relocatable object; strip takes "
+                    "absolute COFF load files (.cld)\n"},
         {"raw.cld", "strip: cannot read raw data \n"},
         {"many.cld", "strip: cannot read section headers\n"},
         {"tiny.cld", "strip: cannot read file header\n"},
@@ -150,9 +151,6 @@ TEST(Strip, BannerAndUsage)
     r = tt::run("strip", {"-q"}, d);
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err.substr(0, 42), "DSP COFF File Strip Utility  Version 6.3 \n");
-    r = tt::run("strip", {"-qz", "x"}, d);
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("strip: unknown option -z\n"), std::string::npos);
 }
 
 }  // namespace

@@ -378,7 +378,7 @@ TEST(ToolsMutation, LoadsizesSumsOrRefuses)
         FILE *f = fopen(file.c_str(), "rb");
         ASSERT_TRUE(f);
         loadsizes_totals t;
-        int rc = loadsizes_collect(f, &t);
+        int rc = loadsizes_collect(f, "f.cld", &t);
         fclose(f);
         EXPECT_TRUE(rc == 0 || rc == -2 || rc == -3 || rc == -5) << "case " << i << " rc " << rc;
         if (rc == 0) {

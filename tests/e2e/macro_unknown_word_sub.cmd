@@ -1,0 +1,3 @@
+evaluate `1
+strep
+evaluate `9
