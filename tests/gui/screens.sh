@@ -118,7 +118,7 @@ export DSPSIM_MDI=0
 start
 shoot "$(wait_window Zuzelder)" splash
 main=$(wait_window Zuzdogwood)
-session=$(wait_window Session)
+session=$(wait_window "Dv[0-9]+ Session")
 list=$(wait_window "List Win1 sample.asm")
 # The Command window opened by the start-up file goes first: it opens
 # where the later pictures are taken.
