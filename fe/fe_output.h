@@ -139,10 +139,10 @@ void fe_install_device_ops(const fe_device_ops *ops);
 // Global state of the output services.
 extern int gui_active;
 extern volatile int user_break_flag;
-// A Ctrl-C asked for a break that has not been served yet (a device has
-// not stopped for it, no command line has cleared it): the console break
-// handlers end the program at the next one, as their note says.  Cleared
-// with every reset of user_break_flag and when a device takes the break.
+// A Ctrl-C asked for a break since the last command line started: the
+// console break handlers end the program at the next one, as their note
+// says, whether or not a device has stopped for the first one meanwhile.
+// Cleared when a command line starts (every reset of user_break_flag).
 extern volatile sig_atomic_t user_break_asked;
 extern screen_grid_t screen_grid;
 extern int more_enabled;

@@ -390,7 +390,8 @@ constexpr uint32_t brk_break_wait_max = 10000;
         if (break_now) {
             st->user_break = 0;
             st->user_break_waited = 0;
-            user_break_asked = 0;
+            // user_break_asked stays set until the next command: a second
+            // Ctrl-C after the stop ends the program, as the note said.
             print_banner("{SIMULATION ABORTED}");
             stop = 1;
         }
