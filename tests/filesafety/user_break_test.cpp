@@ -60,3 +60,39 @@ INSTANTIATE_TEST_SUITE_P(Modes, UserBreak, ::testing::Values(0, 1),
                          });
 
 } // namespace
+
+namespace {
+
+// The same in tbdebugcon, waiting for a chip that never stops: the first
+// Ctrl-C ends the wait, a second one before the next command ends the
+// program.
+TEST(UserBreakHardware, ASecondCtrlCEndsTbdebugconWhileAChipRuns) {
+    fs::path dir = live::scratch("two_breaks_hw");
+    fs::copy_file(fs::path(DSP_SOURCE_DIR) / "examples/fir.lod", dir / "fir.lod");
+    live::program relay;
+    ASSERT_TRUE(relay.start("relaysim", {"--port", "0", "--port-file", "relay.port"}, dir));
+    ASSERT_TRUE(relay.wait_for("listening"));
+    std::string port;
+    for (int i = 0; i < 250 && port.empty(); i++) {
+        port = live::slurp(dir / "relay.port");
+        if (port.empty()) usleep(20000);
+    }
+    ASSERT_FALSE(port.empty());
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    live::program con;
+    ASSERT_TRUE(con.start("tbdebugcon", {"-d", "SERVER:127.0.0.1:" + port}, dir));
+    con.type("load fir");
+    con.type("go $40");
+    con.type("wait b");
+    ASSERT_TRUE(con.wait_for("wait b")) << con.seen;
+    usleep(300000);
+    con.send(SIGINT);
+    usleep(500000);
+    con.send(SIGINT);
+    usleep(200000);
+    EXPECT_EQ(con.finish(10000), 128 + SIGINT) << con.seen;
+    relay.send(SIGTERM);
+    relay.finish(10000);
+}
+
+} // namespace
