@@ -381,8 +381,7 @@ void pipe_steady_disable(dev_state *st) {
 
 void pipe_steady_free(dev_state *st) {
     if (!st || !st->steady) return;
-    free(st->steady->trial_core);
-    free(st->steady->trial_csim);
+    steady_trial_free(st->steady);
     free(st->steady);
     st->steady = nullptr;
 }

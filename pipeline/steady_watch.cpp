@@ -90,14 +90,7 @@ void give_up(pipe_steady *s, const char *why) {
     s->backoff = s->backoff ? std::min(s->backoff * 2, backoff_most) : backoff_first;
     s->seen_count = 0;
     pipe_steady_stats.refused++;
-    free(s->trial_core);
-    free(s->trial_csim);
-    s->trial_core = s->trial_csim = nullptr;
-    if (s->trial) {
-        free(s->trial->save.redo);
-        free(s->trial);
-        s->trial = nullptr;
-    }
+    steady_trial_free(s);
 }
 
 // The shortest period (in steps) over which the newest instructions
@@ -806,5 +799,18 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
             }
             iteration_end(s, c);
         }
+    }
+}
+
+// The trial's rooms: taken when a loop is tried, given back when the try
+// fails and when the device goes.
+void steady_trial_free(pipe_steady *s) {
+    free(s->trial_core);
+    free(s->trial_csim);
+    s->trial_core = s->trial_csim = nullptr;
+    if (s->trial) {
+        free(s->trial->save.redo);
+        free(s->trial);
+        s->trial = nullptr;
     }
 }

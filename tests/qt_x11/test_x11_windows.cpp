@@ -299,11 +299,12 @@ TEST_F(XWindows, OneClickOnACellTakesTheTyping)
     key("Return");
     EXPECT_EQ(newest_runs_of("change r1 $5"), 1);
     EXPECT_EQ(cmd_history[1][0], 0);
-    uint32_t r1 = 0;
+    // A register value crosses the access layer as three words.
+    uint32_t r1[3] = {};
     int g = 0, reg = 0;
     ASSERT_TRUE(dev_reg_find_in(cur_dev_type, "r1", &g, &reg));
-    ASSERT_EQ(dev_reg_read(0, g, reg, &r1), 1);
-    EXPECT_EQ(r1, 5u);
+    ASSERT_EQ(dev_reg_read(0, g, reg, r1), 1);
+    EXPECT_EQ(r1[0], 5u);
 }
 
 TEST_F(XWindows, OneClickOnAHistoryRowTakesTheTyping)
