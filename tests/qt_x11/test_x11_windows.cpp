@@ -565,6 +565,31 @@ TEST_F(XWindows, TheStartUpLayoutShowsWholeLinesAndTheWholeRegisterWindow)
     keep_picture(kit_qt_window_widget(gui_main_window()), "x11-startup");
 }
 
+// The first layout grows the main window to the screen and tiles its
+// windows while a window manager may still be answering the main window's
+// mapping with its old size: that answer must not be taken for the
+// user's (the Session, placed again for it, stuck out below the view
+// area).
+TEST_F(XWindows, TheFirstLayoutOutlastsTheWindowManagersAnswers)
+{
+    for (int wait : {0, 0, 100}) {
+        gui_close_windows(-2);
+        settle(100);
+        gui_open_main_window();
+        settle(wait);
+        ASSERT_EQ(gui_restore_session(nullptr), 1);
+        gui_cancel_start_events();
+        kit_window *session = gui_session_window();
+        ASSERT_NE(session, nullptr);
+        kit_rect tiled = session->rect;
+        settle(1300);
+        QWidget *frame = kit_qt_window_widget(session);
+        auto *area = qobject_cast<QMdiSubWindow *>(frame)->mdiArea();
+        EXPECT_EQ(session->rect, tiled) << "after " << wait << " ms";
+        EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << "after " << wait << " ms";
+    }
+}
+
 } // namespace
 
 namespace {
