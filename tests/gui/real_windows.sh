@@ -10,7 +10,7 @@
 # "display" run, kept as a picture (startup-fir.png in <output-dir>, for a
 # person to look at); "break p:$44" typed into the Command window makes
 # one breakpoint; a line typed right after it keeps its blanks; one click
-# on a Memory cell and typing runs one change line.  tbdebug (on
+# on a Memory cell, or on a Watch value, and typing runs one change line.  tbdebug (on
 # relaysim): a typed line runs once.  Both: --help, --version and an
 # unknown option.
 set -euo pipefail
@@ -58,6 +58,16 @@ wait_window() {
     done
     [ -n "$id" ] || fail "no window \"$1\" appeared"
     echo "$id"
+}
+
+# X, Y, WIDTH and HEIGHT of a window's inside on the screen (xdotool's
+# own geometry counts a window manager's frame into the position).
+geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { print "X=" $NF }
+        /Absolute upper-left Y:/ { print "Y=" $NF }
+        /^ *Width:/ { print "WIDTH=" $NF }
+        /^ *Height:/ { print "HEIGHT=" $NF }'
 }
 
 # Lines typed into the window that has the keyboard, a key every 80 ms.
@@ -138,6 +148,31 @@ wait_line "; clicked"
 changes=$(grep -c '^change x:\$01' session.log || true)
 [ "$changes" = 1 ] || fail "one click and typing ran $changes change lines"
 grep -qE '^change x:\$01[0-9a-f]{2} \$12$' session.log || fail "the change line is not the typed value"
+stop
+
+# ---- dspsim, windows of their own: one click on a Watch value ----
+rm -f session.log
+printf '%s\n' "log s session.log" "wwatch x:\$100" "; ready" > first.cmd
+DSPSIM_MDI=0 "$build/dspsim" --windows --prefs "$work/prefs.json" first.cmd > /dev/null 2> errors.txt &
+pid=$!
+watch=$(wait_window "Dv00 Watch Win1")
+wait_line "; ready"
+sleep 1
+xdotool windowactivate --sync "$watch" 2>/dev/null || true
+eval "$(geometry "$watch")"
+# Below the 20-pixel ruler, the first row; its value column starts 180
+# pixels in (the number, radix and expression columns before it).
+xdotool mousemove --sync $((X + 240)) $((Y + 28)) click 1
+sleep 0.5
+type_line '$34'
+sleep 0.5
+xdotool key Escape
+xdotool windowactivate --sync "$(wait_window Command)" 2>/dev/null || true
+type_line '; clicked'
+wait_line "; clicked"
+changes=$(grep -c '^change ' session.log || true)
+[ "$changes" = 1 ] || fail "one click on a Watch value and typing ran $changes change lines"
+grep -qE '^change x:\$0?100 \$34$' session.log || fail "the Watch's change line is not the typed value"
 stop
 
 # ---- tbdebug on relaysim: a typed line runs once ----
