@@ -18,6 +18,8 @@
 #include "kernel/display_state.h"
 #include "pipeline/cycle_ctx.h"
 
+struct fsim_cache;
+
 constexpr int steady_watch_steps = 512; // the watcher's ring (a power of two)
 constexpr int steady_max_steps = 256;   // instructions of one iteration at most
 constexpr int steady_max_cycles = 1024; // cycles of one iteration at most
@@ -231,6 +233,10 @@ struct pipe_steady {
     uint32_t now;       // the cycle count the stretch has reached (cycles done)
     uint32_t flags_at_cycle; // the run flags as its last cycle began
     uint32_t pins_levels, pins_known; // pin group 0 at the start
+
+    // The fast-mode cache the stretch's steps last took their entries from
+    // (caches live as long as the program).
+    fsim_cache *cache;
 
     // Scratch of a trial: the device's blocks and records as they were.
     uint32_t *trial_core;

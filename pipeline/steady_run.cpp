@@ -18,6 +18,7 @@
 #include "core/core_regs.h"
 #include "core/fast_cache.h"
 #include "core/fast_sim.h"
+#include "core/insn_check.h"
 #include "core/mem_class_map.h"
 #include "core/pipe_regs.h"
 #include <cstdio>
@@ -258,13 +259,39 @@ void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t fl
     }
 }
 
+// The undo log has no room for a step's stores that no checkpoint could
+// give back.
+bool undo_full(pipe_steady *s, const dev_state *st) {
+    if (s->undo_count - s->base_undo > uint64_t(steady_undo_max) - 64 &&
+        !steady_point_for(s, st->cycle_count, s->loop.window)) {
+        pipe_steady_why = "undo log full";
+        return true;
+    }
+    return false;
+}
+
+// The fast-mode cache of the device, as it stands for the current memory
+// map and mode (the last one asked for, while it is still that).
+fsim_cache *cache_of(pipe_steady *s, dev_state *st, const cycle_ctx *c) {
+    const fsim_cache *cc = s->cache;
+    if (cc && cc->st == st && cc->gen == dev_region_gen && cc->pcd == (c->regs[reg_omr] & omr_pcd) &&
+        cc->unified == (st->sim ? st->sim->unified : 0))
+        return s->cache;
+    return s->cache = fsim_cache_for(st, c);
+}
+
 // Whether the stretch may take the current cycle (before its step).
-bool may_go_on(pipe_steady *s, cycle_ctx *c) {
+// `looked`: the kernel's tight loop runs it, and the pins and the sources
+// of requests are as the last cycle's look found them (nothing clocks the
+// groups nor moves a pin between its cycles, and a step that raised a
+// request ended the stretch).
+bool may_go_on(pipe_steady *s, cycle_ctx *c, bool looked) {
     dev_state *st = s->st;
     if (!pipe_steady_enabled || !st->sim || st->sim->fast_mode != 0 || st->sim->reset_held == 1) {
         pipe_steady_why = "mode";
         return false;
     }
+    if (looked) return !undo_full(s, st);
     const pin_group_pair *pins = dev_pins(st);
     if (pins && (pins[0].cur.levels != s->pins_levels || pins[0].cur.known != s->pins_known)) {
         pipe_steady_why = "pins moved";
@@ -278,12 +305,7 @@ bool may_go_on(pipe_steady *s, cycle_ctx *c) {
         pipe_steady_why = "request";
         return false;
     }
-    if (s->undo_count - s->base_undo > uint64_t(steady_undo_max) - 64 &&
-        !steady_point_for(s, st->cycle_count, s->loop.window)) {
-        pipe_steady_why = "undo log full";
-        return false;
-    }
-    return true;
+    return !undo_full(s, st);
 }
 
 // The step of a stretch's cycle; false when it cannot be taken (nothing
@@ -291,7 +313,7 @@ bool may_go_on(pipe_steady *s, cycle_ctx *c) {
 // the recorded one (the cycle is to be caught up).
 bool run_step(pipe_steady *s, cycle_ctx *c, const steady_step &t, uint32_t next_addr, bool *after) {
     dev_state *st = s->st;
-    fsim_cache *cc = fsim_cache_for(st, c);
+    fsim_cache *cc = cache_of(s, st, c);
     if (!cc || t.addr > 0xffff) return false;
     fsim_entry &e = fsim_cache_entry(*cc, c, t.addr);
     if (e.tier == fsim_tier_driver || e.w1 != t.w1 || e.w2 != t.w2) {
@@ -397,10 +419,10 @@ namespace {
 // One cycle of the stretch, the core's part: true when taken (the stretch
 // may have ended in it, caught up with the cycle), false when the model
 // must run it (caught up before it).
-bool stretch_cycle(pipe_steady *s, cycle_ctx *c) {
+bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
     dev_state *st = s->st;
     s->flags_at_cycle = st->run_flags;
-    if (!may_go_on(s, c)) {
+    if (!may_go_on(s, c, looked)) {
         catch_up(s, s->now);
         begin_model_cycle(s, c);
         return false;
@@ -499,14 +521,19 @@ dev_fast_result pipe_steady_run_fast(const dev_fast_plan &plan) {
     };
     res.driver_next = 0;
     uint32_t n = 0;
+    bool looked = false; // the pins and sources as the last cycle found them
     while (n < budget) {
-        if (s->mode != steady_running || !stretch_cycle(s, c)) {
+        if (s->mode != steady_running || !stretch_cycle(s, c, looked)) {
             // The driver runs the model's cycle.
             res.driver_next = 1;
             break;
         }
+        looked = true;
         st->clocks_owed++;
-        if (st->pins_touched) dev_cycle_pins(st);
+        if (st->pins_touched) {
+            dev_cycle_pins(st);
+            looked = false;
+        }
         st->cycle_count++;
         st->edges.ticks++;
         n++;
