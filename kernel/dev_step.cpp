@@ -381,7 +381,11 @@ bool breaks_allow_owing(const dev_debug *db) {
 // look at the device in every cycle.
 bool owing_allowed(const dev_state *st, const dev_debug *db, const cycle_plan &plan,
                    bool *offered, bool breaks_ok) {
-    if (!dev_fast_run_enabled || !dev_burst_owing_enabled || (db->brk_list && !(breaks_ok && breaks_allow_owing(db))) ||
+    // Beside breakpoints only without files: a file that a group pulls in
+    // step (the data bus's words) keeps the calls made.
+    const bool files = db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed;
+    if (db->brk_list && (!breaks_ok || files || !breaks_allow_owing(db))) return false;
+    if (!dev_fast_run_enabled || !dev_burst_owing_enabled ||
         db->run_stop_mode != 0 || prof_enabled || db->prof.enabled || st->analog_pins ||
         plan.lists->clocked.empty())
         return false;
