@@ -724,3 +724,42 @@ TEST_F(XWindows, EveryGridScrollsSideways)
 }
 
 } // namespace
+
+namespace {
+
+// The Session shows the current device, and its frame's title says which.
+TEST_F(XWindows, TheSessionTitleFollowsTheDevice)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    QWidget *frame = kit_qt_window_widget(gui_session_window());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(gui_execute_command("device dv1 dogwood-a"), 1);
+    ASSERT_EQ(gui_execute_command("device dv1"), 1);
+    settle(100);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Dv01 Session");
+    ASSERT_EQ(gui_execute_command("device dv0"), 1);
+    settle(100);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Dv00 Session");
+}
+
+// Without the multiple-document setting the first windows open over the
+// main window's view area, below its menus and palette, and on the screen
+// whole (title bars included).
+TEST_F(XTopLevelWindows, TheFirstWindowsOpenBelowTheMainWindowsMenus)
+{
+    ASSERT_EQ(gui_restore_session(nullptr), 1);
+    gui_cancel_start_events();
+    settle(800);
+    QWidget *view = kit_qt_item_widget(gui_main_view());
+    ASSERT_NE(view, nullptr);
+    int view_top = view->mapToGlobal(QPoint(0, 0)).y();
+    QRect screen = view->screen()->geometry();
+    for (kit_window *w : {gui_session_window(), kit_find_window("Command")}) {
+        ASSERT_NE(w, nullptr);
+        QWidget *frame = kit_qt_window_widget(w);
+        EXPECT_GE(frame->frameGeometry().top(), view_top) << w->title;
+        EXPECT_TRUE(screen.contains(frame->frameGeometry())) << w->title;
+    }
+}
+
+} // namespace
