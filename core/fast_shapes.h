@@ -32,8 +32,6 @@ struct fsim_run_state {
     // the memory map's generation is fetch_gen); none when ~0.
     uint32_t fetch_block = ~0u;
     uint32_t fetch_gen = 0;
-    // The context's event log (cycle_ctx_log), asked with the lane.
-    cycle_event *log = nullptr;
 };
 
 // Asks again what fsim_run_state keeps of the loop's surroundings.
