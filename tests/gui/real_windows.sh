@@ -111,8 +111,8 @@ echo "real_windows: startup-fir.png ($colours colours)"
 # One click on the Command line (at the bottom right of the main window,
 # above its help line and status bar) gives it the keyboard.
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --sync $((X + WIDTH - 200)) $((Y + HEIGHT - 100)) click 1
+eval "$(geometry "$main")"
+xdotool mousemove --sync $((X + WIDTH - 200)) $((Y + HEIGHT - 80)) click 1
 sleep 0.5
 type_line 'break p:$44'
 type_line 'change x:$10 x:$10+1'
@@ -135,10 +135,10 @@ mem=$(wait_window "Dv00 Memory Win1 x")
 wait_line "; ready"
 sleep 1
 xdotool windowactivate --sync "$mem" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$mem")"
-# The first row of cells lies under the Scroll_To field; the middle of the
-# window is a value cell.
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 34)) click 1
+eval "$(geometry "$mem")"
+# The first row of cells lies below the 24 pixels of the Scroll_To field;
+# the middle of the window is a value cell.
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 32)) click 1
 sleep 0.5
 type_line '$12'
 sleep 0.5
@@ -148,7 +148,7 @@ type_line '; clicked'
 wait_line "; clicked"
 changes=$(grep -c '^change x:\$01' session.log || true)
 [ "$changes" = 1 ] || fail "one click and typing ran $changes change lines"
-grep -qE '^change x:\$01[0-9a-f]{2} \$12$' session.log || fail "the change line is not the typed value"
+grep -qE '^change x:\$010[0-9a-f] \$12$' session.log || fail "the change line is not the typed value"
 stop
 
 # ---- dspsim, windows of their own: one click on a Watch value ----
