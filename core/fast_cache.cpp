@@ -188,6 +188,8 @@ fsim_entry &fsim_entry_fill(fsim_cache &cc, cycle_ctx *c, uint32_t pc) {
     e.tier = fsim_tier_driver;
     e.shape = fsim_shape_none;
     e.traits = 0;
+    e.memo_run = 0;
+    e.pair_tag = 0;
     uint32_t w1, w2;
     if (!program_word(pc, &w1, &e.p1, &e.m1, &e.own[0]) ||
         !program_word(pc + 1, &w2, &e.p2, &e.m2, &e.own[1]))

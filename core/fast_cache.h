@@ -85,6 +85,22 @@ struct fsim_entry {
     uint32_t fall;   // the next pc past it (pc + length, 24 bits)
     uint32_t last;   // the address of its last word, which a loop's end is compared with
     uint32_t arg[6]; // the shape's operands, as its handler reads them
+    // The run of shapes (fsim_cache::runs) in which a step of this entry
+    // led to next pc memo_pc, whose entry memo_next that run takes with no
+    // halt check and no wait states (see run_shapes in fast_run.cpp).
+    uint64_t memo_run;
+    uint32_t memo_pc;
+    fsim_entry *memo_next;
+    // A pair shape's reads as a run of shapes found them, valid while the
+    // run's tag is pair_tag (see block_pair in fast_shape_bodies.h): for
+    // each of the two reads the first address of its block (which holds
+    // class_block_bits of addresses), the block's words and first word's
+    // address, and the address register's modifier with its block.
+    uint64_t pair_tag;
+    uint32_t pair_base[2];
+    const uint32_t *pair_words[2];
+    uint32_t pair_start[2];
+    uint32_t pair_m[2], pair_o[2];
     fsim_insn insn;
 };
 
@@ -103,6 +119,7 @@ struct fsim_cache {
     // is still set (marks_known: there was such a loop on this device).
     bool marks_known;
     uint32_t marks_left[core_table_rows];
+    uint64_t runs;       // runs of shapes so far (fsim_entry::memo_run)
     int mark_count;      // the marked addresses
     uint32_t marks[dev_fast_marks_max];
     fsim_entry *pages[0x10000 >> fsim_page_bits];

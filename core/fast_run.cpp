@@ -158,7 +158,6 @@ uint64_t fsim_run_entries = 0;
 void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
     r.lane = fsim_lane_settled(r.c);
-    r.log = cycle_ctx_log(r.c);
     pipe_stack_request_clear();
 }
 
@@ -168,13 +167,12 @@ namespace {
 // last class map is the one it was asked for and the roll state 0: of what
 // else it asks, only commands change anything (files, the profiler), and a
 // new memory map ends the loop (still_ready).  The stack-extension request
-// is cleared and the event log found again after every kept step.
+// is cleared after every kept step.
 inline void settle_after_kept(fsim_run_state &r) {
     if (mem_last_map != r.lane_map || r.c->roll_state != 0) {
         fsim_run_settle(r);
         return;
     }
-    r.log = cycle_ctx_log(r.c);
     pipe_stack_request_clear();
 }
 
@@ -233,6 +231,8 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     dev_debug *const db = r.db;
     fsim_cache *const cc = r.cc;
     const uint32_t marks_gen = cc->marks_gen, stamp = cc->stamp;
+    // This run's number: an entry's memo of another run is not looked at.
+    const uint64_t run = ++cc->runs;
     // The cycles whose common end the run made: the loop's count and the
     // rings' epoch follow from it.
     const uint32_t n0 = n_ref;
@@ -242,27 +242,46 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     uint32_t at = pc, last_at = pc;
     uint32_t page_no = pc >> fsim_page_bits;
     fsim_entry *page = cc->pages[page_no];
-    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c);
-    // The block of program addresses of the last fetch and its wait states:
-    // no step of a run changes the memory map, bcr or the attribute
-    // registers, so that the loop's answer for a block holds while the run
-    // fetches from it.
+    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c, run);
+    // The entries of the ended steps, by their count modulo the history's
+    // size: the history's records are made of the last ones when the run
+    // ends (no entry changes within a run).
+    const fsim_entry *steps[dev_history_size];
+    // The block of program addresses of the last fetch and its wait states
+    // (none: ~0u): no step of a run changes the memory map, bcr or the
+    // attribute registers, so that the loop's answer for a block holds
+    // while the run fetches from it.
     uint32_t fetch_block = ~0u, fetch_ws = 0;
     bool open = false; // the last step's cycle has not ended
     for (;;) {
         if (!fsim_shape_block_run(*e, r, lp, epoch0 + ended, next)) break;
         last_at = at;
+        ws = e->insn.base_extra;
+        // The step after one whose next pc this run found plain: a fetch
+        // without wait states, no mark there, an entry the run takes.  Of the
+        // cycle's end only the budget and the running display are asked.
+        if (e->memo_run == run && e->memo_pc == next) {
+            cyc += ws;
+            if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span) {
+                open = true;
+                break;
+            }
+            steps[(n0 + ended) & (dev_history_size - 1)] = e;
+            fetched = e->w1;
+            ended++;
+            cyc++;
+            e = e->memo_next;
+            at = next;
+            continue;
+        }
         // The step's end: the wait states of the next fetch, asked again
         // only in another block.
-        ws = e->insn.base_extra;
         if ((next >> class_block_bits) != fetch_block) {
-            uint32_t w = fsim_fetch_wait_states(r.fetch, c, next);
+            fetch_ws = fsim_fetch_wait_states(r.fetch, c, next);
             fetch_block = r.fetch.block;
-            fetch_ws = w;
-            ws += w;
-        } else {
-            ws += fetch_ws;
         }
+        ws += fetch_ws;
+        const bool plain = fetch_block != ~0u && fetch_ws == 0;
         cyc += ws;
         if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span ||
             (((next & 0xffff) - bounds.marks_from) < bounds.marks_span &&
@@ -271,7 +290,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             break;
         }
         // The cycle's common end.
-        hist.record(n0 + ended, at, e->w1, e->w2);
+        steps[(n0 + ended) & (dev_history_size - 1)] = e;
         fetched = e->w1;
         ended++;
         cyc++;
@@ -288,8 +307,20 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         }
         // Only a shape's entry has the trait.
         if (!(ne->traits & fsim_trait_block) || ne->seen != marks_gen) break;
+        // Nothing the run does changes the words, the marks, the map or the
+        // entries' stamps: what was found of next holds for the whole run.
+        if (plain) {
+            e->memo_run = run;
+            e->memo_pc = next;
+            e->memo_next = ne;
+        }
         e = ne;
         at = next;
+    }
+    // The history's records of the ended steps.
+    for (uint32_t j = ended - std::min<uint32_t>(ended, dev_history_size); j < ended; j++) {
+        const fsim_entry *s = steps[(n0 + j) & (dev_history_size - 1)];
+        hist.record(n0 + j, (s->fall - s->length) & 0xffff, s->w1, s->w2);
     }
     // Every step the run took ended its cycle, but an open last one.
     const uint32_t taken = ended + uint32_t(open);

@@ -241,21 +241,19 @@ lane_block(const class_map *m, const dev_debug *db, uint32_t addr, int space) {
     return b->rings_of == db->region_display ? b : nullptr;
 }
 
-// What a read through the lane logs: its rings' records and its entry of
-// the event log (log: the context's), by the writer pipe_event_post uses.
-inline __attribute__((always_inline)) void lane_log(cycle_ctx *c, cycle_event *log, dev_debug *db,
-                                                    const class_block *b, uint32_t addr,
-                                                    uint32_t v, int space, uint64_t epoch) {
+// What a read through the lane logs: its rings' records.  (Fast mode keeps
+// no event log: pipe_event_post.)
+inline __attribute__((always_inline)) void lane_log(dev_debug *db, const class_block *b,
+                                                    uint32_t addr, uint64_t epoch) {
     db->rings_totalled |= b->log_rows;
     if (dbg_access_ring *r0 = b->read_rings[0]) dbg_ring_record(r0, addr, 0, epoch);
     if (dbg_access_ring *r1 = b->read_rings[1]) dbg_ring_record(r1, addr, 0, epoch);
-    if (log) pipe_event_record_read(c, log, addr, v, space);
 }
 
 // fsim_read_pair_settled where both reads take the lane, asked for both
 // before either is made (the lane's tests change nothing): the reads as
-// the lane makes them one after the other, with the event log found once
-// per settling of the loop.  Any other pair takes fsim_read_pair_settled.
+// the lane makes them one after the other.  Any other pair takes
+// fsim_read_pair_settled.
 inline __attribute__((always_inline)) uint64_t read_pair_lane(fsim_run_state &r, uint32_t a0,
                                                               int s0, uint32_t a1, int s1) {
     cycle_ctx *c = r.c;
@@ -268,9 +266,9 @@ inline __attribute__((always_inline)) uint64_t read_pair_lane(fsim_run_state &r,
             uint32_t v0 = b0->words[a0 - b0->start];
             c->phase = phase_1100;
             uint64_t epoch = db->ring_epoch;
-            lane_log(c, r.log, db, b0, a0, v0, s0, epoch);
+            lane_log(db, b0, a0, epoch);
             uint32_t v1 = b1->words[a1 - b1->start];
-            lane_log(c, r.log, db, b1, a1, v1, s1, epoch);
+            lane_log(db, b1, a1, epoch);
             return v0 | uint64_t(v1) << 32;
         }
     }
@@ -397,17 +395,60 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
 // the run ends (run_loop_end).  Nor does it change the class map or the
 // blocks' rings: the lane's block of each of the pair's two reads is kept
 // by its space and block number while the reads stay in it.
+//
+// The access rings of the pair's reads are written when the run ends, or
+// before a block whose rings differ is taken (flush_reads): of a ring only
+// the last dbg_ring_size records stay, so the run keeps the reads of its
+// last dbg_ring_size pair steps and the number of the others, and writes
+// the rings as recording every read would have left them.
 struct run_loop {
     bool lf;     // sr's LF
     uint32_t la; // la as the loop control reads it
-    uint32_t key[2];                 // space << 16 | address, >> class_block_bits
-    const class_block *block[2];     // the lane's block of key (none: ~0u)
+    // The run's number above the generation of its rings below: a pair
+    // entry's reads found under another tag are found again.
+    uint64_t tag;
+    // The read rings of the pair's two reads since the last flush, and the
+    // pair steps since (the last dbg_ring_size of them in `trail`).
+    dbg_access_ring *rings[2][2];
+    uint32_t steps;
+    struct read_pair {
+        uint32_t addr[2];
+        uint64_t epoch;
+    } trail[dbg_ring_size];
 };
-inline run_loop run_loop_start(const cycle_ctx *c) {
-    return {(c->regs[reg_sr] & fsim_sr_lf) != 0, c->regs[reg_la] & pipe_binding.masks[reg_la],
-            {~0u, ~0u}, {nullptr, nullptr}};
+inline run_loop run_loop_start(const cycle_ctx *c, uint64_t run) {
+    run_loop lp;
+    lp.lf = (c->regs[reg_sr] & fsim_sr_lf) != 0;
+    lp.la = c->regs[reg_la] & pipe_binding.masks[reg_la];
+    lp.tag = run << 20;
+    lp.rings[0][0] = lp.rings[0][1] = lp.rings[1][0] = lp.rings[1][1] = nullptr;
+    lp.steps = 0;
+    return lp;
 }
-inline void run_loop_end(cycle_ctx *c, const run_loop &lp) {
+// The rings' records of the pair steps kept in lp, in the order the steps
+// made them: the older steps' reads only counted (the total, the place of
+// the newest record), as their records would all have been overwritten
+// and each step has an epoch of its own; the last ones recorded.
+inline void flush_reads(run_loop &lp) {
+    const uint32_t n = lp.steps;
+    if (n == 0) return;
+    const uint32_t kept = n < uint32_t(dbg_ring_size) ? n : uint32_t(dbg_ring_size);
+    for (auto &slot : lp.rings)
+        for (dbg_access_ring *ring : slot)
+            if (ring) {
+                ring->total += n - kept;
+                ring->newest = int32_t(uint32_t(ring->newest) + n - kept) & (dbg_ring_size - 1);
+            }
+    for (uint32_t j = n - kept; j < n; j++) {
+        const run_loop::read_pair &t = lp.trail[j & (dbg_ring_size - 1)];
+        for (int k = 0; k < 2; k++)
+            for (dbg_access_ring *ring : lp.rings[k])
+                if (ring) dbg_ring_record(ring, t.addr[k], 0, t.epoch);
+    }
+    lp.steps = 0;
+}
+inline void run_loop_end(cycle_ctx *c, run_loop &lp) {
+    flush_reads(lp);
     if (!lp.lf) return;
     pipe_binding.flags[reg_la] |= reg_mark_read;
     c->regs[reg_la] &= pipe_binding.masks[reg_la];
@@ -431,7 +472,10 @@ inline __attribute__((always_inline)) uint32_t run_loop_next(cycle_ctx *c, const
                                                              loop_state state) {
     if (state != loop_end) return e.fall;
     uint32_t *regs = c->regs;
-    pipe_store_now(reg_lc, regs[reg_lc] - 1);
+    // pipe_store_now of lc where no register has output files, as in every
+    // step of a run.
+    regs[reg_lc] = (regs[reg_lc] - 1) & pipe_binding.masks[reg_lc];
+    pipe_binding.flags[reg_lc] |= reg_mark_written;
     return c->ssh_stack[regs[reg_sp] & 0xf];
 }
 
@@ -461,51 +505,74 @@ inline __attribute__((always_inline)) bool block_count(const fsim_entry &e, fsim
     return true;
 }
 
+// What block_pair keeps of a pair entry for the run (fsim_entry::pair_tag
+// and after), found for the reads at x0 and x1: both must take the lane
+// and both modifiers step within a block.  A block whose rings are not
+// the run's rings so far ends the records kept of those (flush_reads) and
+// starts a generation of the tag.  False, having changed nothing the step
+// reads, when the entry declines.
+inline __attribute__((noinline)) bool pair_find(fsim_entry &e, fsim_run_state &r, run_loop &lp,
+                                                uint32_t x0, uint32_t x1) {
+    if (!r.lane) return false;
+    const uint32_t *regs = r.c->regs;
+    const uint32_t m0 = regs[reg_m0 + e.arg[fsim_arg_n0]], m1 = regs[reg_m0 + e.arg[fsim_arg_n1]];
+    const uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
+    if (o0 == fsim_agu || o1 == fsim_agu) return false;
+    const decoded_insn &d = e.insn.d;
+    dev_debug *db = r.db;
+    const class_block *b0 = lane_block(r.lane_map, db, x0, d.move_operand[0].space);
+    const class_block *b1 = lane_block(r.lane_map, db, x1, d.move_operand[2].space);
+    if (!b0 || !b1) return false;
+    if (b0->read_rings[0] != lp.rings[0][0] || b0->read_rings[1] != lp.rings[0][1] ||
+        b1->read_rings[0] != lp.rings[1][0] || b1->read_rings[1] != lp.rings[1][1]) {
+        flush_reads(lp);
+        lp.rings[0][0] = b0->read_rings[0], lp.rings[0][1] = b0->read_rings[1];
+        lp.rings[1][0] = b1->read_rings[0], lp.rings[1][1] = b1->read_rings[1];
+        lp.tag++;
+    }
+    db->rings_totalled |= b0->log_rows | b1->log_rows;
+    constexpr uint32_t block_mask = ~((1u << class_block_bits) - 1);
+    e.pair_tag = lp.tag;
+    e.pair_base[0] = x0 & block_mask, e.pair_base[1] = x1 & block_mask;
+    e.pair_words[0] = b0->words, e.pair_words[1] = b1->words;
+    e.pair_start[0] = b0->start, e.pair_start[1] = b1->start;
+    e.pair_m[0] = m0, e.pair_m[1] = m1;
+    e.pair_o[0] = o0, e.pair_o[1] = o1;
+    return true;
+}
+
 // pair_quiet in a run: both reads must take the lane, which is asked
 // before anything changes (the address registers' masked values are what
 // the step reads; the masked store itself is overwritten by the update).
 // The run starts only with both write lists empty, which no step of a run
-// fills.
+// fills.  Nothing a run takes writes an m register, the class map or the
+// blocks' rings: what pair_find found holds while the reads stay in the
+// blocks it found them in, under the same tag.
 template <uint32_t low>
-inline __attribute__((always_inline)) bool block_pair(const fsim_entry &e, fsim_run_state &r,
+inline __attribute__((always_inline)) bool block_pair(fsim_entry &e, fsim_run_state &r,
                                                       run_loop &lp, uint64_t epoch,
                                                       uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
     if (!run_loop_step(c, e, lp, loop)) return false;
-    if (!r.lane) return false;
-    const fsim_insn &in = e.insn;
-    const decoded_insn &d = in.d;
     uint32_t *regs = c->regs;
     const uint32_t *masks = pipe_binding.masks;
-    uint32_t n0 = e.arg[fsim_arg_n0], n1 = e.arg[fsim_arg_n1];
-    uint32_t m0 = regs[reg_m0 + n0], m1 = regs[reg_m0 + n1];
-    uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
-    if (o0 == fsim_agu || o1 == fsim_agu) return false;
-    uint32_t rc0 = reg_r0 + n0, rc1 = reg_r0 + n1;
-    uint32_t a0 = regs[rc0] & masks[rc0], a1 = regs[rc1] & masks[rc1];
-    const int s0 = d.move_operand[0].space, s1 = d.move_operand[2].space;
+    const uint32_t rc0 = reg_r0 + e.arg[fsim_arg_n0], rc1 = reg_r0 + e.arg[fsim_arg_n1];
+    const uint32_t a0 = regs[rc0] & masks[rc0], a1 = regs[rc1] & masks[rc1];
     const uint32_t x0 = a0 & 0xffff, x1 = a1 & 0xffff;
-    dev_debug *db = r.db;
-    const uint32_t k0 = (uint32_t(s0) << 16 | x0) >> class_block_bits;
-    const uint32_t k1 = (uint32_t(s1) << 16 | x1) >> class_block_bits;
-    const class_block *b0 = lp.block[0], *b1 = lp.block[1];
-    if (k0 != lp.key[0] || k1 != lp.key[1]) {
-        b0 = lane_block(r.lane_map, db, x0, s0);
-        b1 = lane_block(r.lane_map, db, x1, s1);
-        if (!b0 || !b1) return false;
-        lp.key[0] = k0, lp.key[1] = k1;
-        lp.block[0] = b0, lp.block[1] = b1;
-    }
+    if (e.pair_tag != lp.tag || ((x0 - e.pair_base[0]) | (x1 - e.pair_base[1])) >> class_block_bits)
+        if (!pair_find(e, r, lp, x0, x1)) return false;
     next = run_loop_next(c, e, loop);
-    uint32_t v0 = b0->words[x0 - b0->start];
+    const uint32_t v0 = e.pair_words[0][x0 - e.pair_start[0]];
+    const uint32_t v1 = e.pair_words[1][x1 - e.pair_start[1]];
     c->phase = phase_1100;
-    lane_log(c, r.log, db, b0, x0, v0, s0, epoch);
-    uint32_t v1 = b1->words[x1 - b1->start];
-    lane_log(c, r.log, db, b1, x1, v1, s1, epoch);
-    regs[rc0] = fsim_step_in_block(a0, m0, o0, 0) & masks[rc0];
-    regs[rc1] = fsim_step_in_block(a1, m1, o1, 0) & masks[rc1];
-    pair_mac_moves<low>(in, regs, masks, v0, v1);
+    run_loop::read_pair &t = lp.trail[lp.steps++ & (dbg_ring_size - 1)];
+    t.addr[0] = x0;
+    t.addr[1] = x1;
+    t.epoch = epoch;
+    regs[rc0] = fsim_step_in_block(a0, e.pair_m[0], e.pair_o[0], 0) & masks[rc0];
+    regs[rc1] = fsim_step_in_block(a1, e.pair_m[1], e.pair_o[1], 0) & masks[rc1];
+    pair_mac_moves<low>(e.insn, regs, masks, v0, v1);
     return true;
 }
 
@@ -535,7 +602,7 @@ inline __attribute__((always_inline)) bool fsim_shape_run(const fsim_entry &e, f
 
 // Runs the body of an entry whose shape a run takes (fsim_trait_block) as
 // a run of shapes takes it; false when it declined, having changed nothing.
-inline __attribute__((always_inline)) bool fsim_shape_block_run(const fsim_entry &e,
+inline __attribute__((always_inline)) bool fsim_shape_block_run(fsim_entry &e,
                                                                 fsim_run_state &r,
                                                                 fsim_shapes::run_loop &lp,
                                                                 uint64_t epoch, uint32_t &next) {

@@ -29,8 +29,6 @@ struct fsim_run_state {
     bool quiet = false;
     // The wait states of fetches from the block of the last one.
     fsim_fetch_ws fetch;
-    // The context's event log (cycle_ctx_log), asked with the lane.
-    cycle_event *log = nullptr;
 };
 
 // Asks again what fsim_run_state keeps of the loop's surroundings.

@@ -296,9 +296,8 @@ inline __attribute__((always_inline)) bool lane_read(cycle_ctx *c, const class_m
     uint64_t epoch = db->ring_epoch;
     if (r0) dbg_ring_record(r0, addr, 0, epoch);
     if (r1) dbg_ring_record(r1, addr, 0, epoch);
-    if constexpr (Settled) {
-        pipe_event_post(c, addr, v, space);
-    } else {
+    // Settled: fast mode, which keeps no event log (pipe_event_post).
+    if constexpr (!Settled) {
         if (!sim_runs_fast(m->st->sim)) pipe_record_access(c, addr, v, space);
         if (c->roll_state == 0 || c->roll_state == 4) pipe_event_post(c, addr, v, space);
     }

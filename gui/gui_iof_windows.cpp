@@ -11,6 +11,7 @@
 #include "gui/gui_iof_windows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "commands/cmd_rows_util.h"
@@ -103,6 +104,11 @@ void open_window(const iof_window_kind &k)
     kit_cells_set_hooks(list, hooks);
     kit_cells_set_row_height(list, kit_font_line_height(kit_item_font(list)));
     kit_cells_set_width(list, 0, 400);
+    // The window opens as large as its rows need, as far as there is room.
+    k.refresh(w, 0);
+    if (const kit_cells_data *c = kit_cells_of(list))
+        gui_grow_window(w, kit_cells_content_width(list) + 2 * c->frame - list->rect.w,
+                        kit_cells_rows(list) * c->row_height + 2 * c->frame - list->rect.h);
     gui_main_view_add_window(w);
     kit_window_show(w);
 }
@@ -157,7 +163,7 @@ void refresh_window(const iof_window_kind &k, kit_window *w)
         if (row >= kit_cells_rows(list))
             kit_cells_insert_rows(list, row, 1);
         kit_cells_set_text(list, row, 0, text);
-        width = std::max(width, int(kit_text_width(font, text)) + 2 * margin);
+        width = std::max(width, int(std::ceil(kit_text_width(font, text))) + 2 * margin);
         row++;
         n++;
     }

@@ -494,12 +494,12 @@ constexpr kit_item_def redir_off_items[] = {
 constexpr kit_item_def where_items[] = {
     {.depth = 0, .name = "Count_Lab", .kind = kit_label, .label = "Frames", .rect = {12, 14, 60, 20}},
     {.depth = 0, .name = "Count", .kind = kit_int_field, .rect = {76, 12, 80, 22}},
-    {.depth = 0, .name = "Frames", .kind = kit_exclusive, .label = "Show", .rect = {12, 42, 336, 48}},
+    {.depth = 0, .name = "Frames", .kind = kit_exclusive, .label = "Show", .rect = {12, 42, 376, 48}},
     {.depth = 1, .name = "Innermost", .kind = kit_toggle, .label = "Innermost", .rect = {8, 20, 100, 20}},
     {.depth = 1, .name = "Outermost", .kind = kit_toggle, .label = "Outermost", .rect = {112, 20, 100, 20}},
-    {.depth = 1, .name = "All", .kind = kit_toggle, .label = "From the innermost", .rect = {216, 20, 110, 20}, .value = 1},
-    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {176, 102, 80, 24}, .role = kit_role_ok},
-    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {268, 102, 80, 24}, .role = kit_role_close},
+    {.depth = 1, .name = "All", .kind = kit_toggle, .label = "From the innermost", .rect = {216, 20, 150, 20}, .value = 1},
+    {.depth = 0, .name = "OK", .kind = kit_button, .label = "OK", .rect = {216, 102, 80, 24}, .role = kit_role_ok},
+    {.depth = 0, .name = "Close", .kind = kit_button, .label = "Close", .rect = {308, 102, 80, 24}, .role = kit_role_close},
 };
 
 constexpr kit_item_def evaluate_items[] = {
@@ -612,7 +612,7 @@ constexpr kit_resource resources[] = {
     {.name = "Log_Close", .kind = kit_res_dialog, .class_name = "Log_Close", .title = "Close Logs", .width = 260, .height = 180, .items = log_close_items},
     {.name = "Redir_Stream", .kind = kit_res_dialog, .class_name = "Redir_Stream", .title = "Redirect Stream", .width = 480, .height = 168, .items = redir_stream_items},
     {.name = "Redir_Off", .kind = kit_res_dialog, .class_name = "Redir_Off", .title = "End Redirection", .width = 260, .height = 156, .items = redir_off_items},
-    {.name = "Where", .kind = kit_res_dialog, .class_name = "Where", .title = "Where", .width = 360, .height = 138, .items = where_items},
+    {.name = "Where", .kind = kit_res_dialog, .class_name = "Where", .title = "Where", .width = 400, .height = 138, .items = where_items},
     {.name = "Evaluate", .kind = kit_res_dialog, .class_name = "Evaluate", .title = "Evaluate", .width = 408, .height = 188, .items = evaluate_items},
     {.name = "List_File", .kind = kit_res_dialog, .class_name = "List_File", .title = "List Source", .width = 400, .height = 168, .items = list_file_items},
     {.name = "Disassemble", .kind = kit_res_dialog, .class_name = "Disassemble", .title = "Disassemble", .width = 440, .height = 116, .items = disassemble_items},

@@ -60,8 +60,12 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
         return sp;
     }
     case reg_sr: {
+        // A word owed by a loop's end gives the loop flags (LF, FV) only:
+        // the flags of the operations before the read are today's.
+        constexpr uint32_t loop_flags = 0x8000 | 0x1000;
+        const uint32_t now = core_sr_from_csim(r[reg_sr]);
         uint32_t v = 0;
-        return pipe_loop_read_owed(ctx, reg_sr, &v) ? v : core_sr_from_csim(r[reg_sr]);
+        return pipe_loop_read_owed(ctx, reg_sr, &v) ? (now & ~loop_flags) | (v & loop_flags) : now;
     }
     case reg_ssh:
     case 74: return ctx->lat.dp.ssh_read;

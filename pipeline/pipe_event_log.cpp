@@ -3,11 +3,16 @@
 // stamp, pin inputs and pending interrupts stamped with the instruction
 // stamp), replayed while a roll-back re-runs the pipeline.  `log_next` is
 // the next entry to write, so the oldest entry is the one at `log_next`.
+//
+// Only the cycle model rolls back, and only its own reads are replayed: a
+// device in fast mode (which it leaves only through a reset) logs nothing,
+// so that its reads cost nothing here.
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
 #include "kernel/mem_space.h"
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_rollback.h"
+#include "pipeline/sim_mode.h"
 
 namespace {
 
@@ -54,6 +59,7 @@ cycle_event *oldest_data_read(cycle_ctx *ctx, cycle_event *log, bool skip_mapped
 } // namespace
 
 void pipe_event_post(cycle_ctx *ctx, uint32_t addr, uint32_t value, int32_t space) {
+    if (const dev_state *st = cur_dev_state; st && sim_runs_fast(st->sim)) return;
     if (cycle_event *log = cycle_ctx_log(ctx)) pipe_event_record_read(ctx, log, addr, value, space);
 }
 

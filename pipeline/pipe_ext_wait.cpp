@@ -37,15 +37,17 @@ bool zero_wait_states(const cycle_ctx *ctx) {
     return (ctx->regs[reg_bcr] & 0x1f) == 0;
 }
 
-// The first-access data reads that this cycle's second half makes, when
-// one of them lands in external memory.
-bool external_read_due(const cycle_ctx *ctx) {
+// The first-access data reads that this cycle's second half makes in
+// external memory: 0, 1 or 2 (an X and a Y read, each an access of its
+// own on the one bus).
+uint32_t external_reads_due(const cycle_ctx *ctx) {
     const cycle_dp_signals &d = ctx->sig.dp;
     const cycle_dp_latches &w = ctx->lat.dp;
     const int32_t x_space = d.x_rd_p ? space_p : space_x, x_ext = d.x_rd_p ? space_pe : space_xe;
-    if (d.x_rd_en_1 && core_mem_classify_inline(x_space, w.x_rd_addr_1 & 0xffff) == x_ext) return true;
-    if (d.y_rd_en_1 && core_mem_classify_inline(space_y, w.y_rd_addr_1 & 0xffff) == space_ye) return true;
-    return false;
+    uint32_t n = 0;
+    if (d.x_rd_en_1 && core_mem_classify_inline(x_space, w.x_rd_addr_1 & 0xffff) == x_ext) n++;
+    if (d.y_rd_en_1 && core_mem_classify_inline(space_y, w.y_rd_addr_1 & 0xffff) == space_ye) n++;
+    return n;
 }
 
 // The port may use the bus: it is not halted by omr bit 4, the grant input
@@ -59,16 +61,19 @@ bool bus_ours(const cycle_ctx *ctx) {
     return ctx->sig.ext.bus_owned || (ctrl->levels & pin_busy);
 }
 
-// A read that this cycle's second half makes in external memory and that
-// waits by the count.
-bool read_waits(const cycle_ctx *ctx) {
-    return cycle_model(cur_dev_state) && !zero_wait_states(ctx) && external_read_due(ctx);
+// The reads that this cycle's second half makes in external memory and
+// that wait by the count.
+uint32_t read_waits(const cycle_ctx *ctx) {
+    if (!cycle_model(cur_dev_state) || zero_wait_states(ctx)) return 0;
+    return external_reads_due(ctx);
 }
 
-void start_wait(cycle_ctx *ctx, bool read) {
+// The wait of `accesses` accesses made one after the other, each its own
+// count (at most 4: the count stays in its byte).
+void start_wait(cycle_ctx *ctx, bool read, uint32_t accesses) {
     cycle_ext_signals &x = ctx->sig.ext;
     x.wait_read = read;
-    x.count = uint8_t(pipe_ext_wait_cycles(ctx->regs[reg_bcr]));
+    x.count = uint8_t(pipe_ext_wait_cycles(ctx->regs[reg_bcr]) * (accesses > 4 ? 4 : accesses));
     x.ack_hold = 1;
     x.ack_seen = 0;
 }
@@ -119,7 +124,8 @@ uint32_t pipe_ext_wait_cycles(uint32_t bcr) {
     return pipe_static_wait_states(bcr & 0x1f);
 }
 
-void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
+void pipe_ext_wait_note(cycle_ctx *ctx, int32_t space, bool read) {
+    const bool data_read = read && space != space_pe;
     // A DMA or DPD transfer moves its words beside the port; the port's
     // own reads are held for by the port.
     if (!cycle_model(cur_dev_state) || pipe_in_transfer() || ctx->sig.ext.port_read) return;
@@ -135,12 +141,13 @@ void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read) {
         return;
     }
     // A data read waits before it is made (pipe_ext_wait_cycle sees it
-    // due); a held cycle repeats no access.
-    if (data_read || x.stall) return;
-    if (ctx->phase == phase_0500 || ctx->phase == phase_1100)
-        x.access_first = 1;
-    else
-        x.access = 1;
+    // due); a held cycle repeats no fetch.  A write is made once, whenever
+    // it lands (in the first half right after a held cycle too).
+    if (data_read || (x.stall && read)) return;
+    // Each write is an access of its own (an X and a Y write of one move
+    // go over the bus one after the other).
+    uint8_t &noted = ctx->phase == phase_0500 || ctx->phase == phase_1100 ? x.access_first : x.access;
+    if (noted < 4) noted++;
 }
 
 void pipe_ext_wait_each_word(bool on) {
@@ -162,13 +169,13 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
     x.turn_wait = 0;
     bool noted_started = false;
     if (!x.count && !x.ack_hold) {
-        const bool read_due = !granted && read_waits(ctx);
+        const uint32_t read_due = granted ? 0 : read_waits(ctx);
         if (x.access || x.words || read_due) {
             // An access starts only on a bus the port owns; until then it
             // holds the pipeline, its count not begun.
             if (!x.bus_owned) {
                 x.bus_wait = 1;
-                x.access |= x.access_first;
+                x.access += x.access_first;
                 x.access_first = 0;
                 x.stall = 1;
                 return true;
@@ -177,28 +184,29 @@ bool pipe_ext_wait_cycle(cycle_ctx *ctx) {
             // (a fetch it carries) is under way, this one waits for it.
             if (pipe_port_access_busy(ctx)) {
                 x.turn_wait = 1;
-                x.access |= x.access_first;
+                x.access += x.access_first;
                 x.access_first = 0;
                 x.stall = 1;
                 return true;
             }
             // A noted fetch or write goes first, then a transfer's words
             // one at a time; a read due waits after them.
-            noted_started = x.access;
+            noted_started = x.access != 0;
             const bool word = !x.access && x.words;
             if (word) x.words--;
-            start_wait(ctx, !x.access && !word);
+            start_wait(ctx, !x.access && !word, x.access ? x.access : word ? 1 : read_due);
         }
     }
     // A noted access that found another's wait under way keeps its turn;
     // a write of the first half waits from the next cycle on.
-    x.access = (x.access && !noted_started) || x.access_first;
+    x.access = uint8_t((noted_started ? 0 : x.access) + x.access_first);
     x.access_first = 0;
     if (wait_step(ctx)) return true;
     // The wait of a fetch or a write that ends leaves the bus to a read
     // due now, which waits its own count before it is made.
-    if (x.ended && !x.wait_read && read_waits(ctx) && x.bus_owned && !pipe_port_access_busy(ctx)) {
-        start_wait(ctx, true);
+    const uint32_t reads = x.ended && !x.wait_read ? read_waits(ctx) : 0;
+    if (reads && x.bus_owned && !pipe_port_access_busy(ctx)) {
+        start_wait(ctx, true, reads);
         return wait_step(ctx);
     }
     return false;

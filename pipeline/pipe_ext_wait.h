@@ -41,13 +41,15 @@ uint32_t pipe_ext_wait_cycles(uint32_t bcr);
 bool pipe_ext_count_busy(const cycle_ctx *ctx);
 bool pipe_port_access_busy(const cycle_ctx *ctx);
 
-// Notes an external access of the cycle model's pipeline (nothing in fast
-// mode).  A program fetch or a write made in a cycle starts the wait after
-// it (a held cycle repeats neither); a data read is waited for before it
-// is made, in the cycles that hold it back (data_read: only the
-// zero-wait-state check).  With bcr bits 0-4 = 0 the access raises the
-// zero-wait-state illegal program and adds nothing.
-void pipe_ext_wait_note(cycle_ctx *ctx, bool data_read);
+// Notes an external access of the cycle model's pipeline in a region
+// space (pe, xe or ye; nothing in fast mode).  A program fetch or a write
+// made in a cycle starts the wait after it (a held cycle repeats no fetch;
+// each write is made once and waits its own count, an X and a Y write of
+// one move one after the other); a data read is waited for before it is
+// made, in the cycles that hold it back (here only the zero-wait-state
+// check).  With bcr bits 0-4 = 0 the access raises the zero-wait-state
+// illegal program and adds nothing.
+void pipe_ext_wait_note(cycle_ctx *ctx, int32_t space, bool read);
 
 // The words a transfer between the system stack and its extension moves
 // are external accesses each (an extension in external X or Y memory):

@@ -275,7 +275,25 @@ void loop_start(cycle_ctx *ctx) {
     // again from ibuf while lc is above 1, counting lc down), and lc is 1
     // when the word after it enters, which ends the loop.
     if (la == t.start && !t.ext_at_la) {
-        f.loop_fetch_depth = f.loop_depth - 1;
+        // An outer loop ending on the same word does not turn there: the
+        // word's last run ends this loop only (one loop end per
+        // instruction), and the program goes on after it with the outer
+        // loop's entries still on the stack.
+        int depth = f.loop_depth - 1;
+        while (depth > 0 && depth <= loop_recs_kept && fetch_end(loop_top(f, depth)) == la)
+            depth--;
+        f.loop_fetch_depth = uint8_t(depth);
+        // The fetch, ahead, has turned back at the word for the loop around
+        // (it asked for that loop's start after it): it goes on after the
+        // word instead, and the turn is not counted.
+        if (depth < f.loop_depth - 1) {
+            cycle_flow_signals::loop_rec &o = loop_top(f, f.loop_depth - 1);
+            if ((ctx->lat.fetch_pc & 0xffff) == la && (ctx->lat.fetch_next_pc & 0xffff) == o.start && o.start != la) {
+                if (!o.forever) o.left++;
+                ctx->lat.fetch_next_pc = (la + 1) & 0xffff;
+                f.loop_turn = 0;
+            }
+        }
         if (forever || count > 1) {
             r[reg_saved_lc] = 1;
             f.rep_armed = 1;
@@ -303,6 +321,7 @@ void loop_leave(cycle_ctx *ctx) {
 // either of its words (loop_prev_pc is its last) is at la.
 void loop_entry(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
+    if (ctx->loop_read_owed & loop_read_owed_hold) ctx->loop_read_owed = 0;
     uint32_t *r = dp_regs(ctx);
     const bool in_loop = r[reg_sr] & sr_lf;
     const bool ends = in_loop && prev_ends_turn(f, r[reg_la] & 0xffff);
@@ -324,11 +343,24 @@ void loop_entry(cycle_ctx *ctx) {
         if (code == code_ssh) {
             ctx->loop_end_owed = 1;
         } else {
-            const uint32_t reg = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;
+            uint32_t reg = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;
+            bool owed = reg && !read_now(ctx, reg);
+            // A move out of sr or la whose read port took the register in
+            // this half (the last instruction's, or one before it) reads
+            // it again after the end: it too is given the word from
+            // before the end, as the instruction-level model, which ends
+            // the loop with its last instruction, has it.
+            // The read may be held and made again in the next cycles:
+            // the word stays until the next instruction enters decode.
+            uint32_t hold = 0;
+            if (!owed && (read_now(ctx, reg_sr) || read_now(ctx, reg_la))) {
+                reg = read_now(ctx, reg_sr) ? reg_sr : reg_la;
+                owed = true;
+                hold = loop_read_owed_hold;
+            }
             const uint32_t before = reg ? pipe_read_port_value(ctx, reg) & 0xffff : 0;
-            const bool owed = reg && !read_now(ctx, reg);
             loop_leave(ctx);
-            if (owed) ctx->loop_read_owed = loop_read_owed_flag | reg << 16 | before;
+            if (owed) ctx->loop_read_owed = loop_read_owed_flag | hold | reg << 16 | before;
         }
     } else
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
@@ -360,6 +392,26 @@ bool target_set_now(cycle_ctx *ctx) {
     return ctx->sig.dp.t_jump || cw_m(ctx, cw2("unit1_p")) || cw_m(ctx, cw2("unit2_p")) ||
            cw_m(ctx, cw3("cond_jump")) || ctx->sig.flow.cond_fail || pipe_stack_return_step(ctx) ||
            (cw_m(ctx, cw3("loop_break")) && pipe_loop_broke_out(ctx));
+}
+
+int loops_on_stack(cycle_ctx *ctx, cycle_flow_signals::loop_rec *found);
+
+// After a flush: the turns left of the loops around the innermost are
+// the counts on the stack.  A turn the fetch began at an outer la in the
+// words flushed (the fetch had left the inner loop on its last turn and
+// run on to an outer la that the inner one's last word precedes) is not
+// the program's.  Only while the stack holds the loops the records keep
+// (not in a routine called from a loop).
+void outer_turns_from_stack(cycle_ctx *ctx) {
+    cycle_flow_signals &f = ctx->sig.flow;
+    if (f.loop_depth < 2 || f.loop_depth > loop_recs_kept) return;
+    cycle_flow_signals::loop_rec found[loop_recs_kept];
+    const int n = loops_on_stack(ctx, found);
+    for (int k = 1; k < n && k < f.loop_depth; k++) {
+        cycle_flow_signals::loop_rec &o = loop_top(f, f.loop_depth - k);
+        if (o.la != found[k].la || o.start != found[k].start || o.forever != found[k].forever) break;
+        o.left = found[k].left;
+    }
 }
 
 } // namespace
@@ -441,8 +493,15 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
             if ((f.rep_armed == 1 || f.rep_run) && !word_loop) lc = r[reg_saved_lc] & 0xffff;
             // The loop's last instruction entered last: the next one to
             // enter (a vector's word) counts its turn.
-            if (prev_ends_turn(f, r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf) && lc > 1) lc--;
+            const bool ends_turn = prev_ends_turn(f, r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf);
+            if (ends_turn && lc > 1) lc--;
             loop_top(f, f.loop_depth).left = uint16_t(lc);
+            // On its last turn that instruction ends the loop as the next
+            // word enters: the fetch goes on after the vector's words at
+            // the word after la, outside the loop (where an outer loop's
+            // la may be, to turn at).
+            if (ends_turn && lc <= 1 && !t.forever && !(r[reg_sr] & sr_fv)) f.loop_fetch_depth = f.loop_depth - 1;
+            outer_turns_from_stack(ctx);
         }
     }
 }
@@ -587,9 +646,11 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     }
     f.loop_fetch_depth = f.loop_depth;
     t.left = uint16_t(left < 1 ? 1 : left);
-    // The last word kept is la: the fetch turns there as at any la.
+    // The last word kept is la: the fetch turns there as at any la, unless
+    // the word before it is an enddo, which ends the loop first.
     if (kept != end) return after;
-    if (t.forever || t.left > 1) {
+    const bool enddo_kept = first != kept && (l.ibuf & 0xffffff) == enddo_word;
+    if ((t.forever || t.left > 1) && !enddo_kept) {
         f.loop_turn = 1;
         return t.start;
     }
@@ -850,7 +911,7 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
 bool pipe_loop_read_owed(cycle_ctx *ctx, uint32_t reg, uint32_t *value) {
     const uint32_t owed = ctx->loop_read_owed;
     if (!(owed & loop_read_owed_flag) || ((owed >> 16) & 0xff) != reg) return false;
-    ctx->loop_read_owed = 0;
+    if (!(owed & loop_read_owed_hold)) ctx->loop_read_owed = 0;
     *value = owed & 0xffff;
     return true;
 }

@@ -102,7 +102,7 @@ void pipe_read_memory_full(cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_
     mem_target t = pipe_mem_target(space, addr);
     uint32_t v = 0;
     if (t.space == space_pe || t.space == space_xe || t.space == space_ye)
-        pipe_ext_wait_note(ctx, t.space != space_pe);
+        pipe_ext_wait_note(ctx, t.space, true);
 
     if (ctx->roll_state == 1) {
         v = pipe_event_take(ctx, addr, space);

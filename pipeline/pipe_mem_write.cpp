@@ -269,7 +269,7 @@ void pipe_write_memory(cycle_ctx *ctx, int32_t space, uint32_t addr, const uint3
     case space_pe:
     case space_xe:
     case space_ye: {
-        pipe_ext_wait_note(ctx, false);
+        pipe_ext_wait_note(ctx, t.space, false);
         const bool told = ahead_landed(ctx, t.space, addr);
         uint32_t mode = st->sim ? st->sim->unified : 0;
         mem_store_write(st->dev_num, pipe_mem_unified(t.space, addr, mode), addr, v);

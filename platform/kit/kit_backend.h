@@ -28,6 +28,9 @@ enum : unsigned {
     kit_change_children = 4096,
     kit_change_stacking = 8192,
     kit_change_focus = 16384,     // the item became its window's focus
+    kit_change_painted = 32768,   // the paint pass drew the item anew (a
+                                  // canvas's operations, a list's colours):
+                                  // what the screen shows of it is stale
 };
 
 struct kit_backend {

@@ -70,6 +70,16 @@ static void paint_cells(kit_item *it)
     c->all_dirty = false;
 }
 
+// A window system may have shown the item between the redraw request and
+// this pass, from the operations of the drawing before: it shows it again.
+// (Not through kit_notify_item: that would ask for another pass.)
+static void painted(kit_item *it)
+{
+    const kit_backend *b = kit_st().backend;
+    if (b && b->item_changed && kit_window_alive(it->window) && !it->removed)
+        b->item_changed(it, kit_change_painted);
+}
+
 static bool needs_paint(const kit_item *it)
 {
     if (it->canvas)
@@ -110,6 +120,7 @@ void kit_flush_paints()
             } else {
                 paint_cells(it);
             }
+            painted(it);
         }
     }
     flushing = false;

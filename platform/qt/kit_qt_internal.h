@@ -29,6 +29,11 @@ struct qt_window_rec {
     QMdiArea *area = nullptr;
     int applying = 0;               // > 0 while the model is pushed into widgets
     int reporting = 0;              // > 0 while the frame's geometry or activation is reported to the model
+    // A top-level window's size asked of the window system, the size it
+    // had then, and until when (steady clock, ns) reports of that old
+    // size are taken as the window manager not having caught up yet.
+    QSize asked, left;
+    int64_t asked_until = 0;
 };
 
 struct qt_item_rec {

@@ -13,6 +13,7 @@
 //   painted         canvases, rulers and cell lists (kit_qt_paint.cpp)
 #include <algorithm>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -538,6 +539,15 @@ void qt_item_sync(kit_item *item, unsigned what)
     qt_window_rec *wrec = qt_win(item->window);
     if (!rec || !wrec)
         return;
+    if (what == kit_change_painted) {
+        // Qt may have painted the redraw's request before the paint pass
+        // ran, from the last pass's drawing: show the new one.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(rec->widget))
+            area->viewport()->update();
+        else if (rec->widget)
+            rec->widget->update();
+        return;
+    }
     wrec->applying++;
     if (rec->action) {
         if (what & kit_change_enabled)

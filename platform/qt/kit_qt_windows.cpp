@@ -4,6 +4,8 @@
 // actions (close box, resize, move, activation) reach the model through
 // the driver; model changes are applied with `applying` raised so that the
 // resulting Qt events are not taken for the user's.
+#include <chrono>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -66,6 +68,12 @@ kit_rect shown_rect(const qt_window_rec *rec)
     return {rec->client->x(), rec->client->y(), rec->client->width(), rec->client->height()};
 }
 
+int64_t steady_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Moves and size changes made by the user, the window manager or an MDI
 // area (maximize, tile), reported as one change: a move reported alone
 // would carry the old size, and applying that back would undo the rest.
@@ -77,6 +85,12 @@ void user_geometry(qt_window_rec *rec)
     kit_rect r = shown_rect(rec);
     if (r == w->rect)
         return;
+    if (!rec->sub && rec->asked_until) {
+        QSize now(r.w, r.h);
+        if (now == rec->left && now != rec->asked && steady_ns() < rec->asked_until)
+            return;   // (its answer to the size asked comes later)
+        rec->asked_until = 0;
+    }
     {
         qt_input_scope scope;
         rec->reporting++;
@@ -401,6 +415,13 @@ void apply_rect(qt_window_rec *rec)
     }
     if (rec->client->isMaximized() && rec->client->isVisible())
         rec->client->showNormal();
+    if (rec->client->isVisible() && rec->client->size() != QSize(w->rect.w, w->rect.h)) {
+        // A window manager may first report the move with the old size:
+        // taken as the user's, that would undo the size asked for.
+        rec->left = rec->client->size();
+        rec->asked = QSize(w->rect.w, w->rect.h);
+        rec->asked_until = steady_ns() + 1000000000;
+    }
     rec->client->resize(w->rect.w, w->rect.h);
     rec->client->move(w->rect.x, w->rect.y);
 }

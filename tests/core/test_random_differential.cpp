@@ -28,6 +28,9 @@
 #include "kernel/interp_link.h"
 #include "kernel/iof.h"
 #include "kernel/reg_group.h"
+#include "pipeline/cycle_ctx.h"
+#include "pipeline/phase_services.h"
+#include "pipeline/sim_mode.h"
 #include "test_fast_sim_fixture.h"
 
 namespace {
@@ -813,6 +816,7 @@ TEST_F(RandomDifferential, PairReadsLeavingTheLaneAgreeWithDriver) {
         {0x0ffc, 0x0ffa}, // both, two reads apart
         {0xff70, 0x0020}, // x reaches the peripheral registers
         {0x0020, 0xff70}, // y does
+        {0x17f0, 0x2ff0}, // both walk on past $1800 and $3000 (ROM on some types)
     };
     uint64_t fast_before = dev_fast_run_cycles;
     for (int t = 0; t < dev_type_count; t++) {
@@ -924,4 +928,100 @@ TEST_F(RandomDifferential, CountingShapesAtAccumulatorEdges) {
                     }
     }
     EXPECT_GT(dev_fast_run_cycles, fast_before) << "the tight loop ran";
+}
+
+// A long loop of reads in fast mode, the tight loop against the driver:
+// the tight loop writes the read rings of a run of shapes when the run
+// ends, as recording every read leaves them (the totals, the last 16
+// addresses, the count of the last instruction).  A display of reads and
+// writes switched on only after the runs -- a reader that was not there
+// while they ran -- marks the same addresses on both.  Neither device
+// touches the roll-back event log, which only the cycle model replays:
+// it stands as it stood, and a read with the cycle model on logs again.
+namespace {
+cycle_event *event_log(const fsim_device &d) {
+    return reinterpret_cast<core_state_block *>(d.st()->reg_blocks[0])->log;
+}
+} // namespace
+
+TEST_F(RandomDifferential, FastModeBookkeepingOfLongRunsAgreesWithDriver) {
+    struct model_restore {
+        int was = pipe_cycle_model_present;
+        ~model_restore() { pipe_cycle_model_present = was; }
+    } restore;
+    pipe_cycle_model_present = 1;
+    uint64_t steps_before = fsim_run_steps;
+    for (int t = 0; t < dev_type_count; t++) {
+        SCOPED_TRACE(dev_types[t]->name);
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make(dev_types[t]->name);
+            static const char *const lines[] = {
+                "asm p:$40 do #$400,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 jmp $45"};
+            for (const char *l : lines)
+                ASSERT_NE(cmd_run_line(i, l), 0) << l;
+            for (uint32_t a = 0; a < 0x100; a++) {
+                dev[i].data(space_x, a, {(0x123457 * (a + 1)) & 0xffffff});
+                dev[i].data(space_y, a, {(0x0f1e2d * (a + 5)) & 0xffffff});
+            }
+            dev[i].set(reg_r0, 0x3);
+            dev[i].set(reg_r4, 0x10);
+            dev[i].set(reg_m0, 0xff);
+            dev[i].set(reg_m4, 0x3f);
+            dev[i].set(reg_sr, 0x300);
+            dev[i].start(0x40);
+            // A log of marked entries, with its next index off 0.
+            cycle_event *log = event_log(dev[i]);
+            for (int k = 0; k < cycle_log_size; k++)
+                log[k] = {.kind = 1, .address = uint32_t(k), .value = 0x5a5a, .space = 1, .stamp = 7};
+            dev[i].ctx()->log_next = 123;
+        }
+        int ran[2];
+        ran[0] = dev[0].run(0x400 * 3 + 20);
+        ran[1] = dev_run_cycles(1, 0x400 * 3 + 20);
+        std::string d = difference(dev[0], dev[1], true);
+        ASSERT_TRUE(ran[0] == ran[1] && d.empty()) << "cycles " << ran[0] << "/" << ran[1] << " " << d;
+        EXPECT_GT(dev[1].st()->insn_count, 0x400u * 3);
+        for (int i = 0; i < 2; i++) {
+            SCOPED_TRACE(i ? "tight loop" : "driver");
+            dev_make_current(i);
+            const cycle_event *log = event_log(dev[i]);
+            EXPECT_EQ(dev[i].ctx()->log_next, 123u);
+            int changed = 0;
+            for (int k = 0; k < cycle_log_size; k++)
+                changed += log[k].address != uint32_t(k) || log[k].value != 0x5a5a || log[k].stamp != 7;
+            EXPECT_EQ(changed, 0);
+            // The reader that comes late: every address shown when read or written.
+            const dev_type *type = dev_types[dev[i].st()->type_index];
+            for (int r = 0; r < type->region_count; r++)
+                dbg_range_set(&dev[i].dbg()->region_display[r].modes, 0, type->regions[r].addr_mask,
+                              type->regions[r].addr_mask, dbg_mode_rw);
+            dbg_mem_tags_rebuild();
+        }
+        const dev_type *type = dev_types[dev[0].st()->type_index];
+        int shown = 0;
+        for (int r = 0; r < type->region_count; r++) {
+            const dbg_range *x = dev[0].dbg()->region_display[r].shown;
+            const dbg_range *y = dev[1].dbg()->region_display[r].shown;
+            for (; x && y; x = x->next, y = y->next) {
+                EXPECT_TRUE(x->value == y->value && x->start == y->start && x->end == y->end)
+                    << type->regions[r].name << " shows " << x->start << ".." << x->end << " against "
+                    << y->start << ".." << y->end;
+                shown++;
+            }
+            EXPECT_TRUE(!x && !y) << type->regions[r].name << ": as many ranges shown";
+        }
+        EXPECT_GT(shown, 0);
+        // The cycle model logs its reads.
+        dev_make_current(0);
+        dev[0].st()->sim->fast_mode = 0;
+        cycle_ctx_bind_blocks(dev[0].ctx(), dev[0].st()->reg_blocks[0], dev[0].st()->reg_blocks[1]);
+        pipe_event_post(dev[0].ctx(), 0x33, 0x44, space_x);
+        EXPECT_EQ(dev[0].ctx()->log_next, 124u);
+        EXPECT_EQ(event_log(dev[0])[123].value, 0x44u);
+        dev_delete_all();
+    }
+    EXPECT_GT(fsim_run_steps, steps_before) << "runs of shapes ran";
 }

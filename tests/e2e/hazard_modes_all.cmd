@@ -35,3 +35,24 @@ device dv1
 reset s
 change fast_mode 1
 hazard_modes_trap
+device dv0
+reset s
+hazard_modes_loopend
+device dv1
+reset s
+change fast_mode 1
+hazard_modes_loopend
+device dv0
+reset s
+hazard_modes_nested
+device dv1
+reset s
+change fast_mode 1
+hazard_modes_nested
+device dv0
+reset s
+hazard_modes_stack
+device dv1
+reset s
+change fast_mode 1
+hazard_modes_stack

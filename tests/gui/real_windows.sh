@@ -10,8 +10,9 @@
 # "display" run, kept as a picture (startup-fir.png in <output-dir>, for a
 # person to look at); "break p:$44" typed into the Command window makes
 # one breakpoint; a line typed right after it keeps its blanks; one click
-# on a Memory cell and typing runs one change line.  tbdebug (on
-# relaysim): a typed line runs once.  Both: --help, --version and an
+# on a Memory cell, or on a Watch value, and typing runs one change line.
+# tbdebug (on relaysim): a typed line runs once; one click on a Memory
+# cell and typing runs one change line.  Both: --help, --version and an
 # unknown option.
 set -euo pipefail
 
@@ -60,6 +61,16 @@ wait_window() {
     echo "$id"
 }
 
+# X, Y, WIDTH and HEIGHT of a window's inside on the screen (xdotool's
+# own geometry counts a window manager's frame into the position).
+geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { print "X=" $NF }
+        /Absolute upper-left Y:/ { print "Y=" $NF }
+        /^ *Width:/ { print "WIDTH=" $NF }
+        /^ *Height:/ { print "HEIGHT=" $NF }'
+}
+
 # Lines typed into the window that has the keyboard, a key every 80 ms.
 type_line() {
     xdotool type --delay 80 -- "$1"
@@ -100,8 +111,8 @@ echo "real_windows: startup-fir.png ($colours colours)"
 # One click on the Command line (at the bottom right of the main window,
 # above its help line and status bar) gives it the keyboard.
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --sync $((X + WIDTH - 200)) $((Y + HEIGHT - 100)) click 1
+eval "$(geometry "$main")"
+xdotool mousemove --sync $((X + WIDTH - 200)) $((Y + HEIGHT - 80)) click 1
 sleep 0.5
 type_line 'break p:$44'
 type_line 'change x:$10 x:$10+1'
@@ -124,10 +135,10 @@ mem=$(wait_window "Dv00 Memory Win1 x")
 wait_line "; ready"
 sleep 1
 xdotool windowactivate --sync "$mem" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$mem")"
-# The first row of cells lies under the Scroll_To field; the middle of the
-# window is a value cell.
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 34)) click 1
+eval "$(geometry "$mem")"
+# The first row of cells lies below the 24 pixels of the Scroll_To field;
+# the middle of the window is a value cell.
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 32)) click 1
 sleep 0.5
 type_line '$12'
 sleep 0.5
@@ -137,7 +148,32 @@ type_line '; clicked'
 wait_line "; clicked"
 changes=$(grep -c '^change x:\$01' session.log || true)
 [ "$changes" = 1 ] || fail "one click and typing ran $changes change lines"
-grep -qE '^change x:\$01[0-9a-f]{2} \$12$' session.log || fail "the change line is not the typed value"
+grep -qE '^change x:\$010[0-9a-f] \$12$' session.log || fail "the change line is not the typed value"
+stop
+
+# ---- dspsim, windows of their own: one click on a Watch value ----
+rm -f session.log
+printf '%s\n' "log s session.log" "wwatch x:\$100" "; ready" > first.cmd
+DSPSIM_MDI=0 "$build/dspsim" --windows --prefs "$work/prefs.json" first.cmd > /dev/null 2> errors.txt &
+pid=$!
+watch=$(wait_window "Dv00 Watch Win1")
+wait_line "; ready"
+sleep 1
+xdotool windowactivate --sync "$watch" 2>/dev/null || true
+eval "$(geometry "$watch")"
+# Below the 20-pixel ruler, the first row; its value column starts 180
+# pixels in (the number, radix and expression columns before it).
+xdotool mousemove --sync $((X + 240)) $((Y + 28)) click 1
+sleep 0.5
+type_line '$34'
+sleep 0.5
+xdotool key Escape
+xdotool windowactivate --sync "$(wait_window Command)" 2>/dev/null || true
+type_line '; clicked'
+wait_line "; clicked"
+changes=$(grep -c '^change ' session.log || true)
+[ "$changes" = 1 ] || fail "one click on a Watch value and typing ran $changes change lines"
+grep -qE '^change x:\$0?100 \$34$' session.log || fail "the Watch's change line is not the typed value"
 stop
 
 # ---- tbdebug on relaysim: a typed line runs once ----
@@ -160,5 +196,30 @@ type_line '; typed'
 wait_line "; typed"
 [ "$(count 'change x:$10 x:$10+1')" = 1 ] || fail "tbdebug ran the typed line $(count 'change x:$10 x:$10+1') times"
 grep -qE '^x:\$0010= +\$0001$' session.log || fail "tbdebug: x:\$10 is not 1"
+stop
+
+# ---- tbdebug, windows of their own: one click on a Memory cell ----
+rm -f session.log
+printf '%s\n' "log s session.log" "wmemory x \$100" "; ready" > first.cmd
+"$build/tbdebug" --windows --single-document --prefs "$work/prefs.json" -d "SERVER:127.0.0.1:$(cat port)" \
+    first.cmd > /dev/null 2> errors.txt &
+pid=$!
+mem=$(wait_window "Dv00 Memory Win1 x")
+wait_line "; ready"
+sleep 1
+xdotool windowactivate --sync "$mem" 2>/dev/null || true
+eval "$(geometry "$mem")"
+# The first row of cells, below the 24 pixels of the Scroll_To field.
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 32)) click 1
+sleep 0.5
+type_line '$56'
+sleep 0.5
+xdotool key Escape
+xdotool windowactivate --sync "$(wait_window Command)" 2>/dev/null || true
+type_line '; clicked'
+wait_line "; clicked"
+changes=$(grep -c '^change ' session.log || true)
+[ "$changes" = 1 ] || fail "tbdebug: one click on a Memory cell and typing ran $changes change lines"
+grep -qE '^change x:\$010[0-9a-f] \$56$' session.log || fail "tbdebug: the change line is not the typed value"
 stop
 echo "real_windows: passed"

@@ -210,11 +210,34 @@ struct generator {
 
     // The loop's registers read, or written and read, at its end.
     void loop_last(gen_lines &out, const std::string &last, const std::string &end) {
-        switch (pick(9)) {
+        switch (pick(11)) {
         case 0:
             out.push_back({"", last});
-            out.push_back({"movec la,x:(r6)+", ""});
+            out.push_back({chance(50) ? "movec la,x:(r6)+" : "move la,y:(r6)+", ""});
             break;
+        case 9:
+            // sr moved out by the word before the last one (a loop of one
+            // pass ends as the last word passes).
+            out.push_back({"movec sr,x:(r6)+", ""});
+            out.push_back({"", last});
+            filler(out);
+            break;
+        case 10:
+            if (depth < 2) {
+                // A loop of one word nested on this one's last word: the
+                // word (or a trap) ends the inner loop only.
+                out.push_back({"do #" + hex(uint32_t(1 + pick(3))) + ",@" + end, ""});
+                out.push_back({"", last});
+                if (opt.traps && chance(30))
+                    out.push_back({"trap", ""});
+                else
+                    filler(out);
+                out.push_back({"", end});
+                // The outer loop's entries stay: taken off the stack.
+                out.push_back({"enddo", ""});
+                return;
+            }
+            [[fallthrough]];
         case 1:
             out.push_back({"", last});
             out.push_back({"movec lc,y:(r6)+", ""});
@@ -392,6 +415,14 @@ struct generator {
             case 5:
                 if (!opt.loops || depth >= 2) continue;
                 loop(out);
+                // A push that wraps sp right after the loop (a trap at
+                // its end may have left the interrupt sequence running).
+                if (depth == 0 && chance(15)) {
+                    out.push_back({"movec #$3f,sp", ""});
+                    out.push_back({"movec x1,ssh", ""});
+                    out.push_back({"movec sp,x:(r6)+", ""});
+                    out.push_back({"movec #0,sp", ""});
+                }
                 return;
             case 6: stack(out); return;
             case 7: status(out); return;

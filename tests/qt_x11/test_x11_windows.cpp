@@ -13,26 +13,33 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 #include "gui/gui_dialogs.h"
 #include "gui/gui_incell.h"
+#include "gui/gui_registry.h"
 #include "gui/gui_session.h"
 #include "kernel/brk_point.h"
 #include "kernel/cmd_line.h"
@@ -40,6 +47,7 @@
 #include "kernel/mem_methods.h"
 #include "platform/kit/kit_cells.h"
 #include "platform/kit/kit_drive.h"
+#include "platform/kit/kit_layout.h"
 #include "platform/kit/kit_menu.h"
 #include "qt/qt_fixture.h"
 
@@ -263,6 +271,62 @@ TEST_F(XWindows, NoKeyIsLostAtTypingSpeed)
         EXPECT_STREQ(cmd_history[i], lines[3 - i].text);
 }
 
+// What the X server shows of a widget (not what it would paint now).
+QImage on_screen(QWidget *w)
+{
+    QWidget *top = w->window();
+    QPoint at = w->mapTo(top, QPoint(0, 0));
+    QScreen *screen = top->screen();
+    return screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage painted_now(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Lines typed at typing speed into the Command window: after each, the
+// Session on the screen shows the line's output (its pixels are those the
+// canvas paints from the grid now).  Rounds of the lines:
+// DSP_TYPING_ROUNDS (default 1).
+TEST_F(XWindows, TheSessionShowsEveryTypedLine)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    kit_window *session = gui_session_window();
+    ASSERT_NE(session, nullptr);
+    QWidget *canvas = kit_qt_item_widget(kit_find(session, "Session_Text"));
+    ASSERT_NE(canvas, nullptr);
+    QLineEdit *edit = command_line();
+    ASSERT_NE(edit, nullptr);
+    // Side by side, so that neither hides the other.
+    kit_window_set_rect(session, {0, 0, session->rect.w, session->rect.h});
+    kit_window *cmd = kit_find_window("Command");
+    kit_window_set_rect(cmd, {session->rect.w + 40, 0, cmd->rect.w, cmd->rect.h});
+    settle(1300);   // the Session's deferred relayout
+    click_centre(edit);
+    const char *env = getenv("DSP_TYPING_ROUNDS");
+    int rounds = env ? std::max(1, atoi(env)) : 1;
+    const int delays[] = {70, 100, 85, 70};
+    int n = 0;
+    for (int round = 0; round < rounds; round++)
+        for (int delay : delays) {
+            std::string value = std::to_string(1000 + n++);
+            type("evaluate " + value, delay);
+            key("Return");
+            settle(250);
+            // The newest rows of the grid carry the line's result.
+            bool shown = false;
+            for (int r = 0; r < screen_grid.rows; r++)
+                shown |= strstr(gui_session_display_row(r), value.c_str()) != nullptr;
+            ASSERT_TRUE(shown) << "evaluate " << value << " printed nothing";
+            QImage screen = on_screen(canvas), now = painted_now(canvas);
+            if (screen != now) {
+                keep_picture(canvas, "session-painted");
+                screen.save(QString::fromStdString(DSP_BINARY_DIR "/screens/session-on-screen.png"));
+                FAIL() << "the Session on the screen is not repainted after \"evaluate " << value << "\"";
+            }
+        }
+}
+
 // One click on a cell starts its edit with the keyboard in the field: the
 // typing that follows is the cell's, and Enter runs one change line.
 TEST_F(XWindows, OneClickOnACellTakesTheTyping)
@@ -305,6 +369,22 @@ TEST_F(XWindows, OneClickOnACellTakesTheTyping)
     ASSERT_TRUE(dev_reg_find_in(cur_dev_type, "r1", &g, &reg));
     ASSERT_EQ(dev_reg_read(0, g, reg, r1), 1);
     EXPECT_EQ(r1[0], 5u);
+}
+
+TEST_F(XWindows, OneClickOnAWatchValueTakesTheTyping)
+{
+    kit_window *watch = opened("wwatch x:$100", "Dv00 Watch Win1");
+    ASSERT_NE(watch, nullptr);
+    settle(200);
+    kit_item *list = kit_find(watch, "Watch_List");
+    clear_history();
+    click_cell(list, 0, 3);
+    ASSERT_TRUE(incell_editing(list));
+    type("$34");
+    key("Return");
+    EXPECT_EQ(x_word(0x100), 0x34u);
+    EXPECT_STREQ(cmd_history[0], "change x:$100 $34");
+    EXPECT_EQ(cmd_history[1][0], 0) << "one line ran: " << cmd_history[1];
 }
 
 TEST_F(XWindows, OneClickOnAHistoryRowTakesTheTyping)
@@ -483,6 +563,203 @@ TEST_F(XWindows, TheStartUpLayoutShowsWholeLinesAndTheWholeRegisterWindow)
         }
     EXPECT_TRUE(area->viewport()->rect().contains(kit_qt_window_widget(regs)->geometry()));
     keep_picture(kit_qt_window_widget(gui_main_window()), "x11-startup");
+}
+
+// The first layout grows the main window to the screen and tiles its
+// windows while a window manager may still be answering the main window's
+// mapping with its old size: that answer must not be taken for the
+// user's (the Session, placed again for it, stuck out below the view
+// area).
+TEST_F(XWindows, TheFirstLayoutOutlastsTheWindowManagersAnswers)
+{
+    for (int wait : {0, 0, 100}) {
+        gui_close_windows(-2);
+        settle(100);
+        gui_open_main_window();
+        settle(wait);
+        ASSERT_EQ(gui_restore_session(nullptr), 1);
+        gui_cancel_start_events();
+        kit_window *session = gui_session_window();
+        ASSERT_NE(session, nullptr);
+        kit_rect tiled = session->rect;
+        settle(1300);
+        QWidget *frame = kit_qt_window_widget(session);
+        auto *area = qobject_cast<QMdiSubWindow *>(frame)->mdiArea();
+        EXPECT_EQ(session->rect, tiled) << "after " << wait << " ms";
+        EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << "after " << wait << " ms";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The text a widget shows, without its mnemonic marks.
+QString shown_text(QString text)
+{
+    text.replace("&&", "\x01");
+    text.remove('&');
+    text.replace("\x01", "&");
+    return text;
+}
+
+// What of `w`'s own texts the window cuts: labels, check boxes and radio
+// buttons narrower than their text needs, buttons and group titles
+// narrower than their text.
+std::vector<std::string> cut_texts(QWidget *frame)
+{
+    std::vector<std::string> cut;
+    auto note = [&](QWidget *w, const QString &text) {
+        cut.push_back(text.toStdString() + " (" + std::to_string(w->width()) + " pixels)");
+    };
+    for (QLabel *l : frame->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
+            note(l, l->text());
+    for (QAbstractButton *b : frame->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        int need = qobject_cast<QPushButton *>(b) ? b->fontMetrics().horizontalAdvance(shown_text(b->text())) + 4
+                                                  : b->sizeHint().width();
+        if (b->width() < need)
+            note(b, b->text());
+    }
+    for (QGroupBox *g : frame->findChildren<QGroupBox *>())
+        if (g->isVisible() && !g->title().isEmpty() &&
+            g->width() < g->fontMetrics().horizontalAdvance(shown_text(g->title())) + 16)
+            note(g, g->title());
+    return cut;
+}
+
+// Every dialog and notice of the program, opened as its table lays it
+// out, shows the whole of every label, button and title.
+TEST_F(XWindows, EveryDialogShowsItsWholeLabels)
+{
+    int checked = 0;
+    for (const kit_resource *res : kit_all_resources()) {
+        if (res->kind == kit_res_window)
+            continue;
+        kit_window *w = kit_load(res->name);
+        ASSERT_NE(w, nullptr) << res->name;
+        kit_window_show(w);
+        settle(30);
+        QWidget *frame = kit_qt_window_widget(w);
+        ASSERT_NE(frame, nullptr) << res->name;
+        for (const std::string &text : cut_texts(frame))
+            ADD_FAILURE() << res->name << ": \"" << text << "\" is cut";
+        kit_window_destroy(w);
+        settle();
+        checked++;
+    }
+    EXPECT_GT(checked, 40);
+}
+
+// Output rows show their whole text at the start-up layout: the window
+// opens as wide as its rows (the screen allowing).
+TEST_F(XWindows, OutputRowsShowTheirWholeText)
+{
+    ASSERT_EQ(gui_restore_session(nullptr), 1);
+    gui_cancel_start_events();
+    settle(1300);
+    std::string path = (dir / "a rather long name for the samples written by the filter.out").string();
+    ASSERT_EQ(gui_execute_command(("output #1 x:$10 \"" + path + "\"").c_str()), 1);
+    ASSERT_EQ(gui_execute_command(("output #2 t y:$ffee \"" + path + ".2\"").c_str()), 1);
+    kit_window *out = opened("woutput", "Dv00 Output");
+    ASSERT_NE(out, nullptr);
+    settle(300);
+    kit_item *list = kit_find(out, "Output_List");
+    ASSERT_EQ(kit_cells_rows(list), 2);
+    auto *view = qobject_cast<QAbstractScrollArea *>(kit_qt_item_widget(list));
+    ASSERT_NE(view, nullptr);
+    QFontMetrics metrics(view->font());
+    int margin = kit_cells_of(list)->margin;
+    for (int r = 0; r < 2; r++) {
+        QString text = QString::fromStdString(kit_cells_text(list, r, 0));
+        EXPECT_NE(text.indexOf(QString::fromStdString(path)), -1);
+        int need = metrics.horizontalAdvance(text) + 2 * margin;
+        EXPECT_LE(need, kit_cells_cell_rect(list, r, 0).w) << text.toStdString();
+        EXPECT_LE(need, view->viewport()->width()) << text.toStdString();
+    }
+    QWidget *frame = kit_qt_window_widget(out);
+    auto *area = qobject_cast<QMdiSubWindow *>(frame)->mdiArea();
+    EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << "the Output window is cut off";
+}
+
+// A grid narrower than its cells shows a sideways scroll bar, and moving
+// it to its end brings the last column's end into view.
+TEST_F(XWindows, EveryGridScrollsSideways)
+{
+    std::string path = (dir / "samples.out").string();
+    ASSERT_EQ(gui_execute_command(("output #1 x:$10 \"" + path + "\"").c_str()), 1);
+    ASSERT_EQ(gui_execute_command("break p:$40"), 1);
+    const char *lines[] = {"wmemory x $100", "wregister", "wwatch x:$100", "woutput", "wbreakpoint",
+                           "wasm",           "wstack",    "wcalls",        "wcommand"};
+    for (const char *line : lines)
+        ASSERT_EQ(gui_execute_command(line), 1) << line;
+    settle(300);
+    int grids = 0;
+    for (const gui_window_entry &e : gui_list_windows()) {
+        kit_window *w = e.window;
+        for (auto &it : w->items) {
+            kit_item *list = it.get();
+            if (!list->cells || list->removed || !list->visible)
+                continue;
+            kit_window_set_rect(w, {w->rect.x, w->rect.y, 140, std::max(w->rect.h, 140)});
+            settle(100);
+            auto *view = qobject_cast<QAbstractScrollArea *>(kit_qt_item_widget(list));
+            ASSERT_NE(view, nullptr) << w->title;
+            int content = kit_cells_content_width(list);
+            if (content <= view->viewport()->width())
+                continue;   // (the window kept a width its cells fit)
+            grids++;
+            QScrollBar *bar = view->horizontalScrollBar();
+            ASSERT_TRUE(bar->isVisible()) << w->title << " " << list->name;
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            settle(50);
+            EXPECT_EQ(kit_cells_first_x(list), content - (list->rect.w - 2 * kit_cells_of(list)->frame))
+                << w->title << " " << list->name;
+            EXPECT_GE(bar->value() + view->viewport()->width(), content) << w->title << " " << list->name;
+        }
+    }
+    EXPECT_GE(grids, 8);
+}
+
+} // namespace
+
+namespace {
+
+// The Session shows the current device, and its frame's title says which.
+TEST_F(XWindows, TheSessionTitleFollowsTheDevice)
+{
+    ASSERT_EQ(gui_execute_command("wsession"), 1);
+    QWidget *frame = kit_qt_window_widget(gui_session_window());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(gui_execute_command("device dv1 dogwood-a"), 1);
+    ASSERT_EQ(gui_execute_command("device dv1"), 1);
+    settle(100);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Dv01 Session");
+    ASSERT_EQ(gui_execute_command("device dv0"), 1);
+    settle(100);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Dv00 Session");
+}
+
+// Without the multiple-document setting the first windows open over the
+// main window's view area, below its menus and palette, and on the screen
+// whole (title bars included).
+TEST_F(XTopLevelWindows, TheFirstWindowsOpenBelowTheMainWindowsMenus)
+{
+    ASSERT_EQ(gui_restore_session(nullptr), 1);
+    gui_cancel_start_events();
+    settle(800);
+    QWidget *view = kit_qt_item_widget(gui_main_view());
+    ASSERT_NE(view, nullptr);
+    int view_top = view->mapToGlobal(QPoint(0, 0)).y();
+    QRect screen = view->screen()->geometry();
+    for (kit_window *w : {gui_session_window(), kit_find_window("Command")}) {
+        ASSERT_NE(w, nullptr);
+        QWidget *frame = kit_qt_window_widget(w);
+        EXPECT_GE(frame->frameGeometry().top(), view_top) << w->title;
+        EXPECT_TRUE(screen.contains(frame->frameGeometry())) << w->title;
+    }
 }
 
 } // namespace
