@@ -22,7 +22,9 @@
 // The accesses are made by the pipeline's own read and write paths: a
 // data read in the cycle the wait ends (the held cycles keep it back), a
 // program fetch or a write in the cycle it is issued, the wait holding
-// the cycles after it.  Either way each word moves once.
+// the cycles after it.  Either way each word moves once.  The bus carries
+// one access at a time: the X and the Y word of one move (a dual or a
+// long move) wait one count each, one after the other.
 #pragma once
 
 #include <cstddef>
