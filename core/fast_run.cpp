@@ -152,6 +152,7 @@ bool fsim_core_ready(const dev_state *st, const cycle_ctx *c) {
 }
 
 uint64_t fsim_run_steps = 0;
+uint64_t fsim_run_turns = 0;
 uint64_t fsim_run_irq_steps = 0;
 uint64_t fsim_run_entries = 0;
 
@@ -191,6 +192,38 @@ void fsim_run_settle_outputs(fsim_run_state &r) {
 }
 
 namespace {
+
+// One turn of a hardware loop as a run of shapes found it: the entries
+// from the loop's start to its last (at la), each linked to the next by
+// its memo of this run, the last linked back to the first, with the
+// cycles of the turn.  A turn runs without a look between its steps: the
+// memos say that every next pc is the one linked (a step in a run goes on
+// to its fall-through or, at la, to the loop's start, which no step of a
+// run moves), its fetch adds no wait states, no mark lies there and the run
+// takes its entry.
+constexpr uint32_t loop_turn_max = 8;
+struct loop_turn {
+    fsim_entry *e[loop_turn_max];
+    uint32_t len = 0, cycles = 0;
+};
+bool loop_turn_find(loop_turn &t, fsim_entry *first, uint32_t start, uint64_t run, uint32_t la) {
+    fsim_entry *e = first;
+    uint32_t cycles = 0;
+    for (uint32_t i = 0; i < loop_turn_max; i++) {
+        if (e->memo_run != run) return false;
+        t.e[i] = e;
+        cycles += e->cycles;
+        if (e->last == la) {
+            if (e->memo_pc != start || e->memo_next != first) return false;
+            t.len = i + 1;
+            t.cycles = cycles;
+            return true;
+        }
+        if (e->memo_pc != e->fall) return false;
+        e = e->memo_next;
+    }
+    return false;
+}
 
 // What a run of shapes knows of the loop's limits.
 struct run_bounds {
@@ -238,11 +271,12 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     const uint32_t n0 = n_ref;
     const uint64_t epoch0 = db->ring_epoch;
     uint32_t ended = 0;
-    uint32_t cyc = st->cycle_count, ws = 0, next = pc, fetched = 0;
-    uint32_t at = pc, last_at = pc;
+    uint32_t cyc = st->cycle_count, ws = 0, next = pc;
+    // The step whose cycle ends the budget.
+    const uint32_t last_end = bounds.budget - n0 - 1;
     uint32_t page_no = pc >> fsim_page_bits;
     fsim_entry *page = cc->pages[page_no];
-    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c, run);
+    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c, run, epoch0);
     // The entries of the ended steps, by their count modulo the history's
     // size: the history's records are made of the last ones when the run
     // ends (no entry changes within a run).
@@ -253,25 +287,63 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     // while the run fetches from it.
     uint32_t fetch_block = ~0u, fetch_ws = 0;
     bool open = false; // the last step's cycle has not ended
+    // The loop's turn, once the run has linked one; the loop's start (what
+    // the loop control at la goes back to, which no step of a run moves).
+    loop_turn turn;
+    const uint32_t loop_start = lp.lf ? c->ssh_stack[c->regs[reg_sp] & 0xf] : ~0u;
+    bool declined = false;
     for (;;) {
-        if (!fsim_shape_block_run(*e, r, lp, epoch0 + ended, next)) break;
-        last_at = at;
+        if (next == loop_start) {
+            if (!turn.len) loop_turn_find(turn, e, loop_start, run, lp.la);
+            // Whole turns while each ends inside the budget and before the
+            // running display, and is not the loop's last (lc 1, not forever).
+            const uint32_t *regs = c->regs;
+            while (turn.len && e == turn.e[0] &&
+                   (regs[reg_lc] != 1 || (regs[reg_sr] & fsim_sr_fv)) && ended + turn.len <= last_end &&
+                   (cyc + turn.cycles) - bounds.display_from < bounds.display_span) {
+                uint32_t i = 0;
+                for (; i + 1 < turn.len && !declined; i++) {
+                    fsim_entry *x = turn.e[i];
+                    if (!fsim_shape_block_run<fsim_shapes::loop_inside>(*x, r, lp, ended, next)) {
+                        declined = true;
+                        e = x;
+                        break;
+                    }
+                    steps[(n0 + ended) & (dev_history_size - 1)] = x;
+                    ended++;
+                    cyc += x->cycles;
+                    ws = x->insn.base_extra;
+                }
+                if (declined) break;
+                fsim_entry *x = turn.e[i];
+                if (!fsim_shape_block_run<fsim_shapes::loop_end>(*x, r, lp, ended, next)) {
+                    declined = true;
+                    e = x;
+                    break;
+                }
+                steps[(n0 + ended) & (dev_history_size - 1)] = x;
+                ended++;
+                cyc += x->cycles;
+                ws = x->insn.base_extra;
+                fsim_run_turns++;
+            }
+            if (declined) break;
+        }
+        if (!fsim_shape_block_run(*e, r, lp, ended, next)) break;
         ws = e->insn.base_extra;
         // The step after one whose next pc this run found plain: a fetch
         // without wait states, no mark there, an entry the run takes.  Of the
         // cycle's end only the budget and the running display are asked.
         if (e->memo_run == run && e->memo_pc == next) {
             cyc += ws;
-            if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span) {
+            if (ended == last_end || (cyc + 1) - bounds.display_from >= bounds.display_span) {
                 open = true;
                 break;
             }
             steps[(n0 + ended) & (dev_history_size - 1)] = e;
-            fetched = e->w1;
             ended++;
             cyc++;
             e = e->memo_next;
-            at = next;
             continue;
         }
         // The step's end: the wait states of the next fetch, asked again
@@ -283,7 +355,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         ws += fetch_ws;
         const bool plain = fetch_block != ~0u && fetch_ws == 0;
         cyc += ws;
-        if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span ||
+        if (ended == last_end || (cyc + 1) - bounds.display_from >= bounds.display_span ||
             (((next & 0xffff) - bounds.marks_from) < bounds.marks_span &&
              fsim_cache_marked(*cc, next))) {
             open = true;
@@ -291,7 +363,6 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         }
         // The cycle's common end.
         steps[(n0 + ended) & (dev_history_size - 1)] = e;
-        fetched = e->w1;
         ended++;
         cyc++;
         // The next entry: in the same page without a look at the pages.
@@ -315,7 +386,6 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             e->memo_next = ne;
         }
         e = ne;
-        at = next;
     }
     // The history's records of the ended steps.
     for (uint32_t j = ended - std::min<uint32_t>(ended, dev_history_size); j < ended; j++) {
@@ -325,6 +395,9 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     // Every step the run took ended its cycle, but an open last one.
     const uint32_t taken = ended + uint32_t(open);
     if (taken == 0) return {nullptr, pc, false};
+    // The last step's entry and address.
+    const fsim_entry *last = open ? e : steps[(n0 + ended - 1) & (dev_history_size - 1)];
+    const uint32_t last_at = (last->fall - last->length) & 0xffff;
     fsim_shapes::run_loop_end(c, lp);
     c->sig.irq_take = 0;
     c->sig.wide_access = 0;
@@ -349,7 +422,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     }
     n_ref = n0 + ended;
     if (!open) {
-        c->last_fetch_word = fetched;
+        c->last_fetch_word = last->w1;
         return {e, last_at, false};
     }
     st->run_flags |= run_insn_done;

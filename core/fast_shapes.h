@@ -51,6 +51,9 @@ uint32_t fsim_run_horizon(const dev_fast_plan &plan, uint32_t most);
 // The instructions the tight loop has run in runs of shapes (its frame in
 // locals), for tests and measurements.
 extern uint64_t fsim_run_steps;
+// The whole turns of hardware loops that runs of shapes have run without a
+// look between their steps, for tests and measurements.
+extern uint64_t fsim_run_turns;
 // The steps of fast interrupts' handlers the tight loop has run, and the
 // interrupts it has entered, for tests.
 extern uint64_t fsim_run_irq_steps;

@@ -1025,3 +1025,75 @@ TEST_F(RandomDifferential, FastModeBookkeepingOfLongRunsAgreesWithDriver) {
     }
     EXPECT_GT(fsim_run_steps, steps_before) << "runs of shapes ran";
 }
+
+// Hardware loops whose bodies a run of shapes takes whole, turn after turn
+// (a turn runs without a look between its steps): the tight loop against
+// the driver in rounds of varied lengths, so that the budget and the
+// running display fall inside turns.  Bodies of one to eight words and one
+// past that, a mark inside the body, a forever loop, the last turn of a
+// loop that an outer loop starts again, and a pair whose reads walk out of
+// the memory the lane serves in the middle of a turn.
+TEST_F(RandomDifferential, TurnsOfLoopsAgreeWithDriver) {
+    struct turn_case {
+        const char *name;
+        std::vector<const char *> lines;
+        uint32_t r0 = 0x3;
+    };
+    const turn_case cases[] = {
+        {"one word", {"asm p:$40 do #$90,$42", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                      "asm p:$43 jmp $40"}},
+        {"three words", {"asm p:$40 do #$70,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                         "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 jmp $40"}},
+        {"a mark inside", {"asm p:$40 do #$70,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                           "asm p:$43 inc b", "asm p:$44 dec a", "asm p:$45 jmp $40",
+                           "break p:$43 n"}},
+        {"eight words", {"asm p:$40 do #$20,$49", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                         "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 dec a",
+                         "asm p:$46 mac x0,y0,b x:(r0)+,x0 y:(r4)+,y0", "asm p:$47 nop",
+                         "asm p:$48 inc a", "asm p:$49 dec b", "asm p:$4a jmp $40"}},
+        {"nine words", {"asm p:$40 do #$20,$4a", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                        "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 dec a",
+                        "asm p:$46 mac x0,y0,b x:(r0)+,x0 y:(r4)+,y0", "asm p:$47 nop",
+                        "asm p:$48 inc a", "asm p:$49 dec b", "asm p:$4a nop", "asm p:$4b jmp $40"}},
+        {"forever", {"asm p:$40 do forever,$43", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                     "asm p:$43 inc b"}},
+        {"reads leaving the lane", {"asm p:$40 do #$70,$44", "asm p:$42 inc b",
+                                    "asm p:$43 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                                    "asm p:$44 nop", "asm p:$45 jmp $40"},
+         0x0fe0},
+    };
+    // Types whose loops and memory differ: the common one, one with every
+    // peripheral, one with pin-level edges, the one clocked by its group.
+    const char *const types[] = {"dogwood", "dogwood-a", "dogwood-g", "dogwood-p"};
+    uint64_t turns_before = fsim_run_turns;
+    for (const char *type : types) {
+        SCOPED_TRACE(type);
+        for (const turn_case &tc : cases) {
+            SCOPED_TRACE(tc.name);
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(type);
+                for (const char *l : tc.lines)
+                    ASSERT_NE(cmd_run_line(i, l), 0) << l;
+                for (uint32_t a = 0; a < 0x40; a++) {
+                    dev[i].data(space_x, (tc.r0 + a) & 0xffff, {(0x123457 * (a + 1)) & 0xffffff});
+                    dev[i].data(space_y, 0x10 + a, {(0x0f1e2d * (a + 5)) & 0xffffff});
+                }
+                dev[i].set(reg_r0, tc.r0);
+                dev[i].set(reg_r4, 0x10);
+                dev[i].set(reg_m0, tc.r0 == 0x3 ? 0x3f : 0xffff);
+                dev[i].set(reg_m4, 0x1f);
+                dev[i].set(reg_sr, 0x300);
+                dev[i].start(0x40);
+            }
+            fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
+                std::string d = difference(a, b, true);
+                return d.empty() ? d : " " + d;
+            });
+            if (HasFatalFailure()) return;
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(fsim_run_turns, turns_before) << "whole turns ran";
+}
