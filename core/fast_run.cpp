@@ -159,7 +159,6 @@ uint64_t fsim_run_entries = 0;
 void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
     r.lane = fsim_lane_settled(r.c);
-    r.fetch_block = ~0u;
     pipe_stack_request_clear();
 }
 
@@ -175,7 +174,6 @@ inline void settle_after_kept(fsim_run_state &r) {
         fsim_run_settle(r);
         return;
     }
-    r.fetch_block = ~0u;
     pipe_stack_request_clear();
 }
 
@@ -283,10 +281,11 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     // size: the history's records are made of the last ones when the run
     // ends (no entry changes within a run).
     const fsim_entry *steps[dev_history_size];
-    // The block of program addresses whose fetches add no wait states, while
-    // the memory map's generation is the one it was found in (no step of a
-    // run changes the map).
-    uint32_t plain_block = dev_region_gen == r.fetch_gen ? r.fetch_block : ~0u;
+    // The block of program addresses of the last fetch and its wait states
+    // (none: ~0u): no step of a run changes the memory map, bcr or the
+    // attribute registers, so that the loop's answer for a block holds
+    // while the run fetches from it.
+    uint32_t fetch_block = ~0u, fetch_ws = 0;
     bool open = false; // the last step's cycle has not ended
     // The loop's turn, once the run has linked one; the loop's start (what
     // the loop control at la goes back to, which no step of a run moves).
@@ -347,21 +346,14 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             e = e->memo_next;
             continue;
         }
-        // The step's end: the wait states of the next fetch, asked only
-        // outside the block found without any.
-        uint32_t block = next >> class_block_bits;
-        bool plain = true;
-        if (block != plain_block) {
-            if (fsim_shapes::fetch_plain(next)) {
-                r.fetch_block = plain_block = block;
-                r.fetch_gen = dev_region_gen;
-            } else {
-                c->lat.ws_total = 0;
-                pipe_external_wait_states(c, space_p, next);
-                ws += c->lat.ws_total;
-                plain = false;
-            }
+        // The step's end: the wait states of the next fetch, asked again
+        // only in another block.
+        if ((next >> class_block_bits) != fetch_block) {
+            fetch_ws = fsim_fetch_wait_states(r.fetch, c, next);
+            fetch_block = r.fetch.block;
         }
+        ws += fetch_ws;
+        const bool plain = fetch_block != ~0u && fetch_ws == 0;
         cyc += ws;
         if (ended == last_end || (cyc + 1) - bounds.display_from >= bounds.display_span ||
             (((next & 0xffff) - bounds.marks_from) < bounds.marks_span &&
@@ -457,7 +449,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     if (arbitrate && (kind != cycle_phases || st->clocks_owed)) return res;
     fsim_cache *cc = fsim_cache_for(st, c);
     if (!cc) return res;
-    if (!plan.keep_marks) cc->marks_gen++;
+    // A new marks generation only when some mark a kept step made may be
+    // gone (a run started, the changes were shown): with every burst
+    // starting one, a body longer than a burst never ran its shapes.
+    if (!plan.keep_marks) fsim_cache_marks_check(*cc, core_cur.core_flags);
     fsim_cache_mark(*cc, plan);
     fsim_run_state r{c, st, db, cc};
     const int dev = st->dev_num;
@@ -471,6 +466,9 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     fsim_cur.ctx = c;
     fsim_cur.fast = 1;
     core_cur.step_ctx = c;
+    // The register file on this device: a shape may run before any kept
+    // step of the loop binds it, and the outputs are asked of its flags.
+    pipe_bind_context(c);
     fsim_run_settle(r);
     fsim_run_settle_outputs(r);
     const uint32_t bus_seen = dev_bus_accesses;
@@ -550,7 +548,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
                 fsim_run_kept_arbitrated(e->insn, c, st, pc);
                 fsim_run_entries += c->irq_entered != 0;
             } else {
-                fsim_run_kept(e->insn, c, st, pc);
+                fsim_run_kept(e->insn, c, st, pc, &r.fetch);
             }
             e->seen = cc->marks_gen;
             settle_after_kept(r);
@@ -579,6 +577,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         if (full || (((c->next_pc & 0xffff) - marks_from) < marks_span &&
                      fsim_cache_marked(*cc, c->next_pc))) {
             // The full halt check of this cycle, as the driver runs it.
+            fsim_cache_marks_note(*cc, core_cur.core_flags);
             hist.put(db, n);
             st->run_flags = flags | run_pc_written;
             dev_clocks_settle();
@@ -597,6 +596,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             break;
     }
     if (!closed) {
+        fsim_cache_marks_note(*cc, core_cur.core_flags);
         hist.put(db, n);
         dev_clocks_settle();
         core_cur.step_ctx = nullptr;

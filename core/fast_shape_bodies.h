@@ -73,23 +73,9 @@ inline __attribute__((always_inline)) void step_begin(cycle_ctx *c, const fsim_e
     c->next_pc = (pc + e.length) & 0xffffff;
 }
 
-// Whether a fetch at p:addr adds no wait states by what the class map
-// says of its block: pipe_external_wait_states answers 0 then without its
-// lookup.
-inline bool fetch_plain(uint32_t addr) {
-    if (addr > 0xffff) return false;
-    const class_block *b = core_mem_map_block(space_p, addr);
-    if (!b) return false;
-    if (b->plain) return true;
-    constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
-    uint32_t code = uint32_t(b->space);
-    return code < 32 && !((external >> code) & 1);
-}
-
 // The step's end: no interrupt entered, the stack extension, the deferred
 // writes, the cycles and the pc hand-off.  The wait states of the next
-// fetch are asked only outside the block of program addresses that the
-// loop found without any (fsim_run_state::fetch_block).  Queued: the
+// fetch are the loop's for its block (fsim_run_state::fetch).  Queued: the
 // shape may have queued register writes; one that stores at once leaves
 // the queue as every step's end leaves it, empty.
 template <bool Queued = true>
@@ -110,15 +96,7 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, fsim_run_state
         c->write_log = c->pending_writes;
         c->pending_writes.count = 0;
     }
-    uint32_t block = c->next_pc >> class_block_bits;
-    if (block != r.fetch_block || mem_last_map != r.lane_map || dev_region_gen != r.fetch_gen) {
-        if (mem_last_map == r.lane_map && fetch_plain(c->next_pc)) {
-            r.fetch_block = block;
-            r.fetch_gen = dev_region_gen;
-        } else {
-            pipe_external_wait_states(c, space_p, c->next_pc);
-        }
-    }
+    c->lat.ws_total += fsim_fetch_wait_states(r.fetch, c, c->next_pc);
     st->cycle_count += c->lat.ws_total += e.insn.base_extra;
     uint32_t next = c->next_pc;
     c->insn_pc = next;
