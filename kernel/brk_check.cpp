@@ -15,6 +15,7 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_run.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
 #include "kernel/display_state_log.h"
@@ -251,6 +252,7 @@ void clear_change_marks() {
 }
 
 void refresh_displays(int stop) {
+    if (cur_dev_state && cur_dev_state->clocks_owed) dev_clocks_settle();
     // The windows show every device: each model as it stands now.
     for (dev_state *d : dev_states)
         if (d) pipe_steady_settle(d);
@@ -436,6 +438,9 @@ constexpr uint32_t brk_break_wait_max = 10000;
             }
             int hits = test_point(st, bp);
             int number = bp->number;
+            // A hit reports and may run commands: the groups are brought
+            // up to date first (a driver burst may owe them calls).
+            if (hits && st->clocks_owed) dev_clocks_settle();
             for (int h = 0; h < hits && bp; h++) {
                 int was_stop = stop;
                 brk_report_hit(bp, &stop, &refresh);

@@ -346,9 +346,9 @@ int dev_run_burst(int dev, int cycles) {
     // The tight loop cannot take the device (a breakpoint on an
     // expression, say).  In mode 0 the driver's cycles, as many at once as
     // no halt check's hit or report ends (a steady loop takes them in the
-    // driver); fast mode's tight loop is asked again after one cycle (a
+    // driver), owing idle groups their calls where the breakpoints allow; fast mode's tight loop is asked again after one cycle (a
     // group that is busy now may be idle then).
-    if (pipe_steady_model_runs(cur_dev_state)) return dev_cycle_burst(dev, cycles);
+    if (pipe_steady_model_runs(cur_dev_state)) return dev_model_burst(dev, cycles);
     dev_step_cycle(dev);
     return 1;
 }
