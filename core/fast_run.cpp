@@ -425,8 +425,20 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     // No count in (display_from, display_from + display_span) is a multiple
     // of 1000: the full check's modulo is taken only when the count reaches
     // the end of the span (or jumps past it by wait states).
+    // A breakpoint on the cycle count may hit first at the count after
+    // plan.quiet more (a step's wait states may jump past it): the span
+    // ends there as well, and the full check looks.
+    const uint32_t count0 = st->cycle_count, quiet = plan.quiet;
+    auto span_from = [count0, quiet](uint32_t from) {
+        uint32_t span = cycles_to_display(from);
+        if (quiet != ~0u) {
+            const uint32_t done = from - count0;
+            span = std::min(span, done <= quiet ? quiet + 1 - done : 1u);
+        }
+        return span;
+    };
     uint32_t display_from = st->cycle_count;
-    uint32_t display_span = cycles_to_display(display_from);
+    uint32_t display_span = span_from(display_from);
     const uint32_t budget = plan.budget;
     res.driver_next = 0;
     for (;;) {
@@ -487,9 +499,9 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         uint32_t full = (flags & ~uint32_t(run_insn_done | run_rep_done)) |
                         uint32_t(user_break_flag) | uint32_t(st->user_break);
         if (st->cycle_count - display_from >= display_span) {
-            full |= st->cycle_count % 1000 == 0;
+            full |= st->cycle_count % 1000 == 0 || (quiet != ~0u && st->cycle_count - count0 > quiet);
             display_from = st->cycle_count;
-            display_span = cycles_to_display(display_from);
+            display_span = span_from(display_from);
         }
         if (full || (((c->next_pc & 0xffff) - marks_from) < marks_span &&
                      fsim_cache_marked(*cc, c->next_pc))) {

@@ -375,10 +375,13 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     const uint32_t at = fsim_cur.pc & 0xffffff;
     const bool repeat_goes_on =
         c->rep_active == 1 && c->next_pc == (d.kind == insn_rep ? (at + 1) & 0xffffff : at);
-    const bool second_word_next = c->irq_fast == 1 && c->irq_long == 0 &&
-                                  (at & 0xffff) == (c->irq_offset & 0xffff) &&
-                                  (c->next_pc & 0xffff) == ((c->irq_offset + 1) & 0xffff);
-    if (d.kind != insn_trap && (repeat_goes_on || second_word_next)) return;
+    // (The step of either word: behind the second, or behind a two-word
+    // first one, the fast interrupt returns in this very step, and an
+    // entry here would take the word after the vector as its return.)
+    const uint32_t vec = c->irq_offset & 0xffff;
+    const bool in_fast_words = c->irq_fast == 1 && c->irq_long == 0 &&
+                               ((at & 0xffff) == vec || (at & 0xffff) == ((vec + 1) & 0xffff));
+    if (d.kind != insn_trap && (repeat_goes_on || in_fast_words)) return;
     uint32_t offset = c->arb_vector;
     if (offset >= 255 || (offset & 1)) return;
     c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);
@@ -471,11 +474,19 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     if (illegal && st && !Held) st->run_flags |= run_illegal_opcode;
 
     c->next_pc = Held ? pc : (pc + in.length) & 0xffffff;
+    // A bit-test call as the vector's first word: the fast interrupt ends
+    // with it wherever it jumps (a routine below the vector is not run
+    // either).
+    bool cut_call = false;
     if constexpr (Held) {
     } else if (Fast) {
         if (c->irq_fast == 1 && c->irq_long == 0) {
             if (d.kind == insn_jsr || d.kind == insn_bsr) {
                 c->irq_long = 1;
+            } else if ((d.kind == insn_jsclr || d.kind == insn_jsset || d.kind == insn_bsclr ||
+                        d.kind == insn_bsset) &&
+                       (pc & 0xffff) == (c->irq_offset & 0xffff)) {
+                cut_call = true;
             } else if ((d.flags & insn_flag_two_word) &&
                        (pc & 0xffff) == ((c->irq_offset + 1) & 0xffff)) {
                 // A two-word instruction as the vector's second word would
@@ -526,7 +537,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         // pipe_ws_accumulate with the kept base count.
         uint32_t n = c->lat.ws_total += in.base_extra;
         if (c->irq_fast == 1 && c->irq_long == 0 &&
-            c->next_pc > c->irq_offset + 1) {
+            (c->next_pc > c->irq_offset + 1 || cut_call)) {
             c->next_pc = c->irq_return_pc;
             c->arb_source = c->irq_saved_source;
             c->arb_vector = c->irq_saved_vector;

@@ -2,6 +2,7 @@
 // opcodes and illegal programs, the breakpoints that are due, the end of
 // each instruction (register marks, access rings), the run counts of the
 // stop modes, display refresh and the host-I/O service.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "kernel/dev_hooks.h"
 #include "kernel/cmd_neighbours.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_run.h"
 #include "kernel/device.h"
 #include "kernel/display_state.h"
 #include "kernel/display_state_log.h"
@@ -107,6 +109,10 @@ int expression_hit(dev_state *st, const brk_point *bp) {
         hit = std::trunc(v->fval * 32768.0) != 0.0;
     dexp_free(v);
     return hit;
+}
+
+void put_cycle_count(uint32_t value) {
+    cur_dev_state->cycle_count = value;
 }
 
 int compare_hit(const brk_point *bp) {
@@ -246,6 +252,7 @@ void clear_change_marks() {
 }
 
 void refresh_displays(int stop) {
+    if (cur_dev_state && cur_dev_state->clocks_owed) dev_clocks_settle();
     // The windows show every device: each model as it stands now.
     for (dev_state *d : dev_states)
         if (d) pipe_steady_settle(d);
@@ -277,6 +284,7 @@ void dev_warn(const char *text) {
 }
 
 uint32_t brk_hits;
+const dev_state *brk_boundary_open;
 
 void brk_report_hit(brk_point *bp, int *stop, int *refresh) {
     dev_debug *dbg = cur_dev_debug;
@@ -412,29 +420,41 @@ constexpr uint32_t brk_break_wait_max = 10000;
     if (st->cycle_count % 1000 == 0 && (dbg->run_stop_mode == 0 || dbg->run_stop_mode > 4))
         cmd_show_running();
 
-    for (brk_point *bp = dbg->brk_list; bp;) {
-        bool due = bp->enabled &&
-                   (boundary || (bp->mentions & brk_mentions_cyc) ||
-                    ((bp->mentions & brk_mentions_pc) && (st->run_flags & run_pc_written)));
-        if (!due) {
-            bp = bp->next;
-            continue;
+    {
+        // The boundary is counted after the walk (the mark goes on every way
+        // out of it; a check nested in an action's run has its own).
+        struct boundary_mark {
+            const dev_state *was;
+            explicit boundary_mark(const dev_state *st) : was(brk_boundary_open) { brk_boundary_open = st; }
+            ~boundary_mark() { brk_boundary_open = was; }
+        } open_mark(boundary ? st : nullptr);
+        for (brk_point *bp = dbg->brk_list; bp;) {
+            bool due = bp->enabled &&
+                       (boundary || (bp->mentions & brk_mentions_cyc) ||
+                        ((bp->mentions & brk_mentions_pc) && (st->run_flags & run_pc_written)));
+            if (!due) {
+                bp = bp->next;
+                continue;
+            }
+            int hits = test_point(st, bp);
+            int number = bp->number;
+            // A hit reports and may run commands: the groups are brought
+            // up to date first (a driver burst may owe them calls).
+            if (hits && st->clocks_owed) dev_clocks_settle();
+            for (int h = 0; h < hits && bp; h++) {
+                int was_stop = stop;
+                brk_report_hit(bp, &stop, &refresh);
+                if (!same_device(dev, st)) return -1;
+                // (A stop between boundaries shows the displays where it takes
+                // place, with its held line.)
+                if (stop && !was_stop && boundary) refresh = 1;
+                // An action command may have removed the breakpoint.
+                bp = still_listed(dbg, bp, number);
+            }
+            // The walk goes on after the breakpoint's number, whatever an
+            // action command removed.
+            bp = bp ? bp->next : listed_after(dbg, number);
         }
-        int hits = test_point(st, bp);
-        int number = bp->number;
-        for (int h = 0; h < hits && bp; h++) {
-            int was_stop = stop;
-            brk_report_hit(bp, &stop, &refresh);
-            if (!same_device(dev, st)) return -1;
-            // (A stop between boundaries shows the displays where it takes
-            // place, with its held line.)
-            if (stop && !was_stop && boundary) refresh = 1;
-            // An action command may have removed the breakpoint.
-            bp = still_listed(dbg, bp, number);
-        }
-        // The walk goes on after the breakpoint's number, whatever an
-        // action command removed.
-        bp = bp ? bp->next : listed_after(dbg, number);
     }
 
     if (boundary) end_of_instruction();
@@ -451,6 +471,71 @@ constexpr uint32_t brk_break_wait_max = 10000;
 }
 
 } // namespace
+
+namespace {
+
+// The cycle-count register of the current device's type, as bp's memo
+// keeps it (looked up once per type).
+bool cycle_register(const brk_point *bp, int32_t *group, int32_t *reg) {
+    brk_point::quiet_memo &m = bp->quiet;
+    if (m.type != cur_dev_type) {
+        int g = -1, r = -1;
+        m = {};
+        m.type = cur_dev_type;
+        m.cyc_group = dev_reg_find_in(cur_dev_type, "cyc", &g, &r) ? g : -1;
+        m.cyc_reg = r;
+    }
+    *group = m.cyc_group;
+    *reg = m.cyc_reg;
+    return m.cyc_group >= 0;
+}
+
+// The first count in [from, 2^32) at which an expression that compares the
+// count with a number is true (2^32: at none), found by the evaluator on
+// the steps kept of its first test.
+bool first_expr_true(const brk_point *bp, uint32_t from, int32_t cyc_group, int32_t cyc_reg, uint64_t *first) {
+    const dexp_code &code = bp->code;
+    if (code.owner != cur_dev_type || !dexp_code_ready(&code, cur_dev_type->flags) || code.count != 3) return false;
+    brk_point::quiet_memo &m = bp->quiet;
+    if (m.valid && m.mode == code.mode && memcmp(m.steps, code.steps, sizeof m.steps) == 0 && from >= m.from &&
+        from < m.until) {
+        *first = m.until;
+        return true;
+    }
+    int32_t group = -1, reg = -1;
+    if (!dexp_code_relation(&code, &group, &reg) || group != cyc_group || reg != cyc_reg) return false;
+    // The search gives the count every value it tries.
+    dev_state *st = cur_dev_state;
+    const uint32_t count = st->cycle_count;
+    uint64_t until = 0;
+    const bool found = dexp_code_first_true(&code, put_cycle_count, from, &until);
+    st->cycle_count = count;
+    if (!found) return false;
+    m.valid = 1;
+    m.mode = code.mode;
+    memcpy(m.steps, code.steps, sizeof m.steps);
+    m.from = from;
+    m.until = until;
+    *first = until;
+    return true;
+}
+
+} // namespace
+
+bool brk_cycle_quiet(const brk_point *bp, uint32_t *n) {
+    dev_state *st = cur_dev_state;
+    if (!st || !cur_dev_type || bp->kind != brk_expr || !(bp->mentions & brk_mentions_cyc)) return false;
+    int32_t cyc_group = -1, cyc_reg = -1;
+    if (!cycle_register(bp, &cyc_group, &cyc_reg)) return false;
+    // The halt checks of the next cycles see the counts after them.
+    const uint32_t from = st->cycle_count + 1;
+    uint64_t first = 0;
+    if (!first_expr_true(bp, from, cyc_group, cyc_reg, &first)) return false;
+    const uint64_t left = first > from ? first - from : 0;
+    // (~0u stays the plan's word for no such breakpoint.)
+    *n = left > 0xfffffffeu ? 0xfffffffeu : uint32_t(left);
+    return *n > 0;
+}
 
 int brk_check() {
     dev_state *st = cur_dev_state;

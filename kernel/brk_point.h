@@ -12,6 +12,7 @@
 #include "kernel/cmd_tokens.h"
 
 struct cdb_node;
+struct dev_state;
 
 enum brk_kind : int32_t {
     brk_mem_read = 0,
@@ -63,6 +64,19 @@ struct brk_point {
     // The expression kept as its evaluation's steps after its first test,
     // for the device type in `code.owner`; emptied with `names`.
     mutable dexp_code code;
+    // What the halt check found of a comparison of the cycle count: the
+    // count register of `type`, and (for the steps kept in `steps`) that
+    // the expression is false for every count in [from, until).
+    struct quiet_memo {
+        const void *type;
+        int32_t cyc_group, cyc_reg;
+        int32_t valid;
+        uint32_t mode;
+        dexp_code_step steps[3];
+        uint32_t from;
+        uint64_t until;
+    };
+    mutable quiet_memo quiet;
 };
 
 // Texts of the kinds and actions in lists and reports.
@@ -87,8 +101,20 @@ int brk_disable(const char *line);
 void brk_delete_all();
 // The halt check of the current device after a cycle: nonzero to stop.
 int brk_check();
+// The cycles from now on in which breakpoint bp (of the current device), an
+// expression that compares the cycle count with a number and does nothing
+// else ("cyc>=$100000", "$40==cyc"), cannot hit: the
+// counts the halt checks of the next n cycles see all leave it false.
+// False for any other breakpoint, for one that may hit in the next cycle,
+// and for an expression not yet tested once (its steps are not kept yet).
+bool brk_cycle_quiet(const brk_point *bp, uint32_t *n);
 // Reports a hit and runs its action; *stop and *refresh are set as needed.
 void brk_report_hit(brk_point *bp, int *stop, int *refresh);
+// The device whose halt check is testing its breakpoints at an instruction
+// boundary it has not yet counted in the rings' epoch (null otherwise): a
+// model brought up to date from within (a hit, an action) leaves it to the
+// check.
+extern const dev_state *brk_boundary_open;
 // Counts the hits brk_report_hit reported (its action may have run a
 // command): a burst of driver cycles ends after one.
 extern uint32_t brk_hits;

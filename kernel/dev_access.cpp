@@ -36,6 +36,18 @@ inline int lower(int c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
+// The debugger reads or writes a device: calls a burst owes its groups
+// (kernel/dev_run.h) are paid first, so that the look sees every group as
+// the per-cycle driver would have left it.  A register of a group without
+// a clock (the core's own), or one that reads live values, needs nothing.
+inline void pay_owed() {
+    if (cur_dev_state->clocks_owed) dev_clocks_settle();
+}
+inline void pay_owed_for(int group) {
+    const periph_ops *ops = cur_dev_type->groups[group].ops;
+    if (cur_dev_state->clocks_owed && ops->clock && !ops->reads_live) dev_clocks_settle();
+}
+
 } // namespace
 
 int dbg_name_cmp(const char *a, const char *b) {
@@ -75,12 +87,14 @@ int dbg_str_lower(char *text) {
 
 int dev_reg_read(int dev, int group, int reg, uint32_t *out) {
     if (!select_state(dev)) return 0;
+    pay_owed_for(group);
     int r = cur_dev_type->groups[group].ops->get_reg(group, reg, out);
     return dev_props->set_reg_always ? (r ? 1 : 0) : 1;
 }
 
 int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
     if (!select_state(dev)) return 0;
+    pay_owed();
     return dev_reg_write_cur(group, reg, value);
 }
 
@@ -230,12 +244,14 @@ void dev_bus_read_alt(uint32_t addr, uint32_t *out, int flag) {
 int dev_mem_read(int dev, int32_t space, uint32_t addr, uint32_t *out) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     return cur_dev_type->methods->read_word(space, addr, out);
 }
 
 int dev_mem_write(int dev, int32_t space, uint32_t addr, const uint32_t *in) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     return cur_dev_type->methods->write_word(space, addr, in);
 }
 
@@ -243,12 +259,14 @@ int dev_mem_write_block(int dev, int32_t space, uint32_t addr, uint32_t count,
                         const uint32_t *value) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     return cur_dev_type->methods->fill(space, addr, count, value);
 }
 
 int dev_mem_read_block(int dev, int32_t space, uint32_t addr, uint32_t count, uint32_t *out) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     const mem_methods *m = cur_dev_type->methods;
     if (m->read_words) return m->read_words(space, addr, count, out);
     return mem_words_each(m->read_word, space, addr, count, out);
@@ -258,6 +276,7 @@ int dev_mem_write_words(int dev, int32_t space, uint32_t addr, uint32_t count,
                         const uint32_t *in) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     const mem_methods *m = cur_dev_type->methods;
     if (m->write_words) return m->write_words(space, addr, count, in);
     return mem_words_each(m->write_word, space, addr, count, in);
@@ -266,6 +285,7 @@ int dev_mem_write_words(int dev, int32_t space, uint32_t addr, uint32_t count,
 int dev_mem_read_any(int dev, int32_t space, uint32_t addr, uint32_t *out) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     const mem_methods *m = cur_dev_type->methods;
     if (cur_dev_type->core_id == 715 && m->read_packed) return m->read_packed(space, addr, out, 1);
     return m->read_word(space, addr, out);
@@ -274,6 +294,7 @@ int dev_mem_read_any(int dev, int32_t space, uint32_t addr, uint32_t *out) {
 int dev_mem_write_any(int dev, int32_t space, uint32_t addr, const uint32_t *in) {
     state_guard guard;
     if (!select_state(dev)) return 0;
+    pay_owed();
     const mem_methods *m = cur_dev_type->methods;
     if (cur_dev_type->core_id == 715 && m->write_packed)
         return m->write_packed(space, addr, in[0], 1);

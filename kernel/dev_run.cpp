@@ -135,6 +135,7 @@ namespace {
 // more addresses than a plan holds.
 bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
     plan->mark_count = 0;
+    plan->quiet = ~0u;
     auto add = [&](uint32_t addr) {
         if (plan->mark_count == dev_fast_marks_max) return false;
         plan->marks[plan->mark_count++] = addr & 0xffff;
@@ -142,6 +143,14 @@ bool halt_addresses(const dev_debug *db, dev_fast_plan *plan) {
     };
     for (const brk_point *bp = db->brk_list; bp; bp = bp->next) {
         if (!bp->enabled) continue;
+        if (bp->kind == brk_expr) {
+            // A comparison of the cycle count: the loop runs up to the
+            // cycle before the first count that may make it true.
+            uint32_t n = 0;
+            if (!brk_cycle_quiet(bp, &n)) return false;
+            plan->quiet = std::min(plan->quiet, n);
+            continue;
+        }
         if (bp->kind != brk_address || !add(bp->value.first)) return false;
     }
     if (db->hio.enabled) {
@@ -278,10 +287,10 @@ bool plan_make(int cycles, dev_fast_plan *plan, const inputs_seen &in) {
         if (n == 0) return false;
         quiet = std::min(quiet, n);
     }
-    plan->budget = std::min(uint32_t(cycles), idle);
+    plan->budget = std::min({uint32_t(cycles), idle, plan->quiet});
     // Past the groups' next edges where only they see what moves: the
     // calls owed are paid in step (dev_clocks_settle).
-    quiet = std::min(uint32_t(cycles), quiet);
+    quiet = std::min({uint32_t(cycles), quiet, plan->quiet});
     if (quiet > plan->budget && quiet_allowed()) {
         plan->budget = quiet;
         plan->in_step = 1;
@@ -337,9 +346,9 @@ int dev_run_burst(int dev, int cycles) {
     // The tight loop cannot take the device (a breakpoint on an
     // expression, say).  In mode 0 the driver's cycles, as many at once as
     // no halt check's hit or report ends (a steady loop takes them in the
-    // driver); fast mode's tight loop is asked again after one cycle (a
+    // driver), owing idle groups their calls where the breakpoints allow; fast mode's tight loop is asked again after one cycle (a
     // group that is busy now may be idle then).
-    if (pipe_steady_model_runs(cur_dev_state)) return dev_cycle_burst(dev, cycles);
+    if (pipe_steady_model_runs(cur_dev_state)) return dev_model_burst(dev, cycles);
     dev_step_cycle(dev);
     return 1;
 }

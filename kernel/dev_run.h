@@ -62,6 +62,7 @@ struct dev_fast_plan {
     int keep_marks;  // 1: nothing cleared the registers' change marks since the last loop
     int mark_count;  // addresses at which the full halt check runs
     int in_step;     // 1: the budget passes groups' edges (quiet calls, paid in step)
+    uint32_t quiet;  // cycles in which no breakpoint on the cycle count can hit (~0u: none set)
     uint32_t marks[dev_fast_marks_max];
 };
 
@@ -74,8 +75,10 @@ struct dev_fast_result {
 };
 
 // The program addresses at which the current device's halt check must
-// look (address breakpoints, host-I/O entries) into plan's marks; false
-// when a breakpoint of another kind looks at every cycle.
+// look (address breakpoints, host-I/O entries) into plan's marks, and the
+// cycles in which no breakpoint on the cycle count can hit into its quiet
+// (a budget never runs past it); false when a breakpoint of another kind
+// looks at every cycle or one on the cycle count may hit in the next.
 bool dev_halt_marks(dev_fast_plan *plan);
 
 // Whether the current device's pin-level clock edges stand idle (parked,

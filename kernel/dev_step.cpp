@@ -350,13 +350,42 @@ bool input_offered(const iof_file *f) {
     return false;
 }
 
+// Breakpoints whose test reads only what the owed calls cannot have
+// changed, or reads it through the device access layer, which pays the
+// calls first (kernel/dev_access.cpp): expressions and comparisons (their
+// register and memory values), program addresses and the program's memory
+// accesses.  A register-access breakpoint reads the marks that a group's
+// clock sets, a DMA breakpoint the accesses of a group's clock, and a C
+// expression reads memory on its own: those keep every call made.
+bool breaks_allow_owing(const dev_debug *db) {
+    for (const brk_point *bp = db->brk_list; bp; bp = bp->next) {
+        if (!bp->enabled) continue;
+        switch (bp->kind) {
+        case brk_expr:
+        case brk_compare:
+        case brk_address:
+        case brk_mem_read:
+        case brk_mem_access:
+        case brk_mem_write:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 // The conditions under which a burst may owe the groups their calls, as
 // they stand at its start (a change of any of them goes through a command,
 // after which the burst has ended).  Breakpoints, stop modes and profiling
 // look at the device in every cycle.
 bool owing_allowed(const dev_state *st, const dev_debug *db, const cycle_plan &plan,
-                   bool *offered) {
-    if (!dev_fast_run_enabled || !dev_burst_owing_enabled || db->brk_list ||
+                   bool *offered, bool breaks_ok) {
+    // Beside breakpoints only without files: a file that a group pulls in
+    // step (the data bus's words) keeps the calls made.
+    const bool files = db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed;
+    if (db->brk_list && (!breaks_ok || files || !breaks_allow_owing(db))) return false;
+    if (!dev_fast_run_enabled || !dev_burst_owing_enabled ||
         db->run_stop_mode != 0 || prof_enabled || db->prof.enabled || st->analog_pins ||
         plan.lists->clocked.empty())
         return false;
@@ -399,7 +428,13 @@ int dev_cycle_burst(int dev, int cycles) {
     return n;
 }
 
-int dev_step_burst(int dev, int cycles) {
+namespace {
+
+// A driver burst; `model` (mode 0, which the tight loop does not take
+// beside breakpoints other than program addresses): breakpoints that the
+// owed calls cannot fool allow owing, and without owing the burst runs
+// cycles as dev_cycle_burst does.
+int step_burst(int dev, int cycles, bool model) {
     if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return 0;
     dev_state *st = dev_states[dev];
     if (st->clocks_owed) {
@@ -408,10 +443,12 @@ int dev_step_burst(int dev, int cycles) {
     }
     const cycle_plan &plan = bind_device(dev, st);
     bool offered = false;
-    if (cycles == 1 || !owing_allowed(st, cur_dev_debug, plan, &offered)) {
+    if (cycles == 1 || !owing_allowed(st, cur_dev_debug, plan, &offered, model)) {
+        if (model) return dev_cycle_burst(dev, cycles);
         dev_step_cycle(dev);
         return 1;
     }
+    const uint32_t hits = brk_hits;
     const dev_group_lists &lists = *plan.lists;
     const int pin_groups = plan.type->pin_group_count;
     uint32_t budget = 0; // clock calls the groups may still miss
@@ -458,13 +495,23 @@ int dev_step_burst(int dev, int cycles) {
         dev_cycle_close(dev, st);
         // An action command may have deleted the device.
         if (dev_states[dev] != st) return n;
-        if (full || !dev_debugs[dev]->running) break;
+        if (full || !dev_debugs[dev]->running || brk_hits != hits) break;
     }
     if (st->clocks_owed) {
         dev_make_current(dev);
         dev_clocks_settle();
     }
     return n;
+}
+
+} // namespace
+
+int dev_step_burst(int dev, int cycles) {
+    return step_burst(dev, cycles, false);
+}
+
+int dev_model_burst(int dev, int cycles) {
+    return step_burst(dev, cycles, true);
 }
 
 bool dev_pins_moved(const dev_state *st) {

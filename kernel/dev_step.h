@@ -14,6 +14,12 @@ void dev_step_cycle(int dev);
 // them wait; ends after a halt check that may have run commands or when
 // the device stops.  Returns the cycles run (0: no device).
 int dev_step_burst(int dev, int cycles);
+// The same for a device in mode 0 that the tight loop does not take: the
+// calls are owed beside breakpoints whose tests cannot see them (their
+// reads of the groups go through kernel/dev_access.h, which pays the calls
+// first; a hit pays them before its report), and without owing the cycles
+// run as dev_cycle_burst runs them.
+int dev_model_burst(int dev, int cycles);
 // Whether a pin of the device moved since the last cycle's end (a current
 // half differs from its previous half).
 struct dev_state;

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "kernel/core_support.h"
+#include "kernel/dev_hooks.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"
@@ -53,9 +54,12 @@ uint32_t device_steps(uint32_t most) {
     plan.keep_marks = 0;
     plan.in_step = 0;
     if (!dev_halt_marks(&plan)) return 0;
+    // A breakpoint on the cycle count: fast mode's steps may take more
+    // than one count each, so only the cycle model's steps are counts.
+    if (plan.quiet != ~0u && !pipe_steady_model_runs(cur_dev_state)) return 0;
     uint32_t idle = dev_clocks_idle();
     if (idle == 0) return 0;
-    return cs->run_horizon(plan, std::min(most, idle));
+    return cs->run_horizon(plan, std::min({most, idle, plan.quiet}));
 }
 
 } // namespace

@@ -290,16 +290,10 @@ static dexp_value *try_memory_ref(bool *matched) {
     return memory_value(found, a);
 }
 
-// A register's value as an expression reads it; nullptr when the read failed.
-static dexp_value *register_value(int group, int reg, int tb_line) {
+// A register's value as an expression reads it, from the register's words.
+static dexp_value *register_value_of(int group, int reg, const uint32_t *words) {
     dexp_value *v = dexp_new();
     if (!v) return nullptr;
-    uint32_t words[3] = {0, 0, 0};
-    if (!devlink->reg_read(group, reg, words)) {
-        cmd_set_error(nullptr); // the read reported why
-        dexp_free(v);
-        return nullptr;
-    }
     v->low = words[0];
     v->mid = words[1];
     v->ext = words[2];
@@ -317,7 +311,18 @@ static dexp_value *register_value(int group, int reg, int tb_line) {
         v->flags |= dexp_floating;
         v->flags &= ~static_cast<uint32_t>(dexp_integer);
     }
-    if (tb_line) dexp_tb_line_count = 1;
+    return v;
+}
+
+// A register's value as an expression reads it; nullptr when the read failed.
+static dexp_value *register_value(int group, int reg, int tb_line) {
+    uint32_t words[3] = {0, 0, 0};
+    if (!devlink->reg_read(group, reg, words)) {
+        cmd_set_error(nullptr); // the read reported why
+        return nullptr;
+    }
+    dexp_value *v = register_value_of(group, reg, words);
+    if (v && tb_line) dexp_tb_line_count = 1;
     return v;
 }
 
@@ -646,6 +651,137 @@ dexp_value *dexp_code_run(const dexp_code *code) {
     while (n > 0)
         dexp_free(stack[--n]);
     return nullptr;
+}
+
+namespace {
+
+// The steps of a relation form: which one reads the register, and the
+// comparison as seen from the register (the number written first turns it
+// round: "$40<=cyc" is "cyc>=$40").
+struct relation_form {
+    int reg_step, number_step;
+    int op;
+};
+
+bool relation_of(const dexp_code *code, relation_form *out) {
+    if (code->state != 1 || code->count != 3 || (code->mode & dmode_float_target)) return false;
+    const dexp_code_step *s = code->steps;
+    if (s[2].kind != code_operator || s[2].arg < dop_lt || s[2].arg > dop_ne) return false;
+    int op = s[2].arg;
+    if (s[0].kind == code_register && s[1].kind == code_number) {
+        *out = {0, 1, op};
+    } else if (s[0].kind == code_number && s[1].kind == code_register) {
+        static constexpr int turned[] = {dop_gt, dop_lt, dop_ge, dop_le, dop_eq, dop_ne};
+        *out = {1, 0, turned[op - dop_lt]};
+    } else {
+        return false;
+    }
+    const dexp_code_step &reg = s[out->reg_step], &num = s[out->number_step];
+    return !reg.tb_line && (num.value.flags & dexp_integer) && !(num.value.flags & dexp_floating);
+}
+
+// The register against the number with `op` (as the form holds it now):
+// 1 true, 0 false, -1 the evaluation failed.
+int relation_at(const dexp_code *code, const relation_form &f, int op) {
+    const dexp_code_step &reg = code->steps[f.reg_step];
+    dexp_value *a = register_value(reg.arg, reg.reg, 0);
+    if (!a) return -1;
+    if (!(a->flags & dexp_integer) || (a->flags & dexp_floating)) {
+        dexp_free(a);
+        return -1;
+    }
+    dexp_value *b = dexp_new();
+    if (!b) {
+        dexp_free(a);
+        return -1;
+    }
+    *b = code->steps[f.number_step].value;
+    dexp_value *r = dexp_apply(code->mode, op, a, b);
+    if (!r) return -1;
+    const int t = dexp_truth_of(code->mode, r) ? 1 : 0;
+    dexp_free(r);
+    return t;
+}
+
+// The first value v in [from, to] for which `holds` is true, given that it
+// is false up to some value and true from there on; to + 1 when none is.
+template <typename F> uint64_t first_from(uint64_t from, uint64_t to, F holds) {
+    uint64_t lo = from, hi = to + 1; // the answer lies in [lo, hi]
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        const int t = holds(uint32_t(mid));
+        if (t < 0) return ~uint64_t(0);
+        if (t)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+} // namespace
+
+bool dexp_code_relation(const dexp_code *code, int32_t *group, int32_t *reg) {
+    relation_form f;
+    if (!relation_of(code, &f)) return false;
+    *group = code->steps[f.reg_step].arg;
+    *reg = code->steps[f.reg_step].reg;
+    return true;
+}
+
+bool dexp_code_first_true(const dexp_code *code, void (*put)(uint32_t), uint32_t from, uint64_t *first) {
+    relation_form f;
+    if (!relation_of(code, &f)) return false;
+    const uint32_t mode = dexp_mode;
+    dexp_mode = code->mode;
+    // The register's value against the number rises with the value: below
+    // it on [from, ge), equal on [ge, gt), above on [gt, end].
+    constexpr uint64_t end = 0xffffffffu, none = end + 1;
+    auto at = [&](int op) {
+        return [code, &f, put, op](uint32_t v) {
+            put(v);
+            return relation_at(code, f, op);
+        };
+    };
+    const uint64_t ge = first_from(from, end, at(dop_ge));
+    const uint64_t gt = ge > end ? ge : first_from(ge, end, at(dop_gt));
+    bool ok = ge != ~uint64_t(0) && gt != ~uint64_t(0);
+    uint64_t t = none;
+    switch (f.op) {
+    case dop_lt:
+        t = ge > from ? from : none;
+        break;
+    case dop_le:
+        t = gt > from ? from : none;
+        break;
+    case dop_gt:
+        t = gt;
+        break;
+    case dop_ge:
+        t = ge;
+        break;
+    case dop_eq:
+        t = ge < gt ? ge : none;
+        break;
+    default: // dop_ne
+        t = ge > from ? from : gt;
+        break;
+    }
+    // The form itself, run as the halt check runs it, agrees: false at
+    // `from` when it becomes true later, true where it becomes true.
+    auto form_at = [&](uint64_t v) {
+        put(uint32_t(v));
+        dexp_value *r = dexp_code_run(code);
+        if (!r) return -1;
+        const int h = dexp_truth_of(code->mode, r) ? 1 : 0;
+        dexp_free(r);
+        return h;
+    };
+    if (ok && t > from && form_at(from) != 0) ok = false;
+    if (ok && t <= end && form_at(t) != 1) ok = false;
+    dexp_mode = mode;
+    *first = t;
+    return ok;
 }
 
 uint32_t dexp_value_word(const dexp_value *v) {

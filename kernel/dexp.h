@@ -97,6 +97,17 @@ extern dexp_code *dexp_recording;
 // Whether a form is ready for a run in `mode` (the default radix unchanged).
 bool dexp_code_ready(const dexp_code *code, uint32_t mode);
 dexp_value *dexp_code_run(const dexp_code *code);
+// A ready form that compares one register with a number and does nothing
+// else ("cyc>=$100000", "$40==cyc"): the register as the recording reads
+// it (group and number).  False for any other form.
+bool dexp_code_relation(const dexp_code *code, int32_t *group, int32_t *reg);
+// The first value in [from, 0xffffffff] of the register of such a form at
+// which the form is true (2^32: at none).  `put` gives the register a
+// value (the caller restores it).  The comparison of the register with
+// the number rises with the value, so two searches find where it passes
+// the number; the form itself is run at the ends found.  False for another
+// form or when an evaluation fails.
+bool dexp_code_first_true(const dexp_code *code, void (*put)(uint32_t), uint32_t from, uint64_t *first);
 dexp_value *dexp_eval_masked(uint32_t mode, uint32_t mask);
 dexp_value *dexp_eval_address(uint32_t mode);
 dexp_value *dexp_eval_immediate(uint32_t mode);

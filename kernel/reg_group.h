@@ -107,6 +107,10 @@ struct periph_ops {
     // not decode.  A write that every group with write_x calls quiet does
     // not make the tight loop plan again (kernel/dev_access.cpp).
     int (*write_quiet)(int group, uint32_t addr);
+    // 1 when get_reg answers from live values that the group's clock calls
+    // do not change (the cycle count): a debugger read of the group needs
+    // no owed calls paid first (kernel/dev_access.cpp).
+    uint32_t reads_live;
 };
 
 // Pin map of a group with edge operations: how its signals are wired into

@@ -184,4 +184,5 @@ constexpr periph_ops per_count_ops = {
     .clock_idle = count_clock_idle,
     .clock_skip = count_clock_skip,
     .write_quiet = per_write_quiet_any,
+    .reads_live = 1,
 };

@@ -280,6 +280,7 @@ constexpr uint32_t irq_entry_mask_due = 0x40000;  // sr still to take the level 
 constexpr uint32_t bit_jump_pend = 0x1, bit_jump_pend_set = 0x2, bit_jump_due = 0x4, bit_jump_due_set = 0x8;
 constexpr uint32_t bit_jump_armed = 0x10, bit_jump_armed_set = 0x20;
 constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
+constexpr uint32_t irq_entry_cut_due = 0x400000;   // a bit-test call there: its jump goes back where the interrupt came in
 // Bits of cycle_ctx::irq_ret_pending above its state (bits 0-1): the
 // interrupt came behind a conditional jump whose condition has not yet
 // settled (irq_ret_pc holds its target), with the word after the jump in
@@ -339,7 +340,9 @@ struct cycle_ctx {
     // the instruction-level step there is still to run as one, bit 18 sr
     // still to take the level, bit 19 the step after the first word still
     // to be checked (a two-word instruction as the second word is
-    // refused), bits 20-21 the level taken.
+    // refused), bits 20-21 the level taken, bit 22 a bit-test call at the
+    // vector has pushed: its jump is to go back where the interrupt came
+    // in.
     uint32_t irq_vec_entry;
     uint32_t pin_levels;       // pin group 0 levels sampled this cycle (masked)
     uint32_t pin_levels_prev;  // ... and in the previous cycle

@@ -8,6 +8,7 @@
 #include "kernel/device.h"
 #include "pipeline/phase_ring.h"
 #include "pipeline/phase_services.h"
+#include "pipeline/pipe_cond.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_rollback.h"
@@ -59,7 +60,15 @@ bool bit_test_jump(int32_t kind) {
 // before its condition settles: the pc it reports is the word after it,
 // taken or not.  The pc after it is the one its step found, so that a breakpoint at its target
 // or at the word after it stops where fast mode stops.
-constexpr uint32_t illegal_vector = 0x04;
+constexpr uint32_t illegal_vector = 0x04, trap_vector = 0x08;
+
+// The instruction just stepped is trap, or trapcc with its condition true
+// (neither changes sr).
+bool taken_trap(const cycle_ctx *ctx) {
+    const uint32_t w = ctx->last_fetch_word & 0xffffff;
+    if (w == 0x000006) return true;
+    return (w & 0xfffff0) == 0x000010 && pipe_cond_true(int32_t(w & 0xf), ctx->regs[reg_sr]);
+}
 
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
@@ -80,6 +89,15 @@ void lockstep_step(cycle_ctx *ctx) {
         // the fetch has turned to the vector; the run stops there, at vba
         // + 4, as in fast mode.
         st->pc = ((ctx->regs[reg_vba] & ~0xffu) + illegal_vector) & 0xffff;
+        ctx->regs[reg_pc] = st->pc;
+        return;
+    }
+    if (steps && st && taken_trap(ctx)) {
+        // trap completes before its request has turned the fetch to the
+        // vector, which comes next all the same: the pc after it is the
+        // vector's, as in fast mode, so that a breakpoint at the word
+        // after it stops once the vector's words have run.
+        st->pc = ((ctx->regs[reg_vba] & ~0xffu) + trap_vector) & 0xffff;
         ctx->regs[reg_pc] = st->pc;
         return;
     }

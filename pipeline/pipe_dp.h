@@ -105,6 +105,9 @@ bool pipe_irq_vector_due(const cycle_ctx *ctx);
 bool pipe_irq_jump_step(const cycle_ctx *ctx);
 // The instruction word takes an extension word.
 bool pipe_two_word_insn(uint32_t word);
+// The word is a bit-test call (jsclr, jsset, bsclr, bsset): at a vector
+// it leaves the fast interrupt as it is (only jsr and bsr make it long).
+bool pipe_bit_test_call_word(uint32_t word);
 // The interrupt sequence's terms of the first half (t_vfetch, t_vsecond,
 // the sequencer flags' terms), set by the stage evaluation before the
 // datapath's control block reads them.

@@ -396,6 +396,12 @@ void program_address(cycle_ctx *ctx) {
         // no unit).
         if (cw_m(ctx, cw3("cond_jump")) && !cw_m(ctx, cw2("unit1_p")) && !cw_m(ctx, cw2("unit2_p")))
             set_program_address(ctx, w.agu1_abs);
+        // A bit-test call at a fast interrupt's vector: back where the
+        // interrupt came in in place of its target.
+        if ((ctx->irq_vec_entry & irq_entry_cut_due) && pipe_stack_call_step(ctx)) {
+            ctx->irq_vec_entry &= ~irq_entry_cut_due;
+            set_program_address(ctx, ctx->irq_ret_pc);
+        }
         // A return: the top entry of ssh.
         if (pipe_stack_return_step(ctx)) set_program_address(ctx, pipe_stack_return_target(ctx));
         // Its condition failed: the fetch goes on after the two words kept.

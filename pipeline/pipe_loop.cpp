@@ -339,8 +339,10 @@ void loop_entry(cycle_ctx *ctx) {
         // loop before the instruction's own moves, la deferred and sr's
         // flag behind them) has it: its read, still to come, is given the
         // word the end replaces.
+        // So does one that ends behind a move into ssh still on its way
+        // (a push the program made before the loop's end).
         const uint32_t code = ctx->lat.dec.rcode_2 & 0x3f;
-        if (code == code_ssh) {
+        if (code == code_ssh || pipe_ssh_moves_on_port1(ctx)) {
             ctx->loop_end_owed = 1;
         } else {
             uint32_t reg = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;

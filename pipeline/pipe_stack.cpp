@@ -356,7 +356,17 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
         // interrupt's level as its mask once pushed.
         const uint32_t entry = ctx->irq_vec_entry;
         const uint32_t vec = entry & 0xffff, ret = ctx->lat.dp.ssh_bus;
-        if ((entry & irq_entry_call_due) && (ret == ((vec + 1) & 0xffff) || ret == ((vec + 2) & 0xffff))) {
+        if ((entry & irq_entry_call_due) && (entry & irq_entry_step_due) &&
+            pipe_bit_test_call_word(ctx->lat.dec.dec_check_word)) {
+            // A bit-test call as the vector's first word leaves the
+            // interrupt a fast one: it pushes the word after itself with
+            // sr, as a call does, and the two words at the vector end with
+            // it, so its jump goes back where the interrupt came in (its
+            // condition decides only the push).
+            ctx->lat.dp.ssh_bus = (vec + 2) & 0xffff;
+            ctx->irq_vec_entry = (entry & ~irq_entry_call_due) | irq_entry_cut_due;
+            ctx->irq_ret_pending = 0;
+        } else if ((entry & irq_entry_call_due) && (ret == ((vec + 1) & 0xffff) || ret == ((vec + 2) & 0xffff))) {
             ctx->lat.dp.ssh_bus = ctx->irq_ret_pc;
             ctx->irq_vec_entry &= ~irq_entry_call_due;
             ctx->irq_ret_pending = 0;

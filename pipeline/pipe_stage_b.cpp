@@ -349,3 +349,11 @@ bool pipe_two_word_insn(uint32_t word) {
     core_decode_insn(d, 0x300, 0, &illegal);
     return (d.flags & insn_flag_two_word) != 0;
 }
+
+bool pipe_bit_test_call_word(uint32_t word) {
+    decoded_insn d{};
+    d.opcode = int32_t(word & 0xffffff);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    return d.kind == insn_jsclr || d.kind == insn_jsset || d.kind == insn_bsclr || d.kind == insn_bsset;
+}

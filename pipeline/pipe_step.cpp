@@ -121,6 +121,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     // The lockstep inputs, read for the cycle model's step only (by the
     // test that pipe_run_instruction makes).
     const dev_state *now = cur_dev_state;
+    bool cut = false;
     if (!now || !sim_runs_fast(now->sim)) {
         args.irq_long = ctx->sig.lk_irq_seq;
         args.irq_return = ctx->lat.lk_irq_return;
@@ -130,10 +131,14 @@ void pipe_step_instruction(cycle_ctx *ctx) {
         // level as the mask.
         const uint32_t entry = ctx->irq_vec_entry;
         if ((entry & irq_entry_step_due) && (a & 0xffff) == (entry & 0xffff)) {
-            args.irq_long = 1;
+            // (A bit-test call there is no long interrupt's: it pushes the
+            // word after itself, and the pc goes back where the interrupt
+            // came in.)
+            cut = pipe_bit_test_call_word(w1);
+            args.irq_long = !cut;
             args.irq_return = ctx->irq_ret_pc;
             args.irq_level = (entry >> irq_entry_level_shift) & 3;
-            ctx->irq_vec_entry = entry & ~irq_entry_step_due;
+            ctx->irq_vec_entry = entry & ~(irq_entry_step_due | irq_entry_cut_due);
         } else if ((entry & (irq_entry_second_due | irq_entry_step_due)) == irq_entry_second_due) {
             // The step after the vector's first word: a two-word instruction
             // as its second word would take its extension from the words
@@ -145,6 +150,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     }
     pipe_steady_note_step(ctx, a, w1, w2);
     pipe_run_instruction(args);
+    if (cut) ctx->next_pc = ctx->irq_ret_pc;
 
     ctx->last_fetch_word = w1;
     push_history(a & 0xffff, w1, w2);

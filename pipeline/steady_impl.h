@@ -274,10 +274,11 @@ const steady_point *steady_point_for(const pipe_steady *s, uint32_t now, uint32_
 // `current`: the target's last cycle is the one under way, whose halt
 // check is still to come (its run flags are left as the replay made them,
 // added to `flags_before`, and its boundary is not counted in the rings'
-// epoch).
+// epoch).  `boundary_open`: the halt check of the target's last cycle is
+// under way and has not yet counted its boundary in the rings' epoch.
 bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t steps,
                    const steady_loop &loop, bool patch, uint32_t *ran = nullptr, bool current = false,
-                   uint32_t flags_before = 0);
+                   uint32_t flags_before = 0, bool boundary_open = false);
 // The memory back to checkpoint position `pos` of the undo log.
 void steady_undo_to(pipe_steady *s, uint64_t pos);
 // Frees the trial's rooms (the saved state words and the trial record).

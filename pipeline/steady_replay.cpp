@@ -247,7 +247,8 @@ void steady_undo_to(pipe_steady *s, uint64_t pos) {
 }
 
 bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t steps,
-                   const steady_loop &loop, bool patch, uint32_t *ran, bool current, uint32_t flags_before) {
+                   const steady_loop &loop, bool patch, uint32_t *ran, bool current, uint32_t flags_before,
+                   bool boundary_open) {
     dev_state *st = s->st;
     dev_debug *db = cur_dev_debug;
     cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
@@ -322,7 +323,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         st->run_flags = 0;
         pipe_run_cycle(c);
         const bool last = n + 1 == cycles;
-        if ((st->run_flags & (run_insn_done | run_rep_done)) && !(current && last)) dbg_mem_ring_counts_clear();
+        if ((st->run_flags & (run_insn_done | run_rep_done)) && !((current || boundary_open) && last))
+            dbg_mem_ring_counts_clear();
     }
     if (ran) *ran = n;
     if (p) keep_rings(s, loop, true);

@@ -29,6 +29,7 @@
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady_impl.h"
 #include "core/core_model_hooks.h"
+#include "kernel/brk_point.h"
 #include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
 
@@ -224,7 +225,8 @@ void begin_model_cycle(pipe_steady *s, const cycle_ctx *c) {
 
 // Catches the model of the current device up with cycle `target` (the
 // cycles before it done), after the stretch that ran to it.
-void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t flags_before = 0) {
+void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t flags_before = 0,
+              bool boundary_open = false) {
     dev_state *st = s->st;
     cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
     // What the stretch's steps made of the instruction-level model, which
@@ -235,7 +237,8 @@ void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t fl
     const uint32_t stepped_pc = st->pc;
     const steady_point *p =
         target - s->base_cycle > s->loop.window ? steady_point_for(s, target, s->loop.window) : nullptr;
-    bool ok = steady_replay(s, p, target, steps, s->loop, p != nullptr, nullptr, current, flags_before);
+    bool ok = steady_replay(s, p, target, steps, s->loop, p != nullptr, nullptr, current, flags_before,
+                            boundary_open);
     // The instruction-level model of the replay and the stretch's agree,
     // but where the cycle under way went elsewhere than recorded: there the
     // replay's is the cycle the model makes.
@@ -350,7 +353,10 @@ void pipe_steady_settle(dev_state *st) {
     // Asked within a cycle the stretch took (a group's transfer), before
     // its halt check: the replay ends with that cycle as the model runs it.
     const bool current = s->now == st->cycle_count + 1;
-    catch_up(s, s->now, current, s->flags_at_cycle);
+    // Asked by a breakpoint's hit or action within the halt check of the
+    // cycle the stretch took last, before the check counts its boundary.
+    const bool open = !current && brk_boundary_open == st;
+    catch_up(s, s->now, current, s->flags_at_cycle, open);
     if (was_st != st) {
         cur_dev_state = was_st;
         cur_dev_debug = was_db;

@@ -368,6 +368,49 @@ TEST_P(FastSimTypes, PendingRequestIsTakenAtVbaPlusItsVector) {
     EXPECT_EQ(d.ctx()->irq_pend_a & 0x100, 0u);
 }
 
+// A request that comes while a fast interrupt's two words run waits until
+// they have run: it is taken behind the word the interrupt returns to.
+// (Taken behind the vector's second word, or behind a two-word first one,
+// it returned into the vector table and the first return was lost.)
+TEST_P(FastSimTypes, FastInterruptWordsAreNotInterrupted) {
+    if (strcmp(GetParam(), "dogwood") == 0)
+        GTEST_SKIP() << "the bare core takes requests from its pins";
+    struct row {
+        const char *what;
+        std::initializer_list<uint32_t> vector; // the words at irqa's vector
+    };
+    const row rows[] = {
+        {"two one-word instructions", {op_inc_b, op_nop}},
+        {"a two-word instruction", {op_move_imm_r0, 0x000001}},
+    };
+    for (const row &r : rows) {
+        d.program(0x40, {op_inc_a, op_inc_a, op_inc_a, op_inc_a, op_debug});
+        d.program(0x110, r.vector);     // irqa
+        d.program(0x112, {op_inc_b, op_nop}); // irqb
+        d.program(0x114, {op_debug, op_debug});
+        d.set(reg_a, 0, 0, 0);
+        d.set(reg_b, 0, 0, 0);
+        d.set(reg_vba, 0x100);
+        d.set(reg_iprc, 0x2d); // irqa and irqb at level 1, edge
+        d.set(reg_sr, 0);
+        d.start(0x40);
+        d.ctx()->irq_pend_a = 0x100;
+        // irqb comes as irqa's first word runs.
+        uint32_t behind = 0, last = 0;
+        for (int k = 0; k < 100 && d.dbg()->running; k++) {
+            if (d.st()->pc == 0x110) d.ctx()->irq_pend_a |= 0x200;
+            dev_step_cycle(d.dev);
+            if (d.st()->pc == 0x112 && !behind) behind = last;
+            last = d.st()->pc;
+        }
+        EXPECT_FALSE(d.dbg()->running) << r.what;
+        EXPECT_EQ(d.st()->pc, 0x45u) << r.what << ": the debug at the program's end";
+        EXPECT_EQ(d.get(reg_a, 0), 4u) << r.what;
+        EXPECT_EQ(behind, 0x41u) << r.what << ": irqb behind the word irqa returned to";
+        EXPECT_EQ(d.ctx()->irq_pend_a & 0x300, 0u) << r.what;
+    }
+}
+
 // The bare core's requests come over its boundary pins: a request line
 // (mirqn0) at the level iprp gives it, and the vector on the vab pins in
 // words of two, whatever vector an earlier interrupt or trap left.

@@ -261,6 +261,114 @@ TEST_F(Brk, CycleExpressionIsTestedInsideAnInstruction) {
     EXPECT_EQ(d.st()->cycle_count, 5u);
 }
 
+// A breakpoint that compares the cycle count with a number lets the tight
+// loop run up to the cycle before the first count that can make it true:
+// the device stops where the per-cycle driver stops it, in every form of
+// the comparison, and the loop took the cycles before.
+TEST_F(Brk, CycleCountComparisonsStopWhereTheDriverStops) {
+    struct row {
+        const char *expr;
+        uint32_t start;   // the cycle count the run starts at
+        bool tight;       // the tight loop may take the cycles before the hit
+    };
+    static constexpr row rows[] = {
+        {.expr = "cyc>=$1234", .start = 0, .tight = true},
+        {.expr = "cyc>$1234", .start = 0, .tight = true},
+        {.expr = "cyc==$1234", .start = 0, .tight = true},
+        {.expr = "$1234<=cyc", .start = 0, .tight = true},
+        {.expr = "$1234==cyc", .start = 0, .tight = true},
+        {.expr = "cyc!=$10", .start = 0x10, .tight = false},
+        {.expr = "cyc<$10", .start = 0xfffff000u, .tight = true}, // false until the count wraps
+        {.expr = "cyc==5", .start = 0xfffff000u, .tight = true}, // across the wrap
+        {.expr = "cyc>=$1000+$234", .start = 0, .tight = false}, // not one comparison
+        {.expr = "r0>=$400", .start = 0, .tight = false},
+    };
+    fsim_device e;
+    e.dev = 1;
+    e.make("dogwood-a");
+    auto loop = [](fsim_device &x) {
+        x.program(0x40, {op_move_imm_r0, 0x10, op_move_imm_r4, 0x20, op_clr_a_xy, op_inc_a, op_nop,
+                         op_jmp_short | 0x44});
+    };
+    loop(d);
+    loop(e);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.expr);
+        cmd_run_line(d.dev, "break off");
+        cmd_run_line(e.dev, "break off");
+        const std::string line = std::string("break ") + r.expr;
+        cmd_run_line(d.dev, line.c_str());
+        cmd_run_line(e.dev, line.c_str());
+        d.start(0x40);
+        e.start(0x40);
+        d.st()->cycle_count = e.st()->cycle_count = r.start;
+        d.run(0x10000);
+        const uint64_t tight = dev_fast_run_cycles;
+        for (int n = 0; n < 40 && dev_debugs[e.dev]->running; n++)
+            dev_run_cycles(e.dev, 4096);
+        EXPECT_FALSE(d.dbg()->running);
+        EXPECT_FALSE(e.dbg()->running);
+        EXPECT_EQ(e.st()->cycle_count, d.st()->cycle_count);
+        EXPECT_EQ(e.st()->pc, d.st()->pc);
+        EXPECT_EQ(e.st()->insn_count, d.st()->insn_count);
+        EXPECT_EQ(e.get(reg_a, 0), d.get(reg_a, 0));
+        if (r.tight) {
+            EXPECT_GT(dev_fast_run_cycles - tight, (d.st()->cycle_count - r.start) / 2);
+        }
+    }
+}
+
+// What the tight loop is told of a comparison of the cycle count: the
+// cycles whose counts leave it false, once it has been tested (its steps
+// kept); nothing for other expressions.
+TEST_F(Brk, QuietCyclesOfACycleComparison) {
+    struct row {
+        const char *expr;
+        bool expression; // an expression (known once tested), not a register comparison
+        bool quiet;
+        uint32_t n;
+    };
+    static constexpr row rows[] = {
+        {.expr = "cyc>=$200", .expression = true, .quiet = true, .n = 0xff},
+        {.expr = "cyc>$200", .expression = true, .quiet = true, .n = 0x100},
+        {.expr = "cyc==$180", .expression = true, .quiet = true, .n = 0x7f},
+        {.expr = "cyc==$101", .expression = true, .quiet = false, .n = 0}, // true at the next count
+        {.expr = "cyc==$100", .expression = true, .quiet = true, .n = 0xfffffeffu}, // false until the wrap
+        {.expr = "cyc!=$101", .expression = true, .quiet = true, .n = 0x1},
+        {.expr = "cyc<$100", .expression = true, .quiet = true, .n = 0xfffffeffu},
+        {.expr = "$200<=cyc", .expression = true, .quiet = true, .n = 0xff},
+        {.expr = "$180==cyc", .expression = true, .quiet = true, .n = 0x7f},
+        {.expr = "$100>cyc", .expression = true, .quiet = true, .n = 0xfffffeffu},
+        {.expr = "$101!=cyc", .expression = true, .quiet = true, .n = 0x1},
+        {.expr = "$101==cyc", .expression = true, .quiet = false, .n = 0},
+        {.expr = "cyc>=$180&&cyc<$190", .expression = true, .quiet = false, .n = 0},
+        {.expr = "r0==$200", .expression = false, .quiet = false, .n = 0},
+    };
+    loop_program();
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.expr);
+        cmd("break off");
+        cmd((std::string("break ") + r.expr + " n").c_str());
+        const brk_point *bp = find(1);
+        ASSERT_NE(bp, nullptr);
+        EXPECT_EQ(bp->kind, r.expression ? brk_expr : brk_compare);
+        d.start(0x40);
+        dev_make_current(d.dev);
+        uint32_t n = 0;
+        if (r.expression) {
+            EXPECT_FALSE(brk_cycle_quiet(bp, &n)) << "not tested yet";
+        }
+        dev_step_cycle(d.dev); // the first test keeps its steps
+        d.st()->cycle_count = 0x100;
+        dev_make_current(d.dev);
+        EXPECT_EQ(brk_cycle_quiet(bp, &n), r.quiet);
+        if (r.quiet) {
+            EXPECT_EQ(n, r.n);
+        }
+        EXPECT_EQ(d.st()->cycle_count, 0x100u) << "the search leaves the count as it was";
+    }
+}
+
 TEST_F(Brk, ExecuteActionRunsItsCommandAndStops) {
     loop_program();
     cmd("break p:$45 x break #7 p:$40");

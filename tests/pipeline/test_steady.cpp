@@ -15,6 +15,7 @@
 #include "kernel/run_cmd.h"
 #include "core/core_regs.h"
 #include "kernel/dev_access.h"
+#include "kernel/dev_run.h"
 #include "kernel/dev_step.h"
 #include "kernel/device.h"
 #include "kernel/interp_link.h"
@@ -168,7 +169,8 @@ std::string model_difference(int a, int b) {
             return t;
         }
     const dev_debug *da = dev_debugs[a], *db = dev_debugs[b];
-    if (da->ring_epoch != db->ring_epoch) return "ring epoch";
+    if (da->ring_epoch != db->ring_epoch)
+        return "ring epoch " + std::to_string(da->ring_epoch) + " " + std::to_string(db->ring_epoch);
     const int rows = dev_types[dev_states[a]->type_index]->region_count;
     for (int i = 0; i < rows; i++) {
         if (memcmp(&da->region_display[i].writes, &db->region_display[i].writes, sizeof(dbg_access_ring)) != 0)
@@ -256,6 +258,40 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
                 << "stretches ran too few cycles (learnt " << pipe_steady_stats.learnt - before.learnt
                 << ", refused " << pipe_steady_stats.refused - before.refused << ")";
         dev_delete_all();
+    }
+}
+
+// A breakpoint on the cycle count: the kernel's tight loop runs the
+// stretches up to the cycle before the count that makes it true, and the
+// device stops where the model alone, stepped cycle by cycle, stops, with
+// the model's state word for word.
+TEST_F(SteadyPair, CycleBreakpointStopsTheTightLoopWhereTheModelStops) {
+    static constexpr const char *breaks[] = {"break cyc>=`9000", "break cyc==`9001", "break `9002<=cyc"};
+    for (const steady_program &p : {steady_programs[0], steady_programs[1]}) {
+        for (const char *line : breaks) {
+            SCOPED_TRACE(std::string(p.name) + ": " + line);
+            ASSERT_EQ(dev_create(0, "dogwood"), 1);
+            ASSERT_EQ(dev_create(1, "dogwood"), 1);
+            load(0, p);
+            ASSERT_FALSE(HasFatalFailure());
+            load(1, p);
+            pipe_steady_disable(dev_states[0]);
+            cmd_run_line(0, line);
+            cmd_run_line(1, line);
+            dev_make_current(0);
+            for (int n = 0; n < 20000 && dev_debugs[0]->running; n++)
+                dev_step_cycle(0);
+            const uint64_t tight = dev_fast_run_cycles;
+            for (int n = 0; n < 200 && dev_debugs[1]->running; n++)
+                dev_run_cycles(1, 4096);
+            ASSERT_FALSE(dev_debugs[0]->running);
+            ASSERT_FALSE(dev_debugs[1]->running);
+            EXPECT_EQ(seen_difference(0, 1), "");
+            EXPECT_EQ(memory_difference(0, 1), "");
+            EXPECT_EQ(model_difference(0, 1), "");
+            EXPECT_GT(dev_fast_run_cycles - tight, 6000u) << "the tight loop ran the stretches";
+            dev_delete_all();
+        }
     }
 }
 
