@@ -141,12 +141,27 @@ fsim_cache *fsim_cache_for(dev_state *st, const cycle_ctx *c) {
             cc->mark_count = 0;
         }
         cc->st = st;
+        cc->marks_known = false;
         cc->gen = dev_region_gen;
         cc->pcd = pcd;
         cc->unified = unified;
         start_again(*cc);
     }
     return cc;
+}
+
+void fsim_cache_marks_check(fsim_cache &cc, const uint32_t *flags) {
+    bool kept = cc.marks_known && flags;
+    for (int i = 0; kept && i < core_table_rows; i++)
+        kept = (cc.marks_left[i] & ~flags[i]) == 0;
+    if (!kept) cc.marks_gen++;
+}
+
+void fsim_cache_marks_note(fsim_cache &cc, const uint32_t *flags) {
+    cc.marks_known = flags != nullptr;
+    if (!flags) return;
+    for (int i = 0; i < core_table_rows; i++)
+        cc.marks_left[i] = flags[i] & reg_flag_run_marks;
 }
 
 void fsim_cache_mark(fsim_cache &cc, const dev_fast_plan &plan) {

@@ -114,6 +114,11 @@ struct fsim_cache {
     uint32_t unified;    // the unified external memory mode of the entries
     uint32_t stamp;      // of the valid entries; never 0
     uint32_t marks_gen;  // advanced whenever the registers' marks may have been cleared
+    // The core registers' run marks as the last loop left them (before its
+    // full halt check): a later loop keeps marks_gen while every one of them
+    // is still set (marks_known: there was such a loop on this device).
+    bool marks_known;
+    uint32_t marks_left[core_table_rows];
     uint64_t runs;       // runs of shapes so far (fsim_entry::memo_run)
     int mark_count;      // the marked addresses
     uint32_t marks[dev_fast_marks_max];
@@ -124,6 +129,14 @@ struct fsim_cache {
 // and started again when the device, the memory map or omr PCD changed
 // since its entries were made; null when it cannot be allocated.
 fsim_cache *fsim_cache_for(dev_state *st, const cycle_ctx *c);
+// Starts a new marks generation when the registers' run marks that the
+// last loop left (fsim_cache_marks_note) may have been cleared since: the
+// kept step of every shape then marks again once.  `flags`: the core
+// group's register flags (core_table_rows words), or null.
+void fsim_cache_marks_check(fsim_cache &cc, const uint32_t *flags);
+// Notes the run marks as the loop leaves them, before anything that may
+// clear them (the full halt check) runs.
+void fsim_cache_marks_note(fsim_cache &cc, const uint32_t *flags);
 // Marks exactly the plan's addresses.
 void fsim_cache_mark(fsim_cache &cc, const dev_fast_plan &plan);
 // The entry of pc (below $10000) as it is now, decoded when it is not

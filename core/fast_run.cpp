@@ -152,13 +152,13 @@ bool fsim_core_ready(const dev_state *st, const cycle_ctx *c) {
 }
 
 uint64_t fsim_run_steps = 0;
+uint64_t fsim_run_turns = 0;
 uint64_t fsim_run_irq_steps = 0;
 uint64_t fsim_run_entries = 0;
 
 void fsim_run_settle(fsim_run_state &r) {
     r.lane_map = mem_last_map;
     r.lane = fsim_lane_settled(r.c);
-    r.fetch_block = ~0u;
     pipe_stack_request_clear();
 }
 
@@ -174,7 +174,6 @@ inline void settle_after_kept(fsim_run_state &r) {
         fsim_run_settle(r);
         return;
     }
-    r.fetch_block = ~0u;
     pipe_stack_request_clear();
 }
 
@@ -193,6 +192,38 @@ void fsim_run_settle_outputs(fsim_run_state &r) {
 }
 
 namespace {
+
+// One turn of a hardware loop as a run of shapes found it: the entries
+// from the loop's start to its last (at la), each linked to the next by
+// its memo of this run, the last linked back to the first, with the
+// cycles of the turn.  A turn runs without a look between its steps: the
+// memos say that every next pc is the one linked (a step in a run goes on
+// to its fall-through or, at la, to the loop's start, which no step of a
+// run moves), its fetch adds no wait states, no mark lies there and the run
+// takes its entry.
+constexpr uint32_t loop_turn_max = 8;
+struct loop_turn {
+    fsim_entry *e[loop_turn_max];
+    uint32_t len = 0, cycles = 0;
+};
+bool loop_turn_find(loop_turn &t, fsim_entry *first, uint32_t start, uint64_t run, uint32_t la) {
+    fsim_entry *e = first;
+    uint32_t cycles = 0;
+    for (uint32_t i = 0; i < loop_turn_max; i++) {
+        if (e->memo_run != run) return false;
+        t.e[i] = e;
+        cycles += e->cycles;
+        if (e->last == la) {
+            if (e->memo_pc != start || e->memo_next != first) return false;
+            t.len = i + 1;
+            t.cycles = cycles;
+            return true;
+        }
+        if (e->memo_pc != e->fall) return false;
+        e = e->memo_next;
+    }
+    return false;
+}
 
 // What a run of shapes knows of the loop's limits.
 struct run_bounds {
@@ -240,58 +271,91 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     const uint32_t n0 = n_ref;
     const uint64_t epoch0 = db->ring_epoch;
     uint32_t ended = 0;
-    uint32_t cyc = st->cycle_count, ws = 0, next = pc, fetched = 0;
-    uint32_t at = pc, last_at = pc;
+    uint32_t cyc = st->cycle_count, ws = 0, next = pc;
+    // The step whose cycle ends the budget.
+    const uint32_t last_end = bounds.budget - n0 - 1;
     uint32_t page_no = pc >> fsim_page_bits;
     fsim_entry *page = cc->pages[page_no];
-    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c, run);
+    fsim_shapes::run_loop lp = fsim_shapes::run_loop_start(c, run, epoch0);
     // The entries of the ended steps, by their count modulo the history's
     // size: the history's records are made of the last ones when the run
     // ends (no entry changes within a run).
     const fsim_entry *steps[dev_history_size];
-    // The block of program addresses whose fetches add no wait states, while
-    // the memory map's generation is the one it was found in (no step of a
-    // run changes the map).
-    uint32_t plain_block = dev_region_gen == r.fetch_gen ? r.fetch_block : ~0u;
+    // The block of program addresses of the last fetch and its wait states
+    // (none: ~0u): no step of a run changes the memory map, bcr or the
+    // attribute registers, so that the loop's answer for a block holds
+    // while the run fetches from it.
+    uint32_t fetch_block = ~0u, fetch_ws = 0;
     bool open = false; // the last step's cycle has not ended
+    // The loop's turn, once the run has linked one; the loop's start (what
+    // the loop control at la goes back to, which no step of a run moves).
+    loop_turn turn;
+    const uint32_t loop_start = lp.lf ? c->ssh_stack[c->regs[reg_sp] & 0xf] : ~0u;
+    bool declined = false;
     for (;;) {
-        if (!fsim_shape_block_run(*e, r, lp, epoch0 + ended, next)) break;
-        last_at = at;
+        if (next == loop_start) {
+            if (!turn.len) loop_turn_find(turn, e, loop_start, run, lp.la);
+            // Whole turns while each ends inside the budget and before the
+            // running display, and is not the loop's last (lc 1, not forever).
+            const uint32_t *regs = c->regs;
+            while (turn.len && e == turn.e[0] &&
+                   (regs[reg_lc] != 1 || (regs[reg_sr] & fsim_sr_fv)) && ended + turn.len <= last_end &&
+                   (cyc + turn.cycles) - bounds.display_from < bounds.display_span) {
+                uint32_t i = 0;
+                for (; i + 1 < turn.len && !declined; i++) {
+                    fsim_entry *x = turn.e[i];
+                    if (!fsim_shape_block_run<fsim_shapes::loop_inside>(*x, r, lp, ended, next)) {
+                        declined = true;
+                        e = x;
+                        break;
+                    }
+                    steps[(n0 + ended) & (dev_history_size - 1)] = x;
+                    ended++;
+                    cyc += x->cycles;
+                    ws = x->insn.base_extra;
+                }
+                if (declined) break;
+                fsim_entry *x = turn.e[i];
+                if (!fsim_shape_block_run<fsim_shapes::loop_end>(*x, r, lp, ended, next)) {
+                    declined = true;
+                    e = x;
+                    break;
+                }
+                steps[(n0 + ended) & (dev_history_size - 1)] = x;
+                ended++;
+                cyc += x->cycles;
+                ws = x->insn.base_extra;
+                fsim_run_turns++;
+            }
+            if (declined) break;
+        }
+        if (!fsim_shape_block_run(*e, r, lp, ended, next)) break;
         ws = e->insn.base_extra;
         // The step after one whose next pc this run found plain: a fetch
         // without wait states, no mark there, an entry the run takes.  Of the
         // cycle's end only the budget and the running display are asked.
         if (e->memo_run == run && e->memo_pc == next) {
             cyc += ws;
-            if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span) {
+            if (ended == last_end || (cyc + 1) - bounds.display_from >= bounds.display_span) {
                 open = true;
                 break;
             }
             steps[(n0 + ended) & (dev_history_size - 1)] = e;
-            fetched = e->w1;
             ended++;
             cyc++;
             e = e->memo_next;
-            at = next;
             continue;
         }
-        // The step's end: the wait states of the next fetch, asked only
-        // outside the block found without any.
-        uint32_t block = next >> class_block_bits;
-        bool plain = true;
-        if (block != plain_block) {
-            if (fsim_shapes::fetch_plain(next)) {
-                r.fetch_block = plain_block = block;
-                r.fetch_gen = dev_region_gen;
-            } else {
-                c->lat.ws_total = 0;
-                pipe_external_wait_states(c, space_p, next);
-                ws += c->lat.ws_total;
-                plain = false;
-            }
+        // The step's end: the wait states of the next fetch, asked again
+        // only in another block.
+        if ((next >> class_block_bits) != fetch_block) {
+            fetch_ws = fsim_fetch_wait_states(r.fetch, c, next);
+            fetch_block = r.fetch.block;
         }
+        ws += fetch_ws;
+        const bool plain = fetch_block != ~0u && fetch_ws == 0;
         cyc += ws;
-        if (n0 + ended + 1 == bounds.budget || (cyc + 1) - bounds.display_from >= bounds.display_span ||
+        if (ended == last_end || (cyc + 1) - bounds.display_from >= bounds.display_span ||
             (((next & 0xffff) - bounds.marks_from) < bounds.marks_span &&
              fsim_cache_marked(*cc, next))) {
             open = true;
@@ -299,7 +363,6 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         }
         // The cycle's common end.
         steps[(n0 + ended) & (dev_history_size - 1)] = e;
-        fetched = e->w1;
         ended++;
         cyc++;
         // The next entry: in the same page without a look at the pages.
@@ -323,7 +386,6 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             e->memo_next = ne;
         }
         e = ne;
-        at = next;
     }
     // The history's records of the ended steps.
     for (uint32_t j = ended - std::min<uint32_t>(ended, dev_history_size); j < ended; j++) {
@@ -333,6 +395,9 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     // Every step the run took ended its cycle, but an open last one.
     const uint32_t taken = ended + uint32_t(open);
     if (taken == 0) return {nullptr, pc, false};
+    // The last step's entry and address.
+    const fsim_entry *last = open ? e : steps[(n0 + ended - 1) & (dev_history_size - 1)];
+    const uint32_t last_at = (last->fall - last->length) & 0xffff;
     fsim_shapes::run_loop_end(c, lp);
     c->sig.irq_take = 0;
     c->sig.wide_access = 0;
@@ -357,7 +422,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     }
     n_ref = n0 + ended;
     if (!open) {
-        c->last_fetch_word = fetched;
+        c->last_fetch_word = last->w1;
         return {e, last_at, false};
     }
     st->run_flags |= run_insn_done;
@@ -384,7 +449,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     if (arbitrate && (kind != cycle_phases || st->clocks_owed)) return res;
     fsim_cache *cc = fsim_cache_for(st, c);
     if (!cc) return res;
-    if (!plan.keep_marks) cc->marks_gen++;
+    // A new marks generation only when some mark a kept step made may be
+    // gone (a run started, the changes were shown): with every burst
+    // starting one, a body longer than a burst never ran its shapes.
+    if (!plan.keep_marks) fsim_cache_marks_check(*cc, core_cur.core_flags);
     fsim_cache_mark(*cc, plan);
     fsim_run_state r{c, st, db, cc};
     const int dev = st->dev_num;
@@ -398,6 +466,9 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     fsim_cur.ctx = c;
     fsim_cur.fast = 1;
     core_cur.step_ctx = c;
+    // The register file on this device: a shape may run before any kept
+    // step of the loop binds it, and the outputs are asked of its flags.
+    pipe_bind_context(c);
     fsim_run_settle(r);
     fsim_run_settle_outputs(r);
     const uint32_t bus_seen = dev_bus_accesses;
@@ -477,7 +548,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
                 fsim_run_kept_arbitrated(e->insn, c, st, pc);
                 fsim_run_entries += c->irq_entered != 0;
             } else {
-                fsim_run_kept(e->insn, c, st, pc);
+                fsim_run_kept(e->insn, c, st, pc, &r.fetch);
             }
             e->seen = cc->marks_gen;
             settle_after_kept(r);
@@ -506,6 +577,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
         if (full || (((c->next_pc & 0xffff) - marks_from) < marks_span &&
                      fsim_cache_marked(*cc, c->next_pc))) {
             // The full halt check of this cycle, as the driver runs it.
+            fsim_cache_marks_note(*cc, core_cur.core_flags);
             hist.put(db, n);
             st->run_flags = flags | run_pc_written;
             dev_clocks_settle();
@@ -524,6 +596,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             break;
     }
     if (!closed) {
+        fsim_cache_marks_note(*cc, core_cur.core_flags);
         hist.put(db, n);
         dev_clocks_settle();
         core_cur.step_ctx = nullptr;

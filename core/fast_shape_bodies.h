@@ -73,23 +73,9 @@ inline __attribute__((always_inline)) void step_begin(cycle_ctx *c, const fsim_e
     c->next_pc = (pc + e.length) & 0xffffff;
 }
 
-// Whether a fetch at p:addr adds no wait states by what the class map
-// says of its block: pipe_external_wait_states answers 0 then without its
-// lookup.
-inline bool fetch_plain(uint32_t addr) {
-    if (addr > 0xffff) return false;
-    const class_block *b = core_mem_map_block(space_p, addr);
-    if (!b) return false;
-    if (b->plain) return true;
-    constexpr uint32_t external = 1u << space_pe | 1u << space_xe | 1u << space_ye;
-    uint32_t code = uint32_t(b->space);
-    return code < 32 && !((external >> code) & 1);
-}
-
 // The step's end: no interrupt entered, the stack extension, the deferred
 // writes, the cycles and the pc hand-off.  The wait states of the next
-// fetch are asked only outside the block of program addresses that the
-// loop found without any (fsim_run_state::fetch_block).  Queued: the
+// fetch are the loop's for its block (fsim_run_state::fetch).  Queued: the
 // shape may have queued register writes; one that stores at once leaves
 // the queue as every step's end leaves it, empty.
 template <bool Queued = true>
@@ -110,15 +96,7 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, fsim_run_state
         c->write_log = c->pending_writes;
         c->pending_writes.count = 0;
     }
-    uint32_t block = c->next_pc >> class_block_bits;
-    if (block != r.fetch_block || mem_last_map != r.lane_map || dev_region_gen != r.fetch_gen) {
-        if (mem_last_map == r.lane_map && fetch_plain(c->next_pc)) {
-            r.fetch_block = block;
-            r.fetch_gen = dev_region_gen;
-        } else {
-            pipe_external_wait_states(c, space_p, c->next_pc);
-        }
-    }
+    c->lat.ws_total += fsim_fetch_wait_states(r.fetch, c, c->next_pc);
     st->cycle_count += c->lat.ws_total += e.insn.base_extra;
     uint32_t next = c->next_pc;
     c->insn_pc = next;
@@ -407,8 +385,9 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
 // frame could not be left to the run: the last turn of a loop, a modifier
 // only the address unit steps by, or a read the settled lane does not
 // serve.  The caller has found no register with output files (quiet), the
-// class map the one the lane was asked for and no repeat.  `epoch` is the
-// access rings' epoch of this instruction.
+// class map the one the lane was asked for and no repeat.  `step` is the
+// number of the run's steps before this one (the access rings' epoch of
+// this instruction is the run's first one's plus step).
 //
 // Nothing a run takes changes sr's LF, la or the repeat (the end of a
 // loop's last turn is declined): the run reads LF and la once (run_loop),
@@ -429,17 +408,19 @@ struct run_loop {
     // The run's number above the generation of its rings below: a pair
     // entry's reads found under another tag are found again.
     uint64_t tag;
+    uint64_t epoch0; // the rings' epoch of the run's first step
     // The read rings of the pair's two reads since the last flush, and the
     // pair steps since (the last dbg_ring_size of them in `trail`).
     dbg_access_ring *rings[2][2];
     uint32_t steps;
     struct read_pair {
         uint32_t addr[2];
-        uint64_t epoch;
+        uint32_t step; // the run's steps before it: its epoch is epoch0 + step
     } trail[dbg_ring_size];
 };
-inline run_loop run_loop_start(const cycle_ctx *c, uint64_t run) {
+inline run_loop run_loop_start(const cycle_ctx *c, uint64_t run, uint64_t epoch0) {
     run_loop lp;
+    lp.epoch0 = epoch0;
     lp.lf = (c->regs[reg_sr] & fsim_sr_lf) != 0;
     lp.la = c->regs[reg_la] & pipe_binding.masks[reg_la];
     lp.tag = run << 20;
@@ -465,7 +446,7 @@ inline void flush_reads(run_loop &lp) {
         const run_loop::read_pair &t = lp.trail[j & (dbg_ring_size - 1)];
         for (int k = 0; k < 2; k++)
             for (dbg_access_ring *ring : lp.rings[k])
-                if (ring) dbg_ring_record(ring, t.addr[k], 0, t.epoch);
+                if (ring) dbg_ring_record(ring, t.addr[k], 0, lp.epoch0 + t.step);
     }
     lp.steps = 0;
 }
@@ -490,6 +471,18 @@ inline __attribute__((always_inline)) bool run_loop_step(const cycle_ctx *c, con
     state = loop_end;
     return true;
 }
+// The loop control as a body asks it: run_loop_step (Known loop_declined),
+// or the state its caller knows (the steps of a loop's turn, run_shapes).
+template <loop_state Known>
+inline __attribute__((always_inline)) bool run_loop_known(const cycle_ctx *c, const fsim_entry &e,
+                                                          const run_loop &lp, loop_state &state) {
+    if constexpr (Known == loop_declined) {
+        return run_loop_step(c, e, lp, state);
+    } else {
+        state = Known;
+        return true;
+    }
+}
 inline __attribute__((always_inline)) uint32_t run_loop_next(cycle_ctx *c, const fsim_entry &e,
                                                              loop_state state) {
     if (state != loop_end) return e.fall;
@@ -503,21 +496,22 @@ inline __attribute__((always_inline)) uint32_t run_loop_next(cycle_ctx *c, const
 
 // The bodies leave the next pc in `next` (the run stores it in the context
 // when it ends).
+template <loop_state Known>
 inline __attribute__((always_inline)) bool block_bare(const fsim_entry &e, fsim_run_state &r,
                                                       const run_loop &lp, uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
-    if (!run_loop_step(c, e, lp, loop)) return false;
+    if (!run_loop_known<Known>(c, e, lp, loop)) return false;
     next = run_loop_next(c, e, loop);
     return true;
 }
 
-template <bool Down>
+template <bool Down, loop_state Known>
 inline __attribute__((always_inline)) bool block_count(const fsim_entry &e, fsim_run_state &r,
                                                        const run_loop &lp, uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
-    if (!run_loop_step(c, e, lp, loop)) return false;
+    if (!run_loop_known<Known>(c, e, lp, loop)) return false;
     next = run_loop_next(c, e, loop);
     uint32_t low = e.arg[fsim_arg_low];
     uint32_t w0, w1, w2;
@@ -570,13 +564,13 @@ inline __attribute__((noinline)) bool pair_find(fsim_entry &e, fsim_run_state &r
 // fills.  Nothing a run takes writes an m register, the class map or the
 // blocks' rings: what pair_find found holds while the reads stay in the
 // blocks it found them in, under the same tag.
-template <uint32_t low>
+template <uint32_t low, loop_state Known>
 inline __attribute__((always_inline)) bool block_pair(fsim_entry &e, fsim_run_state &r,
-                                                      run_loop &lp, uint64_t epoch,
+                                                      run_loop &lp, uint32_t step,
                                                       uint32_t &next) {
     cycle_ctx *c = r.c;
     loop_state loop;
-    if (!run_loop_step(c, e, lp, loop)) return false;
+    if (!run_loop_known<Known>(c, e, lp, loop)) return false;
     uint32_t *regs = c->regs;
     const uint32_t *masks = pipe_binding.masks;
     const uint32_t rc0 = reg_r0 + e.arg[fsim_arg_n0], rc1 = reg_r0 + e.arg[fsim_arg_n1];
@@ -591,7 +585,7 @@ inline __attribute__((always_inline)) bool block_pair(fsim_entry &e, fsim_run_st
     run_loop::read_pair &t = lp.trail[lp.steps++ & (dbg_ring_size - 1)];
     t.addr[0] = x0;
     t.addr[1] = x1;
-    t.epoch = epoch;
+    t.step = step;
     regs[rc0] = fsim_step_in_block(a0, e.pair_m[0], e.pair_o[0], 0) & masks[rc0];
     regs[rc1] = fsim_step_in_block(a1, e.pair_m[1], e.pair_o[1], 0) & masks[rc1];
     pair_mac_moves<low>(e.insn, regs, masks, v0, v1);
@@ -624,22 +618,25 @@ inline __attribute__((always_inline)) bool fsim_shape_run(const fsim_entry &e, f
 
 // Runs the body of an entry whose shape a run takes (fsim_trait_block) as
 // a run of shapes takes it; false when it declined, having changed nothing.
+// Known: the loop control's state when the caller knows it (a loop's
+// turn), loop_declined when the body asks.
+template <fsim_shapes::loop_state Known = fsim_shapes::loop_declined>
 inline __attribute__((always_inline)) bool fsim_shape_block_run(fsim_entry &e,
                                                                 fsim_run_state &r,
                                                                 fsim_shapes::run_loop &lp,
-                                                                uint64_t epoch, uint32_t &next) {
+                                                                uint32_t step, uint32_t &next) {
     using namespace fsim_shapes;
     switch (e.shape) {
     case fsim_shape_pair_a:
-        return block_pair<reg_a0>(e, r, lp, epoch, next);
+        return block_pair<reg_a0, Known>(e, r, lp, step, next);
     case fsim_shape_pair_b:
-        return block_pair<reg_b0>(e, r, lp, epoch, next);
+        return block_pair<reg_b0, Known>(e, r, lp, step, next);
     case fsim_shape_inc:
-        return block_count<false>(e, r, lp, next);
+        return block_count<false, Known>(e, r, lp, next);
     case fsim_shape_dec:
-        return block_count<true>(e, r, lp, next);
+        return block_count<true, Known>(e, r, lp, next);
     case fsim_shape_bare:
-        return block_bare(e, r, lp, next);
+        return block_bare<Known>(e, r, lp, next);
     case fsim_shape_none:
     case fsim_shape_accumulator:
         return false;

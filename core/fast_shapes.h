@@ -27,11 +27,8 @@ struct fsim_run_state {
     const class_map *lane_map = nullptr;
     bool lane = false;
     bool quiet = false;
-    // The block of program addresses (address >> class_block_bits) whose
-    // fetches add no wait states by lane_map (while it is the last map and
-    // the memory map's generation is fetch_gen); none when ~0.
-    uint32_t fetch_block = ~0u;
-    uint32_t fetch_gen = 0;
+    // The wait states of fetches from the block of the last one.
+    fsim_fetch_ws fetch;
 };
 
 // Asks again what fsim_run_state keeps of the loop's surroundings.
@@ -54,6 +51,9 @@ uint32_t fsim_run_horizon(const dev_fast_plan &plan, uint32_t most);
 // The instructions the tight loop has run in runs of shapes (its frame in
 // locals), for tests and measurements.
 extern uint64_t fsim_run_steps;
+// The whole turns of hardware loops that runs of shapes have run without a
+// look between their steps, for tests and measurements.
+extern uint64_t fsim_run_turns;
 // The steps of fast interrupts' handlers the tight loop has run, and the
 // interrupts it has entered, for tests.
 extern uint64_t fsim_run_irq_steps;

@@ -15,6 +15,7 @@
 
 #include "core/alu_decode.h"
 #include "core/insn_decode.h"
+#include "core/mem_class_map.h"
 #include "pipeline/cycle_ctx.h"
 
 struct dev_state;
@@ -172,12 +173,49 @@ enum : uint8_t { fsim_alu_none, fsim_alu_cond, fsim_alu_decoded, fsim_alu_plain 
 // under the context's sr and omr, and everything the step derives from
 // it); returns the illegal-program flags the decode raised.
 uint32_t fsim_decode_kept(fsim_insn &in, cycle_ctx *c, uint32_t w1, uint32_t w2);
+// The wait states of fetches from one block of program addresses
+// (pipe_block_wait_states), kept for the tight loop while the class map,
+// its generation and, for a block of external memory, bcr and the
+// attribute registers are the ones it was found with: a long program in
+// external memory asks the bus registers' areas once a block, not once a
+// fetch.  A page-mode area is asked at every fetch (it counts on the last
+// page).
+struct fsim_fetch_ws {
+    uint32_t block = ~0u; // address >> class_block_bits; none when ~0
+    uint32_t ws = 0;
+    const class_map *map = nullptr;
+    uint32_t gen = 0;
+    bool bus = false; // the answer depends on bcr and the attribute registers
+    uint32_t bcr = 0;
+    uint32_t attr[4] = {};
+};
+// The attribute registers (pipeline/pipe_ws.h's core_reg_attr0).
+constexpr uint32_t fsim_reg_attr0 = 99;
+// The wait states of a fetch at p:addr, as pipe_external_wait_states adds
+// them, without adding them.
+uint32_t fsim_fetch_ws_miss(fsim_fetch_ws &m, cycle_ctx *c, uint32_t addr);
+inline __attribute__((always_inline)) uint32_t fsim_fetch_wait_states(fsim_fetch_ws &m,
+                                                                      cycle_ctx *c,
+                                                                      uint32_t addr) {
+    const uint32_t *regs = c->regs;
+    if ((addr >> class_block_bits) == m.block && mem_last_map == m.map &&
+        dev_region_gen == m.gen &&
+        (!m.bus || (regs[reg_bcr] == m.bcr && regs[fsim_reg_attr0] == m.attr[0] &&
+                    regs[fsim_reg_attr0 + 1] == m.attr[1] &&
+                    regs[fsim_reg_attr0 + 2] == m.attr[2] &&
+                    regs[fsim_reg_attr0 + 3] == m.attr[3])))
+        return m.ws;
+    return fsim_fetch_ws_miss(m, c, addr);
+}
+
 // The fast-mode step on a kept decode, for a caller that has bound the
 // register file and the step state (fsim_cur.ctx, fsim_cur.fast) to the
 // current device's context c, found the arbitration quiet and stored pc in
 // the pc register, st->pc and next_pc: what pipe_run_instruction does
 // with the words at pc from there on.
-void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc);
+// `fetch`: the tight loop's wait states of the next fetch, or null.
+void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc,
+                   fsim_fetch_ws *fetch = nullptr);
 // The same step with the arbitration of its start, as the driver's step
 // makes it (a source asks: an interrupt may be entered).
 void fsim_run_kept_arbitrated(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc);

@@ -462,9 +462,11 @@ __attribute__((noinline, cold)) bool debug_step(const decoded_insn &d, cycle_ctx
 // address updates, repeat and loop-end control, the handler, interrupt
 // entry, the stack extension, the commit of the deferred writes and (in
 // fast mode) the cycle accounting and the pc hand-off.
+// `fetch`: the tight loop's wait states of fetches (Fast), or null.
 template <bool Fast, bool Held = false>
 inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_ctx *c,
-                                                     dev_state *st, uint32_t pc) {
+                                                     dev_state *st, uint32_t pc,
+                                                     fsim_fetch_ws *fetch = nullptr) {
     const decoded_insn &d = in.d;
     // The illegal-opcode check is of the instruction executed, in both
     // models: the run stops once illegal has completed and its vector is
@@ -533,7 +535,10 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         st->pc = c->next_pc & 0xffff;
         return;
     } else if (Fast) {
-        pipe_external_wait_states(c, space_p, c->next_pc);
+        if (fetch)
+            c->lat.ws_total += fsim_fetch_wait_states(*fetch, c, c->next_pc);
+        else
+            pipe_external_wait_states(c, space_p, c->next_pc);
         // pipe_ws_accumulate with the kept base count.
         uint32_t n = c->lat.ws_total += in.base_extra;
         if (c->irq_fast == 1 && c->irq_long == 0 &&
@@ -628,11 +633,37 @@ void pipe_run_instruction(pipe_step_args args) {
         run_step<false>(args, c, st);
 }
 
-void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc) {
+void fsim_run_kept(const fsim_insn &in, cycle_ctx *c, dev_state *st, uint32_t pc,
+                   fsim_fetch_ws *fetch) {
     // run_step<true>'s start where the arbitration finds nothing, the pc
     // register and st->pc hold pc already and the words are the kept ones.
     fsim_quiet_start(c, pc);
-    step_body<true>(in, c, st, pc);
+    step_body<true>(in, c, st, pc, fetch);
+}
+
+uint32_t fsim_fetch_ws_miss(fsim_fetch_ws &m, cycle_ctx *c, uint32_t addr) {
+    static_assert(fsim_reg_attr0 == core_reg_attr0);
+    uint32_t ws = 0;
+    if (pipe_block_wait_states(c, space_p, addr, &ws)) {
+        const class_block *b = core_mem_map_block(space_p, addr);
+        m.block = addr >> class_block_bits;
+        m.ws = ws;
+        m.map = mem_last_map;
+        m.gen = dev_region_gen;
+        // Internal memory answers by its block alone.
+        m.bus = !b->plain && (b->space == space_pe || b->space == space_xe || b->space == space_ye);
+        m.bcr = c->regs[reg_bcr];
+        for (int k = 0; k < 4; k++)
+            m.attr[k] = c->regs[core_reg_attr0 + k];
+        return ws;
+    }
+    m.block = ~0u;
+    uint32_t before = c->lat.ws_total;
+    c->lat.ws_total = 0;
+    pipe_external_wait_states(c, space_p, addr);
+    ws = c->lat.ws_total;
+    c->lat.ws_total = before;
+    return ws;
 }
 
 // Out of line and cold: the tight loop's kept step stays inlined.

@@ -84,26 +84,36 @@ int pipe_match_attr_area(const cycle_ctx *ctx, int space_class, uint32_t addr, i
 
 namespace {
 
+// The wait states of an access of external space class cls (1-3) by the
+// bus registers alone, in *w: its kind, whose ws_kind_page leaves *w to
+// page_mode_ws, ws_kind_none and a static RAM area without any (*w 0) add
+// nothing and are not counted.
+int area_wait_states(const cycle_ctx *ctx, int cls, uint32_t addr, uint32_t *w) {
+    int area = -1, kind = ws_kind_default;
+    pipe_match_attr_area(ctx, cls, addr, &area, &kind);
+    *w = bcr_field(ctx->regs[reg_bcr], area);
+    switch (kind) {
+    case ws_kind_none:
+        *w = 0;
+        break;
+    case ws_kind_static:
+        if (*w == 0) return ws_kind_none;
+        *w = pipe_static_wait_states(*w);
+        break;
+    default:
+        break;
+    }
+    return kind;
+}
+
 // pipe_external_wait_states for a classified space.
 [[gnu::noinline]] int classified_wait_states(cycle_ctx *ctx, int32_t space, uint32_t addr) {
     int cls = external_class(space);
     if (cls == 0) return 0;
-    int area = -1, kind = ws_kind_default;
-    pipe_match_attr_area(ctx, cls, addr, &area, &kind);
-    uint32_t w = bcr_field(ctx->regs[reg_bcr], area);
-    switch (kind) {
-    case ws_kind_none:
-        return 0;
-    case ws_kind_static:
-        if (w == 0) return 0;
-        w = pipe_static_wait_states(w);
-        break;
-    case ws_kind_page:
-        w = page_mode_ws(ctx, addr);
-        break;
-    default: // plain, default
-        break;
-    }
+    uint32_t w;
+    int kind = area_wait_states(ctx, cls, addr, &w);
+    if (kind == ws_kind_none) return 0;
+    if (kind == ws_kind_page) w = page_mode_ws(ctx, addr);
     ctx->lat.ws_total += w;
     return 1;
 }
@@ -124,6 +134,16 @@ int pipe_external_wait_states_lookup(cycle_ctx *ctx, int32_t space, uint32_t add
         if (b->space >= 0)
             return external_class(b->space) ? classified_wait_states(ctx, b->space, addr) : 0;
     return logical_wait_states(ctx, space, addr);
+}
+
+bool pipe_block_wait_states(const cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ws) {
+    if (space < space_p || space > space_y || addr > 0xffff || !cur_dev_type) return false;
+    const class_block *b = core_mem_map_block(space, addr);
+    if (!b || b->space < 0) return false;
+    *ws = 0;
+    int cls = b->plain ? 0 : external_class(b->space);
+    if (cls == 0) return true;
+    return area_wait_states(ctx, cls, addr, ws) != ws_kind_page;
 }
 
 int pipe_timing_row(int32_t kind, pipe_timing *row) {

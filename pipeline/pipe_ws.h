@@ -83,6 +83,13 @@ inline int pipe_external_wait_states(cycle_ctx *ctx, int32_t space, uint32_t add
     }
     return pipe_external_wait_states_lookup(ctx, space, addr);
 }
+// The wait states that every access of p, x or y in addr's block of the
+// class map (core/mem_class_map.h) adds alike while the memory map, bcr
+// and the attribute registers stay as they are: true with them in *ws
+// (counted or not); false where the lookup must answer each access (a
+// page-mode area, which counts on the last page; a block the map has not
+// classified).  Changes nothing.
+bool pipe_block_wait_states(const cycle_ctx *ctx, int32_t space, uint32_t addr, uint32_t *ws);
 // The attribute area that applies to an access of space class 1 X, 2 Y or
 // 3 P: *area 0-3 and *kind (ws_kind_default and area -1 when none does).
 // Returns 0 for any other space class.

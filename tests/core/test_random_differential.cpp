@@ -521,6 +521,93 @@ TEST_F(RandomDifferential, TightLoopRunsExternalProgramMemory) {
     }
 }
 
+// A loop body longer than the bursts the run polling makes (1000 cycles),
+// in external program memory with and without wait states: after its first
+// pass the shapes run in runs although no burst sees the whole body, the
+// registers' marks are made again after they were cleared between bursts
+// (as a display of the changes clears them), and a word of the body that
+// the program rewrites on every pass, or that a command writes between
+// bursts, runs as written.  Device a runs through the driver alone, device
+// b through the bursts; after every burst both must agree, marks and
+// history included.
+TEST_F(RandomDifferential, LongBodyKeepsItsShapesAcrossBursts) {
+    constexpr uint32_t base = 0x8000, length = 1200, rewritten = base + 700;
+    const char *const pattern[] = {"mac x1,y1,a x:(r0)+,x1 y:(r4)+,y1", "inc b", "nop", "dec a"};
+    for (uint32_t bcr : {0u, 1u}) {
+        SCOPED_TRACE("bcr " + std::to_string(bcr));
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make("dogwood");
+            // The pattern's words, assembled once and copied through the body.
+            char line[64];
+            for (int k = 0; k < 4; k++) {
+                snprintf(line, sizeof line, "asm p:$%x %s", 0x100 + k, pattern[k]);
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            }
+            for (uint32_t a = base + 5; a < base + length - 2; a++)
+                dev[i].program(a, {dev[i].mem(space_p, 0x100 + (a % 4))});
+            // The body starts by writing x0 over its word at `rewritten` and
+            // swapping x0 and y0 (`inc a` and `dec b`, in turn).
+            ASSERT_NE(cmd_run_line(i, "asm p:$200 inc a"), 0);
+            ASSERT_NE(cmd_run_line(i, "asm p:$201 dec b"), 0);
+            snprintf(line, sizeof line, "asm p:$%x movem x0,p:$%x", base, rewritten);
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            const char *swap[] = {"move x0,r2", "move y0,x0", "move r2,y0"};
+            for (int k = 0; k < 3; k++) {
+                snprintf(line, sizeof line, "asm p:$%x %s", base + 2 + k, swap[k]);
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            }
+            snprintf(line, sizeof line, "asm p:$%x jmp $%x", base + length - 2, base);
+            ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            for (uint32_t a = 0; a < 0x100; a++) {
+                dev[i].data(space_x, a, {(0x123457 * (a + 1)) & 0xffffff});
+                dev[i].data(space_y, a, {(0x0f1e2d * (a + 5)) & 0xffffff});
+            }
+            dev[i].set(reg_x0, dev[i].mem(space_p, 0x200));
+            dev[i].set(reg_y0, dev[i].mem(space_p, 0x201));
+            dev[i].set(reg_m0, 0xff);
+            dev[i].set(reg_m4, 0xff);
+            dev[i].set(reg_bcr, bcr);
+            dev[i].start(base);
+        }
+        uint64_t runs_before = 0, insns_before = 0;
+        for (int round = 0; round < 16; round++) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (round == 8) {
+                runs_before = fsim_run_steps;
+                insns_before = dev[1].st()->insn_count;
+            }
+            for (int i = 0; i < 2; i++) {
+                if (round % 5 == 3) {
+                    uint32_t *flags = dev[i].dbg()->reg_flags[0].flags;
+                    for (int r = 0; r < core_table_rows; r++)
+                        flags[r] &= ~uint32_t(reg_flag_run_marks);
+                }
+                if (round == 6) {
+                    char line[64];
+                    snprintf(line, sizeof line, "asm p:$%x dec a", base + 400);
+                    ASSERT_NE(cmd_run_line(i, line), 0) << line;
+                }
+            }
+            int cycles[2];
+            cycles[0] = dev[0].run(1000);
+            cycles[1] = dev_run_cycles(1, 1000);
+            ASSERT_EQ(cycles[0], cycles[1]);
+            ASSERT_EQ(difference(dev[0], dev[1], true), "");
+        }
+        // The bursts ran most instructions of the later passes in runs of
+        // shapes.
+        uint64_t insns = dev[1].st()->insn_count - insns_before;
+        EXPECT_GT(fsim_run_steps - runs_before, insns / 2) << "of " << insns;
+        if (bcr) {
+            EXPECT_GT(dev[1].st()->cycle_count, dev[1].st()->insn_count + 4000)
+                << "the external fetches waited";
+        }
+        dev_delete_all();
+    }
+}
+
 // A program that changes pcr while it runs: quadrant 0 shows pa and pb in
 // turn, whose code at $8000 differs, so the loop must drop what it kept of
 // the page shown before at every change.  (While the type's pin-level
@@ -937,4 +1024,76 @@ TEST_F(RandomDifferential, FastModeBookkeepingOfLongRunsAgreesWithDriver) {
         dev_delete_all();
     }
     EXPECT_GT(fsim_run_steps, steps_before) << "runs of shapes ran";
+}
+
+// Hardware loops whose bodies a run of shapes takes whole, turn after turn
+// (a turn runs without a look between its steps): the tight loop against
+// the driver in rounds of varied lengths, so that the budget and the
+// running display fall inside turns.  Bodies of one to eight words and one
+// past that, a mark inside the body, a forever loop, the last turn of a
+// loop that an outer loop starts again, and a pair whose reads walk out of
+// the memory the lane serves in the middle of a turn.
+TEST_F(RandomDifferential, TurnsOfLoopsAgreeWithDriver) {
+    struct turn_case {
+        const char *name;
+        std::vector<const char *> lines;
+        uint32_t r0 = 0x3;
+    };
+    const turn_case cases[] = {
+        {"one word", {"asm p:$40 do #$90,$42", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                      "asm p:$43 jmp $40"}},
+        {"three words", {"asm p:$40 do #$70,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                         "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 jmp $40"}},
+        {"a mark inside", {"asm p:$40 do #$70,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                           "asm p:$43 inc b", "asm p:$44 dec a", "asm p:$45 jmp $40",
+                           "break p:$43 n"}},
+        {"eight words", {"asm p:$40 do #$20,$49", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                         "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 dec a",
+                         "asm p:$46 mac x0,y0,b x:(r0)+,x0 y:(r4)+,y0", "asm p:$47 nop",
+                         "asm p:$48 inc a", "asm p:$49 dec b", "asm p:$4a jmp $40"}},
+        {"nine words", {"asm p:$40 do #$20,$4a", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                        "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 dec a",
+                        "asm p:$46 mac x0,y0,b x:(r0)+,x0 y:(r4)+,y0", "asm p:$47 nop",
+                        "asm p:$48 inc a", "asm p:$49 dec b", "asm p:$4a nop", "asm p:$4b jmp $40"}},
+        {"forever", {"asm p:$40 do forever,$43", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                     "asm p:$43 inc b"}},
+        {"reads leaving the lane", {"asm p:$40 do #$70,$44", "asm p:$42 inc b",
+                                    "asm p:$43 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                                    "asm p:$44 nop", "asm p:$45 jmp $40"},
+         0x0fe0},
+    };
+    // Types whose loops and memory differ: the common one, one with every
+    // peripheral, one with pin-level edges, the one clocked by its group.
+    const char *const types[] = {"dogwood", "dogwood-a", "dogwood-g", "dogwood-p"};
+    uint64_t turns_before = fsim_run_turns;
+    for (const char *type : types) {
+        SCOPED_TRACE(type);
+        for (const turn_case &tc : cases) {
+            SCOPED_TRACE(tc.name);
+            fsim_device dev[2];
+            for (int i = 0; i < 2; i++) {
+                dev[i].dev = i;
+                dev[i].make(type);
+                for (const char *l : tc.lines)
+                    ASSERT_NE(cmd_run_line(i, l), 0) << l;
+                for (uint32_t a = 0; a < 0x40; a++) {
+                    dev[i].data(space_x, (tc.r0 + a) & 0xffff, {(0x123457 * (a + 1)) & 0xffffff});
+                    dev[i].data(space_y, 0x10 + a, {(0x0f1e2d * (a + 5)) & 0xffffff});
+                }
+                dev[i].set(reg_r0, tc.r0);
+                dev[i].set(reg_r4, 0x10);
+                dev[i].set(reg_m0, tc.r0 == 0x3 ? 0x3f : 0xffff);
+                dev[i].set(reg_m4, 0x1f);
+                dev[i].set(reg_sr, 0x300);
+                dev[i].start(0x40);
+            }
+            fsim_compare_rounds(dev[0], dev[1], [](const fsim_device &a, const fsim_device &b) {
+                std::string d = difference(a, b, true);
+                return d.empty() ? d : " " + d;
+            });
+            if (HasFatalFailure()) return;
+            dev_delete_all();
+        }
+    }
+    EXPECT_GT(fsim_run_turns, turns_before) << "whole turns ran";
 }

@@ -56,3 +56,10 @@ device dv1
 reset s
 change fast_mode 1
 hazard_modes_stack
+device dv0
+reset s
+hazard_modes_vector
+device dv1
+reset s
+change fast_mode 1
+hazard_modes_vector
