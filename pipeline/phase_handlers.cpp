@@ -70,6 +70,16 @@ bool taken_trap(const cycle_ctx *ctx) {
     return (w & 0xfffff0) == 0x000010 && pipe_cond_true(int32_t(w & 0xf), ctx->regs[reg_sr]);
 }
 
+// An interrupt's vector was fetched behind the instruction just stepped
+// (whose next pc is `next`): its first word is still to complete, and the
+// interrupt returns where the instruction goes on (a conditional jump's
+// either way until its condition settles).
+bool vector_next(const cycle_ctx *ctx, uint32_t next) {
+    if (!(ctx->irq_vec_entry & irq_entry_step_due)) return false;
+    if (next == (ctx->irq_ret_pc & 0xffff)) return true;
+    return (ctx->irq_ret_pending & irq_ret_cond) && next == ((ctx->irq_ret_pending >> irq_ret_next_shift) & 0xffff);
+}
+
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
     const bool steps = int32_t(ctx->step_skip) <= 0;
@@ -92,6 +102,17 @@ void lockstep_step(cycle_ctx *ctx) {
         ctx->regs[reg_pc] = st->pc;
         return;
     }
+    if (ctx->irq_vec_entry & irq_entry_back) {
+        // The vector's words ended with a two-word instruction at its
+        // first word (not a call that makes the interrupt long): the pc
+        // after it is where the interrupt came in.
+        ctx->irq_vec_entry &= ~irq_entry_back;
+        if (steps && st) {
+            st->pc = ctx->irq_ret_pc & 0xffff;
+            ctx->regs[reg_pc] = st->pc;
+            return;
+        }
+    }
     if (steps && st && taken_trap(ctx)) {
         // trap completes before its request has turned the fetch to the
         // vector, which comes next all the same: the pc after it is the
@@ -102,6 +123,15 @@ void lockstep_step(cycle_ctx *ctx) {
         return;
     }
     const uint32_t next = ctx->next_pc & 0xffff;
+    if (steps && st && vector_next(ctx, next)) {
+        // The fetch has turned to an interrupt's vector behind it: the
+        // vector's first word is the next to complete, and the pc after it
+        // is the vector's, as in fast mode (a breakpoint at the word the
+        // interrupt returns to stops once the vector's words have run).
+        st->pc = ctx->irq_vec_entry & 0xffff;
+        ctx->regs[reg_pc] = st->pc;
+        return;
+    }
     if (!steps || !st || st->pc == next) return;
     decoded_insn d{};
     d.opcode = int32_t(ctx->last_fetch_word & 0xffffff);

@@ -108,6 +108,11 @@ bool pipe_two_word_insn(uint32_t word);
 // The word is a bit-test call (jsclr, jsset, bsclr, bsset): at a vector
 // it leaves the fast interrupt as it is (only jsr and bsr make it long).
 bool pipe_bit_test_call_word(uint32_t word);
+// As a vector's first word, the instruction of the word ends the vector's
+// two words without a jump of its own: a bit-test call (its jump goes
+// back where the interrupt came in) or a two-word instruction that
+// changes no flow.
+bool pipe_vector_ending_word(uint32_t word);
 // The interrupt sequence's terms of the first half (t_vfetch, t_vsecond,
 // the sequencer flags' terms), set by the stage evaluation before the
 // datapath's control block reads them.

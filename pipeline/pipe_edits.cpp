@@ -180,6 +180,29 @@ bool only_drained_writes(const reg_edit *slots) {
 
 constexpr uint32_t sr_loop_flag = 0x8000; // the same bit in both layouts of sr
 
+// Whether an edit of the system stack's top entry leaves the loops the
+// fetch is in as it decided them: sp stays (its edit names another entry
+// as the loops' top), ssl keeps the loop flag of the status word the
+// innermost loop's end takes back (whether an outer loop lies under it),
+// and ssh, when it is that loop's start, changes it only while the fetch
+// has not gone back to it (the fetch's record then takes the new start,
+// in write_drained).
+bool loop_stack_top_takes_edit(const cycle_ctx *c, const cycle_side *side, const reg_edit *slots,
+                               uint32_t pc) {
+    const cycle_flow_signals &f = c->sig.flow;
+    if (slots[reg_sp].pending) return false;
+    const uint32_t k = side->regs[reg_sp] & 15;
+    if (slots[reg_ssl].pending && ((slots[reg_ssl].value ^ side->ssl_stack[k]) & sr_loop_flag)) return false;
+    if (!slots[reg_ssh].pending || !f.loop_depth) return true;
+    if (f.loop_fetch_depth != f.loop_depth || f.loop_turn || f.loop_depth > 8) return false;
+    const cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+    if ((side->ssh_stack[k] & 0xffff) != t.start) return true;
+    const uint32_t ahead = (c->lat.fetch_next_pc - pc) & 0xffff;
+    if (ahead > 8 || (!t.forever && t.left != (side->regs[reg_lc] & 0xffff))) return false;
+    auto fetched = [&](uint32_t at) { return ((at - pc) & 0xffff) < ahead; };
+    return !fetched(t.la) && !(t.ext_at_la && fetched((t.la + 1u) & 0xffff));
+}
+
 // Whether the drained pipeline can take the edits of the loop and stack
 // registers as they stand.  The fetch runs ahead of decode, and its record
 // of the loops decided the turns of the words it fetched from the
@@ -198,7 +221,8 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
     if (slots[reg_sr].pending && ((slots[reg_sr].value ^ side->regs[reg_sr]) & sr_loop_flag) &&
         loops)
         return false;
-    if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops)
+    if ((slots[reg_sp].pending || slots[reg_ssh].pending || slots[reg_ssl].pending) && loops &&
+        !loop_stack_top_takes_edit(c, side, slots, pc))
         return false;
     // A loop instruction waiting in decode has run none of its steps: it
     // saves and loads lc, pushes la, lc and sr at sp and reads its count
@@ -207,17 +231,26 @@ bool loops_take_edits(const cycle_ctx *c, const cycle_side *side, const reg_edit
     if (slots[reg_lc].pending && (c->rep_active || f.rep_armed || f.rep_run)) return false;
     if (!f.loop_depth && !f.loop_fetch_depth) return true;
     if (f.loop_fetch_depth != f.loop_depth || f.loop_turn) return false;
-    const uint32_t ahead = (c->lat.fetch_next_pc - pc) & 0xffff;
-    if (ahead > 8) return false;
-    auto fetched = [&](uint32_t at) { return ((at - pc) & 0xffff) < ahead; };
-    // (The fetch turns after the word after la when the instruction at la
-    // has two words.)
     const cycle_flow_signals::loop_rec &t = f.loop_recs[(f.loop_depth - 1) & 7];
     // A turn the fetch began that decode has not reached leaves fewer
     // turns to begin than lc counts.  The words of that turn may lie at
     // and behind the held instruction (a loop shorter than the fetch's
     // lead), where the addresses alone do not show them.
-    if (!t.forever && t.left != (side->regs[reg_lc] & 0xffff)) return false;
+    const uint32_t lc = side->regs[reg_lc] & 0xffff;
+    if (!t.forever && t.left != lc) {
+        // The turns it began stand when the edited count would have begun
+        // them too: each went back at la while the count it saw was above
+        // 1, turn k (from 0) seeing lc - k.  The fetch's count follows the
+        // edit (pipe_loop_lc_written).
+        if (slots[reg_la].pending || !slots[reg_lc].pending || t.left > lc) return false;
+        const uint32_t edited = slots[reg_lc].value & 0xffff, begun = lc - t.left;
+        return edited > begun && lc > begun;
+    }
+    const uint32_t ahead = (c->lat.fetch_next_pc - pc) & 0xffff;
+    if (ahead > 8) return false;
+    auto fetched = [&](uint32_t at) { return ((at - pc) & 0xffff) < ahead; };
+    // (The fetch turns after the word after la when the instruction at la
+    // has two words.)
     if (fetched(t.la) || (t.ext_at_la && fetched((t.la + 1u) & 0xffff)) || fetched(side->regs[reg_la] & 0xffff))
         return false;
     return !slots[reg_la].pending || !fetched(slots[reg_la].value & 0xffff);
@@ -246,8 +279,15 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     case reg_ssl: {
         // The debugger wrote the entry at the top as the core showed it.
         const uint32_t k = live.regs[reg_sp] & 15;
-        (reg == reg_ssh ? side->ssh_stack : side->ssl_stack)[k] =
-            (reg == reg_ssh ? live.ssh_stack : live.ssl_stack)[k];
+        uint32_t &entry = (reg == reg_ssh ? side->ssh_stack : side->ssl_stack)[k];
+        const uint32_t was = entry;
+        entry = (reg == reg_ssh ? live.ssh_stack : live.ssl_stack)[k];
+        // The innermost loop's start: the fetch goes back to the new one.
+        cycle_flow_signals &f = c->sig.flow;
+        if (reg == reg_ssh && f.loop_depth && f.loop_depth <= 8 && f.loop_fetch_depth == f.loop_depth) {
+            cycle_flow_signals::loop_rec &t = f.loop_recs[f.loop_depth - 1];
+            if ((was & 0xffff) == t.start) t.start = uint16_t(entry & 0xffff);
+        }
         return;
     }
     default:

@@ -357,3 +357,20 @@ bool pipe_bit_test_call_word(uint32_t word) {
     core_decode_insn(d, 0x300, 0, &illegal);
     return d.kind == insn_jsclr || d.kind == insn_jsset || d.kind == insn_bsclr || d.kind == insn_bsset;
 }
+
+bool pipe_vector_ending_word(uint32_t word) {
+    decoded_insn d{};
+    d.opcode = int32_t(word & 0xffffff);
+    uint32_t illegal = 0;
+    core_decode_insn(d, 0x300, 0, &illegal);
+    switch (d.kind) {
+    case insn_jsclr: case insn_jsset: case insn_bsclr: case insn_bsset:
+        return true;
+    case insn_jmp: case insn_jsr: case insn_bra: case insn_bsr: case insn_jclr: case insn_jset:
+    case insn_brclr: case insn_brset: case insn_do: case insn_dor: case insn_doforever:
+    case insn_dorforever:
+        return false;
+    default:
+        return (d.flags & insn_flag_two_word) != 0;
+    }
+}

@@ -134,7 +134,10 @@ void pipe_step_instruction(cycle_ctx *ctx) {
             // (A bit-test call there is no long interrupt's: it pushes the
             // word after itself, and the pc goes back where the interrupt
             // came in.)
-            cut = pipe_bit_test_call_word(w1);
+            // (Nor is a two-word instruction that changes no flow: it
+            // fills the two words, and the pc after it is where the
+            // interrupt came in.)
+            cut = pipe_vector_ending_word(w1);
             args.irq_long = !cut;
             args.irq_return = ctx->irq_ret_pc;
             args.irq_level = (entry >> irq_entry_level_shift) & 3;
@@ -150,7 +153,10 @@ void pipe_step_instruction(cycle_ctx *ctx) {
     }
     pipe_steady_note_step(ctx, a, w1, w2);
     pipe_run_instruction(args);
-    if (cut) ctx->next_pc = ctx->irq_ret_pc;
+    if (cut) {
+        ctx->next_pc = ctx->irq_ret_pc;
+        ctx->irq_vec_entry |= irq_entry_back;
+    }
 
     ctx->last_fetch_word = w1;
     push_history(a & 0xffff, w1, w2);

@@ -489,7 +489,7 @@ std::string reads_text(const std::vector<model_read> &reads) {
     return s;
 }
 
-void compare_bounds(const device_run &fast, const device_run &model, diff_result &out) {
+void compare_bounds(const device_run &fast, const device_run &model, diff_result &out, bool shown_pc) {
     const size_t n = std::min(fast.bounds.size(), model.bounds.size());
     for (size_t k = 0; k < n; k++) {
         const boundary &a = fast.bounds[k], &b = model.bounds[k];
@@ -500,6 +500,8 @@ void compare_bounds(const device_run &fast, const device_run &model, diff_result
         if (a.illegal != b.illegal)
             out.differences.push_back(at + (b.illegal ? "an illegal opcode at pc " : "no illegal opcode at pc ") +
                                       hex(b.shown_pc));
+        if (shown_pc && (a.shown_pc & 0xffff) != (b.shown_pc & 0xffff))
+            out.differences.push_back(at + "shown pc " + hex(b.shown_pc) + ", fast mode " + hex(a.shown_pc));
         if (a.insn_count - fast.bounds[0].insn_count != b.insn_count - model.bounds[0].insn_count)
             out.differences.push_back(at + "instruction counter");
         for (int i = 0; i < compared_count; i++)
@@ -862,7 +864,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
         model.timing.report_cycles.push_back(int(cycle));
         model.timing.report_words.push_back(word);
     }
-    compare_bounds(fast, model, out);
+    compare_bounds(fast, model, out, p.shown_pc);
     compare_memory(out, p);
     compare_drained(out);
     // (the stack-error vector words the runs went on for not counted)

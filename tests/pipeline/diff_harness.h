@@ -124,6 +124,10 @@ struct diff_program {
     std::vector<diff_irq> irqs;
     // Register edits during the run (see diff_edit).
     std::vector<diff_edit> edits;
+    // Compare the pc each device shows after every boundary too (where a
+    // breakpoint on the pc stops): after trap, and behind the instruction
+    // an interrupt's vector came behind, the vector's address.
+    bool shown_pc = false;
 };
 
 // What a run of the cycle model showed of its timing.

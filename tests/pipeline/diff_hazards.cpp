@@ -32,6 +32,7 @@ std::string hex(uint32_t v) {
 // belong to the interrupt handlers, r0 and n0 to the fillers.
 constexpr int first_free = 1, free_count = 5;
 constexpr uint32_t vec_trap = 0x08, handler_at = 0xa0, sub_at = 0xc0;
+constexpr uint32_t call_target = handler_at + 8; // a bit-test call's at a vector (never run)
 
 struct generator {
     fuzz_rng rng;
@@ -513,6 +514,12 @@ struct draft {
     uint32_t data = 0;
     bool request = false, long_request = false;
     uint64_t request_draw = 0; // picks the request's cycle
+    // A bit-test call as the first word at a vector (0 none, 1 the fast
+    // request's, 2 the trap's), the bit it tests (8-23); a second request (irqb,
+    // a fast one) a few cycles after the first, while its words may run.
+    int vector_call = 0, call_bit = 0;
+    bool second_request = false;
+    uint64_t second_draw = 0;
 };
 
 draft make_draft(const char *type, uint64_t seed, const diff_hazard_options &o) {
@@ -536,6 +543,11 @@ draft make_draft(const char *type, uint64_t seed, const diff_hazard_options &o) 
     d.request = o.requests && g.chance(50);
     d.long_request = g.chance(50);
     d.request_draw = g.rng.next();
+    // (Drawn last, so that the items of a seed stay as they were.)
+    d.vector_call = g.pick(4) % 3;
+    d.call_bit = g.pick(24);
+    d.second_request = g.chance(40);
+    d.second_draw = g.rng.next();
     return d;
 }
 
@@ -578,26 +590,45 @@ diff_hazard_program finish(const char *type, const draft &d) {
     };
     // The trap's vector: two words that write and use r7.  (The stack
     // error's vector holds the two nops reset leaves.)
-    p.code.push_back({vec_trap, {"move #$64,r7", "move x:(r7)+,y0"}});
+    // Or a bit-test call, which leaves the interrupt a fast one: the two
+    // words end with it, and the routine it names (which would count in b)
+    // is not run.  Not taken: a taken one pushes the word after itself and
+    // leaves that entry on the stack, where the program's next return or
+    // loop end takes it (the directed tests take such calls).  n7 is 1 or
+    // 5, so no bit of 8-23 is set.
+    const std::string call = "jsset #" + hex(8 + uint32_t(d.call_bit) % 16) + ",n7," + hex(call_target);
+    if (d.vector_call == 2)
+        p.code.push_back({vec_trap, {call}});
+    else
+        p.code.push_back({vec_trap, {"move #$64,r7", "move x:(r7)+,y0"}});
+    if (d.vector_call) p.code.push_back({call_target, {"inc b", "rts"}});
 
     // A request: a fast interrupt (two words at its vector) or a long one
     // (a call of a routine that ends in rti).
     const bool bare = strcmp(type, "dogwood") == 0;
     const uint32_t vector = bare ? 0x20 : 0x10;
+    const bool second = d.request && d.second_request && !bare;
     int request_words = 0;
     if (d.request) {
         if (d.long_request) {
             p.code.push_back({vector, {"jsr >" + hex(handler_at), "nop"}});
             p.code.push_back({handler_at, {"move #$5,n7", "move x:(r7)+n7,x1", "inc a", "rti"}});
             request_words = 1 + 4;
+        } else if (d.vector_call == 1) {
+            p.code.push_back({vector, {call}});
+            request_words = 1;
         } else {
             p.code.push_back({vector, {"move #>$70,r7", "move y:(r7)+,y1"}});
             request_words = 2;
         }
+        if (second) {
+            p.code.push_back({vector + 2, {"move #>$74,r7", "move y:(r7)+,y1"}});
+            request_words += 2;
+        }
         if (bare)
             p.regs.push_back({reg_iprp, {0x1, 0, 0}});
         else
-            p.regs.push_back({reg_iprc, {0x5, 0, 0}});
+            p.regs.push_back({reg_iprc, {second ? 0x2du : 0x5u, 0, 0}}); // irqa (and irqb) level 1, edge
         p.regs.push_back({reg_sr, {0, 0, 0}});
     }
     if (d.place) p = diff_ext_apply(type, p, {.place = d.place, .bcr = d.bcr});
@@ -618,6 +649,14 @@ diff_hazard_program finish(const char *type, const draft &d) {
         p.irqs.push_back(q);
         out.text += "(a " + std::string(d.long_request ? "long" : "fast") + " interrupt at cycle " +
                     std::to_string(q.cycle) + ")\n";
+        if (second) {
+            diff_irq q2{};
+            q2.vector = vector + 2;
+            q2.pend_a = 0x200;
+            q2.cycle = q.cycle + 1 + int(d.second_draw % 3);
+            p.irqs.push_back(q2);
+            out.text += "(a fast interrupt of irqb at cycle " + std::to_string(q2.cycle) + ")\n";
+        }
     }
     if (d.place)
         out.text += "(" + diff_ext_variant{.place = d.place, .bcr = d.bcr}.text() + ")\n";
@@ -643,6 +682,16 @@ std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazar
         if (best.request) {
             draft t = best;
             t.request = false;
+            if (fails(t)) best = t, smaller = true;
+        }
+        if (best.request && best.second_request) {
+            draft t = best;
+            t.second_request = false;
+            if (fails(t)) best = t, smaller = true;
+        }
+        if (best.vector_call) {
+            draft t = best;
+            t.vector_call = 0;
             if (fails(t)) best = t, smaller = true;
         }
         if (best.place) {

@@ -22,8 +22,11 @@
 // and ends in a jump to itself.  The fast-mode run tells the program's
 // path (diff_fast_path).  Requests (a fast interrupt of two words at its
 // vector, a long one that calls a routine ending in rti) come at random
-// cycles; the program may run from external P memory and read and write
-// external data with wait states (diff_ext_apply).
+// cycles, sometimes a second fast one a few cycles after the first, while
+// the first one's words may still run; a fast request's or the trap's
+// vector may hold a bit-test call (jsset, not taken), which leaves the
+// interrupt a fast one.  The program may run from external P memory and
+// read and write external data with wait states (diff_ext_apply).
 #pragma once
 
 #include <cstdint>

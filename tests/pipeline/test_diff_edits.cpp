@@ -1673,3 +1673,40 @@ TEST(ReservedAddressFields, AgreeWithFastModeInFull) {
     const std::vector<std::string> bad = diff_family_run(cases, diff_full_untimed);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+
+// Control registers edited at a breakpoint inside a do loop of three
+// words and right before its last word, in its first and a later turn:
+// the drained pipeline takes each edit (no restart) and the run agrees
+// with fast mode to the end.  lc set where the fetch has already gone back
+// to the start for the next turn keeps that turn when the edited count
+// leaves it one (lc above the turns begun); the loop then runs its new
+// count of turns.  ssl keeps its loop flag (no outer loop lies under).
+TEST(EditFamily, ControlRegistersEditedInALoopTakeNoRestartInFull) {
+    const std::vector<std::string> lines = {"do #4,$45",        "inc a",            "add x0,b",
+                                            "move a,y:(r5)+",   "movec lc,y:(r5)+", "movec sp,y:(r5)+",
+                                            "movec sr,y:(r5)+", "movec omr,y:(r5)+"};
+    const edited_reg control[] = {
+        {reg_sr, "sr", {0x8309}}, {reg_omr, "omr", {0x100}}, {reg_sc, "sc", {5}},     {reg_sz, "sz", {0x123}},
+        {reg_ep, "ep", {0xabcd}}, {reg_vba, "vba", {0x1200}}, {reg_ssl, "ssl", {0x0309}},
+        {reg_lc, "lc", {3}},      {reg_lc, "lc", {6}},
+    };
+    struct boundary {
+        int after; // instructions completed: the do, then the turns' words
+        int turn;  // the turn under way (from 1)
+    };
+    const boundary boundaries[] = {{3, 1}, {5, 2}, {6, 2}};
+    std::vector<diff_family_case> cases;
+    for (const edited_reg &e : control)
+        for (const boundary &b : boundaries) {
+            const int turns = e.reg == reg_lc ? b.turn - 1 + int(e.value[0]) : 4;
+            cases.push_back({.what = std::string(e.name) + " " + std::to_string(e.value[0]) + " after " +
+                                     std::to_string(b.after),
+                             .lines = lines,
+                             .path = 1 + 3 * turns + 4 + diff_drain_nops,
+                             .edits = {edit(b.after, e.reg, e.value[0])}});
+        }
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
+}

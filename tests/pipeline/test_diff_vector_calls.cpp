@@ -7,8 +7,16 @@
 // nothing.  (The cycle model used to run the routine and return from it;
 // fast mode ran a routine below the vector until the pc passed the
 // vector's words.)
+//
+// And the pc the device shows after each boundary (where a breakpoint on
+// the pc stops) around an entry: after trap and behind the instruction a
+// request's vector came behind it is the vector's, and after a vector's
+// words where the interrupt came in, in both models.  (The cycle model
+// showed the word after trap, the target of a conditional jump the vector
+// came behind, and the word after a two-word instruction at the vector.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +56,7 @@ diff_program call_program(const call_row &r, uint32_t vector, const std::vector<
     // Every instruction of the program and the call at the vector, none of
     // the routine's.
     p.path = int(lines.size()) + 1 + diff_drain_nops;
+    p.shown_pc = true;
     return p;
 }
 
@@ -94,6 +103,49 @@ TEST(VectorCalls, BitTestCallAtAPinsVectorEndsTheFastInterrupt) {
                 EXPECT_EQ(d.instructions, p.path) << where;
             }
             EXPECT_GT(entered, 2) << type << ", " << r.what;
+        }
+    }
+}
+
+// trap, trapcc and a two-word instruction at the vector, then a request
+// around conditional jumps, a bit-test jump and a plain instruction.
+TEST(VectorCalls, ShownPcAroundEntries) {
+    struct row {
+        const char *what;
+        std::vector<std::string> lines, vector;
+        int path;        // the instructions completed, the vector's included
+        int irq_cycles;  // a request (irqa) at each of so many cycles, else trap
+    };
+    const std::vector<row> rows = {
+        {"trap", {"inc a", "trap", "inc b"}, {"inc b", "asl a"}, 3 + 2, 0},
+        {"trapeq taken", {"tst a", "trapeq", "inc b"}, {"inc b", "asl a"}, 3 + 2, 0},
+        {"two-word instruction at trap's vector", {"inc a", "trap", "inc b"}, {"move #>$123456,x0"}, 3 + 1, 0},
+        {"jcc taken", {"inc a", "jcc $44", "inc b", "inc b", "asl a", "inc a", "asl b"}, {"inc b", "asl a"}, 5 + 2, 8},
+        {"jcs not taken", {"inc a", "jcs $44", "inc b", "inc b", "asl a", "inc a", "asl b"}, {"inc b", "asl a"},
+         7 + 2, 8},
+        {"jclr taken", {"bclr #0,x:$30", "jclr #0,x:$30,$45", "inc b", "inc b", "asl a", "inc a", "asl b"},
+         {"inc b", "asl a"}, 5 + 2, 8},
+        {"increments", {"inc a", "inc b", "inc a", "inc b", "asl a"}, {"move #>$123456,x0"}, 5 + 1, 6},
+    };
+    for (const char *type : {"dogwood-a", "dogwood-c", "dogwood-q"}) {
+        for (const row &r : rows) {
+            for (int cycle = 0; cycle < std::max(r.irq_cycles, 1); cycle++) {
+                const std::string where = std::string(type) + ", " + r.what + ", cycle " + std::to_string(cycle);
+                diff_program p;
+                p.lines = r.lines;
+                p.code = {{r.irq_cycles ? 0x10u : 0x08u, r.vector}};
+                p.path = r.path + diff_drain_nops;
+                p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}},
+                          diff_reg{reg_iprc, {iprc_irqa_edge, 0, 0}}};
+                p.shown_pc = true;
+                if (r.irq_cycles) p.irqs = {diff_irq{pend_irqa, cycle, 0x10}};
+                const diff_result d = diff_run(type, p);
+                if (r.irq_cycles) {
+                    ASSERT_EQ(d.irq_entries.size(), 1u) << where;
+                    if (d.irq_entries[0] < 0 || d.irq_entries[0] >= int(r.lines.size())) continue;
+                }
+                EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            }
         }
     }
 }
