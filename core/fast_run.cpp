@@ -469,6 +469,11 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     // The register file on this device: a shape may run before any kept
     // step of the loop binds it, and the outputs are asked of its flags.
     pipe_bind_context(c);
+    // This device's class map as the last one (another device's loop may
+    // have left its own): the reads' lane is asked of it, and a loop whose
+    // shapes run from its first step may never run a kept step that would
+    // ask again.
+    core_mem_classify_inline(space_p, c->next_pc);
     fsim_run_settle(r);
     fsim_run_settle_outputs(r);
     const uint32_t bus_seen = dev_bus_accesses;
