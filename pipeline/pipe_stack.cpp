@@ -356,7 +356,10 @@ void pipe_stack_flow_terms(cycle_ctx *ctx) {
         // interrupt's level as its mask once pushed.
         const uint32_t entry = ctx->irq_vec_entry;
         const uint32_t vec = entry & 0xffff, ret = ctx->lat.dp.ssh_bus;
-        if ((entry & irq_entry_call_due) && (entry & irq_entry_step_due) &&
+        // (While the interrupted instruction's own return is still to
+        // settle, the call pushing is the program's own, one the interrupt
+        // came behind, and no call at the vector.)
+        if ((entry & irq_entry_call_due) && (entry & irq_entry_step_due) && (ctx->irq_ret_pending & 3) == 0 &&
             pipe_bit_test_call_word(ctx->lat.dec.dec_check_word)) {
             // A bit-test call as the vector's first word leaves the
             // interrupt a fast one: it pushes the word after itself with
