@@ -367,7 +367,10 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
         cyc++;
         // The next entry: in the same page without a look at the pages.
         fsim_entry *ne;
+        // (An entry of the driver's tier, e.g. at $ffff whose second word
+        // is past the end, has no words to compare.)
         if ((next >> fsim_page_bits) == page_no && page[next & (fsim_page_entries - 1)].stamp == stamp &&
+            page[next & (fsim_page_entries - 1)].tier != fsim_tier_driver &&
             fsim_entry_current(page[next & (fsim_page_entries - 1)])) {
             ne = &page[next & (fsim_page_entries - 1)];
         } else {

@@ -637,6 +637,29 @@ TEST_F(RandomDifferential, TightLoopFollowsProgramPageChanges) {
     EXPECT_TRUE(b == a || b + 1 == a) << a << " " << b;
 }
 
+// A run of nops up to the last program word and round to $0000: the word
+// at $ffff has no second word to decode with, so its entry is the
+// driver's, and the run of shapes must not compare its words.
+TEST_F(RandomDifferential, TightLoopRunsOverTheTopOfProgramMemory) {
+    for (const char *type : {"dogwood", "dogwood-a"}) {
+        SCOPED_TRACE(type);
+        fsim_device dev[2];
+        for (int i = 0; i < 2; i++) {
+            dev[i].dev = i;
+            dev[i].make(type);
+            for (const char *line : {"asm p:$ffe0 inc a", "asm p:$0 inc b", "asm p:$1 jmp $ffe0"})
+                ASSERT_NE(cmd_run_line(i, line), 0) << line;
+            dev[i].start(0xffe0);
+        }
+        int cycles[2];
+        cycles[0] = dev[0].run(3000);
+        cycles[1] = dev_run_cycles(1, 3000);
+        EXPECT_EQ(cycles[0], cycles[1]);
+        EXPECT_EQ(difference(dev[0], dev[1], true), "");
+        EXPECT_GT(dev[1].get(reg_b0), 50u) << "turns round the top";
+    }
+}
+
 // The tight loop's shape handlers against the driver: each case puts three
 // instructions of the common shapes (multiply-accumulates with their two
 // parallel reads, operations on one accumulator, nop) in a hardware loop,
