@@ -301,10 +301,13 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             while (turn.len && e == turn.e[0] &&
                    (regs[reg_lc] != 1 || (regs[reg_sr] & fsim_sr_fv)) && ended + turn.len <= last_end &&
                    (cyc + turn.cycles) - bounds.display_from < bounds.display_span) {
-                uint32_t i = 0;
-                for (; i + 1 < turn.len && !declined; i++) {
+                // The turn's words in order, its last one the loop's end.
+                for (uint32_t i = 0; i < turn.len; i++) {
                     fsim_entry *x = turn.e[i];
-                    if (!fsim_shape_block_run<fsim_shapes::loop_inside>(*x, r, lp, ended, next)) {
+                    const bool ran = i + 1 < turn.len
+                                         ? fsim_shape_block_run<fsim_shapes::loop_inside>(*x, r, lp, ended, next)
+                                         : fsim_shape_block_run<fsim_shapes::loop_end>(*x, r, lp, ended, next);
+                    if (!ran) {
                         declined = true;
                         e = x;
                         break;
@@ -315,16 +318,6 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
                     ws = x->insn.base_extra;
                 }
                 if (declined) break;
-                fsim_entry *x = turn.e[i];
-                if (!fsim_shape_block_run<fsim_shapes::loop_end>(*x, r, lp, ended, next)) {
-                    declined = true;
-                    e = x;
-                    break;
-                }
-                steps[(n0 + ended) & (dev_history_size - 1)] = x;
-                ended++;
-                cyc += x->cycles;
-                ws = x->insn.base_extra;
                 fsim_run_turns++;
             }
             if (declined) break;

@@ -639,6 +639,21 @@ bool load_program(const diff_program &p, std::vector<uint32_t> *words, diff_resu
     return true;
 }
 
+// The program's words and the words of its further code parts; false (with
+// the message in `out`) when a line does not assemble.
+using code_parts = std::vector<std::pair<uint32_t, std::vector<uint32_t>>>;
+bool load_with_parts(const diff_program &p, std::vector<uint32_t> *words, code_parts *code, diff_result &out) {
+    if (!load_program(p, words, out)) return false;
+    for (const auto &[at, lines] : p.code) {
+        diff_program part;
+        part.lines = lines;
+        part.origin = at;
+        code->emplace_back(at, std::vector<uint32_t>());
+        if (!load_program(part, &code->back().second, out)) return false;
+    }
+    return true;
+}
+
 // How many instructions the words hold (a two-word form counts once).
 int count_instructions(const diff_program &p, const std::vector<uint32_t> &words) {
     if (!p.lines.empty()) return int(p.lines.size());
@@ -669,15 +684,8 @@ std::string diff_result::text() const {
 int diff_fast_path(const char *type, const diff_program &p, uint32_t end, int max_cycles) {
     diff_result scratch;
     std::vector<uint32_t> words;
-    if (!load_program(p, &words, scratch)) return -1;
-    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> code;
-    for (const auto &[at, lines] : p.code) {
-        diff_program part;
-        part.lines = lines;
-        part.origin = at;
-        code.emplace_back(at, std::vector<uint32_t>());
-        if (!load_program(part, &code.back().second, scratch)) return -1;
-    }
+    code_parts code;
+    if (!load_with_parts(p, &words, &code, scratch)) return -1;
     dev_delete_all();
     headless_install(false);
     gui_active = 0;
@@ -714,15 +722,8 @@ int diff_fast_path(const char *type, const diff_program &p, uint32_t end, int ma
 diff_result diff_run(const char *type, const diff_program &p) {
     diff_result out;
     std::vector<uint32_t> words;
-    if (!load_program(p, &words, out)) return out;
-    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> code;
-    for (const auto &[at, lines] : p.code) {
-        diff_program part;
-        part.lines = lines;
-        part.origin = at;
-        code.emplace_back(at, std::vector<uint32_t>());
-        if (!load_program(part, &code.back().second, out)) return out;
-    }
+    code_parts code;
+    if (!load_with_parts(p, &words, &code, out)) return out;
     for (int k = 0; k < diff_drain_nops; k++)
         words.push_back(0);
     const int count =
