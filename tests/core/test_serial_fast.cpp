@@ -337,17 +337,18 @@ TEST(HostFastRun, TightLoopReadingInputAgreesWithDriver) {
         if (!run_pair(s, dir, dev)) return;
         EXPECT_GT(dev[0].get(reg_r1), 20u) << "timer interrupts";
         EXPECT_EQ(dev[0].get(reg_y1), 0x1234u) << "the host's word in hrx";
-        int g = 0, r = 0;
-        ASSERT_EQ(dev_reg_find(0, "rxl", &g, &r), 1);
-        uint32_t rxl[3] = {0, 0, 0};
-        dev_reg_read(0, g, r, rxl);
-        // (Since a request waits out a fast interrupt's two words, the
-        // short group's host no longer reads htx within this run; why is
-        // still open.  Both drivers agree on every word, which is what the
-        // case is for.)
-        if (std::string(s.name) != "host reading a short group, pdrc writes") {
-            EXPECT_NE(rxl[0], 0u) << "htx read by the host";
+        // The host read htx: rxh:rxl hold the low 16 bits of an r0 the
+        // program wrote there (r0 steps by 40, so rxl alone may be 0).
+        uint32_t host_word = 0;
+        for (const char *name : {"rxh", "rxl"}) {
+            int g = 0, r = 0;
+            ASSERT_EQ(dev_reg_find(0, name, &g, &r), 1);
+            uint32_t v[3] = {0, 0, 0};
+            dev_reg_read(0, g, r, v);
+            host_word = host_word << 8 | (v[0] & 0xff);
         }
+        EXPECT_NE(host_word, 0u) << "htx read by the host";
+        EXPECT_EQ(host_word % 8, 0u) << "a value of r0";
         if (s.link) {
             EXPECT_GT(dev[0].get(reg_r7), 20u) << "words received over the link";
         }
