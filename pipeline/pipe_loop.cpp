@@ -891,6 +891,23 @@ bool pipe_loop_irq_may_enter(const cycle_ctx *ctx) {
     return pipe_loop_irq_turn_return(ctx) != 0;
 }
 
+namespace {
+// The instruction names lc among its operands (a move of lc in or out, a
+// bit test or count of it).  Its register side takes lc after the turn
+// only once the next instruction has entered decode, which a vector's
+// fetch behind it puts off past the move's own read or write.
+bool names_lc(const cycle_ctx *ctx) {
+    decoded_insn d{};
+    d.opcode = int32_t(ctx->lat.flow.merged_word & 0xffffff);
+    uint32_t flags = 0;
+    const uint32_t *r = dp_regs(const_cast<cycle_ctx *>(ctx));
+    core_decode_insn(d, r[reg_sr], r[reg_omr], &flags);
+    for (const insn_operand &o : d.move_operand)
+        if (o.mode == opm_register && o.reg == reg_lc) return true;
+    return false;
+}
+} // namespace
+
 uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
     const cycle_flow_signals &f = ctx->sig.flow;
     const cycle_side *side = cycle_ctx_side(ctx);
@@ -907,6 +924,9 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
     // and the depths differ).
     const uint32_t fetched = ctx->lat.fetch_next_pc & 0xffff;
     if (fetched < t.start || fetched > f.merged_pc) return 0;
+    // A last instruction that moves lc is left whole: the request waits
+    // for the next one (the register side counts the turn as it enters).
+    if (names_lc(ctx)) return 0;
     return 0x10000u | t.start;
 }
 
