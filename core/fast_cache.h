@@ -23,11 +23,21 @@
 // whose decode raised an illegal-program flag or that ends the run of
 // instructions (illegal, trap, stop, wait, debug), is left to the driver.
 //
+// The decodes are kept apart from the entries, one for each pair of words
+// decoded since the key last changed, and an entry points at its words'
+// decode: a program of many words and few kinds of instruction keeps few
+// decodes, and a step reads the 64 bytes of its entry and a decode that
+// the other entries of the same words keep in the host's caches.  The
+// decodes go only when the key changes (no entry can point at one then)
+// or, once more than fsim_pool_keep have gathered (a program that writes
+// ever new code), when the next loop starts and asks for the cache.
+//
 // A breakpoint on a program address is a mark on the entry of that address
 // (kept when the entry is decoded again): the tight loop runs the full halt
 // check only after a cycle whose next pc is marked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/fast_sim.h"
@@ -66,7 +76,12 @@ enum fsim_entry_trait : uint8_t {
     fsim_trait_block = 0x2, // a run of shapes takes it (fsim_shape_block_run)
 };
 
-struct fsim_entry {
+// An entry is laid out for the host's caches: a long program's steps
+// touch one entry after another, so what every step of an entry reads
+// (the kept step on the shared decode) lies in its first 64 bytes, the
+// shapes' operands and the run's memo in the next 64, a pair's reads
+// after them.  Entries start on a 64-byte boundary.
+struct alignas(64) fsim_entry {
     uint32_t stamp;  // valid while it is the cache's stamp
     uint32_t seen;   // marks generation of its last kept step
     uint8_t tier;    // fsim_tier
@@ -81,6 +96,11 @@ struct fsim_entry {
     const uint32_t *p1, *p2;
     uint32_t m1, m2;
     uint32_t own[2]; // external words: what p1 and p2 point at (the store drops the entry)
+    // The decode of w1 and w2 (not of the driver's tier), shared with every
+    // other entry of the same two words: a long program of a few kinds of
+    // instructions keeps a few decodes hot, not one per word.
+    const fsim_insn *insn;
+
     uint32_t cycles; // cycles a step adds without wait states, the driver's one included
     uint32_t fall;   // the next pc past it (pc + length, 24 bits)
     uint32_t last;   // the address of its last word, which a loop's end is compared with
@@ -88,8 +108,8 @@ struct fsim_entry {
     // The run of shapes (fsim_cache::runs) in which a step of this entry
     // led to next pc memo_pc, whose entry memo_next that run takes with no
     // halt check and no wait states (see run_shapes in fast_run.cpp).
-    uint64_t memo_run;
     uint32_t memo_pc;
+    uint64_t memo_run;
     fsim_entry *memo_next;
     // A pair shape's reads as a run of shapes found them, valid while the
     // run's tag is pair_tag (see block_pair in fast_shape_bodies.h): for
@@ -101,10 +121,15 @@ struct fsim_entry {
     const uint32_t *pair_words[2];
     uint32_t pair_start[2];
     uint32_t pair_m[2], pair_o[2];
-    fsim_insn insn;
 };
+static_assert(offsetof(fsim_entry, insn) + sizeof(fsim_entry::insn) <= 64,
+              "what every step reads lies in the entry's first 64 bytes");
 
 constexpr int fsim_page_bits = 8;
+// Decodes a cache keeps before it starts again; and the most it makes
+// within one loop, beyond which an address's entry is left to the driver.
+constexpr uint32_t fsim_pool_keep = 1u << 16;
+constexpr uint32_t fsim_pool_most = 1u << 18;
 constexpr int fsim_page_entries = 1 << fsim_page_bits;
 
 struct fsim_cache {
@@ -122,8 +147,15 @@ struct fsim_cache {
     uint64_t runs;       // runs of shapes so far (fsim_entry::memo_run)
     int mark_count;      // the marked addresses
     uint32_t marks[dev_fast_marks_max];
+    // The decodes the entries point at, one for each pair of words
+    // (fsim_insn_pool, core/fast_cache.cpp); null until the first.
+    struct fsim_insn_pool *pool;
     fsim_entry *pages[0x10000 >> fsim_page_bits];
 };
+
+// The times a cache let its decodes go for having gathered more than
+// fsim_pool_keep, for tests.
+extern uint64_t fsim_cache_pool_restarts;
 
 // The cache of the current device (st, with context c), made on first use
 // and started again when the device, the memory map or omr PCD changed

@@ -243,7 +243,7 @@ int64_t sweep_turns(const reg_sweep &s, uint32_t r, uint32_t wanted) {
 
 // An unconditional jump or branch of the entry at pc to pc itself.
 bool jumps_to_itself(const fsim_entry &e, uint32_t pc) {
-    const decoded_insn &d = e.insn.d;
+    const decoded_insn &d = e.insn->d;
     if (d.cond != cc_always) return false;
     const insn_operand &t = d.move_operand[2];
     if (t.space != ops_none || (t.mode != opm_absolute && t.mode != opm_immediate)) return false;
@@ -288,7 +288,7 @@ uint32_t fsim_run_horizon(const dev_fast_plan &plan, uint32_t most) {
     while (a <= la) {
         fsim_entry &e = fsim_cache_entry(*cc, c, a);
         if (e.tier == fsim_tier_driver || e.mark || e.length == 0) return 0;
-        const decoded_insn &d = e.insn.d;
+        const decoded_insn &d = e.insn->d;
         if (!body_kind(d)) return 0;
         for (const insn_operand &o : d.alu_operand)
             if (o.mode != opm_none && o.mode != opm_immediate &&

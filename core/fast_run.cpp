@@ -43,9 +43,10 @@ namespace {
 // cycles.
 enum cycle_kind { cycle_other, cycle_phases, cycle_clock };
 
-cycle_kind cycle_of(const dev_type *type, const dev_state *st) {
+// `edges_idle`: the kernel's plan found the edges idle already.
+cycle_kind cycle_of(const dev_type *type, const dev_state *st, bool edges_idle = false) {
     if (type->core_pin_ops == &core_pins_ops)
-        return !type->pin_iface || !type->pin_iface->enabled || core_pins_edges_idle(st)
+        return !type->pin_iface || !type->pin_iface->enabled || edges_idle || core_pins_edges_idle(st)
                    ? cycle_phases
                    : cycle_other;
     if (!type->core_pin_ops && type->group_count > 0 && type->groups[0].ops &&
@@ -315,7 +316,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
                     steps[(n0 + ended) & (dev_history_size - 1)] = x;
                     ended++;
                     cyc += x->cycles;
-                    ws = x->insn.base_extra;
+                    ws = x->insn->base_extra;
                 }
                 if (declined) break;
                 fsim_run_turns++;
@@ -323,7 +324,7 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
             if (declined) break;
         }
         if (!fsim_shape_block_run(*e, r, lp, ended, next)) break;
-        ws = e->insn.base_extra;
+        ws = e->insn->base_extra;
         // The step after one whose next pc this run found plain: a fetch
         // without wait states, no mark there, an entry the run takes.  Of the
         // cycle's end only the budget and the running display are asked.
@@ -433,7 +434,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
     // Mode 0: a steady loop's stretch has a tight loop of its own.
     if (st && !sim_runs_fast(st->sim)) return core_model.run_fast ? core_model.run_fast(plan) : res;
     dev_debug *db = cur_dev_debug;
-    cycle_kind kind = cycle_of(cur_dev_type, st);
+    cycle_kind kind = cycle_of(cur_dev_type, st, plan.edges_idle != 0);
     if (kind == cycle_other || !core_bind_current()) return res;
     cycle_ctx *c = core_cur.ctx;
     if (!core_ready(st, c)) return res;
@@ -546,10 +547,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             fsim_run_irq_steps += c->irq_fast != 0;
             pipe_bind_context(c);
             if (arbitrate) {
-                fsim_run_kept_arbitrated(e->insn, c, st, pc);
+                fsim_run_kept_arbitrated(*e->insn, c, st, pc);
                 fsim_run_entries += c->irq_entered != 0;
             } else {
-                fsim_run_kept(e->insn, c, st, pc, &r.fetch);
+                fsim_run_kept(*e->insn, c, st, pc, &r.fetch);
             }
             e->seen = cc->marks_gen;
             settle_after_kept(r);

@@ -97,7 +97,7 @@ inline __attribute__((always_inline)) void step_end(cycle_ctx *c, fsim_run_state
         c->pending_writes.count = 0;
     }
     c->lat.ws_total += fsim_fetch_wait_states(r.fetch, c, c->next_pc);
-    st->cycle_count += c->lat.ws_total += e.insn.base_extra;
+    st->cycle_count += c->lat.ws_total += e.insn->base_extra;
     uint32_t next = c->next_pc;
     c->insn_pc = next;
     c->regs[reg_pc] = next;
@@ -208,7 +208,7 @@ inline __attribute__((always_inline)) bool shape_accumulator(const fsim_entry &e
     if (loop == loop_declined) return false;
     step_begin(c, e, pc);
     loop_control(c, loop);
-    const alu_decoded &dec = e.insn.alu;
+    const alu_decoded &dec = e.insn->alu;
     uint32_t low = e.arg[fsim_arg_low];
     alu_handler run = core_alu_ops[dec.op].run;
     uint32_t image = core_sr_to_csim(c->regs[reg_sr]);
@@ -306,7 +306,7 @@ inline __attribute__((always_inline)) bool pair_quiet(const fsim_entry &e, fsim_
                                                       uint32_t m0, uint32_t m1, uint32_t o0,
                                                       uint32_t o1) {
     cycle_ctx *c = r.c;
-    const fsim_insn &in = e.insn;
+    const fsim_insn &in = *e.insn;
     const decoded_insn &d = in.d;
     uint32_t *regs = c->regs;
     const uint32_t *masks = pipe_binding.masks;
@@ -344,7 +344,7 @@ inline __attribute__((always_inline)) bool shape_move_pair(const fsim_entry &e, 
     cycle_ctx *c = r.c;
     loop_state loop = loop_known(c, e, pc);
     if (loop == loop_declined) return false;
-    const fsim_insn &in = e.insn;
+    const fsim_insn &in = *e.insn;
     const decoded_insn &d = in.d;
     uint32_t *regs = c->regs;
     uint32_t *flags = pipe_binding.flags;
@@ -534,7 +534,7 @@ inline __attribute__((noinline)) bool pair_find(fsim_entry &e, fsim_run_state &r
     const uint32_t m0 = regs[reg_m0 + e.arg[fsim_arg_n0]], m1 = regs[reg_m0 + e.arg[fsim_arg_n1]];
     const uint32_t o0 = fsim_modifier_block(m0), o1 = fsim_modifier_block(m1);
     if (o0 == fsim_agu || o1 == fsim_agu) return false;
-    const decoded_insn &d = e.insn.d;
+    const decoded_insn &d = e.insn->d;
     dev_debug *db = r.db;
     const class_block *b0 = lane_block(r.lane_map, db, x0, d.move_operand[0].space);
     const class_block *b1 = lane_block(r.lane_map, db, x1, d.move_operand[2].space);
@@ -588,7 +588,7 @@ inline __attribute__((always_inline)) bool block_pair(fsim_entry &e, fsim_run_st
     t.step = step;
     regs[rc0] = fsim_step_in_block(a0, e.pair_m[0], e.pair_o[0], 0) & masks[rc0];
     regs[rc1] = fsim_step_in_block(a1, e.pair_m[1], e.pair_o[1], 0) & masks[rc1];
-    pair_mac_moves<low>(e.insn, regs, masks, v0, v1);
+    pair_mac_moves<low>(*e.insn, regs, masks, v0, v1);
     return true;
 }
 

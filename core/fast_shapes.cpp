@@ -25,7 +25,7 @@ bool accumulator_only(const fsim_insn &in) {
 } // namespace
 
 void fsim_shape_choose(fsim_entry &e) {
-    const fsim_insn &in = e.insn;
+    const fsim_insn &in = *e.insn;
     fsim_handler_kind kind = fsim_handler_kind_of(in.handler);
     bool no_transfer = in.move_src[0] == fsim_src_none && in.move_src[1] == fsim_src_none;
     if (kind == fsim_handler_move_pair && in.up_pair) {

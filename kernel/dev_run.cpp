@@ -178,12 +178,16 @@ namespace {
 struct inputs_seen {
     bool only_links = true;
     bool settled = true;
+    // core_pins_edges_idle, asked once for the burst: the models' quiet
+    // rules read the whole bus record.
+    bool edges_idle = false;
 };
 
 inputs_seen see_inputs() {
     inputs_seen in;
     if (cur_dev_debug->iof_in_untimed)
         in.only_links = dev_burst_owing_enabled && iof_inputs_only_links(&in.settled);
+    in.edges_idle = core_pins_edges_idle(cur_dev_state);
     return in;
 }
 
@@ -196,7 +200,7 @@ bool driver_only(const inputs_seen &in) {
     return !in.only_links || db->iof_in_timed ||
            db->iof_out_untimed || db->iof_out_timed || !cur_core_support ||
            !cur_core_support->run_fast ||
-           (type->pin_iface && type->pin_iface->enabled && !core_pins_edges_idle(cur_dev_state));
+           (type->pin_iface && type->pin_iface->enabled && !in.edges_idle);
 }
 
 // The kernel's conditions for the tight loop without the groups' idle time.
@@ -272,6 +276,7 @@ namespace {
 
 bool plan_make(int cycles, dev_fast_plan *plan, const inputs_seen &in) {
     plan->in_step = 0;
+    plan->edges_idle = in.edges_idle;
     if (!fast_conditions(cycles, plan, in)) return false;
     // The groups' idle and quiet calls in one pass.
     const dev_type *type = cur_dev_type;
@@ -297,8 +302,7 @@ bool plan_make(int cycles, dev_fast_plan *plan, const inputs_seen &in) {
     }
     // Idle edges hold only past the first eight counted cycles, which the
     // count meets again when it wraps.
-    if (const dev_state *st = cur_dev_state; core_pins_edges_idle(st))
-        plan->budget = std::min(plan->budget, 0u - st->cycle_count);
+    if (in.edges_idle) plan->budget = std::min(plan->budget, 0u - cur_dev_state->cycle_count);
     return plan->budget > 0;
 }
 

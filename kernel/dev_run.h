@@ -63,6 +63,10 @@ struct dev_fast_plan {
     int mark_count;  // addresses at which the full halt check runs
     int in_step;     // 1: the budget passes groups' edges (quiet calls, paid in step)
     uint32_t quiet;  // cycles in which no breakpoint on the cycle count can hit (~0u: none set)
+    // 1: the kernel found the device's pin-level clock edges idle
+    // (dev_fast_edges_idle) as it made the plan, which nothing changes
+    // before the loop starts; 0: the loop asks itself.
+    int edges_idle = 0;
     uint32_t marks[dev_fast_marks_max];
 };
 

@@ -320,11 +320,11 @@ bool run_step(pipe_steady *s, cycle_ctx *c, const steady_step &t, uint32_t next_
         pipe_steady_why = e.tier == fsim_tier_driver ? "not kept" : "words";
         return false;
     }
-    if (outcome_of(c, e.insn.d, t.addr) != t.outcome) {
+    if (outcome_of(c, e.insn->d, t.addr) != t.outcome) {
         pipe_steady_why = "outcome";
         return false;
     }
-    if (!plain_accesses(c, e.insn.d, t.memory_operands)) {
+    if (!plain_accesses(c, e.insn->d, t.memory_operands)) {
         pipe_steady_why = "accesses";
         return false;
     }
@@ -340,7 +340,7 @@ bool run_step(pipe_steady *s, cycle_ctx *c, const steady_step &t, uint32_t next_
     s->undo_on = true;
     fsim_cur.ctx = c;
     fsim_cur.fast = 1;
-    fsim_run_kept(e.insn, c, st, t.addr);
+    fsim_run_kept(*e.insn, c, st, t.addr);
     s->undo_on = false;
     st->sim->fast_mode = 0;
     c->roll_state = roll;

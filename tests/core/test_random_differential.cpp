@@ -399,6 +399,56 @@ TEST_F(RandomDifferential, TightLoopRunsRewrittenCode) {
     }
 }
 
+// A program written anew again and again with other words: every entry
+// runs the decode of the words that are there now, whichever other
+// address had the same words, and a cache that has kept more decodes than
+// it keeps lets them go and decodes again.  Each round writes 1024 moves
+// of immediate bytes in a random order and runs them once through: the moves take the word after them, so each
+// round brings about 512 word pairs the cache has not seen.
+TEST_F(RandomDifferential, TightLoopRunsEverNewCode) {
+    std::vector<uint32_t> forms;
+    {
+        fsim_device probe;
+        probe.make("dogwood");
+        char line[40];
+        for (const char *reg : {"x0", "x1", "y0", "y1"})
+            for (unsigned v = 0; v < 256; v++) {
+                snprintf(line, sizeof line, "asm p:$40 move #$%x,%s", v, reg);
+                ASSERT_NE(cmd_run_line(0, line), 0) << line;
+                forms.push_back(probe.mem(space_p, 0x40));
+            }
+        ASSERT_NE(cmd_run_line(0, "asm p:$440 jmp $40"), 0);
+        forms.push_back(probe.mem(space_p, 0x440)); // the jump back, last
+        dev_delete_all();
+    }
+    fsim_device dev[2];
+    for (int i = 0; i < 2; i++) {
+        dev[i].dev = i;
+        dev[i].make("dogwood");
+        dev[i].program(0x440, {forms.back()});
+    }
+    fuzz_rng rng(fuzz_seed(0x9e11));
+    const uint64_t restarts = fsim_cache_pool_restarts, fast_before = dev_fast_run_cycles;
+    const int rounds = int(fsim_pool_keep / 400) + 8;
+    for (int round = 0; round < rounds; round++) {
+        for (uint32_t a = 0x40; a < 0x440; a++) {
+            const uint32_t w = forms[rng.below(1024)];
+            for (int i = 0; i < 2; i++)
+                dev[i].program(a, {w});
+        }
+        for (int i = 0; i < 2; i++)
+            dev[i].start(0x40);
+        int cycles[2];
+        cycles[0] = dev[0].run(1100);
+        cycles[1] = dev_run_cycles(1, 1100);
+        ASSERT_EQ(cycles[0], cycles[1]) << "round " << round;
+        const std::string d = difference(dev[0], dev[1], true);
+        ASSERT_EQ(d, "") << "round " << round;
+    }
+    EXPECT_GT(dev_fast_run_cycles - fast_before, uint64_t(rounds) * 1000) << "the tight loop ran";
+    EXPECT_GT(fsim_cache_pool_restarts, restarts) << "the decodes were let go";
+}
+
 // The tight loop writes its history records at the end of its run: the
 // rows, the index and the count must be those the driver's record of each
 // instruction leaves, from any index and count the history had (near the
