@@ -261,7 +261,7 @@ int core_resync_cycle_model(bool in_loop) {
     // interrupt came in and takes its level as the mask), and after the
     // second the fetch goes back to where the interrupt came in.
     const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
-    const bool stack_error_owed = pipe_stack_error_owed(c);
+    const bool stack_error_owed = pipe_stack_error_owed(c), stack_error_due = pipe_stack_error_due(c);
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -288,7 +288,7 @@ int core_resync_cycle_model(bool in_loop) {
     }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx, in_loop);
-    pipe_stack_error_settle(core_cur.ctx, stack_error_owed);
+    pipe_stack_error_settle(core_cur.ctx, stack_error_owed, stack_error_due);
     pipe_clear_edits(core_cur.ctx);
     return 1;
 }

@@ -110,6 +110,7 @@ void core_restart_at(uint32_t addr, int reinit, int full) {
         c->refill_state = 0;
         c->pending_writes.count = 0;
         c->write_log.count = 0;
+        pipe_forget_history(c);
         // The restarted device's history: a register write may name a
         // device other than the current one, whose history stays.
         if (dev_debug *db = core_state_debug(st)) {

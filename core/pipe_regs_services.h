@@ -34,6 +34,11 @@ void pipe_sample_irq_pins(cycle_ctx *ctx);
 // pending edit; empties the pending edits.
 void pipe_edit_register(cycle_ctx *ctx, uint32_t reg, const uint32_t *value);
 void pipe_clear_edits(cycle_ctx *ctx);
+// After a full reset: the roll-back's history (snapshots and event log)
+// belongs to the run before it, whose stamps the new run counts again; all
+// of it is dropped, so that no roll-back restores a copy or replays a read
+// from before the reset.
+void pipe_forget_history(cycle_ctx *ctx);
 // Reset values of the pipeline signals and of the address unit.
 void pipe_reset_signals(cycle_ctx *ctx);
 void pipe_reset_agu(cycle_ctx *ctx);

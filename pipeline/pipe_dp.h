@@ -81,11 +81,14 @@ uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term);
 // A pipeline restart from the registers, or a debugger write of omr or sp
 // into the drained pipeline, and the stack error: whether the pipeline's
 // flags (omr's under- and overflow, sp's error bit) ask for one it has not
-// raised yet (asked before), and after it, that a flag set already was
-// raised when it was set, or was set by the debugger (fast mode raises
-// nothing for that), so only the one owed is raised.
+// raised yet (owed), whether they asked for one at all (due), and after
+// the write, the edge the next cycle sees: a flag set already was raised
+// when it was set, and omr's flags written by the debugger raise none (as
+// in fast mode), so only the one owed is raised, and the one that sp's
+// written error bit sets in (fast mode raises that one too).
 bool pipe_stack_error_owed(cycle_ctx *ctx);
-void pipe_stack_error_settle(cycle_ctx *ctx, bool owed);
+bool pipe_stack_error_due(cycle_ctx *ctx);
+void pipe_stack_error_settle(cycle_ctx *ctx, bool owed, bool due_before);
 
 // -- first half --
 // The global data bus word as the pins or the pin-level bus give it.

@@ -15,11 +15,15 @@
 //
 // The nested cycles of one edit run inside the first phase of the cycle
 // that takes it.  Their number is capped; when the cap is reached, or no
-// snapshot reaches back far enough, or a replayed read finds no log entry,
-// the whole edit is undone and applied by the resync path (the pipeline
-// takes the core's registers and restarts at pc) with a warning naming the
-// register: the device never hangs and never goes on from a half-applied
-// edit.
+// snapshot reaches back far enough (right after an earlier edit), or the
+// fetch has run ahead on loop or stack registers the edit changes, or a
+// replayed read finds no log entry, the whole edit is undone and the
+// pipeline takes the core's registers, restarts at pc and refills in
+// nested cycles until the instruction at pc has started (refill_restarted):
+// the run goes on at the cycle it stood at.  Only when that refill cannot
+// be made (the instruction at pc never starts) does the run take the
+// restart in its own cycles, with a warning naming the register: the
+// device never hangs and never goes on from a half-applied edit.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,6 +50,8 @@ constexpr uint32_t edit_wait_cap = 512;
 constexpr int rerun_tail_cycles = 10;
 
 constexpr int pin_group_ctrl = 0;
+// The stack error's request bit in the first pending-interrupt word.
+constexpr uint32_t stack_error_request = 0x2;
 
 uint32_t edit_restarts = 0;
 // Set while the drain of drain_and_write runs past the boundary.
@@ -293,15 +299,16 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     default:
         break;
     }
-    // A written stack error flag (omr's under- or overflow, sp's error
-    // bit) raises no stack error, as in fast mode; one owed still is.
-    const bool owed = pipe_stack_error_owed(c);
+    // A written stack error flag: sp's error bit raises the stack error, as
+    // in fast mode; omr's under- or overflow flag raises none, as in fast
+    // mode; one owed still is.
+    const bool owed = pipe_stack_error_owed(c), due = pipe_stack_error_due(c);
     r[reg] = v & core_reg_write_mask(reg);
     if (reg == reg_a2) c->sig.a2_sign = r[reg_a2] & 0x80;
     if (reg == reg_b2) c->sig.b2_sign = r[reg_b2] & 0x80;
     if (reg == reg_sp || reg == reg_sc || reg == reg_omr) {
         core_stack_copies_follow(c, side);
-        pipe_stack_error_settle(c, owed);
+        pipe_stack_error_settle(c, owed, due);
     }
 }
 
@@ -390,6 +397,7 @@ void drain_and_write(edit_run &r, const reg_edit *slots, const cycle_ctx &live, 
             write_drained(c, side, live, reg,
                           data_address_reg(reg) ? c->regs[reg] : slots[reg].value);
         }
+    pipe_forget_snapshots(c);
     c->sig.flow.drain_hold = 0;
     c->sig.flow.drain_latch = 0;
     c->sig.drain_busy = 0;
@@ -420,6 +428,34 @@ struct edit_undo {
     uint32_t pc;
     uint32_t run_flags; // the re-run's completions are no boundaries of the run
 };
+
+// The edits the drained pipeline cannot take (the fetch ran ahead on loop
+// or stack registers that they change, or no snapshot reaches back before
+// the instructions in flight, as right after an earlier edit): the
+// pipeline has been restarted at pc from the edited registers (the fetch's
+// loops rebuilt from them) and is run on in nested cycles until the
+// instruction at pc has started, so the run goes on at the cycle it stood
+// at, its refill not counted.  The stack error that the edited words set
+// in may be raised meanwhile; any other request that moved, or an
+// instruction at pc that never starts (an access waiting on an
+// acknowledge that never comes, the core stopped), fails it: the run then
+// takes the restart in its own cycles.
+bool refill_restarted(edit_run &r, uint32_t pc, uint32_t run_flags) {
+    cycle_ctx *c = r.ctx;
+    dev_state *st = cur_dev_state;
+    const uint32_t pend_a = c->irq_pend_a & ~stack_error_request, pend_b = c->irq_pend_b;
+    const uint32_t target = c->insn_count + 1;
+    for (uint32_t n = 0; c->insn_count < target; n++)
+        if (n == edit_wait_cap || !run_one(r)) return false;
+    if ((c->irq_pend_a & ~stack_error_request) != pend_a || c->irq_pend_b != pend_b) return false;
+    st->pc = pc & 0xffff;
+    c->regs[reg_pc] = pc & 0xffff;
+    st->run_flags = run_flags;
+    // The copies of the refill are of no run a roll-back could repeat.
+    pipe_forget_snapshots(c);
+    c->edit_holdoff = 0;
+    return true;
+}
 
 } // namespace
 
@@ -465,10 +501,23 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     const bool found = pipe_find_snapshot(ctx) != 0;
     const uint32_t misses = pipe_event_misses();
     edit_run r{ctx, 0, !found, false, 0};
+    // Everything the nested cycles may have changed back as it was; the
+    // stores whose writes a drain made (and notified) are done, and are not
+    // made or told again.
+    auto restore = [&](uint32_t taken) {
+        memcpy(static_cast<void *>(ctx), &undo->ctx, sizeof *ctx);
+        uint32_t *entries[3] = {&ctx->store_ahead_x, &ctx->store_ahead_y, &ctx->store_ahead_p};
+        for (int k = 0; k < 3; k++)
+            if (taken & (1u << k)) *entries[k] = 0;
+        memcpy(side, &undo->side, sizeof *side);
+        if (p0 && undo->has_pins) *p0 = undo->pins;
+        st->pc = undo->pc;
+        st->run_flags = undo->run_flags;
+        ctx->roll_state = 0;
+        ctx->refill_state = 0;
+    };
     const bool drained = only_drained_writes(slots);
-    if (drained && !r.failed) {
-        drain_and_write(r, slots, undo->ctx, undo->pc, undo->run_flags);
-    }
+    if (drained && !r.failed) drain_and_write(r, slots, undo->ctx, undo->pc, undo->run_flags);
 
     // 1: back to the snapshot and forward to the boundary.
     if (!r.failed && !drained) {
@@ -502,6 +551,7 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     // 3: the pipeline goes on with the instruction it had decoded, and
     // refills until it is back where it was.
     if (!r.failed && !drained) {
+        pipe_forget_snapshots(ctx);
         ctx->roll_state = 4;
         finish_edits(r);
     }
@@ -514,27 +564,30 @@ void pipe_apply_edits(cycle_ctx *ctx) {
     }
 
     if (r.failed) {
-        const uint32_t taken = r.refilled ? r.taken : stores_taken(undo->ctx, *ctx);
-        memcpy(static_cast<void *>(ctx), &undo->ctx, sizeof *ctx);
-        // The stores whose writes the drain made (and notified) are done:
-        // the restart must not make or tell them again.
-        uint32_t *entries[3] = {&ctx->store_ahead_x, &ctx->store_ahead_y, &ctx->store_ahead_p};
-        for (int k = 0; k < 3; k++)
-            if (taken & (1u << k)) *entries[k] = 0;
-        memcpy(side, &undo->side, sizeof *side);
-        if (p0 && undo->has_pins) *p0 = undo->pins;
-        st->pc = undo->pc;
-        st->run_flags = undo->run_flags;
-        ctx->roll_state = 0;
-        ctx->refill_state = 0;
+        restore(r.refilled ? r.taken : stores_taken(undo->ctx, *ctx));
         // An edit of sp or of the top of the stack in a loop's body: the
         // loop's end turns to the edited top, as fast mode's does.
         core_resync_cycle_model(core_extra_of(ctx)->edit_in_loop != 0);
-        edit_restarts++;
-        char text[96];
-        snprintf(text, sizeof text, "Warning: edit of %s applied by restarting the pipeline at pc",
-                 reg_name(first));
-        dev_warn(text);
+        // The restarted pipeline as it stands, for a refill that fails.
+        auto restarted = std::make_unique<edit_undo>();
+        memcpy(static_cast<void *>(&restarted->ctx), ctx, sizeof *ctx);
+        memcpy(&restarted->side, side, sizeof *side);
+        if (p0) restarted->pins = *p0;
+        restarted->pc = st->pc;
+        restarted->run_flags = st->run_flags;
+        edit_run h{ctx, 0, false, false, 0};
+        if (!refill_restarted(h, undo->pc, undo->run_flags)) {
+            memcpy(static_cast<void *>(ctx), &restarted->ctx, sizeof *ctx);
+            memcpy(side, &restarted->side, sizeof *side);
+            if (p0 && undo->has_pins) *p0 = restarted->pins;
+            st->pc = restarted->pc;
+            st->run_flags = restarted->run_flags;
+            edit_restarts++;
+            char text[96];
+            snprintf(text, sizeof text, "Warning: edit of %s applied by restarting the pipeline at pc",
+                     reg_name(first));
+            dev_warn(text);
+        }
     }
     pipe_clear_edits(ctx);
     if (p0) p0->levels = saved_levels;

@@ -55,6 +55,10 @@ void pipe_take_snapshot(cycle_ctx *ctx);
 void pipe_mark_start(cycle_ctx *ctx);
 uint32_t pipe_find_snapshot(const cycle_ctx *ctx);
 void pipe_rollback(cycle_ctx *ctx);
+// Drops every slot (none qualifies until new ones are taken): an edit's
+// writes make the copies taken before them another run's, and a roll-back
+// to one would lose the edit.
+void pipe_forget_snapshots(cycle_ctx *ctx);
 
 // Replayed bus reads so far that found no log entry (and read 0).
 uint32_t pipe_event_misses();

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/pipe_regs_services.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_rollback.h"
 
@@ -185,4 +186,20 @@ void pipe_rollback(cycle_ctx *ctx) {
             ctx->regs[r] = s.regs[r];
     }
     if (pin_group *p0 = pipe_pin(0)) p0->mode_a = ctx->snap_pin_word;
+}
+
+void pipe_forget_snapshots(cycle_ctx *ctx) {
+    if (cycle_ctx *snaps = cycle_ctx_snaps(ctx))
+        for (int k = 0; k < cycle_snap_count; k++)
+            snaps[k].half_mask = 0;
+}
+
+void pipe_forget_history(cycle_ctx *ctx) {
+    pipe_forget_snapshots(ctx);
+    if (cycle_event *log = cycle_ctx_log(ctx))
+        for (int i = 0; i < cycle_log_size; i++)
+            log[i].kind = event_free;
+    ctx->snap_index = 1;
+    ctx->log_next = 1;
+    ctx->snap_pin_word = 0;
 }

@@ -1,9 +1,10 @@
 ; an edit in mode 0 while the external read of the next
 ; instruction waits for an acknowledge (ta, bit $1000 of the ctrl pins)
 ; that the pin input file holds high: the edit cannot wait for the
-; pipeline, so it is applied by restarting the pipeline at pc, with the
-; warning; the program then goes on as after a pc write, and once the
-; file lets ta fall (cycle 200) the read ends with the edited registers
+; pipeline, so the pipeline is restarted at pc from the edited registers
+; and refilled in cycles the run does not count (no warning); the program
+; then goes on as after a pc write, and once the file lets ta fall (cycle
+; 200) the read ends with the edited registers
 device dv0 dogwood-c
 change fast_mode 0
 change bcr 1 r0 $1100 r1 0 x:$1100 $1234

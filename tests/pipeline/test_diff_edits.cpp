@@ -924,8 +924,10 @@ TEST(EditFamily, LoopRegistersEditedInsideALoopInFull) {
                          .path = filter_path,
                          .edits = {edit(after, reg_sr, 0x8301)}});
     }
+    const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
 
 // lc and sr edited inside loops whose la names the first word of a
@@ -987,7 +989,7 @@ TEST(EditFamily, LoopRegistersEditedInALoopWhoseLaIsAFirstWordInFull) {
     const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
-    EXPECT_GT(pipe_edit_restarts(), restarts) << "some edits restart the pipeline";
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
 
 // lc edited at the boundaries behind the turns of a loop of one two-word
@@ -1004,7 +1006,7 @@ TEST(EditFamily, LcEditedBehindTheTurnsOfATwoWordLoopInFull) {
     const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
-    EXPECT_GT(pipe_edit_restarts(), restarts) << "the turn begun ahead restarts the pipeline";
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
 
 // Found by the random edits once ep joined the drained registers: an
@@ -1306,10 +1308,11 @@ TEST(EditFamily, EditBetweenTheWordsOfAFastInterruptInFull) {
 }
 
 // An edit that the drained pipeline cannot take after all (lc, while
-// rep repeats the store) falls back to the restart after the instructions
-// ahead made their writes.  An external store still ahead of the
-// pipeline at the boundary was then made and notified by the drain, and
-// told again by the restart: its word showed twice in the output file.
+// rep repeats the store) falls back to the restart (refilled in the
+// edit's own cycles) after the instructions ahead made their writes.  An
+// external store still ahead of the pipeline at the boundary was then
+// made and notified by the drain, and told again by the restart: its word
+// showed twice in the output file.
 TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
     std::vector<std::string> bad;
     for (uint32_t bcr : {1u, 31u})
@@ -1325,7 +1328,7 @@ TEST(EditFamily, LateFallbackTellsAnExternalStoreOnceInFull) {
             if (!r.ok())
                 bad.push_back(std::string(store) + ", bcr " + std::to_string(bcr) + "\n" +
                               r.text());
-            EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << store << ": the edit is to fall back";
+            EXPECT_EQ(pipe_edit_restarts(), restarts) << store << ": no restart in the run's cycles";
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
@@ -1491,8 +1494,10 @@ TEST(EditFamily, StackEditsInALoopBodyInFull) {
     for (int after : {3, 4, 5, 7, 9})
         for (const stack_edit &e : nested)
             add(two, "two loops", after, e, 1 + 2 * (2 + 2 * 2 + 1) + 4 + 8);
+    const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
 
 // omr's stack underflow or overflow flag written by the debugger right
@@ -1705,6 +1710,48 @@ TEST(EditFamily, ControlRegistersEditedInALoopTakeNoRestartInFull) {
                              .path = 1 + 3 * turns + 4 + diff_drain_nops,
                              .edits = {edit(b.after, e.reg, e.value[0])}});
         }
+    const uint32_t restarts = pipe_edit_restarts();
+    const std::vector<std::string> bad = run_edits(cases);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
+}
+
+// A second edit one to four instructions after an earlier one, in the busy
+// program and inside the filter's loop: the roll-back of the second finds
+// the pipeline as the first left it (its snapshots taken after the
+// first's writes), and neither restarts the pipeline.
+TEST(EditFamily, SecondEditCloseBehindAnEarlierOneTakesNoRestartInFull) {
+    struct pair_case {
+        const char *what;
+        int first_reg;
+        uint32_t first;
+        int second_reg;
+        uint32_t second;
+    };
+    const pair_case pairs[] = {
+        {"r0 then r4", reg_r0, 0x40, reg_r4, 0x60},
+        {"r0 then r0", reg_r0, 0x40, reg_r0, 0x48},
+        {"x0 then sr", reg_x0, 0x123456, reg_sr, 0x309},
+        {"omr then n0", reg_omr, 0x100, reg_n0, 3},
+    };
+    std::vector<diff_family_case> cases;
+    for (const pair_case &p : pairs)
+        for (int first : {2, 4})
+            for (int gap : {1, 2, 3, 4}) {
+                const std::string what = std::string(p.what) + " after " + std::to_string(first) + " and " +
+                                         std::to_string(first + gap);
+                cases.push_back({.what = "busy, " + what,
+                                 .lines = busy_lines,
+                                 .edits = {edit(first, p.first_reg, p.first), edit(first + gap, p.second_reg, p.second)}});
+            }
+    for (int first : {3, 9, 14})
+        for (int gap : {1, 2, 3})
+            cases.push_back({.what = "filter, r1 after " + std::to_string(first) + ", r4 and sr after " +
+                                     std::to_string(first + gap),
+                             .lines = filter,
+                             .path = filter_path,
+                             .edits = {edit(first, reg_r1, 0x60), edit(first + gap, reg_r4, 0x70),
+                                       edit(first + gap, reg_sr, 0x8301)}});
     const uint32_t restarts = pipe_edit_restarts();
     const std::vector<std::string> bad = run_edits(cases);
     EXPECT_TRUE(bad.empty()) << failures(bad);

@@ -1020,12 +1020,13 @@ TEST_F(ExternalDevice, AcknowledgeHeldInactiveHoldsThePipeline) {
 
 // A register edit while an external read waits on an acknowledge that
 // never comes: the edit's re-run cannot get past the held read, so after
-// its capped cycles it is applied by restarting the pipeline at pc (one
-// restart, counted with its warning), no edit stays pending, and the
-// device goes on cycling, the read held again as after a pc write.  Once
-// the acknowledge comes, the read ends and the program goes on with the
-// edited register.
-TEST_F(ExternalDevice, EditWhileTheAcknowledgeNeverComesTakesTheRestart) {
+// its capped cycles the pipeline is restarted at pc from the edited
+// registers and refilled in the edit's own cycles up to the read's start
+// (no restart in the run's cycles, no warning), no edit stays pending,
+// and the device goes on cycling, the read held again as after a pc
+// write.  Once the acknowledge comes, the read ends and the program goes
+// on with the edited register.
+TEST_F(ExternalDevice, EditWhileTheAcknowledgeNeverComesRefillsToTheHeldRead) {
     load({word_of("nop"), word_of("move x:(r0),x0"), word_of("move r1,x1"), 0, 0, 0, 0, 0}, 1);
     acknowledge(false);
     // Right at the boundary after the nop, the read under way.
@@ -1039,7 +1040,7 @@ TEST_F(ExternalDevice, EditWhileTheAcknowledgeNeverComesTakesTheRestart) {
     int held = 0;
     for (int i = 0; i < 30; i++)
         held += cycle() ? 1 : 0;
-    EXPECT_EQ(pipe_edit_restarts(), restarts + 1) << "applied by the restart";
+    EXPECT_EQ(pipe_edit_restarts(), restarts) << "applied without a restart in the run's cycles";
     EXPECT_EQ(ctx()->edits_pending, 0u);
     const reg_edit *slots = cycle_ctx_edits(ctx());
     ASSERT_NE(slots, nullptr);
