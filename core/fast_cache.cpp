@@ -273,10 +273,16 @@ fsim_cache *fsim_cache_for(dev_state *st, const cycle_ctx *c) {
 }
 
 void fsim_cache_marks_check(fsim_cache &cc, const uint32_t *flags) {
-    bool kept = cc.marks_known && flags;
-    for (int i = 0; kept && i < core_table_rows; i++)
-        kept = (cc.marks_left[i] & ~flags[i]) == 0;
-    if (!kept) cc.marks_gen++;
+    if (!cc.marks_known || !flags) {
+        cc.marks_gen++;
+        return;
+    }
+    // Every row looked at, without a branch (asked at the start of every
+    // burst).
+    uint32_t lost = 0;
+    for (int i = 0; i < core_table_rows; i++)
+        lost |= cc.marks_left[i] & ~flags[i];
+    if (lost) cc.marks_gen++;
 }
 
 void fsim_cache_marks_note(fsim_cache &cc, const uint32_t *flags) {

@@ -226,6 +226,85 @@ bool loop_turn_find(loop_turn &t, fsim_entry *first, uint32_t start, uint64_t ru
     return false;
 }
 
+// How many whole turns of t fit from the run's step `ended` at the cycle
+// `since` cycles into the running display's span: each must end inside the
+// budget (its last step at most last_end) and before the span ends (spans
+// are at most the display's interval, so that nothing wraps).
+inline uint32_t whole_turns(const loop_turn &t, uint32_t ended, uint32_t last_end, uint32_t since,
+                            uint32_t span) {
+    if (ended > last_end || since >= span) return 0;
+    return std::min((last_end - ended) / t.len, (span - 1 - since) / t.cycles);
+}
+
+// Up to `left` whole turns of t from the run's step `ended`, while none is
+// the loop's last (lc 1, not forever): the turns ended.  A turn whose entry
+// declines ends them, its entry's index in `at` (the steps before it ran).
+// Len: the turn's length where it is one of the short ones the loop unrolls
+// (its own registers and no look at the length), or 0 for any.
+template <uint32_t Len>
+__attribute__((noinline)) uint32_t run_turns(const loop_turn &t, fsim_run_state &r,
+                                             fsim_shapes::run_loop &lp, uint32_t ended,
+                                             uint32_t left, uint32_t &next, uint32_t &at) {
+    using fsim_shapes::loop_inside;
+    using fsim_shapes::loop_turn_end;
+    const uint32_t len = Len ? Len : t.len;
+    fsim_entry *e[loop_turn_max];
+    for (uint32_t i = 0; i < len; i++)
+        e[i] = t.e[i];
+    const uint32_t *regs = r.c->regs;
+    uint32_t turns = 0;
+    for (; turns < left; turns++) {
+        if (regs[reg_lc] == 1 && !(regs[reg_sr] & fsim_sr_fv)) break;
+        // The turn's words in order, its last one the loop's end.
+        if constexpr (Len > 0) {
+#pragma GCC unroll 4
+            for (uint32_t i = 0; i + 1 < Len; i++)
+                if (!fsim_shape_block_run<loop_inside>(*e[i], r, lp, ended + i, next)) {
+                    at = i;
+                    return turns;
+                }
+        } else {
+            for (uint32_t i = 0; i + 1 < len; i++)
+                if (!fsim_shape_block_run<loop_inside>(*e[i], r, lp, ended + i, next)) {
+                    at = i;
+                    return turns;
+                }
+        }
+        if (!fsim_shape_block_run<loop_turn_end>(*e[len - 1], r, lp, ended + len - 1, next)) {
+            at = len - 1;
+            return turns;
+        }
+        ended += len;
+    }
+    return turns;
+}
+
+// What whole turns from the run's step `from` leave to the run: `turns` of
+// them ended, then the first `at` steps of one that declined at its entry
+// `at` (at == t.len: none declined).  The steps ended, the cycle, the wait
+// states of the last step, the entries of the history's last steps (the
+// turn's entries in order) and lc's written mark, which the loop's ends of
+// the turns leave to it (nothing in a run reads the marks).
+inline void turn_end(const loop_turn &t, uint32_t turns, uint32_t at, uint32_t from,
+                     uint32_t &ended, uint32_t &cyc, uint32_t &ws, const fsim_entry **steps,
+                     uint32_t n0) {
+    const uint32_t part = at < t.len ? at : 0;
+    ended += part;
+    cyc += turns * t.cycles;
+    for (uint32_t i = 0; i < part; i++)
+        cyc += t.e[i]->cycles;
+    if (part)
+        ws = t.e[part - 1]->insn->base_extra;
+    else if (turns)
+        ws = t.e[t.len - 1]->insn->base_extra;
+    if (turns) pipe_binding.flags[reg_lc] |= reg_mark_written;
+    uint32_t j = ended - std::min(ended - from, uint32_t(dev_history_size));
+    for (uint32_t k = (j - from) % t.len; j < ended; j++) {
+        steps[(n0 + j) & (dev_history_size - 1)] = t.e[k];
+        if (++k == t.len) k = 0;
+    }
+}
+
 // What a run of shapes knows of the loop's limits.
 struct run_bounds {
     uint32_t budget;                     // the loop's cycles
@@ -292,36 +371,39 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     // the loop control at la goes back to, which no step of a run moves).
     loop_turn turn;
     const uint32_t loop_start = lp.lf ? c->ssh_stack[c->regs[reg_sp] & 0xf] : ~0u;
-    bool declined = false;
     for (;;) {
         if (next == loop_start) {
             if (!turn.len) loop_turn_find(turn, e, loop_start, run, lp.la);
-            // Whole turns while each ends inside the budget and before the
-            // running display, and is not the loop's last (lc 1, not forever).
-            const uint32_t *regs = c->regs;
-            while (turn.len && e == turn.e[0] &&
-                   (regs[reg_lc] != 1 || (regs[reg_sr] & fsim_sr_fv)) && ended + turn.len <= last_end &&
-                   (cyc + turn.cycles) - bounds.display_from < bounds.display_span) {
-                // The turn's words in order, its last one the loop's end.
-                for (uint32_t i = 0; i < turn.len; i++) {
-                    fsim_entry *x = turn.e[i];
-                    const bool ran = i + 1 < turn.len
-                                         ? fsim_shape_block_run<fsim_shapes::loop_inside>(*x, r, lp, ended, next)
-                                         : fsim_shape_block_run<fsim_shapes::loop_end>(*x, r, lp, ended, next);
-                    if (!ran) {
-                        declined = true;
-                        e = x;
-                        break;
-                    }
-                    steps[(n0 + ended) & (dev_history_size - 1)] = x;
-                    ended++;
-                    cyc += x->cycles;
-                    ws = x->insn->base_extra;
+            if (turn.len && e == turn.e[0]) {
+                const uint32_t from = ended;
+                uint32_t left = whole_turns(turn, ended, last_end, cyc - bounds.display_from,
+                                            bounds.display_span);
+                uint32_t turns = 0, at = turn.len;
+                switch (turn.len) {
+                case 1:
+                    turns = run_turns<1>(turn, r, lp, ended, left, next, at);
+                    break;
+                case 2:
+                    turns = run_turns<2>(turn, r, lp, ended, left, next, at);
+                    break;
+                case 3:
+                    turns = run_turns<3>(turn, r, lp, ended, left, next, at);
+                    break;
+                case 4:
+                    turns = run_turns<4>(turn, r, lp, ended, left, next, at);
+                    break;
+                default:
+                    turns = run_turns<0>(turn, r, lp, ended, left, next, at);
+                    break;
                 }
-                if (declined) break;
-                fsim_run_turns++;
+                ended += turns * turn.len;
+                turn_end(turn, turns, at, from, ended, cyc, ws, steps, n0);
+                fsim_run_turns += turns;
+                if (at < turn.len) {
+                    e = turn.e[at];
+                    break;
+                }
             }
-            if (declined) break;
         }
         if (!fsim_shape_block_run(*e, r, lp, ended, next)) break;
         ws = e->insn->base_extra;

@@ -32,8 +32,9 @@ namespace fsim_shapes {
 // take a path other than the shape's (the last count of a repeat, or the
 // end of the last turn of a loop).  A repeat that goes on (loop_repeat)
 // counts lc down and runs the instruction again; the loop's end is not
-// looked at then.
-enum loop_state : int { loop_declined, loop_none, loop_inside, loop_end, loop_repeat };
+// looked at then.  (loop_turn_end: loop_end as whole turns of a run of
+// shapes take it, run_loop_next.)
+enum loop_state : int { loop_declined, loop_none, loop_inside, loop_end, loop_repeat, loop_turn_end };
 inline __attribute__((always_inline)) loop_state loop_known(const cycle_ctx *c,
                                                             const fsim_entry &e, uint32_t pc) {
     if (c->rep_active != 0)
@@ -483,14 +484,16 @@ inline __attribute__((always_inline)) bool run_loop_known(const cycle_ctx *c, co
         return true;
     }
 }
+// loop_turn_end: the loop's end in whole turns of the loop (run_shapes),
+// which leave lc's written mark to the run.
 inline __attribute__((always_inline)) uint32_t run_loop_next(cycle_ctx *c, const fsim_entry &e,
                                                              loop_state state) {
-    if (state != loop_end) return e.fall;
+    if (state != loop_end && state != loop_turn_end) return e.fall;
     uint32_t *regs = c->regs;
     // pipe_store_now of lc where no register has output files, as in every
     // step of a run.
     regs[reg_lc] = (regs[reg_lc] - 1) & pipe_binding.masks[reg_lc];
-    pipe_binding.flags[reg_lc] |= reg_mark_written;
+    if (state == loop_end) pipe_binding.flags[reg_lc] |= reg_mark_written;
     return c->ssh_stack[regs[reg_sp] & 0xf];
 }
 

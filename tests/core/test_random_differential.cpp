@@ -1102,9 +1102,10 @@ TEST_F(RandomDifferential, FastModeBookkeepingOfLongRunsAgreesWithDriver) {
 // Hardware loops whose bodies a run of shapes takes whole, turn after turn
 // (a turn runs without a look between its steps): the tight loop against
 // the driver in rounds of varied lengths, so that the budget and the
-// running display fall inside turns.  Bodies of one to eight words and one
-// past that, a mark inside the body, a forever loop, the last turn of a
-// loop that an outer loop starts again, and a pair whose reads walk out of
+// running display fall inside turns.  Bodies of one to five words, of
+// eight and one past that (the short turns run unrolled), a mark inside
+// the body, a forever loop, the last turn of a loop that an outer loop
+// starts again, and a pair whose reads walk out of
 // the memory the lane serves in the middle of a turn.
 TEST_F(RandomDifferential, TurnsOfLoopsAgreeWithDriver) {
     struct turn_case {
@@ -1117,6 +1118,10 @@ TEST_F(RandomDifferential, TurnsOfLoopsAgreeWithDriver) {
                       "asm p:$43 jmp $40"}},
         {"three words", {"asm p:$40 do #$70,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
                          "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 jmp $40"}},
+        {"four words", {"asm p:$40 do #$60,$45", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                        "asm p:$43 inc b", "asm p:$44 dec a", "asm p:$45 jmp $40"}},
+        {"five words", {"asm p:$40 do #$50,$46", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
+                        "asm p:$43 inc b", "asm p:$44 nop", "asm p:$45 dec a", "asm p:$46 jmp $40"}},
         {"a mark inside", {"asm p:$40 do #$70,$44", "asm p:$42 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0",
                            "asm p:$43 inc b", "asm p:$44 dec a", "asm p:$45 jmp $40",
                            "break p:$43 n"}},
