@@ -414,6 +414,11 @@ uint32_t timer_clock_idle(int group) {
 }
 
 void timer_clock_skip(int group, uint32_t calls) {
+    // A stopped timer whose input has not moved misses its calls without
+    // a trace (the catch-up would find it idle and skip them all): an idle
+    // timer's owed calls cost a look at its state and its pin.
+    const uint32_t *w = per_state(group);
+    if (w[timer_phase] == 0 && !w[timer_compared] && !pin_moved(group, w)) return;
     per_toggle_catch_up(group, calls, idle_from, skip_counting, timer_clock);
 }
 

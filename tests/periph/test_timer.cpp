@@ -458,4 +458,37 @@ TEST(ClockRuleTimer, SkippedCallsLeaveWhatTheCallsWould) {
     EXPECT_GT(skipped_total, 100000);
 }
 
+// A stopped timer's missed calls, which it skips at once when its input
+// stays: DI follows an input that moved (of either sense) as the calls
+// would make it follow, and nothing else moves.
+TEST(ClockRuleTimer, AStoppedTimerCatchesUpWithItsInput) {
+    auto words = [](timer_device &d) {
+        std::vector<uint32_t> s(d.w(), d.w() + per_timer_ops.state_words);
+        const pin_group &p = d.state.pin_pairs[0].cur;
+        s.insert(s.end(), {p.mode_a, p.mode_b});
+        return s;
+    };
+    for (uint32_t tcsr : {0u, tcsr_inv})
+        for (int level : {-1, 0, 1}) {
+            SCOPED_TRACE("tcsr " + std::to_string(tcsr) + " input " + std::to_string(level));
+            auto setup = [&](timer_device &d) {
+                d.program(g_t0, timer_tcsr, tcsr);
+                d.cycle();
+                if (level >= 0) d.input(tio0, level);
+            };
+            timer_device a;
+            setup(a);
+            std::vector<uint32_t> want;
+            {
+                timer_device b;
+                setup(b);
+                for (int i = 0; i < 7; i++)
+                    b.cycle();
+                want = words(b);
+            }
+            per_timer_ops.clock_skip(g_t0, 7);
+            EXPECT_EQ(words(a), want);
+        }
+}
+
 } // namespace
