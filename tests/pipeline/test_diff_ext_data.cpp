@@ -61,7 +61,7 @@ const access_case access_cases[] = {
 // the timing rules kept, and exactly the rule's wait for each access.
 TEST(ExternalData, EachAccessWaitsTheStaticRule) {
     for (const access_case &c : access_cases) {
-        for (uint32_t bcr : {1u, 2u, 4u, 8u, 31u}) {
+        for (uint32_t bcr : {1u, 2u, 3u, 4u, 7u, 8u, 31u}) {
             const diff_program p =
                 diff_ext_apply("dogwood-c", data_program(c.lines, c.path), {.place = ext_data, .bcr = bcr});
             const diff_result r = diff_run("dogwood-c", p);
