@@ -83,9 +83,9 @@ uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term);
 // flags (omr's under- and overflow, sp's error bit) ask for one it has not
 // raised yet (owed), whether they asked for one at all (due), and after
 // the write, the edge the next cycle sees: a flag set already was raised
-// when it was set, and omr's flags written by the debugger raise none (as
-// in fast mode), so only the one owed is raised, and the one that sp's
-// written error bit sets in (fast mode raises that one too).
+// when it was set and is not raised again; one owed is raised, and so is
+// one that the written words set in (as fast mode does, and as a move of
+// the program would).
 bool pipe_stack_error_owed(cycle_ctx *ctx);
 bool pipe_stack_error_due(cycle_ctx *ctx);
 void pipe_stack_error_settle(cycle_ctx *ctx, bool owed, bool due_before);

@@ -529,7 +529,5 @@ bool pipe_stack_error_due(cycle_ctx *ctx) {
 }
 
 void pipe_stack_error_settle(cycle_ctx *ctx, bool owed, bool due_before) {
-    const uint32_t *r = dp_regs(ctx);
-    const bool sp_error = !(r[reg_omr] & 0x100000) && (r[reg_sp] & 0x10);
-    ctx->sig.dp.stack_err_seen = stack_error_due(ctx) && !owed && (due_before || !sp_error) ? 1 : 0;
+    ctx->sig.dp.stack_err_seen = stack_error_due(ctx) && !owed && due_before ? 1 : 0;
 }

@@ -299,9 +299,9 @@ void write_drained(cycle_ctx *c, cycle_side *side, const cycle_ctx &live, uint32
     default:
         break;
     }
-    // A written stack error flag: sp's error bit raises the stack error, as
-    // in fast mode; omr's under- or overflow flag raises none, as in fast
-    // mode; one owed still is.
+    // A written stack error flag (sp's error bit, omr's under- or overflow
+    // flag) raises the stack error as in fast mode, unless one was already
+    // raised for the flags as they were; one owed still is.
     const bool owed = pipe_stack_error_owed(c), due = pipe_stack_error_due(c);
     r[reg] = v & core_reg_write_mask(reg);
     if (reg == reg_a2) c->sig.a2_sign = r[reg_a2] & 0x80;

@@ -90,3 +90,14 @@ go
 break #2 off
 display a b r0 r5 lc la sr sp ssh ssl ictr cyc
 display x:$10..$1b y:$30..$37
+change r0 $10 r5 $30 a 0 b 0 lc 0 la $ffff sp 0 sr $300 omr 0
+change pc $40
+break #1 pc==$43
+go :2
+break #1 off
+change omr $200
+break #2 pc==$4a
+go
+break #2 off
+display a b r0 r5 lc la sr sp ssh ssl omr ictr cyc
+display x:$10..$1b y:$30..$37

@@ -422,6 +422,21 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             r.timing.retired.push_back(r.bounds.back().pc);
             r.timing.words.push_back(r.bounds.back().w1);
             r.timing.next_words.push_back(r.bounds.back().w2);
+            // A register edit's nested cycles may turn the fetch to the
+            // vector out of the sight of the check above: the vector's
+            // first word completing as the entry the interrupt sequence
+            // recorded is the entry then (a program running into it from
+            // the word before is none).
+            if (stack_entries && !stack_owed && r.bounds.size() > 1) {
+                const cycle_ctx *c = ctx_of(dev);
+                const uint32_t at = (compared_word(c, reg_vba) + stack_error_vector) & 0xffff;
+                const uint32_t before = r.bounds[r.bounds.size() - 2].pc & 0xffff;
+                if (r.bounds.back().pc == at && before != at && before != ((at - 1) & 0xffff) &&
+                    (c->irq_vec_entry & 0xffff) == at && c->arb_source == 0 && c->arb_vector == stack_error_vector) {
+                    stack_owed = true;
+                    stack_at = at;
+                }
+            }
             if (stack_owed && r.bounds.size() > 1 && r.bounds.back().pc == stack_at) {
                 stack_entries->push_back(int(r.bounds.size()) - 2);
                 stack_owed = false;

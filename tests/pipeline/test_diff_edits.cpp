@@ -1505,10 +1505,11 @@ TEST(EditFamily, StackEditsInALoopBodyInFull) {
 // random edits).  Where the drain found the requests changed, the edit
 // took the restart, which forgot that the flag had been seen and raised a
 // stack error of its own; where the drained pipeline took the write, the
-// next cycle saw the flag new and raised one too.  Fast mode raises none
-// for a written flag, and entered the request's handler where the
-// pipeline never did.  A flag set before a restart or written into the
-// drained pipeline now counts as seen (one still owed is raised).
+// next cycle saw the flag new and raised one too, and the request's
+// handler was never entered.  A written flag raises the stack error once,
+// in both models (as fast mode does when it runs alone), a flag already
+// seen before the write raises none again, and the irqa request's handler
+// is entered after the stack error's vector.
 TEST(EditFamily, StackErrorFlagEditedBesideAPinRequestInFull) {
     struct program {
         std::vector<std::string> lines;
