@@ -368,7 +368,7 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     // the two words, a second request would return to the first one's
     // second word and lose its return address; entered between runs, its
     // vector's first word would take over the rest of the count.)  trap's
-    // own request is no pending one and is always entered.
+    // own request is no pending one: it is not kept for later.
     // (Only while the repeat or the two words truly go on: a rep at a
     // loop's last word whose loop turns back to it, or a vector whose
     // first word jumps away, leaves nothing to protect.)
@@ -381,7 +381,11 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     const uint32_t vec = c->irq_offset & 0xffff;
     const bool in_fast_words = c->irq_fast == 1 && c->irq_long == 0 &&
                                ((at & 0xffff) == vec || (at & 0xffff) == ((vec + 1) & 0xffff));
-    if (d.kind != insn_trap && (repeat_goes_on || in_fast_words)) return;
+    // trap is entered under way of a repeat, but not as either of the
+    // fast interrupt's words: its vector would return into them and the
+    // interrupt's own return would be lost (at the first word the step
+    // right after the entry takes nothing, above).
+    if (in_fast_words || (d.kind != insn_trap && repeat_goes_on)) return;
     uint32_t offset = c->arb_vector;
     if (offset >= 255 || (offset & 1)) return;
     c->irq_pend_a = pipe_clear_vector_flag(c->irq_pend_a, offset);

@@ -282,6 +282,7 @@ constexpr uint32_t bit_jump_armed = 0x10, bit_jump_armed_set = 0x20;
 constexpr uint32_t irq_entry_second_due = 0x80000; // the step after the vector's first word still to be checked
 constexpr uint32_t irq_entry_cut_due = 0x400000;   // a bit-test call there: its jump goes back where the interrupt came in
 constexpr uint32_t irq_entry_back = 0x800000;      // the step just run ended the vector's words: the pc after it is irq_ret_pc
+constexpr uint32_t irq_entry_trap_drop = 0x1000000; // the step just run was a trap as one of the vector's words: it raises no request
 // Bits of cycle_ctx::irq_ret_pending above its state (bits 0-1): the
 // interrupt came behind a conditional jump whose condition has not yet
 // settled (irq_ret_pc holds its target), with the word after the jump in

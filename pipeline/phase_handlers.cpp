@@ -9,6 +9,7 @@
 #include "pipeline/phase_ring.h"
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_cond.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem.h"
 #include "pipeline/pipe_rollback.h"
@@ -83,6 +84,9 @@ bool vector_next(const cycle_ctx *ctx, uint32_t next) {
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
     const bool steps = int32_t(ctx->step_skip) <= 0;
+    // (trap at a fast interrupt's vector enters nothing)
+    const uint32_t at = ctx->lat.retire_addr & 0xffff;
+    const bool trap_dropped = pipe_trap_in_vector_words(ctx, at);
     pipe_step_instruction(ctx);
     ctx->illegal_program_flags = (ctx->illegal_program_flags & ~illegal_pc_relative_pcd) | kept;
     dev_state *st = cur_dev_state;
@@ -113,7 +117,16 @@ void lockstep_step(cycle_ctx *ctx) {
             return;
         }
     }
-    if (steps && st && taken_trap(ctx)) {
+    const uint32_t w = ctx->last_fetch_word & 0xffffff;
+    if (steps && st && trap_dropped && (w == 0x000006 || (w & 0xfffff0) == 0x000010) &&
+        at == ((ctx->irq_vec_entry + 1) & 0xffff)) {
+        // A trap (or trapcc) as the vector's second word ends the words as
+        // any other: the pc after it is where the interrupt came in.
+        st->pc = ctx->irq_ret_pc & 0xffff;
+        ctx->regs[reg_pc] = st->pc;
+        return;
+    }
+    if (steps && st && !trap_dropped && taken_trap(ctx)) {
         // trap completes before its request has turned the fetch to the
         // vector, which comes next all the same: the pc after it is the
         // vector's, as in fast mode, so that a breakpoint at the word

@@ -97,6 +97,9 @@ uint32_t pipe_dp_refresh_gdb(cycle_ctx *ctx);
 void pipe_dp_core_requests(cycle_ctx *ctx);
 // The trap-request term of the step in the first half (trap, trapcc).
 bool pipe_trap_request(const cycle_ctx *ctx);
+// A trap at `pc` is one of a fast interrupt's two words at its vector,
+// still to complete: it raises no request (as in fast mode).
+bool pipe_trap_in_vector_words(const cycle_ctx *ctx, uint32_t pc);
 // An exception's jump to its vector (trap, trapcc), and whether the
 // interrupt sequence starts the vector fetch in this step.
 bool pipe_vector_jump(const cycle_ctx *ctx);

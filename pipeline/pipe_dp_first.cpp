@@ -69,6 +69,13 @@ void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
         st->bus_pins[bus_word] = value;
 }
 
+bool pipe_trap_in_vector_words(const cycle_ctx *ctx, uint32_t pc) {
+    const uint32_t entry = ctx->irq_vec_entry;
+    if (entry & irq_entry_trap_drop) return true;
+    if (!(entry & (irq_entry_step_due | irq_entry_second_due))) return false;
+    return (pc & 0xffff) == (entry & 0xffff) || (pc & 0xffff) == ((entry + 1) & 0xffff);
+}
+
 // The trap-request term: "trap" in a step that is not squashed; with the
 // condition of bits 0-3 taken in the same step (trapcc), only when it is
 // true on sr as the pipeline's register file holds it (the step comes
@@ -76,6 +83,10 @@ void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
 // are in).
 bool pipe_trap_request(const cycle_ctx *ctx) {
     if (!cw_m(ctx, cw3("trap")) || ctx->sig.flow.squash) return false;
+    // trap as either word at a fast interrupt's vector does nothing: its
+    // vector would return into the interrupt's words and the interrupt's
+    // own return would be lost.
+    if (pipe_trap_in_vector_words(ctx, ctx->lat.flow.dec_pc)) return false;
     if (!cw_m(ctx, cw3("cc_b_low"))) return true;
     const cycle_side *side = cycle_ctx_side(ctx);
     const uint32_t sr = side ? side->regs[reg_sr] : ctx->regs[reg_sr];

@@ -129,6 +129,10 @@ void pipe_step_instruction(cycle_ctx *ctx) {
         // The first word at an interrupt's vector runs as the interrupt's:
         // a call there pushes where the interrupt came in and takes its
         // level as the mask.
+        // (A trap completes before its request step: one as either word
+        // at the vector is marked here, and raises none.)
+        ctx->irq_vec_entry &= ~irq_entry_trap_drop;
+        const bool trap_drop = pipe_trap_in_vector_words(ctx, a) && (w1 == 0x000006 || (w1 & 0xfffff0) == 0x000010);
         const uint32_t entry = ctx->irq_vec_entry;
         if ((entry & irq_entry_step_due) && (a & 0xffff) == (entry & 0xffff)) {
             // (A bit-test call there is no long interrupt's: it pushes the
@@ -150,6 +154,7 @@ void pipe_step_instruction(cycle_ctx *ctx) {
             if ((a & 0xffff) == ((entry + 1) & 0xffff) && pipe_two_word_insn(w1))
                 ctx->illegal_program_flags |= illegal_vector_insn;
         }
+        if (trap_drop) ctx->irq_vec_entry |= irq_entry_trap_drop;
     }
     pipe_steady_note_step(ctx, a, w1, w2);
     pipe_run_instruction(args);
