@@ -437,7 +437,8 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
     }
     // An instruction that enters behind a jump's step is flushed: it ends
     // no turn and is no turn's last.
-    if (entered && !f.rep_take && !f.flow_jump) {
+    const bool fresh = entered && !f.rep_take && !f.flow_jump;
+    if (fresh) {
         loop_entry(ctx);
         la_word_entered(ctx);
         // 0 nothing kept, 1 the extension word kept, 2 the loop started.
@@ -472,7 +473,11 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
             f.rep_take = 0;
         }
         f.loop_fetch_depth = f.loop_depth;
-        f.loop_word_ok = 2;
+        // Made once.  enddo's step runs as the next instruction enters
+        // decode: that one's record, cleared above, stays clear (a do
+        // right behind keeps its extension word and starts its loop, an
+        // enddo right behind ends one more).
+        if (!fresh) f.loop_word_ok = 2;
     }
     // A flush: the fetch starts again from the program's loops.  A flush
     // in the cycle that fetches the jump's target (its address set before,

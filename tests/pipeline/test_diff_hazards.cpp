@@ -21,7 +21,48 @@ namespace {
 
 std::string failures(const std::vector<std::string> &v) { return diff_family_failures(v); }
 
+// The cases compared at every boundary in lockstep, then run in full
+// (the pipeline's own registers after the drain too).
+void expect_agreement_in_lockstep_and_full(const std::vector<diff_family_case> &cases) {
+    const std::vector<std::string> steps = diff_family_run(cases, diff_lockstep);
+    EXPECT_TRUE(steps.empty()) << failures(steps);
+    const std::vector<std::string> bad = diff_family_run(cases, diff_full);
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 } // namespace
+
+// Programs the generator found, made small.
+//
+// enddo's step runs in the cycle the next instruction enters decode.  A
+// do right behind it lost its extension word and never started its loop
+// in the cycle model (la, lc, sp and the loop flag stayed as enddo left
+// them, and a loop of one word ran once); an enddo right behind it ended
+// nothing.  enddo outside any loop (the stack underflows: the stack
+// error's vector runs in both models), in a loop with a do behind it,
+// and two enddo in a row leaving two loops.
+TEST(Hazards, InstructionsRightBehindEnddoInFull) {
+    const std::vector<diff_family_case> cases = {
+        {.what = "no loop, then a loop of one word",
+         .lines = {"enddo", "do #2,$44", "movec lc,y:(r6)+", "movec sp,r3", "movec la,r4"},
+         .path = 1 + 1 + 2 + 2 + diff_drain_nops},
+        {.what = "no loop, then a loop of one word with a parallel move",
+         .lines = {"enddo", "do #3,$44", "mac x0,y0,a x:(r0)+,x1 y:(r4)+,y1", "movec sr,r3", "movec lc,r4"},
+         .path = 1 + 1 + 3 + 2 + diff_drain_nops},
+        {.what = "no loop, then a loop of two words",
+         .lines = {"enddo", "do #3,$45", "inc a", "dec b", "movec sp,r3", "movec lc,r4"},
+         .path = 1 + 1 + 3 * 2 + 2 + diff_drain_nops},
+        {.what = "in a loop, then a loop of one word",
+         .lines = {"do #2,$48", "inc a", "enddo", "do #3,$47", "asl a", "dec b", "movec lc,r3", "movec sp,r4",
+                   "movec sr,r5"},
+         .path = 1 + 1 + 1 + 1 + 3 + 1 + 3 + diff_drain_nops},
+        {.what = "two in a row in two loops",
+         .lines = {"do #2,$49", "do #3,$48", "inc a", "enddo", "enddo", "dec b", "asl a", "movec lc,r3",
+                   "movec sp,r4", "movec sr,r5"},
+         .path = 1 + 1 + 1 + 1 + 1 + 1 + 1 + 3 + diff_drain_nops},
+    };
+    expect_agreement_in_lockstep_and_full(cases);
+}
 
 TEST(Hazards, GeneratedProgramsAgree) {
     const int count = fuzz_iterations(3);
