@@ -139,6 +139,10 @@ struct cycle_flow_signals {
     uint8_t flow_jump, flow_return, flow_ft_jump; // first-half jump, return and fall-through-jump terms
     uint8_t taken_ok, seq_flag2_in;
     uint8_t cmove_suppress; // conditional-move suppress term of the address datapath
+    // A forced condition found false in a first half whose second half the
+    // data ALU's stall held: the move it suppresses reaches the address
+    // datapath a cycle later, and the suppress term waits for it.
+    uint8_t cmove_suppress_owed;
     uint8_t alu_skip_in;
     // -- merge selects carried and their companions --
     uint8_t merged_b2_27, merged_b1_38x, merge_tail_flag, dec_b_sel, dec_b_sel_d;

@@ -46,7 +46,7 @@ void pipe_flow_conditions(cycle_ctx *ctx) {
     f.seq_flag2_in = f.taken_ok || f.flow_jump;
     // Likewise a false forced condition suppresses the move into an address
     // register that its instruction makes in the next cycle (tcc's).
-    f.cmove_suppress = f.cond_force && !f.cond_copy_b && (f.flow_pend_b || f.cond_force);
+    f.cmove_suppress = (f.cond_force && !f.cond_copy_b && (f.flow_pend_b || f.cond_force)) || f.cmove_suppress_owed;
 
 }
 
@@ -242,6 +242,11 @@ void pipe_flow_cond_reload(cycle_ctx *ctx) {
     cycle_flow_latches &l = ctx->lat.flow;
     if (!s.mcdis1 || s.dalu_stall) f.dalu_hold_copy = s.dalu.dalu_hold;
     if (s.dalu.dalu_stall_ext) {
+        // The condition this half's first half tested is done with (the
+        // test goes on at the next code), but the move of a forced one
+        // (tcc's) is held back with the second half: a false one still
+        // suppresses it when it comes.
+        if (s.mcdis1 && f.cond_force && !f.cond_copy_b) f.cmove_suppress_owed = 1;
         if (!f.cond_early) {
             l.cond_code_eval = l.cond_code_3;
             f.cond_force_ev = f.cond_force_3;

@@ -144,6 +144,8 @@ void condition(cycle_ctx *ctx) {
     // beside the code, and the copy that arrives with the code under test
     // is this half's condition-force term.
     ctx->sig.dp.t_cmove_suppress = f.cmove_suppress;
+    // (An owed suppress has reached the datapath once a second half ran.)
+    if (!f.b_held) f.cmove_suppress_owed = 0;
     f.cond_force_1 = ctx->sig.dec.merge_a3_33 || (cw_m(ctx, cw3("cc_a_high")) && cw_m(ctx, cw3("alu_k3")));
     f.cond_force = f.cond_force_ev;
 

@@ -88,3 +88,31 @@ TEST(Hazards, ShrinkByHand) {
     const uint64_t seed = strtoull(s.c_str() + s.find(':') + 1, nullptr, 0);
     printf("%s", diff_hazard_shrink(type.c_str(), seed).c_str());
 }
+
+// tcc's move into an address register under a false condition, while a
+// move out of sr right behind holds the second half for the data ALU: the
+// move reached the address unit a cycle late, after its suppress term, and
+// went in (the pipeline's r2 became r1 while the registers kept r2; a
+// store or an address through r2 after it took the wrong word).  With the
+// carry clear the moves are dropped, with it set they go in; a second tcc
+// behind the first, with the other condition.
+TEST(Hazards, TccMovesBehindAStatusReadInFull) {
+    const std::vector<std::vector<std::string>> programs = {
+        {"tcs x0,a r1,r2", "movec lc,y:(r6)+", "movec sr,x:(r6)+", "move r2,x:(r6)+"},
+        {"tcs x0,a r1,r2", "nop", "movec sr,x:(r6)+", "move x:(r2)+,x1"},
+        {"tcs r1,r2", "nop", "movec sr,x:(r6)+", "move r2,y:(r6)+"},
+        {"tcs x0,a r1,r2", "tcc x1,b r3,r4", "movec sr,x:(r6)+", "move r4,x:(r6)+"},
+        {"tcs x0,a r1,r2", "nop", "movec sr,x:(r6)+", "tcc x1,b r3,r4", "movec sr,x:(r6)+", "move r4,x:(r6)+"},
+        {"tcs x0,a r1,r2", "nop", "movec sr,x:(r6)+", "tcs x1,b r3,r4", "nop", "movec sr,x:(r6)+",
+         "move r4,x:(r6)+"},
+    };
+    std::vector<diff_family_case> cases;
+    for (const uint32_t sr : {0x300u, 0x301u})
+        for (size_t k = 0; k < programs.size(); k++)
+            cases.push_back({.what = std::to_string(k) + (sr & 1 ? ", carry set" : ", carry clear"),
+                             .lines = programs[k],
+                             .regs = {diff_reg{reg_r1, {0x20, 0, 0}}, diff_reg{reg_r2, {0x28, 0, 0}},
+                                      diff_reg{reg_r3, {0x30, 0, 0}}, diff_reg{reg_r4, {0x38, 0, 0}},
+                                      diff_reg{reg_r6, {0x80, 0, 0}}, diff_reg{reg_sr, {sr, 0, 0}}}});
+    expect_agreement_in_lockstep_and_full(cases);
+}
