@@ -441,8 +441,8 @@ struct cycle_ctx {
     // that register under a forced condition (tcc's) is on its way.
     uint32_t forced_reader;
     // The la or sr a loop's end replaced, for the read of it that the
-    // loop's last instruction makes after the end (pipe_loop_read_owed):
-    // bit 31 set, bits 16-23 the register, bits 0-15 the word.
+    // loop's last instructions make after the end (pipe_loop_read_owed):
+    // la's word and sr's loop flags, each with its own flags.
     uint32_t loop_read_owed;
     // The debug instruction the core stopped at (cycle_debug_*): bit 31
     // set while the core stands at it, bits 0-23 its address; bit 30 in

@@ -72,6 +72,10 @@ uint32_t pipe_read_port_value(cycle_ctx *ctx, uint32_t reg) {
     case reg_ssl:
     case 75: return ctx->lat.dp.ssl_read;
     case reg_vba: return r[reg_vba] & pipe_vba_program_bits;
+    case reg_lc: {
+        uint32_t lc = 0;
+        return pipe_loop_read_owed(ctx, reg_lc, &lc) ? lc : r[reg_lc];
+    }
     case reg_la: {
         uint32_t la = 0;
         return pipe_loop_read_owed(ctx, reg_la, &la) ? la : r[reg_la];

@@ -177,6 +177,26 @@ constexpr int loop_recs_kept = 8;
 constexpr uint32_t code_ssh = 60;   // the control-register code of ssh
 constexpr uint32_t end_owed_max = 3; // a pop waits at most a push's two cycles
 constexpr uint32_t code_la = 62, code_sr = 57; // the control-register codes of la and sr
+// ctx->loop_read_owed: la's word (bits 0-15) owed with bit 31, sr's loop
+// flags (LF and FV where the read port's sr has them, moved up 8 bits)
+// owed with bit 29; bits 30 and 28 hold each word for every read
+// until the next instruction enters decode (else the first read takes it).
+constexpr uint32_t owed_la = 0x80000000, owed_la_hold = 0x40000000, owed_la_word = 0xffff;
+// While a loop's end waits for a pop (loop_end_owed), bit 27 with bits
+// 0-15: the lc the end brings back, for the last instruction's read.
+constexpr uint32_t owed_lc_after = 0x08000000;
+constexpr uint32_t owed_sr = 0x20000000, owed_sr_hold = 0x10000000, owed_sr_flags = (0x8000 | 0x1000) << 8;
+uint32_t owed_part(uint32_t reg, uint32_t before, bool hold) {
+    if (reg == reg_la) return owed_la | (hold ? owed_la_hold : 0) | before;
+    return owed_sr | (hold ? owed_sr_hold : 0) | ((before << 8) & owed_sr_flags);
+}
+// The parts of an owed word that are held, with their words.
+uint32_t owed_held_parts(uint32_t owed) {
+    uint32_t parts = 0;
+    if (owed & owed_la_hold) parts |= owed_la | owed_la_hold | owed_la_word;
+    if (owed & owed_sr_hold) parts |= owed_sr | owed_sr_hold | owed_sr_flags;
+    return parts;
+}
 
 // The read port took the register in this half.
 bool read_now(const cycle_ctx *ctx, uint32_t reg) {
@@ -321,7 +341,7 @@ void loop_leave(cycle_ctx *ctx) {
 // either of its words (loop_prev_pc is its last) is at la.
 void loop_entry(cycle_ctx *ctx) {
     cycle_flow_signals &f = ctx->sig.flow;
-    if (ctx->loop_read_owed & loop_read_owed_hold) ctx->loop_read_owed = 0;
+    ctx->loop_read_owed &= ~owed_held_parts(ctx->loop_read_owed);
     uint32_t *r = dp_regs(ctx);
     const bool in_loop = r[reg_sr] & sr_lf;
     const bool ends = in_loop && prev_ends_turn(f, r[reg_la] & 0xffff);
@@ -344,9 +364,15 @@ void loop_entry(cycle_ctx *ctx) {
         const uint32_t code = ctx->lat.dec.rcode_2 & 0x3f;
         if (code == code_ssh || pipe_ssh_moves_on_port1(ctx)) {
             ctx->loop_end_owed = 1;
+            // The last instruction moves lc out before the end it waits
+            // for: it reads the count the end brings back (the
+            // instruction-level model ends the loop before the
+            // instruction's moves), from the loop's entry, still on top
+            // while a push on its way has not landed.
+            if (pipe_reg_code_table[code] == reg_lc && !(r[reg_omr] & 0x100000))
+                ctx->loop_read_owed = owed_lc_after | pipe_stack_loop_lc_now(ctx);
         } else {
-            uint32_t reg = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;
-            bool owed = reg && !read_now(ctx, reg);
+            const uint32_t last = code == code_la ? reg_la : code == code_sr ? reg_sr : 0;
             // A move out of sr or la whose read port took the register in
             // this half (the last instruction's, or one before it) reads
             // it again after the end: it too is given the word from
@@ -354,15 +380,16 @@ void loop_entry(cycle_ctx *ctx) {
             // the loop with its last instruction, has it.
             // The read may be held and made again in the next cycles:
             // the word stays until the next instruction enters decode.
-            uint32_t hold = 0;
-            if (!owed && (read_now(ctx, reg_sr) || read_now(ctx, reg_la))) {
-                reg = read_now(ctx, reg_sr) ? reg_sr : reg_la;
-                owed = true;
-                hold = loop_read_owed_hold;
+            // Both registers may be owed at once: the instruction before
+            // the last moves sr out while the last one moves la.
+            uint32_t owed = 0;
+            for (const uint32_t reg : {uint32_t(reg_la), uint32_t(reg_sr)}) {
+                const bool later = reg == last && !read_now(ctx, reg);
+                if (!later && !read_now(ctx, reg)) continue;
+                owed |= owed_part(reg, pipe_read_port_value(ctx, reg) & 0xffff, !later);
             }
-            const uint32_t before = reg ? pipe_read_port_value(ctx, reg) & 0xffff : 0;
             loop_leave(ctx);
-            if (owed) ctx->loop_read_owed = loop_read_owed_flag | hold | reg << 16 | before;
+            ctx->loop_read_owed = owed;
         }
     } else
         core_write_reg(reg_lc, (lc - 1) & 0xffff);
@@ -937,10 +964,21 @@ uint32_t pipe_loop_irq_turn_return(const cycle_ctx *ctx) {
 
 bool pipe_loop_read_owed(cycle_ctx *ctx, uint32_t reg, uint32_t *value) {
     const uint32_t owed = ctx->loop_read_owed;
-    if (!(owed & loop_read_owed_flag) || ((owed >> 16) & 0xff) != reg) return false;
-    if (!(owed & loop_read_owed_hold)) ctx->loop_read_owed = 0;
-    *value = owed & 0xffff;
-    return true;
+    if (reg == reg_la && (owed & owed_la)) {
+        if (!(owed & owed_la_hold)) ctx->loop_read_owed &= ~(owed_la | owed_la_word);
+        *value = owed & owed_la_word;
+        return true;
+    }
+    if (reg == reg_lc && (owed & owed_lc_after)) {
+        *value = owed & 0xffff;
+        return true;
+    }
+    if (reg == reg_sr && (owed & owed_sr)) {
+        if (!(owed & owed_sr_hold)) ctx->loop_read_owed &= ~(owed_sr | owed_sr_flags);
+        *value = (owed & owed_sr_flags) >> 8;
+        return true;
+    }
+    return false;
 }
 
 uint32_t pipe_loop_trap_turn_return(const cycle_ctx *ctx, uint32_t pc) {

@@ -148,11 +148,7 @@ bool pipe_loop_word_interrupted(cycle_ctx *ctx);
 // The read port reads la or sr: the loop ended by the instruction whose
 // read this is has replaced them, and the read takes the word as the
 // loop left it, la the loop's own, sr with the loop flag (true, *value,
-// in the read port's layout).
-constexpr uint32_t loop_read_owed_flag = 0x80000000;
-// (with this bit the word serves every read until the next instruction
-// enters decode)
-constexpr uint32_t loop_read_owed_hold = 0x40000000;
+// in the read port's layout; for sr its loop flags alone).
 bool pipe_loop_read_owed(cycle_ctx *ctx, uint32_t reg, uint32_t *value);
 // First half: trap at `pc` starts its vector fetch, and pc is la of the
 // innermost do loop with turns left: the vector returns to the loop's

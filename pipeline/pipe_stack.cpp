@@ -85,6 +85,11 @@ void pipe_stack_loop_push(cycle_ctx *ctx, uint32_t la, uint32_t lc, uint32_t sta
     ctx->sig.dp.stk_push_port |= pipe_stack_by_loop;
 }
 
+uint32_t pipe_stack_loop_lc_now(cycle_ctx *ctx) {
+    const uint32_t sp = dp_regs(ctx)[reg_sp] + port_step(ctx);
+    return dp_ssl_stack(ctx)[(sp - 1) & 15] & 0xffff;
+}
+
 pipe_stack_loop_words pipe_stack_loop_pop(cycle_ctx *ctx) {
     const uint32_t *ssh = dp_ssh_stack(ctx), *ssl = dp_ssl_stack(ctx);
     const uint32_t sp = dp_regs(ctx)[reg_sp] + port_step(ctx);

@@ -67,6 +67,8 @@ struct pipe_stack_loop_words {
     uint32_t sr, lc, la;
 };
 pipe_stack_loop_words pipe_stack_loop_pop(cycle_ctx *ctx);
+// The lc a pop of the top loop entries would give now (the extension off).
+uint32_t pipe_stack_loop_lc_now(cycle_ctx *ctx);
 
 // Subroutine calls and returns.  A call's jump step (M3 "jump" with
 // "call_push") pushes the return address into ssh and sr into ssl; a

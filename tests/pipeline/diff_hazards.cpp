@@ -1,6 +1,7 @@
 // The hazard generator (see diff_hazards.h).
 #include "tests/pipeline/diff_hazards.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -514,6 +515,7 @@ struct draft {
     uint32_t data = 0;
     bool request = false, long_request = false;
     uint64_t request_draw = 0; // picks the request's cycle
+    int request_cycle = 0;     // or names it (a directed case)
     // A bit-test call as the first word at a vector (0 none, 1 the fast
     // request's, 2 the trap's), the bit it tests (8-23); a second request (irqb,
     // a fast one) a few cycles after the first, while its words may run.
@@ -645,7 +647,7 @@ diff_hazard_program finish(const char *type, const draft &d) {
             q.bare_lines = 1;
         else
             q.pend_a = 0x100;
-        q.cycle = 2 + int(d.request_draw % uint64_t(path > 4 ? path / 2 : 2));
+        q.cycle = d.request_cycle ? d.request_cycle : 2 + int(d.request_draw % uint64_t(path > 4 ? path / 2 : 2));
         p.irqs.push_back(q);
         out.text += "(a " + std::string(d.long_request ? "long" : "fast") + " interrupt at cycle " +
                     std::to_string(q.cycle) + ")\n";
@@ -670,13 +672,51 @@ diff_hazard_program diff_hazard_make(const char *type, uint64_t seed, const diff
     return finish(type, make_draft(type, seed, o));
 }
 
+// What a run's first difference is about, without its numbers: "memory
+// writes of yw.io", "instruction: r6", "drained pipeline stack entry".
+std::string difference_kind(const diff_result &r) {
+    const std::vector<std::string> &v = r.differences.empty() ? r.drained : r.differences;
+    if (v.empty()) return "";
+    std::string s = v[0].substr(0, v[0].find('\n'));
+    if (s.rfind("instruction ", 0) == 0 && s.find(": ") != std::string::npos)
+        s = "instruction:" + s.substr(s.find(": ") + 1);
+    size_t cut = s.size();
+    for (size_t k = 0; k < s.size(); k++)
+        if (s[k] == '$' || isdigit(uint8_t(s[k]))) {
+            cut = k;
+            break;
+        }
+    return s.substr(0, cut);
+}
+
+// The generator's moves of ssh: "movec x1,ssh" pushes, "movec ssh,..."
+// pops.
+bool stack_word(const std::string &t) {
+    return t.find("ssh") != std::string::npos && t.rfind("movec", 0) == 0;
+}
+bool pushes(const std::string &t) {
+    return stack_word(t) && t.find(",ssh") != std::string::npos;
+}
+
 std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazard_options &o) {
     draft best = make_draft(type, seed, o);
+    // A smaller program must fail in the same way: taking out a push or
+    // the word a request came behind may make another fault of a program
+    // that no longer resembles the seed's.
+    std::string kind;
     auto fails = [&](const draft &d) {
         const diff_hazard_program h = finish(type, d);
-        return h.ok && !diff_run(type, h.program).ok();
+        if (!h.ok) return false;
+        const diff_result r = diff_run(type, h.program);
+        return !r.ok() && difference_kind(r) == kind;
     };
-    if (!fails(best)) return "seed " + std::to_string(seed) + " passes\n";
+    {
+        const diff_hazard_program h = finish(type, best);
+        if (!h.ok) return "seed " + std::to_string(seed) + " makes no program\n" + h.text;
+        const diff_result r = diff_run(type, h.program);
+        if (r.ok()) return "seed " + std::to_string(seed) + " passes\n";
+        kind = difference_kind(r);
+    }
     for (bool smaller = true; smaller;) {
         smaller = false;
         if (best.request) {
@@ -721,6 +761,29 @@ std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazar
                 if (!(*v)[k].label.empty() || keeps_loop(*v, k)) continue;
                 draft t = best;
                 gen_lines &tv = v == &best.lines ? t.lines : t.subs;
+                // A push of ssh goes with the pop after it, and a pop with
+                // the push before it: alone, either leaves the stack one
+                // entry off and the loops and returns after it run wild.
+                if (stack_word(tv[k].text)) {
+                    size_t j = k;
+                    if (pushes(tv[k].text)) {
+                        while (++j < tv.size() && !(tv[j].label.empty() && stack_word(tv[j].text)))
+                            ;
+                    } else {
+                        while (j-- > 0 && !(tv[j].label.empty() && pushes(tv[j].text)))
+                            ;
+                        if (j > tv.size()) j = k;
+                    }
+                    if (j == k || j >= tv.size() || pushes(tv[j].text) == pushes(tv[k].text)) continue;
+                    tv.erase(tv.begin() + long(std::max(j, k)));
+                    tv.erase(tv.begin() + long(std::min(j, k)));
+                    if (fails(t)) {
+                        best = t;
+                        smaller = true;
+                        k = std::min(j, k) - 1;
+                    }
+                    continue;
+                }
                 tv.erase(tv.begin() + long(k));
                 if (fails(t)) {
                     best = t;
@@ -731,6 +794,36 @@ std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazar
     }
     const diff_hazard_program h = finish(type, best);
     return h.text + diff_run(type, h.program).text();
+}
+
+diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard_case &c) {
+    draft d;
+    std::string line;
+    for (const char *t = c.text;; t++) {
+        if (*t && *t != '\n') {
+            line += *t;
+            continue;
+        }
+        const size_t b = line.find_first_not_of(' ');
+        if (b != std::string::npos) {
+            line = line.substr(b);
+            if (line.back() == ':')
+                d.lines.push_back({"", line.substr(0, line.size() - 1)});
+            else
+                d.lines.push_back({line, ""});
+        }
+        line.clear();
+        if (!*t) break;
+    }
+    d.request = c.request != diff_hazard_case::no_request;
+    d.long_request = c.request == diff_hazard_case::long_request;
+    d.request_cycle = c.request_cycle;
+    if (c.place && diff_ext_fits(type, c.place)) {
+        d.place = c.place;
+        d.bcr = c.bcr;
+        d.data = diff_ext_apply(type, diff_program{}, {.place = d.place, .bcr = d.bcr}).data_base;
+    }
+    return finish(type, d);
 }
 
 std::vector<std::string> diff_hazard_run(const char *type, uint64_t first_seed, int count,
@@ -749,3 +842,4 @@ std::vector<std::string> diff_hazard_run(const char *type, uint64_t first_seed, 
     }
     return bad;
 }
+

@@ -65,3 +65,18 @@ std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazar
 // returns the failures, one an entry, each with its seed and program.
 std::vector<std::string> diff_hazard_run(const char *type, uint64_t first_seed, int count,
                                          const diff_hazard_options &o = {});
+
+// A program the generator once made, written out (the shrunk listing of a
+// failing seed): one instruction or "label:" a line, "@label" for a
+// label's address, with its request and where it runs.  The program's
+// end (a jump to itself) is added.  A place the type lacks runs internal.
+struct diff_hazard_case {
+    enum request_kind { no_request, fast_request, long_request };
+    const char *name;
+    const char *text;
+    request_kind request = no_request;
+    int request_cycle = 0; // the cycle model's cycle of the request
+    int place = 0;         // ext_program, ext_data or ext_both (diff_external.h)
+    uint32_t bcr = 0;
+};
+diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard_case &c);

@@ -2,12 +2,22 @@
 // right before they use it: the hazard generator's programs, and the
 // directed cases it found.
 //
-// The generator's default run is a few programs on each device type of the
-// harness; DSP_FUZZ_ITERATIONS sets the programs per type, DSP_FUZZ_SEED
-// the first seed and DSP_FUZZ_TYPES the types ("all" for every one), for
-// long runs by hand.
+// The generator's default run (part of ctest) is three programs on each
+// of the harness's four default types.  The long run is by hand, with
+// DSP_FUZZ_ITERATIONS the programs per type, DSP_FUZZ_SEED the first seed
+// and DSP_FUZZ_TYPES the types ("all" for every one of the fifteen):
+//
+//   DSP_FUZZ_TYPES=all DSP_FUZZ_ITERATIONS=7000 DSP_FUZZ_SEED=1 \
+//     nice build/dev/tests/test_pipeline --gtest_filter=Hazards.GeneratedProgramsAgree
+//
+// (about 20 ms a program on an idle core; split it into seed ranges, one
+// process each, to use more cores).  The failure message lists the
+// failing seeds; DSP_HAZARD_SHRINK=type:seed with Hazards.ShrinkByHand
+// prints one made small, and its listing goes into FoundCasesAgree below
+// once the fault is mended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,4 +125,55 @@ TEST(Hazards, TccMovesBehindAStatusReadInFull) {
                                       diff_reg{reg_r3, {0x30, 0, 0}}, diff_reg{reg_r4, {0x38, 0, 0}},
                                       diff_reg{reg_r6, {0x80, 0, 0}}, diff_reg{reg_sr, {sr, 0, 0}}}});
     expect_agreement_in_lockstep_and_full(cases);
+}
+
+// Programs the generator found, made small.  Each runs on the types named
+// in the issue of its fault and on the harness's own.
+TEST(Hazards, FoundCasesAgree) {
+    using hc = diff_hazard_case;
+    static const hc cases[] = {
+        // The loop of one pass ends as its last word (a move of la) enters:
+        // the move of sr right before it still reads the loop flag set.
+        {.name = "sr moved out right before a last word that moves la", .text = R"(
+            do #$1,@L1
+            tfr a,b
+            movec sr,x:(r6)+
+            movec la,x:(r6)+
+        L1:)"},
+        {.name = "sr moved out before a last word that moves la, three passes", .text = R"(
+            do #$3,@L1
+            add x1,b
+            movec sr,x:(r6)+
+            movec la,x:(r6)+
+        L1:)"},
+        // The end waits for the pop behind the push: the move of lc at la
+        // reads the count the end brings back, once.
+        {.name = "ssh pushed and popped right before a last word that moves lc", .text = R"(
+            do #$3,@L1
+            movec x1,ssh
+            movec ssh,y:(r6)+
+            movec lc,y:(r6)+
+        L1:)"},
+        {.name = "the same with the count written right before do", .text = R"(
+            movec #$2,m3
+            do m3,@L1
+            movec x1,ssh
+            movec ssh,y:(r6)+
+            movec lc,y:(r6)+
+        L1:
+            movec #>$ffff,m3)"},
+    };
+    std::vector<std::string> bad;
+    std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
+    for (const char *t : diff_types)
+        if (std::find_if(types.begin(), types.end(), [&](const char *u) { return strcmp(t, u) == 0; }) == types.end())
+            types.push_back(t);
+    for (const hc &c : cases)
+        for (const char *type : types) {
+            const diff_hazard_program h = diff_hazard_case_program(type, c);
+            const diff_result r = h.ok ? diff_run(type, h.program) : diff_result{};
+            if (!h.ok || !r.ok())
+                bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
+        }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
 }
