@@ -7,8 +7,8 @@
 // DSP_FUZZ_ITERATIONS the programs per type, DSP_FUZZ_SEED the first seed
 // and DSP_FUZZ_TYPES the types ("all" for every one of the fifteen):
 //
-//   DSP_FUZZ_TYPES=all DSP_FUZZ_ITERATIONS=7000 DSP_FUZZ_SEED=1 \
-//     nice build/dev/tests/test_pipeline --gtest_filter=Hazards.GeneratedProgramsAgree
+//   export DSP_FUZZ_TYPES=all DSP_FUZZ_ITERATIONS=7000 DSP_FUZZ_SEED=1
+//   nice build/dev/tests/test_pipeline --gtest_filter=Hazards.GeneratedProgramsAgree
 //
 // (about 20 ms a program on an idle core; split it into seed ranges, one
 // process each, to use more cores).  The failure message lists the
@@ -162,6 +162,25 @@ TEST(Hazards, FoundCasesAgree) {
             movec lc,y:(r6)+
         L1:
             movec #>$ffff,m3)"},
+        // A fast request while the loop runs: its last word's store of
+        // lc made once.
+        {.name = "a fast request in a loop whose last word moves lc",
+         .text = R"(
+            do r4,@L1
+            dec b
+            movec lc,y:(r6)+
+        L1:
+            movec sp,y:>$11e1
+            movec #0,sp
+            move #$2,n2
+            rep n2
+            asl a
+            movec #$3,m4
+            dec b
+            move x:(r4)+,x1
+            movec #>$ffff,m4)",
+         .request = hc::fast_request,
+         .request_cycle = 42},
     };
     std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
