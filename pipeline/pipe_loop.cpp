@@ -56,9 +56,12 @@ bool fetch_turn_at(cycle_ctx *ctx, uint32_t at, uint32_t *target);
 // loading steps with the word after the instruction on pdb; it reads the
 // word at `to` onto pdb in its place and goes on from there (back to a
 // loop's start when `to` is that loop's la), so that decode takes that
-// word next, in the cycle it would have taken the skipped one.
+// word next, in the cycle it would have taken the skipped one.  A word
+// kept on pdb behind a conditional jump that fell through (the word after
+// the instruction, cond_kept) is one of the skipped: it is dropped.
 void skip_to(cycle_ctx *ctx, uint32_t to) {
     cycle_latches &w = ctx->lat;
+    ctx->sig.flow.cond_kept = 0;
     to &= 0xffff;
     w.fetch_pc = to;
     uint32_t start = 0;
@@ -147,7 +150,10 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
             r[reg_saved_lc] = r[reg_lc];
             core_write_reg(reg_lc, count);
             f.rep_armed = 1;
-        } else if ((ctx->lat.fetch_pc & 0xffff) == ((l.dec_pc + 1) & 0xffff)) {
+        } else if ((ctx->lat.fetch_pc & 0xffff) == ((l.dec_pc + 1) & 0xffff) ||
+                   (f.cond_kept && (l.ibuf_alt_pc & 0xffff) == ((l.dec_pc + 1) & 0xffff))) {
+            // (The word after rep fetched last, or kept on pdb behind a
+            // conditional jump before rep that fell through.)
             skip_to(ctx, l.dec_pc + (pipe_two_word_insn(ctx->lat.dec.pdb) ? 3 : 2));
         }
     }
@@ -914,11 +920,17 @@ bool pipe_loop_irq_may_enter(const cycle_ctx *ctx) {
     if (t.la != la) return false;
     const uint32_t fetched = ctx->lat.fetch_next_pc & 0xffff;
     const uint32_t last = (f.merged_pc + (pipe_two_word_insn(ctx->lat.flow.merged_word) ? 1u : 0u)) & 0xffff;
+    const uint32_t end = fetch_end(t);
+    // Behind an instruction outside the loop's words while the fetch is
+    // outside them too (the program went on past a shared last word with
+    // the outer loop's entries kept, or jumped out): no turn is on its way
+    // for the vector to cut short.
+    const auto outside = [&](uint32_t a) { return a < t.start || a > end; };
+    if (outside(f.merged_pc & 0xffff) && outside(last) && outside(fetched)) return true;
     if (f.merged_pc < t.start) return false;
     // Behind a body instruction before la while the fetch has not passed
     // la (at la itself its turn is not made yet: the vector's flush undoes
     // it).  la here is the word the fetch turns after.
-    const uint32_t end = fetch_end(t);
     if (last < end) return fetched <= end;
     return pipe_loop_irq_turn_return(ctx) != 0;
 }

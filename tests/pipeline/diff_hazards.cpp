@@ -522,6 +522,7 @@ struct draft {
     int vector_call = 0, call_bit = 0;
     bool second_request = false;
     uint64_t second_draw = 0;
+    int second_cycle = 0; // names the second request's cycle (a directed case)
 };
 
 draft make_draft(const char *type, uint64_t seed, const diff_hazard_options &o) {
@@ -640,6 +641,11 @@ diff_hazard_program finish(const char *type, const draft &d) {
         return out;
     }
     p.path = path + request_words + diff_drain_nops - 1;
+    // A request's vector may come behind the end's first turns (the second
+    // request's behind the first one's routine): as many turns again, so
+    // that its last word's writes have landed when the pipeline's own
+    // registers are compared.
+    if (d.request) p.path += diff_drain_nops;
     if (d.request) {
         diff_irq q{};
         q.vector = vector;
@@ -655,11 +661,14 @@ diff_hazard_program finish(const char *type, const draft &d) {
             diff_irq q2{};
             q2.vector = vector + 2;
             q2.pend_a = 0x200;
-            q2.cycle = q.cycle + 1 + int(d.second_draw % 3);
+            q2.cycle = d.second_cycle ? d.second_cycle : q.cycle + 1 + int(d.second_draw % 3);
             p.irqs.push_back(q2);
             out.text += "(a fast interrupt of irqb at cycle " + std::to_string(q2.cycle) + ")\n";
         }
     }
+    if (d.vector_call == 2 || (d.vector_call == 1 && d.request && !d.long_request))
+        out.text += "(a bit-test call of bit " + std::to_string(8 + d.call_bit % 16) + " at the " +
+                    (d.vector_call == 1 ? "request's" : "trap's") + " vector)\n";
     if (d.place)
         out.text += "(" + diff_ext_variant{.place = d.place, .bcr = d.bcr}.text() + ")\n";
     out.ok = true;
@@ -818,6 +827,10 @@ diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard
     d.request = c.request != diff_hazard_case::no_request;
     d.long_request = c.request == diff_hazard_case::long_request;
     d.request_cycle = c.request_cycle;
+    d.second_request = d.request && c.second_cycle;
+    d.second_cycle = c.second_cycle;
+    d.vector_call = c.vector_call;
+    d.call_bit = c.call_bit;
     if (c.place && diff_ext_fits(type, c.place)) {
         d.place = c.place;
         d.bcr = c.bcr;

@@ -76,7 +76,10 @@ struct diff_hazard_case {
     const char *text;
     request_kind request = no_request;
     int request_cycle = 0; // the cycle model's cycle of the request
+    int second_cycle = 0;  // a second fast request (irqb) at this cycle (0: none)
     int place = 0;         // ext_program, ext_data or ext_both (diff_external.h)
     uint32_t bcr = 0;
+    int vector_call = 0;   // a bit-test call at a vector: 1 the fast request's, 2 the trap's
+    int call_bit = 0;      // the bit it tests, less 8
 };
 diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard_case &c);

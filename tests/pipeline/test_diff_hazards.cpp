@@ -24,6 +24,7 @@
 
 #include "core/core_reg.h"
 #include "tests/fuzz_mutate.h"
+#include "tests/pipeline/diff_external.h"
 #include "tests/pipeline/diff_family.h"
 #include "tests/pipeline/diff_hazards.h"
 
@@ -181,6 +182,67 @@ TEST(Hazards, FoundCasesAgree) {
             movec #>$ffff,m4)",
          .request = hc::fast_request,
          .request_cycle = 42},
+        // Nested loops ending on one word: the inner loop's end leaves the
+        // outer one's entries while the program goes on past the word.  A
+        // request waited there for ever (its vector was kept from cutting
+        // a turn short that no fetch would make).
+        {.name = "a request behind the word after nested loops on one word", .text = R"(
+            do m5,@L0
+            do #$3,@L0
+            nop
+        L0:)",
+         .request = hc::fast_request,
+         .request_cycle = 12},
+        {.name = "the same with a second request while the first one waits", .text = R"(
+            do m5,@L0
+            do #$3,@L0
+            nop
+        L0:)",
+         .request = hc::fast_request,
+         .request_cycle = 3,
+         .second_cycle = 6},
+        // rep with a count of 0 behind a conditional jump that fell
+        // through (a bit-test call at the vector returning to the rep, or
+        // a jset before it): the word after rep, kept on pdb behind the
+        // jump, ran once, and the word after it was skipped instead.
+        {.name = "rep of 0 returned to by a bit-test call at the vector", .text = R"(
+            move #$0,r1
+            asl a
+            rep r1
+            move x1,y:(r6)+
+            dec b
+            movec la,x:(r6)+)",
+         .request = hc::fast_request,
+         .request_cycle = 2,
+         .place = ext_program,
+         .bcr = 8,
+         .vector_call = 1,
+         .call_bit = 6},
+        {.name = "rep of 0 behind a jset that falls through", .text = R"(
+            move #$0,r1
+            jset #$e,n7,@L0
+            rep r1
+            move x1,y:(r6)+
+            dec b
+        L0:
+            movec la,x:(r6)+)"},
+        {.name = "the same from external memory", .text = R"(
+            move #$0,r1
+            jset #$e,n7,@L0
+            rep r1
+            move x1,y:(r6)+
+            dec b
+        L0:
+            movec la,x:(r6)+)",
+         .place = ext_program,
+         .bcr = 8},
+        // The second request's vector behind the first one's routine, at
+        // the end of the run: its move lands in the drain.
+        {.name = "a second request behind a long one after trap", .text = R"(
+            trap)",
+         .request = hc::long_request,
+         .request_cycle = 3,
+         .second_cycle = 4},
     };
     std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
