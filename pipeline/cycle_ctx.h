@@ -202,7 +202,11 @@ struct cycle_signals {
     cycle_ext_signals ext;
     cycle_ext_check ext_check;
     cycle_ext_fetch ext_fetch;
-    uint8_t spare[1832 - 81 - 45 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
+    // The last full first half started a request's vector fetch: redone
+    // after a held second half (which took nothing of it), it starts it
+    // again.
+    uint8_t irq_took;
+    uint8_t spare[1832 - 81 - 45 - 1 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
                   sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals) -

@@ -175,6 +175,10 @@ bool one_word_call_jump(const cycle_ctx *ctx) {
 // fetched again after the vector's two words.
 bool pipe_irq_vector_due(const cycle_ctx *ctx) {
     if (!(ctx->seq_word & 0x10) || (ctx->seq_word & 15) != 2) return false;
+    // The first half again after a held second half: the fetch it started
+    // is still to be made (the entry's bookkeeping made then would keep
+    // the rules below from finding it due again).
+    if (ctx->sig.mcdis1 && ctx->sig.irq_took) return true;
     // (The stack error is no instruction's own request: it is taken at a
     // boundary as a pin's is.)
     const bool exception = ctx->arb_source == 0 && (ctx->arb_vector == 0x04 || ctx->arb_vector == 0x08);
@@ -262,6 +266,8 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
     const bool irq_due = pipe_irq_vector_due(ctx);
     d.t_vfetch = f.seq_run && ((gate && pipe_vector_jump(ctx) && pipe_vector_due(ctx)) || irq_due) &&
                  !d.pfs_hold;
+    const bool redo = ctx->sig.mcdis1 && ctx->sig.irq_took;
+    if (!ctx->sig.mcdis1) ctx->sig.irq_took = irq_due && d.t_vfetch;
     const uint32_t vba = dp_regs(ctx)[reg_vba];
     // The fetch slot this half addresses: the word after the next fetch
     // address, as the program-address latches take it later in the half.
@@ -272,7 +278,10 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
     d.t_seq_free = 0;
     d.t_seq_return = 0;
     d.t_seq_restart = 0;
-    if (d.t_vfetch) {
+    if (d.t_vfetch && !redo) {
+        // (Redone: the return and the entry stand as the first try made
+        // them; the loop's terms may no longer find the turn it returns
+        // to.)
         // Back to the word after the step's instruction (two words for a
         // long form ended by an interrupt's fetch; trap is one).
         const cycle_flow_latches &l = ctx->lat.flow;

@@ -236,6 +236,24 @@ TEST(Hazards, FoundCasesAgree) {
             movec la,x:(r6)+)",
          .place = ext_program,
          .bcr = 8},
+        // A request behind a loop's last word with a turn left, in a cycle
+        // whose second half was held: the held half dropped the vector's
+        // fetch, the first half done again no longer found the request
+        // due, and the entry it had recorded had the turn go uncounted (the
+        // repeat in the next turn lost a run as lc was counted late).
+        {.name = "a request behind la while the second half is held", .text = R"(
+            move #$2,n5
+            nop
+            do n5,@L0
+            rep #$2
+            inc b
+            ori #$04,ccr
+            dec b
+            movec sr,x:(r6)+
+            movec la,x:(r6)+
+        L0:)",
+         .request = hc::long_request,
+         .request_cycle = 21},
         // The second request's vector behind the first one's routine, at
         // the end of the run: its move lands in the drain.
         {.name = "a second request behind a long one after trap", .text = R"(
