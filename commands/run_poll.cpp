@@ -2,6 +2,10 @@
 // cycle by cycle in batches of up to 1000 cycles (one cycle while tracing
 // by instructions), in device-number order, until the current device
 // stops, another device stops (it becomes current) or the user breaks.
+// The headless program's own polling ends a plain run's batches where the
+// current device's count reaches a multiple of 1000; the windowed front
+// end's batches (run_poll_batch) keep 1000 cycles from wherever the run
+// started, which is where its Stop lands.
 // The current device running alone in a plain run goes in bursts
 // (kernel/dev_run.h): the devices are looked at again only after a halt
 // check that may have run commands.  Several devices in a plain run go in
@@ -37,10 +41,18 @@ void switch_to_stopped(int d, bool before_any) {
 
 } // namespace
 
-int run_poll_batch(long *cycles) {
+namespace {
+
+// One batch; `aligned`: a plain run's batch ends where the current
+// device's halt check runs in full anyway (the running display, at every
+// multiple of 1000 of its cycle count), so that a device running alone
+// goes in one burst a batch, not in two split by the display.
+int poll_batch(long *cycles, bool aligned) {
     if (!cur_dev_debug || !cur_dev_debug->running) return 0;
     int32_t start_mode = cur_dev_debug->run_stop_mode;
     int batch = start_mode == stop_trace_insn ? 1 : run_batch_cycles;
+    if (aligned && start_mode == 0 && cur_dev_state)
+        batch -= int(cur_dev_state->cycle_count % uint32_t(run_batch_cycles));
     for (int i = 0; i < batch;) {
         dev_make_current(cur_dev_num);
         if (!cur_dev_debug || !cur_dev_debug->running) return 0;
@@ -91,11 +103,17 @@ int run_poll_batch(long *cycles) {
     return 1;
 }
 
+} // namespace
+
+int run_poll_batch(long *cycles) {
+    return poll_batch(cycles, false);
+}
+
 void run_poll_until_stopped() {
     if (!cur_dev_debug || !cur_dev_debug->running) return;
     fe_run_active = 1;
     long cycles = 0;
-    while (run_poll_batch(&cycles)) {
+    while (poll_batch(&cycles, true)) {
         // A break typed while the batch ran stops the device at its next
         // instruction boundary through the halt check.
         fe_poll_user_break();
