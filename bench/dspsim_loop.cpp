@@ -20,10 +20,16 @@
 //   bench_dspsim_loop write OUTER CASE      (the case's command file)
 //
 // Each case is run `runs` times (default 3) and the best is printed: other
-// work on the machine only ever slows a run down.  A smaller outer count
-// (hexadecimal, default fff, for every case; "-" keeps each case's own)
-// shortens the runs, for instruction-count profilers; a case name (or the
-// start of one) runs that case alone.
+// work on the machine only ever slows a run down.  Two figures a case: the
+// whole program's rate (start-up, assembling and the first pass that
+// fills the decode cache counted in), and the run's rate as a long run
+// sees it: the case run again with an eighth of the outer count, the
+// difference of the instructions over the difference of the CPU times
+// (best of `runs` each), so that everything done once drops out; given
+// only where the two differ by a quarter of a second of CPU time or more.  A
+// smaller outer count (hexadecimal, default fff, for every case; "-" keeps
+// each case's own) shortens the runs, for instruction-count profilers; a
+// case name (or the start of one) runs that case alone.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,25 +209,47 @@ int main(int argc, char **argv) {
     fs::path dir = fs::temp_directory_path() / ("bench_dspsim_loop_" + std::to_string(getpid()));
     fs::create_directories(dir);
     int failed = 0;
-    for (const loop_case &c : cases) {
-        if (only && strncmp(c.name, only, strlen(only)) != 0) continue;
-        std::string cmd = command_file(c, outer ? unsigned(strtoul(outer, nullptr, 16)) : c.outer);
-        double best = 0, insns = 0, cpu = 0;
+    // The best of `runs` runs of a case at one outer count (instructions,
+    // the CPU time of the fastest); cpu 0 when a run failed.
+    struct timed {
+        double insns = 0, cpu = 0;
+    };
+    auto best_of = [&](const loop_case &c, unsigned outer_count) {
+        std::string cmd = command_file(c, outer_count);
+        timed best;
         for (int r = 0; r < runs; r++) {
             dspsim_run_result res = dspsim_run_once(dir, "loop.cmd", cmd, "ictr");
             if (!res.ok) {
                 printf("%-26s the run failed (see %s)\n", c.name, (dir / "session.txt").c_str());
                 failed = 1;
-                break;
+                return timed{};
             }
-            double count = res.count * c.running;
-            double rate = count / res.cpu_seconds;
-            if (rate > best) best = rate, insns = count, cpu = res.cpu_seconds;
+            if (best.cpu == 0 || res.cpu_seconds < best.cpu)
+                best = {res.count * c.running, res.cpu_seconds};
         }
-        if (best > 0)
-            printf("%-26s %7.1f M instructions/s  (%.0f instructions in %.2f s of CPU time; "
-                   "best of %d runs)\n",
-                   c.name, best / 1e6, insns, cpu, runs);
+        return best;
+    };
+    for (const loop_case &c : cases) {
+        if (only && strncmp(c.name, only, strlen(only)) != 0) continue;
+        unsigned long_outer = outer ? unsigned(strtoul(outer, nullptr, 16)) : c.outer;
+        timed whole = best_of(c, long_outer);
+        if (whole.cpu == 0) continue;
+        printf("%-26s %7.1f M instructions/s  (%.0f instructions in %.2f s of CPU time; "
+               "best of %d runs)\n",
+               c.name, whole.insns / whole.cpu / 1e6, whole.insns, whole.cpu, runs);
+        unsigned short_outer = long_outer / 8;
+        if (short_outer == 0) continue;
+        timed part = best_of(c, short_outer);
+        if (part.cpu == 0) continue;
+        // A difference of a few hundredths of a second is the machine's
+        // noise: the cases of a quarter of the loop run too short for it.
+        if (whole.insns > part.insns && whole.cpu - part.cpu >= 0.25)
+            printf("%-26s %7.1f M instructions/s of the run  (outer $%x less $%x: %.0f "
+                   "instructions in %.2f s)\n",
+                   "", (whole.insns - part.insns) / (whole.cpu - part.cpu) / 1e6, long_outer,
+                   short_outer, whole.insns - part.insns, whole.cpu - part.cpu);
+        else
+            printf("%-26s no rate of the run: less than 0.25 s between the two lengths\n", "");
     }
     if (!failed) fs::remove_all(dir);
     return failed;
