@@ -534,13 +534,15 @@ void pipe_loop_do_terms(cycle_ctx *ctx, bool entered) {
             // The loop's last instruction entered last: the next one to
             // enter (a vector's word) counts its turn.
             const bool ends_turn = prev_ends_turn(f, r[reg_la] & 0xffff) && (r[reg_sr] & sr_lf);
+            const bool last_turn = ends_turn && lc <= 1;
             if (ends_turn && lc > 1) lc--;
             loop_top(f, f.loop_depth).left = uint16_t(lc);
             // On its last turn that instruction ends the loop as the next
             // word enters: the fetch goes on after the vector's words at
             // the word after la, outside the loop (where an outer loop's
-            // la may be, to turn at).
-            if (ends_turn && lc <= 1 && !t.forever && !(r[reg_sr] & sr_fv)) f.loop_fetch_depth = f.loop_depth - 1;
+            // la may be, to turn at).  With one turn left after it the
+            // fetch is still in the loop.
+            if (last_turn && !t.forever && !(r[reg_sr] & sr_fv)) f.loop_fetch_depth = f.loop_depth - 1;
             outer_turns_from_stack(ctx);
         }
     }

@@ -254,6 +254,38 @@ TEST(Hazards, FoundCasesAgree) {
         L0:)",
          .request = hc::long_request,
          .request_cycle = 21},
+        // Nested loops ending on one word.  A request behind the word with
+        // the inner loop's last turn still to come took the fetch out of
+        // the inner loop: it turned back for the outer one instead.
+        {.name = "nested loops on one word, a request with one inner turn left", .text = R"(
+            do #$2,@L0
+            do #$3,@L0
+            inc a
+            nop
+        L0:
+            movec lc,y:(r6)+
+            movec la,y:(r6)+)",
+         .request = hc::fast_request,
+         .request_cycle = 13},
+        // The generator's program: two requests a few cycles apart, the
+        // second with one inner turn left, a repeat in the inner loop.
+        {.name = "nested loops on one word with a repeat, two requests", .text = R"(
+            movec x1,ssh
+            do r2,@L0
+            do #$3,@L0
+            rep #$3
+            asl a
+            nop
+        L0:
+            movec lc,y:(r6)+
+            do #$3,@L5
+            inc a
+            lua (r3)+n3,r4
+            move la,y:(r6)+
+        L5:)",
+         .request = hc::fast_request,
+         .request_cycle = 11,
+         .second_cycle = 14},
         // The second request's vector behind the first one's routine, at
         // the end of the run: its move lands in the drain.
         {.name = "a second request behind a long one after trap", .text = R"(
