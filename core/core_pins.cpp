@@ -462,6 +462,7 @@ void core_pins_phase_step(int group, int phase) {
     }
     if (!sim_runs_fast(core_cur.sim)) {
         pipe_run_edge(c, phase);
+        if (phase == 3 && (c->stack_step & stack_step_restart)) core_stack_error_restart();
     } else if (phase == 3) {
         pipe_sample_mode_pins(c, core_cur.sim);
         dev_state *st = cur_dev_state;

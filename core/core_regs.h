@@ -100,6 +100,11 @@ void core_restart_pipeline();
 // whatever start a written sp or top of the stack gives.
 int core_resync_cycle_model(bool in_loop = false);
 void core_restart_at(uint32_t addr, int reinit, int full);
+// Mode 0, at the end of a cycle: when the instruction-level step entered
+// the stack error's vector (cycle_ctx::stack_step), the cycle model of the
+// current device (bound) restarts at the vector, the return address the
+// step's next pc, dropping the instructions fetched behind the step.
+void core_stack_error_restart();
 // The debug record of a device's state: the current one's when the state
 // is not in the device table.
 struct dev_state;

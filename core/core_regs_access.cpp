@@ -262,6 +262,9 @@ int core_resync_cycle_model(bool in_loop) {
     // second the fetch goes back to where the interrupt came in.
     const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
     const bool stack_error_owed = pipe_stack_error_owed(c), stack_error_due = pipe_stack_error_due(c);
+    // The step's own record of the stack error (its edge, a vector waiting
+    // for a boundary) is the program's, not the pipeline's.
+    const uint32_t stack_step = c->stack_step;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);
@@ -290,7 +293,32 @@ int core_resync_cycle_model(bool in_loop) {
     pipe_loop_restart(core_cur.ctx, in_loop);
     pipe_stack_error_settle(core_cur.ctx, stack_error_owed, stack_error_due);
     pipe_clear_edits(core_cur.ctx);
+    c->stack_step = stack_step;
     return 1;
+}
+
+void core_stack_error_restart() {
+    cycle_ctx *c = core_cur.ctx;
+    const uint32_t w = c->stack_step;
+    if (!(w & stack_step_restart)) return;
+    // The vector's two words run as a fast interrupt's (a call at the first
+    // makes it a long one) at level 3, and the fetch then goes back to the
+    // step's next pc; what the pipeline had fetched behind the step is
+    // dropped with the restart.
+    const uint32_t vec = (c->regs[reg_vba] + 0x02) & 0xffff;
+    c->regs[reg_pc] = vec;
+    cur_dev_state->pc = vec;
+    c->irq_pend_a &= ~0x2u;
+    c->irq_vec_entry = vec | irq_entry_call_due | irq_entry_step_due | irq_entry_second_due |
+                       3u << irq_entry_level_shift;
+    const uint32_t ret = (w >> stack_step_return_shift) & 0xffff;
+    c->irq_ret_pc = ret;
+    c->irq_ret_pending = 1;
+    c->stack_step = w & stack_step_seen;
+    // The fetch keeps the loops that the return address lies in (a do that
+    // pushed past the top returns to its first pass).
+    core_resync_cycle_model(pipe_loop_holds_pc(c->regs, c->ssh_stack, ret));
+    c->stack_step = (w & stack_step_seen) | stack_step_entered;
 }
 
 namespace {
@@ -481,6 +509,14 @@ int core_set_reg(int group, int reg_in, const uint32_t *value) {
     }
     if (reg == reg_iprc) core_iprc_levels();
     core_reg_written(reg);
+    // A write that ends the stack error (sp without its error bit, omr
+    // without its under- or overflow flag) ends what the step's edge
+    // remembers: the next push past the top raises it anew, in both modes.
+    if (reg == reg_sp || reg == reg_omr) {
+        const uint32_t omr = c->regs[reg_omr];
+        if (!((!(omr & 0x1000) && (c->regs[reg_sp] & 0x10)) || (omr & 0x600)))
+            c->stack_step &= ~stack_step_seen;
+    }
 
     uint32_t rec[3] = {w0, 0, 0};
     sync_cycle_model(reg, shadow, rec);

@@ -56,6 +56,7 @@ void core_execute_cycle(int group) {
         pipe_step_instruction(c);
     } else if (!core_model_take_cycle(c)) {
         pipe_run_cycle(c);
+        if (c->stack_step & stack_step_restart) core_stack_error_restart();
         core_model_after_cycle(c);
     }
     core_bind_current();

@@ -405,18 +405,53 @@ inline __attribute__((always_inline)) void enter_interrupt(cycle_ctx *c, const d
     if (d.kind == insn_wait || d.kind == insn_stop) c->irq_return_pc += 1;
 }
 
-// The stack-error request: raised once, in the step in which the stack
-// error sets in (sp's SE bit without the stack extension, omr's underflow
-// or overflow flag with it; omr as the stack code keeps it: SEN $1000, EUN
-// $200, EOV $400).  The next step's arbitration takes vector 2 above any
-// mask.  The edge memory is the pipeline's own (the two models never run
-// one device at once).
-inline __attribute__((always_inline)) void stack_error_request(cycle_ctx *c) {
+// The stack error: raised once, in the step in which it sets in (sp's SE
+// bit without the stack extension, omr's underflow or overflow flag with
+// it; omr as the step keeps it: SEN $1000, EUN $200, EOV $400).  True in
+// that step.  The edge memory is the step's own, in both modes (a
+// debugger's write of sp or omr that sets the error in raises it behind
+// the next step).
+inline __attribute__((always_inline)) bool stack_error_edge(cycle_ctx *c) {
     const uint32_t omr = c->regs[reg_omr];
     const bool cond = (!(omr & 0x1000) && (c->regs[reg_sp] & 0x10)) || (omr & 0x600);
-    uint8_t &seen = c->sig.dp.stack_err_seen;
-    if (cond && !seen) c->irq_pend_a |= 0x2;
-    seen = cond;
+    const bool raised = cond && !(c->stack_step & stack_step_seen);
+    c->stack_step = cond ? c->stack_step | stack_step_seen : c->stack_step & ~stack_step_seen;
+    return raised;
+}
+
+// Fast mode: the stack error is the instruction's own exception, entered
+// right behind the instruction that pushed past the top or pulled from
+// the empty stack (as trap is), above any mask.  Where nothing may come
+// behind it (a repeat going on, a fast interrupt's words, the vector's
+// first word) the request stays pending and the arbitration of a later
+// step takes it at the first boundary that allows one.
+__attribute__((noinline, cold)) void stack_error_fast(cycle_ctx *c, const decoded_insn &d,
+                                                      uint32_t entered_before) {
+    c->irq_pend_a |= 0x2;
+    if (c->irq_entered == 1 || entered_before == 1) return;
+    uint32_t latched = 0, level = 0;
+    c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
+    enter_interrupt(c, d);
+}
+
+// Mode 0: the same boundary.  The step notes the vector as entered behind
+// it (the return address is its next pc) and the core restarts the cycle
+// model at the vector as the cycle ends, the instructions fetched behind
+// this one dropped; behind a repeat going on or inside the words of the
+// cycle model's fast interrupt it waits for the next step that allows it.
+__attribute__((noinline, cold)) void stack_error_model(cycle_ctx *c, const decoded_insn &d) {
+    const uint32_t at = fsim_cur.pc & 0xffff;
+    const bool repeat_goes_on =
+        c->rep_active == 1 && c->next_pc == (d.kind == insn_rep ? (at + 1) & 0xffffff : at);
+    const uint32_t vec = c->irq_vec_entry & 0xffff;
+    const bool in_vector_words =
+        (c->irq_ret_pending & irq_ret_state) != 0 && (at == vec || at == ((vec + 1) & 0xffff));
+    if (repeat_goes_on || in_vector_words) {
+        c->stack_step |= stack_step_waiting;
+        return;
+    }
+    c->stack_step = (c->stack_step & stack_step_seen) | stack_step_restart |
+                    (c->next_pc & 0xffff) << stack_step_return_shift;
 }
 
 // A debug instruction whose condition holds stops the core.  Where it
@@ -514,6 +549,7 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     if (in.handler) in.handler(in);
     if (end_after) pipe_loop_end(end_after);
 
+    const uint32_t entered_before = c->irq_entered;
     if (Fast && !Held) enter_interrupt(c, d);
     int ext_count = 0, ext_dir = 0;
     pipe_stack_request(&ext_count, &ext_dir);
@@ -524,7 +560,15 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         pipe_queue_reset(); // what the apply does with nothing queued
     }
 
-    if constexpr (Fast && !Held) stack_error_request(c);
+    if constexpr (!Held) {
+        if constexpr (!Fast) c->stack_step &= ~stack_step_entered;
+        const bool raised = stack_error_edge(c);
+        if constexpr (Fast) {
+            if (raised) stack_error_fast(c, d, entered_before);
+        } else if (raised || (c->stack_step & stack_step_waiting)) {
+            stack_error_model(c, d);
+        }
+    }
 
     if (c->pending_writes.count | c->write_log.count) { // both counts in one test
         c->write_log = c->pending_writes;

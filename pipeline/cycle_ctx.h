@@ -299,6 +299,11 @@ constexpr int irq_entry_level_shift = 20;         // bits 20-21: the level taken
 constexpr uint32_t cycle_debug_at = 0x80000000u, cycle_debug_restart = 0x40000000u;
 constexpr uint32_t cycle_debug_addr = 0xffffff;
 
+// Bits of cycle_ctx::stack_step.
+constexpr uint32_t stack_step_seen = 0x1, stack_step_waiting = 0x2, stack_step_restart = 0x4,
+                   stack_step_entered = 0x8;
+constexpr int stack_step_return_shift = 8;
+
 // Bits of cycle_ctx::ld_untaken.  ld_redo: the first half of this cycle
 // is held (mcdis1) but no first half ran the step before it, so it runs
 // its step's terms as one that ran would have.
@@ -453,8 +458,16 @@ struct cycle_ctx {
     // mode 0 until the cycle model has been restarted there at the stop.
     // The next step at the address runs the instruction without stopping.
     uint32_t debug_resume;
+    // The stack error as the instruction-level step sees it (both modes):
+    // stack_step_seen while its condition held after the last step (the
+    // edge memory), stack_step_waiting while its vector waits for a
+    // boundary (a repeat or a fast interrupt's words going on);
+    // in mode 0 stack_step_restart once a step has entered it (the cycle
+    // model restarts at the vector as the cycle ends, the return address
+    // in bits 8-31) and stack_step_entered for the cycle of that restart.
+    uint32_t stack_step;
     // data ALU, second block
-    uint32_t alu_words2[3];
+    uint32_t alu_words2[2];
 
     cycle_signals sig;
     cycle_latches lat;

@@ -446,11 +446,14 @@ bool stack_error_due(cycle_ctx *ctx) {
     return (!(omr & 0x100000) && (r[reg_sp] & 0x10)) || (omr & 0x60000);
 }
 
+// The first half follows the condition but raises no request of its own:
+// the stack error is the instruction's own exception, entered right behind
+// it by the instruction-level step, which restarts the pipeline at the
+// vector (core/fast_sim_step.cpp), as fast mode enters it.  Taken here with
+// the request latency of the interrupt pipeline it came up to several
+// instructions later, behind whatever the fetch had run ahead to.
 void stack_error(cycle_ctx *ctx) {
-    cycle_dp_signals &d = ctx->sig.dp;
-    const bool cond = stack_error_due(ctx);
-    if (cond && !d.stack_err_seen) ctx->irq_pend_a |= 0x2;
-    d.stack_err_seen = cond;
+    ctx->sig.dp.stack_err_seen = stack_error_due(ctx);
 }
 
 void omr_status(cycle_ctx *ctx) {

@@ -44,7 +44,7 @@ uint32_t pipe_rep_count(cycle_ctx *ctx, uint32_t word) {
 
 namespace {
 // rep_armed by a restart: the word at the restart's pc repeats.
-constexpr uint8_t rep_armed_at_pc = 2;
+constexpr uint8_t rep_armed_at_pc = 2, rep_armed_at_la = 3;
 
 // The fetch has asked for the word at `at`: when that is la of the
 // innermost loop the fetch is in, the next address is the loop's start
@@ -129,11 +129,14 @@ void pipe_loop_tail(cycle_ctx *ctx, bool entered) {
     // The repeated instruction enters: its word and address are kept in
     // ibuf, from where decode takes it again.
     // Armed by a restart (2): the repeated word is the one at the pc the
-    // pipeline restarted at, not a bubble of the restart.
-    const bool restart_word = f.rep_armed == rep_armed_at_pc &&
-                              (l.dec_pc & 0xffff) == (ctx->regs[reg_pc] & 0xffff);
+    // pipeline restarted at, not a bubble of the restart; for a loop of one
+    // word (3) the word at la, which a restart at an interrupt's vector
+    // comes back to after the vector's words.
+    const bool restart_word = (f.rep_armed == rep_armed_at_pc &&
+                               (l.dec_pc & 0xffff) == (ctx->regs[reg_pc] & 0xffff)) ||
+                              (f.rep_armed == rep_armed_at_la && (l.dec_pc & 0xffff) == (r[reg_la] & 0xffff));
     // (An entry that a flow change flushes arms nothing.)
-    if (f.rep_armed && entered && !f.rep_take && !f.flow_jump && (f.rep_armed != rep_armed_at_pc || restart_word)) {
+    if (f.rep_armed && entered && !f.rep_take && !f.flow_jump && (f.rep_armed < rep_armed_at_pc || restart_word)) {
         f.rep_armed = 0;
         f.rep_run = 1;
         l.ibuf = ctx->lat.dec.dec_word_a;
@@ -893,7 +896,7 @@ void pipe_loop_restart(cycle_ctx *ctx, bool held_before) {
         f.loop_fetch_depth = uint8_t(n - 1);
         if (found[0].left > 1) {
             dp_regs(ctx)[reg_saved_lc] = 1;
-            f.rep_armed = rep_armed_at_pc;
+            f.rep_armed = rep_armed_at_la;
         }
     }
 }

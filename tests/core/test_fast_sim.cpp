@@ -538,12 +538,12 @@ TEST_P(FastSimTypes, IllegalEntersItsVectorWhenContinued) {
 }
 
 // The stack error (the sixteenth push, a pop from the empty stack, the
-// extension's underflow) raises its request once, as the error sets in,
-// and the next instruction's arbitration takes vector 2 above any mask:
-// the vector's two words run right after that instruction, then the
-// program goes on.  A later push, while the error stays set, raises
-// nothing more.  Before, fast mode raised no stack error at all.
-TEST_P(FastSimTypes, StackErrorEntersItsVectorBehindTheNextInstruction) {
+// extension's underflow) is entered right behind the instruction that set
+// it in, above any mask, as trap is: the vector's two words run right
+// after it, then the program goes on.  A later push, while the error stays
+// set, raises nothing more.  Before, the next instruction's arbitration
+// took it, so the vector came one instruction later.
+TEST_P(FastSimTypes, StackErrorEntersItsVectorRightBehindTheInstruction) {
     auto word = [](const char *line) {
         asm_assemble_line(line, 0);
         return asm_result.word0;
@@ -556,18 +556,17 @@ TEST_P(FastSimTypes, StackErrorEntersItsVectorBehindTheNextInstruction) {
         uint32_t omr;
     };
     const std::vector<row> rows = {
-        {"sixteen pushes", std::vector<uint32_t>(16, push), 0x50, 0},
-        {"a pop from the empty stack", {op_inc_a, pop}, 0x42, 0},
+        {"sixteen pushes", std::vector<uint32_t>(16, push), 0x4f, 0},
+        {"a pop from the empty stack", {op_inc_a, pop}, 0x41, 0},
         // (the push after the two increments is the sixteenth)
-        {"fifteen pushes", std::vector<uint32_t>(15, push), 0x52, 0},
-        {"the extension's underflow", {op_inc_a, pop}, 0x42, 0x1000},
-        // (the vector is vba's before the move; the return comes behind
-        // its two words all the same)
+        {"fifteen pushes", std::vector<uint32_t>(15, push), 0x51, 0},
+        {"the extension's underflow", {op_inc_a, pop}, 0x41, 0x1000},
+        // (the move into vba comes after the vector's two words)
         {"sixteen pushes, then a move into vba", [&] {
              std::vector<uint32_t> v(16, push);
              v.push_back(to_vba);
              return v;
-         }(), 0x50, 0},
+         }(), 0x4f, 0},
     };
     for (const row &r : rows) {
         // Each program goes on with two increments, a push, an increment

@@ -401,16 +401,14 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
                     if ((q.bus_high && (bus[bus_irq_ack] & (1u << (q.bus_line - 1)))) ||
                         (q.nmi_low && bus[bus_irq_nmi_ack]))
                         bus[bus_irq_vector] = (q.entry & 0xff) >> 1;
-        const uint32_t seq_state = ctx_of(dev)->seq_word & 15;
         dev_step_cycle(dev);
-        // The interrupt sequence turns the fetch to the stack error's
-        // vector (from its state 2 to 3): the first word's completion is
+        // The instruction-level step entered the stack error's vector and
+        // the cycle model restarted there: the first word's completion is
         // the entry (a program passing through that address on its own is
         // none).
         if (stack_entries) {
             const cycle_ctx *c = ctx_of(dev);
-            if (seq_state == 2 && (c->seq_word & 15) == 3 && c->arb_source == 0 &&
-                c->arb_vector == stack_error_vector) {
+            if (c->stack_step & stack_step_entered) {
                 stack_owed = true;
                 stack_at = (compared_word(c, reg_vba) + stack_error_vector) & 0xffff;
             }
@@ -422,21 +420,6 @@ device_run run_device(int dev, int count, int max_cycles, std::vector<raise_at> 
             r.timing.retired.push_back(r.bounds.back().pc);
             r.timing.words.push_back(r.bounds.back().w1);
             r.timing.next_words.push_back(r.bounds.back().w2);
-            // A register edit's nested cycles may turn the fetch to the
-            // vector out of the sight of the check above: the vector's
-            // first word completing as the entry the interrupt sequence
-            // recorded is the entry then (a program running into it from
-            // the word before is none).
-            if (stack_entries && !stack_owed && r.bounds.size() > 1) {
-                const cycle_ctx *c = ctx_of(dev);
-                const uint32_t at = (compared_word(c, reg_vba) + stack_error_vector) & 0xffff;
-                const uint32_t before = r.bounds[r.bounds.size() - 2].pc & 0xffff;
-                if (r.bounds.back().pc == at && before != at && before != ((at - 1) & 0xffff) &&
-                    (c->irq_vec_entry & 0xffff) == at && c->arb_source == 0 && c->arb_vector == stack_error_vector) {
-                    stack_owed = true;
-                    stack_at = at;
-                }
-            }
             if (stack_owed && r.bounds.size() > 1 && r.bounds.back().pc == stack_at) {
                 stack_entries->push_back(int(r.bounds.size()) - 2);
                 stack_owed = false;
@@ -722,8 +705,10 @@ int diff_fast_path(const char *type, const diff_program &p, uint32_t end, int ma
     int done = 0, found = -1;
     for (int cycle = 0; cycle < max_cycles && found < 0; cycle++) {
         // (the stack error's vector words are the harness's to add: diff_run
-        // runs on for them at each entry the cycle model makes)
+        // runs on for them at each entry; the step raises no stack error
+        // here, its edge standing as if the error were on)
         ctx_of(0)->irq_pend_a &= ~stack_error_bit;
+        ctx_of(0)->stack_step |= stack_step_seen;
         dev_step_cycle(0);
         if (dbg->hist_count == seen) continue;
         seen = dbg->hist_count;
@@ -830,25 +815,14 @@ diff_result diff_run(const char *type, const diff_program &p) {
         // itself: the request falls once its vector has been entered.
         fast_raise.back().clear_at_entry = p.irqs[k].model_raises;
     }
-    // The stack error: each model raises it itself as the error sets in,
-    // fast mode so that the next instruction's arbitration takes it, the
-    // pipeline a few instructions later, where its fetch can turn to the
-    // vector.  Fast mode's own request is held back, and it gets the
-    // request instead just before each instruction after which the cycle
-    // model entered vector 2 (unless the program's own requests name it).
-    for (int at : out.stack_error_entries) {
-        bool named = false;
-        for (size_t k = 0; k < p.irqs.size(); k++)
-            named = named || (out.irq_entries[k] == at && (p.irqs[k].pend_a & stack_error_bit));
-        if (named) continue;
-        fast_raise.push_back({stack_error_bit, 0, at, false});
-        fast_raise.back().entry = (model.bounds[size_t(at) + 1].pc) & 0xffff;
-        fast_raise.back().clear_at_entry = true;
-    }
+    // The stack error: both models enter its vector by themselves, right
+    // behind the instruction that pushed past the top or pulled from the
+    // empty stack (or the first boundary after it that allows an entry);
+    // the runs go on for the vector's two words at each entry.
     fast_raised.resize(fast_raise.size(), -1);
     const int stack_words = stack_named ? 0 : 2 * int(out.stack_error_entries.size());
     device_run fast = run_device(0, count + stack_words, max_cycles + stack_words * p.cycles_per_insn,
-                                 &fast_raise, nullptr, &p.edits, &fast_raised, stack_error_bit);
+                                 &fast_raise, nullptr, &p.edits, &fast_raised, stack_named ? stack_error_bit : 0);
     // The cycles from each request to the completion of its vector's first
     // word, in both models.
     for (size_t k = 0; k < p.irqs.size(); k++) {

@@ -86,8 +86,8 @@ struct diff_irq {
     // fast mode, whose rule runs such a word as nop, gets `pend_a` just
     // before the instruction after which the cycle model entered the
     // vector, as for a request from outside.  (The stack error needs no
-    // entry here: the harness aligns every entry of vector 2 by itself,
-    // holding back fast mode's own request.)
+    // entry here: both models enter vector 2 by themselves, right behind
+    // the instruction that set the error in.)
     bool model_raises = false;
 };
 
@@ -140,8 +140,8 @@ struct diff_timing {
     std::vector<uint32_t> words;           // its first word
     std::vector<uint32_t> next_words;      // and the word after it
     // The instructions (indexes) a vector came behind that the program
-    // did not ask for (the stack error's): each takes the two cycles of
-    // the refill more.
+    // did not ask for (the stack error's): the vector's first word
+    // completes a fixed four cycles after each (the restart's refill).
     std::vector<int> vector_behind;
 };
 
@@ -154,7 +154,8 @@ struct diff_result {
     // which the cycle model entered its vector, -1 when it never did.
     std::vector<int> irq_entries;
     // The instructions (boundary indexes) after which the cycle model
-    // entered the stack-error vector (vba + 2), whatever raised it.
+    // entered the stack-error vector (vba + 2): its instruction-level step
+    // entered it and the model restarted there.
     std::vector<int> stack_error_entries;
     // Per request: the cycles from its raising to the completion of the
     // vector's first word, in the cycle model and in fast mode (where it

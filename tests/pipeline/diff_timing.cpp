@@ -30,7 +30,7 @@ const diff_timing_rule diff_timing_rules[] = {
     {.name = "restart",         .forced_by = "three completions of the flushed pipeline precede the first"},
     {.name = "peripheral move", .forced_by = "movep between a peripheral register and memory: a step for the read, one for the write (one more); the immediate takes its two words' steps; at a long address three steps (one more than the words), memory read first showing the word's step before the completion; with P memory three steps (two more), memory first an empty address step first, shown before the completion, at a long address as with X or Y memory there; through (Rn+Nn) or -(Rn) (either direction) an address step first (two more), shown before the completion"},
     {.name = "stack transfer",  .forced_by = "with the stack extension on, the entries a push sends out to memory or a pop brings back take decode-B steps of their own before the next instruction's first step: 1 + 2n for n sent out at once (ep's address, then each entry's ssl and ssh word), 2 for each entry brought back; every step reported (agu), fast mode counting none; an instruction behind a move into ssh that sends one out waits for its push to land first (agu) (StackExtension.TransferCyclesInFull)"},
-    {.name = "vector entry",    .forced_by = "the stack error's vector, taken behind an instruction as a pin's: the words fetched behind that instruction are flushed, and the vector's first word completes three cycles after it (two more: the refill; one more behind wait or stop, whose jump fetches the vector)"},
+    {.name = "vector entry",    .forced_by = "the stack error's vector, entered right behind the instruction that set the error in: the pipeline restarts at the vector as that instruction completes (the words fetched behind it dropped), and the vector's first word completes four cycles after it"},
     {.name = "address step",    .forced_by = "an (Rn+Nn), -(Rn) or (Rn+displacement) address takes a decode step of its own (one more; (Rn+xxxx)'s extension-word step shows before the completion too); it and the step of a long absolute word (a parallel move, movec, movem) show before the completion; bset, bclr and bchg at a long absolute address take the word in a step of their own (one more), shown before the completion"},
 };
 // clang-format on
@@ -135,11 +135,11 @@ address_step address_steps(uint32_t w1, uint32_t w2) {
     return {0, 0};
 }
 
-// The refill behind an instruction that a stack-error vector came behind:
-// two cycles, one behind wait or stop, whose own jump fetches the vector.
-int refill_cycles(uint32_t w1) {
-    return (w1 & 0xffffae) == 0x000086 ? 1 : 2;
-}
+// The stack error's vector: the cycle model restarts at it as the
+// instruction that set the error in completes, whatever cycles of that
+// instruction were still to run; the vector's first word completes this
+// many cycles later (the restart's refill).
+constexpr int stack_restart_cycles = 4;
 
 } // namespace
 
@@ -154,7 +154,11 @@ int diff_hazard_cycles(const diff_timing &t) {
     // The counter moves on after each cycle: a completion noted at n came
     // in cycle n - 1 of the run, the first cycle being 0.
     for (int behind : t.vector_behind)
-        if (size_t(behind) < t.words.size()) plain += refill_cycles(t.words[size_t(behind)]);
+        if (size_t(behind) + 1 < t.words.size()) {
+            const size_t k = size_t(behind);
+            plain += stack_restart_cycles - base_cycles(t.words[k], t.next_words[k]) -
+                     address_steps(t.words[k], t.next_words[k]).extra;
+        }
     return t.done_cycles.back() - t.start_cycle - plain;
 }
 
@@ -162,8 +166,19 @@ std::vector<std::string> diff_check_timing(const diff_timing &t) {
     std::vector<std::string> out;
     if (t.done_cycles.empty()) return out;
     const int stalls = int(t.report_cycles.size());
+    // A stack error's vector: the pipeline restarts at it as the
+    // instruction that set the error in completes, and the instructions
+    // fetched behind are dropped with their stalls (the refill's fixed
+    // cycles hold those reported in the last cycles before the restart).
+    int absorbed = 0;
+    for (int behind : t.vector_behind)
+        if (size_t(behind) + 1 < t.done_cycles.size()) {
+            const int from = behind > 1 ? t.done_cycles[size_t(behind - 2)] - 1 : t.start_cycle;
+            for (int r : t.report_cycles)
+                if (r >= from && r < t.done_cycles[size_t(behind) + 1]) absorbed++;
+        }
     const int hazards = diff_hazard_cycles(t);
-    if (hazards != stalls)
+    if (hazards > stalls || hazards < stalls - absorbed)
         out.push_back("the run took " + std::to_string(hazards) +
                       " cycles more than its instructions' counts, with " + std::to_string(stalls) +
                       " stall reports");
@@ -182,7 +197,9 @@ std::vector<std::string> diff_check_timing(const diff_timing &t) {
         int want = base_cycles(t.words[k], t.next_words[k]) + here.extra - here.before +
                    address_steps(t.words[k + 1], t.next_words[k + 1]).before;
         for (int behind : t.vector_behind)
-            if (size_t(behind) == k) want += refill_cycles(t.words[k]);
+            if (size_t(behind) == k)
+                want = stack_restart_cycles - here.before +
+                       address_steps(t.words[k + 1], t.next_words[k + 1]).before;
         if (took != want) {
             char where[64];
             snprintf(where, sizeof where, "instruction at $%06x", unsigned(t.retired[k]));

@@ -959,8 +959,10 @@ TEST(CtlFamily, MoveIntoStackPointerKeepsItsWidthInFull) {
         {.what = "extension on, from x1", .lines = {"movec #>$1000,omr", "move x1,sp", "movec sp,ep"}},
         {.what = "extension on, a long immediate",
          .lines = {"movec #>$1000,omr", "movec #>$123456,sp", "movec sp,n2"}},
-        {.what = "extension on then off", .lines = {"movec #>$1000,omr", "move x1,sp", "movec #>$0,omr",
-                                                    "movec sp,ep", "move x1,sp", "movec sp,n3"}},
+        // (turned off with sp's bit 4 set: the stack error's vector comes
+        // right behind the write of omr)
+        {.what = "extension on then off", .lines = {"movec #>$1000,omr", "move x1,sp", "movec sp,ep",
+                                                    "movec #>$0,omr", "move x1,sp", "movec sp,n3"}},
     };
     const std::vector<std::string> bad = diff_family_run(cases, diff_full);
     EXPECT_TRUE(bad.empty()) << failures(bad);

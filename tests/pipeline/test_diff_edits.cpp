@@ -737,6 +737,13 @@ TEST(EditFamily, RandomEditsBesideAPinRequestInFull) {
             edits = random_edits(rng, n + (is_long ? 3 : 1));
         } while (std::any_of(edits.begin(), edits.end(),
                              [](const diff_edit &e) { return e.reg == reg_sr || e.reg == reg_vba; }));
+        // Nor do the edits set the stack error in (sp's SE and UF, omr's
+        // EUN and EOV): its vector, right behind the next instruction in
+        // both modes, would move the pin's entry by its two words.
+        for (diff_edit &e : edits) {
+            if (e.reg == reg_sp) e.value[0] &= ~0x30u;
+            if (e.reg == reg_omr) e.value[0] &= ~0x600u;
+        }
         for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
             p.edits.clear();
             if (!diff_run(type, p).ok()) {

@@ -182,7 +182,8 @@ exc_watch run_mode0(const char *type, const std::vector<std::string> &lines,
 // trapcc raises its request only when the condition of bits 0-3 holds on
 // the flags the instruction before left: the test right before it
 // decides, not the flags at its own decode.  The sixteenth push fills the
-// system stack: the stack error, vector 2.
+// system stack: the stack error, which the instruction-level step enters
+// itself (the model restarts at vector 2), so no request is pending.
 TEST(ExcFamily, RequestsAndTheVectorTheArbitrationTakes) {
     struct row {
         const char *what;
@@ -198,7 +199,7 @@ TEST(ExcFamily, RequestsAndTheVectorTheArbitrationTakes) {
         {"trapne after a zero test", {"tst a", "trapne", "nop", "nop"}, 0, 0},
         {"trapne after a nonzero test", {"tst b", "trapne", "nop", "nop"}, 0x10, 8},
         {"trapeq after a nonzero test", {"tst b", "trapeq", "nop", "nop"}, 0, 0},
-        {"sixteen pushes", std::vector<std::string>(16, "movec x1,ssh"), 0x2, 2},
+        {"sixteen pushes", std::vector<std::string>(16, "movec x1,ssh"), 0, 0},
         {"fifteen pushes", std::vector<std::string>(15, "movec x1,ssh"), 0, 0},
         {"no exception", {"nop", "inc a", "nop", "nop"}, 0, 0},
     };
@@ -325,31 +326,35 @@ TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
     }
 }
 
-// The stack error enters its vector (vba + 2) in both modes: the
-// sixteenth push and a pop from the empty stack without the extension,
-// its underflow (a pop from the empty stack) and its overflow (a push at
-// sz) with it; it wakes a wait right behind the error.  The error sets in once: the pushes and pops after it,
-// which keep it, raise nothing more.  Mode 0 takes the request at a
-// boundary as a pin's (a few instructions after the error's), and the
-// harness gives fast mode the request at that boundary; the runs compare
-// in full, the vector's two words included (the harness runs on for
-// them), and then the instruction
-// after the one the vector came behind.  Before, mode 0's sequencer
-// waited for good at vector 2's fetch and fast mode raised no request.
+// The stack error enters its vector (vba + 2) in both modes right behind
+// the instruction that set it in: the sixteenth push (by movec, jsr or
+// do) and a pop from the empty stack (movec, enddo) without the
+// extension, its underflow (a pop from the empty stack) and its overflow
+// (a push at sz) with it.  A repeat is not interrupted: behind the 4th of
+// 8 repeated pushes the vector waits for the last run.  The error sets in
+// once: the pushes and pops after it, which keep it, raise nothing more.
+// Each model enters the vector by itself (the cycle model restarts at it
+// as the instruction completes, the words fetched behind dropped); the
+// runs compare in full, the vector's two words included, then the
+// instruction the vector returns to.  Before, mode 0 took the request a
+// few instructions later, behind whatever its fetch had run ahead to.
 TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
     struct row {
         const char *what;
         std::vector<std::string> lines; // then eight increments
-        int error_at;                   // the instruction that sets the error in
+        int error_at;                   // the boundary the vector comes behind
         std::vector<diff_reg> regs;
         uint32_t vba = 0;
-        int entry_cycles = 3; // from the instruction the vector came behind to its first word
+        int more = 0;      // boundaries beyond the lines (runs of a repeat, a routine's words)
+        uint32_t back = 0; // where the vector returns (0: the word after error_at's)
+        std::vector<std::pair<uint32_t, std::vector<std::string>>> code = {};
     };
     const std::vector<std::string> sixteen(16, "movec x1,ssh");
     std::vector<std::string> eighteen = sixteen;
     eighteen.insert(eighteen.end(), {"movec y1,ssh", "movec ssh,x0"});
     const std::vector<diff_reg> extension = {diff_reg{reg_omr, {0x1000, 0, 0}}, diff_reg{reg_sz, {0x3, 0, 0}},
                                              diff_reg{reg_ep, {0x80, 0, 0}}};
+    const auto sp = [](uint32_t v) { return std::vector<diff_reg>{diff_reg{reg_sp, {v, 0, 0}}}; };
     const std::vector<row> rows = {
         {"sixteen pushes", sixteen, 15, {}},
         {"sixteen pushes, vba at $100", sixteen, 15, {}, 0x100},
@@ -358,11 +363,14 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
         {"the extension's underflow", {"inc a", "movec ssh,x0"}, 1, extension},
         {"the extension's overflow", {"movec x1,ssh", "movec y1,ssh", "movec x1,ssh", "movec y1,ssh"}, 3,
          extension},
-        // (the request wakes wait as a pin's does: its jump fetches the
-        // vector, ten cycles and one)
-        {"a pop from the empty stack, then wait", {"inc a", "movec ssh,x0", "wait"}, 1, {}, 0, 11},
+        // (the vector comes before the routine's first word)
+        {"jsr past the top", {"jsr $60", "inc a"}, 0, sp(0xf), 0, 2, 0x60, {{0x60, {"asl a", "rts"}}}},
+        // (before the loop's first pass; both passes run after it)
+        {"do past the top", {"do #2,$44", "inc a", "asl a"}, 0, sp(0xf), 0, 2, 0x42},
+        {"the 4th of 8 repeated pushes", {"rep #8", "movec x1,ssh"}, 8, sp(0xc), 0, 7},
+        {"enddo on the empty stack", {"nop", "enddo"}, 1, {}},
     };
-    for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g", "dogwood"}) {
+    for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q", "dogwood-p", "dogwood-g"}) {
         for (const row &r : rows) {
             const std::string where = std::string(type) + ", " + r.what;
             diff_program p;
@@ -370,23 +378,26 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
             for (int k = 0; k < 8; k++)
                 p.lines.push_back("inc a");
             p.code = {{r.vba + 0x02, {"inc b", "asl b"}}};
+            p.code.insert(p.code.end(), r.code.begin(), r.code.end());
             p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
             p.regs.insert(p.regs.end(), r.regs.begin(), r.regs.end());
+            const int path = int(p.lines.size()) + r.more + diff_drain_nops;
+            if (r.more) p.path = path;
             const diff_result d = diff_run(type, p);
             EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
-            EXPECT_EQ(d.instructions, int(p.lines.size()) + diff_drain_nops) << where;
+            EXPECT_EQ(d.instructions, path) << where;
             ASSERT_EQ(d.stack_error_entries.size(), 1u) << where;
             const int at = d.stack_error_entries[0];
-            EXPECT_GE(at, r.error_at) << where;
+            EXPECT_EQ(at, r.error_at) << where;
             const diff_timing &t = d.timing;
             ASSERT_GT(t.retired.size(), size_t(at) + 3) << where;
             EXPECT_EQ(t.retired[size_t(at) + 1], r.vba + 0x02) << where;
             EXPECT_EQ(t.retired[size_t(at) + 2], r.vba + 0x03) << where;
-            EXPECT_EQ(t.retired[size_t(at) + 3], t.retired[size_t(at)] + 1) << where;
-            // The vector's first word completes three cycles after the
-            // instruction it came behind (the refill), and the run keeps
-            // the timing rules.
-            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], r.entry_cycles) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 3], r.back ? r.back : t.retired[size_t(at)] + 1) << where;
+            // The vector's first word completes four cycles after the
+            // instruction it came behind (the restart's refill), and the
+            // run keeps the timing rules.
+            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], 4) << where;
             std::string broken;
             for (const std::string &b : diff_check_timing(t))
                 broken += b + "\n";

@@ -215,23 +215,28 @@ TEST_F(DatapathRegs, LoopFlags) {
     EXPECT_EQ(d().loop_flag, 0);
 }
 
-// Stack error: raised once when the condition becomes true.
+// Stack error: its condition followed in every first half.
 TEST_F(DatapathRegs, StackErrorRequest) {
+    // The first half follows the stack error's condition but raises no
+    // request: the instruction-level step enters the vector itself.
+    const struct {
+        uint32_t sp, omr;
+        uint8_t seen;
+    } rows[] = {
+        {0x10, 0, 1},        // sp's error bit
+        {0x10, 0x100000, 0}, // extended stack: sp bit 4 is no error
+        {0x0, 0x120000, 1},  // omr bit 17
+        {0x0, 0, 0},
+    };
     clear_pipeline();
-    c->irq_pend_a = 0;
-    side->regs[reg_sp] = 0x10;
-    side->regs[reg_omr] = 0;
-    pipe_dp_first_regs(c);
-    EXPECT_EQ(c->irq_pend_a & 2, 2u);
-    c->irq_pend_a = 0;
-    pipe_dp_first_regs(c);
-    EXPECT_EQ(c->irq_pend_a & 2, 0u) << "not again while the condition holds";
-    side->regs[reg_omr] = 0x100000; // extended stack: sp bit 4 is no error
-    pipe_dp_first_regs(c);
-    EXPECT_EQ(d().stack_err_seen, 0);
-    side->regs[reg_omr] = 0x120000; // omr bit 17
-    pipe_dp_first_regs(c);
-    EXPECT_EQ(c->irq_pend_a & 2, 2u);
+    for (const auto &r : rows) {
+        c->irq_pend_a = 0;
+        side->regs[reg_sp] = r.sp;
+        side->regs[reg_omr] = r.omr;
+        pipe_dp_first_regs(c);
+        EXPECT_EQ(c->irq_pend_a & 2, 0u) << r.sp << " " << r.omr;
+        EXPECT_EQ(d().stack_err_seen, r.seen) << r.sp << " " << r.omr;
+    }
 }
 
 // The stack-extension status bits of omr (17-19), none when the port
