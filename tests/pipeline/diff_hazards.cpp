@@ -349,9 +349,23 @@ struct generator {
             [[fallthrough]];
         case 2:
             if (depth == 0) {
-                // A push that wraps sp (the stack error's vector follows).
-                out.push_back({"movec #$3f,sp", ""});
-                out.push_back({"movec x1,ssh", ""});
+                // The stack error's vector right behind: a push that wraps
+                // sp, a push past the top, a pull from the empty stack,
+                // each followed by a read of what it left.
+                switch (pick(3)) {
+                case 0:
+                    out.push_back({"movec #$3f,sp", ""});
+                    out.push_back({"movec x1,ssh", ""});
+                    break;
+                case 1:
+                    out.push_back({"movec #$f,sp", ""});
+                    out.push_back({"movec x0,ssh", ""});
+                    break;
+                default:
+                    out.push_back({"movec #0,sp", ""});
+                    out.push_back({"movec ssh,y:(r6)+", ""});
+                    break;
+                }
                 out.push_back({"movec sp,x:(r6)+", ""});
                 out.push_back({"movec #0,sp", ""});
                 break;
