@@ -34,6 +34,8 @@ std::string hex(uint32_t v) {
 constexpr int first_free = 1, free_count = 5;
 constexpr uint32_t vec_trap = 0x08, handler_at = 0xa0, sub_at = 0xc0;
 constexpr uint32_t call_target = handler_at + 8; // a bit-test call's at a vector (never run)
+// The turns of the closing jump a run with requests goes on for (finish).
+constexpr int request_slack = 24;
 
 struct generator {
     fuzz_rng rng;
@@ -656,10 +658,13 @@ diff_hazard_program finish(const char *type, const draft &d) {
     }
     p.path = path + request_words + diff_drain_nops - 1;
     // A request's vector may come behind the end's first turns (the second
-    // request's behind the first one's routine): as many turns again, so
-    // that its last word's writes have landed when the pipeline's own
+    // request's behind the first one's routine), and the path was run
+    // without the requests, whose handlers change a, x1 and the flags: the
+    // program's conditional jumps may then take a shorter way.  The run goes
+    // on for more turns of the closing jump (they drain the pipeline as nops
+    // do), so that the last writes have landed when the pipeline's own
     // registers are compared.
-    if (d.request) p.path += diff_drain_nops;
+    if (d.request) p.path += request_slack;
     if (d.request) {
         diff_irq q{};
         q.vector = vector;

@@ -100,6 +100,33 @@ TEST(Hazards, ShrinkByHand) {
     printf("%s", diff_hazard_shrink(type.c_str(), seed).c_str());
 }
 
+// DSP_HAZARD_CASE=file runs a listing by hand: first line "type
+// request cycle place bcr vector_call call_bit second_cycle" (request 0 none, 1 fast, 2 long).
+TEST(Hazards, CaseByHand) {
+    const char *e = getenv("DSP_HAZARD_CASE");
+    if (!e) GTEST_SKIP();
+    FILE *f = fopen(e, "r");
+    ASSERT_TRUE(f);
+    char type[64];
+    int req = 0, cyc = 0, place = 0, vc = 0, cb = 0, sc = 0;
+    unsigned bcr = 0;
+    char first[256];
+    ASSERT_TRUE(fgets(first, sizeof first, f));
+    ASSERT_GE(sscanf(first, "%63s %d %d %d %x %d %d %d", type, &req, &cyc, &place, &bcr, &vc, &cb, &sc), 5);
+    static std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, f))
+        text += buf;
+    fclose(f);
+    diff_hazard_case c{.name = "by hand", .text = text.c_str(), .request = diff_hazard_case::request_kind(req),
+                       .request_cycle = cyc, .second_cycle = sc, .place = place, .bcr = bcr,
+                       .vector_call = vc, .call_bit = cb};
+    const diff_hazard_program h = diff_hazard_case_program(type, c);
+    printf("%s", h.text.c_str());
+    const diff_result r = h.ok ? diff_run(type, h.program) : diff_result{};
+    printf("%s\n", r.text().c_str());
+}
+
 // tcc's move into an address register under a false condition, while a
 // move out of sr right behind holds the second half for the data ALU: the
 // move reached the address unit a cycle late, after its suppress term, and
@@ -293,6 +320,32 @@ TEST(Hazards, FoundCasesAgree) {
          .request = hc::long_request,
          .request_cycle = 3,
          .second_cycle = 4},
+        // A long interrupt whose handler changes the flags a conditional
+        // jump tests: the program takes a shorter way than without it, and
+        // its end still drains the pipeline (sp's last write compared).
+        {.name = "a request that shortens the program's way", .text = R"(
+            trap
+            do #$3,@L0
+            move #$3,n4
+            nop
+            add x1,b
+            rep n4
+            lsl b
+            nop
+            jcc >@L1
+            enddo
+        L1:
+            nop
+        L0:
+            movec #$6,sp
+            nop
+            nop
+            nop
+            nop
+            nop
+            nop)",
+         .request = hc::long_request,
+         .request_cycle = 5},
     };
     std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
