@@ -25,8 +25,14 @@ int fetching = 0;
 uint32_t read_external(const mem_target &t, uint32_t addr) {
     dev_state *st = cur_dev_state;
     const pin_group *data = pipe_pin_view(pin_group_data);
-    uint32_t v = data ? data->levels : 0;
     uint32_t mode = st->sim ? st->sim->unified : 0;
+    // An address of the external space that no row of the map holds (the
+    // last word of external X and Y on some types) has no memory behind it:
+    // it reads 0, not whatever the data bus last carried, which differs
+    // between the models (the cycle model's external fetches drive the bus,
+    // fast mode's do not).  With the pins as the memory (mode 3) the level
+    // is the word.
+    uint32_t v = data && (t.row || mode == 3) ? data->levels : 0;
     int32_t space = pipe_mem_unified(t.space, addr, mode);
     if (mode != 3) mem_store_read(st->dev_num, space, addr, &v);
     uint32_t in = 0;

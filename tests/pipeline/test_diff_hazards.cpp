@@ -346,6 +346,16 @@ TEST(Hazards, FoundCasesAgree) {
             nop)",
          .request = hc::long_request,
          .request_cycle = 5},
+        // A read of the last word of external Y, which no row of the map
+        // holds on dogwood-c, while the program runs from external memory:
+        // the cycle model read the word its last fetch left on the data bus.
+        {.name = "a read of an external Y word no memory holds", .text = R"(
+            move #>$ffff,r5
+            nop
+            move y:(r5)-,y1
+            move y:(r5)-,y0)",
+         .place = ext_program,
+         .bcr = 31},
     };
     std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
