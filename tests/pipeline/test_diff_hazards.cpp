@@ -104,7 +104,7 @@ TEST(Hazards, ShrinkByHand) {
 // request cycle place bcr vector_call call_bit second_cycle" (request 0 none, 1 fast, 2 long).
 TEST(Hazards, CaseByHand) {
     const char *e = getenv("DSP_HAZARD_CASE");
-    if (!e) GTEST_SKIP();
+    if (!e) GTEST_SKIP() << "DSP_HAZARD_CASE not set";
     FILE *f = fopen(e, "r");
     ASSERT_TRUE(f);
     char type[64];
@@ -113,7 +113,7 @@ TEST(Hazards, CaseByHand) {
     char first[256];
     ASSERT_TRUE(fgets(first, sizeof first, f));
     ASSERT_GE(sscanf(first, "%63s %d %d %d %x %d %d %d", type, &req, &cyc, &place, &bcr, &vc, &cb, &sc), 5);
-    static std::string text;
+    std::string text;
     char buf[256];
     while (fgets(buf, sizeof buf, f))
         text += buf;
