@@ -34,6 +34,12 @@ void ciph_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32
 // The time is moved down once it reaches this.
 constexpr uint32_t ciph_rebase_at = 0x80000000u;
 
+// The time after `cycles` DSP cycles of edges (3, 47, 3 and 47 units) in
+// which the model repeats its last cycle: moved as ciph_advance moves it,
+// down by a multiple of 100 near the top.  An unstarted time or one off the
+// slot grid is left as it is.
+void ciph_skip_cycles(uint32_t *B, uint32_t cycles);
+
 // -- The evaluators ------------------------------------------------------------
 
 // Bus interface and register-file datapath of slots 0 and 23, each with

@@ -126,6 +126,47 @@ void ciph_reset(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
     B[ciph_b_time] = ciph_time_unstarted;
 }
 
+namespace {
+
+// The time after an edge of `step` units from t, as ciph_advance leaves it.
+uint32_t time_after_edge(uint32_t t, uint32_t step) {
+    uint32_t target = t + step;
+    while (int32_t(target - t) > 0) {
+        if (t >= ciph_rebase_at) {
+            uint32_t shift = (t / 100 - 1) * 100;
+            t -= shift;
+            target -= shift;
+        }
+        t += slot_steps.step[t % period];
+    }
+    return t;
+}
+
+} // namespace
+
+void ciph_skip_cycles(uint32_t *B, uint32_t cycles) {
+    uint32_t t = B[ciph_b_time];
+    if (t == ciph_time_unstarted || !slot_steps.step[t % period]) return;
+    constexpr uint32_t top = ciph_rebase_at;
+    while (cycles) {
+        // Cycles whose every slot starts below the top only add 100.
+        if (uint64_t(t) + 100 * uint64_t(cycles) + 100 < top) {
+            t += 100 * cycles;
+            break;
+        }
+        const uint32_t clear = t + 200u < top ? (top - t - 200) / 100 : 0;
+        if (clear) {
+            t += 100 * clear;
+            cycles -= clear;
+            continue;
+        }
+        for (uint32_t step : {3u, 47u, 3u, 47u})
+            t = time_after_edge(t, step);
+        cycles--;
+    }
+    B[ciph_b_time] = t;
+}
+
 void ciph_advance(uint32_t target, uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
     if (frozen()) return;
     uint32_t t = B[ciph_b_time];

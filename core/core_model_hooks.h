@@ -28,6 +28,10 @@ struct core_model_hooks {
     void (*unplain)();
     // The kernel's tight loop for a device in mode 0.
     dev_fast_result (*run_fast)(const dev_fast_plan &plan);
+    // A cycle of the model that the steady loops neither see nor may take
+    // (the core's phases with the models' clock edges between them): a
+    // stretch is caught up first, and what was being learnt is dropped.
+    void (*unwatched)(dev_state *st);
 };
 
 extern core_model_hooks core_model;
@@ -43,6 +47,9 @@ inline void core_model_settle(dev_state *st) {
 }
 inline void core_model_note_store(uint32_t *word, uint32_t old_value) {
     if (cur_dev_state && cur_dev_state->steady && core_model.store_noted) core_model.store_noted(word, old_value);
+}
+inline void core_model_unwatched(dev_state *st) {
+    if (st && st->steady && core_model.unwatched) core_model.unwatched(st);
 }
 inline void core_model_note_unplain() {
     if (core_model.unplain) core_model.unplain();

@@ -12,6 +12,8 @@
 #include "kernel/group_ops.h"
 
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -419,25 +421,124 @@ int core_pins_claims_on(const dev_type *type, uint32_t addr, int space) {
     return 0;
 }
 
+namespace {
+
+// A cycle under the cycle model that runs its edges keeps the bus before
+// and after each of them for the parking test (dev_edge_park::points).
+template <core_edge edge> [[gnu::noinline]] void model_edge(dev_state *st) {
+    core_model_park *m = core_model_park_of(st);
+    const int words = m ? core_pins_park_words(st) : 0;
+    if (!words) return run_planned_edge<edge>(st);
+    uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+    memcpy(rows[2 * edge], st->bus_pins, sizeof(uint32_t) * size_t(words));
+    run_planned_edge<edge>(st);
+    memcpy(rows[2 * edge + 1], st->bus_pins, sizeof(uint32_t) * size_t(words));
+    m->taken |= uint8_t(3u << (2 * edge));
+}
+
+template <core_edge edge> [[gnu::always_inline]] inline void edge_entry(dev_state *st) {
+    if (st && st->sim && !sim_runs_fast(st->sim)) [[unlikely]]
+        return model_edge<edge>(st);
+    run_planned_edge<edge>(st);
+}
+
+void run_model_edge(dev_state *st, int edge) {
+    switch (edge) {
+    case 0:
+        return model_edge<edge_t0_rise>(st);
+    case 1:
+        return model_edge<edge_t0_fall>(st);
+    case 2:
+        return model_edge<edge_t1_rise>(st);
+    default:
+        return model_edge<edge_t1_fall>(st);
+    }
+}
+
+} // namespace
+
+void core_pins_run_edge(dev_state *st, int edge) {
+    switch (edge) {
+    case 0:
+        return run_planned_edge<edge_t0_rise>(st);
+    case 1:
+        return run_planned_edge<edge_t0_fall>(st);
+    case 2:
+        return run_planned_edge<edge_t1_rise>(st);
+    default:
+        return run_planned_edge<edge_t1_fall>(st);
+    }
+}
+
+core_model_park *core_model_park_of(const dev_state *st) {
+    static core_model_park *parks[dev_max];
+    const int d = st ? st->dev_num : -1;
+    if (d < 0 || d >= dev_max) return nullptr;
+    core_model_park *&m = parks[d];
+    if (!m) m = static_cast<core_model_park *>(calloc(1, sizeof(core_model_park)));
+    if (m && m->st != st) {
+        // A new device in the slot: nothing of the old one counts.
+        memset(static_cast<void *>(m), 0, sizeof *m);
+        m->st = st;
+    }
+    return m;
+}
+
+int core_pins_park_words(const dev_state *st) {
+    const dev_type *type = type_of(st);
+    if (!type || !st->bus_pins || !type->pin_iface || !type->pin_iface->enabled) return 0;
+    const int words = type->pin_iface->bus_words;
+    return words > 0 && words <= dev_edge_park::bus_max ? words : 0;
+}
+
+bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
+    dev_edge_park &p = st->edges;
+    core_model_park *m = core_model_park_of(st);
+    const int words = core_pins_park_words(st);
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    const uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+    p.at = park_in_step;
+    for (int e = 0; e < 4; e++) {
+        m->edge_next = uint8_t(e);
+        if (e == 0)
+            pipe_run_edge(c, 0);
+        else
+            core_pins_phase_step(0, e);
+        if (p.parked) {
+            if (memcmp(st->bus_pins, rows[2 * e], bytes) == 0) {
+                // The edge would run as it ran when the edges parked.
+                memcpy(st->bus_pins, rows[2 * e + 1], bytes);
+                continue;
+            }
+            // The core drove other words: the edges before run now, this
+            // one and the rest in their places.
+            core_pins_park_wake(st);
+        }
+        run_model_edge(st, e);
+    }
+    p.at = park_after_core;
+    return p.parked != 0;
+}
+
 void core_pins_init(int dev) {
     dev_state *st = state_of(dev);
     if (const dev_type *type = type_of(st)) core_pins_init_on(st, type);
 }
 
 void core_pins_t0_rise(int dev) {
-    run_planned_edge<edge_t0_rise>(state_of(dev));
+    edge_entry<edge_t0_rise>(state_of(dev));
 }
 
 void core_pins_t0_fall(int dev) {
-    run_planned_edge<edge_t0_fall>(state_of(dev));
+    edge_entry<edge_t0_fall>(state_of(dev));
 }
 
 void core_pins_t1_rise(int dev) {
-    run_planned_edge<edge_t1_rise>(state_of(dev));
+    edge_entry<edge_t1_rise>(state_of(dev));
 }
 
 void core_pins_t1_fall(int dev) {
-    run_planned_edge<edge_t1_fall>(state_of(dev));
+    edge_entry<edge_t1_fall>(state_of(dev));
 }
 
 void core_pins_free(int dev) {
@@ -461,6 +562,9 @@ void core_pins_phase_step(int group, int phase) {
         c->illegal_program_flags = 0;
     }
     if (!sim_runs_fast(core_cur.sim)) {
+        // A cycle of the model with its edges between the phases: a steady
+        // loop neither sees nor runs it.
+        if (phase == 0) core_model_unwatched(cur_dev_state);
         pipe_run_edge(c, phase);
         if (phase == 3 && (c->stack_step & stack_step_restart)) core_stack_error_restart();
     } else if (phase == 3) {
@@ -489,6 +593,15 @@ void core_pins_cycle() {
         if (sim_runs_fast(core_cur.sim)) {
             fast = true;
         } else {
+            dev_state *st = cur_dev_state;
+            if (const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr; m && m->parked) {
+                // Parked under the cycle model (the driver's parked path):
+                // the core's phases with the edges standing where the bus
+                // is the one they saw.  Not a cycle a steady loop takes.
+                core_model_unwatched(st);
+                core_pins_model_cycle_parked(st, core_cur.ctx);
+                return;
+            }
             // A steady loop takes the cycle without the model.
             if (core_model_take_cycle(c)) return;
             pipe_run_edge(c, 0);

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "kernel/dev_type.h"
+#include "kernel/device.h"
 #include "kernel/pin_park.h"
 
 struct dev_state;
@@ -56,6 +57,33 @@ void core_pins_wire_out(uint32_t *bus, int words, const pin_map *map);
 // Cycles the instruction-level step added beyond its own: the device's
 // next t1 falling edge runs them after it as full cycles of edges.
 void core_pins_owe_edges(dev_state *st, uint32_t cycles);
+
+// Under the cycle model with parked edges (core/core_pins_park.cpp): one
+// edge of the current cycle run as a full cycle runs it, and the words of
+// the bus record that the edges see (0 when the device has none to park).
+void core_pins_run_edge(dev_state *st, int edge);
+int core_pins_park_words(const dev_state *st);
+// What parking under the cycle model keeps of a device beside its
+// dev_edge_park: whether its edges are parked there (`parked`, with
+// dev_edge_park::parked), the bus before and after each of the four edges
+// (row 2 * edge + after) of the last two cycles that ran them (`cur` the
+// newer), the rows the newer one has filled, and the edge the core's
+// phases have reached in a parked cycle.
+struct core_model_park {
+    const dev_state *st;
+    uint8_t parked;
+    uint8_t edge_next;
+    uint8_t cur;
+    uint8_t taken;
+    uint32_t points[2][8][dev_edge_park::bus_max];
+};
+// The record of device st (made on first use; null without room).
+core_model_park *core_model_park_of(const dev_state *st);
+// The core's phases of a cycle whose edges are parked under the cycle
+// model: each edge stands while the bus before it is the one it saw when
+// the edges parked (the bus takes the words after it), and the edges run
+// again from the first whose bus differs.  False when they woke.
+bool core_pins_model_cycle_parked(dev_state *st, struct cycle_ctx *c);
 
 // Trace hook, called after every edge with the bus words and the edge's
 // name; passes them to core_pins_trace_fn when one is set (a test that

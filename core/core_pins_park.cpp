@@ -14,7 +14,12 @@
 // Model time counts the device's cycles: a step that moves the cycle count
 // by several in one cycle (a multi-cycle instruction, wait states) owes the
 // models the further cycles' edges, which run after its cycle's last edge
-// (core_pins_owe_edges), or are skipped with the rest while parked.
+// (core_pins_owe_edges), or are skipped with the rest while parked.  The
+// parked models catch up from a count of their own (dev_edge_park::ticks,
+// every cycle counted, wait states included), never from the cycle count,
+// which a write of pc or of the count sets back.  What a model's time does
+// in the parked cycles is the model's `skip`, told the simulation mode they
+// parked in (dev_edge_park::mode): the cipher model runs only in mode 0.
 //
 // Whatever could change what the models see wakes the edges first:
 //   - a program access to the register groups (dev_bus_*), made inside
@@ -25,8 +30,22 @@
 //     of the cycle count (which raise the reset word).
 // The driver brings the models' time up to date at the end of every cycle
 // and the tight loop at the end of its burst, so that a block read at a
-// cycle boundary is the block full evaluation leaves.  In the cycle-
-// accurate model the core drives the bus words: the edges never park there.
+// cycle boundary is the block full evaluation leaves.
+//
+// In the cycle-accurate model (mode 0) the core's phases drive bus words
+// between the edges, so there a cycle counts as quiet only when, besides
+// the models' rule, each of its four edges saw and left exactly the bus
+// of the cycle before (core_model_park keeps both cycles' words).  Parked
+// there, the core's phases run alone: after each phase the bus is compared
+// with the words its edge saw; the same, the edge stands and the bus takes
+// the words it left, so the phases that follow read what the models would
+// have driven.  Otherwise -- or when anything above wakes them inside the
+// phases -- the edges that stood in this cycle run now from the words they
+// saw, and the rest in their places.  Neither kind of cycle is one a
+// steady loop (pipeline/steady.h) watches or takes: it would run whole
+// cycles without the phases, and a cycle that goes elsewhere than the
+// loop's is replayed without the edges between its phases
+// (core_model_unwatched).
 #include "core/core_pins.h"
 
 #include <cstring>
@@ -123,6 +142,55 @@ inline const park_plan &parked_plan(const dev_state *st) {
     return park_plans[st->type_index];
 }
 
+// Under the cycle model: the edges before `edge` of the cycle under way,
+// which stood, run now from the bus each saw when the edges parked; the bus
+// is then the core's again (the words the models drive are the ones those
+// edges leave).
+void run_stood_edges(dev_state *st, int edge) {
+    const core_model_park *m = core_model_park_of(st);
+    const int words = core_pins_park_words(st);
+    if (!m || !words || edge <= 0) return;
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    uint32_t now[dev_edge_park::bus_max];
+    memcpy(now, st->bus_pins, bytes);
+    for (int e = 0; e < edge && e < 4; e++) {
+        memcpy(st->bus_pins, m->points[m->cur & 1][2 * e], bytes);
+        core_pins_run_edge(st, e);
+    }
+    memcpy(st->bus_pins, now, bytes);
+}
+
+// After a cycle of the cycle model that ran its edges: parks them when
+// every model was quiet in it and the one before, and each of its edges
+// saw and left the same bus as in the cycle before.
+void consider_model(dev_state *st, int words) {
+    dev_edge_park &p = st->edges;
+    core_model_park *m = core_model_park_of(st);
+    const bool taken = m && m->taken == 0xff;
+    if (m) m->taken = 0;
+    if (!taken || core_pins_trace_fn || !still_quiet(st)) {
+        p.candidate = 0;
+        return;
+    }
+    const int cur = m->cur & 1;
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    bool same = p.candidate && p.mode == 0;
+    for (int r = 0; same && r < 8; r++)
+        same = memcmp(m->points[cur][r], m->points[cur ^ 1][r], bytes) == 0;
+    if (same) {
+        m->parked = 1;
+        p.parked = 1;
+        p.candidate = 0;
+        p.fall_owed = 0;
+        p.at = park_after_core;
+        p.synced = p.ticks + 1;
+        return;
+    }
+    p.candidate = 1;
+    p.mode = 0;
+    m->cur = uint8_t(cur ^ 1);
+}
+
 } // namespace
 
 int core_pins_park_enabled = 1;
@@ -132,6 +200,16 @@ void core_pins_park_consider(dev_state *st) {
     dev_edge_park &p = st->edges;
     const park_plan *plan = plan_of(st);
     const int words = plan ? bus_words_of(st, plan->type) : 0;
+    if (words && st->sim && !sim_runs_fast(st->sim)) {
+        if (!core_pins_park_enabled || !plan->all_quiet_rule || !plan->edged || st->cycle_count < 8 ||
+            dev_pins_moved(st)) {
+            p.candidate = 0;
+            if (core_model_park *m = core_model_park_of(st)) m->taken = 0;
+            return;
+        }
+        consider_model(st, words);
+        return;
+    }
     if (!words || !core_pins_park_enabled || !plan->all_quiet_rule || !plan->edged ||
         !mode_allows(st) || st->cycle_count < 8 || dev_pins_moved(st)) {
         p.candidate = 0;
@@ -150,7 +228,7 @@ void core_pins_park_consider(dev_state *st) {
         p.candidate = 0;
         p.fall_owed = 0;
         p.at = park_after_core;
-        p.synced = st->cycle_count + 1;
+        p.synced = p.ticks + 1;
         return;
     }
     memcpy(p.snap, st->bus_pins, size_t(words) * sizeof(uint32_t));
@@ -161,6 +239,16 @@ void core_pins_park_consider(dev_state *st) {
 bool core_pins_parked_cycle(dev_state *st) {
     dev_edge_park &p = st->edges;
     p.at = park_between;
+    if (const core_model_park *m = p.parked ? core_model_park_of(st) : nullptr; m && m->parked) {
+        // Under the cycle model the bus must be as the last cycle left it.
+        const int words = core_pins_park_words(st);
+        if (words && st->sim && !sim_runs_fast(st->sim) && st->sim->reset_held != 1 && st->cycle_count >= 8 &&
+            !core_pins_trace_fn && !dev_pins_moved(st) && plan_quiet(parked_plan(st), st) &&
+            memcmp(st->bus_pins, m->points[m->cur & 1][7], sizeof(uint32_t) * size_t(words)) == 0)
+            return true;
+        core_pins_park_wake(st);
+        return false;
+    }
     if (p.parked && st->sim && st->sim->fast_mode == p.mode && mode_allows(st) &&
         st->cycle_count >= 8 && !dev_pins_moved(st) && plan_quiet(parked_plan(st), st))
         return true;
@@ -171,7 +259,8 @@ bool core_pins_parked_cycle(dev_state *st) {
 void core_pins_park_settle(dev_state *st) {
     dev_edge_park &p = st->edges;
     if (!p.parked) return;
-    const uint32_t now = st->cycle_count + (p.at == park_after_core ? 1 : 0);
+    // The models' own count, which a write of the cycle count leaves alone.
+    const uint32_t now = p.ticks + (p.at == park_after_core ? 1 : 0);
     const uint32_t cycles = now - p.synced;
     if (!cycles) return;
     p.synced = now;
@@ -187,9 +276,18 @@ void core_pins_park_wake(dev_state *st) {
     if (!p.parked) return;
     core_pins_park_settle(st);
     p.parked = 0;
+    if (core_model_park *m = core_model_park_of(st); m && m->parked) {
+        // Under the cycle model: inside the core's phases the edges that
+        // stood in this cycle run now; the rest run in their places.
+        m->parked = 0;
+        m->taken = 0;
+        if (p.at == park_in_step) run_stood_edges(st, m->edge_next);
+        return;
+    }
     if (p.at == park_in_step) {
         run_first_edges(st);
         p.fall_owed = 1;
+        p.woke_count = st->cycle_count;
         // The tight loop ends its cycle through dev_cycle_pins only while
         // a pin may have moved; there the last edge is paid.
         st->pins_touched = 1;
@@ -200,9 +298,9 @@ void core_pins_park_pay(dev_state *st) {
     dev_edge_park &p = st->edges;
     if (!p.fall_owed) return;
     p.fall_owed = 0;
-    // The models stood at the step's cycle when it woke them (synced); the
-    // cycles the step added since follow the last edge.
-    core_pins_owe_edges(st, st->cycle_count - p.synced);
+    // The models stood at the step's cycle when it woke them; the cycles
+    // the step added since follow the last edge.
+    core_pins_owe_edges(st, st->cycle_count - p.woke_count);
     core_pins_t1_fall(st->dev_num);
 }
 

@@ -490,11 +490,13 @@ __attribute__((noinline)) shape_run run_shapes(fsim_run_state &r, history_cursor
     c->lat.cm_fetch = next;
     st->pc = next & 0xffff;
     st->insn_count += taken;
-    st->cycle_count = cyc;
     fsim_run_steps += taken;
+    // The models' own count takes every cycle the run counted, its wait
+    // states included (core/core_pins_park.cpp).
+    st->edges.ticks += cyc - st->cycle_count;
+    st->cycle_count = cyc;
     if (ended > 0) {
         st->clocks_owed += ended;
-        st->edges.ticks += ended;
         db->boundary_word = 0;
         db->end_of_input = 0;
         db->ring_epoch = epoch0 + ended;
@@ -608,6 +610,9 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             break;
         }
         bool kept = true;
+        // The count before this cycle's step (a run of shapes before it
+        // has its cycles in the models' own count already).
+        uint32_t kept_from = st->cycle_count;
         // The shapes know nothing of the arbitration nor of a fast
         // interrupt's entry and return.
         if (e->tier == fsim_tier_shape && e->seen == cc->marks_gen && !arbitrate &&
@@ -622,6 +627,7 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
                     pc = run.at;
                     kept = false;
                 }
+                kept_from = st->cycle_count;
             }
             if (kept) kept = !fsim_shape_run(*e, r, pc);
         }
@@ -644,8 +650,10 @@ dev_fast_result fsim_run_fast(const dev_fast_plan &plan) {
             dev_cycle_pins(st);
             woke = parked && !st->edges.parked;
         }
+        // The step's own cycle and those it added (wait states, a
+        // multi-cycle instruction) in the models' own count.
+        st->edges.ticks += st->cycle_count + 1 - kept_from;
         st->cycle_count++;
-        st->edges.ticks++;
         n++;
 
         // Whether the full check must run, in one test (this cycle's flags

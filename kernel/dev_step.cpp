@@ -237,7 +237,11 @@ inline cycle_plan &bind_device(int dev, dev_state *bound) {
     cycle_start(dev);
     if (!core_pins_parked_cycle(bound)) return false;
     bound->edges.at = park_in_step;
+    const uint32_t before = bound->cycle_count;
     core_pins_cycle();
+    // The cycles the step added beyond its own (wait states), in the
+    // models' own count; its own one follows with the cycle's end.
+    bound->edges.ticks += bound->cycle_count - before;
     bound->edges.at = park_after_core;
     if (bound->edges.fall_owed) core_pins_park_pay(bound);
     return true;

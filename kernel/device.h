@@ -45,10 +45,13 @@ struct dev_edge_park {
     uint8_t fall_owed; // woken inside the core's step: the last edge is due
     uint8_t candidate; // the last cycle was quiet; `snap` is the bus after it
     uint32_t mode;     // fast_mode of the quiet cycles
-    // Driver cycles run, each one run of the four edges (a step that takes
-    // wait states adds them to the cycle count in one cycle).
+    // The models' own count of the device's cycles: every cycle counted
+    // (also those a step with wait states adds to the cycle count in one
+    // go), never set back -- a write of the cycle count or of pc leaves
+    // it alone.
     uint32_t ticks;
-    uint32_t synced; // the tick the models' time has reached
+    uint32_t synced;     // the tick the models' time has reached
+    uint32_t woke_count; // woken inside a step: the cycle count then
     uint32_t snap[bus_max];
 };
 

@@ -18,6 +18,8 @@
 // model 3 units, the falling edges 47; in fast_mode 2 the edges do nothing
 // and with fast_mode 1 the model itself stands still (ciph_advance).
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "cipher/ciph_model.h"
 #include "kernel/pin_wired.h"
@@ -120,12 +122,53 @@ void enc_init(uint32_t *bus, int group) {
     }
 }
 
+// Under the cycle model the model runs every edge: a cycle that left the
+// whole instance (its bus record included) as it found it, the time aside,
+// does the same again from the same bus words, so it is quiet.  Each
+// device keeps the instance as its cycle began (made on first use; without
+// room the model is never quiet).
+struct enc_cycle_start {
+    const uint32_t *block; // the instance it was taken from
+    bool taken, quiet;
+    uint32_t words[enc_state_words];
+};
+enc_cycle_start *enc_starts[dev_max];
+
+enc_cycle_start *enc_start_of(const dev_state *st) {
+    const int d = st->dev_num;
+    if (d < 0 || d >= dev_max) return nullptr;
+    if (!enc_starts[d]) enc_starts[d] = static_cast<enc_cycle_start *>(calloc(1, sizeof(enc_cycle_start)));
+    return enc_starts[d];
+}
+
+constexpr int enc_time_word = ciph_state_b + ciph_b_time;
+
+[[gnu::noinline]] void enc_cycle_begins(const dev_state *st, const uint32_t *s) {
+    enc_cycle_start *c = enc_start_of(st);
+    if (!c) return;
+    memcpy(c->words, s, sizeof c->words);
+    c->block = s;
+    c->taken = true;
+    c->quiet = false;
+}
+
+[[gnu::noinline]] void enc_cycle_ends(const dev_state *st, const uint32_t *s) {
+    enc_cycle_start *c = enc_start_of(st);
+    if (!c) return;
+    const bool whole = c->taken && c->block == s;
+    c->taken = false;
+    c->quiet = whole && memcmp(c->words, s, sizeof(uint32_t) * enc_time_word) == 0 &&
+               memcmp(c->words + enc_time_word + 1, s + enc_time_word + 1,
+                      sizeof(uint32_t) * size_t(enc_state_words - enc_time_word - 1)) == 0;
+}
+
 // The model's part of an edge, then the core's bus words of the program's
 // accesses for the next edge.
 template <core_edge edge> [[gnu::always_inline]] inline void enc_edge(uint32_t *bus, int group) {
     const dev_state *st = cur_dev_state;
     if (st->sim->fast_mode == 2) return;
     uint32_t *s = st->reg_blocks[group];
+    if (edge == edge_t0_rise && st->sim->fast_mode == 0) enc_cycle_begins(st, s);
     // Its own request word while the model runs; a model that stands
     // still holds the one it last drove.
     const bool runs = st->sim->fast_mode == 0;
@@ -138,6 +181,7 @@ template <core_edge edge> [[gnu::always_inline]] inline void enc_edge(uint32_t *
     if (runs) advance(s, bus, edge == edge_t0_rise || edge == edge_t1_rise ? 3 : 47);
     if (runs) coproc_pin_leave(s + enc_bus_record, bus);
     coproc_bus_edge(s + enc_bus_record, bus, edge);
+    if (edge == edge_t1_fall && runs) enc_cycle_ends(st, s);
 }
 
 void enc_reset(uint32_t *bus, int group);
@@ -145,9 +189,25 @@ void enc_reset(uint32_t *bus, int group);
 // Outside fast_mode 0 the cipher model stands still and the edges only
 // latch the pin, which holds its level while the pins stay as they are:
 // every such cycle leaves the instance as it found it.
-int enc_quiet(const uint32_t *, int) {
+int enc_quiet(const uint32_t *, int group) {
     const dev_state *st = cur_dev_state;
-    return st && st->sim && st->sim->fast_mode != 0 ? 1 : 0;
+    if (!st || !st->sim) return 0;
+    if (st->sim->fast_mode != 0) return 1;
+    // Under the cycle model: the last cycle repeated itself, with no
+    // program access in flight.
+    const uint32_t *s = st->reg_blocks[group];
+    const enc_cycle_start *c = st->dev_num >= 0 && st->dev_num < dev_max ? enc_starts[st->dev_num] : nullptr;
+    return c && c->quiet && c->block == s && coproc_bus_idle(s + enc_bus_record) ? 1 : 0;
+}
+
+// The cycles parked edges stood for, in the simulation mode they parked
+// in (dev_edge_park::mode): in mode 0 -- the cycle model's phases or the
+// instruction-level step, whichever drove the core -- the model's time
+// goes on as its edges would have moved it; in fast mode it stands still.
+void enc_skip(uint32_t *, int group, uint32_t cycles) {
+    const dev_state *st = cur_dev_state;
+    if (!st || st->edges.mode != 0) return;
+    ciph_skip_cycles(st->reg_blocks[group] + ciph_state_b, cycles);
 }
 
 constexpr edge_ops enc_edges = {
@@ -160,6 +220,7 @@ constexpr edge_ops enc_edges = {
     .reset = enc_reset,
     .claims_address = enc_paths::claims,
     .quiet = enc_quiet,
+    .skip = enc_skip,
 };
 
 // A reset ends the program's accesses in flight and releases the select.

@@ -64,6 +64,10 @@ bool pipe_steady_model_runs(const dev_state *st);
 // Drops what the device's steady loops have learnt and ends a stretch
 // (caught up first): a reset, a new program, a mode change.
 void pipe_steady_forget(dev_state *st);
+// A cycle the model runs with the coprocessors' clock edges between its
+// phases, which no stretch may take: a stretch is caught up first, and a
+// loop being learnt is watched again from the next cycle a stretch may take.
+void pipe_steady_unwatched(dev_state *st);
 // Frees the device's record (device deletion).
 void pipe_steady_free(dev_state *st);
 // No stretch for this device from now on (tests: the model alone beside a

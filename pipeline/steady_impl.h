@@ -287,5 +287,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
                    uint32_t flags_before = 0, bool boundary_open = false);
 // The memory back to checkpoint position `pos` of the undo log.
 void steady_undo_to(pipe_steady *s, uint64_t pos);
+// A cycle of the model the watcher and the learning did not see: both
+// start again (steady.h, pipe_steady_unwatched).
+void steady_unwatched(pipe_steady *s);
 // Frees the trial's rooms (the saved state words and the trial record).
 void steady_trial_free(pipe_steady *s);

@@ -47,7 +47,8 @@ const bool hooks_filled = [] {
                   .settle = pipe_steady_settle,
                   .store_noted = pipe_steady_store_noted,
                   .unplain = pipe_steady_note_unplain,
-                  .run_fast = pipe_steady_run_fast};
+                  .run_fast = pipe_steady_run_fast,
+                  .unwatched = pipe_steady_unwatched};
     return true;
 }();
 } // namespace
@@ -386,6 +387,13 @@ void pipe_steady_settle(dev_state *st) {
         cur_core_support = was_support;
         if (was_st) core_bind_current();
     }
+}
+
+void pipe_steady_unwatched(dev_state *st) {
+    pipe_steady *s = st ? st->steady : nullptr;
+    if (!s) return;
+    if (s->mode == steady_running) pipe_steady_settle(st);
+    steady_unwatched(s);
 }
 
 void pipe_steady_forget(dev_state *st) {

@@ -802,6 +802,15 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
     }
 }
 
+void steady_unwatched(pipe_steady *s) {
+    if (s->mode == steady_learning) {
+        s->mode = steady_watching;
+        s->undo_on = false;
+        steady_trial_free(s);
+    }
+    if (s->mode == steady_watching || s->mode == steady_ready) s->seen_count = 0;
+}
+
 // The trial's rooms: taken when a loop is tried, given back when the try
 // fails and when the device goes.
 void steady_trial_free(pipe_steady *s) {

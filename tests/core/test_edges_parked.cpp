@@ -6,7 +6,8 @@
 // through the tight loop (dev_run_cycles) or the per-cycle driver.  The
 // program idles between bursts of register traffic; between runs the
 // debugger writes registers, moves the cipher's clock pin, switches the
-// simulation mode and brings the model time near the top of its range.
+// simulation mode, writes pc (the cycle count starts again from 0) and
+// brings the model time near the top of its range.
 // After every run the cycle counts, the core's registers, the models'
 // words (not the quiet record), the bus record and the pins must agree.
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include "kernel/dev_run.h"
 #include "kernel/interp_link.h"
 #include "pipeline/pipe_irq.h"
+#include "pipeline/sim_mode.h"
+#include "pipeline/steady.h"
 #include "test_fast_sim_fixture.h"
 #include "verilog/viac_model.h"
 
@@ -86,8 +89,25 @@ std::string difference(const fsim_device &a, const fsim_device &b) {
     return d;
 }
 
-// What the debugger does between two runs, on both devices alike.
-void between_runs(fsim_device *devs, int count, int round) {
+// Under the cycle model: the whole state of the core's model (a steady
+// loop's stretch caught up first), and the stretches run.
+std::string model_difference(const fsim_device &a, const fsim_device &b) {
+    pipe_steady_settle(a.st());
+    pipe_steady_settle(b.st());
+    std::string d;
+    const uint32_t *ca = a.st()->reg_blocks[0], *cb = b.st()->reg_blocks[0];
+    for (uint32_t i = 0; i < sizeof(cycle_ctx) / 4; i++)
+        if (ca[i] != cb[i]) {
+            d += " model word " + std::to_string(i);
+            break;
+        }
+    if (a.st()->pc != b.st()->pc) d += " pc";
+    return d;
+}
+
+// What the debugger does between two runs, on both devices alike; `mode`
+// is the simulation mode the run goes back to after a run in fast mode 2.
+void between_runs(fsim_device *devs, int count, int round, uint32_t mode = 1) {
     for (int i = 0; i < count; i++) {
         fsim_device &d = devs[i];
         dev_make_current(d.dev);
@@ -99,6 +119,9 @@ void between_runs(fsim_device *devs, int count, int round) {
             dev_reg_write(d.dev, g.viac, 5, v);
             break;
         }
+        case 2: // pc written, which starts the cycle count again from 0
+            d.set(reg_pc, 0x100);
+            break;
         case 3: { // the cipher's clock pin moves
             pin_group &fclk = dev_pin_cur(d.st(), 19);
             fclk.known |= 0x80000;
@@ -109,7 +132,7 @@ void between_runs(fsim_device *devs, int count, int round) {
             d.st()->sim->fast_mode = 2;
             break;
         case 6:
-            d.st()->sim->fast_mode = 1;
+            d.st()->sim->fast_mode = mode;
             break;
         case 7:
             if (round == 15) {
@@ -131,6 +154,7 @@ struct park_case {
     // The tight loop takes the type in fast mode 2.
     bool loop_takes;
     uint32_t viac_base, enc_base;
+    uint32_t mode = 1; // the simulation mode the devices run in
 };
 
 // Full evaluation is switched on and off around the reference devices'
@@ -161,8 +185,15 @@ void make_pair(fsim_device (&dev)[2], const park_case &c, uint32_t fast_mode) {
 
 TEST_P(EdgesParked, AgreeWithFullEvaluation) {
     const park_case &c = GetParam();
+    // Mode 0 runs the cycle model, which this program links but leaves
+    // out unless asked.
+    struct model_on {
+        int was = pipe_cycle_model_present;
+        explicit model_on(bool on) { pipe_cycle_model_present = on ? 1 : was; }
+        ~model_on() { pipe_cycle_model_present = was; }
+    } model(c.mode == 0);
     fsim_device dev[2];
-    ASSERT_NO_FATAL_FAILURE(make_pair(dev, c, 1));
+    ASSERT_NO_FATAL_FAILURE(make_pair(dev, c, c.mode));
     const uint64_t parked_before = core_pins_parked_cycles;
     const uint64_t fast_before = dev_fast_run_cycles;
     const int bursts[] = {1, 7, 40, 333, 1000, 4096, 2};
@@ -175,11 +206,13 @@ TEST_P(EdgesParked, AgreeWithFullEvaluation) {
         core_pins_park_enabled = 1;
         int ran1 = c.tight_loop ? dev_run_cycles(1, n) : dev[1].run(n);
         std::string d = difference(dev[0], dev[1]);
+        if (c.mode == 0) d += model_difference(dev[0], dev[1]);
         ASSERT_TRUE(ran0 == ran1 && d.empty())
             << "round " << round << ": cycles " << ran0 << "/" << ran1 << d;
-        between_runs(dev, 2, round);
+        between_runs(dev, 2, round, c.mode);
     }
     EXPECT_GT(core_pins_parked_cycles - parked_before, 20000u) << "the edges parked";
+
     if (c.tight_loop && c.loop_takes) {
         EXPECT_GT(dev_fast_run_cycles - fast_before, 5000u) << "the tight loop ran";
     }
@@ -204,6 +237,23 @@ const park_case cases[] = {
      .loop_takes = true,
      .viac_base = 0xffb0,
      .enc_base = 0xffa8},
+    // The cycle model drives the bus words between the edges: they park
+    // once each edge saw and left the same words two cycles running, and
+    // wake inside the core's phases where the words differ.
+    {.name = "g_model",
+     .type = "dogwood-g",
+     .tight_loop = false,
+     .loop_takes = false,
+     .viac_base = 0xff90,
+     .enc_base = 0xffc8,
+     .mode = 0},
+    {.name = "q_model_run_cycles",
+     .type = "dogwood-q",
+     .tight_loop = true,
+     .loop_takes = false,
+     .viac_base = 0xffb0,
+     .enc_base = 0xffa8,
+     .mode = 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, EdgesParked, ::testing::ValuesIn(cases),
@@ -213,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Types, EdgesParked, ::testing::ValuesIn(cases),
 // tight loop takes these types then, and must leave what the driver does.
 TEST(EdgesFastMode2, TightLoopAgreesWithDriver) {
     for (const park_case &c : cases) {
-        if (!c.tight_loop) continue;
+        if (!c.tight_loop || c.mode != 1) continue;
         SCOPED_TRACE(c.type);
         fsim_device dev[2];
         ASSERT_NO_FATAL_FAILURE(make_pair(dev, c, 2));
