@@ -54,12 +54,12 @@ void set_phase(cycle_ctx *ctx, uint32_t code) {
     if (cur_dev_state && cur_dev_state->sim) cur_dev_state->sim->phase = code;
 }
 
-// Before the first pass of each half-cycle: the bare core's clock output
-// and the pin-level bus's clock half.
+// Before the first pass of each half-cycle (phases 0x500 and 0x4200): the
+// bare core's clock output and the pin-level bus's clock half.
 void drive_clock(uint32_t code) {
     dev_state *st = cur_dev_state;
     const dev_type *type = cur_dev_type;
-    if (!st || !type || (code != phase_0500 && code != phase_4200)) return;
+    if (!st || !type) return;
     bool high = code == phase_4200;
     if (type->deriv_bit == deriv_core && dev_pins(st) &&
         type->pin_group_count > pin_group_core_bnd) {
@@ -78,13 +78,14 @@ void pipe_restart_phase(cycle_ctx *ctx) {
 }
 
 void pipe_run_phase(cycle_ctx *ctx) {
-    uint32_t code = ctx->phase;
-    if (cur_dev_state && cur_dev_state->sim) code = cur_dev_state->sim->phase;
+    // The device's code rules: a peripheral model may have moved it.
+    sim_control *sim = cur_dev_state ? cur_dev_state->sim : nullptr;
+    const uint32_t code = sim ? sim->phase : ctx->phase;
     ctx->phase = code;
     const phase_row *row = find_phase(code);
     if (!row) return;
     if (!ctx->model_frozen) {
-        drive_clock(code);
+        if (code == phase_0500 || code == phase_4200) drive_clock(code);
         row->handler(ctx);
     }
     set_phase(ctx, row->next);

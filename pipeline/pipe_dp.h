@@ -109,6 +109,16 @@ bool pipe_vector_due(const cycle_ctx *ctx);
 // then acts as a jump to the vector (see pipe_sequence_terms).
 bool pipe_irq_vector_due(const cycle_ctx *ctx);
 bool pipe_irq_jump_step(const cycle_ctx *ctx);
+// What the decoder finds in an instruction word (sr and omr as after
+// reset, no extension word): its insn_kind, its insn_flag bits and the
+// address register r0-r7 a move takes as its source (0 none).  Answers are
+// kept per word and derivative of the bound type.
+struct pipe_word_facts {
+    int32_t kind;
+    int32_t flags;
+    uint8_t moved_out_rn;
+};
+pipe_word_facts pipe_word_facts_of(uint32_t word);
 // The instruction word takes an extension word.
 bool pipe_two_word_insn(uint32_t word);
 // The word is a bit-test call (jsclr, jsset, bsclr, bsset): at a vector

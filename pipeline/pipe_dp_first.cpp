@@ -130,11 +130,8 @@ bool pipe_vector_due(const cycle_ctx *ctx) {
 // rep or do in any of its forms (an undefined word of their patterns is
 // none).
 bool word_is_rep_or_do(uint32_t w) {
-    decoded_insn d{};
-    d.opcode = int32_t(w);
-    uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
-    return d.kind == insn_rep || d.kind == insn_do;
+    const int32_t k = pipe_word_facts_of(w).kind;
+    return k == insn_rep || k == insn_do;
 }
 
 // The last step of a jump that an interrupt may come behind: an

@@ -607,15 +607,7 @@ namespace {
 // The address register a word moves out as a move's source (r0-r7 as the
 // instruction-level decoder finds it), 0 none.
 uint8_t moved_out_rn(uint32_t word) {
-    decoded_insn d{};
-    d.opcode = int32_t(word & 0xffffff);
-    uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
-    for (int k : {0, 2}) {
-        const insn_operand &o = d.move_operand[k];
-        if (o.mode == opm_register && o.reg >= reg_r0 && o.reg <= reg_r7) return uint8_t(o.reg);
-    }
-    return 0;
+    return pipe_word_facts_of(word).moved_out_rn;
 }
 
 // A move into `reg` under a forced condition (tcc's) is on its way: its

@@ -342,27 +342,62 @@ void pipe_second_interlock(cycle_ctx *ctx) {
     f.agu_wait = ((use && (c1 || c2 || c3)) || f.agu_stall) && !f.squash;
 }
 
-bool pipe_two_word_insn(uint32_t word) {
+namespace {
+
+// What the stages ask of an instruction word with the decoder (sr and omr
+// as after reset, no extension word): it depends on the word's low 24 bits
+// and the bound type's derivative alone, and the same few words are asked
+// about cycle after cycle, so the answers are kept in a small table keyed
+// by both (key: word + 1, 0 for an empty entry).
+struct word_facts_entry {
+    uint32_t key;
+    uint32_t derivative;
+    pipe_word_facts facts;
+};
+
+pipe_word_facts decode_facts(uint32_t word, uint32_t derivative) {
     decoded_insn d{};
-    d.opcode = int32_t(word & 0xffffff);
+    d.opcode = int32_t(word);
     uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
-    return (d.flags & insn_flag_two_word) != 0;
+    core_decode_insn_on(d, 0x300, 0, derivative, &illegal);
+    pipe_word_facts f{.kind = d.kind, .flags = d.flags, .moved_out_rn = 0};
+    // The address register a move takes as its source (r0-r7), 0 none.
+    for (int k : {0, 2}) {
+        const insn_operand &o = d.move_operand[k];
+        if (o.mode == opm_register && o.reg >= reg_r0 && o.reg <= reg_r7) {
+            f.moved_out_rn = uint8_t(o.reg);
+            break;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+pipe_word_facts pipe_word_facts_of(uint32_t word) {
+    const uint32_t w = word & 0xffffff;
+    const uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
+    thread_local word_facts_entry table[64];
+    word_facts_entry &e = table[(w ^ (w >> 6) ^ (w >> 12) ^ (w >> 18)) & 63];
+    if (e.key != w + 1 || e.derivative != derivative) {
+        e.facts = decode_facts(w, derivative);
+        e.key = w + 1;
+        e.derivative = derivative;
+    }
+    return e.facts;
+}
+
+bool pipe_two_word_insn(uint32_t word) {
+    return (pipe_word_facts_of(word).flags & insn_flag_two_word) != 0;
 }
 
 bool pipe_bit_test_call_word(uint32_t word) {
-    decoded_insn d{};
-    d.opcode = int32_t(word & 0xffffff);
-    uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
-    return d.kind == insn_jsclr || d.kind == insn_jsset || d.kind == insn_bsclr || d.kind == insn_bsset;
+    const int32_t k = pipe_word_facts_of(word).kind;
+    return k == insn_jsclr || k == insn_jsset || k == insn_bsclr || k == insn_bsset;
 }
 
 bool pipe_vector_ending_word(uint32_t word) {
-    decoded_insn d{};
-    d.opcode = int32_t(word & 0xffffff);
-    uint32_t illegal = 0;
-    core_decode_insn(d, 0x300, 0, &illegal);
+    const pipe_word_facts d = pipe_word_facts_of(word);
     switch (d.kind) {
     case insn_jsclr: case insn_jsset: case insn_bsclr: case insn_bsset:
         return true;
