@@ -127,8 +127,8 @@ constexpr m64 reg_move_34_m1 = bits<2>({cw1("p3_pat_2").bit, cw1("p3_sel_a").bit
 int bound_insn_check(uint32_t word) {
     const uint32_t omr = core_cur.side ? core_omr_from_csim(core_cur.side->regs[reg_omr]) : 0;
     const uint64_t key = uint64_t((word & 0xffffff) | ((omr & omr_pcd) ? 1u << 24 : 0u)) + 1;
-    thread_local uint64_t answers[64];
-    uint64_t &e = answers[(key ^ (key >> 6) ^ (key >> 12)) & 63];
+    thread_local uint64_t answers[256];
+    uint64_t &e = answers[(uint32_t(key) * 0x9e3779b1u) >> 24];
     if ((e >> 32) == key) return int(uint32_t(e));
     const int r = core_insn_check(word, core_cur.deriv, omr, 0);
     e = (key << 32) | uint32_t(r);

@@ -377,8 +377,8 @@ pipe_word_facts decode_facts(uint32_t word, uint32_t derivative) {
 pipe_word_facts pipe_word_facts_of(uint32_t word) {
     const uint32_t w = word & 0xffffff;
     const uint32_t derivative = cur_dev_type ? cur_dev_type->deriv_bit : 0;
-    thread_local word_facts_entry table[64];
-    word_facts_entry &e = table[(w ^ (w >> 6) ^ (w >> 12) ^ (w >> 18)) & 63];
+    thread_local word_facts_entry table[256];
+    word_facts_entry &e = table[(w * 0x9e3779b1u) >> 24];
     if (e.key != w + 1 || e.derivative != derivative) {
         e.facts = decode_facts(w, derivative);
         e.key = w + 1;
