@@ -8,6 +8,7 @@
 
 #include "core/core_reg.h"
 #include "core/core_regs.h"
+#include "core/insn_decode.h"
 #include "kernel/dev_access.h"
 #include "kernel/device.h"
 #include "kernel/mem_methods.h"
@@ -17,6 +18,7 @@
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_atlas.h"
 #include "pipeline/pipe_decode.h"
+#include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_stage.h"
 #include "platform/headless.h"
 
@@ -522,6 +524,43 @@ TEST_F(Stage, AddressRegisterMoveHoldsTheNextInstruction) {
     EXPECT_EQ(done[5] - done[4], 4);
     EXPECT_EQ(done[6] - done[5], 1);
     EXPECT_EQ(agu_reports, 3) << "each cycle the user waits in decode";
+}
+
+// -- what the stages ask of a word --
+
+// The kept answers are the decoder's, word after word and type after type
+// (the types asked in turn about the same word, each word asked twice, the
+// second time with bits above its 24 set).
+TEST(StageWordFacts, AnswersAreTheDecodersForTheBoundType) {
+    headless_install(false);
+    const char *types[] = {"dogwood-a", "dogwood", "dogwood-e"};
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(dev_create(i, types[i]), 1);
+    int wrong = 0;
+    for (uint32_t w = 0; w < 0x1000000 && wrong < 5; w += 251) {
+        for (int round = 0; round < 2; round++) {
+            for (int i = 0; i < 3; i++) {
+                ASSERT_GE(dev_select(i), 0);
+                decoded_insn d{};
+                d.opcode = int32_t(w);
+                uint32_t illegal = 0;
+                core_decode_insn(d, 0x300, 0, &illegal);
+                uint8_t rn = 0;
+                for (int k : {0, 2})
+                    if (!rn && d.move_operand[k].mode == opm_register && d.move_operand[k].reg >= reg_r0 &&
+                        d.move_operand[k].reg <= reg_r7)
+                        rn = uint8_t(d.move_operand[k].reg);
+                // Bits above the word's 24 are not the word's.
+                const pipe_word_facts f = pipe_word_facts_of(w | (round ? 0x5000000u : 0));
+                if (f.kind != d.kind || f.flags != d.flags || f.moved_out_rn != rn) {
+                    ADD_FAILURE() << types[i] << " word $" << std::hex << w;
+                    wrong++;
+                }
+                EXPECT_EQ(pipe_two_word_insn(w), (d.flags & insn_flag_two_word) != 0);
+            }
+        }
+    }
+    dev_delete_all();
 }
 
 } // namespace
