@@ -832,15 +832,18 @@ int loops_on_stack(cycle_ctx *ctx, cycle_flow_signals::loop_rec *found) {
     uint32_t sp = r[reg_sp] & 0xf, la = r[reg_la] & 0xffff, lc = loop_lc & 0xffff;
     bool forever = (r[reg_sr] & sr_fv) != 0;
     // sp written to 0 with the loop flag set: the loop's end turns to entry 0,
-    // as fast mode's does.
+    // as fast mode's does.  The entries are those of the stack pointer's
+    // four bits: a stack that wrapped (a push past the top, a pull from the
+    // empty stack) holds a loop's entries around entry 0, and its end pops
+    // them there as fast mode's does.
     while (n < loop_recs_kept) {
         found[n++] = {.la = uint16_t(la), .start = uint16_t(ssh[sp]), .left = uint16_t(lc), .forever = forever};
         const uint32_t before = ssl[sp];
-        if (!(before & sr_lf) || sp < 3) break;
-        la = ssh[sp - 1] & 0xffff;
-        lc = ssl[sp - 1] & 0xffff;
+        if (!(before & sr_lf)) break;
+        la = ssh[(sp - 1) & 0xf] & 0xffff;
+        lc = ssl[(sp - 1) & 0xf] & 0xffff;
         forever = (before & ssl_fv) != 0;
-        sp -= 2;
+        sp = (sp - 2) & 0xf;
     }
     return n;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "core/core_regs.h"
+#include "core/fast_sim.h"
 #include "kernel/device.h"
 #include "kernel/display_state_log.h"
 #include "pipeline/phase_ring.h"
@@ -259,6 +260,10 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     // The replay's own stores are logged (after the rewind, from the
     // checkpoint's place on): a trial takes them back.
     s->replaying = true;
+    // Its steps' reads were made once, by the run it does again: an
+    // observer of the model's reads does not see them a second time.
+    const fsim_read_watch_fn read_watch = fsim_read_watch, unanswered_watch = fsim_unanswered_watch;
+    fsim_read_watch = fsim_unanswered_watch = nullptr;
     uint32_t cycles;
     if (p) {
         steady_undo_to(s, p->undo);
@@ -329,6 +334,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     if (ran) *ran = n;
     if (p) keep_rings(s, loop, true);
     s->replaying = false;
+    fsim_read_watch = read_watch;
+    fsim_unanswered_watch = unanswered_watch;
     s->undo_on = false;
     core_bind_current();
     if (sim) sim->phase = phase_0500;

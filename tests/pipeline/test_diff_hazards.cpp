@@ -356,6 +356,39 @@ TEST(Hazards, FoundCasesAgree) {
             move y:(r5)-,y0)",
          .place = ext_program,
          .bcr = 31},
+        // enddo on the empty stack wraps the stack pointer: the loops
+        // after it keep their entries around entry 0.  A move into la in
+        // the inner loop refetches the words behind it; the fetch, which
+        // had turned at the outer la already, found the outer loop's turns
+        // on the stack only from entry 3 up and went on past it.
+        {.name = "la moved in a loop whose entries wrapped around the stack", .text = R"(
+            enddo
+            do n1,@L2
+            do #$1,@L4
+            movec #>@L5,la
+        L5:
+            move x:(r0)+,y1
+        L4:
+            move la,y:(r6)+
+        L2:
+            movec la,x:(r6)+)"},
+        // A one-word loop from external memory that runs long enough for a
+        // steady stretch, a long request in its first turn: the stretch's
+        // catch-up at the loop's end runs its steps again, and the model's
+        // reads were seen a second time at the last turn.
+        {.name = "a long one-word loop caught up at its end", .text = R"(
+            movec #$0,m5
+            do m5,@L0
+            move #$2,r4
+        L0:
+            do r4,@L0x
+            move x:(r0)+,y1
+        L0x:
+            movec x1,ssh)",
+         .request = hc::long_request,
+         .request_cycle = 8,
+         .place = ext_program,
+         .bcr = 31},
     };
     std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
