@@ -9,7 +9,10 @@
 // cycle $100000 on `dogwood-a` with timer 0 (overflow interrupt every 32
 // cycles) and rsi0 (internal clock, receive interrupt) running, and on
 // `dogwood-g` with its coprocessors idle (two cases the model runs cycle
-// by cycle).  The Viterbi example on `dogwood-g` is bench_dspsim_viterbi.
+// by cycle).  A branching loop on `dogwood`: the same reading with a
+// jump over one instruction that a 16-bit shift register in b decides
+// every turn (two paths a turn may take, as in the Viterbi example's
+// traceback).  The Viterbi example on `dogwood-g` is bench_dspsim_viterbi.
 //
 //   bench_dspsim_mode0 [runs] [case]
 //   bench_dspsim_mode0 write CYCLES CASE     (the case's command file,
@@ -35,7 +38,22 @@ struct mode0_case {
     const char *type;    // nullptr: the FIR example
     const char *setup;   // lines before the loop (peripherals)
     unsigned cycles;     // the run, unless one is given
+    const char *loop;    // the loop from p:$40 on (nullptr: the mac loop)
 };
+
+const char *const mac_loop = "asm p:$40 move #$100,r0\nasm p:$42 move #$200,r4\n"
+                             "asm p:$44 movec #$ff,m0\nasm p:$45 movec #$ff,m4\n"
+                             "asm p:$46 do forever,$4b\nasm p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"
+                             "asm p:$49 add x0,b\nasm p:$4a nop\nasm p:$4b nop\n";
+
+// The shift register: b1 shifted right, the taps $b400 added (eor) when
+// the bit shifted out was set.
+const char *const branching_loop = "asm p:$40 move #$100,r0\nasm p:$42 move #$200,r4\n"
+                                   "asm p:$44 movec #$ff,m0\nasm p:$45 movec #$ff,m4\n"
+                                   "asm p:$46 move #$b400,x1\nasm p:$48 move #$ace1,b1\n"
+                                   "asm p:$4a do forever,$51\nasm p:$4c lsr b\nasm p:$4d jcc $4f\n"
+                                   "asm p:$4e eor x1,b\nasm p:$4f mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"
+                                   "asm p:$50 add x0,a\nasm p:$51 nop\n";
 
 const char *const timer_and_rsi =
     // Interrupt priorities of timer 0 and rsi0; interrupts on.
@@ -59,11 +77,12 @@ const char *const timer_and_rsi =
     "change m5 $ff\n";
 
 const mode0_case cases[] = {
-    {"FIR example, dogwood", nullptr, "", 0x100000},
-    {"loop, dogwood", "dogwood", "", 0x1000000},
-    {"loop, dogwood-a idle", "dogwood-a", "", 0x1000000},
-    {"loop, dogwood-a timer+rsi", "dogwood-a", timer_and_rsi, 0x100000},
-    {"loop, dogwood-g idle", "dogwood-g", "", 0x100000},
+    {"FIR example, dogwood", nullptr, "", 0x100000, nullptr},
+    {"loop, dogwood", "dogwood", "", 0x1000000, nullptr},
+    {"loop, dogwood-a idle", "dogwood-a", "", 0x1000000, nullptr},
+    {"loop, dogwood-a timer+rsi", "dogwood-a", timer_and_rsi, 0x100000, nullptr},
+    {"loop, dogwood-g idle", "dogwood-g", "", 0x100000, nullptr},
+    {"branching loop, dogwood", "dogwood", "", 0x1000000, branching_loop},
 };
 
 std::string command_file(const mode0_case &c, unsigned cycles) {
@@ -72,12 +91,7 @@ std::string command_file(const mode0_case &c, unsigned cycles) {
     if (!c.type) {
         f << "load fir\nchange fast_mode 0\nbreak #1 cyc>=$" << cycles << "\ngo $40\n";
     } else {
-        f << "device dv0 " << c.type << "\nchange fast_mode 0\n"
-          << "asm p:$40 move #$100,r0\nasm p:$42 move #$200,r4\n"
-          << "asm p:$44 movec #$ff,m0\nasm p:$45 movec #$ff,m4\n"
-          << "asm p:$46 do forever,$4b\nasm p:$48 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0\n"
-          << "asm p:$49 add x0,b\nasm p:$4a nop\nasm p:$4b nop\n"
-          << c.setup << "change pc $" << (*c.setup ? "60" : "40") << "\n"
+        f << "device dv0 " << c.type << "\nchange fast_mode 0\n" << (c.loop ? c.loop : mac_loop) << c.setup << "change pc $" << (*c.setup ? "60" : "40") << "\n"
           << "break #1 cyc>=$" << cycles << "\ngo\n";
     }
     f << "display off\ndisplay pc cyc ictr\nquit\n";

@@ -13,7 +13,7 @@ build=${1:-build/bench}
 lo=${2:-80000}
 hi=${3:-100000}
 [ $# -gt 3 ] && shift 3 || set -- "FIR example" "loop, dogwood" "loop, dogwood-a idle" \
-    "loop, dogwood-a timer+rsi" "loop, dogwood-g idle"
+    "loop, dogwood-a timer+rsi" "loop, dogwood-g idle" "branching loop, dogwood"
 build=$(cd "$build" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 bench="$build/bench/bench_dspsim_mode0"

@@ -29,6 +29,7 @@ constexpr int steady_patch_max = 1024;
 constexpr int steady_ring_max = 64; // regions whose access rings a checkpoint keeps
 constexpr int steady_pin_groups = 32;      // pin groups a cycle's record covers
 constexpr int steady_pin_recs = 4096;      // pin changes of one iteration at most
+constexpr int steady_max_paths = 4;        // paths a turn of one loop may take
 
 enum steady_mode : uint8_t {
     steady_watching,
@@ -86,9 +87,14 @@ struct steady_counters {
     uint64_t ring_epoch;
 };
 
-// An iteration as recorded: cycles, steps and pin changes.
+// An iteration as recorded: cycles, steps and pin changes, what it adds
+// to the counters, the roll-back log posts and snapshots it makes and the
+// accesses it records in each region's rings.
 struct steady_iteration {
     int cycles, steps, pin_recs;
+    steady_counters d;
+    uint32_t posts, snaps;
+    uint32_t ring[steady_ring_max][2];
     steady_cycle cycle[steady_max_cycles];
     steady_step step[steady_max_steps];
     steady_pins pins[steady_pin_recs];
@@ -142,13 +148,20 @@ struct steady_slots {
     cycle_side side[cycle_snap_count];
 };
 
-// A learnt loop.
+// A learnt loop.  Its turns take one of `paths` recorded paths (one for a
+// loop whose turns are all alike).  Two paths run the same cycles up to a
+// step that both complete in the same cycle with the same words but
+// another outcome (a conditional jump taken or not); there a stretch
+// follows the path the instruction-level step's outcome chooses.
 struct steady_loop {
     bool valid;
-    steady_iteration it; // one iteration, from the cycle after the head's
-    uint32_t head;       // the step that ends an iteration (its address)
-    // What an iteration adds to the counters.
-    steady_counters per_iteration;
+    int paths;
+    steady_iteration it[steady_max_paths]; // from the cycle after the head's
+    uint32_t head;                         // the step that ends an iteration (its address)
+    // Paths i and j share their first prefix_cycles[i][j] cycles and
+    // prefix_steps[i][j] steps.
+    uint16_t prefix_cycles[steady_max_paths][steady_max_paths];
+    uint16_t prefix_steps[steady_max_paths][steady_max_paths];
     // What the replay's restart adds: its refill (cycles, counts, posts,
     // snapshots and boundaries more than the run it replays).
     steady_counters refill;
@@ -157,8 +170,9 @@ struct steady_loop {
     // lines up with the checkpoint's (the refill behind it), so that
     // nothing the refill does clears them.
     uint32_t patch_cycle;
-    // The accesses an iteration records in each region's rings, and those
-    // the restart's refill records more than the run.
+    // Whether an iteration records accesses in each region's rings (every
+    // path does or none), and those the restart's refill records more than
+    // the run.
     uint32_t ring_per_iteration[steady_ring_max][2];
     uint32_t ring_refill[steady_ring_max][2];
     int ring_count;
@@ -166,7 +180,6 @@ struct steady_loop {
     // between checkpoints.
     uint32_t window;
     uint32_t point_every;
-    uint32_t period; // cycles of an iteration
     int patch_count;
     uint32_t patch[steady_patch_max];      // the words
     uint32_t patch_mask[steady_patch_max]; // their bits the restart cannot rebuild
@@ -193,15 +206,26 @@ struct pipe_steady {
     uint32_t look_at;
     uint32_t backoff; // steps to wait after a failed learning
 
-    // Learning: the candidate period (steps, cycles), the iterations
-    // recorded and compared, the cycle the current one began.
+    // Watching: a head whose turns take a few paths, waited for.
+    bool head_wanted;
+    uint32_t wanted_head;
+    uint32_t wanted_for; // steps to wait for it still
+
+    // Learning: the candidate period (steps, cycles; 0 steps: a turn ends
+    // at the head, whatever its path), the iterations recorded and
+    // compared, the cycle the current one began.
     int period_steps;
     int period_cycles;
     uint32_t head;
-    int learnt_iterations;
+    int learnt_iterations; // turns since the paths were last started over
     int trials;
-    steady_iteration rec;  // the iteration being recorded
-    steady_iteration prev; // the one before it
+    steady_iteration rec; // the iteration being recorded
+    // The paths seen, how often each, and whether a check trial at the end
+    // of one of its turns passed.
+    int known_count;
+    int known_seen[steady_max_paths];
+    bool known_proved[steady_max_paths];
+    steady_iteration known[steady_max_paths];
     uint32_t rec_posts, rec_snaps;    // log posts and snapshots it made so far
     steady_counters last_counters;    // at the head that began it
     steady_ring_mark last_rings[steady_ring_max][2];
@@ -229,7 +253,10 @@ struct pipe_steady {
     dbg_access_ring base_ring_full[steady_ring_max][2]; // writes, reads
     dbg_access_ring ring_keep[steady_ring_max][2];      // a replay's: the rings the loop leaves alone
     uint64_t iteration; // iterations completed since the base
+    uint64_t turns[steady_max_paths]; // of them, those of each path
+    int path;           // the path the iteration follows
     int at;             // the next cycle of the iteration
+    uint32_t last_head; // the cycle count after the last head's cycle
     uint32_t now;       // the cycle count the stretch has reached (cycles done)
     uint32_t flags_at_cycle; // the run flags as its last cycle began
     uint32_t pins_levels, pins_known; // pin group 0 at the start
@@ -272,8 +299,8 @@ void steady_point_take(pipe_steady *s, uint64_t iteration, const steady_counters
 // null.
 const steady_point *steady_point_for(const pipe_steady *s, uint32_t now, uint32_t window);
 // Brings the model to cycle `target` by a replay from checkpoint p (the
-// loop's refill offsets and patches applied) or from the stretch's base
-// (p null).  `base` holds the words the restart cannot rebuild.  Returns
+// loop's refill offsets and patches applied, again at `head`, the last
+// head at or before the target) or from the stretch's base (p null).  `base` holds the words the restart cannot rebuild.  Returns
 // false when the replay did not reach the step count it should have.
 // With `ran` the replay runs until the step count is reached instead and
 // returns the cycles it ran there (the trial that measures the refill).
@@ -282,7 +309,7 @@ const steady_point *steady_point_for(const pipe_steady *s, uint32_t now, uint32_
 // added to `flags_before`, and its boundary is not counted in the rings'
 // epoch).  `boundary_open`: the halt check of the target's last cycle is
 // under way and has not yet counted its boundary in the rings' epoch.
-bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t steps,
+bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t head, uint32_t steps,
                    const steady_loop &loop, bool patch, uint32_t *ran = nullptr, bool current = false,
                    uint32_t flags_before = 0, bool boundary_open = false);
 // The memory back to checkpoint position `pos` of the undo log.

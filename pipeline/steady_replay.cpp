@@ -206,10 +206,12 @@ void steady_point_take(pipe_steady *s, uint64_t iteration, const steady_counters
     const int rows = steady_ring_rows();
     if (s->mode == steady_running) {
         // The rings as the run would have them: the base's places moved on
-        // by what the iterations since recorded.
+        // by what the iterations since recorded, each by its path's count.
         for (int i = 0; i < rows; i++)
             for (int k = 0; k < 2; k++) {
-                const uint32_t n = uint32_t(iteration) * s->loop.ring_per_iteration[i][k];
+                uint32_t n = 0;
+                for (int j = 0; j < s->loop.paths; j++)
+                    n += uint32_t(s->turns[j]) * s->loop.it[j].ring[i][k];
                 p.rings[i][k].total = s->base_rings[i][k].total + n;
                 p.rings[i][k].newest = int32_t((uint32_t(s->base_rings[i][k].newest) + n) & (dbg_ring_size - 1));
             }
@@ -247,7 +249,7 @@ void steady_undo_to(pipe_steady *s, uint64_t pos) {
     s->undo_count = pos;
 }
 
-bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t steps,
+bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint32_t head, uint32_t steps,
                    const steady_loop &loop, bool patch, uint32_t *ran, bool current, uint32_t flags_before,
                    bool boundary_open) {
     dev_state *st = s->st;
@@ -315,9 +317,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     // The patches go in at the last head the replay passes: the trials
     // showed the state there right; from there on the model runs on as it
     // would have (a target between two heads).
-    const uint32_t period = loop.period;
     const uint32_t at_head =
-        p && patch && !to_steps && period ? (target - p->cycle) / period * period + loop.refill_cycles : ~0u;
+        p && patch && !to_steps && head - p->cycle <= target - p->cycle ? head - p->cycle + loop.refill_cycles : ~0u;
     uint32_t n = 0;
     const uint32_t at_refill = p && patch ? loop.patch_cycle : ~0u;
     for (; n < cycles; n++) {

@@ -239,8 +239,8 @@ void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t fl
     const uint32_t stepped_pc = st->pc;
     const steady_point *p =
         target - s->base_cycle > s->loop.window ? steady_point_for(s, target, s->loop.window) : nullptr;
-    bool ok = steady_replay(s, p, target, steps, s->loop, p != nullptr, nullptr, current, flags_before,
-                            boundary_open);
+    bool ok = steady_replay(s, p, target, s->last_head, steps, s->loop, p != nullptr, nullptr, current,
+                            flags_before, boundary_open);
     // The instruction-level model of the replay and the stretch's agree,
     // but where the cycle under way went elsewhere than recorded: there the
     // replay's is the cycle the model makes.
@@ -309,29 +309,56 @@ bool may_go_on(pipe_steady *s, cycle_ctx *c, bool looked) {
     return !undo_full(s, st);
 }
 
-// The step of a stretch's cycle; false when it cannot be taken (nothing
-// done) or, with *after set, when it was taken but went elsewhere than
-// the recorded one (the cycle is to be caught up).
-bool run_step(pipe_steady *s, cycle_ctx *c, const steady_step &t, uint32_t next_addr, bool *after) {
+// The path that goes on from path `from` where its step `step`, completed
+// in cycle `at`, has the outcome `outcome` and (unless `flow` is ~0) went
+// to `flow`: one sharing every cycle before and every step before with it
+// and that step's words; -1 when no path learnt does.
+int path_for(const steady_loop &loop, int from, int at, int step, uint32_t outcome, uint32_t flow) {
+    const steady_step &was = loop.it[from].step[step];
+    for (int q = 0; q < loop.paths; q++) {
+        if (q == from || loop.prefix_cycles[from][q] < at || loop.prefix_steps[from][q] < step) continue;
+        const steady_iteration &it = loop.it[q];
+        if (it.cycles <= at || it.cycle[at].step != step || step + 1 >= it.steps) continue;
+        const steady_step &t = it.step[step];
+        if (t.outcome == outcome && t.addr == was.addr && t.w1 == was.w1 && t.w2 == was.w2 &&
+            t.report_pc == was.report_pc && (flow == ~0u || it.step[step + 1].addr == flow))
+            return q;
+    }
+    return -1;
+}
+
+// The step of a stretch's cycle (step `index` of the current path); false
+// when it cannot be taken (nothing done) or, with *after set, when it was
+// taken but went elsewhere than the recorded one (the cycle is to be
+// caught up).  An outcome another path learnt switches the stretch to it.
+bool run_step(pipe_steady *s, cycle_ctx *c, int index, bool *after) {
     dev_state *st = s->st;
+    const steady_step *tp = &s->loop.it[s->path].step[index];
     fsim_cache *cc = cache_of(s, st, c);
-    if (!cc || t.addr > 0xffff) return false;
-    fsim_entry &e = fsim_cache_entry(*cc, c, t.addr);
-    if (e.tier == fsim_tier_driver || e.w1 != t.w1 || e.w2 != t.w2) {
+    if (!cc || tp->addr > 0xffff) return false;
+    fsim_entry &e = fsim_cache_entry(*cc, c, tp->addr);
+    if (e.tier == fsim_tier_driver || e.w1 != tp->w1 || e.w2 != tp->w2) {
         pipe_steady_why = e.tier == fsim_tier_driver ? "not kept" : "words";
         return false;
     }
-    if (outcome_of(c, e.insn->d, t.addr) != t.outcome) {
-        pipe_steady_why = "outcome";
-        return false;
+    if (const uint32_t outcome = outcome_of(c, e.insn->d, tp->addr); outcome != tp->outcome) {
+        const int q = path_for(s->loop, s->path, s->at, index, outcome, ~0u);
+        if (q < 0) {
+            pipe_steady_why = "outcome";
+            return false;
+        }
+        s->path = q;
+        tp = &s->loop.it[q].step[index];
     }
-    if (!plain_accesses(c, e.insn->d, t.memory_operands)) {
+    const steady_iteration *it = &s->loop.it[s->path];
+    uint32_t next_addr = it->step[index + 1 < it->steps ? index + 1 : 0].addr;
+    if (!plain_accesses(c, e.insn->d, tp->memory_operands)) {
         pipe_steady_why = "accesses";
         return false;
     }
 
     pipe_bind_context(c);
-    c->lat.report_pc = t.report_pc;
+    c->lat.report_pc = tp->report_pc;
     core_step_pc_written(c, st);
     const uint32_t cycles = st->cycle_count, pend_a = c->irq_pend_a, pend_b = c->irq_pend_b;
     const uint32_t roll = c->roll_state;
@@ -341,11 +368,23 @@ bool run_step(pipe_steady *s, cycle_ctx *c, const steady_step &t, uint32_t next_
     s->undo_on = true;
     fsim_cur.ctx = c;
     fsim_cur.fast = 1;
-    fsim_run_kept(*e.insn, c, st, t.addr);
+    fsim_run_kept(*e.insn, c, st, tp->addr);
     s->undo_on = false;
     st->sim->fast_mode = 0;
     c->roll_state = roll;
     st->cycle_count = cycles;
+    if (c->next_pc != next_addr) {
+        // A flow the outcome does not show (a jump on a bit): the path
+        // that learnt it, if any.
+        const int q = path_for(s->loop, s->path, s->at, index, tp->outcome, c->next_pc);
+        if (q >= 0) {
+            s->path = q;
+            it = &s->loop.it[q];
+            tp = &it->step[index];
+            next_addr = c->next_pc;
+        }
+    }
+    const steady_step &t = *tp;
     const bool went = c->next_pc == next_addr && !s->unplain && c->irq_pend_a == pend_a &&
                       c->irq_pend_b == pend_b && !(st->run_flags & (run_illegal_opcode | run_illegal_program));
     c->last_fetch_word = t.w1;
@@ -403,6 +442,7 @@ void pipe_steady_forget(dev_state *st) {
     s->mode = steady_watching;
     s->loop.valid = false;
     s->seen_count = 0;
+    s->head_wanted = false;
     s->backoff = 0;
     s->undo_on = false;
 }
@@ -436,12 +476,10 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
         return false;
     }
     const steady_loop &loop = s->loop;
-    const steady_cycle &k = loop.it.cycle[s->at];
-    if (k.step >= 0) {
-        const int next = k.step + 1 < loop.it.steps ? k.step + 1 : 0;
+    if (const int step = loop.it[s->path].cycle[s->at].step; step >= 0) {
         const uint32_t flags_before = st->run_flags;
         bool after = false;
-        if (!run_step(s, c, loop.it.step[k.step], loop.it.step[next].addr, &after)) {
+        if (!run_step(s, c, step, &after)) {
             catch_up(s, s->now);
             begin_model_cycle(s, c);
             return false;
@@ -453,13 +491,16 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
             return true;
         }
     }
+    // (The path the step chose.)
+    const steady_iteration &it = loop.it[s->path];
+    const steady_cycle &k = it.cycle[s->at];
     st->pc = k.pc;
     st->run_flags |= k.flags;
     // The pins the core left in this cycle; a cycle that leaves them as
     // they are (the bare core's clock pin, low and high again) touches
     // nothing, and the driver's copy has nothing to do.
     for (int i = k.pin_first; i < k.pin_first + k.pin_count; i++) {
-        const steady_pins &r = loop.it.pins[i];
+        const steady_pins &r = it.pins[i];
         const pin_group &g = dev_pins(st)[r.group].cur;
         if (g.levels == r.levels && g.known == r.known && g.mode_a == r.mode_a && g.mode_b == r.mode_b &&
             g.word == r.word)
@@ -473,21 +514,31 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
     }
     s->now = st->cycle_count + 1;
     pipe_steady_stats.cycles++;
-    if (++s->at == loop.it.cycles) {
+    if (++s->at == it.cycles) {
         s->at = 0;
+        s->turns[s->path]++;
+        s->path = 0; // every path begins as path 0 does
         s->iteration++;
+        s->last_head = s->now;
         if (s->iteration % loop.point_every == 0) {
+            // The counters as the model would have them: the base's moved on
+            // by each path's turns.
             steady_counters n = s->base_counters;
-            const uint32_t i = uint32_t(s->iteration);
-            const steady_counters &d = loop.per_iteration;
-            n.cycle_stamp += i * d.cycle_stamp;
-            n.cycle_counter += i * d.cycle_counter;
-            n.max_stamp += i * d.max_stamp;
-            n.insn_count += i * d.insn_count;
-            n.max_insn_count += i * d.max_insn_count;
-            n.log_next = uint32_t((uint64_t(n.log_next) + uint64_t(i) * d.log_next) % cycle_log_size);
-            n.snap_index = uint32_t((uint64_t(n.snap_index - 1) + uint64_t(i) * d.snap_index) % cycle_snap_count) + 1;
-            n.checked += i * d.checked;
+            uint64_t log_next = n.log_next, snap = n.snap_index - 1;
+            for (int j = 0; j < loop.paths; j++) {
+                const uint32_t i = uint32_t(s->turns[j]);
+                const steady_counters &d = loop.it[j].d;
+                n.cycle_stamp += i * d.cycle_stamp;
+                n.cycle_counter += i * d.cycle_counter;
+                n.max_stamp += i * d.max_stamp;
+                n.insn_count += i * d.insn_count;
+                n.max_insn_count += i * d.max_insn_count;
+                log_next += uint64_t(i) * d.log_next;
+                snap += uint64_t(i) * d.snap_index;
+                n.checked += i * d.checked;
+            }
+            n.log_next = uint32_t(log_next % cycle_log_size);
+            n.snap_index = uint32_t(snap % cycle_snap_count) + 1;
             n.ring_epoch = cur_dev_debug->ring_epoch + 1; // this cycle's boundary is counted after it
             steady_point_take(s, s->iteration, n);
         }

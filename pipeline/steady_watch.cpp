@@ -115,6 +115,68 @@ bool find_period(const pipe_steady *s, int *steps, int *cycles) {
     return false;
 }
 
+// The steps before and after a loop's head that every path of its turns
+// shares (addresses and cycle distances): the pipeline around the head is
+// then the same whatever path the last turn took, and so is a restart's
+// refill there.
+constexpr uint32_t head_context = 2;
+constexpr int paths_turns = 6; // turns a loop of a few paths is judged on
+
+// A loop whose turns take one of a few paths (a conditional jump taken or
+// not): an address among the newest instructions met once a turn, the
+// last paths_turns turns each within the limits, of at most
+// steady_max_paths kinds, all alike in the head_context steps round the
+// head.  The head is the address.
+bool find_paths(const pipe_steady *s, uint32_t *head) {
+    const uint32_t n = std::min<uint32_t>(s->seen_count, steady_watch_steps);
+    const uint32_t newest = s->seen_count - 1;
+    auto at = [&](uint32_t k) -> const steady_seen & { return s->seen[(newest - k) & (steady_watch_steps - 1)]; };
+    auto gap = [&](uint32_t k) { return at(k).cycle - at(k + 1).cycle; };
+    // Steps k and j (and the distance to the one before each) alike.
+    auto alike = [&](uint32_t k, uint32_t j) { return at(k).addr == at(j).addr && gap(k) == gap(j); };
+    for (uint32_t k = head_context; k < head_context + look_every && k < n; k++) {
+        const uint32_t a = at(k).addr;
+        uint32_t occ[paths_turns + 1];
+        int m = 0;
+        occ[m++] = k;
+        for (uint32_t j = k + 1; j < n && m <= paths_turns; j++) {
+            if (at(j).addr != a) continue;
+            if (j - occ[m - 1] > uint32_t(steady_max_steps) || j - occ[m - 1] <= 2 * head_context) break;
+            occ[m++] = j;
+        }
+        if (m <= paths_turns || occ[m - 1] + head_context + 1 >= n) continue;
+        bool ok = true;
+        for (int i = 0; i < paths_turns && ok; i++) {
+            const uint32_t cycles = at(occ[i]).cycle - at(occ[i + 1]).cycle;
+            ok = cycles > 0 && cycles <= uint32_t(steady_max_cycles);
+            // Round the head that closes the turn, and after the one that
+            // opens it.
+            for (uint32_t h = 0; h < head_context && ok; h++)
+                ok = alike(occ[i] + h, occ[0] + h) && alike(occ[i + 1] - 1 - h, occ[0] - 1 - h);
+        }
+        if (!ok) continue;
+        // The kinds of turn.
+        int kinds = 0;
+        int kind_of[paths_turns];
+        for (int i = 0; i < paths_turns && kinds <= steady_max_paths; i++) {
+            kind_of[i] = -1;
+            for (int j = 0; j < i && kind_of[i] < 0; j++) {
+                const uint32_t len = occ[i + 1] - occ[i];
+                if (occ[j + 1] - occ[j] != len) continue;
+                bool same = true;
+                for (uint32_t q = 0; q < len && same; q++)
+                    same = alike(occ[i] + q, occ[j] + q);
+                if (same) kind_of[i] = kind_of[j];
+            }
+            if (kind_of[i] < 0) kind_of[i] = kinds++;
+        }
+        if (kinds > steady_max_paths) continue;
+        *head = a;
+        return true;
+    }
+    return false;
+}
+
 steady_counters counters_now(const cycle_ctx *c) {
     steady_counters k = steady_counters_of(c, cur_dev_debug);
     k.ring_epoch++; // the head's cycle has a boundary, counted after it
@@ -124,9 +186,11 @@ steady_counters counters_now(const cycle_ctx *c) {
 void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->mode = steady_learning;
     s->head = s->step.addr;
+    s->head_wanted = false;
     s->rec.cycles = s->rec.steps = s->rec.pin_recs = 0;
     s->rec_posts = s->rec_snaps = 0;
     s->learnt_iterations = 0;
+    s->known_count = 0;
     s->mismatches = 0;
     s->trials = 0;
     s->loop.valid = false;
@@ -145,7 +209,41 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
 bool steady_debug();
 #define STEADY_WHY(...) do { if (steady_debug()) fprintf(stderr, __VA_ARGS__); } while (0)
 
-bool same_iteration(const steady_iteration &a, const steady_iteration &b) {
+// Whether two turns ran the same steps with the same outcomes and flow.
+bool same_steps(const steady_iteration &a, const steady_iteration &b) {
+    if (a.steps != b.steps) return false;
+    for (int i = 0; i < a.steps; i++) {
+        const steady_step &x = a.step[i], &y = b.step[i];
+        if (x.addr != y.addr || x.w1 != y.w1 || x.w2 != y.w2 || x.outcome != y.outcome ||
+            x.report_pc != y.report_pc || x.next_pc != y.next_pc || x.insn_pc != y.insn_pc || x.reg_pc != y.reg_pc ||
+            x.memory_operands != y.memory_operands)
+            return false;
+    }
+    return true;
+}
+
+// Whether cycle i of turn a and cycle j of turn b are alike (pins too).
+bool same_cycle(const steady_iteration &a, int i, const steady_iteration &b, int j) {
+    const steady_cycle &x = a.cycle[i], &y = b.cycle[j];
+    if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall || x.touched != y.touched ||
+        x.pin_count != y.pin_count)
+        return false;
+    return memcmp(&a.pins[x.pin_first], &b.pins[y.pin_first], sizeof(steady_pins) * x.pin_count) == 0;
+}
+
+bool same_counters(const steady_counters &a, const steady_counters &b) {
+    return a.cycle_stamp == b.cycle_stamp && a.cycle_counter == b.cycle_counter && a.max_stamp == b.max_stamp &&
+           a.insn_count == b.insn_count && a.insn_cycle == b.insn_cycle && a.max_insn_count == b.max_insn_count &&
+           a.log_next == b.log_next && a.snap_index == b.snap_index && a.checked == b.checked &&
+           a.ring_epoch == b.ring_epoch;
+}
+
+bool same_iteration(const steady_iteration &a, const steady_iteration &b, int rows) {
+    if (!same_counters(a.d, b.d) || a.posts != b.posts || a.snaps != b.snaps ||
+        memcmp(a.ring, b.ring, sizeof(uint32_t) * 2 * size_t(rows)) != 0) {
+        STEADY_WHY("iterations: counters differ\n");
+        return false;
+    }
     if (a.cycles != b.cycles || a.steps != b.steps) {
         STEADY_WHY("iterations: %d/%d cycles, %d/%d steps\n", a.cycles, b.cycles, a.steps, b.steps);
         return false;
@@ -189,27 +287,40 @@ uint32_t ceil_div(uint32_t a, uint32_t b) {
     return b ? (a + b - 1) / b : 0;
 }
 
-// The window and checkpoint spacing of the loop from one iteration's
-// counts: enough iterations that a replay writes the whole roll-back log,
-// every snapshot slot twice and sixteen accesses into every ring the loop
-// touches, and two more.
+// The window and checkpoint spacing of the loop from its paths' counts:
+// enough iterations that a replay writes the whole roll-back log, every
+// snapshot slot twice and sixteen accesses into every ring the loop
+// touches, and two more, whatever paths they take (each path's rates
+// count, at the longest path's cycles).  Every path must reach the same
+// rings and make snapshots if any does, or a window of one path's turns
+// would leave another's words stale.
 bool plan_window(pipe_steady *s) {
     steady_loop &L = s->loop;
-    uint32_t its = ceil_div(uint32_t(cycle_log_size), std::max<uint32_t>(1, s->rec_posts));
-    if (s->rec_snaps) its = std::max(its, ceil_div(2 * cycle_snap_count + 2, s->rec_snaps));
-    for (int i = 0; i < L.ring_count; i++)
-        for (int k = 0; k < 2; k++)
-            if (L.ring_per_iteration[i][k]) its = std::max(its, ceil_div(dbg_ring_size, L.ring_per_iteration[i][k]));
+    const int rows = steady_ring_rows();
+    uint32_t its = 0, P = 0;
+    for (int j = 0; j < s->known_count; j++) {
+        const steady_iteration &t = s->known[j];
+        const steady_iteration &t0 = s->known[0];
+        if ((t.snaps != 0) != (t0.snaps != 0)) return false;
+        its = std::max(its, ceil_div(uint32_t(cycle_log_size), std::max<uint32_t>(1, t.posts)));
+        if (t.snaps) its = std::max(its, ceil_div(2 * cycle_snap_count + 2, t.snaps));
+        for (int i = 0; i < rows; i++)
+            for (int k = 0; k < 2; k++) {
+                if ((t.ring[i][k] != 0) != (t0.ring[i][k] != 0)) return false;
+                if (t.ring[i][k]) its = std::max(its, ceil_div(dbg_ring_size, t.ring[i][k]));
+            }
+        P = std::max(P, uint32_t(t.cycles));
+    }
     its += 2;
-    const uint32_t P = uint32_t(s->rec.cycles);
     its = std::max(its, ceil_div(window_min, P));
     if (uint64_t(its) * P > window_most) return false;
     L.window = its * P;
     L.point_every = std::max<uint32_t>(1, its / 2);
-    L.period = P;
+    memcpy(L.ring_per_iteration, s->known[0].ring, sizeof(uint32_t) * 2 * size_t(rows));
+    L.ring_count = rows;
     if (getenv("DSP_STEADY_DEBUG"))
-        fprintf(stderr, "loop at p:$%04x: %d cycles, %d steps, %u posts, %u snapshots: window %u cycles\n",
-                s->head & 0xffff, s->rec.cycles, s->rec.steps, s->rec_posts, s->rec_snaps, L.window);
+        fprintf(stderr, "loop at p:$%04x: %d paths, %u cycles at most: window %u cycles\n", s->head & 0xffff,
+                s->known_count, P, L.window);
     return true;
 }
 
@@ -428,8 +539,9 @@ bool may_begin(const pipe_steady *s) {
     for (const brk_point *bp = db->brk_list; bp; bp = bp->next) {
         if (!bp->enabled) continue;
         if (bp->kind == brk_address) {
-            for (int i = 0; i < s->prev.steps; i++)
-                if ((s->prev.step[i].addr & 0xffff) == (bp->value.first & 0xffff)) return false;
+            for (int j = 0; j < s->known_count; j++)
+                for (int i = 0; i < s->known[j].steps; i++)
+                    if ((s->known[j].step[i].addr & 0xffff) == (bp->value.first & 0xffff)) return false;
         } else if (bp->kind != brk_expr && bp->kind != brk_compare && bp->kind != brk_c_expr) {
             return false;
         }
@@ -499,7 +611,7 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
         L.refill_cycles = 0;
         memset(L.ring_refill, 0, sizeof L.ring_refill);
         uint32_t ran = 0;
-        ok = steady_replay(s, p, now, t.insn_count, L, true, &ran);
+        ok = steady_replay(s, p, now, now, t.insn_count, L, true, &ran);
         if (ok) {
             const cycle_ctx *c = cycle_ctx_of(st->reg_blocks[0]);
             const cycle_ctx *real = reinterpret_cast<const cycle_ctx *>(s->trial_core);
@@ -526,7 +638,7 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
         uint32_t diff[steady_patch_max], mask[steady_patch_max];
         int n = 0;
         bool other = false;
-        ok = steady_replay(s, p, now, t.insn_count, L, true);
+        ok = steady_replay(s, p, now, now, t.insn_count, L, true);
         if (!ok) STEADY_WHY("trial %d: the replay made %u steps, not %u\n", stage, st->insn_count, t.insn_count);
         if (ok) {
             const bool same = trial_compare(s, diff, mask, &n, &other);
@@ -570,14 +682,64 @@ bool trial(pipe_steady *s, int stage, bool *more = nullptr) {
     return ok;
 }
 
-// The iteration ended at this head's cycle.
+// The paths of a loop as a stretch follows them: for each two, where they
+// part must be a step both complete in the same cycle with the same words
+// and another outcome or flow, every cycle and step before it alike.
+bool plan_paths(steady_loop &L) {
+    for (int a = 0; a < L.paths; a++)
+        for (int b = 0; b < L.paths; b++) {
+            const steady_iteration &x = L.it[a], &y = L.it[b];
+            int pc = 0, ps = 0;
+            while (pc < x.cycles && pc < y.cycles && same_cycle(x, pc, y, pc))
+                pc++;
+            while (ps < x.steps && ps < y.steps && memcmp(&x.step[ps], &y.step[ps], sizeof(steady_step)) == 0)
+                ps++;
+            L.prefix_cycles[a][b] = uint16_t(pc);
+            L.prefix_steps[a][b] = uint16_t(ps);
+            if (a == b) continue;
+            if (ps >= x.steps || ps >= y.steps) return false;
+            const steady_step &u = x.step[ps], &v = y.step[ps];
+            // Another outcome, or the same and another flow (a jump on a
+            // bit that the outcome does not show).
+            const bool decided = u.outcome != v.outcome || u.next_pc != v.next_pc;
+            if (u.addr != v.addr || u.w1 != v.w1 || u.w2 != v.w2 || u.report_pc != v.report_pc || !decided ||
+                u.memory_operands != v.memory_operands || ps + 1 >= x.steps || ps + 1 >= y.steps) {
+                STEADY_WHY("paths %d/%d part at step %d: addr %x/%x outcome %x/%x report %x/%x next %x/%x insn %x/%x reg %x/%x\n",
+                           a, b, ps, u.addr, v.addr, u.outcome, v.outcome, u.report_pc, v.report_pc, u.next_pc,
+                           v.next_pc, u.insn_pc, v.insn_pc, u.reg_pc, v.reg_pc);
+                return false;
+            }
+            int cu = 0;
+            while (cu < x.cycles && x.cycle[cu].step != ps)
+                cu++;
+            if (cu > pc || cu >= y.cycles || y.cycle[cu].step != ps) {
+                STEADY_WHY("paths %d/%d part at cycle %d, step %d ($%x) completes in cycle %d\n", a, b, pc, ps,
+                           u.addr, cu);
+                for (int q = 0; q < x.cycles && q < y.cycles && q < cu + 3; q++)
+                    STEADY_WHY("  cycle %d: pc %x/%x flags %x/%x step %d/%d stall %d/%d pins %d/%d\n", q, x.cycle[q].pc,
+                               y.cycle[q].pc, x.cycle[q].flags, y.cycle[q].flags, x.cycle[q].step, y.cycle[q].step,
+                               x.cycle[q].stall, y.cycle[q].stall, x.cycle[q].pin_count, y.cycle[q].pin_count);
+                return false;
+            }
+        }
+    return true;
+}
+
+// The iteration ended at this head's cycle: it joins the path it took (a
+// new path for a loop of a few paths, while there is room; for a loop
+// that repeats exactly, the iterations before it are dropped).  Once three
+// turns are in, the trials: the refill and patches at the first head a
+// window on, then a check at the end of a turn of each path seen twice.
+// The stretch begins when every such path passed its check.
 void iteration_end(pipe_steady *s, cycle_ctx *c) {
     steady_loop &L = s->loop;
     const steady_counters now = counters_now(c);
     const int rows = steady_ring_rows();
     steady_ring_mark rings[steady_ring_max][2];
     steady_rings_take(rings, rows);
-    steady_counters d{};
+    steady_iteration &r = s->rec;
+    steady_counters &d = r.d;
+    d = steady_counters{};
     d.cycle_stamp = now.cycle_stamp - s->last_counters.cycle_stamp;
     d.cycle_counter = now.cycle_counter - s->last_counters.cycle_counter;
     d.max_stamp = now.max_stamp - s->last_counters.max_stamp;
@@ -588,38 +750,42 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     d.snap_index = s->rec_snaps;
     d.checked = now.checked - s->last_counters.checked;
     d.ring_epoch = now.ring_epoch - s->last_counters.ring_epoch;
-    uint32_t ring_d[steady_ring_max][2];
+    r.posts = s->rec_posts;
+    r.snaps = s->rec_snaps;
+    memset(r.ring, 0, sizeof r.ring);
     for (int i = 0; i < rows; i++)
         for (int k = 0; k < 2; k++)
-            ring_d[i][k] = rings[i][k].total - s->last_rings[i][k].total;
+            r.ring[i][k] = rings[i][k].total - s->last_rings[i][k].total;
     const bool first = s->learnt_iterations == 0;
-    bool same = !first && same_iteration(s->rec, s->prev) && memcmp(&d, &L.per_iteration, sizeof d) == 0 &&
-                memcmp(ring_d, L.ring_per_iteration, sizeof(uint32_t) * 2 * size_t(rows)) == 0;
-    if (!first && !same && steady_debug()) {
-        if (memcmp(&d, &L.per_iteration, sizeof d) != 0)
-            fprintf(stderr, "counters differ: stamp %u/%u insn %u/%u cycle %u/%u log %u/%u snaps %u/%u checked %u/%u epoch %llu/%llu\n",
-                    d.cycle_stamp, L.per_iteration.cycle_stamp, d.insn_count, L.per_iteration.insn_count,
-                    d.insn_cycle, L.per_iteration.insn_cycle, d.log_next, L.per_iteration.log_next,
-                    d.snap_index, L.per_iteration.snap_index, d.checked, L.per_iteration.checked,
-                    (unsigned long long)d.ring_epoch, (unsigned long long)L.per_iteration.ring_epoch);
-        for (int i = 0; i < rows; i++)
-            for (int k = 0; k < 2; k++)
-                if (ring_d[i][k] != L.ring_per_iteration[i][k])
-                    fprintf(stderr, "ring %d/%d: %u against %u\n", i, k, ring_d[i][k], L.ring_per_iteration[i][k]);
-    }
-    if (same) {
+    const bool branching = s->period_steps == 0;
+    int path = -1;
+    for (int j = 0; j < s->known_count && path < 0; j++)
+        if (same_iteration(r, s->known[j], rows)) path = j;
+    if (path >= 0) {
+        s->known_seen[path]++;
         s->learnt_iterations++;
     } else {
-        if (!first && ++s->mismatches > mismatches_most) {
+        // A turn that ran the steps of a known path in other cycles: its
+        // cycles depend on more than its path, and the learning starts over
+        // from it (so does a loop that repeats exactly at any new turn).
+        bool clash = false;
+        for (int j = 0; j < s->known_count; j++)
+            clash = clash || same_steps(r, s->known[j]);
+        const bool over = first || clash || !branching || s->known_count == steady_max_paths;
+        if (over && !first && ++s->mismatches > mismatches_most) {
             give_up(s, "iterations differ");
             return;
         }
-        memcpy(static_cast<void *>(&s->prev), &s->rec, sizeof s->prev);
-        L.per_iteration = d;
-        memcpy(L.ring_per_iteration, ring_d, sizeof(uint32_t) * 2 * size_t(rows));
-        L.ring_count = rows;
-        s->learnt_iterations = 1;
-        s->trials = 0;
+        if (over) {
+            s->known_count = 0;
+            s->learnt_iterations = 0;
+            s->trials = 0;
+        }
+        path = s->known_count++;
+        memcpy(static_cast<void *>(&s->known[path]), &r, sizeof r);
+        s->known_seen[path] = 1;
+        s->known_proved[path] = false;
+        s->learnt_iterations++;
         if (!plan_window(s)) {
             give_up(s, "window too long");
             return;
@@ -629,9 +795,9 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     memcpy(s->last_rings, rings, sizeof(steady_ring_mark) * 2 * size_t(rows));
     s->iteration++;
     if (s->iteration % L.point_every == 0) steady_point_take(s, s->iteration, now);
-    s->rec.cycles = s->rec.steps = s->rec.pin_recs = 0;
+    r.cycles = r.steps = r.pin_recs = 0;
     s->rec_posts = s->rec_snaps = 0;
-    if (s->learnt_iterations < 3) return;
+    if (s->learnt_iterations < 3 || s->known_seen[path] < 2) return;
     // The trials, one stage a head; each needs a checkpoint a window back.
     if (!steady_point_for(s, s->st->cycle_count + 1, L.window)) return;
     if (s->trials < 2) {
@@ -654,10 +820,17 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
         s->trials = 2;
         return;
     }
-    if (!trial(s, 2)) {
-        give_up(s, "check trial");
-        return;
+    if (!s->known_proved[path]) {
+        if (!trial(s, 2)) {
+            give_up(s, "check trial");
+            return;
+        }
+        s->known_proved[path] = true;
     }
+    // Every path seen twice must have passed its check (one seen once is
+    // left to the model should it come again).
+    for (int j = 0; j < s->known_count; j++)
+        if (s->known_seen[j] >= 2 && !s->known_proved[j]) return;
     if (!may_begin(s)) {
         // Learnt, but the device is watched by something a stretch does
         // not keep up (files, the profiler, a breakpoint on accesses).
@@ -665,7 +838,13 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
         return;
     }
     // Learnt: the stretch begins at this head.
-    memcpy(static_cast<void *>(&L.it), &s->prev, sizeof L.it);
+    L.paths = 0;
+    for (int j = 0; j < s->known_count; j++)
+        if (s->known_proved[j]) memcpy(static_cast<void *>(&L.it[L.paths++]), &s->known[j], sizeof L.it[0]);
+    if (!plan_paths(L)) {
+        give_up(s, "paths part where no outcome decides");
+        return;
+    }
     L.head = s->head;
     L.valid = true;
     pipe_steady_stats.learnt++;
@@ -689,6 +868,9 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     for (steady_point &p : s->point)
         p.valid = false;
     s->iteration = 0;
+    memset(s->turns, 0, sizeof s->turns);
+    s->path = 0;
+    s->last_head = s->base_cycle;
     s->at = 0;
     if (const pin_group_pair *pins = dev_pins(st)) {
         s->pins_levels = pins[0].cur.levels;
@@ -745,12 +927,27 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
             s->backoff--;
             return;
         }
+        if (s->head_wanted) {
+            // A loop of a few paths learns from its head on.
+            if (s->step.addr == s->wanted_head && pipe_steady_enabled) {
+                s->period_steps = 0;
+                s->period_cycles = 0;
+                learn_start(s, c);
+            } else if (--s->wanted_for == 0) {
+                s->head_wanted = false;
+            }
+            return;
+        }
         if (s->seen_count % look_every != 0 || !pipe_steady_enabled) return;
         int steps = 0, cycles = 0;
         if (find_period(s, &steps, &cycles)) {
             s->period_steps = steps;
             s->period_cycles = cycles;
             learn_start(s, c);
+        } else if (uint32_t head = 0; find_paths(s, &head)) {
+            s->head_wanted = true;
+            s->wanted_head = head;
+            s->wanted_for = 2 * steady_max_steps;
         }
         return;
     }
@@ -791,8 +988,9 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
         t.insn_pc = c->insn_pc;
         t.reg_pc = c->regs[reg_pc];
         k.step = int16_t(r.steps++);
-        // An iteration is a period of steps; it must end at the head.
-        if (r.steps == s->period_steps) {
+        // An iteration is a period of steps (or, for a loop of a few
+        // paths, the steps up to the head); it must end at the head.
+        if (s->period_steps ? r.steps == s->period_steps : t.addr == s->head) {
             if (t.addr != s->head) {
                 give_up(s, "period lost");
                 return;
@@ -808,7 +1006,10 @@ void steady_unwatched(pipe_steady *s) {
         s->undo_on = false;
         steady_trial_free(s);
     }
-    if (s->mode == steady_watching || s->mode == steady_ready) s->seen_count = 0;
+    if (s->mode == steady_watching || s->mode == steady_ready) {
+        s->seen_count = 0;
+        s->head_wanted = false;
+    }
 }
 
 // The trial's rooms: taken when a loop is tried, given back when the try

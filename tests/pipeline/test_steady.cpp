@@ -89,7 +89,34 @@ const steady_program steady_programs[] = {
      {"p:$40 move #$300,r1", "p:$42 movec #$ff,m1", "p:$43 do forever,$46", "p:$45 move a1,x:(r1)+",
       "p:$46 move b1,x:(r1)+"},
      13, 12000, nullptr},
+    // A data-dependent jump whose two sides differ in length and in the
+    // registers they write: a turn takes one of two paths.
+    {"BranchTwoSides",
+     {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 clr b #1,x1", "p:$44 move x:(r0)+,a", "p:$45 add x1,b",
+      "p:$46 jclr #3,a1,$4b", "p:$48 asl a", "p:$49 move a1,y1", "p:$4a jmp $4c", "p:$4b move a1,x0",
+      "p:$4c add x1,b", "p:$4d nop", "p:$4e jmp $44"},
+     7, 16000, nullptr},
+    // Two data-dependent jumps, one inside a side of the other: three paths.
+    {"BranchThreePaths",
+     {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 clr b #1,x1", "p:$44 move x:(r0)+,a", "p:$45 add x1,b",
+      "p:$46 jclr #3,a1,$4f", "p:$48 jset #6,a1,$4d", "p:$4a asl a", "p:$4b move a1,y1", "p:$4c nop",
+      "p:$4d move a0,x0", "p:$4e jmp $50", "p:$4f move a1,x0", "p:$50 add x1,b", "p:$51 nop", "p:$52 jmp $44"},
+     11, 20000, nullptr},
+    // A jump on a counter's bit 9: 512 turns on one path, then 512 on the
+    // other, and so on; the other path is first met in a stretch that has
+    // learnt one path only.
+    {"BranchNewPathMidStretch",
+     {"p:$40 clr b #1,x1", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 add x1,b",
+      "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jset #9,b1,$4a", "p:$48 move x0,y1", "p:$49 nop",
+      "p:$4a nop", "p:$4b jmp $44"},
+     9, 16000, nullptr},
 };
+
+const steady_program &program_named(const char *name) {
+    for (const steady_program &p : steady_programs)
+        if (strcmp(p.name, name) == 0) return p;
+    return steady_programs[0];
+}
 
 void fill_data(int dev, uint32_t seed) {
     for (uint32_t i = 0; i < 0x800; i++) {
@@ -267,7 +294,7 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
 // the model's state word for word.
 TEST_F(SteadyPair, CycleBreakpointStopsTheTightLoopWhereTheModelStops) {
     static constexpr const char *breaks[] = {"break cyc>=`9000", "break cyc==`9001", "break `9002<=cyc"};
-    for (const steady_program &p : {steady_programs[0], steady_programs[1]}) {
+    for (const steady_program &p : {steady_programs[0], steady_programs[1], program_named("BranchTwoSides")}) {
         for (const char *line : breaks) {
             SCOPED_TRACE(std::string(p.name) + ": " + line);
             ASSERT_EQ(dev_create(0, "dogwood"), 1);
@@ -292,6 +319,75 @@ TEST_F(SteadyPair, CycleBreakpointStopsTheTightLoopWhereTheModelStops) {
             EXPECT_GT(dev_fast_run_cycles - tight, 6000u) << "the tight loop ran the stretches";
             dev_delete_all();
         }
+    }
+}
+
+// Loops of a few paths, looked at while a stretch runs: register reads of
+// the model's own file now and then (a catch-up, the stretch learnt again
+// after it; one right after another, when the model runs), and a breakpoint on a register that hits inside
+// a stretch.  Both devices must show the same at every look, and the model
+// its state word for word.
+TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
+    for (const char *name : {"BranchTwoSides", "BranchThreePaths"}) {
+        const steady_program &p = program_named(name);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(dev_create(0, "dogwood"), 1);
+        ASSERT_EQ(dev_create(1, "dogwood"), 1);
+        load(0, p);
+        ASSERT_FALSE(HasFatalFailure());
+        load(1, p);
+        pipe_steady_disable(dev_states[0]);
+        int g = -1, r = -1;
+        ASSERT_TRUE(dev_reg_find(1, "_a", &g, &r));
+        const pipe_steady_counts before = pipe_steady_stats;
+        int reads_in_stretches = 0;
+        for (int n = 1; n <= 12000; n++) {
+            dev_step_cycle(0);
+            dev_step_cycle(1);
+            if (n == 2500 || n == 2501 || n == 6000 || n == 9500) {
+                uint32_t u[8] = {}, v[8] = {};
+                const bool was_running = pipe_steady_running(dev_states[1]);
+                reads_in_stretches += was_running;
+                dev_reg_read(0, g, r, u);
+                dev_reg_read(1, g, r, v);
+                ASSERT_EQ(memcmp(u, v, sizeof u), 0) << "cycle " << n;
+                if (was_running) {
+                    ASSERT_EQ(model_difference(0, 1), "") << "cycle " << n;
+                    ASSERT_EQ(csim_difference(0, 1), "") << "cycle " << n;
+                }
+            }
+            ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+        }
+        EXPECT_GT(pipe_steady_stats.cycles - before.cycles, 3000u);
+        EXPECT_GE(reads_in_stretches, 2);
+        EXPECT_EQ(memory_difference(0, 1), "");
+
+        // A breakpoint on the address register, which each turn moves on
+        // by one round 256 words: it hits 230 turns on, inside a stretch.
+        const std::string line = "break r0==$" + [](uint32_t v) {
+            char t[16];
+            snprintf(t, sizeof t, "%x", v);
+            return std::string(t);
+        }(((ctx_of(0)->regs[reg_r0] + 230) & 0xff) | 0x100);
+        gui_last_error[0] = '\0';
+        cmd_run_line(0, line.c_str());
+        cmd_run_line(1, line.c_str());
+        ASSERT_STREQ(gui_last_error, "") << line;
+        const uint64_t stretch_cycles = pipe_steady_stats.cycles;
+        for (int n = 0; n < 40000 && dev_debugs[0]->running; n++)
+            dev_step_cycle(0);
+        for (int n = 0; n < 40000 && dev_debugs[1]->running; n++)
+            dev_step_cycle(1);
+        ASSERT_FALSE(dev_debugs[0]->running);
+        ASSERT_FALSE(dev_debugs[1]->running);
+        EXPECT_GT(pipe_steady_stats.cycles - stretch_cycles, 1000u);
+        EXPECT_NE(dev_states[0]->cycle_count, 12000u);
+        EXPECT_EQ(seen_difference(0, 1), "");
+        EXPECT_EQ(memory_difference(0, 1), "");
+        pipe_steady_settle(dev_states[1]);
+        EXPECT_EQ(model_difference(0, 1), "");
+        EXPECT_EQ(csim_difference(0, 1), "");
+        dev_delete_all();
     }
 }
 
