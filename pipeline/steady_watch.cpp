@@ -126,7 +126,8 @@ constexpr int paths_turns = 6; // turns a loop of a few paths is judged on
 // not): an address among the newest instructions met once a turn, the
 // last paths_turns turns each within the limits, of at most
 // steady_max_paths kinds, all alike in the head_context steps round the
-// head.  The head is the address.
+// head.  Of such addresses the head is the one met most often (an address
+// on one side of the jump makes turns of several iterations).
 bool find_paths(const pipe_steady *s, uint32_t *head) {
     const uint32_t n = std::min<uint32_t>(s->seen_count, steady_watch_steps);
     const uint32_t newest = s->seen_count - 1;
@@ -134,6 +135,7 @@ bool find_paths(const pipe_steady *s, uint32_t *head) {
     auto gap = [&](uint32_t k) { return at(k).cycle - at(k + 1).cycle; };
     // Steps k and j (and the distance to the one before each) alike.
     auto alike = [&](uint32_t k, uint32_t j) { return at(k).addr == at(j).addr && gap(k) == gap(j); };
+    uint32_t best_span = ~0u;
     for (uint32_t k = head_context; k < head_context + look_every && k < n; k++) {
         const uint32_t a = at(k).addr;
         uint32_t occ[paths_turns + 1];
@@ -170,11 +172,11 @@ bool find_paths(const pipe_steady *s, uint32_t *head) {
             }
             if (kind_of[i] < 0) kind_of[i] = kinds++;
         }
-        if (kinds > steady_max_paths) continue;
+        if (kinds > steady_max_paths || occ[paths_turns] - occ[0] >= best_span) continue;
+        best_span = occ[paths_turns] - occ[0];
         *head = a;
-        return true;
     }
-    return false;
+    return best_span != ~0u;
 }
 
 steady_counters counters_now(const cycle_ctx *c) {

@@ -102,14 +102,27 @@ const steady_program steady_programs[] = {
       "p:$46 jclr #3,a1,$4f", "p:$48 jset #6,a1,$4d", "p:$4a asl a", "p:$4b move a1,y1", "p:$4c nop",
       "p:$4d move a0,x0", "p:$4e jmp $50", "p:$4f move a1,x0", "p:$50 add x1,b", "p:$51 nop", "p:$52 jmp $44"},
      11, 20000, nullptr},
-    // A jump on a counter's bit 9: 512 turns on one path, then 512 on the
-    // other, and so on; the other path is first met in a stretch that has
-    // learnt one path only.
+    // A jump on bit 9 of a counter in b1 (one a turn): 512 turns on one
+    // path, then 512 on the other, and so on; the other path is first met
+    // in a stretch that has learnt one path only.
     {"BranchNewPathMidStretch",
-     {"p:$40 clr b #1,x1", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 add x1,b",
-      "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jset #9,b1,$4a", "p:$48 move x0,y1", "p:$49 nop",
-      "p:$4a nop", "p:$4b jmp $44"},
+     {"p:$40 clr b", "p:$41 move #1,r2", "p:$42 move r2,x1", "p:$43 move #$100,r0", "p:$45 movec #$ff,m0",
+      "p:$46 add x1,b", "p:$47 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$48 jset #9,b1,$4c", "p:$4a move x0,y1",
+      "p:$4b nop", "p:$4c nop", "p:$4d jmp $46"},
      9, 16000, nullptr},
+    // The Viterbi example's traceback (a one-hot mask table built first):
+    // the state in b, a decision bit per turn tested with `and` and a
+    // `jeq` over the `or` that sets the state's top bit.  The bare core
+    // shows the moving addresses on its pins: no stretch there.
+    {"TracebackCopy",
+     {"p:$40 move #$40,r4", "p:$41 clr a", "p:$42 or #1,a", "p:$43 do #$10,$47", "p:$45 move a1,x:(r4)+",
+      "p:$46 lsl a", "p:$47 move #$40,r4", "p:$48 move #$4c0,r0", "p:$4a move #1,n0", "p:$4b movec #$ff,m0",
+      "p:$4c move #$6ff,r1", "p:$4e movec #$ff,m1", "p:$4f move #8,r2", "p:$50 move r2,y1", "p:$51 clr b",
+      "p:$52 do forever,$65", "p:$54 tfr b,a", "p:$55 and #1,a", "p:$56 move a1,y:(r1)-", "p:$57 tfr b,a",
+      "p:$58 and #$f,a", "p:$59 move a1,n4", "p:$5a tfr b,a", "p:$5b lsr #4,a", "p:$5c move a1,n3",
+      "p:$5d move r0,r3", "p:$5e lsr b", "p:$5f move x:(r4+n4),x0", "p:$60 move y:(r3+n3),a", "p:$61 and x0,a",
+      "p:$62 jeq $64", "p:$63 or y1,b", "p:$64 move (r0)-n0"},
+     17, 16000, "dogwood"},
 };
 
 const steady_program &program_named(const char *name) {
