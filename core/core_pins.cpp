@@ -470,6 +470,27 @@ void core_pins_run_edge(dev_state *st, int edge) {
     }
 }
 
+uint32_t core_pins_words_driven;
+
+bool core_pins_replay_parked(dev_state *st, cycle_ctx *c, bool *matched) {
+    const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr;
+    const int words = m && m->parked ? core_pins_park_words(st) : 0;
+    if (!words) return false;
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    const uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+    for (int e = 0; e < 4; e++) {
+        pipe_run_edge(c, e);
+        // The edge stands as in the parked cycle it replays: the bus takes
+        // the words it left.  A bus it did not see is one the run never
+        // had while the edges stood.
+        if (memcmp(st->bus_pins, rows[2 * e], bytes) == 0)
+            memcpy(st->bus_pins, rows[2 * e + 1], bytes);
+        else
+            *matched = false;
+    }
+    return true;
+}
+
 core_model_park *core_model_park_of(const dev_state *st) {
     static core_model_park *parks[dev_max];
     const int d = st ? st->dev_num : -1;
@@ -596,10 +617,19 @@ void core_pins_cycle() {
             dev_state *st = cur_dev_state;
             if (const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr; m && m->parked) {
                 // Parked under the cycle model (the driver's parked path):
-                // the core's phases with the edges standing where the bus
-                // is the one they saw.  Not a cycle a steady loop takes.
-                core_model_unwatched(st);
-                core_pins_model_cycle_parked(st, core_cur.ctx);
+                // the core is clocked cycle by cycle as on a type without
+                // edges, so a steady loop may take the cycle (the bus stays
+                // as the last parked cycle left it).  Otherwise the core's
+                // phases run with the edges standing where the bus is the
+                // one they saw; a cycle that woke them, or that put a data
+                // or address word on the bus record (which a later pass of
+                // the loop could change), is not one a loop learns from.
+                if (core_model_take_cycle(c)) return;
+                const uint32_t driven = core_pins_words_driven;
+                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven)
+                    core_model_after_cycle(c);
+                else
+                    core_model_unwatched(st);
                 return;
             }
             // A steady loop takes the cycle without the model.

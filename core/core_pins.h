@@ -84,6 +84,16 @@ core_model_park *core_model_park_of(const dev_state *st);
 // the edges parked (the bus takes the words after it), and the edges run
 // again from the first whose bus differs.  False when they woke.
 bool core_pins_model_cycle_parked(dev_state *st, struct cycle_ctx *c);
+// A replay of a steady loop's cycles (pipeline/steady_replay.cpp) on a
+// device whose edges are parked under the cycle model: the core's phases
+// with each edge standing as in a parked cycle.  False, nothing run, when
+// the edges are not parked there; *matched is cleared when the bus before
+// an edge was not the one it saw when the edges parked.
+bool core_pins_replay_parked(dev_state *st, struct cycle_ctx *c, bool *matched);
+// Bumped whenever the cycle model drives a data or address word (a value
+// of the program's, not a control level) onto the bus record: a parked
+// cycle that did so is not one a steady loop learns from.
+extern uint32_t core_pins_words_driven;
 
 // Trace hook, called after every edge with the bus words and the edge's
 // name; passes them to core_pins_trace_fn when one is set (a test that

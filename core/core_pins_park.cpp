@@ -41,12 +41,23 @@
 // the words it left, so the phases that follow read what the models would
 // have driven.  Otherwise -- or when anything above wakes them inside the
 // phases -- the edges that stood in this cycle run now from the words they
-// saw, and the rest in their places.  Neither kind of cycle is one a
-// steady loop (pipeline/steady.h) watches or takes: it would run whole
-// cycles without the phases, and a cycle that goes elsewhere than the
-// loop's is replayed without the edges between its phases
-// (core_model_unwatched).
+// saw, and the rest in their places.
+//
+// While the edges stand parked the core is clocked cycle by cycle as on a
+// type without edges, so steady loops (pipeline/steady.h) are watched and
+// run there: a parked cycle that neither woke the edges nor put a data or
+// address word on the bus record (core_pins_words_driven) is one the loops
+// learn from, and a stretch takes whole cycles without the phases, leaving
+// the bus as the last parked cycle left it -- which is what every cycle of
+// the loop leaves while the edges stand.  The models' time goes on in
+// dev_edge_park::ticks as in any parked cycle.  A replay of the stretch's
+// cycles (its catch-up, the learning's trials) lets the edges stand as
+// the run did (core_pins_replay_parked).  Whatever wakes the edges catches
+// a stretch up first, while the words the edges saw are still the ones
+// the replay stands them on; a cycle that woke them, or whose edges run
+// between its phases, is one no loop watches (core_model_unwatched).
 #include "core/core_pins.h"
+#include "core/core_model_hooks.h"
 
 #include <cstring>
 
@@ -274,6 +285,9 @@ void core_pins_park_wake(dev_state *st) {
     dev_edge_park &p = st->edges;
     p.candidate = 0;
     if (!p.parked) return;
+    // A steady loop's stretch that ran while the edges stood is caught up
+    // first, its replay seeing the edges stand as the run did.
+    if (st->steady) core_model_settle(st);
     core_pins_park_settle(st);
     p.parked = 0;
     if (core_model_park *m = core_model_park_of(st); m && m->parked) {
@@ -316,6 +330,16 @@ bool core_pins_edges_idle(const dev_state *st) {
         // path, unplanned.
         const dev_group_lists &lists = dev_group_lists_of(dev_types[st->type_index]);
         if (!lists.requesting.empty() && !lists.requests_marked) return false;
+        if (p.parked && !sim_runs_fast(st->sim)) {
+            // Under the cycle model the tight loop runs only a steady loop's
+            // stretch, whose cycles leave the bus as the last parked cycle
+            // left it; the driver's parked cycle asks the same.
+            const core_model_park *m = core_model_park_of(st);
+            const int words = core_pins_park_words(st);
+            return m && m->parked && words && !p.fall_owed && st->sim->reset_held != 1 && !core_pins_trace_fn &&
+                   !dev_pins_moved(st) && plan_quiet(parked_plan(st), st) &&
+                   memcmp(st->bus_pins, m->points[m->cur & 1][7], sizeof(uint32_t) * size_t(words)) == 0;
+        }
         return p.parked && !p.fall_owed && st->sim->fast_mode == p.mode && mode_allows(st) &&
                !dev_pins_moved(st) && plan_quiet(parked_plan(st), st);
     }

@@ -8,6 +8,7 @@
 // index, the ssh and ssl words at it (to the read port, or on a pop to
 // la and the status path), the register-read port, the loop flags, then
 // the next sp and sc.
+#include "core/core_pins.h"
 #include "kernel/dev_type.h"
 #include "kernel/device.h"
 #include "pipeline/cw_bits.h"
@@ -65,8 +66,10 @@ void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
             g->mode_b = 0xffffff;
             g->mode_a = value & 0xffffff;
         }
-    if (st->bus_pins && dev_type_pin_iface_on(type) && type->pin_iface->bus_words > bus_word)
+    if (st->bus_pins && dev_type_pin_iface_on(type) && type->pin_iface->bus_words > bus_word) {
         st->bus_pins[bus_word] = value;
+        core_pins_words_driven++;
+    }
 }
 
 bool pipe_trap_in_vector_words(const cycle_ctx *ctx, uint32_t pc) {

@@ -96,6 +96,10 @@ int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level);
 // pipe_arbitrate_irq takes nothing and changes nothing, whatever the sr
 // mask): the core's own sources, the register groups and the pin-level bus.
 bool pipe_irq_quiet(const cycle_ctx *ctx);
+// The same, or the only sources that ask are register groups whose
+// priority field disables them: the arbitration takes nothing while the
+// priority register stays as it is.
+bool pipe_irq_quiet_or_disabled(const cycle_ctx *ctx);
 // Acknowledges the interrupt recorded by the arbitration.
 void pipe_ack_irq(cycle_ctx *ctx);
 // The pending word with the bit of a taken vector offset cleared (word A,

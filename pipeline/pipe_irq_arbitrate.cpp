@@ -389,9 +389,11 @@ bool vector_cycle_done(arb_best &b) {
 bool pin_bus_quiet(const dev_type *type) {
     if (!dev_type_pin_iface_on(type)) return true;
     const sim_control *sim = cur_dev_state->sim;
-    if (!sim_runs_fast(sim)) return false;
     if (pipe_irq_bus_mode(sim)) {
-        // The step: a request line, a strobe left to release.
+        // A request line or a strobe left to release; in the cycle model
+        // (whose phases read these words) only while its clock edges are
+        // parked, when the words stand as the last cycle left them.
+        if (!sim_runs_fast(sim) && !cur_dev_state->edges.parked) return false;
         const uint32_t *bus = bus_words(bus_irq_nmi_ack);
         return !bus || ((bus[bus_irq_lines] & 0xfff) == 0xfff && bus[bus_irq_nmi] &&
                         !bus[bus_irq_vector_strobe] && !bus[bus_irq_ack_strobe]);
@@ -422,6 +424,24 @@ bool pipe_irq_quiet(const cycle_ctx *ctx) {
     if (type->deriv_bit == deriv_core) return !(ctx->irq_pend_a & core_exceptions) && bare_core_quiet();
     if (!core_quiet(ctx, type->deriv_bit)) return false;
     return groups_quiet(dev_group_lists_of(type)) && pin_bus_quiet(type);
+}
+
+bool pipe_irq_quiet_or_disabled(const cycle_ctx *ctx) {
+    const dev_type *type = cur_dev_type;
+    if (!type || !cur_dev_state || type->deriv_bit == deriv_core) return pipe_irq_quiet(ctx);
+    if (!core_quiet(ctx, type->deriv_bit) || !pin_bus_quiet(type)) return false;
+    const dev_group_lists &lists = dev_group_lists_of(type);
+    if (groups_quiet(lists)) return true;
+    // A group asking at the level its priority field gives 0 never wins
+    // (arbitrate_groups); a non-maskable one always may.
+    const uint32_t iprp = ctx->regs[reg_iprp];
+    for (int g : lists.requesting) {
+        const reg_group &grp = type->groups[g];
+        const int32_t v = grp.ops->irq_pending(g);
+        if (v < 0) continue;
+        if ((v & 0x40000000) || ((iprp & grp.prio_mask) >> (grp.prio_shift & 31)) != 0) return false;
+    }
+    return true;
 }
 
 int pipe_arbitrate_irq(cycle_ctx *ctx, uint32_t *latched, uint32_t *level) {

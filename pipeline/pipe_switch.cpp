@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/core_pins.h"
 #include "kernel/device.h"
 #include "kernel/dev_type.h"
 #include "pipeline/phase_services.h"
@@ -40,8 +41,10 @@ void drive_gdb(uint32_t value) {
     }
     dev_state *st = cur_dev_state;
     if (st && st->bus_pins && dev_type_pin_iface_on(type) &&
-        type->pin_iface->bus_words > bus_word_data)
+        type->pin_iface->bus_words > bus_word_data) {
         st->bus_pins[bus_word_data] = value;
+        core_pins_words_driven++;
+    }
 }
 
 // The byte packer's selects, one run of bytes: most passes set none of them.

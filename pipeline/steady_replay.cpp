@@ -15,6 +15,7 @@
 // file open).
 #include <cstring>
 
+#include "core/core_pins.h"
 #include "core/core_regs.h"
 #include "core/fast_sim.h"
 #include "kernel/device.h"
@@ -320,6 +321,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     const uint32_t at_head =
         p && patch && !to_steps && head - p->cycle <= target - p->cycle ? head - p->cycle + loop.refill_cycles : ~0u;
     uint32_t n = 0;
+    // Parked clock edges stand in the replay as they stood in the run.
+    bool bus_seen = true;
     const uint32_t at_refill = p && patch ? loop.patch_cycle : ~0u;
     for (; n < cycles; n++) {
         if (n == at_head || n == at_refill) apply_patch(s, loop, c, side, true);
@@ -327,7 +330,8 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         core_bind_current();
         c->illegal_program_flags = 0;
         st->run_flags = 0;
-        pipe_run_cycle(c);
+        if (!st->edges.parked || !core_pins_replay_parked(st, c, &bus_seen))
+            pipe_run_cycle(c);
         const bool last = n + 1 == cycles;
         if ((st->run_flags & (run_insn_done | run_rep_done)) && !((current || boundary_open) && last))
             dbg_mem_ring_counts_clear();
@@ -342,7 +346,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     if (sim) sim->phase = phase_0500;
     st->run_flags = current ? flags_before | st->run_flags : run_flags;
     st->cycle_count = cycle_count;
-    if (st->insn_count != steps) return false;
+    if (st->insn_count != steps || !bus_seen) return false;
     // At the target, when it is a head (or for a measure): the refill may
     // have written them, and the slots hold copies.
     if (patch && p && (n == at_head || to_steps)) apply_patch(s, loop, c, side, true);

@@ -302,7 +302,7 @@ bool may_go_on(pipe_steady *s, cycle_ctx *c, bool looked) {
         pipe_steady_why = "sampling";
         return false;
     }
-    if (!pipe_irq_quiet(c)) {
+    if (!pipe_irq_quiet_or_disabled(c)) {
         pipe_steady_why = "request";
         return false;
     }
@@ -403,7 +403,7 @@ bool run_step(pipe_steady *s, cycle_ctx *c, int index, bool *after) {
 
 void pipe_steady_settle(dev_state *st) {
     pipe_steady *s = st ? st->steady : nullptr;
-    if (!s || s->mode != steady_running) return;
+    if (!s || s->mode != steady_running || s->replaying) return;
     // (s->now: the cycles the stretch has run, this cycle's core part
     // included when a group of this cycle asks.)
     dev_state *was_st = cur_dev_state;

@@ -24,6 +24,7 @@
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady.h"
 #include "platform/headless.h"
+#include "verilog/viac_model.h"
 #include "fe/fe_output.h"
 
 namespace {
@@ -34,6 +35,15 @@ struct steady_program {
     uint32_t data_seed;             // X and Y 0..$7ff filled from it (0: zeros)
     int cycles;                     // the run
     const char *refused_on;         // a type whose pins the loop changes every turn: no stretch there
+    // Moves a word of the pin-level bus record every turn (a store's port
+    // word, an address register's update on the data bus): on the types
+    // with coprocessors their parked clock edges see it and wake, and the
+    // model runs those cycles.
+    bool moves_bus = false;
+    // Only on the types with the coprocessors, where "$V" and "$E" in the
+    // lines stand for the Viterbi accelerator's and the cipher's register
+    // bases.
+    bool coprocessors = false;
 };
 
 const steady_program steady_programs[] = {
@@ -43,7 +53,7 @@ const steady_program steady_programs[] = {
      {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #`15,m0", "p:$45 movec #`15,m4",
       "p:$46 clr a x:(r0)+,x0 y:(r4)+,y0", "p:$47 rep #`15", "p:$48 mac y0,x0,a x:(r0)+,x0 y:(r4)+,y0",
       "p:$49 macr y0,x0,a", "p:$4a move a1,x:<$30", "p:$4b jmp <$46"},
-     7, 30000, nullptr},
+     7, 30000, nullptr, true},
     // One-cycle instructions in a loop for ever, reading round two buffers.
     {"DoForeverMacAddNop",
      {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m4",
@@ -78,7 +88,7 @@ const steady_program steady_programs[] = {
      {"p:$40 move #0,r2", "p:$41 move #$100,r0", "p:$43 movec #$ff,m0", "p:$44 move (r2)+",
       "p:$45 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$46 jclr #`11,r2,$44", "p:$48 move #$1234,x0",
       "p:$4a jmp $4a"},
-     9, 14000, "dogwood"},
+     9, 14000, "dogwood", true},
     // A subroutine called in a loop (the stack moves every turn).
     {"CallInLoop",
      {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 jsr $50", "p:$44 jmp $43",
@@ -88,7 +98,7 @@ const steady_program steady_programs[] = {
     {"StoresBackToBack",
      {"p:$40 move #$300,r1", "p:$42 movec #$ff,m1", "p:$43 do forever,$46", "p:$45 move a1,x:(r1)+",
       "p:$46 move b1,x:(r1)+"},
-     13, 12000, nullptr},
+     13, 12000, nullptr, true},
     // A data-dependent jump whose two sides differ in length and in the
     // registers they write: a turn takes one of two paths.
     {"BranchTwoSides",
@@ -122,13 +132,59 @@ const steady_program steady_programs[] = {
       "p:$58 and #$f,a", "p:$59 move a1,n4", "p:$5a tfr b,a", "p:$5b lsr #4,a", "p:$5c move a1,n3",
       "p:$5d move r0,r3", "p:$5e lsr b", "p:$5f move x:(r4+n4),x0", "p:$60 move y:(r3+n3),a", "p:$61 and x0,a",
       "p:$62 jeq $64", "p:$63 or y1,b", "p:$64 move (r0)-n0"},
-     17, 16000, "dogwood"},
+     17, 16000, "dogwood", true},
+    // A steady loop that wakes the coprocessors every few hundred cycles:
+    // a register written and read back, the accelerator's and the
+    // cipher's, then the loop again (the stretch ends before the access,
+    // the edges wake, and they park again once the models are idle).
+    {"WakesCoprocessors",
+     {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 move #$1234,x0", "p:$45 do #$300,$4a",
+      "p:$47 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$48 add x0,b", "p:$49 nop", "p:$4a nop",
+      "p:$4b movep x0,x:$V+2", "p:$4c movep x:$V+4,y0", "p:$4d move r0,x1", "p:$4e movep x1,x:$E+5",
+      "p:$4f movep x:$V,y1", "p:$50 jmp $45"},
+     17, 20000, nullptr, false, true},
 };
 
 const steady_program &program_named(const char *name) {
     for (const steady_program &p : steady_programs)
         if (strcmp(p.name, name) == 0) return p;
     return steady_programs[0];
+}
+
+// The types the programs run on, with their coprocessors' register bases.
+// The share of a run that stretches must take at least is 1/share: on
+// the types with coprocessors the models are busy for a while after every
+// wake before their edges park again.
+struct steady_type {
+    const char *name;
+    uint32_t viac, enc; // 0: none
+    int share;
+};
+const steady_type steady_types[] = {{"dogwood", 0, 0, 4},
+                                    {"dogwood-a", 0, 0, 4},
+                                    {"dogwood-p", 0, 0, 4},
+                                    {"dogwood-g", 0xff90, 0xffc8, 8},
+                                    {"dogwood-q", 0xffb0, 0xffa8, 8}};
+
+// The line with the coprocessors' bases put in.
+std::string with_bases(std::string l, const steady_type &t) {
+    auto put = [&](const char *mark, uint32_t base) {
+        for (size_t at; (at = l.find(mark)) != std::string::npos;) {
+            size_t end = at + 2;
+            uint32_t v = base;
+            if (end < l.size() && l[end] == '+') {
+                v += uint32_t(strtoul(l.c_str() + end + 1, nullptr, 16));
+                end = l.find_first_not_of("0123456789abcdef", end + 1);
+                if (end == std::string::npos) end = l.size();
+            }
+            char hex[16];
+            snprintf(hex, sizeof hex, "$%x", v);
+            l.replace(at, end - at, hex);
+        }
+    };
+    put("$V", t.viac);
+    put("$E", t.enc);
+    return l;
 }
 
 void fill_data(int dev, uint32_t seed) {
@@ -140,10 +196,11 @@ void fill_data(int dev, uint32_t seed) {
     }
 }
 
-void load(int dev, const steady_program &p) {
+void load(int dev, const steady_program &p, const steady_type &t = steady_types[0]) {
     dev_select(dev);
     cmd_run_line(dev, "display off");
-    for (const std::string &l : p.lines) {
+    for (const std::string &line : p.lines) {
+        const std::string l = with_bases(line, t);
         gui_last_error[0] = '\0';
         cmd_run_line(dev, ("asm " + l).c_str());
         ASSERT_STREQ(gui_last_error, "") << l;
@@ -245,6 +302,42 @@ std::string csim_difference(int a, int b) {
     return "";
 }
 
+// On the types with coprocessors: their registers' blocks (the Viterbi
+// accelerator's quiet record left out: a record of its idle cycles, not of
+// its state) and the bus record.
+std::string coprocessor_difference(int a, int b) {
+    const dev_state *x = dev_states[a], *y = dev_states[b];
+    const dev_type *type = dev_types[x->type_index];
+    int viac = -1, enc = -1, r = 0;
+    if (!dev_reg_find(a, "vptr", &viac, &r) || !dev_reg_find(a, "encen", &enc, &r)) return "";
+    for (int g : {viac, enc}) {
+        const uint32_t n = g == viac ? uint32_t(viac_state_a) : type->groups[g].ops->state_words;
+        for (uint32_t i = 0; i < n; i++)
+            if (x->reg_blocks[g][i] != y->reg_blocks[g][i])
+                return std::string(g == viac ? "viac" : "enc") + " word " + std::to_string(i);
+    }
+    for (int i = 0; i < type->pin_iface->bus_words; i++)
+        if (x->bus_pins[i] != y->bus_pins[i]) return "bus word " + std::to_string(i);
+    return "";
+}
+
+// Between cycles on both devices alike: a register of the accelerator
+// written from the debugger, the cipher's clock pin moved (each wakes the
+// parked edges in the middle of whatever stretch runs).
+void poke_coprocessors(int dev, int n) {
+    int viac = -1, r = 0;
+    if (!dev_reg_find(dev, "vptr", &viac, &r)) return;
+    dev_make_current(dev);
+    if (n % 3001 == 1500) {
+        uint32_t v[3] = {uint32_t(n) * 0x3131u & 0xffff, 0, 0};
+        dev_reg_write(dev, viac, 5, v);
+    } else if (n % 3001 == 2500) {
+        pin_group &fclk = dev_pin_cur(dev_states[dev], 19);
+        fclk.known |= 0x80000;
+        fclk.levels ^= 0x80000;
+    }
+}
+
 struct SteadyPair : ::testing::TestWithParam<steady_program> {
     int saved_present = 0;
     void SetUp() override {
@@ -261,14 +354,16 @@ struct SteadyPair : ::testing::TestWithParam<steady_program> {
 
 TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
     const steady_program &p = GetParam();
-    for (const char *type : {"dogwood", "dogwood-a", "dogwood-p"}) {
+    for (const steady_type &t : steady_types) {
+        const char *type = t.name;
         if (const char *only = getenv("DSP_STEADY_TYPE"); only && strcmp(only, type) != 0) continue;
+        if (p.coprocessors && !t.viac) continue;
         SCOPED_TRACE(type);
         ASSERT_EQ(dev_create(0, type), 1);
         ASSERT_EQ(dev_create(1, type), 1);
-        load(0, p);
+        load(0, p, t);
         ASSERT_FALSE(HasFatalFailure());
-        load(1, p);
+        load(1, p, t);
         pipe_steady_disable(dev_states[0]);
         const pipe_steady_counts before = pipe_steady_stats;
         for (int n = 1; n <= p.cycles; n++) {
@@ -276,6 +371,11 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
             dev_step_cycle(1);
             const std::string d = seen_difference(0, 1);
             ASSERT_EQ(d, "") << "cycle " << n;
+            if (t.viac) {
+                ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+                poke_coprocessors(0, n);
+                poke_coprocessors(1, n);
+            }
             if (n % 257 == 0) {
                 ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
             }
@@ -291,12 +391,13 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
                (unsigned long long)(pipe_steady_stats.catch_ups - before.catch_ups),
                (unsigned long long)(pipe_steady_stats.learnt - before.learnt),
                (unsigned long long)(pipe_steady_stats.refused - before.refused), pipe_steady_why);
-        if (p.refused_on && strcmp(p.refused_on, type) == 0)
+        if (p.refused_on && strcmp(p.refused_on, type) == 0) {
             EXPECT_EQ(pipe_steady_stats.cycles - before.cycles, 0u);
-        else
-            EXPECT_GT(pipe_steady_stats.cycles - before.cycles, uint64_t(p.cycles / 4))
+        } else if (!(t.viac && p.moves_bus)) {
+            EXPECT_GT(pipe_steady_stats.cycles - before.cycles, uint64_t(p.cycles / t.share))
                 << "stretches ran too few cycles (learnt " << pipe_steady_stats.learnt - before.learnt
                 << ", refused " << pipe_steady_stats.refused - before.refused << ")";
+        }
         dev_delete_all();
     }
 }
