@@ -491,6 +491,16 @@ bool core_pins_replay_parked(dev_state *st, cycle_ctx *c, bool *matched) {
     return true;
 }
 
+int core_pins_replay_bus(dev_state *st, uint32_t *saved) {
+    const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr;
+    const int words = m && m->parked ? core_pins_park_words(st) : 0;
+    if (!words) return 0;
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    memcpy(saved, st->bus_pins, bytes);
+    memcpy(st->bus_pins, m->points[m->cur & 1][7], bytes);
+    return words;
+}
+
 core_model_park *core_model_park_of(const dev_state *st) {
     static core_model_park *parks[dev_max];
     const int d = st ? st->dev_num : -1;
@@ -624,9 +634,14 @@ void core_pins_cycle() {
                 // one they saw; a cycle that woke them, or that put a data
                 // or address word on the bus record (which a later pass of
                 // the loop could change), is not one a loop learns from.
-                if (core_model_take_cycle(c)) return;
+                // (The model's phases ask the register groups for requests
+                // themselves here: only groups that mark their requests
+                // let a replay see the requests the run saw.)
+                const dev_group_lists &lists = dev_group_lists_of(cur_dev_type);
+                const bool loops = lists.requesting.empty() || lists.requests_marked;
+                if (loops && core_model_take_cycle(c)) return;
                 const uint32_t driven = core_pins_words_driven;
-                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven)
+                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven && loops)
                     core_model_after_cycle(c);
                 else
                     core_model_unwatched(st);

@@ -90,6 +90,11 @@ bool core_pins_model_cycle_parked(dev_state *st, struct cycle_ctx *c);
 // the edges are not parked there; *matched is cleared when the bus before
 // an edge was not the one it saw when the edges parked.
 bool core_pins_replay_parked(dev_state *st, struct cycle_ctx *c, bool *matched);
+// Before such a replay: the bus as every parked cycle began with it (the
+// last edge's words), the device's own words kept in `saved`
+// (dev_edge_park::bus_max words) for after it; the words kept, 0 when
+// the edges are not parked there.
+int core_pins_replay_bus(dev_state *st, uint32_t *saved);
 // Bumped whenever the cycle model drives a data or address word (a value
 // of the program's, not a control level) onto the bus record: a parked
 // cycle that did so is not one a steady loop learns from.

@@ -321,8 +321,18 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     const uint32_t at_head =
         p && patch && !to_steps && head - p->cycle <= target - p->cycle ? head - p->cycle + loop.refill_cycles : ~0u;
     uint32_t n = 0;
-    // Parked clock edges stand in the replay as they stood in the run.
+    // Parked clock edges stand in the replay as they stood in the run, from
+    // the bus every parked cycle began with; the device's bus is its own
+    // again after it (what woke the edges may have moved it).
     bool bus_seen = true;
+    uint32_t bus_kept[dev_edge_park::bus_max];
+    const int bus_words = st->edges.parked ? core_pins_replay_bus(st, bus_kept) : 0;
+    // There the model's phases ask the register groups for requests
+    // themselves: the replay sees none, as the run's cycles saw none (a
+    // stretch runs only while no group asks; one that asks now, which
+    // ended it, asked after them).
+    const uint32_t irq_groups = st->irq_groups;
+    if (bus_words) st->irq_groups = 0;
     const uint32_t at_refill = p && patch ? loop.patch_cycle : ~0u;
     for (; n < cycles; n++) {
         if (n == at_head || n == at_refill) apply_patch(s, loop, c, side, true);
@@ -337,6 +347,10 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
             dbg_mem_ring_counts_clear();
     }
     if (ran) *ran = n;
+    if (bus_words) {
+        memcpy(st->bus_pins, bus_kept, sizeof(uint32_t) * size_t(bus_words));
+        st->irq_groups = irq_groups;
+    }
     if (p) keep_rings(s, loop, true);
     s->replaying = false;
     fsim_read_watch = read_watch;
