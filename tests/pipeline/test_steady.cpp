@@ -163,8 +163,8 @@ struct steady_type {
 const steady_type steady_types[] = {{"dogwood", 0, 0, 4},
                                     {"dogwood-a", 0, 0, 4},
                                     {"dogwood-p", 0, 0, 4},
-                                    {"dogwood-g", 0xff90, 0xffc8, 8},
-                                    {"dogwood-q", 0xffb0, 0xffa8, 8}};
+                                    {"dogwood-g", 0xff90, 0xffc8, 10},
+                                    {"dogwood-q", 0xffb0, 0xffa8, 10}};
 
 // The line with the coprocessors' bases put in.
 std::string with_bases(std::string l, const steady_type &t) {
