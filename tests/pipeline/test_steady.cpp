@@ -36,7 +36,8 @@ struct steady_program {
     int cycles;                     // the run
     const char *refused_on;         // a type whose pins the loop changes every turn: no stretch there
     // Moves a word of the pin-level bus record every turn (a store's port
-    // word, an address register's update on the data bus): on the types
+    // word, an address register's update or a register move with a value
+    // of the data on the data bus): on the types
     // with coprocessors their parked clock edges see it and wake, and the
     // model runs those cycles.
     bool moves_bus = false;
@@ -105,13 +106,13 @@ const steady_program steady_programs[] = {
      {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 clr b #1,x1", "p:$44 move x:(r0)+,a", "p:$45 add x1,b",
       "p:$46 jclr #3,a1,$4b", "p:$48 asl a", "p:$49 move a1,y1", "p:$4a jmp $4c", "p:$4b move a1,x0",
       "p:$4c add x1,b", "p:$4d nop", "p:$4e jmp $44"},
-     7, 16000, nullptr},
+     7, 16000, nullptr, true},
     // Two data-dependent jumps, one inside a side of the other: three paths.
     {"BranchThreePaths",
      {"p:$40 move #$100,r0", "p:$42 movec #$ff,m0", "p:$43 clr b #1,x1", "p:$44 move x:(r0)+,a", "p:$45 add x1,b",
       "p:$46 jclr #3,a1,$4f", "p:$48 jset #6,a1,$4d", "p:$4a asl a", "p:$4b move a1,y1", "p:$4c nop",
       "p:$4d move a0,x0", "p:$4e jmp $50", "p:$4f move a1,x0", "p:$50 add x1,b", "p:$51 nop", "p:$52 jmp $44"},
-     11, 20000, nullptr},
+     11, 20000, nullptr, true},
     // A jump on bit 9 of a counter in b1 (one a turn): 512 turns on one
     // path, then 512 on the other, and so on; the other path is first met
     // in a stretch that has learnt one path only.
