@@ -305,6 +305,19 @@ void core_stack_error_restart() {
     // makes it a long one) at level 3, and the fetch then goes back to the
     // step's next pc; what the pipeline had fetched behind the step is
     // dropped with the restart.
+    // An interrupt the cycle model had taken for the same boundary, its
+    // vector fetched but its first word not run: the stack error outranks
+    // it (as trap does), and the request it acknowledged stands again, to
+    // be taken once the stack error's words have run.
+    const uint32_t undo = c->irq_ack_undo;
+    if ((c->irq_vec_entry & irq_entry_step_due) && (undo & irq_ack_undo_any)) {
+        const uint32_t bit = 1u << (undo & irq_ack_undo_bit);
+        if (undo & irq_ack_undo_b)
+            c->irq_pend_b |= bit;
+        else
+            c->irq_pend_a |= bit;
+    }
+    c->irq_ack_undo = 0;
     const uint32_t vec = (c->regs[reg_vba] + 0x02) & 0xffff;
     c->regs[reg_pc] = vec;
     cur_dev_state->pc = vec;

@@ -421,17 +421,25 @@ inline __attribute__((always_inline)) bool stack_error_edge(cycle_ctx *c) {
 
 // Fast mode: the stack error is the instruction's own exception, entered
 // right behind the instruction that pushed past the top or pulled from
-// the empty stack (as trap is), above any mask.  Where nothing may come
-// behind it (a repeat going on, a fast interrupt's words, the vector's
-// first word) the request stays pending and the arbitration of a later
-// step takes it at the first boundary that allows one.
-__attribute__((noinline, cold)) void stack_error_fast(cycle_ctx *c, const decoded_insn &d,
-                                                      uint32_t entered_before) {
+// the empty stack (as trap is), above any mask and before any request the
+// step's arbitration took at the same boundary: exceptions outrank every
+// request, and the other one stays pending, taken once the vector's words
+// have run.  Where nothing may come behind the instruction (a repeat going
+// on, a fast interrupt's words, the step right after an entry) the request
+// stays pending and the arbitration of a later step takes it at the first
+// boundary that allows one.  A long interrupt's call at the vector is an
+// instruction of its own: the vector comes right behind it (its return the
+// call's target), as the cycle model enters it.
+__attribute__((noinline, cold)) void stack_error_fast(cycle_ctx *c, uint32_t entered_before) {
     c->irq_pend_a |= 0x2;
-    if (c->irq_entered == 1 || entered_before == 1) return;
-    uint32_t latched = 0, level = 0;
-    c->sig.irq_take = uint8_t(pipe_arbitrate_irq(c, &latched, &level));
-    enter_interrupt(c, d);
+    if (entered_before == 1) {
+        if (c->irq_long != 1) return;
+        c->irq_entered = 0;
+    }
+    c->arb_vector = 0x02;
+    c->arb_level = 3;
+    c->arb_source = 0;
+    c->sig.irq_take = 1;
 }
 
 // Mode 0: the same boundary.  The step notes the vector as entered behind
@@ -549,8 +557,13 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
     if (in.handler) in.handler(in);
     if (end_after) pipe_loop_end(end_after);
 
-    const uint32_t entered_before = c->irq_entered;
-    if (Fast && !Held) enter_interrupt(c, d);
+    if constexpr (Fast && !Held) {
+        // (The stack error's edge before the entry: pushes, pops and the
+        // writes of sp and omr are in already; only the deferred registers
+        // wait for the queue.)
+        if (__builtin_expect(stack_error_edge(c), 0)) stack_error_fast(c, c->irq_entered);
+        enter_interrupt(c, d);
+    }
     int ext_count = 0, ext_dir = 0;
     pipe_stack_request(&ext_count, &ext_dir);
     if (ext_count) pipe_stack_extension_transfer(ext_count, ext_dir, Fast);
@@ -560,14 +573,9 @@ inline __attribute__((always_inline)) void step_body(const fsim_insn &in, cycle_
         pipe_queue_reset(); // what the apply does with nothing queued
     }
 
-    if constexpr (!Held) {
-        if constexpr (!Fast) c->stack_step &= ~stack_step_entered;
-        const bool raised = stack_error_edge(c);
-        if constexpr (Fast) {
-            if (raised) stack_error_fast(c, d, entered_before);
-        } else if (raised || (c->stack_step & stack_step_waiting)) {
-            stack_error_model(c, d);
-        }
+    if constexpr (!Fast) {
+        c->stack_step &= ~stack_step_entered;
+        if (stack_error_edge(c) || (c->stack_step & stack_step_waiting)) stack_error_model(c, d);
     }
 
     if (c->pending_writes.count | c->write_log.count) { // both counts in one test

@@ -117,6 +117,7 @@ void cycle_ctx_visit(cycle_ctx *c, void (*words)(uint32_t *p, size_t n, void *us
     w(&c->loop_read_owed, 1);
     w(&c->debug_resume, 1);
     w(&c->stack_step, 1);
+    w(&c->irq_ack_undo, 1);
     visit_words(c->alu_words2, words, user);
 
     {

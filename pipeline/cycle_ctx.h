@@ -304,6 +304,10 @@ constexpr uint32_t stack_step_seen = 0x1, stack_step_waiting = 0x2, stack_step_r
                    stack_step_entered = 0x8;
 constexpr int stack_step_return_shift = 8;
 
+// Bits of cycle_ctx::irq_ack_undo: the bit's number (0-31), set in the
+// second pending word (irq_pend_b) rather than the first, and set at all.
+constexpr uint32_t irq_ack_undo_bit = 0x1f, irq_ack_undo_b = 0x20, irq_ack_undo_any = 0x80000000u;
+
 // Bits of cycle_ctx::ld_untaken.  ld_redo: the first half of this cycle
 // is held (mcdis1) but no first half ran the step before it, so it runs
 // its step's terms as one that ran would have.
@@ -466,8 +470,13 @@ struct cycle_ctx {
     // model restarts at the vector as the cycle ends, the return address
     // in bits 8-31) and stack_step_entered for the cycle of that restart.
     uint32_t stack_step;
+    // The pending-request bit that the acknowledge of the interrupt in
+    // flight cleared (irq_ack_undo_*), from the acknowledge until the next
+    // vector is taken: a restart that drops the vector before its first
+    // word has run raises the request again.
+    uint32_t irq_ack_undo;
     // data ALU, second block
-    uint32_t alu_words2[2];
+    uint32_t alu_words2[1];
 
     cycle_signals sig;
     cycle_latches lat;

@@ -376,7 +376,10 @@ void pipe_dp_first_control(cycle_ctx *ctx) {
         f.vector_take = 0;
         pipe_dp_drive_pin(pin_group_pmb, pin_pivrd, false, bus_word_pivrd);
     }
-    if (f.vector_take) ctx->irq_seq_done = 0;
+    if (f.vector_take) {
+        ctx->irq_seq_done = 0;
+        ctx->irq_ack_undo = 0;
+    }
     if (f.irq_won && !ctx->sig.code.squash_s && !f.periph_reset) {
         f.seq_state = ctx->seq_word & 15;
         uint32_t flags = 0;
@@ -540,7 +543,17 @@ void pipe_dp_first_regs(cycle_ctx *ctx) {
 
 void pipe_dp_first_ack(cycle_ctx *ctx) {
     cycle_dp_signals &d = ctx->sig.dp;
-    if (d.irq_ack_req && !d.irq_ack_req_s) pipe_ack_irq(ctx);
+    if (!d.irq_ack_req || d.irq_ack_req_s) return;
+    const uint32_t a = ctx->irq_pend_a, b = ctx->irq_pend_b;
+    pipe_ack_irq(ctx);
+    // The bit the acknowledge took down (one at most; the core's own
+    // exceptions, 0x2, 0x4 and 0x10, are none), kept until the next vector
+    // is taken (core_stack_error_restart).
+    const uint32_t gone_a = a & ~ctx->irq_pend_a & ~0x16u, gone_b = b & ~ctx->irq_pend_b;
+    if (gone_a)
+        ctx->irq_ack_undo = irq_ack_undo_any | uint32_t(__builtin_ctz(gone_a));
+    else if (gone_b)
+        ctx->irq_ack_undo = irq_ack_undo_any | irq_ack_undo_b | uint32_t(__builtin_ctz(gone_b));
 }
 
 bool pipe_stack_error_owed(cycle_ctx *ctx) {
