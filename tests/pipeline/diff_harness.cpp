@@ -673,9 +673,10 @@ std::string diff_result::text() const {
     std::vector<std::string> all = differences;
     all.insert(all.end(), drained.begin(), drained.end());
     std::string s;
-    for (size_t i = 0; i < all.size() && i < 12; i++)
+    const size_t shown = getenv("DSP_DIFF_ALL") ? all.size() : 12;
+    for (size_t i = 0; i < all.size() && i < shown; i++)
         s += all[i] + "\n";
-    if (all.size() > 12) s += "... " + std::to_string(all.size() - 12) + " more\n";
+    if (all.size() > shown) s += "... " + std::to_string(all.size() - shown) + " more\n";
     return s;
 }
 

@@ -101,7 +101,8 @@ TEST(Hazards, ShrinkByHand) {
 }
 
 // DSP_HAZARD_CASE=file runs a listing by hand: first line "type
-// request cycle place bcr vector_call call_bit second_cycle" (request 0 none, 1 fast, 2 long).
+// request cycle place bcr vector_call call_bit second_cycle" (request 0 none, 1 fast, 2 long;
+// bcr in hex).  DSP_DIFF_ALL set shows every difference, not the first twelve.
 TEST(Hazards, CaseByHand) {
     const char *e = getenv("DSP_HAZARD_CASE");
     if (!e) GTEST_SKIP() << "DSP_HAZARD_CASE not set";
@@ -389,6 +390,68 @@ TEST(Hazards, FoundCasesAgree) {
          .request_cycle = 8,
          .place = ext_program,
          .bcr = 31},
+        // A stack error and a request due at one boundary: the stack
+        // error's vector first (it outranks every request, as trap does),
+        // the request once its words have run.  The cycle model had taken
+        // the request's vector already and lost it with the restart at the
+        // stack error's vector; fast mode entered the request first.
+        {.name = "a push past the top as a fast request comes", .text = R"(
+            nop
+            nop
+            movec #$3f,sp
+            movec x1,ssh
+            movec #0,sp)",
+         .request = hc::fast_request,
+         .request_cycle = 2},
+        {.name = "a pull from the empty stack as a fast request comes", .text = R"(
+            nop
+            nop
+            movec ssh,x0
+            movec #0,sp)",
+         .request = hc::fast_request,
+         .request_cycle = 2},
+        {.name = "do past the top as a fast request comes", .text = R"(
+            nop
+            movec #$3f,sp
+            do #$2,@L1
+            inc b
+        L1:
+            movec #0,sp)",
+         .request = hc::fast_request,
+         .request_cycle = 1},
+        {.name = "jsr past the top as a long request comes", .text = R"(
+            nop
+            nop
+            movec #$3f,sp
+            jsr @L1
+        L1:
+            movec #0,sp)",
+         .request = hc::long_request,
+         .request_cycle = 2},
+        {.name = "pushes past the top from external memory as a long request comes", .text = R"(
+            mac x0,y0,a x:(r0)+,x1 y:(r4)+,y1
+            movec #$3f,sp
+            movec x1,ssh
+            movec x0,ssh
+            move x1,y:(r6)+
+            movec x1,ssh)",
+         .request = hc::long_request,
+         .request_cycle = 4,
+         .place = ext_program,
+         .bcr = 31},
+        // The call at a long interrupt's vector pushes past the top: the
+        // stack error's vector comes right behind the call (its return the
+        // call's target) in both models; fast mode took it one instruction
+        // later.
+        {.name = "a long interrupt's call past the top", .text = R"(
+            movec #$f,sp
+            nop
+            nop
+            nop
+            nop
+            nop)",
+         .request = hc::long_request,
+         .request_cycle = 3},
     };
     std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
