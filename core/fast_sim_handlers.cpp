@@ -255,8 +255,8 @@ void h_do(const fsim_insn &in) {
         push_la_lc();
         pipe_write_register(reg_lc, count);
         push_loop_start(uint32_t(last.value), 0);
-    } else if (fsim_cur.fast) {
-        ctx()->next_pc = uint32_t(last.value) + 1;
+    } else {
+        ctx()->next_pc = (uint32_t(last.value) + 1) & 0xffffff;
     }
 }
 
@@ -390,14 +390,16 @@ void h_rep(const fsim_insn &in) {
         c->saved_lc = c->regs[reg_lc];
         pipe_write_register(reg_lc, count);
         c->rep_active = 1;
-    } else if (fsim_cur.fast) {
+    } else {
         // A count of 0 skips the next instruction, both its words when it
-        // has two (its first word came in as rep's following word).
+        // has two (its first word came in as rep's following word).  (In
+        // the cycle model's lockstep the pipeline skips them; the step's
+        // next pc is the one shown after it.)
         decoded_insn next{};
         next.opcode = int32_t(uint32_t(d.ext_word) & 0xffffff);
         uint32_t illegal = 0;
         core_decode_insn(next, c->regs[reg_sr], c->regs[reg_omr], &illegal);
-        c->next_pc = (c->regs[reg_pc] + ((next.flags & insn_flag_two_word) ? 3 : 2)) & 0xffffff;
+        c->next_pc = (fsim_cur.pc + ((next.flags & insn_flag_two_word) ? 3 : 2)) & 0xffffff;
     }
 }
 

@@ -206,7 +206,11 @@ struct cycle_signals {
     // after a held second half (which took nothing of it), it starts it
     // again.
     uint8_t irq_took;
-    uint8_t spare[1832 - 81 - 45 - 1 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
+    // The low byte of the address of the instruction that fetch came
+    // behind: the pc shown after that instruction's step is the vector's
+    // (a word before it whose next pc is the same return is not it).
+    uint8_t irq_behind;
+    uint8_t spare[1832 - 81 - 45 - 1 - 1 - sizeof(cycle_decode_signals) - sizeof(cycle_code_signals) -
                   sizeof(cycle_switch_signals) - sizeof(cycle_agu_signals) -
                   sizeof(cycle_port_signals) - sizeof(cycle_dalu_signals) -
                   sizeof(cycle_flow_signals) - sizeof(cycle_dp_signals) -

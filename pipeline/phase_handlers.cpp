@@ -74,9 +74,14 @@ bool taken_trap(const cycle_ctx *ctx) {
 // An interrupt's vector was fetched behind the instruction just stepped
 // (whose next pc is `next`): its first word is still to complete, and the
 // interrupt returns where the instruction goes on (a conditional jump's
-// either way until its condition settles).
-bool vector_next(const cycle_ctx *ctx, uint32_t next) {
+// either way until its condition settles).  `at` is the instruction's
+// address: a word before it whose next pc is the same return (the word
+// before a jump to itself) is not the one the vector came behind (the
+// fetch keeps that one's low byte, which tells the few instructions that
+// complete between the vector's fetch and its first word apart).
+bool vector_next(const cycle_ctx *ctx, uint32_t at, uint32_t next) {
     if (!(ctx->irq_vec_entry & irq_entry_step_due)) return false;
+    if ((at & 0xff) != ctx->sig.irq_behind) return false;
     if (next == (ctx->irq_ret_pc & 0xffff)) return true;
     return (ctx->irq_ret_pending & irq_ret_cond) && next == ((ctx->irq_ret_pending >> irq_ret_next_shift) & 0xffff);
 }
@@ -136,7 +141,7 @@ void lockstep_step(cycle_ctx *ctx) {
         return;
     }
     const uint32_t next = ctx->next_pc & 0xffff;
-    if (steps && st && vector_next(ctx, next)) {
+    if (steps && st && vector_next(ctx, at, next)) {
         // The fetch has turned to an interrupt's vector behind it: the
         // vector's first word is the next to complete, and the pc after it
         // is the vector's, as in fast mode (a breakpoint at the word the
@@ -151,7 +156,11 @@ void lockstep_step(cycle_ctx *ctx) {
     uint32_t flags = 0;
     core_decode_insn(d, ctx->regs[reg_sr], ctx->regs[reg_omr], &flags);
     const bool jump = d.kind == insn_jmp || d.kind == insn_jsr || d.kind == insn_bra || d.kind == insn_bsr;
-    if (!(jump && d.cond != cc_always) && !bit_test_jump(d.kind)) return;
+    // rep, do and dor with a count of 0 skip words the fetch has already
+    // brought in (the repeated word, the loop's body): the pipeline reports
+    // the first skipped word, the next to complete is the one after them.
+    const bool skips = d.kind == insn_rep || d.kind == insn_do || d.kind == insn_dor;
+    if (!(jump && d.cond != cc_always) && !bit_test_jump(d.kind) && !skips) return;
     st->pc = next;
     ctx->regs[reg_pc] = next;
 }

@@ -289,7 +289,9 @@ void pipe_sequence_terms(cycle_ctx *ctx) {
         const uint32_t length = irq_due && pipe_loop_word_interrupted(ctx) ? 0
                                 : irq_due && pipe_two_word_insn(l.merged_word) ? 2
                                                                                 : 1;
-        ctx->irq_ret_pc = ((irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) + length) & 0xffff;
+        const uint32_t behind = (irq_due ? uint32_t(ctx->sig.flow.merged_pc) : l.dec_pc) & 0xffff;
+        ctx->sig.irq_behind = uint8_t(behind);
+        ctx->irq_ret_pc = (behind + length) & 0xffff;
         // Behind a do loop's last instruction with turns left: its start
         // (trap at la as well: its vector returns where the fetch would
         // have turned).

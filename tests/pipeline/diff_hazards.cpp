@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -539,6 +540,7 @@ struct draft {
     bool second_request = false;
     uint64_t second_draw = 0;
     int second_cycle = 0; // names the second request's cycle (a directed case)
+    bool shown_pc = false; // compare the pc shown after every boundary too
 };
 
 draft make_draft(const char *type, uint64_t seed, const diff_hazard_options &o) {
@@ -657,6 +659,9 @@ diff_hazard_program finish(const char *type, const draft &d) {
         return out;
     }
     p.path = path + request_words + diff_drain_nops - 1;
+    // (DSP_HAZARD_PC set: the pc each device shows after every boundary
+    // is compared too.)
+    p.shown_pc = d.shown_pc || getenv("DSP_HAZARD_PC") != nullptr;
     // A request's vector may come behind the end's first turns (the second
     // request's behind the first one's routine), and the path was run
     // without the requests, whose handlers change a, x1 and the flags: the
@@ -850,6 +855,7 @@ diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard
     d.second_cycle = c.second_cycle;
     d.vector_call = c.vector_call;
     d.call_bit = c.call_bit;
+    d.shown_pc = c.shown_pc;
     if (c.place && diff_ext_fits(type, c.place)) {
         d.place = c.place;
         d.bcr = c.bcr;

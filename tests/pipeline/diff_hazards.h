@@ -81,5 +81,6 @@ struct diff_hazard_case {
     uint32_t bcr = 0;
     int vector_call = 0;   // a bit-test call at a vector: 1 the fast request's, 2 the trap's
     int call_bit = 0;      // the bit it tests, less 8
+    bool shown_pc = false; // compare the pc each device shows after every boundary too
 };
 diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard_case &c);

@@ -158,6 +158,70 @@ TEST(Hazards, TccMovesBehindAStatusReadInFull) {
 
 // Programs the generator found, made small.  Each runs on the types named
 // in the issue of its fault and on the harness's own.
+// The pc shown after each instruction (where a breakpoint stops) is the
+// next to complete in both modes, also where the pipeline has fetched
+// words it then drops.  rep and do with a count of 0 written right before
+// skip the repeated word or the loop's body: the pipeline reports the
+// first skipped word, fast mode the word after them.  A request whose
+// vector comes behind a jump to itself: the word before the jump goes on
+// to the same address the interrupt returns to, and showed the vector's
+// address a boundary early.  On the four types of the harness, both modes.
+TEST(Hazards, ShownPcAgrees) {
+    using hc = diff_hazard_case;
+    const hc cases[] = {
+        {.name = "rep with a count of 0 from a register", .text = R"(
+            move #$0,r2
+            rep r2
+            move x1,y:(r6)+
+            inc a)"},
+        {.name = "rep with a count of 0 over a two-word move", .text = R"(
+            move #$0,r2
+            rep r2
+            move x:$1234,a
+            inc a)"},
+        {.name = "rep #0", .text = R"(
+            rep #0
+            inc b
+            move b,y:(r6)+)"},
+        {.name = "do with a count of 0 from a register", .text = R"(
+            move #>$0,r1
+            do r1,@L0
+            move x:(r2+n2),b
+            inc a
+        L0:
+            move a,x:(r6)+)"},
+        {.name = "do with a count of 0 over a loop of two-word moves", .text = R"(
+            move #0,n3
+            do n3,@L0
+            move x:$1234,a
+            move a,y:$35
+        L0:
+            move a,x:(r6)+)"},
+        {.name = "a fast request behind a jump to itself", .text = R"(
+            nop
+            nop)",
+         .request = hc::fast_request,
+         .request_cycle = 3},
+        {.name = "a long request behind a jump to itself", .text = R"(
+            nop
+            nop)",
+         .request = hc::long_request,
+         .request_cycle = 3},
+    };
+    std::vector<std::string> bad;
+    for (const hc &c0 : cases) {
+        hc c = c0;
+        c.shown_pc = true;
+        for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"}) {
+            const diff_hazard_program h = diff_hazard_case_program(type, c);
+            const diff_result r = h.ok ? diff_run(type, h.program) : diff_result{};
+            if (!h.ok || !r.ok())
+                bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
 TEST(Hazards, FoundCasesAgree) {
     using hc = diff_hazard_case;
     static const hc cases[] = {
