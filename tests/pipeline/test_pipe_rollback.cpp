@@ -255,7 +255,7 @@ TEST_F(Rollback, RollbackRestoresWhatAWholeCopyHeld) {
             c->regs[r] = 0x100 * n + r;
         c->regs[71] = 0x200 * n; // a debugger word: kept live
         c->lat.bus_addr = 0x300 + n;
-        c->alu_words2[1] = 0x400 + n;
+        c->alu_words2[0] = 0x400 + n;
         c->patch_armed[3] = uint8_t(n);
         c->write_log.count = n % 3;
         cycle_ctx_side(c)->regs[reg_r2] = 0x500 + n;
