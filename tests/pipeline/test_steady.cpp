@@ -351,6 +351,16 @@ struct SteadyPair : ::testing::TestWithParam<steady_program> {
         dev_delete_all();
         pipe_cycle_model_present = saved_present;
     }
+    // Devices 0 and 1 of one type with the program: device 0 runs the model
+    // alone, device 1 with stretches.
+    void make_pair(const char *type, const steady_program &p, const steady_type &t = steady_types[0]) {
+        ASSERT_EQ(dev_create(0, type), 1);
+        ASSERT_EQ(dev_create(1, type), 1);
+        load(0, p, t);
+        ASSERT_FALSE(HasFatalFailure());
+        load(1, p, t);
+        pipe_steady_disable(dev_states[0]);
+    }
 };
 
 TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
@@ -360,12 +370,7 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
         if (const char *only = getenv("DSP_STEADY_TYPE"); only && strcmp(only, type) != 0) continue;
         if (p.coprocessors && !t.viac) continue;
         SCOPED_TRACE(type);
-        ASSERT_EQ(dev_create(0, type), 1);
-        ASSERT_EQ(dev_create(1, type), 1);
-        load(0, p, t);
-        ASSERT_FALSE(HasFatalFailure());
-        load(1, p, t);
-        pipe_steady_disable(dev_states[0]);
+        ASSERT_NO_FATAL_FAILURE(make_pair(type, p, t));
         const pipe_steady_counts before = pipe_steady_stats;
         for (int n = 1; n <= p.cycles; n++) {
             dev_step_cycle(0);
@@ -412,12 +417,7 @@ TEST_F(SteadyPair, CycleBreakpointStopsTheTightLoopWhereTheModelStops) {
     for (const steady_program &p : {steady_programs[0], steady_programs[1], program_named("BranchTwoSides")}) {
         for (const char *line : breaks) {
             SCOPED_TRACE(std::string(p.name) + ": " + line);
-            ASSERT_EQ(dev_create(0, "dogwood"), 1);
-            ASSERT_EQ(dev_create(1, "dogwood"), 1);
-            load(0, p);
-            ASSERT_FALSE(HasFatalFailure());
-            load(1, p);
-            pipe_steady_disable(dev_states[0]);
+            ASSERT_NO_FATAL_FAILURE(make_pair("dogwood", p));
             cmd_run_line(0, line);
             cmd_run_line(1, line);
             dev_make_current(0);
@@ -446,12 +446,7 @@ TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
     for (const char *name : {"BranchTwoSides", "BranchThreePaths"}) {
         const steady_program &p = program_named(name);
         SCOPED_TRACE(name);
-        ASSERT_EQ(dev_create(0, "dogwood"), 1);
-        ASSERT_EQ(dev_create(1, "dogwood"), 1);
-        load(0, p);
-        ASSERT_FALSE(HasFatalFailure());
-        load(1, p);
-        pipe_steady_disable(dev_states[0]);
+        ASSERT_NO_FATAL_FAILURE(make_pair("dogwood", p));
         int g = -1, r = -1;
         ASSERT_TRUE(dev_reg_find(1, "_a", &g, &r));
         const pipe_steady_counts before = pipe_steady_stats;
