@@ -41,16 +41,35 @@ done
 export DISPLAY=":$(head -1 "$dir/display")"
 export DSP_TEST_WM=$wm
 
+# The display answers before anything starts on it: a server that has just
+# written its number can still refuse the first clients on a busy machine.
+for _ in $(seq 100); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    kill -0 "$xpid" 2>/dev/null || { cat "$dir/xvfb.log" >&2; echo "xsession: Xvfb ended" >&2; exit 2; }
+    sleep 0.1
+done
+
 if [ "$wm" = 1 ]; then
-    # A config of its own: no user settings, no start-up programs.
-    openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml > "$dir/openbox.log" 2>&1 &
-    wmpid=$!
-    # Ready once it has set up the desktops (_NET_NUMBER_OF_DESKTOPS).
-    for _ in $(seq 100); do
+    # A config of its own: no user settings, no start-up programs.  Ready
+    # once it has set up the desktops (_NET_NUMBER_OF_DESKTOPS); a window
+    # manager that ends before that is started again, up to three times.
+    for attempt in 1 2 3; do
+        openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml > "$dir/openbox.log" 2>&1 &
+        wmpid=$!
+        for _ in $(seq 100); do
+            xdotool get_num_desktops > /dev/null 2>&1 && break
+            kill -0 "$wmpid" 2>/dev/null || break
+            sleep 0.1
+        done
         xdotool get_num_desktops > /dev/null 2>&1 && break
-        sleep 0.1
+        kill "$wmpid" 2>/dev/null || true
+        wait "$wmpid" 2>/dev/null || true
+        wmpid=
+        echo "xsession: openbox did not start (attempt $attempt):" >&2
+        cat "$dir/openbox.log" >&2
+        sleep 0.5
     done
-    xdotool get_num_desktops > /dev/null 2>&1 || { cat "$dir/openbox.log" >&2; echo "xsession: openbox did not start" >&2; exit 2; }
+    [ -n "$wmpid" ] || { echo "xsession: openbox did not start" >&2; exit 2; }
 fi
 
 status=0
