@@ -1,6 +1,9 @@
 // Steady loops against the eight-phase model alone: two devices of one
 // type run the same program cycle by cycle, device 0 with the model only,
-// device 1 with stretches.  After every cycle they must agree in what the
+// device 1 with stretches.  On the types with coprocessors device 0 also
+// evaluates every clock edge of the coprocessors in full (no parked edges,
+// no quiet replay of the accelerator), so that device 1's parking and its
+// stretches beside the parked edges answer to full evaluation.  After every cycle they must agree in what the
 // debugger sees (cycle and instruction counts, pc, the instruction-level
 // registers and stacks, pins, data memory); at chosen cycles device 1's
 // model is caught up and must agree with device 0's word for word: the
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "kernel/run_cmd.h"
+#include "core/core_pins.h"
 #include "core/core_regs.h"
 #include "kernel/dev_access.h"
 #include "kernel/dev_run.h"
@@ -35,9 +39,9 @@ struct steady_program {
     uint32_t data_seed;             // X and Y 0..$7ff filled from it (0: zeros)
     int cycles;                     // the run
     const char *refused_on;         // a type whose pins the loop changes every turn: no stretch there
-    // Moves a word of the pin-level bus record every turn (a store's port
-    // word, an address register's update or a register move with a value
-    // of the data on the data bus): on the types
+    // Moves a word of the pin-level bus record every turn (the hold of
+    // the second half that a store makes, an address register's update or
+    // a register move with a value of the data on the data bus): on the types
     // with coprocessors their parked clock edges see it and wake, and the
     // model runs those cycles.
     bool moves_bus = false;
@@ -197,6 +201,8 @@ void fill_data(int dev, uint32_t seed) {
     }
 }
 
+void start_at(int dev, const char *pc);
+
 void load(int dev, const steady_program &p, const steady_type &t = steady_types[0]) {
     dev_select(dev);
     cmd_run_line(dev, "display off");
@@ -207,7 +213,11 @@ void load(int dev, const steady_program &p, const steady_type &t = steady_types[
         ASSERT_STREQ(gui_last_error, "") << l;
     }
     fill_data(dev, p.data_seed);
-    cmd_run_line(dev, "change pc $40");
+    start_at(dev, "$40");
+}
+
+void start_at(int dev, const char *pc) {
+    cmd_run_line(dev, (std::string("change pc ") + pc).c_str());
     dev_make_current(dev);
     dev_clear_run_state();
     dev_debug *d = dev_debugs[dev];
@@ -339,6 +349,23 @@ void poke_coprocessors(int dev, int n) {
     }
 }
 
+// One cycle of device 0 with every clock edge of its coprocessors
+// evaluated in full (parking and the accelerator's quiet replay off for
+// its cycle only, back on for device 1).
+void step_full(int dev) {
+    struct full_evaluation {
+        full_evaluation() {
+            core_pins_park_enabled = 0;
+            viac_quiet_enabled = false;
+        }
+        ~full_evaluation() {
+            core_pins_park_enabled = 1;
+            viac_quiet_enabled = true;
+        }
+    } full;
+    dev_step_cycle(dev);
+}
+
 struct SteadyPair : ::testing::TestWithParam<steady_program> {
     int saved_present = 0;
     void SetUp() override {
@@ -373,7 +400,10 @@ TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
         ASSERT_NO_FATAL_FAILURE(make_pair(type, p, t));
         const pipe_steady_counts before = pipe_steady_stats;
         for (int n = 1; n <= p.cycles; n++) {
-            dev_step_cycle(0);
+            if (t.viac)
+                step_full(0);
+            else
+                dev_step_cycle(0);
             dev_step_cycle(1);
             const std::string d = seen_difference(0, 1);
             ASSERT_EQ(d, "") << "cycle " << n;
@@ -499,6 +529,51 @@ TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
         EXPECT_EQ(csim_difference(0, 1), "");
         dev_delete_all();
     }
+}
+
+// The Viterbi example on dogwood-g over one K = 5 block, from the start of
+// a run to its end: set-up, the accelerator busy while the program polls
+// a flag in internal memory, processing complete's interrupt, the
+// traceback in DSP code beside the idle accelerator, and the jump to
+// itself at the end.  Device 1, with parking, the accelerator's quiet
+// replay and stretches, must agree every cycle with device 0, which
+// evaluates every edge in full and runs the model alone.
+TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
+    const std::string dir = DSP_SOURCE_DIR;
+    for (int dev : {0, 1}) {
+        ASSERT_EQ(dev_create(dev, "dogwood-g"), 1);
+        dev_select(dev);
+        gui_last_error[0] = '\0';
+        for (const std::string &line : {std::string("display off"), std::string("change fast_mode 0"),
+                                         "load " + dir + "/examples/viterbi_g.lod",
+                                         "load " + dir + "/tests/e2e/viterbi_irq_g_k5.lod"})
+            cmd_run_line(dev, line.c_str());
+        ASSERT_STREQ(gui_last_error, "");
+        start_at(dev, "$a0");
+    }
+    pipe_steady_disable(dev_states[0]);
+    const pipe_steady_counts before = pipe_steady_stats;
+    int end_at = 0;
+    for (int n = 1; n <= 12000 && (!end_at || n < end_at + 400); n++) {
+        step_full(0);
+        dev_step_cycle(1);
+        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+        if (n % 257 == 0) {
+            ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+        }
+        if (!end_at && dev_states[0]->pc == 0xfb) end_at = n;
+    }
+    // The block takes 8,830 cycles from p:$a0 to the end.
+    ASSERT_GT(end_at, 8000) << "the run reached its end";
+    EXPECT_EQ(memory_difference(0, 1), "");
+    pipe_steady_settle(dev_states[1]);
+    EXPECT_EQ(model_difference(0, 1), "");
+    EXPECT_EQ(csim_difference(0, 1), "");
+    printf("Viterbi example: end at cycle %d, %llu stretch cycles, %llu stretches, %llu catch-ups\n", end_at,
+           (unsigned long long)(pipe_steady_stats.cycles - before.cycles),
+           (unsigned long long)(pipe_steady_stats.stretches - before.stretches),
+           (unsigned long long)(pipe_steady_stats.catch_ups - before.catch_ups));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
