@@ -537,7 +537,8 @@ TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
 // traceback in DSP code beside the idle accelerator, and the jump to
 // itself at the end.  Device 1, with parking, the accelerator's quiet
 // replay and stretches, must agree every cycle with device 0, which
-// evaluates every edge in full and runs the model alone.
+// evaluates every edge in full and runs the model alone; then again with
+// device 1 run through the tight loop in bursts.
 TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
     const std::string dir = DSP_SOURCE_DIR;
     for (int dev : {0, 1}) {
@@ -574,6 +575,26 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
            (unsigned long long)(pipe_steady_stats.cycles - before.cycles),
            (unsigned long long)(pipe_steady_stats.stretches - before.stretches),
            (unsigned long long)(pipe_steady_stats.catch_ups - before.catch_ups));
+
+    // The block again, device 1 through the kernel's tight loop in bursts
+    // of many sizes (the run stops at its end as device 0 does): the same
+    // at the end of every burst.
+    for (int dev : {0, 1})
+        start_at(dev, "$a0");
+    static constexpr int bursts[] = {1, 13, 200, 2, 777, 4096, 31};
+    for (int round = 0, n = 0; n < end_at + 400; round++) {
+        const int burst = bursts[round % 7];
+        for (int k = 0; k < burst; k++)
+            step_full(0);
+        ASSERT_EQ(dev_run_cycles(1, burst), burst) << "round " << round;
+        n += burst;
+        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+    }
+    pipe_steady_settle(dev_states[1]);
+    EXPECT_EQ(model_difference(0, 1), "");
+    EXPECT_EQ(csim_difference(0, 1), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
