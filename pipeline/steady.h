@@ -105,13 +105,15 @@ inline void pipe_steady_note_store(uint32_t *word, uint32_t old_value) {
 void pipe_steady_note_unplain();
 
 // Counters for tests and measurements: cycles run in stretches, stretches
-// begun, catch-ups made, loops learnt, trials refused.
+// begun, catch-ups made, loops learnt, trials refused, stretches begun on
+// a loop kept from before a catch-up (no learning).
 struct pipe_steady_counts {
     uint64_t cycles;
     uint64_t stretches;
     uint64_t catch_ups;
     uint64_t learnt;
     uint64_t refused;
+    uint64_t resumed;
 };
 extern pipe_steady_counts pipe_steady_stats;
 // Why the last loop was not taken (tests and measurements).

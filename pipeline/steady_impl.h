@@ -185,6 +185,43 @@ struct steady_loop {
     uint32_t patch_mask[steady_patch_max]; // their bits the restart cannot rebuild
 };
 
+// A learnt loop kept across catch-ups, to run again as soon as its head
+// comes round with the state it was proved in.  Its key: the fast-mode
+// cache it was learnt on (memory map, PCD, unified mode), its steps' words
+// and the words of the context and cycle_side at its head that every head
+// of the learning had alike and no patch sets (the pipeline's control
+// latches, and among the registers every one but the data and address
+// registers, the loop counter and the stacks, whose values the stretch's
+// own checks cover: bcr, omr, sr's mode bits, m0-m7, la, sp, ...).
+struct steady_kept_word {
+    uint32_t at;   // word of the core block, or steady_kept_csim + word of the csim block
+    uint32_t mask; // its bits the key holds (sr: its mode bits)
+    uint32_t value;
+};
+constexpr uint32_t steady_kept_csim = 0x80000000;
+
+struct steady_kept {
+    bool valid;
+    uint32_t region_gen, pcd, unified;
+    int word_count;
+    steady_kept_word *words; // (allocated with the first loop kept)
+    // The patches of the snapshot slots, taken from the base's slots: at
+    // the learnt head either every slot held the context's own word there
+    // (`uniform`: so must the slots at a head the loop begins again at) or
+    // the slots held `slot_value` (so must they then).
+    int slot_patches;
+    struct slot_patch {
+        uint32_t word, mask;
+        bool uniform;
+        uint32_t slot_value[cycle_snap_count];
+    } slot[steady_patch_max];
+    steady_loop *loop;       // (likewise)
+    // The learning's heads: the first one's context and cycle_side, and
+    // which of their words moved at a later one.
+    uint32_t *first;
+    uint8_t *varies;
+};
+
 struct pipe_steady {
     dev_state *st;
     steady_mode mode;
@@ -232,6 +269,13 @@ struct pipe_steady {
     int mismatches;
 
     steady_loop loop;
+    steady_kept kept;
+    bool loop_is_kept; // loop holds the kept loop (nothing learnt over it since)
+    // The stretch began on the kept loop; such stretches that ended within
+    // a window (which cost a replay as long as they ran) in a row, and the
+    // kept loop's heads to let pass before the next.
+    bool resumed;
+    uint32_t resume_fails, resume_wait;
 
     // Checkpoints and the undo log (learning and stretches); the learning's
     // checkpoints keep the snapshot slots too.
@@ -319,3 +363,11 @@ void steady_undo_to(pipe_steady *s, uint64_t pos);
 void steady_unwatched(pipe_steady *s);
 // Frees the trial's rooms (the saved state words and the trial record).
 void steady_trial_free(pipe_steady *s);
+// Whether the fast-mode cache gives every step of every path of `loop`
+// its recorded words (the program words are those it was learnt on).
+bool steady_words_hold(pipe_steady *s, cycle_ctx *c, const steady_loop &loop);
+// The identity of the fast-mode cache the steps would take their entries
+// from now (memory map generation, PCD, unified mode).
+void steady_cache_key(const pipe_steady *s, const cycle_ctx *c, uint32_t *gen, uint32_t *pcd, uint32_t *unified);
+// Drops the kept loop (a reset, a new program, a mode change).
+void steady_kept_drop(pipe_steady *s);

@@ -247,6 +247,14 @@ void catch_up(pipe_steady *s, uint32_t target, bool current = false, uint32_t fl
     if (ok && !current && (memcmp(regs, c->regs, 67 * sizeof(uint32_t)) != 0 || st->pc != stepped_pc)) ok = false;
     s->mode = ok ? steady_watching : steady_off;
     s->seen_count = 0;
+    // A stretch on the kept loop that ended within a window cost as much
+    // as the model's cycles: the next ones wait for more heads each time.
+    if (s->resumed && target - s->base_cycle < s->loop.window) {
+        s->resume_fails = std::min<uint32_t>(s->resume_fails + 1, 12);
+        s->resume_wait = 1u << s->resume_fails;
+    } else if (s->resumed) {
+        s->resume_fails = 0;
+    }
     s->undo_on = false;
     pipe_steady_stats.catch_ups++;
     if (getenv("DSP_STEADY_DEBUG"))
@@ -280,6 +288,29 @@ fsim_cache *cache_of(pipe_steady *s, dev_state *st, const cycle_ctx *c) {
         return s->cache;
     return s->cache = fsim_cache_for(st, c);
 }
+
+} // namespace
+
+void steady_cache_key(const pipe_steady *s, const cycle_ctx *c, uint32_t *gen, uint32_t *pcd, uint32_t *unified) {
+    *gen = uint32_t(dev_region_gen);
+    *pcd = c->regs[reg_omr] & omr_pcd;
+    *unified = s->st->sim ? uint32_t(s->st->sim->unified) : 0;
+}
+
+bool steady_words_hold(pipe_steady *s, cycle_ctx *c, const steady_loop &loop) {
+    fsim_cache *cc = cache_of(s, s->st, c);
+    if (!cc) return false;
+    for (int j = 0; j < loop.paths; j++)
+        for (int i = 0; i < loop.it[j].steps; i++) {
+            const steady_step &t = loop.it[j].step[i];
+            if (t.addr > 0xffff) return false;
+            const fsim_entry &e = fsim_cache_entry(*cc, c, t.addr);
+            if (e.tier == fsim_tier_driver || e.w1 != t.w1 || e.w2 != t.w2) return false;
+        }
+    return true;
+}
+
+namespace {
 
 // Whether the stretch may take the current cycle (before its step).
 // `looked`: the kernel's tight loop runs it, and the pins and the sources
@@ -441,6 +472,7 @@ void pipe_steady_forget(dev_state *st) {
     pipe_steady_settle(st);
     s->mode = steady_watching;
     s->loop.valid = false;
+    steady_kept_drop(s);
     s->seen_count = 0;
     s->head_wanted = false;
     s->backoff = 0;
@@ -458,6 +490,10 @@ void pipe_steady_disable(dev_state *st) {
 void pipe_steady_free(dev_state *st) {
     if (!st || !st->steady) return;
     steady_trial_free(st->steady);
+    free(st->steady->kept.words);
+    free(st->steady->kept.loop);
+    free(st->steady->kept.first);
+    free(st->steady->kept.varies);
     free(st->steady);
     st->steady = nullptr;
 }

@@ -185,6 +185,8 @@ steady_counters counters_now(const cycle_ctx *c) {
     return k;
 }
 
+void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first);
+
 void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->mode = steady_learning;
     s->head = s->step.addr;
@@ -196,6 +198,7 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->mismatches = 0;
     s->trials = 0;
     s->loop.valid = false;
+    s->loop_is_kept = false;
     s->loop.window = 0;
     s->loop.point_every = 1;
     s->iteration = 0;
@@ -206,6 +209,7 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->last_counters = counters_now(c);
     steady_rings_take(s->last_rings, steady_ring_rows());
     steady_point_take(s, 0, s->last_counters);
+    heads_sample(s, c, true);
 }
 
 bool steady_debug();
@@ -533,7 +537,7 @@ bool trial_compare(pipe_steady *s, uint32_t *diff, uint32_t *mask, int *diff_cou
 // (they would see reads, writes and pins cycle by cycle), no profiling, and
 // breakpoints only on program addresses outside the loop or on
 // expressions (which see the registers the steps keep).
-bool may_begin(const pipe_steady *s) {
+bool may_begin(const steady_loop &L) {
     const dev_debug *db = cur_dev_debug;
     if (!db || db->iof_in_untimed || db->iof_in_timed || db->iof_out_untimed || db->iof_out_timed ||
         prof_enabled || db->prof.enabled)
@@ -541,9 +545,9 @@ bool may_begin(const pipe_steady *s) {
     for (const brk_point *bp = db->brk_list; bp; bp = bp->next) {
         if (!bp->enabled) continue;
         if (bp->kind == brk_address) {
-            for (int j = 0; j < s->known_count; j++)
-                for (int i = 0; i < s->known[j].steps; i++)
-                    if ((s->known[j].step[i].addr & 0xffff) == (bp->value.first & 0xffff)) return false;
+            for (int j = 0; j < L.paths; j++)
+                for (int i = 0; i < L.it[j].steps; i++)
+                    if ((L.it[j].step[i].addr & 0xffff) == (bp->value.first & 0xffff)) return false;
         } else if (bp->kind != brk_expr && bp->kind != brk_compare && bp->kind != brk_c_expr) {
             return false;
         }
@@ -727,6 +731,205 @@ bool plan_paths(steady_loop &L) {
     return true;
 }
 
+// The stretch begins at this head (the end of its cycle, `now` the
+// model's counters there) on the learnt loop.
+void stretch_begin(pipe_steady *s, cycle_ctx *c, const steady_counters &now) {
+    dev_state *st = s->st;
+    dev_debug *db = cur_dev_debug;
+    const int rows = steady_ring_rows();
+    memcpy(static_cast<void *>(&s->base_ctx), c, sizeof s->base_ctx);
+    memcpy(static_cast<void *>(&s->base_side), cycle_ctx_side(c), sizeof s->base_side);
+    memcpy(static_cast<void *>(s->base_slots.ctx), cycle_ctx_snaps(c), sizeof s->base_slots.ctx);
+    memcpy(static_cast<void *>(s->base_slots.side), cycle_side_snaps(c), sizeof s->base_slots.side);
+    steady_history_take(&s->base_history);
+    s->base_undo = s->undo_count;
+    s->base_cycle = st->cycle_count + 1;
+    s->now = s->base_cycle;
+    s->base_insn = st->insn_count;
+    s->base_counters = now;
+    steady_rings_take(s->base_rings, rows);
+    for (int i = 0; i < rows; i++) {
+        s->base_ring_full[i][0] = db->region_display[i].writes;
+        s->base_ring_full[i][1] = db->region_display[i].reads;
+    }
+    for (steady_point &p : s->point)
+        p.valid = false;
+    s->iteration = 0;
+    memset(s->turns, 0, sizeof s->turns);
+    s->path = 0;
+    s->last_head = s->base_cycle;
+    s->at = 0;
+    if (const pin_group_pair *pins = dev_pins(st)) {
+        s->pins_levels = pins[0].cur.levels;
+        s->pins_known = pins[0].cur.known;
+    }
+    // The stretch's steps read memory themselves.
+    c->write_log.count = 0;
+    c->pending_writes.count = 0;
+    s->undo_on = false;
+    s->head_wanted = false;
+    s->mode = steady_running;
+    pipe_steady_stats.stretches++;
+}
+
+// Words of the context whose values the stretch's own checks cover
+// (outcomes, flow, plain accesses) and that a kept loop's key leaves out:
+// the data and address registers and the loop counter, the stacks (their
+// words above the pointer are whatever the last pull left), and the data
+// ALU's latches of data words (operands, results, the status image).
+bool kept_free_word(uint32_t w) {
+    constexpr uint32_t stacks_end = core_reg_words + 2 * cycle_stack_depth;
+    constexpr uint32_t data_first = offsetof(cycle_ctx, alu_sr) / 4, data_end = offsetof(cycle_ctx, pending_move) / 4;
+    constexpr uint32_t res_first = offsetof(cycle_ctx, alu_res_lsp) / 4, res_end = offsetof(cycle_ctx, alu_ccr_mask) / 4;
+    constexpr uint32_t alu_first = offsetof(cycle_ctx, alu) / 4, alu_end = offsetof(cycle_ctx, irq_pend_a) / 4;
+    if ((w >= data_first && w < data_end) || (w >= res_first && w < res_end) || (w >= alu_first && w < alu_end))
+        return true;
+    if (w >= stacks_end) return false;
+    if (w >= core_reg_words) return true;
+    switch (w) {
+    case reg_a: case reg_a0: case reg_a1: case reg_a2: case reg_b: case reg_b0: case reg_b1: case reg_b2:
+    case reg_x: case reg_x0: case reg_x1: case reg_y: case reg_y0: case reg_y1:
+    case reg_lc: // (its end of the loop is the steps' outcome)
+        return true;
+    default:
+        return (w >= reg_r0 && w <= reg_r7) || (w >= reg_n0 && w <= reg_n7);
+    }
+}
+
+// The learning's heads, as the key of a kept loop sees them: which words
+// of the context and cycle_side (one array, side after context) differ
+// from the first head's.
+constexpr uint32_t kept_ctx_words = sizeof(cycle_ctx) / 4, kept_side_words = sizeof(cycle_side) / 4;
+
+void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first) {
+    steady_kept &K = s->kept;
+    constexpr size_t n = kept_ctx_words + kept_side_words;
+    if (!K.first) K.first = static_cast<uint32_t *>(malloc(n * 4));
+    if (!K.varies) K.varies = static_cast<uint8_t *>(malloc(n));
+    if (!K.first || !K.varies) return;
+    const uint32_t *ctx = reinterpret_cast<const uint32_t *>(c);
+    const uint32_t *side = reinterpret_cast<const uint32_t *>(cycle_ctx_side(c));
+    if (first) {
+        memcpy(K.first, ctx, kept_ctx_words * 4);
+        memcpy(K.first + kept_ctx_words, side, kept_side_words * 4);
+        memset(K.varies, 0, n);
+        return;
+    }
+    for (uint32_t w = 0; w < kept_ctx_words; w++)
+        K.varies[w] |= uint8_t(ctx[w] != K.first[w]);
+    for (uint32_t w = 0; w < kept_side_words; w++)
+        K.varies[kept_ctx_words + w] |= uint8_t(side[w] != K.first[kept_ctx_words + w]);
+}
+
+// The loop just learnt is kept with its key: the words of the context and
+// cycle_side at this head that every head of the learning had alike (a
+// word that moved at any of them is the loop's own, rebuilt by a catch-up's
+// window), but for the patched words (taken from the base of every
+// stretch, whatever it holds there).  The snapshot slots are no part of it:
+// the window writes each of them over but for patched words, and the model
+// reads them only to roll back, which a stretch never does.  Of sr, which the loop's steps
+// move, its mode bits (8-23).
+// Word w of the context or, from steady_side_base on, of cycle_side: the
+// live one (slot -1) or snapshot slot `slot`'s copy.
+uint32_t kept_slot_word(cycle_ctx *c, uint32_t w, int slot) {
+    if (w >= steady_side_base) {
+        const cycle_side *side = slot < 0 ? cycle_ctx_side(c) : &cycle_side_snaps(c)[slot];
+        return reinterpret_cast<const uint32_t *>(side)[w - steady_side_base];
+    }
+    const cycle_ctx *x = slot < 0 ? c : &cycle_ctx_snaps(c)[slot];
+    return reinterpret_cast<const uint32_t *>(x)[w];
+}
+
+void keep_loop(pipe_steady *s, cycle_ctx *c) {
+    steady_kept &K = s->kept;
+    constexpr uint32_t ctx_words = kept_ctx_words, side_words = kept_side_words;
+    K.valid = false;
+    if (!K.words) K.words = static_cast<steady_kept_word *>(malloc((ctx_words + side_words) * sizeof(steady_kept_word)));
+    if (!K.loop) K.loop = static_cast<steady_loop *>(malloc(sizeof(steady_loop)));
+    if (!K.words || !K.loop || !K.varies) return;
+    heads_sample(s, c, false);
+    const steady_loop &L = s->loop;
+    auto patched = [&](uint32_t word) {
+        for (int i = 0; i < L.patch_count; i++)
+            if (L.patch[i] == word) return true;
+        return false;
+    };
+    int n = 0;
+    for (int blk = 0; blk < 2; blk++) {
+        const uint32_t words = blk ? side_words : ctx_words;
+        const uint32_t *now = blk ? reinterpret_cast<const uint32_t *>(cycle_ctx_side(c))
+                                  : reinterpret_cast<const uint32_t *>(c);
+        for (uint32_t w = 0; w < words; w++) {
+            if (patched(blk ? steady_side_base + w : w)) continue;
+            const uint32_t at = blk ? w | steady_kept_csim : w;
+            if (!kept_free_word(w) && !K.varies[blk ? ctx_words + w : w])
+                K.words[n++] = {at, ~0u, now[w]};
+            else if (w == reg_sr)
+                K.words[n++] = {at, 0xffff00u, now[w] & 0xffff00u};
+        }
+    }
+    K.word_count = n;
+    K.slot_patches = 0;
+    for (int i = 0; i < L.patch_count; i++) {
+        if (!(L.patch[i] & steady_in_slots)) continue;
+        steady_kept::slot_patch &q = K.slot[K.slot_patches++];
+        q.word = L.patch[i] & ~steady_in_slots;
+        q.mask = L.patch_mask[i];
+        q.uniform = true;
+        const uint32_t own = kept_slot_word(c, q.word, -1);
+        for (int k = 0; k < cycle_snap_count; k++) {
+            q.slot_value[k] = kept_slot_word(c, q.word, k);
+            q.uniform = q.uniform && !((q.slot_value[k] ^ own) & q.mask);
+        }
+    }
+    steady_cache_key(s, c, &K.region_gen, &K.pcd, &K.unified);
+    memcpy(static_cast<void *>(K.loop), &L, sizeof L);
+    K.valid = true;
+    s->loop_is_kept = true;
+}
+
+// At a head of the kept loop while the model runs: the stretch begins
+// there again, without learning, when the key holds (the cache, the
+// steps' words, the state's words).
+bool resume_kept(pipe_steady *s, cycle_ctx *c) {
+    steady_kept &K = s->kept;
+    uint32_t gen = 0, pcd = 0, unified = 0;
+    steady_cache_key(s, c, &gen, &pcd, &unified);
+    if (gen != K.region_gen || pcd != K.pcd || unified != K.unified) return false;
+    const uint32_t *core = s->st->reg_blocks[0];
+    const uint32_t *csim = reinterpret_cast<const uint32_t *>(cycle_ctx_side(c));
+    for (int i = 0; i < K.word_count; i++) {
+        const steady_kept_word &k = K.words[i];
+        const uint32_t v = k.at & steady_kept_csim ? csim[k.at & ~steady_kept_csim] : core[k.at];
+        if ((v & k.mask) != k.value) {
+            STEADY_WHY("kept loop at p:$%04x: %s word %u is %08x, learnt %08x (mask %08x)\n", K.loop->head & 0xffff,
+                       k.at & steady_kept_csim ? "csim" : "core", k.at & ~steady_kept_csim, v, k.value, k.mask);
+            return false;
+        }
+    }
+    for (int i = 0; i < K.slot_patches; i++) {
+        const steady_kept::slot_patch &q = K.slot[i];
+        const uint32_t own = kept_slot_word(c, q.word, -1);
+        for (int k = 0; k < cycle_snap_count; k++)
+            if ((kept_slot_word(c, q.word, k) ^ (q.uniform ? own : q.slot_value[k])) & q.mask) {
+                STEADY_WHY("kept loop at p:$%04x: slot %d word %x\n", K.loop->head & 0xffff, k, q.word);
+                return false;
+            }
+    }
+    if (!steady_words_hold(s, c, *K.loop) || !may_begin(*K.loop)) return false;
+    if (s->mode == steady_learning) {
+        s->undo_on = false;
+        steady_trial_free(s);
+    }
+    if (!s->loop_is_kept) memcpy(static_cast<void *>(&s->loop), K.loop, sizeof s->loop);
+    s->loop_is_kept = true;
+    s->head = s->loop.head;
+    pipe_steady_stats.resumed++;
+    stretch_begin(s, c, counters_now(c));
+    s->resumed = true;
+    return true;
+}
+
 // The iteration ended at this head's cycle: it joins the path it took (a
 // new path for a loop of a few paths, while there is room; for a loop
 // that repeats exactly, the iterations before it are dropped).  Once three
@@ -795,6 +998,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     }
     s->last_counters = now;
     memcpy(s->last_rings, rings, sizeof(steady_ring_mark) * 2 * size_t(rows));
+    heads_sample(s, c, false);
     s->iteration++;
     if (s->iteration % L.point_every == 0) steady_point_take(s, s->iteration, now);
     r.cycles = r.steps = r.pin_recs = 0;
@@ -833,16 +1037,16 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     // left to the model should it come again).
     for (int j = 0; j < s->known_count; j++)
         if (s->known_seen[j] >= 2 && !s->known_proved[j]) return;
-    if (!may_begin(s)) {
+    // Learnt: the stretch begins at this head.
+    L.paths = 0;
+    for (int j = 0; j < s->known_count; j++)
+        if (s->known_proved[j]) memcpy(static_cast<void *>(&L.it[L.paths++]), &s->known[j], sizeof L.it[0]);
+    if (!may_begin(L)) {
         // Learnt, but the device is watched by something a stretch does
         // not keep up (files, the profiler, a breakpoint on accesses).
         give_up(s, "watched");
         return;
     }
-    // Learnt: the stretch begins at this head.
-    L.paths = 0;
-    for (int j = 0; j < s->known_count; j++)
-        if (s->known_proved[j]) memcpy(static_cast<void *>(&L.it[L.paths++]), &s->known[j], sizeof L.it[0]);
     if (!plan_paths(L)) {
         give_up(s, "paths part where no outcome decides");
         return;
@@ -850,40 +1054,10 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     L.head = s->head;
     L.valid = true;
     pipe_steady_stats.learnt++;
-    dev_state *st = s->st;
-    dev_debug *db = cur_dev_debug;
-    memcpy(static_cast<void *>(&s->base_ctx), c, sizeof s->base_ctx);
-    memcpy(static_cast<void *>(&s->base_side), cycle_ctx_side(c), sizeof s->base_side);
-    memcpy(static_cast<void *>(s->base_slots.ctx), cycle_ctx_snaps(c), sizeof s->base_slots.ctx);
-    memcpy(static_cast<void *>(s->base_slots.side), cycle_side_snaps(c), sizeof s->base_slots.side);
-    steady_history_take(&s->base_history);
-    s->base_undo = s->undo_count;
-    s->base_cycle = st->cycle_count + 1;
-    s->now = s->base_cycle;
-    s->base_insn = st->insn_count;
-    s->base_counters = now;
-    steady_rings_take(s->base_rings, rows);
-    for (int i = 0; i < rows; i++) {
-        s->base_ring_full[i][0] = db->region_display[i].writes;
-        s->base_ring_full[i][1] = db->region_display[i].reads;
-    }
-    for (steady_point &p : s->point)
-        p.valid = false;
-    s->iteration = 0;
-    memset(s->turns, 0, sizeof s->turns);
-    s->path = 0;
-    s->last_head = s->base_cycle;
-    s->at = 0;
-    if (const pin_group_pair *pins = dev_pins(st)) {
-        s->pins_levels = pins[0].cur.levels;
-        s->pins_known = pins[0].cur.known;
-    }
-    // The stretch's steps read memory themselves.
-    c->write_log.count = 0;
-    c->pending_writes.count = 0;
-    s->undo_on = false;
-    s->mode = steady_running;
-    pipe_steady_stats.stretches++;
+    keep_loop(s, c);
+    stretch_begin(s, c, now);
+    s->resumed = false;
+    s->resume_fails = s->resume_wait = 0;
 }
 
 } // namespace
@@ -921,6 +1095,13 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
     pipe_steady *s = active(c);
     if (!s) return;
     dev_state *st = s->st;
+    // The head of the kept loop: the stretch may begin again at once.
+    if (s->stepped && s->kept.valid && s->step.addr == s->kept.loop->head && pipe_steady_enabled) {
+        if (s->resume_wait)
+            s->resume_wait--;
+        else if (resume_kept(s, c))
+            return;
+    }
     if (s->mode == steady_watching || s->mode == steady_ready) {
         if (!s->stepped) return;
         s->seen[s->seen_count & (steady_watch_steps - 1)] = {s->step.addr, st->cycle_count};
@@ -1012,6 +1193,11 @@ void steady_unwatched(pipe_steady *s) {
         s->seen_count = 0;
         s->head_wanted = false;
     }
+}
+
+void steady_kept_drop(pipe_steady *s) {
+    s->kept.valid = false;
+    s->loop_is_kept = false;
 }
 
 // The trial's rooms: taken when a loop is tried, given back when the try

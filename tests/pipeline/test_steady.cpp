@@ -597,6 +597,94 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
     EXPECT_EQ(csim_difference(0, 1), "");
 }
 
+// A learnt loop kept across catch-ups: three times, as a stretch runs, the
+// device with stretches is caught up (as any look at the model does) and
+// both devices get the same change; the device with stretches must go on
+// agreeing with the model alone cycle for cycle and word for word.  A
+// catch-up alone changes nothing the loop's proof rests on: the stretch
+// begins again at the loop's head without learning.  An interrupt whose
+// routine returns into the loop leaves words behind that the learning saw
+// still (the return address), which makes the loop learnt again once, with
+// those words patched; after the next ones the stretch begins again without
+// learning.  No change may ever make a stretch part from the model.
+// A program word of the loop written, or bcr changed, makes it learn again
+// each time.
+struct kept_case {
+    const char *name;
+    const char *change[3]; // command lines run on both devices ("": none), or null: an interrupt
+    int learnt;            // loops learnt at most
+    int resumed;           // stretches begun on the kept loop at least
+};
+
+TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
+    static const kept_case cases[] = {
+        {"a catch-up alone", {"", "", ""}, 1, 3},
+        {"an interrupt whose routine returns into the loop", {nullptr, nullptr, nullptr}, 2, 1},
+        {"a program word of the loop written",
+         {"asm p:$4b move a0,x0", "asm p:$4b move a1,x0", "asm p:$4b move a0,x0"},
+         4, 0},
+        {"bcr changed", {"change bcr $3", "change bcr $5", "change bcr $3"}, 4, 0},
+    };
+    // The loop of two paths, interrupts unmasked, irqa at level 1; its
+    // vector calls a routine that moves registers the loop does not use.
+    steady_program p = program_named("BranchTwoSides");
+    p.lines.insert(p.lines.end(), {"p:$10 jsr $70", "p:$11 nop", "p:$70 move r0,r6", "p:$71 move #$55,r5",
+                                   "p:$72 rti"});
+    for (const kept_case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(make_pair("dogwood-a", p));
+        for (int dev = 0; dev < 2; dev++) {
+            gui_last_error[0] = '\0';
+            cmd_run_line(dev, "change iprc $5");
+            cmd_run_line(dev, "change sr $0");
+            ASSERT_STREQ(gui_last_error, "");
+        }
+        const pipe_steady_counts before = pipe_steady_stats;
+        int changes = 0;
+        for (int n = 1; n <= 12000; n++) {
+            if (n == 4000 || n == 7000 || n == 10000) {
+                const bool stretch = pipe_steady_running(dev_states[1]);
+                pipe_steady_settle(dev_states[1]);
+                ASSERT_EQ(model_difference(0, 1), "") << "cycle " << n;
+                ASSERT_EQ(csim_difference(0, 1), "") << "cycle " << n;
+                const char *change = k.change[changes];
+                changes += stretch;
+                for (int dev = 0; dev < 2; dev++) {
+                    if (change && *change) {
+                        gui_last_error[0] = '\0';
+                        cmd_run_line(dev, change);
+                        ASSERT_STREQ(gui_last_error, "") << change;
+                    } else if (!change) {
+                        ctx_of(dev)->irq_pend_a |= 0x100;
+                    }
+                }
+            }
+            dev_step_cycle(0);
+            dev_step_cycle(1);
+            ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+            if (n % 1001 == 0) {
+                ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+            }
+        }
+        pipe_steady_settle(dev_states[1]);
+        EXPECT_EQ(model_difference(0, 1), "");
+        EXPECT_EQ(csim_difference(0, 1), "");
+        EXPECT_EQ(changes, 3) << "the changes came inside stretches";
+        if (!k.change[0]) {
+            EXPECT_EQ(ctx_of(0)->regs[reg_r5] & 0xffff, 0x55u) << "the routine ran";
+        }
+        const uint64_t learnt = pipe_steady_stats.learnt - before.learnt;
+        const uint64_t resumed = pipe_steady_stats.resumed - before.resumed;
+        EXPECT_LE(learnt, uint64_t(k.learnt));
+        EXPECT_GE(resumed, uint64_t(k.resumed));
+        if (k.change[0] && *k.change[0]) {
+            EXPECT_EQ(learnt, 4u) << "learnt again after each change";
+        }
+        EXPECT_GT(pipe_steady_stats.cycles - before.cycles, 5000u);
+        dev_delete_all();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
                          [](const ::testing::TestParamInfo<steady_program> &i) { return std::string(i.param.name); });
 
