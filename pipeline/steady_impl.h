@@ -6,6 +6,7 @@
 //
 //   watching --(the instructions repeat)--> learning --(trials agree)--> ready
 //   ready --(at the loop's head)--> running --(catch-up)--> watching
+//   watching, learning --(the kept loop's head, its key holding)--> running
 //
 // Everything is allocated once with the record (the per-cycle path
 // allocates nothing).
@@ -216,10 +217,12 @@ struct steady_kept {
         uint32_t slot_value[cycle_snap_count];
     } slot[steady_patch_max];
     steady_loop *loop;       // (likewise)
-    // The learning's heads: the first one's context and cycle_side, and
-    // which of their words moved at a later one.
+    // The learning's heads: the first one's context and cycle_side, the
+    // bits of their words that moved at a later one, and the cycle of the
+    // last head looked at.
     uint32_t *first;
-    uint8_t *varies;
+    uint32_t *varies;
+    uint32_t sampled;
 };
 
 struct pipe_steady {

@@ -185,7 +185,7 @@ steady_counters counters_now(const cycle_ctx *c) {
     return k;
 }
 
-void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first);
+void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first, bool last);
 
 void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->mode = steady_learning;
@@ -209,11 +209,37 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->last_counters = counters_now(c);
     steady_rings_take(s->last_rings, steady_ring_rows());
     steady_point_take(s, 0, s->last_counters);
-    heads_sample(s, c, true);
+    heads_sample(s, c, true, false);
 }
 
 bool steady_debug();
 #define STEADY_WHY(...) do { if (steady_debug()) fprintf(stderr, __VA_ARGS__); } while (0)
+
+// An iteration's record copied: its counts and what they cover (the rest
+// of its arrays is never read).
+void copy_iteration(steady_iteration &to, const steady_iteration &from) {
+    to.cycles = from.cycles;
+    to.steps = from.steps;
+    to.pin_recs = from.pin_recs;
+    to.d = from.d;
+    to.posts = from.posts;
+    to.snaps = from.snaps;
+    memcpy(to.ring, from.ring, sizeof to.ring);
+    memcpy(to.cycle, from.cycle, sizeof(steady_cycle) * size_t(from.cycles));
+    memcpy(to.step, from.step, sizeof(steady_step) * size_t(from.steps));
+    memcpy(to.pins, from.pins, sizeof(steady_pins) * size_t(from.pin_recs));
+}
+
+// A loop's record copied: its paths' iterations as far as they go.
+void copy_loop(steady_loop &to, const steady_loop &from) {
+    // (the fields before the paths, and those after them)
+    constexpr size_t it_first = offsetof(steady_loop, it), it_end = offsetof(steady_loop, head);
+    memcpy(static_cast<void *>(&to), &from, it_first);
+    memcpy(reinterpret_cast<char *>(&to) + it_end, reinterpret_cast<const char *>(&from) + it_end,
+           sizeof(steady_loop) - it_end);
+    for (int j = 0; j < from.paths; j++)
+        copy_iteration(to.it[j], from.it[j]);
+}
 
 // Whether two turns ran the same steps with the same outcomes and flow.
 bool same_steps(const steady_iteration &a, const steady_iteration &b) {
@@ -796,29 +822,36 @@ bool kept_free_word(uint32_t w) {
     }
 }
 
-// The learning's heads, as the key of a kept loop sees them: which words
+// The learning's heads, as the key of a kept loop sees them: which bits
 // of the context and cycle_side (one array, side after context) differ
-// from the first head's.
+// from the first head's, at heads at least kept_sample_every cycles apart
+// and at the last.
 constexpr uint32_t kept_ctx_words = sizeof(cycle_ctx) / 4, kept_side_words = sizeof(cycle_side) / 4;
+constexpr uint32_t kept_sample_every = 32;
 
-void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first) {
+void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first, bool last) {
     steady_kept &K = s->kept;
     constexpr size_t n = kept_ctx_words + kept_side_words;
     if (!K.first) K.first = static_cast<uint32_t *>(malloc(n * 4));
-    if (!K.varies) K.varies = static_cast<uint8_t *>(malloc(n));
+    if (!K.varies) K.varies = static_cast<uint32_t *>(malloc(n * 4));
     if (!K.first || !K.varies) return;
+    const uint32_t now = s->st->cycle_count;
+    if (!first && !last && now - K.sampled < kept_sample_every) return;
+    K.sampled = now;
     const uint32_t *ctx = reinterpret_cast<const uint32_t *>(c);
     const uint32_t *side = reinterpret_cast<const uint32_t *>(cycle_ctx_side(c));
     if (first) {
         memcpy(K.first, ctx, kept_ctx_words * 4);
         memcpy(K.first + kept_ctx_words, side, kept_side_words * 4);
-        memset(K.varies, 0, n);
+        memset(K.varies, 0, n * 4);
         return;
     }
+    uint32_t *v = K.varies;
+    const uint32_t *f = K.first;
     for (uint32_t w = 0; w < kept_ctx_words; w++)
-        K.varies[w] |= uint8_t(ctx[w] != K.first[w]);
+        v[w] |= ctx[w] ^ f[w];
     for (uint32_t w = 0; w < kept_side_words; w++)
-        K.varies[kept_ctx_words + w] |= uint8_t(side[w] != K.first[kept_ctx_words + w]);
+        v[kept_ctx_words + w] |= side[w] ^ f[kept_ctx_words + w];
 }
 
 // The loop just learnt is kept with its key: the words of the context and
@@ -847,7 +880,7 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
     if (!K.words) K.words = static_cast<steady_kept_word *>(malloc((ctx_words + side_words) * sizeof(steady_kept_word)));
     if (!K.loop) K.loop = static_cast<steady_loop *>(malloc(sizeof(steady_loop)));
     if (!K.words || !K.loop || !K.varies) return;
-    heads_sample(s, c, false);
+    heads_sample(s, c, false, true);
     const steady_loop &L = s->loop;
     auto patched = [&](uint32_t word) {
         for (int i = 0; i < L.patch_count; i++)
@@ -883,7 +916,7 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
         }
     }
     steady_cache_key(s, c, &K.region_gen, &K.pcd, &K.unified);
-    memcpy(static_cast<void *>(K.loop), &L, sizeof L);
+    copy_loop(*K.loop, L);
     K.valid = true;
     s->loop_is_kept = true;
 }
@@ -921,7 +954,7 @@ bool resume_kept(pipe_steady *s, cycle_ctx *c) {
         s->undo_on = false;
         steady_trial_free(s);
     }
-    if (!s->loop_is_kept) memcpy(static_cast<void *>(&s->loop), K.loop, sizeof s->loop);
+    if (!s->loop_is_kept) copy_loop(s->loop, *K.loop);
     s->loop_is_kept = true;
     s->head = s->loop.head;
     pipe_steady_stats.resumed++;
@@ -987,7 +1020,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
             s->trials = 0;
         }
         path = s->known_count++;
-        memcpy(static_cast<void *>(&s->known[path]), &r, sizeof r);
+        copy_iteration(s->known[path], r);
         s->known_seen[path] = 1;
         s->known_proved[path] = false;
         s->learnt_iterations++;
@@ -998,7 +1031,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     }
     s->last_counters = now;
     memcpy(s->last_rings, rings, sizeof(steady_ring_mark) * 2 * size_t(rows));
-    heads_sample(s, c, false);
+    heads_sample(s, c, false, false);
     s->iteration++;
     if (s->iteration % L.point_every == 0) steady_point_take(s, s->iteration, now);
     r.cycles = r.steps = r.pin_recs = 0;
@@ -1040,7 +1073,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     // Learnt: the stretch begins at this head.
     L.paths = 0;
     for (int j = 0; j < s->known_count; j++)
-        if (s->known_proved[j]) memcpy(static_cast<void *>(&L.it[L.paths++]), &s->known[j], sizeof L.it[0]);
+        if (s->known_proved[j]) copy_iteration(L.it[L.paths++], s->known[j]);
     if (!may_begin(L)) {
         // Learnt, but the device is watched by something a stretch does
         // not keep up (files, the profiler, a breakpoint on accesses).
