@@ -190,7 +190,7 @@ struct steady_loop {
 // comes round with the state it was proved in.  Its key: the fast-mode
 // cache it was learnt on (memory map, PCD, unified mode), its steps' words
 // and the words of the context and cycle_side at its head that every head
-// of the learning had alike and no patch sets (the pipeline's control
+// of the learning had alike but the patched latches (the pipeline's control
 // latches, and among the registers every one but the data and address
 // registers, the loop counter and the stacks, whose values the stretch's
 // own checks cover: bcr, omr, sr's mode bits, m0-m7, la, sp, ...).

@@ -857,7 +857,7 @@ void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first, bool last) {
 // The loop just learnt is kept with its key: the words of the context and
 // cycle_side at this head that every head of the learning had alike (a
 // word that moved at any of them is the loop's own, rebuilt by a catch-up's
-// window), but for the patched words (taken from the base of every
+// window), but for the patched latches (taken from the base of every
 // stretch, whatever it holds there).  The snapshot slots are no part of it:
 // the window writes each of them over but for patched words, and the model
 // reads them only to roll back, which a stretch never does.  Of sr, which the loop's steps
@@ -882,6 +882,10 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
     if (!K.words || !K.loop || !K.varies) return;
     heads_sample(s, c, false, true);
     const steady_loop &L = s->loop;
+    constexpr uint32_t sig_first = offsetof(cycle_ctx, sig) / 4, sig_end = offsetof(cycle_ctx, lat) / 4;
+    constexpr size_t irq_at = offsetof(cycle_ctx, sig) + offsetof(cycle_signals, irq_took);
+    static_assert(offsetof(cycle_signals, irq_behind) == offsetof(cycle_signals, irq_took) + 1 && irq_at % 4 <= 2);
+    constexpr uint32_t irq_word = uint32_t(irq_at / 4), irq_bytes = 0xffffu << (8 * (irq_at % 4));
     auto patched = [&](uint32_t word) {
         for (int i = 0; i < L.patch_count; i++)
             if (L.patch[i] == word) return true;
@@ -893,8 +897,18 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
         const uint32_t *now = blk ? reinterpret_cast<const uint32_t *>(cycle_ctx_side(c))
                                   : reinterpret_cast<const uint32_t *>(c);
         for (uint32_t w = 0; w < words; w++) {
-            if (patched(blk ? steady_side_base + w : w)) continue;
+            // A patched latch is only carried (the stretch's base gives it,
+            // whatever it holds); a patched signal may decide what the
+            // model computes, and stays in the key, but for the interrupt
+            // sequencer's record of the last vector fetch (read only as a
+            // request is taken, which ends a stretch before).
             const uint32_t at = blk ? w | steady_kept_csim : w;
+            if (patched(blk ? steady_side_base + w : w)) {
+                if (blk || w < sig_first || w >= sig_end) continue;
+                const uint32_t mask = w == irq_word ? ~irq_bytes : ~0u;
+                K.words[n++] = {at, mask, now[w] & mask};
+                continue;
+            }
             if (!kept_free_word(w) && !K.varies[blk ? ctx_words + w : w])
                 K.words[n++] = {at, ~0u, now[w]};
             else if (w == reg_sr)
