@@ -33,8 +33,10 @@ std::string hex(uint32_t v) {
 // Registers the items write and use.  r6 is the store pointer, r7 and n7
 // belong to the interrupt handlers, r0 and n0 to the fillers.
 constexpr int first_free = 1, free_count = 5;
-constexpr uint32_t vec_trap = 0x08, handler_at = 0xa0, sub_at = 0xc0;
-constexpr uint32_t call_target = handler_at + 8; // a bit-test call's at a vector (never run)
+// The long interrupt's routine at handler_at, the routine a bit-test call
+// names at call_at past it (never run); both move past a program that
+// reaches handler_at (finish).
+constexpr uint32_t vec_trap = 0x08, handler_at = 0xa0, call_at = 8, handlers_span = 0x10;
 // The turns of the closing jump a run with requests goes on for (finish).
 constexpr int request_slack = 24;
 
@@ -595,6 +597,14 @@ diff_hazard_program finish(const char *type, const draft &d) {
     upto.push_back({"nop", ""});
     if (!assemble(upto, p.origin, head, why)) return out;
     const uint32_t end = p.origin + uint32_t(head.size()) - 1;
+    out.end = end;
+    // The handlers: at handler_at, or after a program whose words (its
+    // routines included) reach there, which they would overwrite.
+    const uint32_t words_end = p.origin + uint32_t(words.size());
+    const uint32_t handlers = p.origin < handler_at + handlers_span && words_end > handler_at
+                                  ? (words_end + handlers_span - 1) & ~(handlers_span - 1)
+                                  : handler_at;
+    const uint32_t call_target = handlers + call_at;
 
     // Registers: addresses into the data, small offsets, linear modifiers,
     // the stores' pointer and the handlers' registers (diff_ext_apply moves
@@ -632,8 +642,8 @@ diff_hazard_program finish(const char *type, const draft &d) {
     int request_words = 0;
     if (d.request) {
         if (d.long_request) {
-            p.code.push_back({vector, {"jsr >" + hex(handler_at), "nop"}});
-            p.code.push_back({handler_at, {"move #$5,n7", "move x:(r7)+n7,x1", "inc a", "rti"}});
+            p.code.push_back({vector, {"jsr >" + hex(handlers), "nop"}});
+            p.code.push_back({handlers, {"move #$5,n7", "move x:(r7)+n7,x1", "inc a", "rti"}});
             request_words = 1 + 4;
         } else if (d.vector_call == 1) {
             p.code.push_back({vector, {call}});
@@ -701,6 +711,24 @@ diff_hazard_program finish(const char *type, const draft &d) {
 
 } // namespace
 
+diff_result diff_hazard_check(const char *type, const diff_hazard_program &h) {
+    diff_result r = diff_run(type, h.program);
+    // The closing jump's last turns, which drain the pipeline, were run.
+    const auto at_end = [&](const diff_result &x) {
+        const std::vector<uint32_t> &v = x.timing.retired;
+        if (v.size() < size_t(diff_drain_nops)) return false;
+        for (size_t k = v.size() - diff_drain_nops; k < v.size(); k++)
+            if ((v[k] & 0xffff) != (h.end & 0xffff)) return false;
+        return true;
+    };
+    diff_program longer = h.program;
+    for (int k = 0; k < 3 && !longer.irqs.empty() && !at_end(r); k++) {
+        longer.path *= 2;
+        r = diff_run(type, longer);
+    }
+    return r;
+}
+
 diff_hazard_program diff_hazard_make(const char *type, uint64_t seed, const diff_hazard_options &o) {
     return finish(type, make_draft(type, seed, o));
 }
@@ -740,13 +768,13 @@ std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazar
     auto fails = [&](const draft &d) {
         const diff_hazard_program h = finish(type, d);
         if (!h.ok) return false;
-        const diff_result r = diff_run(type, h.program);
+        const diff_result r = diff_hazard_check(type, h);
         return !r.ok() && difference_kind(r) == kind;
     };
     {
         const diff_hazard_program h = finish(type, best);
         if (!h.ok) return "seed " + std::to_string(seed) + " makes no program\n" + h.text;
-        const diff_result r = diff_run(type, h.program);
+        const diff_result r = diff_hazard_check(type, h);
         if (r.ok()) return "seed " + std::to_string(seed) + " passes\n";
         kind = difference_kind(r);
     }
@@ -826,7 +854,7 @@ std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazar
             }
     }
     const diff_hazard_program h = finish(type, best);
-    return h.text + diff_run(type, h.program).text();
+    return h.text + diff_hazard_check(type, h).text();
 }
 
 diff_hazard_program diff_hazard_case_program(const char *type, const diff_hazard_case &c) {
@@ -875,7 +903,7 @@ std::vector<std::string> diff_hazard_run(const char *type, uint64_t first_seed, 
             bad.push_back(where + ": " + h.text);
             continue;
         }
-        const diff_result r = diff_run(type, h.program);
+        const diff_result r = diff_hazard_check(type, h);
         if (!r.ok()) bad.push_back(where + ":\n" + r.text() + h.text);
     }
     return bad;

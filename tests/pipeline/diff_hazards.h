@@ -50,7 +50,16 @@ struct diff_hazard_program {
     diff_program program;      // path and requests set
     std::string text;          // its lines, for a failure message
     bool ok = false;           // false: the fast-mode run did not reach the end
+    uint32_t end = 0;          // the closing jump's address
 };
+
+// Runs the program on both models and compares them (diff_run).  The
+// path was found without the requests, whose handlers change a, x1 and
+// the flags: with them the program may take a longer way (a conditional
+// jump that now goes back for another turn), and a run that stops short
+// of the closing jump's turns finds the pipeline still at work when its
+// own registers are compared.  Such a run is made again, longer.
+diff_result diff_hazard_check(const char *type, const diff_hazard_program &h);
 
 // The program `seed` makes on the type.
 diff_hazard_program diff_hazard_make(const char *type, uint64_t seed, const diff_hazard_options &o = {});

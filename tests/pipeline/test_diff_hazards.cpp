@@ -124,7 +124,7 @@ TEST(Hazards, CaseByHand) {
                        .vector_call = vc, .call_bit = cb};
     const diff_hazard_program h = diff_hazard_case_program(type, c);
     printf("%s", h.text.c_str());
-    const diff_result r = h.ok ? diff_run(type, h.program) : diff_result{};
+    const diff_result r = h.ok ? diff_hazard_check(type, h) : diff_result{};
     printf("%s\n", r.text().c_str());
 }
 
@@ -214,12 +214,40 @@ TEST(Hazards, ShownPcAgrees) {
         c.shown_pc = true;
         for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"}) {
             const diff_hazard_program h = diff_hazard_case_program(type, c);
-            const diff_result r = h.ok ? diff_run(type, h.program) : diff_result{};
+            const diff_result r = h.ok ? diff_hazard_check(type, h) : diff_result{};
             if (!h.ok || !r.ok())
                 bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
         }
     }
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// A program long enough to reach the place of the long interrupt's
+// handler: the handler goes after it (it overwrote the program's words,
+// here its call, and the fast-mode run never reached the end).
+TEST(Hazards, LongProgramKeepsItsRoutine) {
+    std::string text;
+    for (int k = 0; k < 0x60; k++)
+        text += k % 2 ? "inc b\n" : "nop\n";
+    text += R"(
+        jsr >@S0
+        jmp >@E
+    S0:
+        movec ssh,x:(r6)+
+        lua (r6)-,r6
+        movec x:(r6)+,ssh
+        rts
+    E:)";
+    const diff_hazard_case c{.name = "long",
+                             .text = text.c_str(),
+                             .request = diff_hazard_case::long_request,
+                             .request_cycle = 10};
+    for (const char *type : {"dogwood", "dogwood-b"}) {
+        const diff_hazard_program h = diff_hazard_case_program(type, c);
+        ASSERT_TRUE(h.ok) << type << "\n" << h.text;
+        const diff_result r = diff_hazard_check(type, h);
+        EXPECT_TRUE(r.ok()) << type << "\n" << r.text();
+    }
 }
 
 TEST(Hazards, FoundCasesAgree) {
@@ -411,6 +439,33 @@ TEST(Hazards, FoundCasesAgree) {
             nop)",
          .request = hc::long_request,
          .request_cycle = 5},
+        // The long interrupt's handler turns the carry that jcs tests: the
+        // program goes round its outer loop once more than on the path
+        // found without it, and stopped in the inner loop of one word, the
+        // pipeline's lc a turn ahead of the registers.  It runs on until
+        // the closing jump has drained the pipeline (diff_hazard_check).
+        {.name = "a request that lengthens the program's way", .text = R"(
+            trap
+            move x:-(r4),a
+            move #$3,n4
+            nop
+            dec b
+            do n4,@L2
+            move #>$0,r3
+            do r3,@L4
+        L5:
+            move #$1,r2
+        L4:
+            do r2,@L4x
+            asl a
+        L4x:
+            jcs >@L3
+            enddo
+        L3:
+            move x1,y:(r6)+
+        L2:)",
+         .request = hc::long_request,
+         .request_cycle = 14},
         // A read of the last word of external Y, which no row of the map
         // holds on dogwood-c, while the program runs from external memory:
         // the cycle model read the word its last fetch left on the data bus.
@@ -525,7 +580,7 @@ TEST(Hazards, FoundCasesAgree) {
     for (const hc &c : cases)
         for (const char *type : types) {
             const diff_hazard_program h = diff_hazard_case_program(type, c);
-            const diff_result r = h.ok ? diff_run(type, h.program) : diff_result{};
+            const diff_result r = h.ok ? diff_hazard_check(type, h) : diff_result{};
             if (!h.ok || !r.ok())
                 bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
         }
