@@ -261,6 +261,8 @@ int core_resync_cycle_model(bool in_loop) {
     // interrupt came in and takes its level as the mask), and after the
     // second the fetch goes back to where the interrupt came in.
     const uint32_t vec_entry = c->irq_vec_entry, ret_pc = c->irq_ret_pc, ret_pending = c->irq_ret_pending;
+    // The pending bit the acknowledge of that interrupt took down.
+    const uint32_t ack_undo = c->irq_ack_undo;
     const bool stack_error_owed = pipe_stack_error_owed(c), stack_error_due = pipe_stack_error_due(c);
     // The step's own record of the stack error (its edge, a vector waiting
     // for a boundary) is the program's, not the pipeline's.
@@ -279,15 +281,26 @@ int core_resync_cycle_model(bool in_loop) {
     c->pin_levels_prev = levels_prev;
     const uint32_t vec = vec_entry & 0xffff;
     const bool first = (vec_entry & irq_entry_step_due) && vec == at;
-    const bool second = (ret_pending & irq_ret_state) == 1 && ((vec + 1) & 0xffff) == at;
+    // (The fetch may have gone past the slot after the second word already,
+    // its way back taken: the restart fetches that slot again.)
+    const bool second = ((ret_pending & irq_ret_state) == 1 || (vec_entry & irq_entry_second_due)) &&
+                        ((vec + 1) & 0xffff) == at;
     if (first || second) {
         c->irq_vec_entry = vec_entry;
         c->irq_ret_pc = ret_pc;
-        c->irq_ret_pending = ret_pending;
+        c->irq_ret_pending = (ret_pending & irq_ret_state) == 1 ? ret_pending : 1;
+        c->irq_ack_undo = ack_undo;
         // The pipeline's vba keeps the vector in its low byte, where the
         // fetch finds the slot after the vector's second word.
         uint32_t &vba = core_cur.side->regs[reg_vba];
         vba = (vba & ~0xffu) | (vec & 0xff);
+    } else if ((vec_entry & irq_entry_step_due) && (ret_pending & irq_ret_state) == 1) {
+        // A request whose vector the model had fetched and acknowledged
+        // (the fetch not yet past the vector's two words), restarted
+        // elsewhere than at the vector: no instruction has completed as
+        // the interrupt's, so the request stands again and the restarted
+        // model takes it anew.
+        pipe_raise_acked_again(c, ack_undo);
     }
     pipe_rep_restart(core_cur.ctx);
     pipe_loop_restart(core_cur.ctx, in_loop);
@@ -309,14 +322,7 @@ void core_stack_error_restart() {
     // vector fetched but its first word not run: the stack error outranks
     // it (as trap does), and the request it acknowledged stands again, to
     // be taken once the stack error's words have run.
-    const uint32_t undo = c->irq_ack_undo;
-    if ((c->irq_vec_entry & irq_entry_step_due) && (undo & irq_ack_undo_any)) {
-        const uint32_t bit = 1u << (undo & irq_ack_undo_bit);
-        if (undo & irq_ack_undo_b)
-            c->irq_pend_b |= bit;
-        else
-            c->irq_pend_a |= bit;
-    }
+    if (c->irq_vec_entry & irq_entry_step_due) pipe_raise_acked_again(c, c->irq_ack_undo);
     c->irq_ack_undo = 0;
     const uint32_t vec = (c->regs[reg_vba] + 0x02) & 0xffff;
     c->regs[reg_pc] = vec;

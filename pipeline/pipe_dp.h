@@ -78,6 +78,10 @@ uint8_t pipe_ss_index_step(uint32_t base, uint32_t adj, bool carry);
 // itself (pipe_stack_extension_moves): the extension's busy term only
 // says that the stack sits empty, which is no error.
 uint32_t pipe_omr_status(const cycle_ctx *ctx, uint32_t omr, bool ext_term);
+// Raises again the pending bit that an acknowledge took down
+// (cycle_ctx::irq_ack_undo; nothing when none is recorded): the model is
+// rebuilt before the interrupt's vector ran.
+void pipe_raise_acked_again(cycle_ctx *ctx, uint32_t undo);
 // A pipeline restart from the registers, or a debugger write of omr or sp
 // into the drained pipeline, and the stack error: whether the pipeline's
 // flags (omr's under- and overflow, sp's error bit) ask for one it has not

@@ -550,12 +550,21 @@ void pipe_dp_first_ack(cycle_ctx *ctx) {
     pipe_ack_irq(ctx);
     // The bit the acknowledge took down (one at most; the core's own
     // exceptions, 0x2, 0x4 and 0x10, are none), kept until the next vector
-    // is taken (core_stack_error_restart).
+    // is taken (pipe_raise_acked_again).
     const uint32_t gone_a = a & ~ctx->irq_pend_a & ~0x16u, gone_b = b & ~ctx->irq_pend_b;
     if (gone_a)
         ctx->irq_ack_undo = irq_ack_undo_any | uint32_t(__builtin_ctz(gone_a));
     else if (gone_b)
         ctx->irq_ack_undo = irq_ack_undo_any | irq_ack_undo_b | uint32_t(__builtin_ctz(gone_b));
+}
+
+void pipe_raise_acked_again(cycle_ctx *ctx, uint32_t undo) {
+    if (!(undo & irq_ack_undo_any)) return;
+    const uint32_t bit = 1u << (undo & irq_ack_undo_bit);
+    if (undo & irq_ack_undo_b)
+        ctx->irq_pend_b |= bit;
+    else
+        ctx->irq_pend_a |= bit;
 }
 
 bool pipe_stack_error_owed(cycle_ctx *ctx) {

@@ -1765,3 +1765,46 @@ TEST(EditFamily, SecondEditCloseBehindAnEarlierOneTakesNoRestartInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
     EXPECT_EQ(pipe_edit_restarts(), restarts) << "edits applied by restarting the pipeline";
 }
+
+
+// Found by edits at every boundary beside a request: one edit right after
+// the first word of an interrupt's vector (at the second word), another
+// right after the second.  The second edit comes within the hold-off of
+// the first one's restart and restarts again at the second word; the fetch
+// had already gone past the slot after that word and back to where the
+// interrupt came in, and the new restart ran on into the vector table
+// ($12, $13, ...).  A restart at the second word sends the fetch back
+// again.
+TEST(EditFamily, EditsAtBothWordsOfAnInterruptsVectorInFull) {
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> fast_code = {
+        {0x10, {"inc b", "move a1,x:$20"}}};
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> long_code = {
+        {0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    std::vector<std::string> bad;
+    for (const char *type : {"dogwood-a", "dogwood-g"})
+        for (const bool is_long : {false, true})
+            for (int cycle = 3; cycle <= 7; cycle++) {
+                diff_program p;
+                p.lines = {"inc a", "asl b", "move #$7,n0", "nop", "tst a", "inc a",
+                           "nop", "asl b", "nop", "nop", "nop", "nop"};
+                p.code = is_long ? long_code : fast_code;
+                p.path = 8 + 4 + (is_long ? 4 : 2) + diff_drain_nops;
+                p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+                          diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {0x35, 0, 0}},
+                          diff_reg{reg_sr, {0, 0, 0}}};
+                p.irqs = {diff_irq{.pend_a = 0x100, .cycle = cycle, .vector = 0x10}};
+                const diff_result alone = diff_run(type, p);
+                ASSERT_TRUE(alone.ok() && alone.irq_entries.size() == 1 && alone.irq_entries[0] >= 0)
+                    << type << ", request at cycle " << cycle << ": the program alone agrees";
+                const int entry = alone.irq_entries[0];
+                for (int reg : {reg_r7, reg_lc, reg_sp}) {
+                    p.edits = {edit(entry + 1, reg, reg == reg_sp ? 2 : 5), edit(entry + 2, reg_r7, 9)};
+                    const diff_result d = diff_run(type, p);
+                    const bool entered = d.irq_entries.size() == 1 && d.irq_entries[0] == entry;
+                    if (!d.ok() || !entered)
+                        bad.push_back(std::string(type) + (is_long ? ", long" : ", fast") + ", request at cycle " +
+                                      std::to_string(cycle) + edits_text(p.edits) + "\n" + d.text());
+                }
+            }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
