@@ -18,15 +18,22 @@ constexpr int pin_group_addr = 1;
 constexpr int pin_group_core = 9;
 } // namespace
 
+// The groups as pipe_pin finds them, with the pin record marked as edited
+// once for all of them (pipe_pin marks it for each group it finds).
 port_env port_bind() {
     port_env e{};
     const dev_type *type = cur_dev_type;
     dev_state *st = cur_dev_state;
     if (!type || !st) return e;
-    e.ctl = pipe_pin(pin_group_ctl);
-    e.addr = pipe_pin(pin_group_addr);
-    e.data = pipe_pin(pin_group_data);
-    if (type->deriv_bit == deriv_core) e.core = pipe_pin(pin_group_core);
+    const int groups = dev_pins(st) ? type->pin_group_count : 0;
+    if (groups > 0) {
+        pin_group_pair *pins = dev_pins_edit(st);
+        auto group = [&](int g) { return g < groups ? &pins[g].cur : nullptr; };
+        e.ctl = group(pin_group_ctl);
+        e.addr = group(pin_group_addr);
+        e.data = group(pin_group_data);
+        if (type->deriv_bit == deriv_core) e.core = group(pin_group_core);
+    }
     if (st->bus_pins && dev_type_pin_iface_on(type) && type->pin_iface->bus_words > bus_word_mcdis1)
         e.bus_pins = st->bus_pins;
     return e;
@@ -212,12 +219,12 @@ void pipe_stage_dispatch_b(cycle_ctx *ctx) {
     switch (ctx->phase) {
     case phase_0500:
         ctx->half_mask = 1;
-        pipe_bus_eval_0500(ctx);
+        port_gate_run(ctx, pipe_bus_eval_0500);
         ctx->half_mask = 3;
         break;
     case phase_1100:
         ctx->half_mask = 2;
-        pipe_bus_eval_1100(ctx);
+        port_gate_run(ctx, pipe_bus_eval_1100);
         ctx->half_mask = 3;
         break;
     default: break;

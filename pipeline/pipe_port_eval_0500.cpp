@@ -261,7 +261,10 @@ void pipe_bus_eval_0500(cycle_ctx *ctx) {
         p.rel_in = !(p.bus_mine || p.acc_end_ok) && p.omr_b12;
     }
     port_first_bus_space(ctx, busy);
-    port_pins_0500(ctx, e, busy);
+    if (port_rest)
+        port_pins_0500_rest(ctx, e);
+    else
+        port_pins_0500(ctx, e, busy);
     s.wr_strobe = 0;
     port_sample_ta(ctx, e);
     if (!lost_decided) p.bus_lost = port_bus_lost_ack(ctx, e);

@@ -106,6 +106,14 @@ void timing_classes(cycle_ctx *ctx) {
     }
 }
 
+// At rest the counts are 0 and no page, burst or access is under way: of
+// the wait states and timing classes only the fetch address moves on.
+void rest_address(cycle_ctx *ctx) {
+    const cycle_port_signals &p = ctx->sig.port;
+    cycle_port_latches &w = ctx->lat.port;
+    if (p.p_addr_ok && w.page_cnt_d == 0 && p.static_zero && !p.burst_run) w.addr_out = w.p_access_addr;
+}
+
 bool p_now(const cycle_port_signals &p) {
     return p.ext_p_access && (p.p_wr_req || (p.fetch_valid && !p.pfs_active));
 }
@@ -219,6 +227,17 @@ void pins_first(cycle_ctx *ctx, const port_env &e) {
     if (rel_all && e.addr) e.addr->mode_b = 0;
 }
 
+// At rest only the strobe pair of an internal fetch cycle moves.
+void rest_pins_first(cycle_ctx *ctx, const port_env &e) {
+    const cycle_port_signals &p = ctx->sig.port;
+    const bool strobe_b = (p.acc_go_h && p.acc_fast) || (p.acc_fast_pend && !p.acc_busy_h) || p.ref_go;
+    if (!strobe_b) return;
+    pin_high(e.ctl, port_pin::pair_hi);
+    pin_low(e.ctl, port_pin::pair_lo);
+    if (p.acc_fast) data_float(e);
+    if (bit_of(ctx->regs[reg_omr], 15)) pin_low(e.ctl, port_pin::at);
+}
+
 // The next access: X before Y unless Y writes while X reads; the program
 // side when the slot's data accesses are done; the auxiliary requester
 // last.  ext_addr takes the addresses in that order, so the last chosen
@@ -279,6 +298,27 @@ void choose(cycle_ctx *ctx, const aux_terms &a) {
     }
 }
 
+// At rest nothing is queued, so nothing is chosen; what follows ext_addr
+// is formed again.
+void rest_choose(cycle_ctx *ctx) {
+    const cycle_port_signals &p = ctx->sig.port;
+    cycle_port_latches &w = ctx->lat.port;
+    port_addr_low(ctx);
+    if (!p.burst_run) w.req_low = w.ext_addr & 3;
+    port_page_number(ctx);
+}
+
+// At rest no access is acknowledged or held: the holds are formed again,
+// and a band count left standing by the last access keeps the slow
+// acknowledge following the input.
+void rest_acknowledge(cycle_ctx *ctx) {
+    const cycle_signals &s = ctx->sig;
+    cycle_port_signals &p = ctx->sig.port;
+    port_second_hold_req_a(ctx);
+    if (!p.static_busy && port_slow_mode(ctx) && (bit_of(ctx->lat.port.band_cnt, 1) || !p.slow_ack_mode))
+        p.slow_ack = !s.ta_seen;
+}
+
 void acknowledge(cycle_ctx *ctx) {
     cycle_signals &s = ctx->sig;
     cycle_port_signals &p = s.port;
@@ -327,10 +367,15 @@ void pipe_bus_eval_10200(cycle_ctx *ctx) {
     const bool go2 = !s.mcdis1;
     const uint32_t pc = port_page_ctl(ctx);
     const bool edge_d3 = p.edge_pulse_d3;
+    const bool rest = port_rest;
 
     opening(ctx);
-    wait_states(ctx);
-    timing_classes(ctx);
+    if (rest) {
+        rest_address(ctx);
+    } else {
+        wait_states(ctx);
+        timing_classes(ctx);
+    }
     new_request(ctx, go2);
     const bool adv = port_adv(ctx);
     port_hold_mcdis1(ctx, e);
@@ -359,7 +404,7 @@ void pipe_bus_eval_10200(cycle_ctx *ctx) {
     p.p_busy = p.p_keep_use || p.p_write || p.q_sel;
     if (p.port_en_next && p.req_enable) p.aux_space_h = uint8_t(w.aux_req_in & 3);
     port_aux_ctl(ctx);
-    const aux_terms a = aux_arbitration(ctx);
+    const aux_terms a = rest ? aux_terms{} : aux_arbitration(ctx);
     if (!s.mcdis1) p.fetch_keep = 0;
     port_second_transparent(ctx);
     port_second_selects_first(ctx, false, go2);
@@ -383,7 +428,10 @@ void pipe_bus_eval_10200(cycle_ctx *ctx) {
         p.ref_pend = bit_of(pc, 12) && !p.page_ctl_b12_h;
     }
     p.x_burst_h = p.x_burst;
-    pins_first(ctx, e);
+    if (rest)
+        rest_pins_first(ctx, e);
+    else
+        pins_first(ctx, e);
     const uint32_t levels = port_second_sample(ctx, e);
     port_second_bus_lost(ctx, levels);
     if (p.port_en_next) p.bus_mine = !p.bus_lost;
@@ -406,7 +454,10 @@ void pipe_bus_eval_10200(cycle_ctx *ctx) {
     if (p.port_en_next)
         p.port_idle = !p.x_queued && !p.y_queued && !p.page_run && !p.acc_pend2 && !s.burst_stall && !p.fetch_kill &&
                       !p_now(p) && !p.p_pend && !port_aux_pending(ctx) && !p.acc_hold && !p.acc_fast_in;
-    choose(ctx, a);
+    if (rest)
+        rest_choose(ctx);
+    else
+        choose(ctx, a);
     port_second_page_compare(ctx, false);
     if (p.port_en_next && p.acc_write &&
         (p.wr_early || (p.wr_static && w.ws_class == 0) || (s.ta_wait && p.wr_mode_b && (w.ws_class & 2))))
@@ -417,7 +468,10 @@ void pipe_bus_eval_10200(cycle_ctx *ctx) {
     p.sw_ready = ((!p.static_busy && s.ta_wait && p.hold_gate_c) || (port_ws_pending(ctx) && p.acc_page) ||
                   p.acc_fast_in) &&
                  !port_fetch_access(p);
-    acknowledge(ctx);
+    if (rest)
+        rest_acknowledge(ctx);
+    else
+        acknowledge(ctx);
     port_second_mcdis0(ctx, e);
     port_second_selects_last(ctx);
     port_second_attr_10200(ctx, e);

@@ -186,6 +186,15 @@ void wait_counts(cycle_ctx *ctx, bool busy) {
     p.edge_gate = p.edge_gate_in;
 }
 
+// At rest: the area's wait-state count (bcr may have been written) and
+// the byte-lane selects.
+void rest_wait_counts(cycle_ctx *ctx) {
+    cycle_port_signals &p = ctx->sig.port;
+    p.ws_sel = uint8_t(port_ws_sel(ctx, port_area_sel(ctx)));
+    port_first_lane_selects(ctx);
+    p.edge_gate = p.edge_gate_in;
+}
+
 // Release and handshake flags of the bus arbitration.
 void release_flags(cycle_ctx *ctx) {
     cycle_port_signals &p = ctx->sig.port;
@@ -209,6 +218,7 @@ void pipe_bus_eval_1100(cycle_ctx *ctx) {
     cycle_port_latches &w = ctx->lat.port;
     const port_env e = port_bind();
     const bool go = !s.mcdis0;
+    const bool rest = port_rest;
 
     p.hold_gate = p.hold_gate_a && !port_burst_keep(ctx);
     port_first_common(ctx);
@@ -219,8 +229,12 @@ void pipe_bus_eval_1100(cycle_ctx *ctx) {
     holds(ctx, e, busy);
     direction(ctx, busy);
     attributes(ctx, busy);
-    kinds_and_page_wait(ctx, busy);
-    wait_counts(ctx, busy);
+    if (rest) {
+        rest_wait_counts(ctx);
+    } else {
+        kinds_and_page_wait(ctx, busy);
+        wait_counts(ctx, busy);
+    }
 
     port_first_decode_1100(ctx, go);
     port_first_transfer_selects(ctx, go);
@@ -233,7 +247,10 @@ void pipe_bus_eval_1100(cycle_ctx *ctx) {
     release_flags(ctx);
     s.rd_strobe = 0;
     if (p.port_en && p.acc_go) w.bus_addr_next = w.addr_out;
-    port_pins_1100(ctx, e, busy);
+    if (rest)
+        port_pins_1100_rest(ctx, e);
+    else
+        port_pins_1100(ctx, e, busy);
     s.wr_strobe = p.port_en && p.acc_go_h2 && p.acc_write_h2;
     if (p.port_en && p.data_release && e.data) e.data->mode_b = 0;
     port_sample_ta(ctx, e);

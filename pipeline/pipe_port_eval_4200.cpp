@@ -204,6 +204,16 @@ void pins(cycle_ctx *ctx, const port_env &e) {
     if (p.port_en && p.data_release && e.data) e.data->mode_b = 0;
 }
 
+// At rest only the strobe pair of an internal fetch cycle moves.
+void rest_pins(cycle_ctx *ctx, const port_env &e) {
+    const cycle_port_signals &p = ctx->sig.port;
+    if ((!p.pin19_gate && (p.acc_fast_h || p.acc_fast_alt)) || p.ref_go_h) {
+        pin_low(e.ctl, port_pin::pair_hi);
+        pin_high(e.ctl, port_pin::pair_lo);
+        pin_high(e.ctl, port_pin::at);
+    }
+}
+
 void decode_second(cycle_ctx *ctx, bool load) {
     cycle_signals &s = ctx->sig;
     cycle_port_signals &p = s.port;
@@ -261,6 +271,7 @@ void pipe_bus_eval_4200(cycle_ctx *ctx) {
     const bool busy2 = p.port_en_next && !p.port_idle;
     const bool load = !p.mcdis0_fresh2 && go2;
     const uint32_t pc = port_page_ctl(ctx);
+    const bool rest = port_rest;
 
     p.hold_gate = p.hold_gate_a && !port_burst_keep(ctx);
     port_page_size_sel(ctx);
@@ -268,7 +279,7 @@ void pipe_bus_eval_4200(cycle_ctx *ctx) {
     const bool edge_d3 = p.edge_pulse_d3;
     port_second_start(ctx);
     copies(ctx, busy2);
-    timing_classes(ctx, busy2);
+    if (!rest) timing_classes(ctx, busy2);
     requests(ctx, busy2);
     slots(ctx, e, edge_d3);
     port_aux_ctl(ctx);
@@ -294,7 +305,10 @@ void pipe_bus_eval_4200(cycle_ctx *ctx) {
         }
     }
     p.x_burst_h = p.x_burst;
-    pins(ctx, e);
+    if (rest)
+        rest_pins(ctx, e);
+    else
+        pins(ctx, e);
     const uint32_t levels = port_second_sample(ctx, e);
     decode_second(ctx, load);
     read_modify_write(ctx, load);

@@ -120,6 +120,20 @@ inline uint32_t port_page_kinds(const cycle_ctx *ctx) {
     return ((a[0] >> 1) & 1) | (a[1] & 2) | ((a[2] << 1) & 4) | ((a[3] << 2) & 8);
 }
 
+// The gate of the evaluations (pipe_port_gate.cpp).  pipe_port_gate: 1
+// skips the blocks of the standing logic while the port is at rest, 0
+// evaluates every block, 2 evaluates both ways and counts the states that
+// differ.  port_rest tells the evaluation under way to skip them.
+extern int pipe_port_gate;
+extern bool port_rest;
+extern uint64_t pipe_port_gate_mismatches, pipe_port_gate_checked;
+// No access, request, count, page, burst or refresh is under way, the bus
+// is the port's and the port's control registers ask for none of them:
+// the blocks of the standing logic would only write their values again.
+bool port_at_rest(const cycle_ctx *ctx);
+// Runs an evaluation through the gate.
+void port_gate_run(cycle_ctx *ctx, void (*eval)(cycle_ctx *));
+
 // The wait-state count of the matched area from bcr.
 uint32_t port_ws_sel(const cycle_ctx *ctx, uint32_t area_sel);
 // page_size_sel from page_mode and page_size_code_d; then page_num of
@@ -201,6 +215,10 @@ void port_req_enable(cycle_ctx *ctx);
 // The pin drive of each phase.
 void port_pins_0500(cycle_ctx *ctx, const port_env &e, bool busy);
 void port_pins_1100(cycle_ctx *ctx, const port_env &e, bool busy);
+// The same at rest: the strobe pair of an internal cycle, the request
+// line let go and (0x1100) the address pins.
+void port_pins_0500_rest(cycle_ctx *ctx, const port_env &e);
+void port_pins_1100_rest(cycle_ctx *ctx, const port_env &e);
 // The address pin word, driven on group 1 when a select applies.
 void port_address_pins(cycle_ctx *ctx, const port_env &e);
 

@@ -193,6 +193,36 @@ void port_pins_1100(cycle_ctx *ctx, const port_env &e, bool busy) {
     if (p.port_en) port_address_pins(ctx, e);
 }
 
+namespace {
+
+// No request wants the line at rest: it is let go unless bcr holds it.
+void rest_request_line(const cycle_ctx *ctx, const port_env &e) {
+    if (!bit_of(ctx->regs[reg_bcr], 23)) pin_high(e.ctl, port_pin::req);
+}
+
+} // namespace
+
+void port_pins_0500_rest(cycle_ctx *ctx, const port_env &e) {
+    const cycle_port_signals &p = ctx->sig.port;
+    if (strobe_pair(p)) {
+        pin_high(e.ctl, port_pin::pair_hi);
+        pin_low(e.ctl, port_pin::pair_lo);
+        if (p.acc_fast) data_float(e);
+        if (bit_of(ctx->regs[reg_omr], 15)) pin_low(e.ctl, port_pin::at);
+    }
+    rest_request_line(ctx, e);
+}
+
+void port_pins_1100_rest(cycle_ctx *ctx, const port_env &e) {
+    const cycle_port_signals &p = ctx->sig.port;
+    if ((!p.pin19_gate && (p.acc_fast_h || p.acc_fast_alt)) || p.ref_go_h) {
+        pin_low(e.ctl, port_pin::pair_hi);
+        pin_high(e.ctl, port_pin::pair_lo | port_pin::at);
+    }
+    rest_request_line(ctx, e);
+    port_address_pins(ctx, e);
+}
+
 void port_address_pins(cycle_ctx *ctx, const port_env &e) {
     bool drive = false;
     ctx->lat.port.addr_pins = address_pins(ctx, &drive);

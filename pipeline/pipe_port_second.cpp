@@ -10,12 +10,12 @@ void pipe_stage_dispatch_c(cycle_ctx *ctx) {
     switch (ctx->phase) {
     case phase_4200:
         ctx->half_mask = 4;
-        pipe_bus_eval_4200(ctx);
+        port_gate_run(ctx, pipe_bus_eval_4200);
         ctx->half_mask = 12;
         break;
     case phase_10200:
         ctx->half_mask = 8;
-        pipe_bus_eval_10200(ctx);
+        port_gate_run(ctx, pipe_bus_eval_10200);
         ctx->half_mask = 12;
         break;
     default: break;
