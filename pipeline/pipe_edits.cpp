@@ -457,6 +457,19 @@ bool refill_restarted(edit_run &r, uint32_t pc, uint32_t run_flags) {
     return true;
 }
 
+// The marks the instruction-level step keeps of an interrupt's entry
+// (its vector's words still to run as the interrupt's): the re-run took
+// the vector again and set them, but its completions ran no steps, so an
+// entry whose words had run by the boundary kept them, and a plain run of
+// the vector's first word later went in as the interrupt's call.  The same
+// entry (its vector, return and model bits) takes the run's marks.
+void keep_step_marks(cycle_ctx *c, const cycle_ctx &live) {
+    constexpr uint32_t marks = irq_entry_step_due | irq_entry_second_due | irq_entry_cut_due |
+                               irq_entry_back | irq_entry_trap_drop;
+    if ((c->irq_vec_entry & ~marks) != (live.irq_vec_entry & ~marks) || c->irq_ret_pc != live.irq_ret_pc) return;
+    c->irq_vec_entry = (c->irq_vec_entry & ~marks) | (live.irq_vec_entry & marks);
+}
+
 } // namespace
 
 uint32_t pipe_edit_restarts() {
@@ -562,6 +575,8 @@ void pipe_apply_edits(cycle_ctx *ctx) {
         ctx->refill_state = 1;
         run_while(r, refilling);
     }
+
+    if (!r.failed) keep_step_marks(ctx, undo->ctx);
 
     if (r.failed) {
         restore(r.refilled ? r.taken : stores_taken(undo->ctx, *ctx));

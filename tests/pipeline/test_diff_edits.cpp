@@ -1808,3 +1808,29 @@ TEST(EditFamily, EditsAtBothWordsOfAnInterruptsVectorInFull) {
             }
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
+// Found by edits at every boundary beside a request: ssh edited inside a
+// long interrupt's handler, so that its rti returns to $5 and the program
+// runs on through the vector table as plain code.  The edit's re-run took
+// the interrupt's vector again, and its completions ran no instruction-level
+// steps: the marks of the entry (its vector's words still to run as the
+// interrupt's) stood, and the jsr at the vector, now run as plain code,
+// went in as the interrupt's call (sr took the interrupt's level).  After a
+// re-run the entry keeps the marks the run had at the boundary.
+TEST(EditFamily, StackTopEditedInALongHandlerReturningIntoTheVectorTableInFull) {
+    std::vector<std::string> bad;
+    for (const char *type : {"dogwood-a", "dogwood-g"}) {
+        diff_program p;
+        p.lines = {"inc a", "asl b", "move #$7,n0", "nop", "tst a", "inc a",
+                   "nop", "asl b", "nop", "nop", "nop", "nop"};
+        p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+        p.path = 8 + 4 + 4 + diff_drain_nops;
+        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
+                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
+        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 3, .vector = 0x10}};
+        ASSERT_TRUE(diff_run(type, p).ok()) << type << ": the program alone agrees";
+        p.edits = {edit(6, reg_ssh, 5)};
+        const diff_result d = diff_run(type, p);
+        if (!d.ok()) bad.push_back(std::string(type) + "\n" + d.text());
+    }
+    EXPECT_TRUE(bad.empty()) << failures(bad);
+}
