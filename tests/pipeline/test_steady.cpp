@@ -539,7 +539,10 @@ TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
 // replay and stretches, must agree every cycle with device 0, which
 // evaluates every edge in full and runs the model alone; then again with
 // device 1 run through the tight loop in bursts.
-TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
+// Devices 0 and 1 with the Viterbi example and its K = 5 block in cycle-
+// accurate simulation, the lines patched in (both alike), started at the
+// run's beginning; device 0 without stretches.
+void make_viterbi_pair(const std::vector<std::string> &patch = {}) {
     const std::string dir = DSP_SOURCE_DIR;
     for (int dev : {0, 1}) {
         ASSERT_EQ(dev_create(dev, "dogwood-g"), 1);
@@ -549,10 +552,16 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
                                          "load " + dir + "/examples/viterbi_g.lod",
                                          "load " + dir + "/tests/e2e/viterbi_irq_g_k5.lod"})
             cmd_run_line(dev, line.c_str());
+        for (const std::string &line : patch)
+            cmd_run_line(dev, ("asm " + line).c_str());
         ASSERT_STREQ(gui_last_error, "");
         start_at(dev, "$a0");
     }
     pipe_steady_disable(dev_states[0]);
+}
+
+TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
+    ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
     const pipe_steady_counts before = pipe_steady_stats;
     int end_at = 0;
     for (int n = 1; n <= 12000 && (!end_at || n < end_at + 400); n++) {
@@ -683,6 +692,36 @@ TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
         EXPECT_GT(pipe_steady_stats.cycles - before.cycles, 5000u);
         dev_delete_all();
     }
+}
+
+// The example's traceback beside the busy accelerator: the wait for the
+// handler at $c7 taken out, so the traceback and the packing run over
+// decision words while the accelerator still computes, and processing
+// complete's interrupt comes in the middle of the program's loops.
+TEST_F(SteadyPair, TracebackBesideTheBusyAcceleratorAgreesWithFullEvaluation) {
+    ASSERT_NO_FATAL_FAILURE(make_viterbi_pair({"p:$c7 nop", "p:$c8 nop"}));
+    int traceback_at = 0, handled_at = 0;
+    for (int n = 1; n <= 10000; n++) {
+        step_full(0);
+        dev_step_cycle(1);
+        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+        if (n % 257 == 0) {
+            ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+        }
+        const uint32_t pc = dev_states[0]->pc;
+        if (!traceback_at && pc >= 0xdb && pc <= 0xeb) traceback_at = n;
+        uint32_t flag[2] = {0, 0};
+        dev_mem_read(0, space_x, 0x30, flag);
+        if (!handled_at && (flag[0] & 1)) handled_at = n;
+    }
+    ASSERT_GT(traceback_at, 0);
+    ASSERT_GT(handled_at, traceback_at) << "the accelerator was busy while the traceback ran";
+    EXPECT_EQ(memory_difference(0, 1), "");
+    pipe_steady_settle(dev_states[1]);
+    EXPECT_EQ(model_difference(0, 1), "");
+    EXPECT_EQ(csim_difference(0, 1), "");
+    printf("traceback from cycle %d, handler at cycle %d\n", traceback_at, handled_at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
