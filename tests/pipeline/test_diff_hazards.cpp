@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "asm/dis.h"
 #include "core/core_reg.h"
 #include "tests/fuzz_mutate.h"
 #include "tests/pipeline/diff_external.h"
@@ -585,4 +586,42 @@ TEST(Hazards, FoundCasesAgree) {
                 bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
         }
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// DSP_HAZARD_LIST set: the run of GeneratedProgramsAgree (the same
+// environment) printed one line a failure, its first difference and the
+// instruction at that difference's address, so that a long run's failures
+// sort into their kinds (sed out the numbers, sort | uniq -c).  A tool for
+// by-hand runs; skipped otherwise.
+TEST(Hazards, ListByHand) {
+    if (!getenv("DSP_HAZARD_LIST")) GTEST_SKIP() << "DSP_HAZARD_LIST not set";
+    const int count = fuzz_iterations(3);
+    const uint64_t seed = fuzz_seed(1);
+    for (const char *type : diff_types)
+        for (uint64_t s = seed; s < seed + uint64_t(count); s++) {
+            const diff_hazard_program h = diff_hazard_make(type, s);
+            if (!h.ok) {
+                printf("%s, seed %llu: makes no program\n", type, (unsigned long long)s);
+                continue;
+            }
+            const diff_result r = diff_run(type, h.program);
+            if (r.ok()) continue;
+            const std::vector<std::string> &v = r.differences.empty() ? r.drained : r.differences;
+            const std::string first = v.empty() ? "" : v[0].substr(0, v[0].find('\n'));
+            // "instruction N at $A: ...": the instruction at A, when the
+            // program holds it.
+            std::string what;
+            const size_t at = first.find(" at $");
+            const diff_program &p = h.program;
+            if (first.rfind("instruction ", 0) == 0 && at != std::string::npos) {
+                const uint32_t a = uint32_t(strtoul(first.c_str() + at + 5, nullptr, 16));
+                if (a >= p.origin && a - p.origin < p.words.size()) {
+                    const size_t k = a - p.origin;
+                    const uint32_t w[2] = {p.words[k], k + 1 < p.words.size() ? p.words[k + 1] : 0};
+                    char t[dis_text_max];
+                    if (dis_disassemble(w, t, 0, 0, nullptr)) what = std::string("  [") + t + "]";
+                }
+            }
+            printf("%s, seed %llu: %s%s\n", type, (unsigned long long)s, first.c_str(), what.c_str());
+        }
 }
