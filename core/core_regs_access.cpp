@@ -267,6 +267,13 @@ int core_resync_cycle_model(bool in_loop) {
     // The step's own record of the stack error (its edge, a vector waiting
     // for a boundary) is the program's, not the pipeline's.
     const uint32_t stack_step = c->stack_step;
+    // A request taken whose vector the fetch had still to turn to behind
+    // the instruction just completed, shown as the pc after it (as fast
+    // mode enters it there): the restart goes on where that instruction
+    // does, and the request, still pending, is taken again.
+    if (!(vec_entry & irq_entry_step_due) && c->sig.flow.vector_take &&
+        (c->regs[reg_pc] & 0xffff) == (core_cur.side->regs[reg_vba] & 0xfffe))
+        c->regs[reg_pc] = c->next_pc & 0xffff;
     pipe_store_ahead_flush(c);
     core_copy_shadow_regs(core_cur.side, c, 0);
     const uint32_t at = restart_address(c);

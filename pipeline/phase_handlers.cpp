@@ -86,6 +86,22 @@ bool vector_next(const cycle_ctx *ctx, uint32_t at, uint32_t next) {
     return (ctx->irq_ret_pending & irq_ret_cond) && next == ((ctx->irq_ret_pending >> irq_ret_next_shift) & 0xffff);
 }
 
+// The instruction just stepped completes before the step of it that the
+// interrupt sequence waits for (andi, ori, lua and the like complete a
+// cycle before their last step): a request already taken, whose vector
+// fetch comes behind that last step, makes the vector's first word the
+// next to complete, as in fast mode, which enters it right behind the
+// instruction.
+bool vector_coming(const cycle_ctx *ctx, uint32_t at, uint32_t next) {
+    if (ctx->irq_vec_entry & irq_entry_step_due) return false;
+    // (A word run again, a one-word loop's or a repeated one, has the same
+    // address in its next turn, whose step may be the one merged.)
+    if (next == at) return false;
+    const cycle_flow_signals &f = ctx->sig.flow;
+    if (!f.vector_take || (f.merged_pc & 0xffff) != at) return false;
+    return pipe_irq_vector_due(ctx);
+}
+
 void lockstep_step(cycle_ctx *ctx) {
     const uint32_t kept = ctx->illegal_program_flags & illegal_pc_relative_pcd;
     const bool steps = int32_t(ctx->step_skip) <= 0;
@@ -147,6 +163,11 @@ void lockstep_step(cycle_ctx *ctx) {
         // is the vector's, as in fast mode (a breakpoint at the word the
         // interrupt returns to stops once the vector's words have run).
         st->pc = ctx->irq_vec_entry & 0xffff;
+        ctx->regs[reg_pc] = st->pc;
+        return;
+    }
+    if (steps && st && vector_coming(ctx, at, next)) {
+        st->pc = dp_regs(ctx)[reg_vba] & 0xfffe;
         ctx->regs[reg_pc] = st->pc;
         return;
     }

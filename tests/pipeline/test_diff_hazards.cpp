@@ -208,6 +208,33 @@ TEST(Hazards, ShownPcAgrees) {
             nop)",
          .request = hc::long_request,
          .request_cycle = 3},
+        // ori, andi and lua complete a cycle before their last step, which
+        // the vector's fetch comes behind: the pc after them is the
+        // vector's, not the word after them.
+        {.name = "a long request behind ori", .text = R"(
+            ori #$04,mr)",
+         .request = hc::long_request,
+         .request_cycle = 2},
+        {.name = "a fast request behind ori", .text = R"(
+            ori #$04,mr
+            inc a)",
+         .request = hc::fast_request,
+         .request_cycle = 2},
+        {.name = "a fast request behind andi", .text = R"(
+            andi #$fe,ccr
+            inc a)",
+         .request = hc::fast_request,
+         .request_cycle = 2},
+        {.name = "a long request behind lua", .text = R"(
+            lua (r2)+n2,r3
+            move r3,x:(r6)+)",
+         .request = hc::long_request,
+         .request_cycle = 2},
+        {.name = "a fast request behind a two-word lra", .text = R"(
+            lra >$50,r3
+            move r3,x:(r6)+)",
+         .request = hc::fast_request,
+         .request_cycle = 1},
     };
     std::vector<std::string> bad;
     for (const hc &c0 : cases) {
