@@ -82,6 +82,11 @@ bool taken_trap(const cycle_ctx *ctx) {
 bool vector_next(const cycle_ctx *ctx, uint32_t at, uint32_t next) {
     if (!(ctx->irq_vec_entry & irq_entry_step_due)) return false;
     if ((at & 0xff) != ctx->sig.irq_behind) return false;
+    // A word run again (a one-word loop's) that the vector came behind
+    // between turns: the turns already in flight, at the same address,
+    // complete first; the vector comes behind the last of them, with no
+    // further completion on its way.
+    if (next == at && ctx->sig.done_chain_4) return false;
     if (next == (ctx->irq_ret_pc & 0xffff)) return true;
     return (ctx->irq_ret_pending & irq_ret_cond) && next == ((ctx->irq_ret_pending >> irq_ret_next_shift) & 0xffff);
 }

@@ -230,6 +230,14 @@ TEST(Hazards, ShownPcAgrees) {
             move r3,x:(r6)+)",
          .request = hc::long_request,
          .request_cycle = 2},
+        // A one-word loop left between turns: the turns in flight complete
+        // before the vector, the pc after all but the last is the word.
+        {.name = "a fast request inside a one-word loop", .text = R"(
+            do r2,@L0
+            move #$1,r5
+        L0:)",
+         .request = hc::fast_request,
+         .request_cycle = 13},
         {.name = "a fast request behind a two-word lra", .text = R"(
             lra >$50,r3
             move r3,x:(r6)+)",
