@@ -571,6 +571,7 @@ draft make_draft(const char *type, uint64_t seed, const diff_hazard_options &o) 
     d.call_bit = g.pick(24);
     d.second_request = g.chance(40);
     d.second_draw = g.rng.next();
+    d.shown_pc = true;
     return d;
 }
 
@@ -669,9 +670,11 @@ diff_hazard_program finish(const char *type, const draft &d) {
         return out;
     }
     p.path = path + request_words + diff_drain_nops - 1;
-    // (DSP_HAZARD_PC set: the pc each device shows after every boundary
-    // is compared too.)
-    p.shown_pc = d.shown_pc || getenv("DSP_HAZARD_PC") != nullptr;
+    // The pc each device shows after every boundary is compared too: in
+    // the generated programs and the cases that ask for it, in every
+    // program with DSP_HAZARD_PC set, in none with DSP_HAZARD_PC=0.
+    const char *pc_env = getenv("DSP_HAZARD_PC");
+    p.shown_pc = pc_env ? strcmp(pc_env, "0") != 0 : d.shown_pc;
     // A request's vector may come behind the end's first turns (the second
     // request's behind the first one's routine), and the path was run
     // without the requests, whose handlers change a, x1 and the flags: the

@@ -70,8 +70,9 @@ diff_hazard_program diff_hazard_make(const char *type, uint64_t seed, const diff
 std::string diff_hazard_shrink(const char *type, uint64_t seed, const diff_hazard_options &o = {});
 
 // Runs `count` programs from `first_seed` on the type, each compared in
-// full (every boundary, the writes, memory and the drained registers);
-// returns the failures, one an entry, each with its seed and program.
+// full (every boundary with the pc it shows, the writes, memory and the
+// drained registers); returns the failures, one an entry, each with its
+// seed and program.
 std::vector<std::string> diff_hazard_run(const char *type, uint64_t first_seed, int count,
                                          const diff_hazard_options &o = {});
 
