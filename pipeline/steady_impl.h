@@ -245,6 +245,7 @@ struct pipe_steady {
     steady_seen seen[steady_watch_steps];
     uint32_t look_at;
     uint32_t backoff; // steps to wait after a failed learning
+    uint32_t failures; // learnings failed since the last stretch began
 
     // Watching: a head whose turns take a few paths, waited for.
     bool head_wanted;

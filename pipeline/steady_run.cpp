@@ -476,6 +476,7 @@ void pipe_steady_forget(dev_state *st) {
     s->seen_count = 0;
     s->head_wanted = false;
     s->backoff = 0;
+    s->failures = 0;
     s->undo_on = false;
 }
 

@@ -27,7 +27,9 @@
 
 namespace {
 
-constexpr uint32_t backoff_first = 1024, backoff_most = 1u << 20;
+// Steps the watcher waits after a failed learning: twice as many after
+// each failure in a row, up to backoff_most.
+constexpr uint32_t backoff_first = 1024, backoff_most = 1u << 14;
 constexpr uint32_t look_every = 16;
 constexpr int mismatches_most = 6;
 constexpr uint32_t window_min = 64, window_most = 1u << 15;
@@ -87,7 +89,10 @@ void give_up(pipe_steady *s, const char *why) {
     if (getenv("DSP_STEADY_DEBUG")) fprintf(stderr, "gave up at p:$%04x: %s\n", s->head & 0xffff, why);
     s->mode = steady_watching;
     s->undo_on = false;
-    s->backoff = s->backoff ? std::min(s->backoff * 2, backoff_most) : backoff_first;
+    // (The wait has run out by the time the next learning fails: the
+    // failures in a row are counted apart.)
+    s->failures = std::min<uint32_t>(s->failures + 1, 15);
+    s->backoff = std::min(backoff_first << std::min<uint32_t>(s->failures - 1, 14), backoff_most);
     s->seen_count = 0;
     pipe_steady_stats.refused++;
     steady_trial_free(s);
@@ -794,6 +799,7 @@ void stretch_begin(pipe_steady *s, cycle_ctx *c, const steady_counters &now) {
     c->pending_writes.count = 0;
     s->undo_on = false;
     s->head_wanted = false;
+    s->failures = 0;
     s->mode = steady_running;
     pipe_steady_stats.stretches++;
 }
