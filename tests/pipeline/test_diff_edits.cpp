@@ -764,6 +764,21 @@ TEST(EditFamily, RandomEditsBesideAPinRequestInFull) {
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// A program whose long interrupt (pin a at cycle irq_cycle, vector $10)
+// calls a handler at $60 that adds x:(r0)+ to b; the path runs path_lines
+// of the lines, the call and the handler, then drains.
+diff_program long_handler_program(std::vector<std::string> lines, int path_lines, int irq_cycle) {
+    diff_program p;
+    p.lines = std::move(lines);
+    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
+    p.path = path_lines + 4 + 4 + diff_drain_nops;
+    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}},
+              diff_reg{reg_r0, {0x20, 0, 0}}, diff_reg{reg_iprc, {0x35, 0, 0}},
+              diff_reg{reg_sr, {0, 0, 0}}};
+    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = irq_cycle, .vector = 0x10}};
+    return p;
+}
+
 // Found when sp, ssh and ssl joined the random edits: any register
 // edited between a long interrupt's entry (after the fifth instruction
 // here) and the completion of its vector's first word, jsr.  The drain
@@ -776,14 +791,10 @@ TEST(EditFamily, EditRightBeforeALongInterruptsVectorWordInFull) {
     std::vector<std::string> bad;
     for (int reg : {reg_r7, reg_sz})
         for (const char *type : {"dogwood-a", "dogwood-g"}) {
-            diff_program p;
-            p.lines = {"move x:(r0)+,a", "sub y0,a", "nop", "mac x0,y0,b", "move #>$123456,x1", "asl b",
-                       "inc a", "lua (r0)+n0,r1", "nop", "nop", "nop", "nop"};
-            p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
-            p.path = 8 + 4 + 4 + diff_drain_nops;
-            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-                      diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-            p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 6, .vector = 0x10}};
+            diff_program p = long_handler_program(
+                {"move x:(r0)+,a", "sub y0,a", "nop", "mac x0,y0,b", "move #>$123456,x1", "asl b",
+                 "inc a", "lua (r0)+n0,r1", "nop", "nop", "nop", "nop"},
+                8, 6);
             const diff_result alone = diff_run(type, p);
             ASSERT_TRUE(alone.ok() && alone.irq_entries.size() == 1 && alone.irq_entries[0] == 5)
                 << type << ": the program alone agrees, the interrupt entered after the fifth instruction";
@@ -1418,15 +1429,11 @@ TEST(EditFamily, EditAfterAStartMadeTwiceRefillsToTheBoundaryInFull) {
 // stack entry the jsr pushed differed, and after the rti the pipeline ran
 // on at the vector's second word.
 TEST(EditFamily, EditsRightBeforeALongInterruptsVectorInFull) {
-    diff_program p;
-    p.lines = {"move a1,x:(r0)+", "move b,y:(r0)+", "move #>$123456,x1", "move #>$123456,x1",
-               "move b,y:(r0)+",  "inc a",          "move x:(r0)+,a",    "move a1,x:(r0)+",
-               "nop",             "nop",            "nop",               "nop"};
-    p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
-    p.path = 8 + 4 + 4 + diff_drain_nops;
-    p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-              diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-    p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 10, .vector = 0x10}};
+    diff_program p =
+        long_handler_program({"move a1,x:(r0)+", "move b,y:(r0)+", "move #>$123456,x1",
+                              "move #>$123456,x1", "move b,y:(r0)+", "inc a", "move x:(r0)+,a",
+                              "move a1,x:(r0)+", "nop", "nop", "nop", "nop"},
+                             8, 10);
     p.edits = {edit(9, reg_y, 0xfc3a0f, 0xb466a8), edit(9, reg_r6, 0xa1)};
     for (const char *type : {"dogwood-a", "dogwood-p", "dogwood-g"}) {
         const diff_result r = diff_run(type, p);
@@ -1636,14 +1643,11 @@ TEST(EditFamily, EditsBesideWordsOfNoOperandInFull) {
 TEST(EditFamily, StackedStatusEditedBeforeTheHandlersLastAddInFull) {
     std::vector<std::string> bad;
     for (const char *type : diff_types) {
-        diff_program p;
-        p.lines = {"sub y0,a", "tst a",    "move #$7,n0",    "inc a", "move #$7,n0", "move #>$123456,x1", "asl b",
-                   "sub y0,a", "sub y0,a", "move #$7,n0", "lua (r0)+n0,r1", "nop",   "nop",         "nop", "nop"};
-        p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
-        p.path = 11 + 4 + 4 + diff_drain_nops;
-        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 7, .vector = 0x10}};
+        diff_program p =
+            long_handler_program({"sub y0,a", "tst a", "move #$7,n0", "inc a", "move #$7,n0",
+                                  "move #>$123456,x1", "asl b", "sub y0,a", "sub y0,a",
+                                  "move #$7,n0", "lua (r0)+n0,r1", "nop", "nop", "nop", "nop"},
+                                 11, 7);
         p.edits = {edit(9, reg_b2, 0x65), edit(9, reg_ssl, 0xb385), edit(9, reg_b2, 0x81)};
         const diff_result r = diff_run(type, p);
         if (!r.ok()) bad.push_back(std::string(type) + "\n" + r.text());
@@ -1819,14 +1823,9 @@ TEST(EditFamily, EditsAtBothWordsOfAnInterruptsVectorInFull) {
 TEST(EditFamily, StackTopEditedInALongHandlerReturningIntoTheVectorTableInFull) {
     std::vector<std::string> bad;
     for (const char *type : {"dogwood-a", "dogwood-g"}) {
-        diff_program p;
-        p.lines = {"inc a", "asl b", "move #$7,n0", "nop", "tst a", "inc a",
-                   "nop", "asl b", "nop", "nop", "nop", "nop"};
-        p.code = {{0x10, {"jsr $60", "nop"}}, {0x60, {"move x:(r0)+,x0", "add x0,b", "rti"}}};
-        p.path = 8 + 4 + 4 + diff_drain_nops;
-        p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_r0, {0x20, 0, 0}},
-                  diff_reg{reg_iprc, {0x35, 0, 0}}, diff_reg{reg_sr, {0, 0, 0}}};
-        p.irqs = {diff_irq{.pend_a = 0x100, .cycle = 3, .vector = 0x10}};
+        diff_program p = long_handler_program({"inc a", "asl b", "move #$7,n0", "nop", "tst a",
+                                               "inc a", "nop", "asl b", "nop", "nop", "nop", "nop"},
+                                              8, 3);
         ASSERT_TRUE(diff_run(type, p).ok()) << type << ": the program alone agrees";
         p.edits = {edit(6, reg_ssh, 5)};
         const diff_result d = diff_run(type, p);

@@ -388,6 +388,18 @@ struct SteadyPair : ::testing::TestWithParam<steady_program> {
         load(1, p, t);
         pipe_steady_disable(dev_states[0]);
     }
+    // Cycle n of the pair: device 0 with every edge in full, device 1 as a
+    // user runs it; what the debugger sees, the coprocessors' blocks and
+    // (every 257th cycle) memory agree.
+    void cycle_beside_full_evaluation(int n) {
+        step_full(0);
+        dev_step_cycle(1);
+        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+        if (n % 257 == 0) {
+            ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+        }
+    }
 };
 
 TEST_P(SteadyPair, StretchesAgreeWithTheModelCycleForCycle) {
@@ -565,13 +577,7 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
     const pipe_steady_counts before = pipe_steady_stats;
     int end_at = 0;
     for (int n = 1; n <= 12000 && (!end_at || n < end_at + 400); n++) {
-        step_full(0);
-        dev_step_cycle(1);
-        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
-        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
-        if (n % 257 == 0) {
-            ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
-        }
+        ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
         if (!end_at && dev_states[0]->pc == 0xfb) end_at = n;
     }
     // The block takes 8,830 cycles from p:$a0 to the end.
@@ -702,13 +708,7 @@ TEST_F(SteadyPair, TracebackBesideTheBusyAcceleratorAgreesWithFullEvaluation) {
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair({"p:$c7 nop", "p:$c8 nop"}));
     int traceback_at = 0, handled_at = 0;
     for (int n = 1; n <= 10000; n++) {
-        step_full(0);
-        dev_step_cycle(1);
-        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
-        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
-        if (n % 257 == 0) {
-            ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
-        }
+        ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
         const uint32_t pc = dev_states[0]->pc;
         if (!traceback_at && pc >= 0xdb && pc <= 0xeb) traceback_at = n;
         uint32_t flag[2] = {0, 0};
