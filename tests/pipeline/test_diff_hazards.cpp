@@ -42,6 +42,21 @@ void expect_agreement_in_lockstep_and_full(const std::vector<diff_family_case> &
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
+// Each case run on each type, built and compared as the generator's
+// programs are; the failures' texts (type, case, difference, listing).
+std::vector<std::string> hazard_case_failures(const std::vector<diff_hazard_case> &cases,
+                                              const std::vector<const char *> &types) {
+    std::vector<std::string> bad;
+    for (const diff_hazard_case &c : cases)
+        for (const char *type : types) {
+            const diff_hazard_program h = diff_hazard_case_program(type, c);
+            const diff_result r = h.ok ? diff_hazard_check(type, h) : diff_result{};
+            if (!h.ok || !r.ok())
+                bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
+        }
+    return bad;
+}
+
 } // namespace
 
 // Programs the generator found, made small.
@@ -244,17 +259,11 @@ TEST(Hazards, ShownPcAgrees) {
          .request = hc::fast_request,
          .request_cycle = 1},
     };
-    std::vector<std::string> bad;
-    for (const hc &c0 : cases) {
-        hc c = c0;
+    std::vector<hc> shown(std::begin(cases), std::end(cases));
+    for (hc &c : shown)
         c.shown_pc = true;
-        for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"}) {
-            const diff_hazard_program h = diff_hazard_case_program(type, c);
-            const diff_result r = h.ok ? diff_hazard_check(type, h) : diff_result{};
-            if (!h.ok || !r.ok())
-                bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
-        }
-    }
+    const std::vector<std::string> bad =
+        hazard_case_failures(shown, {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"});
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
@@ -608,18 +617,12 @@ TEST(Hazards, FoundCasesAgree) {
          .request = hc::long_request,
          .request_cycle = 3},
     };
-    std::vector<std::string> bad;
     std::vector<const char *> types = {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"};
     for (const char *t : diff_types)
         if (std::find_if(types.begin(), types.end(), [&](const char *u) { return strcmp(t, u) == 0; }) == types.end())
             types.push_back(t);
-    for (const hc &c : cases)
-        for (const char *type : types) {
-            const diff_hazard_program h = diff_hazard_case_program(type, c);
-            const diff_result r = h.ok ? diff_hazard_check(type, h) : diff_result{};
-            if (!h.ok || !r.ok())
-                bad.push_back(std::string(type) + ", " + c.name + ":\n" + (h.ok ? r.text() : "") + h.text);
-        }
+    const std::vector<std::string> bad =
+        hazard_case_failures(std::vector<hc>(std::begin(cases), std::end(cases)), types);
     EXPECT_TRUE(bad.empty()) << failures(bad);
 }
 
