@@ -406,6 +406,88 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
     }
 }
 
+// The pushes that reach the top in other shapes, compared in full in both
+// models: a repeat of pushes at every count from the top and from three
+// below it (the vector waits for the last run, or never comes), two nested
+// do loops whose pushes reach the top in the outer or the inner do (the
+// vector returns to that loop's first pass; the inner loop is entered again
+// with the error standing, which raises nothing more), and the call at
+// trap's vector, the interrupt's own push, past the top (the vector comes
+// behind the call and returns to its target).  The pc each model shows
+// after every boundary is compared too.
+TEST(ExcFamily, StackErrorBehindRepeatsNestedLoopsAndALongInterruptsCall) {
+    struct row {
+        std::string what;
+        std::vector<std::string> lines; // then eight increments
+        uint32_t sp;
+        int error_at;   // the boundary the vector comes behind, -1: no error
+        int more;       // boundaries beyond the lines
+        uint32_t back;  // where the vector returns
+        std::vector<std::pair<uint32_t, std::vector<std::string>>> code = {};
+    };
+    std::vector<row> rows;
+    for (const uint32_t sp : {0xcu, 0xfu}) {
+        for (int n = 1; n <= 8; n++) {
+            const bool error = int(sp) + n > 15;
+            rows.push_back({"rep #" + std::to_string(n) + " of pushes, sp $" + (sp == 0xc ? "c" : "f"),
+                            {"rep #" + std::to_string(n), "movec x1,ssh"}, sp, error ? n : -1, n - 1, 0x42});
+        }
+    }
+    // $40 do (two words), $42 do (two words), $44 inc a, $45 asl a (the
+    // inner loop's end), $46 inc b (the outer loop's end): 13 boundaries.
+    const std::vector<std::string> nested = {"do #2,$46", "do #2,$45", "inc a", "asl a", "inc b"};
+    rows.push_back({"nested do loops, sp $b", nested, 0xb, -1, 8, 0});
+    // (each do pushes two entries)
+    for (const uint32_t sp : {0xcu, 0xdu})
+        rows.push_back({"nested do loops, the inner do past the top, sp $" + std::string(1, char('a' + sp - 10)),
+                        nested, sp, 1, 8, 0x44});
+    for (const uint32_t sp : {0xeu, 0xfu})
+        rows.push_back({"nested do loops, the outer do past the top, sp $" + std::string(1, char('a' + sp - 10)),
+                        nested, sp, 0, 8, 0x42});
+    const std::vector<std::pair<uint32_t, std::vector<std::string>>> long_vector = {{0x08, {"jsr $60"}},
+                                                                                    {0x60, {"asl a", "rti"}}};
+    rows.push_back({"trap's call at its vector, sp $e", {"inc a", "trap", "inc b"}, 0xe, -1, 3, 0, long_vector});
+    rows.push_back({"trap's call at its vector past the top", {"inc a", "trap", "inc b"}, 0xf, 2, 3, 0x60,
+                    long_vector});
+    for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"}) {
+        for (const row &r : rows) {
+            const std::string where = std::string(type) + ", " + r.what;
+            diff_program p;
+            p.lines = r.lines;
+            for (int k = 0; k < 8; k++)
+                p.lines.push_back("inc a");
+            p.code = {{0x02, {"inc b", "asl b"}}};
+            p.code.insert(p.code.end(), r.code.begin(), r.code.end());
+            p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_x1, {0x123, 0, 0}},
+                      diff_reg{reg_sp, {r.sp, 0, 0}}};
+            p.path = int(p.lines.size()) + r.more + diff_drain_nops;
+            p.shown_pc = true;
+            const diff_result d = diff_run(type, p);
+            EXPECT_TRUE(d.ok()) << where << ":\n" << d.text();
+            EXPECT_EQ(d.instructions, p.path) << where;
+            if (r.error_at < 0) {
+                EXPECT_TRUE(d.stack_error_entries.empty()) << where;
+                continue;
+            }
+            ASSERT_EQ(d.stack_error_entries.size(), 1u) << where;
+            const int at = d.stack_error_entries[0];
+            EXPECT_EQ(at, r.error_at) << where;
+            const diff_timing &t = d.timing;
+            ASSERT_GT(t.retired.size(), size_t(at) + 3) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 1], 0x02u) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 2], 0x03u) << where;
+            EXPECT_EQ(t.retired[size_t(at) + 3], r.back) << where;
+            EXPECT_EQ(t.done_cycles[size_t(at) + 1] - t.done_cycles[size_t(at)], 4) << where;
+            // (trap's own entry cycles lie outside the timing rules)
+            if (!r.code.empty()) continue;
+            std::string broken;
+            for (const std::string &b : diff_check_timing(t))
+                broken += b + "\n";
+            EXPECT_TRUE(broken.empty()) << where << ":\n" << broken;
+        }
+    }
+}
+
 // A pop right behind a move into sp that clears it: the pop from the
 // empty stack sets the stack error in once more, and vector 2 is entered
 // again.  The move lands in the cycle the pop is made (no first half sees
