@@ -18,6 +18,7 @@
 #include "pipeline/pipe_dp.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem.h"
+#include "pipeline/pipe_rollback.h"
 #include "pipeline/sim_mode.h"
 #include "core/core_model_hooks.h"
 
@@ -345,6 +346,9 @@ void core_stack_error_restart() {
     // pushed past the top returns to its first pass).
     core_resync_cycle_model(pipe_loop_holds_pc(c->regs, c->ssh_stack, ret));
     c->stack_step = (w & stack_step_seen) | stack_step_entered;
+    // A re-run from a copy taken before the restart would not come to the
+    // vector again: an edit in the vector's words rolls back no further.
+    pipe_forget_snapshots(c);
 }
 
 namespace {

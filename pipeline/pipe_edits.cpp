@@ -466,7 +466,8 @@ bool refill_restarted(edit_run &r, uint32_t pc, uint32_t run_flags) {
 void keep_step_marks(cycle_ctx *c, const cycle_ctx &live) {
     constexpr uint32_t marks = irq_entry_step_due | irq_entry_second_due | irq_entry_cut_due |
                                irq_entry_back | irq_entry_trap_drop;
-    if ((c->irq_vec_entry & ~marks) != (live.irq_vec_entry & ~marks) || c->irq_ret_pc != live.irq_ret_pc) return;
+    constexpr uint32_t same = 0xffff | 3u << irq_entry_level_shift;
+    if ((c->irq_vec_entry & same) != (live.irq_vec_entry & same) || c->irq_ret_pc != live.irq_ret_pc) return;
     c->irq_vec_entry = (c->irq_vec_entry & ~marks) | (live.irq_vec_entry & marks);
 }
 

@@ -619,7 +619,7 @@ bool pipe_loop_fetch_turn(cycle_ctx *ctx, uint32_t *target) {
     if ((ctx->lat.fetch_next_pc & 0xffff) != fetch_end(t)) return false;
     // An enddo on its way ends the loop: the fetch goes on past la (at la
     // itself it is not fetched yet, and the turn back stands).
-    if ((t.forever || t.left > 1) && !enddo_ahead(ctx)) {
+    if ((t.forever || t.left != 1) && !enddo_ahead(ctx)) {
         f.loop_turn = 1;
         *target = t.start;
         return true;
@@ -661,7 +661,9 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     // when the program reaches it; a step from la on to the word after it
     // left the loop.
     const uint32_t end = fetch_end(t);
+    // (lc 0 counts 65536 turns: the end takes lc down through $ffff.)
     int left = int(r[reg_lc] & 0xffff);
+    if (left == 0) left = 0x10000;
     const uint32_t pairs[2][2] = {{jump, first}, {first, kept}};
     for (const auto &p : pairs) {
         if (p[0] != end) continue;
@@ -681,7 +683,7 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
             if (depth < 1 || depth > loop_recs_kept) return after;
             const cycle_flow_signals::loop_rec &o = loop_top(f, depth);
             if (kept != fetch_end(o)) return after;
-            if (o.forever || o.left > 1) {
+            if (o.forever || o.left != 1) {
                 f.loop_turn = 1;
                 return o.start;
             }
@@ -695,7 +697,7 @@ uint32_t pipe_loop_after_kept(cycle_ctx *ctx) {
     // the word before it is an enddo, which ends the loop first.
     if (kept != end) return after;
     const bool enddo_kept = first != kept && (l.ibuf & 0xffffff) == enddo_word;
-    if ((t.forever || t.left > 1) && !enddo_kept) {
+    if ((t.forever || t.left != 1) && !enddo_kept) {
         f.loop_turn = 1;
         return t.start;
     }
