@@ -159,6 +159,11 @@ struct steady_loop {
     int paths;
     steady_iteration it[steady_max_paths]; // from the cycle after the head's
     uint32_t head;                         // the step that ends an iteration (its address)
+    // The turns' paths differ in the distance from the step before the
+    // head to the one before that (steady_watch.cpp, find_paths): the
+    // stretch follows only successions of paths the learning saw, and a
+    // kept loop begins again only after a turn of a learnt path.
+    bool loose;
     // Paths i and j share their first prefix_cycles[i][j] cycles and
     // prefix_steps[i][j] steps.
     uint16_t prefix_cycles[steady_max_paths][steady_max_paths];
@@ -246,11 +251,17 @@ struct pipe_steady {
     uint32_t look_at;
     uint32_t backoff; // steps to wait after a failed learning
     uint32_t failures; // learnings failed since the last stretch began
+    // Since the last stretch began: a period's learning lost its period (a
+    // loop of a few paths whose same side came three times in a row: the
+    // paths come first now), and a loose head's learning missed successions
+    // of its paths (strict heads only now).
+    bool paths_first, strict_only;
 
     // Watching: a head whose turns take a few paths, waited for.
     bool head_wanted;
     uint32_t wanted_head;
     uint32_t wanted_for; // steps to wait for it still
+    bool wanted_loose;   // its turns alike round the head but for that distance
 
     // Learning: the candidate period (steps, cycles; 0 steps: a turn ends
     // at the head, whatever its path), the iterations recorded and
@@ -259,6 +270,13 @@ struct pipe_steady {
     int period_cycles;
     uint32_t head;
     int learnt_iterations; // turns since the paths were last started over
+    bool loose;            // the head was found as steady_loop::loose says
+    // The path of the last turn (-1 none since the paths were started
+    // over), and for each path the paths seen right before a turn of it
+    // (bit i: path i); the heads passed waiting for successions not seen.
+    int last_path;
+    uint8_t follows[steady_max_paths];
+    int follow_waits;
     int trials;
     steady_iteration rec; // the iteration being recorded
     // The paths seen, how often each, and whether a check trial at the end

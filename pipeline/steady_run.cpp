@@ -477,6 +477,7 @@ void pipe_steady_forget(dev_state *st) {
     s->head_wanted = false;
     s->backoff = 0;
     s->failures = 0;
+    s->paths_first = s->strict_only = false;
     s->undo_on = false;
 }
 

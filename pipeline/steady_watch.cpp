@@ -32,6 +32,9 @@ namespace {
 constexpr uint32_t backoff_first = 1024, backoff_most = 1u << 14;
 constexpr uint32_t look_every = 16;
 constexpr int mismatches_most = 6;
+// Heads a learnt loop of a loose head waits for the successions of its
+// paths it has not seen yet.
+constexpr int follow_waits_most = 256;
 constexpr uint32_t window_min = 64, window_most = 1u << 15;
 
 // What a trial puts back: everything of the device the replay may touch.
@@ -133,7 +136,18 @@ constexpr int paths_turns = 6; // turns a loop of a few paths is judged on
 // steady_max_paths kinds, all alike in the head_context steps round the
 // head.  Of such addresses the head is the one met most often (an address
 // on one side of the jump makes turns of several iterations).
-bool find_paths(const pipe_steady *s, uint32_t *head) {
+//
+// A head is *loose* (*loose set) when its turns are alike round it but
+// for the distance from the step before the head to the one before that
+// (a jump over an instruction a few steps before the head: the step
+// before the head follows the jump or the instruction it skips); its
+// turns may then be as short as the steps round the head.  A loose head
+// met more often than every other one is taken, so that a jump of two
+// sides is learnt as a loop of two paths rather than from the instruction
+// on one side, whose turns run any number of iterations.  The learning
+// of a loose head proves what the distance may change (the paths'
+// successions, steady_loop::loose).
+bool find_paths(const pipe_steady *s, uint32_t *head, bool *loose, int *kinds_found, bool allow_loose) {
     const uint32_t n = std::min<uint32_t>(s->seen_count, steady_watch_steps);
     const uint32_t newest = s->seen_count - 1;
     auto at = [&](uint32_t k) -> const steady_seen & { return s->seen[(newest - k) & (steady_watch_steps - 1)]; };
@@ -141,27 +155,40 @@ bool find_paths(const pipe_steady *s, uint32_t *head) {
     // Steps k and j (and the distance to the one before each) alike.
     auto alike = [&](uint32_t k, uint32_t j) { return at(k).addr == at(j).addr && gap(k) == gap(j); };
     uint32_t best_span = ~0u;
+    bool best_loose = false;
+    *kinds_found = 0;
     for (uint32_t k = head_context; k < head_context + look_every && k < n; k++) {
         const uint32_t a = at(k).addr;
         uint32_t occ[paths_turns + 1];
         int m = 0;
+        bool short_turn = false; // a turn no longer than the steps round its heads
         occ[m++] = k;
         for (uint32_t j = k + 1; j < n && m <= paths_turns; j++) {
             if (at(j).addr != a) continue;
-            if (j - occ[m - 1] > uint32_t(steady_max_steps) || j - occ[m - 1] <= 2 * head_context) break;
+            if (j - occ[m - 1] > uint32_t(steady_max_steps) || j - occ[m - 1] < 2 * head_context) break;
+            short_turn = short_turn || j - occ[m - 1] == 2 * head_context;
             occ[m++] = j;
         }
         if (m <= paths_turns || occ[m - 1] + head_context + 1 >= n) continue;
-        bool ok = true;
+        bool ok = true, strict = !short_turn;
         for (int i = 0; i < paths_turns && ok; i++) {
             const uint32_t cycles = at(occ[i]).cycle - at(occ[i + 1]).cycle;
             ok = cycles > 0 && cycles <= uint32_t(steady_max_cycles);
             // Round the head that closes the turn, and after the one that
             // opens it.
-            for (uint32_t h = 0; h < head_context && ok; h++)
-                ok = alike(occ[i] + h, occ[0] + h) && alike(occ[i + 1] - 1 - h, occ[0] - 1 - h);
+            for (uint32_t h = 0; h < head_context && ok; h++) {
+                ok = alike(occ[i + 1] - 1 - h, occ[0] - 1 - h);
+                if (h + 1 < head_context) {
+                    ok = ok && alike(occ[i] + h, occ[0] + h);
+                } else if (ok && !alike(occ[i] + h, occ[0] + h)) {
+                    // The farthest step before the head: its address alike
+                    // is a loose head.
+                    ok = at(occ[i] + h).addr == at(occ[0] + h).addr;
+                    strict = false;
+                }
+            }
         }
-        if (!ok) continue;
+        if (!ok || (!strict && !allow_loose)) continue;
         // The kinds of turn.
         int kinds = 0;
         int kind_of[paths_turns];
@@ -177,10 +204,16 @@ bool find_paths(const pipe_steady *s, uint32_t *head) {
             }
             if (kind_of[i] < 0) kind_of[i] = kinds++;
         }
-        if (kinds > steady_max_paths || occ[paths_turns] - occ[0] >= best_span) continue;
-        best_span = occ[paths_turns] - occ[0];
+        if (kinds > steady_max_paths) continue;
+        // The head met most often; of two met as often, the strict one.
+        const uint32_t span = occ[paths_turns] - occ[0];
+        if (span > best_span || (span == best_span && (!strict || !best_loose))) continue;
+        best_span = span;
+        best_loose = !strict;
+        *kinds_found = kinds;
         *head = a;
     }
+    *loose = best_loose;
     return best_span != ~0u;
 }
 
@@ -200,6 +233,9 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->rec_posts = s->rec_snaps = 0;
     s->learnt_iterations = 0;
     s->known_count = 0;
+    s->last_path = -1;
+    memset(s->follows, 0, sizeof s->follows);
+    s->follow_waits = 0;
     s->mismatches = 0;
     s->trials = 0;
     s->loop.valid = false;
@@ -800,6 +836,7 @@ void stretch_begin(pipe_steady *s, cycle_ctx *c, const steady_counters &now) {
     s->undo_on = false;
     s->head_wanted = false;
     s->failures = 0;
+    s->paths_first = s->strict_only = false;
     s->mode = steady_running;
     pipe_steady_stats.stretches++;
 }
@@ -879,6 +916,36 @@ uint32_t kept_slot_word(cycle_ctx *c, uint32_t w, int slot) {
     return reinterpret_cast<const uint32_t *>(x)[w];
 }
 
+// The bytes of context word w that hold one of the counters a whole turn
+// moves on (steady_counters: the cycle and instruction counts and stamps,
+// the log's and the snapshots' places, the port's wait check's cycles).
+// They are no part of a kept loop's key: the stretch computes them, and a
+// word that holds only a counter's high bytes (the wait check's, which
+// lies across two words) keeps its value through a whole learning and
+// moves on later, which would shut the loop out for good.
+uint32_t counter_bytes(uint32_t w) {
+    struct field {
+        size_t at, size;
+    };
+    static constexpr field counters[] = {
+        {offsetof(cycle_ctx, cycle_stamp), sizeof(cycle_ctx::cycle_stamp)},
+        {offsetof(cycle_ctx, cycle_counter), sizeof(cycle_ctx::cycle_counter)},
+        {offsetof(cycle_ctx, max_stamp), sizeof(cycle_ctx::max_stamp)},
+        {offsetof(cycle_ctx, insn_count), sizeof(cycle_ctx::insn_count)},
+        {offsetof(cycle_ctx, insn_cycle), sizeof(cycle_ctx::insn_cycle)},
+        {offsetof(cycle_ctx, max_insn_count), sizeof(cycle_ctx::max_insn_count)},
+        {offsetof(cycle_ctx, log_next), sizeof(cycle_ctx::log_next)},
+        {offsetof(cycle_ctx, snap_index), sizeof(cycle_ctx::snap_index)},
+        {offsetof(cycle_ctx, sig) + offsetof(cycle_signals, ext_check) + offsetof(cycle_ext_check, cycle),
+         sizeof(cycle_ext_check::cycle)},
+    };
+    uint32_t m = 0;
+    for (const field &f : counters)
+        for (size_t b = f.at; b < f.at + f.size; b++)
+            if (b / 4 == w) m |= 0xffu << (8 * (b % 4));
+    return m;
+}
+
 void keep_loop(pipe_steady *s, cycle_ctx *c) {
     steady_kept &K = s->kept;
     constexpr uint32_t ctx_words = kept_ctx_words, side_words = kept_side_words;
@@ -909,14 +976,16 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
             // sequencer's record of the last vector fetch (read only as a
             // request is taken, which ends a stretch before).
             const uint32_t at = blk ? w | steady_kept_csim : w;
+            const uint32_t own = blk ? ~0u : ~counter_bytes(w);
+            if (!own) continue;
             if (patched(blk ? steady_side_base + w : w)) {
                 if (blk || w < sig_first || w >= sig_end) continue;
-                const uint32_t mask = w == irq_word ? ~irq_bytes : ~0u;
+                const uint32_t mask = (w == irq_word ? ~irq_bytes : ~0u) & own;
                 K.words[n++] = {at, mask, now[w] & mask};
                 continue;
             }
             if (!kept_free_word(w) && !K.varies[blk ? ctx_words + w : w])
-                K.words[n++] = {at, ~0u, now[w]};
+                K.words[n++] = {at, own, now[w] & own};
             else if (w == reg_sr)
                 K.words[n++] = {at, 0xffff00u, now[w] & 0xffff00u};
         }
@@ -941,11 +1010,40 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
     s->loop_is_kept = true;
 }
 
+// The turn that ended at this head, as the watcher saw its steps (their
+// addresses and cycles, from the head before it): whether it is one of
+// the loop's paths.  A loose loop begins again only after such a turn: the
+// pipeline round its head depends on the path of the turn before.
+bool last_turn_learnt(const pipe_steady *s, const steady_loop &L) {
+    if (s->mode != steady_watching && s->mode != steady_ready) return false;
+    const uint32_t n = std::min<uint32_t>(s->seen_count, steady_watch_steps);
+    const uint32_t newest = s->seen_count - 1, now = s->st->cycle_count;
+    auto at = [&](uint32_t k) -> const steady_seen & { return s->seen[(newest - k) & (steady_watch_steps - 1)]; };
+    for (int j = 0; j < L.paths; j++) {
+        const steady_iteration &it = L.it[j];
+        // Its steps but the head (the step under way), and the head before.
+        if (it.steps < 1 || n < uint32_t(it.steps) || uint32_t(it.cycles) > now) continue;
+        const uint32_t head_cycle = now - uint32_t(it.cycles);
+        bool same = at(uint32_t(it.steps) - 1).addr == L.head && at(uint32_t(it.steps) - 1).cycle == head_cycle;
+        for (int q = 0, i = 0; same && q < it.cycles - 1; q++) {
+            if (it.cycle[q].step < 0) continue;
+            const steady_seen &e = at(uint32_t(it.steps) - 2 - uint32_t(i++));
+            same = e.addr == it.step[it.cycle[q].step].addr && e.cycle == head_cycle + 1 + uint32_t(q);
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 // At a head of the kept loop while the model runs: the stretch begins
 // there again, without learning, when the key holds (the cache, the
 // steps' words, the state's words).
 bool resume_kept(pipe_steady *s, cycle_ctx *c) {
     steady_kept &K = s->kept;
+    if (K.loop->loose && !last_turn_learnt(s, *K.loop)) {
+        STEADY_WHY("kept loop at p:$%04x: the turn before is none of its paths\n", K.loop->head & 0xffff);
+        return false;
+    }
     uint32_t gen = 0, pcd = 0, unified = 0;
     steady_cache_key(s, c, &gen, &pcd, &unified);
     if (gen != K.region_gen || pcd != K.pcd || unified != K.unified) return false;
@@ -1038,6 +1136,8 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
             s->known_count = 0;
             s->learnt_iterations = 0;
             s->trials = 0;
+            s->last_path = -1;
+            memset(s->follows, 0, sizeof s->follows);
         }
         path = s->known_count++;
         copy_iteration(s->known[path], r);
@@ -1049,6 +1149,8 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
             return;
         }
     }
+    if (s->last_path >= 0) s->follows[path] |= uint8_t(1u << s->last_path);
+    s->last_path = path;
     s->last_counters = now;
     memcpy(s->last_rings, rings, sizeof(steady_ring_mark) * 2 * size_t(rows));
     heads_sample(s, c, false, false);
@@ -1090,6 +1192,25 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     // left to the model should it come again).
     for (int j = 0; j < s->known_count; j++)
         if (s->known_seen[j] >= 2 && !s->known_proved[j]) return;
+    // A loose head: the step before it follows each path's steps in their
+    // own cycles, and a turn's cycles may depend on the path before it.
+    // Every succession of the paths to be followed must have been seen
+    // (each turn agreed with its path's record), or the learning goes on.
+    if (s->loose) {
+        uint8_t proved = 0;
+        for (int j = 0; j < s->known_count; j++)
+            if (s->known_proved[j]) proved |= uint8_t(1u << j);
+        bool all = true;
+        for (int j = 0; j < s->known_count; j++)
+            if (s->known_proved[j] && (s->follows[j] & proved) != proved) all = false;
+        if (!all) {
+            if (++s->follow_waits > follow_waits_most) {
+                s->strict_only = true;
+                give_up(s, "successions of paths not seen");
+            }
+            return;
+        }
+    }
     // Learnt: the stretch begins at this head.
     L.paths = 0;
     for (int j = 0; j < s->known_count; j++)
@@ -1105,6 +1226,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
         return;
     }
     L.head = s->head;
+    L.loose = s->loose;
     L.valid = true;
     pipe_steady_stats.learnt++;
     keep_loop(s, c);
@@ -1168,6 +1290,7 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
             if (s->step.addr == s->wanted_head && pipe_steady_enabled) {
                 s->period_steps = 0;
                 s->period_cycles = 0;
+                s->loose = s->wanted_loose;
                 learn_start(s, c);
             } else if (--s->wanted_for == 0) {
                 s->head_wanted = false;
@@ -1175,12 +1298,19 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
             return;
         }
         if (s->seen_count % look_every != 0 || !pipe_steady_enabled) return;
-        int steps = 0, cycles = 0;
-        if (find_period(s, &steps, &cycles)) {
+        // After a lost period, a loop whose last turns took two paths or
+        // more is one of a few paths, even where its newest turns repeat
+        // (the same side of its jump taken three times in a row is no
+        // period; a loop whose turns take two paths by turns is one).
+        int steps = 0, cycles = 0, kinds = 0;
+        uint32_t head = 0;
+        const bool paths = find_paths(s, &head, &s->wanted_loose, &kinds, !s->strict_only);
+        if ((!paths || kinds < 2 || !s->paths_first) && find_period(s, &steps, &cycles)) {
             s->period_steps = steps;
             s->period_cycles = cycles;
+            s->loose = false;
             learn_start(s, c);
-        } else if (uint32_t head = 0; find_paths(s, &head)) {
+        } else if (paths) {
             s->head_wanted = true;
             s->wanted_head = head;
             s->wanted_for = 2 * steady_max_steps;
@@ -1228,6 +1358,7 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
         // paths, the steps up to the head); it must end at the head.
         if (s->period_steps ? r.steps == s->period_steps : t.addr == s->head) {
             if (t.addr != s->head) {
+                s->paths_first = true;
                 give_up(s, "period lost");
                 return;
             }

@@ -125,6 +125,17 @@ const steady_program steady_programs[] = {
       "p:$46 add x1,b", "p:$47 mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$48 jset #9,b1,$4c", "p:$4a move x0,y1",
       "p:$4b nop", "p:$4c nop", "p:$4d jmp $46"},
      9, 16000, nullptr},
+    // A 16-bit shift register in b1 decides a jump over one instruction
+    // every turn (`jcc` over the `eor` of the taps): two paths in a random
+    // order.  The head is the step met every turn ($50, where the step
+    // before it follows the jump or the `eor`), not the `eor`, whose turns
+    // run any number of iterations; the stretches begin within a few
+    // thousand cycles.
+    {"BranchShiftRegister",
+     {"p:$40 move #$100,r0", "p:$42 move #$200,r4", "p:$44 movec #$ff,m0", "p:$45 movec #$ff,m4",
+      "p:$46 move #$b400,x1", "p:$48 move #$ace1,b1", "p:$4a do forever,$51", "p:$4c lsr b", "p:$4d jcc $4f",
+      "p:$4e eor x1,b", "p:$4f mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0", "p:$50 add x0,a", "p:$51 nop"},
+     5, 12000, nullptr},
     // The Viterbi example's traceback (a one-hot mask table built first):
     // the state in b, a decision bit per turn tested with `and` and a
     // `jeq` over the `or` that sets the state's top bit.  The bare core
@@ -629,11 +640,16 @@ struct kept_case {
     const char *change[3]; // command lines run on both devices ("": none), or null: an interrupt
     int learnt;            // loops learnt at most
     int resumed;           // stretches begun on the kept loop at least
+    // The port's wait check's cycle count set at the start (0: left): a
+    // counter the stretches move on, whose high half (a word of the state
+    // of its own) steps at 65,536 during the run, long after the learning.
+    uint32_t check_cycle = 0;
 };
 
 TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
     static const kept_case cases[] = {
         {"a catch-up alone", {"", "", ""}, 1, 3},
+        {"a catch-up after a counter's high half stepped", {"", "", ""}, 1, 3, 0x10000 - 5000},
         {"an interrupt whose routine returns into the loop", {nullptr, nullptr, nullptr}, 2, 1},
         {"a program word of the loop written",
          {"asm p:$4b move a0,x0", "asm p:$4b move a1,x0", "asm p:$4b move a0,x0"},
@@ -653,6 +669,7 @@ TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
             cmd_run_line(dev, "change iprc $5");
             cmd_run_line(dev, "change sr $0");
             ASSERT_STREQ(gui_last_error, "");
+            if (k.check_cycle) ctx_of(dev)->sig.ext_check.cycle = k.check_cycle;
         }
         const pipe_steady_counts before = pipe_steady_stats;
         int changes = 0;
