@@ -32,6 +32,9 @@ struct core_model_hooks {
     // (the core's phases with the models' clock edges between them): a
     // stretch is caught up first, and what was being learnt is dropped.
     void (*unwatched)(dev_state *st);
+    // Drops what device st's steady loops learnt (a stretch caught up
+    // first): the bus its coprocessors show the core changed its kind.
+    void (*forget)(dev_state *st);
 };
 
 extern core_model_hooks core_model;
@@ -50,6 +53,9 @@ inline void core_model_note_store(uint32_t *word, uint32_t old_value) {
 }
 inline void core_model_unwatched(dev_state *st) {
     if (st && st->steady && core_model.unwatched) core_model.unwatched(st);
+}
+inline void core_model_forget(dev_state *st) {
+    if (st && st->steady && core_model.forget) core_model.forget(st);
 }
 inline void core_model_note_unplain() {
     if (core_model.unplain) core_model.unplain();

@@ -8,9 +8,12 @@
 #include "core/core_regs_cycle.h"
 #include "core/pipe_regs_services.h"
 #include "pipeline/sim_mode.h"
+#include "kernel/dev_step.h"
 #include "kernel/device.h"
+#include "kernel/display_state.h"
 #include "kernel/group_ops.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -472,8 +475,12 @@ void core_pins_run_edge(dev_state *st, int edge) {
 
 uint32_t core_pins_words_driven;
 
+bool core_pins_edges_stand(const dev_state *st) {
+    return st->edges.parked || core_pins_edges_live(st);
+}
+
 bool core_pins_replay_parked(dev_state *st, cycle_ctx *c, bool *matched) {
-    const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr;
+    const core_model_park *m = core_pins_edges_stand(st) ? core_model_park_of(st) : nullptr;
     const int words = m && m->parked ? core_pins_park_words(st) : 0;
     if (!words) return false;
     const size_t bytes = sizeof(uint32_t) * size_t(words);
@@ -492,7 +499,7 @@ bool core_pins_replay_parked(dev_state *st, cycle_ctx *c, bool *matched) {
 }
 
 int core_pins_replay_bus(dev_state *st, uint32_t *saved) {
-    const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr;
+    const core_model_park *m = core_pins_edges_stand(st) ? core_model_park_of(st) : nullptr;
     const int words = m && m->parked ? core_pins_park_words(st) : 0;
     if (!words) return 0;
     const size_t bytes = sizeof(uint32_t) * size_t(words);
@@ -501,8 +508,17 @@ int core_pins_replay_bus(dev_state *st, uint32_t *saved) {
     return words;
 }
 
+namespace {
+core_model_park *parks[dev_max];
+} // namespace
+
+bool core_pins_edges_live(const dev_state *st) {
+    const int d = st ? st->dev_num : -1;
+    const core_model_park *m = d >= 0 && d < dev_max ? parks[d] : nullptr;
+    return m && m->live && m->st == st;
+}
+
 core_model_park *core_model_park_of(const dev_state *st) {
-    static core_model_park *parks[dev_max];
     const int d = st ? st->dev_num : -1;
     if (d < 0 || d >= dev_max) return nullptr;
     core_model_park *&m = parks[d];
@@ -551,6 +567,164 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
     return p.parked != 0;
 }
 
+// DSP_NO_LIVE_EDGES in the environment switches them off (measurements).
+int core_pins_live_enabled = getenv("DSP_NO_LIVE_EDGES") == nullptr;
+uint64_t core_pins_live_stretch_cycles;
+uint64_t core_pins_live_faults;
+
+namespace {
+
+// The totals of the access rings before live edges run, and what the edges
+// added to them after.
+int ring_rows_now() {
+    const dev_debug *db = cur_dev_debug;
+    if (!db || !db->region_display || !cur_dev_type) return 0;
+    return std::min(cur_dev_type->region_count, core_model_park::ring_rows_max);
+}
+
+void rings_before(uint32_t (*t)[2], int rows) {
+    const dbg_region_display *r = cur_dev_debug->region_display;
+    for (int i = 0; i < rows; i++) {
+        t[i][0] = r[i].writes.total;
+        t[i][1] = r[i].reads.total;
+    }
+}
+
+void rings_after(core_model_park *m, const uint32_t (*t)[2], int rows) {
+    const dbg_region_display *r = cur_dev_debug->region_display;
+    for (int i = 0; i < rows; i++) {
+        m->ring_adds[i][0] += r[i].writes.total - t[i][0];
+        m->ring_adds[i][1] += r[i].reads.total - t[i][1];
+    }
+}
+
+// One edge of a live cycle, its ring entries counted.
+void live_edge(dev_state *st, core_model_park *m, int e) {
+    uint32_t t[core_model_park::ring_rows_max][2];
+    const int rows = ring_rows_now();
+    if (rows) rings_before(t, rows);
+    core_pins_run_edge(st, e);
+    if (rows) rings_after(m, t, rows);
+}
+
+// Leaves live edges: a stretch is caught up while the rows still stand for
+// the run's edges, and what the steady loops learnt beside them is dropped
+// (a kept loop is not begun again beside another bus).
+void live_end(dev_state *st, core_model_park *m) {
+    core_model_unwatched(st);
+    core_model_forget(st);
+    st->edges.candidate = 0;
+    if (m) {
+        m->live = 0;
+        m->parked = 0;
+        m->taken = 0;
+        m->ran = 0;
+        m->rows_prev = 0;
+    }
+}
+
+// The model's cycle beside live edges, the first `stood` of which ran
+// already in this cycle on the learnt bus (a stretch's cycle that ended at
+// them): each of those stands, the bus taking the words it left; the rest
+// run in their places.  The edges stay live while every phase showed and
+// every edge left the learnt bus.
+void live_model_cycle(dev_state *st, cycle_ctx *c) {
+    core_model_park *m = core_model_park_of(st);
+    const dev_group_lists &lists = dev_group_lists_of(cur_dev_type);
+    const bool loops = lists.requesting.empty() || lists.requests_marked;
+    m->ran = 0;
+    if (loops && core_model_take_cycle(c)) return;
+    const int stood = m->ran;
+    m->ran = 0;
+    const size_t bytes = sizeof(uint32_t) * size_t(core_pins_park_words(st));
+    const uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+    const uint32_t driven = core_pins_words_driven;
+    bool same = stood == 0;
+    for (int e = 0; e < 4; e++) {
+        if (e == 0)
+            pipe_run_edge(c, 0);
+        else
+            core_pins_phase_step(0, e);
+        const bool saw = memcmp(st->bus_pins, rows[2 * e], bytes) == 0;
+        if (e < stood) {
+            if (!saw) core_pins_live_faults++;
+            memcpy(st->bus_pins, e + 1 == stood ? m->out : rows[2 * e + 1], bytes);
+            continue;
+        }
+        live_edge(st, m, e);
+        same = same && saw && memcmp(st->bus_pins, rows[2 * e + 1], bytes) == 0;
+    }
+    // Models gone quiet leave the state, so that the edges may park.
+    if (same && loops && driven == core_pins_words_driven && !core_pins_models_quiet(st))
+        core_model_after_cycle(c);
+    else
+        live_end(st, m);
+}
+
+} // namespace
+
+bool core_pins_live_cycle(dev_state *st) {
+    core_model_park *m = core_model_park_of(st);
+    if (!m || !m->live || !m->parked || !core_pins_live_enabled || st->edges.parked || !st->sim ||
+        sim_runs_fast(st->sim) || st->sim->reset_held == 1 || st->cycle_count < 8 || core_pins_trace_fn ||
+        (owed_cycles | owed_behind) || dev_pins_moved(st) || !core_pins_park_words(st)) {
+        live_end(st, m);
+        return false;
+    }
+    core_pins_cycle();
+    return true;
+}
+
+bool core_pins_live_stretch_edges(dev_state *st) {
+    if (!core_pins_edges_live(st)) return true;
+    core_model_park *m = core_model_park_of(st);
+    const int words = core_pins_park_words(st);
+    if (!m || !m->live || !words) return false;
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    const uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+    for (int e = 0; e < 4; e++) {
+        // The bus the core's phase would have left: the learnt one, as the
+        // stretch's cycle is the learnt cycle.
+        memcpy(st->bus_pins, rows[2 * e], bytes);
+        live_edge(st, m, e);
+        m->ran = uint8_t(e + 1);
+        if (memcmp(st->bus_pins, rows[2 * e + 1], bytes) != 0) {
+            memcpy(m->out, st->bus_pins, bytes);
+            memcpy(st->bus_pins, rows[7], bytes);
+            return false;
+        }
+    }
+    core_pins_live_stretch_cycles++;
+    return true;
+}
+
+uint32_t core_pins_live_ring_adds(const dev_state *st, int row, int k) {
+    const core_model_park *m = core_model_park_of(st);
+    return m && row >= 0 && row < core_model_park::ring_rows_max ? m->ring_adds[row][k & 1] : 0;
+}
+
+void core_pins_live_consider(dev_state *st, core_model_park *m) {
+    const int words = core_pins_park_words(st);
+    const int cur = m->cur & 1;
+    const bool prev = m->rows_prev;
+    m->rows_prev = 1;
+    bool same = prev && words && core_pins_live_enabled;
+    const size_t bytes = sizeof(uint32_t) * size_t(words);
+    for (int r = 0; same && r < 8; r++)
+        same = memcmp(m->points[cur][r], m->points[cur ^ 1][r], bytes) == 0;
+    if (!same) {
+        m->cur = uint8_t(cur ^ 1);
+        return;
+    }
+    // The rows of `cur` are the bus of both cycles.  Loops learnt before
+    // were learnt beside another bus.
+    core_model_forget(st);
+    m->parked = 1;
+    m->live = 1;
+    m->ran = 0;
+    st->edges.candidate = 0;
+}
+
 void core_pins_init(int dev) {
     dev_state *st = state_of(dev);
     if (const dev_type *type = type_of(st)) core_pins_init_on(st, type);
@@ -595,7 +769,10 @@ void core_pins_phase_step(int group, int phase) {
     if (!sim_runs_fast(core_cur.sim)) {
         // A cycle of the model with its edges between the phases: a steady
         // loop neither sees nor runs it.
-        if (phase == 0) core_model_unwatched(cur_dev_state);
+        if (phase == 0) {
+            if (dev_state *st = cur_dev_state; st && core_pins_edges_live(st)) live_end(st, core_model_park_of(st));
+            core_model_unwatched(cur_dev_state);
+        }
         pipe_run_edge(c, phase);
         if (phase == 3 && (c->stack_step & stack_step_restart)) core_stack_error_restart();
     } else if (phase == 3) {
@@ -647,6 +824,7 @@ void core_pins_cycle() {
                     core_model_unwatched(st);
                 return;
             }
+            if (core_pins_edges_live(st)) return live_model_cycle(st, c);
             // A steady loop takes the cycle without the model.
             if (core_model_take_cycle(c)) return;
             pipe_run_edge(c, 0);

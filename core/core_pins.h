@@ -75,7 +75,18 @@ struct core_model_park {
     uint8_t edge_next;
     uint8_t cur;
     uint8_t taken;
+    // Live edges (core_pins_edges_live): the rows of `cur` are the bus every
+    // cycle sees and leaves; `ran` edges of the cycle under way have run
+    // already (a stretch's cycle that ended at them), the last leaving `out`.
+    uint8_t live;
+    uint8_t ran;
+    uint8_t rows_prev; // the rows of the other half are the cycle before's
     uint32_t points[2][8][dev_edge_park::bus_max];
+    uint32_t out[dev_edge_park::bus_max];
+    // Entries live edges put in each region's access rings (writes, reads),
+    // counted on from any start: the models' own memory calls.
+    static constexpr int ring_rows_max = 64;
+    uint32_t ring_adds[ring_rows_max][2];
 };
 // The record of device st (made on first use; null without room).
 core_model_park *core_model_park_of(const dev_state *st);
@@ -95,6 +106,39 @@ bool core_pins_replay_parked(dev_state *st, struct cycle_ctx *c, bool *matched);
 // (dev_edge_park::bus_max words) for after it; the words kept, 0 when
 // the edges are not parked there.
 int core_pins_replay_bus(dev_state *st, uint32_t *saved);
+// Live edges under a steady bus.  While a coprocessor computes its edges
+// cannot park, but as long as each of the four edges sees and leaves the
+// bus of the cycle before, the core's phases see what they would see
+// parked: the cycle model's steady loops are watched, learnt and run
+// there as beside parked edges, the edges clocked every cycle.  A
+// stretch's cycle runs the four edges on the learnt bus first
+// (core_pins_live_stretch_edges), then its step; an edge that leaves other
+// words ends the stretch before the cycle, and the model's cycle runs with
+// the edges that ran standing.  The device leaves the state (a stretch
+// caught up, what was learnt dropped) at the first cycle whose bus differs.
+extern int core_pins_live_enabled;
+// Cycles of stretches taken beside live edges; phases that showed an edge
+// already run a bus other than the one it was run on (never: tests).
+extern uint64_t core_pins_live_stretch_cycles;
+extern uint64_t core_pins_live_faults;
+// After a cycle of the model whose edges ran, not quiet: the device takes
+// the state when the cycle's eight bus rows are the cycle before's.
+void core_pins_live_consider(dev_state *st, core_model_park *m);
+// Whether every model with edges on device st reports its steady cycle
+// (the rule that lets the edges park).
+bool core_pins_models_quiet(const dev_state *st);
+// In a stretch's cycle before its step: the edges of the cycle on the
+// learnt bus.  False when one left other words: the bus is then as the
+// cycle began, and the model must run the cycle (ran edges standing).
+// True at once on a device whose edges are not live.
+bool core_pins_live_stretch_edges(dev_state *st);
+// The entries live edges of device st have put in region row's access
+// rings (k 0 writes, 1 reads) so far; a steady loop's count of what its
+// turns put there leaves them out.
+uint32_t core_pins_live_ring_adds(const dev_state *st, int row, int k);
+// Whether the steady loops' replay stands the device's edges on the
+// parked or live bus rows.
+bool core_pins_edges_stand(const dev_state *st);
 // Bumped whenever the cycle model drives a data or address word (a value
 // of the program's, not a control level) onto the bus record: a parked
 // cycle that did so is not one a steady loop learns from.

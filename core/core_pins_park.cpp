@@ -179,10 +179,18 @@ void consider_model(dev_state *st, int words) {
     core_model_park *m = core_model_park_of(st);
     const bool taken = m && m->taken == 0xff;
     if (m) m->taken = 0;
-    if (!taken || core_pins_trace_fn || !still_quiet(st)) {
+    if (!taken || core_pins_trace_fn) {
         p.candidate = 0;
+        if (m) m->rows_prev = 0;
         return;
     }
+    if (!still_quiet(st)) {
+        // A model at work: its edges may run live (core/core_pins.h).
+        p.candidate = 0;
+        core_pins_live_consider(st, m);
+        return;
+    }
+    m->rows_prev = 0;
     const int cur = m->cur & 1;
     const size_t bytes = sizeof(uint32_t) * size_t(words);
     bool same = p.candidate && p.mode == 0;
@@ -204,6 +212,10 @@ void consider_model(dev_state *st, int words) {
 
 } // namespace
 
+bool core_pins_models_quiet(const dev_state *st) {
+    return still_quiet(st);
+}
+
 int core_pins_park_enabled = 1;
 uint64_t core_pins_parked_cycles;
 
@@ -215,7 +227,7 @@ void core_pins_park_consider(dev_state *st) {
         if (!core_pins_park_enabled || !plan->all_quiet_rule || !plan->edged || st->cycle_count < 8 ||
             dev_pins_moved(st)) {
             p.candidate = 0;
-            if (core_model_park *m = core_model_park_of(st)) m->taken = 0;
+            if (core_model_park *m = core_model_park_of(st)) m->taken = m->rows_prev = 0;
             return;
         }
         consider_model(st, words);

@@ -255,6 +255,7 @@ inline void run_core(int dev, const cycle_plan &plan, dev_state *bound) {
         cycle_start(dev);
     else if (run_parked(dev, bound))
         return;
+    if (edges && core_pins_edges_live(bound) && core_pins_live_cycle(bound)) return;
     // In fast mode 2 the edges leave everything alone once the first eight
     // cycles (which assert the models' reset word) are over.
     if (plan.one_call ||

@@ -36,6 +36,11 @@ void core_pins_park_settle(dev_state *st);
 // run now and the last one is owed (core_pins_park_pay).
 void core_pins_park_wake(dev_state *st);
 void core_pins_park_pay(dev_state *st);
+// Whether a device's edges run live under a steady bus (core/core_pins.h).
+bool core_pins_edges_live(const dev_state *st);
+// A cycle of such a device: true when it ran, false when the device left
+// that state before it (the driver's phases and edges then run the cycle).
+bool core_pins_live_cycle(dev_state *st);
 // Whether the device's cycles may run without their edges: parked in the
 // current simulation mode, or fast_mode 2 after the first eight cycles.
 bool core_pins_edges_idle(const dev_state *st);

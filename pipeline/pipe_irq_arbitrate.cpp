@@ -7,6 +7,7 @@
 #include "core/core_reg.h"
 #include "core/core_regs.h"
 #include "kernel/device.h"
+#include "kernel/pin_park.h"
 #include "pipeline/pipe_irq.h"
 
 namespace {
@@ -392,8 +393,9 @@ bool pin_bus_quiet(const dev_type *type) {
     if (pipe_irq_bus_mode(sim)) {
         // A request line or a strobe left to release; in the cycle model
         // (whose phases read these words) only while its clock edges are
-        // parked, when the words stand as the last cycle left them.
-        if (!sim_runs_fast(sim) && !cur_dev_state->edges.parked) return false;
+        // parked or run live, when the words stand as the last cycle left
+        // them (core/core_pins.h).
+        if (!sim_runs_fast(sim) && !cur_dev_state->edges.parked && !core_pins_edges_live(cur_dev_state)) return false;
         const uint32_t *bus = bus_words(bus_irq_nmi_ack);
         return !bus || ((bus[bus_irq_lines] & 0xfff) == 0xfff && bus[bus_irq_nmi] &&
                         !bus[bus_irq_vector_strobe] && !bus[bus_irq_ack_strobe]);

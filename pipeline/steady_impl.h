@@ -288,6 +288,9 @@ struct pipe_steady {
     uint32_t rec_posts, rec_snaps;    // log posts and snapshots it made so far
     steady_counters last_counters;    // at the head that began it
     steady_ring_mark last_rings[steady_ring_max][2];
+    // What live clock edges had put in the rings then (the models' own
+    // memory calls, which no turn of the loop makes: left out of its count)
+    uint32_t last_edge_rings[steady_ring_max][2];
     int mismatches;
 
     steady_loop loop;
@@ -350,6 +353,9 @@ bool steady_accesses_plain(cycle_ctx *c, const uint32_t *words, uint32_t addr);
 // The operands of the instruction (its words) that access memory, as
 // steady_step::memory_operands has them.
 uint32_t steady_memory_operands(cycle_ctx *c, const uint32_t *words);
+// Whether the instruction's accesses lie in X memory only (a loop beside
+// edges that run live: core/core_pins.h).
+bool steady_accesses_x_only(cycle_ctx *c, const uint32_t *words);
 // The model's counters of the context.
 steady_counters steady_counters_of(const cycle_ctx *c, const dev_debug *db);
 // The device's rings' places.

@@ -303,6 +303,9 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         steady_history_put(&s->base_history);
         st->insn_count = s->base_insn;
         db->ring_epoch = s->base_counters.ring_epoch;
+        // The rings the loop does not reach stay as they are: beside live
+        // clock edges the models' own memory calls add to them.
+        keep_rings(s, loop, false);
         for (int i = 0; i < steady_ring_rows(); i++) {
             db->region_display[i].writes = s->base_ring_full[i][0];
             db->region_display[i].reads = s->base_ring_full[i][1];
@@ -322,11 +325,13 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         p && patch && !to_steps && head - p->cycle <= target - p->cycle ? head - p->cycle + loop.refill_cycles : ~0u;
     uint32_t n = 0;
     // Parked clock edges stand in the replay as they stood in the run, from
-    // the bus every parked cycle began with; the device's bus is its own
+    // the bus every parked cycle began with (so do edges that ran live: the
+    // run's saw and left the same bus every cycle); the device's bus is its own
     // again after it (what woke the edges may have moved it).
     bool bus_seen = true;
     uint32_t bus_kept[dev_edge_park::bus_max];
-    const int bus_words = st->edges.parked ? core_pins_replay_bus(st, bus_kept) : 0;
+    const bool stand = core_pins_edges_stand(st);
+    const int bus_words = stand ? core_pins_replay_bus(st, bus_kept) : 0;
     // There the model's phases ask the register groups for requests
     // themselves: the replay sees none, as the run's cycles saw none (a
     // stretch runs only while no group asks; one that asks now, which
@@ -340,7 +345,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         core_bind_current();
         c->illegal_program_flags = 0;
         st->run_flags = 0;
-        if (!st->edges.parked || !core_pins_replay_parked(st, c, &bus_seen))
+        if (!stand || !core_pins_replay_parked(st, c, &bus_seen))
             pipe_run_cycle(c);
         const bool last = n + 1 == cycles;
         if ((st->run_flags & (run_insn_done | run_rep_done)) && !((current || boundary_open) && last))
@@ -351,7 +356,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         memcpy(st->bus_pins, bus_kept, sizeof(uint32_t) * size_t(bus_words));
         st->irq_groups = irq_groups;
     }
-    if (p) keep_rings(s, loop, true);
+    keep_rings(s, loop, true);
     s->replaying = false;
     fsim_read_watch = read_watch;
     fsim_unanswered_watch = unanswered_watch;

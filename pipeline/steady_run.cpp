@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "core/agu.h"
+#include "core/core_pins.h"
 #include "core/core_regs.h"
 #include "core/fast_cache.h"
 #include "core/fast_sim.h"
@@ -48,7 +49,8 @@ const bool hooks_filled = [] {
                   .store_noted = pipe_steady_store_noted,
                   .unplain = pipe_steady_note_unplain,
                   .run_fast = pipe_steady_run_fast,
-                  .unwatched = pipe_steady_unwatched};
+                  .unwatched = pipe_steady_unwatched,
+                  .forget = pipe_steady_forget};
     return true;
 }();
 } // namespace
@@ -172,6 +174,17 @@ bool steady_accesses_plain(cycle_ctx *c, const uint32_t *words, uint32_t addr) {
     decoded_insn d;
     decode_words(c, words, &d);
     return plain_accesses(c, d, memory_operands(c, d));
+}
+
+bool steady_accesses_x_only(cycle_ctx *c, const uint32_t *words) {
+    decoded_insn d;
+    decode_words(c, words, &d);
+    for (int i = 0; i < 8; i++) {
+        const insn_operand &op = i < 4 ? d.move_operand[i] : d.alu_operand[i - 4];
+        uint32_t a = 0;
+        if (operand_address(c, op, &a) && op.space != ops_none && op.space != ops_x) return false;
+    }
+    return true;
 }
 
 uint32_t steady_memory_operands(cycle_ctx *c, const uint32_t *words) {
@@ -340,6 +353,31 @@ bool may_go_on(pipe_steady *s, cycle_ctx *c, bool looked) {
     return !undo_full(s, st);
 }
 
+// Beside edges that run live under a steady bus (core/core_pins.h): the
+// step's accesses in X memory only (the models' own calls reach Y memory,
+// in the cycle's edges, which a stretch runs before its step and the model
+// between its phases), then the cycle's edges on the learnt bus.  False
+// when the stretch cannot take the cycle: an access in Y, an edge that
+// left other words, or a transfer of theirs that caught the stretch up.
+bool live_edges(pipe_steady *s, const cycle_ctx *c, const decoded_insn *d, uint32_t mask) {
+    dev_state *st = s->st;
+    if (!core_pins_edges_live(st)) return true;
+    for (; d && mask; mask &= mask - 1) {
+        const int i = __builtin_ctz(mask);
+        const insn_operand &op = i < 4 ? d->move_operand[i] : d->alu_operand[i - 4];
+        uint32_t a = 0;
+        if (operand_address(c, op, &a) && op.space != ops_none && op.space != ops_x) {
+            pipe_steady_why = "Y beside live edges";
+            return false;
+        }
+    }
+    if (!core_pins_live_stretch_edges(st)) {
+        pipe_steady_why = "live edges";
+        return false;
+    }
+    return s->mode == steady_running;
+}
+
 // The path that goes on from path `from` where its step `step`, completed
 // in cycle `at`, has the outcome `outcome` and (unless `flow` is ~0) went
 // to `flow`: one sharing every cycle before and every step before with it
@@ -387,6 +425,7 @@ bool run_step(pipe_steady *s, cycle_ctx *c, int index, bool *after) {
         pipe_steady_why = "accesses";
         return false;
     }
+    if (!live_edges(s, c, &e.insn->d, tp->memory_operands)) return false;
 
     pipe_bind_context(c);
     c->lat.report_pc = tp->report_pc;
@@ -518,7 +557,8 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
         const uint32_t flags_before = st->run_flags;
         bool after = false;
         if (!run_step(s, c, step, &after)) {
-            catch_up(s, s->now);
+            // (Caught up already when the live edges' transfer asked.)
+            if (s->mode == steady_running) catch_up(s, s->now);
             begin_model_cycle(s, c);
             return false;
         }
@@ -528,6 +568,10 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
             catch_up(s, st->cycle_count + 1, true, flags_before);
             return true;
         }
+    } else if (!live_edges(s, c, nullptr, 0)) {
+        if (s->mode == steady_running) catch_up(s, s->now);
+        begin_model_cycle(s, c);
+        return false;
     }
     // (The path the step chose.)
     const steady_iteration &it = loop.it[s->path];

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/core_pins.h"
 #include "core/core_regs.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
@@ -23,6 +24,7 @@
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
 #include "pipeline/steady.h"
+#include "core/core_pins.h"
 #include "pipeline/steady_impl.h"
 
 namespace {
@@ -225,6 +227,13 @@ steady_counters counters_now(const cycle_ctx *c) {
 
 void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first, bool last);
 
+// The entries live clock edges have put in each region's rings so far.
+void edge_rings_take(const pipe_steady *s, uint32_t (*out)[2], int rows) {
+    for (int i = 0; i < rows; i++)
+        for (int k = 0; k < 2; k++)
+            out[i][k] = core_pins_live_ring_adds(s->st, i, k);
+}
+
 void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->mode = steady_learning;
     s->head = s->step.addr;
@@ -249,6 +258,7 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->undo_on = true;
     s->last_counters = counters_now(c);
     steady_rings_take(s->last_rings, steady_ring_rows());
+    edge_rings_take(s, s->last_edge_rings, steady_ring_rows());
     steady_point_take(s, 0, s->last_counters);
     heads_sample(s, c, true, false);
 }
@@ -1108,10 +1118,13 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     d.ring_epoch = now.ring_epoch - s->last_counters.ring_epoch;
     r.posts = s->rec_posts;
     r.snaps = s->rec_snaps;
+    uint32_t edge_rings[steady_ring_max][2];
+    edge_rings_take(s, edge_rings, rows);
     memset(r.ring, 0, sizeof r.ring);
     for (int i = 0; i < rows; i++)
         for (int k = 0; k < 2; k++)
-            r.ring[i][k] = rings[i][k].total - s->last_rings[i][k].total;
+            r.ring[i][k] = rings[i][k].total - s->last_rings[i][k].total -
+                           (edge_rings[i][k] - s->last_edge_rings[i][k]);
     const bool first = s->learnt_iterations == 0;
     const bool branching = s->period_steps == 0;
     int path = -1;
@@ -1153,6 +1166,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     s->last_path = path;
     s->last_counters = now;
     memcpy(s->last_rings, rings, sizeof(steady_ring_mark) * 2 * size_t(rows));
+    memcpy(s->last_edge_rings, edge_rings, sizeof(uint32_t) * 2 * size_t(rows));
     heads_sample(s, c, false, false);
     s->iteration++;
     if (s->iteration % L.point_every == 0) steady_point_take(s, s->iteration, now);
@@ -1256,6 +1270,9 @@ void pipe_steady_step_noted(cycle_ctx *ctx, uint32_t addr, uint32_t w1, uint32_t
         s->step.outcome = steady_outcome(ctx, words, addr);
         s->step.memory_operands = steady_memory_operands(ctx, words);
         if (!steady_accesses_plain(ctx, words, addr)) s->bad = true;
+        // Beside edges that run live, the models' own calls reach Y memory
+        // between the phases: a stretch could not keep their order.
+        if (core_pins_edges_live(s->st) && !steady_accesses_x_only(ctx, words)) s->bad = true;
     }
 }
 

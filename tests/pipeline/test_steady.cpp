@@ -741,7 +741,48 @@ TEST_F(SteadyPair, TracebackBesideTheBusyAcceleratorAgreesWithFullEvaluation) {
     printf("traceback from cycle %d, handler at cycle %d\n", traceback_at, handled_at);
 }
 
+// The poll at $c7 while the accelerator computes: its clock edges run every
+// cycle but show the core the same bus cycle after cycle, so the poll is
+// learnt and runs as a stretch beside them (edges run live), up to the
+// cycle whose edges raise the request of processing complete.  Every cycle
+// agrees with full evaluation; so do looks at the model inside the stretch
+// (register reads, each a catch-up, after which the stretch begins again);
+// and most of the poll ran in stretches.
+TEST_F(SteadyPair, PollBesideTheBusyAcceleratorRunsLiveAndAgreesWithFullEvaluation) {
+    ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
+    const uint64_t live_before = core_pins_live_stretch_cycles, faults_before = core_pins_live_faults;
+    int g = -1, r = -1;
+    ASSERT_TRUE(dev_reg_find(1, "_a", &g, &r));
+    int handled_at = 0, looks_in_stretch = 0;
+    for (int n = 1; n <= 4000 && !handled_at; n++) {
+        ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
+        if (n == 1800 || n == 2400 || n == 2401 || n == 2900) {
+            looks_in_stretch += pipe_steady_running(dev_states[1]);
+            uint32_t u[8] = {}, v[8] = {};
+            dev_reg_read(0, g, r, u);
+            dev_reg_read(1, g, r, v);
+            ASSERT_EQ(memcmp(u, v, sizeof u), 0) << "cycle " << n;
+            ASSERT_EQ(model_difference(0, 1), "") << "cycle " << n;
+            ASSERT_EQ(csim_difference(0, 1), "") << "cycle " << n;
+        }
+        uint32_t flag[2] = {0, 0};
+        dev_mem_read(0, space_x, 0x30, flag);
+        if (flag[0] & 1) handled_at = n;
+    }
+    ASSERT_GT(handled_at, 3000) << "the block was decoded";
+    EXPECT_EQ(memory_difference(0, 1), "");
+    pipe_steady_settle(dev_states[1]);
+    EXPECT_EQ(model_difference(0, 1), "");
+    EXPECT_EQ(csim_difference(0, 1), "");
+    EXPECT_GE(looks_in_stretch, 3);
+    EXPECT_GT(core_pins_live_stretch_cycles - live_before, 1500u);
+    EXPECT_EQ(core_pins_live_faults, faults_before);
+    printf("poll: handler at cycle %d, %llu cycles in stretches beside live edges\n", handled_at,
+           (unsigned long long)(core_pins_live_stretch_cycles - live_before));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
                          [](const ::testing::TestParamInfo<steady_program> &i) { return std::string(i.param.name); });
 
 } // namespace
+
