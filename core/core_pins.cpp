@@ -567,8 +567,12 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
     return p.parked != 0;
 }
 
-// DSP_NO_LIVE_EDGES in the environment switches them off (measurements).
-int core_pins_live_enabled = getenv("DSP_NO_LIVE_EDGES") == nullptr;
+// Off unless DSP_LIVE_EDGES=1 is in the environment (or a test sets it)
+// until the whole test corpus has run with them.
+int core_pins_live_enabled = [] {
+    const char *v = getenv("DSP_LIVE_EDGES");
+    return v && v[0] == '1' ? 1 : 0;
+}();
 uint64_t core_pins_live_stretch_cycles;
 uint64_t core_pins_live_faults;
 

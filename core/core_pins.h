@@ -116,6 +116,7 @@ int core_pins_replay_bus(dev_state *st, uint32_t *saved);
 // words ends the stretch before the cycle, and the model's cycle runs with
 // the edges that ran standing.  The device leaves the state (a stretch
 // caught up, what was learnt dropped) at the first cycle whose bus differs.
+// (Off unless DSP_LIVE_EDGES=1 is in the environment.)
 extern int core_pins_live_enabled;
 // Cycles of stretches taken beside live edges; phases that showed an edge
 // already run a bus other than the one it was run on (never: tests).

@@ -268,6 +268,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     const fsim_read_watch_fn read_watch = fsim_read_watch, unanswered_watch = fsim_unanswered_watch;
     fsim_read_watch = fsim_unanswered_watch = nullptr;
     uint32_t cycles;
+    const bool live = core_pins_edges_live(st);
     if (p) {
         steady_undo_to(s, p->undo);
         memcpy(static_cast<void *>(c), &s->base_ctx, sizeof *c);
@@ -305,7 +306,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         db->ring_epoch = s->base_counters.ring_epoch;
         // The rings the loop does not reach stay as they are: beside live
         // clock edges the models' own memory calls add to them.
-        keep_rings(s, loop, false);
+        if (live) keep_rings(s, loop, false);
         for (int i = 0; i < steady_ring_rows(); i++) {
             db->region_display[i].writes = s->base_ring_full[i][0];
             db->region_display[i].reads = s->base_ring_full[i][1];
@@ -356,7 +357,7 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
         memcpy(st->bus_pins, bus_kept, sizeof(uint32_t) * size_t(bus_words));
         st->irq_groups = irq_groups;
     }
-    keep_rings(s, loop, true);
+    if (p || live) keep_rings(s, loop, true);
     s->replaying = false;
     fsim_read_watch = read_watch;
     fsim_unanswered_watch = unanswered_watch;

@@ -583,7 +583,15 @@ void make_viterbi_pair(const std::vector<std::string> &patch = {}) {
     pipe_steady_disable(dev_states[0]);
 }
 
+// Live edges on for a test (core/core_pins.h), as they were before it.
+struct live_edges_on {
+    int was = core_pins_live_enabled;
+    live_edges_on() { core_pins_live_enabled = 1; }
+    ~live_edges_on() { core_pins_live_enabled = was; }
+};
+
 TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
+    const live_edges_on live;
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
     const pipe_steady_counts before = pipe_steady_stats;
     int end_at = 0;
@@ -722,6 +730,7 @@ TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
 // decision words while the accelerator still computes, and processing
 // complete's interrupt comes in the middle of the program's loops.
 TEST_F(SteadyPair, TracebackBesideTheBusyAcceleratorAgreesWithFullEvaluation) {
+    const live_edges_on live;
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair({"p:$c7 nop", "p:$c8 nop"}));
     int traceback_at = 0, handled_at = 0;
     for (int n = 1; n <= 10000; n++) {
@@ -749,6 +758,7 @@ TEST_F(SteadyPair, TracebackBesideTheBusyAcceleratorAgreesWithFullEvaluation) {
 // (register reads, each a catch-up, after which the stretch begins again);
 // and most of the poll ran in stretches.
 TEST_F(SteadyPair, PollBesideTheBusyAcceleratorRunsLiveAndAgreesWithFullEvaluation) {
+    const live_edges_on live;
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
     const uint64_t live_before = core_pins_live_stretch_cycles, faults_before = core_pins_live_faults;
     int g = -1, r = -1;
