@@ -164,6 +164,7 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     d.stk_ssl_rw = wr == reg_ssl && d.rd_reg == reg_ssl;
     d.ss_index_s = uint8_t(r[reg_sp] & 15);
     d.t_pop = 0;
+    const bool mask_was_due = ctx->irq_vec_entry & irq_entry_mask_due;
     pipe_stack_flow_terms(ctx);
     // A call taken back writes no status word into its entry.
     if (d.stk_pop_port & pipe_stack_call_undo)
@@ -175,8 +176,11 @@ void pipe_stack_first_terms(cycle_ctx *ctx) {
     // the push are done): its level as the mask; scaling, the loop flag
     // and the sixteen-bit and double-precision modes cleared.  Never in
     // the cycle of the handler's own push: the rewrites running out then
-    // are those of a call just before the vector.
-    if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due && !(d.stk_push_port & pipe_stack_by_flow) &&
+    // are those of a call just before the vector.  A later call's push (the
+    // handler's first word a call) takes the mask with it: the status word
+    // it pushes is the handler's.
+    const bool own_push = (d.stk_push_port & pipe_stack_by_flow) && !mask_was_due;
+    if ((ctx->irq_vec_entry & irq_entry_mask_due) && !status_due && !own_push &&
         !(ctx->call_push_owed & call_owed_bit) && (was & (pipe_stack_status_due | pipe_stack_status_due2))) {
         ctx->irq_vec_entry &= ~irq_entry_mask_due;
         uint32_t sr = core_sr_from_csim(r[reg_sr]);

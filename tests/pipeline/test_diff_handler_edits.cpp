@@ -48,10 +48,7 @@ const handler handlers[] = {
      {{0x60, {"inc b", "movec ssh,x:(r0)+", "movec sp,y:(r0)+", "movec ssl,x:(r0)+", "rti"}}},
      5},
     {"do loop", {{0x60, {"do #2,$64", "inc b", "asl b", "movec lc,x:(r0)+", "rti"}}}, 1 + 2 * 2 + 2},
-    // A call as the handler's first word pushes sr in the cycle model
-    // before the interrupt's mask is in it ($14 where fast mode pushes
-    // $114): the routine's read of ssl stores the other word.
-    {"nested call", {{0x60, {"jsr $70", "inc b", "rti"}}, {0x70, {"movec ssl,x:(r0)+", "rts"}}}, 5, true},
+    {"nested call", {{0x60, {"jsr $70", "inc b", "rti"}}, {0x70, {"movec ssl,x:(r0)+", "rts"}}}, 5},
 };
 
 // The program ends in a jump to itself, as do the places an edited return
@@ -184,12 +181,15 @@ TEST(HandlerEdits, ControlRegistersEditedInALongHandlerAgreeInFull) {
 //     re-run never came to it;
 //   - lc edited to 0 in the handler's loop: fast mode's loop end takes lc
 //     down through $ffff and goes on for 65536 turns, the cycle model's
-//     fetch ended the loop at once.
+//     fetch ended the loop at once;
+//   - no edit at all, a call as the handler's first word: the cycle model
+//     pushed sr before the interrupt's mask was in it ($14 where fast
+//     mode pushes $114), and the routine's read of ssl stored that word.
 struct found_case {
     const char *what;
     const char *type;
     int handler; // row of handlers
-    int after;
+    int after; // 0: no edit
     int reg;
     uint32_t value;
 };
@@ -200,13 +200,15 @@ const found_case found_cases[] = {
     {"sr in the stack-error vector's words", "dogwood", 1, 11, reg_sr, 0},
     {"lc 0 in the handler's loop", "dogwood-a", 2, 6, reg_lc, 0},
     {"lc 0 on the loop's last word", "dogwood-q", 2, 8, reg_lc, 0},
+    {"a call as the handler's first word", "dogwood-c", 3, 0, 0, 0},
+    {"a call as the handler's first word", "dogwood", 3, 0, 0, 0},
 };
 
 TEST(HandlerEdits, FoundCasesAgreeInFull) {
     std::vector<std::string> bad;
     for (const found_case &c : found_cases) {
         diff_program p = handler_program(c.type, handlers[c.handler]);
-        p.edits = {diff_edit{.after = c.after, .reg = c.reg, .value = {c.value, 0, 0}}};
+        if (c.after) p.edits = {diff_edit{.after = c.after, .reg = c.reg, .value = {c.value, 0, 0}}};
         const diff_result d = diff_run(c.type, p);
         if (!agrees(d)) bad.push_back(std::string(c.what) + ", " + c.type + "\n" + diff_program_text(p) + d.text());
     }
