@@ -244,3 +244,26 @@ void ciph_eval_23a(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D) {
     switch_phase(m);
     second_pass(m);
 }
+
+bool ciph_held_ok(const uint32_t *B, const uint32_t *C) {
+    return B[ciph_b_time] != ciph_time_unstarted && !cbit(B, cb_clk0_stop) && !cbit(B, cb_clk_hold) &&
+           !cbit(C, cc_dis0);
+}
+
+int ciph_held_cycle(uint32_t *A, uint32_t *B, const uint32_t *C) {
+    const uint32_t hold = cbit(C, cc_dis1);
+    // Slot 0 of the last edge finds the second-phase clock's phase high
+    // unless the aux clock's synchroniser stops it.
+    const uint32_t clk1 = (cbit(B, cb_aux_sync) ^ 1) & (hold ^ 1);
+    const uint32_t data = C[cc_data] & 0xffff;
+    int changed = 0;
+    auto put = [&](uint32_t &w, uint32_t v) {
+        changed |= w != v;
+        w = v;
+    };
+    put(B[cb_dis1_n], hold ^ 1);
+    for (const prev_row &r : prev_00a)
+        if (r.source == prev_clk1) put(A[r.word], clk1);
+    put(B[cb_monitor + 9], data);
+    return changed;
+}

@@ -40,6 +40,19 @@ constexpr uint32_t ciph_rebase_at = 0x80000000u;
 // slot grid is left as it is.
 void ciph_skip_cycles(uint32_t *B, uint32_t cycles);
 
+// A quiet model's cycle in which the core held the second half of its
+// cycle (bus word 7) or showed another data word (bus word 5), the rest of
+// the bus as in its steady cycle.  The hold disables the second-phase
+// clock: the disable's complement and slot 0's previous values of that
+// clock follow the hold as the cycle ends; the monitor copy, taken at
+// every rise of the first-phase clock, holds the data word.
+// ciph_held_ok: whether the model runs in such a cycle as that rule says
+// (started, its first-phase clock not stopped, not disabled by word 6).
+// ciph_held_cycle: the words as such a cycle ending with bus record C
+// leaves them; 1 when one changed.
+bool ciph_held_ok(const uint32_t *B, const uint32_t *C);
+int ciph_held_cycle(uint32_t *A, uint32_t *B, const uint32_t *C);
+
 // -- The evaluators ------------------------------------------------------------
 
 // Bus interface and register-file datapath of slots 0 and 23, each with

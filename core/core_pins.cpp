@@ -543,8 +543,13 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
     core_model_park *m = core_model_park_of(st);
     const int words = core_pins_park_words(st);
     const size_t bytes = sizeof(uint32_t) * size_t(words);
-    const uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+    uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
     p.at = park_in_step;
+    m->held = 0;
+    m->stood_own = 0;
+    // The hold and data words every edge of the cycle saw, while the same.
+    uint32_t data = 0, hold = 0;
+    bool constant = true;
     for (int e = 0; e < 4; e++) {
         m->edge_next = uint8_t(e);
         if (e == 0)
@@ -552,9 +557,31 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
         else
             core_pins_phase_step(0, e);
         if (p.parked) {
-            if (memcmp(st->bus_pins, rows[2 * e], bytes) == 0) {
+            uint32_t *bus = st->bus_pins;
+            if (e == 0) {
+                data = bus[core_pins_data_word];
+                hold = bus[core_pins_hold_word];
+            } else if (bus[core_pins_data_word] != data || bus[core_pins_hold_word] != hold) {
+                constant = false;
+            }
+            if (memcmp(bus, rows[2 * e], bytes) == 0) {
                 // The edge would run as it ran when the edges parked.
-                memcpy(st->bus_pins, rows[2 * e + 1], bytes);
+                memcpy(bus, rows[2 * e + 1], bytes);
+                continue;
+            }
+            if (core_pins_held_differs(bus, rows[2 * e], words) &&
+                core_pins_park_held_ok(st, rows[2 * e], rows[2 * e + 1])) {
+                // The core's hold or data word alone differs: the edge
+                // stands, the bus keeps the two words, and the models take
+                // them at the cycle's end.
+                memcpy(m->stood[e], bus, bytes);
+                m->stood_own |= uint8_t(1u << e);
+                m->held = 1;
+                data = bus[core_pins_data_word];
+                hold = bus[core_pins_hold_word];
+                memcpy(bus, rows[2 * e + 1], bytes);
+                bus[core_pins_data_word] = data;
+                bus[core_pins_hold_word] = hold;
                 continue;
             }
             // The core drove other words: the edges before run now, this
@@ -564,7 +591,21 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
         run_model_edge(st, e);
     }
     p.at = park_after_core;
-    return p.parked != 0;
+    if (!p.parked) return false;
+    const uint32_t *bus = st->bus_pins;
+    constant = constant && bus[core_pins_data_word] == data && bus[core_pins_hold_word] == hold;
+    if (core_pins_park_held(st)) {
+        m->held = 1;
+    } else if (m->held && constant) {
+        // The models already were as a cycle with these words leaves them:
+        // the cycle repeats with them from now on.
+        for (int r = 0; r < 8; r++) {
+            rows[r][core_pins_data_word] = data;
+            rows[r][core_pins_hold_word] = hold;
+        }
+    }
+    m->stood_own = 0;
+    return true;
 }
 
 // Off unless DSP_LIVE_EDGES=1 is in the environment (or a test sets it)
@@ -818,11 +859,15 @@ void core_pins_cycle() {
                 // (The model's phases ask the register groups for requests
                 // themselves here: only groups that mark their requests
                 // let a replay see the requests the run saw.)
+                // A cycle that begins with the core's hold or data word left
+                // over from the last one (m->bus_rest clear), or that stood
+                // through them, is the model's.
                 const dev_group_lists &lists = dev_group_lists_of(cur_dev_type);
                 const bool loops = lists.requesting.empty() || lists.requests_marked;
-                if (loops && core_model_take_cycle(c)) return;
+                if (loops && m->bus_rest && core_model_take_cycle(c)) return;
                 const uint32_t driven = core_pins_words_driven;
-                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven && loops)
+                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven && loops &&
+                    !core_model_park_of(st)->held)
                     core_model_after_cycle(c);
                 else
                     core_model_unwatched(st);

@@ -69,6 +69,15 @@ int core_pins_park_words(const dev_state *st);
 // (row 2 * edge + after) of the last two cycles that ran them (`cur` the
 // newer), the rows the newer one has filled, and the edge the core's
 // phases have reached in a parked cycle.
+//
+// A parked cycle may also stand through the core's hold and data words
+// (core_pins_hold_word, core_pins_data_word) differing from the steady
+// cycle's, when every model takes them (edge_ops::held_ok): the edges
+// stand, the bus keeps the core's two words, and the models' `held` give
+// them what the cycle leaves at its end.  Such a cycle (`held`), or one
+// whose `held` moved a word, is no steady loop's; an edge that stood on
+// such a bus keeps it in `stood` (bit per edge in `stood_own`) for a wake
+// later in the cycle; `bus_rest` says the cycle began on the steady bus.
 struct core_model_park {
     const dev_state *st;
     uint8_t parked;
@@ -87,7 +96,22 @@ struct core_model_park {
     // counted on from any start: the models' own memory calls.
     static constexpr int ring_rows_max = 64;
     uint32_t ring_adds[ring_rows_max][2];
+    uint8_t held;
+    uint8_t bus_rest;
+    uint8_t stood_own;
+    uint32_t stood[4][dev_edge_park::bus_max];
 };
+constexpr int core_pins_data_word = 5;
+constexpr int core_pins_hold_word = 7;
+// Whether `bus` differs from `row` in those two words alone.
+bool core_pins_held_differs(const uint32_t *bus, const uint32_t *row, int words);
+// Whether the parked models may stand through the edge between `before`
+// and `after` (rows of the steady cycle) on the device's bus, which
+// differs from `before` in the two words alone.
+bool core_pins_park_held_ok(const dev_state *st, const uint32_t *before, const uint32_t *after);
+// The models' `held` on the device's bus at the end of a parked cycle: 1
+// when a word moved.
+int core_pins_park_held(dev_state *st);
 // The record of device st (made on first use; null without room).
 core_model_park *core_model_park_of(const dev_state *st);
 // The core's phases of a cycle whose edges are parked under the cycle

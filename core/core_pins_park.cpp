@@ -43,6 +43,21 @@
 // phases -- the edges that stood in this cycle run now from the words they
 // saw, and the rest in their places.
 //
+// Two words of the core's own differ from cycle to cycle in most loops: a
+// store to internal memory holds the second half of its cycle (word 7)
+// and a register move shows its value as the data word (word 5).  Where
+// every parked model takes them by a rule of its own (edge_ops::held_ok
+// and held: the accelerator's t1 hold input, the cipher's second-phase
+// disable with slot 0's previous values of that clock and its monitor
+// copy of the data word), an edge whose bus differs from its parked row in
+// those two words alone stands as well, the bus keeping the core's words,
+// and at the cycle's end each model takes what such a cycle leaves in it.
+// A cycle that repeats with the same two words, the models already as they
+// leave them, becomes the parked cycle (its rows take the words).  Such a
+// cycle, or one that moved a model's word, is no steady loop's, and a
+// cycle that begins with the words of the last one off their rows is the
+// model's too (a stretch leaves the models alone).
+//
 // While the edges stand parked the core is clocked cycle by cycle as on a
 // type without edges, so steady loops (pipeline/steady.h) are watched and
 // run there: a parked cycle that neither woke the edges nor put a data or
@@ -79,14 +94,21 @@ struct park_skip_call {
     void (*skip)(uint32_t *bus, int group, uint32_t cycles);
     int group;
 };
+struct park_held_call {
+    int (*ok)(const uint32_t *bus, int group);
+    int (*held)(const uint32_t *bus, int group);
+    int group;
+};
 struct park_plan {
     static constexpr int calls_max = 8;
     const dev_type *type; // null until made
     bool all_quiet_rule;  // and no more edged groups than calls_max
+    bool all_held;        // every quiet group takes held cycles
     int edged;            // groups with edge operations
-    int quiet_count, skip_count;
+    int quiet_count, skip_count, held_count;
     park_quiet_call quiet[calls_max];
     park_skip_call skip[calls_max];
+    park_held_call held[calls_max];
 };
 park_plan park_plans[dev_type_slots];
 
@@ -96,8 +118,9 @@ const park_plan *plan_of(const dev_state *st) {
     if (!type) return nullptr;
     park_plan &p = park_plans[st->type_index];
     if (p.type != type) {
-        p.edged = p.quiet_count = p.skip_count = 0;
+        p.edged = p.quiet_count = p.skip_count = p.held_count = 0;
         p.all_quiet_rule = true;
+        p.all_held = true;
         for (int g = 0; g < type->group_count; g++) {
             const periph_ops *ops = type->groups[g].ops;
             const edge_ops *e = ops ? ops->edge_ops : nullptr;
@@ -109,6 +132,10 @@ const park_plan *plan_of(const dev_state *st) {
             }
             p.quiet[p.quiet_count++] = {e->quiet, g};
             if (e->skip) p.skip[p.skip_count++] = {e->skip, g};
+            if (e->held_ok && e->held)
+                p.held[p.held_count++] = {e->held_ok, e->held, g};
+            else
+                p.all_held = false;
         }
         p.type = type;
     }
@@ -165,7 +192,7 @@ void run_stood_edges(dev_state *st, int edge) {
     uint32_t now[dev_edge_park::bus_max];
     memcpy(now, st->bus_pins, bytes);
     for (int e = 0; e < edge && e < 4; e++) {
-        memcpy(st->bus_pins, m->points[m->cur & 1][2 * e], bytes);
+        memcpy(st->bus_pins, m->stood_own & (1u << e) ? m->stood[e] : m->points[m->cur & 1][2 * e], bytes);
         core_pins_run_edge(st, e);
     }
     memcpy(st->bus_pins, now, bytes);
@@ -216,6 +243,37 @@ bool core_pins_models_quiet(const dev_state *st) {
     return still_quiet(st);
 }
 
+// Whether two bus records differ in the core's hold and data words alone.
+bool core_pins_held_differs(const uint32_t *bus, const uint32_t *row, int words) {
+    static_assert(core_pins_data_word < core_pins_hold_word);
+    if (words <= core_pins_hold_word) return false;
+    const size_t word = sizeof(uint32_t);
+    return memcmp(bus, row, word * core_pins_data_word) == 0 &&
+           bus[core_pins_data_word + 1] == row[core_pins_data_word + 1] &&
+           memcmp(bus + core_pins_hold_word + 1, row + core_pins_hold_word + 1,
+                  word * size_t(words - core_pins_hold_word - 1)) == 0;
+}
+
+bool core_pins_park_held_ok(const dev_state *st, const uint32_t *before, const uint32_t *after) {
+    // An edge that drives either word itself is not one that stands.
+    if (before[core_pins_data_word] != after[core_pins_data_word] ||
+        before[core_pins_hold_word] != after[core_pins_hold_word])
+        return false;
+    const park_plan &plan = parked_plan(st);
+    if (!plan.all_held || plan.held_count != plan.quiet_count) return false;
+    for (int i = 0; i < plan.held_count; i++)
+        if (!plan.held[i].ok(st->bus_pins, plan.held[i].group)) return false;
+    return true;
+}
+
+int core_pins_park_held(dev_state *st) {
+    const park_plan &plan = parked_plan(st);
+    int changed = 0;
+    for (int i = 0; i < plan.held_count; i++)
+        changed |= plan.held[i].held(st->bus_pins, plan.held[i].group);
+    return changed;
+}
+
 int core_pins_park_enabled = 1;
 uint64_t core_pins_parked_cycles;
 
@@ -262,13 +320,23 @@ void core_pins_park_consider(dev_state *st) {
 bool core_pins_parked_cycle(dev_state *st) {
     dev_edge_park &p = st->edges;
     p.at = park_between;
-    if (const core_model_park *m = p.parked ? core_model_park_of(st) : nullptr; m && m->parked) {
+    if (core_model_park *m = p.parked ? core_model_park_of(st) : nullptr; m && m->parked) {
         // Under the cycle model the bus must be as the last cycle left it.
         const int words = core_pins_park_words(st);
         if (words && st->sim && !sim_runs_fast(st->sim) && st->sim->reset_held != 1 && st->cycle_count >= 8 &&
-            !core_pins_trace_fn && !dev_pins_moved(st) && plan_quiet(parked_plan(st), st) &&
-            memcmp(st->bus_pins, m->points[m->cur & 1][7], sizeof(uint32_t) * size_t(words)) == 0)
-            return true;
+            !core_pins_trace_fn && !dev_pins_moved(st) && plan_quiet(parked_plan(st), st)) {
+            const uint32_t(*rows)[dev_edge_park::bus_max] = m->points[m->cur & 1];
+            if (memcmp(st->bus_pins, rows[7], sizeof(uint32_t) * size_t(words)) == 0) {
+                m->bus_rest = 1;
+                return true;
+            }
+            // The hold or data word the last cycle left on the bus.
+            if (core_pins_held_differs(st->bus_pins, rows[7], words) &&
+                core_pins_park_held_ok(st, rows[7], rows[7])) {
+                m->bus_rest = 0;
+                return true;
+            }
+        }
         core_pins_park_wake(st);
         return false;
     }

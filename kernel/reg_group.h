@@ -47,6 +47,15 @@ struct edge_ops {
     // cycles (the model time); null when they change nothing at all.
     int (*quiet)(const uint32_t *bus, int group);
     void (*skip)(uint32_t *bus, int group, uint32_t cycles);
+    // Optional, beside `quiet`: the words of the core's hold and data
+    // (bus words 7 and 5) in a parked cycle.  `held_ok` is 1 when the
+    // quiet model may stand through a cycle whose bus differs from its
+    // steady one in those two words alone; `held` then gives the model
+    // what such a cycle would have left in it, from the bus as the cycle
+    // ends, and returns 1 when it changed a word (0 for a cycle that left
+    // the model as it was).
+    int (*held_ok)(const uint32_t *bus, int group);
+    int (*held)(const uint32_t *bus, int group);
 };
 
 // Operations of a register group, in slot order.  Register values cross

@@ -210,6 +210,22 @@ void enc_skip(uint32_t *, int group, uint32_t cycles) {
     ciph_skip_cycles(st->reg_blocks[group] + ciph_state_b, cycles);
 }
 
+// A parked cycle with the core's hold or another data word on the bus:
+// in mode 0 the model takes them as its own rule says; in the other modes
+// it stands still.
+int enc_held_ok(const uint32_t *bus, int group) {
+    const dev_state *st = cur_dev_state;
+    if (!st || st->edges.mode != 0) return 1;
+    return ciph_held_ok(st->reg_blocks[group] + ciph_state_b, bus) ? 1 : 0;
+}
+
+int enc_held(const uint32_t *bus, int group) {
+    const dev_state *st = cur_dev_state;
+    if (!st || st->edges.mode != 0) return 0;
+    uint32_t *s = st->reg_blocks[group];
+    return ciph_held_cycle(s + ciph_state_a, s + ciph_state_b, bus);
+}
+
 constexpr edge_ops enc_edges = {
     .init = enc_init,
     .t0_rise = enc_edge<edge_t0_rise>,
@@ -221,6 +237,8 @@ constexpr edge_ops enc_edges = {
     .claims_address = enc_paths::claims,
     .quiet = enc_quiet,
     .skip = enc_skip,
+    .held_ok = enc_held_ok,
+    .held = enc_held,
 };
 
 // A reset ends the program's accesses in flight and releases the select.

@@ -254,6 +254,17 @@ void viac_skip(uint32_t *, int group, uint32_t cycles) {
     viac_skip_cycles(per_state(group) + viac_state_b, cycles);
 }
 
+// A parked cycle with the core's hold (or another data word, which the
+// idle accelerator does not take) on the bus.
+int viac_held_ok(const uint32_t *, int) {
+    return 1;
+}
+
+int viac_held(const uint32_t *bus, int group) {
+    uint32_t *s = per_state(group);
+    return viac_held_cycle(s + viac_state_a, s + viac_state_b, bus);
+}
+
 constexpr edge_ops viac_edges = {
     .init = viac_init,
     .t0_rise = viac_edge<edge_t0_rise, 3>,
@@ -265,6 +276,8 @@ constexpr edge_ops viac_edges = {
     .claims_address = viac_paths::claims,
     .quiet = viac_quiet,
     .skip = viac_skip,
+    .held_ok = viac_held_ok,
+    .held = viac_held,
 };
 
 // A reset ends the program's accesses in flight and releases the select.

@@ -87,6 +87,15 @@ bool viac_quiet_steady(const uint32_t *A, const uint32_t *B);
 // The model time after `cycles` more such cycles, moved down as the
 // schedule moves it: what that many cycles of four edges would leave.
 void viac_skip_cycles(uint32_t *B, uint32_t cycles);
+// A steady model's cycle in which the core held the second half of its
+// cycle (bus record C, word 7), its other inputs as in the steady cycle:
+// the t1 hold input takes the hold as the cycle ends, and nothing else
+// moves (the hold gates the t1 bus clock, which an idle bus leaves
+// unused).  While the input differs from the steady cycle's the record is
+// kept but not replayed (va_quiet_state 3), so that an edge run later
+// starts from the slots; the steady state comes back with the input.  1
+// when the input changed.
+int viac_held_cycle(uint32_t *A, uint32_t *B, const uint32_t *C);
 // Drops the record; whoever writes block A or B from outside the model
 // (a test forcing a signal) calls it.  Block D is compared, not trusted.
 void viac_quiet_forget(uint32_t *A);

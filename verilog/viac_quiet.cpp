@@ -113,8 +113,17 @@ bool viac_quiet_replay_words(uint32_t *A, uint32_t *B, uint32_t *C, uint32_t *D,
 
 bool viac_quiet_steady(const uint32_t *A, const uint32_t *B) {
     uint32_t t = B[vs_time];
-    return viac_quiet_enabled && A[va_quiet_state] == 1 && t != viac_time_unstarted &&
+    return viac_quiet_enabled && (A[va_quiet_state] | 2) == 3 && t != viac_time_unstarted &&
            t % 100 == 99;
+}
+
+int viac_held_cycle(uint32_t *A, uint32_t *B, const uint32_t *C) {
+    const uint32_t hold = C[vc_t1_hold] & 1;
+    if (B[vs_t1_hold] == hold) return 0;
+    B[vs_t1_hold] = hold;
+    viac_comb_mark(A, vu_all);
+    if ((A[va_quiet_state] | 2) == 3) A[va_quiet_state] ^= 2;
+    return 1;
 }
 
 void viac_skip_cycles(uint32_t *B, uint32_t cycles) {

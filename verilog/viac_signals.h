@@ -786,7 +786,7 @@ const viac_signal_row *viac_signal_find(const char *name);
 
 // Block A: the quiet-cycle record (verilog/viac_quiet.cpp).
 enum viac_scratch : int {
-    va_quiet_state = 0,  // 1 while the last cycle may be replayed
+    va_quiet_state = 0,  // 1 while the last cycle may be replayed; 3 steady but held (viac_held_cycle)
     va_quiet_learned = 1, // edges of the cycle in progress evaluated in full (bit per edge)
     va_quiet_mark = 2,    // nonzero: what ran since the edge began cannot be replayed
     va_quiet_cur = 3,     // the record of the edge in progress

@@ -554,6 +554,33 @@ TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
     }
 }
 
+// Loops whose stores hold the second half of a cycle and whose moves show
+// data words on the bus, beside the idle coprocessors: their parked edges
+// stand through those words (each model takes the hold and the data word
+// as the cycle ends), so that nearly every cycle after the first wake is a
+// parked one, and device 1 agrees with full evaluation every cycle.
+TEST_F(SteadyPair, ParkedEdgesStandThroughHoldsAndDataWords) {
+    for (const char *name : {"TracebackCopy", "FilterLoop", "StoresBackToBack", "BranchTwoSides"})
+        for (const steady_type &t : steady_types) {
+            if (!t.viac) continue;
+            SCOPED_TRACE(std::string(name) + " on " + t.name);
+            ASSERT_NO_FATAL_FAILURE(make_pair(t.name, program_named(name), t));
+            int parked = 0;
+            constexpr int cycles = 6000, from = 1000;
+            for (int n = 1; n <= cycles; n++) {
+                ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
+                parked += n > from && dev_states[1]->edges.parked;
+            }
+            printf("%s on %s: %d of %d cycles parked\n", name, t.name, parked, cycles - from);
+            EXPECT_GT(parked, (cycles - from) * 9 / 10);
+            EXPECT_EQ(memory_difference(0, 1), "");
+            pipe_steady_settle(dev_states[1]);
+            EXPECT_EQ(model_difference(0, 1), "");
+            EXPECT_EQ(csim_difference(0, 1), "");
+            dev_delete_all();
+        }
+}
+
 // The Viterbi example on dogwood-g over one K = 5 block, from the start of
 // a run to its end: set-up, the accelerator busy while the program polls
 // a flag in internal memory, processing complete's interrupt, the
