@@ -864,9 +864,11 @@ void core_pins_cycle() {
                 // through them, is the model's.
                 const dev_group_lists &lists = dev_group_lists_of(cur_dev_type);
                 const bool loops = lists.requesting.empty() || lists.requests_marked;
-                if (loops && m->bus_rest && core_model_take_cycle(c)) return;
+                const bool rest = m->bus_rest;
+                if (loops && rest && core_model_take_cycle(c)) return;
+                if (!rest) core_model_unwatched(st);
                 const uint32_t driven = core_pins_words_driven;
-                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven && loops &&
+                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven && loops && rest &&
                     !core_model_park_of(st)->held)
                     core_model_after_cycle(c);
                 else
