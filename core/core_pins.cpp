@@ -510,9 +510,16 @@ int core_pins_replay_bus(dev_state *st, uint32_t *saved) {
 
 namespace {
 core_model_park *parks[dev_max];
+
+void set_live(core_model_park *m, bool live) {
+    if (m->live != live) core_pins_live_devices += live ? 1 : -1;
+    m->live = live;
+}
 } // namespace
 
-bool core_pins_edges_live(const dev_state *st) {
+int core_pins_live_devices;
+
+bool core_pins_edges_live_of(const dev_state *st) {
     const int d = st ? st->dev_num : -1;
     const core_model_park *m = d >= 0 && d < dev_max ? parks[d] : nullptr;
     return m && m->live && m->st == st;
@@ -525,6 +532,7 @@ core_model_park *core_model_park_of(const dev_state *st) {
     if (!m) m = static_cast<core_model_park *>(calloc(1, sizeof(core_model_park)));
     if (m && m->st != st) {
         // A new device in the slot: nothing of the old one counts.
+        set_live(m, false);
         memset(static_cast<void *>(m), 0, sizeof *m);
         m->st = st;
     }
@@ -660,7 +668,7 @@ void live_end(dev_state *st, core_model_park *m) {
     core_model_forget(st);
     st->edges.candidate = 0;
     if (m) {
-        m->live = 0;
+        set_live(m, false);
         m->parked = 0;
         m->taken = 0;
         m->ran = 0;
@@ -765,7 +773,7 @@ void core_pins_live_consider(dev_state *st, core_model_park *m) {
     // were learnt beside another bus.
     core_model_forget(st);
     m->parked = 1;
-    m->live = 1;
+    set_live(m, true);
     m->ran = 0;
     st->edges.candidate = 0;
 }

@@ -37,7 +37,13 @@ void core_pins_park_settle(dev_state *st);
 void core_pins_park_wake(dev_state *st);
 void core_pins_park_pay(dev_state *st);
 // Whether a device's edges run live under a steady bus (core/core_pins.h).
-bool core_pins_edges_live(const dev_state *st);
+// Asked every cycle of a stretch: the count of devices in that state
+// answers at once while there are none.
+extern int core_pins_live_devices;
+bool core_pins_edges_live_of(const dev_state *st);
+inline bool core_pins_edges_live(const dev_state *st) {
+    return core_pins_live_devices != 0 && core_pins_edges_live_of(st);
+}
 // A cycle of such a device: true when it ran, false when the device left
 // that state before it (the driver's phases and edges then run the cycle).
 bool core_pins_live_cycle(dev_state *st);
