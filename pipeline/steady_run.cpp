@@ -359,6 +359,8 @@ bool may_go_on(pipe_steady *s, cycle_ctx *c, bool looked) {
 // between its phases), then the cycle's edges on the learnt bus.  False
 // when the stretch cannot take the cycle: an access in Y, an edge that
 // left other words, or a transfer of theirs that caught the stretch up.
+// (Called only while some device is live: the call alone cost a loop of
+// one-cycle instructions some 25 host instructions a cycle.)
 bool live_edges(pipe_steady *s, const cycle_ctx *c, const decoded_insn *d, uint32_t mask) {
     dev_state *st = s->st;
     if (!core_pins_edges_live(st)) return true;
@@ -425,7 +427,7 @@ bool run_step(pipe_steady *s, cycle_ctx *c, int index, bool *after) {
         pipe_steady_why = "accesses";
         return false;
     }
-    if (!live_edges(s, c, &e.insn->d, tp->memory_operands)) return false;
+    if (core_pins_live_devices && !live_edges(s, c, &e.insn->d, tp->memory_operands)) return false;
 
     pipe_bind_context(c);
     c->lat.report_pc = tp->report_pc;
@@ -568,7 +570,7 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
             catch_up(s, st->cycle_count + 1, true, flags_before);
             return true;
         }
-    } else if (!live_edges(s, c, nullptr, 0)) {
+    } else if (core_pins_live_devices && !live_edges(s, c, nullptr, 0)) {
         if (s->mode == steady_running) catch_up(s, s->now);
         begin_model_cycle(s, c);
         return false;
