@@ -338,6 +338,19 @@ TEST(ExcFamily, IllegalRunsTheTwoWordsAtItsVector) {
 // runs compare in full, the vector's two words included, then the
 // instruction the vector returns to.  Before, mode 0 took the request a
 // few instructions later, behind whatever its fetch had run ahead to.
+// A stack-error case: the lines, eight words of `inc a` behind them, the
+// vector's two words at vba+2 (`inc b`, `asl b`) and the case's own code.
+diff_program stack_error_program(const std::vector<std::string> &lines, uint32_t vba,
+                                 const std::vector<std::pair<uint32_t, std::vector<std::string>>> &code) {
+    diff_program p;
+    p.lines = lines;
+    for (int k = 0; k < 8; k++)
+        p.lines.push_back("inc a");
+    p.code = {{vba + 0x02, {"inc b", "asl b"}}};
+    p.code.insert(p.code.end(), code.begin(), code.end());
+    return p;
+}
+
 TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
     struct row {
         const char *what;
@@ -373,12 +386,7 @@ TEST(ExcFamily, StackErrorRunsTheTwoWordsAtItsVector) {
     for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q", "dogwood-p", "dogwood-g"}) {
         for (const row &r : rows) {
             const std::string where = std::string(type) + ", " + r.what;
-            diff_program p;
-            p.lines = r.lines;
-            for (int k = 0; k < 8; k++)
-                p.lines.push_back("inc a");
-            p.code = {{r.vba + 0x02, {"inc b", "asl b"}}};
-            p.code.insert(p.code.end(), r.code.begin(), r.code.end());
+            diff_program p = stack_error_program(r.lines, r.vba, r.code);
             p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_vba, {r.vba, 0, 0}}};
             p.regs.insert(p.regs.end(), r.regs.begin(), r.regs.end());
             const int path = int(p.lines.size()) + r.more + diff_drain_nops;
@@ -452,12 +460,7 @@ TEST(ExcFamily, StackErrorBehindRepeatsNestedLoopsAndALongInterruptsCall) {
     for (const char *type : {"dogwood", "dogwood-a", "dogwood-c", "dogwood-q"}) {
         for (const row &r : rows) {
             const std::string where = std::string(type) + ", " + r.what;
-            diff_program p;
-            p.lines = r.lines;
-            for (int k = 0; k < 8; k++)
-                p.lines.push_back("inc a");
-            p.code = {{0x02, {"inc b", "asl b"}}};
-            p.code.insert(p.code.end(), r.code.begin(), r.code.end());
+            diff_program p = stack_error_program(r.lines, 0, r.code);
             p.regs = {diff_reg{reg_a, {0, 0, 0}}, diff_reg{reg_b, {0, 0, 0}}, diff_reg{reg_x1, {0x123, 0, 0}},
                       diff_reg{reg_sp, {r.sp, 0, 0}}};
             p.path = int(p.lines.size()) + r.more + diff_drain_nops;
