@@ -32,8 +32,10 @@ struct core_model_hooks {
     // (the core's phases with the models' clock edges between them): a
     // stretch is caught up first, and what was being learnt is dropped.
     void (*unwatched)(dev_state *st);
-    // Drops what device st's steady loops learnt (a stretch caught up
-    // first): the bus its coprocessors show the core changed its kind.
+    // Starts device st's watching over (a stretch caught up first, what
+    // was being learnt and the watcher's waits dropped): the bus its
+    // coprocessors show the core changed its kind.  The kept loop stays;
+    // its key says where it may begin again.
     void (*forget)(dev_state *st);
 };
 

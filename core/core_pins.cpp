@@ -661,8 +661,10 @@ void live_edge(dev_state *st, core_model_park *m, int e) {
 }
 
 // Leaves live edges: a stretch is caught up while the rows still stand for
-// the run's edges, and what the steady loops learnt beside them is dropped
-// (a kept loop is not begun again beside another bus).
+// the run's edges, and what the steady loops were learning beside them is
+// dropped.  A loop learnt beside them stays kept: its key holds the rows,
+// and it begins again only beside live edges on the same ones (the next
+// block's poll of the same accelerator).
 void live_end(dev_state *st, core_model_park *m) {
     core_model_unwatched(st);
     core_model_forget(st);
@@ -751,6 +753,16 @@ bool core_pins_live_stretch_edges(dev_state *st) {
     return true;
 }
 
+const uint32_t (*core_pins_live_rows(const dev_state *st, int *words))[dev_edge_park::bus_max] {
+    *words = 0;
+    if (!core_pins_edges_live(st)) return nullptr;
+    const core_model_park *m = core_model_park_of(st);
+    const int n = core_pins_park_words(st);
+    if (!m || !m->live || !m->parked || !n) return nullptr;
+    *words = n;
+    return m->points[m->cur & 1];
+}
+
 uint32_t core_pins_live_ring_adds(const dev_state *st, int row, int k) {
     const core_model_park *m = core_model_park_of(st);
     return m && row >= 0 && row < core_model_park::ring_rows_max ? m->ring_adds[row][k & 1] : 0;
@@ -769,8 +781,9 @@ void core_pins_live_consider(dev_state *st, core_model_park *m) {
         m->cur = uint8_t(cur ^ 1);
         return;
     }
-    // The rows of `cur` are the bus of both cycles.  Loops learnt before
-    // were learnt beside another bus.
+    // The rows of `cur` are the bus of both cycles.  What was being learnt
+    // was learnt beside another bus; a kept loop begins again only where
+    // its key's rows are these.
     core_model_forget(st);
     m->parked = 1;
     set_live(m, true);

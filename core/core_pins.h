@@ -139,7 +139,9 @@ int core_pins_replay_bus(dev_state *st, uint32_t *saved);
 // (core_pins_live_stretch_edges), then its step; an edge that leaves other
 // words ends the stretch before the cycle, and the model's cycle runs with
 // the edges that ran standing.  The device leaves the state (a stretch
-// caught up, what was learnt dropped) at the first cycle whose bus differs.
+// caught up, what was being learnt dropped) at the first cycle whose bus
+// differs; a loop learnt beside them is kept, to begin again only beside
+// live edges on the same rows.
 // (Off unless DSP_LIVE_EDGES=1 is in the environment.)
 extern int core_pins_live_enabled;
 // Cycles of stretches taken beside live edges; phases that showed an edge
@@ -161,6 +163,10 @@ bool core_pins_live_stretch_edges(dev_state *st);
 // rings (k 0 writes, 1 reads) so far; a steady loop's count of what its
 // turns put there leaves them out.
 uint32_t core_pins_live_ring_adds(const dev_state *st, int row, int k);
+// The eight bus rows the edges of device st run live on (`*words` words
+// each), or null when they do not run live: the bus a steady loop learnt
+// beside them saw, which its kept loop's key holds.
+const uint32_t (*core_pins_live_rows(const dev_state *st, int *words))[dev_edge_park::bus_max];
 // Whether the steady loops' replay stands the device's edges on the
 // parked or live bus rows.
 bool core_pins_edges_stand(const dev_state *st);

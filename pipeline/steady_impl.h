@@ -222,9 +222,24 @@ struct steady_kept {
         uint32_t slot_value[cycle_snap_count];
     } slot[steady_patch_max];
     steady_loop *loop;       // (likewise)
-    // The learning's heads: the first one's context and cycle_side, the
-    // bits of their words that moved at a later one, and the cycle of the
-    // last head looked at.
+    uint32_t used;           // when it was last kept or begun again (the table's oldest goes first)
+    // Learnt beside clock edges that run live (core/core_pins.h): the eight
+    // bus rows they ran on, which the core's phases saw and left in every
+    // learnt cycle.  Such a loop begins again only beside live edges on the
+    // same rows, and one learnt without them never beside live edges.
+    bool live;
+    int bus_words;
+    uint32_t rows[8][dev_edge_park::bus_max];
+};
+// Loops kept at once: a program's few loops (a poll, the loops between its
+// polls) each begin again without learning; a loop learnt again over
+// another key (state or bus) takes a place of its own.
+constexpr int steady_kept_max = 4;
+
+// The learning's heads: the first one's context and cycle_side, the bits
+// of their words that moved at a later one, and the cycle of the last head
+// looked at (a kept loop's key is taken from them).
+struct steady_heads {
     uint32_t *first;
     uint32_t *varies;
     uint32_t sampled;
@@ -294,8 +309,10 @@ struct pipe_steady {
     int mismatches;
 
     steady_loop loop;
-    steady_kept kept;
-    bool loop_is_kept; // loop holds the kept loop (nothing learnt over it since)
+    steady_kept kept[steady_kept_max];
+    uint32_t kept_clock;
+    steady_heads heads;
+    int loop_kept; // loop holds kept[loop_kept - 1] (0: none, or learnt over since)
     // The stretch began on the kept loop; such stretches that ended within
     // a window (which cost a replay as long as they ran) in a row, and the
     // kept loop's heads to let pass before the next.
@@ -397,5 +414,5 @@ bool steady_words_hold(pipe_steady *s, cycle_ctx *c, const steady_loop &loop);
 // The identity of the fast-mode cache the steps would take their entries
 // from now (memory map generation, PCD, unified mode).
 void steady_cache_key(const pipe_steady *s, const cycle_ctx *c, uint32_t *gen, uint32_t *pcd, uint32_t *unified);
-// Drops the kept loop (a reset, a new program, a mode change).
+// Drops the kept loops (a reset, a new program, a mode change).
 void steady_kept_drop(pipe_steady *s);

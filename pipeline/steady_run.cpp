@@ -512,8 +512,6 @@ void pipe_steady_forget(dev_state *st) {
     if (!s) return;
     pipe_steady_settle(st);
     s->mode = steady_watching;
-    s->loop.valid = false;
-    steady_kept_drop(s);
     s->seen_count = 0;
     s->head_wanted = false;
     s->backoff = 0;
@@ -533,10 +531,12 @@ void pipe_steady_disable(dev_state *st) {
 void pipe_steady_free(dev_state *st) {
     if (!st || !st->steady) return;
     steady_trial_free(st->steady);
-    free(st->steady->kept.words);
-    free(st->steady->kept.loop);
-    free(st->steady->kept.first);
-    free(st->steady->kept.varies);
+    for (steady_kept &K : st->steady->kept) {
+        free(K.words);
+        free(K.loop);
+    }
+    free(st->steady->heads.first);
+    free(st->steady->heads.varies);
     free(st->steady);
     st->steady = nullptr;
 }

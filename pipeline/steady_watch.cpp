@@ -20,6 +20,7 @@
 #include "core/core_regs.h"
 #include "kernel/brk_point.h"
 #include "kernel/device.h"
+#include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_mem_links.h"
 #include "pipeline/pipe_step.h"
 #include "pipeline/sim_mode.h"
@@ -248,7 +249,7 @@ void learn_start(pipe_steady *s, cycle_ctx *c) {
     s->mismatches = 0;
     s->trials = 0;
     s->loop.valid = false;
-    s->loop_is_kept = false;
+    s->loop_kept = 0;
     s->loop.window = 0;
     s->loop.point_every = 1;
     s->iteration = 0;
@@ -883,7 +884,7 @@ constexpr uint32_t kept_ctx_words = sizeof(cycle_ctx) / 4, kept_side_words = siz
 constexpr uint32_t kept_sample_every = 32;
 
 void heads_sample(pipe_steady *s, const cycle_ctx *c, bool first, bool last) {
-    steady_kept &K = s->kept;
+    steady_heads &K = s->heads;
     constexpr size_t n = kept_ctx_words + kept_side_words;
     if (!K.first) K.first = static_cast<uint32_t *>(malloc(n * 4));
     if (!K.varies) K.varies = static_cast<uint32_t *>(malloc(n * 4));
@@ -957,12 +958,23 @@ uint32_t counter_bytes(uint32_t w) {
 }
 
 void keep_loop(pipe_steady *s, cycle_ctx *c) {
-    steady_kept &K = s->kept;
+    // Its place in the table: an empty one, or the one least recently used.
+    int place = 0;
+    for (int i = 0; i < steady_kept_max; i++) {
+        if (!s->kept[i].valid) {
+            place = i;
+            break;
+        }
+        if (s->kept[i].used < s->kept[place].used) place = i;
+    }
+    steady_kept &K = s->kept[place];
     constexpr uint32_t ctx_words = kept_ctx_words, side_words = kept_side_words;
     K.valid = false;
+    s->loop_kept = 0;
     if (!K.words) K.words = static_cast<steady_kept_word *>(malloc((ctx_words + side_words) * sizeof(steady_kept_word)));
     if (!K.loop) K.loop = static_cast<steady_loop *>(malloc(sizeof(steady_loop)));
-    if (!K.words || !K.loop || !K.varies) return;
+    if (!K.words || !K.loop || !s->heads.varies) return;
+    const uint32_t *varies = s->heads.varies;
     heads_sample(s, c, false, true);
     const steady_loop &L = s->loop;
     constexpr uint32_t sig_first = offsetof(cycle_ctx, sig) / 4, sig_end = offsetof(cycle_ctx, lat) / 4;
@@ -994,7 +1006,7 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
                 K.words[n++] = {at, mask, now[w] & mask};
                 continue;
             }
-            if (!kept_free_word(w) && !K.varies[blk ? ctx_words + w : w])
+            if (!kept_free_word(w) && !varies[blk ? ctx_words + w : w])
                 K.words[n++] = {at, own, now[w] & own};
             else if (w == reg_sr)
                 K.words[n++] = {at, 0xffff00u, now[w] & 0xffff00u};
@@ -1015,9 +1027,13 @@ void keep_loop(pipe_steady *s, cycle_ctx *c) {
         }
     }
     steady_cache_key(s, c, &K.region_gen, &K.pcd, &K.unified);
+    const uint32_t(*rows)[dev_edge_park::bus_max] = core_pins_live_rows(s->st, &K.bus_words);
+    K.live = rows != nullptr;
+    if (rows) memcpy(K.rows, rows, sizeof K.rows);
     copy_loop(*K.loop, L);
     K.valid = true;
-    s->loop_is_kept = true;
+    K.used = ++s->kept_clock;
+    s->loop_kept = place + 1;
 }
 
 // The turn that ended at this head, as the watcher saw its steps (their
@@ -1045,11 +1061,32 @@ bool last_turn_learnt(const pipe_steady *s, const steady_loop &L) {
     return false;
 }
 
+// Whether the live edges' rows `now` are those a kept loop was learnt on.
+// The words of the interrupt acknowledge (the vector a source drives, the
+// core's acknowledges) may differ where they stand still through the whole
+// cycle in both: the core reads and drives them only as it takes a
+// request, which ends a stretch before, and the edges run in a stretch on
+// the rows of `now` (the next block's poll finds them as the last block's
+// interrupt left them).
+bool same_live_rows(const uint32_t (*now)[dev_edge_park::bus_max], const uint32_t (*learnt)[dev_edge_park::bus_max],
+                    int words) {
+    constexpr int ack_first = bus_irq_vector, ack_end = bus_irq_nmi_ack + 1;
+    const int first = std::min(words, ack_first), end = std::min(words, ack_end);
+    for (int r = 0; r < 8; r++) {
+        if (memcmp(now[r], learnt[r], sizeof(uint32_t) * size_t(first)) != 0 ||
+            memcmp(now[r] + end, learnt[r] + end, sizeof(uint32_t) * size_t(words - end)) != 0)
+            return false;
+        for (int w = first; w < end; w++)
+            if (now[r][w] != now[0][w] || learnt[r][w] != learnt[0][w]) return false;
+    }
+    return true;
+}
+
 // At a head of the kept loop while the model runs: the stretch begins
 // there again, without learning, when the key holds (the cache, the
 // steps' words, the state's words).
-bool resume_kept(pipe_steady *s, cycle_ctx *c) {
-    steady_kept &K = s->kept;
+bool resume_kept(pipe_steady *s, cycle_ctx *c, int at) {
+    steady_kept &K = s->kept[at];
     if (K.loop->loose && !last_turn_learnt(s, *K.loop)) {
         STEADY_WHY("kept loop at p:$%04x: the turn before is none of its paths\n", K.loop->head & 0xffff);
         return false;
@@ -1057,6 +1094,17 @@ bool resume_kept(pipe_steady *s, cycle_ctx *c) {
     uint32_t gen = 0, pcd = 0, unified = 0;
     steady_cache_key(s, c, &gen, &pcd, &unified);
     if (gen != K.region_gen || pcd != K.pcd || unified != K.unified) return false;
+    // The bus it was learnt beside: live edges on the same rows, or none.
+    int words = 0;
+    const uint32_t(*rows)[dev_edge_park::bus_max] = core_pins_live_rows(s->st, &words);
+    if ((rows != nullptr) != K.live) {
+        STEADY_WHY("kept loop at p:$%04x: learnt %s live edges\n", K.loop->head & 0xffff, K.live ? "beside" : "without");
+        return false;
+    }
+    if (rows && (words != K.bus_words || !same_live_rows(rows, K.rows, words))) {
+        STEADY_WHY("kept loop at p:$%04x: live edges on other bus rows\n", K.loop->head & 0xffff);
+        return false;
+    }
     const uint32_t *core = s->st->reg_blocks[0];
     const uint32_t *csim = reinterpret_cast<const uint32_t *>(cycle_ctx_side(c));
     for (int i = 0; i < K.word_count; i++) {
@@ -1082,8 +1130,9 @@ bool resume_kept(pipe_steady *s, cycle_ctx *c) {
         s->undo_on = false;
         steady_trial_free(s);
     }
-    if (!s->loop_is_kept) copy_loop(s->loop, *K.loop);
-    s->loop_is_kept = true;
+    if (s->loop_kept != at + 1) copy_loop(s->loop, *K.loop);
+    s->loop_kept = at + 1;
+    K.used = ++s->kept_clock;
     s->head = s->loop.head;
     pipe_steady_stats.resumed++;
     stretch_begin(s, c, counters_now(c));
@@ -1287,12 +1336,18 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
     pipe_steady *s = active(c);
     if (!s) return;
     dev_state *st = s->st;
-    // The head of the kept loop: the stretch may begin again at once.
-    if (s->stepped && s->kept.valid && s->step.addr == s->kept.loop->head && pipe_steady_enabled) {
-        if (s->resume_wait)
-            s->resume_wait--;
-        else if (resume_kept(s, c))
-            return;
+    // The head of a kept loop: the stretch may begin again at once.
+    if (s->stepped && pipe_steady_enabled) {
+        bool head = false;
+        for (int i = 0; i < steady_kept_max; i++) {
+            if (!s->kept[i].valid || s->step.addr != s->kept[i].loop->head) continue;
+            if (!head && s->resume_wait) {
+                s->resume_wait--;
+                break;
+            }
+            head = true;
+            if (resume_kept(s, c, i)) return;
+        }
     }
     if (s->mode == steady_watching || s->mode == steady_ready) {
         if (!s->stepped) return;
@@ -1397,8 +1452,9 @@ void steady_unwatched(pipe_steady *s) {
 }
 
 void steady_kept_drop(pipe_steady *s) {
-    s->kept.valid = false;
-    s->loop_is_kept = false;
+    for (steady_kept &K : s->kept)
+        K.valid = false;
+    s->loop_kept = 0;
 }
 
 // The trial's rooms: taken when a loop is tried, given back when the try

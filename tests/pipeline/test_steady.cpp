@@ -669,7 +669,11 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
 // those words patched; after the next ones the stretch begins again without
 // learning.  No change may ever make a stretch part from the model.
 // A program word of the loop written, or bcr changed, makes it learn again
-// each time.
+// the first two times.  The third change puts back the first one's word:
+// the program word's loop is still kept, and the stretch begins again
+// without learning; bcr's was kept on its loose head, which begins again
+// only after the watcher saw a turn of one of its paths, and the watcher
+// has begun to learn the loop again at the other head by then.
 struct kept_case {
     const char *name;
     const char *change[3]; // command lines run on both devices ("": none), or null: an interrupt
@@ -688,7 +692,7 @@ TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
         {"an interrupt whose routine returns into the loop", {nullptr, nullptr, nullptr}, 2, 1},
         {"a program word of the loop written",
          {"asm p:$4b move a0,x0", "asm p:$4b move a1,x0", "asm p:$4b move a0,x0"},
-         4, 0},
+         3, 1},
         {"bcr changed", {"change bcr $3", "change bcr $5", "change bcr $3"}, 4, 0},
     };
     // The loop of two paths, interrupts unmasked, irqa at level 1; its
@@ -745,7 +749,7 @@ TEST_F(SteadyPair, KeptLoopResumesAfterACatchUpUnlessItsKeyChanged) {
         EXPECT_LE(learnt, uint64_t(k.learnt));
         EXPECT_GE(resumed, uint64_t(k.resumed));
         if (k.change[0] && *k.change[0]) {
-            EXPECT_EQ(learnt, 4u) << "learnt again after each change";
+            EXPECT_EQ(learnt, uint64_t(k.learnt)) << "learnt again after each change to a word not kept";
         }
         EXPECT_GT(pipe_steady_stats.cycles - before.cycles, 5000u);
         dev_delete_all();
@@ -816,6 +820,81 @@ TEST_F(SteadyPair, PollBesideTheBusyAcceleratorRunsLiveAndAgreesWithFullEvaluati
     EXPECT_EQ(core_pins_live_faults, faults_before);
     printf("poll: handler at cycle %d, %llu cycles in stretches beside live edges\n", handled_at,
            (unsigned long long)(core_pins_live_stretch_cycles - live_before));
+}
+
+// Four blocks of the Viterbi example in a row (from p:$a0 to the end,
+// then again, as a user runs it): the first learns the poll beside the
+// busy accelerator, and the loop is kept when the live edges end.  The
+// second finds the bus rows as the first block's interrupt left its
+// acknowledge words (which the key lets differ) but the condition codes
+// as the first block's traceback left them, not as after reset (which the
+// key holds): it learns the poll once more, into a place of its own.
+// From the third on the poll's stretch begins again at its head without
+// learning and runs nearly all of the poll.  Every cycle agrees with full
+// evaluation.
+TEST_F(SteadyPair, LaterBlocksPollInAStretchWithoutLearning) {
+    const live_edges_on live;
+    ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
+    const uint64_t faults_before = core_pins_live_faults;
+    constexpr int blocks = 4;
+    uint64_t live_cycles[blocks] = {}, learnt[blocks] = {}, resumed[blocks] = {};
+    for (int block = 0; block < blocks; block++) {
+        SCOPED_TRACE("block " + std::to_string(block + 1));
+        if (block)
+            for (int dev : {0, 1})
+                start_at(dev, "$a0");
+        const pipe_steady_counts before = pipe_steady_stats;
+        const uint64_t live_before = core_pins_live_stretch_cycles;
+        int end_at = 0;
+        for (int n = 1; n <= 12000 && !end_at; n++) {
+            ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
+            if (dev_states[0]->pc == 0xfb) end_at = n;
+        }
+        ASSERT_GT(end_at, 8000) << "the block reached its end";
+        EXPECT_EQ(memory_difference(0, 1), "");
+        pipe_steady_settle(dev_states[1]);
+        EXPECT_EQ(model_difference(0, 1), "");
+        EXPECT_EQ(csim_difference(0, 1), "");
+        live_cycles[block] = core_pins_live_stretch_cycles - live_before;
+        learnt[block] = pipe_steady_stats.learnt - before.learnt;
+        resumed[block] = pipe_steady_stats.resumed - before.resumed;
+        printf("block %d: end at cycle %d, %llu cycles beside live edges, %llu learnt, %llu resumed\n", block + 1,
+               end_at, (unsigned long long)live_cycles[block], (unsigned long long)learnt[block],
+               (unsigned long long)resumed[block]);
+    }
+    EXPECT_EQ(core_pins_live_faults, faults_before);
+    EXPECT_GT(live_cycles[0], 1500u) << "the first block learnt the poll";
+    EXPECT_LE(learnt[1], 1u);
+    for (int block = 2; block < blocks; block++) {
+        EXPECT_EQ(learnt[block], 0u) << "block " << block + 1;
+        EXPECT_GE(resumed[block], 1u) << "block " << block + 1;
+        EXPECT_GT(live_cycles[block], live_cycles[0] + 800) << "block " << block + 1;
+        EXPECT_GT(live_cycles[block], 3000u) << "block " << block + 1;
+    }
+
+    // Once more through the kernel's tight loop in bursts (as `go` runs
+    // it): the kept loop begins there too, and every burst ends as full
+    // evaluation does.
+    for (int dev : {0, 1})
+        start_at(dev, "$a0");
+    const pipe_steady_counts before = pipe_steady_stats;
+    static constexpr int bursts[] = {1, 13, 200, 2, 777, 4096, 31};
+    for (int round = 0, n = 0; n < 8830; round++) {
+        const int burst = std::min(bursts[round % 7], 8830 - n);
+        for (int k = 0; k < burst; k++)
+            step_full(0);
+        ASSERT_EQ(dev_run_cycles(1, burst), burst) << "round " << round;
+        n += burst;
+        ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+        ASSERT_EQ(memory_difference(0, 1), "") << "cycle " << n;
+    }
+    EXPECT_EQ(dev_states[0]->pc, 0xfbu);
+    pipe_steady_settle(dev_states[1]);
+    EXPECT_EQ(model_difference(0, 1), "");
+    EXPECT_EQ(csim_difference(0, 1), "");
+    EXPECT_EQ(pipe_steady_stats.learnt - before.learnt, 0u);
+    EXPECT_GE(pipe_steady_stats.resumed - before.resumed, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SteadyPair, ::testing::ValuesIn(steady_programs),
