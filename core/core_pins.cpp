@@ -616,11 +616,10 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
     return true;
 }
 
-// Off unless DSP_LIVE_EDGES=1 is in the environment (or a test sets it)
-// until the whole test corpus has run with them.
+// On unless DSP_LIVE_EDGES=0 is in the environment (or a test clears it).
 int core_pins_live_enabled = [] {
     const char *v = getenv("DSP_LIVE_EDGES");
-    return v && v[0] == '1' ? 1 : 0;
+    return v && v[0] == '0' ? 0 : 1;
 }();
 uint64_t core_pins_live_stretch_cycles;
 uint64_t core_pins_live_faults;
