@@ -34,8 +34,8 @@ struct core_model_hooks {
     void (*unwatched)(dev_state *st);
     // Starts device st's watching over (a stretch caught up first, what
     // was being learnt and the watcher's waits dropped): the bus its
-    // coprocessors show the core changed its kind.  The kept loop stays;
-    // its key says where it may begin again.
+    // coprocessors show the core changed its kind.  Of the kept loops
+    // those learnt beside live edges stay (their key holds the rows).
     void (*forget)(dev_state *st);
 };
 

@@ -62,8 +62,9 @@ bool pipe_steady_running(const dev_state *st);
 // Whether the device runs the cycle model (mode 0).
 bool pipe_steady_model_runs(const dev_state *st);
 // Starts the device's watching over and ends a stretch (caught up first):
-// what was being learnt and the watcher's waits are dropped, the kept loop
-// stays (the bus its coprocessors show the core changed its kind).
+// what was being learnt, the watcher's waits and the kept loops learnt
+// without live edges are dropped (the bus its coprocessors show the core
+// changed its kind); those learnt beside live edges stay.
 void pipe_steady_forget(dev_state *st);
 // A cycle the model runs with the coprocessors' clock edges between its
 // phases, which no stretch may take: a stretch is caught up first, and a

@@ -518,6 +518,14 @@ void pipe_steady_forget(dev_state *st) {
     s->failures = 0;
     s->paths_first = s->strict_only = false;
     s->undo_on = false;
+    // A loop learnt without live edges has no bus rows in its key (beside
+    // parked edges the rows may differ once the coprocessors have worked):
+    // it goes.  One learnt beside live edges stays, keyed by their rows.
+    for (int i = 0; i < steady_kept_max; i++) {
+        if (s->kept[i].live) continue;
+        s->kept[i].valid = false;
+        if (s->loop_kept == i + 1) s->loop_kept = 0;
+    }
 }
 
 void pipe_steady_disable(dev_state *st) {
