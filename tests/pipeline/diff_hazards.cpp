@@ -179,10 +179,11 @@ struct generator {
         out.push_back({"movec #>$ffff," + mk, ""});
     }
 
-    // A count written right before rep or do.
-    std::string count_reg(gen_lines &out, uint32_t most) {
+    // A count written right before rep or do (its value in *value).
+    std::string count_reg(gen_lines &out, uint32_t most, uint32_t *value = nullptr) {
         const int k = free_reg();
         const uint32_t v = uint32_t(pick(int(most) + 1));
+        if (value) *value = v;
         std::string reg;
         switch (pick(3)) {
         case 0: reg = r(k); break;
@@ -215,8 +216,10 @@ struct generator {
         if (!reg.empty()) count_done(out, reg);
     }
 
-    // The loop's registers read, or written and read, at its end.
-    void loop_last(gen_lines &out, const std::string &last, const std::string &end) {
+    // The loop's registers read, or written and read, at its end.  `start`:
+    // where the loop's lines begin in `out`; `skipped`: its count is 0, so
+    // its body (the last word too) is never run.
+    void loop_last(gen_lines &out, const std::string &last, const std::string &end, size_t start, bool skipped) {
         switch (pick(11)) {
         case 0:
             out.push_back({"", last});
@@ -283,10 +286,16 @@ struct generator {
             }
             [[fallthrough]];
         case 6: {
-            // A count for the next loop's do written as its last word.
+            // A count for the next loop's do written as its last word.  A
+            // loop skipped whole never writes it: the count is written
+            // before the loop too, or the do would run on whatever the
+            // register held (an address: thousands of turns, the stores'
+            // pointer run off the data).
             out.push_back({"", last});
             const int k = free_reg();
-            out.push_back({"move #" + hex(uint32_t(1 + pick(2))) + "," + r(k), ""});
+            const std::string count = "move #" + hex(uint32_t(1 + pick(2))) + "," + r(k);
+            if (skipped) out.insert(out.begin() + long(start), {count, ""});
+            out.push_back({count, ""});
             out.push_back({"", end});
             out.push_back({"do " + r(k) + ",@" + end + "x", ""});
             filler(out);
@@ -310,11 +319,13 @@ struct generator {
     void loop(gen_lines &out, const std::string *shared_last = nullptr, const std::string *shared_end = nullptr) {
         const std::string end = shared_end ? *shared_end : label();
         const std::string last = shared_last ? *shared_last : label();
+        const size_t start = out.size();
         std::string reg;
+        uint32_t count = 1;
         if (chance(40)) {
             out.push_back({"do #" + hex(uint32_t(1 + pick(3))) + ",@" + end, ""});
         } else {
-            reg = count_reg(out, 3);
+            reg = count_reg(out, 3, &count);
             out.push_back({"do " + reg + ",@" + end, ""});
         }
         depth++;
@@ -328,7 +339,7 @@ struct generator {
             if (!reg.empty()) count_done(out, reg);
             return;
         }
-        loop_last(out, last, end);
+        loop_last(out, last, end, start, count == 0);
         depth--;
         if (!reg.empty()) count_done(out, reg);
     }

@@ -603,6 +603,26 @@ TEST(Hazards, FoundCasesAgree) {
          .request_cycle = 4,
          .place = ext_program,
          .bcr = 31},
+        // do with a count of 0 skips its body, the last word that writes
+        // the next do's count with it: the next do runs on the count
+        // written before the loop.  The skip lands on the do, which takes
+        // its count from a register written three words back.
+        {.name = "a do behind a loop of 0 whose last word writes its count", .text = R"(
+            move #$2,r2
+            move #$0,n3
+            do n3,@L0
+            move #$3,r5
+            inc a
+        L1:
+            move #$1,r2
+        L0:
+            do r2,@L0x
+            move x1,y:(r6)+
+        L0x:
+            movec lc,y:(r6)+
+            movec sp,x:(r6)+)",
+         .place = ext_both,
+         .bcr = 31},
         // The call at a long interrupt's vector pushes past the top: the
         // stack error's vector comes right behind the call (its return the
         // call's target) in both models; fast mode took it one instruction
@@ -624,6 +644,22 @@ TEST(Hazards, FoundCasesAgree) {
     const std::vector<std::string> bad =
         hazard_case_failures(std::vector<hc>(std::begin(cases), std::end(cases)), types);
     EXPECT_TRUE(bad.empty()) << failures(bad);
+}
+
+// Seeds whose programs ran off: each now makes a program whose fast-mode
+// run reaches its end.  dogwood-c 17000010: a loop of 0 skipped the last
+// word that wrote the count of the do behind it, which then ran $1128
+// turns on the register's address, its stores' pointer off the mapped
+// data (the routine's return address read back as 0).
+TEST(Hazards, GeneratorSeedsReachTheirEnd) {
+    const struct {
+        const char *type;
+        uint64_t seed;
+    } seeds[] = {{"dogwood-c", 17000010}};
+    for (const auto &s : seeds) {
+        const diff_hazard_program h = diff_hazard_make(s.type, s.seed);
+        EXPECT_TRUE(h.ok) << s.type << ", seed " << s.seed << "\n" << h.text;
+    }
 }
 
 // DSP_HAZARD_LIST set: the run of GeneratedProgramsAgree (the same
