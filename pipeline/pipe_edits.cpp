@@ -36,6 +36,7 @@
 #include "pipeline/phase_ring.h"
 #include "pipeline/phase_services.h"
 #include "pipeline/pipe_dp.h"
+#include "pipeline/pipe_irq.h"
 #include "pipeline/pipe_loop.h"
 #include "pipeline/pipe_mem_impl.h"
 #include "pipeline/pipe_rollback.h"
@@ -471,6 +472,38 @@ void keep_step_marks(cycle_ctx *c, const cycle_ctx &live) {
     c->irq_vec_entry = (c->irq_vec_entry & ~marks) | (live.irq_vec_entry & marks);
 }
 
+// The exceptions' bits in the first pending-interrupt word (stack error,
+// illegal, trap): no mask holds them off.
+constexpr uint32_t exception_requests = 0x2 | 0x4 | 0x10;
+
+// An edit of sr whose mask holds off the request the pipeline has taken
+// at the boundary, its vector fetched and acknowledged but none of its
+// words run: at the boundary the request is still only pending, and the
+// instruction after it sees the edited mask as if the program had written
+// it before, so it is not entered there.  The injected writes would come
+// behind the vector the re-run takes again; the restart from the
+// registers raises the request again instead (core_resync_cycle_model),
+// and it waits for the mask to let it in.  A request whose acknowledge
+// left no pending bit to raise again (a register group's, the bus's) keeps
+// its entry.
+bool sr_edit_masks_taken_request(const cycle_ctx *c, const reg_edit *slots) {
+    if (!slots[reg_sr].pending) return false;
+    const uint32_t entry = c->irq_vec_entry, undo = c->irq_ack_undo;
+    if (!(entry & irq_entry_step_due) || (c->irq_ret_pending & irq_ret_state) != 1) return false;
+    // The request stands again after the restart: its acknowledge left
+    // a pending bit to raise, or it has not been acknowledged yet.
+    const uint32_t offset = ((entry & 0xffff) - c->regs[reg_vba]) & 0xffff;
+    const bool acked = (undo & irq_ack_undo_any) &&
+                       ((undo & irq_ack_undo_b) || !((1u << (undo & irq_ack_undo_bit)) & exception_requests));
+    const bool pending = pipe_clear_vector_flag(c->irq_pend_a, offset) != c->irq_pend_a ||
+                         pipe_clear_vector_flag_ext(c->irq_pend_b, offset) != c->irq_pend_b;
+    if (!acked && !pending) return false;
+    // At the vector itself the interrupt's entry goes on.
+    if (((c->regs[reg_pc] ^ entry) & 0xffff) == 0) return false;
+    const uint32_t level = (entry >> irq_entry_level_shift) & 3, mask = (slots[reg_sr].value >> 8) & 3;
+    return level != 0 && mask >= level;
+}
+
 } // namespace
 
 uint32_t pipe_edit_restarts() {
@@ -514,7 +547,7 @@ void pipe_apply_edits(cycle_ctx *ctx) {
 
     const bool found = pipe_find_snapshot(ctx) != 0;
     const uint32_t misses = pipe_event_misses();
-    edit_run r{ctx, 0, !found, false, 0};
+    edit_run r{ctx, 0, !found || sr_edit_masks_taken_request(ctx, slots), false, 0};
     // Everything the nested cycles may have changed back as it was; the
     // stores whose writes a drain made (and notified) are done, and are not
     // made or told again.

@@ -802,7 +802,7 @@ diff_result diff_run(const char *type, const diff_program &p) {
         // A request the cycle model met frozen in stop or wait: fast mode
         // runs that instruction again each turn it waits, so it gets the
         // request before its first turn, which the cycle model had completed.
-        int after = at >= 0 ? at : raised_after[k];
+        int after = at >= 0 ? at : p.irqs[k].unentered_after >= 0 ? p.irqs[k].unentered_after : raised_after[k];
         const size_t last = size_t(after) - 1;
         if (at < 0 && after > 0 && last < model.bounds.size() && (model.bounds[last].w1 & 0xffffae) == 0x86)
             after--;

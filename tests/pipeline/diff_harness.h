@@ -89,6 +89,12 @@ struct diff_irq {
     // entry here: both models enter vector 2 by themselves, right behind
     // the instruction that set the error in.)
     bool model_raises = false;
+    // A request the cycle model never entered: fast mode gets it after
+    // this many instructions instead (-1: as many as the cycle model had
+    // completed at its cycle).  A run with a debugger edit names the place
+    // where the model took the request without the edit: the edit made at
+    // that boundary holds it off in both models or in neither.
+    int unentered_after = -1;
 };
 
 // A debugger write of a core register made once the run has completed

@@ -112,15 +112,11 @@ std::string case_text(const char *type, const handler &h, const edited &e, uint3
 }
 
 // Combinations the models still part on, left out of the sweep:
-//   - sr edited with the full mask at the boundary the vector came behind:
-//     the cycle model had acknowledged the request before the boundary and
-//     enters the vector; fast mode, masked, does not;
 //   - la edited to a word outside the handler's loop, which the rti then
 //     leaves with its entries popped: the cycle model's fetch keeps the
 //     loop and turns back at the new la, fast mode (the loop flag clear)
 //     runs on.
-bool open_case(const handler &h, const edited &e, uint32_t value, int after, int entry) {
-    if (e.reg == reg_sr && (value & 0x300) == 0x300 && after == entry) return true;
+bool open_case(const handler &h, const edited &e, uint32_t value, int, int) {
     return e.reg == reg_la && value == 0x05 && strcmp(h.what, "do loop") == 0;
 }
 
@@ -139,6 +135,9 @@ std::vector<std::string> sweep(int stride, int &compared, int &unsettled) {
                 continue;
             }
             const int entry = alone.irq_entries[0];
+            // A request the edit holds off reaches fast mode where the
+            // model took it without the edit.
+            p.irqs[0].unentered_after = entry;
             for (int after = entry; after <= entry + 1 + h.completes + 3; after++)
                 for (const edited &e : edited_regs)
                     for (uint32_t value : e.values) {
@@ -184,7 +183,12 @@ TEST(HandlerEdits, ControlRegistersEditedInALongHandlerAgreeInFull) {
 //     fetch ended the loop at once;
 //   - no edit at all, a call as the handler's first word: the cycle model
 //     pushed sr before the interrupt's mask was in it ($14 where fast
-//     mode pushes $114), and the routine's read of ssl stored that word.
+//     mode pushes $114), and the routine's read of ssl stored that word;
+//   - sr edited with the full mask at the boundary the vector came behind
+//     (the instruction after it the one the vector comes behind): the
+//     cycle model had fetched the vector and entered the interrupt, its
+//     call then lowering the mask to the request's level; the instruction
+//     after the edit sees the mask, so the request waits, as in fast mode.
 struct found_case {
     const char *what;
     const char *type;
@@ -202,13 +206,22 @@ const found_case found_cases[] = {
     {"lc 0 on the loop's last word", "dogwood-q", 2, 8, reg_lc, 0},
     {"a call as the handler's first word", "dogwood-c", 3, 0, 0, 0},
     {"a call as the handler's first word", "dogwood", 3, 0, 0, 0},
+    {"sr with the full mask before the vector", "dogwood-a", 0, 3, reg_sr, 0x300},
+    {"sr with the full mask before the vector", "dogwood-q", 2, 3, reg_sr, 0x300},
+    {"sr with the full mask before the vector", "dogwood-g", 3, 3, reg_sr, 0x300},
 };
 
 TEST(HandlerEdits, FoundCasesAgreeInFull) {
     std::vector<std::string> bad;
     for (const found_case &c : found_cases) {
         diff_program p = handler_program(c.type, handlers[c.handler]);
-        if (c.after) p.edits = {diff_edit{.after = c.after, .reg = c.reg, .value = {c.value, 0, 0}}};
+        if (c.after) {
+            // (A request the edit holds off reaches fast mode where the model
+            // took it without the edit, as in the sweep.)
+            const diff_result alone = diff_run(c.type, p);
+            if (!alone.irq_entries.empty()) p.irqs[0].unentered_after = alone.irq_entries[0];
+            p.edits = {diff_edit{.after = c.after, .reg = c.reg, .value = {c.value, 0, 0}}};
+        }
         const diff_result d = diff_run(c.type, p);
         if (!agrees(d)) bad.push_back(std::string(c.what) + ", " + c.type + "\n" + diff_program_text(p) + d.text());
     }
