@@ -9,6 +9,7 @@
 #include "kernel/pin_park.h"
 #include "kernel/dev_run.h"
 #include "kernel/device.h"
+#include "kernel/display_state.h"
 
 namespace {
 
@@ -47,6 +48,26 @@ inline void pay_owed_for(int group) {
     const periph_ops *ops = cur_dev_type->groups[group].ops;
     if (cur_dev_state->clocks_owed && ops->clock && !ops->reads_live) dev_clocks_settle();
 }
+
+// The debugger reads or writes a register of `dev`: what the access logs
+// (a memory-mapped register it changes, marked for the memory display; the
+// accesses of the calls a burst owed) goes to that device's record, not to
+// the one of the device last made current.
+struct debug_record_of {
+    dev_debug *saved = cur_dev_debug;
+    explicit debug_record_of(int dev) {
+        if (dev_debugs[dev]) cur_dev_debug = dev_debugs[dev];
+    }
+    ~debug_record_of() { cur_dev_debug = saved; }
+};
+
+// A group's get or set operation runs for the debugger: no access of the
+// program's (dbg_mem_touch_periph).
+struct debugger_access {
+    int saved = dbg_debugger_access;
+    debugger_access() { dbg_debugger_access = 1; }
+    ~debugger_access() { dbg_debugger_access = saved; }
+};
 
 } // namespace
 
@@ -87,18 +108,22 @@ int dbg_str_lower(char *text) {
 
 int dev_reg_read(int dev, int group, int reg, uint32_t *out) {
     if (!select_state(dev)) return 0;
+    debug_record_of select(dev);
     pay_owed_for(group);
+    debugger_access access;
     int r = cur_dev_type->groups[group].ops->get_reg(group, reg, out);
     return dev_props->set_reg_always ? (r ? 1 : 0) : 1;
 }
 
 int dev_reg_write(int dev, int group, int reg, const uint32_t *value) {
     if (!select_state(dev)) return 0;
+    debug_record_of select(dev);
     pay_owed();
     return dev_reg_write_cur(group, reg, value);
 }
 
 int dev_reg_write_cur(int group, int reg, const uint32_t *value) {
+    debugger_access access;
     const reg_group &grp = cur_dev_type->groups[group];
     const periph_ops *ops = grp.ops;
     if (dev_props->set_reg_always) return ops->set_reg(group, reg, value) ? 1 : 0;

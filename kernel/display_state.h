@@ -75,6 +75,11 @@ inline __attribute__((always_inline)) void dbg_ring_record(dbg_access_ring *ring
     ring->addr[i] = address;
     ring->tag[i] = tag;
 }
+// Records an access for the memory display alone (its total and its
+// entry) and not as one since the last boundary: the entries counted since
+// the boundary stay the newest, so the walk of a memory breakpoint over
+// them finds the same ones.
+void dbg_ring_mark(dbg_access_ring *ring, uint32_t address, uint32_t tag, uint64_t epoch);
 // The accesses recorded since the last instruction boundary (the clear
 // steps the epoch, so a count of an older epoch is 0).
 inline uint32_t dbg_ring_count(const dbg_access_ring &ring, uint64_t epoch) {
@@ -115,7 +120,13 @@ int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows);
 // dbg_mem_log_rows (kernel/display_state_log.h) records an access in the
 // rings of the rows of such a mask.
 // Logs a write of a memory-mapped peripheral register (X peripheral space).
+// While the debugger reads or writes a register (dbg_debugger_access), the
+// change is marked for the memory display only: it is no access of the
+// program's, and memory breakpoints do not see it.
 void dbg_mem_touch_periph(uint32_t address);
+// Set by the kernel's register access (dev_reg_read, dev_reg_write) while a
+// group's get or set operation runs for the debugger.
+extern int dbg_debugger_access;
 // Rebuilds every region's display list from its modes and rings.
 void dbg_mem_tags_rebuild();
 // Empties the rings' instruction counts (every instruction boundary) or

@@ -189,6 +189,59 @@ bool row_holds(const dev_type *type, int i, uint32_t address, bool cut)
 
 } // namespace
 
+namespace {
+
+// The write rings that dbg_mem_access_log_row records a write in, each
+// marked for the memory display alone.
+void mark_row(int row, uint32_t address, uint32_t tag)
+{
+    dev_debug *db = cur_dev_debug;
+    if (!have_regions() || row < 0 || row >= cur_dev_type->region_count)
+        return;
+    uint64_t rows;
+    if (dbg_mem_log_mask(row, address, &rows)) {
+        if (address > 0xffff && (dev_type_flags_of(cur_dev_type) & type_flag_addr16))
+            address &= 0xffff;
+        db->rings_totalled |= rows;
+        for (; rows; rows &= rows - 1)
+            dbg_ring_mark(&db->region_display[unsigned(__builtin_ctzll(rows))].writes, address, tag,
+                          db->ring_epoch);
+        return;
+    }
+    const dev_type *type = cur_dev_type;
+    bool cut = (dev_type_flags_of(type) & type_flag_addr16) != 0;
+    if (cut)
+        address &= 0xffff;
+    for (int i : cover_lists_of_current().rows[size_t(row)]) {
+        if (!row_holds(type, i, address, cut))
+            continue;
+        db->rings_totalled = ~uint64_t(0);
+        dbg_ring_mark(&db->region_display[i].writes, address, tag, db->ring_epoch);
+    }
+}
+
+} // namespace
+
+void dbg_ring_mark(dbg_access_ring *ring, uint32_t address, uint32_t tag, uint64_t epoch)
+{
+    constexpr uint32_t wrap = dbg_ring_size - 1;
+    uint32_t counted = dbg_ring_count(*ring, epoch);
+    if (counted > wrap)
+        counted = wrap;
+    ring->total++;
+    const uint32_t newest = uint32_t(ring->newest + 1) & wrap;
+    ring->newest = int32_t(newest);
+    // The counted entries move up by one; the mark goes in behind them.
+    for (uint32_t k = 0; k < counted; k++) {
+        const uint32_t to = (newest - k) & wrap, from = (newest - k - 1) & wrap;
+        ring->addr[to] = ring->addr[from];
+        ring->tag[to] = ring->tag[from];
+    }
+    const uint32_t at = (newest - counted) & wrap;
+    ring->addr[at] = address;
+    ring->tag[at] = tag;
+}
+
 void dbg_mem_access_log_row(int row, uint32_t address, int read_flag, uint32_t tag)
 {
     uint64_t rows;
@@ -283,7 +336,20 @@ int dbg_mem_log_mask(int row, uint32_t address, uint64_t *rows)
     return 1;
 }
 
-void dbg_mem_touch_periph(uint32_t address) { dbg_mem_access_log(space_xi, address, 0, 0); }
+int dbg_debugger_access = 0;
+
+void dbg_mem_touch_periph(uint32_t address)
+{
+    if (!dbg_debugger_access) {
+        dbg_mem_access_log(space_xi, address, 0, 0);
+        return;
+    }
+    if (!have_regions())
+        return;
+    if (dev_type_flags_of(cur_dev_type) & type_flag_addr16)
+        address &= 0xffff;
+    mark_row(dev_region_find(space_xi, address), address, 0);
+}
 
 namespace {
 

@@ -136,6 +136,29 @@ TEST(AccessRing, KeepsTheLastSixteen)
     EXPECT_EQ(dbg_ring_address(&ring, 16), 0x200u); // the oldest were overwritten
 }
 
+// A mark for the memory display alone (a debugger's write) goes in behind
+// the accesses counted since the boundary: a memory breakpoint's walk over
+// the newest `count` entries finds the same accesses, the display (which
+// walks the totals) finds the mark too.  With none counted it is the newest.
+TEST(AccessRing, MarkStaysBehindTheCountedAccesses)
+{
+    for (uint32_t counted : {0u, 1u, 3u, 15u, 16u}) {
+        SCOPED_TRACE(counted);
+        dbg_access_ring ring{};
+        for (uint32_t a = 1; a <= 5; a++)
+            dbg_ring_record(&ring, a * 0x10, 0, 1); // an earlier epoch
+        for (uint32_t a = 1; a <= counted; a++)
+            dbg_ring_record(&ring, 0x100 + a, 0, 2);
+        dbg_ring_mark(&ring, 0xff92, 0, 2);
+        EXPECT_EQ(ring.total, 5 + counted + 1);
+        EXPECT_EQ(dbg_ring_count(ring, 2), counted);
+        const uint32_t kept = counted < 15 ? counted : 15; // the mark takes one of the sixteen
+        for (uint32_t age = 0; age < kept; age++)
+            EXPECT_EQ(dbg_ring_address(&ring, int(age)), 0x100 + counted - age) << "age " << age;
+        EXPECT_EQ(dbg_ring_address(&ring, int(kept)), 0xff92u);
+    }
+}
+
 TEST(NameCompare, IgnoresCaseAndOrdersUnsigned)
 {
     EXPECT_EQ(dbg_strcasecmp("Dogwood-A", "dogwood-a"), 0);
