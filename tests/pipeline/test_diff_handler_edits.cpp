@@ -115,7 +115,11 @@ std::string case_text(const char *type, const handler &h, const edited &e, uint3
 //   - la edited to a word outside the handler's loop, which the rti then
 //     leaves with its entries popped: the cycle model's fetch keeps the
 //     loop and turns back at the new la, fast mode (the loop flag clear)
-//     runs on.
+//     runs on.  Fast mode is right: a loop ends only while sr has the loop
+//     flag.  The fault is not the edit's: a program that clears the flag
+//     inside a loop's body (andi #$7f,mr, a move into sr, an rti whose
+//     status word lacks it) has the cycle model's fetch turn back at la
+//     all the same; the fetch's loop record does not follow sr's flag.
 bool open_case(const handler &h, const edited &e, uint32_t value, int, int) {
     return e.reg == reg_la && value == 0x05 && strcmp(h.what, "do loop") == 0;
 }
