@@ -20,8 +20,10 @@ void prof_discard();
 struct dev_state;
 void pipe_steady_settle(dev_state *st);
 void pipe_steady_free(dev_state *st);
-// Whether the device's cycles are the cycle model's (mode 0).
+// Whether the device's cycles are the cycle model's (mode 0), and whether
+// a steady loop's stretch runs them now (the tight loop's to take).
 bool pipe_steady_model_runs(const dev_state *st);
+bool pipe_steady_running(const dev_state *st);
 // Core: the pending error text of the current device (an illegal program),
 // "" when none; the halt check prints it when run flag 0x40 is set.
 const char *core_pending_error();

@@ -344,6 +344,11 @@ int dev_run_burst(int dev, int cycles) {
             dev_fast_run_cycles += uint64_t(r.cycles);
             return r.cycles;
         }
+        // No stretch to run (the cycle model's cycles beside parked edges,
+        // say): the driver runs them until a cycle leaves one running, not
+        // one cycle per plan.
+        if (dev_states[dev] == st && pipe_steady_model_runs(st) && !pipe_steady_running(st))
+            return dev_model_burst_to_stretch(dev, cycles);
         dev_step_cycle(dev);
         return 1;
     }

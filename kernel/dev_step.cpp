@@ -420,7 +420,11 @@ inline bool full_check_due(const dev_state *st, const dev_debug *db) {
 
 uint64_t dev_owed_cycles;
 
-int dev_cycle_burst(int dev, int cycles) {
+namespace {
+
+// dev_cycle_burst; `to_stretch`: the burst ends also after a cycle that
+// left a stretch running.
+int cycle_burst(int dev, int cycles, bool to_stretch) {
     if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return 0;
     const dev_state *st = dev_states[dev];
     const uint32_t hits = brk_hits;
@@ -429,8 +433,14 @@ int dev_cycle_burst(int dev, int cycles) {
         dev_step_cycle(dev);
         n++;
     } while (n < cycles && dev_states[dev] == st && dev_debugs[dev]->running && brk_hits == hits &&
-             !full_check_due(st, dev_debugs[dev]));
+             !full_check_due(st, dev_debugs[dev]) && !(to_stretch && pipe_steady_running(st)));
     return n;
+}
+
+} // namespace
+
+int dev_cycle_burst(int dev, int cycles) {
+    return cycle_burst(dev, cycles, false);
 }
 
 namespace {
@@ -439,7 +449,7 @@ namespace {
 // beside breakpoints other than program addresses): breakpoints that the
 // owed calls cannot fool allow owing, and without owing the burst runs
 // cycles as dev_cycle_burst does.
-int step_burst(int dev, int cycles, bool model) {
+int step_burst(int dev, int cycles, bool model, bool to_stretch = false) {
     if (cycles <= 0 || dev < 0 || dev >= dev_max || !dev_states[dev] || !dev_debugs[dev]) return 0;
     dev_state *st = dev_states[dev];
     if (st->clocks_owed) {
@@ -449,7 +459,7 @@ int step_burst(int dev, int cycles, bool model) {
     const cycle_plan &plan = bind_device(dev, st);
     bool offered = false;
     if (cycles == 1 || !owing_allowed(st, cur_dev_debug, plan, &offered, model)) {
-        if (model) return dev_cycle_burst(dev, cycles);
+        if (model) return cycle_burst(dev, cycles, to_stretch);
         dev_step_cycle(dev);
         return 1;
     }
@@ -501,6 +511,7 @@ int step_burst(int dev, int cycles, bool model) {
         // An action command may have deleted the device.
         if (dev_states[dev] != st) return n;
         if (full || !dev_debugs[dev]->running || brk_hits != hits) break;
+        if (to_stretch && pipe_steady_running(st)) break;
     }
     if (st->clocks_owed) {
         dev_make_current(dev);
@@ -517,6 +528,14 @@ int dev_step_burst(int dev, int cycles) {
 
 int dev_model_burst(int dev, int cycles) {
     return step_burst(dev, cycles, true);
+}
+
+uint64_t dev_model_to_stretch_cycles;
+
+int dev_model_burst_to_stretch(int dev, int cycles) {
+    const int n = step_burst(dev, cycles, true, true);
+    dev_model_to_stretch_cycles += uint64_t(n);
+    return n;
 }
 
 bool dev_pins_moved(const dev_state *st) {

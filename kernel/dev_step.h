@@ -20,6 +20,12 @@ int dev_step_burst(int dev, int cycles);
 // first; a hit pays them before its report), and without owing the cycles
 // run as dev_cycle_burst runs them.
 int dev_model_burst(int dev, int cycles);
+// The same, ending also after a cycle that left a steady loop's stretch
+// running: the model's cycles of a device the tight loop could take but
+// has no stretch for, run until there is one.
+int dev_model_burst_to_stretch(int dev, int cycles);
+// The cycles it ran, for tests and measurements.
+extern uint64_t dev_model_to_stretch_cycles;
 // Whether a pin of the device moved since the last cycle's end (a current
 // half differs from its previous half).
 struct dev_state;

@@ -658,6 +658,58 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
     EXPECT_EQ(csim_difference(0, 1), "");
 }
 
+// The kernel's bursts (dev_run_cycles) of a device whose model runs beside
+// parked edges with no stretch to take: the driver runs the model's cycles
+// in one burst until a cycle leaves a stretch running (not one cycle per
+// ask of the tight loop), and the tight loop takes the stretch from there.
+// Device 1 agrees with full evaluation at the end of every burst (bursts of
+// one, two and more cycles), the driver's bursts ran the model's cycles,
+// and where the loop runs in stretches the tight loop ran most of the run.
+TEST_F(SteadyPair, ModelCyclesBesideParkedEdgesRunInDriverBursts) {
+    struct burst_case {
+        const char *program;
+        int cycles;
+        bool stretches; // the loop runs in stretches beside the parked edges
+    };
+    static const burst_case cases[] = {
+        {"TracebackCopy", 6000, false}, // a store and a data word every turn: the model's
+        {"DoForeverMacAddNop", 8000, true},
+        {"WakesCoprocessors", 8000, true}, // the edges wake and park again
+    };
+    static constexpr int bursts[] = {1, 2, 37, 500, 3, 1200, 64};
+    for (const burst_case &k : cases)
+        for (const steady_type &t : steady_types) {
+            if (!t.viac) continue;
+            SCOPED_TRACE(std::string(k.program) + " on " + t.name);
+            ASSERT_NO_FATAL_FAILURE(make_pair(t.name, program_named(k.program), t));
+            const uint64_t model_before = dev_model_to_stretch_cycles, fast_before = dev_fast_run_cycles;
+            for (int round = 0, n = 0; n < k.cycles; round++) {
+                const int burst = bursts[round % 7];
+                for (int i = 0; i < burst; i++)
+                    step_full(0);
+                ASSERT_EQ(dev_run_cycles(1, burst), burst) << "round " << round;
+                n += burst;
+                ASSERT_EQ(seen_difference(0, 1), "") << "cycle " << n;
+                ASSERT_EQ(coprocessor_difference(0, 1), "") << "cycle " << n;
+            }
+            EXPECT_EQ(memory_difference(0, 1), "");
+            pipe_steady_settle(dev_states[1]);
+            EXPECT_EQ(model_difference(0, 1), "");
+            EXPECT_EQ(csim_difference(0, 1), "");
+            const uint64_t model = dev_model_to_stretch_cycles - model_before;
+            const uint64_t fast = dev_fast_run_cycles - fast_before;
+            printf("%s on %s: %llu cycles in the driver's bursts, %llu in the tight loop\n", k.program, t.name,
+                   (unsigned long long)model, (unsigned long long)fast);
+            if (k.stretches) {
+                EXPECT_GT(model, 100u);
+                EXPECT_GT(fast, uint64_t(k.cycles / 2));
+            } else {
+                EXPECT_GT(model, uint64_t(k.cycles * 3 / 4));
+            }
+            dev_delete_all();
+        }
+}
+
 // A learnt loop kept across catch-ups: three times, as a stretch runs, the
 // device with stretches is caught up (as any look at the model does) and
 // both devices get the same change; the device with stretches must go on
