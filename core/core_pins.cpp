@@ -474,9 +474,15 @@ void core_pins_run_edge(dev_state *st, int edge) {
 }
 
 uint32_t core_pins_words_driven;
+uint32_t core_pins_data_driven;
 
 bool core_pins_edges_stand(const dev_state *st) {
     return st->edges.parked || core_pins_edges_live(st);
+}
+
+uint32_t *core_pins_held_bus(const dev_state *st) {
+    const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr;
+    return m && m->parked && core_pins_park_words(st) > core_pins_hold_word ? st->bus_pins : nullptr;
 }
 
 bool core_pins_replay_parked(dev_state *st, cycle_ctx *c, bool *matched) {
@@ -490,10 +496,20 @@ bool core_pins_replay_parked(dev_state *st, cycle_ctx *c, bool *matched) {
         // The edge stands as in the parked cycle it replays: the bus takes
         // the words it left.  A bus it did not see is one the run never
         // had while the edges stood.
-        if (memcmp(st->bus_pins, rows[2 * e], bytes) == 0)
-            memcpy(st->bus_pins, rows[2 * e + 1], bytes);
-        else
+        uint32_t *bus = st->bus_pins;
+        if (memcmp(bus, rows[2 * e], bytes) == 0) {
+            memcpy(bus, rows[2 * e + 1], bytes);
+        } else if (core_pins_held_differs(bus, rows[2 * e], words) &&
+                   core_pins_park_held_ok(st, rows[2 * e], rows[2 * e + 1])) {
+            // The core's hold or data word alone: the edge stood, the bus
+            // keeping the two words, as in the run.
+            const uint32_t data = bus[core_pins_data_word], hold = bus[core_pins_hold_word];
+            memcpy(bus, rows[2 * e + 1], bytes);
+            bus[core_pins_data_word] = data;
+            bus[core_pins_hold_word] = hold;
+        } else {
             *matched = false;
+        }
     }
     return true;
 }
@@ -870,26 +886,26 @@ void core_pins_cycle() {
             if (const core_model_park *m = st->edges.parked ? core_model_park_of(st) : nullptr; m && m->parked) {
                 // Parked under the cycle model (the driver's parked path):
                 // the core is clocked cycle by cycle as on a type without
-                // edges, so a steady loop may take the cycle (the bus stays
-                // as the last parked cycle left it).  Otherwise the core's
-                // phases run with the edges standing where the bus is the
-                // one they saw; a cycle that woke them, or that put a data
-                // or address word on the bus record (which a later pass of
+                // edges, so a steady loop may take the cycle.  Otherwise the
+                // core's phases run with the edges standing where the bus is
+                // the one they saw, or differs from it in the core's hold
+                // and data words alone; a cycle that woke them, or that put
+                // an address word on the bus record (which a later pass of
                 // the loop could change), is not one a loop learns from.
+                // The hold and data words a stretch puts back as the cycle
+                // left them and gives the models their effect (the loop's
+                // record, steady_bus_word), wherever the cycle began.
                 // (The model's phases ask the register groups for requests
                 // themselves here: only groups that mark their requests
                 // let a replay see the requests the run saw.)
-                // A cycle that begins with the core's hold or data word left
-                // over from the last one (m->bus_rest clear), or that stood
-                // through them, is the model's.
                 const dev_group_lists &lists = dev_group_lists_of(cur_dev_type);
                 const bool loops = lists.requesting.empty() || lists.requests_marked;
-                const bool rest = m->bus_rest;
-                if (loops && rest && core_model_take_cycle(c)) return;
-                if (!rest) core_model_unwatched(st);
-                const uint32_t driven = core_pins_words_driven;
-                if (core_pins_model_cycle_parked(st, c) && driven == core_pins_words_driven && loops && rest &&
-                    !core_model_park_of(st)->held)
+                if (loops && core_model_take_cycle(c)) return;
+                // Of the words a value of the program's may take, only the
+                // data word, which the stretch puts back.
+                const uint32_t driven = core_pins_words_driven, data = core_pins_data_driven;
+                if (core_pins_model_cycle_parked(st, c) && loops &&
+                    core_pins_words_driven - driven == core_pins_data_driven - data)
                     core_model_after_cycle(c);
                 else
                     core_model_unwatched(st);

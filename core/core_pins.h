@@ -170,10 +170,17 @@ const uint32_t (*core_pins_live_rows(const dev_state *st, int *words))[dev_edge_
 // Whether the steady loops' replay stands the device's edges on the
 // parked or live bus rows.
 bool core_pins_edges_stand(const dev_state *st);
+// The device's bus record while its edges stand parked under the cycle
+// model on a bus with the core's hold and data words (a steady loop's
+// stretch puts them back and calls core_pins_park_held); null otherwise.
+uint32_t *core_pins_held_bus(const dev_state *st);
 // Bumped whenever the cycle model drives a data or address word (a value
-// of the program's, not a control level) onto the bus record: a parked
-// cycle that did so is not one a steady loop learns from.
+// of the program's, not a control level) onto the bus record; the second
+// for the data word alone.  A parked cycle that drove an address word is
+// not one a steady loop learns from; one that drove the data word is,
+// where the stretch puts the word back (steady_bus_word).
 extern uint32_t core_pins_words_driven;
+extern uint32_t core_pins_data_driven;
 
 // Trace hook, called after every edge with the bus words and the edge's
 // name; passes them to core_pins_trace_fn when one is set (a test that

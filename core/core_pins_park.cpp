@@ -53,18 +53,20 @@
 // those two words alone stands as well, the bus keeping the core's words,
 // and at the cycle's end each model takes what such a cycle leaves in it.
 // A cycle that repeats with the same two words, the models already as they
-// leave them, becomes the parked cycle (its rows take the words).  Such a
-// cycle, or one that moved a model's word, is no steady loop's, and a
-// cycle that begins with the words of the last one off their rows is the
-// model's too (a stretch leaves the models alone).
+// leave them, becomes the parked cycle (its rows take the words).  A
+// steady loop's stretch puts the two words back as each learnt cycle left
+// them and calls `held` as such a cycle does (steady_bus_word in
+// pipeline/steady_impl.h).
 //
 // While the edges stand parked the core is clocked cycle by cycle as on a
 // type without edges, so steady loops (pipeline/steady.h) are watched and
-// run there: a parked cycle that neither woke the edges nor put a data or
-// address word on the bus record (core_pins_words_driven) is one the loops
-// learn from, and a stretch takes whole cycles without the phases, leaving
-// the bus as the last parked cycle left it -- which is what every cycle of
-// the loop leaves while the edges stand.  The models' time goes on in
+// run there: a parked cycle that neither woke the edges nor put an address
+// word on the bus record (core_pins_words_driven, less the data word's
+// core_pins_data_driven) is one the loops learn from, and a stretch takes
+// whole cycles without the phases, leaving the bus as the last parked
+// cycle left it but for the core's hold and data words, which it puts
+// back -- which is what every cycle of the loop leaves while the edges
+// stand.  The models' time goes on in
 // dev_edge_park::ticks as in any parked cycle.  A replay of the stretch's
 // cycles (its catch-up, the learning's trials) lets the edges stand as
 // the run did (core_pins_replay_parked).  Whatever wakes the edges catches
@@ -413,12 +415,16 @@ bool core_pins_edges_idle(const dev_state *st) {
         if (p.parked && !sim_runs_fast(st->sim)) {
             // Under the cycle model the tight loop runs only a steady loop's
             // stretch, whose cycles leave the bus as the last parked cycle
-            // left it; the driver's parked cycle asks the same.
+            // left it but for the core's hold and data words; the driver's
+            // parked cycle asks the same.
             const core_model_park *m = core_model_park_of(st);
             const int words = core_pins_park_words(st);
-            return m && m->parked && words && !p.fall_owed && st->sim->reset_held != 1 && !core_pins_trace_fn &&
-                   !dev_pins_moved(st) && plan_quiet(parked_plan(st), st) &&
-                   memcmp(st->bus_pins, m->points[m->cur & 1][7], sizeof(uint32_t) * size_t(words)) == 0;
+            if (!m || !m->parked || !words || p.fall_owed || st->sim->reset_held == 1 || core_pins_trace_fn ||
+                dev_pins_moved(st) || !plan_quiet(parked_plan(st), st))
+                return false;
+            const uint32_t *rest = m->points[m->cur & 1][7];
+            return memcmp(st->bus_pins, rest, sizeof(uint32_t) * size_t(words)) == 0 ||
+                   (core_pins_held_differs(st->bus_pins, rest, words) && core_pins_park_held_ok(st, rest, rest));
         }
         return p.parked && !p.fall_owed && st->sim->fast_mode == p.mode && mode_allows(st) &&
                !dev_pins_moved(st) && plan_quiet(parked_plan(st), st);

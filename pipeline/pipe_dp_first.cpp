@@ -69,6 +69,7 @@ void pipe_dp_drive_word(int group, uint32_t value, int bus_word) {
     if (st->bus_pins && dev_type_pin_iface_on(type) && type->pin_iface->bus_words > bus_word) {
         st->bus_pins[bus_word] = value;
         core_pins_words_driven++;
+        if (bus_word == bus_word_data) core_pins_data_driven++;
     }
 }
 

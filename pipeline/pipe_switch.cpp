@@ -44,6 +44,7 @@ void drive_gdb(uint32_t value) {
         type->pin_iface->bus_words > bus_word_data) {
         st->bus_pins[bus_word_data] = value;
         core_pins_words_driven++;
+        core_pins_data_driven++;
     }
 }
 

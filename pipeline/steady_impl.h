@@ -60,6 +60,26 @@ struct steady_step {
     uint32_t memory_operands;
 };
 
+// On a type whose coprocessors' edges stand parked beside the core, the
+// core's hold word (bus word 7) and data word (bus word 5) as a cycle
+// left them, which the stretch puts back on the bus and gives the parked
+// models (core_pins_park_held).  The hold word depends on the path alone
+// (the stores' holds); the data word is a register's value moved over
+// the data bus, so the learning finds where it comes from: the word the
+// cycle began with (no drive), a register of the instruction-level file
+// as it stands at the cycle's end, or a constant.  `regs` keeps the
+// registers that held the word in every turn of the path so far, `value`
+// the first turn's word.
+enum steady_data_source : uint8_t { steady_data_kept, steady_data_reg, steady_data_const };
+constexpr uint8_t steady_data_driven = 1, steady_data_changed = 2, steady_data_varied = 4;
+struct steady_bus_word {
+    uint32_t hold, value;
+    uint64_t regs;
+    uint8_t seen;   // steady_data_driven | _changed | _varied over the turns
+    uint8_t source; // steady_data_source, once the loop is learnt
+    uint8_t reg;    // the register of steady_data_reg
+};
+
 // One cycle of an iteration: the device pc after the core's part of it,
 // the run flags the core set, the instruction it completed (-1 none), its
 // stall word (index + 1, 0 none), whether the core touched the pins, and
@@ -71,6 +91,7 @@ struct steady_cycle {
     uint8_t stall;
     uint8_t touched;
     uint16_t pin_first, pin_count;
+    steady_bus_word bus; // the core's hold and data words it left
 };
 
 // A pin group's current half as a cycle of the core left it.
@@ -257,6 +278,8 @@ struct pipe_steady {
     int8_t stepped;   // a step ran in this cycle
     uint32_t flags_before; // run flags as the cycle began
     uint32_t log_before, snap_before; // the roll-back log's and the snapshots' places then
+    uint32_t data_before, data_driven_before; // the bus's data word then, and its drives' count
+    bool bus_words;                 // the stretch puts the hold and data words back (steady_bus_word)
     steady_pins pins_before[steady_pin_groups]; // the pin groups' current halves then
     steady_step step; // its record
 

@@ -354,8 +354,18 @@ bool steady_replay(pipe_steady *s, const steady_point *p, uint32_t target, uint3
     }
     if (ran) *ran = n;
     if (bus_words) {
+        // A replay that ends with the cycle under way (one the stretch did
+        // not take as recorded) leaves the core's hold and data words as
+        // the model leaves them in it, and the parked models take them.
+        uint32_t *held = current && bus_seen ? core_pins_held_bus(st) : nullptr;
+        const uint32_t data = held ? held[core_pins_data_word] : 0, hold = held ? held[core_pins_hold_word] : 0;
         memcpy(st->bus_pins, bus_kept, sizeof(uint32_t) * size_t(bus_words));
         st->irq_groups = irq_groups;
+        if (held) {
+            held[core_pins_data_word] = data;
+            held[core_pins_hold_word] = hold;
+            core_pins_park_held(st);
+        }
     }
     if (p || live) keep_rings(s, loop, true);
     s->replaying = false;

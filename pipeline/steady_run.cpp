@@ -230,6 +230,9 @@ void begin_model_cycle(pipe_steady *s, const cycle_ctx *c) {
     s->log_before = c->log_next;
     s->snap_before = c->snap_index;
     if (s->mode != steady_learning) return;
+    const uint32_t *bus = core_pins_held_bus(s->st);
+    s->data_before = bus ? bus[core_pins_data_word] : 0;
+    s->data_driven_before = core_pins_data_driven;
     const pin_group_pair *pins = dev_pins(s->st);
     const int groups = std::min(cur_dev_type->pin_group_count, steady_pin_groups);
     for (int g = 0; pins && g < groups; g++) {
@@ -551,6 +554,18 @@ void pipe_steady_free(dev_state *st) {
 
 namespace {
 
+// Beside parked coprocessors: the core's hold and data words as the
+// cycle left them in the model, and what the parked models take of them.
+void put_bus_words(pipe_steady *s, const cycle_ctx *c, const steady_bus_word &w) {
+    uint32_t *bus = s->st->bus_pins;
+    bus[core_pins_hold_word] = w.hold;
+    if (w.source == steady_data_reg)
+        bus[core_pins_data_word] = c->regs[w.reg] & 0xffffff;
+    else if (w.source == steady_data_const)
+        bus[core_pins_data_word] = w.value;
+    core_pins_park_held(s->st);
+}
+
 // One cycle of the stretch, the core's part: true when taken (the stretch
 // may have ended in it, caught up with the cycle), false when the model
 // must run it (caught up before it).
@@ -588,6 +603,7 @@ bool stretch_cycle(pipe_steady *s, cycle_ctx *c, bool looked = false) {
     const steady_cycle &k = it.cycle[s->at];
     st->pc = k.pc;
     st->run_flags |= k.flags;
+    if (s->bus_words) put_bus_words(s, c, k.bus);
     // The pins the core left in this cycle; a cycle that leaves them as
     // they are (the bare core's clock pin, low and high again) touches
     // nothing, and the driver's copy has nothing to do.

@@ -306,11 +306,18 @@ bool same_steps(const steady_iteration &a, const steady_iteration &b) {
     return true;
 }
 
+// Whether two learnt cycles leave the hold word alike and take the data
+// word from the same place.
+bool same_bus_source(const steady_bus_word &x, const steady_bus_word &y) {
+    return x.hold == y.hold && x.source == y.source &&
+           (x.source != steady_data_reg || x.reg == y.reg) && (x.source != steady_data_const || x.value == y.value);
+}
+
 // Whether cycle i of turn a and cycle j of turn b are alike (pins too).
 bool same_cycle(const steady_iteration &a, int i, const steady_iteration &b, int j) {
     const steady_cycle &x = a.cycle[i], &y = b.cycle[j];
     if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall || x.touched != y.touched ||
-        x.pin_count != y.pin_count)
+        x.pin_count != y.pin_count || !same_bus_source(x.bus, y.bus))
         return false;
     return memcmp(&a.pins[x.pin_first], &b.pins[y.pin_first], sizeof(steady_pins) * x.pin_count) == 0;
 }
@@ -334,9 +341,9 @@ bool same_iteration(const steady_iteration &a, const steady_iteration &b, int ro
     }
     for (int i = 0; i < a.cycles; i++) {
         const steady_cycle &x = a.cycle[i], &y = b.cycle[i];
-        if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall) {
-            STEADY_WHY("cycle %d: pc %x/%x flags %x/%x step %d/%d stall %d/%d\n", i, x.pc, y.pc, x.flags, y.flags,
-                       x.step, y.step, x.stall, y.stall);
+        if (x.pc != y.pc || x.flags != y.flags || x.step != y.step || x.stall != y.stall || x.bus.hold != y.bus.hold) {
+            STEADY_WHY("cycle %d: pc %x/%x flags %x/%x step %d/%d stall %d/%d hold %x/%x\n", i, x.pc, y.pc, x.flags,
+                       y.flags, x.step, y.step, x.stall, y.stall, x.bus.hold, y.bus.hold);
             return false;
         }
     }
@@ -363,6 +370,41 @@ bool same_iteration(const steady_iteration &a, const steady_iteration &b, int ro
             x.report_pc != y.report_pc || x.next_pc != y.next_pc || x.insn_pc != y.insn_pc || x.reg_pc != y.reg_pc ||
             x.memory_operands != y.memory_operands)
             return false;
+    }
+    return true;
+}
+
+// A turn of a known path: where its data words may come from is what
+// held in this turn too.
+void merge_bus_words(steady_iteration &known, const steady_iteration &r) {
+    for (int i = 0; i < known.cycles; i++) {
+        steady_bus_word &k = known.cycle[i].bus;
+        const steady_bus_word &w = r.cycle[i].bus;
+        k.regs &= w.regs;
+        k.seen |= w.seen | (k.value != w.value ? steady_data_varied : 0);
+    }
+}
+
+// Where each cycle's data word comes from, by what every turn of the path
+// showed: the word the cycle began with, where no turn drove or changed
+// it; else a register that held it at the cycle's end in every turn (a
+// value moved over the bus is in its source register, or in the one it
+// was moved to); else the one constant every turn drove.  False when none
+// fits (the loop is not learnt).
+bool resolve_bus_words(steady_iteration &it) {
+    for (int i = 0; i < it.cycles; i++) {
+        steady_bus_word &w = it.cycle[i].bus;
+        if (!(w.seen & (steady_data_driven | steady_data_changed))) {
+            w.source = steady_data_kept;
+        } else if (w.regs) {
+            w.source = steady_data_reg;
+            w.reg = uint8_t(__builtin_ctzll(w.regs));
+        } else if (!(w.seen & steady_data_varied)) {
+            w.source = steady_data_const;
+        } else {
+            STEADY_WHY("cycle %d: data word %x from nowhere\n", i, w.value);
+            return false;
+        }
     }
     return true;
 }
@@ -848,6 +890,7 @@ void stretch_begin(pipe_steady *s, cycle_ctx *c, const steady_counters &now) {
     s->head_wanted = false;
     s->failures = 0;
     s->paths_first = s->strict_only = false;
+    s->bus_words = core_pins_held_bus(st) != nullptr;
     s->mode = steady_running;
     pipe_steady_stats.stretches++;
 }
@@ -1182,6 +1225,7 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     if (path >= 0) {
         s->known_seen[path]++;
         s->learnt_iterations++;
+        merge_bus_words(s->known[path], r);
     } else {
         // A turn that ran the steps of a known path in other cycles: its
         // cycles depend on more than its path, and the learning starts over
@@ -1278,6 +1322,11 @@ void iteration_end(pipe_steady *s, cycle_ctx *c) {
     L.paths = 0;
     for (int j = 0; j < s->known_count; j++)
         if (s->known_proved[j]) copy_iteration(L.it[L.paths++], s->known[j]);
+    for (int j = 0; j < L.paths; j++)
+        if (!resolve_bus_words(L.it[j])) {
+            give_up(s, "a data word from nowhere");
+            return;
+        }
     if (!may_begin(L)) {
         // Learnt, but the device is watched by something a stretch does
         // not keep up (files, the profiler, a breakpoint on accesses).
@@ -1404,6 +1453,19 @@ void pipe_steady_after_cycle(cycle_ctx *c) {
     k.stall = s->stall;
     k.step = -1;
     k.touched = uint8_t(st->pins_touched != 0);
+    k.bus = steady_bus_word{};
+    if (const uint32_t *bus = core_pins_held_bus(st)) {
+        // The core's hold and data words as it left them, and the registers
+        // that hold the data word now.
+        const uint32_t data = bus[core_pins_data_word];
+        k.bus.hold = bus[core_pins_hold_word];
+        k.bus.value = data;
+        k.bus.seen = uint8_t((core_pins_data_driven != s->data_driven_before ? steady_data_driven : 0) |
+                             (data != s->data_before ? steady_data_changed : 0));
+        if (k.bus.seen)
+            for (int q = reg_a; q < 64; q++)
+                if (q != reg_unused55 && (c->regs[q] & 0xffffff) == data) k.bus.regs |= uint64_t(1) << q;
+    }
     k.pin_first = uint16_t(r.pin_recs);
     k.pin_count = 0;
     const pin_group_pair *pins = dev_pins(st);

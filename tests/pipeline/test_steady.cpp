@@ -42,8 +42,9 @@ struct steady_program {
     // Moves a word of the pin-level bus record every turn (the hold of
     // the second half that a store makes, an address register's update or
     // a register move with a value of the data on the data bus): on the types
-    // with coprocessors their parked clock edges see it and wake, and the
-    // model runs those cycles.
+    // with coprocessors no share of stretches is asked here (an address
+    // word wakes their parked edges; the hold and the data word do not, and
+    // ParkedEdgesStandThroughHoldsAndDataWords asks its share of those).
     bool moves_bus = false;
     // Only on the types with the coprocessors, where "$V" and "$E" in the
     // lines stand for the Viterbi accelerator's and the cipher's register
@@ -558,7 +559,13 @@ TEST_F(SteadyPair, ReadsAndBreakpointsInsideStretchesOfAFewPaths) {
 // data words on the bus, beside the idle coprocessors: their parked edges
 // stand through those words (each model takes the hold and the data word
 // as the cycle ends), so that nearly every cycle after the first wake is a
-// parked one, and device 1 agrees with full evaluation every cycle.
+// parked one, and device 1 agrees with full evaluation every cycle.  On
+// dogwood-g the loops run in stretches, which put the two words back and
+// give the models their effect cycle by cycle: the traceback (four data
+// words a turn from three registers, a hold a store), the filter's store,
+// back-to-back stores and a loop of two paths.  (On dogwood-q the
+// instruction-level step takes these stores by the full memory path, which
+// ends a stretch at its first store: no share is asked there.)
 TEST_F(SteadyPair, ParkedEdgesStandThroughHoldsAndDataWords) {
     for (const char *name : {"TracebackCopy", "FilterLoop", "StoresBackToBack", "BranchTwoSides"})
         for (const steady_type &t : steady_types) {
@@ -567,12 +574,18 @@ TEST_F(SteadyPair, ParkedEdgesStandThroughHoldsAndDataWords) {
             ASSERT_NO_FATAL_FAILURE(make_pair(t.name, program_named(name), t));
             int parked = 0;
             constexpr int cycles = 6000, from = 1000;
+            const pipe_steady_counts before = pipe_steady_stats;
             for (int n = 1; n <= cycles; n++) {
                 ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
                 parked += n > from && dev_states[1]->edges.parked;
             }
-            printf("%s on %s: %d of %d cycles parked\n", name, t.name, parked, cycles - from);
+            const uint64_t stretched = pipe_steady_stats.cycles - before.cycles;
+            printf("%s on %s: %d of %d cycles parked, %llu in stretches\n", name, t.name, parked, cycles - from,
+                   (unsigned long long)stretched);
             EXPECT_GT(parked, (cycles - from) * 9 / 10);
+            if (strcmp(t.name, "dogwood-g") == 0) {
+                EXPECT_GT(stretched, uint64_t(cycles - from) / 2);
+            }
             EXPECT_EQ(memory_difference(0, 1), "");
             pipe_steady_settle(dev_states[1]);
             EXPECT_EQ(model_difference(0, 1), "");
@@ -621,13 +634,22 @@ TEST_F(SteadyPair, ViterbiExampleAgreesWithFullEvaluation) {
     const live_edges_on live;
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
     const pipe_steady_counts before = pipe_steady_stats;
-    int end_at = 0;
+    int end_at = 0, traceback = 0, traceback_stretched = 0;
     for (int n = 1; n <= 12000 && (!end_at || n < end_at + 400); n++) {
         ASSERT_NO_FATAL_FAILURE(cycle_beside_full_evaluation(n));
-        if (!end_at && dev_states[0]->pc == 0xfb) end_at = n;
+        const uint32_t pc = dev_states[0]->pc;
+        if (!end_at && pc == 0xfb) end_at = n;
+        if (pc >= 0xd9 && pc <= 0xeb) {
+            traceback++;
+            traceback_stretched += pipe_steady_running(dev_states[1]);
+        }
     }
-    // The block takes 8,830 cycles from p:$a0 to the end.
+    // The block takes 8,830 cycles from p:$a0 to the end; its traceback,
+    // beside the idle coprocessors, runs in stretches once learnt (the
+    // learning of its two paths takes some 2,800 of its 4,728 cycles).
     ASSERT_GT(end_at, 8000) << "the run reached its end";
+    printf("traceback: %d cycles, %d in stretches\n", traceback, traceback_stretched);
+    EXPECT_GT(traceback_stretched, traceback / 3);
     EXPECT_EQ(memory_difference(0, 1), "");
     pipe_steady_settle(dev_states[1]);
     EXPECT_EQ(model_difference(0, 1), "");
@@ -880,10 +902,11 @@ TEST_F(SteadyPair, PollBesideTheBusyAcceleratorRunsLiveAndAgreesWithFullEvaluati
 // second finds the bus rows as the first block's interrupt left its
 // acknowledge words (which the key lets differ) but the condition codes
 // as the first block's traceback left them, not as after reset (which the
-// key holds): it learns the poll once more, into a place of its own.
-// From the third on the poll's stretch begins again at its head without
-// learning and runs nearly all of the poll.  Every cycle agrees with full
-// evaluation.
+// key holds): it learns the poll once more, into a place of its own, and
+// so the traceback beside the idle coprocessors, the other loop a block
+// learns.  From the third on both stretches begin again at their heads
+// without learning, the poll's running nearly all of the poll.  Every
+// cycle agrees with full evaluation.
 TEST_F(SteadyPair, LaterBlocksPollInAStretchWithoutLearning) {
     const live_edges_on live;
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
@@ -916,10 +939,10 @@ TEST_F(SteadyPair, LaterBlocksPollInAStretchWithoutLearning) {
     }
     EXPECT_EQ(core_pins_live_faults, faults_before);
     EXPECT_GT(live_cycles[0], 1500u) << "the first block learnt the poll";
-    EXPECT_LE(learnt[1], 1u);
+    EXPECT_LE(learnt[1], 2u);
     for (int block = 2; block < blocks; block++) {
         EXPECT_EQ(learnt[block], 0u) << "block " << block + 1;
-        EXPECT_GE(resumed[block], 1u) << "block " << block + 1;
+        EXPECT_GE(resumed[block], 2u) << "block " << block + 1;
         EXPECT_GT(live_cycles[block], live_cycles[0] + 800) << "block " << block + 1;
         EXPECT_GT(live_cycles[block], 3000u) << "block " << block + 1;
     }
