@@ -902,11 +902,12 @@ TEST_F(SteadyPair, PollBesideTheBusyAcceleratorRunsLiveAndAgreesWithFullEvaluati
 // second finds the bus rows as the first block's interrupt left its
 // acknowledge words (which the key lets differ) but the condition codes
 // as the first block's traceback left them, not as after reset (which the
-// key holds): it learns the poll once more, into a place of its own, and
-// so the traceback beside the idle coprocessors, the other loop a block
-// learns.  From the third on both stretches begin again at their heads
-// without learning, the poll's running nearly all of the poll.  Every
-// cycle agrees with full evaluation.
+// key holds): it learns the poll once more, into a place of its own.
+// From the third on the poll's stretch begins again at its head without
+// learning and runs nearly all of the poll.  The traceback beside the idle
+// coprocessors, the other loop a block learns, is learnt in every block
+// (a loop kept from beside parked edges is dropped as the edges go live).
+// Every cycle agrees with full evaluation.
 TEST_F(SteadyPair, LaterBlocksPollInAStretchWithoutLearning) {
     const live_edges_on live;
     ASSERT_NO_FATAL_FAILURE(make_viterbi_pair());
@@ -941,8 +942,8 @@ TEST_F(SteadyPair, LaterBlocksPollInAStretchWithoutLearning) {
     EXPECT_GT(live_cycles[0], 1500u) << "the first block learnt the poll";
     EXPECT_LE(learnt[1], 2u);
     for (int block = 2; block < blocks; block++) {
-        EXPECT_EQ(learnt[block], 0u) << "block " << block + 1;
-        EXPECT_GE(resumed[block], 2u) << "block " << block + 1;
+        EXPECT_LE(learnt[block], 1u) << "block " << block + 1;
+        EXPECT_GE(resumed[block], 1u) << "block " << block + 1;
         EXPECT_GT(live_cycles[block], live_cycles[0] + 800) << "block " << block + 1;
         EXPECT_GT(live_cycles[block], 3000u) << "block " << block + 1;
     }
@@ -968,7 +969,7 @@ TEST_F(SteadyPair, LaterBlocksPollInAStretchWithoutLearning) {
     pipe_steady_settle(dev_states[1]);
     EXPECT_EQ(model_difference(0, 1), "");
     EXPECT_EQ(csim_difference(0, 1), "");
-    EXPECT_EQ(pipe_steady_stats.learnt - before.learnt, 0u);
+    EXPECT_LE(pipe_steady_stats.learnt - before.learnt, 1u); // the traceback
     EXPECT_GE(pipe_steady_stats.resumed - before.resumed, 1u);
 }
 
