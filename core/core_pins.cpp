@@ -632,10 +632,13 @@ bool core_pins_model_cycle_parked(dev_state *st, cycle_ctx *c) {
     return true;
 }
 
-// On unless DSP_LIVE_EDGES=0 is in the environment (or a test clears it).
+// Off unless DSP_LIVE_EDGES=1 is in the environment (or a test sets it):
+// going live drops the loops learnt beside parked edges (the traceback's),
+// and learning those again every block costs more than the poll's stretch
+// saves.
 int core_pins_live_enabled = [] {
     const char *v = getenv("DSP_LIVE_EDGES");
-    return v && v[0] == '0' ? 0 : 1;
+    return v && v[0] == '1' ? 1 : 0;
 }();
 uint64_t core_pins_live_stretch_cycles;
 uint64_t core_pins_live_faults;

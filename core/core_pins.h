@@ -142,7 +142,7 @@ int core_pins_replay_bus(dev_state *st, uint32_t *saved);
 // caught up, what was being learnt dropped) at the first cycle whose bus
 // differs; a loop learnt beside them is kept, to begin again only beside
 // live edges on the same rows.
-// (On unless DSP_LIVE_EDGES=0 is in the environment.)
+// (Off unless DSP_LIVE_EDGES=1 is in the environment.)
 extern int core_pins_live_enabled;
 // Cycles of stretches taken beside live edges; phases that showed an edge
 // already run a bus other than the one it was run on (never: tests).

@@ -691,12 +691,15 @@ TEST_F(SteadyPair, ModelCyclesBesideParkedEdgesRunInDriverBursts) {
     struct burst_case {
         const char *program;
         int cycles;
-        bool stretches; // the loop runs in stretches beside the parked edges
+        const char *model_only_on; // the type on which the loop never runs in stretches
     };
+    // (dogwood-q remaps memory, so its stores take the instruction-level
+    // step's full memory path and every stretch there ends at its first
+    // store: the traceback stays the model's.)
     static const burst_case cases[] = {
-        {"TracebackCopy", 6000, false}, // a store and a data word every turn: the model's
-        {"DoForeverMacAddNop", 8000, true},
-        {"WakesCoprocessors", 8000, true}, // the edges wake and park again
+        {"TracebackCopy", 6000, "dogwood-q"}, // a store and a data word every turn
+        {"DoForeverMacAddNop", 8000, nullptr},
+        {"WakesCoprocessors", 8000, nullptr}, // the edges wake and park again
     };
     static constexpr int bursts[] = {1, 2, 37, 500, 3, 1200, 64};
     for (const burst_case &k : cases)
@@ -722,7 +725,7 @@ TEST_F(SteadyPair, ModelCyclesBesideParkedEdgesRunInDriverBursts) {
             const uint64_t fast = dev_fast_run_cycles - fast_before;
             printf("%s on %s: %llu cycles in the driver's bursts, %llu in the tight loop\n", k.program, t.name,
                    (unsigned long long)model, (unsigned long long)fast);
-            if (k.stretches) {
+            if (!k.model_only_on || strcmp(k.model_only_on, t.name) != 0) {
                 EXPECT_GT(model, 100u);
                 EXPECT_GT(fast, uint64_t(k.cycles / 2));
             } else {
